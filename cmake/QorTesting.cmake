@@ -1,0 +1,39 @@
+# Test and benchmark helpers shared by every area.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(QOR_TEST_ENV
+  "QT_QPA_PLATFORM=offscreen"
+  "TZ=Europe/Paris"
+  "LC_ALL=C.UTF-8"
+  "QOR_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+  "QOR_BIN_DIR=${QOR_BIN_DIR}")
+
+# qor_add_area_tests(AREA <name> LIBS <targets...>)
+# Every <name>_test.cpp in the calling folder becomes its own test program, so one
+# broken file never stops the others from building, and CTest runs them in parallel.
+function(qor_add_area_tests)
+  cmake_parse_arguments(ARG "" "AREA" "LIBS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(src IN LISTS test_sources)
+    get_filename_component(stem ${src} NAME_WE)
+    set(target test_${ARG_AREA}_${stem})
+    add_executable(${target} ${src} ${ARG_EXTRA_SOURCES})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} qor_testsupport GTest::gtest GTest::gmock)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${QOR_TEST_ENV}" TIMEOUT 300)
+  endforeach()
+endfunction()
+
+# qor_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
+# Benchmarks are built with the rest but never run by the test suite.
+function(qor_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

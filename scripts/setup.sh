@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package Qor needs to build, test and run.
+# Idempotent and non-interactive; apt-get update runs only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build g++ ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev qt6-svg-dev
+  libqt6opengl6-dev libgl-dev libqt6sql6-sqlite qt6-l10n-tools
+  libnova-dev liberfa-dev libcfitsio-dev libfreeimage-dev libhpdf-dev
+  libcurl4-openssl-dev libsqlite3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-apps imagemagick socat python3 python3-ephem
+  fonts-dejavu-core
+)
+# The data-build tool fetches some public data with npm pack; a machine may already
+# carry its own Node.js build, in which case Debian's packages would conflict.
+if ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(nodejs npm)
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installation des paquets manquants : ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

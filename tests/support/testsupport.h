@@ -1,0 +1,24 @@
+#pragma once
+// Small helpers shared by the test programs.
+#include <QLocale>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace qor::test {
+
+// Folder of the source tree (for fixtures under tests/).
+QString sourceDir();
+
+// Folder holding the generated catalogue data, or an empty text when none was built.
+QString dataDir();
+
+// Sets the default locale for the lifetime of the object (e.g. French for "," decimals).
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const QLocale &locale);
+    ~ScopedLocale();
+private:
+    QLocale m_previous;
+};
+
+} // namespace qor::test
