@@ -2,12 +2,6 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-set(QOR_TEST_ENV
-  "QT_QPA_PLATFORM=offscreen"
-  "TZ=Europe/Paris"
-  "LC_ALL=C.UTF-8"
-  "QOR_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-  "QOR_BIN_DIR=${QOR_BIN_DIR}")
 
 # qor_add_area_tests(AREA <name> LIBS <targets...>)
 # Every <name>_test.cpp in the calling folder becomes its own test program, so one
@@ -21,10 +15,12 @@ function(qor_add_area_tests)
     add_executable(${target} ${src} ${ARG_EXTRA_SOURCES})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} qor_testsupport GTest::gtest GTest::gmock)
+    # The rest of the test environment (time zone, locale, folders) is set by the
+    # shared test main, so a test program behaves the same under ctest and alone.
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "${QOR_TEST_ENV}" TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   endforeach()
 endfunction()
 

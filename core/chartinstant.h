@@ -1,0 +1,96 @@
+#pragma once
+// The observer site and the chart's current instant, kept from the settings, and the
+// readers of the PC clock. The records themselves are the computation library's
+// (vur/vurtypes.h); the application context owns one of each.
+#include "core/settings/locationlist.h"
+#include "core/settings/paramstore.h"
+
+#include "vur/vurtypes.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace qor::core {
+
+// The PC clock: the date and time it shows, whole seconds, no zone conversion.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual vur::DateRecord read() const = 0;
+};
+
+// The system clock (QDateTime::currentDateTime, the time the desktop shows).
+class SystemClock : public Clock {
+public:
+    vur::DateRecord read() const override;
+};
+
+// The visibility windows refreshed when the site or the instant changes. An empty
+// function counts as a window that is not shown.
+struct VisibilityHooks {
+    std::function<bool()> visibilityShown;
+    std::function<void(bool, bool)> refreshVisibility; // the two flags of RefreshVisibilityWindow
+    std::function<bool()> planetVisibilityShown;
+    std::function<void()> refreshPlanetVisibility;
+};
+
+// Time-step units of StepChartDate and Time_increment.
+enum TimeUnit : std::int16_t {
+    StepSecond = 0, StepMinute = 1, StepHour = 2, StepDay = 3, StepSiderealDay = 4,
+    StepWeek = 5, StepMonth = 6, StepYear = 7
+};
+
+// Rebuilds the site from the site settings (latitude, longitude with the east and
+// south flags, altitude, zone plus summer time) and returns the caption of the
+// location label: "name (country)" of the selected listed place, empty when the index
+// is beyond the list, or the typed coordinates "+d°m's\" / +d°m's\"" (longitude
+// first, seconds in the shortest form with the locale's decimal separator).
+// Refreshes the shown visibility windows when any of the four values changed.
+QString UpdateObserverSite(vur::ObserverSite &site, const ParamStore &store, const LocationList &locations,
+                           const VisibilityHooks &hooks = {});
+
+// Rebuilds the chart instant (UT) from the PC clock (Date_PC_time = 1, read as the
+// site's legal time, the zone Date_time_zone, or UT, by Date_local_time) or from the
+// fixed date settings, then its local sidereal time. Refreshes the shown visibility
+// windows when the instant jumped by more than 0.00347 day.
+void UpdateChartInstant(vur::ChartInstant &instant, const vur::ObserverSite &site, const ParamStore &store,
+                        const Clock &clock, const VisibilityHooks &hooks = {});
+
+// Moves the fixed date settings by one step: forward -1 steps forward, any other
+// value backward; a negative unit means Time_increment; the step is
+// Time_increment_val units times count. Units 0..5 go through the Julian day (the
+// sidereal day is 0.997268518518519 day); months and years move the fields and then
+// carry them with NormalizeDateSettings.
+void StepChartDate(ParamStore &store, std::int16_t forward, std::int16_t unit, std::int16_t count);
+
+// Carries the fixed date settings into range, each rule once, seconds first.
+void NormalizeDateSettings(ParamStore &store);
+
+// Julian day of the PC clock; toUt = -1 reads the clock as the site's legal time.
+double JulianDayOfPcClock(std::int16_t toUt, const vur::ObserverSite &site, const Clock &clock);
+
+// Fills `record` with the PC clock and converts it in place: clock mode 1 with convert
+// -1 from the site's legal time to UT; clock mode 0 with convert 0 from UT to the
+// site's legal time; any other mode with convert -1 from the zone `zoneHours`; other
+// combinations leave the PC clock.
+void PcClockToUt(std::int16_t convert, std::int16_t clockMode, double zoneHours, vur::DateRecord &record,
+                 std::int16_t outputFlag, const vur::ObserverSite &site, const Clock &clock);
+
+// Julian day of the PC clock as it stands, no zone conversion.
+double JulianDayNow(const Clock &clock);
+
+inline vur::DateRecord CopyDateRecord(const vur::DateRecord &source)
+{
+    vur::DateRecord copy;
+    copy.Day = source.Day;
+    copy.Month = source.Month;
+    copy.Year = source.Year;
+    copy.Hour = source.Hour;
+    copy.Minute = source.Minute;
+    copy.Second = source.Second;
+    return copy;
+}
+
+} // namespace qor::core

@@ -1,0 +1,238 @@
+#include "core/settings/configfile.h"
+
+#include "core/settings/inifile.h"
+#include "core/textcodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace qor::core {
+
+namespace {
+
+constexpr int kCannotOpen = 950;
+constexpr int kCannotRead = 951;
+constexpr int kCannotWrite = 953;
+constexpr int kLineWord = 956;
+constexpr int kCannotSaveImage = 5113;
+constexpr int kCannotCopyList = 5117;
+
+QString join(const QString &folder, const QString &name)
+{
+    return QDir(folder).filePath(name);
+}
+
+// Copies a file over another through a temporary file renamed into place, so an
+// interrupted copy never leaves a truncated target.
+bool copyOver(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) {
+            out.cancelWriting();
+            out.commit();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n) {
+            out.cancelWriting();
+            out.commit();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+QString canonicalFolder(const QString &folder)
+{
+    return folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+}
+
+// True when target lies inside one of the roots, after links and ".." are resolved. The
+// target itself may not be a link: the copy would then write wherever the link points.
+bool isConfined(const QString &target, const QStringList &roots)
+{
+    const QFileInfo info(target);
+    if (info.isSymLink())
+        return false;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return false;
+    for (const QString &root : roots) {
+        if (!root.isEmpty() && (folder == root || folder.startsWith(root + u'/')))
+            return true;
+    }
+    return false;
+}
+
+QString backimgFolder(const ConfigurationContext &ctx)
+{
+    return join(ctx.workFolder, QStringLiteral("backimg"));
+}
+
+} // namespace
+
+QString configurationBase(const QString &path)
+{
+    if (path.size() >= 4 && path.right(4).compare(QStringLiteral(".ccf"), Qt::CaseInsensitive) == 0)
+        return path.left(path.size() - 4);
+    return path;
+}
+
+bool SaveConfiguration(ConfigurationContext &ctx, const QString &path)
+{
+    const QString base = configurationBase(path);
+    const QString list = join(ctx.workFolder, QStringLiteral("vur.bil"));
+    const std::vector<BackgroundImageEntry> images =
+        ctx.host.backgroundImages ? ctx.host.backgroundImages() : std::vector<BackgroundImageEntry>{};
+
+    if (QFileInfo(list).isFile() && !images.empty()) {
+        if (!copyOver(list, base + QStringLiteral(".bil"))) {
+            ctx.messages.MsgRes(kCannotCopyList, -1);
+            return false;
+        }
+        const QString folder = join(backimgFolder(ctx), QFileInfo(base).fileName());
+        if (!QFileInfo(folder).isDir())
+            QDir().mkpath(folder);
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            const BackgroundImageEntry &e = images[i];
+            if (e.inUse && !e.cachePath.isEmpty() && QFileInfo(e.cachePath).isFile()) {
+                bool copied = copyOver(e.cachePath, join(folder, QFileInfo(e.cachePath).fileName()));
+                if (copied && !e.sourcePath.isEmpty() && QFileInfo(e.sourcePath).isFile())
+                    copied = copyOver(e.sourcePath, join(folder, QFileInfo(e.sourcePath).fileName()));
+                if (!copied) {
+                    ctx.messages.MsgResText(kCannotSaveImage, e.cachePath, -1);
+                    return false;
+                }
+            } else if (ctx.host.removeBackgroundImage) {
+                ctx.host.removeBackgroundImage(static_cast<int>(i));
+            }
+        }
+    }
+
+    QString text;
+    text.reserve(64 * 1024);
+    for (ParamTable table : kParamTables) {
+        for (int i = 0; i < paramCount(table); ++i) {
+            text += QLatin1StringView(paramKey(table, i));
+            text += u' ';
+            if (!isPasswordSetting(table, i))
+                text += ctx.store.valueText(table, i, ctx.decimalSeparator);
+            text += QStringLiteral("\r\n");
+        }
+    }
+    text += QStringLiteral("$\r\n");
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ctx.messages.MsgResText(kCannotOpen, path, -1);
+        return false;
+    }
+    const QByteArray bytes = encodeAnsiText(text);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        file.cancelWriting();
+        ctx.messages.MsgResText(kCannotWrite, path, -1);
+        return false;
+    }
+    return true;
+}
+
+bool LoadConfiguration(ConfigurationContext &ctx, const QString &path, bool restart, bool askSummerTime)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ctx.messages.MsgResText(kCannotOpen, path, -1);
+        return false;
+    }
+    const QString text = decodeAnsiText(file.readAll());
+    file.close();
+
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QStringView line = lines[n];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line == u"$")
+            break;
+        const qsizetype blank = line.indexOf(u' ');
+        if (blank < 0)
+            continue;
+        const auto ref = findParamKey(line.left(blank), Qt::CaseSensitive);
+        if (!ref || configurationFlag(ref->table, ref->index) != 1 || isPasswordSetting(ref->table, ref->index))
+            continue;
+        const QString value = line.mid(blank + 1).toString();
+        if (!ctx.store.setValueFromText(ref->table, ref->index, value, ctx.decimalSeparator)) {
+            const QString detail = path + kCrLf + ctx.messages.texts().text(kLineWord) + QStringLiteral(": ") +
+                                   QString::number(n + 1) + kCrLf + u'(' + line.toString() + u')';
+            ctx.messages.MsgResText(kCannotRead, detail, -1);
+            return false;
+        }
+    }
+
+    if (askSummerTime && ctx.store.get(IntKey::Date_PC_time) == 1) {
+        const QString answer = ctx.host.askSummerTime ? ctx.host.askSummerTime() : QString();
+        std::int16_t summer = 0;
+        if (answer == u"1")
+            summer = 1;
+        else if (answer.isEmpty()) {
+            const int month = (ctx.host.today ? ctx.host.today() : QDate::currentDate()).month();
+            summer = (month >= 4 && month <= 10) ? 1 : 0;
+        }
+        ctx.store.set(IntKey::Summer_time, summer);
+    }
+
+    WriteParams(ctx.store, kSettingsSection, join(ctx.workFolder, QStringLiteral("qor.ini")), ctx.decimalSeparator);
+
+    const QString base = configurationBase(path);
+    const QString savedList = base + QStringLiteral(".bil");
+    if (QFileInfo(savedList).isFile()) {
+        const QString list = join(ctx.workFolder, QStringLiteral("vur.bil"));
+        const QString oldList = list + QStringLiteral(".old");
+        if (QFileInfo::exists(oldList))
+            QFile::remove(oldList);
+        if (QFileInfo::exists(list))
+            QFile::rename(list, oldList);
+        if (!copyOver(savedList, list)) {
+            ctx.messages.MsgRes(kCannotCopyList, -1);
+            return false;
+        }
+        if (ctx.host.loadBackgroundImageList)
+            ctx.host.loadBackgroundImageList();
+        const QString folder = join(backimgFolder(ctx), QFileInfo(base).fileName());
+        if (QFileInfo(folder).isDir() && ctx.host.backgroundImages) {
+            // The list came with the configuration, perhaps from another user: its paths are
+            // written to only inside the backimg tree and the cache folder.
+            QDir().mkpath(backimgFolder(ctx));
+            const QStringList roots = {canonicalFolder(backimgFolder(ctx)), canonicalFolder(ctx.backgroundCacheFolder)};
+            for (const BackgroundImageEntry &e : ctx.host.backgroundImages()) {
+                if (!e.inUse)
+                    continue;
+                for (const QString &target : {e.cachePath, e.sourcePath}) {
+                    if (target.isEmpty() || !QFileInfo(target).isFile() || !isConfined(target, roots))
+                        continue;
+                    const QString saved = join(folder, QFileInfo(target).fileName());
+                    if (QFileInfo(saved).isFile())
+                        copyOver(saved, target);
+                }
+            }
+        }
+    }
+
+    if (ctx.host.unhookWheels)
+        ctx.host.unhookWheels();
+    if (restart && ctx.host.restart)
+        ctx.host.restart();
+    return true;
+}
+
+} // namespace qor::core

@@ -1,0 +1,122 @@
+#include "core/settings/paramkeys.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qor::core {
+
+namespace {
+
+struct TableView {
+    const detail::ParamKeyRow *rows;
+    int count;
+};
+
+TableView tableView(ParamTable table)
+{
+    switch (table) {
+    case ParamTable::Int: return {detail::kIntParamRows, kIntKeyCount};
+    case ParamTable::Sng: return {detail::kSngParamRows, kSngKeyCount};
+    case ParamTable::Dbl: return {detail::kDblParamRows, kDblKeyCount};
+    case ParamTable::Str: return {detail::kStrParamRows, kStrKeyCount};
+    case ParamTable::Lng: return {detail::kLngParamRows, kLngKeyCount};
+    }
+    return {detail::kIntParamRows, 0};
+}
+
+char16_t foldAscii(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Compares a stored ASCII key with a text, letters folded to lower case: <0, 0, >0.
+int compareFolded(const char *key, QStringView text)
+{
+    qsizetype i = 0;
+    for (; key[i] != '\0' && i < text.size(); ++i) {
+        const char16_t a = foldAscii(static_cast<unsigned char>(key[i]));
+        const char16_t b = foldAscii(text[i].unicode());
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    if (key[i] == '\0')
+        return i == text.size() ? 0 : -1;
+    return 1;
+}
+
+bool equalsExactly(const char *key, QStringView text)
+{
+    qsizetype i = 0;
+    for (; key[i] != '\0'; ++i) {
+        if (i >= text.size() || text[i].unicode() != static_cast<unsigned char>(key[i]))
+            return false;
+    }
+    return i == text.size();
+}
+
+} // namespace
+
+const detail::ParamKeyRow &detail::paramRow(ParamTable table, int index)
+{
+    return tableView(table).rows[index];
+}
+
+int paramCount(ParamTable table)
+{
+    return tableView(table).count;
+}
+
+const char *paramKey(ParamTable table, int index)
+{
+    return tableView(table).rows[index].key;
+}
+
+int configurationFlag(ParamTable table, int index)
+{
+    return tableView(table).rows[index].configurationFlag;
+}
+
+int paramIndex(ParamTable table, QStringView key, Qt::CaseSensitivity cs)
+{
+    const TableView view = tableView(table);
+    int lo = 0;
+    int hi = view.count - 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const int c = compareFolded(view.rows[mid].key, key);
+        if (c == 0) {
+            if (cs == Qt::CaseSensitive && !equalsExactly(view.rows[mid].key, key))
+                return -1;
+            return mid;
+        }
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return -1;
+}
+
+std::optional<ParamRef> findParamKey(QStringView key, Qt::CaseSensitivity cs)
+{
+    for (ParamTable table : kParamTables) {
+        const int index = paramIndex(table, key, cs);
+        if (index >= 0)
+            return ParamRef{table, index};
+    }
+    return std::nullopt;
+}
+
+bool isPasswordSetting(ParamTable table, int index)
+{
+    if (table != ParamTable::Str)
+        return false;
+    static constexpr std::array kPasswords = {
+        StrKey::Ac_imp_a_ftp_password, StrKey::Ac_imp_c_ftp_password, StrKey::Tarv_connect_password,
+        StrKey::Tarv_ftp_password,     StrKey::Tarv_ipps_password,    StrKey::Tarv_ipvideo_admin_password,
+        StrKey::Tarv_ipvideo_password, StrKey::Tarv_roof_password,
+    };
+    return std::find(kPasswords.begin(), kPasswords.end(), static_cast<StrKey>(index)) != kPasswords.end();
+}
+
+} // namespace qor::core

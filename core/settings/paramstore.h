@@ -1,0 +1,113 @@
+#pragma once
+// ParamStore: the settings of the whole application, five typed tables read and written by
+// key in memory. Values reach the disk through qor.ini (inifile.h) and configuration files
+// (configfile.h). Reading or writing a value is one array access.
+#include "core/settings/paramkeys.h"
+
+#include <QChar>
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <array>
+#include <vector>
+#include <cstdint>
+
+namespace qor::core {
+
+// What the computed default texts are made of; captured once when the store is built.
+// A default-constructed environment describes this computer at this moment.
+struct SettingsEnvironment {
+    QString programFolder = defaultProgramFolder();
+    QString documentsFolder = defaultDocumentsFolder();
+    // Screen size in pixels and the twips in one pixel (1440 / logical DPI).
+    int screenWidthPx = defaultScreenWidthPx();
+    int screenHeightPx = defaultScreenHeightPx();
+    double twipsPerPixel = defaultTwipsPerPixel();
+    QDate today = QDate::currentDate();
+    QTime now = QTime::currentTime();
+    QString textEditor = defaultTextEditor();
+    // The user's decimal separator, used to write computed real defaults.
+    QChar decimalSeparator = localeDecimalSeparator();
+
+    static QString defaultProgramFolder();
+    static QString defaultDocumentsFolder();
+    static int defaultScreenWidthPx();
+    static int defaultScreenHeightPx();
+    static double defaultTwipsPerPixel();
+    // $VISUAL, else $EDITOR, else a desktop text editor found on PATH, else "xdg-open".
+    static QString defaultTextEditor();
+    // Decimal separator of the default QLocale.
+    static QChar localeDecimalSeparator();
+};
+
+class ParamStore {
+public:
+    // Builds the default texts from a default SettingsEnvironment and applies them.
+    ParamStore();
+    explicit ParamStore(const SettingsEnvironment &env);
+
+    std::int16_t get(IntKey k) const { return m_int[static_cast<std::size_t>(k)]; }
+    void set(IntKey k, std::int16_t v) { m_int[static_cast<std::size_t>(k)] = v; }
+    float get(SngKey k) const { return m_sng[static_cast<std::size_t>(k)]; }
+    void set(SngKey k, float v) { m_sng[static_cast<std::size_t>(k)] = v; }
+    double get(DblKey k) const { return m_dbl[static_cast<std::size_t>(k)]; }
+    void set(DblKey k, double v) { m_dbl[static_cast<std::size_t>(k)] = v; }
+    QString get(StrKey k) const { return m_str[static_cast<std::size_t>(k)]; }
+    const QString &ref(StrKey k) const { return m_str[static_cast<std::size_t>(k)]; }
+    void set(StrKey k, const QString &v) { m_str[static_cast<std::size_t>(k)] = v; }
+    std::int32_t get(LngKey k) const { return m_lng[static_cast<std::size_t>(k)]; }
+    void set(LngKey k, std::int32_t v) { m_lng[static_cast<std::size_t>(k)] = v; }
+
+    // Sets every value from its default text, tables in the order Int, Sng, Dbl, Str, Lng.
+    void resetToDefaults();
+
+    // Default text of a setting as built for this run (computed ones included).
+    const QString &defaultText(ParamTable table, int index) const;
+    const QString &defaultText(IntKey k) const { return m_defaults[0][static_cast<std::size_t>(k)]; }
+    const QString &defaultText(SngKey k) const { return m_defaults[1][static_cast<std::size_t>(k)]; }
+    const QString &defaultText(DblKey k) const { return m_defaults[2][static_cast<std::size_t>(k)]; }
+    const QString &defaultText(StrKey k) const { return m_defaults[3][static_cast<std::size_t>(k)]; }
+    const QString &defaultText(LngKey k) const { return m_defaults[4][static_cast<std::size_t>(k)]; }
+
+    // The value as the settings files write it: integers in decimal, reals in their shortest
+    // form up to 7 (single) or 15 (double) significant digits with the given separator,
+    // texts unchanged.
+    QString valueText(ParamTable table, int index, QChar decimalSeparator) const;
+    // Converts a text by the table's rule (reals accept "." or ","; texts unchanged) and
+    // stores it. False, and the value unchanged, when the text does not convert or is out
+    // of range for the type.
+    bool setValueFromText(ParamTable table, int index, const QString &text, QChar decimalSeparator);
+
+    const SettingsEnvironment &environment() const { return m_env; }
+
+private:
+    void buildDefaults();
+    void clearValue(ParamTable table, int index);
+
+    SettingsEnvironment m_env;
+    std::array<std::int16_t, kIntKeyCount> m_int{};
+    std::array<float, kSngKeyCount> m_sng{};
+    std::array<double, kDblKeyCount> m_dbl{};
+    std::array<QString, kStrKeyCount> m_str;
+    std::array<std::int32_t, kLngKeyCount> m_lng{};
+    std::array<std::vector<QString>, kParamTableCount> m_defaults;
+};
+
+// Text conversions shared by the store and its files.
+
+// The text up to, not including, its first NUL character.
+QString CutAtNulParam(const QString &text);
+// Decimal integer with optional sign and surrounding blanks; false when not a number or out
+// of range.
+bool parseParamInt16(const QString &text, std::int16_t &out);
+bool parseParamInt32(const QString &text, std::int32_t &out);
+// Real number written with "." or "," (either is taken as the decimal separator: a text
+// that does not use the locale's separator has its other characters turned into it first),
+// with an optional exponent.
+bool parseParamSingle(const QString &text, QChar decimalSeparator, float &out);
+bool parseParamDouble(const QString &text, QChar decimalSeparator, double &out);
+// Shortest text with up to 7 / 15 significant digits, an exponent where printf's %g uses one.
+QString formatParamSingle(float value, QChar decimalSeparator);
+QString formatParamDouble(double value, QChar decimalSeparator);
+
+} // namespace qor::core

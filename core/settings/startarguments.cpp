@@ -1,0 +1,136 @@
+#include "core/settings/startarguments.h"
+
+namespace qor::core {
+
+namespace {
+
+constexpr int kNotAvailable = 7469;
+
+QString unquoted(QString token)
+{
+    if (token.startsWith(u'"'))
+        token.remove(0, 1);
+    if (token.endsWith(u'"'))
+        token.chop(1);
+    return token;
+}
+
+bool isImagePath(const QString &token)
+{
+    if (token.size() <= 4)
+        return false;
+    const QString lower = token.toLower();
+    for (const char *ext : {".fts", ".fits", ".fit", ".gif", ".bmp", ".jpg", ".pic"}) {
+        if (lower.endsWith(QLatin1StringView(ext)))
+            return true;
+    }
+    return false;
+}
+
+bool isConfigurationPath(const QString &token)
+{
+    return token.size() > 3 && token.toLower().endsWith(QStringLiteral(".ccf"));
+}
+
+// "/ow" alone, or a single token that carries the whole command ("/ow ra=…;").
+bool isOwSwitch(const QString &token)
+{
+    return token == u"/ow" || token.startsWith(QStringLiteral("/ow "));
+}
+
+} // namespace
+
+StartArgument classifyStartArguments(const QStringList &arguments)
+{
+    QStringList tokens;
+    tokens.reserve(arguments.size());
+    for (const QString &a : arguments)
+        tokens << unquoted(a);
+
+    StartArgument result;
+    if (tokens.contains(QStringLiteral("/update_orbel"))) {
+        result.kind = StartArgumentKind::UpdateElements;
+        return result;
+    }
+    if (tokens.contains(QStringLiteral("/image_processing"))) {
+        result.kind = StartArgumentKind::ImageProcessing;
+        return result;
+    }
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (isOwSwitch(tokens[i])) {
+            result.kind = StartArgumentKind::OwCommand;
+            result.owText = tokens.mid(i).join(u' ');
+            return result;
+        }
+    }
+    if (tokens.contains(QStringLiteral("/tarv"))) {
+        result.kind = StartArgumentKind::Console;
+        return result;
+    }
+    for (const QString &t : tokens) {
+        if (isImagePath(t)) {
+            result.kind = StartArgumentKind::ImageFile;
+            result.path = t;
+            result.imageExtension = t.right(3).toLower();
+            return result;
+        }
+    }
+    for (const QString &t : tokens) {
+        if (isConfigurationPath(t)) {
+            result.kind = StartArgumentKind::ConfigurationFile;
+            result.path = t;
+            return result;
+        }
+    }
+    return result;
+}
+
+bool IsImageProcessingStart(const QStringList &arguments)
+{
+    for (const QString &a : arguments) {
+        const QString t = unquoted(a);
+        if (t == u"/image_processing" || isImagePath(t))
+            return true;
+    }
+    return false;
+}
+
+bool IsTarvStart(const QStringList &arguments)
+{
+    for (const QString &a : arguments) {
+        if (unquoted(a) == u"/tarv")
+            return true;
+    }
+    return false;
+}
+
+StartArgumentKind ProcessStartArguments(const QStringList &arguments, const StartArgumentHandlers &handlers,
+                                        Messages &messages)
+{
+    const StartArgument arg = classifyStartArguments(arguments);
+    auto notAvailable = [&](const QString &what) { messages.MsgResText(kNotAvailable, what, 0); };
+    switch (arg.kind) {
+    case StartArgumentKind::None: break;
+    case StartArgumentKind::UpdateElements:
+        handlers.updateElements ? handlers.updateElements() : notAvailable(QStringLiteral("/update_orbel"));
+        break;
+    case StartArgumentKind::ImageProcessing:
+        handlers.imageProcessing ? handlers.imageProcessing() : notAvailable(QStringLiteral("/image_processing"));
+        break;
+    case StartArgumentKind::OwCommand:
+        handlers.owCommand ? handlers.owCommand(arg.owText) : notAvailable(QStringLiteral("/ow"));
+        break;
+    case StartArgumentKind::Console:
+        handlers.console ? handlers.console() : notAvailable(QStringLiteral("/tarv"));
+        break;
+    case StartArgumentKind::ImageFile:
+        handlers.openImage ? handlers.openImage(arg.path, arg.imageExtension) : notAvailable(arg.path);
+        break;
+    case StartArgumentKind::ConfigurationFile:
+        handlers.loadConfiguration ? handlers.loadConfiguration(arg.path) : notAvailable(arg.path);
+        break;
+    }
+    return arg.kind;
+}
+
+} // namespace qor::core

@@ -1,0 +1,63 @@
+#pragma once
+// The program's start argument: a switch ("/update_orbel", "/image_processing", "/ow" with
+// its key=value pairs, "/tarv"), an image file or a configuration file. The arguments are
+// read as the tokens the system hands over (argv without the program name): a switch is a
+// whole token, never part of a path such as "/home/owen/…" or "/data/tarv2/…".
+#include "core/messages.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qor::core {
+
+enum class StartArgumentKind {
+    None,
+    UpdateElements,    // "/update_orbel"
+    ImageProcessing,   // "/image_processing"
+    OwCommand,         // "/ow" and its pairs
+    Console,           // "/tarv"
+    ImageFile,         // .fts .fits .fit .gif .bmp .jpg .pic
+    ConfigurationFile, // .ccf
+};
+
+struct StartArgument {
+    StartArgumentKind kind = StartArgumentKind::None;
+    // Image or configuration file: the path token, less its surrounding quotes.
+    QString path;
+    // Image file: the last three characters of the path in lower case ("fts", "its", "jpg"…).
+    QString imageExtension;
+    // "/ow": the command text from the switch on ("/ow key=value;…").
+    QString owText;
+};
+
+// The tokens less one double quote at the start and one at the end of each, then classified
+// by the order of precedence of the dispatch: the three-switch tests first, then image files,
+// then configuration files.
+StartArgument classifyStartArguments(const QStringList &arguments);
+
+// Early answers of start-up: the picture window alone, or the console alone.
+bool IsImageProcessingStart(const QStringList &arguments);
+bool IsTarvStart(const QStringList &arguments);
+
+// What the dispatch calls. A target that is not set shows "Non disponible" with the argument.
+struct StartArgumentHandlers {
+    // Shows the element-update window, runs its update and closes it, then ends the program.
+    std::function<void()> updateElements;
+    // Hides the main window and runs the image-processing command.
+    std::function<void()> imageProcessing;
+    // Hands the command text to the "/ow" interpreter in command-line mode.
+    std::function<void(const QString &owText)> owCommand;
+    // Hides the main window and runs the remote-observatory console command.
+    std::function<void()> console;
+    // Hides the main window and opens the image alone in the picture window.
+    std::function<void(const QString &path, const QString &extension)> openImage;
+    // Loads the configuration file with restart and without the summer-time question.
+    std::function<void(const QString &path)> loadConfiguration;
+};
+
+// Dispatches the argument once at the end of start-up; returns what it was taken for.
+StartArgumentKind ProcessStartArguments(const QStringList &arguments, const StartArgumentHandlers &handlers,
+                                        Messages &messages);
+
+} // namespace qor::core

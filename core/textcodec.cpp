@@ -1,0 +1,89 @@
+#include "core/textcodec.h"
+
+#include <QStringDecoder>
+
+namespace qor::core {
+
+namespace {
+
+// Code points of the bytes 0x80 to 0x9F in Windows-1252 (code page 1252 table, Microsoft).
+constexpr char16_t kHighTable[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+int byteOf(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    for (int i = 0; i < 32; ++i) {
+        if (kHighTable[i] == c)
+            return 0x80 + i;
+    }
+    return -1;
+}
+
+} // namespace
+
+QByteArray encodeWindows1252(const QString &text, bool *lossless)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    bool exact = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const int b = byteOf(c);
+        if (b >= 0) {
+            out.append(static_cast<char>(b));
+            continue;
+        }
+        exact = false;
+        out.append('?');
+        // One "?" for a character outside the basic plane, not two.
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    }
+    if (lossless)
+        *lossless = exact;
+    return out;
+}
+
+QString decodeWindows1252(const QByteArray &bytes)
+{
+    QString out;
+    out.resize(bytes.size());
+    QChar *dst = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        dst[i] = QChar(b >= 0x80 && b < 0xA0 ? kHighTable[b - 0x80] : char16_t(b));
+    }
+    return out;
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+QString decodeAnsiText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return decodeWindows1252(bytes);
+}
+
+QByteArray encodeAnsiText(const QString &text)
+{
+    bool lossless = true;
+    QByteArray bytes = encodeWindows1252(text, &lossless);
+    if (lossless)
+        return bytes;
+    return text.toUtf8();
+}
+
+} // namespace qor::core

@@ -1,0 +1,30 @@
+#pragma once
+// The 8-bit text files of the application (qor.ini, configuration files, location lists)
+// come from Windows installations in the Windows-1252 code page. They are written in that
+// code page and read as UTF-8 when the bytes are valid UTF-8, else as Windows-1252.
+#include <QByteArray>
+#include <QString>
+
+namespace qor::core {
+
+// Windows-1252 bytes of a text; characters the code page lacks become "?".
+// lossless (optional) is set to false when any character was replaced.
+QByteArray encodeWindows1252(const QString &text, bool *lossless = nullptr);
+
+// Text of Windows-1252 bytes. The five bytes the code page leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) map to the C1 controls of the same value, as Windows does.
+QString decodeWindows1252(const QByteArray &bytes);
+
+// True when the bytes form valid UTF-8 (pure ASCII is valid UTF-8).
+bool isValidUtf8(const QByteArray &bytes);
+
+// Reading rule of the application's text files: a UTF-8 byte-order mark or valid UTF-8
+// decodes as UTF-8, anything else as Windows-1252.
+QString decodeAnsiText(const QByteArray &bytes);
+
+// Writing rule: Windows-1252 when every character has a byte there, so that the files stay
+// readable by older installations; otherwise UTF-8, so that no character is lost (a path
+// with Cyrillic letters, for instance).
+QByteArray encodeAnsiText(const QString &text);
+
+} // namespace qor::core

@@ -1,0 +1,177 @@
+// Precession-nutation, horizontal coordinates with refraction, parallax, separation.
+#include "vur/vur.h"
+
+#include <erfa.h>
+#include <erfam.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace vur {
+
+namespace {
+constexpr double MjdZero = 2400000.5;
+constexpr double Pi = 3.14159265358979323846;
+constexpr double DegToRad = Pi / 180.0;
+constexpr double MetresPerAU = 149597870700.0;
+
+std::atomic<std::int16_t> g_refractionOn{0};
+
+// Refraction R (radians) to add to a true altitude h (radians) to get the apparent one.
+double refractionFromTrue(double h, double pressureHpa)
+{
+    constexpr double temperatureC = 10.0;
+    const double hDeg = h / DegToRad;
+    auto saemundsson = [&](double deg) {
+        // Meeus, Astronomical Algorithms, 2nd ed., eq. 16.4 (arcminutes), with the
+        // pressure and temperature factor of the same chapter.
+        const double r = 1.02 / std::tan((deg + 10.3 / (deg + 5.11)) * DegToRad);
+        return r / 60.0 * DegToRad * (pressureHpa / 1010.0) * (283.0 / (273.0 + temperatureC));
+    };
+    if (hDeg < -1.0) {
+        // Below the geometric horizon the formula diverges; fade it out linearly so
+        // that the apparent altitude stays monotonic and invertible.
+        if (hDeg <= -3.0)
+            return 0.0;
+        return saemundsson(-1.0) * (hDeg + 3.0) / 2.0;
+    }
+    if (hDeg <= 10.0)
+        return saemundsson(hDeg);
+    double refa = 0.0, refb = 0.0;
+    eraRefco(pressureHpa, temperatureC, 0.5, 0.55, &refa, &refb);
+    const double tz = std::tan(Pi / 2.0 - h);
+    const double erfa = std::max(0.0, refa * tz + refb * tz * tz * tz);
+    if (hDeg >= 20.0)
+        return erfa;
+    const double w = (hDeg - 10.0) / 10.0;
+    return (1.0 - w) * saemundsson(hDeg) + w * erfa;
+}
+
+double sitePressure(const ObserverSite &site)
+{
+    // Standard atmosphere, scale height 8,150 m.
+    return 1013.25 * std::exp(-static_cast<double>(site.Altitude) / 8150.0);
+}
+
+double apparentFromTrue(double h, const ObserverSite &site)
+{
+    return h + refractionFromTrue(h, sitePressure(site));
+}
+
+double trueFromApparent(double h, const ObserverSite &site)
+{
+    // Fixed-point iteration: |dR/dh| < 0.35 everywhere, so it converges fast.
+    const double p = sitePressure(site);
+    double t = h - refractionFromTrue(h, p);
+    for (int i = 0; i < 60; ++i) {
+        const double next = h - refractionFromTrue(t, p);
+        if (std::abs(next - t) < 1e-13) {
+            t = next;
+            break;
+        }
+        t = next;
+    }
+    return t;
+}
+
+struct MatrixCache {
+    double julianDay = -1.0;
+    double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+};
+thread_local MatrixCache t_precession;
+} // namespace
+
+void PrecessionMatrix(double julianDay, double m[3][3])
+{
+    if (julianDay != t_precession.julianDay) {
+        const double tt = julianDay - MjdZero + DeltaT(julianDay) / 86400.0;
+        eraPnm06a(MjdZero, tt, t_precession.m);
+        t_precession.julianDay = julianDay;
+    }
+    std::memcpy(m, t_precession.m, sizeof(t_precession.m));
+}
+
+std::int16_t Precession(double julianDay, std::int16_t direction, double ra, double dec, double &raOut,
+                        double &decOut)
+{
+    double m[3][3];
+    PrecessionMatrix(julianDay, m);
+    double v[3], w[3];
+    eraS2c(ra, dec, v);
+    if (direction == -1)
+        eraTrxp(m, v, w);
+    else
+        eraRxp(m, v, w);
+    double a = 0.0, d = 0.0;
+    eraC2s(w, &a, &d);
+    raOut = eraAnp(a);
+    decOut = d;
+    return 0;
+}
+
+void UpdateRefractionInDLL(std::int16_t on) { g_refractionOn.store(on != 0 ? 1 : 0); }
+std::int16_t RefractionInDLL() { return g_refractionOn.load(); }
+
+std::int16_t Equa2Horiz(std::int16_t azimuthOrigin, double ra, double dec, double siderealTime,
+                        const ObserverSite &site, double &azimuth, double &altitude)
+{
+    double az = 0.0, el = 0.0;
+    eraHd2ae(siderealTime - ra, dec, site.Latitude, &az, &el);
+    if (g_refractionOn.load() != 0)
+        el = apparentFromTrue(el, site);
+    if (azimuthOrigin != 0)
+        az = eraAnp(az + Pi);
+    azimuth = az;
+    altitude = el;
+    return 0;
+}
+
+std::int16_t Horiz2Equa(double azimuth, double altitude, double siderealTime, const ObserverSite &site,
+                        double &ra, double &dec)
+{
+    const double el = g_refractionOn.load() != 0 ? trueFromApparent(altitude, site) : altitude;
+    double ha = 0.0, d = 0.0;
+    eraAe2hd(azimuth, el, site.Latitude, &ha, &d);
+    ra = eraAnp(siderealTime - ha);
+    dec = d;
+    return 0;
+}
+
+std::int16_t Parallax(const ObserverSite &site, double distanceAU, double siderealTime, double ra,
+                      double dec, double &raOut, double &decOut)
+{
+    if (!(distanceAU > 0.0)) {
+        raOut = ra;
+        decOut = dec;
+        return -1;
+    }
+    double xyz[3] = {0, 0, 0};
+    if (eraGd2gc(ERFA_WGS84, -site.Longitude, site.Latitude, static_cast<double>(site.Altitude), xyz) != 0) {
+        raOut = ra;
+        decOut = dec;
+        return -1;
+    }
+    const double rhoCos = std::hypot(xyz[0], xyz[1]) / MetresPerAU;
+    const double rhoSin = xyz[2] / MetresPerAU;
+    double body[3];
+    eraS2c(ra, dec, body);
+    for (double &c : body)
+        c *= distanceAU;
+    body[0] -= rhoCos * std::cos(siderealTime);
+    body[1] -= rhoCos * std::sin(siderealTime);
+    body[2] -= rhoSin;
+    double a = 0.0, d = 0.0;
+    eraC2s(body, &a, &d);
+    raOut = eraAnp(a);
+    decOut = d;
+    return 0;
+}
+
+double AngularDistance(double ra1, double dec1, double ra2, double dec2)
+{
+    return eraSeps(ra1, dec1, ra2, dec2);
+}
+
+} // namespace vur

@@ -1,0 +1,244 @@
+#include "core/folders.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace qor::core;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+// A program folder, a data home and an existing folder that qor.store can name.
+class WorkFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        QDir(m_root.path()).mkpath("program");
+        QDir(m_root.path()).mkpath("chosen folder");
+        QDir(m_root.path()).mkpath("data");
+    }
+    QString path(const QString &name) const { return m_root.filePath(name); }
+    QString program() const { return path("program"); }
+    QString dataHome() const { return path("data"); }
+    void writeStore(const QByteArray &bytes) { writeFile(program() + "/qor.store", bytes); }
+
+    QTemporaryDir m_root;
+};
+
+TEST_F(WorkFolder, DataHomeFolderIsCreatedWhenMissing)
+{
+    const QString result = GetWorkFolder(program(), dataHome());
+    EXPECT_EQ(result, dataHome() + "/Qorw");
+    EXPECT_TRUE(QFileInfo(result).isDir());
+}
+
+TEST_F(WorkFolder, MissingParentsOfTheDataHomeAreCreatedToo)
+{
+    const QString home = path("fresh/.local/share");
+    EXPECT_EQ(GetWorkFolder(program(), home), home + "/Qorw");
+    EXPECT_TRUE(QFileInfo(home + "/Qorw").isDir());
+}
+
+TEST_F(WorkFolder, StoreNamingAnExistingFolderWinsEvenOverAnExistingDataFolder)
+{
+    QDir(dataHome()).mkpath("Qorw");
+    writeStore(path("chosen folder").toUtf8() + "\r\nsecond line ignored\r\n");
+    EXPECT_EQ(GetWorkFolder(program(), dataHome()), path("chosen folder"));
+}
+
+TEST_F(WorkFolder, StoreIgnoredWhenMissingFolderEmptyOrBlankPadded)
+{
+    const struct {
+        const char *name;
+        QByteArray content;
+    } cases[] = {
+        {"MissingFolder", path("nowhere").toUtf8() + "\n"},
+        {"EmptyFile", ""},
+        {"EmptyFirstLine", "\n" + path("chosen folder").toUtf8()},
+        {"TrailingBlankKept", path("chosen folder").toUtf8() + "  \n"},
+    };
+    for (const auto &c : cases) {
+        writeStore(c.content);
+        EXPECT_EQ(GetWorkFolder(program(), dataHome()), dataHome() + "/Qorw") << c.name;
+    }
+}
+
+TEST_F(WorkFolder, StoreReadAsWindows1252WhenNotUtf8)
+{
+    QDir(m_root.path()).mkpath(QString::fromUtf8("Données"));
+    QByteArray line = m_root.path().toUtf8() + "/Donn\xe9" "es";
+    writeStore(line);
+    EXPECT_EQ(GetWorkFolder(program(), dataHome()), path(QString::fromUtf8("Données")));
+}
+
+TEST_F(WorkFolder, ProgramFolderWhenNoDataFolderCanBeMade)
+{
+    writeFile(path("afile"), "x");
+    EXPECT_EQ(GetWorkFolder(program(), path("afile")), program()) << "data home is a file";
+    EXPECT_EQ(GetWorkFolder(program(), QString()), program());
+}
+
+TEST_F(WorkFolder, DocumentsFolderIsQorInTheDocumentsOrTheWorkFolder)
+{
+    const QString work = path("chosen folder");
+    QDir(m_root.path()).mkpath("Documents");
+    EXPECT_EQ(GetDocumentsFolder(work, path("Documents")), path("Documents/Qor"));
+    EXPECT_TRUE(QFileInfo(path("Documents/Qor")).isDir());
+    EXPECT_EQ(GetDocumentsFolder(work, path("Documents")), path("Documents/Qor")) << "exists";
+    EXPECT_EQ(GetDocumentsFolder(work, QString()), work) << "no documents folder";
+    EXPECT_EQ(GetDocumentsFolder(work, path("NoDocuments")), work) << "documents never created";
+    EXPECT_FALSE(QFileInfo(path("NoDocuments")).exists());
+}
+
+TEST(SpecialFolders, OnlyTheDocumentsNumberIsKnown)
+{
+    EXPECT_FALSE(GetSpecialFolderPath(kSpecialFolderDocuments).isEmpty());
+    EXPECT_TRUE(GetSpecialFolderPath(26).isEmpty());
+}
+
+TEST(FileLookUp, FilesFoldersAndWildcards)
+{
+    QTemporaryDir root;
+    const QString dir = root.path();
+    QDir(dir).mkpath("sub.d");
+    writeFile(dir + "/b.fit", "x");
+    writeFile(dir + "/a.fit", "x");
+    writeFile(dir + "/Readme", "x");
+    writeFile(dir + "/img[1].fit", "x");
+
+    const struct {
+        const char *name;
+        QString path;
+        int flag;
+        QString expected;
+    } cases[] = {
+        {"FolderWithFileFlag", dir + "/sub.d", 0, ""},
+        {"FolderWithFolderFlag", dir + "/sub.d", -1, "sub.d"},
+        {"File", dir + "/a.fit", 0, "a.fit"},
+        {"CaseMatters", dir + "/readme", 0, ""},
+        {"FirstMatchInNameOrder", dir + "/*.fit", 0, "a.fit"},
+        {"QuestionMark", dir + "/?.fit", 0, "a.fit"},
+        {"BracketsAreLiteral", dir + "/img[1].fit", 0, "img[1].fit"},
+        {"StarDotStarMatchesNoExtension", dir + "/R*.*", 0, "Readme"},
+        {"WildcardSkipsFolders", dir + "/sub*", 0, ""},
+        {"WildcardFindsFolders", dir + "/sub*", -1, "sub.d"},
+        {"NoMatch", dir + "/*.txt", 0, ""},
+        {"MissingFolder", dir + "/nowhere/*.fit", 0, ""},
+        {"TrailingSlash", dir + "/", -1, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileExists(c.path, c.flag), c.expected) << c.name;
+}
+
+TEST(Paths, SplitAtTheLastSeparator)
+{
+    EXPECT_EQ(FileNameOf("/data/qor/vur.loc"), "vur.loc");
+    EXPECT_EQ(FileNameOf("vur.loc"), "vur.loc");
+    EXPECT_EQ(FileNameOf("/data/qor/"), "");
+    EXPECT_EQ(FolderOf("/data/qor/vur.loc"), "/data/qor");
+    EXPECT_EQ(FolderOf("/data/qor/"), "/data/qor");
+    EXPECT_EQ(BaseNameOf("archive.tar.gz"), "archive.tar");
+    EXPECT_EQ(BaseNameOf("Makefile"), "Makefile");
+}
+
+TEST(Drives, LettersAndExistingPathsAreReady)
+{
+    EXPECT_EQ(CheckDrive("Q"), 3);
+    EXPECT_EQ(CheckDrive("Q:"), 3);
+    EXPECT_EQ(CheckDrive("Q:\\"), 3);
+    EXPECT_EQ(CheckDrive("/"), 3);
+    QTemporaryDir dir;
+    EXPECT_EQ(CheckDrive(dir.path()), 3);
+    EXPECT_EQ(CheckDrive(dir.path() + "/missing/catalogue"), 3) << "the caller's look-up decides";
+}
+
+TEST(Printers, ExactNameOrSystemDefault)
+{
+    const QStringList installed{"Laser", "Jet"};
+    EXPECT_EQ(SelectDefaultPrinter("Jet", installed, "Laser"), "Jet");
+    EXPECT_EQ(SelectDefaultPrinter("jet", installed, "Laser"), "Laser") << "case-sensitive";
+    EXPECT_EQ(SelectDefaultPrinter("", installed, "Laser"), "Laser");
+}
+
+TEST(SerialPorts, NaturalOrder)
+{
+    const QStringList sorted = SortNaturally({"/dev/ttyUSB10", "/dev/ttyS10", "/dev/ttyUSB2",
+                                              "/dev/ttyS2", "/dev/ttyACM0", "/dev/ttyS1"});
+    EXPECT_EQ(sorted, (QStringList{"/dev/ttyACM0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS10",
+                                   "/dev/ttyUSB2", "/dev/ttyUSB10"}));
+    EXPECT_EQ(SortNaturally({"COM10", "COM3", "COM1"}), (QStringList{"COM1", "COM3", "COM10"}));
+    EXPECT_TRUE(NaturalLess("a02", "a3"));
+    EXPECT_FALSE(NaturalLess("a3", "a3"));
+    EXPECT_TRUE(NaturalLess("a3", "a03") != NaturalLess("a03", "a3")) << "total order";
+}
+
+TEST(SerialPorts, ListedPortsAreDevicePathsInNaturalOrder)
+{
+    const QStringList ports = ListSerialPorts();
+    EXPECT_LE(ports.size(), 128);
+    EXPECT_EQ(ports, SortNaturally(ports));
+    for (const QString &port : ports)
+        EXPECT_TRUE(port.startsWith('/')) << port.toStdString();
+}
+
+TEST(System, UserNameFromTheEnvironment)
+{
+    const QByteArray user = qgetenv("USER");
+    const QByteArray logname = qgetenv("LOGNAME");
+    qputenv("USER", "astronome");
+    EXPECT_EQ(GetWindowsUserName(), "astronome");
+    qunsetenv("USER");
+    qputenv("LOGNAME", "observateur");
+    EXPECT_EQ(GetWindowsUserName(), "observateur");
+    qunsetenv("LOGNAME");
+    EXPECT_EQ(GetWindowsUserName(), "");
+    if (!user.isNull())
+        qputenv("USER", user);
+    if (!logname.isNull())
+        qputenv("LOGNAME", logname);
+}
+
+TEST(System, VersionNameNumberAndText)
+{
+    const SystemVersion version = GetWindowsVersionName();
+    EXPECT_FALSE(version.name.isEmpty());
+    EXPECT_FALSE(version.number.isEmpty());
+    const QString text = GetWindowsVersionText();
+    EXPECT_TRUE(text.startsWith(version.name + " (v")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(')'));
+}
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+
+public:
+    QList<QUrl> opened;
+};
+
+TEST(Shell, OpensWebAddressesAndFilesThroughTheDesktop)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    EXPECT_GT(ShellOpen("https://example.org/qor"), 32);
+    QDesktopServices::unsetUrlHandler("https");
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0], QUrl("https://example.org/qor"));
+}
+
+} // namespace
+
+#include "folders_test.moc"

@@ -1,0 +1,331 @@
+#include "core/settings/inifile.h"
+#include "core/textcodec.h"
+
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace qor::core;
+using qor::test::ScopedLocale;
+
+namespace {
+
+SettingsEnvironment fixedEnvironment()
+{
+    SettingsEnvironment env;
+    env.programFolder = QStringLiteral("/opt/qor/bin");
+    env.documentsFolder = QStringLiteral("/home/anne/Documents");
+    env.screenWidthPx = 1920;
+    env.screenHeightPx = 1080;
+    env.twipsPerPixel = 15.0;
+    env.today = QDate(2026, 3, 7);
+    env.now = QTime(21, 45, 10);
+    env.textEditor = QStringLiteral("xdg-open");
+    env.decimalSeparator = u'.';
+    return env;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Every setting away from its default, with reals of many magnitudes and texts with the
+// French characters of the code page.
+void fillNonDefault(ParamStore &s)
+{
+    for (int i = 0; i < kIntKeyCount; ++i)
+        s.set(IntKey(i), static_cast<std::int16_t>((i * 977) % 65536 - 32768));
+    for (int i = 0; i < kSngKeyCount; ++i)
+        s.set(SngKey(i), static_cast<float>((i % 2 ? -1.0 : 1.0) * (i + 1) * 1.2345678 * std::pow(10.0, i % 13 - 6)));
+    for (int i = 0; i < kDblKeyCount; ++i)
+        s.set(DblKey(i), (i % 2 ? -1.0 : 1.0) * (i + 1) * 3.14159265358979 * std::pow(10.0, i % 11 - 5));
+    for (int i = 0; i < kStrKeyCount; ++i)
+        s.set(StrKey(i), QStringLiteral("Équateur œil 12°, chemin=/a b/%1").arg(i));
+    for (int i = 0; i < kLngKeyCount; ++i)
+        s.set(LngKey(i), static_cast<std::int32_t>((i % 2 ? -1LL : 1LL) * ((2147483647LL - i * 123456789LL) % 2147483648LL)));
+}
+
+// Values as their written form gives them back.
+float asWritten(float v) { float r = 0; parseParamSingle(formatParamSingle(v, u'.'), u'.', r); return r; }
+double asWritten(double v) { double r = 0; parseParamDouble(formatParamDouble(v, u'.'), u'.', r); return r; }
+
+// exact: compare reals bit for bit (both stores built from the same texts); otherwise
+// compare with the values as their written form gives them back.
+void expectSameValues(const ParamStore &expected, const ParamStore &got, const char *row, bool exact = false)
+{
+    for (int i = 0; i < kIntKeyCount; ++i)
+        ASSERT_EQ(got.get(IntKey(i)), expected.get(IntKey(i))) << row << " " << paramKey(IntKey(i));
+    for (int i = 0; i < kSngKeyCount; ++i)
+        ASSERT_EQ(got.get(SngKey(i)), exact ? expected.get(SngKey(i)) : asWritten(expected.get(SngKey(i)))) << row << " " << paramKey(SngKey(i));
+    for (int i = 0; i < kDblKeyCount; ++i)
+        ASSERT_EQ(got.get(DblKey(i)), exact ? expected.get(DblKey(i)) : asWritten(expected.get(DblKey(i)))) << row << " " << paramKey(DblKey(i));
+    for (int i = 0; i < kStrKeyCount; ++i)
+        ASSERT_EQ(got.get(StrKey(i)), expected.get(StrKey(i))) << row << " " << paramKey(StrKey(i));
+    for (int i = 0; i < kLngKeyCount; ++i)
+        ASSERT_EQ(got.get(LngKey(i)), expected.get(LngKey(i))) << row << " " << paramKey(LngKey(i));
+}
+
+} // namespace
+
+TEST(IniFile, EverySettingSurvivesWriteAndReadUnderEitherLocale)
+{
+    struct Row {
+        const char *name;
+        const char *writeLocale;
+        const char *readLocale;
+    };
+    const Row rows[] = {
+        {"FrenchToFrench", "fr_FR", "fr_FR"},
+        {"CToC", "C", "C"},
+        {"FrenchToC", "fr_FR", "C"},
+        {"CToFrench", "C", "fr_FR"},
+    };
+    for (const Row &row : rows) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qor.ini"));
+        ParamStore written(fixedEnvironment());
+        fillNonDefault(written);
+        {
+            ScopedLocale locale{QLocale(QString::fromLatin1(row.writeLocale))};
+            ASSERT_TRUE(WriteParams(written, kSettingsSection, path)) << row.name;
+        }
+        // The file carries the writer's separator.
+        const QByteArray bytes = readBytes(path);
+        const qsizetype alt = bytes.indexOf("\r\nAlt=");
+        ASSERT_GE(alt, 0);
+        const QByteArray altLine = bytes.mid(alt + 2, bytes.indexOf('\r', alt + 2) - alt - 2);
+        EXPECT_TRUE(altLine.contains(QByteArray(row.writeLocale) == "C" ? '.' : ',')) << altLine.constData();
+        ScopedLocale locale{QLocale(QString::fromLatin1(row.readLocale))};
+        ParamStore read(fixedEnvironment());
+        ASSERT_TRUE(ReadParams(read, kSettingsSection, path)) << row.name;
+        expectSameValues(written, read, row.name);
+    }
+}
+
+TEST(IniFile, WrittenFileHasTheSectionEverySettingAndAnEmptyLine)
+{
+    ScopedLocale french{QLocale(QLocale::French, QLocale::France)};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qor.ini"));
+    writeBytes(path, "[qor]\r\nObsolete_key=1\r\n[other]\r\nx=1\r\n");
+    ParamStore store(fixedEnvironment());
+    ASSERT_TRUE(WriteParams(store, kSettingsSection, path));
+    const QByteArray bytes = readBytes(path);
+    ASSERT_TRUE(bytes.endsWith("\r\n\r\n"));
+    const QList<QByteArray> lines = bytes.left(bytes.size() - 2).split('\n');
+    // Section line, 1,238 settings, one empty line (the last "\r\n" closes it).
+    ASSERT_EQ(lines.size(), 1240);
+    auto line = [&](int n) { return lines[n - 1].chopped(1); };
+    EXPECT_EQ(line(1), "[qor]");
+    EXPECT_EQ(line(2), "AC_a_sort=5");
+    EXPECT_EQ(line(3), "Ac_asteroid=1");
+    EXPECT_EQ(line(752), "Ac_filter_a_mag1=0");
+    EXPECT_EQ(line(940), "Alt=0,523598");
+    EXPECT_EQ(line(977), "Ac_exp_a_file=");
+    EXPECT_EQ(line(999), "Automag_star=5.5,6,6.5,7,7.5,8,8.5,9,10,11,12,13,10,11");
+    EXPECT_EQ(line(1239), "Thc_tracking_ra=0");
+    EXPECT_EQ(line(1240), "");
+    EXPECT_FALSE(bytes.contains("Obsolete_key"));
+    EXPECT_FALSE(bytes.contains("[other]"));
+}
+
+TEST(IniFile, MissingFileSectionOrKeyGivesTheDefault)
+{
+    struct Row {
+        const char *name;
+        const char *content; // nullptr: no file
+    };
+    const Row rows[] = {
+        {"noFile", nullptr},
+        {"otherSection", "[autre]\r\nMap_field=5\r\nAlt=1\r\n"},
+        {"emptySection", "[qor]\r\n"},
+        {"emptyFile", ""},
+    };
+    for (const Row &row : rows) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qor.ini"));
+        if (row.content)
+            writeBytes(path, row.content);
+        ParamStore store(fixedEnvironment());
+        fillNonDefault(store);
+        EXPECT_EQ(ReadParams(store, kSettingsSection, path), row.content != nullptr) << row.name;
+        const ParamStore defaults(fixedEnvironment());
+        expectSameValues(defaults, store, row.name, true);
+    }
+}
+
+TEST(IniFile, ReadingFollowsTheProfileRules)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qor.ini"));
+    writeBytes(path,
+               "; comment\r\n"
+               "[Other]\r\nMap_field=7\r\n"
+               "[QOR]\r\n"
+               "ac_asteroid=0\r\n"               // key case ignored
+               "  Map_field  =  3  \r\n"         // blanks around key and value
+               "Map_field=4\r\n"                 // the first of two wins
+               "Alt=1,5\r\n"                     // decimal comma
+               "Az=2.5E-1\r\n"                   // exponent
+               "Latitude_s=abc\r\n"              // does not convert: default
+               "De_d=\r\n"                       // empty number: default
+               "Delta_gmt\r\n"                   // no "=": ignored
+               "Text_editor=\"kate\"\r\n"        // quotes dropped
+               "Catalog_path=/data/a=b\r\n"      // first "=" separates
+               "Date_format=40000\r\n");         // beyond 16 bits: default
+    ParamStore store(fixedEnvironment());
+    ReadParams(store, kSettingsSection, path, u'.');
+    EXPECT_EQ(store.get(IntKey::Ac_asteroid), 0);
+    EXPECT_EQ(store.get(IntKey::Map_field), 3);
+    EXPECT_DOUBLE_EQ(store.get(DblKey::Alt), 1.5);
+    EXPECT_DOUBLE_EQ(store.get(DblKey::Az), 0.25);
+    EXPECT_DOUBLE_EQ(store.get(DblKey::Latitude_s), 24.0);
+    EXPECT_EQ(store.get(IntKey::De_d), 45);
+    EXPECT_DOUBLE_EQ(store.get(DblKey::Delta_gmt), 1.0);
+    EXPECT_EQ(store.get(StrKey::Text_editor), QStringLiteral("kate"));
+    EXPECT_EQ(store.get(StrKey::Catalog_path), QStringLiteral("/data/a=b"));
+    EXPECT_EQ(store.get(IntKey::Date_format), -1);
+}
+
+TEST(IniFile, LongValuesAreCutToTheirTablesBuffer)
+{
+    struct Row {
+        const char *name;
+        const char *key;
+        QString stored;
+        QString expected; // value text read back
+    };
+    const QString longText = QString(1500, u'x');
+    const Row rows[] = {
+        {"textCutAt1023", "Image_path", longText, longText.left(1023)},
+        {"textOf1023Kept", "Image_path", longText.left(1023), longText.left(1023)},
+        {"intCutAt15", "Map_field", QStringLiteral("00000000000000012"), QStringLiteral("0")},
+        {"intOf15Kept", "Map_field", QStringLiteral("000000000000012"), QStringLiteral("12")},
+        {"singleCutAt31", "Zoom_factor", QStringLiteral("0.") + QString(29, u'0') + QStringLiteral("25"),
+         QStringLiteral("0")},
+        {"doubleCutAt63", "Alt", QStringLiteral("0.") + QString(61, u'0') + QStringLiteral("5"),
+         QStringLiteral("0")},
+        {"longCutAt31", "Server_IP_socket", QString(30, u'0') + QStringLiteral("777"), QStringLiteral("7")},
+    };
+    for (const Row &row : rows) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qor.ini"));
+        ParamStore store(fixedEnvironment());
+        const auto ref = *findParamKey(QString::fromLatin1(row.key), Qt::CaseSensitive);
+        // A text setting of 1,500 characters is written whole.
+        if (ref.table == ParamTable::Str) {
+            store.set(StrKey(ref.index), row.stored);
+            ASSERT_TRUE(WriteParams(store, kSettingsSection, path, u'.'));
+            EXPECT_TRUE(readBytes(path).contains(row.stored.toLatin1())) << row.name;
+        } else {
+            writeBytes(path, "[qor]\r\n" + QByteArray(row.key) + "=" + row.stored.toLatin1() + "\r\n");
+        }
+        ParamStore read(fixedEnvironment());
+        ReadParams(read, kSettingsSection, path, u'.');
+        EXPECT_EQ(read.valueText(ref.table, ref.index, u'.'), row.expected) << row.name;
+    }
+}
+
+TEST(IniFile, FrenchCharactersUseTheWindowsCodePageAndOthersStayReadable)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qor.ini"));
+    ParamStore store(fixedEnvironment());
+    store.set(StrKey::Logbook_d_observername, QStringLiteral("Léon Cœur 12°"));
+    ASSERT_TRUE(WriteParams(store, kSettingsSection, path, u'.'));
+    EXPECT_TRUE(readBytes(path).contains("Logbook_d_observername=L\xE9on C\x9C" "ur 12\xB0\r\n"));
+    ParamStore read(fixedEnvironment());
+    ReadParams(read, kSettingsSection, path, u'.');
+    EXPECT_EQ(read.get(StrKey::Logbook_d_observername), QStringLiteral("Léon Cœur 12°"));
+
+    // A character outside the code page would be lost in it: the file is then UTF-8.
+    store.set(StrKey::Image_path, QStringLiteral("/home/Пётр/Images"));
+    ASSERT_TRUE(WriteParams(store, kSettingsSection, path, u'.'));
+    ParamStore read2(fixedEnvironment());
+    ReadParams(read2, kSettingsSection, path, u'.');
+    EXPECT_EQ(read2.get(StrKey::Image_path), QStringLiteral("/home/Пётр/Images"));
+    EXPECT_EQ(read2.get(StrKey::Logbook_d_observername), QStringLiteral("Léon Cœur 12°"));
+}
+
+TEST(IniFile, FailedWriteLeavesTheOldFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qor.ini"));
+    ParamStore store(fixedEnvironment());
+    ASSERT_TRUE(WriteParams(store, kSettingsSection, path, u'.'));
+    const QByteArray before = readBytes(path);
+    store.set(IntKey::Map_field, 3);
+
+    // A full disk: the process may write no more than 4 KB per file.
+    {
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = WriteParams(store, kSettingsSection, path, u'.');
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_FALSE(written);
+    }
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("qor.ini")})
+        << "no temporary file left behind";
+
+    // A folder that cannot be written to (permissions do not stop root).
+    if (geteuid() != 0) {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        EXPECT_FALSE(WriteParams(store, kSettingsSection, path, u'.'));
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(readBytes(path), before);
+    }
+
+    // A path whose folder does not exist.
+    EXPECT_FALSE(WriteParams(store, kSettingsSection, dir.filePath(QStringLiteral("none/qor.ini")), u'.'));
+}
+
+TEST(TextCodec, ReadsUtf8WhenValidElseWindows1252)
+{
+    struct Row {
+        const char *name;
+        QByteArray bytes;
+        QString text;
+    };
+    const Row rows[] = {
+        {"ascii", "abc", QStringLiteral("abc")},
+        {"windowsDegree", "48\xB0" "50'", QStringLiteral("48°50'")},
+        {"windowsEuroAndOe", "\x80 \x9C", QStringLiteral("€ œ")},
+        {"utf8Degree", "48\xC2\xB0" "50'", QStringLiteral("48°50'")},
+        {"utf8WithMark", "\xEF\xBB\xBF" "\xC3\xA9t\xC3\xA9", QStringLiteral("été")},
+        {"truncatedUtf8IsWindows", "caf\xC3", QStringLiteral("caf") + QChar(0xC3)},
+        {"undefinedByte", "\x81", QString(QChar(0x81))},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(decodeAnsiText(row.bytes), row.text) << row.name;
+    bool lossless = true;
+    EXPECT_EQ(encodeWindows1252(QStringLiteral("€œ°é"), &lossless), QByteArray("\x80\x9C\xB0\xE9"));
+    EXPECT_TRUE(lossless);
+    EXPECT_EQ(encodeWindows1252(QStringLiteral("a😀b"), &lossless), QByteArray("a?b"));
+    EXPECT_FALSE(lossless);
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray one(1, char(b));
+        EXPECT_EQ(encodeWindows1252(decodeWindows1252(one)), one) << b;
+    }
+}

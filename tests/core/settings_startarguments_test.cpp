@@ -1,0 +1,91 @@
+#include "core/settings/startarguments.h"
+
+#include <gtest/gtest.h>
+
+using namespace qor::core;
+using K = StartArgumentKind;
+
+namespace {
+
+struct Row {
+    const char *name;
+    QStringList args;
+    K kind;
+    QString path;
+    bool imageStart;
+    bool tarvStart;
+};
+
+const Row kRows[] = {
+    {"empty", {}, K::None, {}, false, false},
+    {"updateElements", {"/update_orbel"}, K::UpdateElements, {}, false, false},
+    {"imageProcessing", {"/image_processing"}, K::ImageProcessing, {}, true, false},
+    {"imageProcessingBeforeOw", {"/ow", "ra=1;", "/image_processing"}, K::ImageProcessing, {}, true, false},
+    {"updateBeforeEverything", {"/tarv", "/update_orbel"}, K::UpdateElements, {}, false, true},
+    {"owWithPairs", {"/ow", "ra=9,3;de=3,1;"}, K::OwCommand, {}, false, false},
+    {"owInOneToken", {"/ow ra=9,3;eventTime=02/11/2020 00:54:18;"}, K::OwCommand, {}, false, false},
+    {"owBeforeTarv", {"/tarv", "/ow", "x=1;"}, K::OwCommand, {}, false, true},
+    {"tarv", {"/tarv"}, K::Console, {}, false, true},
+    {"tarvUpperCaseIgnored", {"/TARV"}, K::None, {}, false, false},
+    {"owUpperCaseIgnored", {"/OW"}, K::None, {}, false, false},
+    // Paths that hold the switch texts are paths, not switches.
+    {"pathWithOw", {"/home/owen/cartes/nuit.ccf"}, K::ConfigurationFile, "/home/owen/cartes/nuit.ccf", false, false},
+    {"pathWithTarv", {"/data/tarv2/m31.fits"}, K::ImageFile, "/data/tarv2/m31.fits", true, false},
+    {"pathWithImageProcessing", {"/srv/image_processing/notes.txt"}, K::None, {}, false, false},
+    {"pathWithUpdate", {"/update_orbel/x"}, K::None, {}, false, false},
+    {"owPathNoExtension", {"/owncloud/carte"}, K::None, {}, false, false},
+    {"imageUpperCase", {"/img/M42.FITS"}, K::ImageFile, "/img/M42.FITS", true, false},
+    {"quotedImage", {"\"/img/ngc 7000.jpg\""}, K::ImageFile, "/img/ngc 7000.jpg", true, false},
+    {"picAloneIsNotAnImage", {".pic"}, K::None, {}, false, false},
+    {"ccfAloneIsAConfiguration", {".ccf"}, K::ConfigurationFile, ".ccf", false, false},
+    {"ccfUpperCase", {"/cfg/SOIR.CCF"}, K::ConfigurationFile, "/cfg/SOIR.CCF", false, false},
+    {"otherExtensionIgnored", {"/img/m31.png"}, K::None, {}, false, false},
+    {"imageBeforeConfiguration", {"a.ccf", "b.gif"}, K::ImageFile, "b.gif", true, false},
+};
+
+} // namespace
+
+TEST(StartArguments, ClassifiesTokens)
+{
+    for (const Row &row : kRows) {
+        const StartArgument a = classifyStartArguments(row.args);
+        EXPECT_EQ(a.kind, row.kind) << row.name;
+        EXPECT_EQ(a.path, row.path) << row.name;
+        EXPECT_EQ(IsImageProcessingStart(row.args), row.imageStart) << row.name;
+        EXPECT_EQ(IsTarvStart(row.args), row.tarvStart) << row.name;
+    }
+}
+
+TEST(StartArguments, DispatchCallsTheMatchingTarget)
+{
+    QStringList calls;
+    StartArgumentHandlers h;
+    h.updateElements = [&] { calls << "update"; };
+    h.imageProcessing = [&] { calls << "imageProcessing"; };
+    h.owCommand = [&](const QString &t) { calls << "ow:" + t; };
+    h.console = [&] { calls << "console"; };
+    h.openImage = [&](const QString &p, const QString &ext) { calls << "image:" + p + ":" + ext; };
+    h.loadConfiguration = [&](const QString &p) { calls << "ccf:" + p; };
+    UiTexts texts;
+    RecordingMessageSink sink;
+    Messages messages(texts, sink);
+
+    ProcessStartArguments({"/ow", "ra=9,3;eventTime=02/11/2020", "00:54:18;"}, h, messages);
+    ProcessStartArguments({"\"/img/M42.FITS\""}, h, messages);
+    ProcessStartArguments({"/data/tarv2/soir.ccf"}, h, messages);
+    ProcessStartArguments({"/tarv"}, h, messages);
+    ProcessStartArguments({"/home/owen/notes.txt"}, h, messages);
+    EXPECT_EQ(calls, (QStringList{"ow:/ow ra=9,3;eventTime=02/11/2020 00:54:18;", "image:/img/M42.FITS:its",
+                                  "ccf:/data/tarv2/soir.ccf", "console"}));
+    EXPECT_TRUE(sink.boxes().empty());
+}
+
+TEST(StartArguments, MissingTargetSaysNotAvailable)
+{
+    UiTexts texts;
+    RecordingMessageSink sink;
+    Messages messages(texts, sink);
+    EXPECT_EQ(ProcessStartArguments({"/update_orbel"}, StartArgumentHandlers{}, messages), K::UpdateElements);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(7469) + kCrLf + QStringLiteral("/update_orbel"));
+}
