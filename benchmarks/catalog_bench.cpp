@@ -1,0 +1,170 @@
+// Speed of the chart computation on the real data folder (QOR_DATA_DIR, else
+// ../bin/catalog beside this program), warm: the data are loaded by the first
+// iteration.
+//
+//   Stars/whole       every Hipparcos star (about 118,000) into the object buffer
+//   WholeSky          SAO stars to 9, NGC/IC, grid, constellations, horizon, Milky Way
+//   Field60           a 60-degree field with the same content
+//   ListsWholeSky     the point lists alone of the whole-sky chart
+//   BareLoop          the same stars as Stars/whole: one rotation per frame, then per
+//                     star a matrix-vector product and the stereographic projection
+#include <benchmark/benchmark.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "vur/catalogfiles.h"
+#include "vur/computeobjects.h"
+#include "vur/projection.h"
+
+namespace {
+
+constexpr double Deg = M_PI / 180.0;
+
+std::string dataFolder()
+{
+    if (const char *d = std::getenv("QOR_DATA_DIR"))
+        return d;
+    char exe[PATH_MAX] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string p = n > 0 ? std::string(exe, std::size_t(n)) : std::string(".");
+    p = p.substr(0, p.find_last_of('/'));
+    return p + "/../bin/catalog";
+}
+
+struct Chart {
+    vur::ChartRequest request;
+    std::vector<vur::ChartObject> objects;
+    std::vector<double> grid, lines, horizon, milkyWay;
+    vur::ObserverSite site;
+
+    Chart(double raDeg, double decDeg, double fieldDeg)
+    {
+        const std::string data = dataFolder();
+        vur::ChartRequest &r = request;
+        r.Catalog_path = data;
+        r.MilkyWayPath = data + "/vur.mkw";
+        r.CentreRA = float(raDeg * Deg);
+        r.CentreDE = float(decDeg * Deg);
+        r.Field = float(fieldDeg * Deg);
+        r.AspectX = 1.0f;
+        r.AspectY = 0.75f;
+        r.StarMagnitudeLimit = 9.0f;
+        r.DeepSkyMagnitudeLimit = 1000.0f;
+        r.Dsadv_inmo = 1;
+        r.ObjectCapacity = 192000;
+        r.GridCapacity = 13500;
+        r.ConstellationLineCapacity = 7500;
+        r.HorizonCapacity = 2800;
+        r.MilkyWayCapacity = 3400;
+        r.FieldOnly = 1;
+        objects.resize(192000);
+        grid.resize(13500);
+        lines.resize(7500);
+        horizon.resize(2800);
+        milkyWay.resize(3400);
+        site.Latitude = 48.85 * Deg;
+        site.Longitude = -2.35 * Deg;
+    }
+
+    int run()
+    {
+        const std::int16_t s = vur::ComputeObjectsPositions(request, 1.2, 2026.04, site, objects.data(),
+                                                            grid.data(), lines.data(), horizon.data(),
+                                                            milkyWay.data());
+        return s < 0 ? -request.ErrorNumber : request.ObjectCount;
+    }
+};
+
+void report(benchmark::State &state, Chart &c, int result)
+{
+    if (result < 0)
+        state.SkipWithError(("error " + std::to_string(-result)).c_str());
+    state.counters["objects"] = double(c.request.ObjectCount);
+    state.counters["stars"] = double(c.request.StarCount);
+    state.counters["points"] = double(c.request.GridCount + c.request.ConstellationLineCount +
+                                      c.request.HorizonCount + c.request.MilkyWayCount);
+}
+
+void StarsWhole(benchmark::State &state)
+{
+    Chart c(90.0, 0.0, 180.0);
+    c.request.HipparcosDisplayed = 1;
+    c.request.StarMagnitudeLimit = 30.0f;
+    c.request.FieldOnly = 0;
+    int result = c.run();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(result = c.run());
+    report(state, c, result);
+}
+
+void WholeSky(benchmark::State &state)
+{
+    Chart c(90.0, 20.0, 180.0);
+    c.request.SaoDisplayed = 1;
+    c.request.RngcIcDisplayed = 1;
+    c.request.FieldOnly = 0;
+    int result = c.run();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(result = c.run());
+    report(state, c, result);
+}
+
+void Field60(benchmark::State &state)
+{
+    Chart c(270.0, -25.0, 60.0);
+    c.request.SaoDisplayed = 1;
+    c.request.RngcIcDisplayed = 1;
+    int result = c.run();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(result = c.run());
+    report(state, c, result);
+}
+
+// The point lists alone (grid, constellations, horizon, Milky Way) of a whole-sky chart.
+void ListsWholeSky(benchmark::State &state)
+{
+    Chart c(90.0, 20.0, 180.0);
+    int result = c.run();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(result = c.run());
+    report(state, c, result);
+}
+
+void BareLoop(benchmark::State &state)
+{
+    std::string why;
+    auto file = vur::catalog::StarFile::open(dataFolder() + "/vur.hip", vur::catalog::FileKind::Stars, &why);
+    if (!file) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::vector<float> xy(2 * file->count());
+    for (auto _ : state) {
+        const vur::ChartProjection p(90.0 * Deg, 0.0, 180.0 * Deg, 0.0, 0);
+        const auto *s = file->records();
+        const std::uint32_t n = file->count();
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const double v[3] = {s[i].x, s[i].y, s[i].z};
+            double x = 0.0, y = 0.0;
+            p.projectUnit(v, &x, &y);
+            xy[2 * i] = float(x);
+            xy[2 * i + 1] = float(y);
+        }
+        benchmark::DoNotOptimize(xy.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["stars"] = double(file->count());
+}
+
+} // namespace
+
+BENCHMARK(StarsWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListsWholeSky)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeSky)->Unit(benchmark::kMillisecond);
+BENCHMARK(Field60)->Unit(benchmark::kMillisecond);

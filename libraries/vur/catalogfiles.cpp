@@ -1,0 +1,241 @@
+#include "vur/catalogfiles.h"
+
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vur::catalog {
+
+namespace {
+
+constexpr char Magic[8] = {'Q', 'O', 'R', 'C', 'A', 'T', '1', '\0'};
+
+bool readHeader(const unsigned char *data, std::size_t size, FileKind kind, FileHeader &h,
+                std::string *error)
+{
+    if (size < sizeof(FileHeader)) {
+        *error = "fichier tronqué";
+        return false;
+    }
+    std::memcpy(&h, data, sizeof h);
+    if (std::memcmp(h.magic, Magic, sizeof Magic) != 0) {
+        *error = "format inconnu";
+        return false;
+    }
+    if (h.kind != static_cast<std::uint32_t>(kind)) {
+        *error = "type de fichier inattendu";
+        return false;
+    }
+    return true;
+}
+
+// Sequential reader over a byte range with bounds checks.
+class Cursor {
+public:
+    Cursor(const unsigned char *data, std::size_t size) : m_data(data), m_size(size) {}
+    template <typename T>
+    bool get(T &value)
+    {
+        if (m_pos + sizeof(T) > m_size)
+            return false;
+        std::memcpy(&value, m_data + m_pos, sizeof(T));
+        m_pos += sizeof(T);
+        return true;
+    }
+    bool getVectors(std::int32_t n, std::vector<UnitVector> &out)
+    {
+        if (n < 0 || m_pos + std::size_t(n) * sizeof(UnitVector) > m_size)
+            return false;
+        out.resize(std::size_t(n));
+        std::memcpy(out.data(), m_data + m_pos, std::size_t(n) * sizeof(UnitVector));
+        m_pos += std::size_t(n) * sizeof(UnitVector);
+        return true;
+    }
+    bool skip(std::size_t n)
+    {
+        if (m_pos + n > m_size)
+            return false;
+        m_pos += n;
+        return true;
+    }
+
+private:
+    const unsigned char *m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+};
+
+} // namespace
+
+std::unique_ptr<MappedFile> MappedFile::open(const std::string &path, std::string *error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = "fichier introuvable";
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
+        ::close(fd);
+        *error = "fichier vide";
+        return nullptr;
+    }
+    void *p = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED) {
+        *error = "lecture impossible";
+        return nullptr;
+    }
+    std::unique_ptr<MappedFile> f(new MappedFile);
+    f->m_data = static_cast<const unsigned char *>(p);
+    f->m_size = std::size_t(st.st_size);
+    return f;
+}
+
+MappedFile::~MappedFile()
+{
+    if (m_data)
+        ::munmap(const_cast<unsigned char *>(m_data), m_size);
+}
+
+template <typename Record>
+std::unique_ptr<RecordFile<Record>> RecordFile<Record>::open(const std::string &path, FileKind kind,
+                                                             std::string *error)
+{
+    auto map = MappedFile::open(path, error);
+    if (!map)
+        return nullptr;
+    FileHeader h{};
+    if (!readHeader(map->data(), map->size(), kind, h, error))
+        return nullptr;
+    if (h.recordSize != sizeof(Record) || h.zoneCount > 100000) {
+        *error = "taille d'enregistrement inattendue";
+        return nullptr;
+    }
+    std::size_t offset = sizeof(FileHeader);
+    std::unique_ptr<RecordFile> f(new RecordFile);
+    if (h.zoneCount > 0) {
+        const std::size_t indexBytes = (std::size_t(h.zoneCount) + 1) * 4;
+        if (offset + indexBytes > map->size()) {
+            *error = "fichier tronqué";
+            return nullptr;
+        }
+        f->m_zones.resize(h.zoneCount + 1);
+        std::memcpy(f->m_zones.data(), map->data() + offset, indexBytes);
+        offset += indexBytes;
+        for (std::uint32_t z = 0; z < h.zoneCount; ++z) {
+            if (f->m_zones[z] > f->m_zones[z + 1]) {
+                *error = "index des zones incohérent";
+                return nullptr;
+            }
+        }
+        if (f->m_zones[h.zoneCount] != h.count) {
+            *error = "index des zones incohérent";
+            return nullptr;
+        }
+    } else {
+        f->m_zones = {0, h.count};
+    }
+    if (offset + std::size_t(h.count) * sizeof(Record) > map->size()) {
+        *error = "fichier tronqué";
+        return nullptr;
+    }
+    f->m_records = reinterpret_cast<const Record *>(map->data() + offset);
+    f->m_count = h.count;
+    f->m_extra = h.extra;
+    f->m_file = std::move(map);
+    return f;
+}
+
+template class RecordFile<StarRecord>;
+template class RecordFile<NamedStarRecord>;
+template class RecordFile<DeepSkyRecord>;
+template class RecordFile<StarDetailsRecord>;
+
+bool readPolylines(const std::string &path, std::vector<Polyline> &lines, std::string *error)
+{
+    auto map = MappedFile::open(path, error);
+    if (!map)
+        return false;
+    FileHeader h{};
+    if (!readHeader(map->data(), map->size(), FileKind::Polylines, h, error))
+        return false;
+    Cursor c(map->data() + sizeof h, map->size() - sizeof h);
+    lines.clear();
+    lines.reserve(h.count);
+    for (std::uint32_t i = 0; i < h.count; ++i) {
+        Polyline line;
+        std::int32_t n = 0;
+        if (!c.get(line.tag) || !c.get(n) || !c.getVectors(n, line.points)) {
+            *error = "fichier tronqué";
+            return false;
+        }
+        lines.push_back(std::move(line));
+    }
+    return true;
+}
+
+bool readLabels(const std::string &path, std::vector<UnitVector> &labels, std::string *error)
+{
+    auto map = MappedFile::open(path, error);
+    if (!map)
+        return false;
+    FileHeader h{};
+    if (!readHeader(map->data(), map->size(), FileKind::Labels, h, error))
+        return false;
+    Cursor c(map->data() + sizeof h, map->size() - sizeof h);
+    if (h.recordSize != sizeof(UnitVector) || !c.getVectors(std::int32_t(h.count), labels)) {
+        *error = "fichier tronqué";
+        return false;
+    }
+    return true;
+}
+
+bool readExtendedObjects(const std::string &path, std::vector<ExtendedObject> &objects,
+                         std::string *error)
+{
+    auto map = MappedFile::open(path, error);
+    if (!map)
+        return false;
+    FileHeader h{};
+    if (!readHeader(map->data(), map->size(), FileKind::Extended, h, error))
+        return false;
+    Cursor c(map->data() + sizeof h, map->size() - sizeof h);
+    objects.clear();
+    for (std::uint32_t i = 0; i < h.count; ++i) {
+        ExtendedObject o;
+        char id[33] = {};
+        std::int32_t rings = 0;
+        bool ok = true;
+        for (int k = 0; k < 32 && ok; ++k)
+            ok = c.get(id[k]);
+        ok = ok && c.get(o.centre) && c.get(rings) && rings >= 0 && rings < 1000;
+        if (!ok) {
+            *error = "fichier tronqué";
+            return false;
+        }
+        o.id = id;
+        for (std::int32_t r = 0; r < rings; ++r) {
+            std::int32_t n = 0;
+            std::vector<UnitVector> ring;
+            if (!c.get(n) || !c.getVectors(n, ring)) {
+                *error = "fichier tronqué";
+                return false;
+            }
+            o.rings.push_back(std::move(ring));
+        }
+        objects.push_back(std::move(o));
+    }
+    return true;
+}
+
+int zoneOf(double declination)
+{
+    const int z = int(std::floor((declination * 180.0 / M_PI + 90.0) / CatalogueZoneDegrees));
+    return z < 0 ? 0 : (z >= CatalogueZoneCount ? CatalogueZoneCount - 1 : z);
+}
+
+} // namespace vur::catalog

@@ -1,0 +1,672 @@
+// The chart computation: stars and deep-sky objects into the object list, then the
+// point lists (computeobjects_lines.cpp).
+//
+// Frame work is done once per computation (projection rows, aberration vector,
+// precession-nutation and the zenith for refraction); each star then costs a few
+// multiply-adds: proper motion as a linear change of the unit vector and of the
+// angles, annual aberration to first order in v/c (error below 0.001"), and the
+// stereographic projection.
+#include "vur/computeobjects.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <type_traits>
+#include <erfa.h>
+#include <erfam.h>
+
+#include "vur/catalogstore.h"
+#include "vur/computeobjects_internal.h"
+#include "vur/vur.h"
+
+namespace vur {
+
+namespace detail {
+
+void ChartFrame::horizontalToJ2000(double azimuth, double altitude, double v[3]) const
+{
+    // Horizontal -> hour angle and declination (ERFA, azimuth from north through east),
+    // then the equator of date, then J2000 with the transpose of toDate.
+    double ha = 0.0, dec = 0.0;
+    eraAe2hd(azimuth, altitude, latitude, &ha, &dec);
+    const double ra = siderealTime - ha;
+    const double cd = std::cos(dec);
+    const double w[3] = {cd * std::cos(ra), cd * std::sin(ra), std::sin(dec)};
+    for (int i = 0; i < 3; ++i)
+        v[i] = toDate[0][i] * w[0] + toDate[1][i] * w[1] + toDate[2][i] * w[2];
+}
+
+void setUpFrame(ChartFrame &f, const ChartRequest &r, double siderealTime, double epoch,
+                const ObserverSite &site)
+{
+    f.projection.reset(r.CentreRA, r.CentreDE, r.Field, r.Rotation, r.MirrorBits);
+    f.years = epoch - 2000.0;
+    const double jd = 2451545.0 + f.years * 365.25;
+    double pvh[2][3], pvb[2][3];
+    eraEpv00(2400000.5, jd - 2400000.5, pvh, pvb);
+    // Velocity in au/day over the speed of light in au/day.
+    const double c = ERFA_CMPS * 86400.0 / ERFA_DAU;
+    for (int i = 0; i < 3; ++i)
+        f.beta[i] = pvb[1][i] / c;
+    PrecessionMatrix(jd, f.toDate);
+    f.siderealTime = siderealTime;
+    f.latitude = site.Latitude;
+    const double cl = std::cos(site.Latitude);
+    const double zd[3] = {cl * std::cos(siderealTime), cl * std::sin(siderealTime), std::sin(site.Latitude)};
+    for (int i = 0; i < 3; ++i)
+        f.zenith[i] = f.toDate[0][i] * zd[0] + f.toDate[1][i] * zd[1] + f.toDate[2][i] * zd[2];
+    f.refraction = r.Refraction_used != 0;
+    // Standard atmosphere: pressure falls by e over 8,150 m (Meeus 16).
+    f.refractionScale = std::exp(-double(site.Altitude) / 8150.0) * 1013.25 / 1010.0;
+
+    // FieldOnly chooses between the objects of the view and whole catalogues; the
+    // point lists always follow the view.
+    f.fieldOnly = r.FieldOnly != 0;
+    const double field = r.Field > 0.0f ? double(r.Field) : M_PI;
+    const double tq = std::tan(std::min(field, 6.0) / 4.0);
+    f.planePerRadian = tq > 0.0 ? 1.0 / (2.0 * tq) : 1.0;
+    const double ax = std::max(0.05, double(std::fabs(r.AspectX)));
+    const double ay = std::max(0.05, double(std::fabs(r.AspectY)));
+    f.boxX = ax * 1.02;
+    f.boxY = ay * 1.02;
+    const double rho = std::hypot(f.boxX, f.boxY);
+    f.cornerAngle = std::min(M_PI, 2.0 * std::atan(rho * tq) + 0.002);
+    f.cosCorner = std::cos(f.cornerAngle);
+}
+
+} // namespace detail
+
+namespace {
+
+using catalog::DeepSkyRecord;
+using catalog::LoadedDeepSky;
+using catalog::LoadedStars;
+using catalog::NamedStarRecord;
+using catalog::StarRecord;
+using detail::ChartFrame;
+
+// Error numbers (UI texts) of the catalogues that cannot be opened.
+constexpr std::int16_t ErrHipparcos = 6143;
+constexpr std::int16_t ErrTycho2 = 702;
+constexpr std::int16_t ErrGcvs = 6345;
+constexpr std::int16_t ErrWds = 6829;
+constexpr std::int16_t ErrDataFile = 106;
+
+// Size class 1 (faint) .. 25 (bright): 13 at magnitude 6.5, 1.5 classes a magnitude.
+inline std::int16_t sizeClass(float mag)
+{
+    const int c = int(23.25f - 1.5f * mag + 100.0f) - 100;
+    return std::int16_t(c < 1 ? 1 : (c > 25 ? 25 : c));
+}
+
+// Colour index 1..10 of the star colour table from B-V (millimagnitudes); 0 = unknown.
+inline std::int16_t colourIndex(std::int16_t bv)
+{
+    if (bv == -32768)
+        return 0;
+    if (bv < -200) return 1;
+    if (bv < 0) return 2;
+    if (bv < 300) return 3;
+    if (bv < 600) return 4;
+    if (bv < 900) return 5;
+    if (bv < 1300) return 6;
+    if (bv < 1700) return 7;
+    return 8;
+}
+
+// Colour group of the Tycho-2 flag byte: 1 blue, 2 white, 3 red, 4 orange, 0 default.
+inline std::uint8_t tychoColour(std::int16_t bv)
+{
+    if (bv == -32768) return 0;
+    if (bv < 0) return 1;
+    if (bv < 500) return 2;
+    if (bv < 1000) return 0;
+    if (bv < 1400) return 4;
+    return 3;
+}
+
+// Decimal digits of a non-negative number at p; returns the end.
+inline char *writeDigits(char *p, std::uint32_t n)
+{
+    char tmp[12];
+    int k = 0;
+    do {
+        tmp[k++] = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (k > 0)
+        *p++ = tmp[--k];
+    return p;
+}
+
+void setDesignationNumber(char *d, const char *prefix, std::size_t prefixLen, std::int32_t n)
+{
+    std::memset(d, 0, 24);
+    std::memcpy(d, prefix, prefixLen);
+    char *p = d + prefixLen;
+    if (n < 0) {
+        *p++ = '-';
+        n = -n;
+    }
+    writeDigits(p, std::uint32_t(n));
+}
+
+void setDesignationText(char *d, const char *text, std::size_t max)
+{
+    std::memset(d, 0, 24);
+    std::size_t n = 0;
+    while (n < max && n < 23 && text[n] != '\0')
+        ++n;
+    std::memcpy(d, text, n);
+}
+
+void setTychoDesignation(char *d, std::int32_t packed)
+{
+    std::memset(d, 0, 24);
+    char *p = d;
+    p = std::to_chars(p, d + 23, (packed >> 16) & 0x3FFF).ptr;
+    *p++ = '-';
+    p = std::to_chars(p, d + 23, (packed >> 2) & 0x3FFF).ptr;
+    *p++ = '-';
+    std::to_chars(p, d + 23, packed & 3);
+}
+
+struct ObjectSink {
+    ChartObject *objects;
+    std::int32_t capacity;
+    std::int32_t count = 0;
+    bool full = false;
+
+    ChartObject *next()
+    {
+        if (count >= capacity) {
+            full = true;
+            return nullptr;
+        }
+        return &objects[count++];
+    }
+};
+
+enum class StarKind { Sao, Hipparcos, Tycho2, Gcvs, Wds };
+
+// Apparent place of star i: the chart-plane position and, exactly consistent with it,
+// the right ascension and declination in the J2000 frame.
+struct StarPlace {
+    double x, y, ra, dec;
+};
+
+// The frame values of the star loop, copied into locals so that the record stores of
+// the loop cannot make the compiler read them again.
+struct StarLoopFrame {
+    double t;
+    double b0, b1, b2;
+    double a0, a1, a2;
+    double x0, x1, x2;
+    double y0, y1, y2;
+    double cosCorner, boxX, boxY;
+    bool fieldOnly, refraction;
+    const ChartFrame *frame;
+
+    explicit StarLoopFrame(const ChartFrame &f)
+        : t(f.years), b0(f.beta[0]), b1(f.beta[1]), b2(f.beta[2]), a0(f.projection.axis[0]),
+          a1(f.projection.axis[1]), a2(f.projection.axis[2]), x0(f.projection.rowX[0]),
+          x1(f.projection.rowX[1]), x2(f.projection.rowX[2]), y0(f.projection.rowY[0]),
+          y1(f.projection.rowY[1]), y2(f.projection.rowY[2]), cosCorner(f.cosCorner), boxX(f.boxX),
+          boxY(f.boxY), fieldOnly(f.fieldOnly), refraction(f.refraction), frame(&f) {}
+};
+
+[[gnu::always_inline]] inline bool placeStar(const StarLoopFrame &f, const StarRecord &s, std::uint32_t i,
+                                             const catalog::StarAngles &a, StarPlace &out)
+{
+    const double t = f.t;
+    double v0 = s.x + s.vx * t, v1 = s.y + s.vy * t, v2 = s.z + s.vz * t;
+    if (f.fieldOnly && f.a0 * v0 + f.a1 * v1 + f.a2 * v2 < f.cosCorner)
+        return false;
+    const double pb = v0 * f.b0 + v1 * f.b1 + v2 * f.b2;
+    // Changes of the angles by aberration: d(ra) = (x by - y bx) / cos^2(dec),
+    // d(dec) = (bz - (p.b) z) / cos(dec), with the secant of the catalogue place.
+    const double sec = a.secDec[i];
+    out.ra = a.ra[i] + a.raRate[i] * t + (v0 * f.b1 - v1 * f.b0) * sec * sec;
+    out.dec = a.dec[i] + a.decRate[i] * t + (f.b2 - pb * v2) * sec;
+    v0 += f.b0 - pb * v0;
+    v1 += f.b1 - pb * v1;
+    v2 += f.b2 - pb * v2;
+    // Near the poles (within 10 degrees) the first-order angle changes lose accuracy:
+    // the angles are taken from the vector there, as with refraction.
+    if (f.refraction || sec > 5.7 || sec == 0.0) [[unlikely]] {
+        double v[3] = {v0, v1, v2};
+        if (f.refraction)
+            f.frame->refract(v);
+        v0 = v[0];
+        v1 = v[1];
+        v2 = v[2];
+        out.ra = std::atan2(v1, v0);
+        out.dec = std::atan2(v2, std::hypot(v0, v1));
+    }
+    const double d = 1.0 + f.a0 * v0 + f.a1 * v1 + f.a2 * v2;
+    if (d < 0.06)
+        return false;
+    const double k = 1.0 / d;
+    out.x = k * (f.x0 * v0 + f.x1 * v1 + f.x2 * v2);
+    out.y = k * (f.y0 * v0 + f.y1 * v1 + f.y2 * v2);
+    if (f.fieldOnly && (std::fabs(out.x) > f.boxX || std::fabs(out.y) > f.boxY))
+        return false;
+    if (out.ra < 0.0)
+        out.ra += 2.0 * M_PI;
+    else if (out.ra >= 2.0 * M_PI)
+        out.ra -= 2.0 * M_PI;
+    return true;
+}
+
+// Zones that can hold objects of the view.
+void zoneRange(const ChartFrame &f, int &lo, int &hi)
+{
+    if (!f.fieldOnly || f.cornerAngle >= M_PI) {
+        lo = 0;
+        hi = catalog::CatalogueZoneCount - 1;
+        return;
+    }
+    const double dc = f.projection.centreDE;
+    const double a = dc - f.cornerAngle - 0.001, b = dc + f.cornerAngle + 0.001;
+    lo = a <= -M_PI / 2 ? 0 : catalog::zoneOf(a);
+    hi = b >= M_PI / 2 ? catalog::CatalogueZoneCount - 1 : catalog::zoneOf(b);
+}
+
+template <typename File>
+void writeStars(const ChartFrame &f, const LoadedStars<File> &stars, StarKind kind,
+                float magLimit, ObjectSink &sink)
+{
+    const auto *records = stars.file->records();
+    const auto &a = stars.angles;
+    const StarLoopFrame lf(f);
+    int lo = 0, hi = 0;
+    zoneRange(f, lo, hi);
+    const int zones = int(stars.file->zoneCount());
+    hi = std::min(hi, zones - 1);
+    const std::int16_t limit = std::int16_t(std::clamp(magLimit * 1000.0f, -32000.0f, 32000.0f));
+    auto starOf = [&](std::uint32_t i) -> const StarRecord & {
+        if constexpr (std::is_same_v<File, catalog::NamedStarFile>)
+            return records[i].star;
+        else
+            return records[i];
+    };
+    // Blocks of stars: a first loop without branches computes the places (so that the
+    // divisions of successive stars overlap), a second one tests and writes them.
+    constexpr std::uint32_t Block = 256;
+    double bx[Block], by[Block], bd[Block], bra[Block], bdec[Block];
+    for (int z = lo; z <= hi && !sink.full; ++z) {
+        std::uint32_t end = stars.file->zoneStart(z + 1);
+        const std::uint32_t begin = stars.file->zoneStart(z);
+        // Each zone is sorted by magnitude: stop at the limit.
+        {
+            std::uint32_t lo2 = begin, hi2 = end;
+            while (lo2 < hi2) {
+                const std::uint32_t mid = (lo2 + hi2) / 2;
+                if (starOf(mid).vmag > limit)
+                    hi2 = mid;
+                else
+                    lo2 = mid + 1;
+            }
+            end = lo2;
+        }
+        for (std::uint32_t i0 = begin; i0 < end && !sink.full; i0 += Block) {
+            const std::uint32_t n = std::min(Block, end - i0);
+            const double t = lf.t;
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const StarRecord &s = starOf(i0 + j);
+                double v0 = s.x + s.vx * t, v1 = s.y + s.vy * t, v2 = s.z + s.vz * t;
+                const double pb = v0 * lf.b0 + v1 * lf.b1 + v2 * lf.b2;
+                const double sec = a.secDec[i0 + j];
+                bra[j] = a.ra[i0 + j] + a.raRate[i0 + j] * t + (v0 * lf.b1 - v1 * lf.b0) * sec * sec;
+                bdec[j] = a.dec[i0 + j] + a.decRate[i0 + j] * t + (lf.b2 - pb * v2) * sec;
+                v0 += lf.b0 - pb * v0;
+                v1 += lf.b1 - pb * v1;
+                v2 += lf.b2 - pb * v2;
+                const double d = 1.0 + lf.a0 * v0 + lf.a1 * v1 + lf.a2 * v2;
+                const double k = 1.0 / (d > 1e-9 ? d : 1e-9);
+                bd[j] = d;
+                bx[j] = k * (lf.x0 * v0 + lf.x1 * v1 + lf.x2 * v2);
+                by[j] = k * (lf.y0 * v0 + lf.y1 * v1 + lf.y2 * v2);
+            }
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const std::uint32_t i = i0 + j;
+                const StarRecord *s = &starOf(i);
+                if (kind == StarKind::Sao && s->id <= 0)
+                    continue;
+                StarPlace pl;
+                const float sec = a.secDec[i];
+                if (lf.refraction || sec > 5.7f || sec == 0.0f) [[unlikely]] {
+                    if (!placeStar(lf, *s, i, a, pl))
+                        continue;
+                } else {
+                    // The same tests as placeStar: the corner cap (d = 1 + cos of the
+                    // distance to the centre), the far side, then the view box.
+                    if (bd[j] < 0.06 || (lf.fieldOnly && (bd[j] - 1.0 < lf.cosCorner ||
+                                                          std::fabs(bx[j]) > lf.boxX ||
+                                                          std::fabs(by[j]) > lf.boxY)))
+                        continue;
+                    pl.x = bx[j];
+                    pl.y = by[j];
+                    pl.ra = bra[j] < 0.0 ? bra[j] + 2.0 * M_PI : (bra[j] >= 2.0 * M_PI ? bra[j] - 2.0 * M_PI : bra[j]);
+                    pl.dec = bdec[j];
+                }
+            ChartObject *o = sink.next();
+            if (!o)
+                return;
+            const float mag = s->vmag * 0.001f;
+            o->X = float(pl.x);
+            o->Y = float(pl.y);
+            o->Kind = ObjectKind::Star;
+            o->RightAscension = pl.ra;
+            o->Declination = pl.dec;
+            o->Attribute1 = sizeClass(mag);
+            o->Attribute2 = colourIndex(s->bv);
+            o->Attribute3 = 0;
+            o->Attribute4 = s->constellation;
+            o->Magnitude = mag;
+            o->SecondValue = s->bv == -32768 ? -1000.0f : s->bv * 0.001f;
+            o->ThirdValue = 0.0;
+            o->Flags = 0;
+            o->padding_[0] = o->padding_[1] = o->padding_[2] = 0;
+            switch (kind) {
+            case StarKind::Sao:
+                o->Catalogue = CatalogueCode::Sao;
+                o->Number = s->id;
+                // The SAO rule indexes the colour table with no test: white when unknown.
+                if (o->Attribute2 == 0)
+                    o->Attribute2 = 3;
+                setDesignationNumber(o->Designation, "SAO ", 4, s->id);
+                break;
+            case StarKind::Hipparcos:
+                o->Catalogue = CatalogueCode::Hipparcos;
+                o->Number = s->parallax;
+                setDesignationNumber(o->Designation, "", 0, s->hip);
+                break;
+            case StarKind::Tycho2:
+                o->Catalogue = CatalogueCode::Tycho2;
+                o->Number = s->hip;
+                o->Flags = tychoColour(s->bv);
+                setTychoDesignation(o->Designation, s->id);
+                break;
+            case StarKind::Gcvs:
+            case StarKind::Wds:
+                if constexpr (std::is_same_v<File, catalog::NamedStarFile>) {
+                    const NamedStarRecord &n = records[i];
+                    o->Number = s->hip;
+                    setDesignationText(o->Designation, n.name, sizeof n.name);
+                    if (kind == StarKind::Gcvs) {
+                        o->Catalogue = CatalogueCode::Gcvs;
+                        o->ThirdValue = n.value3;
+                        o->Flags = (n.value1 > -999.0f && n.value2 > -999.0f) ? 1 : 0;
+                    } else {
+                        o->Catalogue = CatalogueCode::Wds;
+                        o->Attribute3 = std::int16_t(std::lround(n.value1));
+                        o->ThirdValue = n.value2;
+                    }
+                }
+                break;
+            }
+            }
+        }
+    }
+}
+
+void writeDeepSky(const ChartFrame &f, const LoadedDeepSky &d, std::int16_t catalogue,
+                  bool ngcIcOnly, float magLimit, bool withoutMagnitude, ObjectSink &sink)
+{
+    const DeepSkyRecord *records = d.file->records();
+    int lo = 0, hi = 0;
+    // Objects up to 3 degrees across may reach into the view from a neighbouring zone.
+    ChartFrame wide = f;
+    if (f.fieldOnly) {
+        wide.cornerAngle = std::min(M_PI, f.cornerAngle + 0.03);
+        wide.cosCorner = std::cos(wide.cornerAngle);
+    }
+    zoneRange(wide, lo, hi);
+    hi = std::min(hi, int(d.file->zoneCount()) - 1);
+    const bool noLimit = magLimit >= 999.0f;
+    const ChartProjection &p = f.projection;
+    for (int z = lo; z <= hi && !sink.full; ++z) {
+        const std::uint32_t end = d.file->zoneStart(z + 1);
+        for (std::uint32_t i = d.file->zoneStart(z); i < end; ++i) {
+            const DeepSkyRecord &r = records[i];
+            const bool hasMag = r.magnitude > -999.0f;
+            if (hasMag ? (!noLimit && r.magnitude > magLimit) : !withoutMagnitude)
+                continue;
+            if (ngcIcOnly && !(r.flags & 1))
+                continue;
+            double v[3] = {r.x, r.y, r.z};
+            if (f.fieldOnly && p.axis[0] * v[0] + p.axis[1] * v[1] + p.axis[2] * v[2] < wide.cosCorner)
+                continue;
+            const double pb = v[0] * f.beta[0] + v[1] * f.beta[1] + v[2] * f.beta[2];
+            double ra = d.angles.ra[i], dec = d.angles.dec[i];
+            const double rho2 = v[0] * v[0] + v[1] * v[1];
+            if (rho2 > 1e-14) {
+                ra += (v[0] * f.beta[1] - v[1] * f.beta[0]) / rho2;
+                dec += (f.beta[2] - pb * v[2]) / std::sqrt(rho2);
+            }
+            v[0] += f.beta[0] - pb * v[0];
+            v[1] += f.beta[1] - pb * v[1];
+            v[2] += f.beta[2] - pb * v[2];
+            if (f.refraction) {
+                f.refract(v);
+                ra = std::atan2(v[1], v[0]);
+                dec = std::atan2(v[2], std::hypot(v[0], v[1]));
+            }
+            double x = 0.0, y = 0.0;
+            if (!f.toPlane(v, x, y))
+                continue;
+            if (f.fieldOnly) {
+                // Half the major axis in plane units, so that large objects whose
+                // centre lies outside still reach the picture.
+                const double reach = r.major > 0 ? r.major * (M_PI / 108000.0) * f.planePerRadian : 0.0;
+                if (std::fabs(x) > f.boxX + reach || std::fabs(y) > f.boxY + reach)
+                    continue;
+            }
+            ChartObject *o = sink.next();
+            if (!o)
+                return;
+            if (ra < 0.0)
+                ra += 2.0 * M_PI;
+            else if (ra >= 2.0 * M_PI)
+                ra -= 2.0 * M_PI;
+            o->X = float(x);
+            o->Y = float(y);
+            o->Kind = r.kind;
+            o->Catalogue = catalogue;
+            o->RightAscension = ra;
+            o->Declination = dec;
+            o->Attribute1 = r.major;
+            o->Attribute2 = r.minor;
+            o->Attribute3 = r.positionAngle;
+            o->Attribute4 = r.galaxyClass;
+            o->Number = r.number;
+            o->Magnitude = hasMag ? r.magnitude : -1000.0f;
+            o->SecondValue = r.surfaceBrightness;
+            o->ThirdValue = r.distance;
+            std::memcpy(o->Designation, r.designation, 24);
+            o->Designation[23] = '\0';
+            o->Flags = r.messier;
+            o->padding_[0] = o->padding_[1] = o->padding_[2] = 0;
+        }
+    }
+}
+
+struct Failure {
+    std::int16_t number = 0;
+    std::string detail;
+    void set(std::int16_t n, const std::string &d)
+    {
+        if (number == 0) {
+            number = n;
+            detail = d;
+        }
+    }
+};
+
+} // namespace
+
+std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime, double epoch,
+                                     const ObserverSite &site, ChartObject *objects,
+                                     double *gridPoints, double *constellationLinePoints,
+                                     double *horizonPoints, double *milkyWayPoints)
+{
+    request.ObjectCount = 0;
+    request.GridCount = 0;
+    request.ConstellationLineCount = 0;
+    request.HorizonCount = 0;
+    request.MilkyWayCount = 0;
+    request.StarCount = 0;
+    request.ErrorDetailNumber = 0;
+    request.ErrorDetailText.clear();
+    request.BeStarsError = request.ExoplanetTransitsError = request.MeteorShowersError = 0;
+    for (auto &u : request.Unused)
+        u = 0;
+
+    // Buffers the caller says exist must exist.
+    const bool buffersOk = (request.ObjectCapacity <= 0 || objects) &&
+                           (request.GridCapacity <= 0 || gridPoints) &&
+                           (request.ConstellationLineCapacity <= 0 || constellationLinePoints) &&
+                           (request.HorizonCapacity <= 0 || horizonPoints) &&
+                           (request.MilkyWayCapacity <= 0 || milkyWayPoints);
+    if (!buffersOk || !std::isfinite(epoch) || !std::isfinite(siderealTime)) {
+        request.ErrorNumber = ChartError::Internal;
+        return -1;
+    }
+
+    catalog::CatalogueStore &store = catalog::libraryStore();
+    store.setFolder(request.Catalog_path);
+    detail::ChartFrame frame;
+    detail::setUpFrame(frame, request, siderealTime, epoch, site);
+    store.lastProjection = frame.projection;
+    store.lastEpoch = epoch;
+    store.hasLastProjection = true;
+
+    Failure failure;
+    ObjectSink sink{objects, std::max<std::int32_t>(0, request.ObjectCapacity)};
+    const float starLimit = request.StarMagnitudeLimit;
+    std::string why;
+
+    // Stars. Catalogues whose data are not distributed here answer "cannot open".
+    struct Unavailable {
+        std::int16_t flag;
+        std::int16_t error;
+        const char *name;
+    };
+    const Unavailable unavailable[] = {
+        {request.GscDisplayed, 164, "GSC"},         {request.UsnoaDisplayed, 329, "USNO-A"},
+        {request.UsnobDisplayed, 329, "USNO-B"},    {request.Ucac1Displayed, 5006, "UCAC1"},
+        {request.Ucac2Displayed, 5679, "UCAC2"},    {request.Ucac3Displayed, 6729, "UCAC3"},
+        {request.Ucac4Displayed, 7225, "UCAC4"},    {request.Urat1Displayed, 8485, "URAT1"},
+        {request.GaiaDisplayed, 8793, "Gaia"},      {request.NomadDisplayed, 6144, "NOMAD"},
+        {request.PpmxlDisplayed, 7121, "PPMXL"},    {request.Cmc15Displayed, 8235, "CMC15"},
+        {request.GlieseDisplayed, 7929, "Gliese"},  {request.LoneosDisplayed, 6429, "LONEOS"},
+    };
+    for (const Unavailable &u : unavailable)
+        if (u.flag != 0)
+            failure.set(u.error, u.name);
+
+    if (request.SaoDisplayed != 0 || request.HipparcosDisplayed != 0) {
+        if (const auto *hip = store.hipparcos(&why)) {
+            if (request.SaoDisplayed != 0)
+                writeStars(frame, *hip, StarKind::Sao, starLimit, sink);
+            if (request.HipparcosDisplayed != 0)
+                writeStars(frame, *hip, StarKind::Hipparcos, starLimit, sink);
+        } else {
+            failure.set(ErrHipparcos, why);
+        }
+    }
+    if (request.Tycho2Displayed != 0) {
+        if (const auto *ty = store.tycho2(request.Tycho2_path, &why))
+            writeStars(frame, *ty, StarKind::Tycho2, starLimit, sink);
+        else
+            failure.set(ErrTycho2, why);
+    }
+    if (request.GcvsDisplayed != 0) {
+        if (const auto *g = store.gcvs(&why))
+            writeStars(frame, *g, StarKind::Gcvs, starLimit, sink);
+        else
+            failure.set(ErrGcvs, why);
+    }
+    if (request.WdsDisplayed != 0) {
+        if (const auto *w = store.wds(&why))
+            writeStars(frame, *w, StarKind::Wds, starLimit, sink);
+        else
+            failure.set(ErrWds, why);
+    }
+    request.StarCount = sink.count;
+
+    // Deep sky.
+    const float dsLimit = request.DeepSkyMagnitudeLimit;
+    const bool withoutMag = request.Dsadv_inmo != 0;
+    if (request.DeepSkyDisplayed != 0 || request.RngcIcDisplayed != 0) {
+        if (const auto *ngc = store.ngc(&why)) {
+            if (request.DeepSkyDisplayed != 0)
+                writeDeepSky(frame, *ngc, CatalogueCode::DeepSky, false, dsLimit, withoutMag, sink);
+            if (request.RngcIcDisplayed != 0)
+                writeDeepSky(frame, *ngc, CatalogueCode::RngcIc, true, dsLimit, withoutMag, sink);
+        } else {
+            failure.set(ErrDataFile, why);
+        }
+    }
+    if (request.PgcDisplayed != 0) {
+        if (const auto *pgc = store.pgc(&why))
+            writeDeepSky(frame, *pgc, CatalogueCode::Pgc, false, dsLimit, withoutMag, sink);
+        else
+            failure.set(ErrDataFile, why);
+    }
+    if (request.SacDisplayed != 0) {
+        if (const auto *sac = store.sac(&why))
+            writeDeepSky(frame, *sac, CatalogueCode::Sac, false, dsLimit, withoutMag, sink);
+        else
+            failure.set(ErrDataFile, why);
+    }
+    request.ObjectCount = sink.count;
+
+    // Point lists; a full list is reported by its number with what was written.
+    std::int16_t full = sink.full ? ChartError::TooManyObjects : 0;
+    std::string detailText;
+    std::int16_t detailNumber = 0;
+    const std::int16_t g = detail::computeGrid(frame, request, gridPoints, request.GridCount);
+    if (g != 0 && full == 0)
+        full = g;
+    const std::int16_t c = detail::computeConstellations(frame, request, constellationLinePoints,
+                                                         request.ConstellationLineCount, detailText);
+    if (c == ChartError::TooManyConstellationPoints) {
+        if (full == 0)
+            full = c;
+    } else if (c != 0) {
+        failure.set(c, detailText);
+    }
+    const std::int16_t h = detail::computeHorizon(frame, request, horizonPoints, request.HorizonCount,
+                                                  detailText, detailNumber);
+    if (h == ChartError::TooManyHorizonPoints) {
+        if (full == 0)
+            full = h;
+    } else if (h != 0) {
+        // The user-horizon errors come before the catalogue ones: their message names
+        // the file and its line.
+        failure = Failure{};
+        failure.set(h, detailText);
+        request.ErrorDetailNumber = detailNumber;
+    }
+    const std::int16_t m = detail::computeMilkyWay(frame, request, milkyWayPoints, request.MilkyWayCount);
+    if (m != 0 && full == 0)
+        full = m;
+
+    if (full != 0) {
+        request.ErrorNumber = full;
+        request.ErrorDetailNumber = 0;
+        request.ErrorDetailText.clear();
+        return -1;
+    }
+    if (failure.number != 0) {
+        request.ErrorNumber = failure.number;
+        request.ErrorDetailText = failure.detail.substr(0, 127);
+        return -1;
+    }
+    request.ErrorNumber = 0;
+    return 0;
+}
+
+} // namespace vur

@@ -1,0 +1,132 @@
+#pragma once
+// Shared pieces of the chart computation: the per-computation frame and the writer of
+// the point lists.
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "vur/catalogfiles.h"
+#include "vur/chartrecords.h"
+#include "vur/projection.h"
+#include "vur/vurtypes.h"
+
+namespace vur::detail {
+
+// Everything that is the same for every object of one computation.
+struct ChartFrame {
+    ChartProjection projection;
+    double years = 0.0;          // Julian years from J2000.0 (proper motion)
+    double beta[3] = {0, 0, 0};  // Earth's barycentric velocity over c, J2000 frame
+    bool refraction = false;
+    double refractionScale = 1.0;// pressure and temperature factor of the site
+    double zenith[3] = {0, 0, 1};// the site's zenith, J2000 frame
+    double toDate[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; // J2000 -> true equator of date
+    double siderealTime = 0.0;
+    double latitude = 0.0;
+    bool fieldOnly = true;       // objects of the view only (else whole catalogues)
+    double cornerAngle = M_PI;   // angular distance from the centre to a field corner
+    double cosCorner = -1.0;
+    double boxX = 1e6, boxY = 1e6;  // field half-extents in the plane, with a margin
+    double planePerRadian = 1.0; // plane units per radian near the centre
+
+    // Aberration, then refraction when the switch is on; v is a unit vector of the
+    // J2000 frame and stays one to first order.
+    void apparent(double v[3]) const
+    {
+        const double pb = v[0] * beta[0] + v[1] * beta[1] + v[2] * beta[2];
+        v[0] += beta[0] - pb * v[0];
+        v[1] += beta[1] - pb * v[1];
+        v[2] += beta[2] - pb * v[2];
+        if (refraction)
+            refract(v);
+    }
+
+    // Raises a true direction to where refraction shows it (Saemundsson 1986, Meeus
+    // "Astronomical Algorithms" 16.4, 1010 hPa and 10 C scaled to the site).
+    void refract(double v[3]) const
+    {
+        const double s = v[0] * zenith[0] + v[1] * zenith[1] + v[2] * zenith[2];
+        const double h = std::asin(s < -1.0 ? -1.0 : (s > 1.0 ? 1.0 : s)) * 180.0 / M_PI;
+        if (h < -1.0 || h > 89.9)
+            return;
+        const double r = refractionScale * 1.02 / std::tan((h + 10.3 / (h + 5.11)) * M_PI / 180.0)
+                         / 60.0 * M_PI / 180.0;
+        double t[3] = {zenith[0] - s * v[0], zenith[1] - s * v[1], zenith[2] - s * v[2]};
+        const double tn = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+        if (tn < 1e-12)
+            return;
+        const double cr = std::cos(r), sr = std::sin(r) / tn;
+        for (int i = 0; i < 3; ++i)
+            v[i] = v[i] * cr + t[i] * sr;
+    }
+
+    // Chart-plane position; false far behind the view (within about 20 degrees of the
+    // point opposite the centre), where the projection is of no use.
+    bool toPlane(const double v[3], double &x, double &y) const
+    {
+        const ChartProjection &p = projection;
+        const double d = 1.0 + p.axis[0] * v[0] + p.axis[1] * v[1] + p.axis[2] * v[2];
+        if (d < 0.06)
+            return false;
+        const double k = 1.0 / d;
+        x = k * (p.rowX[0] * v[0] + p.rowX[1] * v[1] + p.rowX[2] * v[2]);
+        y = k * (p.rowY[0] * v[0] + p.rowY[1] * v[1] + p.rowY[2] * v[2]);
+        return true;
+    }
+
+    bool nearView(double x, double y) const { return std::fabs(x) <= boxX && std::fabs(y) <= boxY; }
+
+    // Horizontal (azimuth from north through east, altitude) to a J2000 unit vector.
+    void horizontalToJ2000(double azimuth, double altitude, double v[3]) const;
+};
+
+void setUpFrame(ChartFrame &f, const ChartRequest &request, double siderealTime, double epoch,
+                const ObserverSite &site);
+
+// Writes polylines as x, y pairs with -1000 after each visible run, keeping only the
+// pieces near the view and dropping points closer than `eps` (plane units) to the last
+// one written.
+class PolylineWriter {
+public:
+    PolylineWriter(const ChartFrame &frame, std::vector<double> &out, double eps)
+        : m_frame(frame), m_out(out), m_eps2(eps * eps) {}
+
+    // A point of the current line (a J2000 unit vector already made apparent or not).
+    void point(const double v[3]);
+    // Starts a line; a label marker and its value (0: none) go before the pen lift of
+    // each visible run of it.
+    void beginLine(double labelMarker = 0.0, double labelValue = 0.0);
+    void endLine();
+
+private:
+    void endRun();
+    const ChartFrame &m_frame;
+    std::vector<double> &m_out;
+    double m_eps2;
+    bool m_havePrev = false, m_prevNear = false, m_runOpen = false, m_pending = false;
+    double m_prevX = 0, m_prevY = 0, m_lastX = 0, m_lastY = 0, m_pendX = 0, m_pendY = 0;
+    double m_pendingLabelMarker = 0.0, m_pendingLabelValue = 0.0;
+};
+
+// The point lists of the chart (grid, constellations, horizon, Milky Way). Each
+// returns 0, or the buffer-full error, or another error number with its detail.
+std::int16_t computeGrid(const ChartFrame &f, const ChartRequest &request, double *out,
+                         std::int16_t &count);
+std::int16_t computeConstellations(const ChartFrame &f, const ChartRequest &request,
+                                   double *out, std::int16_t &count, std::string &detail);
+std::int16_t computeHorizon(const ChartFrame &f, const ChartRequest &request, double *out,
+                            std::int16_t &count, std::string &detail, std::int16_t &detailNumber);
+std::int16_t computeMilkyWay(const ChartFrame &f, const ChartRequest &request, double *out,
+                             std::int16_t &count);
+
+// A user horizon profile: altitude (radians) of the skyline for an azimuth (radians,
+// from north through east), linearly interpolated, or an error number (6556..6560)
+// with its detail.
+struct UserHorizon {
+    std::vector<double> azimuth, altitude;
+    double altitudeAt(double az) const;
+};
+std::int16_t readUserHorizon(const std::string &path, UserHorizon &horizon, std::string &detail,
+                             std::int16_t &detailNumber);
+
+} // namespace vur::detail

@@ -1,0 +1,212 @@
+"""Parsers and writers of tools/databuild on real excerpts of the public sources."""
+import glob
+import math
+import os
+import struct
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIX = os.path.join(HERE, "fixtures")
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "databuild"))
+
+import locations  # noqa: E402
+import qorcat  # noqa: E402
+import sources  # noqa: E402
+import tycho2  # noqa: E402
+
+
+def fixture(name, binary=False):
+    with open(os.path.join(FIX, name), "rb") as f:
+        data = f.read()
+    return data if binary else data.decode("utf-8")
+
+
+class StarSources(unittest.TestCase):
+    def test_proper_motions(self):
+        pm = sources.parse_hip_pm(fixture("hip_pm.dat"))
+        self.assertEqual(pm[32349], (-546.01, -1223.07))  # Sirius
+        self.assertEqual(pm[1], (-4.58, -1.61))
+
+    def test_cross_identifications_with_empty_fields(self):
+        c = sources.parse_cross_id(fixture("cross-id.dat"))
+        self.assertEqual(c[27989], (113271, 39801, 2061))  # Betelgeuse: SAO, HD, HR
+        self.assertEqual(c[1], (128522, 224700, 0))        # no HR number
+
+    def test_bayer_flamsteed_with_components(self):
+        counter = sources.Counter()
+        bf = sources.parse_bayer_flamsteed(fixture("name.fab"), counter)
+        self.assertEqual(counter.bad, 0)
+        ori = sources.CONSTELLATION_CODE["ori"]
+        self.assertEqual(bf[27989], {"bayer": 1, "bayer_index": -1, "flamsteed": 58,
+                                     "constellation": ori})
+        self.assertEqual(bf[10176]["flamsteed"], 59)        # "59_And_A"
+        self.assertEqual(bf[5447]["bayer"], 2)                 # beta And
+
+    def test_constellation_codes_follow_the_abbreviations(self):
+        self.assertEqual(len(sources.CONSTELLATIONS), 88)
+        self.assertEqual(sources.CONSTELLATIONS[0], "And")
+        self.assertEqual(sources.CONSTELLATION_CODE["aqr"], 4)   # Aql before Aqr
+        self.assertEqual(sources.CONSTELLATION_CODE["cae"], 9)   # case ignored: Cae after Boo
+        self.assertEqual(sources.CONSTELLATION_CODE["ori"], 59)
+
+    def test_proper_names(self):
+        names = sources.parse_star_names(fixture("star_names.fab"))
+        self.assertEqual(names[27989], "Betelgeuse")
+        self.assertEqual(names[32349], "Sirius")
+
+    def test_variable_and_double_stars(self):
+        g = sources.parse_gcvs(fixture("gcvs_hip_part.dat"))
+        self.assertEqual([x["name"] for x in g], ["R And", "W And", "Z And", "α Ori"])
+        self.assertEqual(g[0]["period"], 409.2)
+        self.assertEqual((g[3]["max"], g[3]["min"], g[3]["period"]), (0.0, 1.3, 2335.0))
+        self.assertIsNone(g[2]["min"] if g[2]["min"] is None else None)
+        self.assertEqual(sources.gcvs_ascii_name("α Ori"), "alf Ori")
+        w = sources.parse_wds(fixture("wds_hip_part.dat"))
+        self.assertEqual(w[0], {"hip": 3, "wds": "00000+3852", "year": 2015.0, "pa": 108.0,
+                                "sep": 6.6})
+
+    def test_d3_stars(self):
+        stars = sources.parse_d3_stars(fixture("stars.json"))
+        ra, dec, v, bv = stars[32349]
+        # Sirius, ICRS J2000 (SIMBAD 06 45 08.917 -16 42 58.02), to the file's 4 decimals.
+        self.assertAlmostEqual(ra, (6 + 45 / 60 + 8.917 / 3600) * 15, delta=2e-4)
+        self.assertAlmostEqual(dec, -(16 + 42 / 60 + 58.02 / 3600), delta=2e-4)
+        self.assertLess(v, -1.4)
+        self.assertTrue(0 <= stars[1][0] < 360)
+
+    def test_bad_lines_are_counted_not_fatal(self):
+        counter = sources.Counter()
+        pm = sources.parse_hip_pm("1\t2.0\t3.0\nbad line\n4\tx\t1\n5\t1\t1\n", counter)
+        self.assertEqual(sorted(pm), [1, 5])
+        self.assertEqual(counter.bad, 2)
+
+
+class DeepSkySources(unittest.TestCase):
+    def test_openngc_rows(self):
+        rows = sources.read_openngc(os.path.join(FIX, "openngc.kscat"))
+        by_name = {r["name"]: r for r in rows}
+        self.assertIn("M 31", by_name)
+        self.assertNotIn(255, [r["kind"] for r in rows])     # nonexistent entries left out
+        m31 = by_name["M 31"]
+        self.assertEqual(m31["kind"], 8)
+        self.assertEqual(sources.ngc_designation(m31["ident"]), ("NGC 224", 224))
+        self.assertEqual(sources.messier_number(m31["name"], m31["long_name"]), 31)
+        self.assertEqual(m31["pa"], 35.0)
+        self.assertEqual(sources.ngc_designation("IC0434"), ("IC 434", -434))
+        self.assertEqual(sources.ngc_designation("M 45"), (None, 0))
+
+    def test_galaxy_classes(self):
+        cases = [("E0", 1), ("SA0^-", 2), ("S0", 2), ("SA(s)b", 3), ("SB(s)m", 3), ("IBm", 4),
+                 ("SAB(s)c pec", 5), ("cE2", 6), ("dE4", 7), ("(R)SB(r)0+", 8), ("", 0)]
+        for morph, expected in cases:
+            with self.subTest(morph=morph):
+                self.assertEqual(sources.galaxy_class(morph), expected)
+
+
+class Writers(unittest.TestCase):
+    def test_zoned_file_layout(self):
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "t.bin")
+            recs = []
+            for dec, mag in [(-89.0, 5.0), (10.5, 3.0), (10.1, 1.0), (89.9, 2.0)]:
+                rec = qorcat.STAR.pack(*qorcat.unit_vector(0.0, dec), 0, 0, 0, qorcat.mmag(mag),
+                                       -32768, 1, 2, 3, -1, 0)
+                recs.append((dec, mag, rec))
+            qorcat.write_zoned(path, qorcat.KIND_STARS, qorcat.STAR, recs)
+            data = open(path, "rb").read()
+            magic, kind, size, count, zones, _, _ = qorcat.HEADER.unpack_from(data, 0)
+            self.assertEqual((magic, kind, size, count, zones), (qorcat.MAGIC, 1, 44, 4, 90))
+            starts = struct.unpack_from("<91I", data, 32)
+            self.assertEqual(starts[0], 0)
+            self.assertEqual(starts[90], 4)
+            z = qorcat.zone_of(10.5)
+            self.assertEqual(starts[z + 1] - starts[z], 2)
+            first = qorcat.STAR.unpack_from(data, 32 + 91 * 4 + starts[z] * 44)
+            self.assertEqual(first[6], 1000)  # sorted by magnitude within the zone
+
+    def test_space_motion_matches_the_angle_rates(self):
+        ra, dec, pmra, pmde = 101.287, -16.716, -546.01, -1223.07
+        v = qorcat.space_motion(ra, dec, pmra, pmde)
+        p = qorcat.unit_vector(ra, dec)
+        k = math.radians(1 / 3600000.0)
+        self.assertAlmostEqual(sum(a * b for a, b in zip(v, p)), 0.0, places=15)
+        self.assertAlmostEqual(math.sqrt(sum(a * a for a in v)), math.hypot(pmra, pmde) * k,
+                               places=12)
+
+
+class Locations(unittest.TestCase):
+    def test_place_lines(self):
+        places = locations.parse_cities(fixture("cities.txt"))
+        self.assertGreaterEqual(len(places), 3)
+        paris = [p for p in places if p["name"] == "Paris" and p["country"] == "FR"][0]
+        line = locations.place_line(paris)
+        fields = line.split(",")
+        self.assertEqual(len(fields), 6)
+        self.assertEqual(fields[:2], ["Paris", "France"])
+        self.assertRegex(fields[2], r"^48 5[01] \d+ N$")
+        self.assertRegex(fields[3], r"^2 \d+ \d+ E$")
+        self.assertEqual(fields[5], "gmt+1")
+        tokyo = [p for p in places if p["name"] == "Tokyo"][0]
+        self.assertTrue(locations.place_line(tokyo).endswith(",gmt+9"))
+
+    def test_sexagesimal_carry(self):
+        self.assertEqual(locations.dms(48.9999999, "N", "S"), "49 0 0 N")
+        self.assertEqual(locations.dms(-0.5, "E", "W"), "0 30 0 W")
+        self.assertEqual(locations.zone_text(5.5), "gmt+5.5")
+        self.assertEqual(locations.zone_text(-3), "gmt-3")
+
+
+class Tycho2(unittest.TestCase):
+    # Two lines in the layout of tyc2.dat (ReadMe of I/259): a mean-position row and
+    # an "X" row that has only the observed position.
+    LINE = ("0001 00008 1| |  2.31750494|  2.23184345|  -16.3|   -9.0| 68| 73| 1.7| 1.8|"
+            "1958.89|1951.94| 4|1.0|1.0|0.9|1.0|12.146|0.158|12.146|0.223|999| |         |"
+            "  2.31754222|  2.23186444|1.67|1.54| 88.0|100.8| | -0.2\n")
+
+    def test_mean_position_row(self):
+        row = tycho2.parse_line(self.LINE)
+        self.assertIsNotNone(row)
+        ra, dec, pmra, pmde, v, bv, hip, tyc = row
+        self.assertAlmostEqual(ra, 2.31750494)
+        self.assertEqual((pmra, pmde), (-16.3, -9.0))
+        self.assertAlmostEqual(v, 12.146)
+        self.assertEqual(tyc, (1 << 16) | (8 << 2) | 1)
+
+    def test_bad_row(self):
+        self.assertIsNone(tycho2.parse_line("garbage"))
+
+
+CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"),
+                     "qor-data", "extract")
+
+
+@unittest.skipUnless(glob.glob(os.path.join(CACHE, "stellarium-*")), "no downloaded sources")
+class FullSources(unittest.TestCase):
+    """The whole files, when the data build has already fetched them."""
+
+    def test_counts(self):
+        st = glob.glob(os.path.join(CACHE, "stellarium-*"))[0] + "/usr/share/stellarium/"
+        with open(st + "stars/default/hip_pm.dat", encoding="utf-8") as f:
+            self.assertEqual(len(sources.parse_hip_pm(f.read())), 117955)
+        with open(st + "stars/default/cross-id.dat", encoding="utf-8") as f:
+            cross = sources.parse_cross_id(f.read())
+        self.assertGreater(sum(1 for v in cross.values() if v[0] > 0), 100000)
+        counter = sources.Counter()
+        with open(st + "stars/default/name.fab", encoding="utf-8") as f:
+            sources.parse_bayer_flamsteed(f.read(), counter)
+        self.assertEqual(counter.bad, 1)  # the source's own defect: " 45836|37_Ly"
+        with open(st + "translations/stellarium-skycultures/fr.qm", "rb") as f:
+            fr = sources.french_names(sources.parse_qm(f.read()))
+        self.assertEqual(fr["Polaris"], "Étoile Polaire")
+        self.assertEqual(fr["Andromeda"], "Andromède")
+        with open(st + "nebulae/default/catalog.dat", "rb") as f:
+            dso = sources.read_stellarium_dso(f.read())
+        self.assertEqual(len(dso), 94663)
+        m31 = [r for r in dso if r["m"] == 31][0]
+        self.assertEqual((m31["ngc"], m31["pgc"]), (224, 2557))
+
+
+if __name__ == "__main__":
+    unittest.main()

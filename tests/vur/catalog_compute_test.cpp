@@ -1,0 +1,588 @@
+// The chart computation on the real data folder: positions against an independent
+// apparent-place chain (ERFA's eraApci13/eraAtciq, which also carries parallax, radial
+// velocity and light deflection), the buffer-full protocol, the point-list codings and
+// the catalogue errors.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
+#include <erfa.h>
+#include <string>
+#include <vector>
+
+#include "support/testsupport.h"
+#include "vur/computeobjects.h"
+#include "vur/projection.h"
+#include "vur/vur.h"
+
+namespace {
+
+constexpr double Deg = M_PI / 180.0;
+constexpr double Arcsec = Deg / 3600.0;
+
+std::string dataFolder()
+{
+    const QString d = qor::test::dataDir();
+    return d.isEmpty() ? std::string() : QDir(d).absolutePath().toStdString();
+}
+
+#define REQUIRE_DATA()                                                                      \
+    const std::string data = dataFolder();                                                  \
+    ASSERT_FALSE(data.empty()) << "No catalogue data folder: run tools/build-data.sh "     \
+                                  "<build>/bin/catalog or set QOR_DATA_DIR";                \
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(data + "/vur.hip")))                   \
+        << "vur.hip missing in " << data
+
+// Buffers as the application keeps them, with a guard zone after each to catch writes
+// beyond the capacity.
+struct Buffers {
+    static constexpr double Guard = 123456.0;
+    std::vector<vur::ChartObject> objects;
+    std::vector<double> grid, lines, horizon, milkyWay;
+    int objectCapacity = 0;
+
+    void allocate(vur::ChartRequest &r)
+    {
+        objectCapacity = r.ObjectCapacity;
+        objects.assign(std::size_t(r.ObjectCapacity) + 8, vur::ChartObject{});
+        for (std::size_t i = std::size_t(r.ObjectCapacity); i < objects.size(); ++i)
+            objects[i].Magnitude = float(Guard);
+        grid.assign(std::size_t(r.GridCapacity) + 8, Guard);
+        lines.assign(std::size_t(r.ConstellationLineCapacity) + 8, Guard);
+        horizon.assign(std::size_t(r.HorizonCapacity) + 8, Guard);
+        milkyWay.assign(std::size_t(r.MilkyWayCapacity) + 8, Guard);
+    }
+
+    bool guardsIntact(const vur::ChartRequest &r) const
+    {
+        for (std::size_t i = std::size_t(objectCapacity); i < objects.size(); ++i)
+            if (objects[i].Magnitude != float(Guard))
+                return false;
+        auto ok = [](const std::vector<double> &v, int cap) {
+            for (std::size_t i = std::size_t(cap); i < v.size(); ++i)
+                if (v[i] != Guard)
+                    return false;
+            return true;
+        };
+        return ok(grid, r.GridCapacity) && ok(lines, r.ConstellationLineCapacity) &&
+               ok(horizon, r.HorizonCapacity) && ok(milkyWay, r.MilkyWayCapacity);
+    }
+};
+
+// A request as the chart computation fills it for the default data.
+vur::ChartRequest makeRequest(const std::string &data, double raDeg, double decDeg, double fieldDeg)
+{
+    vur::ChartRequest r;
+    r.ProgramFolder = data;
+    r.Catalog_path = data;
+    r.MilkyWayPath = data + "/vur.mkw";
+    r.CentreRA = float(raDeg * Deg);
+    r.CentreDE = float(decDeg * Deg);
+    r.Field = float(fieldDeg * Deg);
+    r.AspectX = 1.0f;
+    r.AspectY = 0.75f;
+    r.SaoDisplayed = 1;
+    r.RngcIcDisplayed = 1;
+    r.Dsadv_inmo = 1;
+    r.StarMagnitudeLimit = 9.0f;
+    r.DeepSkyMagnitudeLimit = 1000.0f;
+    r.ObjectCapacity = 64000;
+    r.GridCapacity = 3500;
+    r.ConstellationLineCapacity = 2500;
+    r.HorizonCapacity = 800;
+    r.MilkyWayCapacity = 1400;
+    r.FieldOnly = 1;
+    return r;
+}
+
+// Paris, 2026-01-15 21:00 UT.
+vur::ObserverSite paris()
+{
+    vur::ObserverSite s;
+    s.Latitude = 48.8566 * Deg;
+    s.Longitude = -2.3522 * Deg;
+    s.Altitude = 35;
+    s.TimeZone = 1.0;
+    return s;
+}
+
+vur::DateRecord testDate()
+{
+    vur::DateRecord d;
+    d.Year = 2026;
+    d.Month = 1;
+    d.Day = 15;
+    d.Hour = 21;
+    return d;
+}
+
+double epochOf(const vur::DateRecord &d)
+{
+    return d.Year + (d.Month - 1) / 12.0 + double(d.Day) / vur::DaysInYear(d.Year);
+}
+
+std::int16_t compute(vur::ChartRequest &r, Buffers &b)
+{
+    const vur::DateRecord d = testDate();
+    const vur::ObserverSite s = paris();
+    return vur::ComputeObjectsPositions(r, vur::SideralTime(d, s), epochOf(d), s, b.objects.data(),
+                                        b.grid.data(), b.lines.data(), b.horizon.data(),
+                                        b.milkyWay.data());
+}
+
+std::string designation(const vur::ChartObject &o)
+{
+    return std::string(o.Designation, strnlen(o.Designation, sizeof o.Designation));
+}
+
+const vur::ChartObject *find(const Buffers &b, const vur::ChartRequest &r, const std::string &desig,
+                             std::int16_t catalogue)
+{
+    for (int i = 0; i < r.ObjectCount; ++i)
+        if (b.objects[std::size_t(i)].Catalogue == catalogue && designation(b.objects[std::size_t(i)]) == desig)
+            return &b.objects[std::size_t(i)];
+    return nullptr;
+}
+
+// Apparent direction in the J2000 frame for a catalogue position (ICRS, epoch J2000),
+// by ERFA: astrometric place with aberration and light deflection, then back from the
+// CIRS to the GCRS axes.
+void ercaReference(double ra, double dec, double pmRaMasCosDec, double pmDecMas, double plxMas,
+                   double rvKms, double epoch, double &raOut, double &decOut)
+{
+    const double tt = 2451545.0 + (epoch - 2000.0) * 365.25;
+    eraASTROM astrom;
+    double eo = 0.0;
+    eraApci13(tt, 0.0, &astrom, &eo);
+    const double pr = pmRaMasCosDec / std::cos(dec) * Arcsec / 1000.0;
+    const double pd = pmDecMas * Arcsec / 1000.0;
+    double ri = 0.0, di = 0.0;
+    eraAtciq(ra, dec, pr, pd, plxMas / 1000.0, rvKms, &astrom, &ri, &di);
+    double v[3], w[3];
+    eraS2c(ri, di, v);
+    eraTrxp(astrom.bpn, v, w);
+    eraC2s(w, &raOut, &decOut);
+    raOut = eraAnp(raOut);
+}
+
+double separation(double ra1, double de1, double ra2, double de2)
+{
+    return eraSeps(ra1, de1, ra2, de2);
+}
+
+struct KnownObject {
+    const char *name;
+    const char *designation;
+    std::int16_t catalogue;
+    // ICRS J2000 (SIMBAD): hours, degrees; proper motion mas/yr; parallax mas; km/s.
+    double raH, raM, raS;
+    int decSign;
+    double decD, decM, decS;
+    double pmRa, pmDec, plx, rv;
+    double toleranceArcsec;
+};
+
+// SIMBAD (CDS) positions: Hipparcos new reduction (van Leeuwen 2007) for the stars;
+// 2MASS/NED centres for M31; the Trapezium region for M42 (catalogue centres of the
+// nebula differ by tens of arcseconds, hence its tolerance).
+const KnownObject knownObjects[] = {
+    {"Betelgeuse", "SAO 113271", vur::CatalogueCode::Sao, 5, 55, 10.30536, 1, 7, 24, 25.4304, 27.54, 11.30, 6.55, 21.91, 1.0},
+    {"Polaris", "SAO 308", vur::CatalogueCode::Sao, 2, 31, 49.09456, 1, 89, 15, 50.7923, 44.48, -11.85, 7.54, -16.42, 1.0},
+    {"Sirius", "SAO 151881", vur::CatalogueCode::Sao, 6, 45, 8.91728, -1, 16, 42, 58.0171, -546.01, -1223.07, 379.21, -5.50, 1.0},
+    {"M31", "NGC 224", vur::CatalogueCode::RngcIc, 0, 42, 44.330, 1, 41, 16, 7.50, 0, 0, 0, 0, 5.0},
+    {"M42", "NGC 1976", vur::CatalogueCode::RngcIc, 5, 35, 17.3, -1, 5, 23, 28.0, 0, 0, 0, 0, 60.0},
+};
+
+TEST(CatalogCompute, KnownPositionsAgainstErfaApparentPlaces)
+{
+    REQUIRE_DATA();
+    for (const KnownObject &k : knownObjects) {
+        SCOPED_TRACE(k.name);
+        const double ra = (k.raH + k.raM / 60.0 + k.raS / 3600.0) * 15.0 * Deg;
+        const double dec = k.decSign * (k.decD + k.decM / 60.0 + k.decS / 3600.0) * Deg;
+        vur::ChartRequest r = makeRequest(data, ra / Deg, dec / Deg, 10.0);
+        Buffers b;
+        b.allocate(r);
+        ASSERT_EQ(compute(r, b), 0) << "error " << r.ErrorNumber << " " << r.ErrorDetailText;
+        const vur::ChartObject *o = find(b, r, k.designation, k.catalogue);
+        ASSERT_NE(o, nullptr) << k.designation << " not in the chart";
+        double refRa = 0.0, refDec = 0.0;
+        ercaReference(ra, dec, k.pmRa, k.pmDec, k.plx, k.rv, epochOf(testDate()), refRa, refDec);
+        const double sep = separation(o->RightAscension, o->Declination, refRa, refDec) / Arcsec;
+        EXPECT_LT(sep, k.toleranceArcsec) << "expected RA " << refRa << " Dec " << refDec << ", got RA "
+                                          << o->RightAscension << " Dec " << o->Declination;
+        // The plane position is the projection of the same place.
+        double x = 0.0, y = 0.0;
+        vur::Equa2XY(o->RightAscension, o->Declination, r.CentreRA, r.CentreDE, r.Field, r.Rotation,
+                     r.MirrorBits, x, y);
+        EXPECT_NEAR(o->X, x, 2e-6);
+        EXPECT_NEAR(o->Y, y, 2e-6);
+    }
+}
+
+TEST(CatalogCompute, StarAndDeepSkyAttributes)
+{
+    REQUIRE_DATA();
+    vur::ChartRequest r = makeRequest(data, 88.0, 0.0, 30.0); // Orion
+    Buffers b;
+    b.allocate(r);
+    ASSERT_EQ(compute(r, b), 0);
+    const vur::ChartObject *betelgeuse = find(b, r, "SAO 113271", vur::CatalogueCode::Sao);
+    const vur::ChartObject *rigel = find(b, r, "SAO 131907", vur::CatalogueCode::Sao);
+    ASSERT_TRUE(betelgeuse && rigel);
+    EXPECT_EQ(betelgeuse->Number, 113271);
+    EXPECT_GE(betelgeuse->Attribute2, 6) << "a red star";   // B-V 1.85
+    EXPECT_LE(rigel->Attribute2, 2) << "a blue star";       // B-V -0.03
+    EXPECT_GT(rigel->Attribute1, 20);
+    EXPECT_EQ(betelgeuse->Attribute4, 59) << "Orion is constellation 59";
+    const vur::ChartObject *m42 = find(b, r, "NGC 1976", vur::CatalogueCode::RngcIc);
+    ASSERT_NE(m42, nullptr);
+    EXPECT_EQ(m42->Flags, 42) << "Messier number";
+    EXPECT_GT(m42->Attribute1, 100) << "major axis in tenths of arcminute";
+    EXPECT_EQ(m42->Kind, vur::ObjectKind::DiffuseNebula);
+    for (int i = 0; i < r.ObjectCount; ++i) {
+        const vur::ChartObject &o = b.objects[std::size_t(i)];
+        if (o.Kind == vur::ObjectKind::Star) {
+            ASSERT_LE(o.Magnitude, r.StarMagnitudeLimit) << designation(o);
+            ASSERT_GE(o.Attribute1, 1);
+            ASSERT_LE(o.Attribute1, 25);
+        }
+    }
+    EXPECT_EQ(r.StarCount, [&] {
+        int n = 0;
+        for (int i = 0; i < r.ObjectCount; ++i)
+            n += b.objects[std::size_t(i)].Kind == vur::ObjectKind::Star;
+        return n;
+    }());
+}
+
+TEST(CatalogCompute, FieldOnlyKeepsTheViewAndWholeCataloguesKeepAll)
+{
+    REQUIRE_DATA();
+    vur::ChartRequest r = makeRequest(data, 200.0, 30.0, 20.0);
+    r.RngcIcDisplayed = 0;
+    Buffers b;
+    b.allocate(r);
+    ASSERT_EQ(compute(r, b), 0);
+    const int inField = r.ObjectCount;
+    ASSERT_GT(inField, 100);
+    for (int i = 0; i < r.ObjectCount; ++i) {
+        const vur::ChartObject &o = b.objects[std::size_t(i)];
+        ASSERT_LE(std::fabs(o.X), r.AspectX * 1.03f);
+        ASSERT_LE(std::fabs(o.Y), r.AspectY * 1.03f);
+    }
+    vur::ChartRequest all = makeRequest(data, 200.0, 30.0, 20.0);
+    all.RngcIcDisplayed = 0;
+    all.FieldOnly = 0;
+    all.StarMagnitudeLimit = 6.0f;
+    all.ObjectCapacity = 192000;
+    all.GridCapacity = 13500;
+    all.ConstellationLineCapacity = 7500;
+    all.HorizonCapacity = 2800;
+    all.MilkyWayCapacity = 3400;
+    Buffers ball;
+    ball.allocate(all);
+    ASSERT_EQ(compute(all, ball), 0) << all.ErrorNumber;
+    EXPECT_GT(all.StarCount, 4500) << "every SAO star to magnitude 6 of the whole sky";
+    EXPECT_LT(all.StarCount, 6000);
+}
+
+// The application's grow-and-retry loop: capacities grow by the documented steps.
+TEST(CatalogCompute, BufferFullIsReportedByNumberAndNeverOverrun)
+{
+    REQUIRE_DATA();
+    struct Row {
+        const char *name;
+        int objects, grid, lines, horizon, milkyWay;
+        std::int16_t expected;
+    };
+    const Row rows[] = {
+        {"objects", 10, 3500, 2500, 800, 1400, 109},
+        {"grid", 64000, 10, 2500, 800, 1400, 110},
+        {"constellations", 64000, 3500, 10, 800, 1400, 111},
+        {"horizon", 64000, 3500, 2500, 10, 1400, 425},
+        {"milky way", 64000, 3500, 2500, 800, 10, 5831},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        vur::ChartRequest r = makeRequest(data, 270.0, -20.0, 120.0); // Sagittarius, horizon in view
+        r.ObjectCapacity = row.objects;
+        r.GridCapacity = std::int16_t(row.grid);
+        r.ConstellationLineCapacity = std::int16_t(row.lines);
+        r.HorizonCapacity = std::int16_t(row.horizon);
+        r.MilkyWayCapacity = std::int16_t(row.milkyWay);
+        Buffers b;
+        b.allocate(r);
+        EXPECT_LT(compute(r, b), 0);
+        EXPECT_EQ(r.ErrorNumber, row.expected);
+        EXPECT_TRUE(b.guardsIntact(r)) << "a buffer was written beyond its capacity";
+        EXPECT_LE(r.ObjectCount, r.ObjectCapacity);
+        EXPECT_LE(r.GridCount, r.GridCapacity);
+        EXPECT_LE(r.MilkyWayCount, r.MilkyWayCapacity);
+    }
+
+    // Grow as the application does until the computation succeeds.
+    vur::ChartRequest r = makeRequest(data, 270.0, -20.0, 180.0);
+    r.ObjectCapacity = 1000;
+    r.GridCapacity = 500;
+    r.ConstellationLineCapacity = 500;
+    r.HorizonCapacity = 200;
+    r.MilkyWayCapacity = 600;
+    int calls = 0;
+    std::int16_t status = -1;
+    while (calls < 11) {
+        Buffers b;
+        b.allocate(r);
+        status = compute(r, b);
+        ++calls;
+        ASSERT_TRUE(b.guardsIntact(r));
+        if (status >= 0)
+            break;
+        switch (r.ErrorNumber) {
+        case 109: r.ObjectCapacity += 64000; break;
+        case 110: r.GridCapacity = std::int16_t(r.GridCapacity + 1000); break;
+        case 111: r.ConstellationLineCapacity = std::int16_t(r.ConstellationLineCapacity + 500); break;
+        case 425: r.HorizonCapacity = std::int16_t(r.HorizonCapacity + 200); break;
+        case 5831: r.MilkyWayCapacity = std::int16_t(r.MilkyWayCapacity + 200); break;
+        default: FAIL() << "unexpected error " << r.ErrorNumber;
+        }
+    }
+    EXPECT_EQ(status, 0) << "still failing after " << calls << " calls, error " << r.ErrorNumber;
+}
+
+TEST(CatalogCompute, CataloguesThatCannotBeHadAnswerCannotOpen)
+{
+    REQUIRE_DATA();
+    struct Row {
+        const char *name;
+        std::int16_t vur::ChartRequest::*flag;
+        std::int16_t error;
+    };
+    const Row rows[] = {
+        {"UCAC4", &vur::ChartRequest::Ucac4Displayed, 7225},
+        {"GSC", &vur::ChartRequest::GscDisplayed, 164},
+        {"USNO-A", &vur::ChartRequest::UsnoaDisplayed, 329},
+        {"NOMAD", &vur::ChartRequest::NomadDisplayed, 6144},
+        {"Gaia", &vur::ChartRequest::GaiaDisplayed, 8793},
+        {"Gliese", &vur::ChartRequest::GlieseDisplayed, 7929},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        vur::ChartRequest r = makeRequest(data, 10.0, 41.0, 2.0);
+        r.*row.flag = 1;
+        Buffers b;
+        b.allocate(r);
+        EXPECT_LT(compute(r, b), 0);
+        EXPECT_EQ(r.ErrorNumber, row.error);
+        EXPECT_GT(r.ObjectCount, 0) << "the other catalogues are still computed";
+    }
+    // A data folder without the star file: the Hipparcos error with the file named.
+    QTemporaryDir empty;
+    vur::ChartRequest r = makeRequest(empty.path().toStdString(), 10.0, 41.0, 2.0);
+    Buffers b;
+    b.allocate(r);
+    EXPECT_LT(compute(r, b), 0);
+    EXPECT_EQ(r.ErrorNumber, 6143);
+    EXPECT_NE(r.ErrorDetailText.find("vur.hip"), std::string::npos) << r.ErrorDetailText;
+}
+
+// A tiny reader of the point lists, as the drawing reads them.
+struct Polyline {
+    std::vector<std::pair<double, double>> points;
+};
+
+std::vector<Polyline> readLines(const double *v, int from, int to, bool &ok)
+{
+    std::vector<Polyline> out;
+    Polyline cur;
+    ok = true;
+    for (int i = from; i < to;) {
+        if (v[i] <= -1000.0) {
+            if (v[i] != -1000.0)
+                ok = false;
+            if (!cur.points.empty())
+                out.push_back(cur);
+            cur = Polyline{};
+            ++i;
+            continue;
+        }
+        if (i + 1 >= to || v[i + 1] <= -1000.0) {
+            ok = false;
+            return out;
+        }
+        cur.points.emplace_back(v[i], v[i + 1]);
+        i += 2;
+    }
+    if (!cur.points.empty())
+        out.push_back(cur);
+    return out;
+}
+
+TEST(CatalogCompute, PointListCodingsReadBack)
+{
+    REQUIRE_DATA();
+    vur::ChartRequest r = makeRequest(data, 84.0, 20.0, 150.0);
+    r.Grid_type = vur::GridType::Equatorial;
+    Buffers b;
+    b.allocate(r);
+    ASSERT_EQ(compute(r, b), 0);
+
+    // Constellations: figures, exactly one -2000, then boundaries.
+    int closeAt = -1, closes = 0;
+    for (int i = 0; i < r.ConstellationLineCount; ++i)
+        if (b.lines[std::size_t(i)] == -2000.0) {
+            ++closes;
+            closeAt = i;
+        }
+    ASSERT_EQ(closes, 1);
+    bool ok = false;
+    const auto figures = readLines(b.lines.data(), 0, closeAt, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_GT(figures.size(), 10u);
+    const auto bounds = readLines(b.lines.data(), closeAt + 1, r.ConstellationLineCount, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_GT(bounds.size(), 10u);
+
+    // Grid: markers, label values after label markers, x, y pairs otherwise.
+    int raLabels = 0, decLabels = 0, equatorColour = 0;
+    for (int i = 0; i < r.GridCount;) {
+        const double v = b.grid[std::size_t(i)];
+        if (v == -1001.0 || v == -1002.0 || v == -1003.0 || v == -1004.0) {
+            ASSERT_LT(i + 1, r.GridCount);
+            const double value = b.grid[std::size_t(i + 1)];
+            if (v == -1001.0) {
+                ++raLabels;
+                EXPECT_GE(value, 0.0);
+                EXPECT_LT(value, 2.0 * M_PI);
+                EXPECT_NEAR(std::fmod(value / (15.0 * Deg) + 1e-9, 1.0), 0.0, 1e-8) << "whole hours on a wide chart";
+            } else {
+                ++decLabels;
+                EXPECT_LE(std::fabs(value), M_PI / 2);
+            }
+            i += 2;
+        } else if (v == -1000.0 || v == -1010.0 || v == -1011.0) {
+            equatorColour += v == -1011.0;
+            ++i;
+        } else {
+            ASSERT_GT(v, -1000.0) << "unknown marker " << v;
+            ASSERT_LT(i + 1, r.GridCount);
+            i += 2;
+        }
+    }
+    EXPECT_GT(raLabels, 2);
+    EXPECT_GT(decLabels, 2);
+    EXPECT_EQ(equatorColour, 1);
+
+    // Horizon: records of four values or single -1000; points at altitude 0.
+    const vur::ChartProjection proj(r.CentreRA, r.CentreDE, r.Field, r.Rotation, r.MirrorBits);
+    const vur::DateRecord d = testDate();
+    const vur::ObserverSite s = paris();
+    const double lst = vur::SideralTime(d, s);
+    const double jd = vur::Date2JulianDay(d);
+    int records = 0;
+    for (int i = 0; i < r.HorizonCount;) {
+        if (b.horizon[std::size_t(i)] == -1000.0) {
+            ++i;
+            continue;
+        }
+        ASSERT_LE(i + 4, r.HorizonCount);
+        EXPECT_EQ(b.horizon[std::size_t(i + 2)], -1000.0) << "no user horizon: no second point";
+        double ra = 0.0, dec = 0.0, raDate = 0.0, decDate = 0.0, az = 0.0, alt = 0.0;
+        proj.unproject(b.horizon[std::size_t(i)], b.horizon[std::size_t(i + 1)], &ra, &dec);
+        vur::Precession(jd, 0, ra, dec, raDate, decDate);
+        vur::UpdateRefractionInDLL(0);
+        vur::Equa2Horiz(0, raDate, decDate, lst, s, az, alt);
+        EXPECT_NEAR(alt, 0.0, 20.0 * Arcsec) << "record at " << i;
+        ++records;
+        i += 4;
+    }
+    EXPECT_GT(records, 5);
+
+    // Milky Way: segments of pairs.
+    const auto mw = readLines(b.milkyWay.data(), 0, r.MilkyWayCount, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_GT(mw.size(), 3u);
+}
+
+TEST(CatalogCompute, UserHorizonGivesSecondPoints)
+{
+    REQUIRE_DATA();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("horizon.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# a wall of 10 degrees to the south\n0 2\n90 2\n180 10\n270 2\n");
+    f.close();
+    vur::ChartRequest r = makeRequest(data, 0.0, 0.0, 120.0);
+    r.User_horizon_path = path.toStdString();
+    r.User_horizon_name = "Mur";
+    Buffers b;
+    b.allocate(r);
+    ASSERT_EQ(compute(r, b), 0) << r.ErrorNumber;
+    int second = 0;
+    for (int i = 0; i < r.HorizonCount;) {
+        if (b.horizon[std::size_t(i)] == -1000.0) {
+            ++i;
+            continue;
+        }
+        second += b.horizon[std::size_t(i + 2)] > -1000.0;
+        i += 4;
+    }
+    EXPECT_GT(second, 0);
+
+    r.User_horizon_path = dir.filePath("missing.txt").toStdString();
+    Buffers b2;
+    b2.allocate(r);
+    EXPECT_LT(compute(r, b2), 0);
+    EXPECT_EQ(r.ErrorNumber, 6556);
+}
+
+TEST(CatalogCompute, LookUpsOfTheChart)
+{
+    REQUIRE_DATA();
+    vur::ChartRequest r = makeRequest(data, 84.0, 0.0, 40.0);
+    Buffers b;
+    b.allocate(r);
+    ASSERT_EQ(compute(r, b), 0);
+
+    vur::SaoStarRecord rec;
+    char name[32];
+    std::int32_t hd = 0, err = 0;
+    ASSERT_EQ(vur::InfoSao(113271, rec, name, hd, err), 0);
+    EXPECT_EQ(hd, 39801);
+    EXPECT_EQ(rec.ConstellationNumber, 59);
+    EXPECT_EQ(rec.BayerLetter, 1) << "alpha";
+    EXPECT_EQ(rec.FlamsteedNumber, 58);
+    EXPECT_STREQ(name, "B\xE9telgeuse") << "the French name, Windows-1252";
+    EXPECT_EQ(vur::InfoSao(999999, rec, name, hd, err), 1);
+
+    float lx[88], ly[88];
+    ASSERT_EQ(vur::ConstellationNamesPosition(84.0 * Deg, 0.0, 40.0 * Deg, 0.0, 0, lx, ly), 0);
+    EXPECT_LT(std::fabs(lx[59]), 0.8f) << "Orion's label near the centre";
+    EXPECT_LT(std::fabs(ly[59]), 0.8f);
+    ASSERT_EQ(vur::ConstellationNamesPosition(257.0 * Deg, -5.0 * Deg, 40.0 * Deg, 0.0, 0, lx, ly), 0);
+    EXPECT_EQ(lx[59], -1000.0f) << "Orion is opposite the view";
+
+    std::int16_t count = 0;
+    char list[1024];
+    ASSERT_EQ(vur::BuildExtendedObjectList(1024, count, list, err), 0);
+    EXPECT_EQ(count, 37);
+    EXPECT_EQ(std::string(list).substr(0, 15), "Rosette#Ced214#");
+    double outline[1024];
+    std::int16_t n = 0;
+    float ra = 0, dec = 0;
+    double labelX = 0, labelY = 0;
+    char padded[65];
+    std::snprintf(padded, sizeof padded, "%-64s", "Barnard Loop");
+    ASSERT_EQ(vur::GetExtendedObject(padded, 1024, outline, n, ra, dec, labelX, labelY, err), 0);
+    ASSERT_GT(n, 9);
+    EXPECT_TRUE(outline[0] == -1002.0 || outline[0] == -1003.0);
+    EXPECT_NEAR(ra, 5.5 * 15 * Deg, 10 * Deg);
+    EXPECT_LT(vur::GetExtendedObject("Nowhere", 1024, outline, n, ra, dec, labelX, labelY, err), 0);
+    EXPECT_EQ(err, 255);
+}
+
+} // namespace

@@ -1,0 +1,409 @@
+"""Readers of the public source files. Each reader takes the file's text or path and
+returns plain Python values; a malformed line is skipped and counted, never fatal."""
+import gzip
+import json
+import re
+import sqlite3
+import struct
+
+GREEK = ["α", "β", "γ", "δ", "ε", "ζ", "η", "θ", "ι", "κ", "λ", "μ",
+         "ν", "ξ", "ο", "π", "ρ", "σ", "τ", "υ", "φ", "χ", "ψ", "ω"]
+
+# The 88 constellations in the alphabetical order of their abbreviations, compared
+# without regard to case: the codes 0..87 of the library.
+CONSTELLATIONS = sorted(
+    ["And", "Ant", "Aps", "Aql", "Aqr", "Ara", "Ari", "Aur", "Boo", "CMa", "CMi", "CVn",
+     "Cae", "Cam", "Cap", "Car", "Cas", "Cen", "Cep", "Cet", "Cha", "Cir", "Cnc", "Col",
+     "Com", "CrA", "CrB", "Crt", "Cru", "Crv", "Cyg", "Del", "Dor", "Dra", "Equ", "Eri",
+     "For", "Gem", "Gru", "Her", "Hor", "Hya", "Hyi", "Ind", "LMi", "Lac", "Leo", "Lep",
+     "Lib", "Lup", "Lyn", "Lyr", "Men", "Mic", "Mon", "Mus", "Nor", "Oct", "Oph", "Ori",
+     "Pav", "Peg", "Per", "Phe", "Pic", "PsA", "Psc", "Pup", "Pyx", "Ret", "Scl", "Sco",
+     "Sct", "Ser", "Sex", "Sge", "Sgr", "Tau", "Tel", "TrA", "Tri", "Tuc", "UMa", "UMi",
+     "Vel", "Vir", "Vol", "Vul"], key=str.lower)
+CONSTELLATION_CODE = {a.lower(): i for i, a in enumerate(CONSTELLATIONS)}
+assert len(CONSTELLATIONS) == 88
+
+
+class Counter:
+    def __init__(self):
+        self.bad = 0
+
+
+def _data_lines(text):
+    for line in text.splitlines():
+        if not line.strip() or line.lstrip().startswith("#"):
+            continue
+        yield line
+
+
+def parse_hip_pm(text, counter=None):
+    """HIP -> (pmRA*cos(dec), pmDE) in mas/yr."""
+    out = {}
+    for line in _data_lines(text):
+        f = line.split()
+        try:
+            out[int(f[0])] = (float(f[1]), float(f[2]))
+        except (ValueError, IndexError):
+            if counter:
+                counter.bad += 1
+    return out
+
+
+def parse_cross_id(text, counter=None):
+    """HIP -> (SAO, HD, HR), 0 where none. Tab-separated with empty fields."""
+    out = {}
+    for line in _data_lines(text):
+        f = line.rstrip("\r\n").split("\t")
+        try:
+            hip = int(f[0])
+            nums = [int(x) if x.strip() else 0 for x in f[2:5]]
+            while len(nums) < 3:
+                nums.append(0)
+            out[hip] = tuple(nums)
+        except (ValueError, IndexError):
+            if counter:
+                counter.bad += 1
+    return out
+
+
+def parse_bayer_flamsteed(text, counter=None):
+    """name.fab: HIP -> dict(bayer=letter index 1..24, bayer_index, flamsteed,
+    constellation code). Several lines per HIP merge."""
+    out = {}
+    pat = re.compile(r"^\s*(\d+)\|([^_]+)_([A-Za-z]{3})(?:_\w+)?\s*$")
+    for line in _data_lines(text):
+        m = pat.match(line)
+        if not m:
+            if counter:
+                counter.bad += 1
+            continue
+        hip = int(m.group(1))
+        desig, con = m.group(2), m.group(3)
+        code = CONSTELLATION_CODE.get(con.lower())
+        if code is None:
+            if counter:
+                counter.bad += 1
+            continue
+        entry = out.setdefault(hip, {"bayer": -1, "bayer_index": -1, "flamsteed": 0,
+                                     "constellation": code})
+        entry["constellation"] = code
+        if desig[:1] in GREEK:
+            entry["bayer"] = GREEK.index(desig[0]) + 1
+            rest = desig[1:]
+            if rest.isdigit():
+                entry["bayer_index"] = int(rest)
+        elif desig.isdigit():
+            entry["flamsteed"] = int(desig)
+    return out
+
+
+def parse_star_names(text, counter=None):
+    """star_names.fab: HIP -> first proper name (English)."""
+    out = {}
+    pat = re.compile(r'^\s*(\d+)\|_\("([^"]+)"\)')
+    for line in _data_lines(text):
+        m = pat.match(line)
+        if not m:
+            if counter:
+                counter.bad += 1
+            continue
+        out.setdefault(int(m.group(1)), m.group(2))
+    return out
+
+
+def parse_gcvs(text, counter=None):
+    """gcvs_hip_part.dat: list of dict(hip, name, type, max, min, period)."""
+    out = []
+    for line in _data_lines(text):
+        f = line.rstrip("\r\n").split("\t")
+        try:
+            hip = int(f[0])
+            name = f[1].strip()
+            vmax = float(f[3]) if f[3].strip() else None
+            vmin = float(f[5]) if len(f) > 5 and f[5].strip() else None
+            period = float(f[9]) if len(f) > 9 and f[9].strip() else 0.0
+        except (ValueError, IndexError):
+            if counter:
+                counter.bad += 1
+            continue
+        if not name:
+            if counter:
+                counter.bad += 1
+            continue
+        out.append({"hip": hip, "name": name, "type": f[2].strip(), "max": vmax,
+                    "min": vmin, "period": period})
+    return out
+
+
+# GCVS spelling of the Greek letters (Samus et al., GCVS introduction).
+GCVS_GREEK = ["alf", "bet", "gam", "del", "eps", "zet", "eta", "the", "iot", "kap", "lam",
+              "mu.", "nu.", "ksi", "omi", "pi.", "rho", "sig", "tau", "ups", "phi", "chi",
+              "psi", "ome"]
+
+
+def gcvs_ascii_name(name):
+    """'α Ori' -> 'alf Ori', 'ο1 Cyg' -> 'omi1 Cyg'; other names unchanged."""
+    if name[:1] in GREEK:
+        return GCVS_GREEK[GREEK.index(name[0])] + name[1:]
+    return name
+
+
+def parse_wds(text, counter=None):
+    """wds_hip_part.dat: list of dict(hip, wds, year, pa, sep)."""
+    out = []
+    for line in _data_lines(text):
+        f = line.split()
+        try:
+            out.append({"hip": int(f[0]), "wds": f[1], "year": float(f[2]),
+                        "pa": float(f[3]), "sep": float(f[4])})
+        except (ValueError, IndexError):
+            if counter:
+                counter.bad += 1
+    return out
+
+
+def parse_d3_stars(text, counter=None):
+    """d3-celestial stars.N.json: HIP -> (ra_deg 0..360, dec_deg, V, B-V or None)."""
+    out = {}
+    for feat in json.loads(text)["features"]:
+        try:
+            hip = int(feat["id"])
+            lon, lat = feat["geometry"]["coordinates"]
+            props = feat["properties"]
+            mag = float(props["mag"])
+            bv = props.get("bv")
+            bv = float(bv) if bv not in (None, "") else None
+        except (KeyError, ValueError, TypeError):
+            if counter:
+                counter.bad += 1
+            continue
+        out[hip] = (lon % 360.0, float(lat), mag, bv)
+    return out
+
+
+def parse_stellarium_hip_stars(data, counter=None):
+    """Stellarium type-0 star file (28-byte records): HIP -> (parallax in
+    micro-arcseconds, spectral index). Only the fields keyed by HIP are read."""
+    magic, ftype, _, _, level = struct.unpack_from("<5i", data, 0)
+    if ftype != 0:
+        raise ValueError("not a type-0 star file")
+    zones = 20 * 4 ** level
+    counts = struct.unpack_from("<%di" % zones, data, 32)
+    pos = 32 + 4 * zones
+    out = {}
+    rec = struct.Struct("<IiiBBHiii")
+    for _ in range(sum(counts)):
+        if pos + 28 > len(data):
+            if counter:
+                counter.bad += 1
+            break
+        hipc, _, _, _, _, sp, _, _, plx = rec.unpack_from(data, pos)
+        pos += 28
+        hip = hipc & 0xFFFFFF
+        if hip and hip not in out:
+            out[hip] = (plx * 10, sp)
+    return out
+
+
+def parse_lines_list(data):
+    """A text list of one entry per line (Stellarium spectral-type file)."""
+    return data.decode("utf-8", "replace").split("\n")
+
+
+def parse_qm(data):
+    """Qt .qm translation file: {(context, source, comment): translation}."""
+    if data[:16] != bytes.fromhex("3cb86418caef9c95cd211cbf60a1bddd"):
+        raise ValueError("not a .qm file")
+    pos = 16
+    out = {}
+    while pos + 5 <= len(data):
+        tag = data[pos]
+        length = struct.unpack_from(">I", data, pos + 1)[0]
+        body = data[pos + 5: pos + 5 + length]
+        pos += 5 + length
+        if tag != 0x69:
+            continue
+        p = 0
+        trans = src = ctx = com = None
+        while p < len(body):
+            t = body[p]
+            p += 1
+            if t == 1:  # end of message
+                if src is not None and trans is not None:
+                    out[(ctx or "", src, com or "")] = trans
+                trans = src = ctx = com = None
+            elif t == 3:
+                n = struct.unpack_from(">I", body, p)[0]
+                p += 4
+                if n == 0xFFFFFFFF:
+                    trans = ""
+                else:
+                    trans = body[p:p + n].decode("utf-16-be", "replace")
+                    p += n
+            elif t in (6, 7, 8):
+                n = struct.unpack_from(">I", body, p)[0]
+                p += 4
+                s = body[p:p + n].decode("utf-8", "replace")
+                p += n
+                if t == 6:
+                    src = s
+                elif t == 7:
+                    ctx = s
+                else:
+                    com = s
+            elif t == 5:
+                p += 4
+            elif t == 2:  # obsolete 'source text 16'
+                n = struct.unpack_from(">I", body, p)[0]
+                p += 4 + (0 if n == 0xFFFFFFFF else n)
+            else:
+                break
+    return out
+
+
+def french_names(qm_map):
+    """Source text -> French translation, whatever the context."""
+    out = {}
+    for (ctx, src, com), tr in qm_map.items():
+        if tr and src not in out:
+            out[src] = tr
+    return out
+
+
+# OpenNGC (KStars catalogue) type codes -> ObjectKind.
+OPENNGC_KIND = {0: 1, 3: 10, 4: 11, 5: 12, 6: 14, 7: 17, 8: 8, 13: 23, 14: 9, 17: 4}
+
+
+def read_openngc(path):
+    """OpenNGC rows: list of dict(name, long_name, ident, kind, ra, dec, mag, major,
+    minor, pa). Nonexistent and duplicate entries (type 255) are left out."""
+    con = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+    try:
+        rows = con.execute("select type, ra, dec, magnitude, name, long_name, "
+                           "catalog_identifier, major_axis, minor_axis, position_angle "
+                           "from cat").fetchall()
+    finally:
+        con.close()
+    out = []
+    for t, ra, dec, mag, name, long_name, ident, major, minor, pa in rows:
+        if t not in OPENNGC_KIND or ra is None or dec is None:
+            continue
+        out.append({"kind": OPENNGC_KIND[t], "ra": float(ra), "dec": float(dec),
+                    "mag": mag, "name": name or "", "long_name": long_name or "",
+                    "ident": ident or "", "major": major, "minor": minor, "pa": pa})
+    return out
+
+
+def ngc_designation(ident):
+    """'NGC0224' -> ('NGC 224', 224); 'IC0434' -> ('IC 434', -434); else (None, 0)."""
+    m = re.match(r"^(NGC|IC)\s*0*(\d+)\s*([A-Z]?)", ident or "")
+    if not m:
+        return None, 0
+    n = int(m.group(2))
+    desig = "%s %d%s" % (m.group(1), n, m.group(3))
+    return desig, (n if m.group(1) == "NGC" else -n)
+
+
+def messier_number(name, long_name):
+    for text in [name] + (long_name or "").split(","):
+        m = re.match(r"^\s*M\s*(\d+)\s*$", text or "")
+        if m:
+            return int(m.group(1))
+    return 0
+
+
+def galaxy_class(morph):
+    """Morphology -> class 1..8 (elliptical, lenticular, spiral, irregular, peculiar,
+    compact, dwarf, ring); 0 when unknown."""
+    m = (morph or "").strip()
+    if not m:
+        return 0
+    if "pec" in m.lower():
+        return 5
+    if m.startswith("c"):
+        return 6
+    if m.startswith("d"):
+        return 7
+    if m.startswith("(R)") or m.startswith("R"):
+        return 8
+    if m.startswith("E"):
+        return 1
+    if re.match(r"^S[AB]?B?0|^S0", m):
+        return 2
+    if m.startswith("S"):
+        return 3
+    if m.startswith("I"):
+        return 4
+    return 0
+
+
+def read_stellarium_dso(data):
+    """Stellarium DSO catalogue (gzip'd Qt data stream): list of dicts with the fields
+    used here (ra, dec in radians; bmag, vmag; type; morph; major, minor in degrees;
+    pa; distance in kpc; ngc, ic, m, pgc, sh2, vdb, ldn, lbn, ced, gum-less ids)."""
+    raw = gzip.decompress(data)
+    pos = 0
+
+    def qstring():
+        nonlocal pos
+        n = struct.unpack_from(">I", raw, pos)[0]
+        pos += 4
+        if n == 0xFFFFFFFF:
+            return ""
+        s = raw[pos:pos + n].decode("utf-16-be", "replace")
+        pos += n
+        return s
+
+    qstring()
+    qstring()
+    head = struct.Struct(">IddddI")
+    mid = struct.Struct(">ddIdddddd")
+    ids1 = struct.Struct(">14I")
+    ids2 = struct.Struct(">2I")
+    ids3 = struct.Struct(">5I")
+    out = []
+    while pos < len(raw):
+        _, ra, dec, bmag, vmag, typ = head.unpack_from(raw, pos)
+        pos += head.size
+        morph = qstring()
+        major, minor, pa, _, _, _, _, dist, _ = mid.unpack_from(raw, pos)
+        pos += mid.size
+        (ngc, ic, m, c, b, sh2, vdb, rcw, ldn, lbn, cr, mel, pgc, ugc) = ids1.unpack_from(raw, pos)
+        pos += ids1.size
+        ced = qstring()
+        ids2.unpack_from(raw, pos)
+        pos += ids2.size
+        for _ in range(7):
+            qstring()
+        ids3.unpack_from(raw, pos)
+        pos += ids3.size
+        out.append({"ra": ra, "dec": dec, "bmag": bmag, "vmag": vmag, "type": typ,
+                    "morph": morph, "major": major, "minor": minor, "pa": pa,
+                    "dist": dist, "ngc": ngc, "ic": ic, "m": m, "pgc": pgc, "sh2": sh2,
+                    "vdb": vdb, "ldn": ldn, "lbn": lbn, "ced": ced, "b": b})
+    return out
+
+
+def read_outlines(text):
+    """Stellarium nebula outlines: name -> list of (ra_deg, dec_deg) rings."""
+    out = {}
+    cur = None
+    name = None
+    for line in _data_lines(text):
+        f = line.split(None, 3)
+        if len(f) < 3:
+            continue
+        try:
+            ra = float(f[0]) * 15.0
+            dec = float(f[1])
+        except ValueError:
+            continue
+        if f[2] == "start":
+            name = " ".join(f[3].split()) if len(f) > 3 else ""
+            cur = [(ra, dec)]
+        elif cur is not None:
+            cur.append((ra, dec))
+            if f[2] == "end":
+                out.setdefault(name, []).append(cur)
+                cur = None
+    return out

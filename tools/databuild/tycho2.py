@@ -1,0 +1,67 @@
+"""The optional Tycho-2 tier, vur.ty2, from the catalogue's CDS text files.
+
+tyc2.dat records (ReadMe of I/259): '|'-separated fields; TYC1-3 in columns 1-12,
+mean position flag, RAmdeg, DEmdeg (ICRS, epoch J2000), pmRA*cos(dec), pmDE (mas/yr),
+BT and VT magnitudes. Rows without a mean position (flag "X") use the observed
+position (columns 153-164 and 166-177, epoch about 1991.5) without proper motion.
+Johnson V = VT - 0.090 (BT - VT) and B-V = 0.850 (BT - VT) (ESA 1997, vol. 1, 1.3).
+"""
+import lzma
+import os
+import tarfile
+
+import qorcat
+
+
+def parse_line(line):
+    """One tyc2.dat line -> (ra, dec, pmra, pmde, V, B-V or None, hip, packed TYC) or
+    None when the line cannot be used."""
+    f = line.split("|")
+    if len(f) < 24:
+        return None
+    try:
+        t1, t2, t3 = (int(x) for x in f[0].split())
+        if f[1].strip() == "X":
+            ra, dec = float(f[24]), float(f[25])
+            pmra = pmde = 0.0
+        else:
+            ra, dec = float(f[2]), float(f[3])
+            pmra, pmde = float(f[4]), float(f[5])
+        bt = float(f[17]) if f[17].strip() else None
+        vt = float(f[19]) if f[19].strip() else None
+    except (ValueError, IndexError):
+        return None
+    if vt is None and bt is None:
+        return None
+    if vt is not None and bt is not None:
+        v = vt - 0.090 * (bt - vt)
+        bv = 0.850 * (bt - vt)
+    else:
+        v, bv = (vt if vt is not None else bt), None
+    hip = 0
+    if f[23][:6].strip():
+        try:
+            hip = int(f[23][:6])
+        except ValueError:
+            hip = 0
+    return ra, dec, pmra, pmde, v, bv, hip, (t1 << 16) | (t2 << 2) | t3
+
+
+def build(tarball, workdir, out_path):
+    items = []
+    with lzma.open(tarball) as xz, tarfile.open(fileobj=xz, mode="r|") as tar:
+        for member in tar:
+            name = os.path.basename(member.name)
+            if not name.startswith("tyc2.dat."):
+                continue
+            fh = tar.extractfile(member)
+            for raw in fh:
+                row = parse_line(raw.decode("ascii", "replace"))
+                if not row:
+                    continue
+                ra, dec, pmra, pmde, v, bv, hip, tyc = row
+                rec = qorcat.STAR.pack(*qorcat.unit_vector(ra, dec),
+                                       *qorcat.space_motion(ra, dec, pmra, pmde),
+                                       qorcat.mmag(v), qorcat.mmag(bv), hip, tyc, 0, -1, 0)
+                items.append((dec, v, rec))
+    return qorcat.write_zoned(out_path, qorcat.KIND_STARS, qorcat.STAR, items)
