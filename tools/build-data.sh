@@ -17,3 +17,14 @@ bin="$(dirname "$out")"
 if [ -x "$bin/qor_make_theory" ]; then
   "$bin/qor_make_theory" "$out"
 fi
+
+# Synthetic star images (vur.csy), drawn by the project's own tool.
+if [ -x "$bin/qor_make_star_images" ]; then
+  "$bin/qor_make_star_images" "$out"
+fi
+
+# Hand-written lists shipped with the sources (asterisms…), copied when changed.
+for f in "$here"/data/*; do
+  [ -f "$f" ] || continue
+  cmp -s "$f" "$out/$(basename "$f")" || cp "$f" "$out/"
+done

@@ -28,8 +28,8 @@ TEST(UiTexts, EmbeddedTableHasTheFrenchTexts)
     EXPECT_EQ(texts.text(3), QStringLiteral("Qor"));
     EXPECT_EQ(texts.text(5), QStringLiteral("Prêt"));
     EXPECT_EQ(texts.text(61), QStringLiteral("N° de message inconnu: ")); // trailing blank kept
-    EXPECT_FALSE(texts.has(13));
-    EXPECT_TRUE(texts.text(13).isEmpty());
+    EXPECT_FALSE(texts.has(19));
+    EXPECT_TRUE(texts.text(19).isEmpty());
 }
 
 TEST(UiTexts, EscapedLineBreakBecomesNewLine)

@@ -1,0 +1,124 @@
+// The whole chart computation (request, library call with the real catalogue files, the
+// constellation labels and the Sun, Moon and planets of the instant) for the two charts
+// the program computes most: a 60° field chart and the whole-sky horizon chart.
+// Data folder: QOR_DATA_DIR, else <build>/bin/catalog.
+#include "chart/compute/vurchartengine.h"
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+#include "vur/vur.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+using namespace qor;
+using namespace qor::chart;
+using core::IntKey;
+using core::StrKey;
+
+namespace {
+
+constexpr double kDeg = 3.141592653589793 / 180.0;
+
+QString dataFolder()
+{
+    const QString env = qEnvironmentVariable("QOR_DATA_DIR");
+    if (!env.isEmpty())
+        return env;
+    // The benchmark programs live in <build>/benchmarks, the data in <build>/bin/catalog.
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return QDir(QFileInfo(exe).absolutePath() + QStringLiteral("/../bin/catalog")).absolutePath();
+}
+
+struct ChartSetup {
+    ChartSetup()
+    {
+        instant.Date.Day = 15;
+        instant.Date.Month = 1;
+        instant.Date.Year = 2024;
+        instant.Date.Hour = 21;
+        site.Latitude = 48.8566 * kDeg;
+        site.Longitude = -2.3522 * kDeg;
+        instant.SiderealTime = vur::SideralTime(instant.Date, site);
+        const QString data = dataFolder();
+        params.set(StrKey::Catalog_path, data);
+        params.set(IntKey::Star_database, 1);
+        params.set(IntKey::Deepsky_database, 11);
+        params.set(IntKey::Display_dynamic_catalogues, 0);
+        engine.hooks.pictureSize = [] { return QSizeF(19200.0, 14400.0); };
+        engine.LoadReferenceLists();
+        // The Sun, Moon and planets of the instant, all ten bodies in one call.
+        theory = (data + QStringLiteral("/vur.b98")).toStdString();
+        hasTheory = QFileInfo(QString::fromStdString(theory)).isFile();
+        engine.hooks.computeSolarSystemPositions = [this] {
+            if (!hasTheory)
+                return;
+            std::int16_t error = 0;
+            vur::EphemerisBdLEquatorial(1, 0.0, 0.0, -1, vur::Date2JulianDay(instant.Date), theory.c_str(), 1,
+                                        ra.data(), de.data(), phase.data(), diameter.data(), magnitude.data(),
+                                        distance.data(), error);
+        };
+    }
+
+    core::ParamStore params;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    vur::ChartInstant instant;
+    vur::ObserverSite site;
+    std::int16_t libraryMessagesOn = -1;
+    VurChartEngine chart{ChartEngineContext{params, messages, nullptr, instant, site, QString(), QDir::tempPath(),
+                                            &libraryMessagesOn}};
+    ChartEngine &engine = chart.engine;
+    std::string theory;
+    bool hasTheory = false;
+    std::array<double, 10> ra{}, de{}, phase{}, diameter{}, magnitude{}, distance{};
+};
+
+void reportCounts(benchmark::State &state, const ChartSetup &s)
+{
+    state.counters["objects"] = s.engine.buffers().ChartObjects.count;
+    state.counters["stars"] = s.engine.results().ChartStarCount;
+    state.counters["lines"] = s.engine.buffers().ConstellationLinePoints.count;
+    state.counters["grid"] = s.engine.buffers().GridPoints.count;
+    state.counters["milkyway"] = s.engine.buffers().MilkyWayPoints.count;
+    state.counters["errors"] = static_cast<double>(s.sink.boxes().size());
+    state.counters["planets"] = s.hasTheory ? 1 : 0;
+}
+
+void BM_ComputeChart_Field60(benchmark::State &state)
+{
+    ChartSetup s;
+    s.params.set(IntKey::Map_field, 1);
+    s.engine.viewController().StoreViewCentre(static_cast<float>(84 * kDeg), 0.0f);
+    for (IntKey k : {IntKey::Field_x_d, IntKey::Field_y_d})
+        s.params.set(k, 60);
+    s.engine.ValidateView();
+    s.engine.viewController().SetProjectionScale(19200.0f, 14400.0f);
+    for (auto _ : state)
+        s.engine.ComputeChart(0, 1);
+    reportCounts(state, s);
+}
+BENCHMARK(BM_ComputeChart_Field60)->Unit(benchmark::kMillisecond);
+
+void BM_ComputeChart_WholeSkyHorizon(benchmark::State &state)
+{
+    ChartSetup s;
+    s.params.set(IntKey::Map_field, 0);
+    s.params.set(IntKey::Display_horizon, 1);
+    s.engine.viewController().UpdateHorizonCentre(0.0, 90 * kDeg);
+    for (IntKey k : {IntKey::Field_x_d, IntKey::Field_y_d})
+        s.params.set(k, 180);
+    s.engine.ValidateView();
+    s.engine.viewController().SetProjectionScale(19200.0f, 14400.0f);
+    for (auto _ : state)
+        s.engine.ComputeChart(0, 1);
+    reportCounts(state, s);
+}
+BENCHMARK(BM_ComputeChart_WholeSkyHorizon)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,593 @@
+#include "chart/compute/chartengine.h"
+
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "vur/vur.h"
+
+#include <QFileInfo>
+#include <exception>
+
+namespace qor::chart {
+
+using core::DblKey;
+using core::IntKey;
+using core::SngKey;
+using core::StrKey;
+
+namespace {
+
+constexpr int kErrorFlag = -1;
+constexpr int kWarningFlag = 0;
+constexpr int kMaxCalls = 11;
+
+std::string utf8(const QString &s)
+{
+    return s.toStdString();
+}
+
+std::string joined(const QString &folder, const char *name)
+{
+    return utf8(folder + QLatin1Char('/') + QLatin1String(name));
+}
+
+std::int16_t flag(bool on)
+{
+    return on ? 1 : 0;
+}
+
+// Field limits of the star catalogues, compared in single precision: the catalogue is
+// used when the field is at most the limit.
+bool within(float field, double limit)
+{
+    return field <= static_cast<float>(limit);
+}
+
+
+QString twoDigits(int v)
+{
+    return (v < 0 ? QStringLiteral("-") : QString()) + QStringLiteral("%1").arg(std::abs(v), 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+ChartEngine::ChartEngine(ChartEngineContext context, ChartLibrary &library, const SkyTransforms &sky)
+    : m_ctx(context),
+      m_library(library),
+      m_sky(sky),
+      m_view(context.params, context.messages, sky, context.instant, context.site),
+      m_autoMagnitude(context.params, m_dynamic),
+      m_folderChecks(context.params, context.messages)
+{
+    m_results.ConstellationLabelX.fill(-1000.0f);
+    m_results.ConstellationLabelY.fill(-1000.0f);
+    m_view.hooks.refreshChart = [this](std::int16_t recentre, std::int16_t record) {
+        RefreshChart(recentre, record);
+    };
+}
+
+void ChartEngine::LoadReferenceLists()
+{
+    LoadConstellationNames(m_constellations,
+                           m_ctx.params.get(StrKey::Catalog_path) + QStringLiteral("/constellations_fr.txt"),
+                           m_ctx.messages.texts());
+    BuildConstellationNameList(m_constellations, m_ctx.params.get(IntKey::Constellation_name_type));
+    m_colourLookup = LoadColourLookup(m_ctx.params.get(StrKey::Catalog_path) + QStringLiteral("/colorlkp.txt"),
+                                      m_ctx.messages.texts());
+}
+
+// ---------------------------------------------------------------------------------------
+// The request
+
+void ChartEngine::chooseStarCatalogue(float field)
+{
+    const core::ParamStore &p = m_ctx.params;
+    vur::ChartRequest &r = m_request;
+    const int db = p.get(IntKey::Star_database);
+    std::int16_t *chosen = nullptr;
+    bool ok = true;
+    switch (db) {
+    case 1: chosen = &r.SaoDisplayed; break;
+    case 2: chosen = &r.GscDisplayed; ok = within(field, kPi12 / 15); break;
+    case 4: chosen = &r.Tycho2Displayed; ok = within(field, kPi12 / 12); break;
+    case 17: chosen = &r.HipparcosDisplayed; break;
+    case 12:
+        chosen = &r.Ucac1Displayed;
+        ok = within(field, kPi12 / 60) && m_folderChecks.CheckUcac1Path(FolderWarning::OncePerFolder);
+        break;
+    case 15: chosen = &r.Ucac2Displayed; ok = within(field, kPi12 / 60); break;
+    case 22:
+        chosen = &r.Ucac3Displayed;
+        ok = within(field, kPi12 / 60) && m_folderChecks.CheckUcac3Path(FolderWarning::OncePerFolder);
+        break;
+    case 28:
+        chosen = &r.Ucac4Displayed;
+        ok = within(field, kPi12 / 60) && m_folderChecks.CheckUcac4Path(FolderWarning::OncePerFolder);
+        break;
+    case 33:
+        chosen = &r.Urat1Displayed;
+        ok = within(field, kPi12 / 60) && m_folderChecks.CheckUrat1Path(FolderWarning::OncePerFolder);
+        break;
+    case 36:
+        chosen = &r.GaiaDisplayed;
+        ok = within(field, kPi12 / 90) && m_folderChecks.CheckGaiaPath(FolderWarning::OncePerFolder);
+        break;
+    case 3: chosen = &r.UsnoaDisplayed; ok = within(field, kPi12 / 90); break;
+    case 16: chosen = &r.UsnobDisplayed; ok = within(field, kPi12 / 90); break;
+    case 18: {
+        chosen = &r.NomadDisplayed;
+        const QByteArray folder = p.get(StrKey::Nomad_path).toUtf8();
+        const bool shortEdition = m_library.NOMADcatalogType(folder.constData()) == 2;
+        ok = within(field, shortEdition ? kPi12 / 90 : kPi12 / 180);
+        break;
+    }
+    case 27:
+        chosen = &r.PpmxlDisplayed;
+        ok = within(field, kPi12 / 90) && m_folderChecks.CheckPpmxlPath(FolderWarning::OncePerFolder);
+        break;
+    case 32:
+        chosen = &r.Cmc15Displayed;
+        ok = within(field, kPi12 / 90) && m_folderChecks.CheckCmc15Path(FolderWarning::OncePerFolder);
+        break;
+    case 19: chosen = &r.GcvsDisplayed; break;
+    case 23: chosen = &r.WdsDisplayed; break;
+    case 31: chosen = &r.GlieseDisplayed; break;
+    case 20: chosen = &r.LoneosDisplayed; break;
+    default: break;
+    }
+    if (!chosen)
+        return;
+    if (ok) {
+        *chosen = 1;
+    } else {
+        r.SaoDisplayed = 1;
+        m_results.StarCatalogueFallback = -1;
+    }
+}
+
+void ChartEngine::chooseDeepSkyCatalogue(float field)
+{
+    vur::ChartRequest &r = m_request;
+    switch (m_ctx.params.get(IntKey::Deepsky_database)) {
+    case 5: r.ImageAtlasDisplayed = 1; break;
+    case 11: r.RngcIcDisplayed = 1; break;
+    case 34: r.SacDisplayed = 1; break;
+    case 21:
+        if (within(field, kPi12 / 18)) {
+            r.PgcDisplayed = 1;
+        } else {
+            r.RngcIcDisplayed = 1;
+            m_results.PgcFallback = -1;
+        }
+        break;
+    default: r.DeepSkyDisplayed = 1; break;
+    }
+}
+
+void ChartEngine::buildRequest(std::int16_t fieldOnly)
+{
+    const core::ParamStore &p = m_ctx.params;
+    const core::UiTexts &texts = m_ctx.messages.texts();
+    const ChartView &v = m_view.view();
+    m_request = vur::ChartRequest{};
+    vur::ChartRequest &r = m_request;
+
+    // Numbers first: capacities, FullFieldVisible, Grid_type, error number.
+    r.ObjectCapacity = m_buffers.ChartObjects.capacity();
+    r.GridCapacity = m_buffers.GridPoints.capacity();
+    r.ConstellationLineCapacity = m_buffers.ConstellationLinePoints.capacity();
+    r.HorizonCapacity = m_buffers.HorizonPoints.capacity();
+    r.MilkyWayCapacity = m_buffers.MilkyWayPoints.capacity();
+    r.FullFieldVisible = p.get(IntKey::FullFieldVisible);
+    r.Grid_type = p.get(IntKey::Grid_type);
+    r.ErrorNumber = -1;
+
+    // Folders and paths.
+    const QString catalog = p.get(StrKey::Catalog_path);
+    const QString work = m_ctx.workFolder;
+    r.ProgramFolder = utf8(m_ctx.programFolder);
+    r.Catalog_path = utf8(catalog);
+    r.GuideStar_path = utf8(p.get(StrKey::GuideStar_path));
+    r.Usnoa_path = utf8(p.get(StrKey::Usnoa_path));
+    r.Usnoa_path_alt = utf8(p.get(StrKey::Usnoa_path_alt));
+    r.UsnobPath = joined(work, "usnob");
+    r.Tycho2_path = utf8(p.get(StrKey::Tycho2_path));
+    r.Ucac1_path = utf8(p.get(StrKey::Ucac1_path));
+    r.Ucac2_path = utf8(p.get(StrKey::Ucac2_path));
+    r.Ucac3_path = utf8(p.get(StrKey::Ucac3_path));
+    r.Ucac4_path = utf8(p.get(StrKey::Ucac4_path));
+    r.Urat1_path = utf8(p.get(StrKey::Urat1_path));
+    r.Gaia_path = utf8(p.get(StrKey::Gaia_path));
+    r.Nomad_path = utf8(p.get(StrKey::Nomad_path));
+    r.Ppmxl_path = utf8(p.get(StrKey::Ppmxl_path));
+    r.PpmxlIndexPath = joined(catalog, "vur.ppi");
+    r.PpmxlDataPath = joined(catalog, "vur.ppx");
+    r.Cmc15_path = utf8(p.get(StrKey::Cmc15_path));
+    r.Cmc15IndexPath = joined(catalog, "vur.cmi");
+    r.Cmc15DataPath = joined(catalog, "vur.cmx");
+    r.UserCatalogueListPath = joined(work, "vur.ucl");
+    r.MilkyWayPath = joined(catalog, "vur.mkw");
+    r.BeStarsPath = joined(work, "vur.arb");
+    r.ExoplanetTransitsPath = joined(work, "vur.etd");
+    r.MeteorShowersPath = joined(work, "vur.met");
+    r.AdiPath = joined(work, "vur.adi");
+
+    // User horizon, only when its file exists.
+    const QString horizon = p.get(StrKey::User_horizon_path);
+    if (p.get(IntKey::User_horizon) == 1 && !horizon.isEmpty() && QFileInfo(horizon).isFile()) {
+        r.User_horizon_path = utf8(horizon);
+        r.User_horizon_name = utf8(p.get(StrKey::User_horizon_name));
+    }
+
+    r.PromptGsc1 = utf8(texts(226));
+    r.PromptGsc2 = utf8(texts(227));
+    r.PromptUsnoa = utf8(texts(331));
+    const int boundary = p.get(IntKey::Constellation_boundaries_name_index);
+    if (boundary >= 0 && boundary < kConstellationCount)
+        r.BoundaryConstellationName = utf8(m_constellations.LatinNames[boundary]);
+
+    // View.
+    r.CentreRA = v.CentreRA;
+    r.CentreDE = v.CentreDE;
+    const float field = v.FieldWidth >= v.FieldHeight ? v.FieldWidth : v.FieldHeight;
+    r.Field = field;
+    r.AspectX = v.AspectX;
+    r.AspectY = v.AspectY;
+    r.PictureAspect = v.PictureAspect;
+    r.Refraction_used = p.get(IntKey::Refraction_used);
+    m_results.StarCatalogueFallback = 0;
+
+    // Advanced star settings and compound-magnitude texts.
+    r.Staradv_gscnso = p.get(IntKey::Staradv_gscnso);
+    r.Staradv_gscemo = p.get(IntKey::Staradv_gscemo);
+    r.Staradv_usnomagrb = p.get(IntKey::Staradv_usnomagrb);
+    r.Staradv_usnoinms = p.get(IntKey::Staradv_usnoinms);
+    r.Staradv_tycmagbv = p.get(IntKey::Staradv_tycmagbv);
+    r.Staradv_hipmagbv = p.get(IntKey::Staradv_hipmagbv);
+    r.Staradv_ucac3mag = p.get(IntKey::Staradv_ucac3mag);
+    r.Compoundmag_p_ucac3 = utf8(p.get(StrKey::Compoundmag_p_ucac3));
+    r.Compoundmag_i_ucac3 = utf8(p.get(StrKey::Compoundmag_i_ucac3));
+    r.Staradv_ucac4mag = p.get(IntKey::Staradv_ucac4mag);
+    r.Compoundmag_p_ucac4 = utf8(p.get(StrKey::Compoundmag_p_ucac4));
+    r.Compoundmag_i_ucac4 = utf8(p.get(StrKey::Compoundmag_i_ucac4));
+    r.Staradv_ucac4inms = p.get(IntKey::Staradv_ucac4inms);
+    r.Staradv_urat1mag = p.get(IntKey::Staradv_urat1mag);
+    r.Compoundmag_p_urat1 = utf8(p.get(StrKey::Compoundmag_p_urat1));
+    r.Compoundmag_i_urat1 = utf8(p.get(StrKey::Compoundmag_i_urat1));
+    r.Staradv_urat1inms = p.get(IntKey::Staradv_urat1inms);
+    r.Staradv_gaiamag = p.get(IntKey::Staradv_gaiamag);
+    r.Staradv_gaiainms = p.get(IntKey::Staradv_gaiainms);
+    r.Staradv_nomadmag = p.get(IntKey::Staradv_nomadmag);
+    r.Compoundmag_p_nomad = utf8(p.get(StrKey::Compoundmag_p_nomad));
+    r.Compoundmag_i_nomad = utf8(p.get(StrKey::Compoundmag_i_nomad));
+    r.Staradv_nomadinms = p.get(IntKey::Staradv_nomadinms);
+    r.Staradv_nomadex = p.get(IntKey::Staradv_nomadex);
+    r.Staradv_ppmxlmag = p.get(IntKey::Staradv_ppmxlmag);
+    r.Compoundmag_p_ppmxl = utf8(p.get(StrKey::Compoundmag_p_ppmxl));
+    r.Compoundmag_i_ppmxl = utf8(p.get(StrKey::Compoundmag_i_ppmxl));
+    r.Staradv_ppmxlinms = p.get(IntKey::Staradv_ppmxlinms);
+    r.Staradv_ppmxlex = p.get(IntKey::Staradv_ppmxlex);
+    r.Staradv_cmc15mag = p.get(IntKey::Staradv_cmc15mag);
+    r.Staradv_cmc15inms = p.get(IntKey::Staradv_cmc15inms);
+    r.Staradv_ucacpm = p.get(IntKey::Staradv_ucacpm);
+    r.Staradv_ucac3pm = p.get(IntKey::Staradv_ucac3pm);
+    r.Staradv_ucac4pm = p.get(IntKey::Staradv_ucac4pm);
+    r.Staradv_urat1pm = p.get(IntKey::Staradv_urat1pm);
+    r.Staradv_gaiapm = p.get(IntKey::Staradv_gaiapm);
+    r.Staradv_tycho2pm = p.get(IntKey::Staradv_tycho2pm);
+    r.Staradv_wdspm = p.get(IntKey::Staradv_wdspm);
+    r.Staradv_hipparcospm = p.get(IntKey::Staradv_hipparcospm);
+    r.Staradv_nomadpm = p.get(IntKey::Staradv_nomadpm);
+    r.Staradv_ppmxlpm = p.get(IntKey::Staradv_ppmxlpm);
+
+    // Star catalogue, then the magnitude limits, which depend on the fallback.
+    if (p.get(IntKey::Display_stars) != 0)
+        chooseStarCatalogue(field);
+    r.StarMagnitudeLimit = m_autoMagnitude.AutoStarMagnitudeLimit(field);
+    r.DeepSkyMagnitudeLimit = m_autoMagnitude.AutoDeepSkyMagnitudeLimit(field);
+    m_results.CurrentStarMagnitudeLimit = r.StarMagnitudeLimit;
+    m_results.CurrentDeepSkyMagnitudeLimit = r.DeepSkyMagnitudeLimit;
+    r.StarLut = p.get(IntKey::StarLut);
+
+    // Deep sky.
+    m_results.PgcFallback = 0;
+    r.Dsadv_visual_magnitude = p.get(IntKey::Dsadv_visual_magnitude);
+    r.Dsadv_inmo = p.get(IntKey::Dsadv_inmo);
+    if (p.get(IntKey::Display_deepsky) != 0)
+        chooseDeepSkyCatalogue(field);
+
+    // User and dynamic catalogues.
+    r.UserCataloguesDisplayed = flag(p.get(IntKey::Display_user_catalogues) != 0);
+    r.DynamicCataloguesDisplayed = flag(p.get(IntKey::Display_dynamic_catalogues) != 0);
+    if (m_dynamic.beStars.displayed == -1) {
+        r.BeStarsDisplayed = 1;
+        r.BeStarsIgnoreMagnitude = flag(m_dynamic.beStars.ignoreMagnitudeFilter == -1);
+    }
+    if (m_dynamic.exoplanetTransits.displayed == -1) {
+        r.ExoplanetTransitsDisplayed = 1;
+        r.ExoplanetTransitsIgnoreMagnitude = flag(m_dynamic.exoplanetTransits.ignoreMagnitudeFilter == -1);
+    }
+    if (m_dynamic.meteorShowers.displayed == -1)
+        r.MeteorShowersDisplayed = 1;
+    r.MeteorShowerStatusFilter = flag(p.get(IntKey::Dc_filter_ms_status) != 0);
+    r.MeteorShowerDateFilter = flag(p.get(IntKey::Dc_filter_ms_date) != 0);
+    r.Dc_filter_ms_start = p.get(DblKey::Dc_filter_ms_start);
+    r.Dc_filter_ms_end = p.get(DblKey::Dc_filter_ms_end);
+
+    r.Rotation = v.Rotation;
+    r.MirrorBits = v.MirrorBits;
+    r.FieldOnly = fieldOnly;
+}
+
+// ---------------------------------------------------------------------------------------
+// The computation
+
+bool ChartEngine::callLibrary(std::int16_t &status)
+{
+    const vur::DateRecord &date = m_ctx.instant.Date;
+    const double epoch = date.Year + (date.Month - 1) / 12.0 + date.Day / static_cast<double>(vur::DaysInYear(date.Year));
+    ChartObjectBuffers &b = m_buffers;
+    try {
+        m_request.ErrorNumber = -1;
+        status = m_library.ComputeObjectsPositions(m_request, m_ctx.instant.SiderealTime, epoch, m_ctx.site,
+                                                   b.ChartObjects.records.data(), b.GridPoints.data(),
+                                                   b.ConstellationLinePoints.data(), b.HorizonPoints.data(),
+                                                   b.MilkyWayPoints.data());
+    } catch (const std::exception &) {
+        return false;
+    }
+    ++lastCallCount;
+    return true;
+}
+
+void ChartEngine::reportError()
+{
+    const core::UiTexts &texts = m_ctx.messages.texts();
+    core::Messages &msg = m_ctx.messages;
+    const int err = m_request.ErrorNumber;
+    const QString detail = QString::fromStdString(m_request.ErrorDetailText).section(QChar(0), 0, 0);
+    switch (err) {
+    case -1:
+        msg.MsgRes(7843, kErrorFlag);
+        return;
+    case 5221:
+        msg.MsgRes2(43, 5221, kErrorFlag);
+        break;
+    case 5222: case 5223: case 5382: case 5383:
+        msg.MsgRes2TextLast(43, err, detail + core::kCrLf + texts(5232), kErrorFlag);
+        break;
+    case 5224: case 5226: case 5228: case 5229: case 5231:
+        msg.MsgRes2TextLast(43, err,
+                            detail + QStringLiteral(" (") + texts(5225) + QLatin1Char(' ')
+                                + QString::number(m_request.ErrorDetailNumber) + QLatin1Char(')')
+                                + core::kCrLf + texts(5232),
+                            kErrorFlag);
+        break;
+    case 6556: case 6557: case 6558: case 6559:
+        msg.MsgResText(err, detail, kErrorFlag);
+        return;
+    case 6560:
+        msg.MsgResText(6560, QString::number(m_request.ErrorDetailNumber), kErrorFlag);
+        return;
+    case 71:
+        if (m_ctx.libraryMessagesOn && *m_ctx.libraryMessagesOn == -1)
+            msg.MsgRes2(43, 71, kErrorFlag);
+        return;
+    default:
+        msg.MsgRes2(43, err, kErrorFlag);
+        return;
+    }
+    // The ten user-catalogue errors switch the user catalogues off.
+    m_ctx.params.set(IntKey::Display_user_catalogues, 0);
+    if (hooks.userCataloguesSwitchedOff)
+        hooks.userCataloguesSwitchedOff();
+}
+
+void ChartEngine::takeCounts()
+{
+    const vur::ChartRequest &r = m_request;
+    ChartObjectBuffers &b = m_buffers;
+    m_results.ChartStarCount = r.StarCount <= 0 ? 1 : r.StarCount;
+    b.ChartObjects.count = std::clamp(r.ObjectCount, 0, b.ChartObjects.capacity());
+    auto clampCount = [](std::int16_t n, const ChartPointList &l) {
+        return static_cast<std::int16_t>(std::clamp<int>(n, 0, l.capacity()));
+    };
+    b.GridPoints.count = clampCount(r.GridCount, b.GridPoints);
+    b.ConstellationLinePoints.count = clampCount(r.ConstellationLineCount, b.ConstellationLinePoints);
+    b.HorizonPoints.count = clampCount(r.HorizonCount, b.HorizonPoints);
+    b.MilkyWayPoints.count = clampCount(r.MilkyWayCount, b.MilkyWayPoints);
+}
+
+void ChartEngine::ComputeChart(std::int16_t recordInHistory, std::int16_t fieldOnly)
+{
+    if (m_ctx.status)
+        m_ctx.status->SetStatusText(3);
+    if (hooks.busyCursor)
+        hooks.busyCursor(true);
+
+    buildRequest(fieldOnly);
+
+    // Call, and grow a full buffer and call again: at most 11 calls.
+    lastCallCount = 0;
+    std::int16_t status = -1;
+    int growths = 0;
+    ChartObjectBuffers &b = m_buffers;
+    while (true) {
+        if (!callLibrary(status)) {
+            m_ctx.messages.MsgRes(306, kErrorFlag);
+            if (hooks.busyCursor)
+                hooks.busyCursor(false);
+            if (hooks.libraryUnavailable)
+                hooks.libraryUnavailable();
+            return;
+        }
+        if (status >= 0)
+            break;
+        const int err = m_request.ErrorNumber;
+        if (err == vur::ChartError::TooManyObjects) {
+            const int grown = b.ChartObjects.capacity() + ChartObjectBuffers::kObjectsStep;
+            if (grown > ChartObjectBuffers::kObjectsMax)
+                break;
+            b.ChartObjects.reallocate(grown);
+            m_request.ObjectCapacity = grown;
+        } else if (err == vur::ChartError::TooManyGridPoints) {
+            b.GridPoints.reallocate(b.GridPoints.capacity() + ChartObjectBuffers::kGridStep);
+            m_request.GridCapacity = b.GridPoints.capacity();
+        } else if (err == vur::ChartError::TooManyConstellationPoints) {
+            b.ConstellationLinePoints.reallocate(b.ConstellationLinePoints.capacity()
+                                                 + ChartObjectBuffers::kConstellationLinesStep);
+            m_request.ConstellationLineCapacity = b.ConstellationLinePoints.capacity();
+        } else if (err == vur::ChartError::TooManyHorizonPoints) {
+            b.HorizonPoints.reallocate(b.HorizonPoints.capacity() + ChartObjectBuffers::kHorizonStep);
+            m_request.HorizonCapacity = b.HorizonPoints.capacity();
+        } else if (err == vur::ChartError::TooManyMilkyWayPoints) {
+            b.MilkyWayPoints.reallocate(b.MilkyWayPoints.capacity() + ChartObjectBuffers::kMilkyWayStep);
+            m_request.MilkyWayCapacity = b.MilkyWayPoints.capacity();
+        } else {
+            break;
+        }
+        if (++growths >= kMaxCalls)
+            break;
+    }
+
+    if (status < 0)
+        reportError();
+
+    if (m_ctx.params.get(IntKey::Display_dynamic_catalogues) != 0) {
+        const std::pair<const DynamicCatalogueFlags::Entry *, std::int16_t> dyn[] = {
+            {&m_dynamic.beStars, m_request.BeStarsError},
+            {&m_dynamic.exoplanetTransits, m_request.ExoplanetTransitsError},
+            {&m_dynamic.meteorShowers, m_request.MeteorShowersError}};
+        for (const auto &[entry, error] : dyn)
+            if (entry->displayed == -1 && error != 0)
+                m_ctx.messages.MsgRes(error, kWarningFlag);
+    }
+    takeCounts();
+
+    if (recordInHistory == -1)
+        m_view.RecordViewHistory();
+
+    const ChartView &v = m_view.view();
+    m_results.ConstellationLabelX.fill(-1000.0f);
+    m_results.ConstellationLabelY.fill(-1000.0f);
+    m_library.ConstellationNamesPosition(v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits,
+                                         m_results.ConstellationLabelX.data(),
+                                         m_results.ConstellationLabelY.data());
+
+    if (hooks.clearNaturalSatellites)
+        hooks.clearNaturalSatellites();
+    if (hooks.computeSolarSystemPositions)
+        hooks.computeSolarSystemPositions();
+    const core::ParamStore &p = m_ctx.params;
+    if (p.get(IntKey::Solsys_ac) == 1 && hooks.updateAsteroidCometPositions)
+        hooks.updateAsteroidCometPositions();
+    if (p.get(IntKey::Display_artificial_satellites) == 1 && hooks.computeSatellitePositions)
+        hooks.computeSatellitePositions();
+    if (p.get(IntKey::Prepoint_set) == 1 && hooks.computePrepointTrack)
+        hooks.computePrepointTrack();
+
+    if (hooks.busyCursor)
+        hooks.busyCursor(false);
+    if (m_ctx.status)
+        m_ctx.status->SetStatusText(1);
+}
+
+// ---------------------------------------------------------------------------------------
+// The refresh pipeline
+
+void ChartEngine::RefreshChart(std::int16_t recentre, std::int16_t recordInHistory)
+{
+    core::ParamStore &p = m_ctx.params;
+    SecondsSinceRefresh = 0;
+    if (recentre == -1 && p.get(IntKey::Map_field) == 0
+        && (p.get(IntKey::Date_PC_time) == 1 || p.get(DblKey::Az) != m_view.LastHorizonAz
+            || p.get(DblKey::Alt) != m_view.LastHorizonAlt)) {
+        m_view.UpdateHorizonCentre(p.get(DblKey::Az), p.get(DblKey::Alt));
+        m_view.ValidateView();
+        m_view.LastHorizonAz = p.get(DblKey::Az);
+        m_view.LastHorizonAlt = p.get(DblKey::Alt);
+    }
+    const QSizeF size = hooks.pictureSize ? hooks.pictureSize() : QSizeF();
+    m_view.SetProjectionScale(static_cast<float>(size.width()), static_cast<float>(size.height()));
+    ComputeChart(recordInHistory, 1);
+    const LegendTexts legend = UpdateLegendTexts();
+    if (hooks.legendTextsChanged)
+        hooks.legendTextsChanged(legend);
+    RequestChartRedraw();
+}
+
+void ChartEngine::RequestChartRedraw()
+{
+    m_markers.beginRedraw();
+    if (hooks.resetPlanetPositionCache)
+        hooks.resetPlanetPositionCache();
+    ChartRedrawPending = -1;
+    if (hooks.redrawRequested)
+        hooks.redrawRequested();
+}
+
+LegendTexts ChartEngine::UpdateLegendTexts()
+{
+    const core::ParamStore &p = m_ctx.params;
+    LegendTexts t;
+    t.equatorialPosition[0] = twoDigits(p.get(IntKey::Ra_h));
+    t.equatorialPosition[1] = twoDigits(p.get(IntKey::Ra_m));
+    t.equatorialPosition[2] = twoDigits(p.get(IntKey::Ra_s));
+    const int deD = p.get(IntKey::De_d);
+    if (p.get(IntKey::De_negzero) == 1)
+        t.equatorialPosition[3] = QLatin1Char('-') + twoDigits(std::abs(deD));
+    else if (deD < 0)
+        t.equatorialPosition[3] = twoDigits(deD);
+    else
+        t.equatorialPosition[3] = QLatin1Char('+') + twoDigits(deD);
+    t.equatorialPosition[4] = twoDigits(p.get(IntKey::De_m));
+    t.equatorialPosition[5] = twoDigits(p.get(IntKey::De_s));
+    t.fieldSquare = p.get(IntKey::Field_square) == 1;
+    if (t.fieldSquare) {
+        t.equatorialPosition[6] = twoDigits(p.get(IntKey::Field_x_d));
+        t.equatorialPosition[7] = twoDigits(p.get(IntKey::Field_x_m));
+        t.equatorialPosition[8] = twoDigits(p.get(IntKey::Field_x_s));
+    } else {
+        auto rounded = [](int d, int m, int s) {
+            if (s >= 30)
+                ++m;
+            if (m > 59) {
+                m = 0;
+                ++d;
+            }
+            return QStringLiteral("%1°%2'").arg(d).arg(m);
+        };
+        t.field = rounded(p.get(IntKey::Field_x_d), p.get(IntKey::Field_x_m), p.get(IntKey::Field_x_s))
+                  + QStringLiteral(" x ")
+                  + rounded(p.get(IntKey::Field_y_d), p.get(IntKey::Field_y_m), p.get(IntKey::Field_y_s));
+    }
+    return t;
+}
+
+// ---------------------------------------------------------------------------------------
+// Markers
+
+void ChartEngine::EnsureVisible(double ra, double de, std::int16_t picture)
+{
+    auto project = [&](float &X, float &Y) {
+        const ChartView &v = m_view.view();
+        const PlanePoint xy = m_sky.equatorialToPlane({ra, de}, v.CentreRA, v.CentreDE, v.LargerField,
+                                                      v.Rotation, v.MirrorBits);
+        X = v.pictureX(xy.x);
+        Y = v.pictureY(xy.y);
+    };
+    float X = 0.0f, Y = 0.0f;
+    project(X, Y);
+    const QSizeF size = hooks.pictureSize ? hooks.pictureSize() : QSizeF();
+    const bool outside = X < 0.0f || Y < 0.0f || X > size.width() || Y > size.height();
+    const bool recentre = (picture == 0 && (outside || m_ctx.params.get(IntKey::Find_always_center) == 1))
+                          || (picture == 3 && outside);
+    if (recentre) {
+        const ChartView &v = m_view.view();
+        m_view.SetView(static_cast<float>(ra), static_cast<float>(de), v.FieldWidth, v.FieldHeight);
+        project(X, Y);
+    }
+    m_markers.DrawTargetMarker(X, Y, picture);
+    IdentificationTargetShown = -1;
+}
+
+} // namespace qor::chart

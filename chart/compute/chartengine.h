@@ -1,0 +1,177 @@
+#pragma once
+// ChartEngine: the chart's state and its one road of change. It owns the view and its
+// history, the chart buffers, the results of the last computation, the automatic
+// magnitudes, the catalogue folder checks, the reference lists and the chart markers, and
+// runs the chart computation (ComputeChart) and the refresh pipeline (RefreshChart).
+//
+// The engine never draws the chart and never shows a window: the main window fills the
+// hooks (redraw request, legend boxes, picture size, cursor, field window, history
+// commands, beep) and later subsystems fill the follow-up computations (solar system,
+// asteroids and comets, artificial satellites, pre-pointing track).
+#include "chart/compute/automagnitude.h"
+#include "chart/compute/chartbuffers.h"
+#include "chart/compute/chartlibrary.h"
+#include "chart/compute/folderchecks.h"
+#include "chart/compute/referencelists.h"
+#include "chart/view/chartmarkers.h"
+#include "chart/view/chartview.h"
+#include "vur/chartrecords.h"
+
+#include <QSizeF>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace qor::core {
+class ParamStore;
+class Messages;
+class StatusText;
+} // namespace qor::core
+
+namespace qor::chart {
+
+// What the engine reads of the program: settings, messages, status line, the chart instant
+// and the site (rewritten by their owner every second), the folders, and the program-wide
+// LibraryMessagesOn flag (-1 while the library's data-file messages are shown).
+struct ChartEngineContext {
+    core::ParamStore &params;
+    core::Messages &messages;
+    core::StatusText *status = nullptr;
+    const vur::ChartInstant &instant;
+    const vur::ObserverSite &site;
+    QString programFolder;
+    QString workFolder;
+    const std::int16_t *libraryMessagesOn = nullptr;
+};
+
+// Results of the last computation, read by the drawing, the printing and the magnitude
+// controls.
+struct ChartResults {
+    std::int32_t ChartStarCount = 1;
+    float CurrentStarMagnitudeLimit = 0.0f;
+    float CurrentDeepSkyMagnitudeLimit = 1000.0f;
+    std::int16_t StarCatalogueFallback = 0; // -1 when SAO replaced the chosen star catalogue
+    std::int16_t PgcFallback = 0;           // -1 when RNGC/IC replaced PGC
+    // Chart-plane position of each constellation's name label, by code 0..87.
+    std::array<float, 88> ConstellationLabelX{};
+    std::array<float, 88> ConstellationLabelY{};
+};
+
+// The main window's legend boxes, as UpdateLegendTexts writes them.
+struct LegendTexts {
+    std::array<QString, 9> equatorialPosition; // RA h, m, s; DE d, m, s; field d, m, s
+    QString field;                             // "3°0' x 1°30'" when the field is not square
+    bool fieldSquare = true;
+};
+
+struct ChartEngineHooks {
+    // The chart picture's size in picture units (twips).
+    std::function<QSizeF()> pictureSize;
+    // Asks the main window to repaint (ChartRedrawPending is already -1).
+    std::function<void()> redrawRequested;
+    std::function<void(const LegendTexts &)> legendTextsChanged;
+    // Hourglass on (true) or off around a computation.
+    std::function<void(bool)> busyCursor;
+    // The user catalogues were switched off after an error: release the "usercat" tool-bar
+    // button and uncheck the menu entry.
+    std::function<void()> userCataloguesSwitchedOff;
+    // The computation library cannot be called: UI text 306 was shown; the program ends.
+    std::function<void()> libraryUnavailable;
+    // Follow-up computations, in this order after the library call.
+    std::function<void()> clearNaturalSatellites;
+    std::function<void()> computeSolarSystemPositions;
+    std::function<void()> updateAsteroidCometPositions; // kind 2: asteroids and comets
+    std::function<void()> computeSatellitePositions;
+    std::function<void()> computePrepointTrack;
+    // Part of the redraw request: forget the ten bodies' remembered screen positions.
+    std::function<void()> resetPlanetPositionCache;
+};
+
+class ChartEngine {
+public:
+    ChartEngine(ChartEngineContext context, ChartLibrary &library, const SkyTransforms &sky);
+
+    ChartEngineHooks hooks;
+
+    // Builds the request, calls the library (growing a full buffer and calling again, at
+    // most 11 calls), reports errors, records the view in the history when
+    // recordInHistory = -1, then runs the follow-up computations.
+    void ComputeChart(std::int16_t recordInHistory, std::int16_t fieldOnly);
+    // The one road of every change: re-anchoring of a horizon view (recentre = -1),
+    // projection scale, computation, legend texts and one deferred redraw request.
+    void RefreshChart(std::int16_t recentre, std::int16_t recordInHistory);
+    void RequestChartRedraw();
+    LegendTexts UpdateLegendTexts();
+
+    // View operations (see ChartViewController).
+    bool ValidateView() { return m_view.ValidateView(); }
+    void SetView(float ra, float de, float width, float height) { m_view.SetView(ra, de, width, height); }
+    void Zoom(bool zoomIn, float ra, float de) { m_view.Zoom(zoomIn, ra, de); }
+    void SetFieldSize(float field) { m_view.SetFieldSize(field); }
+    void UpdateHorizonCentre(double azimuth, double altitude) { m_view.UpdateHorizonCentre(azimuth, altitude); }
+    void SetProjectionScale(float width, float height) { m_view.SetProjectionScale(width, height); }
+    void ResetViewHistory() { m_view.ResetViewHistory(); }
+    // The previous and next commands ("back", "next").
+    void GoBack() { m_view.GoBack(); }
+    void GoForward() { m_view.GoForward(); }
+
+    ChartViewController &viewController() { return m_view; }
+    const ChartView &view() const { return m_view.view(); }
+    ChartObjectBuffers &buffers() { return m_buffers; }
+    const ChartObjectBuffers &buffers() const { return m_buffers; }
+    const ChartResults &results() const { return m_results; }
+    AutoMagnitude &autoMagnitude() { return m_autoMagnitude; }
+    CatalogueFolderChecks &folderChecks() { return m_folderChecks; }
+    ChartMarkers &markers() { return m_markers; }
+    ConstellationNameTable &constellationNames() { return m_constellations; }
+    const ColourLookupTable &colourLookup() const { return m_colourLookup; }
+    // Filled by LoadDynamicCatalogueList when the dynamic-catalogue window loads.
+    DynamicCatalogueAddresses &dynamicCatalogueAddresses() { return m_dynamicAddresses; }
+    DynamicCatalogueFlags &dynamicCatalogues() { return m_dynamic; }
+    // The request of the last computation, as the library returned it.
+    const vur::ChartRequest &lastRequest() const { return m_request; }
+
+    // Start-up: reads constellations_fr.txt (or the built-in names), builds the active list
+    // for Constellation_name_type and reads colorlkp.txt (or the built-in colour order).
+    void LoadReferenceLists();
+    // Marks the identified object after a redraw: projects, re-centres when needed, paints
+    // the target marker (picture 0 blinks; 0 and 3 may re-centre).
+    void EnsureVisible(double ra, double de, std::int16_t picture);
+
+    // The paint handler calls it after it has drawn the whole chart into the back buffer
+    // (only when ChartRedrawPending was -1, which it clears before drawing): the markers
+    // forget the wiped positions and those asked for meanwhile are painted on the new chart.
+    void ChartDrawn() { m_markers.chartDrawn(); }
+
+    std::int16_t SecondsSinceRefresh = 0;
+    std::int16_t IdentificationTargetShown = 0;
+    std::int16_t ChartRedrawPending = 0;
+    // Count of ComputeObjectsPositions calls of the last computation.
+    int lastCallCount = 0;
+
+private:
+    void buildRequest(std::int16_t fieldOnly);
+    void chooseStarCatalogue(float field);
+    void chooseDeepSkyCatalogue(float field);
+    bool callLibrary(std::int16_t &status);
+    void reportError();
+    void takeCounts();
+
+    ChartEngineContext m_ctx;
+    ChartLibrary &m_library;
+    const SkyTransforms &m_sky;
+    ChartViewController m_view;
+    ChartObjectBuffers m_buffers;
+    ChartResults m_results;
+    DynamicCatalogueFlags m_dynamic;
+    AutoMagnitude m_autoMagnitude;
+    CatalogueFolderChecks m_folderChecks;
+    ConstellationNameTable m_constellations;
+    ColourLookupTable m_colourLookup = builtInColourLookup();
+    DynamicCatalogueAddresses m_dynamicAddresses;
+    ChartMarkers m_markers;
+    vur::ChartRequest m_request;
+};
+
+} // namespace qor::chart

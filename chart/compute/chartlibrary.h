@@ -1,0 +1,40 @@
+#pragma once
+// The computation library's chart entry points, behind an interface so that the chart
+// computation can be driven by a stub (buffer-full reports, errors) in tests.
+#include "vur/chartrecords.h"
+#include "vur/vurtypes.h"
+
+#include <cstdint>
+
+namespace qor::chart {
+
+class ChartLibrary {
+public:
+    virtual ~ChartLibrary() = default;
+    virtual std::int16_t ComputeObjectsPositions(vur::ChartRequest &request, double siderealTime,
+                                                 double epoch, const vur::ObserverSite &site,
+                                                 vur::ChartObject *objects, double *gridPoints,
+                                                 double *constellationLinePoints,
+                                                 double *horizonPoints, double *milkyWayPoints) = 0;
+    virtual std::int16_t ConstellationNamesPosition(double centreRA, double centreDE,
+                                                    double largerField, double rotation,
+                                                    std::int16_t mirrorBits, float *labelX,
+                                                    float *labelY) = 0;
+    virtual std::int16_t NOMADcatalogType(const char *folder) = 0;
+};
+
+// The program's library: calls straight into vur.
+class VurChartLibrary : public ChartLibrary {
+public:
+    std::int16_t ComputeObjectsPositions(vur::ChartRequest &request, double siderealTime,
+                                         double epoch, const vur::ObserverSite &site,
+                                         vur::ChartObject *objects, double *gridPoints,
+                                         double *constellationLinePoints, double *horizonPoints,
+                                         double *milkyWayPoints) override;
+    std::int16_t ConstellationNamesPosition(double centreRA, double centreDE, double largerField,
+                                            double rotation, std::int16_t mirrorBits,
+                                            float *labelX, float *labelY) override;
+    std::int16_t NOMADcatalogType(const char *folder) override;
+};
+
+} // namespace qor::chart

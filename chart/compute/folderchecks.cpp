@@ -1,0 +1,153 @@
+#include "chart/compute/folderchecks.h"
+
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "vur/computeobjects.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qor::chart {
+
+using core::StrKey;
+
+namespace {
+constexpr int kWarningFlag = 0;
+constexpr int kErrorFlag = -1;
+} // namespace
+
+CatalogueFolderChecks::CatalogueFolderChecks(core::ParamStore &params, core::Messages &messages)
+    : m_params(params), m_messages(messages)
+{
+}
+
+bool CatalogueFolderChecks::folderHasFiles(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    // The library's pattern test: at least one file matches "folder/*.*".
+    const QByteArray pattern = QDir::toNativeSeparators(folder + QStringLiteral("/*.*")).toLocal8Bit();
+    return vur::CheckValidPath(pattern.constData()) > 0;
+}
+
+bool CatalogueFolderChecks::fileExists(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && info.isFile();
+}
+
+std::int16_t CatalogueFolderChecks::result(bool ok, int messageText, const QString &folder,
+                                           FolderWarning warn)
+{
+    if (ok)
+        return -1;
+    bool show = warn == FolderWarning::Always;
+    if (warn == FolderWarning::OncePerFolder) {
+        const QString key = QString::number(messageText) + QLatin1Char('|') + folder;
+        show = !m_warned.contains(key);
+        m_warned.insert(key);
+    }
+    if (show)
+        m_messages.MsgRes(messageText, kWarningFlag);
+    return 0;
+}
+
+std::int16_t CatalogueFolderChecks::CheckGscCdrom()
+{
+    const QString path = m_params.get(StrKey::GuideStar_path);
+    return result(folderHasFiles(path), 164, path, FolderWarning::Always);
+}
+
+std::int16_t CatalogueFolderChecks::CheckUsnoCdrom()
+{
+    const QString first = m_params.get(StrKey::Usnoa_path);
+    const QString second = m_params.get(StrKey::Usnoa_path_alt);
+    return result(folderHasFiles(first) || folderHasFiles(second), 329, first, FolderWarning::Always);
+}
+
+std::int16_t CatalogueFolderChecks::CheckTycho2Path(FolderWarning warn)
+{
+    const QString path = m_params.get(StrKey::Tycho2_path);
+    return result(fileExists(path), 702, path, warn);
+}
+
+std::int16_t CatalogueFolderChecks::CheckHipparcosPath(FolderWarning warn)
+{
+    const QString path = m_params.get(StrKey::Catalog_path);
+    return result(fileExists(path + QStringLiteral("/vur.hip")), 6143, path, warn);
+}
+
+std::int16_t CatalogueFolderChecks::CheckUcac1Path(FolderWarning warn)
+{
+    // A removable disc that is not mounted shows on Linux as a missing folder: the check
+    // fails at once instead of waiting for a drive to spin up.
+    const QString path = m_params.get(StrKey::Ucac1_path);
+    return result(fileExists(path), 5006, path, warn);
+}
+
+std::int16_t CatalogueFolderChecks::CheckUcac2Path(FolderWarning warn)
+{
+    const QString path = m_params.get(StrKey::Ucac2_path);
+    return result(folderHasFiles(path), 5679, path, warn);
+}
+
+std::int16_t CatalogueFolderChecks::CheckUcac3Path(FolderWarning warn)
+{
+    const QString path = m_params.get(StrKey::Ucac3_path);
+    return result(folderHasFiles(path), 6729, path, warn);
+}
+
+std::int16_t CatalogueFolderChecks::CheckUcac4Path(FolderWarning warn)
+{
+    const QString path = m_params.get(StrKey::Ucac4_path);
+    return result(folderHasFiles(path), 7225, path, warn);
+}
+
+std::int16_t CatalogueFolderChecks::CheckUrat1Path(FolderWarning warn)
+{
+    const QString path = m_params.get(StrKey::Urat1_path);
+    return result(folderHasFiles(path), 8485, path, warn);
+}
+
+std::int16_t CatalogueFolderChecks::CheckGaiaPath(FolderWarning warn)
+{
+    const QString path = m_params.get(StrKey::Gaia_path);
+    return result(folderHasFiles(path), 8793, path, warn);
+}
+
+std::int16_t CatalogueFolderChecks::CheckPpmxlPath(FolderWarning warn)
+{
+    const QString path = m_params.get(StrKey::Ppmxl_path);
+    return result(folderHasFiles(path), 7121, path, warn);
+}
+
+std::int16_t CatalogueFolderChecks::CheckCmc15Path(FolderWarning warn)
+{
+    const QString path = m_params.get(StrKey::Cmc15_path);
+    return result(folderHasFiles(path), 8235, path, warn);
+}
+
+std::int16_t CatalogueFolderChecks::CheckNomadPath(FolderWarning warn)
+{
+    const QString path = m_params.get(StrKey::Nomad_path);
+    return result(folderHasFiles(path), 6144, path, warn);
+}
+
+void CatalogueFolderChecks::CheckDataFolder(std::int16_t &libraryMessagesOn)
+{
+    const QString folder = m_params.get(StrKey::Catalog_path);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        for (const char *name : {"vur.b98", "vur.loc", "vur.sun"}) {
+            if (fileExists(folder + QLatin1Char('/') + QLatin1String(name)))
+                return;
+        }
+    }
+    const core::UiTexts &t = m_messages.texts();
+    const QString crlf2 = core::kCrLf + core::kCrLf;
+    m_messages.MsgText(t(5457) + crlf2 + t(5458) + crlf2 + t(5459), kErrorFlag);
+    libraryMessagesOn = 0;
+}
+
+} // namespace qor::chart

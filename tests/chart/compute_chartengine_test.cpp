@@ -1,0 +1,625 @@
+#include "chart/compute/chartengine.h"
+#include "chart/view/vurskytransforms.h"
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+#include "vur/vur.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace qor;
+using namespace qor::chart;
+using core::DblKey;
+using core::IntKey;
+using core::StrKey;
+
+namespace {
+
+constexpr double kDeg = 3.141592653589793 / 180.0;
+
+// A library that reports the errors it is given, one per call, then succeeds.
+struct StubLibrary : ChartLibrary {
+    struct Call {
+        int objects, grid, lines, horizon, milkyWay;
+    };
+    std::vector<std::int16_t> errors; // reported by the successive calls
+    bool repeatLastError = false;     // keep reporting the last error
+    std::int16_t errorDetailNumber = 0;
+    std::string errorDetailText;
+    std::int32_t starCount = 2;
+    std::int16_t nomadType = 1;
+    std::int16_t beStarsError = 0;
+    std::vector<Call> calls;
+    vur::ChartRequest lastRequest;
+    double lastEpoch = 0.0;
+    int namePositionCalls = 0;
+    double namePositionField = 0.0;
+    std::vector<std::string> *order = nullptr;
+
+    std::int16_t ComputeObjectsPositions(vur::ChartRequest &r, double, double epoch, const vur::ObserverSite &,
+                                         vur::ChartObject *objects, double *grid, double *, double *,
+                                         double *) override
+    {
+        calls.push_back({r.ObjectCapacity, r.GridCapacity, r.ConstellationLineCapacity, r.HorizonCapacity,
+                         r.MilkyWayCapacity});
+        lastEpoch = epoch;
+        r.BeStarsError = beStarsError;
+        const std::size_t i = calls.size() - 1;
+        if (i < errors.size() || (repeatLastError && !errors.empty())) {
+            r.ErrorNumber = errors[std::min(i, errors.size() - 1)];
+            r.ErrorDetailNumber = errorDetailNumber;
+            r.ErrorDetailText = errorDetailText;
+            lastRequest = r;
+            return -1;
+        }
+        objects[0].Kind = 0;
+        objects[1].Kind = 8;
+        grid[0] = 0.5;
+        grid[1] = 0.25;
+        r.ObjectCount = 2;
+        r.GridCount = 2;
+        r.StarCount = starCount;
+        lastRequest = r;
+        return 0;
+    }
+    std::int16_t ConstellationNamesPosition(double, double, double field, double, std::int16_t, float *x,
+                                            float *y) override
+    {
+        ++namePositionCalls;
+        namePositionField = field;
+        x[59] = 0.1f; // Orion
+        y[59] = -0.2f;
+        if (order)
+            order->push_back("names");
+        return 0;
+    }
+    std::int16_t NOMADcatalogType(const char *) override { return nomadType; }
+};
+
+struct EngineFixture : ::testing::Test {
+    EngineFixture()
+    {
+        instant.Date.Day = 15;
+        instant.Date.Month = 1;
+        instant.Date.Year = 2024;
+        instant.Date.Hour = 21;
+        site.Latitude = 48.8566 * kDeg;
+        site.Longitude = -2.3522 * kDeg;
+        instant.SiderealTime = vur::SideralTime(instant.Date, site);
+        // Error texts the table does not hold yet.
+        texts.set(71, QStringLiteral("Fichier de données introuvable"));
+        texts.set(5224, QStringLiteral("Erreur de format du catalogue utilisateur"));
+        texts.set(5232, QStringLiteral("Les catalogues utilisateur sont désactivés."));
+        texts.set(6560, QStringLiteral("Erreur dans l'horizon utilisateur, ligne"));
+        texts.set(6900, QStringLiteral("Catalogue des étoiles Be indisponible"));
+        params.set(IntKey::Map_field, 1);
+        params.set(StrKey::Catalog_path, dir.path());
+        engine.hooks.pictureSize = [] { return QSizeF(12000.0, 9000.0); };
+        engine.hooks.redrawRequested = [this] { ++redraws; };
+        engine.hooks.legendTextsChanged = [this](const LegendTexts &t) { legend = t; };
+        engine.hooks.userCataloguesSwitchedOff = [this] { ++userCataloguesOff; };
+    }
+
+    void setField(double degrees, int raH = 5, int deD = 0)
+    {
+        params.set(IntKey::Ra_h, static_cast<std::int16_t>(raH));
+        params.set(IntKey::De_d, static_cast<std::int16_t>(deD));
+        params.set(IntKey::Field_square, 1);
+        const int total = static_cast<int>(std::lround(degrees * 3600));
+        for (auto [d, m, s] : {std::tuple{IntKey::Field_x_d, IntKey::Field_x_m, IntKey::Field_x_s},
+                               std::tuple{IntKey::Field_y_d, IntKey::Field_y_m, IntKey::Field_y_s}}) {
+            params.set(d, static_cast<std::int16_t>(total / 3600));
+            params.set(m, static_cast<std::int16_t>(total / 60 % 60));
+            params.set(s, static_cast<std::int16_t>(total % 60));
+        }
+        ASSERT_TRUE(engine.ValidateView());
+    }
+
+    QString folderWithFile(const QString &name)
+    {
+        const QString sub = dir.path() + QLatin1Char('/') + name;
+        QDir().mkpath(sub);
+        QFile f(sub + QStringLiteral("/z001.dat"));
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+        return sub;
+    }
+
+    QTemporaryDir dir;
+    core::ParamStore params;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    VurSkyTransforms sky;
+    vur::ChartInstant instant;
+    vur::ObserverSite site;
+    std::int16_t libraryMessagesOn = -1;
+    StubLibrary library;
+    ChartEngine engine{ChartEngineContext{params, messages, nullptr, instant, site, QStringLiteral("/opt/qor"),
+                                          dir.path(), &libraryMessagesOn},
+                       library, sky};
+    int redraws = 0;
+    int userCataloguesOff = 0;
+    LegendTexts legend;
+};
+
+using Flag = std::int16_t vur::ChartRequest::*;
+
+const Flag kStarFlags[] = {
+    &vur::ChartRequest::SaoDisplayed,      &vur::ChartRequest::GscDisplayed,    &vur::ChartRequest::UsnoaDisplayed,
+    &vur::ChartRequest::UsnobDisplayed,    &vur::ChartRequest::Tycho2Displayed, &vur::ChartRequest::GcvsDisplayed,
+    &vur::ChartRequest::WdsDisplayed,      &vur::ChartRequest::GlieseDisplayed, &vur::ChartRequest::LoneosDisplayed,
+    &vur::ChartRequest::HipparcosDisplayed, &vur::ChartRequest::Ucac1Displayed, &vur::ChartRequest::Ucac2Displayed,
+    &vur::ChartRequest::Ucac3Displayed,    &vur::ChartRequest::Ucac4Displayed,  &vur::ChartRequest::Urat1Displayed,
+    &vur::ChartRequest::GaiaDisplayed,     &vur::ChartRequest::NomadDisplayed,  &vur::ChartRequest::PpmxlDisplayed,
+    &vur::ChartRequest::Cmc15Displayed,
+};
+
+enum class Folder { None, Present, Missing };
+
+struct StarCase {
+    const char *name;
+    int database;
+    double fieldDegrees;
+    Folder folder;
+    std::int16_t nomadType;
+    Flag expected; // nullptr: no star catalogue
+    std::int16_t fallback;
+    int warnings; // folder messages shown
+};
+
+const StarCase kStarCases[] = {
+    {"sao_whole_sky", 1, 180, Folder::None, 1, &vur::ChartRequest::SaoDisplayed, 0, 0},
+    {"gsc_12", 2, 12, Folder::None, 1, &vur::ChartRequest::GscDisplayed, 0, 0},
+    {"gsc_13", 2, 13, Folder::None, 1, &vur::ChartRequest::SaoDisplayed, -1, 0},
+    {"tycho2_15", 4, 15, Folder::None, 1, &vur::ChartRequest::Tycho2Displayed, 0, 0},
+    {"tycho2_16", 4, 16, Folder::None, 1, &vur::ChartRequest::SaoDisplayed, -1, 0},
+    {"hipparcos_any", 17, 120, Folder::None, 1, &vur::ChartRequest::HipparcosDisplayed, 0, 0},
+    {"ucac1_3_present", 12, 3, Folder::Present, 1, &vur::ChartRequest::Ucac1Displayed, 0, 0},
+    {"ucac1_3_missing", 12, 3, Folder::Missing, 1, &vur::ChartRequest::SaoDisplayed, -1, 1},
+    {"ucac2_3", 15, 3, Folder::None, 1, &vur::ChartRequest::Ucac2Displayed, 0, 0},
+    {"ucac2_4", 15, 4, Folder::None, 1, &vur::ChartRequest::SaoDisplayed, -1, 0},
+    {"ucac3_3_exactly", 22, 3, Folder::Present, 1, &vur::ChartRequest::Ucac3Displayed, 0, 0},
+    {"ucac3_5_folder_not_checked", 22, 5, Folder::Missing, 1, &vur::ChartRequest::SaoDisplayed, -1, 0},
+    {"ucac3_3_missing", 22, 3, Folder::Missing, 1, &vur::ChartRequest::SaoDisplayed, -1, 1},
+    {"ucac4_3", 28, 3, Folder::Present, 1, &vur::ChartRequest::Ucac4Displayed, 0, 0},
+    {"urat1_3", 33, 3, Folder::Present, 1, &vur::ChartRequest::Urat1Displayed, 0, 0},
+    {"urat1_3_missing", 33, 3, Folder::Missing, 1, &vur::ChartRequest::SaoDisplayed, -1, 1},
+    {"gaia_2", 36, 2, Folder::Present, 1, &vur::ChartRequest::GaiaDisplayed, 0, 0},
+    {"gaia_3", 36, 3, Folder::Present, 1, &vur::ChartRequest::SaoDisplayed, -1, 0},
+    {"usnoa_2", 3, 2, Folder::None, 1, &vur::ChartRequest::UsnoaDisplayed, 0, 0},
+    {"usnoa_3", 3, 3, Folder::None, 1, &vur::ChartRequest::SaoDisplayed, -1, 0},
+    {"usnob_2", 16, 2, Folder::None, 1, &vur::ChartRequest::UsnobDisplayed, 0, 0},
+    {"nomad_short_2", 18, 2, Folder::None, 2, &vur::ChartRequest::NomadDisplayed, 0, 0},
+    {"nomad_full_2", 18, 2, Folder::None, 1, &vur::ChartRequest::SaoDisplayed, -1, 0},
+    {"nomad_full_1", 18, 1, Folder::None, 1, &vur::ChartRequest::NomadDisplayed, 0, 0},
+    {"ppmxl_2", 27, 2, Folder::Present, 1, &vur::ChartRequest::PpmxlDisplayed, 0, 0},
+    {"ppmxl_2_missing", 27, 2, Folder::Missing, 1, &vur::ChartRequest::SaoDisplayed, -1, 1},
+    {"cmc15_2", 32, 2, Folder::Present, 1, &vur::ChartRequest::Cmc15Displayed, 0, 0},
+    {"gcvs_any", 19, 90, Folder::None, 1, &vur::ChartRequest::GcvsDisplayed, 0, 0},
+    {"wds_any", 23, 90, Folder::None, 1, &vur::ChartRequest::WdsDisplayed, 0, 0},
+    {"gliese_any", 31, 90, Folder::None, 1, &vur::ChartRequest::GlieseDisplayed, 0, 0},
+    {"loneos_any", 20, 90, Folder::None, 1, &vur::ChartRequest::LoneosDisplayed, 0, 0},
+    {"unknown_code", 99, 10, Folder::None, 1, nullptr, 0, 0},
+};
+
+void setCataloguePath(core::ParamStore &params, int database, const QString &path)
+{
+    switch (database) {
+    case 12: params.set(StrKey::Ucac1_path, path); break;
+    case 22: params.set(StrKey::Ucac3_path, path); break;
+    case 28: params.set(StrKey::Ucac4_path, path); break;
+    case 33: params.set(StrKey::Urat1_path, path); break;
+    case 36: params.set(StrKey::Gaia_path, path); break;
+    case 27: params.set(StrKey::Ppmxl_path, path); break;
+    case 32: params.set(StrKey::Cmc15_path, path); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+TEST_F(EngineFixture, StarCatalogueChoiceFollowsDatabaseAndField)
+{
+    params.set(IntKey::Display_stars, 1);
+    for (const StarCase &c : kStarCases) {
+        SCOPED_TRACE(c.name);
+        sink.clear();
+        engine.folderChecks().forgetWarnings();
+        library.nomadType = c.nomadType;
+        params.set(IntKey::Star_database, static_cast<std::int16_t>(c.database));
+        QString path;
+        if (c.folder == Folder::Present)
+            path = c.database == 12 ? folderWithFile(QStringLiteral("ucac1")) + QStringLiteral("/z001.dat")
+                                    : folderWithFile(QString::number(c.database));
+        else if (c.folder == Folder::Missing)
+            path = dir.path() + QStringLiteral("/absent");
+        setCataloguePath(params, c.database, path);
+        setField(c.fieldDegrees);
+        engine.ComputeChart(0, 1);
+
+        const vur::ChartRequest &r = library.lastRequest;
+        for (Flag f : kStarFlags)
+            EXPECT_EQ(r.*f, f == c.expected ? 1 : 0);
+        EXPECT_EQ(engine.results().StarCatalogueFallback, c.fallback);
+        EXPECT_EQ(static_cast<int>(sink.boxes().size()), c.warnings);
+    }
+}
+
+TEST_F(EngineFixture, HiddenStarsRequestNoStarCatalogue)
+{
+    params.set(IntKey::Display_stars, 0);
+    params.set(IntKey::Star_database, 4);
+    setField(60);
+    engine.ComputeChart(0, 1);
+    for (Flag f : kStarFlags)
+        EXPECT_EQ(library.lastRequest.*f, 0);
+    EXPECT_EQ(engine.results().StarCatalogueFallback, 0);
+}
+
+TEST_F(EngineFixture, MissingFolderIsReportedOncePerFolderNotOnEveryComputation)
+{
+    params.set(IntKey::Star_database, 22);
+    params.set(StrKey::Ucac3_path, dir.path() + QStringLiteral("/absent"));
+    setField(2);
+    for (int i = 0; i < 5; ++i)
+        engine.ComputeChart(0, 1);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(6729));
+    // Another missing folder is a new report.
+    params.set(StrKey::Ucac3_path, dir.path() + QStringLiteral("/other"));
+    engine.ComputeChart(0, 1);
+    EXPECT_EQ(sink.boxes().size(), 2u);
+}
+
+TEST_F(EngineFixture, DeepSkyChoiceWithPgcFallback)
+{
+    struct Case {
+        const char *name;
+        int database;
+        double field;
+        Flag expected;
+        std::int16_t fallback;
+    };
+    const Case cases[] = {
+        {"atlas", 5, 30, &vur::ChartRequest::ImageAtlasDisplayed, 0},
+        {"rngcic", 11, 30, &vur::ChartRequest::RngcIcDisplayed, 0},
+        {"sac", 34, 30, &vur::ChartRequest::SacDisplayed, 0},
+        {"pgc_10", 21, 10, &vur::ChartRequest::PgcDisplayed, 0},
+        {"pgc_12", 21, 12, &vur::ChartRequest::RngcIcDisplayed, -1},
+        {"other", 6, 30, &vur::ChartRequest::DeepSkyDisplayed, 0},
+    };
+    const Flag all[] = {&vur::ChartRequest::ImageAtlasDisplayed, &vur::ChartRequest::RngcIcDisplayed,
+                        &vur::ChartRequest::SacDisplayed, &vur::ChartRequest::PgcDisplayed,
+                        &vur::ChartRequest::DeepSkyDisplayed};
+    params.set(IntKey::Display_deepsky, 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        params.set(IntKey::Deepsky_database, static_cast<std::int16_t>(c.database));
+        setField(c.field);
+        engine.ComputeChart(0, 1);
+        for (Flag f : all)
+            EXPECT_EQ(library.lastRequest.*f, f == c.expected ? 1 : 0);
+        EXPECT_EQ(engine.results().PgcFallback, c.fallback);
+    }
+}
+
+TEST_F(EngineFixture, RequestCarriesViewLimitsPathsAndEpoch)
+{
+    params.set(IntKey::Star_database, 1);
+    params.set(IntKey::Constellation_boundaries_name_index, 59);
+    params.set(IntKey::User_horizon, 1);
+    params.set(StrKey::User_horizon_path, dir.path() + QStringLiteral("/none.hzn"));
+    engine.LoadReferenceLists();
+    setField(100);
+    engine.ComputeChart(0, 1);
+    const vur::ChartRequest &r = library.lastRequest;
+    EXPECT_FLOAT_EQ(r.Field, engine.view().LargerField);
+    EXPECT_FLOAT_EQ(r.CentreRA, engine.view().CentreRA);
+    EXPECT_FLOAT_EQ(r.StarMagnitudeLimit, 6.5f); // 100° with the default list
+    EXPECT_FLOAT_EQ(engine.results().CurrentStarMagnitudeLimit, 6.5f);
+    EXPECT_EQ(r.BoundaryConstellationName, "Orion");
+    EXPECT_TRUE(r.User_horizon_path.empty()) << "the horizon file does not exist";
+    EXPECT_EQ(r.MilkyWayPath, (dir.path() + QStringLiteral("/vur.mkw")).toStdString());
+    EXPECT_EQ(r.UserCatalogueListPath, (dir.path() + QStringLiteral("/vur.ucl")).toStdString());
+    EXPECT_EQ(r.ProgramFolder, "/opt/qor");
+    EXPECT_EQ(r.FieldOnly, 1);
+    // 15 January 2024: 2024 + 0/12 + 15/366.
+    EXPECT_NEAR(library.lastEpoch, 2024.0 + 15.0 / 366.0, 1e-12);
+
+    params.set(IntKey::Constellation_boundaries_name_index, -1);
+    engine.ComputeChart(0, 0);
+    EXPECT_TRUE(library.lastRequest.BoundaryConstellationName.empty());
+    EXPECT_EQ(library.lastRequest.FieldOnly, 0);
+}
+
+TEST_F(EngineFixture, ObjectBufferGrowsTwiceThenReportsTheThirdFullBuffer)
+{
+    library.errors = {109, 109, 109};
+    setField(60);
+    engine.ComputeChart(0, 1);
+    ASSERT_EQ(library.calls.size(), 3u);
+    EXPECT_EQ(library.calls[0].objects, 64000);
+    EXPECT_EQ(library.calls[1].objects, 128000);
+    EXPECT_EQ(library.calls[2].objects, 192000);
+    EXPECT_EQ(engine.buffers().ChartObjects.capacity(), 192000);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(43) + core::kCrLf + texts.text(109));
+    EXPECT_EQ(sink.boxes()[0].icon, core::MessageIcon::Error);
+
+    // Capacities never shrink: the next computation starts at 192,000.
+    library.errors.clear();
+    library.calls.clear();
+    engine.ComputeChart(0, 1);
+    EXPECT_EQ(library.calls[0].objects, 192000);
+}
+
+TEST_F(EngineFixture, EachFullPointListGrowsByItsOwnStep)
+{
+    library.errors = {110, 111, 425, 5831, 109};
+    setField(60);
+    engine.ComputeChart(0, 1);
+    ASSERT_EQ(library.calls.size(), 6u);
+    const StubLibrary::Call &last = library.calls.back();
+    EXPECT_EQ(library.calls[1].grid, 4500);
+    EXPECT_EQ(library.calls[2].lines, 3000);
+    EXPECT_EQ(library.calls[3].horizon, 1000);
+    EXPECT_EQ(library.calls[4].milkyWay, 1600);
+    EXPECT_EQ(last.objects, 128000);
+    EXPECT_EQ(last.grid, 4500);
+    EXPECT_EQ(last.lines, 3000);
+    EXPECT_EQ(last.horizon, 1000);
+    EXPECT_EQ(last.milkyWay, 1600);
+    EXPECT_TRUE(sink.boxes().empty());
+    EXPECT_EQ(engine.buffers().ChartObjects.count, 2);
+    EXPECT_EQ(engine.buffers().GridPoints.count, 2);
+    EXPECT_DOUBLE_EQ(engine.buffers().GridPoints.values[0], 0.5);
+}
+
+TEST_F(EngineFixture, AtMostElevenCallsWhenABufferStaysFull)
+{
+    library.errors = {110};
+    library.repeatLastError = true;
+    setField(60);
+    engine.ComputeChart(0, 1);
+    EXPECT_EQ(library.calls.size(), 11u);
+    EXPECT_EQ(library.calls.back().grid, 3500 + 10 * 1000);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(43) + core::kCrLf + texts.text(110));
+}
+
+TEST_F(EngineFixture, LibraryErrorsAreReportedByTheirRoad)
+{
+    struct Case {
+        const char *name;
+        std::int16_t error;
+        std::int16_t libraryMessages;
+        QString expectedText; // empty: no box
+        bool userCataloguesOff;
+    };
+    const QString crlf = core::kCrLf;
+    const Case cases[] = {
+        {"internal", -1, -1, texts.text(7843), false},
+        {"user_catalogue_line", 5224, -1,
+         texts.text(43) + crlf + texts.text(5224) + crlf + QStringLiteral("perso.txt (ligne 12)") + crlf + texts.text(5232),
+         true},
+        {"user_horizon_line", 6560, -1, texts.text(6560) + crlf + QStringLiteral("12"), false},
+        {"data_file_shown", 71, -1, texts.text(43) + crlf + texts.text(71), false},
+        {"data_file_silenced", 71, 0, QString(), false},
+        {"other", 5831 + 1, -1, QString(), false},
+    };
+    setField(60);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.clear();
+        userCataloguesOff = 0;
+        params.set(IntKey::Display_user_catalogues, 1);
+        libraryMessagesOn = c.libraryMessages;
+        library.calls.clear();
+        library.errors = {c.error};
+        library.errorDetailNumber = 12;
+        library.errorDetailText = "perso.txt";
+        engine.ComputeChart(0, 1);
+        if (c.error == 5832) {
+            // A number without a text: the message family's internal-error box.
+            ASSERT_EQ(sink.boxes().size(), 1u);
+            continue;
+        }
+        if (c.expectedText.isEmpty()) {
+            EXPECT_TRUE(sink.boxes().empty());
+        } else {
+            ASSERT_EQ(sink.boxes().size(), 1u);
+            EXPECT_EQ(sink.boxes()[0].text, c.expectedText);
+        }
+        EXPECT_EQ(userCataloguesOff, c.userCataloguesOff ? 1 : 0);
+        EXPECT_EQ(params.get(IntKey::Display_user_catalogues), c.userCataloguesOff ? 0 : 1);
+    }
+}
+
+TEST_F(EngineFixture, FailedComputationStillRunsTheFollowUps)
+{
+    std::vector<std::string> order;
+    library.order = &order;
+    engine.hooks.clearNaturalSatellites = [&] { order.push_back("natsat"); };
+    engine.hooks.computeSolarSystemPositions = [&] { order.push_back("solsys"); };
+    engine.hooks.updateAsteroidCometPositions = [&] { order.push_back("ac"); };
+    engine.hooks.computeSatellitePositions = [&] { order.push_back("artsat"); };
+    engine.hooks.computePrepointTrack = [&] { order.push_back("prepoint"); };
+    params.set(IntKey::Solsys_ac, 1);
+    params.set(IntKey::Display_artificial_satellites, 1);
+    params.set(IntKey::Prepoint_set, 1);
+    params.set(IntKey::Display_dynamic_catalogues, 1);
+    engine.dynamicCatalogues().beStars.displayed = -1;
+    library.beStarsError = 6900;
+    library.errors = {-1};
+    library.starCount = 0;
+    setField(60);
+    engine.ComputeChart(0, 1);
+    EXPECT_EQ(order, (std::vector<std::string>{"names", "natsat", "solsys", "ac", "artsat", "prepoint"}));
+    ASSERT_EQ(sink.boxes().size(), 2u);
+    EXPECT_EQ(sink.boxes()[1].text, texts.text(6900));
+    EXPECT_EQ(sink.boxes()[1].icon, core::MessageIcon::Warning);
+    EXPECT_EQ(engine.results().ChartStarCount, 1);
+    EXPECT_FLOAT_EQ(engine.results().ConstellationLabelX[59], 0.1f);
+
+    order.clear();
+    params.set(IntKey::Solsys_ac, 0);
+    params.set(IntKey::Display_artificial_satellites, 0);
+    params.set(IntKey::Prepoint_set, 0);
+    engine.ComputeChart(0, 1);
+    EXPECT_EQ(order, (std::vector<std::string>{"names", "natsat", "solsys"}));
+}
+
+TEST_F(EngineFixture, LibraryThatThrowsEndsWithTheFatalMessage)
+{
+    struct ThrowingLibrary : StubLibrary {
+        std::int16_t ComputeObjectsPositions(vur::ChartRequest &, double, double, const vur::ObserverSite &,
+                                             vur::ChartObject *, double *, double *, double *, double *) override
+        {
+            throw std::runtime_error("no library");
+        }
+    } throwing;
+    ChartEngine e{ChartEngineContext{params, messages, nullptr, instant, site, QString(), dir.path(), &libraryMessagesOn},
+                  throwing, sky};
+    int fatal = 0;
+    e.hooks.libraryUnavailable = [&] { ++fatal; };
+    ASSERT_TRUE(e.ValidateView());
+    e.ComputeChart(0, 1);
+    EXPECT_EQ(fatal, 1);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(306));
+}
+
+TEST_F(EngineFixture, RefreshOfAFieldChartNeverReAnchors)
+{
+    params.set(IntKey::Map_field, 1);
+    params.set(IntKey::Date_PC_time, 1);
+    setField(30);
+    const float ra = engine.view().CentreRA;
+    instant.SiderealTime += 0.5;
+    instant.Date.Hour += 2;
+    engine.RefreshChart(-1, 0);
+    EXPECT_FLOAT_EQ(engine.view().CentreRA, ra);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(engine.ChartRedrawPending, -1);
+    EXPECT_EQ(engine.SecondsSinceRefresh, 0);
+    EXPECT_GT(engine.view().Scale, 1.0f) << "the projection is fitted to the picture";
+}
+
+TEST_F(EngineFixture, RefreshOfAHorizonChartKeepsItsHorizontalDirection)
+{
+    params.set(IntKey::Map_field, 0);
+    params.set(IntKey::Date_PC_time, 1);
+    setField(60);
+    engine.RefreshChart(-1, 0);
+    const double az = params.get(DblKey::Az), alt = params.get(DblKey::Alt);
+    const float ra = engine.view().CentreRA;
+    // One hour later the same direction shows stars 15° further east.
+    instant.Date.Hour += 1;
+    instant.SiderealTime = vur::SideralTime(instant.Date, site);
+    engine.RefreshChart(-1, 0);
+    EXPECT_NEAR(params.get(DblKey::Az), az, 2e-4);
+    EXPECT_NEAR(params.get(DblKey::Alt), alt, 2e-4);
+    EXPECT_NEAR(engine.view().CentreRA - ra, 15.04 * kDeg, 0.2 * kDeg);
+
+    // Without re-centring the centre stays among the stars.
+    const float ra2 = engine.view().CentreRA;
+    instant.Date.Hour += 1;
+    instant.SiderealTime = vur::SideralTime(instant.Date, site);
+    engine.RefreshChart(0, 0);
+    EXPECT_FLOAT_EQ(engine.view().CentreRA, ra2);
+}
+
+TEST_F(EngineFixture, RefreshRecordsHistoryOnlyWhenAsked)
+{
+    setField(30);
+    engine.viewController().ResetViewHistory();
+    engine.RefreshChart(0, 0);
+    EXPECT_TRUE(engine.viewController().history().entries[1].empty());
+    engine.RefreshChart(0, -1);
+    EXPECT_FALSE(engine.viewController().history().entries[1].empty());
+}
+
+TEST_F(EngineFixture, LegendTextsFormatTheView)
+{
+    struct Case {
+        const char *name;
+        int deD, negzero;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"negative_zero", 0, 1, "-00"},
+        {"positive_zero", 0, 0, "+00"},
+        {"negative_five", -5, 0, "-05"},
+        {"positive_45", 45, 0, "+45"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        params.set(IntKey::De_d, static_cast<std::int16_t>(c.deD));
+        params.set(IntKey::De_negzero, static_cast<std::int16_t>(c.negzero));
+        EXPECT_EQ(engine.UpdateLegendTexts().equatorialPosition[3], QString::fromUtf8(c.expected));
+    }
+    params.set(IntKey::Ra_h, 5);
+    params.set(IntKey::Field_square, 0);
+    params.set(IntKey::Field_x_d, 2);
+    params.set(IntKey::Field_x_m, 59);
+    params.set(IntKey::Field_x_s, 40);
+    params.set(IntKey::Field_y_d, 1);
+    params.set(IntKey::Field_y_m, 30);
+    params.set(IntKey::Field_y_s, 29);
+    const LegendTexts t = engine.UpdateLegendTexts();
+    EXPECT_EQ(t.equatorialPosition[0], QStringLiteral("05"));
+    EXPECT_FALSE(t.fieldSquare);
+    EXPECT_EQ(t.field, QStringLiteral("3°0' x 1°30'"));
+}
+
+TEST_F(EngineFixture, EnsureVisibleRecentresByPictureAndMarksTheObject)
+{
+    struct Case {
+        const char *name;
+        std::int16_t picture;
+        int alwaysCentre;
+        double raDeg; // the view is centred at 75°, 30° wide
+        bool recentred;
+    };
+    const Case cases[] = {
+        {"find_inside_always_centre", 0, 1, 80, true},
+        {"find_inside", 0, 0, 80, false},
+        {"find_outside", 0, 0, 150, true},
+        {"focus_inside", 3, 1, 80, false},
+        {"focus_outside", 3, 0, 150, true},
+        {"identified_outside_never", 1, 1, 150, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The paint handler draws the chart only when a redraw was asked for.
+        auto paint = [&] {
+            if (engine.ChartRedrawPending == -1) {
+                engine.ChartRedrawPending = 0;
+                engine.ChartDrawn();
+            }
+        };
+        setField(30, 5, 0);
+        engine.RefreshChart(0, 0);
+        paint();
+        const int before = redraws;
+        params.set(IntKey::Find_always_center, static_cast<std::int16_t>(c.alwaysCentre));
+        engine.EnsureVisible(c.raDeg * kDeg, 0.0, c.picture);
+        paint();
+        EXPECT_EQ(redraws > before, c.recentred);
+        if (c.recentred) {
+            EXPECT_NEAR(engine.view().CentreRA, c.raDeg * kDeg, 1e-4);
+        }
+        EXPECT_EQ(engine.markers().TargetMarkerPicture, c.picture);
+        EXPECT_EQ(engine.IdentificationTargetShown, -1);
+        if (c.recentred) {
+            // The marker stands at the picture's centre after re-centring.
+            EXPECT_NEAR(engine.markers().TargetMarkerX, engine.view().ScreenCentreX, 1.0);
+            EXPECT_NEAR(engine.markers().TargetMarkerY, engine.view().ScreenCentreY, 1.0);
+        }
+    }
+}
