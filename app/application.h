@@ -1,36 +1,246 @@
 #pragma once
 // The application context: owns the program-wide state (UI texts, messages, settings,
-// instant, site, view, chart buffers…) and the main window. Windows and tests create it.
+// folders, instant and site, list settings, constants, counters and flags) and the main
+// window, and runs the start-up sequence in its fixed order. Steps that belong to other
+// parts of the program go through StartupHooks, which those parts fill.
+#include "app/constants.h"
+#include "app/launch.h"
+#include "app/nightvision.h"
+#include "app/windoworder.h"
 #include "core/messages.h"
+#include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "vur/vurtypes.h"
 
+#include <QImage>
+#include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace qor::app {
 
 class MainWindow;
 class QtMessageSink;
+class LoadingWindow;
+class MessageWindow;
+class AboutWindow;
+class ProgramServices;
+
+// Where the program runs; empty fields are resolved from the system at start-up.
+struct AppEnvironment {
+    QString programFolder;
+    QString workFolder;
+    QString documentsFolder;
+    // Modal windows of the start-up (welcome window) are skipped when false (tests).
+    bool interactive = true;
+};
+
+// Program-wide values that live for the whole run.
+struct AppState {
+    QString ProgramFolder;
+    QString WorkFolder;
+    QString DocumentsFolder;
+    QString WindowsUserName;
+    QString WindowsVersionName;
+    int WindowsVersionNumber = 0;
+    QString WindowsVersionText;
+    QString LocaleDecimalSeparator;
+
+    std::int16_t StartMode = 0; // 0 normal, 1 image processing, 2 observatory console alone
+    std::int32_t SecondsCounter = 0;
+    std::int16_t LibraryMessagesOn = -1;
+    std::int16_t StartArgumentsDone = 0;
+    std::int16_t ChartRedrawPending = 0;
+    // Seconds since the last chart refresh; 32-bit so that a chart left running for
+    // days never wraps (the count also saturates).
+    std::int32_t SecondsSinceRefresh = 0;
+    std::int16_t AbortRequested = 0;
+    std::int16_t PythonChecked = 0;
+    std::int16_t TargetBlinkCount = 0;
+    std::int32_t ComputedAsteroidCometCount = 0;
+    int SatelliteFileCount = 0;
+    std::int16_t EnglishInterface = 0;
+    std::int16_t MoonPhaseImageShown = 0;
+    std::int16_t LoadedSyntheticStarSet = -1;
+    int ReferenceStarCount = 0;
+    std::int16_t LegendsLoadState = 0;
+    std::int16_t LogbookOpened = 0;
+    QString AtlasIndexTempFile;
+    QString HelpFile;
+    // Half width and height of the three deep-sky icon lists, twips.
+    std::array<float, 6> DeepSkyIconHalfSizes{};
+
+    // Form-level values of the main window.
+    std::int16_t VersionCheckDone = 0;
+    std::int16_t ExitWithoutSaving = 0;
+    std::int16_t ChartMouseMode = 1;
+};
+
+// Steps of the start-up, of the timers and of the exit that belong to other parts of the
+// program. An empty hook does nothing (a validation hook then succeeds).
+struct StartupHooks {
+    std::function<bool()> isRunningInIde;
+    std::function<void()> resetInfoPanelCaptions;
+    // No current object, no horizon direction used yet, an empty view history.
+    std::function<void()> resetChartState;
+    std::function<void()> initPlanetPeriods;
+    std::function<void()> loadColourLookup;
+    std::function<void(ListSettings &)> defaultToolBarIcons;
+    std::function<void(const QString &path)> loadConfiguration;
+    std::function<void(const core::ParamStore &)> loadFieldMarkerMemory;
+    std::function<void(core::ParamStore &)> saveFieldMarkerMemory;
+    std::function<void()> setAtlasImageFormat;
+    std::function<void()> selectDefaultPrinter;
+    std::function<void()> loadConstellationNames;
+    std::function<void()> buildConstellationNameList;
+    std::function<void(int flag)> updateToolBarToggles;
+    std::function<void()> applyToolBarVisibility;
+    std::function<void()> resetHorizonViewDirection;
+    std::function<void()> checkDataFolder;
+    std::function<void()> loadLocations;
+    std::function<void()> updateObserverSite;
+    std::function<void()> loadDeepSkyNames;
+    std::function<void()> resetAsterismsLoadState;
+    std::function<void()> initSchedulerState;
+    // Recomputes the chart instant and its sidereal time; empty: from the PC clock.
+    std::function<void()> updateChartInstant;
+    std::function<void()> initSolarSystem;
+    std::function<void()> loadToolAC;
+    std::function<void()> loadEphemeris;
+    std::function<void()> loadHandController;
+    std::function<void()> loadDynamicCatalogues;
+    std::function<void()> resetPrepointState;
+    std::function<void()> updateRefractionInLibrary;
+    std::function<void()> updateHorizonCentre;
+    std::function<bool()> validateView;
+    std::function<void()> resetViewCentreAndField;
+    std::function<void()> prepareSidePanel;
+    std::function<void(float width, float height)> setProjectionScale;
+    std::function<void()> positionToolBars;
+    std::function<void()> buildToolBars;
+    std::function<void()> loadBackgroundImageList;
+    std::function<void(std::int16_t, std::int16_t)> computeChart;
+    std::function<void()> loadExtendedObjects;
+    std::function<void()> loadExtendedObjectNames;
+    std::function<bool()> isImageProcessingStart;
+    std::function<bool()> isTarvStart;
+    std::function<void()> updateLegendTexts;
+    std::function<void()> arrangeLegends;
+    std::function<void()> loadFieldFindInfoWindows;
+    std::function<void()> openHandController;
+    std::function<void()> openFind;
+    std::function<void()> openField;
+    std::function<void()> clearObjectInformation;
+    std::function<void()> showInfoWindow;
+    std::function<void()> hookWheels;
+    std::function<void()> unhookWheels;
+    std::function<void()> processStartArguments;
+    std::function<void()> openCommandSocket;
+
+    // Timers.
+    std::function<void(std::int16_t recentre, std::int16_t recordInHistory)> refreshChart;
+    std::function<void()> computeSolarSystemPositions;
+    std::function<void()> drawSolarSystem;
+    std::function<bool()> fullScreenVisible;
+    std::function<bool()> sidePanelShowsObject;
+    std::function<void()> updateObjectCoordinates;
+    std::function<void()> updatePrepointCurrentTarget;
+    std::function<void()> blinkTargetMarker;
+    std::function<bool()> internetConnected;
+    std::function<void()> requestLatestVersionPage;
+
+    // Painting: the chart drawing itself and the marker resets before it.
+    std::function<void(QImage &)> drawChart;
+    std::function<void()> resetMarkers;
+    std::function<void()> repaintMagnitudeFilters;
+    // After the whole chart was drawn (markers asked for meanwhile are painted).
+    std::function<void()> chartDrawn;
+
+    // Menu commands not handled by the main window itself, by entry name.
+    std::function<void(const QString &entry)> menuCommand;
+
+    // Called with each start-up step's name as it runs (diagnostics and tests).
+    std::function<void(const char *step)> trace;
+};
 
 class Application {
 public:
-    explicit Application(QStringList arguments, core::MessageSink *sink = nullptr);
+    explicit Application(QStringList arguments, core::MessageSink *sink = nullptr, AppEnvironment environment = {});
     ~Application();
 
-    // Runs the start-up sequence and shows the main window; false when the program must end.
+    // Runs the start-up sequence and shows the main window; false when the program must
+    // end at once (no settings are written then).
     bool start();
 
     core::UiTexts &texts() { return m_texts; }
     core::Messages &messages() { return *m_messages; }
+    core::ParamStore &params() { return *m_params; }
+    bool hasParams() const { return m_params != nullptr; }
     MainWindow *mainWindow() { return m_mainWindow.get(); }
     const QStringList &arguments() const { return m_arguments; }
+    AppState &state() { return m_state; }
+    const ProgramConstants &constants() const { return m_constants; }
+    ListSettings &lists() { return m_lists; }
+    vur::ChartInstant &instant() { return m_instant; }
+    vur::ObserverSite &site() { return m_site; }
+    ToolWindowRegistry &toolWindows() { return m_toolWindows; }
+    NightVision &nightVision() { return m_nightVision; }
+    // The program's own services (chart engine, locations); null before the settings exist.
+    ProgramServices *services() { return m_services.get(); }
+    StartupHooks hooks;
+
+    // Sets the redraw flag and invalidates the chart picture (one drawing at the next paint).
+    void RequestChartRedraw();
+
+    // The one-second tick, the minute tick, the blink tick and the delayed redraw.
+    void SecondTick();
+    void MinuteTick();
+    void BlinkTick();
+    void FastPlanetTick();
+
+    // Turns night vision on or off (palette, chart colours, labels).
+    void ToggleNightVision();
+
+    // The close request of the main window: never refused.
+    void PrepareExit();
+    // Settings file path of this run.
+    QString settingsPath() const;
+    // Called when the main window has unloaded: the program ends (main sets it).
+    std::function<void()> onUnload;
+
+    // The message window of long operations (created on first use).
+    MessageWindow *messageWindow();
+    // Shows the About window.
+    void showAbout();
 
 private:
+    void step(const char *name, const std::function<void()> &action);
+    void resolveFolders();
+    void defaultChartInstant();
+    bool checkView();
+    void restoreGeometry();
+    void openWindowsAtLaunch();
+
     QStringList m_arguments;
+    AppEnvironment m_env;
     core::UiTexts m_texts;
     std::unique_ptr<QtMessageSink> m_ownSink;
     std::unique_ptr<core::Messages> m_messages;
+    std::unique_ptr<core::ParamStore> m_params;
+    AppState m_state;
+    ProgramConstants m_constants;
+    ListSettings m_lists;
+    vur::ChartInstant m_instant;
+    vur::ObserverSite m_site;
+    ToolWindowRegistry m_toolWindows;
+    NightVision m_nightVision;
     std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<LoadingWindow> m_loading;
+    std::unique_ptr<MessageWindow> m_message;
+    std::unique_ptr<AboutWindow> m_about;
+    std::unique_ptr<ProgramServices> m_services;
 };
 
 } // namespace qor::app

@@ -1,23 +1,484 @@
 #include "app/mainwindow.h"
 
 #include "app/application.h"
+#include "app/captions.h"
+#include "app/chartpicture.h"
+#include "app/interfaceinit.h"
+#include "app/nightvision.h"
+#include "app/timers.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstring>
 
 namespace qor::app {
+
+namespace {
+
+QColor toQColor(Colour c)
+{
+    return QColor(redOf(c), greenOf(c), blueOf(c));
+}
+
+// Separators of the designed menus: a separator stands before each of these entries.
+constexpr const char *kSeparatorBefore[] = {
+    "RestorePointMenuItem", "UserCatalogueListMenuItem", "ExportObjectsMenuItem", "PageSetupMenuItem",
+    "ExitMenuItem", "ZoomInMenuItem", "GotoLandmarkMenuItem", "FieldMenuItem", "LabelsMenuItem",
+    "StarDatabaseMenuItem", "DisplayFieldViewMenuItem", "FullScreenMenuItem", "EphemerisMenuItem",
+    "LogbookMenuItem", "OptionsMenuItem", "ImageProcessingMenuItem", "TelescopeTrackingMenuItem",
+    "ObservationPlannerMenuItem", "PolarClockMenuItem", "tarvMenuItem", "TelescopeOptionsMenuItem",
+    "ProductUpgradesMenuItem", "AboutMenuItem", "PopupCenterMenuItem", "ZoomInContextMenuItem",
+    "AddPlannerContextMenuItem", "PopupAstrometryMenu", "PopupTelescopeMenu", "PopupPresetPositions",
+    "PopupTelescopeCopyMenuItem", "PopupConnectMenuItem(0)", "PopupLogbookkMenu", "dbDSMenuItem(0)",
+    "dbSolsysMenuItem", "dbScMenuItem(0)", "PopupPresetCmd(10)", "GCVSMenuItem"};
+
+// Names given to a few separators: start-up shows or hides them with their entries.
+QString separatorName(const char *before)
+{
+    if (std::strcmp(before, "tarvMenuItem") == 0)
+        return QStringLiteral("SeparatorTelescope4");
+    if (std::strcmp(before, "PopupTelescopeMenu") == 0)
+        return QStringLiteral("SeparatorMapContextMenu3");
+    if (std::strcmp(before, "PopupConnectMenuItem(0)") == 0)
+        return QStringLiteral("separatorTelescopeContextMenu1");
+    return {};
+}
+
+bool separatorBefore(const char *control)
+{
+    for (const char *s : kSeparatorBefore)
+        if (std::strcmp(s, control) == 0)
+            return true;
+    return false;
+}
+
+// Main tool-bar buttons by key, with the short glyph they show.
+struct ButtonDef {
+    const char *key;
+    const char *glyph;
+};
+constexpr ButtonDef kMainButtons[] = {
+    {"grid", "#"},         {"gridType", "G"},           {"horizon", "H"},        {"meridian", "|"},
+    {"equator", "Eq"},     {"ecliptic", "Ec"},          {"stars", "*"},          {"starsBw", "*b"},
+    {"syntheticSky", "Sy"}, {"deepSky", "DS"},          {"milkyway", "VL"},      {"skybackground", "Fd"},
+    {"constellations", "C"}, {"constellationNames", "Cn"}, {"labels", "Lb"},    {"tags", "Tg"},
+    {"solsys", "SS"},      {"ac", "AC"},                {"solsyspaths", "Tr"},   {"artsat", "Sa"},
+    {"usercat", "U"},      {"dynacat", "Dy"},           {"asterisms", "As"},     {"referencePoints", "Rf"},
+    {"control", "P"},      {"nightVision", "N"},
+};
+
+QIcon glyphIcon(const QString &glyph)
+{
+    QImage image(22, 22, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(70, 90, 140));
+    p.setBrush(QColor(16, 24, 44));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 21, 21), 4, 4);
+    QFont f = p.font();
+    f.setPixelSize(glyph.size() > 1 ? 9 : 13);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(230, 230, 240));
+    p.drawText(QRect(0, 0, 22, 22), Qt::AlignCenter, glyph);
+    p.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
+constexpr const char *kClockLabels[] = {"lblDate", "lblJD", "lblST", "lblLoc"};
+
+} // namespace
 
 MainWindow::MainWindow(Application &app, QWidget *parent)
     : QMainWindow(parent), m_app(app), m_status(app.texts(), *this)
 {
     setObjectName(QStringLiteral("fmMainWindow"));
-    setWindowTitle(app.texts().text(3));
+    setWindowTitle(QStringLiteral("fmMainWindow"));
+    buildMenus();
+    buildToolBars();
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    m_picMap = new ChartPicture(app.state().ChartRedrawPending, central);
+    layout->addWidget(m_picMap, 1);
+    setCentralWidget(central);
+    m_picMap->beforeDrawing = [this] {
+        m_status.SetStatusText(2);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (m_app.hooks.resetMarkers)
+            m_app.hooks.resetMarkers();
+    };
+    m_picMap->drawChart = [this](QImage &image) {
+        if (m_app.hooks.drawChart)
+            m_app.hooks.drawChart(image);
+        else
+            m_picMap->clearBuffer();
+    };
+    m_picMap->afterDrawing = [this] {
+        if (m_app.hooks.repaintMagnitudeFilters)
+            m_app.hooks.repaintMagnitudeFilters();
+        if (m_app.hooks.chartDrawn)
+            m_app.hooks.chartDrawn();
+        QApplication::restoreOverrideCursor();
+        m_status.SetStatusText(1);
+    };
+    buildLegend();
+    layout->addWidget(m_legendWidgets.value(QStringLiteral("#legendRow")));
+
     m_txtLegend = new QLabel(this);
     m_txtLegend->setObjectName(QStringLiteral("txtLegend"));
     statusBar()->addWidget(m_txtLegend, 1);
+
+    m_tmrSecond.setInterval(1000);
+    m_tmrMinute.setInterval(60000);
+    m_tmrBlink.setInterval(200);
+    m_tmrFastPlanet.setInterval(30000);
+    connect(&m_tmrSecond, &QTimer::timeout, this, [this] { m_app.SecondTick(); });
+    connect(&m_tmrMinute, &QTimer::timeout, this, [this] { m_app.MinuteTick(); });
+    connect(&m_tmrBlink, &QTimer::timeout, this, [this] { m_app.BlinkTick(); });
+    connect(&m_tmrFastPlanet, &QTimer::timeout, this, [this] { m_app.FastPlanetTick(); });
+    // The minute timer runs from the moment the window is loaded.
+    m_tmrMinute.start();
     resize(1024, 700);
-    m_status.SetStatusText(1);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus()
+{
+    const char *heads[] = {kMapContextMenu, kDatabaseContextMenu, kTimeIncrementContextMenu};
+    for (const char *head : heads) {
+        auto *m = new QMenu(this);
+        m->setObjectName(QString::fromLatin1(head));
+        m_menus.insert(m->objectName(), m);
+    }
+    for (const CaptionRow &row : captionRows()) {
+        const QString name = QString::fromLatin1(row.control);
+        if (row.parent[0] == '\0')
+            continue; // a label of the legend
+        if (std::strcmp(row.parent, kMenuBar) == 0) {
+            QMenu *m = menuBar()->addMenu(name);
+            m->setObjectName(name);
+            m->menuAction()->setObjectName(name);
+            m_menus.insert(name, m);
+            m_entries.insert(name, m->menuAction());
+            continue;
+        }
+        QMenu *parentMenu = m_menus.value(QString::fromLatin1(row.parent));
+        if (!parentMenu)
+            continue;
+        if (separatorBefore(row.control) && !parentMenu->actions().isEmpty()) {
+            QAction *sep = parentMenu->addSeparator();
+            const QString sepName = separatorName(row.control);
+            if (!sepName.isEmpty()) {
+                sep->setObjectName(sepName);
+                m_entries.insert(sepName, sep);
+            }
+        }
+        if (hasChildren(row.control)) {
+            QMenu *sub = parentMenu->addMenu(name);
+            sub->setObjectName(name);
+            sub->menuAction()->setObjectName(name);
+            m_menus.insert(name, sub);
+            m_entries.insert(name, sub->menuAction());
+        } else {
+            QAction *a = parentMenu->addAction(name);
+            a->setObjectName(name);
+            m_entries.insert(name, a);
+            connect(a, &QAction::triggered, this, [this, name] { onEntry(name); });
+        }
+    }
+    if (QAction *night = m_entries.value(QStringLiteral("NightVisionMenuItem"))) {
+        night->setCheckable(true);
+        night->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
+        addAction(night);
+    }
+}
+
+void MainWindow::buildToolBars()
+{
+    m_tbMain = addToolBar(QStringLiteral("tbMain"));
+    m_tbMain->setObjectName(QStringLiteral("tbMain"));
+    m_tbMain->setMovable(false);
+    for (const ButtonDef &b : kMainButtons) {
+        const QString key = QString::fromLatin1(b.key);
+        QAction *a = m_tbMain->addAction(glyphIcon(QString::fromUtf8(b.glyph)), key);
+        a->setObjectName(key);
+        a->setCheckable(key != QLatin1String("gridType"));
+        m_buttons.insert(key, a);
+        connect(a, &QAction::triggered, this, [this, key] { onEntry(key); });
+        if (key == QLatin1String("gridType")) {
+            auto *drop = new QMenu(this);
+            for (const char *sub : {"gridTypeE", "gridTypeA"}) {
+                QAction *s = drop->addAction(QString::fromLatin1(sub));
+                s->setObjectName(QString::fromLatin1(sub));
+                m_buttons.insert(s->objectName(), s);
+                const QString subKey = s->objectName();
+                connect(s, &QAction::triggered, this, [this, subKey] { onEntry(subKey); });
+            }
+            a->setMenu(drop);
+            if (auto *tb = qobject_cast<QToolButton *>(m_tbMain->widgetForAction(a)))
+                tb->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
+
+    addToolBarBreak();
+    m_tbSecondary = addToolBar(QStringLiteral("tbSecondary"));
+    m_tbSecondary->setObjectName(QStringLiteral("tbSecondary"));
+    m_tbSecondary->setMovable(false);
+    // The field-marker buttons show the marker pictures drawn for them.
+    for (int i = 1; i <= 3; ++i) {
+        const QString key = QStringLiteral("M%1").arg(i);
+        QAction *a = m_tbSecondary->addAction(QIcon(QStringLiteral(":/qor/images/m%1.svg").arg(i)), key);
+        a->setObjectName(key);
+        a->setCheckable(true);
+        m_buttons.insert(key, a);
+        connect(a, &QAction::triggered, this, [this, key] { onEntry(key); });
+    }
+    m_tbSecondary->addSeparator();
+    for (const char *k : {"incrMinus", "incrEqual", "incrPlus"}) {
+        const QString key = QString::fromLatin1(k);
+        const QString glyph = key == QLatin1String("incrMinus")   ? QStringLiteral("-")
+                              : key == QLatin1String("incrEqual") ? QStringLiteral("=")
+                                                                  : QStringLiteral("+");
+        QAction *a = m_tbSecondary->addAction(glyphIcon(glyph), key);
+        a->setObjectName(key);
+        m_buttons.insert(key, a);
+        connect(a, &QAction::triggered, this, [this, key] { onEntry(key); });
+    }
+    m_txtTimeIncr = new QLineEdit(m_tbSecondary);
+    m_txtTimeIncr->setObjectName(QStringLiteral("txtTimeIncr"));
+    m_txtTimeIncr->setMaximumWidth(60);
+    m_tbSecondary->addWidget(m_txtTimeIncr);
+    m_cmbTimeIncrType = new QComboBox(m_tbSecondary);
+    m_cmbTimeIncrType->setObjectName(QStringLiteral("cmbTimeIncrType"));
+    m_tbSecondary->addWidget(m_cmbTimeIncrType);
+}
+
+void MainWindow::buildLegend()
+{
+    auto *row = new QWidget(this);
+    row->setObjectName(QStringLiteral("legendRow"));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(4, 0, 4, 0);
+    h->setSpacing(4);
+    m_legendWidgets.insert(QStringLiteral("#legendRow"), row);
+
+    auto addLabel = [&](const QString &name) {
+        auto *l = new QLabel(name, row);
+        l->setObjectName(name);
+        h->addWidget(l);
+        m_legendWidgets.insert(name, l);
+        return l;
+    };
+    auto addBox = [&](const QString &name, int width) {
+        auto *e = new QLineEdit(row);
+        e->setObjectName(name);
+        e->setReadOnly(true);
+        e->setMaximumWidth(width);
+        e->setAlignment(Qt::AlignCenter);
+        h->addWidget(e);
+        m_legendWidgets.insert(name, e);
+        return e;
+    };
+    addLabel(QStringLiteral("lblViewType(0)"));
+    addLabel(QStringLiteral("lblViewType(1)"));
+    addLabel(QStringLiteral("lblLgd(0)"));
+    for (int i = 0; i < 3; ++i)
+        addBox(QStringLiteral("txtLgdEquaPos(%1)").arg(i), 38);
+    addLabel(QStringLiteral("lblLgd(1)"));
+    for (int i = 3; i < 6; ++i)
+        addBox(QStringLiteral("txtLgdEquaPos(%1)").arg(i), 38);
+    addBox(QStringLiteral("txtLgdField"), 120);
+    addLabel(QStringLiteral("lblLgd(2)"));
+    for (int i = 6; i < 9; ++i)
+        addBox(QStringLiteral("txtLgdEquaPos(%1)").arg(i), 38);
+    addBox(QStringLiteral("txtLgdPos"), 160);
+    h->addStretch(1);
+    for (const char *name : kClockLabels) {
+        QLabel *l = addLabel(QString::fromLatin1(name));
+        l->clear();
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setAutoFillBackground(true);
+        l->setMargin(2);
+    }
+    applyNightLabelColours(false, 1, 1);
+}
+
+QLabel *MainWindow::label(const QString &name) const
+{
+    return qobject_cast<QLabel *>(m_legendWidgets.value(name));
+}
+
+QLineEdit *MainWindow::legendBox(const QString &name) const
+{
+    return qobject_cast<QLineEdit *>(m_legendWidgets.value(name));
+}
+
+void MainWindow::applyCaptions()
+{
+    const core::UiTexts &texts = m_app.texts();
+    setWindowTitle(texts.text(3));
+    for (const CaptionRow &row : captionRows()) {
+        const QString name = QString::fromLatin1(row.control);
+        const QString caption = captionOf(row, texts);
+        if (row.parent[0] == '\0') {
+            if (QLabel *l = label(name))
+                l->setText(caption);
+        } else if (QMenu *m = m_menus.value(name); m && m->menuAction() == m_entries.value(name)) {
+            m->setTitle(caption);
+        } else if (QAction *a = m_entries.value(name)) {
+            a->setText(caption);
+        }
+    }
+    if (QAction *a = m_buttons.value(QStringLiteral("gridTypeE")))
+        a->setText(texts.text(kGridTypeEquatorialText));
+    if (QAction *a = m_buttons.value(QStringLiteral("gridTypeA")))
+        a->setText(texts.text(kGridTypeAzimuthalText));
+}
+
+void MainWindow::applyMenuVisibility()
+{
+    for (const char *hidden : {"tarvMenuItem", "SeparatorTelescope4", "PopupRestoreMenuItem"})
+        if (QAction *a = m_entries.value(QString::fromLatin1(hidden)))
+            a->setVisible(false);
+    for (const char *shown :
+         {"SeparatorMapContextMenu3", "PopupTelescopeMenu", "TelescopeMenu", "separatorTelescopeContextMenu1"})
+        if (QAction *a = m_entries.value(QString::fromLatin1(shown)))
+            a->setVisible(true);
+}
+
+void MainWindow::applyInterfaceState(const InterfaceState &state)
+{
+    for (const ControlState &c : state.controls) {
+        switch (c.kind) {
+        case ControlState::MenuCheck:
+            if (QAction *a = m_entries.value(c.name)) {
+                a->setCheckable(true);
+                a->setChecked(c.on);
+            }
+            break;
+        case ControlState::MenuEnable:
+            if (QAction *a = m_entries.value(c.name))
+                a->setEnabled(c.on);
+            break;
+        case ControlState::ButtonPress:
+            if (QAction *a = m_buttons.value(c.name)) {
+                a->setCheckable(true);
+                a->setChecked(c.on);
+            }
+            break;
+        case ControlState::ButtonEnable:
+            if (QAction *a = m_buttons.value(c.name))
+                a->setEnabled(c.on);
+            break;
+        }
+    }
+}
+
+void MainWindow::fillTimeIncrement(int value, int selection)
+{
+    m_txtTimeIncr->setText(QString::number(value));
+    m_cmbTimeIncrType->clear();
+    for (int i = 0; i < 8; ++i)
+        m_cmbTimeIncrType->addItem(m_app.texts().text(kTimeIncrementFirstText + i));
+    m_cmbTimeIncrType->setCurrentIndex(selection);
+}
+
+void MainWindow::applyLegendBoxes(bool fieldSquare)
+{
+    if (QWidget *w = m_legendWidgets.value(QStringLiteral("txtLgdField")))
+        w->setVisible(!fieldSquare);
+    for (const QString &name : {QStringLiteral("lblLgd(2)"), QStringLiteral("txtLgdEquaPos(6)"),
+                                QStringLiteral("txtLgdEquaPos(7)"), QStringLiteral("txtLgdEquaPos(8)")})
+        if (QWidget *w = m_legendWidgets.value(name))
+            w->setVisible(fieldSquare);
+}
+
+void MainWindow::setToolBarsVisible(bool main, bool secondary)
+{
+    m_tbMain->setVisible(main);
+    m_tbSecondary->setVisible(secondary);
+}
+
+void MainWindow::setClockLabels(const QString &date, const QString &jd, const QString &st)
+{
+    const QString values[] = {date, jd, st};
+    for (int i = 0; i < 3; ++i) {
+        QLabel *l = label(QString::fromLatin1(kClockLabels[i]));
+        if (l && l->text() != values[i])
+            l->setText(values[i]);
+    }
+}
+
+void MainWindow::setDateLabelColours(Colour background, Colour text, bool buttonFace)
+{
+    QLabel *l = label(QStringLiteral("lblDate"));
+    if (!l)
+        return;
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, buttonFace ? QApplication::palette().color(QPalette::Button) : toQColor(background));
+    p.setColor(QPalette::WindowText, toQColor(text));
+    if (p != l->palette())
+        l->setPalette(p);
+}
+
+void MainWindow::applyNightLabelColours(bool nightOn, int datePcTime, int timeDisplayLocalTime)
+{
+    const NightLabelColours c = nightLabelColours(nightOn);
+    const QColor windowText = QApplication::palette().color(QPalette::Text);
+    auto setText = [&](const QString &name, const QColor &colour) {
+        if (QWidget *w = m_legendWidgets.value(name)) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::Text, colour);
+            p.setColor(QPalette::WindowText, colour);
+            w->setPalette(p);
+        }
+    };
+    for (int i = 0; i < 9; ++i)
+        setText(QStringLiteral("txtLgdEquaPos(%1)").arg(i), c.textIsWindowText ? windowText : toQColor(c.equaPosText));
+    setText(QStringLiteral("txtLgdPos"), c.textIsWindowText ? windowText : toQColor(c.posText));
+    setText(QStringLiteral("lblLoc"), c.textIsWindowText ? windowText : toQColor(c.locText));
+    for (const char *name : {"lblJD", "lblST"}) {
+        if (QLabel *l = label(QString::fromLatin1(name))) {
+            QPalette p = l->palette();
+            p.setColor(QPalette::Window, toQColor(c.jdStBackground));
+            p.setColor(QPalette::WindowText, toQColor(c.jdStText));
+            l->setPalette(p);
+        }
+    }
+    const DateLabelColours d = dateLabelColours(datePcTime, nightOn, timeDisplayLocalTime);
+    setDateLabelColours(d.background, d.text, d.backgroundIsButtonFace);
+}
+
+void MainWindow::scheduleFastPlanet(int intervalMs)
+{
+    if (m_tmrFastPlanet.interval() != intervalMs) {
+        m_tmrFastPlanet.stop();
+        m_tmrFastPlanet.setInterval(intervalMs);
+    }
+    if (!m_tmrFastPlanet.isActive())
+        m_tmrFastPlanet.start();
+}
+
+void MainWindow::cancelFastPlanet()
+{
+    m_tmrFastPlanet.stop();
 }
 
 void MainWindow::setStatusText(const QString &text)
@@ -27,8 +488,7 @@ void MainWindow::setStatusText(const QString &text)
 
 void MainWindow::setStatusColour(std::uint32_t colour)
 {
-    const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-    m_txtLegend->setStyleSheet(QStringLiteral("color: %1").arg(c.name()));
+    m_txtLegend->setStyleSheet(QStringLiteral("color: %1").arg(toQColor(colour).name()));
 }
 
 void MainWindow::beep()
@@ -39,6 +499,106 @@ void MainWindow::beep()
 void MainWindow::repaintStatus()
 {
     m_txtLegend->repaint();
+}
+
+void MainWindow::onEntry(const QString &name)
+{
+    if (name == QLatin1String("ExitMenuItem"))
+        exitProgram(false);
+    else if (name == QLatin1String("ExitWoSavingMenuItem"))
+        exitProgram(true);
+    else if (name == QLatin1String("AboutMenuItem"))
+        m_app.showAbout();
+    else if (name == QLatin1String("NightVisionMenuItem") || name == QLatin1String("nightVision"))
+        m_app.ToggleNightVision();
+    else if (m_app.hooks.menuCommand)
+        m_app.hooks.menuCommand(name);
+}
+
+void MainWindow::exitProgram(bool withoutSaving)
+{
+    m_app.state().ExitWithoutSaving = withoutSaving ? -1 : 0;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows)
+        if (w != this && w->isVisible())
+            w->close();
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing) {
+        m_closing = true;
+        m_tmrSecond.stop();
+        m_tmrMinute.stop();
+        m_tmrBlink.stop();
+        m_tmrFastPlanet.stop();
+        m_app.PrepareExit();
+    }
+    event->accept();
+    if (m_app.onUnload)
+        m_app.onUnload();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (SuppressResize == -1 || isMinimized())
+        return;
+    const float tx = m_app.constants().ScreenTwipsPerPixelX;
+    const float ty = m_app.constants().ScreenTwipsPerPixelY;
+    const float w = static_cast<float>(width()) * tx;
+    const float h = static_cast<float>(height()) * ty;
+    if (w == SavedWindowWidth && h == SavedWindowHeight)
+        return;
+    layoutAfterResize();
+    SavedWindowWidth = w;
+    SavedWindowHeight = h;
+}
+
+void MainWindow::layoutAfterResize()
+{
+    StartupHooks &hooks = m_app.hooks;
+    if (hooks.resetMarkers)
+        hooks.resetMarkers();
+    m_picMap->clearBuffer();
+    if (hooks.prepareSidePanel)
+        hooks.prepareSidePanel();
+    if (hooks.setProjectionScale)
+        hooks.setProjectionScale(static_cast<float>(m_picMap->width()) * m_app.constants().ScreenTwipsPerPixelX,
+                                 static_cast<float>(m_picMap->height()) * m_app.constants().ScreenTwipsPerPixelY);
+    if (hooks.computeChart)
+        hooks.computeChart(0, 1);
+    if (hooks.arrangeLegends)
+        hooks.arrangeLegends();
+    m_app.RequestChartRedraw();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // Free tool windows go away with a minimised main window and come back with it.
+    static const char *kFree[] = {"fmFind", "fmInfo", "fmVisibility", "fmPpos", "fmField"};
+    ToolWindowRegistry &reg = m_app.toolWindows();
+    if (isMinimized()) {
+        for (const char *name : kFree) {
+            QWidget *w = reg.window(QString::fromLatin1(name));
+            if (w && w->isVisible()) {
+                w->setProperty("qorReshow", true);
+                w->hide();
+            }
+        }
+    } else {
+        for (const char *name : kFree) {
+            QWidget *w = reg.window(QString::fromLatin1(name));
+            if (w && w->property("qorReshow").toBool()) {
+                w->setProperty("qorReshow", false);
+                w->show();
+            }
+        }
+    }
 }
 
 } // namespace qor::app

@@ -1,31 +1,112 @@
 #pragma once
-// fmMainWindow: the main window with the chart picture and the status line.
+// fmMainWindow: menus and context menus built from the caption table, the two tool bars,
+// the chart picture picMap, the legend and clock labels, the status line txtLegend and the
+// four timers. The decisions live in the application context and the logic files.
+#include "app/constants.h"
 #include "core/messages.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QTimer>
 
 class QLabel;
+class QLineEdit;
+class QComboBox;
+class QMenu;
+class QAction;
+class QToolBar;
 
 namespace qor::app {
 
 class Application;
+class ChartPicture;
+struct InterfaceState;
 
 class MainWindow : public QMainWindow, public core::StatusLine {
     Q_OBJECT
 public:
     explicit MainWindow(Application &app, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     core::StatusText &status() { return m_status; }
+    ChartPicture *picMap() const { return m_picMap; }
 
+    // Menu entries, menus and tool-bar buttons by name (nullptr when there is none).
+    QAction *entry(const QString &name) const { return m_entries.value(name); }
+    QMenu *menu(const QString &name) const { return m_menus.value(name); }
+    QAction *button(const QString &key) const { return m_buttons.value(key); }
+    QLabel *label(const QString &name) const;
+    QLineEdit *legendBox(const QString &name) const;
+    QComboBox *timeIncrementList() const { return m_cmbTimeIncrType; }
+    QLineEdit *timeIncrementValue() const { return m_txtTimeIncr; }
+    QToolBar *mainToolBar() const { return m_tbMain; }
+    QToolBar *secondaryToolBar() const { return m_tbSecondary; }
+
+    // Start-up steps that act on the window.
+    void applyCaptions();        // every designed caption replaced by its UI text
+    void applyMenuVisibility();  // visibility of a few entries at start
+    void applyInterfaceState(const InterfaceState &state);
+    void fillTimeIncrement(int value, int selection);
+    void applyLegendBoxes(bool fieldSquare);
+    void setToolBarsVisible(bool main, bool secondary);
+
+    // Writes a label's caption only when it changes (no flicker every second).
+    void setClockLabels(const QString &date, const QString &jd, const QString &st);
+    void setDateLabelColours(Colour background, Colour text, bool buttonFace);
+    void applyNightLabelColours(bool nightOn, int datePcTime, int timeDisplayLocalTime);
+
+    // Timers.
+    QTimer &tmrSecond() { return m_tmrSecond; }
+    QTimer &tmrMinute() { return m_tmrMinute; }
+    QTimer &tmrBlink() { return m_tmrBlink; }
+    QTimer &tmrFastPlanet() { return m_tmrFastPlanet; }
+    // The solar-system drawing schedules a delayed redraw (10 or 30 s) or cancels it.
+    void scheduleFastPlanet(int intervalMs);
+    void cancelFastPlanet();
+
+    // Form-level flags of the layout.
+    std::int16_t SuppressResize = 0;
+    float SavedWindowWidth = 0;
+    float SavedWindowHeight = 0;
+
+    // core::StatusLine
     void setStatusText(const QString &text) override;
     void setStatusColour(std::uint32_t colour) override;
     void beep() override;
     void repaintStatus() override;
 
+    // The exit commands: unload every other window, then this one.
+    void exitProgram(bool withoutSaving);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    void buildMenus();
+    void buildToolBars();
+    void buildLegend();
+    void onEntry(const QString &name);
+    void layoutAfterResize();
+
     Application &m_app;
-    QLabel *m_txtLegend = nullptr;
     core::StatusText m_status;
+    ChartPicture *m_picMap = nullptr;
+    QLabel *m_txtLegend = nullptr;
+    QToolBar *m_tbMain = nullptr;
+    QToolBar *m_tbSecondary = nullptr;
+    QLineEdit *m_txtTimeIncr = nullptr;
+    QComboBox *m_cmbTimeIncrType = nullptr;
+    QHash<QString, QAction *> m_entries;
+    QHash<QString, QMenu *> m_menus;
+    QHash<QString, QAction *> m_buttons;
+    QHash<QString, QWidget *> m_legendWidgets;
+    QTimer m_tmrSecond;
+    QTimer m_tmrMinute;
+    QTimer m_tmrBlink;
+    QTimer m_tmrFastPlanet;
+    bool m_closing = false;
 };
 
 } // namespace qor::app

@@ -22,7 +22,8 @@ void deriveAngles(const Record *records, std::uint32_t count, StarAngles &a,
     a.dec.resize(count);
     a.raRate.resize(count);
     a.decRate.resize(count);
-    a.secDec.resize(count);
+    a.secDec.resize(count + PlacesPadding);
+    a.vmag.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const StarRecord &s = star(records[i]);
         const double rho2 = double(s.x) * s.x + double(s.y) * s.y;
@@ -35,6 +36,7 @@ void deriveAngles(const Record *records, std::uint32_t count, StarAngles &a,
         a.raRate[i] = rho2 > 1e-18 ? float((double(s.x) * s.vy - double(s.y) * s.vx) / rho2) : 0.0f;
         a.decRate[i] = rho > 1e-9 ? float(s.vz / rho) : 0.0f;
         a.secDec[i] = rho > 5e-8 ? float(1.0 / rho) : 0.0f;
+        a.vmag[i] = s.vmag;
     }
 }
 
@@ -134,14 +136,14 @@ std::string CatalogueStore::path(const char *name) const
     return m_folder.empty() ? std::string(name) : m_folder + "/" + name;
 }
 
-const LoadedStars<StarFile> *CatalogueStore::hipparcos(std::string *error)
+LoadedStars<StarFile> *CatalogueStore::hipparcos(std::string *error)
 {
     if (!m_hip)
         m_hip = loadStars<StarFile, StarRecord>(path("vur.hip"), FileKind::Stars, plainStar, error);
     return m_hip.get();
 }
 
-const LoadedStars<StarFile> *CatalogueStore::tycho2(const std::string &tycho2Path, std::string *error)
+LoadedStars<StarFile> *CatalogueStore::tycho2(const std::string &tycho2Path, std::string *error)
 {
     // The extended tier lives in the data folder; a Tycho2_path naming one of our
     // files is accepted too.
@@ -155,7 +157,7 @@ const LoadedStars<StarFile> *CatalogueStore::tycho2(const std::string &tycho2Pat
     return m_tycho2.get();
 }
 
-const LoadedStars<NamedStarFile> *CatalogueStore::gcvs(std::string *error)
+LoadedStars<NamedStarFile> *CatalogueStore::gcvs(std::string *error)
 {
     if (!m_gcvs)
         m_gcvs = loadStars<NamedStarFile, NamedStarRecord>(path("vur.gcv"), FileKind::NamedStars,
@@ -163,7 +165,7 @@ const LoadedStars<NamedStarFile> *CatalogueStore::gcvs(std::string *error)
     return m_gcvs.get();
 }
 
-const LoadedStars<NamedStarFile> *CatalogueStore::wds(std::string *error)
+LoadedStars<NamedStarFile> *CatalogueStore::wds(std::string *error)
 {
     if (!m_wds)
         m_wds = loadStars<NamedStarFile, NamedStarRecord>(path("vur.wds"), FileKind::NamedStars,

@@ -2,30 +2,118 @@
 // The catalogue data of one data folder, opened on first use and kept between chart
 // computations, and the state the library keeps between calls (the view and epoch of
 // the last chart request, used by the look-ups that receive no folder or view).
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "vur/catalogfiles.h"
+#include "vur/chartrecords.h"
 #include "vur/projection.h"
 
 namespace vur::catalog {
 
-// Per-star values derived once from a star file: the J2000 right ascension and
-// declination and their yearly rates, so that a computation needs no trigonometry
-// per star.
+// Per-star values derived once from a star file, as structure of arrays so that the
+// star loop reads only what it uses: the J2000 right ascension and declination and
+// their yearly rates (no trigonometry per star), the secant of the declination (for
+// the change of the angles by aberration) and the magnitude for the cut of each zone.
 struct StarAngles {
     std::vector<double> ra, dec;         // radians at J2000.0
     std::vector<float> raRate, decRate;  // radians per year
     std::vector<float> secDec;           // 1 / cos(declination), 0 within 0.01" of a pole
+    std::vector<std::int16_t> vmag;      // millimagnitudes, as in the file
 };
+
+// The stars carried to one epoch by proper motion (a linear change of the unit vector
+// and of the angles), kept while the epoch is unchanged. Filled zone by zone, as far
+// down in magnitude as the computations have needed.
+struct StarEpochPlaces {
+    double years = std::numeric_limits<double>::quiet_NaN(); // from J2000.0; NaN: none yet
+    std::vector<double> x, y, z;         // the unit vector (to first order) at the epoch
+    std::vector<double> ra, dec;         // the angles at the epoch, radians
+    std::vector<std::uint32_t> readyEnd; // per zone: records [zoneStart, readyEnd) are carried
+};
+
+// Elements after the last star in StarEpochPlaces::x, y, z, ra, dec and
+// StarAngles::secDec.
+constexpr std::uint32_t PlacesPadding = 8;
+
+// The ways a star file is listed in the object buffer (SAO, Hipparcos, ...).
+constexpr int StarListingCount = 5;
+
+// The part of a star's object record that does not depend on the chart (all but X, Y,
+// RightAscension and Declination), one cache line per star: the bytes of Kind and
+// Catalogue, then those from Attribute1 to the end.
+struct alignas(64) StarPrototype {
+    static constexpr std::size_t HeadOffset = offsetof(ChartObject, Kind);
+    static constexpr std::size_t TailOffset = offsetof(ChartObject, Attribute1);
+    unsigned char head[offsetof(ChartObject, RightAscension) - HeadOffset];
+    unsigned char tail[sizeof(ChartObject) - TailOffset];
+
+    void set(const ChartObject &o)
+    {
+        std::memcpy(head, reinterpret_cast<const unsigned char *>(&o) + HeadOffset, sizeof head);
+        std::memcpy(tail, reinterpret_cast<const unsigned char *>(&o) + TailOffset, sizeof tail);
+    }
+    std::int32_t number() const
+    {
+        std::int32_t n;
+        std::memcpy(&n, tail + (offsetof(ChartObject, Number) - TailOffset), sizeof n);
+        return n;
+    }
+};
+static_assert(sizeof(StarPrototype) == 64);
 
 template <typename File>
 struct LoadedStars {
     std::unique_ptr<File> file;
     StarAngles angles;
+    StarEpochPlaces places;
+    // Per listing, the static part of each star's record (designation, numbers,
+    // classes), built on first use; the star loop copies it beside the place. Left
+    // empty for files too large to keep them (Tycho-2).
+    std::vector<StarPrototype> prototypes[StarListingCount];
+    bool prototypesBuilt[StarListingCount] = {};
+
+    // Makes the places at `years` of the records [zoneStart(zone), end) available.
+    void carry(double years, int zone, std::uint32_t end)
+    {
+        StarEpochPlaces &p = places;
+        if (!(years == p.years)) {
+            const std::uint32_t n = file->count();
+            // Room after the last star for the few that the star loop places together
+            // past the end of a zone.
+            p.x.resize(n + PlacesPadding);
+            p.y.resize(n + PlacesPadding);
+            p.z.resize(n + PlacesPadding);
+            p.ra.resize(n + PlacesPadding);
+            p.dec.resize(n + PlacesPadding);
+            p.readyEnd.resize(file->zoneCount());
+            for (std::uint32_t z = 0; z < file->zoneCount(); ++z)
+                p.readyEnd[z] = file->zoneStart(int(z));
+            p.years = years;
+        }
+        const double t = years;
+        const auto *records = file->records();
+        for (std::uint32_t i = p.readyEnd[zone]; i < end; ++i) {
+            const StarRecord &s = starOf(records[i]);
+            p.x[i] = s.x + s.vx * t;
+            p.y[i] = s.y + s.vy * t;
+            p.z[i] = s.z + s.vz * t;
+            p.ra[i] = angles.ra[i] + angles.raRate[i] * t;
+            p.dec[i] = angles.dec[i] + angles.decRate[i] * t;
+        }
+        if (end > p.readyEnd[zone])
+            p.readyEnd[zone] = end;
+    }
+
+private:
+    static const StarRecord &starOf(const StarRecord &s) { return s; }
+    static const StarRecord &starOf(const NamedStarRecord &s) { return s.star; }
 };
 
 struct DeepSkyAngles {
@@ -60,10 +148,10 @@ public:
 
     // Each accessor opens its file on first use; nullptr when it cannot be read, with
     // the reason and the path in `error`.
-    const LoadedStars<StarFile> *hipparcos(std::string *error);
-    const LoadedStars<StarFile> *tycho2(const std::string &tycho2Path, std::string *error);
-    const LoadedStars<NamedStarFile> *gcvs(std::string *error);
-    const LoadedStars<NamedStarFile> *wds(std::string *error);
+    LoadedStars<StarFile> *hipparcos(std::string *error);
+    LoadedStars<StarFile> *tycho2(const std::string &tycho2Path, std::string *error);
+    LoadedStars<NamedStarFile> *gcvs(std::string *error);
+    LoadedStars<NamedStarFile> *wds(std::string *error);
     const LoadedDeepSky *ngc(std::string *error);
     const LoadedDeepSky *pgc(std::string *error);
     const LoadedDeepSky *sac(std::string *error);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <erfa.h>
@@ -195,6 +196,13 @@ struct StarPlace {
     double x, y, ra, dec;
 };
 
+// Stars placed together by the first loop of writeStars (GCC and Clang vector
+// extensions: SSE2 pairs on a plain x86-64, wider where the target has it).
+constexpr std::uint32_t Lanes = 2;
+typedef double LaneVector __attribute__((vector_size(Lanes * sizeof(double))));
+typedef float LaneFloats __attribute__((vector_size(Lanes * sizeof(float))));
+typedef std::int64_t LaneMask __attribute__((vector_size(Lanes * sizeof(std::int64_t))));
+
 // The frame values of the star loop, copied into locals so that the record stores of
 // the loop cannot make the compiler read them again.
 struct StarLoopFrame {
@@ -215,19 +223,21 @@ struct StarLoopFrame {
           boxY(f.boxY), fieldOnly(f.fieldOnly), refraction(f.refraction), frame(&f) {}
 };
 
-[[gnu::always_inline]] inline bool placeStar(const StarLoopFrame &f, const StarRecord &s, std::uint32_t i,
-                                             const catalog::StarAngles &a, StarPlace &out)
+// Star i at its place of the epoch (already carried): aberration, refraction when the
+// switch is on, the angles from the vector near the poles, and the tests of the view.
+[[gnu::always_inline]] inline bool placeStar(const StarLoopFrame &f, std::uint32_t i,
+                                             const catalog::StarAngles &a,
+                                             const catalog::StarEpochPlaces &e, StarPlace &out)
 {
-    const double t = f.t;
-    double v0 = s.x + s.vx * t, v1 = s.y + s.vy * t, v2 = s.z + s.vz * t;
+    double v0 = e.x[i], v1 = e.y[i], v2 = e.z[i];
     if (f.fieldOnly && f.a0 * v0 + f.a1 * v1 + f.a2 * v2 < f.cosCorner)
         return false;
     const double pb = v0 * f.b0 + v1 * f.b1 + v2 * f.b2;
     // Changes of the angles by aberration: d(ra) = (x by - y bx) / cos^2(dec),
     // d(dec) = (bz - (p.b) z) / cos(dec), with the secant of the catalogue place.
     const double sec = a.secDec[i];
-    out.ra = a.ra[i] + a.raRate[i] * t + (v0 * f.b1 - v1 * f.b0) * sec * sec;
-    out.dec = a.dec[i] + a.decRate[i] * t + (f.b2 - pb * v2) * sec;
+    out.ra = e.ra[i] + (v0 * f.b1 - v1 * f.b0) * sec * sec;
+    out.dec = e.dec[i] + (f.b2 - pb * v2) * sec;
     v0 += f.b0 - pb * v0;
     v1 += f.b1 - pb * v1;
     v2 += f.b2 - pb * v2;
@@ -272,143 +282,231 @@ void zoneRange(const ChartFrame &f, int &lo, int &hi)
     hi = b >= M_PI / 2 ? catalog::CatalogueZoneCount - 1 : catalog::zoneOf(b);
 }
 
+// The object record of star i with everything but the place (X, Y, RightAscension,
+// Declination), as listed under `kind`.
 template <typename File>
-void writeStars(const ChartFrame &f, const LoadedStars<File> &stars, StarKind kind,
-                float magLimit, ObjectSink &sink)
+void fillStarPrototype(const File &file, StarKind kind, std::uint32_t i, ChartObject &o)
 {
-    const auto *records = stars.file->records();
-    const auto &a = stars.angles;
+    const StarRecord *s = nullptr;
+    if constexpr (std::is_same_v<File, catalog::NamedStarFile>)
+        s = &file.records()[i].star;
+    else
+        s = &file.records()[i];
+    const float mag = s->vmag * 0.001f;
+    o.X = o.Y = 0.0f;
+    o.RightAscension = o.Declination = 0.0;
+    o.Kind = ObjectKind::Star;
+    o.Attribute1 = sizeClass(mag);
+    o.Attribute2 = colourIndex(s->bv);
+    o.Attribute3 = 0;
+    o.Attribute4 = s->constellation;
+    o.Magnitude = mag;
+    o.SecondValue = s->bv == -32768 ? -1000.0f : s->bv * 0.001f;
+    o.ThirdValue = 0.0;
+    o.Flags = 0;
+    o.padding_[0] = o.padding_[1] = o.padding_[2] = 0;
+    switch (kind) {
+    case StarKind::Sao:
+        o.Catalogue = CatalogueCode::Sao;
+        o.Number = s->id;
+        // The SAO rule indexes the colour table with no test: white when unknown.
+        if (o.Attribute2 == 0)
+            o.Attribute2 = 3;
+        setDesignationNumber(o.Designation, "SAO ", 4, s->id);
+        break;
+    case StarKind::Hipparcos:
+        o.Catalogue = CatalogueCode::Hipparcos;
+        o.Number = s->parallax;
+        setDesignationNumber(o.Designation, "", 0, s->hip);
+        break;
+    case StarKind::Tycho2:
+        o.Catalogue = CatalogueCode::Tycho2;
+        o.Number = s->hip;
+        o.Flags = tychoColour(s->bv);
+        setTychoDesignation(o.Designation, s->id);
+        break;
+    case StarKind::Gcvs:
+    case StarKind::Wds:
+        if constexpr (std::is_same_v<File, catalog::NamedStarFile>) {
+            const NamedStarRecord &n = file.records()[i];
+            o.Number = s->hip;
+            setDesignationText(o.Designation, n.name, sizeof n.name);
+            if (kind == StarKind::Gcvs) {
+                o.Catalogue = CatalogueCode::Gcvs;
+                o.ThirdValue = n.value3;
+                o.Flags = (n.value1 > -999.0f && n.value2 > -999.0f) ? 1 : 0;
+            } else {
+                o.Catalogue = CatalogueCode::Wds;
+                o.Attribute3 = std::int16_t(std::lround(n.value1));
+                o.ThirdValue = n.value2;
+            }
+        }
+        break;
+    }
+}
+
+// Prototypes are kept for files up to this many stars (84 bytes each per
+// listing); larger files (Tycho-2) fill their records in the loop.
+constexpr std::uint32_t MaxPrototypeStars = 600000;
+
+template <typename File>
+const catalog::StarPrototype *starPrototypes(LoadedStars<File> &stars, StarKind kind)
+{
+    const int k = int(kind);
+    const std::uint32_t n = stars.file->count();
+    if (n > MaxPrototypeStars)
+        return nullptr;
+    if (!stars.prototypesBuilt[k]) {
+        std::vector<catalog::StarPrototype> &p = stars.prototypes[k];
+        p.resize(n);
+        ChartObject o;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            fillStarPrototype(*stars.file, kind, i, o);
+            p[i].set(o);
+        }
+        stars.prototypesBuilt[k] = true;
+    }
+    return stars.prototypes[k].data();
+}
+
+// The static part of a record, copied from its prototype; with the place, each byte
+// of the record is written once.
+[[gnu::always_inline]] inline void writeStatic(ChartObject *o, const catalog::StarPrototype &p)
+{
+    unsigned char *d = reinterpret_cast<unsigned char *>(o);
+    std::memcpy(d + p.HeadOffset, p.head, sizeof p.head);
+    std::memcpy(d + p.TailOffset, p.tail, sizeof p.tail);
+}
+
+template <typename File>
+void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, float magLimit,
+                ObjectSink &sink)
+{
+    const catalog::StarAngles &a = stars.angles;
+    const catalog::StarEpochPlaces &e = stars.places;
+    const catalog::StarPrototype *prototypes = starPrototypes(stars, kind);
     const StarLoopFrame lf(f);
     int lo = 0, hi = 0;
     zoneRange(f, lo, hi);
     const int zones = int(stars.file->zoneCount());
     hi = std::min(hi, zones - 1);
     const std::int16_t limit = std::int16_t(std::clamp(magLimit * 1000.0f, -32000.0f, 32000.0f));
-    auto starOf = [&](std::uint32_t i) -> const StarRecord & {
-        if constexpr (std::is_same_v<File, catalog::NamedStarFile>)
-            return records[i].star;
-        else
-            return records[i];
-    };
-    // Blocks of stars: a first loop without branches computes the places (so that the
-    // divisions of successive stars overlap), a second one tests and writes them.
+    const bool sao = kind == StarKind::Sao;
+    // Blocks of stars: a first loop without branches places and tests them, Lanes at
+    // a time; a second one lists those kept; a third one writes those.
     constexpr std::uint32_t Block = 256;
-    double bx[Block], by[Block], bd[Block], bra[Block], bdec[Block];
-    for (int z = lo; z <= hi && !sink.full; ++z) {
-        std::uint32_t end = stars.file->zoneStart(z + 1);
+    static_assert(Block % Lanes == 0 && Lanes <= catalog::PlacesPadding);
+    alignas(32) double bx[Block], by[Block], bra[Block], bdec[Block];
+    alignas(32) std::int64_t bkeep[Block];
+    std::uint16_t kept[Block];
+    ChartObject filled;
+    catalog::StarPrototype filledPrototype;
+    ChartObject *out = sink.objects;
+    std::int32_t count = sink.count;
+    const std::int32_t capacity = sink.capacity;
+    for (int z = lo; z <= hi; ++z) {
         const std::uint32_t begin = stars.file->zoneStart(z);
         // Each zone is sorted by magnitude: stop at the limit.
-        {
-            std::uint32_t lo2 = begin, hi2 = end;
-            while (lo2 < hi2) {
-                const std::uint32_t mid = (lo2 + hi2) / 2;
-                if (starOf(mid).vmag > limit)
-                    hi2 = mid;
-                else
-                    lo2 = mid + 1;
-            }
-            end = lo2;
-        }
-        for (std::uint32_t i0 = begin; i0 < end && !sink.full; i0 += Block) {
+        const std::uint32_t end = std::uint32_t(
+            std::upper_bound(a.vmag.begin() + begin, a.vmag.begin() + stars.file->zoneStart(z + 1), limit) -
+            a.vmag.begin());
+        stars.carry(lf.t, z, end);
+        const double *__restrict PX = e.x.data();
+        const double *__restrict PY = e.y.data();
+        const double *__restrict PZ = e.z.data();
+        const double *__restrict RA = e.ra.data();
+        const double *__restrict DEC = e.dec.data();
+        const float *__restrict SEC = a.secDec.data();
+        for (std::uint32_t i0 = begin; i0 < end; i0 += Block) {
             const std::uint32_t n = std::min(Block, end - i0);
-            const double t = lf.t;
-            for (std::uint32_t j = 0; j < n; ++j) {
-                const StarRecord &s = starOf(i0 + j);
-                double v0 = s.x + s.vx * t, v1 = s.y + s.vy * t, v2 = s.z + s.vz * t;
-                const double pb = v0 * lf.b0 + v1 * lf.b1 + v2 * lf.b2;
-                const double sec = a.secDec[i0 + j];
-                bra[j] = a.ra[i0 + j] + a.raRate[i0 + j] * t + (v0 * lf.b1 - v1 * lf.b0) * sec * sec;
-                bdec[j] = a.dec[i0 + j] + a.decRate[i0 + j] * t + (lf.b2 - pb * v2) * sec;
-                v0 += lf.b0 - pb * v0;
-                v1 += lf.b1 - pb * v1;
-                v2 += lf.b2 - pb * v2;
-                const double d = 1.0 + lf.a0 * v0 + lf.a1 * v1 + lf.a2 * v2;
-                const double k = 1.0 / (d > 1e-9 ? d : 1e-9);
-                bd[j] = d;
-                bx[j] = k * (lf.x0 * v0 + lf.x1 * v1 + lf.x2 * v2);
-                by[j] = k * (lf.y0 * v0 + lf.y1 * v1 + lf.y2 * v2);
-            }
-            for (std::uint32_t j = 0; j < n; ++j) {
+            const double b0 = lf.b0, b1 = lf.b1, b2 = lf.b2;
+            const double a0 = lf.a0, a1 = lf.a1, a2 = lf.a2;
+            const double x0 = lf.x0, x1 = lf.x1, x2 = lf.x2;
+            const double y0 = lf.y0, y1 = lf.y1, y2 = lf.y2;
+            const double cosCorner = lf.cosCorner, boxX = lf.boxX, boxY = lf.boxY;
+            const LaneMask wholeSky = LaneMask{} - (lf.fieldOnly ? 0 : 1);
+            const LaneMask slowAll = LaneMask{} - (lf.refraction ? 1 : 0);
+            for (std::uint32_t j = 0; j < n; j += Lanes) {
+                // Up to Lanes - 1 stars past the end are placed and not used (the
+                // arrays have that much room).
                 const std::uint32_t i = i0 + j;
-                const StarRecord *s = &starOf(i);
-                if (kind == StarKind::Sao && s->id <= 0)
+                LaneVector v0, v1, v2, ra, dec;
+                LaneFloats secF;
+                std::memcpy(&v0, PX + i, sizeof v0);
+                std::memcpy(&v1, PY + i, sizeof v1);
+                std::memcpy(&v2, PZ + i, sizeof v2);
+                std::memcpy(&ra, RA + i, sizeof ra);
+                std::memcpy(&dec, DEC + i, sizeof dec);
+                std::memcpy(&secF, SEC + i, sizeof secF);
+                const LaneVector sec = __builtin_convertvector(secF, LaneVector);
+                const LaneVector pb = v0 * b0 + v1 * b1 + v2 * b2;
+                // The angles at the epoch plus their first-order change by aberration,
+                // d(ra) = (x by - y bx) / cos^2(dec), d(dec) = (bz - (p.b) z) / cos(dec).
+                ra = ra + (v0 * b1 - v1 * b0) * sec * sec;
+                dec = dec + (b2 - pb * v2) * sec;
+                v0 += b0 - pb * v0;
+                v1 += b1 - pb * v1;
+                v2 += b2 - pb * v2;
+                // d = 1 + cos of the distance to the centre; the point opposite the
+                // centre (d = 0) gives no usable x, y, but it fails the test below.
+                const LaneVector d = 1.0 + a0 * v0 + a1 * v1 + a2 * v2;
+                const LaneVector k = 1.0 / d;
+                const LaneVector x = k * (x0 * v0 + x1 * v1 + x2 * v2);
+                const LaneVector y = k * (y0 * v0 + y1 * v1 + y2 * v2);
+                // Kept: in the corner cap, the view box and not on the far side; or
+                // near a pole or under refraction, to be placed one by one.
+                const LaneMask inBox = (d - 1.0 >= cosCorner) & (x <= boxX) & (x >= -boxX) &
+                                       (y <= boxY) & (y >= -boxY);
+                const LaneMask keep = ((d >= 0.06) & (inBox | wholeSky)) | slowAll | (sec > 5.7f) |
+                                      (sec == 0.0);
+                std::memcpy(bx + j, &x, sizeof x);
+                std::memcpy(by + j, &y, sizeof y);
+                std::memcpy(bra + j, &ra, sizeof ra);
+                std::memcpy(bdec + j, &dec, sizeof dec);
+                std::memcpy(bkeep + j, &keep, sizeof keep);
+            }
+            // The kept stars of the block (a mask is -1 or 0).
+            std::uint32_t m = 0;
+            for (std::uint32_t j = 0; j < n; ++j) {
+                kept[m] = std::uint16_t(j);
+                m += std::uint32_t(-bkeep[j]);
+            }
+            for (std::uint32_t q = 0; q < m; ++q) {
+                const std::uint32_t j = kept[q];
+                const std::uint32_t i = i0 + j;
+                const catalog::StarPrototype *p = prototypes ? &prototypes[i] : nullptr;
+                if (!p) {
+                    fillStarPrototype(*stars.file, kind, i, filled);
+                    filledPrototype.set(filled);
+                    p = &filledPrototype;
+                }
+                if (sao && p->number() <= 0)
                     continue;
                 StarPlace pl;
-                const float sec = a.secDec[i];
+                const float sec = SEC[i];
                 if (lf.refraction || sec > 5.7f || sec == 0.0f) [[unlikely]] {
-                    if (!placeStar(lf, *s, i, a, pl))
+                    if (!placeStar(lf, i, a, e, pl))
                         continue;
                 } else {
-                    // The same tests as placeStar: the corner cap (d = 1 + cos of the
-                    // distance to the centre), the far side, then the view box.
-                    if (bd[j] < 0.06 || (lf.fieldOnly && (bd[j] - 1.0 < lf.cosCorner ||
-                                                          std::fabs(bx[j]) > lf.boxX ||
-                                                          std::fabs(by[j]) > lf.boxY)))
-                        continue;
-                    pl.x = bx[j];
-                    pl.y = by[j];
-                    pl.ra = bra[j] < 0.0 ? bra[j] + 2.0 * M_PI : (bra[j] >= 2.0 * M_PI ? bra[j] - 2.0 * M_PI : bra[j]);
-                    pl.dec = bdec[j];
+                    const double ra = bra[j];
+                    pl = {bx[j], by[j], ra < 0.0 ? ra + 2.0 * M_PI : (ra >= 2.0 * M_PI ? ra - 2.0 * M_PI : ra),
+                          bdec[j]};
                 }
-            ChartObject *o = sink.next();
-            if (!o)
-                return;
-            const float mag = s->vmag * 0.001f;
-            o->X = float(pl.x);
-            o->Y = float(pl.y);
-            o->Kind = ObjectKind::Star;
-            o->RightAscension = pl.ra;
-            o->Declination = pl.dec;
-            o->Attribute1 = sizeClass(mag);
-            o->Attribute2 = colourIndex(s->bv);
-            o->Attribute3 = 0;
-            o->Attribute4 = s->constellation;
-            o->Magnitude = mag;
-            o->SecondValue = s->bv == -32768 ? -1000.0f : s->bv * 0.001f;
-            o->ThirdValue = 0.0;
-            o->Flags = 0;
-            o->padding_[0] = o->padding_[1] = o->padding_[2] = 0;
-            switch (kind) {
-            case StarKind::Sao:
-                o->Catalogue = CatalogueCode::Sao;
-                o->Number = s->id;
-                // The SAO rule indexes the colour table with no test: white when unknown.
-                if (o->Attribute2 == 0)
-                    o->Attribute2 = 3;
-                setDesignationNumber(o->Designation, "SAO ", 4, s->id);
-                break;
-            case StarKind::Hipparcos:
-                o->Catalogue = CatalogueCode::Hipparcos;
-                o->Number = s->parallax;
-                setDesignationNumber(o->Designation, "", 0, s->hip);
-                break;
-            case StarKind::Tycho2:
-                o->Catalogue = CatalogueCode::Tycho2;
-                o->Number = s->hip;
-                o->Flags = tychoColour(s->bv);
-                setTychoDesignation(o->Designation, s->id);
-                break;
-            case StarKind::Gcvs:
-            case StarKind::Wds:
-                if constexpr (std::is_same_v<File, catalog::NamedStarFile>) {
-                    const NamedStarRecord &n = records[i];
-                    o->Number = s->hip;
-                    setDesignationText(o->Designation, n.name, sizeof n.name);
-                    if (kind == StarKind::Gcvs) {
-                        o->Catalogue = CatalogueCode::Gcvs;
-                        o->ThirdValue = n.value3;
-                        o->Flags = (n.value1 > -999.0f && n.value2 > -999.0f) ? 1 : 0;
-                    } else {
-                        o->Catalogue = CatalogueCode::Wds;
-                        o->Attribute3 = std::int16_t(std::lround(n.value1));
-                        o->ThirdValue = n.value2;
-                    }
+                if (count >= capacity) {
+                    sink.count = count;
+                    sink.full = true;
+                    return;
                 }
-                break;
-            }
+                ChartObject *o = out + count++;
+                o->X = float(pl.x);
+                o->Y = float(pl.y);
+                o->RightAscension = pl.ra;
+                o->Declination = pl.dec;
+                writeStatic(o, *p);
             }
         }
     }
+    sink.count = count;
 }
 
 void writeDeepSky(const ChartFrame &f, const LoadedDeepSky &d, std::int16_t catalogue,
@@ -567,7 +665,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
             failure.set(u.error, u.name);
 
     if (request.SaoDisplayed != 0 || request.HipparcosDisplayed != 0) {
-        if (const auto *hip = store.hipparcos(&why)) {
+        if (auto *hip = store.hipparcos(&why)) {
             if (request.SaoDisplayed != 0)
                 writeStars(frame, *hip, StarKind::Sao, starLimit, sink);
             if (request.HipparcosDisplayed != 0)
@@ -577,19 +675,19 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
         }
     }
     if (request.Tycho2Displayed != 0) {
-        if (const auto *ty = store.tycho2(request.Tycho2_path, &why))
+        if (auto *ty = store.tycho2(request.Tycho2_path, &why))
             writeStars(frame, *ty, StarKind::Tycho2, starLimit, sink);
         else
             failure.set(ErrTycho2, why);
     }
     if (request.GcvsDisplayed != 0) {
-        if (const auto *g = store.gcvs(&why))
+        if (auto *g = store.gcvs(&why))
             writeStars(frame, *g, StarKind::Gcvs, starLimit, sink);
         else
             failure.set(ErrGcvs, why);
     }
     if (request.WdsDisplayed != 0) {
-        if (const auto *w = store.wds(&why))
+        if (auto *w = store.wds(&why))
             writeStars(frame, *w, StarKind::Wds, starLimit, sink);
         else
             failure.set(ErrWds, why);

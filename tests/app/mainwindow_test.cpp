@@ -1,19 +1,244 @@
 #include "app/application.h"
+#include "app/chartpicture.h"
 #include "app/mainwindow.h"
+#include "app/smallwindows.h"
+#include "core/settings/inifile.h"
+#include "support/testsupport.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(MainWindow, OpensTitledQorWithReadyStatus)
+using namespace qor::app;
+using qor::core::IntKey;
+
+namespace {
+
+QByteArray readAll(const QString &path)
 {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        env.programFolder = dir.path();
+        env.workFolder = dir.path();
+        env.documentsFolder = dir.path();
+        env.interactive = false;
+    }
+    std::unique_ptr<Application> makeApp()
+    {
+        auto app = std::make_unique<Application>(QStringList{QStringLiteral("qor")}, &sink, env);
+        app->hooks.trace = [this](const char *s) { steps << QString::fromLatin1(s); };
+        if (!withCatalogues) {
+            // No catalogue folder in these runs: the chart computation stays out of them.
+            app->hooks.checkDataFolder = [] {};
+            app->hooks.loadLocations = [] {};
+            app->hooks.computeChart = [](std::int16_t, std::int16_t) {};
+            app->hooks.refreshChart = [](std::int16_t, std::int16_t) {};
+        }
+        return app;
+    }
+    QString iniPath() const { return QDir(dir.path()).filePath(QStringLiteral("qor.ini")); }
+
+    QTemporaryDir dir;
+    AppEnvironment env;
     qor::core::RecordingMessageSink sink;
-    qor::app::Application app({QStringLiteral("qor")}, &sink);
-    ASSERT_TRUE(app.start());
-    auto *window = app.mainWindow();
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Qor"));
-    auto *legend = window->findChild<QLabel *>(QStringLiteral("txtLegend"));
-    ASSERT_NE(legend, nullptr);
-    EXPECT_EQ(legend->text(), QStringLiteral("Prêt"));
-    window->close();
+    QStringList steps;
+    bool withCatalogues = false;
+};
+
+void waitFor(const std::function<bool()> &done, int ms = 2000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, StartsTicksAndSavesOnClose)
+{
+    auto app = makeApp();
+    ASSERT_TRUE(app->start());
+    MainWindow *w = app->mainWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->objectName(), QStringLiteral("fmMainWindow"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Qor"));
+    for (const auto &b : sink.boxes())
+        ADD_FAILURE() << "unexpected message: " << b.text.toStdString();
+
+    // The steps run in their fixed order.
+    const QStringList order = {QStringLiteral("Folders"),          QStringLiteral("BuildParamTables"),
+                               QStringLiteral("InitConstantsAndVariables"), QStringLiteral("Captions"),
+                               QStringLiteral("PrepareLaunch"),    QStringLiteral("InitInterface"),
+                               QStringLiteral("CheckDataFolder"),  QStringLiteral("UpdateChartInstant"),
+                               QStringLiteral("LoadToolAC"),       QStringLiteral("ValidateView"),
+                               QStringLiteral("RestoreGeometry"),  QStringLiteral("ComputeChart"),
+                               QStringLiteral("StartMode"),        QStringLiteral("RequestChartRedraw"),
+                               QStringLiteral("StartClock"),       QStringLiteral("ProcessStartArguments"),
+                               QStringLiteral("OpenCommandSocket")};
+    int last = -1;
+    for (const QString &s : order) {
+        const int at = steps.indexOf(s);
+        ASSERT_GT(at, last) << s.toStdString();
+        last = at;
+    }
+
+    // Captions, time step list and clock labels.
+    ASSERT_NE(w->menu(QStringLiteral("FileMenu")), nullptr);
+    EXPECT_EQ(w->menu(QStringLiteral("FileMenu"))->title(), QStringLiteral("&Fichier"));
+    EXPECT_EQ(w->entry(QStringLiteral("ExitWoSavingMenuItem"))->text(),
+              QStringLiteral("Quitter sans sauvegarder les paramètres"));
+    EXPECT_EQ(w->entry(QStringLiteral("starDbMenuItem(9)"))->text(), QStringLiteral("UCAC&4"));
+    EXPECT_EQ(w->entry(QStringLiteral("PopupConnectMenuItem(1)"))->text(), QStringLiteral("Se &déconnecter du télescope"));
+    EXPECT_FALSE(w->entry(QStringLiteral("tarvMenuItem"))->isVisible());
+    EXPECT_EQ(w->label(QStringLiteral("lblLgd(2)"))->text(), QStringLiteral("Val:"));
+    EXPECT_EQ(w->timeIncrementList()->count(), 8);
+    EXPECT_EQ(w->timeIncrementList()->itemText(4), QStringLiteral("Jour sidéral"));
+    EXPECT_TRUE(w->label(QStringLiteral("lblJD"))->text().startsWith(QStringLiteral("JJ : ")));
+    EXPECT_TRUE(w->label(QStringLiteral("lblST"))->text().startsWith(QStringLiteral("TS : ")));
+    EXPECT_FALSE(w->label(QStringLiteral("lblDate"))->text().isEmpty());
+    EXPECT_EQ(app->state().SecondsCounter, 1);
+
+    // The timer ticks.
+    w->tmrSecond().setInterval(10);
+    const std::int32_t before = app->state().SecondsCounter;
+    waitFor([&] { return app->state().SecondsCounter >= before + 2; });
+    EXPECT_GE(app->state().SecondsCounter, before + 2);
+
+    // Several redraw requests give one drawing, then "Prêt".
+    QCoreApplication::processEvents();
+    const int drawings = w->picMap()->drawingCount();
+    app->RequestChartRedraw();
+    app->RequestChartRedraw();
+    w->picMap()->repaint();
+    w->picMap()->repaint();
+    EXPECT_EQ(w->picMap()->drawingCount(), drawings + 1);
+    EXPECT_EQ(app->state().ChartRedrawPending, 0);
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("txtLegend"))->text(), QStringLiteral("Prêt"));
+
+    // Closing saves the settings with this version.
+    app->params().set(IntKey::Grid_type, 1);
+    w->close();
+    ASSERT_TRUE(QFile::exists(iniPath()));
+    qor::core::ParamStore reread;
+    ASSERT_TRUE(qor::core::ReadParams(reread, qor::core::kSettingsSection, iniPath()));
+    EXPECT_EQ(reread.get(IntKey::Version_product), 2115);
+    EXPECT_EQ(reread.get(IntKey::Grid_type), 1);
+}
+
+TEST_F(MainWindowTest, ExitWithoutSavingLeavesSettingsFileUntouched)
+{
+    {
+        auto first = makeApp();
+        ASSERT_TRUE(first->start());
+        first->mainWindow()->close();
+    }
+    const QByteArray saved = readAll(iniPath());
+    ASSERT_FALSE(saved.isEmpty());
+
+    auto app = makeApp();
+    ASSERT_TRUE(app->start());
+    app->params().set(IntKey::Saveparam_msg, 1);
+    app->params().set(IntKey::Grid_type, 7);
+    app->ToggleNightVision();
+    app->mainWindow()->entry(QStringLiteral("ExitWoSavingMenuItem"))->trigger();
+    EXPECT_EQ(readAll(iniPath()), saved);
+    EXPECT_FALSE(app->nightVision().isOn()) << "night vision is left even without saving";
+    EXPECT_FALSE(app->messageWindow()->isVisible());
+}
+
+TEST_F(MainWindowTest, NightVisionIsSavedWithDayColours)
+{
+    auto app = makeApp();
+    ASSERT_TRUE(app->start());
+    const QPalette day = QApplication::palette();
+    const auto dayColours = app->lists().ColourPreferences;
+    app->ToggleNightVision();
+    EXPECT_TRUE(app->mainWindow()->entry(QStringLiteral("NightVisionMenuItem"))->isChecked());
+    EXPECT_EQ(app->params().get(IntKey::Colored_SAO_stars), 0);
+    EXPECT_NE(QApplication::palette(), day);
+    app->mainWindow()->close();
+    EXPECT_EQ(QApplication::palette(), day);
+    qor::core::ParamStore reread;
+    ASSERT_TRUE(qor::core::ReadParams(reread, qor::core::kSettingsSection, iniPath()));
+    EXPECT_EQ(reread.get(IntKey::Colored_SAO_stars), 1);
+    EXPECT_EQ(app->lists().ColourPreferences, dayColours);
+}
+
+TEST_F(MainWindowTest, UnrepairableViewOffersTheDefaults)
+{
+    struct Row {
+        const char *name;
+        qor::core::MessageButton answer;
+        bool starts;
+    } rows[] = {{"accepted", qor::core::Yes, true}, {"refused", qor::core::No, false}};
+    for (const Row &r : rows) {
+        sink.clear();
+        QFile::remove(iniPath());
+        auto app = makeApp();
+        int validations = 0;
+        // The stored view is bad, and so is the reset one; the defaults are fine.
+        app->hooks.validateView = [&] { return ++validations >= 3; };
+        sink.presetAnswer(r.answer);
+        EXPECT_EQ(app->start(), r.starts) << r.name;
+        ASSERT_EQ(sink.boxes().size(), 1u) << r.name;
+        EXPECT_TRUE(sink.boxes()[0].text.startsWith(QStringLiteral("Erreur interne"))) << r.name;
+        if (!r.starts) {
+            EXPECT_FALSE(QFile::exists(iniPath())) << "no settings written";
+        } else {
+            app->mainWindow()->close();
+        }
+    }
+}
+
+TEST_F(MainWindowTest, StartsSilentlyOnTheRealCatalogues)
+{
+    const QString data = qor::test::dataDir();
+    if (data.isEmpty() || !QFile::exists(QDir(data).filePath(QStringLiteral("vur.hip"))))
+        GTEST_SKIP() << "no catalogue data built";
+    withCatalogues = true;
+    QFile ini(iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nCatalog_path=%1\r\n").arg(data).toUtf8());
+    ini.close();
+    auto app = makeApp();
+    ASSERT_TRUE(app->start());
+    for (const auto &b : sink.boxes())
+        ADD_FAILURE() << "unexpected message: " << b.text.toStdString();
+    EXPECT_FALSE(app->mainWindow()->legendBox(QStringLiteral("txtLgdEquaPos(0)"))->text().isEmpty());
+    app->mainWindow()->close();
+}
+
+TEST(MessageWindow, EscapeRequestsAbort)
+{
+    qor::core::UiTexts texts;
+    std::int16_t abort = 0;
+    MessageWindow m(texts, abort);
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&m, &other);
+    EXPECT_EQ(abort, 0);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    QApplication::sendEvent(&m, &esc);
+    EXPECT_EQ(abort, -1);
+    EXPECT_TRUE(esc.isAccepted());
 }

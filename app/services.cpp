@@ -1,0 +1,117 @@
+#include "app/services.h"
+
+#include "app/application.h"
+#include "app/chartpicture.h"
+#include "app/mainwindow.h"
+#include "core/settings/configfile.h"
+#include "core/settings/startarguments.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace qor::app {
+
+ProgramServices::ProgramServices(Application &app) : m_app(app)
+{
+    chart::ChartEngineContext ctx{app.params(), app.messages(), nullptr, app.instant(), app.site(),
+                                  app.state().ProgramFolder, app.state().WorkFolder,
+                                  &app.state().LibraryMessagesOn};
+    if (app.mainWindow())
+        ctx.status = &app.mainWindow()->status();
+    m_engine = std::make_unique<chart::ChartEngine>(ctx, m_library, m_sky);
+    chart::ChartEngineHooks &h = m_engine->hooks;
+    h.pictureSize = [this] {
+        MainWindow *w = m_app.mainWindow();
+        const ProgramConstants &c = m_app.constants();
+        if (!w)
+            return QSizeF(1, 1);
+        return QSizeF(w->picMap()->width() * c.ScreenTwipsPerPixelX, w->picMap()->height() * c.ScreenTwipsPerPixelY);
+    };
+    h.redrawRequested = [this] { m_app.RequestChartRedraw(); };
+    h.legendTextsChanged = [this](const chart::LegendTexts &t) { showLegend(t); };
+    h.busyCursor = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+}
+
+ProgramServices::~ProgramServices() = default;
+
+void ProgramServices::showLegend(const chart::LegendTexts &t)
+{
+    MainWindow *w = m_app.mainWindow();
+    if (!w)
+        return;
+    for (int i = 0; i < 9; ++i)
+        if (QLineEdit *box = w->legendBox(QStringLiteral("txtLgdEquaPos(%1)").arg(i)))
+            box->setText(t.equatorialPosition[i]);
+    if (QLineEdit *box = w->legendBox(QStringLiteral("txtLgdField")))
+        box->setText(t.field);
+}
+
+void ProgramServices::wire()
+{
+    StartupHooks &h = m_app.hooks;
+    Application &app = m_app;
+    chart::ChartEngine &engine = *m_engine;
+    auto fill = [](auto &hook, auto value) {
+        if (!hook)
+            hook = value;
+    };
+
+    fill(h.loadConstellationNames, [&engine] { engine.LoadReferenceLists(); });
+    fill(h.resetHorizonViewDirection, [&engine] { engine.viewController().ResetHorizonViewDirection(); });
+    fill(h.checkDataFolder, [&engine, &app] { engine.folderChecks().CheckDataFolder(app.state().LibraryMessagesOn); });
+    fill(h.loadLocations, [this, &app] {
+        core::LocationSources sources{app.state().DocumentsFolder, app.state().WorkFolder,
+                                      app.params().get(core::StrKey::Catalog_path),
+                                      app.state().LibraryMessagesOn == -1};
+        core::LoadLocations(m_locations, sources, app.messages());
+    });
+    fill(h.updateObserverSite, [this, &app] {
+        const QString caption = core::UpdateObserverSite(app.site(), app.params(), m_locations);
+        if (app.mainWindow())
+            if (QLabel *loc = app.mainWindow()->label(QStringLiteral("lblLoc")))
+                loc->setText(caption);
+    });
+    fill(h.updateChartInstant,
+         [this, &app] { core::UpdateChartInstant(app.instant(), app.site(), app.params(), m_clock); });
+    fill(h.updateHorizonCentre, [&engine, &app] {
+        engine.viewController().UpdateHorizonCentre(app.params().get(core::DblKey::Az),
+                                                   app.params().get(core::DblKey::Alt));
+    });
+    fill(h.validateView, [&engine] { return engine.ValidateView(); });
+    fill(h.resetViewCentreAndField, [&engine] { engine.viewController().ResetViewCentreAndField(); });
+    fill(h.setProjectionScale,
+         [&engine](float width, float height) { engine.viewController().SetProjectionScale(width, height); });
+    fill(h.computeChart, [&engine](std::int16_t record, std::int16_t fieldOnly) { engine.ComputeChart(record, fieldOnly); });
+    fill(h.refreshChart, [&engine](std::int16_t recentre, std::int16_t record) { engine.RefreshChart(recentre, record); });
+    fill(h.updateLegendTexts, [this, &engine] { showLegend(engine.UpdateLegendTexts()); });
+    fill(h.chartDrawn, [&engine] { engine.ChartDrawn(); });
+    fill(h.isImageProcessingStart, [&app] { return core::IsImageProcessingStart(app.arguments()); });
+    fill(h.isTarvStart, [&app] { return core::IsTarvStart(app.arguments()); });
+    fill(h.processStartArguments, [&app] {
+        // The targets of the other start modes come with their windows; until then the
+        // dispatch names the argument as not available.
+        core::StartArgumentHandlers handlers;
+        core::ProcessStartArguments(app.arguments(), handlers, app.messages());
+    });
+    fill(h.resetChartState, [&engine] {
+        engine.IdentificationTargetShown = -1;
+        engine.viewController().LastHorizonAz = -1000.0;
+        engine.viewController().LastHorizonAlt = -1000.0;
+        engine.viewController().ResetViewHistory();
+    });
+    fill(h.loadFieldMarkerMemory,
+         [this](const core::ParamStore &store) { m_fieldMarkerSizes = chart::FieldMarkerSizes::fromStore(store); });
+    fill(h.saveFieldMarkerMemory, [this](core::ParamStore &store) { m_fieldMarkerSizes.toStore(store); });
+    fill(h.loadConfiguration, [&app](const QString &path) {
+        core::ConfigurationContext ctx{app.params(), app.messages(), app.state().WorkFolder, QString(), {}};
+        core::LoadConfiguration(ctx, path, false, false);
+    });
+}
+
+} // namespace qor::app

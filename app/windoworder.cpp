@@ -1,0 +1,142 @@
+#include "app/windoworder.h"
+
+namespace qor::app {
+
+namespace {
+
+constexpr UnloadEntry kUnloadOrder[] = {
+    {"fmFind", true},           {"fmToolAC", false},         {"fmField", true},
+    {"fmInfo", true},           {"fmVisibility", true},      {"fmPlanetVisibility", true},
+    {"fmPpos", true},           {"fmTextInformation", true}, {"fmEcliptic", true},
+    {"fmBTpicture", false},     {"fmEphemeris", false},      {"fmSunRiseSet", false},
+    {"fmThc", false},           {"fmPlanner", true},         {"fmScheduler", true},
+    {"fmPicture", true},        {"fmTrackingTest", true},    {"fmTrackingTestFFT", true},
+    {"fmMoonPhases", true},     {"fmFieldMarkers", true},    {"fmDSS", true},
+    {"fmBrowseBT", true},       {"fmUserImaObs", true},      {"fmBackImages", true},
+    {"fmRemoteCatalog", true},  {"fmImageAnalysis", true},   {"fmLogbookTool", true},
+    {"fmTarv", true},
+};
+
+} // namespace
+
+std::span<const UnloadEntry> toolWindowUnloadOrder()
+{
+    return kUnloadOrder;
+}
+
+void UnloadToolWindows(ToolWindowHost &host)
+{
+    for (const UnloadEntry &e : kUnloadOrder) {
+        const QString name = QString::fromLatin1(e.window);
+        if (!host.isLoaded(name))
+            continue;
+        if (e.onlyWhenVisible && !host.isVisible(name))
+            continue;
+        host.unload(name);
+    }
+}
+
+void ToolWindowRegistry::registerWindow(const QString &name, QWidget *window)
+{
+    m_windows[name] = Entry{window, window != nullptr};
+}
+
+QWidget *ToolWindowRegistry::window(const QString &name) const
+{
+    const auto it = m_windows.find(name);
+    return it == m_windows.end() ? nullptr : it->second.widget.data();
+}
+
+void ToolWindowRegistry::clearFlags()
+{
+    for (auto &[name, entry] : m_windows)
+        entry.loaded = false;
+}
+
+bool ToolWindowRegistry::isLoaded(const QString &window) const
+{
+    const auto it = m_windows.find(window);
+    return it != m_windows.end() && it->second.loaded && it->second.widget;
+}
+
+bool ToolWindowRegistry::isVisible(const QString &window) const
+{
+    const auto it = m_windows.find(window);
+    return it != m_windows.end() && it->second.widget && it->second.widget->isVisible();
+}
+
+void ToolWindowRegistry::unload(const QString &window)
+{
+    const auto it = m_windows.find(window);
+    if (it == m_windows.end())
+        return;
+    QWidget *w = it->second.widget.data();
+    it->second.loaded = false;
+    if (w) {
+        w->close();
+        delete w;
+    }
+    m_windows.erase(it);
+}
+
+MainVisibilityChange UpdateMainWindowVisibility(int mode, int n, int startMode,
+                                                const std::array<bool, kStandAloneWindowCount + 1> &shown,
+                                                bool mainVisible)
+{
+    MainVisibilityChange r;
+    r.visible = mainVisible;
+    r.shapeColour = mainVisible ? kMainVisibleShapeColour : kMainHiddenShapeColour;
+    if (startMode != 0)
+        return r;
+    if (mode == -1) {
+        for (int i = 1; i <= kStandAloneWindowCount; ++i)
+            if (i != n && shown[i])
+                return r;
+        if (!mainVisible) {
+            r.change = true;
+            r.visible = true;
+            r.shapeColour = kMainVisibleShapeColour;
+        }
+        return r;
+    }
+    r.change = true;
+    r.visible = !mainVisible;
+    r.shapeColour = r.visible ? kMainVisibleShapeColour : kMainHiddenShapeColour;
+    r.paintShapes = true;
+    return r;
+}
+
+void KeepWindowOnTop(QWidget *window, bool onTop)
+{
+    if (!window)
+        return;
+    const bool wasOnTop = window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (wasOnTop != onTop)
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    window->show();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
+void KeepFindOnTop(ToolWindowRegistry &windows, int flag)
+{
+    KeepWindowOnTop(windows.window(QStringLiteral("fmFind")), flag == 1);
+}
+
+void KeepFieldOnTop(ToolWindowRegistry &windows, int flag)
+{
+    KeepWindowOnTop(windows.window(QStringLiteral("fmField")), flag == 1);
+}
+
+void KeepInfoOnTop(ToolWindowRegistry &windows, int flag, int infoOnTopSetting)
+{
+    Q_UNUSED(flag);
+    KeepWindowOnTop(windows.window(QStringLiteral("fmInfo")), infoOnTopSetting == 1);
+}
+
+void KeepHandControllerOnTop(ToolWindowRegistry &windows, int flag)
+{
+    KeepWindowOnTop(windows.window(QStringLiteral("fmThc")), flag == 1);
+}
+
+} // namespace qor::app

@@ -1,0 +1,89 @@
+#pragma once
+// Order and visibility of the tool windows that float beside the main window: keep on
+// top, the fixed unload order at exit, and the switch by which the large tool windows
+// hide the main window and bring it back.
+#include "app/constants.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <map>
+#include <span>
+
+namespace qor::app {
+
+struct UnloadEntry {
+    const char *window;
+    bool onlyWhenVisible; // unloaded only when shown at that moment
+};
+
+// The tool windows in the order in which the exit unloads them.
+std::span<const UnloadEntry> toolWindowUnloadOrder();
+
+// What the unload needs to know of the tool windows.
+class ToolWindowHost {
+public:
+    virtual ~ToolWindowHost() = default;
+    virtual bool isLoaded(const QString &window) const = 0;
+    virtual bool isVisible(const QString &window) const = 0;
+    // Runs the window's own close request and unload (it may store its position).
+    virtual void unload(const QString &window) = 0;
+};
+
+// Unloads, in the fixed order, every loaded tool window (the "visible" ones only when
+// shown).
+void UnloadToolWindows(ToolWindowHost &host);
+
+// The tool windows of the run, by their window names. A window registers itself when
+// it loads (its loaded flag) and is forgotten when destroyed.
+class ToolWindowRegistry : public ToolWindowHost {
+public:
+    void registerWindow(const QString &name, QWidget *window);
+    QWidget *window(const QString &name) const;
+    // Clears every loaded flag (launch preparation): the windows stay, the flags are reset.
+    void clearFlags();
+
+    bool isLoaded(const QString &window) const override;
+    bool isVisible(const QString &window) const override;
+    void unload(const QString &window) override;
+
+private:
+    struct Entry {
+        QPointer<QWidget> widget;
+        bool loaded = false;
+    };
+    std::map<QString, Entry> m_windows;
+};
+
+// Stand-alone windows, numbered 1 to 8: picture, ephemeris, hand controller, image
+// analysis, logbook, observation list, asteroid and comet tool, observatory console.
+inline constexpr int kStandAloneWindowCount = 8;
+inline constexpr Colour kMainVisibleShapeColour = 8454016; // light green
+inline constexpr Colour kMainHiddenShapeColour = 8421631;  // light red
+
+struct MainVisibilityChange {
+    bool change = false;          // the main window's visibility changes
+    bool visible = true;          // its visibility afterwards
+    bool paintShapes = false;     // the shapes of the shown stand-alone windows are repainted
+    Colour shapeColour = kMainVisibleShapeColour;
+};
+
+// mode -1: window n is closing; any other mode: the switch of window n was clicked.
+// `shown` is indexed 1..8 (index 0 unused).
+MainVisibilityChange UpdateMainWindowVisibility(int mode, int n, int startMode,
+                                                const std::array<bool, kStandAloneWindowCount + 1> &shown,
+                                                bool mainVisible);
+
+// Keeps a window above the others (or not) and shows it without giving it the focus.
+void KeepWindowOnTop(QWidget *window, bool onTop);
+
+// The keep-on-top family: topmost when the flag is 1 (callers pass Find_on_top,
+// Field_on_top, Thc_on_top). The information window follows Info_on_top whatever its
+// argument says.
+void KeepFindOnTop(ToolWindowRegistry &windows, int flag);
+void KeepFieldOnTop(ToolWindowRegistry &windows, int flag);
+void KeepInfoOnTop(ToolWindowRegistry &windows, int flag, int infoOnTopSetting);
+void KeepHandControllerOnTop(ToolWindowRegistry &windows, int flag);
+
+} // namespace qor::app

@@ -1,0 +1,241 @@
+#include "chart/layers/asterisms.h"
+
+#include "core/messages.h"
+#include "core/texthelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <cmath>
+
+namespace qor::chart {
+
+using qor::core::IsSignedDecimal;
+using qor::core::IsSignedInteger;
+using qor::core::Split;
+
+namespace {
+
+constexpr double kPiFull = 3.14159265358979323846;
+double degToRad(double d) { return d * kPiFull / 180.0; }
+
+// Integer text (IsSignedInteger) within [lo, hi].
+bool intInRange(const QString &text, int lo, int hi, int &value)
+{
+    if (!IsSignedInteger(text))
+        return false;
+    bool ok = false;
+    const long long v = text.toLongLong(&ok);
+    if (!ok || v < lo || v > hi)
+        return false;
+    value = int(v);
+    return true;
+}
+
+bool decimalInRange(const QString &text, double lo, double hi, double &value)
+{
+    if (!IsSignedDecimal(text))
+        return false;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || v < lo || v > hi)
+        return false;
+    value = v;
+    return true;
+}
+
+QString decodeText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    std::vector<std::uint8_t> raw(bytes.begin(), bytes.end());
+    return qor::core::ByteArrayToString(raw, int(raw.size()));
+}
+
+QString syntaxText(const qor::core::Messages &m, const QString &file)
+{
+    return m.texts().text(6976) + file;
+}
+
+} // namespace
+
+AsterismLineResult AddAsterism(AsterismTable &table, const QString &line, qor::core::Messages &messages)
+{
+    const QStringList f = Split(line, QStringLiteral("\t"));
+    if (f.size() != 7 && f.size() != 8)
+        return AsterismLineResult::Invalid;
+    if (table.Count() >= AsterismTable::Capacity) {
+        messages.MsgRes(6979, -1);
+        return AsterismLineResult::Full;
+    }
+    Asterism a;
+    a.Name = f[0];
+    if (a.Name.isEmpty())
+        return AsterismLineResult::Invalid;
+    a.DiscovererId = f[1];
+
+    const QStringList ra = Split(f[2], QStringLiteral(" "));
+    int h = 0, m = 0;
+    double s = 0;
+    if (ra.size() != 3 || !intInRange(ra[0], 0, 23, h) || !intInRange(ra[1], 0, 59, m) ||
+        !decimalInRange(ra[2], 0, 59, s))
+        return AsterismLineResult::Invalid;
+    a.RightAscension = degToRad((h + m / 60.0 + s / 3600.0) * 15.0);
+
+    const QStringList de = Split(f[3], QStringLiteral(" "));
+    if (de.size() != 3)
+        return AsterismLineResult::Invalid;
+    QString degrees = de[0];
+    bool south = false;
+    if (degrees.startsWith(u'-')) {
+        south = true;
+        degrees.remove(0, 1);
+    } else if (degrees.startsWith(u'+')) {
+        degrees.remove(0, 1);
+    }
+    int dd = 0, dm = 0, ds = 0;
+    if (!intInRange(degrees, 0, 90, dd) || !intInRange(de[1], 0, 59, dm) || !intInRange(de[2], 0, 59, ds))
+        return AsterismLineResult::Invalid;
+    if (dd == 90 && (dm != 0 || ds != 0))
+        return AsterismLineResult::Invalid;
+    const double dec = degToRad(dd + dm / 60.0 + ds / 3600.0);
+    a.Declination = south ? -dec : dec;
+
+    if (f[4].contains(u'x')) {
+        const QStringList parts = Split(f[4], QStringLiteral("x"));
+        if (parts.size() != 2)
+            return AsterismLineResult::Invalid;
+        const QString sa = qor::core::TrimTrailingBlanks(qor::core::TrimLeadingBlanks(parts[0]));
+        const QString sb = qor::core::TrimTrailingBlanks(qor::core::TrimLeadingBlanks(parts[1]));
+        if (!IsSignedDecimal(sa) || !IsSignedDecimal(sb))
+            return AsterismLineResult::Invalid;
+        a.SizeA = degToRad(sa.toDouble() / 60.0);
+        a.SizeB = degToRad(sb.toDouble() / 60.0);
+    } else {
+        if (!IsSignedDecimal(f[4]))
+            return AsterismLineResult::Invalid;
+        a.SizeA = degToRad(f[4].toDouble() / 60.0);
+        a.SizeB = -1;
+    }
+    a.Catalogue = f[5];
+    if (f[6].isEmpty()) {
+        a.Page = -1;
+    } else {
+        if (!IsSignedInteger(f[6]))
+            return AsterismLineResult::Invalid;
+        bool ok = false;
+        const long long page = f[6].toLongLong(&ok);
+        if (!ok || page < INT16_MIN || page > INT16_MAX)
+            return AsterismLineResult::Overflow;
+        a.Page = std::int16_t(page);
+    }
+    if (f.size() == 8)
+        a.Notes = f[7];
+    table.entries.push_back(a);
+    return AsterismLineResult::Added;
+}
+
+void LoadAsterismFiles(AsterismTable &table, const QString &dataFolder, qor::core::Messages &messages)
+{
+    table.entries.clear();
+    QDir dir(dataFolder);
+    const QStringList names =
+        dir.entryList({QStringLiteral("asterisms*.txt")}, QDir::Files | QDir::Readable | QDir::Hidden, QDir::Name);
+    for (const QString &name : names) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            messages.MsgResText(6975, syntaxText(messages, name) + messages.texts().text(6978), -1);
+            table.LoadState = -1;
+            return;
+        }
+        const QString text = decodeText(file.readAll());
+        QStringList lines = text.split(u'\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast(); // the line end of the last line opens no new line
+        int number = 0;
+        for (QString line : lines) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            if (++number > INT16_MAX) {
+                table.LoadState = -1; // more lines than the counter holds: stop silently
+                return;
+            }
+            if (line.startsWith(u'#'))
+                continue;
+            switch (AddAsterism(table, line, messages)) {
+            case AsterismLineResult::Added:
+                break;
+            case AsterismLineResult::Invalid:
+                messages.MsgResText(6975,
+                                    syntaxText(messages, name) + messages.texts().text(6977) +
+                                        QString::number(number),
+                                    -1);
+                table.LoadState = -1;
+                return;
+            case AsterismLineResult::Full:
+            case AsterismLineResult::Overflow:
+                table.LoadState = -1;
+                return;
+            }
+        }
+    }
+    table.LoadState = 1;
+}
+
+bool DrawAsterisms(const LayerContext &ctx, AsterismTable &table, const QString &dataFolder,
+                   qor::core::Messages &messages, const AsterismDrawOptions &options)
+{
+    if (table.LoadState == 0)
+        LoadAsterismFiles(table, dataFolder, messages);
+    if (table.LoadState == -1)
+        return false;
+
+    DrawSurface &s = ctx.surface;
+    const double px = s.twipsPerPixelX(), py = s.twipsPerPixelY();
+    if (options.labelNames)
+        s.setFont(options.font.name, options.font.size, options.font.bold, options.font.italic);
+    s.setDrawStyle(DrawStyle::Solid);
+    s.setDrawWidth(1);
+    const QRgb c44 = ctx.colours[44];
+    const QRgb c45 = ctx.colours[45];
+
+    for (const Asterism &a : table.entries) {
+        if (options.maxSizeArcmin > 0 && a.SizeA * 180.0 / kPiFull * 60.0 > options.maxSizeArcmin)
+            continue;
+        const QPointF centre = ctx.project(a.RightAscension, a.Declination);
+        const double X = centre.x(), Y = centre.y();
+        if (!(X >= 0 && X <= s.width() && Y >= 0 && Y <= s.height()))
+            continue;
+        const QPointF edge = ctx.project(a.RightAscension, a.Declination + a.SizeA / 2.0);
+        const double r = std::hypot(edge.x() - X, edge.y() - Y);
+        if (2.0 * px > r)
+            continue;
+        s.setFillStyle(FillStyle::Transparent);
+        s.circle(float(X), float(Y), float(r), colour::DarkGrey);
+        s.setFillStyle(FillStyle::DownwardDiagonal);
+        s.setFillColour(c44);
+        s.floodFillBorder(s.toPixelX(X), s.toPixelY(Y), colour::DarkGrey);
+        s.setFillStyle(FillStyle::Transparent);
+        s.circle(float(X), float(Y), float(r), c44);
+        s.line(float(X - 4 * px), float(Y), float(X + 4 * px), float(Y), c44);
+        s.line(float(X), float(Y - 4 * py), float(X), float(Y + 4 * py), c44);
+        if (options.labelNames)
+            ctx.queueLabel(float(X), float(Y), 12, -5, a.Name, c45, 0);
+        if (options.findUserImage) {
+            const auto paste = [&](const QImage *symbol) {
+                if (symbol && !symbol->isNull())
+                    s.paintImage(*symbol, float(X - symbol->width() * px / 2.0),
+                                 float(Y - symbol->height() * py / 2.0), RasterOp::Or);
+            };
+            if (options.tagUserImages && options.findUserImage(a.Name, 1))
+                paste(options.imageSymbol);
+            if (options.tagUserObservations && options.findUserImage(a.Name, 2))
+                paste(options.observationSymbol);
+        }
+    }
+    return true;
+}
+
+} // namespace qor::chart

@@ -1,0 +1,395 @@
+#include "chart/painter/drawsurface.h"
+#include "chart/painter/rounding.h"
+
+#include <QFontMetrics>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace qor::chart {
+
+namespace {
+QString fontKey(const QFont &f)
+{
+    return f.family() + QLatin1Char('/') + QString::number(f.pixelSize()) + (f.bold() ? QLatin1String("b") : QLatin1String(""))
+        + (f.italic() ? QLatin1String("i") : QLatin1String(""));
+}
+} // namespace
+
+float TextMetricsCache::width(const QFont &font, const QString &text, float twipsPerPixelX)
+{
+    const QString key = fontKey(font);
+    if (key != m_fontKey || !m_metrics) {
+        m_fontKey = key;
+        m_widths.clear();
+        m_metrics = std::make_unique<QFontMetrics>(font);
+        m_height = m_metrics->height();
+    }
+    auto it = m_widths.constFind(text);
+    if (it == m_widths.constEnd())
+        it = m_widths.insert(text, m_metrics->horizontalAdvance(text));
+    return float(it.value()) * twipsPerPixelX;
+}
+
+float TextMetricsCache::height(const QFont &font, float twipsPerPixelY)
+{
+    const QString key = fontKey(font);
+    if (key != m_fontKey || !m_metrics) {
+        m_fontKey = key;
+        m_widths.clear();
+        m_metrics = std::make_unique<QFontMetrics>(font);
+        m_height = m_metrics->height();
+    }
+    return float(m_height) * twipsPerPixelY;
+}
+
+void TextMetricsCache::clear()
+{
+    m_fontKey.clear();
+    m_widths.clear();
+    m_metrics.reset();
+}
+
+DrawSurface::DrawSurface(QImage &image, float twipsPerPixelX, float twipsPerPixelY, TextMetricsCache *metrics)
+    : m_image(image), m_tx(twipsPerPixelX > 0 ? twipsPerPixelX : 15.0f), m_ty(twipsPerPixelY > 0 ? twipsPerPixelY : 15.0f),
+      m_metrics(metrics)
+{
+    if (m_image.format() != QImage::Format_RGB32 && m_image.format() != QImage::Format_ARGB32
+        && m_image.format() != QImage::Format_ARGB32_Premultiplied)
+        m_image = m_image.convertToFormat(QImage::Format_RGB32);
+    m_w = m_image.width();
+    m_h = m_image.height();
+    m_bits = m_image.bits();
+    m_stride = m_image.bytesPerLine();
+    if (!m_metrics) {
+        m_ownMetrics = std::make_unique<TextMetricsCache>();
+        m_metrics = m_ownMetrics.get();
+    }
+    m_font.setFamily(QStringLiteral("Arial"));
+    m_font.setPixelSize(11);
+    if (m_w > 0 && m_h > 0) {
+        m_painter.begin(&m_image);
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+        m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    }
+}
+
+DrawSurface::~DrawSurface()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+int DrawSurface::toPixelX(double twips) const
+{
+    return roundHalfEven(twips / double(m_tx));
+}
+
+int DrawSurface::toPixelY(double twips) const
+{
+    return roundHalfEven(twips / double(m_ty));
+}
+
+void DrawSurface::setFont(const QString &name, float sizePoints, bool bold, bool italic)
+{
+    QFont f(name);
+    f.setPixelSize(std::max(1, int(std::lround(double(sizePoints) * 4.0 / 3.0))));
+    f.setBold(bold);
+    f.setItalic(italic);
+    m_font = f;
+}
+
+void DrawSurface::cls()
+{
+    if (m_w <= 0 || m_h <= 0)
+        return;
+    m_image.fill(m_backColour);
+    m_bits = m_image.bits();
+    m_curX = m_curY = 0;
+}
+
+void DrawSurface::applyPen(QRgb colour)
+{
+    if (m_penValid && m_penColour == colour && m_penWidth == m_drawWidth && m_penStyle == m_drawStyle)
+        return;
+    m_penValid = true;
+    m_penColour = colour;
+    m_penWidth = m_drawWidth;
+    m_penStyle = m_drawStyle;
+    QPen pen{QColor::fromRgb(colour)};
+    pen.setWidth(m_drawWidth);
+    Qt::PenStyle st = Qt::SolidLine;
+    if (m_drawWidth == 1) {
+        switch (m_drawStyle) {
+        case DrawStyle::Dash: st = Qt::DashLine; break;
+        case DrawStyle::Dot: st = Qt::DotLine; break;
+        case DrawStyle::DashDot: st = Qt::DashDotLine; break;
+        case DrawStyle::DashDotDot: st = Qt::DashDotDotLine; break;
+        case DrawStyle::Invisible: st = Qt::NoPen; break;
+        case DrawStyle::Solid: break;
+        }
+    } else if (m_drawStyle == DrawStyle::Invisible) {
+        st = Qt::NoPen;
+    }
+    pen.setStyle(st);
+    pen.setCapStyle(m_drawWidth > 1 ? Qt::RoundCap : Qt::SquareCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    m_painter.setPen(pen);
+}
+
+void DrawSurface::applyBrush()
+{
+    Qt::BrushStyle bs = Qt::NoBrush;
+    switch (m_fillStyle) {
+    case FillStyle::Solid: bs = Qt::SolidPattern; break;
+    case FillStyle::Transparent: bs = Qt::NoBrush; break;
+    case FillStyle::HorizontalLine: bs = Qt::HorPattern; break;
+    case FillStyle::VerticalLine: bs = Qt::VerPattern; break;
+    case FillStyle::UpwardDiagonal: bs = Qt::BDiagPattern; break;
+    case FillStyle::DownwardDiagonal: bs = Qt::FDiagPattern; break;
+    case FillStyle::Cross: bs = Qt::CrossPattern; break;
+    case FillStyle::DiagonalCross: bs = Qt::DiagCrossPattern; break;
+    }
+    m_painter.setBrush(QBrush(QColor::fromRgb(m_fillColour), bs));
+}
+
+void DrawSurface::line(float x1, float y1, float x2, float y2, QRgb colour)
+{
+    if (!m_painter.isActive())
+        return;
+    applyPen(colour);
+    const QPoint a(toPixelX(x1), toPixelY(y1)), b(toPixelX(x2), toPixelY(y2));
+    // Far-away ends (projected points near the back of the sphere) are clipped here so the
+    // rasteriser never sees coordinates outside its integer range.
+    constexpr int lim = 1 << 20;
+    if (std::abs(a.x()) > lim || std::abs(a.y()) > lim || std::abs(b.x()) > lim || std::abs(b.y()) > lim) {
+        const QLineF l{QPointF(a), QPointF(b)};
+        const QRectF clip(-2.0 * m_w - 16, -2.0 * m_h - 16, 5.0 * m_w + 32, 5.0 * m_h + 32);
+        // Liang-Barsky on the widened picture.
+        double t0 = 0, t1 = 1;
+        const double dx = l.dx(), dy = l.dy();
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {l.x1() - clip.left(), clip.right() - l.x1(), l.y1() - clip.top(), clip.bottom() - l.y1()};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0) return;
+            } else {
+                const double t = q[i] / p[i];
+                if (p[i] < 0) t0 = std::max(t0, t);
+                else t1 = std::min(t1, t);
+            }
+        }
+        if (t0 > t1) return;
+        m_painter.drawLine(QPointF(l.x1() + t0 * dx, l.y1() + t0 * dy).toPoint(), QPointF(l.x1() + t1 * dx, l.y1() + t1 * dy).toPoint());
+        return;
+    }
+    m_painter.drawLine(a, b);
+}
+
+void DrawSurface::box(float x1, float y1, float x2, float y2, QRgb colour)
+{
+    if (!m_painter.isActive())
+        return;
+    int l = toPixelX(x1), r = toPixelX(x2), t = toPixelY(y1), b = toPixelY(y2);
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    if (m_fillStyle != FillStyle::Transparent) {
+        applyBrush();
+        m_painter.setPen(Qt::NoPen);
+        m_penValid = false;
+        m_painter.drawRect(QRect(l, t, r - l + 1, b - t + 1));
+    }
+    applyPen(colour);
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawRect(QRect(l, t, r - l, b - t));
+}
+
+void DrawSurface::filledBox(float x1, float y1, float x2, float y2, QRgb colour)
+{
+    if (!m_painter.isActive())
+        return;
+    int l = toPixelX(x1), r = toPixelX(x2), t = toPixelY(y1), b = toPixelY(y2);
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    m_painter.fillRect(QRect(l, t, r - l + 1, b - t + 1), QColor::fromRgb(colour));
+}
+
+void DrawSurface::circle(float x, float y, float r, QRgb colour)
+{
+    if (!m_painter.isActive())
+        return;
+    const double cx = double(x) / m_tx, cy = double(y) / m_ty, rx = double(r) / m_tx, ry = double(r) / m_ty;
+    // Wholly off the picture: nothing to draw.
+    if (cx + rx < -1 || cx - rx > m_w || cy + ry < -1 || cy - ry > m_h)
+        return;
+    // A circle far larger than the picture around it: its outline never shows, and its
+    // inside is the whole picture (a true-size object seen from within).
+    const double fx = std::max(std::fabs(cx), std::fabs(cx - m_w)), fy = std::max(std::fabs(cy), std::fabs(cy - m_h));
+    if (rx > 8192 && (fx * fx) / (rx * rx) + (fy * fy) / (ry * ry) < 1.0) {
+        if (m_fillStyle != FillStyle::Transparent) {
+            applyBrush();
+            m_painter.setPen(Qt::NoPen);
+            m_penValid = false;
+            m_painter.drawRect(QRect(0, 0, m_w, m_h));
+        }
+        return;
+    }
+    const int l = toPixelX(x - r), rr = toPixelX(x + r), t = toPixelY(y - r), b = toPixelY(y + r);
+    applyPen(colour);
+    if (m_fillStyle == FillStyle::Transparent) m_painter.setBrush(Qt::NoBrush);
+    else applyBrush();
+    if (rr == l && b == t) {
+        m_painter.drawPoint(l, t);
+        return;
+    }
+    m_painter.drawEllipse(QRect(l, t, rr - l, b - t));
+}
+
+float DrawSurface::textWidth(const QString &text)
+{
+    return m_metrics->width(m_font, text, m_tx);
+}
+
+float DrawSurface::textHeight()
+{
+    return m_metrics->height(m_font, m_ty);
+}
+
+void DrawSurface::print(const QString &text)
+{
+    if (!m_painter.isActive() || text.isEmpty())
+        return;
+    m_painter.setFont(m_font);
+    m_painter.setPen(QColor::fromRgb(m_foreColour));
+    m_penValid = false;
+    const int px = toPixelX(m_curX), py = toPixelY(m_curY);
+    QFontMetrics fm(m_font);
+    m_painter.drawText(QPoint(px, py + fm.ascent()), text);
+    m_curX = 0;
+    m_curY += textHeight();
+}
+
+QRgb DrawSurface::pixel(int px, int py) const
+{
+    if (px < 0 || py < 0 || px >= m_w || py >= m_h)
+        return InvalidColour;
+    return reinterpret_cast<const std::uint32_t *>(m_bits + std::ptrdiff_t(py) * m_stride)[px] | 0xFF000000u;
+}
+
+bool DrawSurface::hatchHit(int x, int y) const
+{
+    switch (m_fillStyle) {
+    case FillStyle::Solid: return true;
+    case FillStyle::Transparent: return false;
+    case FillStyle::HorizontalLine: return (y & 7) == 0;
+    case FillStyle::VerticalLine: return (x & 7) == 0;
+    case FillStyle::UpwardDiagonal: return ((x + y) & 7) == 0;
+    case FillStyle::DownwardDiagonal: return ((x - y) & 7) == 0;
+    case FillStyle::Cross: return (x & 7) == 0 || (y & 7) == 0;
+    case FillStyle::DiagonalCross: return ((x + y) & 7) == 0 || ((x - y) & 7) == 0;
+    }
+    return false;
+}
+
+bool DrawSurface::floodFillBorder(int px, int py, QRgb border)
+{
+    return flood(px, py, border | 0xFF000000u, true);
+}
+
+bool DrawSurface::floodFillSurface(int px, int py, QRgb surface)
+{
+    return flood(px, py, surface | 0xFF000000u, false);
+}
+
+// Scan-line flood fill. The region is found first as spans on a mask, then painted, so a
+// fill colour equal to the region's own colour, or a hatch, never changes what is inside.
+bool DrawSurface::flood(int px, int py, QRgb key, bool borderMode)
+{
+    if (px < 0 || py < 0 || px >= m_w || py >= m_h)
+        return false;
+    if (m_mask.size() != std::size_t(m_w) * std::size_t(m_h))
+        m_mask.assign(std::size_t(m_w) * std::size_t(m_h), 0);
+    const std::uint32_t k = key | 0xFF000000u;
+    auto inside = [&](int x, int y) -> bool {
+        if (m_mask[std::size_t(y) * std::size_t(m_w) + std::size_t(x)])
+            return false;
+        const std::uint32_t c = row(y)[x] | 0xFF000000u;
+        return borderMode ? c != k : c == k;
+    };
+    if (!inside(px, py))
+        return false;
+    m_stack.clear();
+    m_spans.clear();
+    m_stack.push_back(px);
+    m_stack.push_back(py);
+    while (!m_stack.empty()) {
+        const int y = m_stack.back();
+        m_stack.pop_back();
+        const int x = m_stack.back();
+        m_stack.pop_back();
+        if (!inside(x, y))
+            continue;
+        int xl = x, xr = x;
+        while (xl > 0 && inside(xl - 1, y)) --xl;
+        while (xr < m_w - 1 && inside(xr + 1, y)) ++xr;
+        std::memset(&m_mask[std::size_t(y) * std::size_t(m_w) + std::size_t(xl)], 1, std::size_t(xr - xl + 1));
+        m_spans.push_back({y, xl, xr});
+        for (int ny : {y - 1, y + 1}) {
+            if (ny < 0 || ny >= m_h)
+                continue;
+            bool run = false;
+            for (int i = xl; i <= xr; ++i) {
+                const bool in = inside(i, ny);
+                if (in && !run) {
+                    m_stack.push_back(i);
+                    m_stack.push_back(ny);
+                }
+                run = in;
+            }
+        }
+    }
+    const std::uint32_t fill = m_fillColour;
+    const bool solid = m_fillStyle == FillStyle::Solid;
+    for (const Span &sp : m_spans) {
+        std::uint32_t *r = row(sp.y);
+        if (solid) {
+            std::fill(r + sp.xl, r + sp.xr + 1, fill);
+        } else {
+            for (int x = sp.xl; x <= sp.xr; ++x)
+                if (hatchHit(x, sp.y))
+                    r[x] = fill;
+        }
+        std::memset(&m_mask[std::size_t(sp.y) * std::size_t(m_w) + std::size_t(sp.xl)], 0, std::size_t(sp.xr - sp.xl + 1));
+    }
+    return true;
+}
+
+void DrawSurface::paintImage(const QImage &src, float x, float y, RasterOp op)
+{
+    if (src.isNull())
+        return;
+    const QImage s = src.format() == QImage::Format_RGB32 || src.format() == QImage::Format_ARGB32
+        ? src
+        : src.convertToFormat(QImage::Format_RGB32);
+    const int x0 = toPixelX(x), y0 = toPixelY(y);
+    for (int sy = 0; sy < s.height(); ++sy) {
+        const int dy = y0 + sy;
+        if (dy < 0 || dy >= m_h)
+            continue;
+        const auto *srow = reinterpret_cast<const std::uint32_t *>(s.constScanLine(sy));
+        std::uint32_t *drow = row(dy);
+        for (int sx = 0; sx < s.width(); ++sx) {
+            const int dx = x0 + sx;
+            if (dx < 0 || dx >= m_w)
+                continue;
+            const std::uint32_t v = srow[sx] & 0x00FFFFFFu;
+            switch (op) {
+            case RasterOp::Copy: drow[dx] = v | 0xFF000000u; break;
+            case RasterOp::Or: drow[dx] = (drow[dx] | v) | 0xFF000000u; break;
+            case RasterOp::Xor: drow[dx] = (drow[dx] ^ v) | 0xFF000000u; break;
+            }
+        }
+    }
+}
+
+} // namespace qor::chart

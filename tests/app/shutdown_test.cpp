@@ -1,0 +1,176 @@
+#include "app/nightvision.h"
+#include "app/shutdown.h"
+#include "app/windoworder.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace qor::app;
+
+namespace {
+
+struct Recorder {
+    QStringList calls;
+    ExitServices services()
+    {
+        ExitServices s;
+        auto rec = [this](const char *n) { return [this, n] { calls << QString::fromLatin1(n); }; };
+        s.leaveNightVision = rec("night");
+        s.unloadToolWindows = rec("unload");
+        s.updateVariablesBeforeSaving = rec("update");
+        s.busyCursor = [this](bool b) { calls << (b ? QStringLiteral("busy") : QStringLiteral("idle")); };
+        s.showSavingMessage = rec("show");
+        s.writeParams = rec("write");
+        s.hideSavingMessage = rec("hide");
+        s.unhookWheels = rec("unhook");
+        return s;
+    }
+};
+
+} // namespace
+
+TEST(PrepareExit, StepsInOrderAndSkippedWithoutSaving)
+{
+    struct Row {
+        const char *name;
+        ExitState state;
+        const char *calls;
+    } rows[] = {
+        {"saving with the message", {true, false, 1}, "night unload update busy show write idle hide unhook"},
+        {"saving without the message", {false, false, 0}, "unload update busy write idle unhook"},
+        {"exit without saving", {true, true, 1}, "night unload update busy idle unhook"},
+    };
+    for (const Row &r : rows) {
+        Recorder rec;
+        PrepareExit(r.state, rec.services());
+        EXPECT_EQ(rec.calls.join(QLatin1Char(' ')), QString::fromLatin1(r.calls)) << r.name;
+    }
+    EXPECT_EQ(centredOver(QRect(100, 100, 800, 600), QSize(200, 100)), QPoint(400, 350));
+}
+
+namespace {
+class FakeHost : public ToolWindowHost {
+public:
+    QSet<QString> loaded, visible;
+    QStringList unloaded;
+    bool isLoaded(const QString &w) const override { return loaded.contains(w); }
+    bool isVisible(const QString &w) const override { return visible.contains(w); }
+    void unload(const QString &w) override { unloaded << w; }
+};
+} // namespace
+
+TEST(WindowOrder, UnloadOrderAndVisibilityRule)
+{
+    FakeHost host;
+    host.loaded = {QStringLiteral("fmTarv"), QStringLiteral("fmThc"), QStringLiteral("fmFind"),
+                   QStringLiteral("fmToolAC"), QStringLiteral("fmInfo")};
+    host.visible = {QStringLiteral("fmTarv"), QStringLiteral("fmInfo")};
+    UnloadToolWindows(host);
+    // A hidden but loaded hand controller goes; a hidden find window stays.
+    EXPECT_EQ(host.unloaded.join(QLatin1Char(' ')), QStringLiteral("fmToolAC fmInfo fmThc fmTarv"));
+    EXPECT_EQ(toolWindowUnloadOrder().size(), 28u);
+}
+
+TEST(WindowOrder, RegistryUnloadsRealWindows)
+{
+    ToolWindowRegistry reg;
+    auto *find = new QWidget;
+    auto *thc = new QWidget;
+    reg.registerWindow(QStringLiteral("fmFind"), find);
+    reg.registerWindow(QStringLiteral("fmThc"), thc);
+    QPointer<QWidget> findPtr(find), thcPtr(thc);
+    UnloadToolWindows(reg);
+    EXPECT_TRUE(findPtr) << "hidden find window is not unloaded";
+    EXPECT_FALSE(thcPtr);
+    delete find;
+    EXPECT_FALSE(reg.isLoaded(QStringLiteral("fmFind")));
+}
+
+TEST(WindowOrder, KeepOnTopFollowsTheSettingForTheInformationWindow)
+{
+    ToolWindowRegistry reg;
+    QWidget info;
+    QWidget find;
+    reg.registerWindow(QStringLiteral("fmInfo"), &info);
+    reg.registerWindow(QStringLiteral("fmFind"), &find);
+    KeepInfoOnTop(reg, 0, 1);
+    EXPECT_TRUE(info.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the argument is not used";
+    EXPECT_TRUE(info.isVisible());
+    KeepFindOnTop(reg, 1);
+    EXPECT_TRUE(find.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    KeepFindOnTop(reg, 0);
+    EXPECT_FALSE(find.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(find.isVisible());
+    reg.registerWindow(QStringLiteral("fmInfo"), nullptr);
+    reg.registerWindow(QStringLiteral("fmFind"), nullptr);
+}
+
+TEST(WindowOrder, MainWindowVisibilitySwitch)
+{
+    std::array<bool, 9> shown{};
+    shown[1] = true; // picture window
+    shown[2] = true; // ephemeris window
+    // Picture window closes while the ephemeris window stays: main window stays hidden.
+    auto r = UpdateMainWindowVisibility(-1, 1, 0, shown, false);
+    EXPECT_FALSE(r.change);
+    shown[1] = false;
+    r = UpdateMainWindowVisibility(-1, 2, 0, shown, false);
+    EXPECT_TRUE(r.change);
+    EXPECT_TRUE(r.visible);
+    // The switch twice gives the window and the green shapes back.
+    r = UpdateMainWindowVisibility(0, 2, 0, shown, true);
+    EXPECT_FALSE(r.visible);
+    EXPECT_EQ(r.shapeColour, kMainHiddenShapeColour);
+    r = UpdateMainWindowVisibility(0, 2, 0, shown, r.visible);
+    EXPECT_TRUE(r.visible);
+    EXPECT_EQ(r.shapeColour, kMainVisibleShapeColour);
+    EXPECT_TRUE(r.paintShapes);
+    // Stand-alone start modes never change the main window.
+    EXPECT_FALSE(UpdateMainWindowVisibility(0, 1, 1, shown, false).change);
+    EXPECT_FALSE(UpdateMainWindowVisibility(-1, 8, 2, shown, false).change);
+}
+
+TEST(NightVision, ToggleTwiceRestoresEverything)
+{
+    NightVision nv;
+    ColourPreferenceArray prefs{};
+    prefs.fill(rgb(1, 2, 3));
+    ColourPreferenceArray night{};
+    night.fill(rgb(128, 0, 0));
+    std::int16_t coloured = 1;
+    const QPalette day = QApplication::palette();
+    const QPalette onPalette = nv.toggle(prefs, night, coloured, day);
+    EXPECT_TRUE(nv.isOn());
+    EXPECT_EQ(prefs[10], rgb(128, 0, 0));
+    EXPECT_EQ(coloured, 0);
+    EXPECT_EQ(onPalette.color(QPalette::Window), QColor(128, 0, 0));
+    EXPECT_EQ(onPalette.color(QPalette::Disabled, QPalette::Text), QColor(128, 0, 0));
+    const QPalette offPalette = nv.toggle(prefs, night, coloured, onPalette);
+    EXPECT_FALSE(nv.isOn());
+    EXPECT_EQ(prefs[10], rgb(1, 2, 3));
+    EXPECT_EQ(coloured, 1);
+    EXPECT_EQ(offPalette, day);
+}
+
+TEST(InterfaceFont, OldBitmapFontsAreReplacedOnlyWhenAsked)
+{
+    EXPECT_EQ(substitutedInterfaceFont(QStringLiteral("MS Sans Serif"), true), QStringLiteral("Helvetica"));
+    EXPECT_EQ(substitutedInterfaceFont(QStringLiteral("MS Sans Serif"), false), QStringLiteral("Microsoft Sans Serif"));
+    EXPECT_EQ(substitutedInterfaceFont(QStringLiteral("Small Fonts"), false), QStringLiteral("Arial"));
+    EXPECT_TRUE(substitutedInterfaceFont(QStringLiteral("DejaVu Sans"), false).isEmpty());
+
+    QWidget form;
+    auto *label = new QLabel(&form);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setBold(true);
+    label->setFont(f);
+    auto *picture = new QWidget(&form);
+    picture->setFont(QFont(QStringLiteral("MS Sans Serif")));
+    ApplyInterfaceFont(&form, 0);
+    EXPECT_EQ(label->font().family(), QStringLiteral("MS Sans Serif"));
+    ApplyInterfaceFont(&form, 1);
+    EXPECT_EQ(label->font().family(), QStringLiteral("Helvetica"));
+    EXPECT_EQ(picture->font().family(), QStringLiteral("MS Sans Serif")) << "a picture keeps its font";
+}
