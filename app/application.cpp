@@ -373,6 +373,8 @@ bool Application::start()
         if (hooks.computeChart)
             hooks.computeChart(-1, 1);
     });
+    // The picture may still change its size as the window shows: each new size refits the chart.
+    w.setChartReady(true);
     step("LoadExtendedObjects", hooks.loadExtendedObjects);
     step("LoadExtendedObjectNames", hooks.loadExtendedObjectNames);
     step("StartMode", [&] {
@@ -526,13 +528,16 @@ void Application::MinuteTick()
 
 void Application::BlinkTick()
 {
-    if (!blinkStep(m_state.TargetBlinkCount)) {
-        if (m_mainWindow)
-            m_mainWindow->tmrBlink().stop();
-        return;
+    bool more = false;
+    if (hooks.blinkTick) {
+        more = hooks.blinkTick();
+    } else {
+        more = blinkStep(m_state.TargetBlinkCount);
+        if (more && hooks.blinkTargetMarker)
+            hooks.blinkTargetMarker();
     }
-    if (hooks.blinkTargetMarker)
-        hooks.blinkTargetMarker();
+    if (!more && m_mainWindow)
+        m_mainWindow->tmrBlink().stop();
 }
 
 void Application::FastPlanetTick()

@@ -148,6 +148,9 @@ struct StartupHooks {
     std::function<void()> updateObjectCoordinates;
     std::function<void()> updatePrepointCurrentTarget;
     std::function<void()> blinkTargetMarker;
+    // One step of the blink timer when the chart markers count the steps themselves;
+    // false when the timer is to stop.
+    std::function<bool()> blinkTick;
     std::function<bool()> internetConnected;
     std::function<void()> requestLatestVersionPage;
 
@@ -160,6 +163,8 @@ struct StartupHooks {
 
     // Menu commands not handled by the main window itself, by entry name.
     std::function<void(const QString &entry)> menuCommand;
+    // A character typed on the chart; false when it is no command.
+    std::function<bool(QChar)> chartCharacter;
 
     // Called with each start-up step's name as it runs (diagnostics and tests).
     std::function<void(const char *step)> trace;

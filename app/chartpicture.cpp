@@ -58,13 +58,21 @@ void ChartPicture::paintEvent(QPaintEvent *)
             afterDrawing();
     }
     QPainter p(this);
-    p.drawImage(0, 0, m_buffer);
+    if (hasOverlay && paintOverlay && hasOverlay()) {
+        QImage screen = m_buffer.copy();
+        paintOverlay(screen);
+        p.drawImage(0, 0, screen);
+    } else {
+        p.drawImage(0, 0, m_buffer);
+    }
 }
 
 void ChartPicture::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     ensureBuffer();
+    if (resized && event->size() != event->oldSize())
+        resized();
 }
 
 } // namespace qor::app

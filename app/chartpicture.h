@@ -29,6 +29,12 @@ public:
     // Around each drawing: status text, busy pointer, marker resets, filter pictures.
     std::function<void()> beforeDrawing;
     std::function<void()> afterDrawing;
+    // What the screen shows over the back buffer without it becoming part of the chart
+    // (a legend block, the blink of a marker): painted on a copy at each paint.
+    std::function<bool()> hasOverlay;
+    // The picture took a new size (the window, a tool bar or a panel moved its edges).
+    std::function<void()> resized;
+    std::function<void(QImage &)> paintOverlay;
 
     int drawingCount() const { return m_drawings; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Program-wide constants set once at start-up: screen metrics in twips, the named colour
-// palette, default and night chart colours, per-kind symbol tables, star tables, name
-// tables from the UI texts and the refresh intervals.
+// palette, default and night chart colours (from the painter's palette), name tables from
+// the UI texts and the refresh intervals.
 #include "core/uitexts.h"
 
 #include <QString>
@@ -117,23 +117,14 @@ struct ProgramConstants {
     float WindowFrameHeight = 0;
     float WindowMenuHeight = 0;
 
+    // The chart colours of the painter's palette (default and night sets) as colour numbers.
     ColourPreferenceArray DefaultColourPreferences{};
     ColourPreferenceArray NightColourPreferences{};
     PlanetPositionColourArray DefaultPlanetPositionColours{};
     PlanetVisibilityColourArray DefaultPlanetVisibilityColours{};
 
-    // Per object kind (0 to 29); 23, 24, 25, 28 and 29 stay black.
-    std::array<Colour, kKindTableSize> KindColours{};
-    std::array<std::int16_t, kKindTableSize> KindLineStyles{}; // 0 solid, 2 dotted
-    std::array<Colour, kKindTableSize> ExtendedOutlineColours{};
-    std::array<Colour, kKindTableSize> ExtendedFillColours{};
-    std::array<Colour, kKindTableSize> ExtendedOutlineColours2{};
-    std::array<Colour, kKindTableSize> ExtendedFillColours2{};
-
-    // Star size class 1..25 → disc size in twips (index 0 unused).
-    std::array<float, 26> StarDiscSizes{};
-    // Star colour class 1..10 (index 0 unused).
-    std::array<Colour, 11> StarColours{};
+    // The chart's per-kind symbol tables, star disc sizes and star colours are the
+    // painter's (chart/painter/palette.h).
 
     std::array<QString, 10> SolarSystemBodyNames;
     // Satellites of Mars, Jupiter, Saturn and Uranus.

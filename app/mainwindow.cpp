@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -115,6 +116,7 @@ MainWindow::MainWindow(Application &app, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     m_picMap = new ChartPicture(app.state().ChartRedrawPending, central);
+    m_picMap->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(m_picMap, 1);
     setCentralWidget(central);
     m_picMap->beforeDrawing = [this] {
@@ -136,6 +138,10 @@ MainWindow::MainWindow(Application &app, QWidget *parent)
             m_app.hooks.chartDrawn();
         QApplication::restoreOverrideCursor();
         m_status.SetStatusText(1);
+    };
+    m_picMap->resized = [this] {
+        if (m_chartReady)
+            fitChartToPicture();
     };
     buildLegend();
     layout->addWidget(m_legendWidgets.value(QStringLiteral("#legendRow")));
@@ -203,6 +209,21 @@ void MainWindow::buildMenus()
             connect(a, &QAction::triggered, this, [this, name] { onEntry(name); });
         }
     }
+    // Shortcuts of the chart commands wired so far.
+    const struct {
+        const char *entry;
+        QKeySequence keys;
+    } shortcuts[] = {{"ZoomInMenuItem", QKeySequence(Qt::Key_F3)},
+                     {"ZoomOutMenuItem", QKeySequence(Qt::Key_F4)},
+                     {"PreviousFieldMenuItem", QKeySequence(Qt::Key_F5)},
+                     {"NextFieldMenuItem", QKeySequence(Qt::Key_F6)},
+                     {"FieldBordersMenuItem", QKeySequence(Qt::CTRL | Qt::Key_R)}};
+    for (const auto &sc : shortcuts) {
+        if (QAction *a = m_entries.value(QString::fromLatin1(sc.entry))) {
+            a->setShortcut(sc.keys);
+            addAction(a);
+        }
+    }
     if (QAction *night = m_entries.value(QStringLiteral("NightVisionMenuItem"))) {
         night->setCheckable(true);
         night->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
@@ -241,6 +262,20 @@ void MainWindow::buildToolBars()
     m_tbSecondary = addToolBar(QStringLiteral("tbSecondary"));
     m_tbSecondary->setObjectName(QStringLiteral("tbSecondary"));
     m_tbSecondary->setMovable(false);
+    // The field presets: the global field, then fixed square fields.
+    const ButtonDef presets[] = {{"global", "G"}, {"120d", "120"}, {"90d", "90"}, {"60d", "60"}, {"30d", "30"},
+                                 {"10d", "10"},   {"5d", "5"},     {"2d", "2"},   {"1d", "1"},   {"30m", "30'"},
+                                 {"10m", "10'"},  {"5m", "5'"},    {"1m", "1'"}};
+    for (const ButtonDef &b : presets) {
+        const QString key = QString::fromLatin1(b.key);
+        QAction *a = m_tbSecondary->addAction(glyphIcon(QString::fromUtf8(b.glyph)), key);
+        a->setObjectName(key);
+        m_buttons.insert(key, a);
+        connect(a, &QAction::triggered, this, [this, key] { onEntry(key); });
+        if (key == QLatin1String("global"))
+            m_tbSecondary->addSeparator();
+    }
+    m_tbSecondary->addSeparator();
     // The field-marker buttons show the marker pictures drawn for them.
     for (int i = 1; i <= 3; ++i) {
         const QString key = QStringLiteral("M%1").arg(i);
@@ -511,8 +546,22 @@ void MainWindow::onEntry(const QString &name)
         m_app.showAbout();
     else if (name == QLatin1String("NightVisionMenuItem") || name == QLatin1String("nightVision"))
         m_app.ToggleNightVision();
-    else if (m_app.hooks.menuCommand)
+    else if (m_app.hooks.menuCommand) {
+        // The time-step buttons act as keys typed on the chart.
+        if (name.startsWith(QLatin1String("incr")))
+            m_picMap->setFocus();
         m_app.hooks.menuCommand(name);
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.size() == 1 && m_app.hooks.chartCharacter && m_app.hooks.chartCharacter(text.at(0))) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::exitProgram(bool withoutSaving)
@@ -564,13 +613,31 @@ void MainWindow::layoutAfterResize()
     m_picMap->clearBuffer();
     if (hooks.prepareSidePanel)
         hooks.prepareSidePanel();
+    // The picture's own resize has already fitted the chart to this size: one computation.
+    if (!m_chartReady || m_picMap->size() != m_fittedSize) {
+        if (hooks.setProjectionScale)
+            hooks.setProjectionScale(static_cast<float>(m_picMap->width()) * m_app.constants().ScreenTwipsPerPixelX,
+                                     static_cast<float>(m_picMap->height()) * m_app.constants().ScreenTwipsPerPixelY);
+        if (hooks.computeChart)
+            hooks.computeChart(0, 1);
+        m_fittedSize = m_picMap->size();
+    }
+    if (hooks.arrangeLegends)
+        hooks.arrangeLegends();
+    m_app.RequestChartRedraw();
+}
+
+void MainWindow::fitChartToPicture()
+{
+    StartupHooks &hooks = m_app.hooks;
+    if (hooks.resetMarkers)
+        hooks.resetMarkers();
     if (hooks.setProjectionScale)
         hooks.setProjectionScale(static_cast<float>(m_picMap->width()) * m_app.constants().ScreenTwipsPerPixelX,
                                  static_cast<float>(m_picMap->height()) * m_app.constants().ScreenTwipsPerPixelY);
     if (hooks.computeChart)
         hooks.computeChart(0, 1);
-    if (hooks.arrangeLegends)
-        hooks.arrangeLegends();
+    m_fittedSize = m_picMap->size();
     m_app.RequestChartRedraw();
 }
 

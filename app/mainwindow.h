@@ -75,6 +75,10 @@ public:
     void beep() override;
     void repaintStatus() override;
 
+    // From the first chart computation on, a new size of the chart picture fits the chart
+    // to it (projection scale, computation, redraw).
+    void setChartReady(bool ready) { m_chartReady = ready; }
+
     // The exit commands: unload every other window, then this one.
     void exitProgram(bool withoutSaving);
 
@@ -82,6 +86,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildMenus();
@@ -89,6 +94,7 @@ private:
     void buildLegend();
     void onEntry(const QString &name);
     void layoutAfterResize();
+    void fitChartToPicture();
 
     Application &m_app;
     core::StatusText m_status;
@@ -107,6 +113,8 @@ private:
     QTimer m_tmrBlink;
     QTimer m_tmrFastPlanet;
     bool m_closing = false;
+    bool m_chartReady = false;
+    QSize m_fittedSize; // the picture size the chart was last fitted to
 };
 
 } // namespace qor::app

@@ -3,9 +3,12 @@
 #include "app/application.h"
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
+#include "chart/windows/fieldmarkerdialog.h"
 #include "core/settings/configfile.h"
 #include "core/settings/startarguments.h"
+#include "vur/vur.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,11 +19,14 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
 {
     chart::ChartEngineContext ctx{app.params(), app.messages(), nullptr, app.instant(), app.site(),
                                   app.state().ProgramFolder, app.state().WorkFolder,
-                                  &app.state().LibraryMessagesOn};
+                                  &app.state().LibraryMessagesOn, &app.state().SecondsSinceRefresh};
     if (app.mainWindow())
         ctx.status = &app.mainWindow()->status();
-    m_engine = std::make_unique<chart::ChartEngine>(ctx, m_library, m_sky);
-    chart::ChartEngineHooks &h = m_engine->hooks;
+    m_chart = std::make_unique<chart::VurChartEngine>(ctx);
+    chart::ChartEngine &engine = m_chart->engine;
+    m_drawing = std::make_unique<ChartDrawing>(app, engine, m_fieldMarkerSizes);
+    m_commands = std::make_unique<ChartCommands>(app.params(), engine, m_fieldMarkerSizes, app.site(), m_clock);
+    chart::ChartEngineHooks &h = engine.hooks;
     h.pictureSize = [this] {
         MainWindow *w = m_app.mainWindow();
         const ProgramConstants &c = m_app.constants();
@@ -35,6 +41,56 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
             QApplication::restoreOverrideCursor();
+    };
+
+    chart::ViewHooks &vh = engine.viewController().hooks;
+    vh.beep = [] { QApplication::beep(); };
+    vh.historyCommandsEnabled = [this](bool back, bool next) {
+        MainWindow *w = m_app.mainWindow();
+        if (!w)
+            return;
+        for (const char *name : {"PreviousFieldMenuItem", "NextFieldMenuItem"})
+            if (QAction *a = w->entry(QString::fromLatin1(name)))
+                a->setEnabled(name[0] == 'P' ? back : next);
+        if (QAction *a = w->button(QStringLiteral("back")))
+            a->setEnabled(back);
+        if (QAction *a = w->button(QStringLiteral("next")))
+            a->setEnabled(next);
+    };
+
+    chart::ChartMarkers &markers = engine.markers();
+    markers.startBlinkTimer = [this] {
+        if (MainWindow *w = m_app.mainWindow())
+            w->tmrBlink().start();
+    };
+    markers.screenChanged = [this] {
+        if (MainWindow *w = m_app.mainWindow())
+            w->picMap()->update();
+    };
+    if (MainWindow *w = app.mainWindow()) {
+        const ProgramConstants &c = app.constants();
+        markers.setSurface(&w->picMap()->buffer(), c.ScreenTwipsPerPixelX, c.ScreenTwipsPerPixelY);
+        ChartPicture *pic = w->picMap();
+        pic->hasOverlay = [this] { return m_drawing->hasOverlay(); };
+        pic->paintOverlay = [this](QImage &screen) { m_drawing->paintOverlay(screen); };
+    }
+
+    ChartCommandHooks &ch = m_commands->hooks;
+    ch.updateChartInstant = [this] {
+        if (m_app.hooks.updateChartInstant)
+            m_app.hooks.updateChartInstant();
+    };
+    ch.showNextLegend = [this] { m_drawing->showNextLegend(); };
+    ch.repaintChart = [this] {
+        if (MainWindow *w = m_app.mainWindow())
+            w->picMap()->update();
+    };
+    ch.openFieldMarkerDialog = [this] {
+        MainWindow *w = m_app.mainWindow();
+        chart::ChartEngine &e = m_chart->engine;
+        chart::FieldMarkerDialog dialog(m_app.params(), m_app.messages(), m_fieldMarkerSizes,
+                                        [&e] { e.RequestChartRedraw(); }, w);
+        dialog.exec();
     };
 }
 
@@ -56,7 +112,9 @@ void ProgramServices::wire()
 {
     StartupHooks &h = m_app.hooks;
     Application &app = m_app;
-    chart::ChartEngine &engine = *m_engine;
+    chart::ChartEngine &engine = m_chart->engine;
+    ChartDrawing &drawing = *m_drawing;
+    ChartCommands &commands = *m_commands;
     auto fill = [](auto &hook, auto value) {
         if (!hook)
             hook = value;
@@ -64,7 +122,10 @@ void ProgramServices::wire()
 
     fill(h.loadConstellationNames, [&engine] { engine.LoadReferenceLists(); });
     fill(h.resetHorizonViewDirection, [&engine] { engine.viewController().ResetHorizonViewDirection(); });
-    fill(h.checkDataFolder, [&engine, &app] { engine.folderChecks().CheckDataFolder(app.state().LibraryMessagesOn); });
+    fill(h.checkDataFolder, [&engine, &app, &drawing] {
+        engine.folderChecks().CheckDataFolder(app.state().LibraryMessagesOn);
+        drawing.DataFolderValid = app.state().LibraryMessagesOn;
+    });
     fill(h.loadLocations, [this, &app] {
         core::LocationSources sources{app.state().DocumentsFolder, app.state().WorkFolder,
                                       app.params().get(core::StrKey::Catalog_path),
@@ -91,6 +152,18 @@ void ProgramServices::wire()
     fill(h.refreshChart, [&engine](std::int16_t recentre, std::int16_t record) { engine.RefreshChart(recentre, record); });
     fill(h.updateLegendTexts, [this, &engine] { showLegend(engine.UpdateLegendTexts()); });
     fill(h.chartDrawn, [&engine] { engine.ChartDrawn(); });
+    fill(h.drawChart, [&drawing](QImage &image) { drawing.draw(image); });
+    // A redraw asked for outside the engine (night vision, the delayed planet redraw) also
+    // makes the markers forget the positions the drawing wipes.
+    fill(h.resetMarkers, [&engine] { engine.markers().beginRedraw(); });
+    fill(h.blinkTick, [&engine] { return engine.markers().BlinkTick(); });
+    fill(h.loadExtendedObjects, [&drawing] { drawing.loadExtendedObjects(); });
+    fill(h.loadExtendedObjectNames, [&drawing] { drawing.loadExtendedObjectNames(); });
+    fill(h.resetAsterismsLoadState, [&drawing] { drawing.layers().asterisms.ResetLoadState(); });
+    fill(h.updateRefractionInLibrary,
+         [&app] { vur::UpdateRefractionInDLL(app.params().get(core::IntKey::Refraction_used)); });
+    fill(h.menuCommand, [&commands](const QString &entry) { commands.Run(entry); });
+    fill(h.chartCharacter, [&commands](QChar c) { return commands.KeyCharacter(c); });
     fill(h.isImageProcessingStart, [&app] { return core::IsImageProcessingStart(app.arguments()); });
     fill(h.isTarvStart, [&app] { return core::IsTarvStart(app.arguments()); });
     fill(h.processStartArguments, [&app] {

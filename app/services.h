@@ -1,12 +1,13 @@
 #pragma once
 // The program's own services behind the start-up and timer hooks: the location lists, the
 // observer site and the chart instant from the settings, the chart engine (view,
-// computation, legends, folder checks) and the start arguments. The application fills
+// computation, legends, folder checks), the chart's drawing and layers, the chart commands
+// and the start arguments. The application fills
 // every hook that a caller (a test, a later part of the program) has not set already.
-#include "chart/compute/chartengine.h"
-#include "chart/compute/chartlibrary.h"
+#include "app/chartcommands.h"
+#include "app/chartdrawing.h"
+#include "chart/compute/vurchartengine.h"
 #include "chart/fieldmarkers/fieldmarkersettings.h"
-#include "chart/view/vurskytransforms.h"
 #include "core/chartinstant.h"
 #include "core/settings/locationlist.h"
 
@@ -25,7 +26,9 @@ public:
     void wire();
 
     core::LocationList &locations() { return m_locations; }
-    chart::ChartEngine &engine() { return *m_engine; }
+    chart::ChartEngine &engine() { return m_chart->engine; }
+    ChartDrawing &drawing() { return *m_drawing; }
+    ChartCommands &commands() { return *m_commands; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -35,10 +38,10 @@ private:
     Application &m_app;
     core::LocationList m_locations;
     core::SystemClock m_clock;
-    chart::VurSkyTransforms m_sky;
-    chart::VurChartLibrary m_library;
-    std::unique_ptr<chart::ChartEngine> m_engine;
     chart::FieldMarkerSizes m_fieldMarkerSizes;
+    std::unique_ptr<chart::VurChartEngine> m_chart;
+    std::unique_ptr<ChartDrawing> m_drawing;
+    std::unique_ptr<ChartCommands> m_commands;
 };
 
 } // namespace qor::app

@@ -2,7 +2,10 @@
 // ../bin/catalog beside this program), warm: the data are loaded by the first
 // iteration.
 //
-//   Stars/whole       every Hipparcos star (about 118,000) into the object buffer
+//   StarsWhole        every Hipparcos star (about 115,000 in front of the view) into the
+//                     object buffer, with the point lists of that view (see ListsWholeSky)
+//   StarsNewEpoch     the same with another epoch at each computation (animation): the
+//                     stars are carried again by proper motion each time
 //   WholeSky          SAO stars to 9, NGC/IC, grid, constellations, horizon, Milky Way
 //   Field60           a 60-degree field with the same content
 //   ListsWholeSky     the point lists alone of the whole-sky chart
@@ -102,6 +105,24 @@ void StarsWhole(benchmark::State &state)
     report(state, c, result);
 }
 
+void StarsNewEpoch(benchmark::State &state)
+{
+    Chart c(90.0, 0.0, 180.0);
+    c.request.HipparcosDisplayed = 1;
+    c.request.StarMagnitudeLimit = 30.0f;
+    c.request.FieldOnly = 0;
+    int result = c.run();
+    double epoch = 2026.04;
+    for (auto _ : state) {
+        epoch += 1.0 / 365.25;
+        const std::int16_t s = vur::ComputeObjectsPositions(c.request, 1.2, epoch, c.site, c.objects.data(),
+                                                            c.grid.data(), c.lines.data(), c.horizon.data(),
+                                                            c.milkyWay.data());
+        benchmark::DoNotOptimize(result = s < 0 ? -c.request.ErrorNumber : c.request.ObjectCount);
+    }
+    report(state, c, result);
+}
+
 void WholeSky(benchmark::State &state)
 {
     Chart c(90.0, 20.0, 180.0);
@@ -164,6 +185,7 @@ void BareLoop(benchmark::State &state)
 } // namespace
 
 BENCHMARK(StarsWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(StarsNewEpoch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(ListsWholeSky)->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeSky)->Unit(benchmark::kMillisecond);

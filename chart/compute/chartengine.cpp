@@ -51,7 +51,8 @@ QString twoDigits(int v)
 } // namespace
 
 ChartEngine::ChartEngine(ChartEngineContext context, ChartLibrary &library, const SkyTransforms &sky)
-    : m_ctx(context),
+    : SecondsSinceRefresh(context.secondsSinceRefresh ? *context.secondsSinceRefresh : m_ownSecondsSinceRefresh),
+      m_ctx(context),
       m_library(library),
       m_sky(sky),
       m_view(context.params, context.messages, sky, context.instant, context.site),

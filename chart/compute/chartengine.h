@@ -43,6 +43,9 @@ struct ChartEngineContext {
     QString programFolder;
     QString workFolder;
     const std::int16_t *libraryMessagesOn = nullptr;
+    // The program's count of seconds since the last refresh (32-bit, saturating), which
+    // every refresh resets; null: the engine keeps a count of its own.
+    std::int32_t *secondsSinceRefresh = nullptr;
 };
 
 // Results of the last computation, read by the drawing, the printing and the magnitude
@@ -144,7 +147,12 @@ public:
     // forget the wiped positions and those asked for meanwhile are painted on the new chart.
     void ChartDrawn() { m_markers.chartDrawn(); }
 
-    std::int16_t SecondsSinceRefresh = 0;
+private:
+    std::int32_t m_ownSecondsSinceRefresh = 0;
+
+public:
+    // Seconds since the last refresh: the program's counter when the context gives one.
+    std::int32_t &SecondsSinceRefresh;
     std::int16_t IdentificationTargetShown = 0;
     std::int16_t ChartRedrawPending = 0;
     // Count of ComputeObjectsPositions calls of the last computation.

@@ -98,16 +98,26 @@ struct LoadedStars {
             p.years = years;
         }
         const double t = years;
-        const auto *records = file->records();
-        for (std::uint32_t i = p.readyEnd[zone]; i < end; ++i) {
+        const auto *__restrict records = file->records();
+        const double *__restrict ra0 = angles.ra.data();
+        const double *__restrict dec0 = angles.dec.data();
+        const float *__restrict raRate = angles.raRate.data();
+        const float *__restrict decRate = angles.decRate.data();
+        double *__restrict x = p.x.data();
+        double *__restrict y = p.y.data();
+        double *__restrict z = p.z.data();
+        double *__restrict ra = p.ra.data();
+        double *__restrict dec = p.dec.data();
+        const std::uint32_t from = p.readyEnd[zone];
+        for (std::uint32_t i = from; i < end; ++i) {
             const StarRecord &s = starOf(records[i]);
-            p.x[i] = s.x + s.vx * t;
-            p.y[i] = s.y + s.vy * t;
-            p.z[i] = s.z + s.vz * t;
-            p.ra[i] = angles.ra[i] + angles.raRate[i] * t;
-            p.dec[i] = angles.dec[i] + angles.decRate[i] * t;
+            x[i] = s.x + s.vx * t;
+            y[i] = s.y + s.vy * t;
+            z[i] = s.z + s.vz * t;
+            ra[i] = ra0[i] + raRate[i] * t;
+            dec[i] = dec0[i] + decRate[i] * t;
         }
-        if (end > p.readyEnd[zone])
+        if (end > from)
             p.readyEnd[zone] = end;
     }
 

@@ -6,6 +6,14 @@
 // multiply-adds: proper motion as a linear change of the unit vector and of the
 // angles, annual aberration to first order in v/c (error below 0.001"), and the
 // stereographic projection.
+//
+// The star loop is bound by memory more than by arithmetic (an 84-byte record per
+// star), so it reads only what it needs: the places carried to the chart epoch, kept
+// between computations while the epoch is unchanged (catalog::StarEpochPlaces), and
+// one 64-byte prototype per star holding the rest of its record (designation, numbers,
+// classes), prepared once per listing. Positions are placed two at a time without
+// branches; right ascension and declination come from the angles plus their change by
+// aberration, with no trigonometry except near the poles and under refraction.
 #include "vur/computeobjects.h"
 
 #include <algorithm>
@@ -201,7 +209,6 @@ struct StarPlace {
 constexpr std::uint32_t Lanes = 2;
 typedef double LaneVector __attribute__((vector_size(Lanes * sizeof(double))));
 typedef float LaneFloats __attribute__((vector_size(Lanes * sizeof(float))));
-typedef std::int64_t LaneMask __attribute__((vector_size(Lanes * sizeof(std::int64_t))));
 
 // The frame values of the star loop, copied into locals so that the record stores of
 // the loop cannot make the compiler read them again.
@@ -345,7 +352,7 @@ void fillStarPrototype(const File &file, StarKind kind, std::uint32_t i, ChartOb
     }
 }
 
-// Prototypes are kept for files up to this many stars (84 bytes each per
+// Prototypes are kept for files up to this many stars (64 bytes each per
 // listing); larger files (Tycho-2) fill their records in the loop.
 constexpr std::uint32_t MaxPrototypeStars = 600000;
 
@@ -392,24 +399,64 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
     hi = std::min(hi, zones - 1);
     const std::int16_t limit = std::int16_t(std::clamp(magLimit * 1000.0f, -32000.0f, 32000.0f));
     const bool sao = kind == StarKind::Sao;
-    // Blocks of stars: a first loop without branches places and tests them, Lanes at
-    // a time; a second one lists those kept; a third one writes those.
-    constexpr std::uint32_t Block = 256;
-    static_assert(Block % Lanes == 0 && Lanes <= catalog::PlacesPadding);
-    alignas(32) double bx[Block], by[Block], bra[Block], bdec[Block];
-    alignas(32) std::int64_t bkeep[Block];
-    std::uint16_t kept[Block];
     ChartObject filled;
     catalog::StarPrototype filledPrototype;
     ChartObject *out = sink.objects;
     std::int32_t count = sink.count;
     const std::int32_t capacity = sink.capacity;
+
+    // Writes star i kept by the tests of the view, given its place from the fast path
+    // (ra not yet brought into 0..2pi); a star near a pole or under refraction is
+    // placed again one by one. False when the buffer is full.
+    auto write = [&](std::uint32_t i, const StarPlace &fast,
+                     bool slow) __attribute__((always_inline)) -> bool {
+        const catalog::StarPrototype *p = prototypes ? &prototypes[i] : nullptr;
+        if (!p) {
+            fillStarPrototype(*stars.file, kind, i, filled);
+            filledPrototype.set(filled);
+            p = &filledPrototype;
+        }
+        if (sao && p->number() <= 0)
+            return true;
+        StarPlace pl = fast;
+        if (slow) [[unlikely]] {
+            if (!placeStar(lf, i, a, e, pl))
+                return true;
+        } else if (pl.ra < 0.0) {
+            pl.ra += 2.0 * M_PI;
+        } else if (pl.ra >= 2.0 * M_PI) {
+            pl.ra -= 2.0 * M_PI;
+        }
+        if (count >= capacity) {
+            sink.full = true;
+            return false;
+        }
+        ChartObject *o = out + count++;
+        o->X = float(pl.x);
+        o->Y = float(pl.y);
+        o->RightAscension = pl.ra;
+        o->Declination = pl.dec;
+        writeStatic(o, *p);
+        return true;
+    };
+
+    // Blocks of stars go through a first loop without branches that places them,
+    // Lanes at a time, a second one that lists those kept and a third one that writes
+    // those. When most stars are kept (whole catalogues, or a view over a large part of
+    // the sky) the blocks are short, so that placing the next stars overlaps the
+    // writing of the records.
+    const bool mostKept = !lf.fieldOnly || lf.cosCorner < 0.4;
+    constexpr std::uint32_t Block = 256;
+    const std::uint32_t blockSize = mostKept ? 16 : Block;
+    static_assert(Block % Lanes == 0 && 16 % Lanes == 0 && Lanes <= catalog::PlacesPadding);
+    alignas(32) double bx[Block], by[Block], bd[Block], bra[Block], bdec[Block];
+    std::uint16_t kept[Block];
     for (int z = lo; z <= hi; ++z) {
         const std::uint32_t begin = stars.file->zoneStart(z);
         // Each zone is sorted by magnitude: stop at the limit.
+        const auto first = a.vmag.begin();
         const std::uint32_t end = std::uint32_t(
-            std::upper_bound(a.vmag.begin() + begin, a.vmag.begin() + stars.file->zoneStart(z + 1), limit) -
-            a.vmag.begin());
+            std::upper_bound(first + begin, first + stars.file->zoneStart(z + 1), limit) - first);
         stars.carry(lf.t, z, end);
         const double *__restrict PX = e.x.data();
         const double *__restrict PY = e.y.data();
@@ -417,15 +464,12 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
         const double *__restrict RA = e.ra.data();
         const double *__restrict DEC = e.dec.data();
         const float *__restrict SEC = a.secDec.data();
-        for (std::uint32_t i0 = begin; i0 < end; i0 += Block) {
-            const std::uint32_t n = std::min(Block, end - i0);
+        for (std::uint32_t i0 = begin; i0 < end; i0 += blockSize) {
+            const std::uint32_t n = std::min(blockSize, end - i0);
             const double b0 = lf.b0, b1 = lf.b1, b2 = lf.b2;
             const double a0 = lf.a0, a1 = lf.a1, a2 = lf.a2;
             const double x0 = lf.x0, x1 = lf.x1, x2 = lf.x2;
             const double y0 = lf.y0, y1 = lf.y1, y2 = lf.y2;
-            const double cosCorner = lf.cosCorner, boxX = lf.boxX, boxY = lf.boxY;
-            const LaneMask wholeSky = LaneMask{} - (lf.fieldOnly ? 0 : 1);
-            const LaneMask slowAll = LaneMask{} - (lf.refraction ? 1 : 0);
             for (std::uint32_t j = 0; j < n; j += Lanes) {
                 // Up to Lanes - 1 stars past the end are placed and not used (the
                 // arrays have that much room).
@@ -447,62 +491,39 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
                 v0 += b0 - pb * v0;
                 v1 += b1 - pb * v1;
                 v2 += b2 - pb * v2;
-                // d = 1 + cos of the distance to the centre; the point opposite the
-                // centre (d = 0) gives no usable x, y, but it fails the test below.
+                // d = 1 + cos of the distance to the centre; near the point opposite
+                // the centre x, y are of no use, and the test below drops the star.
                 const LaneVector d = 1.0 + a0 * v0 + a1 * v1 + a2 * v2;
                 const LaneVector k = 1.0 / d;
                 const LaneVector x = k * (x0 * v0 + x1 * v1 + x2 * v2);
                 const LaneVector y = k * (y0 * v0 + y1 * v1 + y2 * v2);
-                // Kept: in the corner cap, the view box and not on the far side; or
-                // near a pole or under refraction, to be placed one by one.
-                const LaneMask inBox = (d - 1.0 >= cosCorner) & (x <= boxX) & (x >= -boxX) &
-                                       (y <= boxY) & (y >= -boxY);
-                const LaneMask keep = ((d >= 0.06) & (inBox | wholeSky)) | slowAll | (sec > 5.7f) |
-                                      (sec == 0.0);
+                std::memcpy(bd + j, &d, sizeof d);
                 std::memcpy(bx + j, &x, sizeof x);
                 std::memcpy(by + j, &y, sizeof y);
                 std::memcpy(bra + j, &ra, sizeof ra);
                 std::memcpy(bdec + j, &dec, sizeof dec);
-                std::memcpy(bkeep + j, &keep, sizeof keep);
             }
-            // The kept stars of the block (a mask is -1 or 0).
+            // The kept stars: in the corner cap, the view box and not on the far side;
+            // or near a pole or under refraction, to be placed one by one.
             std::uint32_t m = 0;
             for (std::uint32_t j = 0; j < n; ++j) {
+                const float sec = SEC[i0 + j];
+                const double d = bd[j];
+                const bool slow = lf.refraction | (sec > 5.7f) | (sec == 0.0f);
+                const bool inBox = (d - 1.0 >= lf.cosCorner) & (std::fabs(bx[j]) <= lf.boxX) &
+                                   (std::fabs(by[j]) <= lf.boxY);
+                const bool inView = (d >= 0.06) & (inBox || !lf.fieldOnly);
                 kept[m] = std::uint16_t(j);
-                m += std::uint32_t(-bkeep[j]);
+                m += (slow | inView) ? 1 : 0;
             }
             for (std::uint32_t q = 0; q < m; ++q) {
                 const std::uint32_t j = kept[q];
-                const std::uint32_t i = i0 + j;
-                const catalog::StarPrototype *p = prototypes ? &prototypes[i] : nullptr;
-                if (!p) {
-                    fillStarPrototype(*stars.file, kind, i, filled);
-                    filledPrototype.set(filled);
-                    p = &filledPrototype;
-                }
-                if (sao && p->number() <= 0)
-                    continue;
-                StarPlace pl;
-                const float sec = SEC[i];
-                if (lf.refraction || sec > 5.7f || sec == 0.0f) [[unlikely]] {
-                    if (!placeStar(lf, i, a, e, pl))
-                        continue;
-                } else {
-                    const double ra = bra[j];
-                    pl = {bx[j], by[j], ra < 0.0 ? ra + 2.0 * M_PI : (ra >= 2.0 * M_PI ? ra - 2.0 * M_PI : ra),
-                          bdec[j]};
-                }
-                if (count >= capacity) {
+                const float sec = SEC[i0 + j];
+                const bool slow = lf.refraction || sec > 5.7f || sec == 0.0f;
+                if (!write(i0 + j, StarPlace{bx[j], by[j], bra[j], bdec[j]}, slow)) {
                     sink.count = count;
-                    sink.full = true;
                     return;
                 }
-                ChartObject *o = out + count++;
-                o->X = float(pl.x);
-                o->Y = float(pl.y);
-                o->RightAscension = pl.ra;
-                o->Declination = pl.dec;
-                writeStatic(o, *p);
             }
         }
     }

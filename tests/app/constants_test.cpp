@@ -2,6 +2,7 @@
 #include "app/constants.h"
 #include "app/layout.h"
 #include "app/smallwindows.h"
+#include "chart/painter/palette.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -51,15 +52,22 @@ TEST(Constants, ColoursAndTables)
     EXPECT_EQ(c.DefaultColourPreferences[47], rgb(128, 128, 255));
     EXPECT_EQ(c.NightColourPreferences[47], rgb(128, 0, 0));
     EXPECT_EQ(c.DefaultColourPreferences[0], colours::Black);
-    EXPECT_EQ(c.KindColours[12], rgb(0, 255, 0));
-    EXPECT_EQ(c.KindLineStyles[27], 2);
-    EXPECT_EQ(c.KindLineStyles[26], 0);
-    EXPECT_EQ(c.KindColours[23], 0u);
-    EXPECT_EQ(c.ExtendedFillColours2[12], rgb(64, 64, 64));
-    EXPECT_FLOAT_EQ(c.StarDiscSizes[13], 15.0f);
-    EXPECT_FLOAT_EQ(c.StarDiscSizes[14], 30.0f);
-    EXPECT_FLOAT_EQ(c.StarDiscSizes[25], 160.0f);
-    EXPECT_EQ(c.StarColours[6], colours::Orange) << "a true-colour chart renders the palette colour";
+    // The per-kind and star tables are the painter's: one copy for the whole program.
+    using namespace qor::chart;
+    EXPECT_EQ(kindColours()[12], qRgb(0, 255, 0));
+    EXPECT_EQ(kindLineStyles()[27], 2);
+    EXPECT_EQ(kindLineStyles()[26], 0);
+    EXPECT_EQ(kindColours()[23], 0u);
+    EXPECT_EQ(extendedFillColours2()[12], qRgb(64, 64, 64));
+    EXPECT_FLOAT_EQ(starDiscSizes()[13], 15.0f);
+    EXPECT_FLOAT_EQ(starDiscSizes()[14], 30.0f);
+    EXPECT_FLOAT_EQ(starDiscSizes()[25], 160.0f);
+    EXPECT_EQ(winFromRgb(starColours()[6]), colours::Orange) << "a true-colour chart renders the palette colour";
+    // The start-up colour lists are the painter's default and night chart colours.
+    for (int i = 0; i < kColourPreferenceCount; ++i) {
+        EXPECT_EQ(rgbFromWin(c.DefaultColourPreferences[std::size_t(i)]), defaultChartColours()[std::size_t(i)]);
+        EXPECT_EQ(rgbFromWin(c.NightColourPreferences[std::size_t(i)]), nightChartColours()[std::size_t(i)]);
+    }
     EXPECT_EQ(c.SolarSystemBodyNames[9], QStringLiteral("Lune"));
     EXPECT_EQ(c.ObjectKindNames[28], QStringLiteral("Satellite artificiel"));
     EXPECT_EQ(c.PlanetSatelliteNames[2].size(), 8);

@@ -50,6 +50,8 @@ protected:
             app->hooks.loadLocations = [] {};
             app->hooks.computeChart = [](std::int16_t, std::int16_t) {};
             app->hooks.refreshChart = [](std::int16_t, std::int16_t) {};
+            app->hooks.loadExtendedObjects = [] {};
+            app->hooks.loadExtendedObjectNames = [] {};
         }
         return app;
     }

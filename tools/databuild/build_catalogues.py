@@ -26,6 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import qorcat  # noqa: E402
 import sources  # noqa: E402
 import locations  # noqa: E402
+import milkyway  # noqa: E402
 import tycho2  # noqa: E402
 
 STAMP = ".qor-data-stamp"
@@ -438,20 +439,10 @@ def build_constellations(d3, out, notes):
 
 
 def build_milky_way(d3, out, notes):
-    """Rings of the five isophotes. In the source every ring has the Milky Way on its
-    right as seen from outside the sphere (right ascension growing to the right); on a
-    chart, seen from inside, that is the left: the rings are reversed so that the
-    Milky Way lies on their right on the chart."""
-    rings = []
-    for feat in json.loads(read(d3, "package/data/mw.json"))["features"]:
-        level = int(str(feat["id"])[-1])
-        for poly in feat["geometry"]["coordinates"]:
-            for ring in poly:
-                pts = [(lon % 360.0, lat) for lon, lat in ring]
-                if pts and pts[0] == pts[-1]:
-                    pts.pop()
-                pts.reverse()
-                rings.append((level, pts))
+    """Rings of the five isophotes, each turned so that the Milky Way lies on its
+    right on an unmirrored chart (see milkyway.py: the source's own ring senses are
+    not consistent)."""
+    rings = milkyway.build_rings(read(d3, "package/data/mw.json"))
     qorcat.write_polylines(out.path("vur.mkw"), rings)
     notes.append("vur.mkw : Voie lactée, %d contours, %d points"
                  % (len(rings), sum(len(p) for _, p in rings)))

@@ -1,0 +1,359 @@
+#include "app/chartdrawing.h"
+
+#include "app/application.h"
+#include "app/chartpicture.h"
+#include "app/mainwindow.h"
+#include "chart/layers/layercontext.h"
+#include "chart/painter/drawsurface.h"
+#include "core/settings/paramstore.h"
+#include "vur/vur.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTime>
+#include <cmath>
+
+namespace qor::app {
+
+using core::IntKey;
+using core::SngKey;
+using core::StrKey;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+chart::LabelFont objectFont(const chart::PainterSettings &s)
+{
+    return {s.Font_objects_name, s.Font_objects_size, s.Font_objects_bold == 1, s.Font_objects_italic == 1};
+}
+
+chart::SyntheticStarSettings syntheticSettings(const core::ParamStore &p)
+{
+    chart::SyntheticStarSettings s;
+    s.SynthDisplay = p.get(IntKey::SynthDisplay);
+    s.SynthField = p.get(IntKey::SynthField);
+    s.SynthFieldVal = p.get(IntKey::SynthFieldVal);
+    s.SynthColor = p.get(IntKey::SynthColor);
+    s.SynthGaussian = p.get(IntKey::SynthGaussian);
+    return s;
+}
+
+// Screen direction of north at the chart centre, radians in 0..2pi, counter-clockwise
+// from the picture's x axis: the centre and a point 10' north of it, projected without
+// the chart's rotation or mirror.
+double northAngleAtCentre(const chart::ChartView &v)
+{
+    vur::ChartPointRecord r;
+    r.CentreRA = v.CentreRA;
+    r.CentreDE = v.CentreDE;
+    r.Field = v.LargerField;
+    vur::ComputeObjectCoordinates(r);
+    double x = 0, y = 0;
+    vur::Equa2XY(r.RightAscension, double(r.Declination) + 0.00290888, v.CentreRA, v.CentreDE, v.LargerField, 0, 0,
+                 x, y);
+    double a = std::atan2(y, x);
+    if (a < 0)
+        a += 2 * kPi;
+    return a;
+}
+
+} // namespace
+
+chart::ChartColourTable chartColoursOf(const ColourPreferenceArray &preferences)
+{
+    chart::ChartColourTable t = chart::defaultChartColours();
+    for (std::size_t i = 0; i < t.size() && i < preferences.size(); ++i)
+        if (!isSystemColour(preferences[i]))
+            t[i] = chart::rgbFromWin(preferences[i]);
+    return t;
+}
+
+void FillEclipticPoints(std::vector<float> &ra, std::vector<float> &de)
+{
+    // Mean obliquity of J2000 (IAU 2006): 84381.406 arcseconds.
+    const double e = 84381.406 / 3600.0 * kPi / 180.0;
+    ra.resize(365);
+    de.resize(365);
+    for (int i = 0; i < 365; ++i) {
+        const double l = 2.0 * kPi * i / 365.0;
+        double a = std::atan2(std::sin(l) * std::cos(e), std::cos(l));
+        if (a < 0)
+            a += 2.0 * kPi;
+        ra[std::size_t(i)] = float(a);
+        de[std::size_t(i)] = float(std::asin(std::sin(e) * std::sin(l)));
+    }
+}
+
+ChartDrawing::ChartDrawing(Application &app, chart::ChartEngine &engine, chart::FieldMarkerSizes &sizes)
+    : m_app(app), m_engine(engine), m_sizes(sizes)
+{
+    FillEclipticPoints(m_layers.eclipticRA, m_layers.eclipticDE);
+    connectHooks();
+}
+
+void ChartDrawing::connectHooks()
+{
+    Application &app = m_app;
+    ChartLayers &L = m_layers;
+    const chart::PainterSettings &st = m_settings;
+    const LayerSettings &ls = m_layerSettings;
+    chart::FieldMarkerSizes &sizes = m_sizes;
+    chart::ChartPainter &painter = m_painter;
+    const chart::VurSkyTransforms &sky = m_sky;
+
+    m_hooks.BackgroundImages = [&L, &st, &ls](chart::LayerContext &c) {
+        chart::DrawBackgroundImages(c, L.backgroundImages,
+                                    {st.Map_field, ls.mapFieldRotation, st.Map_symmetry_H, st.Map_symmetry_V});
+    };
+    m_hooks.FieldMarkers = [this, &sizes, &st, &ls](chart::LayerContext &c) {
+        m_fieldMarkerState = chart::DrawFieldMarkers(
+            c, sizes, ls.fieldMarkers, {ls.markerFont, st.FullFieldVisible == 1, ls.toolbarDisplaySecondary});
+    };
+    m_hooks.Asterisms = [&app, &L, &st, &ls](chart::LayerContext &c) {
+        chart::AsterismDrawOptions o;
+        o.labelNames = st.Asterisms_label_names == 1;
+        o.maxSizeArcmin = ls.asterismSize;
+        o.font = objectFont(st);
+        o.tagUserImages = st.Tag_user_images == 1;
+        o.tagUserObservations = st.Tag_user_observations == 1;
+        chart::DrawAsterisms(c, L.asterisms, ls.dataFolder, app.messages(), o);
+    };
+    const auto extendedOptions = [&st]() {
+        return chart::ExtendedObjectOptions{st.Map_field, st.Map_symmetry_H, st.Map_symmetry_V,
+                                            st.Deepsky_label_names == 1};
+    };
+    m_hooks.ExtendedObjects = [&app, &L, &painter, extendedOptions](chart::LayerContext &c, float minX, float maxX,
+                                                                   float minY, float maxY) {
+        L.extendedObjectDrawer.DrawExtendedObjects(c, L.extendedObjects, minX, maxX, minY, maxY,
+                                                   chart::extendedOutlineColours2()[12],
+                                                   chart::extendedFillColours2()[12],
+                                                   painter.state().ChartBackgroundColour, extendedOptions(),
+                                                   L.extendedObjectSource, app.messages());
+    };
+    m_hooks.UserFrame = [&st](chart::LayerContext &c, const vur::ChartObject &o, float x, float y) {
+        // A frame record: colour in attributes 1 to 3, width and height (radians) in the
+        // magnitude and the second value, its own rotation in the third value.
+        const QRgb colour = qRgb(o.Attribute1 & 255, o.Attribute2 & 255, o.Attribute3 & 255);
+        chart::DrawUserFrame(c, x, y, o.Magnitude, o.SecondValue, o.ThirdValue, colour, 0, chart::designationText(o),
+                             northAngleAtCentre(c.view), {st.Frames_label_names == 1, objectFont(st)});
+    };
+    m_hooks.SyntheticImagesAllowed = [&ls](chart::LayerContext &c) {
+        return chart::SyntheticImagesAllowed(ls.synthetic, c.view.LargerField) == -1;
+    };
+    m_hooks.SyntheticStar = [&app, &L, &ls](chart::LayerContext &c, float x, float y, int sizeClass,
+                                            int colourClass) {
+        L.syntheticStars.DrawStar(c.surface, x, y, sizeClass, colourClass, ls.synthetic, ls.dataFolder,
+                                  app.messages());
+    };
+    m_hooks.PlannerMarks = [&L, &st](chart::LayerContext &c, std::int16_t level) {
+        chart::DrawPlannerMarks(c, L.plannerPositions, level, st.Plnr_display == 1);
+    };
+    m_hooks.ReferencePoints = [&app, &L, &st, &ls, &sky](chart::LayerContext &c) {
+        chart::OverlayInputs in;
+        in.referenceStars = L.referenceStars;
+        in.font = objectFont(st);
+        in.refStarType = ls.refStarType;
+        in.solsysDisplay = st.Solsys_display;
+        in.mapField = st.Map_field;
+        const vur::ChartInstant instant = app.instant();
+        const vur::ObserverSite site = app.site();
+        in.altitudeDeg = [&sky, instant, site](double ra, double de) {
+            const chart::SkyPoint ofDate = sky.precessFromJ2000({ra, de}, instant.Date);
+            return sky.equatorialToHorizontal(ofDate, instant.SiderealTime, site).second * 180.0 / kPi;
+        };
+        chart::DrawReferencePoints(c, in);
+    };
+    m_hooks.EnsureVisible = [this](double ra, double de) { m_engine.EnsureVisible(ra, de, 1); };
+    m_hooks.ViewTypeLabels = [&app](bool horizonProjection, bool visible) {
+        MainWindow *w = app.mainWindow();
+        if (!w)
+            return;
+        // The current projection's label stands out; the other is greyed.
+        const QColor grey(128, 128, 128), greyText(224, 224, 224);
+        const QColor back[2] = {horizonProjection ? QColor(192, 255, 192) : grey,
+                                horizonProjection ? grey : QColor(255, 192, 192)};
+        const QColor fore[2] = {horizonProjection ? QColor(0, 64, 0) : greyText,
+                                horizonProjection ? greyText : QColor(128, 0, 0)};
+        for (int i = 0; i < 2; ++i) {
+            QLabel *l = w->label(QStringLiteral("lblViewType(%1)").arg(i));
+            if (!l)
+                continue;
+            l->setAutoFillBackground(true);
+            QPalette p = l->palette();
+            p.setColor(QPalette::Window, back[i]);
+            p.setColor(QPalette::WindowText, fore[i]);
+            if (p != l->palette())
+                l->setPalette(p);
+            l->setVisible(visible);
+        }
+    };
+
+    m_services.IsExtendedObjectName = [&L](const QString &name) {
+        return L.extendedObjectNames.IsExtendedObjectName(name);
+    };
+    m_services.ProjectExtendedObject = [&app, &L, extendedOptions](chart::LayerContext &c, const QString &name,
+                                                                   QRgb outline, QRgb fill, QRgb background,
+                                                                   const QString &label, bool mark) {
+        L.extendedObjectDrawer.ProjectExtendedObject(c, name, outline, fill, background, label, mark,
+                                                     extendedOptions(), L.extendedObjectSource, app.messages());
+    };
+    chart::AutoMagnitude &magnitudes = m_engine.autoMagnitude();
+    m_services.AutoStarMagnitudeLimit = [&magnitudes](float field) { return magnitudes.AutoStarMagnitudeLimit(field); };
+    m_services.AutoDeepSkyMagnitudeLimit = [&magnitudes](float field) {
+        return magnitudes.AutoDeepSkyMagnitudeLimit(field);
+    };
+    m_services.SystemTimer = [] { return float(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f; };
+    m_services.SunMoon = [this, &app](double &sunAltitude, double &moonAltitude, double &moonPhase) {
+        const vur::ChartInstant &instant = app.instant();
+        const double jd = vur::Date2JulianDay(instant.Date);
+        if (jd != m_sunMoonJd) {
+            m_sunMoonJd = jd;
+            m_sunAltitude = m_moonAltitude = m_moonPhase = 0.0;
+            const QByteArray path =
+                QDir(app.params().get(StrKey::Catalog_path)).filePath(QStringLiteral("vur.b98")).toLocal8Bit();
+            double first = 0, last = 0;
+            std::int16_t error = 0;
+            double ra[10], de[10], phase[10], diameter[10], magnitude[10], distance[10];
+            if (vur::GetSLP98Boundaries(path.constData(), first, last, error) == 0
+                && vur::EphemerisBdLEquatorial(1, first, last, -1, jd, path.constData(), 0, ra, de, phase, diameter,
+                                               magnitude, distance, error)
+                       == 0) {
+                double az = 0;
+                vur::Equa2Horiz(0, ra[0], de[0], instant.SiderealTime, app.site(), az, m_sunAltitude);
+                vur::Equa2Horiz(0, ra[9], de[9], instant.SiderealTime, app.site(), az, m_moonAltitude);
+                m_moonPhase = phase[9];
+            }
+        }
+        sunAltitude = m_sunAltitude;
+        moonAltitude = m_moonAltitude;
+        moonPhase = m_moonPhase;
+    };
+}
+
+void ChartDrawing::buildFrame(chart::ChartFrame &f)
+{
+    const core::ParamStore &p = m_app.params();
+    const ProgramConstants &c = m_app.constants();
+    const core::UiTexts &texts = m_app.texts();
+
+    m_settings = chart::PainterSettings::fromStore(p);
+    LayerSettings &ls = m_layerSettings;
+    ls.mapFieldRotation = p.get(SngKey::Map_field_rotation);
+    ls.markerFont = {p.get(StrKey::Font_marker_name), p.get(SngKey::Font_marker_size),
+                     p.get(IntKey::Font_marker_bold) == 1, p.get(IntKey::Font_marker_italic) == 1};
+    ls.toolbarDisplaySecondary = p.get(IntKey::Toolbar_display_secondary) == 1;
+    ls.asterismSize = p.get(IntKey::Staradv_asterism_size);
+    ls.refStarType = p.get(IntKey::Thc_ref_star_type);
+    ls.synthetic = syntheticSettings(p);
+    ls.fieldMarkers = chart::FieldMarkerSettings::fromStore(p);
+    ls.dataFolder = p.get(StrKey::Catalog_path);
+
+    chart::SetChartComputation(f, m_engine.view(), m_engine.buffers(), m_engine.results());
+    f.settings = &m_settings;
+    f.instant = m_app.instant();
+    f.site = m_app.site();
+    f.twipsPerPixelX = c.ScreenTwipsPerPixelX;
+    f.twipsPerPixelY = c.ScreenTwipsPerPixelY;
+    f.colours = chartColoursOf(m_app.lists().ColourPreferences);
+    f.eclipticRA = m_layers.eclipticRA;
+    f.eclipticDE = m_layers.eclipticDE;
+    for (int i = 0; i < 8; ++i)
+        if (!c.CompassPointNames[std::size_t(i + 1)].isEmpty())
+            f.compassNames[std::size_t(i)] = c.CompassPointNames[std::size_t(i + 1)];
+    for (int k = 0; k < 88; ++k)
+        f.constellationNames[std::size_t(k)] = m_engine.constellationNames().activeName(k);
+    f.textDeepSky = texts.text(253);
+    f.textRngcIc = texts.text(5723);
+    f.textSac = texts.text(8539);
+    f.textPgc = texts.text(6697);
+    f.textImageAtlas = texts.text(127);
+    f.textNomadShort = texts.text(6235);
+    f.textNomad = texts.text(6192);
+    f.textDeepSkyObjectFilter = texts.text(6659);
+    f.textDeepSkyMagFilter = texts.text(6654);
+    f.textStarMagFilter = texts.text(6653);
+
+    f.dataFolderValid = DataFolderValid;
+    const QString horizon = p.get(StrKey::User_horizon_path);
+    f.userHorizonFileExists = !horizon.isEmpty() && QFileInfo(horizon).isFile();
+    const chart::DynamicCatalogueFlags &dyn = m_engine.dynamicCatalogues();
+    const chart::DynamicCatalogueFlags::Entry *entries[3] = {&dyn.beStars, &dyn.exoplanetTransits, &dyn.meteorShowers};
+    for (int i = 0; i < 3; ++i) {
+        f.dynamicCatalogues[std::size_t(i + 1)].Displayed = entries[i]->displayed;
+        f.dynamicCatalogues[std::size_t(i + 1)].IgnoreMagFilter = entries[i]->ignoreMagnitudeFilter;
+    }
+    f.dynamicCatalogueDisplayed = dyn.beStars.displayed != 0 || dyn.exoplanetTransits.displayed != 0;
+    f.userCatalogueDisplayed = p.get(IntKey::Display_user_catalogues) == 1;
+    f.identificationTargetShown = m_engine.IdentificationTargetShown;
+    f.referenceStarCount = std::int32_t(m_layers.referenceStars.size());
+    f.plannerCount = std::int32_t(m_layers.plannerPositions.size());
+    f.services = m_services;
+    f.hooks = m_hooks;
+}
+
+void ChartDrawing::draw(QImage &image)
+{
+    const ProgramConstants &c = m_app.constants();
+    m_engine.markers().setSurface(&image, c.ScreenTwipsPerPixelX, c.ScreenTwipsPerPixelY);
+    // A new drawing clears what was shown over the old one.
+    m_legendLines.clear();
+    chart::ChartFrame frame;
+    buildFrame(frame);
+    m_painter.DrawChart(image, frame);
+    applyCommandStates();
+}
+
+void ChartDrawing::applyCommandStates()
+{
+    MainWindow *w = m_app.mainWindow();
+    if (!w)
+        return;
+    const chart::FieldMarkerCommandState &s = m_fieldMarkerState;
+    if (s.buttonsUpdated)
+        for (int i = 0; i < 3; ++i)
+            if (QAction *a = w->button(QStringLiteral("M%1").arg(i + 1)))
+                a->setEnabled(s.buttonEnabled[std::size_t(i)]);
+    if (QAction *a = w->entry(QStringLiteral("ExportFieldMarkerMenuItem")))
+        a->setEnabled(s.exportEnabled);
+}
+
+void ChartDrawing::loadExtendedObjects()
+{
+    chart::LoadExtendedObjects(m_layers.extendedObjects, m_layers.extendedObjectSource, DataFolderValid,
+                               m_app.messages());
+}
+
+void ChartDrawing::loadExtendedObjectNames()
+{
+    chart::LoadExtendedObjectNames(m_layers.extendedObjectNames, m_layers.extendedObjectSource, DataFolderValid,
+                                   m_app.messages());
+}
+
+void ChartDrawing::showNextLegend()
+{
+    m_legendLines = chart::ShowNextLegend(m_layers.legends, m_app.state().ProgramFolder);
+    if (MainWindow *w = m_app.mainWindow())
+        w->picMap()->update();
+}
+
+bool ChartDrawing::hasOverlay() const
+{
+    return !m_legendLines.isEmpty() || m_engine.markers().blinkOverlayActive();
+}
+
+void ChartDrawing::paintOverlay(QImage &screenCopy)
+{
+    if (m_engine.markers().blinkOverlayActive())
+        m_engine.markers().applyBlinkOverlay(screenCopy);
+    if (!m_legendLines.isEmpty()) {
+        const ProgramConstants &c = m_app.constants();
+        chart::DrawSurface surface(screenCopy, c.ScreenTwipsPerPixelX, c.ScreenTwipsPerPixelY,
+                                   &m_painter.textCache());
+        chart::DrawLegendBlock(surface, m_legendLines);
+    }
+}
+
+} // namespace qor::app

@@ -1,0 +1,107 @@
+#pragma once
+// The chart as the main window shows it: the painter and the layer objects that live for
+// the whole run, the frame of each drawing built from the chart engine's last computation
+// and the program state, the layer hooks of the painter, and what is painted over the
+// picture without becoming part of it (the legend block of the "²" key, the blink).
+#include "app/constants.h"
+#include "chart/compute/chartengine.h"
+#include "chart/fieldmarkers/fieldmarkerdrawing.h"
+#include "chart/fieldmarkers/fieldmarkersettings.h"
+#include "chart/layers/asterisms.h"
+#include "chart/layers/backgroundimages.h"
+#include "chart/layers/extendedobjects.h"
+#include "chart/layers/legends.h"
+#include "chart/layers/overlaymarks.h"
+#include "chart/layers/syntheticstars.h"
+#include "chart/painter/chartpainter.h"
+#include "chart/view/vurskytransforms.h"
+
+#include <QImage>
+#include <QStringList>
+#include <vector>
+
+namespace qor::app {
+
+class Application;
+
+// The layer objects of the run.
+struct ChartLayers {
+    chart::AsterismTable asterisms;
+    chart::ExtendedObjectTable extendedObjects;
+    chart::ExtendedObjectNameList extendedObjectNames;
+    chart::ExtendedObjectDrawer extendedObjectDrawer;
+    chart::ExtendedObjectSource extendedObjectSource = chart::LibraryExtendedObjectSource();
+    chart::SyntheticStars syntheticStars;
+    chart::LegendList legends;
+    std::vector<chart::BackgroundImageEntry> backgroundImages;
+    std::vector<chart::PlannerEntryPosition> plannerPositions;
+    std::vector<chart::ReferencePoint> referenceStars;
+    // 365 points of the ecliptic (J2000, radians) for the ecliptic layer.
+    std::vector<float> eclipticRA, eclipticDE;
+};
+
+// The chart colours of the user's colour list (Windows colour numbers, day or night set);
+// a system colour, which the chart cannot show, keeps the chart's default.
+chart::ChartColourTable chartColoursOf(const ColourPreferenceArray &preferences);
+
+// 365 points of the ecliptic of J2000 (mean obliquity 23°26'21.406", IAU 2006), one per
+// 360/365 degree of longitude from 0.
+void FillEclipticPoints(std::vector<float> &ra, std::vector<float> &de);
+
+class ChartDrawing {
+public:
+    ChartDrawing(Application &app, chart::ChartEngine &engine, chart::FieldMarkerSizes &sizes);
+
+    // The paint handler's drawing of the whole chart into the back buffer.
+    void draw(QImage &image);
+
+    ChartLayers &layers() { return m_layers; }
+    chart::ChartPainter &painter() { return m_painter; }
+    const chart::FieldMarkerCommandState &fieldMarkerState() const { return m_fieldMarkerState; }
+    // Set by the data-folder check at start-up (-1 while the folder is usable).
+    std::int16_t DataFolderValid = -1;
+
+    // Start-up, after the first computation.
+    void loadExtendedObjects();
+    void loadExtendedObjectNames();
+
+    // The "²" key: the next legend block over the chart until the next drawing.
+    void showNextLegend();
+    const QStringList &legendLines() const { return m_legendLines; }
+    // What the screen shows over the back buffer (legend block, blink); false: nothing.
+    bool hasOverlay() const;
+    void paintOverlay(QImage &screenCopy);
+
+private:
+    void buildFrame(chart::ChartFrame &frame);
+    void connectHooks();
+    void applyCommandStates();
+
+    Application &m_app;
+    chart::ChartEngine &m_engine;
+    chart::FieldMarkerSizes &m_sizes;
+    chart::ChartPainter m_painter;
+    ChartLayers m_layers;
+    chart::VurSkyTransforms m_sky;
+    chart::PainterSettings m_settings;
+    // Settings the layers read besides the painter's, taken once per drawing.
+    struct LayerSettings {
+        float mapFieldRotation = 0;
+        chart::LabelFont markerFont;
+        bool toolbarDisplaySecondary = true;
+        std::int16_t asterismSize = -1;
+        std::int16_t refStarType = 0;
+        chart::SyntheticStarSettings synthetic;
+        chart::FieldMarkerSettings fieldMarkers;
+        QString dataFolder;
+    } m_layerSettings;
+    chart::PainterHooks m_hooks;
+    chart::PainterServices m_services;
+    chart::FieldMarkerCommandState m_fieldMarkerState;
+    QStringList m_legendLines;
+    // Sun and Moon of the last instant asked for (the sky-background colour).
+    double m_sunMoonJd = -1.0;
+    double m_sunAltitude = 0.0, m_moonAltitude = 0.0, m_moonPhase = 0.0;
+};
+
+} // namespace qor::app

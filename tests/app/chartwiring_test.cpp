@@ -1,0 +1,405 @@
+// The running program's chart: the real start-up on the real catalogue files draws the
+// chart into the chart picture, and the commands wired so far change it.
+#include "app/application.h"
+#include "app/chartcommands.h"
+#include "app/chartdrawing.h"
+#include "app/chartpicture.h"
+#include "app/mainwindow.h"
+#include "app/services.h"
+#include "chart/painter/palette.h"
+#include "chart/windows/fieldmarkerdialog.h"
+#include "core/settings/paramstore.h"
+#include "support/testsupport.h"
+#include "vur/vur.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace qor::app;
+using qor::core::DblKey;
+using qor::core::IntKey;
+using qor::core::SngKey;
+
+namespace {
+
+void waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+class FixedClock : public qor::core::Clock {
+public:
+    explicit FixedClock(vur::DateRecord d) : m_date(d) {}
+    vur::DateRecord read() const override { return m_date; }
+
+private:
+    vur::DateRecord m_date;
+};
+
+// The application on the real data, Paris on 2024-01-15 at 21:00 UT, a 60-degree field
+// view centred on Orion, drawn with star discs (no synthetic images).
+class RunningChart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        data = qor::test::dataDir();
+        if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+            GTEST_SKIP() << "no catalogue data in " << data.toStdString();
+        ASSERT_TRUE(dir.isValid());
+        env.programFolder = dir.path();
+        env.workFolder = dir.path();
+        env.documentsFolder = dir.path();
+        env.interactive = false;
+        QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
+                                 "Date_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\n"
+                                 "Date_hours=21\r\nDate_minutes=0\r\nDate_seconds=0\r\n"
+                                 "Map_field=1\r\nRa_h=5\r\nRa_m=35\r\nRa_s=0\r\nDe_d=2\r\nDe_m=0\r\nDe_s=0\r\n"
+                                 "Field_x_d=60\r\nField_x_m=0\r\nField_x_s=0\r\nField_y_d=60\r\n"
+                                 "Field_y_m=0\r\nField_y_s=0\r\nZoom_factor=1\r\nSynthDisplay=0\r\n"
+                                 "Time_increment=2\r\nTime_increment_val=1\r\n")
+                      .arg(data)
+                      .toUtf8());
+        ini.close();
+        app = std::make_unique<Application>(QStringList{QStringLiteral("qor")}, &sink, env);
+        ASSERT_TRUE(app->start());
+        app->mainWindow()->resize(1000, 760);
+        drawn();
+        for (const auto &b : sink.boxes())
+            ADD_FAILURE() << "unexpected message: " << b.text.toStdString();
+    }
+    void TearDown() override
+    {
+        if (app && app->mainWindow())
+            app->mainWindow()->close();
+    }
+
+    ChartPicture &picture() { return *app->mainWindow()->picMap(); }
+    qor::chart::ChartEngine &engine() { return app->services()->engine(); }
+    // Processes events until the chart was drawn again after the present count.
+    void drawn()
+    {
+        const int before = picture().drawingCount();
+        app->RequestChartRedraw();
+        waitFor([&] { return picture().drawingCount() > before && app->state().ChartRedrawPending == 0; });
+        QCoreApplication::processEvents();
+    }
+    void runEntry(const char *name)
+    {
+        QAction *a = app->mainWindow()->entry(QString::fromLatin1(name));
+        if (!a)
+            a = app->mainWindow()->button(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        const int before = picture().drawingCount();
+        a->trigger();
+        waitFor([&] { return picture().drawingCount() > before; });
+    }
+    void typeOnChart(const QString &text)
+    {
+        const int before = picture().drawingCount();
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(&picture(), &key);
+        waitFor([&] { return picture().drawingCount() > before; }, 1000);
+    }
+    const vur::ChartObject *find(const char *designation)
+    {
+        const auto &objects = engine().buffers().ChartObjects;
+        for (std::int32_t i = 0; i < objects.count; ++i)
+            if (std::strncmp(objects.records[std::size_t(i)].Designation, designation, 24) == 0)
+                return &objects.records[std::size_t(i)];
+        return nullptr;
+    }
+    QPoint pixelOf(const vur::ChartObject &o)
+    {
+        const qor::chart::ChartView &v = engine().view();
+        const ProgramConstants &c = app->constants();
+        return {int(std::floor(v.pictureX(o.X) / c.ScreenTwipsPerPixelX)),
+                int(std::floor(v.pictureY(o.Y) / c.ScreenTwipsPerPixelY))};
+    }
+    float fieldDegrees() { return float(engine().view().FieldWidth * 180.0 / 3.14159265358979); }
+
+    QString data;
+    QTemporaryDir dir;
+    AppEnvironment env;
+    qor::core::RecordingMessageSink sink;
+    std::unique_ptr<Application> app;
+};
+
+} // namespace
+
+TEST_F(RunningChart, DrawsTheComputedSkyIntoThePicture)
+{
+    const QImage &image = picture().buffer();
+    ASSERT_EQ(image.size(), picture().size());
+    // Far more than the plain background: stars, lines, grid, deep sky.
+    const QRgb background = qor::chart::defaultChartColours()[0];
+    int drawnPixels = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            drawnPixels += (image.pixel(x, y) | 0xFF000000u) != (background | 0xFF000000u);
+    EXPECT_GT(drawnPixels, image.width() * image.height() / 4 / 50);
+
+    // Betelgeuse: its disc where the engine projects it, in its colour class.
+    const vur::ChartObject *betelgeuse = find("SAO 113271");
+    ASSERT_NE(betelgeuse, nullptr);
+    const QPoint b = pixelOf(*betelgeuse);
+    ASSERT_TRUE(image.rect().contains(b));
+    ASSERT_GE(betelgeuse->Attribute2, 1);
+    EXPECT_EQ(image.pixel(b) | 0xFF000000u, qor::chart::starColours()[std::size_t(betelgeuse->Attribute2)]);
+    // ... up and left of the centre (5h35m +2°): east is to the left, north up.
+    EXPECT_LT(b.x(), image.width() / 2);
+    EXPECT_LT(b.y(), image.height() / 2);
+}
+
+TEST_F(RunningChart, ThePictureSizeFitsTheChartAtStartAndAfterAResize)
+{
+    auto expectFitted = [&] {
+        const float tpp = app->constants().ScreenTwipsPerPixelX;
+        const float W = float(picture().width()) * tpp;
+        // The projection centre of the picture (W/2 - W/360, in twips).
+        EXPECT_NEAR(engine().view().ScreenCentreX, W / 2 - W / 360, 1.0f);
+        EXPECT_EQ(picture().buffer().size(), picture().size());
+    };
+    expectFitted();
+    const int before = picture().drawingCount();
+    app->mainWindow()->resize(700, 560);
+    waitFor([&] { return picture().drawingCount() > before; });
+    expectFitted();
+    const vur::ChartObject *betelgeuse = find("SAO 113271");
+    ASSERT_NE(betelgeuse, nullptr);
+    EXPECT_EQ(picture().buffer().pixel(pixelOf(*betelgeuse)) | 0xFF000000u,
+              qor::chart::starColours()[std::size_t(betelgeuse->Attribute2)]);
+}
+
+TEST_F(RunningChart, ZoomHistoryAndTimeStepsRecomputeAndRedraw)
+{
+    ASSERT_NEAR(fieldDegrees(), 60.0f, 1e-3);
+    const vur::ChartObject *before = find("SAO 113271");
+    ASSERT_NE(before, nullptr);
+    const QPoint centre(picture().width() / 2, picture().height() / 2);
+    const QPoint b60 = pixelOf(*before);
+
+    // Zoom in with a zoom factor of 1: the field halves and Betelgeuse moves twice as far
+    // from the centre (the stereographic scale changes little over 30 degrees).
+    runEntry("ZoomInMenuItem");
+    EXPECT_NEAR(fieldDegrees(), 30.0f, 1e-3);
+    EXPECT_EQ(app->params().get(IntKey::Field_x_d), 30);
+    const vur::ChartObject *after = find("SAO 113271");
+    ASSERT_NE(after, nullptr);
+    const QPoint b30 = pixelOf(*after);
+    const double d60 = std::hypot(b60.x() - centre.x(), b60.y() - centre.y());
+    const double d30 = std::hypot(b30.x() - centre.x(), b30.y() - centre.y());
+    EXPECT_NEAR(d30 / d60, 2.0, 0.1);
+    EXPECT_EQ(picture().buffer().pixel(b30) | 0xFF000000u,
+              qor::chart::starColours()[std::size_t(after->Attribute2)]);
+
+    // Back and next through the view history.
+    EXPECT_TRUE(app->mainWindow()->entry(QStringLiteral("PreviousFieldMenuItem"))->isEnabled());
+    runEntry("PreviousFieldMenuItem");
+    EXPECT_NEAR(fieldDegrees(), 60.0f, 1e-3);
+    EXPECT_TRUE(app->mainWindow()->entry(QStringLiteral("NextFieldMenuItem"))->isEnabled());
+    runEntry("NextFieldMenuItem");
+    EXPECT_NEAR(fieldDegrees(), 30.0f, 1e-3);
+
+    // A field preset of the secondary tool bar.
+    runEntry("10d");
+    EXPECT_NEAR(fieldDegrees(), 10.0f, 1e-3);
+
+    // "+" steps the fixed date by one hour, the tool-bar "-" steps back, "=" returns to the
+    // PC clock; each recomputes for the new instant.
+    typeOnChart(QStringLiteral("+"));
+    EXPECT_EQ(app->params().get(IntKey::Date_hours), 22);
+    EXPECT_EQ(app->instant().Date.Hour, 22);
+    runEntry("incrMinus");
+    EXPECT_EQ(app->params().get(IntKey::Date_hours), 21);
+    EXPECT_EQ(app->instant().Date.Hour, 21);
+    runEntry("incrEqual");
+    EXPECT_EQ(app->params().get(IntKey::Date_PC_time), 1);
+}
+
+TEST_F(RunningChart, LegendKeyShowsTheBlockOverThePictureOnly)
+{
+    QFile legends(QDir(dir.path()).filePath(QStringLiteral("legends.txt")));
+    ASSERT_TRUE(legends.open(QIODevice::WriteOnly));
+    legends.write("Orion\nLe chasseur\n#\nSecond bloc\n");
+    legends.close();
+
+    const QImage chart = picture().buffer().copy();
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x00B2)));
+    QApplication::sendEvent(&picture(), &key);
+    QCoreApplication::processEvents();
+    ChartDrawing &drawing = app->services()->drawing();
+    EXPECT_EQ(drawing.legendLines(), (QStringList{QStringLiteral("Orion"), QStringLiteral("Le chasseur")}));
+    // The screen shows the text, the chart's own picture does not change.
+    const QImage screen = picture().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int changed = 0;
+    for (int y = 30; y < 90; ++y)
+        for (int x = 0; x < 200; ++x)
+            changed += (screen.pixel(x, y) | 0xFF000000u) != (chart.pixel(x, y) | 0xFF000000u);
+    EXPECT_GT(changed, 50);
+    EXPECT_EQ(picture().buffer(), chart);
+    // A new drawing clears it.
+    drawn();
+    EXPECT_TRUE(drawing.legendLines().isEmpty());
+}
+
+TEST_F(RunningChart, FieldMarkerDialogFromCtrlROkRedraws)
+{
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<qor::chart::FieldMarkerDialog *>(w); d && d->isVisible()) {
+                opened = true;
+                d->accept();
+            }
+    });
+    QAction *entry = app->mainWindow()->entry(QStringLiteral("FieldBordersMenuItem"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    const int before = picture().drawingCount();
+    entry->trigger();
+    EXPECT_TRUE(opened);
+    waitFor([&] { return picture().drawingCount() > before; });
+    EXPECT_GT(picture().drawingCount(), before) << "OK asks for a new drawing";
+}
+
+TEST(ChartCommandsLogic, FreezingThePcClockWritesUtIntoTheFixedDate)
+{
+    struct Case {
+        const char *name;
+        std::int16_t localTime;
+        float zone;
+        int hours, minutes, seconds, day;
+    };
+    // The PC clock shows 2024-03-01 00:30:29.7; the site is at UT+1.
+    const Case cases[] = {
+        {"clock_is_ut", 0, 0.0f, 0, 30, 30, 1}, // 29.7 s rounds to 30
+        {"site_legal_time", 1, 0.0f, 23, 30, 30, 29}, // one hour back: 29 February (leap year)
+        {"own_zone", 2, -5.0f, 5, 30, 30, 1},
+    };
+    vur::DateRecord now;
+    now.Day = 1;
+    now.Month = 3;
+    now.Year = 2024;
+    now.Hour = 0;
+    now.Minute = 30;
+    now.Second = 29.7;
+    FixedClock clock(now);
+    vur::ObserverSite site;
+    site.TimeZone = 1.0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qor::core::ParamStore params;
+        params.set(IntKey::Date_PC_time, 1);
+        params.set(IntKey::Date_local_time, c.localTime);
+        params.set(SngKey::Date_time_zone, c.zone);
+        FreezeChartDateAtPcClock(params, site, clock);
+        EXPECT_EQ(params.get(IntKey::Date_PC_time), 0);
+        EXPECT_EQ(params.get(IntKey::Date_day), c.day);
+        EXPECT_EQ(params.get(IntKey::Date_hours), c.hours);
+        EXPECT_EQ(params.get(IntKey::Date_minutes), c.minutes);
+        EXPECT_EQ(params.get(IntKey::Date_seconds), c.seconds);
+    }
+}
+
+TEST(ChartCommandsLogic, FieldPresets)
+{
+    qor::chart::FieldMarkerSizes sizes;
+    sizes.Width = {0.01f, 0.02f, 0.0f};
+    const double rad = 3.14159265358979 / 180.0;
+    struct Case {
+        const char *key;
+        bool known;
+        double field;
+    };
+    const Case cases[] = {
+        {"global", true, 0.5},         {"120d", true, 120 * rad},     {"1d", true, rad},
+        {"30m", true, 0.5 * rad},      {"1m", true, rad / 60},        {"M2", true, 0.02},
+        {"M3", true, 0.0}, // an undefined marker: SetFieldSize clamps it with a beep
+        {"2m", false, 0},              {"hSym", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        float field = -1;
+        EXPECT_EQ(FieldPresetValue(QString::fromLatin1(c.key), 0.5f, sizes, field), c.known);
+        if (c.known) {
+            EXPECT_NEAR(field, c.field, 1e-7);
+        }
+    }
+}
+
+TEST(ChartDrawingLogic, ChartColoursFollowTheUsersListExceptSystemColours)
+{
+    ColourPreferenceArray prefs{};
+    for (std::size_t i = 0; i < prefs.size(); ++i)
+        prefs[i] = rgb(int(i), 0, 255);
+    prefs[5] = kSystemColourFlag | 8u;
+    const qor::chart::ChartColourTable t = chartColoursOf(prefs);
+    EXPECT_EQ(t[0], qRgb(0, 0, 255));
+    EXPECT_EQ(t[48], qRgb(48, 0, 255));
+    EXPECT_EQ(t[5], qor::chart::defaultChartColours()[5]);
+}
+
+TEST_F(RunningChart, FoundObjectMarkerBlinksOnTheScreenAndStops)
+{
+    const vur::ChartObject *betelgeuse = find("SAO 113271");
+    ASSERT_NE(betelgeuse, nullptr);
+    const QImage chart = picture().buffer().copy();
+    // Picture 0 (the object found) is painted on the chart and blinks with the 200 ms timer.
+    engine().EnsureVisible(betelgeuse->RightAscension, betelgeuse->Declination, 0);
+    EXPECT_TRUE(app->mainWindow()->tmrBlink().isActive());
+    EXPECT_NE(picture().buffer(), chart) << "the marker is on the chart's picture";
+    app->mainWindow()->tmrBlink().stop(); // the test ticks by hand
+    app->mainWindow()->tmrBlink().start();
+    int ticks = 0, overlays = 0;
+    while (app->mainWindow()->tmrBlink().isActive() && ticks < 20) {
+        app->BlinkTick();
+        ++ticks;
+        if (engine().markers().blinkOverlayActive()) {
+            ++overlays;
+            const QImage screen = picture().grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_NE(screen, picture().buffer().convertToFormat(QImage::Format_RGB32))
+                << "the blink shows on the screen only";
+        }
+    }
+    EXPECT_LT(ticks, 20) << "the blink ends by itself";
+    EXPECT_GT(overlays, 0);
+    EXPECT_FALSE(engine().markers().blinkOverlayActive());
+}
+
+TEST_F(RunningChart, NightVisionRedrawsInTheNightColours)
+{
+    auto count = [&](QRgb colour) {
+        const QImage &image = picture().buffer();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) | 0xFF000000u) == (colour | 0xFF000000u);
+        return n;
+    };
+    const QRgb dayLines = qor::chart::defaultChartColours()[3]; // constellation lines
+    ASSERT_GT(count(dayLines), 100);
+    const int before = picture().drawingCount();
+    app->ToggleNightVision();
+    waitFor([&] { return picture().drawingCount() > before; });
+    EXPECT_EQ(count(dayLines), 0);
+    EXPECT_GT(count(qor::chart::nightChartColours()[3]), 100);
+    app->ToggleNightVision();
+    waitFor([&] { return picture().drawingCount() > before + 1; });
+    EXPECT_GT(count(dayLines), 100);
+}

@@ -1,0 +1,170 @@
+// The chart computation keeps, between calls, the stars carried to the last epoch
+// (filled zone by zone and as deep in magnitude as needed) and the prepared object
+// records of each listing. A computation that follows others must give exactly what
+// the same computation gives on freshly loaded data.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/testsupport.h"
+#include "vur/computeobjects.h"
+
+namespace {
+
+constexpr double Deg = M_PI / 180.0;
+
+std::string dataFolder()
+{
+    const QString d = qor::test::dataDir();
+    return d.isEmpty() ? std::string() : QDir(d).absolutePath().toStdString();
+}
+
+enum class Listing { Sao, Hipparcos, Both };
+
+struct Chart {
+    const char *name;
+    double raDeg, decDeg, fieldDeg;
+    float magnitudeLimit;
+    double epoch;
+    Listing listing;
+    bool fieldOnly;
+};
+
+struct Result {
+    std::int16_t status = 0;
+    std::int16_t error = 0;
+    std::vector<vur::ChartObject> objects;
+};
+
+Result compute(const std::string &data, const Chart &c)
+{
+    vur::ChartRequest r;
+    r.Catalog_path = data;
+    r.MilkyWayPath = data + "/vur.mkw";
+    r.CentreRA = float(c.raDeg * Deg);
+    r.CentreDE = float(c.decDeg * Deg);
+    r.Field = float(c.fieldDeg * Deg);
+    r.AspectX = 1.0f;
+    r.AspectY = 0.75f;
+    r.SaoDisplayed = c.listing != Listing::Hipparcos ? 1 : 0;
+    r.HipparcosDisplayed = c.listing != Listing::Sao ? 1 : 0;
+    r.StarMagnitudeLimit = c.magnitudeLimit;
+    r.ObjectCapacity = 250000;
+    r.GridCapacity = 13500;
+    r.ConstellationLineCapacity = 7500;
+    r.HorizonCapacity = 2800;
+    r.MilkyWayCapacity = 3400;
+    r.FieldOnly = c.fieldOnly ? 1 : 0;
+    std::vector<double> grid(13500), lines(7500), horizon(2800), milkyWay(3400);
+    Result out;
+    out.objects.resize(std::size_t(r.ObjectCapacity));
+    vur::ObserverSite site;
+    site.Latitude = 48.8566 * Deg;
+    site.Longitude = -2.3522 * Deg;
+    out.status = vur::ComputeObjectsPositions(r, 1.3, c.epoch, site, out.objects.data(), grid.data(),
+                                              lines.data(), horizon.data(), milkyWay.data());
+    out.error = r.ErrorNumber;
+    out.objects.resize(std::size_t(std::max(0, r.ObjectCount)));
+    return out;
+}
+
+// The same chart on freshly loaded data: a computation on another (empty) folder
+// drops everything the library kept.
+Result computeCold(const std::string &data, const Chart &c, const std::string &emptyFolder)
+{
+    compute(emptyFolder, c);
+    return compute(data, c);
+}
+
+std::string designation(const vur::ChartObject &o)
+{
+    return std::string(o.Designation, strnlen(o.Designation, sizeof o.Designation));
+}
+
+#define REQUIRE_DATA()                                                                      \
+    const std::string data = dataFolder();                                                  \
+    ASSERT_FALSE(data.empty()) << "No catalogue data folder: run tools/build-data.sh "     \
+                                  "<build>/bin/catalog or set QOR_DATA_DIR";                \
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(data + "/vur.hip")))                   \
+        << "vur.hip missing in " << data
+
+} // namespace
+
+// Each sequence runs its charts in order on warm data; every chart must equal the same
+// chart computed cold, record for record and byte for byte.
+TEST(CatalogCache, ChartsAfterOthersEqualChartsOnFreshData)
+{
+    REQUIRE_DATA();
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    const std::string emptyFolder = empty.path().toStdString();
+
+    struct Sequence {
+        const char *name;
+        std::vector<Chart> charts;
+    };
+    const Sequence sequences[] = {
+        {"a narrow field, then the whole sky at the same epoch",
+         {{"Orion 5 deg", 84.0, -2.0, 5.0, 12.0f, 2026.04, Listing::Sao, true},
+          {"whole sky", 90.0, 20.0, 180.0, 12.0f, 2026.04, Listing::Sao, false}}},
+        {"bright stars, then fainter ones at the same epoch",
+         {{"to 4", 270.0, -25.0, 60.0, 4.0f, 2026.04, Listing::Both, true},
+          {"to 9", 270.0, -25.0, 60.0, 9.0f, 2026.04, Listing::Both, true},
+          {"to 30", 270.0, -25.0, 60.0, 30.0f, 2026.04, Listing::Both, true}}},
+        {"another epoch, then back",
+         {{"2026", 266.0, 4.0, 30.0, 12.0f, 2026.04, Listing::Hipparcos, true},
+          {"1900", 266.0, 4.0, 30.0, 12.0f, 1900.0, Listing::Hipparcos, true},
+          {"2026 again", 266.0, 4.0, 30.0, 12.0f, 2026.04, Listing::Hipparcos, true}}},
+        {"one listing, then the other",
+         {{"Hipparcos", 10.0, 88.0, 40.0, 12.0f, 2010.0, Listing::Hipparcos, true},
+          {"SAO", 10.0, 88.0, 40.0, 12.0f, 2010.0, Listing::Sao, true}}},
+    };
+    for (const Sequence &s : sequences) {
+        SCOPED_TRACE(s.name);
+        std::vector<Result> warm;
+        compute(emptyFolder, s.charts.front());
+        for (const Chart &c : s.charts)
+            warm.push_back(compute(data, c));
+        for (std::size_t k = 0; k < s.charts.size(); ++k) {
+            SCOPED_TRACE(s.charts[k].name);
+            const Result cold = computeCold(data, s.charts[k], emptyFolder);
+            ASSERT_EQ(cold.status, 0) << "error " << cold.error;
+            ASSERT_GT(cold.objects.size(), 0u);
+            ASSERT_EQ(warm[k].status, cold.status);
+            ASSERT_EQ(warm[k].objects.size(), cold.objects.size());
+            for (std::size_t i = 0; i < cold.objects.size(); ++i)
+                ASSERT_EQ(std::memcmp(&warm[k].objects[i], &cold.objects[i], sizeof(vur::ChartObject)), 0)
+                    << "record " << i << " (" << designation(cold.objects[i]) << ")";
+        }
+    }
+}
+
+// Barnard's star (HIP 87937) moves 10.4" a year: a chart of another epoch computed
+// after one of 2026 must show it where that epoch puts it, not where 2026 did.
+TEST(CatalogCache, AnEpochChangeMovesTheStars)
+{
+    REQUIRE_DATA();
+    const Chart at2026{"2026", 269.45, 4.69, 10.0, 12.0f, 2026.0, Listing::Hipparcos, true};
+    Chart at1900 = at2026;
+    at1900.epoch = 1900.0;
+    auto barnard = [](const Result &r) -> const vur::ChartObject * {
+        for (const vur::ChartObject &o : r.objects)
+            if (designation(o) == "87937")
+                return &o;
+        return nullptr;
+    };
+    const Result a = compute(data, at2026);
+    const Result b = compute(data, at1900);
+    const vur::ChartObject *pa = barnard(a), *pb = barnard(b);
+    ASSERT_NE(pa, nullptr);
+    ASSERT_NE(pb, nullptr);
+    // 126 years of 10.33"/yr to the north: about 21.7'.
+    EXPECT_NEAR((pa->Declination - pb->Declination) / Deg * 60.0, 21.7, 0.5);
+    EXPECT_NE(pa->Y, pb->Y);
+}
