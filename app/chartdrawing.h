@@ -68,6 +68,8 @@ public:
     // The "²" key: the next legend block over the chart until the next drawing.
     void showNextLegend();
     const QStringList &legendLines() const { return m_legendLines; }
+    // A repaint of the picture without a new drawing also takes the legend block away.
+    void clearLegend() { m_legendLines.clear(); }
     // What the screen shows over the back buffer (legend block, blink); false: nothing.
     bool hasOverlay() const;
     void paintOverlay(QImage &screenCopy);

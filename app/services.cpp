@@ -82,6 +82,7 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     };
     ch.showNextLegend = [this] { m_drawing->showNextLegend(); };
     ch.repaintChart = [this] {
+        m_drawing->clearLegend();
         if (MainWindow *w = m_app.mainWindow())
             w->picMap()->update();
     };

@@ -33,7 +33,7 @@ case "${QOR_SCREENSHOT_CHART:-}" in
                Field_x_d=60 Field_x_m=0 Field_x_s=0 Field_y_d=60 Field_y_m=0 Field_y_s=0) ;;
   wholesky)
     settings+=("${fixed_date[@]}" Map_field=0 Az=3.14159265358979 Alt=1.55334303427495
-               Field_x_d=180 Field_x_m=0 Field_x_s=0 Field_y_d=180 Field_y_m=0 Field_y_s=0) ;;
+               Field_x_d=180 Field_x_m=0 Field_x_s=0 Field_y_d=180 Field_y_m=0 Field_y_s=0 FullFieldVisible=1) ;;
   "") ;;
   *) echo "QOR_SCREENSHOT_CHART inconnu : $QOR_SCREENSHOT_CHART (orion, wholesky)" >&2; exit 2 ;;
 esac

@@ -253,7 +253,13 @@ TEST_F(RunningChart, LegendKeyShowsTheBlockOverThePictureOnly)
             changed += (screen.pixel(x, y) | 0xFF000000u) != (chart.pixel(x, y) | 0xFF000000u);
     EXPECT_GT(changed, 50);
     EXPECT_EQ(picture().buffer(), chart);
-    // A new drawing clears it.
+    // "&" repaints the picture without the block; "²" then shows the second block, and a
+    // new drawing clears it.
+    QKeyEvent repaint(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("&"));
+    QApplication::sendEvent(&picture(), &repaint);
+    EXPECT_TRUE(drawing.legendLines().isEmpty());
+    QApplication::sendEvent(&picture(), &key);
+    EXPECT_EQ(drawing.legendLines(), QStringList{QStringLiteral("Second bloc")});
     drawn();
     EXPECT_TRUE(drawing.legendLines().isEmpty());
 }
