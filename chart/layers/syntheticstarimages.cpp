@@ -62,7 +62,7 @@ constexpr int kSizes[4][25] = {
      1091, 1122, 1124, 1154},
 };
 
-// CRC-32 of PNG chunks (ISO 3309, polynomial 0xEDB88320), as the PNG specification gives it.
+// CRC-32 of PNG chunks (ISO 3309, polynomial 0xEDB88320), as the PNG standard defines it.
 quint32 crc32Of(const QByteArray &bytes)
 {
     quint32 crc = 0xFFFFFFFFu;
