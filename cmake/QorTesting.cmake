@@ -15,6 +15,11 @@ function(qor_add_area_tests)
     add_executable(${target} ${src} ${ARG_EXTRA_SOURCES})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} qor_testsupport GTest::gtest GTest::gmock)
+    # Most tests declare no Qt objects; running moc over them only costs build time.
+    file(READ ${src} test_text)
+    if(NOT test_text MATCHES "Q_OBJECT")
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    endif()
     # The rest of the test environment (time zone, locale, folders) is set by the
     # shared test main, so a test program behaves the same under ctest and alone.
     gtest_discover_tests(${target}

@@ -163,16 +163,19 @@ int RadiansToHmsRounded(double radians, std::int16_t &h, std::int16_t &m, std::i
     return status;
 }
 
-int RadiansToDmsRounded(double radians, std::int16_t &d, std::int16_t &m, std::int16_t &s)
+namespace {
+
+// Rounds the seconds of a degrees/minutes/seconds split to whole seconds and carries
+// 60 s into the minutes and 60 min into the degrees, away from zero. Returns false when
+// nothing reached the degrees. A "−0°" flag is folded into the degrees once they carry.
+bool RoundDmsSeconds(double seconds, std::int16_t &d, std::int16_t &m, std::int16_t &s, int &flag)
 {
-    double seconds = 0;
-    int flag = vur::R2Dms(radians, 0, d, m, seconds);
     s = static_cast<std::int16_t>(vur::NearestInt(seconds));
     if (s < 60)
-        return flag;
+        return false;
     s = 0;
     if (++m < 60)
-        return flag;
+        return false;
     m = 0;
     if (flag != 0 || d < 0) {
         --d; // the degrees now carry the sign
@@ -180,6 +183,17 @@ int RadiansToDmsRounded(double radians, std::int16_t &d, std::int16_t &m, std::i
     } else {
         ++d;
     }
+    return true;
+}
+
+} // namespace
+
+int RadiansToDmsRounded(double radians, std::int16_t &d, std::int16_t &m, std::int16_t &s)
+{
+    double seconds = 0;
+    int flag = vur::R2Dms(radians, 0, d, m, seconds);
+    if (!RoundDmsSeconds(seconds, d, m, s, flag))
+        return flag;
     if (d >= 90) {
         d = 90;
         m = 0;
@@ -195,19 +209,8 @@ int RadiansToDms360Rounded(double radians, std::int16_t &d, std::int16_t &m, std
 {
     double seconds = 0;
     int flag = vur::R2Dms(radians, 1, d, m, seconds);
-    s = static_cast<std::int16_t>(vur::NearestInt(seconds));
-    if (s < 60)
+    if (!RoundDmsSeconds(seconds, d, m, s, flag))
         return flag;
-    s = 0;
-    if (++m < 60)
-        return flag;
-    m = 0;
-    if (flag != 0 || d < 0) {
-        --d;
-        flag = 0;
-    } else {
-        ++d;
-    }
     if (d < 0)
         d = 0;
     if (d >= 360)
