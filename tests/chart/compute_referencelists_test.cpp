@@ -173,8 +173,10 @@ TEST_F(ListsFixture, ColourLookup)
 
     auto file = [&](int lines, int badLine, const QByteArray &bad) {
         QByteArray out;
-        for (int n = 0; n < lines; ++n)
-            out += (n == badLine ? bad : QByteArray::number(48 - n) + "\t" + QByteArray::number(builtIn[48 - n].CaptionText)) + "\r\n";
+        for (int n = 0; n < lines; ++n) {
+            const int i = (48 - n + 49) % 49; // a 50th line starts the reversed table over
+            out += (n == badLine ? bad : QByteArray::number(i) + "\t" + QByteArray::number(builtIn[i].CaptionText)) + "\r\n";
+        }
         return out;
     };
     ColourLookupTable t = LoadColourLookup(write("colorlkp.txt", file(49, -1, {})), texts);

@@ -89,16 +89,17 @@ TEST(ObserverSite, BuiltFromTheSettings)
     EXPECT_NEAR(site.Longitude, -(2 + 20 / 60.0 + 14.5 / 3600.0) * Pi / 180.0, 1e-12); // east is negative
     EXPECT_NEAR(site.Latitude, (48 + 51 / 60.0 + 24.0 / 3600.0) * Pi / 180.0, 1e-12);
     EXPECT_EQ(site.Altitude, 35);
-    EXPECT_EQ(site.TimeZone, 2.0);
+    // Copies: the site record is 4-byte packed, a reference to a double in it may be misaligned.
+    EXPECT_EQ(double(site.TimeZone), 2.0);
     EXPECT_EQ(caption, QString::fromUtf8("+2°20'14.5\" / +48°51'24\""));
 
     store.set(IntKey::Summer_time, 0);
     store.set(IntKey::Latitude_south, 1);
     store.set(IntKey::Longitude_east, 0);
     EXPECT_EQ(UpdateObserverSite(site, store, list), QString::fromUtf8("-2°20'14.5\" / -48°51'24\""));
-    EXPECT_EQ(site.TimeZone, 1.0);
-    EXPECT_LT(site.Latitude, 0.0);
-    EXPECT_GT(site.Longitude, 0.0);
+    EXPECT_EQ(double(site.TimeZone), 1.0);
+    EXPECT_LT(double(site.Latitude), 0.0);
+    EXPECT_GT(double(site.Longitude), 0.0);
 
     LocationEntry paris;
     paris.name = QStringLiteral("Paris");
@@ -166,7 +167,7 @@ TEST(ChartInstant, ClockModesAndFixedDate)
     EXPECT_EQ(instant.Date.Year, 1987);
     EXPECT_EQ(instant.Date.Hour, 19);
     EXPECT_EQ(instant.Date.Minute, 21);
-    EXPECT_EQ(instant.Date.Second, 0.0);
+    EXPECT_EQ(double(instant.Date.Second), 0.0); // a copy of the packed member
 }
 
 TEST(ChartInstant, JumpsOfFiveMinutesRefreshVisibility)

@@ -61,14 +61,14 @@ TEST(JulianDay, SecondsNeverRoundToSixty)
     for (int s = 0; s < 86400; s += 7) {
         vur::DateRecord r;
         vur::JulianDay2Date(base + s / 86400.0, 1, r);
-        ASSERT_LT(r.Second, 60.0);
+        ASSERT_LT(double(r.Second), 60.0); // a copy: the packed member may be misaligned
         ASSERT_EQ(r.Hour * 3600 + r.Minute * 60 + static_cast<int>(std::lround(r.Second)), s) << s;
     }
     vur::DateRecord r;
     vur::JulianDay2Date(base + 1.0 - 1e-9, 1, r);
     EXPECT_EQ(r.Day, 29);
     EXPECT_EQ(r.Hour, 0);
-    EXPECT_EQ(r.Second, 0.0);
+    EXPECT_EQ(double(r.Second), 0.0);
 }
 
 TEST(JulianDay, OutOfRangeFieldsAreTakenArithmetically)
