@@ -12,6 +12,8 @@
 
 using namespace qor::chart;
 
+using qor::test::writeFile;
+
 namespace {
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
@@ -24,13 +26,6 @@ struct Boxes {
     qor::core::RecordingMessageSink sink;
     qor::core::Messages messages{texts, sink};
 };
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 } // namespace
 

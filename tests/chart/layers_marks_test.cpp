@@ -5,6 +5,7 @@
 #include "chart/layers/overlaymarks.h"
 #include "core/uitexts.h"
 #include "layers_testchart.h"
+#include "support/testsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,14 +15,9 @@
 using namespace qor::chart;
 using namespace qor::chart::test;
 
-namespace {
+using qor::test::writeFile;
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+namespace {
 
 QString presses(const QByteArray &file, int count)
 {

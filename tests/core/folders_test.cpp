@@ -1,5 +1,7 @@
 #include "core/folders.h"
 
+#include "support/testsupport.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -10,14 +12,9 @@
 
 using namespace qor::core;
 
-namespace {
+using qor::test::writeFile;
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
+namespace {
 
 // A program folder, a data home and an existing folder that qor.store can name.
 class WorkFolder : public ::testing::Test {

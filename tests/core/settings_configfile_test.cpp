@@ -10,6 +10,8 @@
 
 using namespace qor::core;
 using qor::test::ScopedLocale;
+using qor::test::readFile;
+using qor::test::writeFile;
 
 namespace {
 
@@ -26,20 +28,6 @@ SettingsEnvironment fixedEnvironment()
     env.textEditor = QStringLiteral("xdg-open");
     env.decimalSeparator = u'.';
     return env;
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
 }
 
 void fillNonDefault(ParamStore &s)
@@ -93,7 +81,7 @@ TEST(ConfigFile, SavedFileRestoresFlaggedSettingsAndLeavesTheOthers)
         ASSERT_TRUE(SaveConfiguration(f.ctx, file)) << f.lastBox().toStdString();
         const ParamStore saved = f.store;
 
-        const QByteArray bytes = readBytes(file);
+        const QByteArray bytes = readFile(file);
         EXPECT_EQ(bytes.count("\r\n"), kParamTotalCount + 1);
         EXPECT_TRUE(bytes.endsWith("\r\n$\r\n"));
         EXPECT_TRUE(bytes.startsWith("AC_a_sort 1000\r\n"));
@@ -123,7 +111,7 @@ TEST(ConfigFile, LinesThatChangeNothing)
 {
     Fixture f;
     const QString file = f.path(QStringLiteral("a.ccf"));
-    writeBytes(file, "Map_field\r\n"                     // no blank: skipped
+    writeFile(file, "Map_field\r\n"                     // no blank: skipped
                      "map_field 5\r\n"                   // other letter case: no key
                      "Main_window_maximized 1\r\n"       // flag 0: left alone
                      "Tarv_connect_password volé\r\n"    // password: ignored
@@ -142,7 +130,7 @@ TEST(ConfigFile, LinesThatChangeNothing)
 
     // A file whose first line is "$" still saves qor.ini and restarts.
     Fixture g;
-    writeBytes(g.path(QStringLiteral("b.ccf")), "$\r\n");
+    writeFile(g.path(QStringLiteral("b.ccf")), "$\r\n");
     ASSERT_TRUE(LoadConfiguration(g.ctx, g.path(QStringLiteral("b.ccf")), true, false));
     EXPECT_TRUE(QFileInfo::exists(g.iniPath()));
     EXPECT_EQ(g.restarts, 1);
@@ -164,7 +152,7 @@ TEST(ConfigFile, BadValueStopsTheLoadWithItsLineNumber)
     for (const Row &row : rows) {
         Fixture f;
         const QString file = f.path(QStringLiteral("bad.ccf"));
-        writeBytes(file, "Grid_type 3\r\n# note\r\n" + row.badLine + "\r\nRefresh_index 1\r\n$\r\n");
+        writeFile(file, "Grid_type 3\r\n# note\r\n" + row.badLine + "\r\nRefresh_index 1\r\n$\r\n");
         EXPECT_FALSE(LoadConfiguration(f.ctx, file, true, false)) << row.name;
         ASSERT_EQ(f.sink.boxes().size(), 1u) << row.name;
         EXPECT_EQ(f.sink.boxes()[0].icon, MessageIcon::Error);
@@ -212,7 +200,7 @@ TEST(ConfigFile, SummerTimeQuestion)
     for (const Row &row : rows) {
         Fixture f;
         const QString file = f.path(QStringLiteral("s.ccf"));
-        writeBytes(file, "Date_PC_time " + QByteArray::number(row.pcTime) + "\r\n$\r\n");
+        writeFile(file, "Date_PC_time " + QByteArray::number(row.pcTime) + "\r\n$\r\n");
         f.store.set(IntKey::Summer_time, 5);
         f.ctx.host.askSummerTime = [&] { return row.answer; };
         f.ctx.host.today = [&] { return QDate(2026, row.month, 15); };
@@ -234,9 +222,9 @@ TEST(ConfigFile, SavingCopiesTheImageListAndTheImagesInUse)
     Fixture f;
     const QString cache = QDir(f.ctx.backgroundCacheFolder).filePath(QStringLiteral("m31.png"));
     const QString source = f.path(QStringLiteral("photos/m31.fits"));
-    writeBytes(cache, "cache");
-    writeBytes(source, "source");
-    writeBytes(QDir(f.ctx.workFolder).filePath(QStringLiteral("vur.bil")), "liste");
+    writeFile(cache, "cache");
+    writeFile(source, "source");
+    writeFile(QDir(f.ctx.workFolder).filePath(QStringLiteral("vur.bil")), "liste");
     std::vector<int> removed;
     f.ctx.host.backgroundImages = [&] {
         return std::vector<BackgroundImageEntry>{
@@ -248,15 +236,15 @@ TEST(ConfigFile, SavingCopiesTheImageListAndTheImagesInUse)
     f.ctx.host.removeBackgroundImage = [&](int i) { removed.push_back(i); };
     const QString file = f.path(QStringLiteral("ciel.CCF"));
     ASSERT_TRUE(SaveConfiguration(f.ctx, file));
-    EXPECT_EQ(readBytes(f.path(QStringLiteral("ciel.bil"))), "liste");
+    EXPECT_EQ(readFile(f.path(QStringLiteral("ciel.bil"))), "liste");
     const QDir saved(QDir(f.ctx.workFolder).filePath(QStringLiteral("backimg/ciel")));
-    EXPECT_EQ(readBytes(saved.filePath(QStringLiteral("m31.png"))), "cache");
-    EXPECT_EQ(readBytes(saved.filePath(QStringLiteral("m31.fits"))), "source");
+    EXPECT_EQ(readFile(saved.filePath(QStringLiteral("m31.png"))), "cache");
+    EXPECT_EQ(readFile(saved.filePath(QStringLiteral("m31.fits"))), "source");
     EXPECT_EQ(removed, (std::vector<int>{1, 2}));
 
     // An empty table writes no list and no image folder.
     Fixture g;
-    writeBytes(QDir(g.ctx.workFolder).filePath(QStringLiteral("vur.bil")), "liste");
+    writeFile(QDir(g.ctx.workFolder).filePath(QStringLiteral("vur.bil")), "liste");
     ASSERT_TRUE(SaveConfiguration(g.ctx, g.path(QStringLiteral("vide.ccf"))));
     EXPECT_FALSE(QFileInfo::exists(g.path(QStringLiteral("vide.bil"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(g.ctx.workFolder).filePath(QStringLiteral("backimg/vide"))));
@@ -268,12 +256,12 @@ TEST(ConfigFile, LoadingCopiesImagesOnlyIntoTheCacheAndBackimgFolders)
     const QDir work(f.ctx.workFolder);
     const QDir cacheDir(f.ctx.backgroundCacheFolder);
     const QString file = f.path(QStringLiteral("recu.ccf"));
-    writeBytes(file, "$\r\n");
-    writeBytes(f.path(QStringLiteral("recu.bil")), "nouvelle liste");
-    writeBytes(work.filePath(QStringLiteral("vur.bil")), "ancienne liste");
+    writeFile(file, "$\r\n");
+    writeFile(f.path(QStringLiteral("recu.bil")), "nouvelle liste");
+    writeFile(work.filePath(QStringLiteral("vur.bil")), "ancienne liste");
     const QDir saved(work.filePath(QStringLiteral("backimg/recu")));
     for (const char *name : {"m31.png", "victim.txt", "link.png", "escape.txt", "m42.png"})
-        writeBytes(saved.filePath(QString::fromLatin1(name)), "from the configuration");
+        writeFile(saved.filePath(QString::fromLatin1(name)), "from the configuration");
 
     // Targets named by the received list.
     const QString inCache = cacheDir.filePath(QStringLiteral("m31.png"));
@@ -281,11 +269,11 @@ TEST(ConfigFile, LoadingCopiesImagesOnlyIntoTheCacheAndBackimgFolders)
     const QString outside = f.path(QStringLiteral("home/victim.txt"));
     const QString link = cacheDir.filePath(QStringLiteral("link.png"));
     const QString escape = cacheDir.filePath(QStringLiteral("../home/escape.txt"));
-    writeBytes(inCache, "old");
-    writeBytes(inBackimg, "old");
-    writeBytes(outside, "precious");
-    writeBytes(f.path(QStringLiteral("home/escape.txt")), "precious");
-    writeBytes(f.path(QStringLiteral("home/target.png")), "precious");
+    writeFile(inCache, "old");
+    writeFile(inBackimg, "old");
+    writeFile(outside, "precious");
+    writeFile(f.path(QStringLiteral("home/escape.txt")), "precious");
+    writeFile(f.path(QStringLiteral("home/target.png")), "precious");
     ASSERT_TRUE(QFile::link(f.path(QStringLiteral("home/target.png")), link));
 
     int listLoads = 0;
@@ -296,12 +284,12 @@ TEST(ConfigFile, LoadingCopiesImagesOnlyIntoTheCacheAndBackimgFolders)
     };
     ASSERT_TRUE(LoadConfiguration(f.ctx, file, false, false));
     EXPECT_EQ(listLoads, 1);
-    EXPECT_EQ(readBytes(work.filePath(QStringLiteral("vur.bil"))), "nouvelle liste");
-    EXPECT_EQ(readBytes(work.filePath(QStringLiteral("vur.bil.old"))), "ancienne liste");
-    EXPECT_EQ(readBytes(inCache), "from the configuration");
-    EXPECT_EQ(readBytes(inBackimg), "from the configuration");
-    EXPECT_EQ(readBytes(outside), "precious");
-    EXPECT_EQ(readBytes(f.path(QStringLiteral("home/target.png"))), "precious");
+    EXPECT_EQ(readFile(work.filePath(QStringLiteral("vur.bil"))), "nouvelle liste");
+    EXPECT_EQ(readFile(work.filePath(QStringLiteral("vur.bil.old"))), "ancienne liste");
+    EXPECT_EQ(readFile(inCache), "from the configuration");
+    EXPECT_EQ(readFile(inBackimg), "from the configuration");
+    EXPECT_EQ(readFile(outside), "precious");
+    EXPECT_EQ(readFile(f.path(QStringLiteral("home/target.png"))), "precious");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(readBytes(f.path(QStringLiteral("home/escape.txt"))), "precious");
+    EXPECT_EQ(readFile(f.path(QStringLiteral("home/escape.txt"))), "precious");
 }

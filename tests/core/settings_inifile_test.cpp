@@ -14,6 +14,8 @@
 
 using namespace qor::core;
 using qor::test::ScopedLocale;
+using qor::test::readFile;
+using qor::test::writeFile;
 
 namespace {
 
@@ -30,19 +32,6 @@ SettingsEnvironment fixedEnvironment()
     env.textEditor = QStringLiteral("xdg-open");
     env.decimalSeparator = u'.';
     return env;
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 // Every setting away from its default, with reals of many magnitudes and texts with the
@@ -106,7 +95,7 @@ TEST(IniFile, EverySettingSurvivesWriteAndReadUnderEitherLocale)
             ASSERT_TRUE(WriteParams(written, kSettingsSection, path)) << row.name;
         }
         // The file carries the writer's separator.
-        const QByteArray bytes = readBytes(path);
+        const QByteArray bytes = readFile(path);
         const qsizetype alt = bytes.indexOf("\r\nAlt=");
         ASSERT_GE(alt, 0);
         const QByteArray altLine = bytes.mid(alt + 2, bytes.indexOf('\r', alt + 2) - alt - 2);
@@ -123,10 +112,10 @@ TEST(IniFile, WrittenFileHasTheSectionEverySettingAndAnEmptyLine)
     ScopedLocale french{QLocale(QLocale::French, QLocale::France)};
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("qor.ini"));
-    writeBytes(path, "[qor]\r\nObsolete_key=1\r\n[other]\r\nx=1\r\n");
+    writeFile(path, "[qor]\r\nObsolete_key=1\r\n[other]\r\nx=1\r\n");
     ParamStore store(fixedEnvironment());
     ASSERT_TRUE(WriteParams(store, kSettingsSection, path));
-    const QByteArray bytes = readBytes(path);
+    const QByteArray bytes = readFile(path);
     ASSERT_TRUE(bytes.endsWith("\r\n\r\n"));
     const QList<QByteArray> lines = bytes.left(bytes.size() - 2).split('\n');
     // Section line, 1,238 settings, one empty line (the last "\r\n" closes it).
@@ -161,7 +150,7 @@ TEST(IniFile, MissingFileSectionOrKeyGivesTheDefault)
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("qor.ini"));
         if (row.content)
-            writeBytes(path, row.content);
+            writeFile(path, row.content);
         ParamStore store(fixedEnvironment());
         fillNonDefault(store);
         EXPECT_EQ(ReadParams(store, kSettingsSection, path), row.content != nullptr) << row.name;
@@ -174,7 +163,7 @@ TEST(IniFile, ReadingFollowsTheProfileRules)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("qor.ini"));
-    writeBytes(path,
+    writeFile(path,
                "; comment\r\n"
                "[Other]\r\nMap_field=7\r\n"
                "[QOR]\r\n"
@@ -232,9 +221,9 @@ TEST(IniFile, LongValuesAreCutToTheirTablesBuffer)
         if (ref.table == ParamTable::Str) {
             store.set(StrKey(ref.index), row.stored);
             ASSERT_TRUE(WriteParams(store, kSettingsSection, path, u'.'));
-            EXPECT_TRUE(readBytes(path).contains(row.stored.toLatin1())) << row.name;
+            EXPECT_TRUE(readFile(path).contains(row.stored.toLatin1())) << row.name;
         } else {
-            writeBytes(path, "[qor]\r\n" + QByteArray(row.key) + "=" + row.stored.toLatin1() + "\r\n");
+            writeFile(path, "[qor]\r\n" + QByteArray(row.key) + "=" + row.stored.toLatin1() + "\r\n");
         }
         ParamStore read(fixedEnvironment());
         ReadParams(read, kSettingsSection, path, u'.');
@@ -249,7 +238,7 @@ TEST(IniFile, FrenchCharactersUseTheWindowsCodePageAndOthersStayReadable)
     ParamStore store(fixedEnvironment());
     store.set(StrKey::Logbook_d_observername, QStringLiteral("Léon Cœur 12°"));
     ASSERT_TRUE(WriteParams(store, kSettingsSection, path, u'.'));
-    EXPECT_TRUE(readBytes(path).contains("Logbook_d_observername=L\xE9on C\x9C" "ur 12\xB0\r\n"));
+    EXPECT_TRUE(readFile(path).contains("Logbook_d_observername=L\xE9on C\x9C" "ur 12\xB0\r\n"));
     ParamStore read(fixedEnvironment());
     ReadParams(read, kSettingsSection, path, u'.');
     EXPECT_EQ(read.get(StrKey::Logbook_d_observername), QStringLiteral("Léon Cœur 12°"));
@@ -269,7 +258,7 @@ TEST(IniFile, FailedWriteLeavesTheOldFileAsItWas)
     const QString path = dir.filePath(QStringLiteral("qor.ini"));
     ParamStore store(fixedEnvironment());
     ASSERT_TRUE(WriteParams(store, kSettingsSection, path, u'.'));
-    const QByteArray before = readBytes(path);
+    const QByteArray before = readFile(path);
     store.set(IntKey::Map_field, 3);
 
     // A full disk: the process may write no more than 4 KB per file.
@@ -285,7 +274,7 @@ TEST(IniFile, FailedWriteLeavesTheOldFileAsItWas)
         std::signal(SIGXFSZ, previousHandler);
         EXPECT_FALSE(written);
     }
-    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(readFile(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("qor.ini")})
         << "no temporary file left behind";
 
@@ -294,7 +283,7 @@ TEST(IniFile, FailedWriteLeavesTheOldFileAsItWas)
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         EXPECT_FALSE(WriteParams(store, kSettingsSection, path, u'.'));
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(readFile(path), before);
     }
 
     // A path whose folder does not exist.

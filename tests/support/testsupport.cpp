@@ -1,7 +1,9 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <gtest/gtest.h>
 
 namespace qor::test {
 
@@ -16,6 +18,20 @@ QString dataDir()
     if (dir.isEmpty())
         dir = qEnvironmentVariable("QOR_BIN_DIR") + QStringLiteral("/catalog");
     return QFileInfo(dir).isDir() ? QDir(dir).absolutePath() : QString();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 ScopedLocale::ScopedLocale(const QLocale &locale) : m_previous(QLocale())

@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the test programs.
+#include <QByteArray>
 #include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
@@ -11,6 +12,12 @@ QString sourceDir();
 
 // Folder holding the generated catalogue data, or an empty text when none was built.
 QString dataDir();
+
+// Writes bytes to a file, creating its folder; a file that cannot be written fails the test.
+void writeFile(const QString &path, const QByteArray &bytes);
+
+// The whole content of a file, or nothing when it cannot be read.
+QByteArray readFile(const QString &path);
 
 // Sets the default locale for the lifetime of the object (e.g. French for "," decimals).
 class ScopedLocale {
