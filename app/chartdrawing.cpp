@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
+#include "chart/labels/labeltexts.h"
 #include "chart/layers/layercontext.h"
 #include "chart/painter/drawsurface.h"
 #include "core/settings/paramstore.h"
@@ -205,6 +206,13 @@ void ChartDrawing::connectHooks()
     m_services.AutoDeepSkyMagnitudeLimit = [&magnitudes](float field) {
         return magnitudes.AutoDeepSkyMagnitudeLimit(field);
     };
+    const chart::ConstellationNameTable &constellations = m_engine.constellationNames();
+    m_services.GetObjectLabelText = [&ls, &constellations](const vur::ChartObject &o, double &distance) {
+        chart::LabelTextSources sources;
+        sources.constellations = &constellations;
+        sources.appendConstellation = ls.starLabelConstellation;
+        return chart::GetObjectLabelText(o, distance, sources);
+    };
     m_services.SystemTimer = [] { return float(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f; };
     m_services.SunMoon = [this, &app](double &sunAltitude, double &moonAltitude, double &moonPhase) {
         const vur::ChartInstant &instant = app.instant();
@@ -250,6 +258,7 @@ void ChartDrawing::buildFrame(chart::ChartFrame &f)
     ls.synthetic = syntheticSettings(p);
     ls.fieldMarkers = chart::FieldMarkerSettings::fromStore(p);
     ls.dataFolder = p.get(StrKey::Catalog_path);
+    ls.starLabelConstellation = p.get(IntKey::Stars_label_cnst) == 1;
 
     chart::SetChartComputation(f, m_engine.view(), m_engine.buffers(), m_engine.results());
     f.settings = &m_settings;

@@ -96,6 +96,7 @@ private:
         chart::SyntheticStarSettings synthetic;
         chart::FieldMarkerSettings fieldMarkers;
         QString dataFolder;
+        bool starLabelConstellation = true;
     } m_layerSettings;
     chart::PainterHooks m_hooks;
     chart::PainterServices m_services;

@@ -409,3 +409,22 @@ TEST_F(RunningChart, NightVisionRedrawsInTheNightColours)
     waitFor([&] { return picture().drawingCount() > before + 1; });
     EXPECT_GT(count(dayLines), 100);
 }
+
+TEST_F(RunningChart, StarLabelsReadTheStarNames)
+{
+    auto labelsStartingWith = [&](const QString &start) {
+        int n = 0;
+        for (const auto &l : app->services()->drawing().painter().labels().queued())
+            n += l.text.startsWith(start);
+        return n;
+    };
+    app->params().set(IntKey::Stars_label_names, 1);
+    app->params().set(IntKey::Stars_label_type, 1);
+    drawn();
+    EXPECT_EQ(labelsStartingWith(QString::fromUtf8("Bételgeuse")), 1);
+    EXPECT_EQ(labelsStartingWith(QStringLiteral("SAO 113271")), 0);
+    // With every star labelled, Bayer letters carry the constellation's genitive.
+    app->params().set(qor::core::LngKey::Max_labels_value, 300);
+    drawn();
+    EXPECT_EQ(labelsStartingWith(QStringLiteral("mu Orionis")), 1);
+}
