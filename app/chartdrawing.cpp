@@ -7,6 +7,7 @@
 #include "chart/layers/layercontext.h"
 #include "chart/painter/drawsurface.h"
 #include "core/settings/paramstore.h"
+#include "vur/computeobjects.h"
 #include "vur/vur.h"
 
 #include <QAction>
@@ -212,6 +213,18 @@ void ChartDrawing::connectHooks()
         sources.constellations = &constellations;
         sources.appendConstellation = ls.starLabelConstellation;
         return chart::GetObjectLabelText(o, distance, sources);
+    };
+    // The constellation of an SAO star, for the fill outside the chosen constellation.
+    m_services.SaoConstellation = [](std::int32_t sao, std::int16_t &constellation) {
+        vur::SaoStarRecord record;
+        char name[32] = {};
+        std::int32_t hd = 0, error = 0;
+        if (vur::InfoSao(sao, record, name, hd, error) != 0)
+            return false;
+        // A star whose constellation the catalogue does not give (no Bayer or Flamsteed
+        // designation) cannot say which area it stands in: it seeds no fill.
+        constellation = record.ConstellationNumber;
+        return constellation >= 0;
     };
     m_services.SystemTimer = [] { return float(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f; };
     m_services.SunMoon = [this, &app](double &sunAltitude, double &moonAltitude, double &moonPhase) {

@@ -10,6 +10,7 @@
 #include "chart/windows/fieldmarkerdialog.h"
 #include "core/settings/paramstore.h"
 #include "support/testsupport.h"
+#include "vur/computeobjects.h"
 #include "vur/vur.h"
 
 #include <QAction>
@@ -427,4 +428,39 @@ TEST_F(RunningChart, StarLabelsReadTheStarNames)
     app->params().set(qor::core::LngKey::Max_labels_value, 300);
     drawn();
     EXPECT_EQ(labelsStartingWith(QStringLiteral("mu Orionis")), 1);
+}
+
+TEST_F(RunningChart, BoundaryFillLeavesOnlyTheChosenConstellationUnfilled)
+{
+    const QRgb fill = qor::chart::defaultChartColours()[37] | 0xFF000000u;
+    auto fillPixels = [&](const QRect &area) {
+        const QImage &image = picture().buffer();
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += (image.pixel(x, y) | 0xFF000000u) == fill;
+        return n;
+    };
+    const QRect whole = picture().buffer().rect();
+    ASSERT_LT(fillPixels(whole), whole.width() * whole.height() / 100);
+
+    // Orion's number as the library gives it for Betelgeuse.
+    vur::SaoStarRecord record;
+    char name[32] = {};
+    std::int32_t hd = 0, error = 0;
+    ASSERT_EQ(vur::InfoSao(113271, record, name, hd, error), 0);
+    ASSERT_GE(record.ConstellationNumber, 0);
+    app->params().set(IntKey::Constellation_boundaries_displayed, 1);
+    app->params().set(IntKey::Constellation_fill_boundaries, 1);
+    app->params().set(IntKey::Constellation_boundaries_name_index, record.ConstellationNumber);
+    drawn();
+
+    // The neighbouring constellations are filled; the sky between Betelgeuse and Rigel is not.
+    EXPECT_GT(fillPixels(whole), whole.width() * whole.height() / 10);
+    const vur::ChartObject *betelgeuse = find("SAO 113271");
+    const vur::ChartObject *rigel = find("SAO 131907");
+    ASSERT_NE(betelgeuse, nullptr);
+    ASSERT_NE(rigel, nullptr);
+    const QPoint mid = (pixelOf(*betelgeuse) + pixelOf(*rigel)) / 2;
+    EXPECT_EQ(fillPixels(QRect(mid - QPoint(10, 10), QSize(21, 21))), 0);
 }
