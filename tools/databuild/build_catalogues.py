@@ -28,6 +28,7 @@ import sources  # noqa: E402
 import locations  # noqa: E402
 import milkyway  # noqa: E402
 import tycho2  # noqa: E402
+import boundaries  # noqa: E402
 
 STAMP = ".qor-data-stamp"
 
@@ -163,42 +164,10 @@ class Output:
 
 # --- precession to the B1875 frame of the constellation boundaries -----------------
 
-def _rot(axis, angle):
-    c, s = math.cos(angle), math.sin(angle)
-    if axis == 3:
-        return [[c, s, 0], [-s, c, 0], [0, 0, 1]]
-    return [[c, 0, -s], [0, 1, 0], [s, 0, c]]
-
-
-def _mul(a, b):
-    return [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
-
-
-def precession_matrix(jd):
-    """IAU 1976 precession (Lieske et al. 1977) from J2000 to the mean equator of jd."""
-    t = (jd - 2451545.0) / 36525.0
-    asec = math.pi / 648000.0
-    zeta = (2306.2181 * t + 0.30188 * t * t + 0.017998 * t ** 3) * asec
-    z = (2306.2181 * t + 1.09468 * t * t + 0.018203 * t ** 3) * asec
-    theta = (2004.3109 * t - 0.42665 * t * t - 0.041833 * t ** 3) * asec
-    return _mul(_rot(3, -z), _mul(_rot(2, theta), _rot(3, -zeta)))
-
-
-B1875 = precession_matrix(2405889.258550475)
-
-
-def _apply(m, v):
-    return [sum(m[i][k] * v[k] for k in range(3)) for i in range(3)]
-
-
-def _apply_t(m, v):
-    return [sum(m[k][i] * v[k] for k in range(3)) for i in range(3)]
-
-
-def _radec(v):
-    ra = math.degrees(math.atan2(v[1], v[0])) % 360.0
-    dec = math.degrees(math.asin(max(-1.0, min(1.0, v[2]))))
-    return ra, dec
+B1875 = boundaries.B1875
+_apply = boundaries.apply
+_apply_t = boundaries.apply_t
+_radec = boundaries.radec
 
 
 def densify_boundary(points, step_deg=1.0):
@@ -223,13 +192,37 @@ def densify_boundary(points, step_deg=1.0):
 
 # --- builders ------------------------------------------------------------------------
 
-def build_stars(st, d3, out, notes):
+def star_designations(stars, designations, finder):
+    """Bayer/Flamsteed designations and constellation code of every star. A star named
+    in several constellations (alpha And is also delta Peg) keeps the designations of
+    the constellation that contains it; a star without designation gets the IAU
+    constellation containing its J2000 position. Returns the designations by HIP (a
+    star keeps its designated constellation even where a boundary left it in a
+    neighbour: 10 UMa lies in Lynx), the constellation codes by HIP, and the HIP
+    numbers whose designations all name another constellation than their position."""
+    info, cons, disagree = {}, {}, []
+    for hip, (ra, dec, _, _) in stars.items():
+        by_position = finder.of(ra, dec)
+        named = designations.get(hip)
+        if not named:
+            cons[hip] = by_position
+            continue
+        if by_position in named:
+            info[hip] = named[by_position]
+        else:
+            info[hip] = next(iter(named.values()))
+            disagree.append(hip)
+        cons[hip] = info[hip]["constellation"]
+    return info, cons, disagree
+
+
+def build_stars(st, d3, out, notes, finder):
     c = sources.Counter()
     base = ST + "stars/default/"
     stars = sources.parse_d3_stars(read(d3, "package/data/stars.14.json"), c)
     pm = sources.parse_hip_pm(read(st, base + "hip_pm.dat"), c)
     cross = sources.parse_cross_id(read(st, base + "cross-id.dat"), c)
-    bf = sources.parse_bayer_flamsteed(read(st, base + "name.fab"), c)
+    designations = sources.parse_designations(read(st, base + "name.fab"), c)
     names = sources.parse_star_names(read(st, ST + "skycultures/western/star_names.fab"), c)
     gcvs = sources.parse_gcvs(read(st, base + "gcvs_hip_part.dat"), c)
     wds = sources.parse_wds(read(st, base + "wds_hip_part.dat"), c)
@@ -241,13 +234,17 @@ def build_stars(st, d3, out, notes):
         read(st, ST + "translations/stellarium-skycultures/fr.qm", True)))
     variable = {g["hip"] for g in gcvs}
     multiple = {w["hip"] for w in wds}
+    bf, cons, disagree = star_designations(stars, designations, finder)
+    notes.append("constellations des étoiles : %d étoiles gardent leur désignation "
+                 "Bayer/Flamsteed dans une constellation voisine de celle de leur position"
+                 % len(disagree))
 
     def base_record(hip):
         ra, dec, v, bv = stars[hip]
         pmra, pmde = pm.get(hip, (0.0, 0.0))
         sao = cross.get(hip, (0, 0, 0))[0]
         p = plx.get(hip, (0, 0))[0]
-        con = bf.get(hip, {}).get("constellation", -1)
+        con = cons[hip]
         flags = (1 if hip in variable else 0) | (2 if hip in multiple else 0)
         rec = qorcat.unit_vector(ra, dec) + qorcat.space_motion(ra, dec, pmra, pmde) + (
             qorcat.mmag(v), qorcat.mmag(bv), hip, sao, p, con, flags)
@@ -309,7 +306,7 @@ def build_stars(st, d3, out, notes):
         spectral = spectra[sp] if 0 <= sp < len(spectra) else ""
         recs.append(qorcat.STAR_DETAILS.pack(
             sao, hip, hd, hr, info.get("flamsteed", 0), info.get("bayer", -1),
-            info.get("bayer_index", -1), info.get("constellation", -1), stars[hip][2],
+            info.get("bayer_index", -1), cons[hip], stars[hip][2],
             1 if hip in variable else 0, 1 if hip in multiple else 0, -1,
             min(dist, 32767), offset, qorcat.fixed_text(spectral, 16)))
     with open(out.path("vur.sai"), "wb") as f:
@@ -604,7 +601,9 @@ def main(argv=None):
 
     out = Output(args.outdir)
     notes = []
-    build_stars(dirs["stellarium"], dirs["d3"], out, notes)
+    finder = boundaries.ConstellationFinder(
+        read(dirs["d3"], "package/data/constellations.borders.json"))
+    build_stars(dirs["stellarium"], dirs["d3"], out, notes, finder)
     stell = build_deepsky(dirs["stellarium"], dirs["kstars"], dirs["d3"], out, notes)
     build_constellations(dirs["d3"], out, notes)
     build_milky_way(dirs["d3"], out, notes)
@@ -614,7 +613,8 @@ def main(argv=None):
     notes.append("vur.loc : %d lieux" % n)
     if args.tycho2:
         tpath = fetch(args.cache, *TYCHO2)
-        n = tycho2.build(tpath, os.path.join(args.cache, "extract"), out.path("vur.ty2"))
+        n = tycho2.build(tpath, os.path.join(args.cache, "extract"), out.path("vur.ty2"),
+                         finder.of)
         notes.append("vur.ty2 : %d étoiles Tycho-2" % n)
     with open(out.path("ATTRIBUTION.txt"), "w", encoding="utf-8") as f:
         f.write(ATTRIBUTION)

@@ -66,9 +66,11 @@ def parse_cross_id(text, counter=None):
     return out
 
 
-def parse_bayer_flamsteed(text, counter=None):
-    """name.fab: HIP -> dict(bayer=letter index 1..24, bayer_index, flamsteed,
-    constellation code). Several lines per HIP merge."""
+def parse_designations(text, counter=None):
+    """name.fab: HIP -> {constellation code: dict(bayer=letter index 1..24, bayer_index,
+    flamsteed, constellation)}, in the order the constellations first appear. Lines of
+    one constellation merge (alpha Ori and 58 Ori); a star designated in two
+    constellations (alpha And, also delta Peg) keeps both apart."""
     out = {}
     pat = re.compile(r"^\s*(\d+)\|([^_]+)_([A-Za-z]{3})(?:_\w+)?\s*$")
     for line in _data_lines(text):
@@ -84,9 +86,8 @@ def parse_bayer_flamsteed(text, counter=None):
             if counter:
                 counter.bad += 1
             continue
-        entry = out.setdefault(hip, {"bayer": -1, "bayer_index": -1, "flamsteed": 0,
-                                     "constellation": code})
-        entry["constellation"] = code
+        entry = out.setdefault(hip, {}).setdefault(
+            code, {"bayer": -1, "bayer_index": -1, "flamsteed": 0, "constellation": code})
         if desig[:1] in GREEK:
             entry["bayer"] = GREEK.index(desig[0]) + 1
             rest = desig[1:]
@@ -95,6 +96,14 @@ def parse_bayer_flamsteed(text, counter=None):
         elif desig.isdigit():
             entry["flamsteed"] = int(desig)
     return out
+
+
+def parse_bayer_flamsteed(text, counter=None):
+    """name.fab: HIP -> dict(bayer=letter index 1..24, bayer_index, flamsteed,
+    constellation code): the designations in the first constellation listed for the
+    star (see parse_designations for all of them)."""
+    return {hip: next(iter(by_con.values()))
+            for hip, by_con in parse_designations(text, counter).items()}
 
 
 def parse_star_names(text, counter=None):

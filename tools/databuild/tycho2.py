@@ -47,7 +47,8 @@ def parse_line(line):
     return ra, dec, pmra, pmde, v, bv, hip, (t1 << 16) | (t2 << 2) | t3
 
 
-def build(tarball, workdir, out_path):
+def build(tarball, workdir, out_path, constellation_of=lambda ra, dec: -1):
+    """Writes vur.ty2; constellation_of(ra, dec) gives each star's constellation code."""
     items = []
     with lzma.open(tarball) as xz, tarfile.open(fileobj=xz, mode="r|") as tar:
         for member in tar:
@@ -62,6 +63,7 @@ def build(tarball, workdir, out_path):
                 ra, dec, pmra, pmde, v, bv, hip, tyc = row
                 rec = qorcat.STAR.pack(*qorcat.unit_vector(ra, dec),
                                        *qorcat.space_motion(ra, dec, pmra, pmde),
-                                       qorcat.mmag(v), qorcat.mmag(bv), hip, tyc, 0, -1, 0)
+                                       qorcat.mmag(v), qorcat.mmag(bv), hip, tyc, 0,
+                                       constellation_of(ra, dec), 0)
                 items.append((dec, v, rec))
     return qorcat.write_zoned(out_path, qorcat.KIND_STARS, qorcat.STAR, items)
