@@ -54,10 +54,15 @@ std::int16_t CatalogueFolderChecks::result(bool ok, int messageText, const QStri
     return 0;
 }
 
+std::int16_t CatalogueFolderChecks::checkFolder(StrKey key, int messageText, FolderWarning warn)
+{
+    const QString path = m_params.get(key);
+    return result(folderHasFiles(path), messageText, path, warn);
+}
+
 std::int16_t CatalogueFolderChecks::CheckGscCdrom()
 {
-    const QString path = m_params.get(StrKey::GuideStar_path);
-    return result(folderHasFiles(path), 164, path, FolderWarning::Always);
+    return checkFolder(StrKey::GuideStar_path, 164, FolderWarning::Always);
 }
 
 std::int16_t CatalogueFolderChecks::CheckUsnoCdrom()
@@ -89,50 +94,42 @@ std::int16_t CatalogueFolderChecks::CheckUcac1Path(FolderWarning warn)
 
 std::int16_t CatalogueFolderChecks::CheckUcac2Path(FolderWarning warn)
 {
-    const QString path = m_params.get(StrKey::Ucac2_path);
-    return result(folderHasFiles(path), 5679, path, warn);
+    return checkFolder(StrKey::Ucac2_path, 5679, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckUcac3Path(FolderWarning warn)
 {
-    const QString path = m_params.get(StrKey::Ucac3_path);
-    return result(folderHasFiles(path), 6729, path, warn);
+    return checkFolder(StrKey::Ucac3_path, 6729, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckUcac4Path(FolderWarning warn)
 {
-    const QString path = m_params.get(StrKey::Ucac4_path);
-    return result(folderHasFiles(path), 7225, path, warn);
+    return checkFolder(StrKey::Ucac4_path, 7225, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckUrat1Path(FolderWarning warn)
 {
-    const QString path = m_params.get(StrKey::Urat1_path);
-    return result(folderHasFiles(path), 8485, path, warn);
+    return checkFolder(StrKey::Urat1_path, 8485, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckGaiaPath(FolderWarning warn)
 {
-    const QString path = m_params.get(StrKey::Gaia_path);
-    return result(folderHasFiles(path), 8793, path, warn);
+    return checkFolder(StrKey::Gaia_path, 8793, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckPpmxlPath(FolderWarning warn)
 {
-    const QString path = m_params.get(StrKey::Ppmxl_path);
-    return result(folderHasFiles(path), 7121, path, warn);
+    return checkFolder(StrKey::Ppmxl_path, 7121, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckCmc15Path(FolderWarning warn)
 {
-    const QString path = m_params.get(StrKey::Cmc15_path);
-    return result(folderHasFiles(path), 8235, path, warn);
+    return checkFolder(StrKey::Cmc15_path, 8235, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckNomadPath(FolderWarning warn)
 {
-    const QString path = m_params.get(StrKey::Nomad_path);
-    return result(folderHasFiles(path), 6144, path, warn);
+    return checkFolder(StrKey::Nomad_path, 6144, warn);
 }
 
 void CatalogueFolderChecks::CheckDataFolder(std::int16_t &libraryMessagesOn)

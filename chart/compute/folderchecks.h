@@ -1,6 +1,8 @@
 #pragma once
 // Checks that a star catalogue's folder or file can be reached before the computation
 // library is asked for it, with the message naming the catalogue that cannot.
+#include "core/settings/paramstore.h"
+
 #include <QSet>
 #include <QString>
 #include <cstdint>
@@ -48,6 +50,8 @@ public:
 
 private:
     std::int16_t result(bool ok, int messageText, const QString &folder, FolderWarning warn);
+    // The catalogue folder of a setting holds at least one file; else message messageText.
+    std::int16_t checkFolder(core::StrKey key, int messageText, FolderWarning warn);
     static bool folderHasFiles(const QString &folder);
     static bool fileExists(const QString &path);
 
