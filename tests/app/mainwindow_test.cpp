@@ -58,6 +58,21 @@ protected:
         return app;
     }
     QString iniPath() const { return QDir(dir.path()).filePath(QStringLiteral("qor.ini")); }
+    // The default data folder (<program>/catalog) holding the data; returns it.
+    QString defaultDataFolderWithData() const
+    {
+        const QString folder = QDir(dir.path()).filePath(QStringLiteral("catalog"));
+        QDir().mkpath(folder);
+        QFile hip(QDir(folder).filePath(QStringLiteral("vur.hip")));
+        hip.open(QIODevice::WriteOnly);
+        return folder;
+    }
+    void writeIni(const QString &lines) const
+    {
+        QFile ini(iniPath());
+        ini.open(QIODevice::WriteOnly);
+        ini.write((QStringLiteral("[qor]\r\nVersion_product=2115\r\n") + lines).toUtf8());
+    }
 
     QTemporaryDir dir;
     AppEnvironment env;
@@ -288,11 +303,7 @@ TEST_F(MainWindowTest, FirstChartIsComputedOnceAtItsRealSize)
 // user's path stays in qor.ini (unless the user changed the setting meanwhile).
 TEST_F(MainWindowTest, CatalogPathWithoutDataKeepsTheUsersPathInTheSettingsFile)
 {
-    const QString dataFolder = QDir(dir.path()).filePath(QStringLiteral("catalog"));
-    ASSERT_TRUE(QDir().mkpath(dataFolder));
-    QFile hip(QDir(dataFolder).filePath(QStringLiteral("vur.hip")));
-    ASSERT_TRUE(hip.open(QIODevice::WriteOnly));
-    hip.close();
+    const QString dataFolder = defaultDataFolderWithData();
     const QString userPath = QDir(dir.path()).filePath(QStringLiteral("disque externe/qor"));
     const QString changed = QDir(dir.path()).filePath(QStringLiteral("ailleurs"));
     struct Row {
@@ -302,10 +313,7 @@ TEST_F(MainWindowTest, CatalogPathWithoutDataKeepsTheUsersPathInTheSettingsFile)
     } rows[] = {{"left_alone", QString(), userPath}, {"changed_by_the_user", changed, changed}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        QFile ini(iniPath());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nCatalog_path=%1\r\n").arg(userPath).toUtf8());
-        ini.close();
+        writeIni(QStringLiteral("Catalog_path=%1\r\n").arg(userPath));
         auto app = makeApp();
         ASSERT_TRUE(app->start());
         EXPECT_EQ(app->params().get(qor::core::StrKey::Catalog_path), dataFolder);
@@ -322,18 +330,9 @@ TEST_F(MainWindowTest, CatalogPathWithoutDataKeepsTheUsersPathInTheSettingsFile)
 // data folder kept) and the main window is loaded again from them.
 TEST_F(MainWindowTest, ConfigurationFileOnTheCommandLineIsApplied)
 {
-    const QString dataFolder = QDir(dir.path()).filePath(QStringLiteral("catalog"));
-    ASSERT_TRUE(QDir().mkpath(dataFolder));
-    QFile hip(QDir(dataFolder).filePath(QStringLiteral("vur.hip")));
-    ASSERT_TRUE(hip.open(QIODevice::WriteOnly));
-    hip.close();
+    defaultDataFolderWithData();
     const QString userPath = QStringLiteral("/media/absent/qor");
-    QFile ini(iniPath());
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nCatalog_path=%1\r\nGrid_type=0\r\n")
-                  .arg(userPath)
-                  .toUtf8());
-    ini.close();
+    writeIni(QStringLiteral("Catalog_path=%1\r\nGrid_type=0\r\n").arg(userPath));
 
     const QString ccf = QDir(dir.path()).filePath(QStringLiteral("night.ccf"));
     {
