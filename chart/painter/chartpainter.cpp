@@ -147,7 +147,7 @@ struct HorizonRecord {
 };
 
 // Walks the records of the horizon list in order; `prev` is null at the start of each
-// piece (after a single -1000). A record cut by the list's end is not read.
+// stretch of the line (after a single -1000). A record cut by the list's end is not read.
 template <typename F>
 void forEachHorizonRecord(const PointList &l, F &&f)
 {
@@ -259,7 +259,7 @@ void Drawing::horizonLayer()
         }
         if (f.userHorizonFileExists && st.User_horizon == 1) {
             // The ground the user's skyline hides: the band between the horizon and the
-            // skyline, filled piece by piece between neighbouring records (a flood from the
+            // skyline, filled quadrilateral by quadrilateral between neighbouring records (a flood from the
             // skyline's points would start in open sky).
             layer(PaintLayer::UserHorizonFill);
             forEachHorizonRecord(f.horizonList, [&](const HorizonRecord *prev, const HorizonRecord &cur) {
