@@ -136,11 +136,7 @@ void ChartDrawing::connectHooks()
                                                    L.extendedObjectSource, app.messages());
     };
     m_hooks.UserFrame = [&st](chart::LayerContext &c, const vur::ChartObject &o, float x, float y) {
-        // A frame record: colour in attributes 1 to 3, width and height (radians) in the
-        // magnitude and the second value, its own rotation in the third value.
-        const QRgb colour = qRgb(o.Attribute1 & 255, o.Attribute2 & 255, o.Attribute3 & 255);
-        chart::DrawUserFrame(c, x, y, o.Magnitude, o.SecondValue, o.ThirdValue, colour, 0, chart::designationText(o),
-                             northAngleAtCentre(c.view), {st.Frames_label_names == 1, objectFont(st)});
+        chart::DrawUserFrameRecord(c, o, x, y, northAngleAtCentre(c.view), {st.Frames_label_names == 1, objectFont(st)});
     };
     m_hooks.SyntheticImagesAllowed = [&ls](chart::LayerContext &c) {
         return chart::SyntheticImagesAllowed(ls.synthetic, c.view.LargerField) == -1;

@@ -1,7 +1,11 @@
 #include "chart/fieldmarkers/fieldmarkerdrawing.h"
 
+#include "chart/painter/chartframe.h"
+
+#include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace qor::chart {
 
@@ -39,6 +43,42 @@ void printLabel(DrawSurface &s, const QString &text, double cx, double top, cons
     const float h = s.textHeight();
     s.setCurrentPosition(float(cx - w / 2.0), float(top - h));
     s.print(text);
+}
+
+// Paints, in `fill`, the region around a marker that the seeds reach. The region is found
+// on a picture of its own that holds only the marker's shapes (drawn there by `shapes` in
+// the marker colour `border`, with the chart's line width), so that nothing else on the
+// chart (a label, a line in another colour across the outline) can open a way into the
+// marker. Seeds for which `insideMarker` is true are not used.
+void paintAround(DrawSurface &s, const std::array<QPoint, 4> &seeds, QRgb border, QRgb fill,
+                 const std::function<void(DrawSurface &)> &shapes,
+                 const std::function<bool(const QPoint &)> &insideMarker)
+{
+    const QRgb b = border | 0xFF000000u;
+    const QRgb empty = (b ^ 0x00FFFFFFu) | 0xFF000000u;
+    const QRgb reached = (b ^ 0x000000FFu) | 0xFF000000u; // differs from both
+    QImage maskImage(s.pixelWidth(), s.pixelHeight(), QImage::Format_RGB32);
+    maskImage.fill(empty);
+    {
+        DrawSurface mask(maskImage, s.twipsPerPixelX(), s.twipsPerPixelY());
+        mask.setDrawWidth(s.drawWidth());
+        mask.setFillStyle(FillStyle::Transparent);
+        mask.setDrawStyle(DrawStyle::Solid);
+        shapes(mask);
+        mask.setFillStyle(FillStyle::Solid);
+        mask.setFillColour(reached);
+        for (const QPoint &p : seeds)
+            if (!insideMarker(p))
+                mask.floodFillBorder(p.x(), p.y(), b);
+    }
+    const std::uint32_t paint = fill | 0xFF000000u;
+    for (int y = 0; y < s.pixelHeight(); ++y) {
+        const auto *m = reinterpret_cast<const std::uint32_t *>(maskImage.constScanLine(y));
+        std::uint32_t *r = s.row(y);
+        for (int x = 0; x < s.pixelWidth(); ++x)
+            if ((m[x] | 0xFF000000u) == reached)
+                r[x] = paint;
+    }
 }
 
 } // namespace
@@ -87,90 +127,90 @@ FieldMarkerCommandState DrawFieldMarkers(const LayerContext &ctx, const FieldMar
         const double rw = W * width / d / 4.0;
         if (2.0 * tpx > rw)
             continue;
+        const double rh = circle ? rw : W * height / d / 4.0;
+        if (!circle && 2.0 * tpy > rh)
+            continue;
         s.setFillStyle(FillStyle::Transparent);
         s.setDrawStyle(DrawStyle::Solid);
         const QRgb c = ctx.colours[30 + i];
         const bool label = !sizes.Label[i].isEmpty() && fm.Fm_display_fm_label != 0;
-        if (circle) {
-            s.circle(float(cx), float(cy), float(rw), c);
-            if (label) {
-                printLabel(s, sizes.Label[i], cx, cy - rw, options.font, ctx.colours[35]);
-                lastColour = ctx.colours[35];
-            }
-        } else {
-            const double rh = W * height / d / 4.0;
-            if (2.0 * tpy > rh)
-                continue;
-            const double rho = rotations[i] > 0 ? rotations[i] : 0.0;
-            if (rho == 0.0)
-                s.box(float(cx - rw), float(cy + rh), float(cx + rw), float(cy - rh), c);
-            else
-                rotatedBox(s, cx, cy, rw, rh, -degToRad(rho), c);
-            lastColour = c;
+        const double rho = !circle && rotations[i] > 0 ? rotations[i] : 0.0;
 
-            if (i == 0 && fm.Fm_ccd_guide == 1) {
-                // Off-axis guide sensor, kept as half-angles: the full offset in twips.
-                if (sizes.GuiderShiftX > -1000 && sizes.GuiderShiftY > -1000) {
-                    const double gx = W * sizes.GuiderShiftX / d;
-                    const double gy = W * sizes.GuiderShiftY / d;
-                    const double gw = W * sizes.GuiderWidth / d / 4.0;
-                    const double gh = W * sizes.GuiderHeight / d / 4.0;
-                    if (!(2.0 * tpx > gw || 2.0 * tpy > gh)) {
-                        double gcx, gcy;
-                        if (!(fm.Fm_ccd_rot > 0 || fm.Fm_ccd_g_rot > 0 || fm.Fm_ccd_g_angle > 0)) {
-                            s.box(float(cx + gx - gw), float(cy - gy + gh), float(cx + gx + gw), float(cy - gy - gh), c);
-                            gcx = cx + gx;
-                            gcy = cy - gy;
-                        } else {
-                            double psi = 0.0, ux = gx, uy = gy;
-                            if (fm.Fm_ccd_rot > 0 || fm.Fm_ccd_g_angle > 0) {
-                                psi = degToRad(fm.Fm_ccd_g_angle) + degToRad(fm.Fm_ccd_rot);
-                                ux = gx * std::cos(psi) - gy * std::sin(psi);
-                                uy = gx * std::sin(psi) + gy * std::cos(psi);
-                            }
-                            gcx = cx + ux;
-                            gcy = cy - uy;
-                            if (fm.Fm_ccd_g_rot > 0)
-                                psi += degToRad(fm.Fm_ccd_g_rot);
-                            rotatedBox(s, gcx, gcy, gw, gh, -psi, c);
+        // Everything of the marker drawn in its colour (the outline that bounds the painting
+        // around it); the guide sensor's sweep circles only on the chart itself.
+        auto drawShapes = [&](DrawSurface &t, bool sweepCircles) {
+            if (circle) {
+                t.circle(float(cx), float(cy), float(rw), c);
+                return;
+            }
+            if (rho == 0.0)
+                t.box(float(cx - rw), float(cy + rh), float(cx + rw), float(cy - rh), c);
+            else
+                rotatedBox(t, cx, cy, rw, rh, -degToRad(rho), c);
+            if (i != 0 || fm.Fm_ccd_guide != 1)
+                return;
+            // Off-axis guide sensor, kept as half-angles: the full offset in twips.
+            if (sizes.GuiderShiftX > -1000 && sizes.GuiderShiftY > -1000) {
+                const double gx = W * sizes.GuiderShiftX / d;
+                const double gy = W * sizes.GuiderShiftY / d;
+                const double gw = W * sizes.GuiderWidth / d / 4.0;
+                const double gh = W * sizes.GuiderHeight / d / 4.0;
+                if (!(2.0 * tpx > gw || 2.0 * tpy > gh)) {
+                    double gcx, gcy;
+                    if (!(fm.Fm_ccd_rot > 0 || fm.Fm_ccd_g_rot > 0 || fm.Fm_ccd_g_angle > 0)) {
+                        t.box(float(cx + gx - gw), float(cy - gy + gh), float(cx + gx + gw), float(cy - gy - gh), c);
+                        gcx = cx + gx;
+                        gcy = cy - gy;
+                    } else {
+                        double psi = 0.0, ux = gx, uy = gy;
+                        if (fm.Fm_ccd_rot > 0 || fm.Fm_ccd_g_angle > 0) {
+                            psi = degToRad(fm.Fm_ccd_g_angle) + degToRad(fm.Fm_ccd_rot);
+                            ux = gx * std::cos(psi) - gy * std::sin(psi);
+                            uy = gx * std::sin(psi) + gy * std::cos(psi);
                         }
-                        if (fm.Fm_show_gc_center == 1)
-                            diagonalCross(s, gcx, gcy, 4, c);
-                        if (fm.Fm_display_gc_circles == 1) {
-                            // The circles the guide sensor sweeps when the camera turns.
-                            const double minX = std::abs(gx) <= gw ? 0.0 : std::min(std::abs(gx - gw), std::abs(gx + gw));
-                            const double minY = std::min(std::abs(gy - gh), std::abs(gy + gh));
-                            const double maxX = std::max(std::abs(gx - gw), std::abs(gx + gw));
-                            const double maxY = std::max(std::abs(gy - gh), std::abs(gy + gh));
-                            const QRgb dim = qRgb(roundPixel(qRed(c) * 0.7), roundPixel(qGreen(c) * 0.7),
-                                                  roundPixel(qBlue(c) * 0.7));
-                            s.setDrawStyle(DrawStyle::Dot);
-                            s.circle(float(cx), float(cy), float(std::sqrt(minY * minY + minX * minX)), dim);
-                            s.circle(float(cx), float(cy), float(std::sqrt(maxY * maxY + maxX * maxX)), dim);
-                            s.setDrawStyle(DrawStyle::Solid);
-                        }
-                    }
-                }
-                // A separate guide telescope: its field centre is shifted in RA and Dec.
-                if (sizes.GuideScopeRaShift > -1000 && sizes.GuideScopeDeShift > -1000) {
-                    const double gw = W * sizes.GuiderWidth / d / 4.0;
-                    const double gh = W * sizes.GuiderHeight / d / 4.0;
-                    if (!(2.0 * tpx > gw || 2.0 * tpy > gh)) {
-                        const float ra = view.CentreRA + sizes.GuideScopeRaShift;
-                        const float de = view.CentreDE + sizes.GuideScopeDeShift;
-                        const QPointF g = ctx.project(ra, de);
+                        gcx = cx + ux;
+                        gcy = cy - uy;
                         if (fm.Fm_ccd_g_rot > 0)
-                            rotatedBox(s, g.x(), g.y(), gw, gh, -degToRad(fm.Fm_ccd_g_rot), c);
-                        else
-                            s.box(float(g.x() - gw), float(g.y() + gh), float(g.x() + gw), float(g.y() - gh), c);
-                        if (fm.Fm_show_gc_center == 1)
-                            diagonalCross(s, g.x(), g.y(), 4, c);
+                            psi += degToRad(fm.Fm_ccd_g_rot);
+                        rotatedBox(t, gcx, gcy, gw, gh, -psi, c);
+                    }
+                    if (fm.Fm_show_gc_center == 1)
+                        diagonalCross(t, gcx, gcy, 4, c);
+                    if (sweepCircles && fm.Fm_display_gc_circles == 1) {
+                        // The circles the guide sensor sweeps when the camera turns.
+                        const double minX = std::abs(gx) <= gw ? 0.0 : std::min(std::abs(gx - gw), std::abs(gx + gw));
+                        const double minY = std::min(std::abs(gy - gh), std::abs(gy + gh));
+                        const double maxX = std::max(std::abs(gx - gw), std::abs(gx + gw));
+                        const double maxY = std::max(std::abs(gy - gh), std::abs(gy + gh));
+                        const QRgb dim = qRgb(roundPixel(qRed(c) * 0.7), roundPixel(qGreen(c) * 0.7),
+                                              roundPixel(qBlue(c) * 0.7));
+                        t.setDrawStyle(DrawStyle::Dot);
+                        t.circle(float(cx), float(cy), float(std::sqrt(minY * minY + minX * minX)), dim);
+                        t.circle(float(cx), float(cy), float(std::sqrt(maxY * maxY + maxX * maxX)), dim);
+                        t.setDrawStyle(DrawStyle::Solid);
                     }
                 }
             }
-            if (label)
-                printLabel(s, sizes.Label[i], cx, cy - rh, options.font, ctx.colours[35]);
-        }
+            // A separate guide telescope: its field centre is shifted in RA and Dec.
+            if (sizes.GuideScopeRaShift > -1000 && sizes.GuideScopeDeShift > -1000) {
+                const double gw = W * sizes.GuiderWidth / d / 4.0;
+                const double gh = W * sizes.GuiderHeight / d / 4.0;
+                if (!(2.0 * tpx > gw || 2.0 * tpy > gh)) {
+                    const float ra = view.CentreRA + sizes.GuideScopeRaShift;
+                    const float de = view.CentreDE + sizes.GuideScopeDeShift;
+                    const QPointF g = ctx.project(ra, de);
+                    if (fm.Fm_ccd_g_rot > 0)
+                        rotatedBox(t, g.x(), g.y(), gw, gh, -degToRad(fm.Fm_ccd_g_rot), c);
+                    else
+                        t.box(float(g.x() - gw), float(g.y() + gh), float(g.x() + gw), float(g.y() - gh), c);
+                    if (fm.Fm_show_gc_center == 1)
+                        diagonalCross(t, g.x(), g.y(), 4, c);
+                }
+            }
+        };
+        drawShapes(s, true);
+        if (!circle)
+            lastColour = c;
 
         if (fm.Fm_fill_around == 1) {
             bool largest = true;
@@ -181,8 +221,6 @@ FieldMarkerCommandState DrawFieldMarkers(const LayerContext &ctx, const FieldMar
                     largest = false;
             }
             if (largest) {
-                s.setFillStyle(FillStyle::Solid);
-                s.setFillColour(ctx.colours[2]);
                 std::array<QPoint, 4> seeds;
                 if (view.PictureAspect <= 1.0f || options.fullFieldVisible) {
                     const double rx = view.RadiusX, ry = view.RadiusY;
@@ -194,10 +232,26 @@ FieldMarkerCommandState DrawFieldMarkers(const LayerContext &ctx, const FieldMar
                     const int pw = roundPixel(W / tpx), ph = roundPixel(s.height() / tpy);
                     seeds = {QPoint(5, 5), QPoint(5, ph - 5), QPoint(pw - 5, ph - 5), QPoint(pw - 5, 5)};
                 }
-                for (const QPoint &p : seeds)
-                    s.floodFillBorder(p.x(), p.y(), c);
-                s.setFillStyle(FillStyle::Transparent);
+                paintAround(s, seeds, c, ctx.colours[2], [&](DrawSurface &t) { drawShapes(t, false); },
+                            [&](const QPoint &p) {
+                                // A seed inside the marker (a marker over a picture corner)
+                                // would paint the marker itself.
+                                const double u0 = p.x() * tpx - cx, v0 = p.y() * tpy - cy;
+                                if (circle)
+                                    return std::hypot(u0, v0) < rw;
+                                const double a = degToRad(rho);
+                                const double u = u0 * std::cos(a) - v0 * std::sin(a);
+                                const double v = u0 * std::sin(a) + v0 * std::cos(a);
+                                return std::abs(u) < rw && std::abs(v) < rh;
+                            });
             }
+        }
+
+        // Labels last, so that the painting around never covers them.
+        if (label) {
+            printLabel(s, sizes.Label[i], cx, cy - rh, options.font, ctx.colours[35]);
+            if (circle)
+                lastColour = ctx.colours[35];
         }
     }
 
@@ -247,6 +301,14 @@ int DrawUserFrame(const LayerContext &ctx, float x, float y, float width, float 
         ctx.queueLabel(x, y, 12, -5, label, colour, 0);
     }
     return 1;
+}
+
+int DrawUserFrameRecord(const LayerContext &ctx, const vur::ChartObject &frame, float x, float y,
+                        double northAngle, const UserFrameOptions &options)
+{
+    const QRgb colour = qRgb(frame.Attribute1 & 255, frame.Attribute2 & 255, frame.Attribute3 & 255);
+    return DrawUserFrame(ctx, x, y, frame.Magnitude, frame.SecondValue, frame.ThirdValue, colour, frame.Attribute4,
+                         designationText(frame), northAngle, options);
 }
 
 void DrawReferenceMark(const LayerContext &ctx, double ra, double de, const QString &label,

@@ -4,6 +4,7 @@
 // declare, and the marks of telescope-alignment reference stars.
 #include "chart/fieldmarkers/fieldmarkersettings.h"
 #include "chart/layers/layercontext.h"
+#include "vur/chartrecords.h"
 
 #include <array>
 
@@ -46,6 +47,11 @@ struct UserFrameOptions {
 int DrawUserFrame(const LayerContext &ctx, float x, float y, float width, float height, double frameRotation,
                   QRgb colour, std::int16_t lineStyle, const QString &label, double northAngle,
                   const UserFrameOptions &options);
+// The same for a frame record of the chart computation (kind 25) at (x, y) twips: colour
+// from its first three 16-bit values, line style from the fourth, width and height in the
+// magnitude and the value after it, rotation in the third value, label its designation.
+int DrawUserFrameRecord(const LayerContext &ctx, const vur::ChartObject &frame, float x, float y,
+                        double northAngle, const UserFrameOptions &options);
 
 // A telescope-alignment reference mark: a 14-pixel ring and the name, green above 20°,
 // pale yellow above 0°, olive at or below the horizon. `altitudeDeg` gives the altitude in

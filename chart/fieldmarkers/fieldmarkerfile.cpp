@@ -1,6 +1,7 @@
 #include "chart/fieldmarkers/fieldmarkerfile.h"
 
 #include "core/messages.h"
+#include "core/settings/paramstore.h"
 #include "core/texthelpers.h"
 
 #include <QDir>
@@ -121,7 +122,7 @@ void applyValue(const Tag &t, const QString &value, FieldMarkerSettings &s)
 {
     switch (t.form) {
     case Form::Single:
-        s.*std::get<float FieldMarkerSettings::*>(t.member) = static_cast<float>(LeadingNumberValue(value));
+        s.*std::get<float FieldMarkerSettings::*>(t.member) = FileSingleValue(value);
         break;
     case Form::Integer: {
         std::int16_t v = 0;
@@ -204,6 +205,20 @@ double LeadingNumberValue(const QString &text)
     return ok ? v : 0.0;
 }
 
+float FileSingleValue(const QString &text)
+{
+    // A file written on a system with a decimal comma may hold "2,5": read as qor.ini reads
+    // its reals, "." and "," alike, once the blanks (which the files ignore) are gone;
+    // anything else falls back to the number the value starts with.
+    QString compact = text;
+    compact.remove(u' ');
+    compact.remove(u'\t');
+    float value = 0.0f;
+    if (qor::core::parseParamSingle(compact, u'.', value))
+        return value;
+    return static_cast<float>(LeadingNumberValue(text));
+}
+
 QString FieldMarkerFileText(const FieldMarkerSettings &s, const FieldMarkerTicks &ticks)
 {
     QString out;
@@ -259,14 +274,15 @@ bool LoadFieldMarkerFile(const QString &path, FieldMarkerSettings &s, QString &d
                          qor::core::Messages &messages)
 {
     defaultDir = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
-    s.Fm_ccd_pix_x = 0.0f;
-    s.Fm_ccd_pix_y = 0.0f;
-    s.Fm_ccd_guide_type = 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         messages.MsgResText(6121, path, -1);
-        return false;
+        return false; // the settings stay as they were
     }
+    // A file without the records C16 to C18 leaves these at 0.
+    s.Fm_ccd_pix_x = 0.0f;
+    s.Fm_ccd_pix_y = 0.0f;
+    s.Fm_ccd_guide_type = 0;
     const QByteArray bytes = file.readAll();
     ApplyFieldMarkerFileText(decodeText(bytes), s);
     return true;

@@ -28,12 +28,13 @@ bool WriteFieldMarkerFile(const QString &path, const FieldMarkerTicks &ticks,
 // Applies the records of a file's text to the settings: the tag is the first three
 // characters, the value everything after the fourth; unknown tags, Barlow values other than
 // "0", "1", "2" and integer values that are not 16-bit decimal integers are skipped; reading
-// stops at a line "$".
+// stops at a line "$". Reals are read by FileSingleValue.
 void ApplyFieldMarkerFileText(const QString &text, FieldMarkerSettings &s);
 
 // The load command after the user chose `path`: remembers its folder in `defaultDir`, resets
 // the pixel sizes and the guiding type (a file without them leaves them at 0), then reads the
-// file into the settings. False, with UI text 6121 and the path, when it cannot be read.
+// file into the settings. False, with UI text 6121 and the path, when it cannot be opened;
+// the settings are then left untouched.
 bool LoadFieldMarkerFile(const QString &path, FieldMarkerSettings &s, QString &defaultDir,
                          qor::core::Messages &messages);
 
@@ -43,5 +44,9 @@ QString FormatFileSingle(float value);
 // The number at the start of a text, blanks ignored, "." as the decimal point, with an
 // optional exponent; 0 when there is none.
 double LeadingNumberValue(const QString &text);
+// A real of a file record: the value without its blanks read as qor.ini reads reals ("." or
+// "," as the decimal separator, "2,5" is 2.5); a value that is not wholly a number gives the
+// number it starts with (LeadingNumberValue), so "12 mm" is 12 and an empty value 0.
+float FileSingleValue(const QString &text);
 
 } // namespace qor::chart

@@ -64,7 +64,7 @@ QString saoLabel(const vur::ChartObject &object, double &distance, const LabelTe
     QString constellation;
     if (record.ConstellationNumber >= 0 && sources.constellations
         && record.ConstellationNumber < kConstellationCount)
-        constellation = sources.constellations->Genitives[std::size_t(record.ConstellationNumber)];
+        constellation = sources.constellations->Abbreviations[std::size_t(record.ConstellationNumber)];
     auto withConstellation = [&](QString label) {
         if (sources.appendConstellation && !constellation.isEmpty())
             label += QLatin1Char(' ') + constellation;

@@ -21,8 +21,8 @@ using SaoLookup = std::function<std::int16_t(std::int32_t sao, vur::SaoStarRecor
                                              std::int32_t &hdNumber, std::int32_t &error)>;
 
 struct LabelTextSources {
-    // Constellation names by library code; the genitive ("Orionis") follows a Bayer
-    // letter or a Flamsteed number. Null: no constellation text.
+    // Constellation names by library code; the abbreviation ("Ori") follows a Bayer
+    // letter or a Flamsteed number, as charts write them. Null: no constellation text.
     const ConstellationNameTable *constellations = nullptr;
     // Stars_label_cnst = 1: Bayer and Flamsteed labels end with the constellation.
     bool appendConstellation = true;
@@ -33,7 +33,7 @@ struct LabelTextSources {
 // The label of a chart object. `distance` receives the distance in light-years to show
 // after the label, -1 when the record gives none (0 or less is never shown):
 //  - SAO stars: the proper name, else the Bayer letter (with its superscript) or the
-//    Flamsteed number followed by the constellation's genitive, else the designation;
+//    Flamsteed number followed by the constellation's abbreviation, else the designation;
 //    the distance of the star's details record;
 //  - deep-sky catalogues 6 and 11: "M n" for a Messier object, else the designation;
 //    the distance of the record (parsecs) in whole light-years;

@@ -136,43 +136,67 @@ void Drawing::milkyWay()
 
 // ---------------------------------------------------------------- horizon
 
+namespace {
+// One record of the horizon list: a point of the horizon line and, when the user's
+// skyline stands above the horizon there, the skyline's point at the same azimuth.
+struct HorizonRecord {
+    double x = 0, y = 0, x2 = 0, y2 = 0;
+    bool skyline = false;
+    double skyX() const { return skyline ? x2 : x; }
+    double skyY() const { return skyline ? y2 : y; }
+};
+
+// Walks the records of the horizon list in order; `prev` is null at the start of each
+// stretch of the line (after a single -1000). A record cut by the list's end is not read.
+template <typename F>
+void forEachHorizonRecord(const PointList &l, F &&f)
+{
+    const int n = l.count();
+    bool hasPrev = false;
+    HorizonRecord prev;
+    int i = 1;
+    while (i <= n) {
+        const double x = l.at(i);
+        if (x <= -1000.0) {
+            hasPrev = false;
+            ++i;
+            continue;
+        }
+        if (i + 3 > n)
+            break;
+        HorizonRecord cur{x, l.at(i + 1), l.at(i + 2), l.at(i + 3), l.at(i + 2) > -1000.0};
+        f(hasPrev ? &prev : nullptr, cur);
+        prev = cur;
+        hasPrev = true;
+        i += 4;
+    }
+}
+} // namespace
+
 void Drawing::drawHorizonLine(bool secondPoints)
 {
     s.setFillStyle(FillStyle::Transparent);
     s.setDrawStyle(DrawStyle::Solid);
     s.setDrawWidth(st.Line_horizon);
     const QRgb c = col[23];
-    const PointList &l = f.horizonList;
-    const int n = l.count();
-    bool hasPrev = false;
-    float px = 0, py = 0;
-    int i = 1;
-    while (i <= n) {
-        const double x = l.at(i);
-        if (x == -1000.0) {
-            hasPrev = false;
-            ++i;
-            continue;
-        }
-        if (i + 3 > n)
-            break; // a cut record: nothing sound to draw
-        const float sx = picX(x), sy = picY(l.at(i + 1));
-        if (hasPrev)
-            s.line(px, py, sx, sy, c);
-        const double x2 = l.at(i + 2);
-        if (secondPoints && x2 > -1000.0) {
-            float ex = picX(x2), ey = picY(l.at(i + 3));
+    forEachHorizonRecord(f.horizonList, [&](const HorizonRecord *prev, const HorizonRecord &cur) {
+        const float sx = picX(cur.x), sy = picY(cur.y);
+        if (prev)
+            s.line(picX(prev->x), picY(prev->y), sx, sy, c);
+        if (!secondPoints)
+            return;
+        if (cur.skyline) {
+            float ex = picX(cur.x2), ey = picY(cur.y2);
             if (std::fabs(ex - sx) <= tx)
                 ex = sx;
             if (std::fabs(ey - sy) <= ty)
                 ey = sy;
             s.line(sx, sy, ex, ey, c);
         }
-        px = sx;
-        py = sy;
-        hasPrev = true;
-        i += 4;
-    }
+        // The user's skyline itself, down to the horizon where it sinks to it.
+        if (prev && (prev->skyline || cur.skyline))
+            s.line(picX(prev->skyX()), picY(prev->skyY()), picX(cur.skyX()), picY(cur.skyY()), c);
+    });
     s.setDrawWidth(1);
 }
 
@@ -234,34 +258,18 @@ void Drawing::horizonLayer()
                 break;
         }
         if (f.userHorizonFileExists && st.User_horizon == 1) {
+            // The ground the user's skyline hides: the band between the horizon and the
+            // skyline, filled quadrilateral by quadrilateral between neighbouring records (a flood from the
+            // skyline's points would start in open sky).
             layer(PaintLayer::UserHorizonFill);
-            const PointList &l = f.horizonList;
-            const int n = l.count();
-            int i = 1;
-            while (i <= n) {
-                if (l.at(i) <= -1000.0) {
-                    ++i;
-                    continue;
-                }
-                if (l.at(i + 2) <= -1000.0) {
-                    i += 4;
-                    continue;
-                }
-                const float x = picX(l.at(i + 2)), y = picY(l.at(i + 3));
-                i += 4;
-                // The next record's point must lie in the plane square; past the list's end
-                // there is none and the seed is not used.
-                if (i + 1 > n)
-                    continue;
-                if (std::fabs(l.at(i)) < 1.0 && std::fabs(l.at(i + 1)) < 1.0 && onPicture(x, y)) {
-                    const int px = nearestX(x), py = nearestY(y);
-                    if (s.pixel(px, py) != ground) {
-                        s.setFillStyle(FillStyle::Solid);
-                        s.setFillColour(ground);
-                        s.floodFillBorder(px, py, col[23]);
-                    }
-                }
-            }
+            forEachHorizonRecord(f.horizonList, [&](const HorizonRecord *prev, const HorizonRecord &cur) {
+                if (!prev || !(prev->skyline || cur.skyline))
+                    return;
+                const QPolygonF band{QPointF(picX(prev->x), picY(prev->y)), QPointF(picX(cur.x), picY(cur.y)),
+                                     QPointF(picX(cur.skyX()), picY(cur.skyY())),
+                                     QPointF(picX(prev->skyX()), picY(prev->skyY()))};
+                s.filledPolygon(band, ground);
+            });
         }
     }
     drawHorizonLine(true);

@@ -214,6 +214,27 @@ void DrawSurface::filledBox(float x1, float y1, float x2, float y2, QRgb colour)
     m_painter.fillRect(QRect(l, t, r - l + 1, b - t + 1), QColor::fromRgb(colour));
 }
 
+void DrawSurface::filledPolygon(const QPolygonF &twips, QRgb colour)
+{
+    if (!m_painter.isActive() || twips.size() < 3)
+        return;
+    QPolygonF px;
+    px.reserve(twips.size());
+    for (const QPointF &p : twips)
+        px << QPointF(std::nearbyint(p.x() / m_tx), std::nearbyint(p.y() / m_ty));
+    // Far-away corners are cut off on a widened picture, as lines are, so that the
+    // rasteriser never sees coordinates outside its integer range.
+    const QRectF clip(-2.0 * m_w - 16, -2.0 * m_h - 16, 5.0 * m_w + 32, 5.0 * m_h + 32);
+    if (!clip.contains(px.boundingRect()))
+        px = px.intersected(QPolygonF(clip));
+    if (px.size() < 3)
+        return;
+    m_painter.setPen(Qt::NoPen);
+    m_penValid = false;
+    m_painter.setBrush(QColor::fromRgb(colour));
+    m_painter.drawPolygon(px);
+}
+
 void DrawSurface::circle(float x, float y, float r, QRgb colour)
 {
     if (!m_painter.isActive())

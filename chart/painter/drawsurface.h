@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPolygonF>
 #include <QRgb>
 #include <QString>
 #include <cstdint>
@@ -102,6 +103,8 @@ public:
     virtual void box(float x1, float y1, float x2, float y2, QRgb colour);
     // A rectangle whose outline and inside both take the colour.
     virtual void filledBox(float x1, float y1, float x2, float y2, QRgb colour);
+    // A polygon (twips) filled in the colour, without outline, whatever the fill style.
+    virtual void filledPolygon(const QPolygonF &twips, QRgb colour);
     // A circle of radius r outlined in the colour, filled as the fill style says.
     virtual void circle(float x, float y, float r, QRgb colour);
     // Writes the text in the fore colour, its top-left corner at the current position.

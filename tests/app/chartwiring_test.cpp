@@ -424,10 +424,11 @@ TEST_F(RunningChart, StarLabelsReadTheStarNames)
     drawn();
     EXPECT_EQ(labelsStartingWith(QString::fromUtf8("Bételgeuse")), 1);
     EXPECT_EQ(labelsStartingWith(QStringLiteral("SAO 113271")), 0);
-    // With every star labelled, Bayer letters carry the constellation's genitive.
+    // With every star labelled, Bayer letters carry the constellation's abbreviation.
     app->params().set(qor::core::LngKey::Max_labels_value, 300);
     drawn();
-    EXPECT_EQ(labelsStartingWith(QStringLiteral("mu Orionis")), 1);
+    EXPECT_EQ(labelsStartingWith(QStringLiteral("mu Ori")), 1);
+    EXPECT_EQ(labelsStartingWith(QStringLiteral("mu Orionis")), 0);
 }
 
 TEST_F(RunningChart, BoundaryFillLeavesOnlyTheChosenConstellationUnfilled)

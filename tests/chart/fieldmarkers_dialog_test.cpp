@@ -228,6 +228,32 @@ TEST(FieldMarkerDialog, LoadFileRefillsTheDialog)
     EXPECT_EQ(env.sizes.Width[0], 0.0f) << "sizes change only with OK";
 }
 
+TEST(FieldMarkerDialog, FailedLoadLeavesTheValues)
+{
+    qor::test::ScopedLocale locale{QLocale(QLocale::C)};
+    QTemporaryDir dir;
+    Env env;
+    env.params.set(IntKey::Fm_type, 2);
+    env.params.set(SngKey::Fm_ccd_pix_x, 5.4f);
+    env.params.set(SngKey::Fm_ccd_pix_y, 3.8f);
+    env.params.set(IntKey::Fm_ccd_guide_type, 1);
+    FieldMarkerDialog dialog(env.params, env.messages, env.sizes, {});
+    FieldMarkerFileChoosers choosers;
+    choosers.open = [&](const QString &, const QString &) { return dir.filePath(QStringLiteral("absent.cfm")); };
+    dialog.setFileChoosers(choosers);
+    dialog.show();
+    child<QPushButton>(dialog, "cmdLoadFiledMarker")->click();
+    ASSERT_EQ(env.sink.boxes().size(), 1u) << "the open failure is reported";
+    EXPECT_EQ(child<QLineEdit>(dialog, "txtCCD4")->text(), QStringLiteral("5.4"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "txtCCD5")->text(), QStringLiteral("3.8"));
+    EXPECT_TRUE(child<QRadioButton>(dialog, "optGuidingSystem1")->isChecked());
+    // Cancel keeps the settings as they were before the failed load.
+    child<QPushButton>(dialog, "cmdCancel")->click();
+    EXPECT_EQ(env.params.get(SngKey::Fm_ccd_pix_x), 5.4f);
+    EXPECT_EQ(env.params.get(SngKey::Fm_ccd_pix_y), 3.8f);
+    EXPECT_EQ(env.params.get(IntKey::Fm_ccd_guide_type), 1);
+}
+
 TEST(FieldMarkerSaveDialog, TicksFromSettingsAndWriting)
 {
     QTemporaryDir dir;

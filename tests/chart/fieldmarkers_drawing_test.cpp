@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace qor::chart;
 using namespace qor::chart::test;
 
@@ -133,6 +135,68 @@ TEST(FieldMarkerDrawing, PaintingAroundTheLargestMarker)
     EXPECT_EQ(c.px(235, 150), qRgb(0, 0, 0)) << "between the two circles";
 }
 
+// The painting around the largest marker stays outside it even where the marker's own
+// label crosses the outline (a turned CCD frame's edge runs through the label): inside, the
+// chart is left as it was; outside, everything is painted but the label, printed last.
+TEST(FieldMarkerDrawing, PaintingAroundNeverEntersTheMarker)
+{
+    // A 36 x 24 mm sensor on a 400 mm telescope: 2 atan(18/400) by 2 atan(12/400).
+    const double widthDeg = 2.0 * std::atan(18.0 / 400.0) / kDeg;
+    const double heightDeg = 2.0 * std::atan(12.0 / 400.0) / kDeg;
+    struct Row {
+        const char *name;
+        float rotation;
+    } rows[] = {
+        {"CCD turned by 20 degrees", 20.0f},
+        {"CCD not turned", 0.0f},
+    };
+    for (const Row &r : rows) {
+        // 10-degree field on M42.
+        TestChart c(800, 600, 10.0, 83.82, -5.39);
+        const QRgb sky = qRgb(10, 20, 30);
+        c.image.fill(sky);
+        FieldMarkerSettings fm;
+        fm.Fm_fill_around = 1;
+        fm.Fm_display_fm_label = 1;
+        fm.Fm_ccd_rot = r.rotation;
+        FieldMarkerSizes z;
+        z.Width[0] = float(widthDeg * kDeg);
+        z.Height[0] = float(heightDeg * kDeg);
+        z.Label[0] = QStringLiteral("CCD 400 mm");
+        FieldMarkerDrawOptions options;
+        options.font.size = 10.0f;
+        DrawFieldMarkers(c.context(), z, fm, options);
+
+        const double d = HalfWidthAngle(c.context());
+        const double rw = 800.0 * z.Width[0] / d / 4.0, rh = 800.0 * z.Height[0] / d / 4.0; // pixels
+        const double a = r.rotation * kDeg;
+        const QRgb around = c.colours[2] | 0xFF000000u;
+        int insidePainted = 0, insideChanged = 0, outsideLeft = 0, label = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                const double u0 = x - 400.0, v0 = y - 300.0;
+                const double u = std::abs(u0 * std::cos(a) - v0 * std::sin(a));
+                const double v = std::abs(u0 * std::sin(a) + v0 * std::cos(a));
+                const QRgb p = c.px(x, y);
+                // The label is white, smoothed into the painting's blue.
+                const bool ink = qRed(p) == qGreen(p) && qRed(p) > 0 && qBlue(p) >= qRed(p);
+                label += ink && qRed(p) > 100;
+                if (u < rw - 3 && v < rh - 3) {
+                    insidePainted += p == around;
+                    // A turned frame reaches into its label, above the unturned top edge.
+                    const bool labelBox = std::abs(u0) < 60 && v0 > -rh - 25 && v0 < -rh + 2;
+                    insideChanged += p != sky && !labelBox;
+                } else if ((u > rw + 3 || v > rh + 3) && !ink && p != around) {
+                    ++outsideLeft;
+                }
+            }
+        EXPECT_EQ(insidePainted, 0) << r.name << ": painted inside the marker";
+        EXPECT_EQ(insideChanged, 0) << r.name;
+        EXPECT_EQ(outsideLeft, 0) << r.name << ": left unpainted around the marker";
+        EXPECT_GT(label, 20) << r.name << ": the label is printed over the painting";
+    }
+}
+
 TEST(FieldMarkerDrawing, OffAxisGuideSensorAndSweepCircles)
 {
     TestChart c(400, 300, 4.0);
@@ -191,6 +255,47 @@ TEST(FieldMarkerDrawing, UserFrameTurnsWithItsRotation)
               0);
     EXPECT_EQ(c.labels.queueCount(), 0);
     EXPECT_EQ(c.count(kRed), 0);
+}
+
+// A frame record of the chart computation carries its line style in its fourth value.
+TEST(FieldMarkerDrawing, UserFrameRecordKeepsItsLineStyle)
+{
+    constexpr double halfPi = 1.570796326795;
+    struct Row {
+        const char *name;
+        std::int16_t style;
+        bool gaps;
+        int longestRunMin, longestRunMax; // pixels
+    } rows[] = {
+        {"solid", 0, false, 81, 81},
+        {"dotted", 1, true, 1, 2},
+        {"dashed", 2, true, 3, 19},
+    };
+    for (const Row &r : rows) {
+        TestChart c(400, 300, 4.0);
+        vur::ChartObject o;
+        o.Kind = 25;
+        o.Attribute1 = 255;
+        o.Attribute2 = 0;
+        o.Attribute3 = 255;
+        o.Attribute4 = r.style;
+        o.Magnitude = float(1 * kDeg);
+        o.SecondValue = float(0.4 * kDeg);
+        std::memcpy(o.Designation, "Cadre", 5);
+        ASSERT_EQ(DrawUserFrameRecord(c.context(), o, 3000, 2250, halfPi, {}), 1) << r.name;
+        // The long sides lie 20 pixels above and below the centre, 100 pixels long.
+        const QRgb colour = qRgb(255, 0, 255);
+        int gaps = 0, run = 0, longest = 0;
+        for (int x = 160; x <= 240; ++x) {
+            const bool on = c.near(x, 130, colour, 0) || c.near(x, 129, colour, 0) || c.near(x, 131, colour, 0);
+            gaps += !on;
+            run = on ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        EXPECT_EQ(gaps > 0, r.gaps) << r.name << ": " << gaps << " gaps";
+        EXPECT_GE(longest, r.longestRunMin) << r.name;
+        EXPECT_LE(longest, r.longestRunMax) << r.name;
+    }
 }
 
 TEST(FieldMarkerDrawing, ReferenceMarkColouredByAltitude)

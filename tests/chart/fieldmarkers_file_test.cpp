@@ -89,7 +89,10 @@ TEST(FieldMarkerFile, ReaderRules)
         const char *label1;
     } rows[] = {
         {"decimal point", "E01 2.5\r\n$\r\n", 2.5f, 0, ""},
-        {"decimal comma ends the number", "E01 2,5\r\n$\r\n", 2.0f, 0, ""},
+        {"decimal comma", "E01 2,5\r\n$\r\n", 2.5f, 0, ""},
+        {"decimal comma and exponent", "E01 1,5E+1\r\n$\r\n", 15.0f, 0, ""},
+        {"number followed by text", "E01 12 mm\r\n$\r\n", 12.0f, 0, ""},
+        {"two separators: the leading number", "E01 1,2.5\r\n$\r\n", 1.0f, 0, ""},
         {"empty single stores 0", "E01 \r\n$\r\n", 0.0f, 0, ""},
         {"blanks inside a number are ignored", "E01  1 2\r\n$\r\n", 12.0f, 0, ""},
         {"exponent", "E01 1.5E+1\r\n$\r\n", 15.0f, 0, ""},
@@ -209,9 +212,15 @@ TEST(FieldMarkerFile, FailuresAreReportedAndKeepTheOldFile)
     QTemporaryDir dir;
     Boxes boxes;
     FieldMarkerSettings s;
+    s.Fm_ccd_pix_x = 5.4f;
+    s.Fm_ccd_pix_y = 3.8f;
+    s.Fm_ccd_guide_type = 1;
     QString folder;
     const QString missing = dir.filePath(QStringLiteral("absent.cfm"));
     EXPECT_FALSE(LoadFieldMarkerFile(missing, s, folder, boxes.messages));
+    EXPECT_EQ(s.Fm_ccd_pix_x, 5.4f) << "a file that cannot be opened changes no setting";
+    EXPECT_EQ(s.Fm_ccd_pix_y, 3.8f);
+    EXPECT_EQ(s.Fm_ccd_guide_type, 1);
     ASSERT_EQ(boxes.sink.boxes().size(), 1u);
     EXPECT_EQ(boxes.sink.boxes()[0].icon, qor::core::MessageIcon::Error);
     EXPECT_TRUE(boxes.sink.boxes()[0].text.contains(missing));

@@ -63,9 +63,9 @@ TEST(LabelTexts, SaoStarsOfTheCatalogue)
     } rows[] = {
         {"proper name, French", "SAO 113271", true, QString::fromUtf8("Bételgeuse"), 498},
         {"proper name wins over Bayer", "SAO 131907", true, QStringLiteral("Rigel"), 863},
-        {"Bayer letter and constellation", "SAO 113389", true, QStringLiteral("mu Orionis"), 152},
+        {"Bayer letter and constellation", "SAO 113389", true, QStringLiteral("mu Ori"), 152},
         {"Bayer letter alone", "SAO 113389", false, QStringLiteral("mu"), 152},
-        {"Flamsteed and constellation", "SAO 70919", true, QStringLiteral("61 Cygni"), 11},
+        {"Flamsteed and constellation", "SAO 70919", true, QStringLiteral("61 Cyg"), 11},
         {"Flamsteed alone", "SAO 70919", false, QStringLiteral("61"), 11},
         {"no name, no constellation", "SAO 100000", true, QStringLiteral("SAO 100000"), 465},
         {"no details", "SAO 252838", true, QStringLiteral("SAO 252838"), -1},
@@ -100,6 +100,7 @@ TEST(LabelTexts, SaoStarRecordsRules)
         {3, star(61, -1, -1, -1, 0)},      // Flamsteed but no constellation
         {4, star(5, 25, -1, 59, 0)},       // letter code the library does not know
         {5, star(0, -1, -1, 59, -3)},      // constellation only, distance unknown
+        {8, star(0, 8, -1, 19, 0)},        // theta Canis Majoris
     };
     SaoLookup lookup = [&](std::int32_t sao, vur::SaoStarRecord &r, char *name, std::int32_t &, std::int32_t &) {
         std::memset(name, 0, 32);
@@ -118,14 +119,15 @@ TEST(LabelTexts, SaoStarRecordsRules)
         QString text;
         double distance;
     } rows[] = {
-        {"letter, superscript, constellation", "SAO 252838", true, QStringLiteral("alpha 1 Centauri"), 4},
+        {"letter, superscript, constellation", "SAO 252838", true, QStringLiteral("alpha 1 Cen"), 4},
         {"letter and superscript", "SAO 252838", false, QStringLiteral("alpha 1"), 4},
-        {"superscript 0", "SAO 2", true, QStringLiteral("alpha 0 Centauri"), -1},
+        {"superscript 0", "SAO 2", true, QStringLiteral("alpha 0 Cen"), -1},
         {"negative constellation hides Flamsteed", "SAO 3", true, QStringLiteral("SAO 3"), -1},
-        {"unknown letter falls to Flamsteed", "SAO 4", true, QStringLiteral("5 Orionis"), -1},
+        {"unknown letter falls to Flamsteed", "SAO 4", true, QStringLiteral("5 Ori"), -1},
         {"neither letter nor Flamsteed", "SAO 5", true, QStringLiteral("SAO 5"), -1},
         {"look-up failure", "SAO 6", true, QString(), -1},
         {"not in the details", "SAO 7", true, QStringLiteral("SAO 7"), -1},
+        {"abbreviation, not the genitive", "SAO 8", true, QStringLiteral("theta CMa"), -1},
     };
     for (const auto &r : rows) {
         LabelTextSources sources;

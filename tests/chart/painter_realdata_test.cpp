@@ -9,10 +9,13 @@
 #include "vur/vur.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace qor;
 using namespace qor::chart;
@@ -21,7 +24,8 @@ namespace {
 constexpr double kDeg = 3.141592653589793 / 180.0;
 
 struct OrionChart {
-    OrionChart()
+    // `adjust` changes the settings and the view before the chart is computed.
+    explicit OrionChart(const std::function<void(OrionChart &)> &adjust = {})
     {
         instant.Date = {15, 1, 2024, 21, 0, 0, 0.0};
         site.Latitude = 48.8566 * kDeg;
@@ -39,6 +43,8 @@ struct OrionChart {
         engine.viewController().StoreViewCentre(float(84 * kDeg), 0.0f);
         for (auto k : {core::IntKey::Field_x_d, core::IntKey::Field_y_d})
             params.set(k, 60);
+        if (adjust)
+            adjust(*this);
         engine.ValidateView();
         engine.viewController().SetProjectionScale(1920 * 15.0f, 1080 * 15.0f);
         engine.ComputeChart(0, 1);
@@ -70,6 +76,14 @@ struct OrionChart {
         return QPoint(int(std::lrint(v.pictureX(x) / 15.0)), int(std::lrint(v.pictureY(y) / 15.0)));
     }
     QRgb at(QPoint p) const { return image.pixel(p) | 0xFF000000u; }
+    // Picture pixel of a point of the local sky (radians, azimuth from the north).
+    QPoint pixelOfHorizontal(double az, double alt) const
+    {
+        double ra = 0, de = 0, ra0 = 0, de0 = 0;
+        vur::Horiz2Equa(az, alt, instant.SiderealTime, site, ra, de);
+        vur::Precession(vur::Date2JulianDay(instant.Date), -1, ra, de, ra0, de0);
+        return pixelOf(ra0 / kDeg, de0 / kDeg);
+    }
 
     core::ParamStore params;
     core::UiTexts texts;
@@ -147,4 +161,76 @@ TEST(PainterRealData, OrionChart)
         }
     EXPECT_GT(inBand, 80);
     EXPECT_EQ(west, 0);
+}
+
+// A user's skyline 10 degrees high all round, looking south low over the horizon: the
+// ground colour fills the band below the skyline and the ground below the horizon, and
+// the sky above the skyline keeps the sky's colour.
+TEST(PainterRealData, UserHorizonFillsOnlyBelowTheSkyline)
+{
+    if (!dataPresent())
+        GTEST_SKIP() << "no catalogue data";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mur.hzn"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("0 10\r\n90 10\r\n180 10\r\n270 10\r\n");
+    }
+    OrionChart c([&](OrionChart &o) {
+        o.params.set(core::IntKey::Map_field, 0);
+        o.params.set(core::IntKey::Milkyway_displayed, 0);
+        o.params.set(core::IntKey::Constellation_displayed, 0);
+        o.params.set(core::IntKey::Display_horizon, 1);
+        o.params.set(core::IntKey::User_horizon, 1);
+        o.params.set(core::StrKey::User_horizon_path, path);
+        o.params.set(core::StrKey::User_horizon_name, QStringLiteral("Mur"));
+        o.engine.viewController().UpdateHorizonCentre(180 * kDeg, 20 * kDeg);
+        for (auto k : {core::IntKey::Field_x_d, core::IntKey::Field_y_d})
+            o.params.set(k, 120);
+    });
+    ASSERT_TRUE(c.sink.boxes().empty()) << qPrintable(c.sink.boxes().front().text);
+    ASSERT_GT(c.frame.horizonList.count(), 0);
+    c.frame.dataFolderValid = -1;
+    c.settings.User_horizon = 1;
+    c.frame.userHorizonFileExists = true;
+    c.image.fill(Qt::black);
+    c.painter.DrawChart(c.image, c.frame);
+
+    const QRgb ground = defaultChartColours()[1] | 0xFF000000u;
+    const QRgb sky = c.painter.state().ChartBackgroundColour | 0xFF000000u;
+    // The strokes from the horizon up to the skyline's points are in the horizon's colour.
+    const QRgb line = defaultChartColours()[23] | 0xFF000000u;
+    ASSERT_NE(ground, sky);
+    struct Row {
+        const char *name;
+        double altitudeDeg;
+        bool groundExpected;
+    } rows[] = {
+        {"below the horizon", -6.0, true},
+        {"between the horizon and the skyline", 5.0, true},
+        {"just above the skyline", 13.0, false},
+        {"sky", 30.0, false},
+        {"high sky", 48.0, false},
+    };
+    for (const Row &r : rows) {
+        int samples = 0, groundPixels = 0, skyPixels = 0;
+        for (int az = 150; az <= 210; az += 2) {
+            const QPoint p = c.pixelOfHorizontal(az * kDeg, r.altitudeDeg * kDeg);
+            if (!c.image.rect().adjusted(2, 2, -2, -2).contains(p))
+                continue;
+            ++samples;
+            groundPixels += c.at(p) == ground || c.at(p) == line;
+            skyPixels += c.at(p) == sky;
+        }
+        ASSERT_GT(samples, 10) << r.name;
+        // Stars and constellation boundaries, drawn later, cover a few samples.
+        if (r.groundExpected) {
+            EXPECT_GE(groundPixels, samples * 9 / 10) << r.name;
+            EXPECT_EQ(skyPixels, 0) << r.name;
+        } else {
+            EXPECT_EQ(groundPixels, 0) << r.name;
+            EXPECT_GE(skyPixels, samples * 9 / 10) << r.name;
+        }
+    }
 }
