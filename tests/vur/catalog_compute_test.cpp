@@ -174,6 +174,15 @@ struct KnownObject {
     double decD, decM, decS;
     double pmRa, pmDec, plx, rv;
     double toleranceArcsec;
+
+    // Catalogue place, radians.
+    double ra() const { return (raH + raM / 60.0 + raS / 3600.0) * 15.0 * Deg; }
+    double dec() const { return decSign * (decD + decM / 60.0 + decS / 3600.0) * Deg; }
+    // Astrometric place at the epoch of the test charts.
+    void placeAtTestEpoch(double &raOut, double &decOut) const
+    {
+        ercaReference(ra(), dec(), pmRa, pmDec, plx, rv, epochOf(testDate()), raOut, decOut);
+    }
 };
 
 // SIMBAD (CDS) positions: Hipparcos new reduction (van Leeuwen 2007) for the stars;
@@ -187,21 +196,30 @@ const KnownObject knownObjects[] = {
     {"M42", "NGC 1976", vur::CatalogueCode::RngcIc, 5, 35, 17.3, -1, 5, 23, 28.0, 0, 0, 0, 0, 60.0},
 };
 
+// Computes the chart of `r` and finds the row's object in it; null, with the failure
+// recorded, when the chart fails or lacks it.
+const vur::ChartObject *chartAndFind(vur::ChartRequest &r, Buffers &b, const KnownObject &k)
+{
+    b.allocate(r);
+    const std::int16_t status = compute(r, b);
+    EXPECT_EQ(status, 0) << "error " << r.ErrorNumber << " " << r.ErrorDetailText;
+    const vur::ChartObject *o = status == 0 ? find(b, r, k.designation, k.catalogue) : nullptr;
+    EXPECT_TRUE(status != 0 || o != nullptr) << k.designation << " not in the chart";
+    return o;
+}
+
 TEST(CatalogCompute, KnownPositionsAgainstErfaAstrometricPlaces)
 {
     REQUIRE_DATA();
     for (const KnownObject &k : knownObjects) {
         SCOPED_TRACE(k.name);
-        const double ra = (k.raH + k.raM / 60.0 + k.raS / 3600.0) * 15.0 * Deg;
-        const double dec = k.decSign * (k.decD + k.decM / 60.0 + k.decS / 3600.0) * Deg;
-        vur::ChartRequest r = makeRequest(data, ra / Deg, dec / Deg, 10.0);
+        vur::ChartRequest r = makeRequest(data, k.ra() / Deg, k.dec() / Deg, 10.0);
         Buffers b;
-        b.allocate(r);
-        ASSERT_EQ(compute(r, b), 0) << "error " << r.ErrorNumber << " " << r.ErrorDetailText;
-        const vur::ChartObject *o = find(b, r, k.designation, k.catalogue);
-        ASSERT_NE(o, nullptr) << k.designation << " not in the chart";
+        const vur::ChartObject *o = chartAndFind(r, b, k);
+        if (!o)
+            continue;
         double refRa = 0.0, refDec = 0.0;
-        ercaReference(ra, dec, k.pmRa, k.pmDec, k.plx, k.rv, epochOf(testDate()), refRa, refDec);
+        k.placeAtTestEpoch(refRa, refDec);
         const double sep = separation(o->RightAscension, o->Declination, refRa, refDec) / Arcsec;
         EXPECT_LT(sep, k.toleranceArcsec) << "expected RA " << refRa << " Dec " << refDec << ", got RA "
                                           << o->RightAscension << " Dec " << o->Declination;
@@ -226,20 +244,17 @@ TEST(CatalogCompute, StarCentredByItsJ2000PlaceSitsAtTheCentre)
         if (k.catalogue != vur::CatalogueCode::Sao)
             continue;
         SCOPED_TRACE(k.name);
-        const double ra = (k.raH + k.raM / 60.0 + k.raS / 3600.0) * 15.0 * Deg;
-        const double dec = k.decSign * (k.decD + k.decM / 60.0 + k.decS / 3600.0) * Deg;
         double centreRa = 0.0, centreDec = 0.0;
-        ercaReference(ra, dec, k.pmRa, k.pmDec, k.plx, k.rv, epochOf(testDate()), centreRa, centreDec);
+        k.placeAtTestEpoch(centreRa, centreDec);
         vur::ChartRequest r = makeRequest(data, centreRa / Deg, centreDec / Deg, 10.0 / 60.0);
         Buffers b;
-        b.allocate(r);
-        ASSERT_EQ(compute(r, b), 0) << "error " << r.ErrorNumber << " " << r.ErrorDetailText;
-        const vur::ChartObject *o = find(b, r, k.designation, k.catalogue);
-        ASSERT_NE(o, nullptr) << k.designation << " not in the chart";
+        const vur::ChartObject *star = chartAndFind(r, b, k);
+        if (!star)
+            continue;
         // The request holds the centre as singles: measure from where the place lies.
         double cx = 0.0, cy = 0.0;
         vur::Equa2XY(centreRa, centreDec, r.CentreRA, r.CentreDE, r.Field, r.Rotation, r.MirrorBits, cx, cy);
-        const double dx = (o->X - cx) * PicturePixels / 2.0, dy = (o->Y - cy) * PicturePixels / 2.0;
+        const double dx = (star->X - cx) * PicturePixels / 2.0, dy = (star->Y - cy) * PicturePixels / 2.0;
         EXPECT_LT(std::hypot(dx, dy), TolerancePixels) << "drawn " << dx << ", " << dy << " pixels from the centre";
     }
 }
