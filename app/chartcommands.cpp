@@ -16,7 +16,7 @@ void FreezeChartDateAtPcClock(core::ParamStore &params, const vur::ObserverSite 
     params.set(IntKey::Date_PC_time, 0);
     double jd = core::JulianDayNow(clock);
     switch (params.get(IntKey::Date_local_time)) {
-    case 1: jd -= site.TimeZone / 24.0; break;
+    case 1: jd = core::JulianDayOfPcClock(-1, site, clock); break;
     case 2: jd -= static_cast<double>(params.get(SngKey::Date_time_zone)) / 24.0; break;
     default: break;
     }

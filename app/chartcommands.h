@@ -13,8 +13,8 @@
 namespace qor::app {
 
 // Copies the PC clock, as UT, into the fixed date settings and leaves the PC clock
-// (Date_PC_time 0): the clock is read as the site's legal time when Date_local_time is
-// 1, in the zone Date_time_zone when it is 2, as UT when 0; seconds rounded to whole
+// (Date_PC_time 0): the machine's UT when Date_local_time is 1, the clock read in the
+// zone Date_time_zone when it is 2, the clock as UT when 0; seconds rounded to whole
 // (halves to even) and carried.
 void FreezeChartDateAtPcClock(core::ParamStore &params, const vur::ObserverSite &site, const core::Clock &clock);
 

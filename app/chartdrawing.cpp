@@ -11,7 +11,6 @@
 #include "vur/vur.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTime>
@@ -224,29 +223,17 @@ void ChartDrawing::connectHooks()
     };
     m_services.SystemTimer = [] { return float(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f; };
     m_services.SunMoon = [this, &app](double &sunAltitude, double &moonAltitude, double &moonPhase) {
-        const vur::ChartInstant &instant = app.instant();
-        const double jd = vur::Date2JulianDay(instant.Date);
-        if (jd != m_sunMoonJd) {
-            m_sunMoonJd = jd;
-            m_sunAltitude = m_moonAltitude = m_moonPhase = 0.0;
-            const QByteArray path =
-                QDir(app.params().get(StrKey::Catalog_path)).filePath(QStringLiteral("vur.b98")).toLocal8Bit();
-            double first = 0, last = 0;
-            std::int16_t error = 0;
-            double ra[10], de[10], phase[10], diameter[10], magnitude[10], distance[10];
-            if (vur::GetSLP98Boundaries(path.constData(), first, last, error) == 0
-                && vur::EphemerisBdLEquatorial(1, first, last, -1, jd, path.constData(), 0, ra, de, phase, diameter,
-                                               magnitude, distance, error)
-                       == 0) {
-                double az = 0;
-                vur::Equa2Horiz(0, ra[0], de[0], instant.SiderealTime, app.site(), az, m_sunAltitude);
-                vur::Equa2Horiz(0, ra[9], de[9], instant.SiderealTime, app.site(), az, m_moonAltitude);
-                m_moonPhase = phase[9];
-            }
-        }
-        sunAltitude = m_sunAltitude;
-        moonAltitude = m_moonAltitude;
-        moonPhase = m_moonPhase;
+        const core::ParamStore &p = app.params();
+        chart::SkyBrightnessInputs in;
+        in.instant = app.instant();
+        in.site = app.site();
+        in.dataFolder = p.get(StrKey::Catalog_path);
+        in.planetaryTheory = p.get(IntKey::Solsys_planetary_pos);
+        in.equinoxOfDate = p.get(IntKey::Solsys_equinox_date);
+        const chart::SunMoonAltitudes &a = m_sunMoon.get(in);
+        sunAltitude = a.sunAltitude;
+        moonAltitude = a.moonAltitude;
+        moonPhase = a.moonPhase;
     };
 }
 

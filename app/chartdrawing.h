@@ -14,6 +14,7 @@
 #include "chart/layers/overlaymarks.h"
 #include "chart/layers/syntheticstars.h"
 #include "chart/painter/chartpainter.h"
+#include "chart/painter/skycolours.h"
 #include "chart/view/vurskytransforms.h"
 
 #include <QImage>
@@ -102,9 +103,8 @@ private:
     chart::PainterServices m_services;
     chart::FieldMarkerCommandState m_fieldMarkerState;
     QStringList m_legendLines;
-    // Sun and Moon of the last instant asked for (the sky-background colour).
-    double m_sunMoonJd = -1.0;
-    double m_sunAltitude = 0.0, m_moonAltitude = 0.0, m_moonPhase = 0.0;
+    // Sun and Moon of the sky-background colour.
+    chart::SunMoonCache m_sunMoon;
 };
 
 } // namespace qor::app

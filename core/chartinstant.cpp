@@ -36,11 +36,9 @@ QString signedDms(const char *sign, std::int16_t d, std::int16_t m, double s)
     return QString::fromLatin1(sign) + QString::number(d) + QChar(0x00B0) + QString::number(m) + QLatin1Char('\'')
            + seconds + QLatin1Char('"');
 }
-} // namespace
 
-vur::DateRecord SystemClock::read() const
+vur::DateRecord recordOf(const QDateTime &now)
 {
-    const QDateTime now = QDateTime::currentDateTime();
     vur::DateRecord d;
     d.Day = static_cast<std::int16_t>(now.date().day());
     d.Month = static_cast<std::int16_t>(now.date().month());
@@ -50,6 +48,11 @@ vur::DateRecord SystemClock::read() const
     d.Second = now.time().second();
     return d;
 }
+} // namespace
+
+vur::DateRecord SystemClock::read() const { return recordOf(QDateTime::currentDateTime()); }
+
+vur::DateRecord SystemClock::readUt() const { return recordOf(QDateTime::currentDateTimeUtc()); }
 
 QString UpdateObserverSite(vur::ObserverSite &site, const ParamStore &store, const LocationList &locations,
                            const VisibilityHooks &hooks)
@@ -93,11 +96,14 @@ void UpdateChartInstant(vur::ChartInstant &instant, const vur::ObserverSite &sit
     const double before = anyShown ? vur::Date2JulianDay(instant.Date) : 0.0;
 
     if (store.get(IntKey::Date_PC_time) == 1) {
-        vur::DateRecord pc = clock.read();
         switch (store.get(IntKey::Date_local_time)) {
-        case 1: vur::Legal2UT(pc, instant.Date, site.TimeZone, 1, 0); break;
-        case 2: vur::Legal2UT(pc, instant.Date, static_cast<double>(store.get(SngKey::Date_time_zone)), 1, 0); break;
-        default: instant.Date = pc; break;
+        case 1: instant.Date = clock.readUt(); break;
+        case 2: {
+            vur::DateRecord pc = clock.read();
+            vur::Legal2UT(pc, instant.Date, static_cast<double>(store.get(SngKey::Date_time_zone)), 1, 0);
+            break;
+        }
+        default: instant.Date = clock.read(); break;
         }
     } else {
         instant.Date = fixedDate(store);
@@ -210,26 +216,24 @@ void NormalizeDateSettings(ParamStore &store)
     carry(IntKey::Date_month, IntKey::Date_year, 12, 12, true);
 }
 
-double JulianDayOfPcClock(std::int16_t toUt, const vur::ObserverSite &site, const Clock &clock)
+double JulianDayOfPcClock(std::int16_t toUt, const vur::ObserverSite &, const Clock &clock)
 {
-    vur::DateRecord pc = clock.read();
-    if (toUt == -1) {
-        vur::DateRecord ut;
-        vur::Legal2UT(pc, ut, site.TimeZone, 1, 0);
-        return vur::Date2JulianDay(ut);
-    }
-    return vur::Date2JulianDay(pc);
+    return vur::Date2JulianDay(toUt == -1 ? clock.readUt() : clock.read());
 }
 
 void PcClockToUt(std::int16_t convert, std::int16_t clockMode, double zoneHours, vur::DateRecord &record,
                  std::int16_t outputFlag, const vur::ObserverSite &site, const Clock &clock)
 {
+    if (clockMode == 1) {
+        record = clock.readUt();
+        if (convert != -1)
+            vur::Legal2UT(record, record, site.TimeZone, 0, outputFlag);
+        return;
+    }
     record = clock.read();
-    if (clockMode == 1 && convert == -1)
-        vur::Legal2UT(record, record, site.TimeZone, 1, outputFlag);
-    else if (clockMode == 0 && convert == 0)
+    if (clockMode == 0 && convert == 0)
         vur::Legal2UT(record, record, site.TimeZone, 0, outputFlag);
-    else if (clockMode != 1 && clockMode != 0 && convert == -1)
+    else if (clockMode != 0 && convert == -1)
         vur::Legal2UT(record, record, zoneHours, 1, outputFlag);
 }
 

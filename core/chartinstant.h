@@ -19,12 +19,17 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual vur::DateRecord read() const = 0;
+    // The same instant in UT, whole seconds. A clock that does not say otherwise
+    // runs in UT.
+    virtual vur::DateRecord readUt() const { return read(); }
 };
 
-// The system clock (QDateTime::currentDateTime, the time the desktop shows).
+// The system clock: read() is the time the desktop shows (the machine's own zone,
+// which need not be the site's), readUt() the machine's UTC, which Linux keeps exactly.
 class SystemClock : public Clock {
 public:
     vur::DateRecord read() const override;
+    vur::DateRecord readUt() const override;
 };
 
 // The visibility windows refreshed when the site or the instant changes. An empty
@@ -51,9 +56,10 @@ enum TimeUnit : std::int16_t {
 QString UpdateObserverSite(vur::ObserverSite &site, const ParamStore &store, const LocationList &locations,
                            const VisibilityHooks &hooks = {});
 
-// Rebuilds the chart instant (UT) from the PC clock (Date_PC_time = 1, read as the
-// site's legal time, the zone Date_time_zone, or UT, by Date_local_time) or from the
-// fixed date settings, then its local sidereal time. Refreshes the shown visibility
+// Rebuilds the chart instant (UT) from the PC clock (Date_PC_time = 1) or from the
+// fixed date settings, then its local sidereal time. By Date_local_time the PC clock is
+// 1: the machine's UT (the site's legal time is UT plus the site's zone, whatever zone
+// the machine itself runs in); 2: legal time of the zone Date_time_zone; other: UT. Refreshes the shown visibility
 // windows when the instant jumped by more than 0.00347 day.
 void UpdateChartInstant(vur::ChartInstant &instant, const vur::ObserverSite &site, const ParamStore &store,
                         const Clock &clock, const VisibilityHooks &hooks = {});
@@ -68,13 +74,15 @@ void StepChartDate(ParamStore &store, std::int16_t forward, std::int16_t unit, s
 // Carries the fixed date settings into range, each rule once, seconds first.
 void NormalizeDateSettings(ParamStore &store);
 
-// Julian day of the PC clock; toUt = -1 reads the clock as the site's legal time.
+// Julian day of the PC clock; toUt = -1 gives the machine's UT instant, any other value
+// the date and time the clock shows.
 double JulianDayOfPcClock(std::int16_t toUt, const vur::ObserverSite &site, const Clock &clock);
 
-// Fills `record` with the PC clock and converts it in place: clock mode 1 with convert
-// -1 from the site's legal time to UT; clock mode 0 with convert 0 from UT to the
-// site's legal time; any other mode with convert -1 from the zone `zoneHours`; other
-// combinations leave the PC clock.
+// Fills `record` with the present instant: clock mode 1 (the machine's UT) gives UT
+// with convert -1 and the site's legal time (UT + the site's zone) with convert 0;
+// clock mode 0 with convert 0 converts the clock from UT to the site's legal time; any
+// other mode with convert -1 converts it from the zone `zoneHours`; the remaining
+// combinations leave the PC clock as it shows.
 void PcClockToUt(std::int16_t convert, std::int16_t clockMode, double zoneHours, vur::DateRecord &record,
                  std::int16_t outputFlag, const vur::ObserverSite &site, const Clock &clock);
 

@@ -1,5 +1,9 @@
 #include "chart/painter/skycolours.h"
 
+#include "vur/vur.h"
+
+#include <QDir>
+
 #include <algorithm>
 #include <cmath>
 
@@ -115,6 +119,46 @@ QRgb SkyBrightnessColour(double sunAlt, double moonAlt, double moonPhase, int da
     if (v <= 255) return qRgb(0, 0, v);
     if (v <= 511) return qRgb(0, v - 256, 255);
     return qRgb(0, 255, 255);
+}
+
+SunMoonAltitudes ComputeSunMoonAltitudes(const SkyBrightnessInputs &in)
+{
+    const QString file = in.planetaryTheory == 1 ? QStringLiteral("vur.b98") : QStringLiteral("vur.bdl");
+    const QByteArray path = QDir(in.dataFolder).filePath(file).toLocal8Bit();
+    const double jd = vur::Date2JulianDay(in.instant.Date);
+    // Library frame 1: astrometric J2000; 0: apparent place of the date.
+    const std::int16_t frame = in.equinoxOfDate == 1 ? 0 : 1;
+    double first = 0, last = 0;
+    std::int16_t error = 0;
+    double ra[10] = {}, de[10] = {}, phase[10] = {}, diameter[10] = {}, magnitude[10] = {}, distance[10] = {};
+    if (vur::GetSLP98Boundaries(path.constData(), first, last, error) == 0)
+        vur::EphemerisBdLEquatorial(in.planetaryTheory, first, last, -1, jd, path.constData(), frame, ra, de, phase,
+                                    diameter, magnitude, distance, error);
+    auto altitude = [&](int body) {
+        double r = ra[body], d = de[body];
+        if (frame == 1)
+            vur::Precession(jd, 1, ra[body], de[body], r, d);
+        double azimuth = 0, alt = 0;
+        vur::Equa2Horiz(0, r, d, in.instant.SiderealTime, in.site, azimuth, alt);
+        return alt;
+    };
+    SunMoonAltitudes a;
+    a.sunAltitude = altitude(0);
+    a.moonAltitude = altitude(9);
+    a.moonPhase = phase[9];
+    return a;
+}
+
+const SunMoonAltitudes &SunMoonCache::get(const SkyBrightnessInputs &in)
+{
+    const Key key{vur::Date2JulianDay(in.instant.Date), in.instant.SiderealTime, in.site.Latitude,
+                  in.site.Longitude, in.site.Altitude, in.planetaryTheory, in.equinoxOfDate,
+                  vur::RefractionInDLL(), in.dataFolder};
+    if (!m_key || !(*m_key == key)) {
+        m_value = ComputeSunMoonAltitudes(in);
+        m_key = key;
+    }
+    return m_value;
 }
 
 std::int16_t ChartDetailLevel(float width, float height, float fieldMax)

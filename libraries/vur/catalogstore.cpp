@@ -22,7 +22,6 @@ void deriveAngles(const Record *records, std::uint32_t count, StarAngles &a,
     a.dec.resize(count);
     a.raRate.resize(count);
     a.decRate.resize(count);
-    a.secDec.resize(count + PlacesPadding);
     a.vmag.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const StarRecord &s = star(records[i]);
@@ -35,7 +34,6 @@ void deriveAngles(const Record *records, std::uint32_t count, StarAngles &a,
         a.dec[i] = std::atan2(double(s.z), rho);
         a.raRate[i] = rho2 > 1e-18 ? float((double(s.x) * s.vy - double(s.y) * s.vx) / rho2) : 0.0f;
         a.decRate[i] = rho > 1e-9 ? float(s.vz / rho) : 0.0f;
-        a.secDec[i] = rho > 5e-8 ? float(1.0 / rho) : 0.0f;
         a.vmag[i] = s.vmag;
     }
 }
@@ -230,7 +228,7 @@ std::unique_ptr<PolylineSet> PolylineSet::build(std::vector<Polyline> lines, con
             double minDot = 1.0;
             for (const UnitVector &u : l.points)
                 minDot = std::min(minDot, double(u.x) * centre.x + double(u.y) * centre.y + double(u.z) * centre.z);
-            // A small allowance for the float rounding and for aberration.
+            // A small allowance for the float rounding.
             capRadius = std::min(M_PI, std::acos(std::max(-1.0, minDot)) + 0.001);
         }
         set->capCentre.push_back(centre);

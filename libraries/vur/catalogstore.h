@@ -19,12 +19,11 @@ namespace vur::catalog {
 
 // Per-star values derived once from a star file, as structure of arrays so that the
 // star loop reads only what it uses: the J2000 right ascension and declination and
-// their yearly rates (no trigonometry per star), the secant of the declination (for
-// the change of the angles by aberration) and the magnitude for the cut of each zone.
+// their yearly rates (no trigonometry per star) and the magnitude for the cut of each
+// zone.
 struct StarAngles {
     std::vector<double> ra, dec;         // radians at J2000.0
     std::vector<float> raRate, decRate;  // radians per year
-    std::vector<float> secDec;           // 1 / cos(declination), 0 within 0.01" of a pole
     std::vector<std::int16_t> vmag;      // millimagnitudes, as in the file
 };
 
@@ -38,8 +37,7 @@ struct StarEpochPlaces {
     std::vector<std::uint32_t> readyEnd; // per zone: records [zoneStart, readyEnd) are carried
 };
 
-// Elements after the last star in StarEpochPlaces::x, y, z, ra, dec and
-// StarAngles::secDec.
+// Elements after the last star in StarEpochPlaces::x, y, z, ra and dec.
 constexpr std::uint32_t PlacesPadding = 8;
 
 // The ways a star file is listed in the object buffer (SAO, Hipparcos, ...).

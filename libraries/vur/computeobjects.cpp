@@ -1,19 +1,23 @@
 // The chart computation: stars and deep-sky objects into the object list, then the
 // point lists (computeobjects_lines.cpp).
 //
-// Frame work is done once per computation (projection rows, aberration vector,
-// precession-nutation and the zenith for refraction); each star then costs a few
-// multiply-adds: proper motion as a linear change of the unit vector and of the
-// angles, annual aberration to first order in v/c (error below 0.001"), and the
-// stereographic projection.
+// Every place is astrometric, in the J2000 frame: stars carried by proper motion to the
+// chart epoch, with no annual aberration, as the Sun, the Moon and the planets, the view
+// centre and every layer drawn over the objects are, so that they all meet on the
+// picture (aberration alone would move the stars by up to 20", 30 pixels on a
+// 10-arcminute field).
+//
+// Frame work is done once per computation (projection rows, precession-nutation and the
+// zenith for refraction); each star then costs a few multiply-adds: proper motion as a
+// linear change of the unit vector and of the angles, and the stereographic projection.
 //
 // The star loop is bound by memory more than by arithmetic (an 84-byte record per
 // star), so it reads only what it needs: the places carried to the chart epoch, kept
 // between computations while the epoch is unchanged (catalog::StarEpochPlaces), and
 // one 64-byte prototype per star holding the rest of its record (designation, numbers,
 // classes), prepared once per listing. Positions are placed two at a time without
-// branches; right ascension and declination come from the angles plus their change by
-// aberration, with no trigonometry except near the poles and under refraction.
+// branches; right ascension and declination are the carried angles, with no
+// trigonometry except under refraction.
 #include "vur/computeobjects.h"
 
 #include <algorithm>
@@ -22,7 +26,6 @@
 #include <cstring>
 #include <type_traits>
 #include <erfa.h>
-#include <erfam.h>
 
 #include "vur/catalogstore.h"
 #include "vur/computeobjects_internal.h"
@@ -51,12 +54,6 @@ void setUpFrame(ChartFrame &f, const ChartRequest &r, double siderealTime, doubl
     f.projection.reset(r.CentreRA, r.CentreDE, r.Field, r.Rotation, r.MirrorBits);
     f.years = epoch - 2000.0;
     const double jd = 2451545.0 + f.years * 365.25;
-    double pvh[2][3], pvb[2][3];
-    eraEpv00(2400000.5, jd - 2400000.5, pvh, pvb);
-    // Velocity in au/day over the speed of light in au/day.
-    const double c = ERFA_CMPS * 86400.0 / ERFA_DAU;
-    for (int i = 0; i < 3; ++i)
-        f.beta[i] = pvb[1][i] / c;
     PrecessionMatrix(jd, f.toDate);
     f.siderealTime = siderealTime;
     f.latitude = site.Latitude;
@@ -198,8 +195,8 @@ struct ObjectSink {
 
 enum class StarKind { Sao, Hipparcos, Tycho2, Gcvs, Wds };
 
-// Apparent place of star i: the chart-plane position and, exactly consistent with it,
-// the right ascension and declination in the J2000 frame.
+// Place of star i: the chart-plane position and, consistent with it, the right
+// ascension and declination in the J2000 frame.
 struct StarPlace {
     double x, y, ra, dec;
 };
@@ -208,13 +205,11 @@ struct StarPlace {
 // extensions: SSE2 pairs on a plain x86-64, wider where the target has it).
 constexpr std::uint32_t Lanes = 2;
 typedef double LaneVector __attribute__((vector_size(Lanes * sizeof(double))));
-typedef float LaneFloats __attribute__((vector_size(Lanes * sizeof(float))));
 
 // The frame values of the star loop, copied into locals so that the record stores of
 // the loop cannot make the compiler read them again.
 struct StarLoopFrame {
     double t;
-    double b0, b1, b2;
     double a0, a1, a2;
     double x0, x1, x2;
     double y0, y1, y2;
@@ -223,43 +218,25 @@ struct StarLoopFrame {
     const ChartFrame *frame;
 
     explicit StarLoopFrame(const ChartFrame &f)
-        : t(f.years), b0(f.beta[0]), b1(f.beta[1]), b2(f.beta[2]), a0(f.projection.axis[0]),
+        : t(f.years), a0(f.projection.axis[0]),
           a1(f.projection.axis[1]), a2(f.projection.axis[2]), x0(f.projection.rowX[0]),
           x1(f.projection.rowX[1]), x2(f.projection.rowX[2]), y0(f.projection.rowY[0]),
           y1(f.projection.rowY[1]), y2(f.projection.rowY[2]), cosCorner(f.cosCorner), boxX(f.boxX),
           boxY(f.boxY), fieldOnly(f.fieldOnly), refraction(f.refraction), frame(&f) {}
 };
 
-// Star i at its place of the epoch (already carried): aberration, refraction when the
-// switch is on, the angles from the vector near the poles, and the tests of the view.
-[[gnu::always_inline]] inline bool placeStar(const StarLoopFrame &f, std::uint32_t i,
-                                             const catalog::StarAngles &a,
-                                             const catalog::StarEpochPlaces &e, StarPlace &out)
+// Star i at its place of the epoch (already carried) raised by refraction, the angles
+// taken from the refracted vector, and the tests of the view.
+[[gnu::always_inline]] inline bool placeRefractedStar(const StarLoopFrame &f, std::uint32_t i,
+                                                      const catalog::StarEpochPlaces &e, StarPlace &out)
 {
-    double v0 = e.x[i], v1 = e.y[i], v2 = e.z[i];
-    if (f.fieldOnly && f.a0 * v0 + f.a1 * v1 + f.a2 * v2 < f.cosCorner)
+    double v[3] = {e.x[i], e.y[i], e.z[i]};
+    if (f.fieldOnly && f.a0 * v[0] + f.a1 * v[1] + f.a2 * v[2] < f.cosCorner)
         return false;
-    const double pb = v0 * f.b0 + v1 * f.b1 + v2 * f.b2;
-    // Changes of the angles by aberration: d(ra) = (x by - y bx) / cos^2(dec),
-    // d(dec) = (bz - (p.b) z) / cos(dec), with the secant of the catalogue place.
-    const double sec = a.secDec[i];
-    out.ra = e.ra[i] + (v0 * f.b1 - v1 * f.b0) * sec * sec;
-    out.dec = e.dec[i] + (f.b2 - pb * v2) * sec;
-    v0 += f.b0 - pb * v0;
-    v1 += f.b1 - pb * v1;
-    v2 += f.b2 - pb * v2;
-    // Near the poles (within 10 degrees) the first-order angle changes lose accuracy:
-    // the angles are taken from the vector there, as with refraction.
-    if (f.refraction || sec > 5.7 || sec == 0.0) [[unlikely]] {
-        double v[3] = {v0, v1, v2};
-        if (f.refraction)
-            f.frame->refract(v);
-        v0 = v[0];
-        v1 = v[1];
-        v2 = v[2];
-        out.ra = std::atan2(v1, v0);
-        out.dec = std::atan2(v2, std::hypot(v0, v1));
-    }
+    f.frame->refract(v);
+    const double v0 = v[0], v1 = v[1], v2 = v[2];
+    out.ra = std::atan2(v1, v0);
+    out.dec = std::atan2(v2, std::hypot(v0, v1));
     const double d = 1.0 + f.a0 * v0 + f.a1 * v1 + f.a2 * v2;
     if (d < 0.06)
         return false;
@@ -391,6 +368,7 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
 {
     const catalog::StarAngles &a = stars.angles;
     const catalog::StarEpochPlaces &e = stars.places;
+    const bool refraction = f.refraction;
     const catalog::StarPrototype *prototypes = starPrototypes(stars, kind);
     const StarLoopFrame lf(f);
     int lo = 0, hi = 0;
@@ -405,11 +383,10 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
     std::int32_t count = sink.count;
     const std::int32_t capacity = sink.capacity;
 
-    // Writes star i kept by the tests of the view, given its place from the fast path
-    // (ra not yet brought into 0..2pi); a star near a pole or under refraction is
-    // placed again one by one. False when the buffer is full.
-    auto write = [&](std::uint32_t i, const StarPlace &fast,
-                     bool slow) __attribute__((always_inline)) -> bool {
+    // Writes star i kept by the tests of the view, given its plane position from the
+    // fast path; under refraction the star is placed again one by one. False when the
+    // buffer is full.
+    auto write = [&](std::uint32_t i, double x, double y) __attribute__((always_inline)) -> bool {
         const catalog::StarPrototype *p = prototypes ? &prototypes[i] : nullptr;
         if (!p) {
             fillStarPrototype(*stars.file, kind, i, filled);
@@ -418,11 +395,12 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
         }
         if (sao && p->number() <= 0)
             return true;
-        StarPlace pl = fast;
-        if (slow) [[unlikely]] {
-            if (!placeStar(lf, i, a, e, pl))
+        StarPlace pl{x, y, e.ra[i], e.dec[i]};
+        if (refraction) [[unlikely]] {
+            if (!placeRefractedStar(lf, i, e, pl))
                 return true;
         } else if (pl.ra < 0.0) {
+            // Proper motion may carry a right ascension just past 0 or 2 pi.
             pl.ra += 2.0 * M_PI;
         } else if (pl.ra >= 2.0 * M_PI) {
             pl.ra -= 2.0 * M_PI;
@@ -449,7 +427,7 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
     constexpr std::uint32_t Block = 256;
     const std::uint32_t blockSize = mostKept ? 16 : Block;
     static_assert(Block % Lanes == 0 && 16 % Lanes == 0 && Lanes <= catalog::PlacesPadding);
-    alignas(32) double bx[Block], by[Block], bd[Block], bra[Block], bdec[Block];
+    alignas(32) double bx[Block], by[Block], bd[Block];
     std::uint16_t kept[Block];
     for (int z = lo; z <= hi; ++z) {
         const std::uint32_t begin = stars.file->zoneStart(z);
@@ -461,12 +439,8 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
         const double *__restrict PX = e.x.data();
         const double *__restrict PY = e.y.data();
         const double *__restrict PZ = e.z.data();
-        const double *__restrict RA = e.ra.data();
-        const double *__restrict DEC = e.dec.data();
-        const float *__restrict SEC = a.secDec.data();
         for (std::uint32_t i0 = begin; i0 < end; i0 += blockSize) {
             const std::uint32_t n = std::min(blockSize, end - i0);
-            const double b0 = lf.b0, b1 = lf.b1, b2 = lf.b2;
             const double a0 = lf.a0, a1 = lf.a1, a2 = lf.a2;
             const double x0 = lf.x0, x1 = lf.x1, x2 = lf.x2;
             const double y0 = lf.y0, y1 = lf.y1, y2 = lf.y2;
@@ -474,23 +448,10 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
                 // Up to Lanes - 1 stars past the end are placed and not used (the
                 // arrays have that much room).
                 const std::uint32_t i = i0 + j;
-                LaneVector v0, v1, v2, ra, dec;
-                LaneFloats secF;
+                LaneVector v0, v1, v2;
                 std::memcpy(&v0, PX + i, sizeof v0);
                 std::memcpy(&v1, PY + i, sizeof v1);
                 std::memcpy(&v2, PZ + i, sizeof v2);
-                std::memcpy(&ra, RA + i, sizeof ra);
-                std::memcpy(&dec, DEC + i, sizeof dec);
-                std::memcpy(&secF, SEC + i, sizeof secF);
-                const LaneVector sec = __builtin_convertvector(secF, LaneVector);
-                const LaneVector pb = v0 * b0 + v1 * b1 + v2 * b2;
-                // The angles at the epoch plus their first-order change by aberration,
-                // d(ra) = (x by - y bx) / cos^2(dec), d(dec) = (bz - (p.b) z) / cos(dec).
-                ra = ra + (v0 * b1 - v1 * b0) * sec * sec;
-                dec = dec + (b2 - pb * v2) * sec;
-                v0 += b0 - pb * v0;
-                v1 += b1 - pb * v1;
-                v2 += b2 - pb * v2;
                 // d = 1 + cos of the distance to the centre; near the point opposite
                 // the centre x, y are of no use, and the test below drops the star.
                 const LaneVector d = 1.0 + a0 * v0 + a1 * v1 + a2 * v2;
@@ -500,27 +461,21 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
                 std::memcpy(bd + j, &d, sizeof d);
                 std::memcpy(bx + j, &x, sizeof x);
                 std::memcpy(by + j, &y, sizeof y);
-                std::memcpy(bra + j, &ra, sizeof ra);
-                std::memcpy(bdec + j, &dec, sizeof dec);
             }
             // The kept stars: in the corner cap, the view box and not on the far side;
-            // or near a pole or under refraction, to be placed one by one.
+            // or, under refraction, every star, to be placed one by one.
             std::uint32_t m = 0;
             for (std::uint32_t j = 0; j < n; ++j) {
-                const float sec = SEC[i0 + j];
                 const double d = bd[j];
-                const bool slow = lf.refraction | (sec > 5.7f) | (sec == 0.0f);
                 const bool inBox = (d - 1.0 >= lf.cosCorner) & (std::fabs(bx[j]) <= lf.boxX) &
                                    (std::fabs(by[j]) <= lf.boxY);
                 const bool inView = (d >= 0.06) & (inBox || !lf.fieldOnly);
                 kept[m] = std::uint16_t(j);
-                m += (slow | inView) ? 1 : 0;
+                m += (refraction | inView) ? 1 : 0;
             }
             for (std::uint32_t q = 0; q < m; ++q) {
                 const std::uint32_t j = kept[q];
-                const float sec = SEC[i0 + j];
-                const bool slow = lf.refraction || sec > 5.7f || sec == 0.0f;
-                if (!write(i0 + j, StarPlace{bx[j], by[j], bra[j], bdec[j]}, slow)) {
+                if (!write(i0 + j, bx[j], by[j])) {
                     sink.count = count;
                     return;
                 }
@@ -557,16 +512,7 @@ void writeDeepSky(const ChartFrame &f, const LoadedDeepSky &d, std::int16_t cata
             double v[3] = {r.x, r.y, r.z};
             if (f.fieldOnly && p.axis[0] * v[0] + p.axis[1] * v[1] + p.axis[2] * v[2] < wide.cosCorner)
                 continue;
-            const double pb = v[0] * f.beta[0] + v[1] * f.beta[1] + v[2] * f.beta[2];
             double ra = d.angles.ra[i], dec = d.angles.dec[i];
-            const double rho2 = v[0] * v[0] + v[1] * v[1];
-            if (rho2 > 1e-14) {
-                ra += (v[0] * f.beta[1] - v[1] * f.beta[0]) / rho2;
-                dec += (f.beta[2] - pb * v[2]) / std::sqrt(rho2);
-            }
-            v[0] += f.beta[0] - pb * v[0];
-            v[1] += f.beta[1] - pb * v[1];
-            v[2] += f.beta[2] - pb * v[2];
             if (f.refraction) {
                 f.refract(v);
                 ra = std::atan2(v[1], v[0]);

@@ -28,8 +28,10 @@ constexpr std::int16_t Azimuthal = 1;
 // Inputs: the request (catalogue flags, folders, view, magnitude limits, the five
 // buffer capacities, FieldOnly); siderealTime, the local apparent sidereal time of the
 // chart instant (radians); epoch, the chart date as a decimal year (proper motions are
-// carried to it, and the mean and apparent places of date are computed for it); the
-// observer's site (refraction and horizon).
+// carried to it; the horizon and the zenith follow the equator of that date); the
+// observer's site (refraction and horizon). Every place, in the object records as on
+// the plane, is astrometric in the J2000 frame (no aberration), the frame of the Sun,
+// the Moon and the planets.
 // Outputs, never beyond the capacities of the request:
 //  objects          ChartObject records (stars first, then deep-sky objects);
 //  gridPoints       the coordinate grid: x, y pairs; -1000 lifts the pen; -1001 (next

@@ -16,7 +16,6 @@ namespace vur::detail {
 struct ChartFrame {
     ChartProjection projection;
     double years = 0.0;          // Julian years from J2000.0 (proper motion)
-    double beta[3] = {0, 0, 0};  // Earth's barycentric velocity over c, J2000 frame
     bool refraction = false;
     double refractionScale = 1.0;// pressure and temperature factor of the site
     double zenith[3] = {0, 0, 1};// the site's zenith, J2000 frame
@@ -29,14 +28,10 @@ struct ChartFrame {
     double boxX = 1e6, boxY = 1e6;  // field half-extents in the plane, with a margin
     double planePerRadian = 1.0; // plane units per radian near the centre
 
-    // Aberration, then refraction when the switch is on; v is a unit vector of the
-    // J2000 frame and stays one to first order.
-    void apparent(double v[3]) const
+    // Where the chart shows a J2000 direction: raised by refraction when the switch is
+    // on, else as it stands (the chart's places are astrometric, without aberration).
+    void shown(double v[3]) const
     {
-        const double pb = v[0] * beta[0] + v[1] * beta[1] + v[2] * beta[2];
-        v[0] += beta[0] - pb * v[0];
-        v[1] += beta[1] - pb * v[1];
-        v[2] += beta[2] - pb * v[2];
         if (refraction)
             refract(v);
     }
@@ -91,7 +86,7 @@ public:
     PolylineWriter(const ChartFrame &frame, std::vector<double> &out, double eps)
         : m_frame(frame), m_out(out), m_eps2(eps * eps) {}
 
-    // A point of the current line (a J2000 unit vector already made apparent or not).
+    // A point of the current line (a J2000 unit vector, refracted or not).
     void point(const double v[3]);
     // Starts a line; a label marker and its value (0: none) go before the pen lift of
     // each visible run of it.

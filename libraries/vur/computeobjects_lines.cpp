@@ -198,7 +198,7 @@ std::int16_t computeGrid(const ChartFrame &f, const ChartRequest &r, double *out
             f.horizontalToJ2000(lon, lat, v);
         } else {
             unit(lon, lat, v);
-            f.apparent(v);
+            f.shown(v);
         }
     };
     // Lines of constant longitude (right ascension or azimuth), poles excluded.
@@ -276,7 +276,7 @@ void writeSet(const ChartFrame &f, const catalog::PolylineSet &set, double eps, 
         for (std::size_t i = 0; i < n; ++i) {
             const catalog::UnitVector &u = line.points[i % line.points.size()];
             double v[3] = {u.x, u.y, u.z};
-            f.apparent(v);
+            f.shown(v);
             w.point(v);
         }
         w.endLine();
@@ -315,7 +315,7 @@ std::int16_t computeConstellations(const ChartFrame &f, const ChartRequest &r, d
             w.beginLine();
             for (const catalog::UnitVector &u : p.points) {
                 double v[3] = {u.x, u.y, u.z};
-                f.apparent(v);
+                f.shown(v);
                 w.point(v);
             }
             w.endLine();

@@ -42,13 +42,21 @@ void waitFor(const std::function<bool()> &done, int ms = 5000)
     }
 }
 
+// A PC clock whose machine runs in the zone UT + zoneHours.
 class FixedClock : public qor::core::Clock {
 public:
-    explicit FixedClock(vur::DateRecord d) : m_date(d) {}
+    explicit FixedClock(vur::DateRecord d, double zoneHours = 0.0) : m_date(d), m_zone(zoneHours) {}
     vur::DateRecord read() const override { return m_date; }
+    vur::DateRecord readUt() const override
+    {
+        vur::DateRecord shown = m_date, ut;
+        vur::Legal2UT(shown, ut, m_zone, 1, 0);
+        return ut;
+    }
 
 private:
     vur::DateRecord m_date;
+    double m_zone;
 };
 
 // The application on the real data, Paris on 2024-01-15 at 21:00 UT, a 60-degree field
@@ -293,7 +301,7 @@ TEST(ChartCommandsLogic, FreezingThePcClockWritesUtIntoTheFixedDate)
         float zone;
         int hours, minutes, seconds, day;
     };
-    // The PC clock shows 2024-03-01 00:30:29.7; the site is at UT+1.
+    // The PC clock shows 2024-03-01 00:30:29.7 on a machine at UT+1; the site is at UT+1.
     const Case cases[] = {
         {"clock_is_ut", 0, 0.0f, 0, 30, 30, 1}, // 29.7 s rounds to 30
         {"site_legal_time", 1, 0.0f, 23, 30, 30, 29}, // one hour back: 29 February (leap year)
@@ -306,7 +314,7 @@ TEST(ChartCommandsLogic, FreezingThePcClockWritesUtIntoTheFixedDate)
     now.Hour = 0;
     now.Minute = 30;
     now.Second = 29.7;
-    FixedClock clock(now);
+    FixedClock clock(now, 1.0);
     vur::ObserverSite site;
     site.TimeZone = 1.0;
     for (const Case &c : cases) {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QLocale>
 
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -15,10 +17,37 @@ using namespace qor::core;
 
 constexpr double Pi = 3.14159265358979323846;
 
+// A PC clock showing `now` on a machine whose own zone is UT + machineZone hours.
 class FixedClock : public Clock {
 public:
     vur::DateRecord now;
+    double machineZone = 0.0;
     vur::DateRecord read() const override { return now; }
+    vur::DateRecord readUt() const override
+    {
+        vur::DateRecord shown = now, ut;
+        vur::Legal2UT(shown, ut, machineZone, 1, 0);
+        return ut;
+    }
+};
+
+// Sets the process time zone for the life of the object, then restores the one the
+// test program pins.
+class ZoneOfTheMachine {
+public:
+    explicit ZoneOfTheMachine(const char *zone) : m_saved(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        ::tzset();
+    }
+    ~ZoneOfTheMachine()
+    {
+        qputenv("TZ", m_saved);
+        ::tzset();
+    }
+
+private:
+    QByteArray m_saved;
 };
 
 vur::DateRecord record(int y, int mo, int d, int h, int mi, double s)
@@ -139,6 +168,7 @@ TEST(ChartInstant, ClockModesAndFixedDate)
     site.Longitude = -0.04;
     FixedClock clock;
     clock.now = record(2024, 12, 31, 20, 0, 0.0);
+    clock.machineZone = 2.0;
     vur::ChartInstant instant;
     store.set(IntKey::Date_PC_time, 1);
 
@@ -168,6 +198,74 @@ TEST(ChartInstant, ClockModesAndFixedDate)
     EXPECT_EQ(instant.Date.Hour, 19);
     EXPECT_EQ(instant.Date.Minute, 21);
     EXPECT_EQ(double(instant.Date.Second), 0.0); // a copy of the packed member
+}
+
+// The PC clock follows the site: the machine's UT instant, whatever zone the machine
+// runs in, and the site's own zone only for the legal time shown.
+TEST(ChartInstant, SiteClockIsTheMachineUtInAnyMachineZone)
+{
+    ParamStore store;
+    store.set(IntKey::Date_PC_time, 1);
+    store.set(IntKey::Date_local_time, 1);
+    vur::ObserverSite paris;
+    paris.TimeZone = 2.0; // summer time
+    const struct {
+        const char *name;
+        double machineZone;
+        vur::DateRecord shown; // what the machine's clock shows at 2024-07-01 10:00 UT
+    } rows[] = {
+        {"UTC machine", 0.0, record(2024, 7, 1, 10, 0, 0.0)},
+        {"machine in Tokyo", 9.0, record(2024, 7, 1, 19, 0, 0.0)},
+        {"machine in New York, summer", -4.0, record(2024, 7, 1, 6, 0, 0.0)},
+        {"machine in Paris, summer", 2.0, record(2024, 7, 1, 12, 0, 0.0)},
+    };
+    const double expected = vur::Date2JulianDay(record(2024, 7, 1, 10, 0, 0.0));
+    for (const auto &r : rows) {
+        FixedClock clock;
+        clock.now = r.shown;
+        clock.machineZone = r.machineZone;
+        vur::ChartInstant instant;
+        UpdateChartInstant(instant, paris, store, clock);
+        EXPECT_NEAR(vur::Date2JulianDay(instant.Date), expected, 1e-8) << r.name;
+        EXPECT_NEAR(JulianDayOfPcClock(-1, paris, clock), expected, 1e-8) << r.name;
+        vur::DateRecord legal;
+        PcClockToUt(0, 1, 0.0, legal, 1, paris, clock); // the site's legal time
+        EXPECT_EQ(legal.Hour, 12) << r.name;
+        vur::DateRecord ut;
+        PcClockToUt(-1, 1, 0.0, ut, 1, paris, clock);
+        EXPECT_EQ(ut.Hour, 10) << r.name;
+    }
+}
+
+// The system clock under two machine zones: a Paris site gets the same UT instant, the
+// one Qt reads from the system's UTC clock.
+TEST(ChartInstant, SystemClockGivesTheSameUtUnderAnyTz)
+{
+    ParamStore store;
+    store.set(IntKey::Date_PC_time, 1);
+    store.set(IntKey::Date_local_time, 1);
+    vur::ObserverSite paris;
+    paris.TimeZone = 1.0;
+    paris.Longitude = -2.3522 * Pi / 180.0;
+    paris.Latitude = 48.8566 * Pi / 180.0;
+    const SystemClock clock;
+    auto chartJd = [&](const char *zone) {
+        const ZoneOfTheMachine tz(zone);
+        vur::ChartInstant instant;
+        UpdateChartInstant(instant, paris, store, clock);
+        return vur::Date2JulianDay(instant.Date);
+    };
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    vur::DateRecord now = record(utc.date().year(), utc.date().month(), utc.date().day(), utc.time().hour(),
+                                 utc.time().minute(), utc.time().second());
+    const double qtUtc = vur::Date2JulianDay(now);
+    const double inUtc = chartJd("UTC");
+    const double inTokyo = chartJd("Asia/Tokyo");
+    const double twoSeconds = 2.0 / 86400.0; // the clock may tick between the readings
+    EXPECT_NEAR(inUtc, inTokyo, twoSeconds) << "TZ=UTC and TZ=Asia/Tokyo differ by " << (inTokyo - inUtc) * 24.0
+                                            << " h";
+    EXPECT_NEAR(inUtc, qtUtc, twoSeconds);
+    EXPECT_NEAR(inTokyo, qtUtc, twoSeconds);
 }
 
 TEST(ChartInstant, JumpsOfFiveMinutesRefreshVisibility)
@@ -284,23 +382,27 @@ TEST(PcClock, ReadersConvertAsAsked)
 {
     FixedClock clock;
     clock.now = record(2024, 1, 1, 0, 30, 0.0);
+    clock.machineZone = 9.0; // the machine runs in another zone than the site's
     vur::ObserverSite site;
     site.TimeZone = 1.0;
     EXPECT_NEAR(JulianDayNow(clock), vur::Date2JulianDay(clock.now), 1e-9);
-    EXPECT_NEAR(JulianDayOfPcClock(-1, site, clock), vur::Date2JulianDay(clock.now) - 1.0 / 24.0, 1e-7);
+    EXPECT_NEAR(JulianDayOfPcClock(-1, site, clock), vur::Date2JulianDay(clock.now) - 9.0 / 24.0, 1e-7);
     EXPECT_NEAR(JulianDayOfPcClock(0, site, clock), vur::Date2JulianDay(clock.now), 1e-9);
 
     vur::DateRecord r;
-    PcClockToUt(-1, 1, 0.0, r, 1, site, clock); // local clock to UT
+    PcClockToUt(-1, 1, 0.0, r, 1, site, clock); // the machine's UT
     EXPECT_EQ(r.Year, 2023);
-    EXPECT_EQ(r.Hour, 23);
+    EXPECT_EQ(r.Hour, 15);
     PcClockToUt(0, 0, 0.0, r, 1, site, clock); // UT clock to legal time
     EXPECT_EQ(r.Hour, 1);
     PcClockToUt(-1, 2, -5.0, r, 1, site, clock); // given zone
     EXPECT_EQ(r.Hour, 5);
-    PcClockToUt(0, 1, 0.0, r, 1, site, clock); // no conversion
-    EXPECT_EQ(r.Hour, 0);
+    PcClockToUt(0, 1, 0.0, r, 1, site, clock); // the site's legal time, from the machine's UT
+    EXPECT_EQ(r.Year, 2023);
+    EXPECT_EQ(r.Hour, 16);
     EXPECT_EQ(r.Minute, 30);
+    PcClockToUt(0, 2, -5.0, r, 1, site, clock); // no conversion
+    EXPECT_EQ(r.Hour, 0);
 }
 
 } // namespace

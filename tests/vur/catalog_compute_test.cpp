@@ -1,7 +1,7 @@
 // The chart computation on the real data folder: positions against an independent
-// apparent-place chain (ERFA's eraApci13/eraAtciq, which also carries parallax, radial
-// velocity and light deflection), the buffer-full protocol, the point-list codings and
-// the catalogue errors.
+// astrometric-place chain (ERFA's eraAtcc13: proper motion, parallax and radial
+// velocity, no aberration, the frame of the bodies and the view), the buffer-full
+// protocol, the point-list codings and the catalogue errors.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -147,24 +147,15 @@ const vur::ChartObject *find(const Buffers &b, const vur::ChartRequest &r, const
     return nullptr;
 }
 
-// Apparent direction in the J2000 frame for a catalogue position (ICRS, epoch J2000),
-// by ERFA: astrometric place with aberration and light deflection, then back from the
-// CIRS to the GCRS axes.
+// Astrometric place (ICRS, J2000 axes) at the epoch of a catalogue position (ICRS,
+// epoch J2000), by ERFA: proper motion, parallax and radial velocity.
 void ercaReference(double ra, double dec, double pmRaMasCosDec, double pmDecMas, double plxMas,
                    double rvKms, double epoch, double &raOut, double &decOut)
 {
     const double tt = 2451545.0 + (epoch - 2000.0) * 365.25;
-    eraASTROM astrom;
-    double eo = 0.0;
-    eraApci13(tt, 0.0, &astrom, &eo);
     const double pr = pmRaMasCosDec / std::cos(dec) * Arcsec / 1000.0;
     const double pd = pmDecMas * Arcsec / 1000.0;
-    double ri = 0.0, di = 0.0;
-    eraAtciq(ra, dec, pr, pd, plxMas / 1000.0, rvKms, &astrom, &ri, &di);
-    double v[3], w[3];
-    eraS2c(ri, di, v);
-    eraTrxp(astrom.bpn, v, w);
-    eraC2s(w, &raOut, &decOut);
+    eraAtcc13(ra, dec, pr, pd, plxMas / 1000.0, rvKms, tt, 0.0, &raOut, &decOut);
     raOut = eraAnp(raOut);
 }
 
@@ -183,6 +174,15 @@ struct KnownObject {
     double decD, decM, decS;
     double pmRa, pmDec, plx, rv;
     double toleranceArcsec;
+
+    // Catalogue place, radians.
+    double ra() const { return (raH + raM / 60.0 + raS / 3600.0) * 15.0 * Deg; }
+    double dec() const { return decSign * (decD + decM / 60.0 + decS / 3600.0) * Deg; }
+    // Astrometric place at the epoch of the test charts.
+    void placeAtTestEpoch(double &raOut, double &decOut) const
+    {
+        ercaReference(ra(), dec(), pmRa, pmDec, plx, rv, epochOf(testDate()), raOut, decOut);
+    }
 };
 
 // SIMBAD (CDS) positions: Hipparcos new reduction (van Leeuwen 2007) for the stars;
@@ -196,21 +196,30 @@ const KnownObject knownObjects[] = {
     {"M42", "NGC 1976", vur::CatalogueCode::RngcIc, 5, 35, 17.3, -1, 5, 23, 28.0, 0, 0, 0, 0, 60.0},
 };
 
-TEST(CatalogCompute, KnownPositionsAgainstErfaApparentPlaces)
+// Computes the chart of `r` and finds the row's object in it; null, with the failure
+// recorded, when the chart fails or lacks it.
+const vur::ChartObject *chartAndFind(vur::ChartRequest &r, Buffers &b, const KnownObject &k)
+{
+    b.allocate(r);
+    const std::int16_t status = compute(r, b);
+    EXPECT_EQ(status, 0) << "error " << r.ErrorNumber << " " << r.ErrorDetailText;
+    const vur::ChartObject *o = status == 0 ? find(b, r, k.designation, k.catalogue) : nullptr;
+    EXPECT_TRUE(status != 0 || o != nullptr) << k.designation << " not in the chart";
+    return o;
+}
+
+TEST(CatalogCompute, KnownPositionsAgainstErfaAstrometricPlaces)
 {
     REQUIRE_DATA();
     for (const KnownObject &k : knownObjects) {
         SCOPED_TRACE(k.name);
-        const double ra = (k.raH + k.raM / 60.0 + k.raS / 3600.0) * 15.0 * Deg;
-        const double dec = k.decSign * (k.decD + k.decM / 60.0 + k.decS / 3600.0) * Deg;
-        vur::ChartRequest r = makeRequest(data, ra / Deg, dec / Deg, 10.0);
+        vur::ChartRequest r = makeRequest(data, k.ra() / Deg, k.dec() / Deg, 10.0);
         Buffers b;
-        b.allocate(r);
-        ASSERT_EQ(compute(r, b), 0) << "error " << r.ErrorNumber << " " << r.ErrorDetailText;
-        const vur::ChartObject *o = find(b, r, k.designation, k.catalogue);
-        ASSERT_NE(o, nullptr) << k.designation << " not in the chart";
+        const vur::ChartObject *o = chartAndFind(r, b, k);
+        if (!o)
+            continue;
         double refRa = 0.0, refDec = 0.0;
-        ercaReference(ra, dec, k.pmRa, k.pmDec, k.plx, k.rv, epochOf(testDate()), refRa, refDec);
+        k.placeAtTestEpoch(refRa, refDec);
         const double sep = separation(o->RightAscension, o->Declination, refRa, refDec) / Arcsec;
         EXPECT_LT(sep, k.toleranceArcsec) << "expected RA " << refRa << " Dec " << refDec << ", got RA "
                                           << o->RightAscension << " Dec " << o->Declination;
@@ -220,6 +229,33 @@ TEST(CatalogCompute, KnownPositionsAgainstErfaApparentPlaces)
                      r.MirrorBits, x, y);
         EXPECT_NEAR(o->X, x, 2e-6);
         EXPECT_NEAR(o->Y, y, 2e-6);
+    }
+}
+
+// A star centred by its J2000 place (the frame of the view centre, the target marker
+// and the bodies) is drawn at the picture's centre at a 10-arcminute field.
+TEST(CatalogCompute, StarCentredByItsJ2000PlaceSitsAtTheCentre)
+{
+    REQUIRE_DATA();
+    // The plane's -1..1 spans the larger side of a picture 1000 pixels wide: 0.6" a pixel.
+    constexpr double PicturePixels = 1000.0;
+    constexpr double TolerancePixels = 2.0;
+    for (const KnownObject &k : knownObjects) {
+        if (k.catalogue != vur::CatalogueCode::Sao)
+            continue;
+        SCOPED_TRACE(k.name);
+        double centreRa = 0.0, centreDec = 0.0;
+        k.placeAtTestEpoch(centreRa, centreDec);
+        vur::ChartRequest r = makeRequest(data, centreRa / Deg, centreDec / Deg, 10.0 / 60.0);
+        Buffers b;
+        const vur::ChartObject *star = chartAndFind(r, b, k);
+        if (!star)
+            continue;
+        // The request holds the centre as singles: measure from where the place lies.
+        double cx = 0.0, cy = 0.0;
+        vur::Equa2XY(centreRa, centreDec, r.CentreRA, r.CentreDE, r.Field, r.Rotation, r.MirrorBits, cx, cy);
+        const double dx = (star->X - cx) * PicturePixels / 2.0, dy = (star->Y - cy) * PicturePixels / 2.0;
+        EXPECT_LT(std::hypot(dx, dy), TolerancePixels) << "drawn " << dx << ", " << dy << " pixels from the centre";
     }
 }
 
