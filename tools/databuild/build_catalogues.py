@@ -436,10 +436,10 @@ def build_constellations(d3, out, notes):
 
 
 def build_milky_way(d3, out, notes):
-    """Rings of the five isophotes, each turned so that the Milky Way lies on its
+    """Rings of the faintest isophote, each turned so that the Milky Way lies on its
     right on an unmirrored chart (see milkyway.py: the source's own ring senses are
-    not consistent)."""
-    rings = milkyway.build_rings(read(d3, "package/data/mw.json"))
+    not consistent, and why the brighter levels are left out)."""
+    rings = milkyway.chart_rings(read(d3, "package/data/mw.json"))
     qorcat.write_polylines(out.path("vur.mkw"), rings)
     notes.append("vur.mkw : Voie lactée, %d contours, %d points"
                  % (len(rings), sum(len(p) for _, p in rings)))
