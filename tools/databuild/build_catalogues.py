@@ -342,6 +342,17 @@ STELLARIUM_KIND = {0: 8, 1: 8, 2: 8, 3: 8, 4: 8, 5: 10, 6: 10, 7: 11, 8: 12, 9: 
                    20: 10, 21: 8, 22: 8, 23: 8, 24: 8, 25: 8, 26: 8, 27: 8, 28: 4}
 
 
+# Kinds of the NGC/IC entries that are stars (single and multiple). The Stellarium list
+# takes several of them for the galaxy they were once thought to be: its magnitude is
+# not the star's.
+STAR_KINDS = (1, 2, 3, 4)
+
+
+def stellarium_magnitude(r):
+    """V, else B, of a Stellarium catalogue row; None when it gives neither."""
+    return r["vmag"] if r["vmag"] < 90 else (r["bmag"] if r["bmag"] < 90 else None)
+
+
 def build_deepsky(st, ks, d3, out, notes):
     stell = sources.read_stellarium_dso(read(st, ST + "nebulae/default/catalog.dat", True))
     by_ngc = {}
@@ -351,28 +362,38 @@ def build_deepsky(st, ks, d3, out, notes):
         if r["ic"]:
             by_ngc.setdefault(("I", r["ic"]), r)
     items = []
-    for o in sources.read_openngc(os.path.join(ks, "usr/share/kstars/OpenNGC.kscat")):
+    rows, members = sources.drop_members(
+        sources.read_openngc(os.path.join(ks, "usr/share/kstars/OpenNGC.kscat")))
+    filled = 0
+    for o in rows:
         desig, number = sources.ngc_designation(o["ident"])
         flags = 1 if desig else 2
         if not desig:
             desig = o["name"]
         messier = sources.messier_number(o["name"], o["long_name"])
-        extra = by_ngc.get(("N" if number > 0 else "I", abs(number))) if number else None
+        # The Stellarium list knows an NGC/IC number, not the lettered objects under it.
+        plain = number and not sources.ngc_parts(o["ident"])[2]
+        extra = by_ngc.get(("N" if number > 0 else "I", abs(number))) if plain else None
         gclass = sources.galaxy_class(extra["morph"]) if extra and o["kind"] == 8 else 0
         dist = extra["dist"] * 1000.0 if extra and extra["dist"] > 0 else 0.0
         mag = o["mag"]
+        if mag is None and extra and o["kind"] not in STAR_KINDS:
+            mag = stellarium_magnitude(extra)
+            filled += mag is not None
         items.append((o["dec"], mag if mag is not None else 99.0, deepsky_record(
             o["ra"], o["dec"], o["kind"], o["major"], o["minor"], o["pa"], gclass, messier,
             flags, number, mag, dist, desig)))
     n = qorcat.write_zoned(out.path("vur.ngc"), qorcat.KIND_DEEPSKY, qorcat.DEEPSKY, items)
-    notes.append("vur.ngc : %d objets NGC/IC/Messier (OpenNGC)" % n)
+    notes.append("vur.ngc : %d objets NGC/IC/Messier (OpenNGC ; %d membres de paires et "
+                 "groupes fondus dans leur entrée, %d magnitudes prises de la liste de "
+                 "Stellarium)" % (n, members, filled))
 
     # PGC galaxies of the Stellarium list.
     items = []
     for r in stell:
         if not r["pgc"]:
             continue
-        mag = r["vmag"] if r["vmag"] < 90 else (r["bmag"] if r["bmag"] < 90 else None)
+        mag = stellarium_magnitude(r)
         ra, dec = math.degrees(r["ra"]) % 360.0, math.degrees(r["dec"])
         items.append((dec, mag if mag is not None else 99.0, deepsky_record(
             ra, dec, 8, r["major"] * 60.0, r["minor"] * 60.0, r["pa"] if r["pa"] else None,
