@@ -559,6 +559,9 @@ void writeDeepSky(const ChartFrame &f, const LoadedDeepSky &d, std::int16_t cata
             // nebulae there.
             if (!hasMag && !noLimit && r.kind >= 1 && r.kind <= 4)
                 continue;
+            // A star of the NGC/IC that the star catalogue holds is drawn there, as a star.
+            if (r.flags & 4)
+                continue;
             if (ngcIcOnly && !(r.flags & 1))
                 continue;
             double v[3] = {r.x, r.y, r.z};

@@ -128,6 +128,18 @@ class DeepSkySources(unittest.TestCase):
         self.assertEqual(sources.ngc_parts("NGC0224"), ("NGC", 224, ""))
         self.assertIsNone(sources.ngc_parts("M 45"))
 
+    def test_stars_the_star_catalogue_draws(self):
+        def row(ident, ra, dec, kind=1):
+            return {"ident": ident, "ra": ra, "dec": dec, "kind": kind}
+        stars = [(84.05338, -1.20192), (0.0001, 10.0), (30.0, 89.999)]
+        rows = [row("NGC1990", 84.05342, -1.20190),          # Alnilam, 0.2" off
+                row("IC9001", 84.05338, -1.19192),           # 36" north
+                row("IC9002", 84.05338, -1.20192, kind=8),   # a galaxy at its place
+                row("IC9003", 359.9990, 10.0, kind=4),       # across RA 0h, 4" off
+                row("IC9004", 210.0, 89.9995)]               # across the pole, 5" off
+        self.assertEqual(sources.stars_also_in(rows, stars, (1, 2, 3, 4)),
+                         {"NGC1990", "IC9003", "IC9004"})
+
     def test_galaxy_classes(self):
         cases = [("E0", 1), ("SA0^-", 2), ("S0", 2), ("SA(s)b", 3), ("SB(s)m", 3), ("IBm", 4),
                  ("SAB(s)c pec", 5), ("cE2", 6), ("dE4", 7), ("(R)SB(r)0+", 8), ("", 0)]

@@ -277,8 +277,10 @@ const DeepSkyCase deepSkyCases[] = {
     {"star without magnitude, no limit", 120.4, 26.0, 5.0, 1000.0f, "IC 489", true},
     // IC 80, a galaxy pair whose two NED members were listed again at its place.
     {"pair entry", 17.2, -15.4, 5.0, 1000.0f, "IC 80", true},
-    // NGC 2045, a star of the NGC with its magnitude (6.7), passes a limit as any object.
-    {"star with magnitude", 86.3, 12.9, 60.0, 10.0f, "NGC 2045", true},
+    // IC 104, a double star of the IC with its magnitude (8.8), passes a limit as any
+    // object; NGC 1990 is Alnilam, which the star catalogue draws.
+    {"star with magnitude", 21.1, -1.5, 60.0, 10.0f, "IC 104", true},
+    {"star of the star catalogue", 84.05, -1.2, 10.0, 1000.0f, "NGC 1990", false},
 };
 
 TEST(CatalogCompute, WideFieldsShowNoStarsWithoutMagnitudeAndNoObjectTwice)

@@ -373,10 +373,14 @@ def build_deepsky(st, ks, d3, out, notes):
     items = []
     rows, members = sources.drop_members(
         sources.read_openngc(os.path.join(ks, "usr/share/kstars/OpenNGC.kscat")))
+    # Stars of the NGC/IC that the Hipparcos list holds: the star catalogue draws them.
+    hipparcos = sources.parse_d3_stars(read(d3, "package/data/stars.14.json"))
+    as_stars = sources.stars_also_in(rows, ((v[0], v[1]) for v in hipparcos.values()),
+                                     STAR_KINDS)
     filled = 0
     for o in rows:
         desig, number = sources.ngc_designation(o["ident"])
-        flags = 1 if desig else 2
+        flags = (1 if desig else 2) | (4 if o["ident"] in as_stars else 0)
         if not desig:
             desig = o["name"]
         messier = sources.messier_number(o["name"], o["long_name"])
@@ -395,7 +399,8 @@ def build_deepsky(st, ks, d3, out, notes):
     n = qorcat.write_zoned(out.path("vur.ngc"), qorcat.KIND_DEEPSKY, qorcat.DEEPSKY, items)
     notes.append("vur.ngc : %d objets NGC/IC/Messier (OpenNGC ; %d membres de paires et "
                  "groupes fondus dans leur entrée, %d magnitudes prises de la liste de "
-                 "Stellarium)" % (n, members, filled))
+                 "Stellarium, %d étoiles dessinées par le catalogue d'étoiles)"
+                 % (n, members, filled, len(as_stars)))
 
     # PGC galaxies of the Stellarium list.
     items = []

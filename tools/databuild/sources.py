@@ -353,6 +353,31 @@ def drop_members(rows):
     return out, len(rows) - len(kept)
 
 
+def stars_also_in(rows, stars, kinds, radius_arcsec=10.0):
+    """Identifiers of the rows of the given kinds (the NGC/IC entries that are stars)
+    that lie within radius_arcsec of a star of `stars` (iterable of (ra, dec) degrees):
+    stars the star catalogue draws already."""
+    cell = radius_arcsec / 3600.0
+    index = {}
+    for ra, dec in stars:
+        index.setdefault((int(math.floor(dec / cell)), int(math.floor(ra / cell))), []).append(
+            (ra, dec))
+    found = set()
+    for r in rows:
+        if r["kind"] not in kinds:
+            continue
+        j, i = int(math.floor(r["dec"] / cell)), int(math.floor(r["ra"] / cell))
+        # near the poles a cell of RA is narrow: look as far as the radius reaches
+        span = int(math.ceil(1.0 / max(math.cos(math.radians(r["dec"])), 1e-6)))
+        near = (p for dj in (-1, 0, 1) for di in range(-span, span + 1)
+                for p in index.get((j + dj, (i + di) % int(round(360.0 / cell))), [])
+                + index.get((j + dj, i + di), []))
+        if any(_separation_arcmin(r, {"ra": ra, "dec": dec}) * 60.0 <= radius_arcsec
+               for ra, dec in near):
+            found.add(r["ident"])
+    return found
+
+
 def ngc_designation(ident):
     """'NGC0224' -> ('NGC 224', 224); 'IC0434' -> ('IC 434', -434); else (None, 0)."""
     m = re.match(r"^(NGC|IC)\s*0*(\d+)\s*([A-Z]?)", ident or "")
