@@ -70,7 +70,8 @@ struct DeepSkyRecord {
     std::int16_t positionAngle; // degrees from north through east, -1 = none
     std::int16_t galaxyClass;   // 1..8, 0 = none
     std::uint8_t messier;
-    std::uint8_t flags;         // 1 NGC/IC object, 2 entry outside NGC/IC
+    std::uint8_t flags;         // 1 NGC/IC object, 2 entry outside NGC/IC, 4 a star the
+                                // star catalogue draws (not drawn again)
     std::int32_t number;        // NGC n, IC -n, PGC n
     float magnitude;            // -1000 = none
     float surfaceBrightness;    // mag/arcmin^2, -1000 = none

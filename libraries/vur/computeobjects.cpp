@@ -507,6 +507,16 @@ void writeDeepSky(const ChartFrame &f, const LoadedDeepSky &d, std::int16_t cata
             const bool hasMag = r.magnitude > -999.0f;
             if (hasMag ? (!noLimit && r.magnitude > magLimit) : !withoutMagnitude)
                 continue;
+            // The objects without magnitude let through are nebulae and clusters whose
+            // brightness was never measured. A star of the NGC/IC without one is a faint
+            // star (kinds 1 to 4): under a magnitude limit it stays out, or the galaxy
+            // fields of Leo, Virgo and Coma would fill with the stars once taken for
+            // nebulae there.
+            if (!hasMag && !noLimit && r.kind >= 1 && r.kind <= 4)
+                continue;
+            // A star of the NGC/IC that the star catalogue holds is drawn there, as a star.
+            if (r.flags & 4)
+                continue;
             if (ngcIcOnly && !(r.flags & 1))
                 continue;
             double v[3] = {r.x, r.y, r.z};

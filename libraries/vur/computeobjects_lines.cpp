@@ -498,9 +498,12 @@ std::int16_t computeMilkyWay(const ChartFrame &f, const ChartRequest &r, double 
     if (!rings)
         return 0; // no outline file: no Milky Way, as with the layer switched off
     // The rings have the Milky Way on their right as seen on an unmirrored chart; each
-    // is closed by repeating its first point. The detail is chosen so that the list
-    // fits the buffer, from about two screen pixels (0.004 plane units) up.
-    const double epsSteps[] = {0.004, 0.008, 0.015, 0.03, 0.06, 0.12, 0.25};
+    // is closed by repeating its first point. The painter draws smooth curves through
+    // the points and seeds each area's fill beside a segment of at least 10 pixels:
+    // points closer together than 0.04 plane units (16 pixels on a 800-pixel chart,
+    // where the picture's half side is one unit) would leave the band unfilled. Coarser
+    // steps follow when the list does not fit the buffer.
+    const double epsSteps[] = {0.04, 0.06, 0.09, 0.12, 0.18, 0.25};
     const std::size_t cap = std::size_t(std::max<std::int16_t>(0, r.MilkyWayCapacity));
     for (double eps : epsSteps) {
         list.clear();

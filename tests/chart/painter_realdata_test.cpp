@@ -24,8 +24,12 @@ namespace {
 constexpr double kDeg = 3.141592653589793 / 180.0;
 
 struct OrionChart {
-    // `adjust` changes the settings and the view before the chart is computed.
-    explicit OrionChart(const std::function<void(OrionChart &)> &adjust = {})
+    // `adjust` changes the settings and the view before the chart is computed; wholeSky
+    // gives the horizon chart of the whole sky around the zenith instead of the Orion field,
+    // on a picture of w x h pixels.
+    explicit OrionChart(const std::function<void(OrionChart &)> &adjust = {}, bool wholeSky = false,
+                        int w = 1920, int h = 1080)
+        : image(w, h, QImage::Format_RGB32)
     {
         instant.Date = {15, 1, 2024, 21, 0, 0, 0.0};
         site.Latitude = 48.8566 * kDeg;
@@ -39,15 +43,27 @@ struct OrionChart {
         params.set(core::IntKey::Grid_displayed, 0);
         params.set(core::IntKey::Solsys_label_names, 0);
         params.set(core::IntKey::Frames_label_names, 0);
-        engine.hooks.pictureSize = [] { return QSizeF(1920 * 15.0, 1080 * 15.0); };
-        engine.viewController().StoreViewCentre(float(84 * kDeg), 0.0f);
-        for (auto k : {core::IntKey::Field_x_d, core::IntKey::Field_y_d})
-            params.set(k, 60);
-        if (adjust)
-            adjust(*this);
-        engine.ValidateView();
-        engine.viewController().SetProjectionScale(1920 * 15.0f, 1080 * 15.0f);
-        engine.ComputeChart(0, 1);
+        engine.hooks.pictureSize = [w, h] { return QSizeF(w * 15.0, h * 15.0); };
+        if (wholeSky) {
+            params.set(core::IntKey::Map_field, 0);
+            params.set(core::DblKey::Az, 3.14159265358979);
+            params.set(core::DblKey::Alt, 1.55334303427495);
+            params.set(core::IntKey::FullFieldVisible, 1);
+            for (auto k : {core::IntKey::Field_x_d, core::IntKey::Field_y_d})
+                params.set(k, 180);
+            if (adjust)
+                adjust(*this);
+            engine.RefreshChart(-1, 0);
+        } else {
+            engine.viewController().StoreViewCentre(float(84 * kDeg), 0.0f);
+            for (auto k : {core::IntKey::Field_x_d, core::IntKey::Field_y_d})
+                params.set(k, 60);
+            if (adjust)
+                adjust(*this);
+            engine.ValidateView();
+            engine.viewController().SetProjectionScale(w * 15.0f, h * 15.0f);
+            engine.ComputeChart(0, 1);
+        }
         settings = PainterSettings::fromStore(params);
         SetChartComputation(frame, engine.view(), engine.buffers(), engine.results());
         frame.instant = instant;
@@ -98,7 +114,7 @@ struct OrionChart {
     PainterSettings settings;
     ChartFrame frame;
     ChartPainter painter;
-    QImage image{1920, 1080, QImage::Format_RGB32};
+    QImage image;
 };
 
 bool dataPresent()
@@ -232,5 +248,41 @@ TEST(PainterRealData, UserHorizonFillsOnlyBelowTheSkyline)
             EXPECT_EQ(groundPixels, 0) << r.name;
             EXPECT_GE(skyPixels, samples * 9 / 10) << r.name;
         }
+    }
+}
+
+// The Milky Way of the whole-sky chart: filled across the band, also where the brighter
+// isophotes of the source have holes (Cygnus, l 90 and 93) and in Puppis, and nowhere
+// in Leo, far from it.
+TEST(PainterRealData, WholeSkyMilkyWayHasNoHolesInTheBand)
+{
+    if (!dataPresent())
+        GTEST_SKIP() << "no catalogue data";
+    OrionChart c({}, true, 800, 800);
+    const QRgb fill = defaultChartColours()[39];
+    struct Place {
+        const char *name;
+        double ra, de;
+        bool inBand;
+    };
+    const Place places[] = {
+        {"Cygnus, l 90 b -2", 319.65, 47.07, true},
+        {"Cygnus, l 93 b -4", 325.95, 47.26, true},
+        {"Cassiopeia", 10.0, 60.0, true},
+        {"Puppis", 112.5, -25.0, true},
+        {"Leo", 152.0, 12.0, false},
+    };
+    for (const Place &p : places) {
+        SCOPED_TRACE(p.name);
+        const QPoint at = c.pixelOf(p.ra, p.de);
+        ASSERT_TRUE(c.image.rect().adjusted(5, 5, -5, -5).contains(at)) << at.x() << "," << at.y();
+        int filled = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx)
+                filled += c.at(at + QPoint(dx, dy)) == fill;
+        if (p.inBand)
+            EXPECT_GT(filled, 40) << "of 81 pixels";
+        else
+            EXPECT_EQ(filled, 0);
     }
 }

@@ -97,6 +97,49 @@ class DeepSkySources(unittest.TestCase):
         self.assertEqual(sources.ngc_designation("IC0434"), ("IC 434", -434))
         self.assertEqual(sources.ngc_designation("M 45"), (None, 0))
 
+    def test_members_listed_beside_their_entry_are_merged(self):
+        def row(ident, ra, dec, mag=None, major=None, kind=8):
+            return {"ident": ident, "ra": ra, "dec": dec, "mag": mag, "major": major,
+                    "kind": kind, "name": ident, "long_name": "", "minor": None, "pa": None}
+        rows = [
+            row("IC0080", 17.2121, -15.4075),                     # pair entry, no magnitude
+            row("IC0080 NED01", 17.2125, -15.4070, 15.2),
+            row("IC0080 NED02", 17.2130, -15.4063, 14.6),
+            row("NGC1316", 50.6738, -37.2082, 8.5, 13.5),
+            row("NGC1316A", 50.6740, -37.2000, 15.0),               # inside its extent
+            row("NGC1316C", 50.9800, -37.0000, 14.0),               # 17' away: its own
+            row("NGC2444A", 118.0, 39.0, 13.0),                      # no plain entry
+            row("NGC2444B", 118.001, 39.0, 13.5),
+            row("IC0489", 120.40725, 25.99639, kind=1),
+        ]
+        kept, dropped = sources.drop_members(rows)
+        by_ident = {r["ident"]: r for r in kept}
+        cases = [("pair entry kept", "IC0080", True), ("NED member merged", "IC0080 NED02", False),
+                 ("lettered part merged", "NGC1316A", False),
+                 ("lettered object away from the entry", "NGC1316C", True),
+                 ("members without an entry", "NGC2444B", True), ("star", "IC0489", True)]
+        for name, ident, present in cases:
+            with self.subTest(name):
+                self.assertEqual(ident in by_ident, present)
+        self.assertEqual(dropped, 3)
+        self.assertEqual(by_ident["IC0080"]["mag"], 14.6)   # its brightest member
+        self.assertEqual(by_ident["NGC1316"]["mag"], 8.5)   # its own kept
+        self.assertEqual(sources.ngc_parts("IC0080 NED02"), ("IC", 80, "NED02"))
+        self.assertEqual(sources.ngc_parts("NGC0224"), ("NGC", 224, ""))
+        self.assertIsNone(sources.ngc_parts("M 45"))
+
+    def test_stars_the_star_catalogue_draws(self):
+        def row(ident, ra, dec, kind=1):
+            return {"ident": ident, "ra": ra, "dec": dec, "kind": kind}
+        stars = [(84.05338, -1.20192), (0.0001, 10.0), (30.0, 89.999)]
+        rows = [row("NGC1990", 84.05342, -1.20190),          # Alnilam, 0.2" off
+                row("IC9001", 84.05338, -1.19192),           # 36" north
+                row("IC9002", 84.05338, -1.20192, kind=8),   # a galaxy at its place
+                row("IC9003", 359.9990, 10.0, kind=4),       # across RA 0h, 4" off
+                row("IC9004", 210.0, 89.9995)]               # across the pole, 5" off
+        self.assertEqual(sources.stars_also_in(rows, stars, (1, 2, 3, 4)),
+                         {"NGC1990", "IC9003", "IC9004"})
+
     def test_galaxy_classes(self):
         cases = [("E0", 1), ("SA0^-", 2), ("S0", 2), ("SA(s)b", 3), ("SB(s)m", 3), ("IBm", 4),
                  ("SAB(s)c pec", 5), ("cE2", 6), ("dE4", 7), ("(R)SB(r)0+", 8), ("", 0)]

@@ -178,6 +178,32 @@ class MilkyWayOrientation(unittest.TestCase):
         self.assertEqual(milkyway.misoriented(rings), [])
 
 
+class ChartOutline(unittest.TestCase):
+    """What the chart gets: it fills with one colour every area on the right of a ring,
+    so a ring whose left side is Milky Way leaves an unfilled patch inside the band."""
+
+    def test_no_ring_has_milky_way_on_its_left(self):
+        rings = milkyway.chart_rings(load_fixture())
+        self.assertTrue(rings)
+        # Judged against the whole Milky Way (the faint band with its own dark hole):
+        # the island and hole of level 2 lie inside the band on both of their sides.
+        self.assertEqual(wrong_sides([(1, pts) for _, pts in rings]), [])
+
+    def test_band_and_its_own_hole_are_kept(self):
+        rings = milkyway.chart_rings(load_fixture())
+        self.assertEqual(len(rings), 3)
+        self.assertEqual(milkyway.misoriented(rings), [])
+        index = milkyway.SegmentIndex([[milkyway.unit(*p) for p in pts] for _, pts in rings])
+        cases = [("band", (30.0, 5.0), True), ("level-2 hole", (0.0, 1.0), True),
+                 ("dark hole of the band", (60.0, 0.0), False), ("outside", (90.0, 40.0), False)]
+        gal = list(zip(*milkyway.GALACTIC))  # galactic -> equatorial: the transpose
+        for name, (l, b), inside in cases:
+            with self.subTest(name):
+                g = vec(l, b)
+                q = tuple(sum(gal[i][j] * g[j] for j in range(3)) for i in range(3))
+                self.assertEqual(index.inside(q), inside)
+
+
 D3 = glob.glob(os.path.join(CACHE, "d3-*", "package", "data", "mw.json"))
 
 
@@ -208,6 +234,18 @@ class FullMilkyWay(unittest.TestCase):
     def test_no_ring_has_the_milky_way_on_its_left(self):
         self.assertEqual(milkyway.misoriented(self.rings), [])
         self.assertEqual(sorted({level for level, _ in self.rings}), [1, 2, 3, 4, 5])
+
+    def test_chart_rings_fit_the_painters_areas(self):
+        # Ten rings of the faint isophote: the two band edges and eight dark clouds,
+        # far below the 64 areas the chart fills; the Coalsack (l 303, b 0) is one.
+        with open(D3[0], encoding="utf-8") as f:
+            rings = milkyway.chart_rings(f.read())
+        self.assertEqual({level for level, _ in rings}, {1})
+        self.assertLess(len(rings), 20)
+        self.assertEqual(milkyway.misoriented(rings), [])
+        centres = [lb(milkyway.radec(milkyway._normalise(tuple(
+            sum(milkyway.unit(*p)[i] for p in pts) for i in range(3))))) for _, pts in rings]
+        self.assertTrue(any(in_disc(l, b, 303.0, 0.0, 2.0) for l, b in centres))
 
 
 if __name__ == "__main__":

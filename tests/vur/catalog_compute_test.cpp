@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <erfa.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,59 @@ TEST(CatalogCompute, StarAndDeepSkyAttributes)
             n += b.objects[std::size_t(i)].Kind == vur::ObjectKind::Star;
         return n;
     }());
+}
+
+// The galaxy fields of Cancer, Leo, Virgo and Coma on wide charts: the NGC/IC stars
+// without magnitude and the members of pairs and groups listed beside their entry
+// made clumps of symbols where the sky holds a few galaxies.
+struct DeepSkyCase {
+    const char *name;
+    double raDeg, decDeg, fieldDeg;
+    float limit;                 // deep-sky magnitude limit sent (1000 = none)
+    const char *designation;     // an object looked for
+    bool expected;               // whether it is on the chart
+};
+
+const DeepSkyCase deepSkyCases[] = {
+    // IC 489, a star of the IC without magnitude (Cancer).
+    {"star without magnitude, wide field", 150.0, 20.0, 60.0, 12.0f, "IC 489", false},
+    {"star without magnitude, no limit", 120.4, 26.0, 5.0, 1000.0f, "IC 489", true},
+    // IC 80, a galaxy pair whose two NED members were listed again at its place.
+    {"pair entry", 17.2, -15.4, 5.0, 1000.0f, "IC 80", true},
+    // IC 104, a double star of the IC with its magnitude (8.8), passes a limit as any
+    // object; NGC 1990 is Alnilam, which the star catalogue draws.
+    {"star with magnitude", 21.1, -1.5, 60.0, 10.0f, "IC 104", true},
+    {"star of the star catalogue", 84.05, -1.2, 10.0, 1000.0f, "NGC 1990", false},
+};
+
+TEST(CatalogCompute, WideFieldsShowNoStarsWithoutMagnitudeAndNoObjectTwice)
+{
+    REQUIRE_DATA();
+    for (const DeepSkyCase &c : deepSkyCases) {
+        SCOPED_TRACE(c.name);
+        vur::ChartRequest r = makeRequest(data, c.raDeg, c.decDeg, c.fieldDeg);
+        r.DeepSkyMagnitudeLimit = c.limit;
+        Buffers b;
+        b.allocate(r);
+        ASSERT_EQ(compute(r, b), 0) << "error " << r.ErrorNumber << " " << r.ErrorDetailText;
+        EXPECT_EQ(find(b, r, c.designation, vur::CatalogueCode::RngcIc) != nullptr, c.expected)
+            << c.designation;
+        std::map<std::string, int> seen;
+        int starsWithoutMagnitude = 0;
+        for (int i = 0; i < r.ObjectCount; ++i) {
+            const vur::ChartObject &o = b.objects[std::size_t(i)];
+            if (o.Catalogue != vur::CatalogueCode::RngcIc)
+                continue;
+            ++seen[designation(o)];
+            if (o.Kind >= 1 && o.Kind <= 4 && o.Magnitude <= -999.0f)
+                ++starsWithoutMagnitude;
+        }
+        for (const auto &[name, n] : seen)
+            EXPECT_EQ(n, 1) << name << " drawn " << n << " times";
+        if (c.limit < 999.0f) {
+            EXPECT_EQ(starsWithoutMagnitude, 0);
+        }
+    }
 }
 
 TEST(CatalogCompute, FieldOnlyKeepsTheViewAndWholeCataloguesKeepAll)

@@ -387,3 +387,20 @@ def build_rings(text):
         raise ValueError("Voie lactée : %d segments mal orientés (contour %d)"
                          % (len(bad), bad[0][0]))
     return result
+
+
+# The faintest isophote: the outline of the band itself; the brighter levels lie inside it.
+OUTLINE_LEVEL = 1
+
+
+def chart_rings(text):
+    """The rings the chart draws and fills: the faintest isophote, i.e. the band's two
+    edges and its own holes, the dark clouds below the faintest level (the Coalsack,
+    the Pipe Nebula, the clouds of Scutum and Vulpecula).
+
+    The chart fills with one colour every area on the right of a ring, seeded from the
+    ring itself, for at most 64 areas. The brighter levels cannot be kept as lines on
+    that fill: the inside of a brighter level's hole lies on the left of its only ring,
+    so nothing seeds it and it would stay a black patch inside the band; and their
+    two hundred rings, most of them small, would use up the areas before the band."""
+    return [(level, pts) for level, pts in build_rings(text) if level == OUTLINE_LEVEL]

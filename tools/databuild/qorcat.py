@@ -39,8 +39,9 @@ STAR = struct.Struct("<3f3fhhiiihBx")
 # minimum magnitude, period in days; WDS: position angle, separation, year).
 NAMED_STAR = struct.Struct("<3f3fhhiiihBx16s3f")
 # x, y, z; kind; major, minor axis (0.1'); position angle (deg, -1 none); galaxy class;
-# Messier number; flags (1 NGC/IC, 2 Messier-only entry); number; magnitude (-1000
-# none); surface brightness; distance (pc, 0 unknown); designation.
+# Messier number; flags (1 NGC/IC, 2 Messier-only entry, 4 a star the star catalogue
+# draws); number; magnitude (-1000 none); surface brightness; distance (pc, 0
+# unknown); designation.
 DEEPSKY = struct.Struct("<3fhhhhhBBifff24s")
 # SAO number, HIP, HD, HR; Flamsteed, Bayer letter, Bayer index, constellation;
 # V magnitude; variable, multiple, luminosity code, distance (ly); name offset in the

@@ -2,6 +2,7 @@
 returns plain Python values; a malformed line is skipped and counted, never fatal."""
 import gzip
 import json
+import math
 import re
 import sqlite3
 import struct
@@ -301,6 +302,80 @@ def read_openngc(path):
                     "mag": mag, "name": name or "", "long_name": long_name or "",
                     "ident": ident or "", "major": major, "minor": minor, "pa": pa})
     return out
+
+
+def ngc_parts(ident):
+    """'IC0080 NED02' -> ('IC', 80, 'NED02'); 'NGC0224' -> ('NGC', 224, ''); else None."""
+    m = re.match(r"^(NGC|IC)\s*0*(\d+)\s*(.*)$", ident or "")
+    return (m.group(1), int(m.group(2)), m.group(3).strip()) if m else None
+
+
+def _separation_arcmin(a, b):
+    ra1, de1, ra2, de2 = map(math.radians, (a["ra"], a["dec"], b["ra"], b["dec"]))
+    c = (math.sin(de1) * math.sin(de2) + math.cos(de1) * math.cos(de2) * math.cos(ra1 - ra2))
+    return math.degrees(math.acos(max(-1.0, min(1.0, c)))) * 60.0
+
+
+# A member closer than this to its entry's centre (arcmin) is part of it even when the
+# entry gives no size.
+MEMBER_REACH_ARCMIN = 1.5
+
+
+def drop_members(rows):
+    """OpenNGC lists, beside an NGC or IC entry that names a pair or a group, the
+    members told apart by NED or by letters (IC0080 NED02, IC0186A, IC0186B) at the
+    same place: drawn, one object would show as a clump of symbols. A member that lies
+    within its entry's extent (half the major axis, at least MEMBER_REACH_ARCMIN) is
+    left out; an entry without magnitude takes its brightest member's, since the whole
+    is at least that bright. Lettered objects away from the entry (NGC 1316C, 25' off)
+    are objects of their own and stay, and so do members without an entry.
+    Returns (rows kept, number left out)."""
+    entries = {}
+    for r in rows:
+        parts = ngc_parts(r["ident"])
+        if parts and not parts[2]:
+            entries.setdefault(parts[:2], r)
+    kept, members = [], {}
+    for r in rows:
+        parts = ngc_parts(r["ident"])
+        entry = entries.get(parts[:2]) if parts and parts[2] else None
+        if entry is not None and _separation_arcmin(entry, r) <= max(
+                (entry["major"] or 0.0) / 2.0, MEMBER_REACH_ARCMIN):
+            members.setdefault(id(entry), []).append(r)
+            continue
+        kept.append(r)
+    out = []
+    for r in kept:
+        mags = [m["mag"] for m in members.get(id(r), []) if m["mag"] is not None]
+        if r["mag"] is None and mags:
+            r = dict(r, mag=min(mags))
+        out.append(r)
+    return out, len(rows) - len(kept)
+
+
+def stars_also_in(rows, stars, kinds, radius_arcsec=10.0):
+    """Identifiers of the rows of the given kinds (the NGC/IC entries that are stars)
+    that lie within radius_arcsec of a star of `stars` (iterable of (ra, dec) degrees):
+    stars the star catalogue draws already."""
+    cell = radius_arcsec / 3600.0
+    index = {}
+    for ra, dec in stars:
+        index.setdefault((int(math.floor(dec / cell)), int(math.floor(ra / cell))), []).append(
+            (ra, dec))
+    found = set()
+    for r in rows:
+        if r["kind"] not in kinds:
+            continue
+        j, i = int(math.floor(r["dec"] / cell)), int(math.floor(r["ra"] / cell))
+        # near the poles a cell of RA is narrow: look as far as the radius reaches
+        span = int(math.ceil(1.0 / max(math.cos(math.radians(r["dec"])), 1e-6)))
+        near = (p for dj in (-1, 0, 1) for di in range(-span, span + 1)
+                for p in index.get((j + dj, (i + di) % int(round(360.0 / cell))), [])
+                + index.get((j + dj, i + di), []))
+        if any(_separation_arcmin(r, {"ra": ra, "dec": dec}) * 60.0 <= radius_arcsec
+               for ra, dec in near):
+            found.add(r["ident"])
+    return found
 
 
 def ngc_designation(ident):
