@@ -201,6 +201,22 @@ ReadStatus TheoryData::read(const std::string &path, std::shared_ptr<const Theor
     return ReadStatus::Ok;
 }
 
+namespace {
+std::mutex lastPathMutex;
+std::string lastPath;
+void rememberPath(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(lastPathMutex);
+    lastPath = path;
+}
+} // namespace
+
+std::string lastLoadedPath()
+{
+    std::lock_guard<std::mutex> lock(lastPathMutex);
+    return lastPath;
+}
+
 ReadStatus loadCached(const std::string &path, std::shared_ptr<const TheoryData> &out)
 {
     struct Entry {
@@ -221,6 +237,7 @@ ReadStatus loadCached(const std::string &path, std::shared_ptr<const TheoryData>
     auto it = cache.find(path);
     if (it != cache.end() && it->second.size == size && it->second.time == time) {
         out = it->second.data;
+        rememberPath(path);
         return ReadStatus::Ok;
     }
     std::shared_ptr<const TheoryData> data;
@@ -231,6 +248,7 @@ ReadStatus loadCached(const std::string &path, std::shared_ptr<const TheoryData>
     }
     cache[path] = Entry{size, time, data};
     out = data;
+    rememberPath(path);
     return ReadStatus::Ok;
 }
 

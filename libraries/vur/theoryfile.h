@@ -57,6 +57,8 @@ private:
 
 // Cached read: the same file (path, size and modification time) is read once.
 ReadStatus loadCached(const std::string &path, std::shared_ptr<const TheoryData> &out);
+// Path of the file that loadCached read successfully last (empty before any).
+std::string lastLoadedPath();
 
 // Writes a theory file covering at least [firstJd, lastJd] (TT Julian days), through
 // a temporary file renamed over the target. threads <= 0 uses every core. Returns

@@ -1,5 +1,7 @@
 // qor_make_theory <outdir>: writes the planetary theory files vur.b98 (1800-2200) and
-// vur.bdl (1987-2009) into <outdir>, skipping a file that is already up to date.
+// vur.bdl (1987-2009) into <outdir>, skipping a file that is already up to date, and
+// the ecliptic points vur.sun.
+#include "vur/solarsystem.h"
 #include "vur/theoryfile.h"
 #include "vur/vur.h"
 
@@ -58,5 +60,10 @@ int main(int argc, char **argv)
     // vur.bdl: the fixed range 2446768.5 .. 2455216.5 (UT) with two days to spare for
     // Delta T and light time.
     const bool bdl = make(dir / "vur.bdl", 2446768.5 - 2.0, 2455216.5 + 2.0);
-    return b98 && bdl ? 0 : 1;
+    std::string error;
+    const std::string sun = (dir / "vur.sun").string();
+    const bool sunWritten = vur::WriteSunFile(sun.c_str(), &error);
+    if (!sunWritten)
+        std::fprintf(stderr, "qor_make_theory: %s\n", error.c_str());
+    return b98 && bdl && sunWritten ? 0 : 1;
 }
