@@ -1,5 +1,6 @@
 // Rise, transit and set of the Sun, Moon and planets by sampling the horizontal place.
 #include "vur/solarsystem.h"
+#include "vur/theoryfile.h"
 #include "vur/vur.h"
 
 #include <cmath>
@@ -113,6 +114,11 @@ std::int16_t SampleRiseTransitSet(std::int16_t body, double julianDay, const cha
                                   const ObserverSite &site, std::int16_t &status, double &rise, double &transit,
                                   double &set)
 {
+    if (body < 0 || body >= BodyCount) {
+        rise = transit = set = -1.0;
+        status = -1;
+        return status;
+    }
     // The calendar date of the day, read as local time, to UT.
     DateRecord local, ut;
     JulianDay2Date(julianDay, 1, local);
@@ -125,13 +131,17 @@ std::int16_t SampleRiseTransitSet(std::int16_t body, double julianDay, const cha
     if (frame == 1)
         PrecessionMatrix(t0 + 0.5, pn);
     const double lst0 = SideralTime2(t0, site.Longitude);
+    // The file is read (or its cached copy checked) once for the 208 samples.
+    std::shared_ptr<const theory::TheoryData> data;
+    const bool loaded = theoryPath != nullptr && theory::loadCached(theoryPath, data) == theory::ReadStatus::Ok;
     const HorizontalSampler sample = [&](double jd, double &azimuth, double &altitude) {
         double ra[BodyCount], dec[BodyCount], phase[BodyCount], diameter[BodyCount], magnitude[BodyCount],
             distance[BodyCount];
         std::int16_t error = 0;
-        if (EphemerisBdLEquatorial(1, 0.0, 0.0, body, jd, theoryPath, frame, ra, dec, phase, diameter, magnitude,
-                                   distance, error)
-            < 0) {
+        if (!loaded
+            || theory::ephemerisFromData(*data, 0.0, 0.0, body, jd, frame, ra, dec, phase, diameter, magnitude,
+                                         distance, error)
+                   < 0) {
             azimuth = 0.0;
             altitude = -Pi / 2;
             return;

@@ -68,6 +68,12 @@ bool writeTheoryFile(const std::string &path, double firstJd, double lastJd, int
 // True when the file exists, is undamaged and covers [firstJd, lastJd].
 bool theoryFileUpToDate(const std::string &path, double firstJd, double lastJd);
 
+// EphemerisBdLEquatorial (vur.h) on a file already read: for callers that ask for
+// many instants of one file and would otherwise check the file at every call.
+std::int16_t ephemerisFromData(const TheoryData &data, double firstJd, double lastJd, std::int16_t body,
+                               double julianDay, std::int16_t frame, double *ra, double *dec, double *phase,
+                               double *diameter, double *magnitude, double *distance, std::int16_t &error);
+
 // The unfitted theory (libnova) in the file's frame, for checks.
 void theoryPosition(int series, double jdTT, double xyz[3]);
 

@@ -1,5 +1,7 @@
 // Sun, Moon and planets from theory files written for the test, against published
 // places and against an independent library (PyEphem) run at test time.
+#include "pyephem.h"
+
 #include "vur/theoryfile.h"
 #include "vur/vur.h"
 
@@ -198,8 +200,7 @@ TEST_F(Ephemeris, RewrittenFileIsReadAgain)
 // Earth's motion during the Moon's light time out of the astrometric place.
 TEST(EphemerisAgainstPyEphem, SpreadOver1900To2100)
 {
-    const char *python = std::ifstream("/usr/bin/python3").good() ? "/usr/bin/python3" : "python3";
-    if (std::system((std::string(python) + " -c 'import ephem' >/dev/null 2>&1").c_str()) != 0)
+    if (!qor::test::pythonWithEphem())
         GTEST_SKIP() << "python3-ephem is not installed";
     QTemporaryDir dir;
     // Every 7 years from 1900 to 2096, at varying times of day.
@@ -219,22 +220,13 @@ TEST(EphemerisAgainstPyEphem, SpreadOver1900To2100)
               "    b = getattr(ephem, n)(); b.compute(d)\n"
               "    out += [repr(float(b.a_ra)), repr(float(b.a_dec)), repr(float(b.g_ra)), repr(float(b.g_dec))]\n"
               "  print(' '.join(out))\n";
-    const std::string scriptPath = dir.filePath("compare.py").toStdString();
-    const std::string inputPath = dir.filePath("dates.txt").toStdString();
-    std::ofstream(scriptPath) << script.str();
-    {
-        std::ofstream input(inputPath);
-        input.precision(12);
-        for (double jd : dates)
-            input << jd << ' ' << vur::DeltaT(jd) << '\n';
-    }
-    FILE *pipe = popen((std::string(python) + " " + scriptPath + " < " + inputPath).c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    ASSERT_EQ(pclose(pipe), 0);
+    std::ostringstream input;
+    input.precision(12);
+    for (double jd : dates)
+        input << jd << ' ' << vur::DeltaT(jd) << '\n';
+    bool ok = false;
+    const std::string output = qor::test::runPyEphem(script.str(), input.str(), ok);
+    ASSERT_TRUE(ok);
     std::istringstream lines(output);
 
     static const char *names[] = {"Sun", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto", "Moon"};
