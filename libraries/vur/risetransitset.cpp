@@ -3,7 +3,9 @@
 #include "vur/theoryfile.h"
 #include "vur/vur.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace vur {
 
@@ -110,6 +112,64 @@ std::int16_t SampleRiseTransitSet(double t0, const HorizontalSampler &sample, do
     return status;
 }
 
+namespace {
+// Topocentric, refracted horizontal place of a body from a file already read: the
+// place (frame 1 astrometric J2000, 0 apparent of date), the parallax at the local
+// sidereal time, the J2000 place turned to the date by `pn` (frame 1 only), then
+// Equa2Horiz with the library's refraction switch as it stands.
+bool horizontalPlace(const theory::TheoryData *data, std::int16_t body, std::int16_t frame, double jd, double lst,
+                     const double pn[3][3], const ObserverSite &site, double &azimuth, double &altitude)
+{
+    double ra[BodyCount], dec[BodyCount], phase[BodyCount], diameter[BodyCount], magnitude[BodyCount],
+        distance[BodyCount];
+    std::int16_t error = 0;
+    if (data == nullptr
+        || theory::ephemerisFromData(*data, 0.0, 0.0, body, jd, frame, ra, dec, phase, diameter, magnitude, distance,
+                                     error)
+               < 0)
+        return false;
+    double r = 0.0, d = 0.0;
+    Parallax(site, distance[body], lst, ra[body], dec[body], r, d);
+    if (frame == 1) {
+        const double v[3] = {std::cos(d) * std::cos(r), std::cos(d) * std::sin(r), std::sin(d)};
+        double w[3];
+        for (int k = 0; k < 3; ++k)
+            w[k] = pn[k][0] * v[0] + pn[k][1] * v[1] + pn[k][2] * v[2];
+        r = std::atan2(w[1], w[0]);
+        d = std::asin(std::max(-1.0, std::min(1.0, w[2])));
+    }
+    Equa2Horiz(0, r, d, lst, site, azimuth, altitude);
+    return true;
+}
+
+const theory::TheoryData *load(const char *theoryPath, std::shared_ptr<const theory::TheoryData> &keep)
+{
+    if (theoryPath == nullptr || theory::loadCached(theoryPath, keep) != theory::ReadStatus::Ok)
+        return nullptr;
+    return keep.get();
+}
+} // namespace
+
+std::int16_t GetBodyTopocentricAltAz(std::int16_t body, const char *theoryPath, std::int16_t frame, double julianDay,
+                                     const ObserverSite &site, double &azimuth, double &altitude)
+{
+    azimuth = 0.0;
+    altitude = -Pi / 2;
+    if (body < 0 || body >= BodyCount)
+        return -1;
+    std::shared_ptr<const theory::TheoryData> keep;
+    const theory::TheoryData *data = load(theoryPath, keep);
+    double pn[3][3];
+    if (frame == 1)
+        PrecessionMatrix(julianDay, pn);
+    const std::int16_t refraction = RefractionInDLL();
+    UpdateRefractionInDLL(1);
+    const bool ok = horizontalPlace(data, body, frame, julianDay, SideralTime2(julianDay, site.Longitude), pn, site,
+                                    azimuth, altitude);
+    UpdateRefractionInDLL(refraction);
+    return ok ? 0 : -1;
+}
+
 std::int16_t SampleRiseTransitSet(std::int16_t body, double julianDay, const char *theoryPath, std::int16_t frame,
                                   const ObserverSite &site, std::int16_t &status, double &rise, double &transit,
                                   double &set)
@@ -132,32 +192,13 @@ std::int16_t SampleRiseTransitSet(std::int16_t body, double julianDay, const cha
         PrecessionMatrix(t0 + 0.5, pn);
     const double lst0 = SideralTime2(t0, site.Longitude);
     // The file is read (or its cached copy checked) once for the 208 samples.
-    std::shared_ptr<const theory::TheoryData> data;
-    const bool loaded = theoryPath != nullptr && theory::loadCached(theoryPath, data) == theory::ReadStatus::Ok;
+    std::shared_ptr<const theory::TheoryData> keep;
+    const theory::TheoryData *data = load(theoryPath, keep);
     const HorizontalSampler sample = [&](double jd, double &azimuth, double &altitude) {
-        double ra[BodyCount], dec[BodyCount], phase[BodyCount], diameter[BodyCount], magnitude[BodyCount],
-            distance[BodyCount];
-        std::int16_t error = 0;
-        if (!loaded
-            || theory::ephemerisFromData(*data, 0.0, 0.0, body, jd, frame, ra, dec, phase, diameter, magnitude,
-                                         distance, error)
-                   < 0) {
+        if (!horizontalPlace(data, body, frame, jd, lst0 + SiderealRate * (jd - t0), pn, site, azimuth, altitude)) {
             azimuth = 0.0;
             altitude = -Pi / 2;
-            return;
         }
-        const double lst = lst0 + SiderealRate * (jd - t0);
-        double r = 0.0, d = 0.0;
-        Parallax(site, distance[body], lst, ra[body], dec[body], r, d);
-        if (frame == 1) {
-            const double v[3] = {std::cos(d) * std::cos(r), std::cos(d) * std::sin(r), std::sin(d)};
-            double w[3];
-            for (int k = 0; k < 3; ++k)
-                w[k] = pn[k][0] * v[0] + pn[k][1] * v[1] + pn[k][2] * v[2];
-            r = std::atan2(w[1], w[0]);
-            d = std::asin(std::max(-1.0, std::min(1.0, w[2])));
-        }
-        Equa2Horiz(0, r, d, lst, site, azimuth, altitude);
     };
     status = SampleRiseTransitSet(t0, sample, rise, transit, set);
     UpdateRefractionInDLL(refraction);

@@ -171,13 +171,22 @@ using HorizontalSampler = std::function<void(double julianDay, double &azimuth, 
 std::int16_t SampleRiseTransitSet(double t0, const HorizontalSampler &sample, double &rise, double &transit,
                                   double &set);
 
+// Topocentric, refracted horizontal place of body 0..9 at a UT Julian day: the place
+// from a theory file (EphemerisBdLEquatorial; frame 1 astrometric J2000, 0 apparent of
+// date), Parallax at the local apparent sidereal time (SideralTime2), the J2000 place
+// precessed to the date (frame 1 only: a place of date is not precessed again),
+// Equa2Horiz with refraction on (the library's switch is restored afterwards).
+// Outputs: azimuth from the north through the east and altitude, radians. Accuracy
+// that of the theory file plus the refraction model (about 1' at the horizon).
+// Returns 0, or -1 (altitude -pi/2) when the file or the date fails.
+std::int16_t GetBodyTopocentricAltAz(std::int16_t body, const char *theoryPath, std::int16_t frame, double julianDay,
+                                     const ObserverSite &site, double &azimuth, double &altitude);
+
 // The same for body 0..9 (vur.h numbering) through a theory file, for the calendar day
 // of `julianDay` read as local time at the site (the 24 hours start at that date and
-// time less the site's time zone). Each sample: EphemerisBdLEquatorial (frame 1
-// astrometric J2000, 0 apparent of date), Parallax, the J2000 place precessed to the
-// date (frame 1 only; the date's matrix at mid-period, 0.07" from the exact one),
-// Equa2Horiz with refraction on (the library's switch is restored afterwards), local
-// sidereal time SideralTime2 advanced at the sidereal rate. Accuracy against PyEphem
+// time less the site's time zone). Each sample as GetBodyTopocentricAltAz, with the
+// file read once, the precession matrix of mid-period (0.07" from each sample's own)
+// and the local sidereal time of the start advanced at the sidereal rate. Accuracy against PyEphem
 // with the same definition (centre, horizon 0, refraction at 10 C and 1013 hPa): Sun
 // 30 s, Moon and planets 1 min, at latitudes up to 65 degrees; the theory file's
 // range bounds the dates (a failed sample counts as altitude -pi/2, azimuth 0).

@@ -198,6 +198,37 @@ TEST_F(RiseTransitSet, AgainstPyEphem)
     std::printf("largest difference from PyEphem: Sun %.1f s, Moon and planets %.1f s\n", worstSun, worstOther);
 }
 
+TEST_F(RiseTransitSet, BothFramesDescribeOneSky)
+{
+    // The apparent place of date is not precessed a second time: J2000 and date
+    // frames give the same events (their places differ by aberration, 20", a second
+    // of time at most), and the altitude at the rise found is 0.
+    vur::ObserverSite site;
+    site.Latitude = 48.85 * Pi / 180;
+    site.Longitude = -2.35 * Pi / 180;
+    site.TimeZone = 1.0;
+    for (int body : {vur::Sun, vur::Moon, vur::Jupiter}) {
+        std::int16_t status = 0;
+        double j2000[3], ofDate[3];
+        vur::SampleRiseTransitSet(static_cast<std::int16_t>(body), 2460450.5, s_file.c_str(), 1, site, status,
+                                  j2000[0], j2000[1], j2000[2]);
+        vur::SampleRiseTransitSet(static_cast<std::int16_t>(body), 2460450.5, s_file.c_str(), 0, site, status,
+                                  ofDate[0], ofDate[1], ofDate[2]);
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_GT(j2000[k], 0.0) << body << ' ' << k;
+            EXPECT_NEAR(ofDate[k], j2000[k], 3.0 * Second) << "body " << body << " event " << k;
+        }
+        double az = 0, alt = 1;
+        ASSERT_EQ(vur::GetBodyTopocentricAltAz(static_cast<std::int16_t>(body), s_file.c_str(), 1, j2000[0], site, az,
+                                               alt),
+                  0);
+        EXPECT_NEAR(alt * 180 / Pi * 3600, 0.0, 10.0) << "altitude at the rise of body " << body;
+    }
+    double az = 0, alt = 0;
+    EXPECT_LT(vur::GetBodyTopocentricAltAz(vur::Sun, s_file.c_str(), 1, 2450000.5, site, az, alt), 0);
+    EXPECT_LT(vur::GetBodyTopocentricAltAz(10, s_file.c_str(), 1, 2460450.5, site, az, alt), 0);
+}
+
 TEST_F(RiseTransitSet, RestoresTheRefractionSwitch)
 {
     vur::UpdateRefractionInDLL(0);
