@@ -1,11 +1,11 @@
 // The Sun file vur.sun: points of the mean ecliptic of J2000 for drawing the ecliptic.
 #include "vur/solarsystem.h"
+#include "vur/theoryfile.h"
 
 #include <erfa.h>
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -15,16 +15,6 @@ namespace vur {
 namespace {
 constexpr char Magic[8] = {'Q', 'O', 'R', 'S', 'U', 'N', '0', '1'};
 constexpr std::size_t FileBytes = 8 + 4 + EclipticPointCount * 8 + 8;
-
-std::uint64_t fnv1a(const unsigned char *data, std::size_t size)
-{
-    std::uint64_t h = 1469598103934665603ULL;
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= data[i];
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
 
 template <typename T> void put(std::vector<unsigned char> &buf, const T &value)
 {
@@ -42,8 +32,8 @@ bool WriteSunFile(const char *sunPath, std::string *error)
     }
     // Mean obliquity of J2000, IAU 2006 (eraObl06 at J2000: 84381.406").
     const double eps = eraObl06(2451545.0, 0.0);
-    std::vector<unsigned char> buf;
-    buf.insert(buf.end(), Magic, Magic + 8);
+    std::vector<unsigned char> buf(Magic, Magic + 8);
+    buf.reserve(FileBytes);
     put(buf, static_cast<std::uint32_t>(EclipticPointCount));
     for (int i = 0; i < EclipticPointCount; ++i) {
         const double l = 2.0 * 3.14159265358979323846 * i / EclipticPointCount;
@@ -51,30 +41,8 @@ bool WriteSunFile(const char *sunPath, std::string *error)
         put(buf, static_cast<float>(eraAnp(std::atan2(y, x))));
         put(buf, static_cast<float>(std::asin(z)));
     }
-    put(buf, fnv1a(buf.data(), buf.size()));
-    const std::string target(sunPath);
-    const std::string temporary = target + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char *>(buf.data()), static_cast<std::streamsize>(buf.size()));
-        out.close();
-        if (!out) {
-            if (error)
-                *error = "cannot write " + temporary;
-            std::error_code ec;
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        if (error)
-            *error = "cannot rename " + temporary + ": " + ec.message();
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    put(buf, theory::checksum(buf.data(), buf.size()));
+    return theory::writeFileReplacing(sunPath, buf, error);
 }
 
 std::int16_t GetEclipticData(const char *sunPath, float *ra, float *dec, std::int16_t &error)
@@ -92,7 +60,7 @@ std::int16_t GetEclipticData(const char *sunPath, float *ra, float *dec, std::in
     std::memcpy(&sum, buf.data() + FileBytes - 8, 8);
     std::uint32_t count = 0;
     std::memcpy(&count, buf.data() + 8, 4);
-    if (sum != fnv1a(buf.data(), FileBytes - 8) || count != EclipticPointCount)
+    if (sum != theory::checksum(buf.data(), FileBytes - 8) || count != EclipticPointCount)
         return -1;
     for (int i = 0; i < EclipticPointCount; ++i) {
         std::memcpy(&ra[i], buf.data() + 12 + 8 * i, 4);

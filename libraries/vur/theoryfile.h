@@ -74,6 +74,12 @@ std::int16_t ephemerisFromData(const TheoryData &data, double firstJd, double la
                                double julianDay, std::int16_t frame, double *ra, double *dec, double *phase,
                                double *diameter, double *magnitude, double *distance, std::int16_t &error);
 
+// FNV-1a checksum of the library's data files (64 bits).
+std::uint64_t checksum(const unsigned char *data, std::size_t size);
+// Writes bytes to a temporary file beside `path` and renames it over `path`, so a
+// failed write never leaves a cut file. Returns false with a message on failure.
+bool writeFileReplacing(const std::string &path, const std::vector<unsigned char> &bytes, std::string *error);
+
 // The unfitted theory (libnova) in the file's frame, for checks.
 void theoryPosition(int series, double jdTT, double xyz[3]);
 

@@ -2,6 +2,8 @@
 // ecliptic points of vur.sun, against Meeus' examples and PyEphem run at test time.
 #include "pyephem.h"
 
+#include "theoryfixture.h"
+
 #include "vur/solarsystem.h"
 #include "vur/theoryfile.h"
 #include "vur/vur.h"
@@ -69,15 +71,9 @@ TEST(MoonPhases, AgainstPyEphem1900To2100)
     // Every 397 days from 1900 to 2100: the next phase of each kind after that date,
     // compared in TT (PyEphem's own Delta T added back) so that only the phase
     // computation is measured. Tolerance one minute.
-    std::ostringstream input;
-    input.precision(12);
     std::vector<double> dates;
-    for (double jd = 2415020.5; jd < 2488070.0; jd += 397.3)
-        dates.push_back(jd);
-    for (double jd : dates)
-        input << jd << '\n';
     bool ok = false;
-    const std::string out = qor::test::runPyEphem(
+    std::istringstream lines = qor::test::runPyEphemOverDates(
         "import ephem, sys\n"
         "fs = [ephem.next_new_moon, ephem.next_first_quarter_moon, ephem.next_full_moon, ephem.next_last_quarter_moon]\n"
         "for line in sys.stdin:\n"
@@ -87,9 +83,8 @@ TEST(MoonPhases, AgainstPyEphem1900To2100)
         "    t = f(d)\n"
         "    row.append(repr(float(t) + 2415020.0 + ephem.delta_t(t) / 86400.0))\n"
         "  print(' '.join(row))\n",
-        input.str(), ok);
+                                                             2415020.5, 2488070.0, 397.3, dates, ok);
     ASSERT_TRUE(ok);
-    std::istringstream lines(out);
     double worst = 0.0;
     for (double jd : dates) {
         for (int phase = 0; phase < 4; ++phase) {
@@ -129,22 +124,15 @@ TEST(Jupiter, CentralMeridiansAgainstPyEphem)
     if (!qor::test::pythonWithEphem())
         GTEST_SKIP() << "python3-ephem is not installed";
     // PyEphem computes the meridians by Meeus ch. 43's fuller method. Tolerance 5 deg.
-    std::ostringstream input;
-    input.precision(12);
     std::vector<double> dates;
-    for (double jd = 2447892.5; jd < 2462502.5; jd += 91.37)
-        dates.push_back(jd);
-    for (double jd : dates)
-        input << jd << '\n';
     bool ok = false;
-    const std::string out = qor::test::runPyEphem("import ephem, sys, math\n"
+    std::istringstream lines = qor::test::runPyEphemOverDates("import ephem, sys, math\n"
                                                   "j = ephem.Jupiter()\n"
                                                   "for line in sys.stdin:\n"
                                                   "  j.compute(ephem.Date(float(line) - 2415020.0))\n"
                                                   "  print(math.degrees(j.cmlI), math.degrees(j.cmlII))\n",
-                                                  input.str(), ok);
+                                                             2447892.5, 2462502.5, 91.37, dates, ok);
     ASSERT_TRUE(ok);
-    std::istringstream lines(out);
     double worst = 0.0;
     for (double jd : dates) {
         double one = 0, two = 0;
@@ -162,73 +150,52 @@ TEST(Jupiter, CentralMeridiansAgainstPyEphem)
     EXPECT_NEAR(vur::GreatRedSpotOffset(2460000.5, vur::JupiterCentralMeridianII(2460000.5) + 10.0), 350.0, 1e-9);
 }
 
-class MoonWithTheory : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = new QTemporaryDir;
-        s_file = s_dir->filePath("vur.b98").toStdString();
-        std::string error;
-        // 2023 December to 2024 March.
-        ASSERT_TRUE(vur::theory::writeTheoryFile(s_file, 2460270.5, 2460400.5, 0, &error)) << error;
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    static QTemporaryDir *s_dir;
-    static std::string s_file;
+// 2023 December to 2024 March.
+struct MoonWithTheoryRange {
+    static constexpr double First = 2460270.5, Last = 2460400.5;
 };
-QTemporaryDir *MoonWithTheory::s_dir = nullptr;
-std::string MoonWithTheory::s_file;
+class MoonWithTheory : public qor::test::TheoryFileTest<MoonWithTheoryRange> {};
 
 TEST_F(MoonWithTheory, IlluminationAgainstPyEphem)
 {
     if (!qor::test::pythonWithEphem())
         GTEST_SKIP() << "python3-ephem is not installed";
-    std::ostringstream input;
-    input.precision(12);
     std::vector<double> dates;
-    for (double jd = 2460280.5; jd < 2460390.0; jd += 1.37)
-        dates.push_back(jd);
-    for (double jd : dates)
-        input << jd << '\n';
     bool ok = false;
-    const std::string out = qor::test::runPyEphem("import ephem, sys\n"
+    std::istringstream lines = qor::test::runPyEphemOverDates("import ephem, sys\n"
                                                   "m = ephem.Moon()\n"
                                                   "for line in sys.stdin:\n"
                                                   "  m.compute(ephem.Date(float(line) - 2415020.0))\n"
                                                   "  print(m.moon_phase * 100.0)\n",
-                                                  input.str(), ok);
+                                                             2460280.5, 2460390.0, 1.37, dates, ok);
     ASSERT_TRUE(ok);
-    std::istringstream lines(out);
     for (double jd : dates) {
         double expected = 0;
         lines >> expected;
         float percentage = 0;
         std::int16_t waxing = 1;
-        const std::int16_t rounded = vur::GetMoonIllumination(s_file.c_str(), jd, percentage, waxing);
+        const std::int16_t rounded = vur::GetMoonIllumination(file().c_str(), jd, percentage, waxing);
         ASSERT_NE(rounded, -1000);
         // Illuminated percentage within 0.5 point; the sign says waxing.
         EXPECT_NEAR(std::abs(percentage), expected, 0.5) << "JD " << jd;
         EXPECT_LE(std::abs(rounded), 100);
         EXPECT_EQ(std::abs(rounded), static_cast<int>(vur::NearestInt(std::abs(percentage))));
         EXPECT_EQ(waxing == -1, percentage > 0) << "JD " << jd;
-        if (rounded != 0)
+        if (rounded != 0) {
             EXPECT_EQ(rounded > 0, waxing == -1) << "JD " << jd;
+        }
     }
     // 2024 Jan 11 11:57 UT new Moon: waning before, waxing after.
     float p = 0;
     std::int16_t w = 0;
-    vur::GetMoonIllumination(s_file.c_str(), 2460320.9, p, w);
+    vur::GetMoonIllumination(file().c_str(), 2460320.9, p, w);
     EXPECT_EQ(w, 0);
-    vur::GetMoonIllumination(s_file.c_str(), 2460321.1, p, w);
+    vur::GetMoonIllumination(file().c_str(), 2460321.1, p, w);
     EXPECT_EQ(w, -1);
     // A failed theory writes nothing.
     p = 42.0f;
     w = 7;
-    EXPECT_EQ(vur::GetMoonIllumination(s_file.c_str(), 2450000.5, p, w), -1000);
+    EXPECT_EQ(vur::GetMoonIllumination(file().c_str(), 2450000.5, p, w), -1000);
     EXPECT_EQ(p, 42.0f);
     EXPECT_EQ(w, 7);
 }
@@ -246,7 +213,7 @@ TEST_F(MoonWithTheory, AgeCountsFromTheLastNewMoon)
         {"just after February's new Moon", 2460350.5, 2460350.5 - 2460350.458},
     };
     for (const Row &r : rows)
-        EXPECT_NEAR(vur::ComputeMoonAge(s_file.c_str(), r.now), r.age, 2.0 / 1440) << r.name;
+        EXPECT_NEAR(vur::ComputeMoonAge(file().c_str(), r.now), r.age, 2.0 / 1440) << r.name;
 }
 
 TEST(EclipticData, WrittenPointsLieOnTheEclipticOfJ2000)

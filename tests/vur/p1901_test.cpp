@@ -1,5 +1,7 @@
 // The orbit view's heliocentric theory against Meeus' worked examples and against the
 // full VSOP87 series of libnova.
+#include "theoryfixture.h"
+
 #include "vur/solarsystem.h"
 #include "vur/theoryfile.h"
 
@@ -37,30 +39,15 @@ double separation(const Helio &a, double l, double b)
            / Arcsec;
 }
 
-class P1901 : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = new QTemporaryDir;
-        s_file = s_dir->filePath("vur.b98").toStdString();
-        std::string error;
-        // 1990 to 1996.
-        ASSERT_TRUE(vur::theory::writeTheoryFile(s_file, 2447892.5, 2450083.5, 0, &error)) << error;
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    static QTemporaryDir *s_dir;
-    static std::string s_file;
+// 1990 to 1996.
+struct P1901Range {
+    static constexpr double First = 2447892.5, Last = 2450083.5;
 };
-QTemporaryDir *P1901::s_dir = nullptr;
-std::string P1901::s_file;
+class P1901 : public qor::test::TheoryFileTest<P1901Range> {};
 
 TEST_F(P1901, MeeusExamples)
 {
-    ASSERT_EQ(vur::InitP1901(s_file.c_str()), 0);
+    ASSERT_EQ(vur::InitP1901(file().c_str()), 0);
     // Meeus, Astronomical Algorithms, 2nd ed., example 32.a: Venus 1992 Dec 20.0 TD,
     // full VSOP87 of the ecliptic and equinox of date: L = 26.11412 deg, B = -2.62060
     // deg, R = 0.724602 AU. Taken here to the J2000 ecliptic (IAU 2006 matrices).
@@ -89,7 +76,7 @@ TEST_F(P1901, MeeusExamples)
 
 TEST_F(P1901, FastFormAgreesWithTheFullSeries)
 {
-    ASSERT_EQ(vur::InitP1901(s_file.c_str()), 0);
+    ASSERT_EQ(vur::InitP1901(file().c_str()), 0);
     // Bodies 1..8 against libnova's full VSOP87 (FK5 J2000), inside the file (fitted)
     // and outside it (the full series itself): 0.01" and 1e-7 AU.
     void (*const full[])(double, ln_helio_posn *) = {
@@ -108,7 +95,7 @@ TEST_F(P1901, FastFormAgreesWithTheFullSeries)
         }
     }
     // Without any file the full series answers alone.
-    ASSERT_LT(vur::InitP1901(s_dir->filePath("none.b98").toStdString().c_str()), 0);
+    ASSERT_LT(vur::InitP1901(folder()->filePath("none.b98").toStdString().c_str()), 0);
     ln_helio_posn h{};
     ln_get_mars_helio_coords(2449000.5, &h);
     ln_vsop87_to_fk5(&h, 2451545.0);

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <QTemporaryDir>
 
@@ -39,6 +41,22 @@ inline std::string runPyEphem(const std::string &script, const std::string &inpu
         output += buffer;
     ok = pclose(pipe) == 0;
     return output;
+}
+
+// Runs `script` with one Julian day a line on its standard input (every `step` days
+// from `first` up to `last`, which are returned in `dates`); the standard output as a
+// stream of numbers, `ok` false when Python failed.
+inline std::istringstream runPyEphemOverDates(const std::string &script, double first, double last, double step,
+                                              std::vector<double> &dates, bool &ok)
+{
+    dates.clear();
+    std::ostringstream input;
+    input.precision(12);
+    for (double jd = first; jd < last; jd += step) {
+        dates.push_back(jd);
+        input << jd << '\n';
+    }
+    return std::istringstream(runPyEphem(script, input.str(), ok));
 }
 
 } // namespace qor::test

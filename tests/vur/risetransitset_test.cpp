@@ -2,6 +2,8 @@
 // scan's edge cases, then real bodies against PyEphem with the same definition.
 #include "pyephem.h"
 
+#include "theoryfixture.h"
+
 #include "vur/solarsystem.h"
 #include "vur/theoryfile.h"
 #include "vur/vur.h"
@@ -91,26 +93,11 @@ TEST(RiseTransitSetScan, CrossingWithoutMinuteSignFallsBackToTheHour)
     EXPECT_NEAR(rise, T0 + 5.0 / 24, 1e-9);
 }
 
-class RiseTransitSet : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = new QTemporaryDir;
-        s_file = s_dir->filePath("vur.b98").toStdString();
-        std::string error;
-        // 2024 January to December.
-        ASSERT_TRUE(vur::theory::writeTheoryFile(s_file, 2460300.5, 2460680.5, 0, &error)) << error;
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    static QTemporaryDir *s_dir;
-    static std::string s_file;
+// 2024 January to December.
+struct RiseTransitSetRange {
+    static constexpr double First = 2460300.5, Last = 2460680.5;
 };
-QTemporaryDir *RiseTransitSet::s_dir = nullptr;
-std::string RiseTransitSet::s_file;
+class RiseTransitSet : public qor::test::TheoryFileTest<RiseTransitSetRange> {};
 
 TEST_F(RiseTransitSet, AgainstPyEphem)
 {
@@ -171,7 +158,7 @@ TEST_F(RiseTransitSet, AgainstPyEphem)
         std::int16_t status = 0;
         double got[3];
         const double localDay = c.t0 + c.site->zone / 24.0;
-        vur::SampleRiseTransitSet(static_cast<std::int16_t>(c.body), localDay, s_file.c_str(), 1, site, status, got[0],
+        vur::SampleRiseTransitSet(static_cast<std::int16_t>(c.body), localDay, file().c_str(), 1, site, status, got[0],
                                   got[1], got[2]);
         const double tolerance = c.body == vur::Sun ? 30.0 : 60.0;
         static const char *what[] = {"rise", "transit", "set"};
@@ -210,23 +197,23 @@ TEST_F(RiseTransitSet, BothFramesDescribeOneSky)
     for (int body : {vur::Sun, vur::Moon, vur::Jupiter}) {
         std::int16_t status = 0;
         double j2000[3], ofDate[3];
-        vur::SampleRiseTransitSet(static_cast<std::int16_t>(body), 2460450.5, s_file.c_str(), 1, site, status,
+        vur::SampleRiseTransitSet(static_cast<std::int16_t>(body), 2460450.5, file().c_str(), 1, site, status,
                                   j2000[0], j2000[1], j2000[2]);
-        vur::SampleRiseTransitSet(static_cast<std::int16_t>(body), 2460450.5, s_file.c_str(), 0, site, status,
+        vur::SampleRiseTransitSet(static_cast<std::int16_t>(body), 2460450.5, file().c_str(), 0, site, status,
                                   ofDate[0], ofDate[1], ofDate[2]);
         for (int k = 0; k < 3; ++k) {
             ASSERT_GT(j2000[k], 0.0) << body << ' ' << k;
             EXPECT_NEAR(ofDate[k], j2000[k], 3.0 * Second) << "body " << body << " event " << k;
         }
         double az = 0, alt = 1;
-        ASSERT_EQ(vur::GetBodyTopocentricAltAz(static_cast<std::int16_t>(body), s_file.c_str(), 1, j2000[0], site, az,
+        ASSERT_EQ(vur::GetBodyTopocentricAltAz(static_cast<std::int16_t>(body), file().c_str(), 1, j2000[0], site, az,
                                                alt),
                   0);
         EXPECT_NEAR(alt * 180 / Pi * 3600, 0.0, 10.0) << "altitude at the rise of body " << body;
     }
     double az = 0, alt = 0;
-    EXPECT_LT(vur::GetBodyTopocentricAltAz(vur::Sun, s_file.c_str(), 1, 2450000.5, site, az, alt), 0);
-    EXPECT_LT(vur::GetBodyTopocentricAltAz(10, s_file.c_str(), 1, 2460450.5, site, az, alt), 0);
+    EXPECT_LT(vur::GetBodyTopocentricAltAz(vur::Sun, file().c_str(), 1, 2450000.5, site, az, alt), 0);
+    EXPECT_LT(vur::GetBodyTopocentricAltAz(10, file().c_str(), 1, 2460450.5, site, az, alt), 0);
 }
 
 TEST_F(RiseTransitSet, RestoresTheRefractionSwitch)
@@ -236,7 +223,7 @@ TEST_F(RiseTransitSet, RestoresTheRefractionSwitch)
     site.Latitude = 0.8;
     std::int16_t status = 0;
     double rise, transit, set;
-    vur::SampleRiseTransitSet(vur::Sun, 2460400.5, s_file.c_str(), 1, site, status, rise, transit, set);
+    vur::SampleRiseTransitSet(vur::Sun, 2460400.5, file().c_str(), 1, site, status, rise, transit, set);
     EXPECT_EQ(vur::RefractionInDLL(), 0);
     EXPECT_EQ(status, 0);
 }

@@ -41,13 +41,6 @@ TEST(Satellites, OffsetsAgainstPyEphem2000To2020)
     // for all five: its offsets are scaled by that factor, fitted below and checked to
     // be one number, so the directions are compared; our distances follow from the
     // theory's mean motions by Kepler's third law.
-    std::vector<double> dates;
-    for (double jd = 2451545.25; jd < 2458849.5; jd += 37.17)
-        dates.push_back(jd);
-    std::ostringstream input;
-    input.precision(12);
-    for (double jd : dates)
-        input << jd << '\n';
     std::ostringstream script;
     script << "import ephem, sys\n"
               "groups = [";
@@ -68,14 +61,14 @@ TEST(Satellites, OffsetsAgainstPyEphem2000To2020)
               "      out += [repr(float(m.a_ra) - float(planet.a_ra)), repr(float(m.a_dec) - float(planet.a_dec)), "
               "repr(float(planet.a_dec))]\n"
               "  print(' '.join(out))\n";
+    std::vector<double> dates;
     bool ok = false;
-    const std::string out = qor::test::runPyEphem(script.str(), input.str(), ok);
+    std::istringstream lines = qor::test::runPyEphemOverDates(script.str(), 2451545.25, 2458849.5, 37.17, dates, ok);
     ASSERT_TRUE(ok);
     struct Offset {
         double ours[2], theirs[2];
     };
     std::vector<std::vector<std::vector<Offset>>> table(planets.size());
-    std::istringstream lines(out);
     constexpr double ToArcsec = 180.0 * 3600.0 / 3.14159265358979323846;
     for (double jd : dates) {
         vur::DateRecord date;
