@@ -39,10 +39,10 @@ bool WriteSunFile(const char *sunPath, std::string *error);
 // Instants of the Moon's phases (Meeus, Astronomical Algorithms, 2nd ed., ch. 49, with
 // the 14 planetary corrections). Each record is read as a date (its time fields are
 // used too) and replaced by the UT instant (TD - Delta T of DeltaT()) of its own phase
-// nearest to it: newMoon the new Moon, firstQuarter the first quarter, fullMoon the
-// full Moon, lastQuarter the last quarter. Valid -4000..+6000 in the book's sense;
-// accuracy of the mean-phase series: a few seconds of TD against the full ELP theory
-// between 1900 and 2100 (well under one minute). Returns 0.
+// nearest to it (before or after): newMoon the new Moon, firstQuarter the first
+// quarter, fullMoon the full Moon, lastQuarter the last quarter. Valid -4000..+6000 in
+// the book's sense; within 20 s of TD of PyEphem's phases 1900-2100 (17 s found), so
+// the UT instant carries Delta T's own uncertainty besides. Returns 0.
 std::int16_t MoonPhasesMeeus(DateRecord &newMoon, DateRecord &firstQuarter, DateRecord &fullMoon,
                              DateRecord &lastQuarter);
 // The same for one phase (0 new, 1 first quarter, 2 full, 3 last quarter): the Julian
@@ -186,10 +186,11 @@ std::int16_t GetBodyTopocentricAltAz(std::int16_t body, const char *theoryPath, 
 // of `julianDay` read as local time at the site (the 24 hours start at that date and
 // time less the site's time zone). Each sample as GetBodyTopocentricAltAz, with the
 // file read once, the precession matrix of mid-period (0.07" from each sample's own)
-// and the local sidereal time of the start advanced at the sidereal rate. Accuracy against PyEphem
-// with the same definition (centre, horizon 0, refraction at 10 C and 1013 hPa): Sun
-// 30 s, Moon and planets 1 min, at latitudes up to 65 degrees; the theory file's
-// range bounds the dates (a failed sample counts as altitude -pi/2, azimuth 0).
+// and the local sidereal time of the start advanced at the sidereal rate; about 0.3 ms
+// a body-day. Accuracy against PyEphem with the same definition (centre, horizon 0,
+// refraction at 10 C and 1013 hPa), at latitudes +48, -34 and +65 degrees: Sun 30 s
+// (13 s found), Moon and planets 1 min (37 s found). The theory file's range bounds
+// the dates (a failed sample counts as altitude -pi/2, azimuth 0).
 // Returns the status as above.
 std::int16_t SampleRiseTransitSet(std::int16_t body, double julianDay, const char *theoryPath, std::int16_t frame,
                                   const ObserverSite &site, std::int16_t &status, double &rise, double &transit,
@@ -208,9 +209,11 @@ inline constexpr int SatelliteCount[4] = {2, 4, 8, 5};
 // SatelliteCount[planetCode] entries. The planet from VSOP87 (libnova, full series).
 // Theories: Jupiter Meeus, Astronomical Algorithms, 2nd ed., ch. 44 (full, E5 of
 // Lieske); Saturn Meeus ch. 46; Uranus GUST86 (Laskar & Jacobson 1987); Mars
-// precessing ellipses on the Laplace planes. Accuracy against PyEphem over 2000-2020:
-// Galilean satellites 1", the others 2" (see tests/vur/satellites_test.cpp). Returns 1,
-// or 0 with error = 5211 for a planet code outside 0..3.
+// precessing ellipses on the Laplace planes (Sinclair 1989). Largest differences from
+// PyEphem's IMCCE-based places over 2000-2020, as angles on the sky: Io, Europa,
+// Ganymede 0.5", Callisto 1.5"; Mimas to Titan 0.5", Iapetus 1.2", Hyperion 2.4";
+// Phobos, Deimos 0.6"; Uranian satellites 0.5" in direction (PyEphem puts them 7% too
+// far out). Returns 1, or 0 with error = 5211 for a planet code outside 0..3.
 std::int16_t SatellitePositionsIMCCE(const DateRecord &date, std::int16_t planetCode, double *raOffsets,
                                      double *decOffsets, std::int16_t &error);
 

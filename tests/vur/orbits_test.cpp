@@ -101,15 +101,25 @@ TEST(Kepler, ContinuousAcrossTheParabola)
     }
 }
 
-TEST(Kepler, NearParabolicMeeusExample35)
+TEST(Kepler, NearParabolicMeeusChapter35)
 {
-    // Meeus, Astronomical Algorithms, 2nd ed., ch. 35 (near-parabolic motion), example
-    // 35.a's first case: q = 0.921326, e = 1, t - T = 138.4783 days gives nu =
-    // 102.74426 deg, r = 2.364192 AU.
-    double x, y, r, nu;
-    vur::ConicPosition(0.921326, 1.0, 138.4783, x, y, r, nu);
-    EXPECT_NEAR(nu / Deg, 102.74426, 2e-5);
-    EXPECT_NEAR(r, 2.364192, 2e-6);
+    // Meeus, Astronomical Algorithms, 2nd ed., ch. 35 (near-parabolic motion), the
+    // worked cases: q, e, t - T (days) give nu (deg) and r (AU) to the book's digits.
+    struct Row {
+        const char *name;
+        double q, e, dt, nu, r;
+    } rows[] = {
+        {"parabola", 0.921326, 1.0, 138.4783, 102.74426, 2.364192},
+        {"ellipse e 0.987", 0.1, 0.987, 254.9, 164.50029, 4.063777},
+        {"ellipse e 0.99997 before perihelion", 0.123456, 0.99997, -30.47, 221.91190 - 360.0, 0.965053},
+        {"hyperbola e 1.05731", 3.363943, 1.05731, 1237.1, 109.40598, 10.668551},
+    };
+    for (const Row &row : rows) {
+        double x, y, r, nu;
+        ASSERT_EQ(vur::ConicPosition(row.q, row.e, row.dt, x, y, r, nu), 0) << row.name;
+        EXPECT_NEAR(nu / Deg, row.nu, 2e-5) << row.name;
+        EXPECT_NEAR(r, row.r, 2e-6) << row.name;
+    }
 }
 
 TEST(Kepler, RecordsWithoutAnOrbitFail)
