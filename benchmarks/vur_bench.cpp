@@ -177,6 +177,18 @@ void BM_SampleRiseTransitSet(benchmark::State &state)
 }
 BENCHMARK(BM_SampleRiseTransitSet)->Unit(benchmark::kMillisecond);
 
+// The Moon's age at the chart instant: two Moon places for each day of the month.
+void BM_ComputeMoonAge(benchmark::State &state)
+{
+    const std::string &path = benchTheoryFile();
+    double jd = 2460650.3;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(vur::ComputeMoonAge(path.c_str(), jd));
+        jd += 0.01;
+    }
+}
+BENCHMARK(BM_ComputeMoonAge)->Unit(benchmark::kMicrosecond);
+
 // One orbit-view computation's planet calls: 10 positions and 9 x 50 orbit samples
 // (up to one Pluto period ahead), with the data folder's vur.b98 (1800-2200) as the
 // fast form: QOR_DATA_DIR names the folder.

@@ -1,8 +1,11 @@
 // Moon phases (Meeus ch. 49), Moon illumination and age, Jupiter's central meridians.
 #include "vur/solarsystem.h"
+#include "vur/theoryfile.h"
 #include "vur/vur.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace vur {
 
@@ -108,18 +111,21 @@ std::int16_t MoonPhasesMeeus(DateRecord &newMoon, DateRecord &firstQuarter, Date
     return 0;
 }
 
-std::int16_t GetMoonIllumination(const char *theoryPath, double julianDay, float &percentage, std::int16_t &waxing)
+namespace {
+// GetMoonIllumination on a file already read.
+std::int16_t moonIllumination(const theory::TheoryData &data, double julianDay, float &percentage,
+                              std::int16_t &waxing)
 {
     double ra[BodyCount], dec[BodyCount], phase[BodyCount], diameter[BodyCount], magnitude[BodyCount],
         distance[BodyCount];
     std::int16_t error = 0;
-    if (EphemerisBdLEquatorial(1, 0.0, 0.0, Moon, julianDay, theoryPath, 1, ra, dec, phase, diameter, magnitude,
-                               distance, error)
+    if (theory::ephemerisFromData(data, 0.0, 0.0, Moon, julianDay, 1, ra, dec, phase, diameter, magnitude, distance,
+                                  error)
         < 0)
         return -1000;
     const double k = phase[Moon];
-    if (EphemerisBdLEquatorial(1, 0.0, 0.0, Moon, julianDay + 0.0007, theoryPath, 1, ra, dec, phase, diameter,
-                               magnitude, distance, error)
+    if (theory::ephemerisFromData(data, 0.0, 0.0, Moon, julianDay + 0.0007, 1, ra, dec, phase, diameter, magnitude,
+                                  distance, error)
         < 0)
         return -1000;
     double rounded = NearestInt(k * 100.0);
@@ -134,6 +140,15 @@ std::int16_t GetMoonIllumination(const char *theoryPath, double julianDay, float
     waxing = 0;
     return static_cast<std::int16_t>(-l);
 }
+} // namespace
+
+std::int16_t GetMoonIllumination(const char *theoryPath, double julianDay, float &percentage, std::int16_t &waxing)
+{
+    std::shared_ptr<const theory::TheoryData> data;
+    if (theoryPath == nullptr || theory::loadCached(theoryPath, data) != theory::ReadStatus::Ok)
+        return -1000;
+    return moonIllumination(*data, julianDay, percentage, waxing);
+}
 
 double ComputeMoonAge(const char *theoryPath, double now)
 {
@@ -143,6 +158,9 @@ double ComputeMoonAge(const char *theoryPath, double now)
     float best[4] = {10000.0f, 10000.0f, 10000.0f, 10000.0f};
     std::int16_t day[4] = {15, 15, 15, 15};
     float p = 0.0f;
+    // The file is read (or its cached copy checked) once for the month's samples.
+    std::shared_ptr<const theory::TheoryData> data;
+    const bool loaded = theoryPath != nullptr && theory::loadCached(theoryPath, data) == theory::ReadStatus::Ok;
     for (int d = 1; d <= n; ++d) {
         DateRecord r;
         r.Day = static_cast<std::int16_t>(d);
@@ -150,7 +168,7 @@ double ComputeMoonAge(const char *theoryPath, double now)
         r.Year = date.Year;
         float value = 0.0f;
         std::int16_t waxing = 0;
-        if (GetMoonIllumination(theoryPath, Date2JulianDay(r), value, waxing) != -1000)
+        if (loaded && moonIllumination(*data, Date2JulianDay(r), value, waxing) != -1000)
             p = value;
         const float a = std::abs(p);
         const float candidates[4] = {a, p > 0 ? std::abs(a - 50.0f) : 10001.0f, std::abs(a - 100.0f),
