@@ -15,7 +15,7 @@ namespace vur {
 
 // Error numbers (UI-text numbers).
 inline constexpr std::int16_t ErrSunFileMissing = 401;       // vur.sun cannot be opened or is damaged
-inline constexpr std::int16_t ErrSatelliteTheory = 5211;     // planet code outside 0..3
+inline constexpr std::int16_t ErrSatelliteTheory = 43;       // "Erreur lors du calcul des positions"
 
 // ---------------------------------------------------------------- angles
 // An angle in degrees brought into 0 <= value < 360 (value - 360 floor(value / 360)).
@@ -56,11 +56,11 @@ double MoonPhaseNearest(double julianDay, int phase);
 // then writes neither output. Accuracy that of the theory file (illuminated fraction
 // better than 0.001).
 std::int16_t GetMoonIllumination(const char *theoryPath, double julianDay, float &percentage, std::int16_t &waxing);
-// Days since the last new Moon at the UT Julian day `now`, the new Moon being found
-// from the days of the month of `now` whose illumination is nearest 0 (daily samples
-// through GetMoonIllumination) refined by MoonPhasesMeeus; 29.530588 days are taken
-// off when that new Moon falls after `now`. Accuracy: one minute where the days of
-// the month bracket the new Moon.
+// Days since the last new Moon at the UT Julian day `now`: the month of `now` is
+// sampled daily at 0 h (GetMoonIllumination), the day nearest 0 % goes to
+// MoonPhasesMeeus, and when that new Moon falls after `now` one mean lunation
+// (29.530588 days) is taken off. Accuracy: one minute after the month's new Moon;
+// before it, the spread of real lunations about the mean (up to 0.3 day).
 double ComputeMoonAge(const char *theoryPath, double now);
 // Factor 0..1 of the Moon's light on the sky: 0 below the horizon, sqrt|fraction|
 // above 30 degrees of altitude, ramped from 0.2 to 1 times that between 0 and 30 degrees.
@@ -213,7 +213,7 @@ inline constexpr int SatelliteCount[4] = {2, 4, 8, 5};
 // PyEphem's IMCCE-based places over 2000-2020, as angles on the sky: Io, Europa,
 // Ganymede 0.5", Callisto 1.5"; Mimas to Titan 0.5", Iapetus 1.2", Hyperion 2.4";
 // Phobos, Deimos 0.6"; Uranian satellites 0.5" in direction (PyEphem puts them 7% too
-// far out). Returns 1, or 0 with error = 5211 for a planet code outside 0..3.
+// far out). Returns 1, or 0 with error = 43 for a planet code outside 0..3.
 std::int16_t SatellitePositionsIMCCE(const DateRecord &date, std::int16_t planetCode, double *raOffsets,
                                      double *decOffsets, std::int16_t &error);
 
