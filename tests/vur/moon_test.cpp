@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -256,6 +257,12 @@ TEST(EclipticData, WrittenPointsLieOnTheEclipticOfJ2000)
     }
     EXPECT_LT(vur::GetEclipticData(dir.filePath("none.sun").toStdString().c_str(), ra, dec, number), 0);
     EXPECT_EQ(number, 401);
+    // A folder that does not exist: the write fails with a message and leaves nothing.
+    error.clear();
+    const std::string nowhere = dir.filePath("no/such/folder/vur.sun").toStdString();
+    EXPECT_FALSE(vur::WriteSunFile(nowhere.c_str(), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(nowhere)));
 }
 
 } // namespace
