@@ -1,12 +1,15 @@
 // Speed of the computation library's hot paths: the chart projection per star, the
-// precession of one position, and one full Sun-Moon-planets computation.
+// precession of one position, one full Sun-Moon-planets computation, and the
+// solar-system helpers (rise/transit/set, orbit-view theory, orbits, satellites).
 #include "vur/projection.h"
+#include "vur/solarsystem.h"
 #include "vur/theoryfile.h"
 #include "vur/vur.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -136,5 +139,138 @@ void BM_EphemerisBdLEquatorial(benchmark::State &state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_EphemerisBdLEquatorial)->Unit(benchmark::kMicrosecond);
+
+// A theory file in the temporary folder for the solar-system benchmarks (one per run).
+const std::string &benchTheoryFile()
+{
+    static const std::string path = [] {
+        const std::string p = (std::filesystem::temp_directory_path() / "qor_vur_bench_solsys.b98").string();
+        std::string error;
+        vur::theory::writeTheoryFile(p, 2460600.5, 2460800.5, 0, &error);
+        return p;
+    }();
+    return path;
+}
+
+// One body-day of rise, transit and set (J2000 mode, refraction on): 25 hourly and up
+// to 3 x 61 minute samples.
+void BM_SampleRiseTransitSet(benchmark::State &state)
+{
+    const std::string &path = benchTheoryFile();
+    vur::ObserverSite site;
+    site.Latitude = 48.85 * Pi / 180;
+    site.Longitude = -2.35 * Pi / 180;
+    site.TimeZone = 1.0;
+    double jd = 2460650.5;
+    std::int16_t body = 0;
+    for (auto _ : state) {
+        std::int16_t status = 0;
+        double rise, transit, set;
+        vur::SampleRiseTransitSet(body, jd, path.c_str(), 1, site, status, rise, transit, set);
+        benchmark::DoNotOptimize(rise);
+        body = static_cast<std::int16_t>((body + 1) % 10);
+        if (body == 0)
+            jd += 1.0;
+        if (jd > 2460780.5)
+            jd = 2460650.5;
+    }
+}
+BENCHMARK(BM_SampleRiseTransitSet)->Unit(benchmark::kMillisecond);
+
+// The Moon's age at the chart instant: two Moon places for each day of the month.
+void BM_ComputeMoonAge(benchmark::State &state)
+{
+    const std::string &path = benchTheoryFile();
+    double jd = 2460650.3;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(vur::ComputeMoonAge(path.c_str(), jd));
+        jd += 0.01;
+    }
+}
+BENCHMARK(BM_ComputeMoonAge)->Unit(benchmark::kMicrosecond);
+
+// One orbit-view computation's planet calls: 10 positions and 9 x 50 orbit samples
+// (up to one Pluto period ahead), with the data folder's vur.b98 (1800-2200) as the
+// fast form: QOR_DATA_DIR names the folder.
+void BM_P1901_OrbitView460(benchmark::State &state)
+{
+    const char *folder = std::getenv("QOR_DATA_DIR");
+    const std::string path = folder ? std::string(folder) + "/vur.b98" : std::string();
+    if (vur::InitP1901(path.c_str()) != 0) {
+        state.SkipWithError("QOR_DATA_DIR holds no vur.b98");
+        return;
+    }
+    static constexpr double periods[10] = {0, 0.240852, 0.615211, 1.00004, 1.880932, 11.863075, 29.471362, 84.039492, 164.79246, 246.77027};
+    double jd = 2460700.5;
+    for (auto _ : state) {
+        vur::InitP1901();
+        double b, l, r, sum = 0;
+        for (int body = 0; body < 10; ++body) {
+            vur::HelioCoordinatesP1901(static_cast<std::int16_t>(body), jd - vur::P1901Origin, b, l, r);
+            sum += r;
+        }
+        for (int p = 1; p <= 9; ++p) {
+            const double step = periods[p] * 365.242191 / 50;
+            double t = jd - vur::P1901Origin;
+            for (int k = 1; k <= 50; ++k) {
+                t += step;
+                vur::HelioCoordinatesP1901(static_cast<std::int16_t>(p), t, b, l, r);
+                sum += r;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        jd += 1.0;
+    }
+}
+BENCHMARK(BM_P1901_OrbitView460)->Unit(benchmark::kMicrosecond);
+
+// One planet position from the full VSOP87 series (the orbit view without the fast form).
+void BM_P1901_FullSeries(benchmark::State &state)
+{
+    vur::InitP1901("");
+    double jd = 2460700.5;
+    for (auto _ : state) {
+        double b, l, r;
+        vur::HelioCoordinatesP1901(5, jd - vur::P1901Origin, b, l, r);
+        benchmark::DoNotOptimize(r);
+        jd += 0.5;
+    }
+}
+BENCHMARK(BM_P1901_FullSeries)->Unit(benchmark::kMicrosecond);
+
+// One comet position (universal variables) on a near-parabolic orbit.
+void BM_CometAsteroidEcliRect(benchmark::State &state)
+{
+    vur::OrbitalElements el;
+    el.PerihelionDistance = 0.9;
+    el.Eccentricity = 0.999;
+    el.ArgumentOfPerihelion = 12.0;
+    el.AscendingNode = 80.0;
+    el.Inclination = 120.0;
+    el.PerihelionTime = 2460700.5;
+    double jd = 2460500.5;
+    for (auto _ : state) {
+        double x, y, z, nu;
+        vur::CometAsteroidEcliRect(0, jd, el, x, y, z, nu);
+        benchmark::DoNotOptimize(x);
+        jd += 0.7;
+    }
+}
+BENCHMARK(BM_CometAsteroidEcliRect);
+
+// The satellites of one planet (Saturn: eight).
+void BM_SatellitePositionsIMCCE(benchmark::State &state)
+{
+    vur::DateRecord date;
+    date.Year = 2010;
+    double ra[8], dec[8];
+    for (auto _ : state) {
+        std::int16_t error = 0;
+        vur::SatellitePositionsIMCCE(date, 2, ra, dec, error);
+        benchmark::DoNotOptimize(ra[0]);
+        date.Second += 1.0;
+    }
+}
+BENCHMARK(BM_SatellitePositionsIMCCE)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -12,7 +12,8 @@ out="$(cd "$out" && pwd)"
 
 python3 "$here/databuild/build_catalogues.py" "$out"
 
-# Planetary theory files, written by the project's own tool when it has been built.
+# Planetary theory files and the ecliptic points (vur.sun), written by the project's
+# own tool when it has been built.
 bin="$(dirname "$out")"
 if [ -x "$bin/qor_make_theory" ]; then
   "$bin/qor_make_theory" "$out"

@@ -112,6 +112,18 @@ std::int16_t EphemerisBdLEquatorial(std::int16_t /*theory*/, double firstJd, dou
     case theory::ReadStatus::Damaged: return fail(error, ErrTheoryFileDamaged);
     case theory::ReadStatus::Ok: break;
     }
+    return theory::ephemerisFromData(*data, firstJd, lastJd, body, julianDay, frame, ra, dec, phase, diameter,
+                                     magnitude, distance, error);
+}
+
+std::int16_t theory::ephemerisFromData(const TheoryData &theoryData, double firstJd, double lastJd, std::int16_t body,
+                                       double julianDay, std::int16_t frame, double *ra, double *dec, double *phase,
+                                       double *diameter, double *magnitude, double *distance, std::int16_t &error)
+{
+    error = 0;
+    if (body < -1 || body >= BodyCount)
+        return -1;
+    const theory::TheoryData *data = &theoryData;
     if (lastJd > firstJd && (julianDay < firstJd || julianDay > lastJd))
         return fail(error, ErrTheoryDateRange);
     const double tt = julianDay + DeltaT(julianDay) / 86400.0;

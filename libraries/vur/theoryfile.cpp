@@ -49,16 +49,6 @@ constexpr Layout Layouts[SeriesCount] = {
     {16, 18}, // Moon
 };
 
-std::uint64_t fnv1a(const unsigned char *data, std::size_t size)
-{
-    std::uint64_t h = 1469598103934665603ULL;
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= data[i];
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
 void eclipticToEquator(const double ecl[3], double eq[3])
 {
     const double c = std::cos(ObliquityJ2000), s = std::sin(ObliquityJ2000);
@@ -94,6 +84,47 @@ int segmentCount(int series, double first, double last)
     return static_cast<int>(std::ceil(span / Layouts[series].segmentDays)) ;
 }
 } // namespace
+
+std::uint64_t checksum(const unsigned char *data, std::size_t size)
+{
+    std::uint64_t h = 1469598103934665603ULL;
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= data[i];
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+bool writeFileReplacing(const std::string &path, const std::vector<unsigned char> &bytes, std::string *error)
+{
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            if (error)
+                *error = "cannot write " + temporary;
+            return false;
+        }
+        out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            if (error)
+                *error = "cannot write " + temporary;
+            std::error_code ec;
+            std::filesystem::remove(temporary, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        if (error)
+            *error = "cannot rename " + temporary + ": " + ec.message();
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
 
 void theoryPosition(int series, double jdTT, double xyz[3])
 {
@@ -165,7 +196,7 @@ ReadStatus TheoryData::read(const std::string &path, std::shared_ptr<const Theor
     if (buf.size() < minimum || std::memcmp(buf.data(), Magic, 8) != 0)
         return ReadStatus::Damaged;
     const std::size_t body = buf.size() - 8;
-    if (fnv1a(buf.data(), body) != get<std::uint64_t>(buf, body))
+    if (checksum(buf.data(), body) != get<std::uint64_t>(buf, body))
         return ReadStatus::Damaged;
     if (get<std::uint32_t>(buf, 8) != Version || get<std::uint32_t>(buf, 12) != SeriesCount)
         return ReadStatus::Damaged;
@@ -201,6 +232,22 @@ ReadStatus TheoryData::read(const std::string &path, std::shared_ptr<const Theor
     return ReadStatus::Ok;
 }
 
+namespace {
+std::mutex lastPathMutex;
+std::string lastPath;
+void rememberPath(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(lastPathMutex);
+    lastPath = path;
+}
+} // namespace
+
+std::string lastLoadedPath()
+{
+    std::lock_guard<std::mutex> lock(lastPathMutex);
+    return lastPath;
+}
+
 ReadStatus loadCached(const std::string &path, std::shared_ptr<const TheoryData> &out)
 {
     struct Entry {
@@ -221,6 +268,7 @@ ReadStatus loadCached(const std::string &path, std::shared_ptr<const TheoryData>
     auto it = cache.find(path);
     if (it != cache.end() && it->second.size == size && it->second.time == time) {
         out = it->second.data;
+        rememberPath(path);
         return ReadStatus::Ok;
     }
     std::shared_ptr<const TheoryData> data;
@@ -231,6 +279,7 @@ ReadStatus loadCached(const std::string &path, std::shared_ptr<const TheoryData>
     }
     cache[path] = Entry{size, time, data};
     out = data;
+    rememberPath(path);
     return ReadStatus::Ok;
 }
 
@@ -321,34 +370,9 @@ bool writeTheoryFile(const std::string &path, double firstJd, double lastJd, int
     }
     const auto *raw = reinterpret_cast<const unsigned char *>(values.data());
     buf.insert(buf.end(), raw, raw + total * sizeof(double));
-    put(buf, fnv1a(buf.data(), buf.size()));
+    put(buf, checksum(buf.data(), buf.size()));
 
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            if (error)
-                *error = "cannot write " + temporary;
-            return false;
-        }
-        out.write(reinterpret_cast<const char *>(buf.data()), static_cast<std::streamsize>(buf.size()));
-        out.close();
-        if (!out) {
-            if (error)
-                *error = "cannot write " + temporary;
-            std::filesystem::remove(temporary);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        if (error)
-            *error = "cannot rename " + temporary + ": " + ec.message();
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return writeFileReplacing(path, buf, error);
 }
 
 bool theoryFileUpToDate(const std::string &path, double firstJd, double lastJd)

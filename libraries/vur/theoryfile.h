@@ -57,6 +57,8 @@ private:
 
 // Cached read: the same file (path, size and modification time) is read once.
 ReadStatus loadCached(const std::string &path, std::shared_ptr<const TheoryData> &out);
+// Path of the file that loadCached read successfully last (empty before any).
+std::string lastLoadedPath();
 
 // Writes a theory file covering at least [firstJd, lastJd] (TT Julian days), through
 // a temporary file renamed over the target. threads <= 0 uses every core. Returns
@@ -65,6 +67,18 @@ bool writeTheoryFile(const std::string &path, double firstJd, double lastJd, int
 
 // True when the file exists, is undamaged and covers [firstJd, lastJd].
 bool theoryFileUpToDate(const std::string &path, double firstJd, double lastJd);
+
+// EphemerisBdLEquatorial (vur.h) on a file already read: for callers that ask for
+// many instants of one file and would otherwise check the file at every call.
+std::int16_t ephemerisFromData(const TheoryData &data, double firstJd, double lastJd, std::int16_t body,
+                               double julianDay, std::int16_t frame, double *ra, double *dec, double *phase,
+                               double *diameter, double *magnitude, double *distance, std::int16_t &error);
+
+// FNV-1a checksum of the library's data files (64 bits).
+std::uint64_t checksum(const unsigned char *data, std::size_t size);
+// Writes bytes to a temporary file beside `path` and renames it over `path`, so a
+// failed write never leaves a cut file. Returns false with a message on failure.
+bool writeFileReplacing(const std::string &path, const std::vector<unsigned char> &bytes, std::string *error);
 
 // The unfitted theory (libnova) in the file's frame, for checks.
 void theoryPosition(int series, double jdTT, double xyz[3]);

@@ -1,5 +1,9 @@
 // Sun, Moon and planets from theory files written for the test, against published
 // places and against an independent library (PyEphem) run at test time.
+#include "pyephem.h"
+
+#include "theoryfixture.h"
+
 #include "vur/theoryfile.h"
 #include "vur/vur.h"
 
@@ -44,26 +48,11 @@ Places compute(const std::string &path, double jdUT, std::int16_t frame, std::in
 
 double utOfTT(double jdTT) { return jdTT - vur::DeltaT(jdTT) / 86400.0; }
 
-class Ephemeris : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = new QTemporaryDir;
-        s_file = s_dir->filePath("vur.b98").toStdString();
-        std::string error;
-        // April 1992 to January 1993: the dates of Meeus' worked examples.
-        ASSERT_TRUE(vur::theory::writeTheoryFile(s_file, 2448700.5, 2449000.5, 0, &error)) << error;
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    static QTemporaryDir *s_dir;
-    static std::string s_file;
+// April 1992 to January 1993: the dates of Meeus' worked examples.
+struct EphemerisRange {
+    static constexpr double First = 2448700.5, Last = 2449000.5;
 };
-QTemporaryDir *Ephemeris::s_dir = nullptr;
-std::string Ephemeris::s_file;
+class Ephemeris : public qor::test::TheoryFileTest<EphemerisRange> {};
 
 struct PublishedRow {
     const char *name;
@@ -87,7 +76,7 @@ TEST_F(Ephemeris, PublishedPlaces)
         {"Moon 1992 Apr 12.0 TD apparent", vur::Moon, 2448724.5, 0, 134.688470 * Pi / 180, 13.768368 * Pi / 180, 5.0},
     };
     for (const PublishedRow &r : rows) {
-        const Places p = compute(s_file, utOfTT(r.jdTT), r.frame);
+        const Places p = compute(file(), utOfTT(r.jdTT), r.frame);
         ASSERT_EQ(p.status, 0) << r.name << " error " << p.error;
         const double sep = vur::AngularDistance(p.ra[r.body], p.dec[r.body], r.ra, r.dec) / Arcsec;
         EXPECT_LT(sep, r.toleranceArcsec) << r.name << ": off by " << sep << "\", tolerance " << r.toleranceArcsec
@@ -99,7 +88,7 @@ TEST_F(Ephemeris, PhaseDiameterMagnitudeAndDistance)
 {
     // Venus 1992 Dec 20: illuminated fraction 0.647 (Meeus 41.a), distance 0.910947 AU
     // (33.a); magnitude -4.2 by the Astronomical Almanac formula at phase angle 73 deg.
-    const Places p = compute(s_file, utOfTT(2448976.5), 1);
+    const Places p = compute(file(), utOfTT(2448976.5), 1);
     ASSERT_EQ(p.status, 0);
     EXPECT_NEAR(p.phase[vur::Venus], 0.647, 0.003);
     EXPECT_NEAR(p.magnitude[vur::Venus], -4.2, 0.1);
@@ -111,7 +100,7 @@ TEST_F(Ephemeris, PhaseDiameterMagnitudeAndDistance)
     EXPECT_EQ(p.phase[vur::Sun], 1.0);
     EXPECT_NEAR(p.magnitude[vur::Sun], -26.7, 0.1);
     // Moon 1992 Apr 12 (Meeus 48.a): illuminated fraction 0.6786, distance 368,410 km.
-    const Places m = compute(s_file, utOfTT(2448724.5), 0);
+    const Places m = compute(file(), utOfTT(2448724.5), 0);
     EXPECT_NEAR(m.phase[vur::Moon], 0.6786, 0.002);
     EXPECT_NEAR(m.distance[vur::Moon] * 149597870.7, 368410.0, 20.0);
 }
@@ -120,7 +109,7 @@ TEST_F(Ephemeris, OneBodyFillsOnlyItsOwnEntries)
 {
     Places p;
     p.ra.fill(-1000.0);
-    p.status = vur::EphemerisBdLEquatorial(1, 0.0, 0.0, vur::Mars, 2448800.5, s_file.c_str(), 1, p.ra.data(),
+    p.status = vur::EphemerisBdLEquatorial(1, 0.0, 0.0, vur::Mars, 2448800.5, file().c_str(), 1, p.ra.data(),
                                            p.dec.data(), p.phase.data(), p.diameter.data(), p.magnitude.data(),
                                            p.distance.data(), p.error);
     ASSERT_EQ(p.status, 0);
@@ -132,29 +121,29 @@ TEST_F(Ephemeris, OneBodyFillsOnlyItsOwnEntries)
 TEST_F(Ephemeris, ErrorsNameTheirUiTexts)
 {
     // Missing file.
-    Places p = compute(s_dir->filePath("nothing.b98").toStdString(), 2448800.5, 1);
+    Places p = compute(folder()->filePath("nothing.b98").toStdString(), 2448800.5, 1);
     EXPECT_LT(p.status, 0);
     EXPECT_EQ(p.error, vur::ErrTheoryFileMissing);
     double first = 0, last = 0;
     std::int16_t error = 0;
-    EXPECT_LT(vur::GetSLP98Boundaries(s_dir->filePath("nothing.b98").toStdString().c_str(), first, last, error), 0);
+    EXPECT_LT(vur::GetSLP98Boundaries(folder()->filePath("nothing.b98").toStdString().c_str(), first, last, error), 0);
     EXPECT_EQ(error, 379);
     // Outside the file's range.
-    p = compute(s_file, 2451545.0, 1);
+    p = compute(file(), 2451545.0, 1);
     EXPECT_LT(p.status, 0);
     EXPECT_EQ(p.error, vur::ErrTheoryDateRange);
     // Outside the caller's range.
-    p.status = vur::EphemerisBdLEquatorial(0, 2448800.0, 2448900.0, -1, 2448950.5, s_file.c_str(), 1, p.ra.data(),
+    p.status = vur::EphemerisBdLEquatorial(0, 2448800.0, 2448900.0, -1, 2448950.5, file().c_str(), 1, p.ra.data(),
                                            p.dec.data(), p.phase.data(), p.diameter.data(), p.magnitude.data(),
                                            p.distance.data(), p.error);
     EXPECT_EQ(p.error, vur::ErrTheoryDateRange);
     // Boundaries of the good file.
-    ASSERT_EQ(vur::GetSLP98Boundaries(s_file.c_str(), first, last, error), 0);
+    ASSERT_EQ(vur::GetSLP98Boundaries(file().c_str(), first, last, error), 0);
     EXPECT_EQ(first, 2448700.5);
     EXPECT_EQ(last, 2449000.5);
 
     // Damaged copies: cut short, one byte changed, another format.
-    std::ifstream in(s_file, std::ios::binary);
+    std::ifstream in(file(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const struct {
         const char *name;
@@ -170,7 +159,7 @@ TEST_F(Ephemeris, ErrorsNameTheirUiTexts)
         {"empty", std::string()},
     };
     for (const auto &d : damaged) {
-        const std::string path = s_dir->filePath(QString("damaged-%1.b98").arg(d.name)).toStdString();
+        const std::string path = folder()->filePath(QString("damaged-%1.b98").arg(d.name)).toStdString();
         std::ofstream(path, std::ios::binary) << d.content;
         p = compute(path, 2448800.5, 1);
         EXPECT_LT(p.status, 0) << d.name;
@@ -180,7 +169,7 @@ TEST_F(Ephemeris, ErrorsNameTheirUiTexts)
 
 TEST_F(Ephemeris, RewrittenFileIsReadAgain)
 {
-    const std::string path = s_dir->filePath("rewritten.b98").toStdString();
+    const std::string path = folder()->filePath("rewritten.b98").toStdString();
     std::string error;
     ASSERT_TRUE(vur::theory::writeTheoryFile(path, 2448700.5, 2448760.5, 1, &error)) << error;
     EXPECT_EQ(compute(path, 2448750.5, 1).status, 0);
@@ -198,8 +187,7 @@ TEST_F(Ephemeris, RewrittenFileIsReadAgain)
 // Earth's motion during the Moon's light time out of the astrometric place.
 TEST(EphemerisAgainstPyEphem, SpreadOver1900To2100)
 {
-    const char *python = std::ifstream("/usr/bin/python3").good() ? "/usr/bin/python3" : "python3";
-    if (std::system((std::string(python) + " -c 'import ephem' >/dev/null 2>&1").c_str()) != 0)
+    if (!qor::test::pythonWithEphem())
         GTEST_SKIP() << "python3-ephem is not installed";
     QTemporaryDir dir;
     // Every 7 years from 1900 to 2096, at varying times of day.
@@ -219,22 +207,13 @@ TEST(EphemerisAgainstPyEphem, SpreadOver1900To2100)
               "    b = getattr(ephem, n)(); b.compute(d)\n"
               "    out += [repr(float(b.a_ra)), repr(float(b.a_dec)), repr(float(b.g_ra)), repr(float(b.g_dec))]\n"
               "  print(' '.join(out))\n";
-    const std::string scriptPath = dir.filePath("compare.py").toStdString();
-    const std::string inputPath = dir.filePath("dates.txt").toStdString();
-    std::ofstream(scriptPath) << script.str();
-    {
-        std::ofstream input(inputPath);
-        input.precision(12);
-        for (double jd : dates)
-            input << jd << ' ' << vur::DeltaT(jd) << '\n';
-    }
-    FILE *pipe = popen((std::string(python) + " " + scriptPath + " < " + inputPath).c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    ASSERT_EQ(pclose(pipe), 0);
+    std::ostringstream input;
+    input.precision(12);
+    for (double jd : dates)
+        input << jd << ' ' << vur::DeltaT(jd) << '\n';
+    bool ok = false;
+    const std::string output = qor::test::runPyEphem(script.str(), input.str(), ok);
+    ASSERT_TRUE(ok);
     std::istringstream lines(output);
 
     static const char *names[] = {"Sun", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto", "Moon"};

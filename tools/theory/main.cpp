@@ -1,5 +1,7 @@
 // qor_make_theory <outdir>: writes the planetary theory files vur.b98 (1800-2200) and
-// vur.bdl (1987-2009) into <outdir>, skipping a file that is already up to date.
+// vur.bdl (1987-2009) into <outdir>, skipping a file that is already up to date, and
+// the ecliptic points vur.sun.
+#include "vur/solarsystem.h"
 #include "vur/theoryfile.h"
 #include "vur/vur.h"
 
@@ -58,5 +60,20 @@ int main(int argc, char **argv)
     // vur.bdl: the fixed range 2446768.5 .. 2455216.5 (UT) with two days to spare for
     // Delta T and light time.
     const bool bdl = make(dir / "vur.bdl", 2446768.5 - 2.0, 2455216.5 + 2.0);
-    return b98 && bdl ? 0 : 1;
+    // vur.sun: the ecliptic points, rewritten only when missing or damaged.
+    const std::string sun = (dir / "vur.sun").string();
+    float ra[vur::EclipticPointCount], dec[vur::EclipticPointCount];
+    std::int16_t number = 0;
+    bool sunReady = vur::GetEclipticData(sun.c_str(), ra, dec, number) == 0;
+    if (sunReady) {
+        std::printf("%s is up to date\n", sun.c_str());
+    } else {
+        std::string error;
+        sunReady = vur::WriteSunFile(sun.c_str(), &error);
+        if (sunReady)
+            std::printf("%s written\n", sun.c_str());
+        else
+            std::fprintf(stderr, "qor_make_theory: %s\n", error.c_str());
+    }
+    return b98 && bdl && sunReady ? 0 : 1;
 }
