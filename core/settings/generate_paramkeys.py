@@ -54,34 +54,40 @@ def cpp_string(text):
     return '"' + "".join(out) + '"'
 
 
-def read_rows():
-    rows = {name: [] for name, _, _, _ in TABLES}
+def tsv_rows(filename):
+    """(line number, fields) of every row of a table file after its header line; lines
+    that are empty or begin with "#" are skipped."""
     header_seen = False
-    with open(os.path.join(HERE, "paramkeys.tsv"), encoding="utf-8") as f:
+    with open(os.path.join(HERE, filename), encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
-            fields = line.split("\t")
             if not header_seen:
                 header_seen = True
                 continue
-            if len(fields) != 4:
-                fail("line %d: 4 fields expected" % number)
-            table, key, flag, default = fields
-            if table not in rows:
-                fail("line %d: unknown table %s" % (number, table))
-            if flag not in ("0", "1"):
-                fail("line %d: flag must be 0 or 1" % number)
-            if not key or len(key) > 36 or not all(c.isascii() and (c.isalnum() or c == "_") for c in key):
-                fail("line %d: bad key %r" % (number, key))
-            computed, argument = "None", default
-            if default.startswith("@"):
-                word, _, argument = default.partition(" ")
-                if word not in COMPUTED:
-                    fail("line %d: unknown computed default %s" % (number, word))
-                computed = COMPUTED[word]
-            rows[table].append((key, argument, int(flag), computed))
+            yield number, line.split("\t")
+
+
+def read_rows():
+    rows = {name: [] for name, _, _, _ in TABLES}
+    for number, fields in tsv_rows("paramkeys.tsv"):
+        if len(fields) != 4:
+            fail("line %d: 4 fields expected" % number)
+        table, key, flag, default = fields
+        if table not in rows:
+            fail("line %d: unknown table %s" % (number, table))
+        if flag not in ("0", "1"):
+            fail("line %d: flag must be 0 or 1" % number)
+        if not key or len(key) > 36 or not all(c.isascii() and (c.isalnum() or c == "_") for c in key):
+            fail("line %d: bad key %r" % (number, key))
+        computed, argument = "None", default
+        if default.startswith("@"):
+            word, _, argument = default.partition(" ")
+            if word not in COMPUTED:
+                fail("line %d: unknown computed default %s" % (number, word))
+            computed = COMPUTED[word]
+        rows[table].append((key, argument, int(flag), computed))
     return rows
 
 
@@ -107,42 +113,33 @@ INTEGER_LIMITS = {"int": (-32768, 32767), "lng": (-2147483648, 2147483647)}
 def read_ranges(rows):
     where = {}
     for name, enum, _, _ in TABLES:
-        for index, (key, default, _, computed) in enumerate(rows[name]):
+        for key, default, _, computed in rows[name]:
             where[key] = (name, enum, default, computed)
     ranges = []
-    header_seen = False
-    with open(os.path.join(HERE, "paramranges.tsv"), encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.rstrip("\n")
-            if not line or line.startswith("#"):
-                continue
-            fields = line.split("\t")
-            if not header_seen:
-                header_seen = True
-                continue
-            if len(fields) != 3:
-                fail_range(number, "3 fields expected")
-            key, low, high = fields
-            if key not in where:
-                fail_range(number, "unknown key %s" % (key))
-            table, enum, default, computed = where[key]
-            if table == "str":
-                fail_range(number, "%s is a text setting" % (key))
-            try:
-                lo, hi = float(low), float(high)
-            except ValueError:
-                fail_range(number, "bounds must be numbers")
-            if not lo <= hi:
-                fail_range(number, "lowest above highest")
-            if table in INTEGER_LIMITS:
-                tmin, tmax = INTEGER_LIMITS[table]
-                if lo != int(lo) or hi != int(hi) or lo < tmin or hi > tmax:
-                    fail_range(number, "integer bounds of the type expected")
-            if computed == "None" and not lo <= float(default) <= hi:
-                fail_range(number, "default %s outside the range" % (default))
-            if any(r[0] == key for r in ranges):
-                fail_range(number, "%s appears twice" % (key))
-            ranges.append((key, table, enum, low, high))
+    for number, fields in tsv_rows("paramranges.tsv"):
+        if len(fields) != 3:
+            fail_range(number, "3 fields expected")
+        key, low, high = fields
+        if key not in where:
+            fail_range(number, "unknown key %s" % key)
+        table, enum, default, computed = where[key]
+        if table == "str":
+            fail_range(number, "%s is a text setting" % key)
+        try:
+            lo, hi = float(low), float(high)
+        except ValueError:
+            fail_range(number, "bounds must be numbers")
+        if not lo <= hi:
+            fail_range(number, "lowest above highest")
+        if table in INTEGER_LIMITS:
+            tmin, tmax = INTEGER_LIMITS[table]
+            if lo != int(lo) or hi != int(hi) or lo < tmin or hi > tmax:
+                fail_range(number, "integer bounds of the type expected")
+        if computed == "None" and not lo <= float(default) <= hi:
+            fail_range(number, "default %s outside the range" % default)
+        if any(r[0] == key for r in ranges):
+            fail_range(number, "%s appears twice" % key)
+        ranges.append((key, table, enum, low, high))
     return ranges
 
 

@@ -448,8 +448,9 @@ TEST_F(MainWindowTest, SettingsFileFormsFromOtherEditorsAreReadAndAnUnreadFileIs
         EXPECT_EQ(backupBoxes, row.kept ? 1 : 0) << row.name;
         EXPECT_EQ(QFile::exists(backup), row.kept) << row.name;
         app->mainWindow()->close();
-        if (row.kept)
+        if (row.kept) {
             EXPECT_EQ(readAll(backup), row.ini) << row.name << ": the unread file survives the save at exit";
+        }
         qor::core::ParamStore reread;
         qor::core::ReadParams(reread, qor::core::kSettingsSection, iniPath());
         EXPECT_EQ(reread.get(IntKey::Grid_type), row.gridType) << row.name;
@@ -473,15 +474,10 @@ TEST_F(MainWindowTest, AFailedSaveAtExitIsShownAndTheOldFileStays)
     // A full disk: no file may grow beyond 4 KB. The user gives up after one retry.
     sink.presetAnswer(qor::core::Retry);
     sink.presetAnswer(qor::core::Cancel);
-    struct rlimit limit {};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = limit;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    app->mainWindow()->close();
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        qor::test::ScopedFileSizeLimit fullDisk(4096);
+        app->mainWindow()->close();
+    }
 
     ASSERT_EQ(sink.boxes().size(), 2u);
     for (const auto &b : sink.boxes()) {

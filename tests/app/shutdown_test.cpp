@@ -3,6 +3,7 @@
 #include "app/windoworder.h"
 #include "core/messages.h"
 #include "core/settings/inifile.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,8 +13,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <optional>
 #include <vector>
 
 using namespace qor::app;
@@ -128,17 +128,12 @@ TEST(PrepareExit, RealWriteFailureNamesTheFolderAndTheReason)
         };
         s.retryWrite = [&](const QString &failure) { return AskRetrySettingsWrite(messages, folder, failure); };
 
-        struct rlimit limit {};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        if (!r.missingFolder) {
-            struct rlimit small = limit;
-            small.rlim_cur = 4096;
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        {
+            std::optional<qor::test::ScopedFileSizeLimit> fullDisk;
+            if (!r.missingFolder)
+                fullDisk.emplace(4096);
+            PrepareExit({false, false, 0}, s);
         }
-        PrepareExit({false, false, 0}, s);
-        setrlimit(RLIMIT_FSIZE, &limit);
-        std::signal(SIGXFSZ, previousHandler);
 
         ASSERT_EQ(sink.boxes().size(), 2u) << r.name << ": asked, retried, asked again, given up";
         const auto &box = sink.boxes()[0];

@@ -11,9 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <limits>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace qor::core;
@@ -268,15 +266,11 @@ TEST(IniFile, FailedWriteLeavesTheOldFileAsItWas)
 
     // A full disk: the process may write no more than 4 KB per file.
     {
-        struct rlimit old {};
-        getrlimit(RLIMIT_FSIZE, &old);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool written = WriteParams(store, kSettingsSection, path, u'.');
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previousHandler);
+        bool written = true;
+        {
+            qor::test::ScopedFileSizeLimit fullDisk(4096);
+            written = WriteParams(store, kSettingsSection, path, u'.');
+        }
         EXPECT_FALSE(written);
     }
     EXPECT_EQ(readFile(path), before);
