@@ -117,11 +117,12 @@ QString Application::settingsPath() const
     return settingsFilePath(m_state.WorkFolder, m_texts);
 }
 
-bool Application::writeSettingsFile(const core::ParamStore &store, const QString &path) const
+bool Application::writeSettingsFile(const core::ParamStore &store, const QString &path, QString *failure) const
 {
     core::ParamStore saved = store;
     restoreStoredCatalogPath(saved, m_catalogPathFallback);
-    return core::WriteParams(saved, core::kSettingsSection, path);
+    return core::WriteParams(saved, core::kSettingsSection, path, core::SettingsEnvironment::localeDecimalSeparator(),
+                             failure);
 }
 
 void Application::defaultChartInstant()
@@ -285,8 +286,9 @@ bool Application::start()
     // Phase 3: settings and the data that depend on them.
     step("PrepareLaunch", [&] {
         LaunchServices services;
-        services.readParams = [](core::ParamStore &store, const QString &path) {
-            core::ReadParams(store, core::kSettingsSection, path);
+        core::RemoveStaleTemporaries(settingsPath());
+        services.readParams = [this](core::ParamStore &store, const QString &path) {
+            core::ReadSettingsAtStart(store, *m_messages, core::kSettingsSection, path);
         };
         services.loadConfiguration = hooks.loadConfiguration;
         services.loadColourLookup = hooks.loadColourLookup;
@@ -674,7 +676,10 @@ void Application::PrepareExit()
         m->repaint();
         w.repaint();
     };
-    services.writeParams = [this] { writeSettingsFile(*m_params, settingsPath()); };
+    services.writeParams = [this](QString &failure) { return writeSettingsFile(*m_params, settingsPath(), &failure); };
+    services.retryWrite = [this](const QString &failure) {
+        return AskRetrySettingsWrite(*m_messages, QDir::toNativeSeparators(m_state.WorkFolder), failure);
+    };
     services.hideSavingMessage = [this] {
         MessageWindow *m = messageWindow();
         m->hide();

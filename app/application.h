@@ -213,8 +213,9 @@ public:
     // Settings file path of this run.
     QString settingsPath() const;
     // Writes the settings file as the user's settings: a data folder this run fell back to
-    // is not saved over the user's path.
-    bool writeSettingsFile(const core::ParamStore &store, const QString &path) const;
+    // is not saved over the user's path. On failure, `failure` (when given) receives the
+    // system's reason.
+    bool writeSettingsFile(const core::ParamStore &store, const QString &path, QString *failure = nullptr) const;
     const CatalogPathFallback &catalogPathFallback() const { return m_catalogPathFallback; }
     // Called when the main window has unloaded: the program ends (main sets it).
     std::function<void()> onUnload;

@@ -1,8 +1,13 @@
 #include "app/shutdown.h"
 
+#include "core/messages.h"
+
 namespace qor::app {
 
 namespace {
+constexpr int kCannotSaveSettings = 9531;
+constexpr int kRetryOrQuitWithoutSaving = 9532;
+
 template <typename F, typename... A>
 void call(const F &f, A &&...args)
 {
@@ -21,12 +26,31 @@ void PrepareExit(const ExitState &state, const ExitServices &s)
     const bool announce = !state.exitWithoutSaving && state.saveparamMsg != 0;
     if (announce)
         call(s.showSavingMessage);
-    if (!state.exitWithoutSaving)
-        call(s.writeParams);
+    if (!state.exitWithoutSaving && s.writeParams) {
+        QString failure;
+        while (!s.writeParams(failure)) {
+            call(s.busyCursor, false);
+            const bool retry = s.retryWrite && s.retryWrite(failure);
+            call(s.busyCursor, true);
+            if (!retry)
+                break;
+            failure.clear();
+        }
+    }
     call(s.busyCursor, false);
     if (announce)
         call(s.hideSavingMessage);
     call(s.unhookWheels);
+}
+
+bool AskRetrySettingsWrite(core::Messages &messages, const QString &folder, const QString &failure)
+{
+    const core::UiTexts &t = messages.texts();
+    QString text = t.text(kCannotSaveSettings) + u' ' + folder;
+    if (!failure.isEmpty())
+        text += core::kCrLf + failure;
+    text += core::kCrLf + core::kCrLf + t.text(kRetryOrQuitWithoutSaving);
+    return messages.AskText(text, core::Retry | core::Cancel, core::Retry, core::MessageIcon::Error) == core::Retry;
 }
 
 QPoint centredOver(const QRect &owner, const QSize &size)

@@ -19,7 +19,8 @@ QString decodeWindows1252(const QByteArray &bytes);
 bool isValidUtf8(const QByteArray &bytes);
 
 // Reading rule of the application's text files: a UTF-8 byte-order mark or valid UTF-8
-// decodes as UTF-8, anything else as Windows-1252.
+// decodes as UTF-8, a UTF-16 byte-order mark (little- or big-endian) as UTF-16, anything
+// else as Windows-1252.
 QString decodeAnsiText(const QByteArray &bytes);
 
 // Writing rule: Windows-1252 when every character has a byte there, so that the files stay

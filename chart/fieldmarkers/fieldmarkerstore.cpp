@@ -19,7 +19,9 @@ FieldMarkerSettings FieldMarkerSettings::fromStore(const qor::core::ParamStore &
 
 void FieldMarkerSettings::toStore(qor::core::ParamStore &store) const
 {
-#define QOR_FM_WRITE(kind, name, def) store.set(kind##Key::name, name);
+    // The values may come from a field-marker file: impossible ones (a guide-scope offset of
+    // 25 h, a focal length beyond a single) give the setting's default.
+#define QOR_FM_WRITE(kind, name, def) store.setMeaningful(kind##Key::name, name);
     QOR_FIELD_MARKER_SETTINGS(QOR_FM_WRITE)
 #undef QOR_FM_WRITE
 }

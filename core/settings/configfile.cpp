@@ -157,6 +157,9 @@ bool LoadConfiguration(ConfigurationContext &ctx, const QString &path, bool rest
     const QString text = decodeAnsiText(file.readAll());
     file.close();
 
+    // Every line is read and checked before any setting changes: a file that fails on one
+    // line leaves the settings as they were, and nothing half-applied reaches qor.ini.
+    ParamStore staged = ctx.store;
     const QList<QStringView> lines = QStringView(text).split(u'\n');
     for (qsizetype n = 0; n < lines.size(); ++n) {
         QStringView line = lines[n];
@@ -171,13 +174,22 @@ bool LoadConfiguration(ConfigurationContext &ctx, const QString &path, bool rest
         if (!ref || configurationFlag(ref->table, ref->index) != 1 || isPasswordSetting(ref->table, ref->index))
             continue;
         const QString value = line.mid(blank + 1).toString();
-        if (!ctx.store.setValueFromText(ref->table, ref->index, value, ctx.decimalSeparator)) {
+        switch (staged.storeValueText(ref->table, ref->index, value, ctx.decimalSeparator)) {
+        case ParamStore::TextValue::Stored: break;
+        case ParamStore::TextValue::OutOfRange:
+            // A number no setting of this meaning can hold (a latitude of 200°, month 13).
+            staged.setValueFromText(ref->table, ref->index, staged.defaultText(ref->table, ref->index),
+                                    ctx.decimalSeparator);
+            break;
+        case ParamStore::TextValue::NotConverted: {
             const QString detail = path + kCrLf + ctx.messages.texts().text(kLineWord) + QStringLiteral(": ") +
                                    QString::number(n + 1) + kCrLf + u'(' + line.toString() + u')';
             ctx.messages.MsgResText(kCannotRead, detail, -1);
             return false;
         }
+        }
     }
+    ctx.store = staged;
 
     if (askSummerTime && ctx.store.get(IntKey::Date_PC_time) == 1) {
         const QString answer = ctx.host.askSummerTime ? ctx.host.askSummerTime() : QString();

@@ -64,7 +64,9 @@ bool SaveConfiguration(ConfigurationContext &ctx, const QString &path);
 
 // Reads a configuration file into the store (flagged settings only, passwords ignored),
 // asks the summer-time question when asked, writes qor.ini, restores the background images
-// and restarts when asked. Returns false when it stopped on an error (message shown).
+// and restarts when asked. The whole file is checked first: a value that does not convert
+// shows the line and changes no setting; a value outside its setting's meaningful range
+// gives the default. Returns false when it stopped on an error (message shown).
 bool LoadConfiguration(ConfigurationContext &ctx, const QString &path, bool restart, bool askSummerTime);
 
 } // namespace qor::core

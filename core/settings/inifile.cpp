@@ -2,11 +2,18 @@
 
 #include "core/textcodec.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace qor::core {
+
+namespace {
+constexpr int kSettingsKeptAsBackup = 9533;
+} // namespace
 
 int maxIniValueLength(ParamTable table)
 {
@@ -36,17 +43,33 @@ QStringView trimBlanks(QStringView s)
     return s;
 }
 
+// Lines of a text whose lines end in CR LF, LF or CR alone (older Macintosh editors).
+QList<QStringView> splitLines(QStringView text)
+{
+    QList<QStringView> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n' && text[i] != u'\r')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
+
 // Keys of the wanted section, folded to lower case, with their values. The first of
 // duplicate keys wins, as with the profile reader; every section of that name counts.
+// Keys above the first section line belong to the wanted section: the file has only that
+// one, and a hand-edited file that lost its section line keeps its settings.
 QHash<QString, QString> readSection(const QString &fileText, const QString &section)
 {
     QHash<QString, QString> values;
     const QString wanted = section.toLower();
-    bool inSection = false;
-    const auto lines = QStringView(fileText).split(u'\n');
-    for (QStringView line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    bool inSection = true;
+    for (QStringView line : splitLines(fileText)) {
         const QStringView trimmed = trimBlanks(line);
         if (trimmed.startsWith(u'[')) {
             const qsizetype close = trimmed.indexOf(u']');
@@ -72,29 +95,87 @@ QHash<QString, QString> readSection(const QString &fileText, const QString &sect
 
 } // namespace
 
-bool ReadParams(ParamStore &store, const QString &section, const QString &path, QChar decimalSeparator)
+ParamsFileRead ReadParamsFile(ParamStore &store, const QString &section, const QString &path, QChar decimalSeparator)
 {
+    ParamsFileRead result;
     QFile file(path);
-    bool readable = file.open(QIODevice::ReadOnly);
-    const QString text = readable ? decodeAnsiText(file.readAll()) : QString();
-    if (readable && file.error() != QFileDevice::NoError)
-        readable = false;
-    const QHash<QString, QString> values = readSection(text, section);
+    result.readable = file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = result.readable ? file.readAll() : QByteArray();
+    if (result.readable && file.error() != QFileDevice::NoError)
+        result.readable = false;
+    result.size = bytes.size();
+    const QHash<QString, QString> values = readSection(decodeAnsiText(bytes), section);
     for (ParamTable table : kParamTables) {
         const int count = paramCount(table);
         const int limit = maxIniValueLength(table);
         for (int i = 0; i < count; ++i) {
             const auto found = values.constFind(QString::fromLatin1(paramKey(table, i)).toLower());
             const QString &defaultText = store.defaultText(table, i);
+            if (found != values.constEnd())
+                ++result.settingsRead;
             QString value = found == values.constEnd() ? defaultText : *found;
             value = CutAtNulParam(value.left(limit));
-            // A stored value that does not convert falls back to the default text, so that
-            // start-up always ends with every setting holding a value of its type.
+            // A stored value that does not convert, or lies outside the setting's meaningful
+            // range, falls back to the default text, so that start-up always ends with every
+            // setting holding a usable value of its type.
             if (!store.setValueFromText(table, i, value, decimalSeparator))
                 store.setValueFromText(table, i, CutAtNulParam(defaultText.left(limit)), decimalSeparator);
         }
     }
-    return readable;
+    return result;
+}
+
+bool ReadParams(ParamStore &store, const QString &section, const QString &path, QChar decimalSeparator)
+{
+    return ReadParamsFile(store, section, path, decimalSeparator).readable;
+}
+
+QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path)
+{
+    if (!read.readable || read.size == 0 || read.settingsRead > 0)
+        return QString();
+    const QString backup = path + QStringLiteral(".bak");
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = in.readAll();
+    // Already kept (a second start-up run of the same session, or a file still unread since
+    // the last one): nothing new to say.
+    QFile old(backup);
+    if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
+        return QString();
+    // Through a temporary renamed into place: an older backup gives way to a whole one only.
+    QSaveFile out(backup);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        out.commit();
+        return QString();
+    }
+    return out.commit() ? backup : QString();
+}
+
+void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path)
+{
+    const QString backup = KeepUnreadSettingsFile(ReadParamsFile(store, section, path), path);
+    if (!backup.isEmpty())
+        messages.MsgResText(kSettingsKeptAsBackup, backup, 0);
+}
+
+QStringList RemoveStaleTemporaries(const QString &path)
+{
+    // QSaveFile names its temporary after the file: the file's name, ".", six letters or
+    // digits. One left behind means a write was killed before its rename.
+    const QFileInfo info(path);
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    QStringList removed;
+    for (const QFileInfo &entry : info.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry.isSymLink() || !entry.isFile() || !pattern.match(entry.fileName()).hasMatch())
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            removed << entry.absoluteFilePath();
+    }
+    return removed;
 }
 
 QString paramsFileText(const ParamStore &store, const QString &section, QChar decimalSeparator)
@@ -116,18 +197,23 @@ QString paramsFileText(const ParamStore &store, const QString &section, QChar de
     return text;
 }
 
-bool WriteParams(const ParamStore &store, const QString &section, const QString &path, QChar decimalSeparator)
+bool WriteParams(const ParamStore &store, const QString &section, const QString &path, QChar decimalSeparator,
+                 QString *failure)
 {
     const QByteArray bytes = encodeAnsiText(paramsFileText(store, section, decimalSeparator));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written && file.write(bytes) != bytes.size()) {
         file.cancelWriting();
-        file.commit();
-        return false;
+        written = false;
     }
-    return file.commit();
+    if (written)
+        written = file.commit();
+    else
+        file.commit(); // drops the temporary file
+    if (!written && failure)
+        *failure = file.errorString();
+    return written;
 }
 
 } // namespace qor::core

@@ -3,9 +3,11 @@
 // profile functions (section and key names without regard to case, first "=" separates,
 // blanks around the value dropped, a missing key gives its default) and written whole.
 // The restore-point file qor.rpf has the same form.
+#include "core/messages.h"
 #include "core/settings/paramstore.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qor::core {
 
@@ -19,8 +21,36 @@ int maxIniValueLength(ParamTable table);
 // section or file) takes its default text; a value that does not convert to its type also
 // takes its default text. Reals are read with "." or ",". Returns false when the file could
 // not be read (every value then holds its default).
+// Lines may end in CR LF, LF or CR; the file may be Windows-1252, UTF-8 (with or without a
+// byte-order mark) or UTF-16 with its byte-order mark; keys above the first section line
+// count as keys of the section. A value outside its setting's meaningful range
+// (paramranges.tsv) takes the default text too.
 bool ReadParams(ParamStore &store, const QString &section, const QString &path,
                 QChar decimalSeparator = SettingsEnvironment::localeDecimalSeparator());
+
+// What ReadParams found in the file.
+struct ParamsFileRead {
+    bool readable = false; // the file was opened and read
+    qint64 size = 0;       // its length in bytes
+    int settingsRead = 0;  // settings of the store that the section names
+};
+ParamsFileRead ReadParamsFile(ParamStore &store, const QString &section, const QString &path,
+                              QChar decimalSeparator = SettingsEnvironment::localeDecimalSeparator());
+
+// An existing, non-empty settings file from which not one setting was read is about to be
+// replaced by the defaults at the next write: it is copied to path + ".bak" first. Returns
+// the backup's path, empty when no copy was needed (or an identical one exists) or the copy
+// failed.
+QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path);
+
+// Start-up reading of the settings file: ReadParamsFile, then KeepUnreadSettingsFile; a
+// backup made is named in a warning box (UI text 9533), once per unread file content.
+void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path);
+
+// Removes the temporary files that a write of `path` killed before its rename left in the
+// file's folder (the file's name followed by "." and six letters or digits). Returns their
+// paths.
+QStringList RemoveStaleTemporaries(const QString &path);
 
 // The whole file as WriteParams writes it: the section line, one "key=value" line per setting
 // in table order, then an empty line; CR LF line ends.
@@ -29,8 +59,10 @@ QString paramsFileText(const ParamStore &store, const QString &section, QChar de
 // Replaces the file with the whole store. The text goes to a temporary file in the same
 // folder, which is then renamed over the old file: a full disk or a crash never leaves a
 // half-written or empty settings file, and on failure the old file stays as it was.
-// Windows-1252, or UTF-8 when a value holds a character that code page lacks.
+// Windows-1252, or UTF-8 when a value holds a character that code page lacks. On failure,
+// `failure` (when given) receives the system's reason.
 bool WriteParams(const ParamStore &store, const QString &section, const QString &path,
-                 QChar decimalSeparator = SettingsEnvironment::localeDecimalSeparator());
+                 QChar decimalSeparator = SettingsEnvironment::localeDecimalSeparator(),
+                 QString *failure = nullptr);
 
 } // namespace qor::core

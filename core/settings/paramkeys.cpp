@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace qor::core {
 
@@ -105,6 +106,25 @@ std::optional<ParamRef> findParamKey(QStringView key, Qt::CaseSensitivity cs)
             return ParamRef{table, index};
     }
     return std::nullopt;
+}
+
+std::optional<ParamRange> paramRange(ParamTable table, int index)
+{
+    // A short table read only when a value comes from a file: a plain scan is enough.
+    for (int i = 0; i < detail::kParamRangeRowCount; ++i) {
+        const detail::ParamRangeRow &r = detail::kParamRangeRows[i];
+        if (r.table == table && r.index == index)
+            return ParamRange{r.lowest, r.highest};
+    }
+    return std::nullopt;
+}
+
+bool isInParamRange(ParamTable table, int index, double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    const std::optional<ParamRange> range = paramRange(table, index);
+    return !range || (value >= range->lowest && value <= range->highest);
 }
 
 bool isPasswordSetting(ParamTable table, int index)

@@ -49,6 +49,16 @@ extern const ParamKeyRow kDblParamRows[kDblKeyCount];
 extern const ParamKeyRow kStrParamRows[kStrKeyCount];
 extern const ParamKeyRow kLngParamRows[kLngKeyCount];
 const ParamKeyRow &paramRow(ParamTable table, int index);
+
+// Meaningful range of one setting (paramranges.tsv), bounds included.
+struct ParamRangeRow {
+    ParamTable table;
+    int index;
+    double lowest;
+    double highest;
+};
+extern const ParamRangeRow kParamRangeRows[];
+extern const int kParamRangeRowCount;
 } // namespace detail
 
 // One setting named at run time: its table and 0-based position.
@@ -84,6 +94,17 @@ int paramIndex(ParamTable table, QStringView key, Qt::CaseSensitivity cs);
 // Finds a key in the tables in the order Int, Sng, Dbl, Str, Lng. Keys are unique even when
 // case is ignored, so at most one setting matches.
 std::optional<ParamRef> findParamKey(QStringView key, Qt::CaseSensitivity cs);
+
+// Meaningful range of a setting (paramranges.tsv), bounds included: latitude degrees within
+// ±90, a month from 1 to 12, a time zone within ±14 hours... None for the settings whose
+// meaning fixes no range.
+struct ParamRange {
+    double lowest;
+    double highest;
+};
+std::optional<ParamRange> paramRange(ParamTable table, int index);
+// True when a value is finite and within the setting's range, when it has one.
+bool isInParamRange(ParamTable table, int index, double value);
 
 // Keys that hold a password. They are never written into configuration files, which users
 // share, and are ignored when a configuration file names them.

@@ -296,25 +296,81 @@ QString ParamStore::valueText(ParamTable table, int index, QChar decimalSeparato
     const auto i = static_cast<std::size_t>(index);
     switch (table) {
     case ParamTable::Int: return QString::number(m_int[i]);
-    case ParamTable::Sng: return formatParamSingle(m_sng[i], decimalSeparator);
-    case ParamTable::Dbl: return formatParamDouble(m_dbl[i], decimalSeparator);
+    case ParamTable::Sng:
+        return std::isfinite(m_sng[i]) ? formatParamSingle(m_sng[i], decimalSeparator) : defaultText(table, index);
+    case ParamTable::Dbl:
+        return std::isfinite(m_dbl[i]) ? formatParamDouble(m_dbl[i], decimalSeparator) : defaultText(table, index);
     case ParamTable::Str: return m_str[i];
     case ParamTable::Lng: return QString::number(m_lng[i]);
     }
     return QString();
 }
 
-bool ParamStore::setValueFromText(ParamTable table, int index, const QString &text, QChar decimalSeparator)
+namespace {
+template <typename T, typename Parse>
+ParamStore::TextValue storeChecked(ParamTable table, int index, T &slot, Parse parse)
+{
+    T value{};
+    if (!parse(value))
+        return ParamStore::TextValue::NotConverted;
+    if (!isInParamRange(table, index, static_cast<double>(value)))
+        return ParamStore::TextValue::OutOfRange;
+    slot = value;
+    return ParamStore::TextValue::Stored;
+}
+} // namespace
+
+namespace {
+template <typename T>
+bool setOrDefault(ParamStore &store, ParamTable table, int index, T &slot, T value)
+{
+    if (isInParamRange(table, index, static_cast<double>(value))) {
+        slot = value;
+        return true;
+    }
+    store.setValueFromText(table, index, store.defaultText(table, index), store.environment().decimalSeparator);
+    return false;
+}
+} // namespace
+
+bool ParamStore::setMeaningful(IntKey k, std::int16_t v)
+{
+    return setOrDefault(*this, ParamTable::Int, static_cast<int>(k), m_int[static_cast<std::size_t>(k)], v);
+}
+
+bool ParamStore::setMeaningful(SngKey k, float v)
+{
+    return setOrDefault(*this, ParamTable::Sng, static_cast<int>(k), m_sng[static_cast<std::size_t>(k)], v);
+}
+
+bool ParamStore::setMeaningful(DblKey k, double v)
+{
+    return setOrDefault(*this, ParamTable::Dbl, static_cast<int>(k), m_dbl[static_cast<std::size_t>(k)], v);
+}
+
+bool ParamStore::setMeaningful(LngKey k, std::int32_t v)
+{
+    return setOrDefault(*this, ParamTable::Lng, static_cast<int>(k), m_lng[static_cast<std::size_t>(k)], v);
+}
+
+ParamStore::TextValue ParamStore::storeValueText(ParamTable table, int index, const QString &text,
+                                                 QChar decimalSeparator)
 {
     const auto i = static_cast<std::size_t>(index);
     switch (table) {
-    case ParamTable::Int: return parseParamInt16(text, m_int[i]);
-    case ParamTable::Sng: return parseParamSingle(text, decimalSeparator, m_sng[i]);
-    case ParamTable::Dbl: return parseParamDouble(text, decimalSeparator, m_dbl[i]);
-    case ParamTable::Str: m_str[i] = text; return true;
-    case ParamTable::Lng: return parseParamInt32(text, m_lng[i]);
+    case ParamTable::Int:
+        return storeChecked(table, index, m_int[i], [&](std::int16_t &v) { return parseParamInt16(text, v); });
+    case ParamTable::Sng:
+        return storeChecked(table, index, m_sng[i],
+                            [&](float &v) { return parseParamSingle(text, decimalSeparator, v); });
+    case ParamTable::Dbl:
+        return storeChecked(table, index, m_dbl[i],
+                            [&](double &v) { return parseParamDouble(text, decimalSeparator, v); });
+    case ParamTable::Str: m_str[i] = text; return TextValue::Stored;
+    case ParamTable::Lng:
+        return storeChecked(table, index, m_lng[i], [&](std::int32_t &v) { return parseParamInt32(text, v); });
     }
-    return false;
+    return TextValue::NotConverted;
 }
 
 } // namespace qor::core

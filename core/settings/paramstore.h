@@ -58,6 +58,19 @@ public:
     std::int32_t get(LngKey k) const { return m_lng[static_cast<std::size_t>(k)]; }
     void set(LngKey k, std::int32_t v) { m_lng[static_cast<std::size_t>(k)] = v; }
 
+    // Sets a value that came from outside the program (a file): a number outside the
+    // setting's meaningful range (paramranges.tsv), or a real that is not finite, gives the
+    // setting's default instead. False when the default was taken.
+    bool setMeaningful(IntKey k, std::int16_t v);
+    bool setMeaningful(SngKey k, float v);
+    bool setMeaningful(DblKey k, double v);
+    bool setMeaningful(StrKey k, const QString &v)
+    {
+        set(k, v);
+        return true;
+    }
+    bool setMeaningful(LngKey k, std::int32_t v);
+
     // Sets every value from its default text, tables in the order Int, Sng, Dbl, Str, Lng.
     void resetToDefaults();
 
@@ -71,12 +84,23 @@ public:
 
     // The value as the settings files write it: integers in decimal, reals in their shortest
     // form up to 7 (single) or 15 (double) significant digits with the given separator,
-    // texts unchanged.
+    // texts unchanged. A real that is not finite (an overflow in memory) is written as the
+    // setting's default text: the files hold finite numbers only.
     QString valueText(ParamTable table, int index, QChar decimalSeparator) const;
+
+    enum class TextValue {
+        Stored,
+        NotConverted, // not a number of the type, or beyond the type's limits
+        OutOfRange,   // a number outside the setting's meaningful range (paramranges.tsv)
+    };
     // Converts a text by the table's rule (reals accept "." or ","; texts unchanged) and
-    // stores it. False, and the value unchanged, when the text does not convert or is out
-    // of range for the type.
-    bool setValueFromText(ParamTable table, int index, const QString &text, QChar decimalSeparator);
+    // stores it. The value is left unchanged unless the result is Stored.
+    TextValue storeValueText(ParamTable table, int index, const QString &text, QChar decimalSeparator);
+    // storeValueText that says only whether the value was stored.
+    bool setValueFromText(ParamTable table, int index, const QString &text, QChar decimalSeparator)
+    {
+        return storeValueText(table, index, text, decimalSeparator) == TextValue::Stored;
+    }
 
     const SettingsEnvironment &environment() const { return m_env; }
 

@@ -415,6 +415,80 @@ TEST_F(MainWindowTest, ChartHooksReachTheProgram)
     }
 }
 
+TEST_F(MainWindowTest, SettingsFileFormsFromOtherEditorsAreReadAndAnUnreadFileIsKept)
+{
+    struct Row {
+        const char *name;
+        QByteArray ini;
+        int gridType; // read at start
+        bool kept;    // copied to qor.ini.bak, with one message naming it
+    };
+    const Row rows[] = {
+        {"crOnly", "[qor]\rGrid_type=5\rVersion_product=2115\r", 5, false},
+        {"utf16WithMark", QByteArray("\xFF\xFE[\0q\0o\0r\0]\0\r\0\n\0G\0r\0i\0d\0_\0t\0y\0p\0e\0=\0" "6\0", 46), 6,
+         false},
+        {"noSectionLine", "Grid_type=4\r\n", 4, false},
+        {"nothingReadable", "[Qorw]\r\nGrid_type=3\r\n", 0, true},
+    };
+    for (const Row &row : rows) {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        sink.clear();
+        qor::test::writeFile(iniPath(), row.ini);
+        // A temporary left by a write that was killed before its rename.
+        qor::test::writeFile(iniPath() + QStringLiteral(".k9Ab3Z"), "[qor]\r\n");
+        auto app = makeApp();
+        ASSERT_TRUE(app->start()) << row.name;
+        EXPECT_EQ(app->params().get(IntKey::Grid_type), row.gridType) << row.name;
+        EXPECT_FALSE(QFile::exists(iniPath() + QStringLiteral(".k9Ab3Z"))) << row.name;
+        const QString backup = iniPath() + QStringLiteral(".bak");
+        int backupBoxes = 0;
+        for (const auto &b : sink.boxes())
+            backupBoxes += b.text.contains(backup) ? 1 : 0;
+        EXPECT_EQ(backupBoxes, row.kept ? 1 : 0) << row.name;
+        EXPECT_EQ(QFile::exists(backup), row.kept) << row.name;
+        app->mainWindow()->close();
+        if (row.kept) {
+            EXPECT_EQ(readAll(backup), row.ini) << row.name << ": the unread file survives the save at exit";
+        }
+        qor::core::ParamStore reread;
+        qor::core::ReadParams(reread, qor::core::kSettingsSection, iniPath());
+        EXPECT_EQ(reread.get(IntKey::Grid_type), row.gridType) << row.name;
+    }
+}
+
+TEST_F(MainWindowTest, AFailedSaveAtExitIsShownAndTheOldFileStays)
+{
+    {
+        auto first = makeApp();
+        ASSERT_TRUE(first->start());
+        first->mainWindow()->close();
+    }
+    const QByteArray saved = readAll(iniPath());
+    ASSERT_FALSE(saved.isEmpty());
+    sink.clear();
+
+    auto app = makeApp();
+    ASSERT_TRUE(app->start());
+    app->params().set(IntKey::Grid_type, 7);
+    // A full disk: no file may grow beyond 4 KB. The user gives up after one retry.
+    sink.presetAnswer(qor::core::Retry);
+    sink.presetAnswer(qor::core::Cancel);
+    {
+        qor::test::ScopedFileSizeLimit fullDisk(4096);
+        app->mainWindow()->close();
+    }
+
+    ASSERT_EQ(sink.boxes().size(), 2u);
+    for (const auto &b : sink.boxes()) {
+        EXPECT_EQ(b.buttons, qor::core::Retry | qor::core::Cancel);
+        EXPECT_TRUE(b.text.contains(QDir::toNativeSeparators(dir.path()))) << b.text.toStdString();
+    }
+    EXPECT_EQ(readAll(iniPath()), saved);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("qor.ini.*")}, QDir::Files), QStringList())
+        << "no temporary left";
+}
+
 TEST(MessageWindow, EscapeRequestsAbort)
 {
     qor::core::UiTexts texts;

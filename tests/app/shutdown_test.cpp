@@ -1,11 +1,20 @@
 #include "app/nightvision.h"
 #include "app/shutdown.h"
 #include "app/windoworder.h"
+#include "core/messages.h"
+#include "core/settings/inifile.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 using namespace qor::app;
 
@@ -22,7 +31,10 @@ struct Recorder {
         s.updateVariablesBeforeSaving = rec("update");
         s.busyCursor = [this](bool b) { calls << (b ? QStringLiteral("busy") : QStringLiteral("idle")); };
         s.showSavingMessage = rec("show");
-        s.writeParams = rec("write");
+        s.writeParams = [this](QString &) {
+            calls << QStringLiteral("write");
+            return true;
+        };
         s.hideSavingMessage = rec("hide");
         s.unhookWheels = rec("unhook");
         return s;
@@ -48,6 +60,94 @@ TEST(PrepareExit, StepsInOrderAndSkippedWithoutSaving)
         EXPECT_EQ(rec.calls.join(QLatin1Char(' ')), QString::fromLatin1(r.calls)) << r.name;
     }
     EXPECT_EQ(centredOver(QRect(100, 100, 800, 600), QSize(200, 100)), QPoint(400, 350));
+}
+
+TEST(PrepareExit, AFailedWriteIsShownWithTheChoiceToRetryOrEndWithoutSaving)
+{
+    struct Row {
+        const char *name;
+        int failures;             // writes that fail before one succeeds
+        std::vector<bool> retry;  // answers to the question, in order
+        const char *calls;
+    } rows[] = {
+        {"written at once", 0, {}, "unload update busy write idle unhook"},
+        {"retried then written", 1, {true}, "unload update busy write idle ask:full busy write idle unhook"},
+        {"given up", 3, {true, false},
+         "unload update busy write idle ask:full busy write idle ask:full busy idle unhook"},
+    };
+    for (const Row &r : rows) {
+        Recorder rec;
+        ExitServices s = rec.services();
+        int failuresLeft = r.failures;
+        std::size_t answer = 0;
+        s.writeParams = [&](QString &failure) {
+            rec.calls << QStringLiteral("write");
+            if (failuresLeft == 0)
+                return true;
+            --failuresLeft;
+            failure = QStringLiteral("full");
+            return false;
+        };
+        s.retryWrite = [&](const QString &failure) {
+            rec.calls << QStringLiteral("ask:") + failure;
+            return answer < r.retry.size() && r.retry[answer++];
+        };
+        PrepareExit({false, false, 0}, s);
+        EXPECT_EQ(rec.calls.join(QLatin1Char(' ')), QString::fromLatin1(r.calls)) << r.name;
+    }
+}
+
+TEST(PrepareExit, RealWriteFailureNamesTheFolderAndTheReason)
+{
+    struct Row {
+        const char *name;
+        bool missingFolder; // else a full disk: at most 4 KB per file
+    } rows[] = {{"work folder removed", true}, {"full disk", false}};
+    for (const Row &r : rows) {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("work"));
+        const QString path = QDir(folder).filePath(QStringLiteral("qor.ini"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        qor::core::ParamStore store;
+        ASSERT_TRUE(qor::core::WriteParams(store, qor::core::kSettingsSection, path, u'.'));
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        const QByteArray before = old.readAll();
+        old.close();
+        store.set(qor::core::IntKey::Map_field, 1);
+
+        qor::core::UiTexts texts;
+        qor::core::RecordingMessageSink sink;
+        qor::core::Messages messages(texts, sink);
+        sink.presetAnswer(qor::core::Retry);
+        sink.presetAnswer(qor::core::Cancel);
+        ExitServices s;
+        s.writeParams = [&](QString &failure) {
+            return qor::core::WriteParams(store, qor::core::kSettingsSection, r.missingFolder ? dir.filePath("gone/qor.ini") : path,
+                                          u'.', &failure);
+        };
+        s.retryWrite = [&](const QString &failure) { return AskRetrySettingsWrite(messages, folder, failure); };
+
+        {
+            std::optional<qor::test::ScopedFileSizeLimit> fullDisk;
+            if (!r.missingFolder)
+                fullDisk.emplace(4096);
+            PrepareExit({false, false, 0}, s);
+        }
+
+        ASSERT_EQ(sink.boxes().size(), 2u) << r.name << ": asked, retried, asked again, given up";
+        const auto &box = sink.boxes()[0];
+        EXPECT_EQ(box.icon, qor::core::MessageIcon::Error) << r.name;
+        EXPECT_EQ(box.buttons, qor::core::Retry | qor::core::Cancel) << r.name;
+        EXPECT_TRUE(box.text.startsWith(texts.text(9531) + u' ' + folder)) << r.name << box.text.toStdString();
+        const QStringList lines = box.text.split(qor::core::kCrLf);
+        ASSERT_GE(lines.size(), 4) << r.name;
+        EXPECT_FALSE(lines[1].trimmed().isEmpty()) << r.name << ": the reason";
+        EXPECT_EQ(lines.last(), texts.text(9532)) << r.name;
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before) << r.name << ": the old file stays whole";
+    }
 }
 
 namespace {

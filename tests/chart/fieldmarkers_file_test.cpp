@@ -2,6 +2,7 @@
 // takes records back (unknown tags, Barlow codes, decimal commas, records after "$").
 #include "chart/fieldmarkers/fieldmarkerfile.h"
 #include "core/messages.h"
+#include "core/settings/paramstore.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,4 +232,30 @@ TEST(FieldMarkerFile, FailuresAreReportedAndKeepTheOldFile)
     EXPECT_FALSE(WriteFieldMarkerFile(badPath, FieldMarkerTicks{}, s, boxes.messages));
     ASSERT_EQ(boxes.sink.boxes().size(), 1u);
     EXPECT_TRUE(boxes.sink.boxes()[0].text.startsWith(QStringLiteral("Impossible d'ouvrir")));
+}
+
+TEST(FieldMarkerFile, ImpossibleValuesReachTheSettingsAsTheirDefaults)
+{
+    struct Row {
+        const char *name;
+        const char *record;
+        const char *key;
+        const char *expected; // value text in the settings store after the load
+    };
+    const Row rows[] = {
+        {"guideHour25", "C20 25", "Fm_ccd_g_ra_h", "0"},
+        {"guideMinute61", "C25 61", "Fm_ccd_g_de_m", "0"},
+        {"guideDeclination200", "C24 200", "Fm_ccd_g_de_d", "0"},
+        {"focalBeyondASingle", "C01 1e39", "Fm_ccd_foc", "0"},
+        {"meaningfulHourKept", "C20 23", "Fm_ccd_g_ra_h", "23"},
+        {"meaningfulFocalKept", "C01 800", "Fm_ccd_foc", "800"},
+    };
+    for (const Row &row : rows) {
+        qor::core::ParamStore store;
+        FieldMarkerSettings s = FieldMarkerSettings::fromStore(store);
+        ApplyFieldMarkerFileText(QString::fromLatin1(row.record) + QStringLiteral("\r\n$\r\n"), s);
+        s.toStore(store);
+        const auto ref = *qor::core::findParamKey(QString::fromLatin1(row.key), Qt::CaseSensitive);
+        EXPECT_EQ(store.valueText(ref.table, ref.index, u'.'), QString::fromLatin1(row.expected)) << row.name;
+    }
 }

@@ -1,6 +1,7 @@
 #include "core/settings/configfile.h"
 #include "core/settings/inifile.h"
 
+#include "support/settingsranges.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -42,6 +43,7 @@ void fillNonDefault(ParamStore &s)
         s.set(StrKey(i), QStringLiteral(" Texte à blancs %1  ").arg(i));
     for (int i = 0; i < kLngKeyCount; ++i)
         s.set(LngKey(i), 100000 + i);
+    qor::test::keepInMeaningfulRanges(s);
 }
 
 struct Fixture {
@@ -153,16 +155,57 @@ TEST(ConfigFile, BadValueStopsTheLoadWithItsLineNumber)
         Fixture f;
         const QString file = f.path(QStringLiteral("bad.ccf"));
         writeFile(file, "Grid_type 3\r\n# note\r\n" + row.badLine + "\r\nRefresh_index 1\r\n$\r\n");
+        const ParamStore before = f.store;
         EXPECT_FALSE(LoadConfiguration(f.ctx, file, true, false)) << row.name;
         ASSERT_EQ(f.sink.boxes().size(), 1u) << row.name;
         EXPECT_EQ(f.sink.boxes()[0].icon, MessageIcon::Error);
         const QString expected = f.texts.text(951) + kCrLf + file + kCrLf + QStringLiteral("Ligne: 3") + kCrLf +
                                  u'(' + QString::fromUtf8(row.badLine) + u')';
         EXPECT_EQ(f.lastBox(), expected) << row.name;
-        EXPECT_EQ(f.store.get(IntKey::Grid_type), 3) << "earlier lines stay applied";
-        EXPECT_EQ(f.store.get(IntKey::Refresh_index), 4) << "later lines are not read";
+        // The file is checked whole before anything is applied: no setting changed.
+        for (ParamTable t : kParamTables) {
+            for (int i = 0; i < paramCount(t); ++i)
+                ASSERT_EQ(f.store.valueText(t, i, u'.'), before.valueText(t, i, u'.')) << row.name << " " << paramKey(t, i);
+        }
         EXPECT_FALSE(QFileInfo::exists(f.iniPath())) << row.name;
         EXPECT_EQ(f.restarts, 0);
+    }
+}
+
+TEST(ConfigFile, ImpossibleValuesTakeTheirDefaultsAndTheRestApplies)
+{
+    struct Row {
+        const char *name;
+        QByteArray line;
+        const char *key;
+        const char *expected; // value text after loading
+    };
+    const Row rows[] = {
+        {"latitude200", "Latitude_d 200", "Latitude_d", "48"},
+        {"longitudeMinus400", "Longitude_d -400", "Longitude_d", "2"},
+        {"month13", "Date_month 13", "Date_month", "3"},
+        {"hour25", "Date_hours 25", "Date_hours", "21"},
+        {"minute61", "Date_minutes 61", "Date_minutes", "45"},
+        {"arcSeconds1e308", "Latitude_s 1e308", "Latitude_s", "24"},
+        {"timeZone99", "Delta_gmt 99", "Delta_gmt", "1"},
+        {"meaningfulValueKept", "Latitude_d -33", "Latitude_d", "-33"},
+    };
+    for (const Row &row : rows) {
+        Fixture f;
+        // Away from the defaults first, so that taking the default shows.
+        for (const char *key : {"Latitude_d", "Longitude_d", "Date_month", "Date_hours", "Date_minutes", "Latitude_s",
+                                "Delta_gmt"}) {
+            const auto ref = *findParamKey(QString::fromLatin1(key), Qt::CaseSensitive);
+            ASSERT_TRUE(f.store.setValueFromText(ref.table, ref.index, QStringLiteral("5"), u'.'));
+        }
+        const QString file = f.path(QStringLiteral("c.ccf"));
+        writeFile(file, "Grid_type 3\r\n" + row.line + "\r\nRefresh_index 1\r\n$\r\n");
+        EXPECT_TRUE(LoadConfiguration(f.ctx, file, false, false)) << row.name;
+        EXPECT_TRUE(f.sink.boxes().empty()) << row.name;
+        const auto ref = *findParamKey(QString::fromLatin1(row.key), Qt::CaseSensitive);
+        EXPECT_EQ(f.store.valueText(ref.table, ref.index, u'.'), QString::fromLatin1(row.expected)) << row.name;
+        EXPECT_EQ(f.store.get(IntKey::Grid_type), 3) << row.name;
+        EXPECT_EQ(f.store.get(IntKey::Refresh_index), 1) << row.name;
     }
 }
 

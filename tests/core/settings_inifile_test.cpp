@@ -1,15 +1,17 @@
 #include "core/settings/inifile.h"
 #include "core/textcodec.h"
 
+#include "support/settingsranges.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <limits>
 #include <unistd.h>
 
 using namespace qor::core;
@@ -48,6 +50,7 @@ void fillNonDefault(ParamStore &s)
         s.set(StrKey(i), QStringLiteral("Équateur œil 12°, chemin=/a b/%1").arg(i));
     for (int i = 0; i < kLngKeyCount; ++i)
         s.set(LngKey(i), static_cast<std::int32_t>((i % 2 ? -1LL : 1LL) * ((2147483647LL - i * 123456789LL) % 2147483648LL)));
+    qor::test::keepInMeaningfulRanges(s);
 }
 
 // Values as their written form gives them back.
@@ -263,15 +266,11 @@ TEST(IniFile, FailedWriteLeavesTheOldFileAsItWas)
 
     // A full disk: the process may write no more than 4 KB per file.
     {
-        struct rlimit old {};
-        getrlimit(RLIMIT_FSIZE, &old);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool written = WriteParams(store, kSettingsSection, path, u'.');
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previousHandler);
+        bool written = true;
+        {
+            qor::test::ScopedFileSizeLimit fullDisk(4096);
+            written = WriteParams(store, kSettingsSection, path, u'.');
+        }
         EXPECT_FALSE(written);
     }
     EXPECT_EQ(readFile(path), before);
@@ -305,6 +304,8 @@ TEST(TextCodec, ReadsUtf8WhenValidElseWindows1252)
         {"utf8WithMark", "\xEF\xBB\xBF" "\xC3\xA9t\xC3\xA9", QStringLiteral("été")},
         {"truncatedUtf8IsWindows", "caf\xC3", QStringLiteral("caf") + QChar(0xC3)},
         {"undefinedByte", "\x81", QString(QChar(0x81))},
+        {"utf16LittleEndianWithMark", QByteArray("\xFF\xFE" "\xE9\x00t\x00\xE9\x00", 8), QStringLiteral("été")},
+        {"utf16BigEndianWithMark", QByteArray("\xFE\xFF" "\x00\xE9\x00t\x00\xE9", 8), QStringLiteral("été")},
     };
     for (const Row &row : rows)
         EXPECT_EQ(decodeAnsiText(row.bytes), row.text) << row.name;
@@ -317,4 +318,184 @@ TEST(TextCodec, ReadsUtf8WhenValidElseWindows1252)
         const QByteArray one(1, char(b));
         EXPECT_EQ(encodeWindows1252(decodeWindows1252(one)), one) << b;
     }
+}
+
+TEST(IniFile, FilesFromOtherEditorsKeepTheirValues)
+{
+    // The same four settings in the forms editors on other systems save.
+    const QString lines[] = {QStringLiteral("Latitude_d=45"), QStringLiteral("Alt=1.25"),
+                             QStringLiteral("Text_editor=kate"), QStringLiteral("Image_path=/home/Léa/été")};
+    auto joined = [&](const QString &head, const QString &end) {
+        QString t = head;
+        for (const QString &l : lines)
+            t += l + end;
+        return t;
+    };
+    auto utf16 = [](const QString &text, QStringConverter::Encoding e) {
+        QStringEncoder enc(e, QStringConverter::Flag::WriteBom);
+        return QByteArray(enc(text));
+    };
+    struct Row {
+        const char *name;
+        QByteArray bytes;
+    };
+    const QString crLf = joined(QStringLiteral("[qor]\r\n"), QStringLiteral("\r\n"));
+    const Row rows[] = {
+        {"crLf", crLf.toUtf8()},
+        {"lfOnly", joined(QStringLiteral("[qor]\n"), QStringLiteral("\n")).toUtf8()},
+        {"crOnly", joined(QStringLiteral("[qor]\r"), QStringLiteral("\r")).toUtf8()},
+        {"crOnlyWindows1252", encodeWindows1252(joined(QStringLiteral("[qor]\r"), QStringLiteral("\r")))},
+        {"utf8WithMark", "\xEF\xBB\xBF" + crLf.toUtf8()},
+        {"utf16LittleEndian", utf16(crLf, QStringConverter::Utf16LE)},
+        {"utf16BigEndian", utf16(crLf, QStringConverter::Utf16BE)},
+        {"utf16CrOnly", utf16(joined(QStringLiteral("[qor]\r"), QStringLiteral("\r")), QStringConverter::Utf16LE)},
+        {"noSectionLine", joined(QString(), QStringLiteral("\r\n")).toUtf8()},
+        {"keysAboveTheSection", (joined(QString(), QStringLiteral("\r\n")) + QStringLiteral("[qor]\r\nMap_field=1\r\n")).toUtf8()},
+    };
+    for (const Row &row : rows) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qor.ini"));
+        writeFile(path, row.bytes);
+        ParamStore store(fixedEnvironment());
+        const ParamsFileRead read = ReadParamsFile(store, kSettingsSection, path, u'.');
+        EXPECT_TRUE(read.readable) << row.name;
+        EXPECT_GE(read.settingsRead, 4) << row.name;
+        EXPECT_EQ(store.get(IntKey::Latitude_d), 45) << row.name;
+        EXPECT_DOUBLE_EQ(store.get(DblKey::Alt), 1.25) << row.name;
+        EXPECT_EQ(store.get(StrKey::Text_editor), QStringLiteral("kate")) << row.name;
+        EXPECT_EQ(store.get(StrKey::Image_path), QStringLiteral("/home/Léa/été")) << row.name;
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bak"))) << row.name;
+    }
+}
+
+TEST(IniFile, AFileGivingNoSettingIsKeptBeforeItIsReplaced)
+{
+    struct Row {
+        const char *name;
+        QByteArray original;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"otherSectionOnly", "[autre]\r\nLatitude_d=12\r\n", true},
+        {"binaryJunk", QByteArray("\x01\x02\x03\xFF\x00\x10", 6), true},
+        {"sectionLineOnly", "[qor]\r\n", true},
+        {"emptyFile", "", false},
+        {"oneSettingRead", "[qor]\r\nLatitude_d=12\r\n", false},
+    };
+    for (const Row &row : rows) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qor.ini"));
+        const QByteArray &original = row.original;
+        writeFile(path, original);
+        UiTexts texts;
+        RecordingMessageSink sink;
+        Messages messages(texts, sink);
+        ParamStore store(fixedEnvironment());
+        ReadSettingsAtStart(store, messages, kSettingsSection, path);
+        const QString backup = path + QStringLiteral(".bak");
+        EXPECT_EQ(QFileInfo::exists(backup), row.kept) << row.name;
+        ASSERT_EQ(sink.boxes().size(), row.kept ? 1u : 0u) << row.name;
+        if (!row.kept)
+            continue;
+        EXPECT_EQ(readFile(backup), original) << row.name;
+        EXPECT_TRUE(sink.boxes()[0].text.contains(backup)) << row.name;
+        EXPECT_TRUE(sink.boxes()[0].text.startsWith(texts.text(9533))) << row.name;
+
+        // The next write replaces qor.ini; the backup stays. A second reading of the same
+        // unread file (a restart within the session) says nothing more.
+        ASSERT_TRUE(WriteParams(store, kSettingsSection, path, u'.'));
+        writeFile(path, original);
+        ReadSettingsAtStart(store, messages, kSettingsSection, path);
+        EXPECT_EQ(sink.boxes().size(), 1u) << row.name;
+        EXPECT_EQ(readFile(backup), original) << row.name;
+    }
+}
+
+TEST(IniFile, StaleTemporariesOfAKilledWriteAreRemoved)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qor.ini"));
+    writeFile(path, "[qor]\r\nLatitude_d=12\r\n");
+    const QStringList others = {QStringLiteral("qor.ini.bak"), QStringLiteral("qor.ini.old"),
+                                QStringLiteral("qor.rpf.a1B2c3"), QStringLiteral("qor.ini.a1B2c3d"),
+                                QStringLiteral("xqor.ini.a1B2c3")};
+    for (const QString &name : others)
+        writeFile(dir.filePath(name), "keep");
+    // What a write killed between its data and its rename leaves where the file system has
+    // no unnamed temporary files: QSaveFile's named temporary.
+    const QStringList stale = {QStringLiteral("qor.ini.Zz9yX8"), QStringLiteral("qor.ini.000000")};
+    for (const QString &name : stale)
+        writeFile(dir.filePath(name), "[qor]\r\nLatitude_d=1");
+
+    QStringList removed = RemoveStaleTemporaries(path);
+    removed.sort();
+    EXPECT_EQ(removed, QStringList({dir.filePath(stale[1]), dir.filePath(stale[0])}));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    QStringList expectedLeft = others;
+    expectedLeft << QStringLiteral("qor.ini");
+    expectedLeft.sort();
+    EXPECT_EQ(left, expectedLeft);
+    EXPECT_EQ(readFile(path), QByteArray("[qor]\r\nLatitude_d=12\r\n"));
+}
+
+TEST(IniFile, ImpossibleValuesTakeTheirDefaults)
+{
+    struct Row {
+        const char *name;
+        const char *line;
+        const char *key;
+        const char *expected; // value text after reading
+    };
+    const Row rows[] = {
+        {"latitude200", "Latitude_d=200", "Latitude_d", "48"},
+        {"longitudeMinus400", "Longitude_d=-400", "Longitude_d", "2"},
+        {"month13", "Date_month=13", "Date_month", "3"},
+        {"month0", "Date_month=0", "Date_month", "3"},
+        {"hour25", "Date_hours=25", "Date_hours", "21"},
+        {"minute61", "Date_minutes=61", "Date_minutes", "45"},
+        {"arcSeconds1e308", "Latitude_s=1e308", "Latitude_s", "24"},
+        {"negativeArcSeconds", "Longitude_s=-3", "Longitude_s", "0"},
+        {"timeZone99", "Delta_gmt=99", "Delta_gmt", "1"},
+        {"singleWrittenAsInf", "Zoom_factor=INF", "Zoom_factor", "0.5"},
+        {"singleBeyondItsType", "Zoom_factor=1e39", "Zoom_factor", "0.5"},
+        {"doubleNan", "Alt=nan", "Alt", "0.523598"},
+        {"guideHour24", "Fm_ccd_g_ra_h=24", "Fm_ccd_g_ra_h", "0"},
+        // Values at the bounds are meaningful and kept.
+        {"southPole", "Latitude_d=-90", "Latitude_d", "-90"},
+        {"dateLine", "Longitude_d=180", "Longitude_d", "180"},
+        {"december", "Date_month=12", "Date_month", "12"},
+        {"lastMinute", "Date_minutes=59", "Date_minutes", "59"},
+        {"kiribati", "Delta_gmt=14", "Delta_gmt", "14"},
+        {"bakerIsland", "Date_time_zone=-12", "Date_time_zone", "-12"},
+        {"arcSeconds59_5", "Latitude_s=59.5", "Latitude_s", "59.5"},
+        {"unrangedSettingAnyValue", "Zoom_factor=1e30", "Zoom_factor", "1E+30"},
+    };
+    for (const Row &row : rows) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qor.ini"));
+        writeFile(path, "[qor]\r\n" + QByteArray(row.line) + "\r\n");
+        ParamStore store(fixedEnvironment());
+        ReadParams(store, kSettingsSection, path, u'.');
+        const auto ref = *findParamKey(QString::fromLatin1(row.key), Qt::CaseSensitive);
+        EXPECT_EQ(store.valueText(ref.table, ref.index, u'.'), QString::fromLatin1(row.expected)) << row.name;
+    }
+}
+
+TEST(IniFile, OnlyFiniteNumbersAreWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qor.ini"));
+    ParamStore store(fixedEnvironment());
+    // Overflows in memory: a single beyond its type, a double that is not a number.
+    store.set(SngKey::Zoom_factor, static_cast<float>(1e39 * store.get(SngKey::Zoom_factor)));
+    store.set(SngKey::Map_field_rotation, -std::numeric_limits<float>::infinity());
+    store.set(DblKey::Alt, std::nan(""));
+    ASSERT_TRUE(WriteParams(store, kSettingsSection, path, u'.'));
+    const QByteArray bytes = readFile(path).toLower();
+    EXPECT_FALSE(bytes.contains("=inf") || bytes.contains("=-inf")) << "no infinity written";
+    EXPECT_FALSE(bytes.contains("=nan") || bytes.contains("=-nan")) << "no NaN written";
+    EXPECT_TRUE(bytes.contains("\r\nzoom_factor=0.5\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nmap_field_rotation=0\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nalt=0.523598\r\n"));
 }

@@ -28,4 +28,17 @@ private:
     QLocale m_previous;
 };
 
+// A full disk for the lifetime of the object: no file of the process may grow beyond
+// `bytes` (writes beyond fail with "File too large" instead of raising SIGXFSZ).
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(long long bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit &) = delete;
+    ScopedFileSizeLimit &operator=(const ScopedFileSizeLimit &) = delete;
+private:
+    unsigned long long m_previousSoft = 0;
+    void (*m_previousHandler)(int) = nullptr;
+};
+
 } // namespace qor::test

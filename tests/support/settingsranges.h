@@ -1,0 +1,25 @@
+#pragma once
+// Test stores filled with values away from their defaults must still hold values a file can
+// carry: a setting with a meaningful range gets one of its bounds.
+#include "core/settings/paramstore.h"
+
+namespace qor::test {
+
+inline void keepInMeaningfulRanges(core::ParamStore &s)
+{
+    using namespace qor::core;
+    const ParamStore defaults(s.environment());
+    for (ParamTable table : kParamTables) {
+        for (int i = 0; i < paramCount(table); ++i) {
+            const auto range = paramRange(table, i);
+            if (!range)
+                continue;
+            // The highest bound, or the lowest when the highest is the default.
+            const QString highest = QString::number(range->highest);
+            const bool highestIsDefault = defaults.valueText(table, i, u'.') == highest;
+            s.setValueFromText(table, i, highestIsDefault ? QString::number(range->lowest) : highest, u'.');
+        }
+    }
+}
+
+} // namespace qor::test
