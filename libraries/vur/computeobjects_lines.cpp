@@ -487,16 +487,16 @@ std::int16_t computeHorizon(const ChartFrame &f, const ChartRequest &r, double *
     return deliver(list, out, r.HorizonCapacity, ChartError::TooManyHorizonPoints, count);
 }
 
-std::int16_t computeMilkyWay(const ChartFrame &f, const ChartRequest &r, double *out, std::int16_t &count)
+std::int16_t computeMilkyWay(const ChartFrame &f, const ChartRequest &r, double *out, std::int16_t &count,
+                             std::string &detail)
 {
     catalog::CatalogueStore &store = catalog::libraryStore();
     std::vector<double> &list = store.scratch;
     list.clear();
     count = 0;
-    std::string why;
-    const auto *rings = store.milkyWay(r.MilkyWayPath, &why);
+    const auto *rings = store.milkyWay(r.MilkyWayPath, &detail);
     if (!rings)
-        return 0; // no outline file: no Milky Way, as with the layer switched off
+        return 106; // the chart goes on without the Milky Way; the file is reported
     // The rings have the Milky Way on their right as seen on an unmirrored chart; each
     // is closed by repeating its first point. The detail is chosen so that the list
     // fits the buffer, from about two screen pixels (0.004 plane units) up.
