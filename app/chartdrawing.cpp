@@ -238,7 +238,14 @@ void ChartDrawing::connectHooks()
             double first = 0, last = 0;
             std::int16_t error = 0;
             double ra[10], de[10], phase[10], diameter[10], magnitude[10], distance[10];
-            if (vur::GetSLP98Boundaries(path.constData(), first, last, error) == 0
+            const bool bounds = vur::GetSLP98Boundaries(path.constData(), first, last, error) == 0;
+            if (!bounds && !m_theoryFileReported
+                && (error == vur::ErrTheoryFileMissing || error == vur::ErrTheoryFileDamaged)) {
+                // The sky colours fall back to night; the damaged or missing file is named.
+                m_theoryFileReported = true;
+                app.messages().MsgResText(error, QString::fromLocal8Bit(path), -1);
+            }
+            if (bounds
                 && vur::EphemerisBdLEquatorial(1, first, last, -1, jd, path.constData(), 0, ra, de, phase, diameter,
                                                magnitude, distance, error)
                        == 0) {
@@ -344,14 +351,15 @@ void ChartDrawing::applyCommandStates()
 
 void ChartDrawing::loadExtendedObjects()
 {
-    chart::LoadExtendedObjects(m_layers.extendedObjects, m_layers.extendedObjectSource, DataFolderValid,
-                               m_app.messages());
+    m_extendedObjectsFailed = !chart::LoadExtendedObjects(m_layers.extendedObjects, m_layers.extendedObjectSource,
+                                                          DataFolderValid, m_app.messages());
 }
 
 void ChartDrawing::loadExtendedObjectNames()
 {
-    chart::LoadExtendedObjectNames(m_layers.extendedObjectNames, m_layers.extendedObjectSource, DataFolderValid,
-                                   m_app.messages());
+    // The file that the positions could not be read from has been named already.
+    chart::LoadExtendedObjectNames(m_layers.extendedObjectNames, m_layers.extendedObjectSource,
+                                   m_extendedObjectsFailed ? std::int16_t(0) : DataFolderValid, m_app.messages());
 }
 
 void ChartDrawing::showNextLegend()

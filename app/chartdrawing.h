@@ -105,6 +105,9 @@ private:
     // Sun and Moon of the last instant asked for (the sky-background colour).
     double m_sunMoonJd = -1.0;
     double m_sunAltitude = 0.0, m_moonAltitude = 0.0, m_moonPhase = 0.0;
+    // The planetary theory file could not be read; said once per run.
+    bool m_theoryFileReported = false;
+    bool m_extendedObjectsFailed = false;
 };
 
 } // namespace qor::app

@@ -255,8 +255,9 @@ void PrepareLaunch(core::ParamStore &store, core::Messages &messages, const core
     }
     store.set(IntKey::Version_product, static_cast<std::int16_t>(kProgramVersion));
 
-    // 5. A catalogue folder without the Hipparcos file falls back to the program folder.
-    if (!QFileInfo(QDir(store.get(StrKey::Catalog_path)).filePath(QStringLiteral("vur.hip"))).isFile())
+    // 5. A catalogue folder without the Hipparcos file falls back to the program folder. A
+    // vur.hip that is there but cannot be read keeps the folder: its reader names it.
+    if (!QFileInfo::exists(QDir(store.get(StrKey::Catalog_path)).filePath(QStringLiteral("vur.hip"))))
         store.set(StrKey::Catalog_path, folders.programFolder);
 
     // 6.
