@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -362,8 +363,13 @@ std::int16_t readUserHorizon(const std::string &path, UserHorizon &horizon, std:
 {
     horizon.azimuth.clear();
     horizon.altitude.clear();
-    std::ifstream in(catalog::nativePath(path), std::ios::binary);
-    if (!in) {
+    // Regular files only: a FIFO in the profile's place would hold the chart computation.
+    std::error_code ec;
+    const std::string native = catalog::nativePath(path);
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(native, ec))
+        in.open(native, std::ios::binary);
+    if (!in.is_open()) {
         detail = path;
         return 6556;
     }

@@ -161,6 +161,11 @@ TEST(CatalogFiles, ReadersRefuseWhatIsNoRegularFileOrCountsTheFileCannotHold)
             EXPECT_EQ(why, r.why) << r.name;
             std::shared_ptr<const vur::theory::TheoryData> theory;
             EXPECT_EQ(vur::theory::TheoryData::read(r.path, theory), vur::theory::ReadStatus::Missing) << r.name;
+            vur::detail::UserHorizon horizon;
+            std::string detail;
+            std::int16_t number = 0;
+            EXPECT_EQ(vur::detail::readUserHorizon(r.path, horizon, detail, number), 6556) << r.name;
+            EXPECT_EQ(detail, r.path) << r.name;
         } else {
             EXPECT_EQ(why, "nombre de lignes incohérent") << r.name;
         }
