@@ -36,7 +36,6 @@ public:
         MessageQueue *m_queue;
     };
 
-    bool held() const { return m_holds > 0; }
     int pendingCount() const { return static_cast<int>(m_pending.size()); }
     // Shows the waiting boxes now, unless a hold is active or a flush is already running.
     void flush();
