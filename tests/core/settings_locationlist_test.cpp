@@ -242,8 +242,9 @@ TEST(LocationList, AFifoOrAnEmptyFileInPlaceOfAListNeitherHangsNorCounts)
         f.load();
         EXPECT_EQ(f.list.count(), row.places) << row.name;
         ASSERT_EQ(int(f.sink.boxes().size()), row.boxes) << row.name;
-        if (row.boxes)
+        if (row.boxes) {
             EXPECT_TRUE(f.sink.boxes()[0].text.contains(dataPath)) << row.name;
+        }
     }
 }
 
