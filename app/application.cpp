@@ -78,7 +78,8 @@ Application::Application(QStringList arguments, core::MessageSink *sink, AppEnvi
         m_ownSink = std::make_unique<QtMessageSink>();
         sink = m_ownSink.get();
     }
-    m_messages = std::make_unique<core::Messages>(m_texts, *sink);
+    m_queue = std::make_unique<MessageQueue>(*sink);
+    m_messages = std::make_unique<core::Messages>(m_texts, *m_queue);
 }
 
 Application::~Application()
@@ -404,6 +405,8 @@ bool Application::start()
     step("LoadExtendedObjects", hooks.loadExtendedObjects);
     step("LoadExtendedObjectNames", hooks.loadExtendedObjectNames);
     step("StartMode", [&] {
+        // Showing lays out and resizes the chart picture, which recomputes the chart.
+        MessageQueue::Hold hold(m_queue.get());
         w.SuppressResize = -1;
         if (hooks.isImageProcessingStart && hooks.isImageProcessingStart()) {
             s.StartMode = 1;
@@ -427,8 +430,10 @@ bool Application::start()
         w.fitChartIfResized();
     });
     step("UpdateLegendTexts", hooks.updateLegendTexts);
-    if (m_params->get(IntKey::Main_window_maximized) == 1)
+    if (m_params->get(IntKey::Main_window_maximized) == 1) {
+        MessageQueue::Hold hold(m_queue.get());
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
+    }
     step("RequestChartRedraw", [&] { RequestChartRedraw(); });
     w.SavedWindowWidth = static_cast<float>(w.width()) * m_constants.ScreenTwipsPerPixelX;
     w.SavedWindowHeight = static_cast<float>(w.height()) * m_constants.ScreenTwipsPerPixelY;
@@ -492,6 +497,9 @@ void Application::SecondTick()
     AppState &s = m_state;
     const core::ParamStore &p = *m_params;
     MainWindow &w = *m_mainWindow;
+    // The tick comes back every second, also while a box is open: its boxes wait for the end
+    // of the tick instead of nesting one inside the other.
+    MessageQueue::Hold hold(m_queue.get());
     if (s.SecondsCounter < INT32_MAX)
         ++s.SecondsCounter;
     if (hooks.updateChartInstant)

@@ -5,6 +5,7 @@
 // parts of the program go through StartupHooks, which those parts fill.
 #include "app/constants.h"
 #include "app/launch.h"
+#include "app/messagequeue.h"
 #include "app/nightvision.h"
 #include "app/windoworder.h"
 #include "core/messages.h"
@@ -181,6 +182,8 @@ public:
 
     core::UiTexts &texts() { return m_texts; }
     core::Messages &messages() { return *m_messages; }
+    // Every box of the program passes here; show, resize, paint and timer handlers hold it.
+    MessageQueue &messageQueue() { return *m_queue; }
     core::ParamStore &params() { return *m_params; }
     bool hasParams() const { return m_params != nullptr; }
     MainWindow *mainWindow() { return m_mainWindow.get(); }
@@ -241,6 +244,7 @@ private:
     AppEnvironment m_env;
     core::UiTexts m_texts;
     std::unique_ptr<QtMessageSink> m_ownSink;
+    std::unique_ptr<MessageQueue> m_queue;
     std::unique_ptr<core::Messages> m_messages;
     std::unique_ptr<core::ParamStore> m_params;
     AppState m_state;

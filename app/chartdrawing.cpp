@@ -234,6 +234,11 @@ void ChartDrawing::connectHooks()
         sunAltitude = a.sunAltitude;
         moonAltitude = a.moonAltitude;
         moonPhase = a.moonPhase;
+        if (a.theoryError != 0 && !m_theoryFileReported) {
+            // The sky colours fall back to night; the damaged or missing file is named once.
+            m_theoryFileReported = true;
+            app.messages().MsgResText(a.theoryError, a.theoryFile, -1);
+        }
     };
 }
 
@@ -327,14 +332,15 @@ void ChartDrawing::applyCommandStates()
 
 void ChartDrawing::loadExtendedObjects()
 {
-    chart::LoadExtendedObjects(m_layers.extendedObjects, m_layers.extendedObjectSource, DataFolderValid,
-                               m_app.messages());
+    m_extendedObjectsFailed = !chart::LoadExtendedObjects(m_layers.extendedObjects, m_layers.extendedObjectSource,
+                                                          DataFolderValid, m_app.messages());
 }
 
 void ChartDrawing::loadExtendedObjectNames()
 {
-    chart::LoadExtendedObjectNames(m_layers.extendedObjectNames, m_layers.extendedObjectSource, DataFolderValid,
-                                   m_app.messages());
+    // The file that the positions could not be read from has been named already.
+    chart::LoadExtendedObjectNames(m_layers.extendedObjectNames, m_layers.extendedObjectSource,
+                                   m_extendedObjectsFailed ? std::int16_t(0) : DataFolderValid, m_app.messages());
 }
 
 void ChartDrawing::showNextLegend()

@@ -105,6 +105,9 @@ private:
     QStringList m_legendLines;
     // Sun and Moon of the sky-background colour.
     chart::SunMoonCache m_sunMoon;
+    // The planetary theory file could not be read; said once per run.
+    bool m_theoryFileReported = false;
+    bool m_extendedObjectsFailed = false;
 };
 
 } // namespace qor::app

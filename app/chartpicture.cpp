@@ -1,5 +1,7 @@
 #include "app/chartpicture.h"
 
+#include "app/messagequeue.h"
+
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -43,6 +45,7 @@ void ChartPicture::clearBuffer()
 
 void ChartPicture::paintEvent(QPaintEvent *)
 {
+    MessageQueue::Hold hold(messageQueue);
     ensureBuffer();
     if (m_pending == -1) {
         if (beforeDrawing)
@@ -69,6 +72,7 @@ void ChartPicture::paintEvent(QPaintEvent *)
 
 void ChartPicture::resizeEvent(QResizeEvent *event)
 {
+    MessageQueue::Hold hold(messageQueue);
     QWidget::resizeEvent(event);
     ensureBuffer();
     if (resized && event->size() != event->oldSize())

@@ -9,6 +9,8 @@
 
 namespace qor::app {
 
+class MessageQueue;
+
 class ChartPicture : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +39,9 @@ public:
     std::function<void(QImage &)> paintOverlay;
 
     int drawingCount() const { return m_drawings; }
+
+    // Boxes raised while the picture paints or resizes wait here for the end of the event.
+    MessageQueue *messageQueue = nullptr;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -227,7 +227,8 @@ QString dataFolderFallback(const QString &stored, const QString &defaultFolder, 
     auto holdsData = [](const QString &folder) {
         return !folder.isEmpty() && QFileInfo(QDir(folder).filePath(QStringLiteral("vur.hip"))).isFile();
     };
-    if (holdsData(stored))
+    // A vur.hip that is there but cannot be read keeps the folder: its reader names it.
+    if (!stored.isEmpty() && QFileInfo::exists(QDir(stored).filePath(QStringLiteral("vur.hip"))))
         return QString();
     // The data are installed in the default folder, not beside the program.
     return holdsData(defaultFolder) ? defaultFolder : programFolder;

@@ -120,6 +120,7 @@ MainWindow::MainWindow(Application &app, QWidget *parent)
     m_picMap->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(m_picMap, 1);
     setCentralWidget(central);
+    m_picMap->messageQueue = &m_app.messageQueue();
     m_picMap->beforeDrawing = [this] {
         m_status.SetStatusText(2);
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -606,6 +607,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
+    MessageQueue::Hold hold(&m_app.messageQueue());
     QMainWindow::resizeEvent(event);
     if (SuppressResize == -1 || isMinimized())
         return;

@@ -377,9 +377,18 @@ void ChartEngine::reportError()
         if (m_ctx.libraryMessagesOn && *m_ctx.libraryMessagesOn == -1)
             msg.MsgRes2(43, 71, kErrorFlag);
         return;
-    default:
-        msg.MsgRes2(43, err, kErrorFlag);
+    default: {
+        const QString key = QString::number(err) + QLatin1Char('|') + detail;
+        if (m_reportedErrors.contains(key))
+            return;
+        m_reportedErrors.insert(key);
+        // The detail names the file (or catalogue) and why it could not be read.
+        if (detail.isEmpty())
+            msg.MsgRes2(43, err, kErrorFlag);
+        else
+            msg.MsgRes2TextLast(43, err, detail, kErrorFlag);
         return;
+    }
     }
     // The ten user-catalogue errors switch the user catalogues off.
     m_ctx.params.set(IntKey::Display_user_catalogues, 0);

@@ -17,6 +17,7 @@
 #include "chart/view/chartview.h"
 #include "vur/chartrecords.h"
 
+#include <QSet>
 #include <QSizeF>
 #include <QString>
 #include <array>
@@ -180,6 +181,9 @@ private:
     DynamicCatalogueAddresses m_dynamicAddresses;
     ChartMarkers m_markers;
     vur::ChartRequest m_request;
+    // Errors already shown in this run (number and detail): a damaged file is reported once,
+    // not at every zoom or clock tick.
+    QSet<QString> m_reportedErrors;
 };
 
 } // namespace qor::chart

@@ -44,6 +44,45 @@ bool decimalInRange(const QString &text, double lo, double hi, double &value)
     return true;
 }
 
+QString syntaxText(const qor::core::Messages &m, const QString &file)
+{
+    return m.texts().text(6976) + file;
+}
+
+// An asterism's size in arcminutes: a diameter from 0 to half the sky (10,800'); beyond it
+// (or beyond a double) the number is no size.
+bool sizeInRange(const QString &text, double &arcmin)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < 0.0 || v > 10800.0)
+        return false;
+    arcmin = v;
+    return true;
+}
+
+// Lines of one file dropped for a value out of range or beyond the line counter; said in
+// one message once the file has been read.
+struct DroppedLines {
+    int first = 0;
+    int count = 0;
+    void add(int number, int n = 1)
+    {
+        if (count == 0)
+            first = number;
+        count += n;
+    }
+    void report(const QString &file, qor::core::Messages &messages) const
+    {
+        if (count == 0)
+            return;
+        QString text = syntaxText(messages, file) + messages.texts().text(6977) + QString::number(first);
+        if (count > 1)
+            text += qor::core::kCrLf + QStringLiteral("%1 lignes ignorées").arg(count);
+        messages.MsgResText(6975, text, -1);
+    }
+};
+
 QString decodeText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -52,11 +91,6 @@ QString decodeText(const QByteArray &bytes)
         return text;
     std::vector<std::uint8_t> raw(bytes.begin(), bytes.end());
     return qor::core::ByteArrayToString(raw, int(raw.size()));
-}
-
-QString syntaxText(const qor::core::Messages &m, const QString &file)
-{
-    return m.texts().text(6976) + file;
 }
 
 } // namespace
@@ -111,12 +145,18 @@ AsterismLineResult AddAsterism(AsterismTable &table, const QString &line, qor::c
         const QString sb = qor::core::TrimTrailingBlanks(qor::core::TrimLeadingBlanks(parts[1]));
         if (!IsSignedDecimal(sa) || !IsSignedDecimal(sb))
             return AsterismLineResult::Invalid;
-        a.SizeA = degToRad(sa.toDouble() / 60.0);
-        a.SizeB = degToRad(sb.toDouble() / 60.0);
+        double arcminA = 0, arcminB = 0;
+        if (!sizeInRange(sa, arcminA) || !sizeInRange(sb, arcminB))
+            return AsterismLineResult::Overflow;
+        a.SizeA = degToRad(arcminA / 60.0);
+        a.SizeB = degToRad(arcminB / 60.0);
     } else {
         if (!IsSignedDecimal(f[4]))
             return AsterismLineResult::Invalid;
-        a.SizeA = degToRad(f[4].toDouble() / 60.0);
+        double arcmin = 0;
+        if (!sizeInRange(f[4], arcmin))
+            return AsterismLineResult::Overflow;
+        a.SizeA = degToRad(arcmin / 60.0);
         a.SizeB = -1;
     }
     a.Catalogue = f[5];
@@ -155,19 +195,25 @@ void LoadAsterismFiles(AsterismTable &table, const QString &dataFolder, qor::cor
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast(); // the line end of the last line opens no new line
         int number = 0;
+        DroppedLines dropped;
         for (QString line : lines) {
             if (line.endsWith(u'\r'))
                 line.chop(1);
             if (++number > INT16_MAX) {
-                table.LoadState = -1; // more lines than the counter holds: stop silently
-                return;
+                // Beyond what the line counter numbers: the rest of this file is dropped.
+                dropped.add(number, int(lines.size()) - number + 1);
+                break;
             }
             if (line.startsWith(u'#'))
                 continue;
             switch (AddAsterism(table, line, messages)) {
             case AsterismLineResult::Added:
                 break;
+            case AsterismLineResult::Overflow:
+                dropped.add(number);
+                break;
             case AsterismLineResult::Invalid:
+                dropped.report(name, messages);
                 messages.MsgResText(6975,
                                     syntaxText(messages, name) + messages.texts().text(6977) +
                                         QString::number(number),
@@ -175,11 +221,12 @@ void LoadAsterismFiles(AsterismTable &table, const QString &dataFolder, qor::cor
                 table.LoadState = -1;
                 return;
             case AsterismLineResult::Full:
-            case AsterismLineResult::Overflow:
+                dropped.report(name, messages);
                 table.LoadState = -1;
                 return;
             }
         }
+        dropped.report(name, messages);
     }
     table.LoadState = 1;
 }

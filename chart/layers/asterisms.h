@@ -43,7 +43,8 @@ enum class AsterismLineResult {
     Added = 0,
     Invalid = -1,  // not a valid asterism line: syntax message with the line number
     Full = -2,     // the table holds 4,096 asterisms: message 6979 shown
-    Overflow = -3, // a page number beyond 16 bits: loading stops without a message
+    Overflow = -3, // a value beyond its range (page beyond 16 bits, a size that is no size):
+                   // the line is dropped and reported with the file's other dropped lines
 };
 
 // Checks one line and appends it to the table when valid.
@@ -51,7 +52,9 @@ AsterismLineResult AddAsterism(AsterismTable &table, const QString &line, qor::c
 
 // Rebuilds the table from every "asterisms*.txt" file of the data folder, in name order;
 // stops at the first file that cannot be opened or the first invalid line, with its
-// message (UI texts 6975 to 6978). Sets LoadState to 1 or -1.
+// message (UI texts 6975 to 6978). Lines with a value out of range and the lines beyond
+// the 32,767th of a file are dropped, each file's in one message, and loading goes on.
+// Sets LoadState to 1 or -1.
 void LoadAsterismFiles(AsterismTable &table, const QString &dataFolder, qor::core::Messages &messages);
 
 struct AsterismDrawOptions {

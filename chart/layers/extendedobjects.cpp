@@ -10,6 +10,17 @@ namespace qor::chart {
 
 namespace {
 
+// UI text 5846, the library's error text and, when the library names it, the file and why
+// it could not be read.
+void reportLibraryError(const ExtendedObjectSource &source, int error, qor::core::Messages &messages)
+{
+    const QString detail = source.failureDetail ? source.failureDetail() : QString();
+    if (detail.isEmpty())
+        messages.MsgRes2(5846, error, -1);
+    else
+        messages.MsgRes2TextLast(5846, error, detail, -1);
+}
+
 struct Row {
     const char *id;
     const char *name;
@@ -65,14 +76,14 @@ QByteArray paddedName(const QString &name)
 
 } // namespace
 
-void LoadExtendedObjects(ExtendedObjectTable &table, const ExtendedObjectSource &source,
+bool LoadExtendedObjects(ExtendedObjectTable &table, const ExtendedObjectSource &source,
                          std::int16_t dataFolderValid, qor::core::Messages &messages)
 {
     table.entries.clear();
     for (const Row &r : kRows)
         table.entries.push_back({QString::fromUtf8(r.id), QString::fromUtf8(r.name), 0.0f, 0.0f});
     if (!source.getExtendedObject)
-        return;
+        return true;
     std::vector<double> outline(ExtendedObjectDrawer::OutlineCapacity);
     for (ExtendedObjectEntry &e : table.entries) {
         std::int16_t count = 0;
@@ -87,10 +98,11 @@ void LoadExtendedObjects(ExtendedObjectTable &table, const ExtendedObjectSource 
             e.RightAscension = 0;
             e.Declination = 0;
             if (dataFolderValid == -1)
-                messages.MsgRes2(5846, int(error), -1);
-            return;
+                reportLibraryError(source, int(error), messages);
+            return false;
         }
     }
+    return true;
 }
 
 void LoadExtendedObjectNames(ExtendedObjectNameList &list, const ExtendedObjectSource &source,
@@ -104,7 +116,7 @@ void LoadExtendedObjectNames(ExtendedObjectNameList &list, const ExtendedObjectS
     std::int32_t error = 0;
     if (source.buildExtendedObjectList(1024, count, buffer, error) < 0) {
         if (dataFolderValid == -1)
-            messages.MsgRes2(5846, int(error), -1);
+            reportLibraryError(source, int(error), messages);
         return;
     }
     const QString text = QString::fromLatin1(buffer, qsizetype(strnlen(buffer, sizeof buffer)));

@@ -29,6 +29,8 @@ struct ExtendedObjectSource {
         getExtendedObject;
     std::function<std::int16_t(std::int32_t capacity, std::int16_t &nameCount, char *buffer, std::int32_t &error)>
         buildExtendedObjectList;
+    // The file and the reason behind the last failure of the two above (may be unset).
+    std::function<QString()> failureDetail;
 };
 
 // Binds the source to the computation library.
@@ -53,8 +55,9 @@ struct ExtendedObjectNameList {
 };
 
 // Fills the 37 rows and asks the library for each position; on the first failure shows
-// UI text 5846 with the library's error text when `dataFolderValid` is -1, and stops.
-void LoadExtendedObjects(ExtendedObjectTable &table, const ExtendedObjectSource &source,
+// UI text 5846 with the library's error text and the file it could not read when
+// `dataFolderValid` is -1, and stops (false).
+bool LoadExtendedObjects(ExtendedObjectTable &table, const ExtendedObjectSource &source,
                          std::int16_t dataFolderValid, qor::core::Messages &messages);
 
 // The "#"-separated name list of the library; a count that disagrees with the text leaves

@@ -17,6 +17,7 @@ ExtendedObjectSource LibraryExtendedObjectSource()
     s.buildExtendedObjectList = [](std::int32_t capacity, std::int16_t &nameCount, char *buffer, std::int32_t &error) {
         return vur::BuildExtendedObjectList(capacity, nameCount, buffer, error);
     };
+    s.failureDetail = [] { return QString::fromLocal8Bit(vur::LastDataFileFailure()); };
     return s;
 }
 

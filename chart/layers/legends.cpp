@@ -3,6 +3,7 @@
 #include "chart/painter/drawsurface.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace qor::chart {
@@ -11,7 +12,8 @@ void ReadLegendFile(LegendList &list, const QString &programFolder)
 {
     list.lines.clear();
     QFile file(programFolder + QStringLiteral("/legends.txt"));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+    // A regular file only: a FIFO in its place would hold the open until a writer comes.
+    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly)) {
         list.state = -1;
         return;
     }

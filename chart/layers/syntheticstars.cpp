@@ -4,6 +4,7 @@
 #include "core/messages.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace qor::chart {
@@ -13,7 +14,8 @@ bool SyntheticStarStore::Open(const QString &dataFolder, qor::core::Messages &me
     Close();
     const QString path = QDir(dataFolder).filePath(QStringLiteral("vur.csy"));
     m_file.setFileName(path);
-    if (!m_file.exists() || !m_file.open(QIODevice::ReadOnly)) {
+    // A regular file only: a FIFO in its place would hold the open until a writer comes.
+    if (!QFileInfo(path).isFile() || !m_file.open(QIODevice::ReadOnly)) {
         messages.MsgResText(5722, QDir::toNativeSeparators(path), -1);
         return false;
     }

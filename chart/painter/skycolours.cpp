@@ -131,7 +131,13 @@ SunMoonAltitudes ComputeSunMoonAltitudes(const SkyBrightnessInputs &in)
     double first = 0, last = 0;
     std::int16_t error = 0;
     double ra[10] = {}, de[10] = {}, phase[10] = {}, diameter[10] = {}, magnitude[10] = {}, distance[10] = {};
-    if (vur::GetSLP98Boundaries(path.constData(), first, last, error) == 0)
+    SunMoonAltitudes a;
+    if (vur::GetSLP98Boundaries(path.constData(), first, last, error) != 0) {
+        if (error == vur::ErrTheoryFileMissing || error == vur::ErrTheoryFileDamaged) {
+            a.theoryError = error;
+            a.theoryFile = QString::fromLocal8Bit(path);
+        }
+    } else
         vur::EphemerisBdLEquatorial(in.planetaryTheory, first, last, -1, jd, path.constData(), frame, ra, de, phase,
                                     diameter, magnitude, distance, error);
     auto altitude = [&](int body) {
@@ -142,7 +148,6 @@ SunMoonAltitudes ComputeSunMoonAltitudes(const SkyBrightnessInputs &in)
         vur::Equa2Horiz(0, r, d, in.instant.SiderealTime, in.site, azimuth, alt);
         return alt;
     };
-    SunMoonAltitudes a;
     a.sunAltitude = altitude(0);
     a.moonAltitude = altitude(9);
     a.moonPhase = phase[9];

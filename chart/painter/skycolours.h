@@ -47,6 +47,9 @@ struct SkyBrightnessInputs {
 struct SunMoonAltitudes {
     double sunAltitude = 0.0, moonAltitude = 0.0; // radians, geocentric, above the horizon
     double moonPhase = 0.0;                       // illuminated fraction 0..1
+    // The theory file's missing or damaged error (0 when it was read) and its path.
+    std::int16_t theoryError = 0;
+    QString theoryFile;
 };
 
 // The Sun's and the Moon's altitudes at the chart instant from the chosen theory file:

@@ -122,14 +122,14 @@ Check parsePosition(QStringView f, int maxDegrees, QChar positive, QChar negativ
         return Check::FieldError;
     const auto d = toInt16(deg);
     if (!d)
-        return Check::Fatal;
+        return Check::FieldError;
     if (*d < 0 || *d > maxDegrees)
         return Check::FieldError;
     if (!isSignedInteger(min))
         return Check::FieldError;
     const auto m = toInt16(min);
     if (!m)
-        return Check::Fatal;
+        return Check::FieldError;
     if (*m < 0 || *m > 59)
         return Check::FieldError;
     if (!isSignedDecimal(sec))
@@ -171,7 +171,7 @@ Check parseFields(const QList<QStringView> &fields, LocationEntry &e)
         return Check::FieldError;
     const auto altitude = toInt16(fields[4]);
     if (!altitude)
-        return Check::Fatal;
+        return Check::FieldError;
     e.altitude = *altitude;
 
     const QStringView zone = fields[5];
@@ -212,31 +212,72 @@ struct Pass {
 
 enum class PassEnd { Continue, StopLoading };
 
+// Line numbers shown in a list's message; the others are only counted.
+constexpr int kShownLineNumbers = 5;
+
+// The bad lines of one file, reported together in one box when the file has been read: a
+// file of many bad lines (or any text file put in its place) must not ask for one click a
+// line.
+struct BadLines {
+    int firstText = 0;   // UI text of the first bad line's fault
+    QStringList shown;   // the first line numbers
+    int count = 0;
+    QString stopLine;    // the line at which reading stopped, when it did
+
+    void add(int text, const QString &line)
+    {
+        if (count++ == 0)
+            firstText = text;
+        if (shown.size() < kShownLineNumbers)
+            shown << line;
+    }
+    void report(const QString &path, Messages &messages) const
+    {
+        if (count == 0)
+            return;
+        QString detail = shown.join(QStringLiteral(", "));
+        if (count > shown.size())
+            detail += QStringLiteral(", …");
+        detail += kCrLf + QDir::toNativeSeparators(path);
+        if (count > 1)
+            detail += QStringLiteral(" : %1 lignes ignorées").arg(count);
+        if (!stopLine.isEmpty() && firstText != kReadError)
+            detail += kCrLf + messages.texts().text(kReadError) + kCrLf + stopLine;
+        messages.MsgResText(firstText, detail, -1);
+    }
+};
+
 PassEnd readPass(const Pass &pass, const QStringList &lines, LocationList &list, Messages &messages)
 {
+    BadLines bad;
+    PassEnd end = PassEnd::Continue;
     for (int n = 0; n < lines.size(); ++n) {
         const QString &line = lines[n];
         const QString lineNumber = QString::number(n + 1);
         if (line.startsWith(u'#'))
             continue;
         if (list.count() >= kMaxLocations) {
+            bad.report(pass.path, messages);
             messages.MsgText(kTooManyLocations, -1);
             return PassEnd::StopLoading;
         }
         const QList<QStringView> fields = splitFields(line);
         const bool countOk = fields.size() == 6 || (pass.userFile && fields.size() == 7);
         if (!countOk) {
-            messages.MsgResText(pass.fieldCountText, lineNumber, -1);
+            bad.add(pass.fieldCountText, lineNumber);
             continue;
         }
         LocationEntry entry;
         const Check check = parseFields(fields, entry);
         if (check == Check::Fatal) {
-            messages.MsgResText(kReadError, lineNumber, -1);
-            return PassEnd::StopLoading;
+            // A position without its separators: the file is not read further.
+            bad.add(kReadError, lineNumber);
+            bad.stopLine = lineNumber;
+            end = PassEnd::StopLoading;
+            break;
         }
         if (check == Check::FieldError) {
-            messages.MsgResText(pass.fieldErrorText, lineNumber, -1);
+            bad.add(pass.fieldErrorText, lineNumber);
             continue;
         }
         list.entries.push_back(entry);
@@ -246,11 +287,15 @@ PassEnd readPass(const Pass &pass, const QStringList &lines, LocationList &list,
                 list.shortcuts[static_cast<std::size_t>(*digit - 1)] = static_cast<std::int16_t>(list.count());
         }
     }
-    return PassEnd::Continue;
+    bad.report(pass.path, messages);
+    return end;
 }
 
 std::optional<QStringList> readLines(const QString &path)
 {
+    // Regular files only (links to them included): opening a FIFO would wait for a writer.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -287,7 +332,8 @@ void LoadLocations(LocationList &list, const LocationSources &sources, Messages 
     }
     const QString dataPath = QDir(sources.catalogPath).filePath(QStringLiteral("vur.loc"));
     const auto lines = readLines(dataPath);
-    if (!lines) {
+    // A supplied list without a single line has lost its content: said like a missing one.
+    if (!lines || (lines->isEmpty() || (lines->size() == 1 && lines->front().isEmpty()))) {
         if (sources.libraryMessagesOn)
             messages.MsgRes2Text(kCannotOpenData, dataPath, kCheckPaths, -1);
         return;

@@ -50,7 +50,8 @@ struct LocationSources {
     bool libraryMessagesOn = true;
 };
 
-// Rebuilds the list from both files; every bad line is reported through the messages.
+// Rebuilds the list from both files; the bad lines of each file are dropped and reported
+// together in one message (the file, how many, the first line numbers).
 void LoadLocations(LocationList &list, const LocationSources &sources, Messages &messages);
 
 // Items of the options dialog's predefined-location box: UI text 422 first, then

@@ -73,7 +73,9 @@ std::int16_t BuildExtendedObjectList(std::int32_t capacity, std::int16_t &nameCo
     nameCount = 0;
     error = 0;
     std::string why;
-    const auto *objects = catalog::libraryStore().extendedObjects(&why);
+    catalog::CatalogueStore &store = catalog::libraryStore();
+    const auto *objects = store.extendedObjects(&why);
+    store.lastFailure = why;
     if (!objects) {
         error = ErrDataFile;
         return -1;
@@ -105,6 +107,7 @@ std::int16_t GetExtendedObject(const char *name, std::int32_t capacity, double *
     catalog::CatalogueStore &store = catalog::libraryStore();
     std::string why;
     const auto *objects = store.extendedObjects(&why);
+    store.lastFailure = why;
     if (!objects) {
         error = ErrDataFile;
         return -1;
@@ -163,6 +166,11 @@ std::int16_t GetExtendedObject(const char *name, std::int32_t capacity, double *
     }
     valueCount = std::int16_t(n);
     return 0;
+}
+
+std::string LastDataFileFailure()
+{
+    return catalog::libraryStore().lastFailure;
 }
 
 std::int16_t InfoSao(std::int32_t saoNumber, SaoStarRecord &record, char *name,

@@ -72,13 +72,20 @@ private:
 
 std::unique_ptr<MappedFile> MappedFile::open(const std::string &path, std::string *error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO or a device put in a file's place cannot hold the open;
+    // only regular files are read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         *error = "fichier introuvable";
         return nullptr;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *error = "pas un fichier ordinaire";
+        return nullptr;
+    }
+    if (st.st_size <= 0) {
         ::close(fd);
         *error = "fichier vide";
         return nullptr;
@@ -165,6 +172,12 @@ bool readPolylines(const std::string &path, std::vector<Polyline> &lines, std::s
         return false;
     Cursor c(map->data() + sizeof h, map->size() - sizeof h);
     lines.clear();
+    // Each line takes at least its tag and its point count: a count that the file cannot
+    // hold is damage, not a reason to reserve gigabytes.
+    if (std::size_t(h.count) > (map->size() - sizeof h) / (2 * sizeof(std::int32_t))) {
+        *error = "nombre de lignes incohérent";
+        return false;
+    }
     lines.reserve(h.count);
     for (std::uint32_t i = 0; i < h.count; ++i) {
         Polyline line;

@@ -175,6 +175,9 @@ public:
     double lastEpoch = 2000.0;
     bool hasLastProjection = false;
 
+    // The file and reason of the last failed look-up (LastDataFileFailure).
+    std::string lastFailure;
+
     // Scratch buffers reused by every computation (no allocation once warm).
     std::vector<double> scratch;
 

@@ -725,9 +725,20 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
         failure.set(h, detailText);
         request.ErrorDetailNumber = detailNumber;
     }
-    const std::int16_t m = detail::computeMilkyWay(frame, request, milkyWayPoints, request.MilkyWayCount);
-    if (m != 0 && full == 0)
-        full = m;
+    const std::int16_t m =
+        detail::computeMilkyWay(frame, request, milkyWayPoints, request.MilkyWayCount, detailText);
+    if (m == ChartError::TooManyMilkyWayPoints) {
+        if (full == 0)
+            full = m;
+    } else if (m != 0) {
+        failure.set(m, detailText);
+    }
+    // The constellation labels and the star details (names, designations) are read after
+    // this computation; a damaged file among them is reported with the chart's errors.
+    if (!store.labels(&why))
+        failure.set(ErrDataFile, why);
+    if ((request.SaoDisplayed != 0 || request.HipparcosDisplayed != 0) && !store.starDetails(&why))
+        failure.set(ErrDataFile, why);
 
     if (full != 0) {
         request.ErrorNumber = full;

@@ -11,6 +11,7 @@
 // GetExtendedObject, ...) use since they receive no folder of their own. Calls come
 // from one thread at a time.
 #include <cstdint>
+#include <string>
 
 #include "vur/chartrecords.h"
 #include "vur/vurtypes.h"
@@ -79,6 +80,10 @@ std::int16_t GetExtendedObject(const char *name, std::int32_t capacity, double *
                                std::int16_t &valueCount, float &rightAscension,
                                float &declination, double &labelX, double &labelY,
                                std::int32_t &error);
+
+// "path : reason" of the data file whose reading made the last call of the extended-object
+// functions above fail; empty when they succeeded.
+std::string LastDataFileFailure();
 
 // Details of one SAO star: the record, its proper name (32 bytes, NUL-padded; French
 // when known) and HD number. Result 0 when filled; -1 on failure with `error` set;

@@ -112,7 +112,7 @@ std::int16_t computeConstellations(const ChartFrame &f, const ChartRequest &requ
 std::int16_t computeHorizon(const ChartFrame &f, const ChartRequest &request, double *out,
                             std::int16_t &count, std::string &detail, std::int16_t &detailNumber);
 std::int16_t computeMilkyWay(const ChartFrame &f, const ChartRequest &request, double *out,
-                             std::int16_t &count);
+                             std::int16_t &count, std::string &detail);
 
 // A user horizon profile: altitude (radians) of the skyline for an azimuth (radians,
 // from north through east), linearly interpolated, or an error number (6556..6560)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -362,8 +363,13 @@ std::int16_t readUserHorizon(const std::string &path, UserHorizon &horizon, std:
 {
     horizon.azimuth.clear();
     horizon.altitude.clear();
-    std::ifstream in(catalog::nativePath(path), std::ios::binary);
-    if (!in) {
+    // Regular files only: a FIFO in the profile's place would hold the chart computation.
+    std::error_code ec;
+    const std::string native = catalog::nativePath(path);
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(native, ec))
+        in.open(native, std::ios::binary);
+    if (!in.is_open()) {
         detail = path;
         return 6556;
     }
@@ -487,16 +493,16 @@ std::int16_t computeHorizon(const ChartFrame &f, const ChartRequest &r, double *
     return deliver(list, out, r.HorizonCapacity, ChartError::TooManyHorizonPoints, count);
 }
 
-std::int16_t computeMilkyWay(const ChartFrame &f, const ChartRequest &r, double *out, std::int16_t &count)
+std::int16_t computeMilkyWay(const ChartFrame &f, const ChartRequest &r, double *out, std::int16_t &count,
+                             std::string &detail)
 {
     catalog::CatalogueStore &store = catalog::libraryStore();
     std::vector<double> &list = store.scratch;
     list.clear();
     count = 0;
-    std::string why;
-    const auto *rings = store.milkyWay(r.MilkyWayPath, &why);
+    const auto *rings = store.milkyWay(r.MilkyWayPath, &detail);
     if (!rings)
-        return 0; // no outline file: no Milky Way, as with the layer switched off
+        return 106; // the chart goes on without the Milky Way; the file is reported
     // The rings have the Milky Way on their right as seen on an unmirrored chart; each
     // is closed by repeating its first point. The painter draws smooth curves through
     // the points and seeds each area's fill beside a segment of at least 10 pixels:

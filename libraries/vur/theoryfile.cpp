@@ -188,6 +188,10 @@ void TheoryData::position(int series, double jdTT, double xyz[3]) const
 
 ReadStatus TheoryData::read(const std::string &path, std::shared_ptr<const TheoryData> &out)
 {
+    // A FIFO or a device in the file's place would hold the read: regular files only.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return ReadStatus::Missing;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return ReadStatus::Missing;

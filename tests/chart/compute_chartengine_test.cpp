@@ -510,6 +510,25 @@ TEST_F(EngineFixture, LibraryErrorsAreReportedByTheirRoad)
     }
 }
 
+TEST_F(EngineFixture, ADamagedDataFileIsNamedOncePerRun)
+{
+    setField(60);
+    library.errors = {106};
+    library.repeatLastError = true;
+    library.errorDetailText = "/data/vur.ngc : fichier vide";
+    for (int zoom = 0; zoom < 3; ++zoom)
+        engine.ComputeChart(0, 1);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(43) + core::kCrLf + texts.text(106) + core::kCrLf +
+                                        QStringLiteral("/data/vur.ngc : fichier vide"));
+    // Another file (or another reason) is news.
+    library.errorDetailText = "/data/vur.cst : fichier tronqué";
+    engine.ComputeChart(0, 1);
+    engine.ComputeChart(0, 1);
+    ASSERT_EQ(sink.boxes().size(), 2u);
+    EXPECT_TRUE(sink.boxes()[1].text.endsWith(QStringLiteral("vur.cst : fichier tronqué")));
+}
+
 TEST_F(EngineFixture, FailedComputationStillRunsTheFollowUps)
 {
     std::vector<std::string> order;

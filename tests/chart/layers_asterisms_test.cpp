@@ -92,16 +92,57 @@ TEST(Asterisms, ValuesConverted)
     EXPECT_EQ(t.entries[1].Page, -1);
 }
 
-TEST(Asterisms, PageOverflowStopsWithoutMessage)
+TEST(Asterisms, ValuesOutOfRangeDropTheirLinesOnly)
+{
+    const QByteArray good = "A\t\t0 0 0\t0 0 0\t10\t\t1\r\n";
+    const QByteArray huge = "1" + QByteArray(400, '0');
+    struct Row {
+        const char *name;
+        QByteArray badLine;
+    } rows[] = {
+        {"page beyond 16 bits", "B\t\t0 0 0\t0 0 0\t10\t\t40000"},
+        {"size beyond a double", "B\t\t0 0 0\t0 0 0\t" + huge + "\t\t"},
+        {"size of a million arcminutes", "B\t\t0 0 0\t0 0 0\t1000000\t\t"},
+        {"second size beyond half the sky", "B\t\t0 0 0\t0 0 0\t90x10801\t\t"},
+        {"negative size", "B\t\t0 0 0\t0 0 0\t-5\t\t"},
+    };
+    for (const Row &r : rows) {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("asterisms.txt")), good + r.badLine + "\r\n" + r.badLine + "\r\n" + good);
+        Boxes b;
+        AsterismTable t;
+        LoadAsterismFiles(t, dir.path(), b.messages);
+        EXPECT_EQ(t.LoadState, 1) << r.name;
+        EXPECT_EQ(t.Count(), 2) << r.name;
+        ASSERT_EQ(b.sink.boxes().size(), 1u) << r.name;
+        EXPECT_EQ(b.sink.boxes()[0].text,
+                  QStringLiteral("Erreur pendant le chargement des catalogues d'astérismes\r\nErreur de syntaxe dans le "
+                                 "fichier asterisms.txt à la ligne 2\r\n2 lignes ignorées"))
+            << r.name;
+    }
+}
+
+TEST(Asterisms, LinesBeyondTheCounterAreDroppedAndTheNextFileIsRead)
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("asterisms.txt")), "A\t\t0 0 0\t0 0 0\t10\t\t1\r\nB\t\t0 0 0\t0 0 0\t10\t\t40000\r\n");
+    // One asterism, comments up to line 32,767, then three asterisms the counter cannot number.
+    QByteArray text = "A\t\t0 0 0\t0 0 0\t10\t\t\r\n";
+    for (int i = 2; i <= 32767; ++i)
+        text += "#\r\n";
+    for (int i = 0; i < 3; ++i)
+        text += "B\t\t0 0 0\t0 0 0\t10\t\t\r\n";
+    writeFile(dir.filePath(QStringLiteral("asterisms.txt")), text);
+    writeFile(dir.filePath(QStringLiteral("asterisms_z.txt")), "Z\t\t0 0 0\t0 0 0\t10\t\t\r\n");
     Boxes b;
     AsterismTable t;
     LoadAsterismFiles(t, dir.path(), b.messages);
-    EXPECT_EQ(t.LoadState, -1);
-    EXPECT_EQ(t.Count(), 1);
-    EXPECT_TRUE(b.sink.boxes().empty());
+    EXPECT_EQ(t.LoadState, 1);
+    ASSERT_EQ(t.Count(), 2);
+    EXPECT_EQ(t.entries[1].Name, QStringLiteral("Z"));
+    ASSERT_EQ(b.sink.boxes().size(), 1u);
+    EXPECT_TRUE(b.sink.boxes()[0].text.endsWith(
+        QStringLiteral("asterisms.txt à la ligne 32768\r\n3 lignes ignorées")))
+        << b.sink.boxes()[0].text.toStdString();
 }
 
 TEST(Asterisms, LoadingEveryFileAndReportingTheLine)

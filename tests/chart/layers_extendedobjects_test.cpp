@@ -189,7 +189,7 @@ TEST(ExtendedObjects, TableAndNameList)
     for (const char *id : {"Rosette", "Ced214", "Cone"})
         lib.answers[QString::fromLatin1(id)] = {0, {}};
     ExtendedObjectTable table;
-    LoadExtendedObjects(table, lib.source(), -1, b.messages);
+    EXPECT_FALSE(LoadExtendedObjects(table, lib.source(), -1, b.messages));
     ASSERT_EQ(table.Count(), 37);
     EXPECT_EQ(table.entries[0].DisplayName, QStringLiteral("Nébuleuse de la Rosette"));
     EXPECT_EQ(table.entries[36].Id, QStringLiteral("SMC"));
@@ -199,6 +199,15 @@ TEST(ExtendedObjects, TableAndNameList)
     b.sink.clear();
     LoadExtendedObjects(table, lib.source(), 0, b.messages);
     EXPECT_TRUE(b.sink.boxes().empty()) << "silent once the data folder was reported";
+
+    // A file the library could not read is named with the reason.
+    ExtendedObjectSource named = lib.source();
+    named.failureDetail = [] { return QStringLiteral("/data/vur.ext : fichier tronqué"); };
+    LoadExtendedObjects(table, named, -1, b.messages);
+    ASSERT_EQ(b.sink.boxes().size(), 1u);
+    EXPECT_TRUE(b.sink.boxes()[0].text.endsWith(QStringLiteral("\r\n/data/vur.ext : fichier tronqué")))
+        << b.sink.boxes()[0].text.toStdString();
+    b.sink.clear();
 
     struct Row {
         const char *name;

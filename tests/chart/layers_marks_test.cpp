@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace qor::chart;
 using namespace qor::chart::test;
@@ -66,6 +67,15 @@ TEST(Legends, MissingFileStaysUnavailable)
     EXPECT_EQ(list.state, -1);
     writeFile(dir.filePath(QStringLiteral("legends.txt")), "A\r\n");
     EXPECT_TRUE(ShowNextLegend(list, dir.path()).isEmpty()) << "not read again in the same run";
+}
+
+TEST(Legends, AFifoInPlaceOfTheFileIsNotWaitedFor)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("legends.txt"))).constData(), 0600), 0);
+    LegendList list;
+    EXPECT_TRUE(ShowNextLegend(list, dir.path()).isEmpty());
+    EXPECT_EQ(list.state, -1);
 }
 
 TEST(Legends, BlockIsWrittenInLightYellow)

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <sys/stat.h>
+
 using namespace qor::chart;
 using namespace qor::chart::test;
 
@@ -128,6 +131,37 @@ TEST(SyntheticStars, ImagesAllowedByField)
     };
     for (const Row &r : rows)
         EXPECT_EQ(SyntheticImagesAllowed(r.s, float(r.fieldDeg * 3.14159265359 / 180.0)), r.allowed) << r.name;
+}
+
+TEST(SyntheticStars, DamagedStoreIsNamedOnceAndNeverWaitedFor)
+{
+    struct Row {
+        const char *name;
+        int damage; // 0 half the store, 1 a FIFO, 2 a folder
+    } rows[] = {{"cut in half", 0}, {"fifo", 1}, {"folder", 2}};
+    for (const Row &r : rows) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vur.csy"));
+        if (r.damage == 0) {
+            ASSERT_TRUE(writeStore(dir.path()));
+            QFile f(path);
+            ASSERT_TRUE(f.resize(f.size() / 2));
+        } else if (r.damage == 1) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(path));
+        }
+        Boxes b;
+        SyntheticStars stars;
+        TestChart c(60, 60, 1.0);
+        SyntheticStarSettings s;
+        s.SynthGaussian = 3; // the last set: its pictures lie in the lost half
+        s.SynthColor = 1;
+        for (int i = 0; i < 3; ++i)
+            stars.DrawStar(*c.surface, 450, 450, 20, 5, s, dir.path(), b.messages);
+        ASSERT_EQ(b.sink.boxes().size(), 1u) << r.name;
+        EXPECT_TRUE(b.sink.boxes()[0].text.contains(QDir::toNativeSeparators(path))) << r.name;
+    }
 }
 
 TEST(SyntheticStars, DrawingGreyColouredAndMissingStore)

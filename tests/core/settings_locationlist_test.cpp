@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace qor::core;
 
 namespace {
@@ -146,7 +148,9 @@ TEST(LocationList, BadLinesAreReportedWithTheirNumber)
         {"zoneWord", false, "A,B,48 50 11 N,2 20 14 E,35,cet", 6135, false, false},
         {"latitudeWithoutSeparators", false, "A,B,48.85,2 20 14 E,35,gmt", 421, false, true},
         {"userLatitudeWithoutSeparators", true, "A,B,48.85,2 20 14 E,35,gmt", 421, false, true},
-        {"altitudeBeyond16Bits", false, "A,B,48 50 11 N,2 20 14 E,40000,gmt", 421, false, true},
+        {"altitudeBeyond16Bits", false, "A,B,48 50 11 N,2 20 14 E,40000,gmt", 6135, false, false},
+        {"userDegreesBeyond16Bits", true, "A,B,70000 50 11 N,2 20 14 E,35,gmt", 6136, false, false},
+        {"userMinutesBeyond16Bits", true, "A,B,48 99999 11 N,2 20 14 E,35,gmt", 6136, false, false},
     };
     for (const Row &row : rows) {
         Fixture f;
@@ -170,8 +174,76 @@ TEST(LocationList, BadLinesAreReportedWithTheirNumber)
             EXPECT_TRUE(f.sink.boxes().empty()) << row.name;
         } else {
             ASSERT_EQ(f.sink.boxes().size(), 1u) << row.name;
-            EXPECT_EQ(f.sink.boxes()[0].text, f.texts.text(row.text) + kCrLf + QStringLiteral("3")) << row.name;
+            const QString path = row.userFile ? QDir(f.sources.documentsFolder).filePath(QStringLiteral("user.loc"))
+                                              : QDir(f.sources.catalogPath).filePath(QStringLiteral("vur.loc"));
+            EXPECT_EQ(f.sink.boxes()[0].text,
+                      f.texts.text(row.text) + kCrLf + QStringLiteral("3") + kCrLf + QDir::toNativeSeparators(path))
+                << row.name;
             EXPECT_EQ(f.sink.boxes()[0].icon, MessageIcon::Error) << row.name;
+        }
+    }
+}
+
+TEST(LocationList, ManyBadLinesGiveOneMessageAndTheGoodLinesStay)
+{
+    Fixture f;
+    QString user;
+    for (int i = 1; i <= 80; ++i) {
+        if (i % 4 == 0)
+            user += QStringLiteral("Bon%1,F,1 0 0 N,1 0 0 E,0,gmt\r\n").arg(i);
+        else if (i % 4 == 1)
+            user += QStringLiteral("pas un lieu\r\n");
+        else if (i % 4 == 2)
+            user += QStringLiteral("Haut,F,1 0 0 N,1 0 0 E,99999,gmt\r\n");
+        else
+            user += QStringLiteral("Nord,F,1 0 0 n,1 0 0 E,0,gmt\r\n");
+    }
+    f.write(f.sources.documentsFolder, "user.loc", user);
+    f.write(f.sources.catalogPath, "vur.loc", kParis + QStringLiteral("\r\nx,y\r\n"));
+    f.load();
+    ASSERT_EQ(f.list.count(), 21) << "20 good user places and Paris";
+    EXPECT_EQ(f.list.entries.front().name, QStringLiteral("Bon4"));
+    EXPECT_EQ(f.list.entries.back().name, QStringLiteral("Paris"));
+    ASSERT_EQ(f.sink.boxes().size(), 2u) << f.boxTexts().join(u'|').toStdString();
+    const QString userPath = QDir::toNativeSeparators(QDir(f.sources.documentsFolder).filePath(QStringLiteral("user.loc")));
+    EXPECT_EQ(f.sink.boxes()[0].text, f.texts.text(6134) + kCrLf + QStringLiteral("1, 2, 3, 5, 6, …") + kCrLf + userPath +
+                                          QStringLiteral(" : 60 lignes ignorées"));
+    const QString dataPath = QDir::toNativeSeparators(QDir(f.sources.catalogPath).filePath(QStringLiteral("vur.loc")));
+    EXPECT_EQ(f.sink.boxes()[1].text,
+              f.texts.text(421) + kCrLf + QStringLiteral("2, 3") + kCrLf + dataPath + QStringLiteral(" : 2 lignes ignorées"));
+}
+
+TEST(LocationList, AFifoOrAnEmptyFileInPlaceOfAListNeitherHangsNorCounts)
+{
+    struct Row {
+        const char *name;
+        bool userFifo;
+        const char *data; // "fifo", "empty" or "paris"
+        int places;
+        int boxes; // the missing-list message for the supplied list
+    };
+    const Row rows[] = {
+        {"userFifo", true, "paris", 1, 0},
+        {"dataFifo", false, "fifo", 0, 1},
+        {"dataEmpty", false, "empty", 0, 1},
+    };
+    for (const Row &row : rows) {
+        Fixture f;
+        const QString dataPath = QDir(f.sources.catalogPath).filePath(QStringLiteral("vur.loc"));
+        const QString userPath = QDir(f.sources.documentsFolder).filePath(QStringLiteral("user.loc"));
+        if (row.userFifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(userPath).constData(), 0600), 0);
+        }
+        if (QString::fromLatin1(row.data) == u"fifo") {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(dataPath).constData(), 0600), 0);
+        } else {
+            f.write(f.sources.catalogPath, "vur.loc", QString::fromLatin1(row.data) == u"paris" ? kParis : QString());
+        }
+        f.load();
+        EXPECT_EQ(f.list.count(), row.places) << row.name;
+        ASSERT_EQ(int(f.sink.boxes().size()), row.boxes) << row.name;
+        if (row.boxes) {
+            EXPECT_TRUE(f.sink.boxes()[0].text.contains(dataPath)) << row.name;
         }
     }
 }

@@ -479,6 +479,35 @@ TEST(CatalogCompute, CataloguesThatCannotBeHadAnswerCannotOpen)
     EXPECT_NE(r.ErrorDetailText.find("vur.hip"), std::string::npos) << r.ErrorDetailText;
 }
 
+TEST(CatalogCompute, ADamagedSupportFileIsNamedAndTheChartStillComputed)
+{
+    REQUIRE_DATA();
+    // The Milky Way outline, the constellation label places and the star details: the chart
+    // goes on without them, and the file is named with the reason.
+    const struct {
+        const char *file;
+        const char *why;
+    } rows[] = {{"vur.mkw", "fichier vide"}, {"vur.cnp", "fichier vide"}, {"vur.sai", "fichier vide"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file);
+        QTemporaryDir dir;
+        for (const QString &f : QDir(QString::fromStdString(data)).entryList(QDir::Files)) {
+            if (f != QLatin1String(row.file)) {
+                ASSERT_TRUE(QFile::link(QDir(QString::fromStdString(data)).filePath(f), dir.filePath(f)));
+            }
+        }
+        QFile(dir.filePath(QLatin1String(row.file))).open(QIODevice::WriteOnly);
+        vur::ChartRequest r = makeRequest(dir.path().toStdString(), 10.0, 41.0, 30.0);
+        Buffers b;
+        b.allocate(r);
+        EXPECT_LT(compute(r, b), 0);
+        EXPECT_EQ(r.ErrorNumber, 106);
+        EXPECT_EQ(r.ErrorDetailText, dir.filePath(QLatin1String(row.file)).toStdString() + " : " + row.why);
+        EXPECT_GT(r.ObjectCount, 0);
+        EXPECT_GT(r.ConstellationLineCount, 0);
+    }
+}
+
 // A tiny reader of the point lists, as the drawing reads them.
 struct Polyline {
     std::vector<std::pair<double, double>> points;

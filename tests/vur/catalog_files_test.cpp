@@ -13,6 +13,9 @@
 #include "vur/catalogfiles.h"
 #include "vur/computeobjects.h"
 #include "vur/computeobjects_internal.h"
+#include "vur/theoryfile.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -120,6 +123,54 @@ TEST(CatalogFiles, PolylinesRejectACutFile)
     const std::int32_t bad[2] = {0, -5};
     neg += std::string(reinterpret_cast<const char *>(bad), sizeof bad);
     EXPECT_FALSE(readPolylines(writeFile(dir, "neg.bin", neg), lines, &why));
+}
+
+TEST(CatalogFiles, ReadersRefuseWhatIsNoRegularFileOrCountsTheFileCannotHold)
+{
+    QTemporaryDir dir;
+    const std::string fifo = dir.filePath(QStringLiteral("fifo.bin")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir.filePath(QStringLiteral("folder.bin")).toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    // A damaged count: four billion lines declared, one line's bytes present.
+    std::string huge = header(4, 0, 0xFFFFFFF0u, 0);
+    const std::int32_t tagCount[2] = {7, 0};
+    huge += std::string(reinterpret_cast<const char *>(tagCount), sizeof tagCount);
+    const std::string hugePath = writeFile(dir, "huge.bin", huge);
+
+    struct Row {
+        const char *name;
+        std::string path;
+        const char *why;
+    } rows[] = {
+        {"fifo", fifo, "pas un fichier ordinaire"},
+        {"folder", folder, "pas un fichier ordinaire"},
+        {"polyline count beyond the file", hugePath, nullptr},
+    };
+    for (const Row &r : rows) {
+        std::string why;
+        std::vector<Polyline> lines;
+        EXPECT_FALSE(readPolylines(r.path, lines, &why)) << r.name;
+        if (r.why) {
+            EXPECT_EQ(why, r.why) << r.name;
+            std::vector<UnitVector> labels;
+            EXPECT_FALSE(readLabels(r.path, labels, &why)) << r.name;
+            std::vector<ExtendedObject> objects;
+            EXPECT_FALSE(readExtendedObjects(r.path, objects, &why)) << r.name;
+            EXPECT_EQ(StarFile::open(r.path, FileKind::Stars, &why), nullptr) << r.name;
+            EXPECT_EQ(why, r.why) << r.name;
+            std::shared_ptr<const vur::theory::TheoryData> theory;
+            EXPECT_EQ(vur::theory::TheoryData::read(r.path, theory), vur::theory::ReadStatus::Missing) << r.name;
+            vur::detail::UserHorizon horizon;
+            std::string detail;
+            std::int16_t number = 0;
+            EXPECT_EQ(vur::detail::readUserHorizon(r.path, horizon, detail, number), 6556) << r.name;
+            EXPECT_EQ(detail, r.path) << r.name;
+        } else {
+            EXPECT_EQ(why, "nombre de lignes incohérent") << r.name;
+        }
+        EXPECT_TRUE(lines.empty()) << r.name;
+    }
 }
 
 TEST(CatalogFiles, ZonesCoverTheDeclinations)

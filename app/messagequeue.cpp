@@ -1,0 +1,67 @@
+#include "app/messagequeue.h"
+
+#include <QMetaObject>
+
+namespace qor::app {
+
+void MessageQueue::show(core::MessageIcon icon, const QString &title, const QString &text)
+{
+    if (m_holds == 0 && !m_flushing) {
+        m_target.show(icon, title, text);
+        return;
+    }
+    for (const Box &b : m_pending)
+        if (b.icon == icon && b.text == text && b.title == title)
+            return;
+    m_pending.push_back({icon, title, text});
+    if (m_holds == 0)
+        scheduleFlush();
+}
+
+core::MessageButton MessageQueue::ask(core::MessageIcon icon, const QString &title, const QString &text,
+                                      int buttons, core::MessageButton defaultButton)
+{
+    return m_target.ask(icon, title, text, buttons, defaultButton);
+}
+
+void MessageQueue::scheduleFlush()
+{
+    if (m_scheduled || m_pending.empty())
+        return;
+    m_scheduled = true;
+    QMetaObject::invokeMethod(
+        &m_context,
+        [this] {
+            m_scheduled = false;
+            flush();
+        },
+        Qt::QueuedConnection);
+}
+
+void MessageQueue::flush()
+{
+    if (m_holds > 0 || m_flushing)
+        return;
+    m_flushing = true;
+    // Boxes raised by events that run inside a shown box join the end of the queue.
+    while (!m_pending.empty()) {
+        const Box b = m_pending.front();
+        m_pending.pop_front();
+        m_target.show(b.icon, b.title, b.text);
+    }
+    m_flushing = false;
+}
+
+MessageQueue::Hold::Hold(MessageQueue *queue) : m_queue(queue)
+{
+    if (m_queue)
+        ++m_queue->m_holds;
+}
+
+MessageQueue::Hold::~Hold()
+{
+    if (m_queue && --m_queue->m_holds == 0)
+        m_queue->scheduleFlush();
+}
+
+} // namespace qor::app

@@ -1,0 +1,59 @@
+#pragma once
+// Boxes asked for while a window is being shown, resized or painted, or while the one-second
+// timer runs, wait here and are shown once the event that raised them has finished. A modal
+// box runs its own event loop: opened inside those handlers it lets the window system
+// re-enter the very widget it is laying out or painting, and the program falls over when the
+// handler resumes. Outside such a hold every box is shown at once, as before.
+#include "core/messages.h"
+
+#include <QObject>
+#include <deque>
+
+namespace qor::app {
+
+class MessageQueue : public core::MessageSink {
+public:
+    explicit MessageQueue(core::MessageSink &target) : m_target(target) {}
+
+    // Queued while held (a box already waiting with the same icon and text is not queued
+    // twice), otherwise shown through the target.
+    void show(core::MessageIcon icon, const QString &title, const QString &text) override;
+    // A question needs its answer at once: it always goes to the target.
+    core::MessageButton ask(core::MessageIcon icon, const QString &title, const QString &text, int buttons,
+                            core::MessageButton defaultButton) override;
+
+    // While at least one Hold lives, boxes wait. The last one to go schedules the boxes for
+    // the event loop (they are never shown from inside the destructor, which still runs in
+    // the handler).
+    class Hold {
+    public:
+        explicit Hold(MessageQueue *queue);
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        MessageQueue *m_queue;
+    };
+
+    int pendingCount() const { return static_cast<int>(m_pending.size()); }
+    // Shows the waiting boxes now, unless a hold is active or a flush is already running.
+    void flush();
+
+private:
+    struct Box {
+        core::MessageIcon icon;
+        QString title;
+        QString text;
+    };
+    void scheduleFlush();
+
+    core::MessageSink &m_target;
+    QObject m_context; // owns the queued flush calls: none runs after the queue is gone
+    std::deque<Box> m_pending;
+    int m_holds = 0;
+    bool m_flushing = false;
+    bool m_scheduled = false;
+};
+
+} // namespace qor::app
