@@ -117,6 +117,13 @@ QString Application::settingsPath() const
     return settingsFilePath(m_state.WorkFolder, m_texts);
 }
 
+bool Application::writeSettingsFile(const core::ParamStore &store, const QString &path) const
+{
+    core::ParamStore saved = store;
+    restoreStoredCatalogPath(saved, m_catalogPathFallback);
+    return core::WriteParams(saved, core::kSettingsSection, path);
+}
+
 void Application::defaultChartInstant()
 {
     // The chart follows the PC clock, or the fixed date of the settings (legal time).
@@ -152,8 +159,8 @@ bool Application::checkView()
     if (answer != core::Yes)
         return false;
     m_params->resetToDefaults();
-    PrepareLaunch(*m_params, *m_messages, m_texts, {m_state.ProgramFolder, m_state.WorkFolder}, m_constants,
-                  m_lists, {});
+    m_catalogPathFallback = PrepareLaunch(*m_params, *m_messages, m_texts,
+                                          {m_state.ProgramFolder, m_state.WorkFolder}, m_constants, m_lists, {});
     return hooks.validateView();
 }
 
@@ -287,8 +294,8 @@ bool Application::start()
         services.mainToolBarButtonCount = [&w] { return static_cast<int>(w.mainToolBar()->actions().size()); };
         services.loadFieldMarkerMemory = hooks.loadFieldMarkerMemory;
         services.clearWindowLoadedFlags = [this] { m_toolWindows.clearFlags(); };
-        PrepareLaunch(*m_params, *m_messages, m_texts, {s.ProgramFolder, s.WorkFolder}, m_constants, m_lists,
-                      services);
+        m_catalogPathFallback = PrepareLaunch(*m_params, *m_messages, m_texts, {s.ProgramFolder, s.WorkFolder},
+                                              m_constants, m_lists, services);
     });
     step("ApplyInterfaceFont", [&] { ApplyInterfaceFont(&w, m_params->get(IntKey::Font_interface_truetype)); });
     step("SetAtlasImageFormat", hooks.setAtlasImageFormat);
@@ -356,11 +363,22 @@ bool Application::start()
         w.setToolBarsVisible(m_params->get(IntKey::Toolbar_display_main) == 1,
                              m_params->get(IntKey::Toolbar_display_secondary) == 1);
     });
-    step("SetProjectionScale", [&] {
+    QSize scaledPicture;
+    auto scalePicture = [&] {
+        // 28/08/2088 23:58:58: the widest digits in every field.
+        const double sidereal = (23 + 58 / 60.0 + 58 / 3600.0) * 15.0 * 3.14159265358979 / 180.0;
+        w.reserveClockLabels(
+            dateLabelText(core::FormatDate(28, 8, 2088, m_params->get(IntKey::Date_format)), 23, 58, 58.0, false,
+                          m_texts),
+            julianDayLabelText(2488888.88888, m_params->get(IntKey::Time_display_besselian_date) == 1, m_texts),
+            siderealTimeLabelText(sidereal, m_texts));
+        w.settleLayout();
+        scaledPicture = w.picMap()->size();
         if (hooks.setProjectionScale)
             hooks.setProjectionScale(static_cast<float>(w.picMap()->width()) * m_constants.ScreenTwipsPerPixelX,
                                      static_cast<float>(w.picMap()->height()) * m_constants.ScreenTwipsPerPixelY);
-    });
+    };
+    step("SetProjectionScale", scalePicture);
     step("PositionToolBars", hooks.positionToolBars);
     step("LegendBoxes", [&] { w.applyLegendBoxes(m_params->get(IntKey::Field_square) == 1); });
     step("BuildToolBars", hooks.buildToolBars);
@@ -369,11 +387,17 @@ bool Application::start()
 
     // Phase 5: first chart, start mode and show.
     step("ComputeChart", [&] {
+        // The legend boxes and tool bars placed since may have moved the picture's edges.
+        w.settleLayout();
+        if (w.picMap()->size() != scaledPicture)
+            scalePicture();
         s.ChartRedrawPending = 0;
         if (hooks.computeChart)
             hooks.computeChart(-1, 1);
     });
-    // The picture may still change its size as the window shows: each new size refits the chart.
+    if (m_ended)
+        return false;
+    // From now on a new size of the picture refits the chart (not while the window shows).
     w.setChartReady(true);
     step("LoadExtendedObjects", hooks.loadExtendedObjects);
     step("LoadExtendedObjectNames", hooks.loadExtendedObjectNames);
@@ -396,6 +420,9 @@ bool Application::start()
             }
         }
         w.SuppressResize = 0;
+        // Only a window that came up at another size than it was laid out for needs the
+        // chart again.
+        w.fitChartIfResized();
     });
     step("UpdateLegendTexts", hooks.updateLegendTexts);
     if (m_params->get(IntKey::Main_window_maximized) == 1)
@@ -427,10 +454,26 @@ bool Application::start()
         s.StartArgumentsDone = 1;
         step("ProcessStartArguments", hooks.processStartArguments);
     }
+    if (m_ended)
+        return false;
     s.PythonChecked = 0;
     step("OpenCommandSocket", hooks.openCommandSocket);
     w.status().SetStatusText(1);
-    return true;
+    return !m_ended;
+}
+
+void Application::EndAtOnce()
+{
+    m_ended = true;
+    if (m_mainWindow) {
+        m_mainWindow->tmrSecond().stop();
+        m_mainWindow->tmrMinute().stop();
+        m_mainWindow->tmrBlink().stop();
+        m_mainWindow->tmrFastPlanet().stop();
+        m_mainWindow->hide();
+    }
+    if (onUnload)
+        onUnload();
 }
 
 void Application::RequestChartRedraw()
@@ -631,7 +674,7 @@ void Application::PrepareExit()
         m->repaint();
         w.repaint();
     };
-    services.writeParams = [this] { core::WriteParams(*m_params, core::kSettingsSection, settingsPath()); };
+    services.writeParams = [this] { writeSettingsFile(*m_params, settingsPath()); };
     services.hideSavingMessage = [this] {
         MessageWindow *m = messageWindow();
         m->hide();

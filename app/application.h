@@ -212,8 +212,16 @@ public:
     void PrepareExit();
     // Settings file path of this run.
     QString settingsPath() const;
+    // Writes the settings file as the user's settings: a data folder this run fell back to
+    // is not saved over the user's path.
+    bool writeSettingsFile(const core::ParamStore &store, const QString &path) const;
+    const CatalogPathFallback &catalogPathFallback() const { return m_catalogPathFallback; }
     // Called when the main window has unloaded: the program ends (main sets it).
     std::function<void()> onUnload;
+    // Ends the program at once without writing the settings (a fatal error); during the
+    // start-up, start() then returns false.
+    void EndAtOnce();
+    bool ended() const { return m_ended; }
 
     // The message window of long operations (created on first use).
     MessageWindow *messageWindow();
@@ -237,6 +245,7 @@ private:
     AppState m_state;
     ProgramConstants m_constants;
     ListSettings m_lists;
+    CatalogPathFallback m_catalogPathFallback;
     vur::ChartInstant m_instant;
     vur::ObserverSite m_site;
     ToolWindowRegistry m_toolWindows;
@@ -246,6 +255,7 @@ private:
     std::unique_ptr<MessageWindow> m_message;
     std::unique_ptr<AboutWindow> m_about;
     std::unique_ptr<ProgramServices> m_services;
+    bool m_ended = false;
 };
 
 } // namespace qor::app

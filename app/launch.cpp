@@ -222,9 +222,26 @@ QString settingsFilePath(const QString &workFolder, const core::UiTexts &texts)
     return QDir(workFolder).filePath(texts.text(6) + QStringLiteral(".ini"));
 }
 
-void PrepareLaunch(core::ParamStore &store, core::Messages &messages, const core::UiTexts &texts,
-                   const LaunchFolders &folders, const ProgramConstants &constants, ListSettings &lists,
-                   const LaunchServices &services)
+QString dataFolderFallback(const QString &stored, const QString &defaultFolder, const QString &programFolder)
+{
+    auto holdsData = [](const QString &folder) {
+        return !folder.isEmpty() && QFileInfo(QDir(folder).filePath(QStringLiteral("vur.hip"))).isFile();
+    };
+    if (holdsData(stored))
+        return QString();
+    // The data are installed in the default folder, not beside the program.
+    return holdsData(defaultFolder) ? defaultFolder : programFolder;
+}
+
+void restoreStoredCatalogPath(core::ParamStore &store, const CatalogPathFallback &fallback)
+{
+    if (!fallback.used.isEmpty() && store.get(StrKey::Catalog_path) == fallback.used)
+        store.set(StrKey::Catalog_path, fallback.stored);
+}
+
+CatalogPathFallback PrepareLaunch(core::ParamStore &store, core::Messages &messages, const core::UiTexts &texts,
+                                  const LaunchFolders &folders, const ProgramConstants &constants,
+                                  ListSettings &lists, const LaunchServices &services)
 {
     // 1. Settings file, then the default configuration when asked.
     const QString iniPath = settingsFilePath(folders.workFolder, texts);
@@ -255,9 +272,13 @@ void PrepareLaunch(core::ParamStore &store, core::Messages &messages, const core
     }
     store.set(IntKey::Version_product, static_cast<std::int16_t>(kProgramVersion));
 
-    // 5. A catalogue folder without the Hipparcos file falls back to the program folder.
-    if (!QFileInfo(QDir(store.get(StrKey::Catalog_path)).filePath(QStringLiteral("vur.hip"))).isFile())
-        store.set(StrKey::Catalog_path, folders.programFolder);
+    // 5. A catalogue folder without the Hipparcos file: this run reads another folder.
+    CatalogPathFallback fallback;
+    fallback.stored = store.get(StrKey::Catalog_path);
+    fallback.used = dataFolderFallback(fallback.stored, store.defaultText(StrKey::Catalog_path),
+                                       folders.programFolder);
+    if (!fallback.used.isEmpty())
+        store.set(StrKey::Catalog_path, fallback.used);
 
     // 6.
     if (store.get(IntKey::Solsys_slp98_forced) == 0) {
@@ -313,6 +334,7 @@ void PrepareLaunch(core::ParamStore &store, core::Messages &messages, const core
     // 17.
     if (services.clearWindowLoadedFlags)
         services.clearWindowLoadedFlags();
+    return fallback;
 }
 
 void UpdateVariablesBeforeSaving(core::ParamStore &store, const ListSettings &lists, const WindowGeometry &geometry,

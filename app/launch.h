@@ -116,9 +116,25 @@ struct LaunchServices {
 // The settings file name: UI text 6 followed by ".ini" in the work folder.
 QString settingsFilePath(const QString &workFolder, const core::UiTexts &texts);
 
-void PrepareLaunch(core::ParamStore &store, core::Messages &messages, const core::UiTexts &texts,
-                   const LaunchFolders &folders, const ProgramConstants &constants, ListSettings &lists,
-                   const LaunchServices &services);
+// The data folder of this run when the stored Catalog_path does not hold the data. The
+// user's path stays what qor.ini holds: it is written back unless the user changes the
+// setting during the run.
+struct CatalogPathFallback {
+    QString stored; // the user's path
+    QString used;   // the folder this run reads; empty when the stored one holds the data
+};
+
+// The folder a run reads its data from when `stored` lacks vur.hip: the default data folder
+// when it holds the data, else the program folder. Empty when `stored` holds the data.
+QString dataFolderFallback(const QString &stored, const QString &defaultFolder, const QString &programFolder);
+
+// The store as the settings file must hold it: the user's Catalog_path back in place of this
+// run's fallback folder.
+void restoreStoredCatalogPath(core::ParamStore &store, const CatalogPathFallback &fallback);
+
+CatalogPathFallback PrepareLaunch(core::ParamStore &store, core::Messages &messages, const core::UiTexts &texts,
+                                  const LaunchFolders &folders, const ProgramConstants &constants,
+                                  ListSettings &lists, const LaunchServices &services);
 
 // The main window's geometry at exit, in twips.
 struct WindowGeometry {

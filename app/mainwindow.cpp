@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -140,7 +141,7 @@ MainWindow::MainWindow(Application &app, QWidget *parent)
         m_status.SetStatusText(1);
     };
     m_picMap->resized = [this] {
-        if (m_chartReady)
+        if (m_chartReady && SuppressResize != -1)
             fitChartToPicture();
     };
     buildLegend();
@@ -461,6 +462,20 @@ void MainWindow::setClockLabels(const QString &date, const QString &jd, const QS
     }
 }
 
+void MainWindow::reserveClockLabels(const QString &date, const QString &jd, const QString &st)
+{
+    const QString widest[] = {date, jd, st};
+    for (int i = 0; i < 3; ++i) {
+        QLabel *l = label(QString::fromLatin1(kClockLabels[i]));
+        if (!l)
+            continue;
+        const QString shown = l->text();
+        l->setText(widest[i]);
+        l->setMinimumWidth(l->sizeHint().width());
+        l->setText(shown);
+    }
+}
+
 void MainWindow::setDateLabelColours(Colour background, Colour text, bool buttonFace)
 {
     QLabel *l = label(QStringLiteral("lblDate"));
@@ -625,6 +640,30 @@ void MainWindow::layoutAfterResize()
     if (hooks.arrangeLegends)
         hooks.arrangeLegends();
     m_app.RequestChartRedraw();
+}
+
+void MainWindow::setChartReady(bool ready)
+{
+    m_chartReady = ready;
+    m_fittedSize = m_picMap->size();
+}
+
+void MainWindow::settleLayout()
+{
+    // A window that was never shown has not been laid out: its picture still has the
+    // default size of a new widget.
+    ensurePolished();
+    if (QLayout *l = layout())
+        l->activate();
+    if (centralWidget() && centralWidget()->layout())
+        centralWidget()->layout()->activate();
+}
+
+void MainWindow::fitChartIfResized()
+{
+
+    if (m_chartReady && SuppressResize != -1 && m_picMap->size() != m_fittedSize)
+        fitChartToPicture();
 }
 
 void MainWindow::fitChartToPicture()

@@ -52,6 +52,10 @@ public:
 
     // Writes a label's caption only when it changes (no flicker every second).
     void setClockLabels(const QString &date, const QString &jd, const QString &st);
+    // Gives the clock labels the width of their widest texts before the first layout: a
+    // label growing with its first text would widen a window kept at its smallest width
+    // and make the chart be computed again.
+    void reserveClockLabels(const QString &date, const QString &jd, const QString &st);
     void setDateLabelColours(Colour background, Colour text, bool buttonFace);
     void applyNightLabelColours(bool nightOn, int datePcTime, int timeDisplayLocalTime);
 
@@ -76,8 +80,15 @@ public:
     void repaintStatus() override;
 
     // From the first chart computation on, a new size of the chart picture fits the chart
-    // to it (projection scale, computation, redraw).
-    void setChartReady(bool ready) { m_chartReady = ready; }
+    // to it (projection scale, computation, redraw), except while SuppressResize is -1.
+    // The chart was just computed for the picture's present size.
+    void setChartReady(bool ready);
+    // Lays the window out at its present size before it is first shown, so that the chart
+    // picture has its real size for the first chart.
+    void settleLayout();
+    // Fits the chart once to the picture when the picture's size changed while resizes
+    // were suppressed (the first show).
+    void fitChartIfResized();
 
     // The exit commands: unload every other window, then this one.
     void exitProgram(bool withoutSaving);

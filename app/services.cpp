@@ -43,8 +43,25 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
             QApplication::restoreOverrideCursor();
     };
 
+    h.userCataloguesSwitchedOff = [this] {
+        MainWindow *w = m_app.mainWindow();
+        if (!w)
+            return;
+        if (QAction *a = w->button(QStringLiteral("usercat")))
+            a->setChecked(false);
+        if (QAction *a = w->entry(QStringLiteral("UserCataloguesMenuItem")))
+            a->setChecked(false);
+    };
+    // UI text 306 is shown: without the computation library the program cannot go on.
+    h.libraryUnavailable = [this] { m_app.EndAtOnce(); };
+
     chart::ViewHooks &vh = engine.viewController().hooks;
     vh.beep = [] { QApplication::beep(); };
+    // A view that the validation refused: the field window, where the user mends it.
+    vh.openFieldWindow = [this] {
+        if (m_app.hooks.openField)
+            m_app.hooks.openField();
+    };
     vh.historyCommandsEnabled = [this](bool back, bool next) {
         MainWindow *w = m_app.mainWindow();
         if (!w)
@@ -165,14 +182,11 @@ void ProgramServices::wire()
          [&app] { vur::UpdateRefractionInDLL(app.params().get(core::IntKey::Refraction_used)); });
     fill(h.menuCommand, [&commands](const QString &entry) { commands.Run(entry); });
     fill(h.chartCharacter, [&commands](QChar c) { return commands.KeyCharacter(c); });
-    fill(h.isImageProcessingStart, [&app] { return core::IsImageProcessingStart(app.arguments()); });
-    fill(h.isTarvStart, [&app] { return core::IsTarvStart(app.arguments()); });
-    fill(h.processStartArguments, [&app] {
-        // The targets of the other start modes come with their windows; until then the
-        // dispatch names the argument as not available.
-        core::StartArgumentHandlers handlers;
-        core::ProcessStartArguments(app.arguments(), handlers, app.messages());
-    });
+    fill(h.isImageProcessingStart,
+         [this, &app] { return core::IsImageProcessingStart(app.arguments(), startArgumentHandlers()); });
+    fill(h.isTarvStart, [this, &app] { return core::IsTarvStart(app.arguments(), startArgumentHandlers()); });
+    fill(h.processStartArguments,
+         [this, &app] { core::ProcessStartArguments(app.arguments(), startArgumentHandlers(), app.messages()); });
     fill(h.resetChartState, [&engine] {
         engine.IdentificationTargetShown = -1;
         engine.viewController().LastHorizonAz = -1000.0;
@@ -182,10 +196,34 @@ void ProgramServices::wire()
     fill(h.loadFieldMarkerMemory,
          [this](const core::ParamStore &store) { m_fieldMarkerSizes = chart::FieldMarkerSizes::fromStore(store); });
     fill(h.saveFieldMarkerMemory, [this](core::ParamStore &store) { m_fieldMarkerSizes.toStore(store); });
-    fill(h.loadConfiguration, [&app](const QString &path) {
-        core::ConfigurationContext ctx{app.params(), app.messages(), app.state().WorkFolder, QString(), {}};
-        core::LoadConfiguration(ctx, path, false, false);
-    });
+    fill(h.loadConfiguration, [this](const QString &path) { loadConfiguration(path, false, false); });
+}
+
+core::StartArgumentHandlers ProgramServices::startArgumentHandlers()
+{
+    // The element update, the picture window, the "/ow" interpreter and the console come
+    // with their windows; until then the dispatch names the argument as not available.
+    core::StartArgumentHandlers handlers;
+    handlers.loadConfiguration = [this](const QString &path) { loadConfiguration(path, true, false); };
+    return handlers;
+}
+
+void ProgramServices::loadConfiguration(const QString &path, bool restart, bool askSummerTime)
+{
+    Application &app = m_app;
+    core::ConfigurationContext ctx{app.params(), app.messages(), app.state().WorkFolder, QString(), {}};
+    core::ConfigurationHost &host = ctx.host;
+    host.writeSettings = [&app](const core::ParamStore &store, const QString &file) {
+        app.writeSettingsFile(store, file);
+    };
+    host.loadBackgroundImageList = app.hooks.loadBackgroundImageList;
+    host.unhookWheels = app.hooks.unhookWheels;
+    host.restart = [&app] {
+        // A view that cannot be repaired ends the program, as at the first start.
+        if (!app.start() && !app.ended())
+            app.EndAtOnce();
+    };
+    core::LoadConfiguration(ctx, path, restart, askSummerTime);
 }
 
 } // namespace qor::app

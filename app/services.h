@@ -10,6 +10,7 @@
 #include "chart/fieldmarkers/fieldmarkersettings.h"
 #include "core/chartinstant.h"
 #include "core/settings/locationlist.h"
+#include "core/settings/startarguments.h"
 
 #include <memory>
 
@@ -31,6 +32,13 @@ public:
     ChartCommands &commands() { return *m_commands; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
+
+    // What the start argument can be handed to: the windows of the stand-alone start modes
+    // are added here as they come; a configuration file is loaded with restart.
+    core::StartArgumentHandlers startArgumentHandlers();
+    // Loads a configuration file into the settings (qor.ini is written as the user's
+    // settings); with restart the main window's load runs again from them.
+    void loadConfiguration(const QString &path, bool restart, bool askSummerTime);
 
 private:
     void showLegend(const chart::LegendTexts &texts);

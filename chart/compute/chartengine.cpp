@@ -137,6 +137,10 @@ void ChartEngine::chooseStarCatalogue(float field)
     }
     if (!chosen)
         return;
+    // A catalogue the library cannot read would leave the chart without stars and report
+    // the same failure at every computation: it falls back like a missing folder.
+    if (ok && !m_library.ReadsStarCatalogue(static_cast<std::int16_t>(db), r))
+        ok = m_folderChecks.CatalogueNotRead(static_cast<std::int16_t>(db)) != 0;
     if (ok) {
         *chosen = 1;
     } else {

@@ -2,6 +2,9 @@
 
 #include "vur/computeobjects.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace qor::chart {
 
 std::int16_t VurChartLibrary::ComputeObjectsPositions(vur::ChartRequest &request, double siderealTime,
@@ -26,6 +29,24 @@ std::int16_t VurChartLibrary::ConstellationNamesPosition(double centreRA, double
 std::int16_t VurChartLibrary::NOMADcatalogType(const char *folder)
 {
     return vur::NOMADcatalogType(folder);
+}
+
+bool VurChartLibrary::ReadsStarCatalogue(std::int16_t code, const vur::ChartRequest &request)
+{
+    switch (code) {
+    case 1:  // SAO
+    case 17: // Hipparcos
+    case 19: // GCVS
+    case 23: // WDS
+        return true;
+    case 4: {
+        const QString folder = QString::fromStdString(request.Catalog_path);
+        const QString path = QString::fromStdString(request.Tycho2_path);
+        return (!folder.isEmpty() && QFileInfo(QDir(folder).filePath(QStringLiteral("vur.ty2"))).isFile())
+               || (!path.isEmpty() && QFileInfo(path).isFile());
+    }
+    default: return false;
+    }
 }
 
 } // namespace qor::chart

@@ -132,6 +132,26 @@ std::int16_t CatalogueFolderChecks::CheckNomadPath(FolderWarning warn)
     return checkFolder(StrKey::Nomad_path, 6144, warn);
 }
 
+std::int16_t CatalogueFolderChecks::CatalogueNotRead(std::int16_t catalogueCode)
+{
+    struct Text {
+        std::int16_t code;
+        int message;
+    };
+    static constexpr Text kTexts[] = {
+        {2, 164},   {3, 329},   {16, 329},  {4, 702},   {12, 5006}, {15, 5679}, {22, 6729}, {28, 7225},
+        {33, 8485}, {36, 8793}, {18, 6144}, {27, 7121}, {32, 8235}, {31, 7929}, {20, 6429},
+    };
+    int message = 0;
+    for (const Text &t : kTexts)
+        if (t.code == catalogueCode)
+            message = t.message;
+    if (message == 0)
+        return 0;
+    // Keyed by the catalogue, not a folder: the same answer comes at every computation.
+    return result(false, message, QStringLiteral("catalogue %1").arg(catalogueCode), FolderWarning::OncePerFolder);
+}
+
 void CatalogueFolderChecks::CheckDataFolder(std::int16_t &libraryMessagesOn)
 {
     const QString folder = m_params.get(StrKey::Catalog_path);

@@ -41,6 +41,10 @@ public:
     std::int16_t CheckCmc15Path(FolderWarning warn);
     std::int16_t CheckNomadPath(FolderWarning warn);
 
+    // A star catalogue (CatalogueCode) that the computation library cannot read: the
+    // catalogue's "cannot access" message the first time in this run, and 0.
+    std::int16_t CatalogueNotRead(std::int16_t catalogueCode);
+
     // Start-up check of Catalog_path: a folder holding vur.b98, vur.loc or vur.sun.
     // Otherwise one error box (UI texts 5457, 5458, 5459) and libraryMessagesOn := 0.
     void CheckDataFolder(std::int16_t &libraryMessagesOn);

@@ -191,7 +191,11 @@ bool LoadConfiguration(ConfigurationContext &ctx, const QString &path, bool rest
         ctx.store.set(IntKey::Summer_time, summer);
     }
 
-    WriteParams(ctx.store, kSettingsSection, join(ctx.workFolder, QStringLiteral("qor.ini")), ctx.decimalSeparator);
+    const QString settingsFile = join(ctx.workFolder, QStringLiteral("qor.ini"));
+    if (ctx.host.writeSettings)
+        ctx.host.writeSettings(ctx.store, settingsFile);
+    else
+        WriteParams(ctx.store, kSettingsSection, settingsFile, ctx.decimalSeparator);
 
     const QString base = configurationBase(path);
     const QString savedList = base + QStringLiteral(".bil");

@@ -38,6 +38,9 @@ struct ConfigurationHost {
     std::function<void()> unhookWheels;
     // Runs the main window's load handler again from the settings just loaded.
     std::function<void()> restart;
+    // Writes the settings file (qor.ini at `path`) from the store; empty: the store as it is.
+    // The application keeps a data folder used for this run only out of the file.
+    std::function<void(const ParamStore &, const QString &path)> writeSettings;
 };
 
 struct ConfigurationContext {

@@ -104,6 +104,16 @@ bool IsTarvStart(const QStringList &arguments)
     return false;
 }
 
+bool IsImageProcessingStart(const QStringList &arguments, const StartArgumentHandlers &handlers)
+{
+    return IsImageProcessingStart(arguments) && handlers.imageProcessing && handlers.openImage;
+}
+
+bool IsTarvStart(const QStringList &arguments, const StartArgumentHandlers &handlers)
+{
+    return IsTarvStart(arguments) && handlers.console;
+}
+
 StartArgumentKind ProcessStartArguments(const QStringList &arguments, const StartArgumentHandlers &handlers,
                                         Messages &messages)
 {

@@ -56,6 +56,13 @@ struct StartArgumentHandlers {
     std::function<void(const QString &path)> loadConfiguration;
 };
 
+// The stand-alone start modes as this program can run them: the picture window alone needs
+// the picture window (its image-processing and image handlers), the console alone needs
+// the console. Without its window the program starts in the normal mode, main window
+// shown, and the dispatch says that the argument is not available.
+bool IsImageProcessingStart(const QStringList &arguments, const StartArgumentHandlers &handlers);
+bool IsTarvStart(const QStringList &arguments, const StartArgumentHandlers &handlers);
+
 // Dispatches the argument once at the end of start-up; returns what it was taken for.
 StartArgumentKind ProcessStartArguments(const QStringList &arguments, const StartArgumentHandlers &handlers,
                                         Messages &messages);

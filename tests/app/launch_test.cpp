@@ -263,3 +263,37 @@ TEST_F(PrepareLaunchTest, GeometryOfAMinimisedOrMaximisedWindowKeepsThePosition)
     EXPECT_FLOAT_EQ(store.get(SngKey::Mainwin_left), 111.0f);
     EXPECT_EQ(store.get(IntKey::Main_window_maximized), 1);
 }
+
+// Which folder a run reads when the stored data folder lacks vur.hip.
+TEST_F(PrepareLaunchTest, DataFolderFallbackPrefersTheDefaultDataFolder)
+{
+    const QString withData = QDir(dir.path()).filePath(QStringLiteral("avec"));
+    const QString withoutData = QDir(dir.path()).filePath(QStringLiteral("sans"));
+    const QString program = QDir(dir.path()).filePath(QStringLiteral("programme"));
+    QDir().mkpath(withData);
+    QDir().mkpath(withoutData);
+    QFile hip(QDir(withData).filePath(QStringLiteral("vur.hip")));
+    ASSERT_TRUE(hip.open(QIODevice::WriteOnly));
+    hip.close();
+    struct Row {
+        const char *name;
+        QString stored;
+        QString defaultFolder;
+        QString expected; // empty: the stored folder is kept
+    } rows[] = {
+        {"stored_holds_the_data", withData, withoutData, QString()},
+        {"default_holds_the_data", withoutData, withData, withData},
+        {"missing_folder_default_holds_the_data", dir.path() + QStringLiteral("/absent"), withData, withData},
+        {"neither_holds_the_data", withoutData, withoutData, program},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(dataFolderFallback(r.stored, r.defaultFolder, program), r.expected) << r.name;
+
+    // The settings file gets the user's path back, unless the setting changed meanwhile.
+    store.set(StrKey::Catalog_path, withData);
+    restoreStoredCatalogPath(store, {withoutData, withData});
+    EXPECT_EQ(store.get(StrKey::Catalog_path), withoutData);
+    store.set(StrKey::Catalog_path, program);
+    restoreStoredCatalogPath(store, {withoutData, withData});
+    EXPECT_EQ(store.get(StrKey::Catalog_path), program);
+}

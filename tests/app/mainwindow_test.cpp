@@ -1,7 +1,9 @@
 #include "app/application.h"
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
+#include "app/services.h"
 #include "app/smallwindows.h"
+#include "core/settings/configfile.h"
 #include "core/settings/inifile.h"
 #include "support/testsupport.h"
 
@@ -42,7 +44,7 @@ protected:
     }
     std::unique_ptr<Application> makeApp()
     {
-        auto app = std::make_unique<Application>(QStringList{QStringLiteral("qor")}, &sink, env);
+        auto app = std::make_unique<Application>(QStringList{QStringLiteral("qor")} + arguments, &sink, env);
         app->hooks.trace = [this](const char *s) { steps << QString::fromLatin1(s); };
         if (!withCatalogues) {
             // No catalogue folder in these runs: the chart computation stays out of them.
@@ -56,11 +58,30 @@ protected:
         return app;
     }
     QString iniPath() const { return QDir(dir.path()).filePath(QStringLiteral("qor.ini")); }
+    // The default data folder (<program>/catalog) holding the data; returns it.
+    QString defaultDataFolderWithData() const
+    {
+        const QString folder = QDir(dir.path()).filePath(QStringLiteral("catalog"));
+        QDir().mkpath(folder);
+        QFile hip(QDir(folder).filePath(QStringLiteral("vur.hip")));
+        hip.open(QIODevice::WriteOnly);
+        return folder;
+    }
+    void writeIni(const QString &lines) const
+    {
+        QFile ini(iniPath());
+        ini.open(QIODevice::WriteOnly);
+        ini.write((QStringLiteral("[qor]\r\nVersion_product=2115\r\n") + lines).toUtf8());
+    }
 
     QTemporaryDir dir;
     AppEnvironment env;
     qor::core::RecordingMessageSink sink;
     QStringList steps;
+    QStringList arguments; // the command line after the program's name
+    qor::core::UiTexts textsForFiles;
+    qor::core::RecordingMessageSink sinkForFiles;
+    qor::core::Messages messagesForFiles{textsForFiles, sinkForFiles};
     bool withCatalogues = false;
 };
 
@@ -229,6 +250,169 @@ TEST_F(MainWindowTest, StartsSilentlyOnTheRealCatalogues)
         ADD_FAILURE() << "unexpected message: " << b.text.toStdString();
     EXPECT_FALSE(app->mainWindow()->legendBox(QStringLiteral("txtLgdEquaPos(0)"))->text().isEmpty());
     app->mainWindow()->close();
+}
+
+// An argument for a window the program does not have yet (the picture window, the console)
+// must not leave a run without any window: the main window shows, the argument is named as
+// not available, and closing saves the settings as usual.
+TEST_F(MainWindowTest, StartArgumentWithoutItsWindowShowsTheMainWindow)
+{
+    const char *rows[] = {"image.jpg", "/image_processing", "/tarv"};
+    for (const char *arg : rows) {
+        SCOPED_TRACE(arg);
+        sink.clear();
+        QFile::remove(iniPath());
+        arguments = QStringList{QString::fromLatin1(arg)};
+        auto app = makeApp();
+        ASSERT_TRUE(app->start());
+        EXPECT_TRUE(app->mainWindow()->isVisible());
+        EXPECT_EQ(app->state().StartMode, 0);
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        EXPECT_TRUE(sink.boxes()[0].text.startsWith(QStringLiteral("Non disponible")));
+        app->mainWindow()->close();
+        EXPECT_TRUE(QFile::exists(iniPath()));
+    }
+}
+
+// The first chart is computed once, for the picture's size on the screen.
+TEST_F(MainWindowTest, FirstChartIsComputedOnceAtItsRealSize)
+{
+    auto app = makeApp();
+    std::vector<QSize> computed;
+    app->hooks.computeChart = [&](std::int16_t, std::int16_t) {
+        computed.push_back(app->mainWindow()->picMap()->size());
+    };
+    ASSERT_TRUE(app->start());
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(computed.size(), 1u);
+    const QSize shown = app->mainWindow()->picMap()->size();
+    EXPECT_EQ(computed[0], shown);
+    EXPECT_GT(shown.width(), 200);
+    EXPECT_GT(shown.height(), 100);
+
+    // A real resize still fits the chart again.
+    app->mainWindow()->resize(app->mainWindow()->size() + QSize(80, 60));
+    QCoreApplication::processEvents();
+    ASSERT_GE(computed.size(), 2u);
+    EXPECT_EQ(computed.back(), app->mainWindow()->picMap()->size());
+    app->mainWindow()->close();
+}
+
+// A stored data folder without the data: the run reads the default data folder, and the
+// user's path stays in qor.ini (unless the user changed the setting meanwhile).
+TEST_F(MainWindowTest, CatalogPathWithoutDataKeepsTheUsersPathInTheSettingsFile)
+{
+    const QString dataFolder = defaultDataFolderWithData();
+    const QString userPath = QDir(dir.path()).filePath(QStringLiteral("disque externe/qor"));
+    const QString changed = QDir(dir.path()).filePath(QStringLiteral("ailleurs"));
+    struct Row {
+        const char *name;
+        QString changeTo; // empty: the user leaves the setting alone
+        QString saved;
+    } rows[] = {{"left_alone", QString(), userPath}, {"changed_by_the_user", changed, changed}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        writeIni(QStringLiteral("Catalog_path=%1\r\n").arg(userPath));
+        auto app = makeApp();
+        ASSERT_TRUE(app->start());
+        EXPECT_EQ(app->params().get(qor::core::StrKey::Catalog_path), dataFolder);
+        if (!r.changeTo.isEmpty())
+            app->params().set(qor::core::StrKey::Catalog_path, r.changeTo);
+        app->mainWindow()->close();
+        qor::core::ParamStore reread;
+        ASSERT_TRUE(qor::core::ReadParams(reread, qor::core::kSettingsSection, iniPath()));
+        EXPECT_EQ(reread.get(qor::core::StrKey::Catalog_path), r.saved);
+    }
+}
+
+// "qor night.ccf": the configuration's settings are applied, written to qor.ini (the user's
+// data folder kept) and the main window is loaded again from them.
+TEST_F(MainWindowTest, ConfigurationFileOnTheCommandLineIsApplied)
+{
+    defaultDataFolderWithData();
+    const QString userPath = QStringLiteral("/media/absent/qor");
+    writeIni(QStringLiteral("Catalog_path=%1\r\nGrid_type=0\r\n").arg(userPath));
+
+    const QString ccf = QDir(dir.path()).filePath(QStringLiteral("night.ccf"));
+    {
+        qor::core::SettingsEnvironment senv;
+        senv.programFolder = dir.path();
+        qor::core::ParamStore night(senv);
+        night.set(IntKey::Grid_type, 1);
+        night.set(IntKey::Map_field, 1); // a field chart: the centre stays where the file puts it
+        night.set(IntKey::Ra_h, 5);
+        night.set(IntKey::De_d, -5);
+        qor::core::ConfigurationContext ctx{night, messagesForFiles, dir.path(), QString(), {}};
+        ASSERT_TRUE(qor::core::SaveConfiguration(ctx, ccf));
+    }
+
+    arguments = QStringList{ccf};
+    auto app = makeApp();
+    ASSERT_TRUE(app->start());
+    for (const auto &b : sink.boxes())
+        ADD_FAILURE() << "unexpected message: " << b.text.toStdString();
+    EXPECT_EQ(app->params().get(IntKey::Grid_type), 1);
+    EXPECT_EQ(app->params().get(IntKey::Ra_h), 5);
+    EXPECT_EQ(app->params().get(IntKey::De_d), -5);
+    EXPECT_EQ(steps.count(QStringLiteral("PrepareLaunch")), 2) << "the window load runs again";
+    EXPECT_EQ(steps.count(QStringLiteral("ProcessStartArguments")), 1);
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    EXPECT_EQ(app->mainWindow()->legendBox(QStringLiteral("txtLgdEquaPos(0)"))->text(), QStringLiteral("05"));
+
+    qor::core::ParamStore written;
+    ASSERT_TRUE(qor::core::ReadParams(written, qor::core::kSettingsSection, iniPath()));
+    EXPECT_EQ(written.get(IntKey::Grid_type), 1);
+    EXPECT_EQ(written.get(qor::core::StrKey::Catalog_path), userPath);
+    app->mainWindow()->close();
+}
+
+// The chart's hooks reach the program: the computation library missing ends the program
+// without saving (also during the start-up), user catalogues switched off after an error
+// release their button and menu entry, and a view the validation refuses opens the field
+// window.
+TEST_F(MainWindowTest, ChartHooksReachTheProgram)
+{
+    {
+        auto app = makeApp();
+        app->hooks.computeChart = [&](std::int16_t, std::int16_t) {
+            app->services()->engine().hooks.libraryUnavailable();
+        };
+        EXPECT_FALSE(app->start()) << "the program ends during the start-up";
+        EXPECT_FALSE(app->mainWindow()->isVisible());
+        EXPECT_FALSE(QFile::exists(iniPath()));
+    }
+    {
+        auto app = makeApp();
+        int unloads = 0;
+        app->onUnload = [&] { ++unloads; };
+        ASSERT_TRUE(app->start());
+        app->services()->engine().hooks.libraryUnavailable();
+        EXPECT_EQ(unloads, 1);
+        EXPECT_FALSE(app->mainWindow()->isVisible());
+        EXPECT_FALSE(QFile::exists(iniPath())) << "no settings written";
+    }
+    {
+        auto app = makeApp();
+        int fieldWindows = 0;
+        app->hooks.openField = [&] { ++fieldWindows; };
+        ASSERT_TRUE(app->start());
+        QAction *button = app->mainWindow()->button(QStringLiteral("usercat"));
+        QAction *entry = app->mainWindow()->entry(QStringLiteral("UserCataloguesMenuItem"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(entry, nullptr);
+        button->setChecked(true);
+        entry->setChecked(true);
+        app->services()->engine().hooks.userCataloguesSwitchedOff();
+        EXPECT_FALSE(button->isChecked());
+        EXPECT_FALSE(entry->isChecked());
+
+        sink.clear();
+        app->services()->engine().SetView(1.0f, 0.2f, 0.0f, 0.0f);
+        EXPECT_EQ(fieldWindows, 1);
+        EXPECT_EQ(sink.boxes().size(), 1u) << "the validation's message";
+        app->mainWindow()->close();
+    }
 }
 
 TEST(MessageWindow, EscapeRequestsAbort)

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace qor;
@@ -78,6 +79,12 @@ struct StubLibrary : ChartLibrary {
         return 0;
     }
     std::int16_t NOMADcatalogType(const char *) override { return nomadType; }
+    // Unset: every catalogue is read.
+    std::function<bool(std::int16_t, const vur::ChartRequest &)> reads;
+    bool ReadsStarCatalogue(std::int16_t code, const vur::ChartRequest &r) override
+    {
+        return reads ? reads(code, r) : true;
+    }
 };
 
 struct EngineFixture : ::testing::Test {
@@ -247,6 +254,69 @@ TEST_F(EngineFixture, StarCatalogueChoiceFollowsDatabaseAndField)
             EXPECT_EQ(r.*f, f == c.expected ? 1 : 0);
         EXPECT_EQ(engine.results().StarCatalogueFallback, c.fallback);
         EXPECT_EQ(static_cast<int>(sink.boxes().size()), c.warnings);
+    }
+}
+
+// With the program's own library: the catalogues whose data are not distributed fall back
+// to SAO, with the catalogue's message once in the run; Tycho-2 is read once its tier is
+// built in the data folder.
+TEST_F(EngineFixture, CataloguesTheLibraryCannotReadFallBackToSao)
+{
+    VurChartLibrary real;
+    library.reads = [&real](std::int16_t code, const vur::ChartRequest &r) {
+        return real.ReadsStarCatalogue(code, r);
+    };
+    struct Row {
+        const char *name;
+        int database;
+        double fieldDegrees;
+        bool tycho2Built;
+        Flag expected;
+        int message; // 0: none
+    };
+    const Row rows[] = {
+        {"sao", 1, 30, false, &vur::ChartRequest::SaoDisplayed, 0},
+        {"hipparcos", 17, 30, false, &vur::ChartRequest::HipparcosDisplayed, 0},
+        {"gcvs", 19, 30, false, &vur::ChartRequest::GcvsDisplayed, 0},
+        {"wds", 23, 30, false, &vur::ChartRequest::WdsDisplayed, 0},
+        {"gsc", 2, 5, false, &vur::ChartRequest::SaoDisplayed, 164},
+        {"usno_a", 3, 1, false, &vur::ChartRequest::SaoDisplayed, 329},
+        {"usno_b", 16, 1, false, &vur::ChartRequest::SaoDisplayed, 329},
+        {"ucac2", 15, 1, false, &vur::ChartRequest::SaoDisplayed, 5679},
+        {"nomad", 18, 0.5, false, &vur::ChartRequest::SaoDisplayed, 6144},
+        {"gliese", 31, 30, false, &vur::ChartRequest::SaoDisplayed, 7929},
+        {"loneos", 20, 30, false, &vur::ChartRequest::SaoDisplayed, 6429},
+        {"ucac3_folder_with_files", 22, 1, false, &vur::ChartRequest::SaoDisplayed, 6729},
+        {"tycho2_tier_missing", 4, 10, false, &vur::ChartRequest::SaoDisplayed, 702},
+        {"tycho2_tier_built", 4, 10, true, &vur::ChartRequest::Tycho2Displayed, 0},
+        {"gsc_beyond_its_field", 2, 20, false, &vur::ChartRequest::SaoDisplayed, 0},
+    };
+    params.set(IntKey::Display_stars, 1);
+    params.set(StrKey::Ucac3_path, folderWithFile(QStringLiteral("ucac3")));
+    const QString tier = dir.path() + QStringLiteral("/vur.ty2");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        sink.clear();
+        engine.folderChecks().forgetWarnings();
+        QFile::remove(tier);
+        if (row.tycho2Built) {
+            QFile f(tier);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        params.set(IntKey::Star_database, static_cast<std::int16_t>(row.database));
+        setField(row.fieldDegrees);
+        for (int i = 0; i < 3; ++i)
+            engine.ComputeChart(0, 1);
+        for (Flag f : kStarFlags)
+            EXPECT_EQ(library.lastRequest.*f, f == row.expected ? 1 : 0);
+        const bool replaced = row.expected == &vur::ChartRequest::SaoDisplayed && row.database != 1;
+        EXPECT_EQ(engine.results().StarCatalogueFallback, replaced ? -1 : 0);
+        if (row.message == 0) {
+            EXPECT_TRUE(sink.boxes().empty());
+        } else {
+            ASSERT_EQ(sink.boxes().size(), 1u);
+            EXPECT_EQ(sink.boxes()[0].text, texts.text(row.message));
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 #include "support/testsupport.h"
 #include "vur/vur.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -180,4 +182,44 @@ TEST_F(RealDataFixture, WholeSkyHorizonChartHasOrionAboveTheHorizon)
     EXPECT_NEAR(r, std::tan((90 * kDeg - alt) / 2), 5e-3);
     EXPECT_GT(engine.buffers().HorizonPoints.count, 0);
     EXPECT_GT(engine.results().ChartStarCount, 1000);
+}
+
+// Star catalogues whose data the program cannot read (and Tycho-2 while its tier is not
+// built) fall back to SAO: the chart keeps its stars, the legend says SAO replaced the
+// choice, and the catalogue's message comes once however often the chart is computed.
+TEST_F(RealDataFixture, UnreadStarCatalogueFallsBackToSaoWithOneMessage)
+{
+    struct Row {
+        const char *name;
+        int database;
+        int message;
+    };
+    const Row rows[] = {
+        {"gsc", 2, 164},     {"usno_a", 3, 329},  {"usno_b", 16, 329},  {"ucac2", 15, 5679},
+        {"nomad", 18, 6144}, {"gliese", 31, 7929}, {"loneos", 20, 6429}, {"tycho2", 4, 702},
+    };
+    const bool tycho2Built = QFileInfo(QDir(data).filePath(QStringLiteral("vur.ty2"))).isFile();
+    params.set(IntKey::Map_field, 1);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        sink.clear();
+        engine.folderChecks().forgetWarnings();
+        params.set(IntKey::Star_database, static_cast<std::int16_t>(row.database));
+        // One degree around Betelgeuse: inside every catalogue's field limit.
+        for (int i = 0; i < 3; ++i)
+            engine.SetView(static_cast<float>(kBetelgeuseRa), static_cast<float>(kBetelgeuseDe),
+                           static_cast<float>(1 * kDeg), static_cast<float>(1 * kDeg));
+        if (row.database == 4 && tycho2Built) {
+            EXPECT_EQ(engine.results().StarCatalogueFallback, 0);
+            EXPECT_TRUE(sink.boxes().empty());
+            continue;
+        }
+        EXPECT_EQ(engine.results().StarCatalogueFallback, -1);
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        EXPECT_EQ(sink.boxes()[0].text, texts.text(row.message));
+        const vur::ChartObject *betelgeuse = find([](const vur::ChartObject &o) {
+            return o.Catalogue == vur::CatalogueCode::Sao && designationIs(o, "SAO 113271");
+        });
+        EXPECT_NE(betelgeuse, nullptr) << "the chart keeps its stars";
+    }
 }

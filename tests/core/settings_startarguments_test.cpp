@@ -89,3 +89,36 @@ TEST(StartArguments, MissingTargetSaysNotAvailable)
     ASSERT_EQ(sink.boxes().size(), 1u);
     EXPECT_EQ(sink.boxes()[0].text, texts.text(7469) + kCrLf + QStringLiteral("/update_orbel"));
 }
+
+// The stand-alone modes hide the main window and hand the run to their window; without that
+// window the run would have no window at all and never end.
+TEST(StartArguments, StandAloneModesNeedTheirWindow)
+{
+    StartArgumentHandlers none;
+    StartArgumentHandlers picture;
+    picture.imageProcessing = [] {};
+    picture.openImage = [](const QString &, const QString &) {};
+    StartArgumentHandlers console;
+    console.console = [] {};
+    struct Case {
+        const char *name;
+        QStringList args;
+        const StartArgumentHandlers *handlers;
+        bool imageStart;
+        bool tarvStart;
+    };
+    const Case cases[] = {
+        {"image_without_picture_window", {"m42.jpg"}, &none, false, false},
+        {"switch_without_picture_window", {"/image_processing"}, &none, false, false},
+        {"tarv_without_console", {"/tarv"}, &none, false, false},
+        {"image_with_picture_window", {"m42.jpg"}, &picture, true, false},
+        {"switch_with_picture_window", {"/image_processing"}, &picture, true, false},
+        {"tarv_with_console", {"/tarv"}, &console, false, true},
+        {"tarv_with_picture_window_only", {"/tarv"}, &picture, false, false},
+        {"configuration_is_no_stand_alone_mode", {"nuit.ccf"}, &picture, false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(IsImageProcessingStart(c.args, *c.handlers), c.imageStart) << c.name;
+        EXPECT_EQ(IsTarvStart(c.args, *c.handlers), c.tarvStart) << c.name;
+    }
+}
