@@ -25,6 +25,10 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     m_chart = std::make_unique<chart::VurChartEngine>(ctx);
     chart::ChartEngine &engine = m_chart->engine;
     m_drawing = std::make_unique<ChartDrawing>(app, engine, m_fieldMarkerSizes);
+    m_solarSystem = std::make_unique<SolarSystemService>(app, engine, m_drawing->painter(), m_clock);
+    m_drawing->services().SunMoon = [this](double &sun, double &moon, double &phase) {
+        m_solarSystem->sunMoon(sun, moon, phase);
+    };
     m_commands = std::make_unique<ChartCommands>(app.params(), engine, m_fieldMarkerSizes, app.site(), m_clock);
     chart::ChartEngineHooks &h = engine.hooks;
     h.pictureSize = [this] {
@@ -170,7 +174,14 @@ void ProgramServices::wire()
     fill(h.refreshChart, [&engine](std::int16_t recentre, std::int16_t record) { engine.RefreshChart(recentre, record); });
     fill(h.updateLegendTexts, [this, &engine] { showLegend(engine.UpdateLegendTexts()); });
     fill(h.chartDrawn, [&engine] { engine.ChartDrawn(); });
-    fill(h.drawChart, [&drawing](QImage &image) { drawing.draw(image); });
+    SolarSystemService &solar = *m_solarSystem;
+    fill(h.drawChart, [&drawing, &solar](QImage &image) {
+        drawing.draw(image);
+        solar.chartDrawn(image);
+    });
+    fill(h.initSolarSystem, [&solar] { solar.solsys().InitSolarSystem(); });
+    fill(h.computeSolarSystemPositions, [&solar] { solar.solsys().ComputeSolarSystemPositions(); });
+    fill(h.drawSolarSystem, [&solar] { solar.drawOnMainChart(); });
     // A redraw asked for outside the engine (night vision, the delayed planet redraw) also
     // makes the markers forget the positions the drawing wipes.
     fill(h.resetMarkers, [&engine] { engine.markers().beginRedraw(); });
