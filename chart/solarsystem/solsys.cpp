@@ -220,7 +220,7 @@ void Solsys::ComputeSolarSystemPositions()
         // The parallax is applied in the frame of the places: in J2000 the observer's
         // zenith (local sidereal time and latitude, of date) is taken to J2000 first, so
         // that the 0.3 degree a quarter century of precession turns the hour angle by does
-        // not shift the Moon's parallax sideways (20" in 2024).
+        // not tilt the Moon's parallax (2.4" at Paris on 2024-01-15, growing with the years).
         vur::ObserverSite site = m_ctx.site;
         double lst = key.lst;
         if (frame == 1) {
