@@ -10,10 +10,40 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace qor::app {
+
+namespace {
+
+// The Julian-day and sidereal-time labels: the left button asks for a Julian day, the
+// right one shows the day number in the year.
+class DateLabelClicks : public QObject {
+public:
+    DateLabelClicks(Application &app, ChartCommands &commands) : m_app(app), m_commands(commands) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return QObject::eventFilter(watched, event);
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton)
+            m_commands.SetChartDateFromJulianDay(m_app.state().LocaleDecimalSeparator);
+        else if (mouse->button() == Qt::RightButton)
+            m_commands.ShowDayOfYear(m_app.instant().Date);
+        return true;
+    }
+
+private:
+    Application &m_app;
+    ChartCommands &m_commands;
+};
+
+} // namespace
 
 ProgramServices::ProgramServices(Application &app) : m_app(app)
 {
@@ -102,6 +132,24 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
             m_app.hooks.updateChartInstant();
     };
     ch.showNextLegend = [this] { m_drawing->showNextLegend(); };
+    ch.text = [this](int n) { return m_app.texts().text(n); };
+    ch.askText = [this](const QString &prompt, const QString &title) {
+        return QInputDialog::getText(m_app.mainWindow(), title, prompt);
+    };
+    ch.showInformation = [this](const QString &text) { m_app.messages().MsgInfoText(text); };
+    m_scripts = std::make_unique<core::ScriptRunner>(app.messages(), app.state().ProgramFolder,
+                                                     app.state().WorkFolder);
+    ch.dayNumberInYear = [this](const QString &date) {
+        return m_scripts->RunPythonHelper(core::PythonDayNumber, QStringLiteral("qor_ephem.py"),
+                                          {QStringLiteral("day_num_in_year"), date}, 3.0f, true,
+                                          m_app.params().get(core::IntKey::Python_enable) == 1);
+    };
+    if (MainWindow *w = app.mainWindow()) {
+        m_dateLabelClicks = std::make_unique<DateLabelClicks>(app, *m_commands);
+        for (const char *name : {"lblJD", "lblST"})
+            if (QLabel *l = w->label(QString::fromLatin1(name)))
+                l->installEventFilter(m_dateLabelClicks.get());
+    }
     ch.repaintChart = [this] {
         m_drawing->clearLegend();
         if (MainWindow *w = m_app.mainWindow())

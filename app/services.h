@@ -11,6 +11,7 @@
 #include "chart/fieldmarkers/fieldmarkersettings.h"
 #include "core/chartinstant.h"
 #include "core/settings/locationlist.h"
+#include "core/scriptrunner.h"
 #include "core/settings/startarguments.h"
 
 #include <memory>
@@ -53,6 +54,8 @@ private:
     std::unique_ptr<ChartDrawing> m_drawing;
     std::unique_ptr<ChartCommands> m_commands;
     std::unique_ptr<SolarSystemService> m_solarSystem;
+    std::unique_ptr<core::ScriptRunner> m_scripts;
+    std::unique_ptr<QObject> m_dateLabelClicks;
 };
 
 } // namespace qor::app
