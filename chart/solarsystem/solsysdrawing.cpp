@@ -159,17 +159,22 @@ LayerProjection ViewProjection(const ChartView &view)
             }};
 }
 
-double PlanetPictureRotation(const ChartView &v)
+PlanePoint NorthOfChartCentre(const ChartView &v, double offset)
 {
-    // The chart centre on the sky, without rotation or mirror.
     vur::ChartPointRecord r;
     r.CentreRA = v.CentreRA;
     r.CentreDE = v.CentreDE;
     r.Field = v.LargerField;
     vur::ComputeObjectCoordinates(r);
-    double x = 0, y = 0;
-    vur::Equa2XY(r.RightAscension, double(r.Declination) + 0.000290888, v.CentreRA, v.CentreDE, v.LargerField, 0, 0,
-                 x, y);
+    PlanePoint p;
+    vur::Equa2XY(r.RightAscension, double(r.Declination) + offset, v.CentreRA, v.CentreDE, v.LargerField, 0, 0, p.x,
+                 p.y);
+    return p;
+}
+
+double PlanetPictureRotation(const ChartView &v)
+{
+    const auto [x, y] = NorthOfChartCentre(v, 0.000290888);
     const double dx = v.pictureX(x) - v.ScreenCentreX;
     const double dy = v.pictureY(y) - v.ScreenCentreY;
     double a = std::fabs(dy) < 1.0 ? kPi / 2 : std::atan(dx / dy);

@@ -42,6 +42,10 @@ QPoint RotatePointAbout(int cx, int cy, QPoint point, double angle);
 // The chart projection of a view (the library's Equa2XY and its inverse).
 LayerProjection ViewProjection(const ChartView &view);
 
+// Chart-plane point `offset` radians north of the sky position of the chart centre,
+// projected without the chart's rotation and mirror.
+PlanePoint NorthOfChartCentre(const ChartView &view, double offset);
+
 // Direction of the sky's north at the chart centre, corrected by the ecliptic's tilt and
 // the chart rotation and mirrored as the chart: the angle the pictures of Jupiter and
 // Saturn are turned by. Radians, 0 <= a < 2 pi.
