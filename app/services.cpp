@@ -144,6 +144,20 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
                                           {QStringLiteral("day_num_in_year"), date}, 3.0f, true,
                                           m_app.params().get(core::IntKey::Python_enable) == 1);
     };
+    // Jupiter's and Saturn's satellites outside the library's years come from the script,
+    // which blocks the window up to 3 s: its answer is kept per planet, instant and frame.
+    m_solarSystem->drawer().hooks.naturalSatelliteScript = [this](int body, const QString &date) {
+        const QString frame = QString::number(m_solarSystem->solsys().frameFlag());
+        const QString key = QString::number(body) + QLatin1Char('|') + date + QLatin1Char('|') + frame;
+        if (m_natsatKey[body & 7] != key) {
+            m_natsatKey[body & 7] = key;
+            m_natsatAnswer[body & 7] = m_scripts->RunPythonHelper(
+                core::PythonNaturalSatellites, QStringLiteral("qor_ephem.py"),
+                {QStringLiteral("natsat"), QString::number(body), date, frame}, 3.0f, false,
+                m_app.params().get(core::IntKey::Python_enable) == 1);
+        }
+        return m_natsatAnswer[body & 7];
+    };
     if (MainWindow *w = app.mainWindow()) {
         m_dateLabelClicks = std::make_unique<DateLabelClicks>(app, *m_commands);
         for (const char *name : {"lblJD", "lblST"})

@@ -14,6 +14,7 @@
 #include "core/scriptrunner.h"
 #include "core/settings/startarguments.h"
 
+#include <array>
 #include <memory>
 
 namespace qor::app {
@@ -56,6 +57,8 @@ private:
     std::unique_ptr<SolarSystemService> m_solarSystem;
     std::unique_ptr<core::ScriptRunner> m_scripts;
     std::unique_ptr<QObject> m_dateLabelClicks;
+    // The natural-satellite script's last request and answer per planet.
+    std::array<QString, 8> m_natsatKey, m_natsatAnswer;
 };
 
 } // namespace qor::app

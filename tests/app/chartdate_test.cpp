@@ -1,14 +1,17 @@
 // The chart date commands: a Julian day typed under either decimal mark, and the day
-// number in the year of the chart date.
+// number in the year of the chart date; the ephemeris script they and the chart call.
+#include "../vur/pyephem.h"
 #include "app/chartcommands.h"
 #include "chart/compute/vurchartengine.h"
 #include "core/messages.h"
+#include "core/scriptrunner.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "support/testsupport.h"
 #include "vur/vur.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -134,4 +137,46 @@ TEST(ChartDate, DayOfYearAsksTheScriptForTheLocalDate)
     c.commands.hooks.dayNumberInYear = [](const QString &) { return QString(); };
     c.commands.ShowDayOfYear(ut);
     EXPECT_EQ(shown, c.texts.text(8921));
+}
+
+// The ephemeris script as the program runs it: the interpreter with an argument vector,
+// the answer read from the first line of its output file.
+TEST(EphemerisScript, AnswersDayNumbersAndSatellites)
+{
+    if (!qor::test::pythonWithEphem())
+        GTEST_SKIP() << "python3-ephem is not installed";
+    QTemporaryDir work;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    core::ScriptRunner runner(messages, qor::test::sourceDir() + QStringLiteral("/resources/scripts"), work.path(),
+                              QString::fromLatin1(qor::test::pythonWithEphem()));
+    auto run = [&](const QStringList &arguments) {
+        return runner.RunPythonHelper(core::PythonDayNumber, QStringLiteral("qor_ephem.py"), arguments, 10.0f, false,
+                                      true);
+    };
+    struct Row {
+        const char *date;
+        const char *day;
+    } days[] = {{"2024/12/31 23:00:00", "366"}, {"2023/12/31 12:00:00", "365"}, {"2024/03/01 00:00:00", "61"}};
+    for (const Row &r : days)
+        EXPECT_EQ(run({QStringLiteral("day_num_in_year"), QString::fromLatin1(r.date)}), QString::fromLatin1(r.day))
+            << r.date;
+
+    // Saturn's eight satellites, each "name;ra;dec#", within a few arcminutes of Saturn.
+    const QString answer = run({QStringLiteral("natsat"), QStringLiteral("5"), QStringLiteral("2024/01/15 21:00:00"),
+                                QStringLiteral("1")});
+    const QStringList parts = answer.split(QLatin1Char('#'));
+    ASSERT_EQ(parts.size(), 9) << answer.toStdString();
+    for (int i = 0; i < 8; ++i) {
+        const QStringList f = parts[i].split(QLatin1Char(';'));
+        ASSERT_EQ(f.size(), 3) << parts[i].toStdString();
+        // Saturn at 22h27m, -11.4 degrees (J2000).
+        EXPECT_NEAR(f[1].toDouble(), 5.8787, 0.01) << f[0].toStdString();
+        EXPECT_NEAR(f[2].toDouble(), -0.1994, 0.01) << f[0].toStdString();
+    }
+    EXPECT_TRUE(run({QStringLiteral("natsat"), QStringLiteral("7"), QStringLiteral("2024/01/15 21:00:00"),
+                     QStringLiteral("1")})
+                    .isEmpty())
+        << "the script's error line is no answer";
 }

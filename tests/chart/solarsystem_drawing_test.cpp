@@ -308,3 +308,45 @@ TEST(SolarSystemDrawing, MoonPictureNumbersAndTip)
     f.solsys.positions().MoonAgeDays = 1.5;
     EXPECT_EQ(f.drawer.moonToolTip(f.settings), QStringLiteral("Phase: 45% / Age: 1 jour et 12,0 heures"));
 }
+
+TEST(SolarSystemDrawing, SatellitesOutsideTheLibraryYearsComeFromTheScript)
+{
+    struct Row {
+        const char *name;
+        int body;
+        std::int16_t year;
+        QString answer;
+        int drawn;       // entries added to the table
+        double firstDe;  // first satellite's declination offset, arcseconds
+    } rows[] = {
+        {"Jupiter in 2030: four satellites", 4, 2030,
+         QStringLiteral("Io;1.0;0.2010#Europa;1.0;0.2#Ganymede;1.0;0.2#Callisto;1.0;0.2#"), 4,
+         0.001 * 180 / kPi * 3600},
+        {"a part without three fields keeps its offsets at 0", 4, 2030,
+         QStringLiteral("Io;1.0#Europa;1.0;0.2#Ganymede;1.0;0.2#Callisto;1.0;0.2#"), 4, 0.0},
+        {"a count that does not match: nothing", 4, 1994, QStringLiteral("Io;1.0;0.2#Europa;1.0;0.2#"), 0, 0.0},
+        {"an error line: nothing", 5, 2021, QStringLiteral("Error: no ephem"), 0, 0.0},
+        {"Mars outside the library's years: no script, nothing", 3, 1994,
+         QStringLiteral("Phobos;1.0;0.2#Deimos;1.0;0.2#"), 0, 0.0},
+    };
+    for (const Row &r : rows) {
+        Fixture f(0.3 * kPi / 180.0); // below Saturn's 22' limit: every planet at true size
+        f.instant.Date.Year = r.year;
+        f.settings.instant.Year = r.year;
+        int calls = 0;
+        f.drawer.hooks.naturalSatelliteScript = [&](int body, const QString &) {
+            ++calls;
+            EXPECT_EQ(body, r.body) << r.name;
+            return r.answer;
+        };
+        f.place(r.body, 200, 200, 40.0 / 3600.0 * kPi / 180.0);
+        f.solsys.positions().RightAscension[std::size_t(r.body)] = 1.0;
+        f.solsys.positions().Declination[std::size_t(r.body)] = 0.2;
+        f.draw(0);
+        EXPECT_EQ(f.drawer.naturalSatellites().count(), r.drawn) << r.name;
+        EXPECT_EQ(calls, r.body == 3 ? 0 : 1) << r.name;
+        if (r.drawn > 0) {
+            EXPECT_NEAR(f.drawer.naturalSatellites().entries[0].DeOffset, r.firstDe, 0.01) << r.name;
+        }
+    }
+}
