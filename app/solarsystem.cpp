@@ -118,6 +118,12 @@ void SolarSystemService::drawOnMainChart()
     MainWindow *w = m_app.mainWindow();
     if (!w)
         return;
+    // The second tick forgets the Moon-phase picture while the solar system is off: the
+    // first drawing after it is switched on again shows the picture anew.
+    if (m_app.state().MoonPhaseImageShown == -1) {
+        m_solsys.MoonPhaseImageIndex = -1;
+        m_app.state().MoonPhaseImageShown = 0;
+    }
     draw(w->picMap()->buffer(), -1);
     w->picMap()->update();
 }
