@@ -545,3 +545,27 @@ TEST_F(SolarSystemOnTheChart, TheSecondTickRedrawsOnlyMovedBodies)
     EXPECT_EQ((picture().buffer().pixel(now) ^ before.pixel(now)) & 0xFFFFFFu, 0xFFFFFFu) << "white fill XORed in";
     EXPECT_EQ(picture().drawingCount(), drawings);
 }
+
+TEST_F(SolarSystemOnTheChart, AFailingTheorySwitchesTheSolarSystemOffOnce)
+{
+    QTemporaryDir empty;
+    app->params().set(qor::core::StrKey::Catalog_path, empty.path());
+    QAction *button = app->mainWindow()->button(QStringLiteral("solsys"));
+    ASSERT_NE(button, nullptr);
+    button->setChecked(true);
+    qor::chart::Solsys &solsys = app->services()->solarSystem().solsys();
+    for (int second = 1; second <= 3; ++second) {
+        app->params().set(IntKey::Solsys_display, 1);
+        app->params().set(IntKey::Date_seconds, std::int16_t(second));
+        app->SecondTick();
+        solsys.ComputeSolarSystemPositions();
+    }
+    EXPECT_EQ(app->params().get(IntKey::Solsys_display), 0);
+    EXPECT_EQ(app->params().get(IntKey::Solsys_ac), 0);
+    EXPECT_EQ(app->params().get(IntKey::Solsys_paths), 0);
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(app->mainWindow()->tmrFastPlanet().isActive());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sink.boxes().size(), 1u) << "the theory file's box once per run";
+    EXPECT_TRUE(sink.boxes()[0].text.startsWith(QStringLiteral("Le fichier des polynômes")));
+}
