@@ -24,6 +24,11 @@ if [ -x "$bin/qor_make_star_images" ]; then
   "$bin/qor_make_star_images" "$out"
 fi
 
+# Pictures of the planets (mercury.gif .. neptune.gif), drawn by the project's own tool.
+if [ -x "$bin/qor_make_planet_images" ]; then
+  "$bin/qor_make_planet_images" "$out"
+fi
+
 # Hand-written lists shipped with the sources (asterisms…), copied when changed.
 for f in "$here"/data/*; do
   [ -f "$f" ] || continue
