@@ -117,34 +117,49 @@ def fetch_source_package(cache, name):
 
 
 def extract(cache, key, path):
-    """Extracts the needed members once, into cache/extract/<key>-<sha prefix>."""
-    dest = os.path.join(cache, "extract", key + "-" + DOWNLOADS[key][3][:12])
-    done = os.path.join(dest, ".done")
+    """Extracts the needed members once, into cache/extract/<key>-<sha prefix>-<members>.
+
+    The folder name also hashes the member list, so that tools needing other members never
+    share (and never re-extract under) each other's folder; extraction goes to a temporary
+    folder renamed into place, so that a concurrent run sees the whole folder or none."""
     members = MEMBERS[key]
-    # The marker lists the members extracted: a tool that needs more extracts again.
     listed = "\n".join(members)
-    if os.path.exists(done):
-        with open(done) as f:
-            if f.read() in ("", listed) and all(
-                    os.path.exists(os.path.join(dest, m)) for m in members):
-                return dest
-    shutil.rmtree(dest, ignore_errors=True)
-    os.makedirs(dest)
-    if path.endswith(".deb"):
-        p1 = subprocess.Popen(["dpkg-deb", "--fsys-tarfile", path], stdout=subprocess.PIPE)
-        subprocess.run(["tar", "x", "-C", dest] + members, stdin=p1.stdout, check=True)
-        p1.stdout.close()
-        if p1.wait() != 0:
-            raise SystemExit("dpkg-deb a échoué sur %s" % path)
-    else:
-        with tarfile.open(path, "r:gz") as tar:
-            names = set(tar.getnames())
-            for m in members:
-                if m in names:
-                    tar.extract(m, dest, filter="data") if hasattr(tarfile, "data_filter") \
-                        else tar.extract(m, dest)
-    with open(done, "w") as f:
-        f.write(listed)
+    tag = hashlib.sha256(listed.encode("utf-8")).hexdigest()[:8]
+    dest = os.path.join(cache, "extract", key + "-" + DOWNLOADS[key][3][:12] + "-" + tag)
+    if os.path.exists(os.path.join(dest, ".done")) and all(
+            os.path.exists(os.path.join(dest, m)) for m in members):
+        return dest
+    os.makedirs(os.path.dirname(dest), exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix=os.path.basename(dest) + ".tmp-", dir=os.path.dirname(dest))
+    try:
+        if path.endswith(".deb"):
+            p1 = subprocess.Popen(["dpkg-deb", "--fsys-tarfile", path], stdout=subprocess.PIPE)
+            subprocess.run(["tar", "x", "-C", tmp] + members, stdin=p1.stdout, check=True)
+            p1.stdout.close()
+            if p1.wait() != 0:
+                raise SystemExit("dpkg-deb a échoué sur %s" % path)
+        else:
+            with tarfile.open(path, "r:gz") as tar:
+                names = set(tar.getnames())
+                for m in members:
+                    if m in names:
+                        tar.extract(m, tmp, filter="data") if hasattr(tarfile, "data_filter") \
+                            else tar.extract(m, tmp)
+        with open(os.path.join(tmp, ".done"), "w") as f:
+            f.write(listed)
+        if os.path.isdir(dest):
+            # An incomplete folder of an interrupted older run: moved aside, then removed.
+            stale = tempfile.mkdtemp(prefix=os.path.basename(dest) + ".old-", dir=os.path.dirname(dest))
+            os.rename(dest, os.path.join(stale, "x"))
+            shutil.rmtree(stale, ignore_errors=True)
+        try:
+            os.rename(tmp, dest)
+        except OSError:
+            # Another run renamed its own complete copy into place first.
+            if not os.path.exists(os.path.join(dest, ".done")):
+                raise
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
     return dest
 
 
