@@ -59,6 +59,7 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export QOR_FUZZ_DATA_DIR="$seeds/chart-data"
 export QT_QPA_PLATFORM=offscreen
 export LC_ALL=C.UTF-8
 export TZ=Europe/Paris

@@ -136,6 +136,29 @@ def text_seeds(seeds):
     write(seeds, "fuzz_asterisms", "asterisms-slice.txt", b"\n".join(lines[:30]) + b"\n")
 
 
+CHART_FILES = ["vur.hip", "vur.ty2", "vur.gcv", "vur.wds", "vur.ngc", "vur.pgc",
+               "vur.sac", "vur.cst", "vur.cbd", "vur.mkw", "vur.cnp", "vur.ext"]
+
+
+def chart_data(seeds):
+    """The small data folder of fuzz_chart_data (QOR_FUZZ_DATA_DIR) and its seeds: the first
+    byte names the file the input replaces, the second the view."""
+    folder = os.path.join(seeds, "chart-data")
+    os.makedirs(folder, exist_ok=True)
+    for k, name in enumerate(CHART_FILES):
+        ext = name[4:]
+        target = os.path.join(seeds, "fuzz_catalogue_" + ext)
+        candidates = sorted(os.listdir(target)) if os.path.isdir(target) else []
+        if not candidates:
+            continue
+        with open(os.path.join(target, candidates[-1]), "rb") as f:
+            data = f.read()
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+        for view in range(4):
+            write(seeds, "fuzz_chart_data", "%s-view%d" % (name, view), bytes([k, view]) + data)
+
+
 def main():
     data_dir, seeds = sys.argv[1], sys.argv[2]
     text_seeds(seeds)
@@ -170,6 +193,7 @@ def main():
         data = read(name)
         if data:
             write(seeds, "fuzz_theory_file", "slice-" + name, theory_slice(data))
+    chart_data(seeds)
     data = read("vur.csy")
     if data and len(data) <= 4 * 1024 * 1024:
         write(seeds, "fuzz_synthetic_star_store", "whole.csy", b"\x01" + data)
