@@ -3,7 +3,7 @@
 # their own build folder and runs each of them for the given time, then prints a table of
 # executions and findings per target.
 #
-# Usage: scripts/fuzz.sh [seconds-per-target] [target-name-pattern]
+# Usage: scripts/fuzz.sh [seconds-per-target] [target-name-regex]
 #   FUZZ_JOBS        targets run at the same time (default 2)
 #   FUZZ_BUILD_DIR   build folder (default build-fuzz/ in the source tree)
 #   FUZZ_BUILD_JOBS  compile jobs (default 4)
@@ -43,7 +43,7 @@ fi
 targets=()
 for t in "$build"/fuzz/fuzz_*; do
   name="$(basename "$t")"
-  if [ -z "$pattern" ] || [[ "$name" == *$pattern* ]]; then
+  if [ -z "$pattern" ] || [[ "$name" =~ $pattern ]]; then
     targets+=("$name")
   fi
 done

@@ -9,17 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static const qor::core::ParamStore defaults{[] {
-        qor::core::SettingsEnvironment env;
-        env.programFolder = QStringLiteral("/opt/qor/bin");
-        env.documentsFolder = QStringLiteral("/home/anne/Documents");
-        env.screenWidthPx = 1600;
-        env.screenHeightPx = 900;
-        env.twipsPerPixel = 15.0;
-        env.today = QDate(2026, 3, 7);
-        env.now = QTime(21, 45, 10);
-        return env;
-    }()};
+    static const qor::core::ParamStore defaults{qor::fuzz::fixedSettingsEnvironment()};
     qor::fuzz::clearFolder();
     const QString path = QString::fromStdString(qor::fuzz::writeInput("fuzz.ccf", data, size));
     qor::core::ParamStore store = defaults;

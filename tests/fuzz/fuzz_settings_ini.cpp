@@ -4,27 +4,9 @@
 
 #include "core/settings/inifile.h"
 
-namespace {
-
-qor::core::SettingsEnvironment fixedEnvironment()
-{
-    qor::core::SettingsEnvironment env;
-    env.programFolder = QStringLiteral("/opt/qor/bin");
-    env.documentsFolder = QStringLiteral("/home/anne/Documents");
-    env.screenWidthPx = 1600;
-    env.screenHeightPx = 900;
-    env.twipsPerPixel = 15.0;
-    env.today = QDate(2026, 3, 7);
-    env.now = QTime(21, 45, 10);
-    env.textEditor = QStringLiteral("xdg-open");
-    return env;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static const qor::core::ParamStore defaults{fixedEnvironment()};
+    static const qor::core::ParamStore defaults{qor::fuzz::fixedSettingsEnvironment()};
     const QString path = QString::fromStdString(qor::fuzz::writeInput("qor.ini", data, size));
     for (const QChar separator : {QChar(u'.'), QChar(u',')}) {
         qor::core::ParamStore store = defaults;

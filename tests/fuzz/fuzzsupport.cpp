@@ -64,6 +64,21 @@ void clearFolder()
         std::filesystem::remove_all(entry.path(), ec);
 }
 
+qor::core::SettingsEnvironment fixedSettingsEnvironment()
+{
+    qor::core::SettingsEnvironment env;
+    env.programFolder = QStringLiteral("/opt/qor/bin");
+    env.documentsFolder = QStringLiteral("/home/anne/Documents");
+    env.screenWidthPx = 1600;
+    env.screenHeightPx = 900;
+    env.twipsPerPixel = 15.0;
+    env.today = QDate(2026, 3, 7);
+    env.now = QTime(21, 45, 10);
+    env.textEditor = QStringLiteral("xdg-open");
+    env.decimalSeparator = u'.';
+    return env;
+}
+
 const qor::core::UiTexts &texts()
 {
     static const qor::core::UiTexts t;

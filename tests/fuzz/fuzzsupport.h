@@ -1,6 +1,8 @@
 #pragma once
 // Shared pieces of the fuzz targets: a private folder per process for the readers that take
 // a path or a folder, and the UI texts and message boxes that the Qt readers report through.
+#include "core/settings/paramstore.h"
+
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +24,9 @@ std::string writeInput(const std::string &name, const std::uint8_t *data, std::s
 
 // Removes every file of the folder, so that one input leaves nothing for the next.
 void clearFolder();
+
+// A settings environment that does not depend on the machine (screen, folders, clock).
+qor::core::SettingsEnvironment fixedSettingsEnvironment();
 
 // The embedded UI texts, loaded once.
 const qor::core::UiTexts &texts();
