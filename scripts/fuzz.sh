@@ -53,10 +53,15 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 mkdir -p "$build/logs"
-# The targets write each input to a file: a folder in memory keeps that cheap.
+# The targets write each input to a file: a folder in memory keeps that cheap. A target that
+# crashes leaves its folder behind, so every run gets one parent folder, removed at the end.
+tmp_parent="${TMPDIR:-/tmp}"
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  export TMPDIR=/dev/shm
+  tmp_parent=/dev/shm
 fi
+TMPDIR="$(mktemp -d "$tmp_parent/qor-fuzz-run.XXXXXX")"
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QOR_FUZZ_DATA_DIR="$seeds/chart-data"
