@@ -50,7 +50,9 @@ public:
         if (n < 0 || m_pos + std::size_t(n) * sizeof(UnitVector) > m_size)
             return false;
         out.resize(std::size_t(n));
-        std::memcpy(out.data(), m_data + m_pos, std::size_t(n) * sizeof(UnitVector));
+        // An empty vector may have no storage at all, and memcpy takes no null pointer.
+        if (n > 0)
+            std::memcpy(out.data(), m_data + m_pos, std::size_t(n) * sizeof(UnitVector));
         m_pos += std::size_t(n) * sizeof(UnitVector);
         return true;
     }

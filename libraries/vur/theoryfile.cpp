@@ -210,7 +210,8 @@ ReadStatus TheoryData::read(const std::string &path, std::shared_ptr<const Theor
     if (!(data->m_last > data->m_first))
         return ReadStatus::Damaged;
     const std::size_t dataStart = HeaderBytes + SeriesCount * DescriptorBytes;
-    if ((body - dataStart) % sizeof(double) != 0)
+    // A file without a single coefficient is damaged (and memcpy takes no null pointer).
+    if (body == dataStart || (body - dataStart) % sizeof(double) != 0)
         return ReadStatus::Damaged;
     data->m_values.resize((body - dataStart) / sizeof(double));
     std::memcpy(data->m_values.data(), buf.data() + dataStart, body - dataStart);
