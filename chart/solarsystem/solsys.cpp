@@ -85,7 +85,7 @@ QString Solsys::theoryPath() const
 
 std::int16_t Solsys::frameFlag() const { return m_ctx.params.get(IntKey::Solsys_equinox_date) == 1 ? 0 : 1; }
 
-void Solsys::reportError(std::int16_t error, std::int16_t quietWhenFolderReported)
+void Solsys::reportError(std::int16_t error, std::int16_t quietWhenFolderReported, const QString &file)
 {
     if (error == quietWhenFolderReported && !folderWarningsOn())
         return;
@@ -93,7 +93,10 @@ void Solsys::reportError(std::int16_t error, std::int16_t quietWhenFolderReporte
     // timer): its box is shown once per run.
     if (!m_errorsShown.insert(error).second)
         return;
-    m_ctx.messages.MsgRes(error, -1);
+    if (file.isEmpty())
+        m_ctx.messages.MsgRes(error, -1);
+    else
+        m_ctx.messages.MsgResText(error, file, -1);
 }
 
 void Solsys::SwitchOff()
@@ -124,7 +127,7 @@ void Solsys::SelectPlanetaryTheory()
     std::int16_t error = 0;
     const QByteArray path = localPath(theoryPath());
     if (vur::GetSLP98Boundaries(path.constData(), first, last, error) != 0) {
-        reportError(error, vur::ErrTheoryFileMissing);
+        reportError(error, vur::ErrTheoryFileMissing, theoryPath());
         SwitchOff();
         m_positions.SunDistanceAU = 1.0;
         return;
@@ -151,7 +154,7 @@ void Solsys::InitSolarSystem()
         m_eclipticRA = std::move(ra);
         m_eclipticDE = std::move(de);
     } else {
-        reportError(error, vur::ErrSunFileMissing);
+        reportError(error, vur::ErrSunFileMissing, QString::fromLocal8Bit(sun));
         m_ctx.params.set(IntKey::Solsys_ecliptic, 0);
     }
     if (hooks.eclipticAvailable)
@@ -198,7 +201,7 @@ void Solsys::ComputeSolarSystemPositions()
                                     s.Phase.data(), s.ApparentDiameter.data(), s.Magnitude.data(),
                                     s.DistanceAU.data(), error)
         < 0) {
-        reportError(error, vur::ErrTheoryFileMissing);
+        reportError(error, vur::ErrTheoryFileMissing, key.path);
         SwitchOff();
         s.SunDistanceAU = 1.0;
         return;

@@ -154,8 +154,8 @@ public:
 
 private:
     // Shows a library error once per run and number; 379 and 401 are not shown once the
-    // data-folder check has reported the folder itself.
-    void reportError(std::int16_t error, std::int16_t quietWhenFolderReported);
+    // data-folder check has reported the folder itself. A file's failure names the file.
+    void reportError(std::int16_t error, std::int16_t quietWhenFolderReported, const QString &file = {});
     bool folderWarningsOn() const { return !m_ctx.dataFolderWarningsOn || *m_ctx.dataFolderWarningsOn == -1; }
     void equinoxReminder();
 
