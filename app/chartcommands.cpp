@@ -3,6 +3,7 @@
 #include "core/settings/paramstore.h"
 #include "vur/vur.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace qor::app {
@@ -30,6 +31,36 @@ void FreezeChartDateAtPcClock(core::ParamStore &params, const vur::ObserverSite 
     // Round to nearest, halves to even (the default rounding mode); 60 is carried below.
     params.set(IntKey::Date_seconds, static_cast<std::int16_t>(std::nearbyint(d.Second)));
     core::NormalizeDateSettings(params);
+}
+
+bool ReadJulianDayText(QString text, const QString &localeDecimalSeparator, double &julianDay)
+{
+    const bool pointLocale = localeDecimalSeparator == QLatin1String(".");
+    if (!text.contains(QLatin1Char('.')) && text.contains(QLatin1Char(',')) && pointLocale)
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    else if (text.contains(QLatin1Char('.')) && localeDecimalSeparator == QLatin1String(","))
+        text.replace(QLatin1Char('.'), QLatin1Char(','));
+    // Read with the separator the text now has; no group separators.
+    QLocale locale = pointLocale ? QLocale::c() : QLocale(QLocale::French);
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    if (!ok || !(value >= 0.0))
+        return false;
+    julianDay = value;
+    return true;
+}
+
+QString DayOfYearDateText(const vur::DateRecord &date)
+{
+    // Rounded to the whole second through the Julian day, so that 59.5 s carries into the
+    // minute (and on into the day) instead of giving the script a 60th second.
+    vur::DateRecord d;
+    vur::JulianDay2Date(std::nearbyint(vur::Date2JulianDay(date) * 86400.0) / 86400.0, 1, d);
+    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    return QStringLiteral("%1/%2/%3 %4:%5:%6")
+        .arg(d.Year, 4, 10, QLatin1Char('0'))
+        .arg(two(d.Month), two(d.Day), two(d.Hour), two(d.Minute), two(int(std::nearbyint(d.Second))));
 }
 
 bool FieldPresetValue(const QString &key, float globalField, const chart::FieldMarkerSizes &sizes, float &field)
@@ -139,6 +170,45 @@ void ChartCommands::UsePCClockDate()
         return;
     m_params.set(IntKey::Date_PC_time, 1);
     refreshAfterDateChange();
+}
+
+void ChartCommands::SetChartDateFromJulianDay(const QString &localeDecimalSeparator)
+{
+    if (!hooks.askText)
+        return;
+    const QString prompt = hooks.text ? hooks.text(8787) : QString();
+    const QString title = hooks.text ? hooks.text(8788) : QString();
+    const QString answer = hooks.askText(prompt, title);
+    double jd = 0;
+    if (answer.isEmpty() || !ReadJulianDayText(answer, localeDecimalSeparator, jd))
+        return;
+    SetChartDateToJulianDay(jd);
+}
+
+void ChartCommands::SetChartDateToJulianDay(double julianDay)
+{
+    vur::DateRecord d;
+    if (vur::JulianDay2Date(julianDay, 1, d) != 0)
+        return;
+    m_params.set(IntKey::Date_PC_time, 0);
+    // Rounded halves to even: 59.5 s gives 60 in the setting, which the instant carries.
+    m_params.set(IntKey::Date_seconds, static_cast<std::int16_t>(std::nearbyint(d.Second)));
+    m_params.set(IntKey::Date_minutes, d.Minute);
+    m_params.set(IntKey::Date_hours, d.Hour);
+    m_params.set(IntKey::Date_day, d.Day);
+    m_params.set(IntKey::Date_month, d.Month);
+    m_params.set(IntKey::Date_year, d.Year);
+    refreshAfterDateChange();
+}
+
+void ChartCommands::ShowDayOfYear(const vur::DateRecord &chartDateUt)
+{
+    vur::DateRecord local;
+    vur::DateRecord ut = chartDateUt;
+    vur::Legal2UT(local, ut, m_site.TimeZone, 0, 1);
+    const QString answer = hooks.dayNumberInYear ? hooks.dayNumberInYear(DayOfYearDateText(local)) : QString();
+    if (hooks.showInformation)
+        hooks.showInformation((hooks.text ? hooks.text(8921) : QString()) + answer);
 }
 
 void ChartCommands::refreshAfterDateChange()

@@ -22,6 +22,15 @@ void FreezeChartDateAtPcClock(core::ParamStore &params, const vur::ObserverSite 
 // stored global field, "M1".."M3" the marker widths); false for any other key.
 bool FieldPresetValue(const QString &key, float globalField, const chart::FieldMarkerSizes &sizes, float &field);
 
+// A Julian day typed by the user, read as a double: a "," is taken as the decimal mark
+// under a locale that writes ".", and "." under one that writes ","; false for a text that
+// is not a number and for a negative value.
+bool ReadJulianDayText(QString text, const QString &localeDecimalSeparator, double &julianDay);
+
+// "yyyy/mm/dd hh:mm:ss" of a date rounded to the whole second, the carry taken into the
+// minute, hour and day.
+QString DayOfYearDateText(const vur::DateRecord &date);
+
 struct ChartCommandHooks {
     // Recomputes the chart instant from the settings.
     std::function<void()> updateChartInstant;
@@ -31,6 +40,15 @@ struct ChartCommandHooks {
     std::function<void()> showNextLegend;
     // Repaints the chart picture without recomputing.
     std::function<void()> repaintChart;
+    // Asks for a text (prompt, title); empty for an empty answer or Cancel.
+    std::function<QString(const QString &prompt, const QString &title)> askText;
+    // UI text by number.
+    std::function<QString(int)> text;
+    // The day number of a local date from the ephemeris script ("day_num_in_year"), empty
+    // when the script failed (it has shown its own message).
+    std::function<QString(const QString &dateText)> dayNumberInYear;
+    // An information box.
+    std::function<void(const QString &)> showInformation;
 };
 
 class ChartCommands {
@@ -50,6 +68,12 @@ public:
     void StepChartDateAndRedraw(std::int16_t forward, std::int16_t unit, std::int16_t count);
     // Back to the PC clock; nothing when the chart already follows it.
     void UsePCClockDate();
+    // Asks for a UT Julian day and fixes the chart date to it.
+    void SetChartDateFromJulianDay(const QString &localeDecimalSeparator);
+    // Fixes the chart date to a UT Julian day (not negative) and refreshes the chart.
+    void SetChartDateToJulianDay(double julianDay);
+    // Shows the day number in the year of the chart date (local time at the site).
+    void ShowDayOfYear(const vur::DateRecord &chartDateUt);
 
 private:
     void refreshAfterDateChange();

@@ -6,6 +6,7 @@
 #include "chart/labels/labeltexts.h"
 #include "chart/layers/layercontext.h"
 #include "chart/painter/drawsurface.h"
+#include "chart/solarsystem/solsysdrawing.h"
 #include "core/settings/paramstore.h"
 #include "vur/computeobjects.h"
 #include "vur/vur.h"
@@ -47,15 +48,8 @@ chart::SyntheticStarSettings syntheticSettings(const core::ParamStore &p)
 // the chart's rotation or mirror.
 double northAngleAtCentre(const chart::ChartView &v)
 {
-    vur::ChartPointRecord r;
-    r.CentreRA = v.CentreRA;
-    r.CentreDE = v.CentreDE;
-    r.Field = v.LargerField;
-    vur::ComputeObjectCoordinates(r);
-    double x = 0, y = 0;
-    vur::Equa2XY(r.RightAscension, double(r.Declination) + 0.00290888, v.CentreRA, v.CentreDE, v.LargerField, 0, 0,
-                 x, y);
-    double a = std::atan2(y, x);
+    const chart::PlanePoint north = chart::NorthOfChartCentre(v, 0.00290888);
+    double a = std::atan2(north.y, north.x);
     if (a < 0)
         a += 2 * kPi;
     return a;

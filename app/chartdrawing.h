@@ -58,6 +58,8 @@ public:
 
     ChartLayers &layers() { return m_layers; }
     chart::ChartPainter &painter() { return m_painter; }
+    // Services of each drawing's frame (the solar system replaces the Sun and Moon one).
+    chart::PainterServices &services() { return m_services; }
     const chart::FieldMarkerCommandState &fieldMarkerState() const { return m_fieldMarkerState; }
     // Set by the data-folder check at start-up (-1 while the folder is usable).
     std::int16_t DataFolderValid = -1;

@@ -354,6 +354,10 @@ void MainWindow::buildLegend()
         l->setAutoFillBackground(true);
         l->setMargin(2);
     }
+    // The Moon-phase picture: 16 x 16 pixels in a 20-pixel box.
+    QLabel *moon = addLabel(QStringLiteral("picMoonPhase"));
+    moon->clear();
+    moon->setFixedSize(20, 20);
     applyNightLabelColours(false, 1, 1);
 }
 

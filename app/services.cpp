@@ -10,10 +10,40 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace qor::app {
+
+namespace {
+
+// The Julian-day and sidereal-time labels: the left button asks for a Julian day, the
+// right one shows the day number in the year.
+class DateLabelClicks : public QObject {
+public:
+    DateLabelClicks(Application &app, ChartCommands &commands) : m_app(app), m_commands(commands) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return QObject::eventFilter(watched, event);
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton)
+            m_commands.SetChartDateFromJulianDay(m_app.state().LocaleDecimalSeparator);
+        else if (mouse->button() == Qt::RightButton)
+            m_commands.ShowDayOfYear(m_app.instant().Date);
+        return true;
+    }
+
+private:
+    Application &m_app;
+    ChartCommands &m_commands;
+};
+
+} // namespace
 
 ProgramServices::ProgramServices(Application &app) : m_app(app)
 {
@@ -25,6 +55,10 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     m_chart = std::make_unique<chart::VurChartEngine>(ctx);
     chart::ChartEngine &engine = m_chart->engine;
     m_drawing = std::make_unique<ChartDrawing>(app, engine, m_fieldMarkerSizes);
+    m_solarSystem = std::make_unique<SolarSystemService>(app, engine, m_drawing->painter(), m_clock);
+    m_drawing->services().SunMoon = [this](double &sun, double &moon, double &phase) {
+        m_solarSystem->sunMoon(sun, moon, phase);
+    };
     m_commands = std::make_unique<ChartCommands>(app.params(), engine, m_fieldMarkerSizes, app.site(), m_clock);
     chart::ChartEngineHooks &h = engine.hooks;
     h.pictureSize = [this] {
@@ -98,6 +132,24 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
             m_app.hooks.updateChartInstant();
     };
     ch.showNextLegend = [this] { m_drawing->showNextLegend(); };
+    ch.text = [this](int n) { return m_app.texts().text(n); };
+    ch.askText = [this](const QString &prompt, const QString &title) {
+        return QInputDialog::getText(m_app.mainWindow(), title, prompt);
+    };
+    ch.showInformation = [this](const QString &text) { m_app.messages().MsgInfoText(text); };
+    m_scripts = std::make_unique<core::ScriptRunner>(app.messages(), app.state().ProgramFolder,
+                                                     app.state().WorkFolder);
+    ch.dayNumberInYear = [this](const QString &date) {
+        return m_scripts->RunPythonHelper(core::PythonDayNumber, QStringLiteral("qor_ephem.py"),
+                                          {QStringLiteral("day_num_in_year"), date}, 3.0f, true,
+                                          m_app.params().get(core::IntKey::Python_enable) == 1);
+    };
+    if (MainWindow *w = app.mainWindow()) {
+        m_dateLabelClicks = std::make_unique<DateLabelClicks>(app, *m_commands);
+        for (const char *name : {"lblJD", "lblST"})
+            if (QLabel *l = w->label(QString::fromLatin1(name)))
+                l->installEventFilter(m_dateLabelClicks.get());
+    }
     ch.repaintChart = [this] {
         m_drawing->clearLegend();
         if (MainWindow *w = m_app.mainWindow())
@@ -170,7 +222,14 @@ void ProgramServices::wire()
     fill(h.refreshChart, [&engine](std::int16_t recentre, std::int16_t record) { engine.RefreshChart(recentre, record); });
     fill(h.updateLegendTexts, [this, &engine] { showLegend(engine.UpdateLegendTexts()); });
     fill(h.chartDrawn, [&engine] { engine.ChartDrawn(); });
-    fill(h.drawChart, [&drawing](QImage &image) { drawing.draw(image); });
+    SolarSystemService &solar = *m_solarSystem;
+    fill(h.drawChart, [&drawing, &solar](QImage &image) {
+        drawing.draw(image);
+        solar.chartDrawn(image);
+    });
+    fill(h.initSolarSystem, [&solar] { solar.solsys().InitSolarSystem(); });
+    fill(h.computeSolarSystemPositions, [&solar] { solar.solsys().ComputeSolarSystemPositions(); });
+    fill(h.drawSolarSystem, [&solar] { solar.drawOnMainChart(); });
     // A redraw asked for outside the engine (night vision, the delayed planet redraw) also
     // makes the markers forget the positions the drawing wipes.
     fill(h.resetMarkers, [&engine] { engine.markers().beginRedraw(); });

@@ -6,10 +6,12 @@
 // every hook that a caller (a test, a later part of the program) has not set already.
 #include "app/chartcommands.h"
 #include "app/chartdrawing.h"
+#include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
 #include "chart/fieldmarkers/fieldmarkersettings.h"
 #include "core/chartinstant.h"
 #include "core/settings/locationlist.h"
+#include "core/scriptrunner.h"
 #include "core/settings/startarguments.h"
 
 #include <memory>
@@ -30,6 +32,7 @@ public:
     chart::ChartEngine &engine() { return m_chart->engine; }
     ChartDrawing &drawing() { return *m_drawing; }
     ChartCommands &commands() { return *m_commands; }
+    SolarSystemService &solarSystem() { return *m_solarSystem; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -50,6 +53,9 @@ private:
     std::unique_ptr<chart::VurChartEngine> m_chart;
     std::unique_ptr<ChartDrawing> m_drawing;
     std::unique_ptr<ChartCommands> m_commands;
+    std::unique_ptr<SolarSystemService> m_solarSystem;
+    std::unique_ptr<core::ScriptRunner> m_scripts;
+    std::unique_ptr<QObject> m_dateLabelClicks;
 };
 
 } // namespace qor::app

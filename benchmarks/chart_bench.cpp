@@ -3,6 +3,7 @@
 // the program computes most: a 60° field chart and the whole-sky horizon chart.
 // Data folder: QOR_DATA_DIR, else <build>/bin/catalog.
 #include "chart/compute/vurchartengine.h"
+#include "chart/solarsystem/solsys.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -51,17 +52,12 @@ struct ChartSetup {
         params.set(IntKey::Display_dynamic_catalogues, 0);
         engine.hooks.pictureSize = [] { return QSizeF(19200.0, 14400.0); };
         engine.LoadReferenceLists();
-        // The Sun, Moon and planets of the instant, all ten bodies in one call.
+        // The Sun, Moon and planets of the instant with the Moon's age, as the program
+        // computes them after each chart.
         theory = (data + QStringLiteral("/vur.b98")).toStdString();
         hasTheory = QFileInfo(QString::fromStdString(theory)).isFile();
-        engine.hooks.computeSolarSystemPositions = [this] {
-            if (!hasTheory)
-                return;
-            std::int16_t error = 0;
-            vur::EphemerisBdLEquatorial(1, 0.0, 0.0, -1, vur::Date2JulianDay(instant.Date), theory.c_str(), 1,
-                                        ra.data(), de.data(), phase.data(), diameter.data(), magnitude.data(),
-                                        distance.data(), error);
-        };
+        solsys.InitSolarSystem();
+        engine.hooks.computeSolarSystemPositions = [this] { solsys.ComputeSolarSystemPositions(); };
     }
 
     core::ParamStore params;
@@ -74,9 +70,12 @@ struct ChartSetup {
     VurChartEngine chart{ChartEngineContext{params, messages, nullptr, instant, site, QString(), QDir::tempPath(),
                                             &libraryMessagesOn}};
     ChartEngine &engine = chart.engine;
+    struct FixedClock : core::Clock {
+        vur::DateRecord read() const override { return {}; }
+    } clock;
+    Solsys solsys{{params, messages, instant, site, clock, &libraryMessagesOn}};
     std::string theory;
     bool hasTheory = false;
-    std::array<double, 10> ra{}, de{}, phase{}, diameter{}, magnitude{}, distance{};
 };
 
 void reportCounts(benchmark::State &state, const ChartSetup &s)
@@ -120,5 +119,43 @@ void BM_ComputeChart_WholeSkyHorizon(benchmark::State &state)
     reportCounts(state, s);
 }
 BENCHMARK(BM_ComputeChart_WholeSkyHorizon)->Unit(benchmark::kMillisecond);
+
+// The ten bodies with the Moon's age at a new instant each call (the one-second timer): one
+// second later each time; the Moon's age comes from its month's new Moon, found once a month.
+void BM_ComputeSolarSystemPositions_NextSecond(benchmark::State &state)
+{
+    ChartSetup s;
+    for (auto _ : state) {
+        s.instant.Date.Second += 1.0;
+        s.solsys.ComputeSolarSystemPositions();
+    }
+    state.counters["computations"] = s.solsys.computationCount();
+    state.counters["errors"] = static_cast<double>(s.sink.boxes().size());
+}
+BENCHMARK(BM_ComputeSolarSystemPositions_NextSecond)->Unit(benchmark::kMicrosecond);
+
+// The same when every call falls in another month: the Moon's age searched each time
+// (two Moon places a day of the month).
+void BM_ComputeSolarSystemPositions_NewMonth(benchmark::State &state)
+{
+    ChartSetup s;
+    for (auto _ : state) {
+        s.instant.Date.Month = s.instant.Date.Month == 1 ? 2 : 1;
+        s.solsys.ComputeSolarSystemPositions();
+    }
+    state.counters["computations"] = s.solsys.computationCount();
+}
+BENCHMARK(BM_ComputeSolarSystemPositions_NewMonth)->Unit(benchmark::kMicrosecond);
+
+// An unchanged instant, site and settings: nothing is computed.
+void BM_ComputeSolarSystemPositions_SameInstant(benchmark::State &state)
+{
+    ChartSetup s;
+    s.solsys.ComputeSolarSystemPositions();
+    for (auto _ : state)
+        s.solsys.ComputeSolarSystemPositions();
+    state.counters["computations"] = s.solsys.computationCount();
+}
+BENCHMARK(BM_ComputeSolarSystemPositions_SameInstant);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "app/services.h"
 #include "chart/painter/palette.h"
+#include "chart/solarsystem/solsysdrawing.h"
 #include "chart/windows/fieldmarkerdialog.h"
 #include "core/settings/paramstore.h"
 #include "support/testsupport.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -78,12 +80,11 @@ protected:
         ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
                                  "Date_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\n"
                                  "Date_hours=21\r\nDate_minutes=0\r\nDate_seconds=0\r\n"
-                                 "Map_field=1\r\nRa_h=5\r\nRa_m=35\r\nRa_s=0\r\nDe_d=2\r\nDe_m=0\r\nDe_s=0\r\n"
-                                 "Field_x_d=60\r\nField_x_m=0\r\nField_x_s=0\r\nField_y_d=60\r\n"
-                                 "Field_y_m=0\r\nField_y_s=0\r\nZoom_factor=1\r\nSynthDisplay=0\r\n"
+                                 "Zoom_factor=1\r\nSynthDisplay=0\r\n"
                                  "Time_increment=2\r\nTime_increment_val=1\r\n")
-                      .arg(data)
-                      .toUtf8());
+                          .arg(data)
+                          .toUtf8()
+                      + viewSettings().toUtf8());
         ini.close();
         app = std::make_unique<Application>(QStringList{QStringLiteral("qor")}, &sink, env);
         ASSERT_TRUE(app->start());
@@ -96,6 +97,13 @@ protected:
     {
         if (app && app->mainWindow())
             app->mainWindow()->close();
+    }
+    // The view of the chart, settings lines of qor.ini.
+    virtual QString viewSettings() const
+    {
+        return QStringLiteral("Map_field=1\r\nRa_h=5\r\nRa_m=35\r\nRa_s=0\r\nDe_d=2\r\nDe_m=0\r\nDe_s=0\r\n"
+                              "Field_x_d=60\r\nField_x_m=0\r\nField_x_s=0\r\nField_y_d=60\r\n"
+                              "Field_y_m=0\r\nField_y_s=0\r\n");
     }
 
     ChartPicture &picture() { return *app->mainWindow()->picMap(); }
@@ -472,4 +480,77 @@ TEST_F(RunningChart, BoundaryFillLeavesOnlyTheChosenConstellationUnfilled)
     ASSERT_NE(rigel, nullptr);
     const QPoint mid = (pixelOf(*betelgeuse) + pixelOf(*rigel)) / 2;
     EXPECT_EQ(fillPixels(QRect(mid - QPoint(10, 10), QSize(21, 21))), 0);
+}
+
+// The whole sky around the zenith at the same instant, the bodies without their names.
+class SolarSystemOnTheChart : public RunningChart {
+protected:
+    QString viewSettings() const override
+    {
+        return QStringLiteral("Map_field=0\r\nAz=3.14159265358979\r\nAlt=1.55334303427495\r\n"
+                              "Field_x_d=180\r\nField_x_m=0\r\nField_x_s=0\r\nField_y_d=180\r\n"
+                              "Field_y_m=0\r\nField_y_s=0\r\nFullFieldVisible=1\r\nSolsys_label_names=0\r\n");
+    }
+    // Pixel of a body on the chart picture.
+    QPoint bodyPixel(int body)
+    {
+        const qor::chart::SolarSystemPositions &p = app->services()->solarSystem().solsys().positions();
+        const qor::chart::ChartView &v = engine().view();
+        const qor::chart::PlanePoint q = qor::chart::ViewProjection(v).toPlane(p.RightAscension[std::size_t(body)],
+                                                                             p.Declination[std::size_t(body)]);
+        const ProgramConstants &c = app->constants();
+        return {int(std::lround(v.pictureX(q.x) / c.ScreenTwipsPerPixelX)),
+                int(std::lround(v.pictureY(q.y) / c.ScreenTwipsPerPixelY))};
+    }
+};
+
+TEST_F(SolarSystemOnTheChart, BodiesAboveTheHorizonShowTheirSymbols)
+{
+    // Jupiter high in the south-west, the Moon low in the west, Uranus near Jupiter.
+    const QImage with = picture().buffer();
+    struct Row {
+        const char *name;
+        int body;
+        QRgb fill;
+    } rows[] = {{"Jupiter", vur::Jupiter, qRgb(128, 0, 0)},
+                {"Moon", vur::Moon, qRgb(255, 255, 255)},
+                {"Uranus", vur::Uranus, qRgb(0, 255, 0)}};
+    std::vector<QPoint> at;
+    for (const Row &r : rows) {
+        at.push_back(bodyPixel(r.body));
+        ASSERT_TRUE(with.rect().contains(at.back())) << r.name;
+    }
+    // The same chart without the solar system: each symbol's centre is the chart's
+    // pixel turned by exclusive OR with the body's colour.
+    app->params().set(IntKey::Solsys_display, 0);
+    drawn();
+    const QImage without = picture().buffer();
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ((with.pixel(at[i]) ^ without.pixel(at[i])) & 0xFFFFFFu, rows[i].fill & 0xFFFFFFu) << rows[i].name;
+
+    // The Moon-phase picture and its tip: a crescent four days old.
+    QLabel *moon = app->mainWindow()->label(QStringLiteral("picMoonPhase"));
+    ASSERT_NE(moon, nullptr);
+    EXPECT_TRUE(moon->toolTip().startsWith(QStringLiteral("Phase: "))) << moon->toolTip().toStdString();
+    EXPECT_TRUE(moon->toolTip().contains(QStringLiteral("Age: 4 jours et "))) << moon->toolTip().toStdString();
+}
+
+TEST_F(SolarSystemOnTheChart, TheSecondTickRedrawsOnlyMovedBodies)
+{
+    const QImage before = picture().buffer();
+    app->SecondTick();
+    EXPECT_EQ(picture().buffer(), before) << "an unchanged instant draws nothing again";
+    // A day later the Moon moved by some 13 degrees: its old symbol is erased, the new one
+    // drawn, without a new drawing of the chart.
+    const int drawings = picture().drawingCount();
+    const QPoint old = bodyPixel(vur::Moon);
+    app->params().set(IntKey::Date_day, 16);
+    app->SecondTick();
+    app->services()->solarSystem().solsys().ComputeSolarSystemPositions();
+    app->services()->solarSystem().drawOnMainChart();
+    const QPoint now = bodyPixel(vur::Moon);
+    ASSERT_GT((now - old).manhattanLength(), 20);
+    EXPECT_EQ((picture().buffer().pixel(old) ^ before.pixel(old)) & 0xFFFFFFu, 0xFFFFFFu) << "white fill XORed away";
+    EXPECT_EQ((picture().buffer().pixel(now) ^ before.pixel(now)) & 0xFFFFFFu, 0xFFFFFFu) << "white fill XORed in";
+    EXPECT_EQ(picture().drawingCount(), drawings);
 }

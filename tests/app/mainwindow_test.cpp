@@ -51,6 +51,7 @@ protected:
             app->hooks.checkDataFolder = [] {};
             app->hooks.loadLocations = [] {};
             app->hooks.computeChart = [](std::int16_t, std::int16_t) {};
+            app->hooks.initSolarSystem = [] {};
             app->hooks.refreshChart = [](std::int16_t, std::int16_t) {};
             app->hooks.loadExtendedObjects = [] {};
             app->hooks.loadExtendedObjectNames = [] {};

@@ -1,0 +1,426 @@
+#include "chart/solarsystem/solsysdrawing.h"
+
+#include "core/messages.h"
+#include "vur/solarsystem.h"
+#include "vur/vur.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+
+namespace qor::chart {
+
+namespace {
+
+constexpr double kPi = 3.14159265359;
+constexpr double kTwoPi = 6.28318530718;
+constexpr QRgb kLit = qRgb(255, 255, 255);
+constexpr QRgb kOutline = qRgb(192, 192, 192);
+
+// Fill colours of the symbols, body 0..9.
+constexpr std::array<QRgb, SolarBodyCount> kSymbolColours = {
+    qRgb(255, 255, 0), qRgb(192, 192, 192), qRgb(0, 128, 0), qRgb(255, 0, 0),   qRgb(128, 0, 0),
+    qRgb(255, 0, 255), qRgb(0, 255, 0),     qRgb(0, 0, 255), qRgb(128, 128, 0), qRgb(255, 255, 255)};
+
+// Planet pictures in the data folder, bodies 1..7.
+const char *const kPictureFiles[8] = {nullptr,       "mercury.gif", "venus.gif",  "mars.gif",
+                                      "jupiter.gif", "saturn.gif",  "uranus.gif", "neptune.gif"};
+
+// Library planet code of the bodies with satellites (Mars 0, Jupiter 1, Saturn 2, Uranus 3).
+int satellitePlanetCode(int body) { return body >= vur::Mars && body <= vur::Uranus ? body - vur::Mars : -1; }
+
+bool fastBody(int body) { return body == vur::Moon || body == vur::Mercury || body == vur::Venus; }
+
+// A half disc or half ellipse of semi-axes (rx, r): the right half (270..90 degrees) or the left one.
+void halfShape(QPainter &p, double cx, double cy, double rx, double r, bool right, QRgb colour)
+{
+    p.setPen(QPen(QColor::fromRgb(colour)));
+    p.setBrush(QBrush(QColor::fromRgb(colour)));
+    const QRectF box(cx - rx, cy - r, 2 * rx, 2 * r);
+    // Qt's angles are in sixteenths of a degree, counter-clockwise from the right.
+    p.drawPie(box, right ? -90 * 16 : 90 * 16, 180 * 16);
+}
+
+} // namespace
+
+QImage SolarSystemSymbol(int body)
+{
+    QImage img(11, 11, QImage::Format_RGB32);
+    const QRgb fill = kSymbolColours[std::size_t(std::clamp(body, 0, 9))];
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 11; ++x) {
+            const double d = std::hypot(x - 5, y - 5);
+            QRgb c = qRgb(0, 0, 0);
+            if (d <= 3.5)
+                c = fill;
+            else if (d <= 4.5)
+                c = qRgb(128, 128, 128);
+            else if (d <= 5.5)
+                c = qRgb(0, 255, 255);
+            img.setPixel(x, y, c);
+        }
+    return img;
+}
+
+void DrawMoonPhase(QPainter &p, double cx, double cy, double r, double k, bool litRight, QRgb dark)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const double ellipse = r * std::fabs(2.0 * k - 1.0);
+    const QRectF disc(cx - r, cy - r, 2 * r, 2 * r);
+    if (k > 0.5) {
+        p.setPen(QPen(QColor::fromRgb(kOutline)));
+        p.setBrush(QBrush(QColor::fromRgb(dark)));
+        p.drawEllipse(disc);
+        halfShape(p, cx, cy, r, r, litRight, kLit);
+        if (ellipse > 0)
+            halfShape(p, cx, cy, ellipse, r, !litRight, kLit);
+    } else {
+        p.setPen(QPen(QColor::fromRgb(kOutline)));
+        p.setBrush(QBrush(QColor::fromRgb(kLit)));
+        p.drawEllipse(disc);
+        halfShape(p, cx, cy, r, r, !litRight, dark);
+        if (ellipse > 0)
+            halfShape(p, cx, cy, ellipse, r, litRight, dark);
+    }
+    p.restore();
+}
+
+QImage MoonPhasePicture(int index)
+{
+    index = std::clamp(index, 1, 16);
+    // 1..9: lit fraction 0, 1/8 .. 1 on the right; 10..16: 7/8 .. 1/8 on the left.
+    const bool right = index <= 9;
+    const double k = right ? (index - 1) / 8.0 : (17 - index) / 8.0;
+    QImage img(16, 16, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    DrawMoonPhase(p, 7.5, 7.5, 7.0, k, right, qRgb(64, 64, 64));
+    return img;
+}
+
+QPoint RotatePointAbout(int cx, int cy, QPoint point, double angle)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double x = point.x() - cx, y = point.y() - cy;
+    return {int(std::lround(c * x - s * y)) + cx, int(std::lround(s * x + c * y)) + cy};
+}
+
+QImage BlitRotatedPicture(const QImage &source, bool mirrorH, bool mirrorV, double angle)
+{
+    if (source.isNull())
+        return {};
+    QImage src = source.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = src.pixel(0, 0) | 0xFF000000u;
+    for (int y = 0; y < src.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(src.scanLine(y));
+        for (int x = 0; x < src.width(); ++x)
+            if ((row[x] | 0xFF000000u) == key)
+                row[x] = 0;
+    }
+    const int w = src.width(), h = src.height();
+    QImage out(w, h, QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    // Mirror first, then turn about the centre; the painter composes right to left.
+    const double cx = std::round(w / 2.0), cy = std::round(h / 2.0);
+    QTransform t;
+    t.translate(cx, cy);
+    t.rotateRadians(angle);
+    t.scale(mirrorH ? -1 : 1, mirrorV ? -1 : 1);
+    t.translate(-cx, -cy);
+    p.setTransform(t);
+    p.drawImage(0, 0, src);
+    return out;
+}
+
+LayerProjection ViewProjection(const ChartView &view)
+{
+    return {[view](double ra, double de) {
+                double x = 0, y = 0;
+                vur::Equa2XY(ra, de, view.CentreRA, view.CentreDE, view.LargerField, view.Rotation, view.MirrorBits, x,
+                             y);
+                return PlanePoint{x, y};
+            },
+            [view](double x, double y) {
+                vur::ChartPointRecord r;
+                r.X = float(-x);
+                r.Y = float(-y);
+                r.CentreRA = view.CentreRA;
+                r.CentreDE = view.CentreDE;
+                r.Field = view.LargerField;
+                r.Rotation = view.Rotation;
+                r.Mirror = view.MirrorBits;
+                vur::ComputeObjectCoordinates(r);
+                return SkyPoint{r.RightAscension, r.Declination};
+            }};
+}
+
+PlanePoint NorthOfChartCentre(const ChartView &v, double offset)
+{
+    vur::ChartPointRecord r;
+    r.CentreRA = v.CentreRA;
+    r.CentreDE = v.CentreDE;
+    r.Field = v.LargerField;
+    vur::ComputeObjectCoordinates(r);
+    PlanePoint p;
+    vur::Equa2XY(r.RightAscension, double(r.Declination) + offset, v.CentreRA, v.CentreDE, v.LargerField, 0, 0, p.x,
+                 p.y);
+    return p;
+}
+
+double PlanetPictureRotation(const ChartView &v)
+{
+    const auto [x, y] = NorthOfChartCentre(v, 0.000290888);
+    const double dx = v.pictureX(x) - v.ScreenCentreX;
+    const double dy = v.pictureY(y) - v.ScreenCentreY;
+    double a = std::fabs(dy) < 1.0 ? kPi / 2 : std::atan(dx / dy);
+    a = a - 0.408988821384 - v.Rotation;
+    if (v.MirrorBits == 1 || v.MirrorBits == 3)
+        a = kTwoPi - a;
+    if (v.MirrorBits == 2 || v.MirrorBits == 3)
+        a = -a;
+    while (a >= kTwoPi)
+        a -= kTwoPi;
+    while (a < 0)
+        a += kTwoPi;
+    return a;
+}
+
+NaturalSatelliteNames NaturalSatelliteNames::builtIn()
+{
+    NaturalSatelliteNames n;
+    n.names[0] = {QStringLiteral("Phobos"), QStringLiteral("Déimos")};
+    n.names[1] = {QStringLiteral("Io"), QStringLiteral("Europe"), QStringLiteral("Ganymède"),
+                  QStringLiteral("Callisto")};
+    n.names[2] = {QStringLiteral("Mimas"), QStringLiteral("Encelade"), QStringLiteral("Téhtys"),
+                  QStringLiteral("Dioné"),  QStringLiteral("Rhéa"),     QStringLiteral("Titan"),
+                  QStringLiteral("Hypérion"), QStringLiteral("Iapetus")};
+    n.names[3] = {QStringLiteral("Miranda"), QStringLiteral("Ariel"), QStringLiteral("Umbriel"),
+                  QStringLiteral("Titania"), QStringLiteral("Obéron")};
+    return n;
+}
+
+SolarSystemDrawer::SolarSystemDrawer(Solsys &solsys, core::Messages &messages)
+    : m_solsys(solsys), m_messages(messages)
+{
+}
+
+const QImage &SolarSystemDrawer::symbol(int body)
+{
+    QImage &img = m_symbols[std::size_t(body)];
+    if (img.isNull())
+        img = SolarSystemSymbol(body);
+    return img;
+}
+
+void SolarSystemDrawer::DrawSolarSystem(LayerContext &c, std::int16_t remember, const SolarSystemDrawSettings &s)
+{
+    const SolarSystemPositions &pos = m_solsys.positions();
+    PlanetDrawCache &cache = m_solsys.drawCache();
+    DrawSurface &surface = c.surface;
+    const ChartView &v = c.view;
+    if (s.labelNames)
+        surface.setFont(s.font.name, s.font.size, s.font.bold, s.font.italic);
+    for (int i = 0; i < SolarBodyCount; ++i) {
+        const PlanePoint p = c.projection.toPlane(pos.RightAscension[std::size_t(i)], pos.Declination[std::size_t(i)]);
+        if (!(std::fabs(p.x) <= v.AspectX && std::fabs(p.y) <= v.AspectY))
+            continue;
+        const float x = v.pictureX(p.x), y = v.pictureY(p.y);
+        const int px = int(std::lround(double(x) / surface.twipsPerPixelX()));
+        const int py = int(std::lround(double(y) / surface.twipsPerPixelY()));
+        if (remember == 0 || px != cache.PixelX[std::size_t(i)] || py != cache.PixelY[std::size_t(i)]) {
+            if (x >= 0 && x <= surface.width() && y >= 0 && y <= surface.height()) {
+                if (DrawBodyDisc(c, i, x, y, s)) {
+                    if (hooks.drawHorizonFrame)
+                        hooks.drawHorizonFrame(c);
+                } else {
+                    DrawBodySymbol(c, i, x, y, remember, s);
+                }
+            }
+            if (remember == -1) {
+                cache.PixelX[std::size_t(i)] = px;
+                cache.PixelY[std::size_t(i)] = py;
+            }
+        }
+    }
+    if (pos.MoonPictureIndex != m_solsys.MoonPhaseImageIndex) {
+        m_solsys.MoonPhaseImageIndex = pos.MoonPictureIndex;
+        if (hooks.moonPhasePicture)
+            hooks.moonPhasePicture(pos.MoonPictureIndex);
+    }
+    if (hooks.moonPhaseToolTip)
+        hooks.moonPhaseToolTip(moonToolTip(s));
+}
+
+QString SolarSystemDrawer::moonToolTip(const SolarSystemDrawSettings &s) const
+{
+    const SolarSystemPositions &pos = m_solsys.positions();
+    const double age = pos.MoonAgeDays;
+    const int days = int(std::floor(age));
+    QString hours = QString::number((age - days) * 24.0, 'f', 1);
+    hours.replace(QLatin1Char('.'), s.decimalSeparator);
+    return QStringLiteral("Phase: ") + QString::number(std::lround(pos.Phase[vur::Moon] * 100.0))
+           + QStringLiteral("% / Age: ") + QString::number(days) + (days > 1 ? ageTexts[1] : ageTexts[0]) + hours
+           + ageTexts[2];
+}
+
+void SolarSystemDrawer::DrawBodySymbol(LayerContext &c, int body, float x, float y, std::int16_t remember,
+                                       const SolarSystemDrawSettings &s)
+{
+    DrawSurface &surface = c.surface;
+    PlanetDrawCache &cache = m_solsys.drawCache();
+    const QImage &img = symbol(body);
+    const float hw = img.width() * surface.twipsPerPixelX() / 2.0f;
+    const float hh = img.height() * surface.twipsPerPixelY() / 2.0f;
+    const std::size_t b = std::size_t(body);
+    if (remember == -1 && cache.SymbolX[b] != -1000.0f && (x != cache.SymbolX[b] || y != cache.SymbolY[b]))
+        surface.paintImage(img, cache.SymbolX[b] - hw, cache.SymbolY[b] - hh, RasterOp::Xor);
+    surface.paintImage(img, x - hw, y - hh, RasterOp::Xor);
+    if (s.labelNames && c.labels && c.labels->rows() > 0) {
+        const int px = surface.toPixelX(x), py = surface.toPixelY(y);
+        c.labels->mark(px, py, int(std::lround(img.width() / 2.0)), int(std::lround(img.height() / 2.0)));
+        c.labels->placeAndDraw(surface, px, py, img.width() - 2, -int(std::lround(img.height() / 2.0)),
+                               m_solsys.positions().BodyName[b], s.labelColour, 0);
+    }
+    if (remember == -1) {
+        cache.SymbolX[b] = x;
+        cache.SymbolY[b] = y;
+    }
+}
+
+bool SolarSystemDrawer::DrawBodyDisc(LayerContext &c, int body, float x, float y, const SolarSystemDrawSettings &s)
+{
+    const SolarBodyStyle &style = m_solsys.style();
+    const SolarSystemPositions &pos = m_solsys.positions();
+    const ChartView &v = c.view;
+    const std::size_t b = std::size_t(body);
+    if (style.DiscFieldLimit[b] < v.FieldWidth) {
+        if (fastBody(body) && hooks.cancelFastPlanet)
+            hooks.cancelFastPlanet();
+        return false;
+    }
+    DrawSurface &surface = c.surface;
+    const PlanePoint edge = c.projection.toPlane(pos.RightAscension[b], pos.Declination[b] + pos.ApparentDiameter[b] / 2);
+    const double r = std::hypot(double(v.pictureX(edge.x)) - x, double(v.pictureY(edge.y)) - y);
+    const double tx = surface.twipsPerPixelX(), ty = surface.twipsPerPixelY();
+    QPainter &painter = surface.painter();
+
+    if (body == vur::Moon) {
+        // Lit on the right for a waxing Moon seen from the north or a waning one from the south.
+        const bool right = MoonLitOnRight(s.latitudeSouth, pos.MoonWaxing == -1);
+        DrawMoonPhase(painter, x / tx, y / ty, r / tx, pos.Phase[b], right, style.BodyColour[b]);
+    } else {
+        const QString file = body >= 1 && body <= 7
+            ? QDir(s.dataFolder).filePath(QString::fromLatin1(kPictureFiles[body]))
+            : QString();
+        QImage picture;
+        if (!file.isEmpty() && s.planetImages && QFileInfo(file).isFile())
+            picture.load(file);
+        if (picture.isNull()) {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(QPen(QColor::fromRgb(kOutline)));
+            painter.setBrush(QBrush(QColor::fromRgb(style.BodyColour[b])));
+            painter.drawEllipse(QRectF((x - r) / tx, (y - r) / ty, 2 * r / tx, 2 * r / ty));
+            painter.restore();
+        } else {
+            const double angle =
+                body == vur::Jupiter || body == vur::Saturn ? PlanetPictureRotation(v) : 0.0;
+            const QImage turned = BlitRotatedPicture(picture, s.mirrorH, s.mirrorV, angle);
+            const double h = body == vur::Saturn ? 2 * r : r;
+            const QRect target(int(std::lround((x - h) / tx)), int(std::lround((y - h) / ty)),
+                               int(std::lround(2 * h / tx)), int(std::lround(2 * h / ty)));
+            painter.drawImage(target, turned);
+        }
+        drawSatellitesOf(c, body, s);
+    }
+    if (fastBody(body) && hooks.scheduleFastPlanet)
+        hooks.scheduleFastPlanet(surface.width() / 4.0 >= r ? 30000 : 10000);
+    return true;
+}
+
+void SolarSystemDrawer::drawSatellitesOf(LayerContext &c, int body, const SolarSystemDrawSettings &s)
+{
+    const int code = satellitePlanetCode(body);
+    if (code < 0)
+        return;
+    const SolarSystemPositions &pos = m_solsys.positions();
+    const std::size_t b = std::size_t(body);
+    const int count = vur::SatelliteCount[code];
+    double ra[8] = {}, de[8] = {};
+    const int year = s.instant.Year;
+    if (year >= 1995 && year <= 2020) {
+        std::int16_t error = 0;
+        if (vur::SatellitePositionsIMCCE(s.instant, std::int16_t(code), ra, de, error) == 1) {
+            DrawNaturalSatellites(c, body, pos.RightAscension[b], pos.Declination[b], count, ra, de, s);
+        } else if (std::find(m_satelliteErrorsShown.begin(), m_satelliteErrorsShown.end(), error)
+                   == m_satelliteErrorsShown.end()) {
+            // Drawn every second: the warning is shown once per run and error.
+            m_satelliteErrorsShown.push_back(error);
+            m_messages.MsgRes(error, 0);
+        }
+        return;
+    }
+    if ((body != vur::Jupiter && body != vur::Saturn) || !hooks.naturalSatelliteScript)
+        return;
+    const vur::DateRecord &d = s.instant;
+    const QString dateText = QStringLiteral("%1/%2/%3 %4:%5:%6")
+                                 .arg(d.Year, 4, 10, QLatin1Char('0'))
+                                 .arg(d.Month, 2, 10, QLatin1Char('0'))
+                                 .arg(d.Day, 2, 10, QLatin1Char('0'))
+                                 .arg(d.Hour, 2, 10, QLatin1Char('0'))
+                                 .arg(d.Minute, 2, 10, QLatin1Char('0'))
+                                 .arg(int(d.Second), 2, 10, QLatin1Char('0'));
+    const QStringList parts = hooks.naturalSatelliteScript(body, dateText).split(QLatin1Char('#'));
+    if (parts.size() - 1 != count)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const QStringList f = parts[i].split(QLatin1Char(';'));
+        if (f.size() != 3)
+            continue;
+        // Radians in the chart's frame, turned into offsets in arcseconds.
+        ra[i] = (f[1].trimmed().toDouble() - pos.RightAscension[b]) * 180.0 / kPi * 3600.0;
+        de[i] = (f[2].trimmed().toDouble() - pos.Declination[b]) * 180.0 / kPi * 3600.0;
+    }
+    DrawNaturalSatellites(c, body, pos.RightAscension[b], pos.Declination[b], count, ra, de, s);
+}
+
+void SolarSystemDrawer::DrawNaturalSatellites(LayerContext &c, int planet, double ra, double de, int count,
+                                              const double *raOffsets, const double *deOffsets,
+                                              const SolarSystemDrawSettings &s)
+{
+    const int code = satellitePlanetCode(planet);
+    if (code < 0)
+        return;
+    DrawSurface &surface = c.surface;
+    const ChartView &v = c.view;
+    if (s.labelNames) {
+        surface.setFont(s.font.name, s.font.size, s.font.bold, s.font.italic);
+        surface.setForeColour(s.labelColour);
+    }
+    const std::vector<QString> &names = satelliteNames.names[std::size_t(code)];
+    const float tx = surface.twipsPerPixelX();
+    for (int i = 0; i < count; ++i) {
+        // The right-ascension offset is added as it comes (not divided by cos dec): the
+        // library gives differences of right ascension.
+        const double sra = ra + vur::D2R(raOffsets[i] / 3600.0);
+        const double sde = de + vur::D2R(deOffsets[i] / 3600.0);
+        const PlanePoint p = c.projection.toPlane(sra, sde);
+        const float x = v.pictureX(p.x), y = v.pictureY(p.y);
+        surface.circle(x, y, 1.5f * tx, s.satelliteColour);
+        const QString name = i < int(names.size()) ? names[std::size_t(i)] : QString();
+        if (m_satellites.count() < NaturalSatellitePointTable::Capacity)
+            m_satellites.entries.push_back({float(sra), float(sde), float(p.x), float(p.y), name,
+                                            float(raOffsets[i]), float(deOffsets[i])});
+        if (s.labelNames) {
+            surface.setCurrentPosition(x + 3 * tx, y);
+            surface.print(name);
+        }
+    }
+}
+
+} // namespace qor::chart

@@ -1,0 +1,137 @@
+// The chart date commands: a Julian day typed under either decimal mark, and the day
+// number in the year of the chart date.
+#include "app/chartcommands.h"
+#include "chart/compute/vurchartengine.h"
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+#include "support/testsupport.h"
+#include "vur/vur.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qor::app;
+using core::IntKey;
+
+namespace {
+
+class FixedClock : public core::Clock {
+public:
+    vur::DateRecord read() const override { return {}; }
+};
+
+struct Commands {
+    core::ParamStore params;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    vur::ChartInstant instant;
+    vur::ObserverSite site;
+    FixedClock clock;
+    std::int16_t messagesOn = -1;
+    chart::VurChartEngine chart{chart::ChartEngineContext{params, messages, nullptr, instant, site, QString(),
+                                                          QDir::tempPath(), &messagesOn}};
+    chart::FieldMarkerSizes sizes;
+    ChartCommands commands{params, chart.engine, sizes, site, clock};
+    int refreshes = 0;
+    Commands()
+    {
+        params.set(IntKey::Date_PC_time, 1);
+        params.set(IntKey::Map_field, 1);
+        commands.hooks.updateChartInstant = [this] { ++refreshes; };
+        commands.hooks.text = [this](int n) { return texts.text(n); };
+    }
+};
+
+} // namespace
+
+TEST(ChartDate, JulianDayTextUnderEitherDecimalMark)
+{
+    struct Row {
+        const char *name;
+        const char *text;
+        const char *separator;
+        bool accepted;
+        double value;
+    } rows[] = {
+        {"comma under a point locale", "2451545,25", ".", true, 2451545.25},
+        {"point under a comma locale", "2451545.25", ",", true, 2451545.25},
+        {"point under a point locale", "2451545.25", ".", true, 2451545.25},
+        {"zero", "0", ".", true, 0.0},
+        {"negative", "-1", ".", false, 0.0},
+        {"not a number", "demain", ",", false, 0.0},
+        {"group separators", "2,451,545.25", ".", false, 0.0},
+        // A double keeps the fraction of a day that a single would lose (0.25 day = 6 h
+        // needs 24 bits above the point).
+        {"full precision", "2460325.3750116", ".", true, 2460325.3750116},
+    };
+    for (const Row &r : rows) {
+        double jd = -5;
+        EXPECT_EQ(ReadJulianDayText(QString::fromLatin1(r.text), QString::fromLatin1(r.separator), jd), r.accepted)
+            << r.name;
+        if (r.accepted) {
+            EXPECT_DOUBLE_EQ(jd, r.value) << r.name;
+        }
+    }
+}
+
+TEST(ChartDate, TypedJulianDayFixesTheChartDate)
+{
+    struct Row {
+        const char *name;
+        const char *answer;
+        const char *separator;
+        bool changed;
+        std::int16_t year, month, day, hour, minute, second;
+    } rows[] = {
+        {"J2000 + 6 h, comma typed, point locale", "2451545,25", ".", true, 2000, 1, 1, 18, 0, 0},
+        {"J2000 + 6 h, point typed, comma locale", "2451545.25", ",", true, 2000, 1, 1, 18, 0, 0},
+        {"59.5 s rounds to 60", "2451545.0006886574", ".", true, 2000, 1, 1, 12, 0, 60},
+        {"negative: ignored", "-1", ".", false, 0, 0, 0, 0, 0, 0},
+        {"Cancel: ignored", "", ".", false, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Row &r : rows) {
+        Commands c;
+        c.commands.hooks.askText = [&](const QString &, const QString &) { return QString::fromLatin1(r.answer); };
+        c.commands.SetChartDateFromJulianDay(QString::fromLatin1(r.separator));
+        EXPECT_EQ(c.params.get(IntKey::Date_PC_time), r.changed ? 0 : 1) << r.name;
+        EXPECT_EQ(c.refreshes, r.changed ? 1 : 0) << r.name;
+        if (!r.changed)
+            continue;
+        EXPECT_EQ(c.params.get(IntKey::Date_year), r.year) << r.name;
+        EXPECT_EQ(c.params.get(IntKey::Date_month), r.month) << r.name;
+        EXPECT_EQ(c.params.get(IntKey::Date_day), r.day) << r.name;
+        EXPECT_EQ(c.params.get(IntKey::Date_hours), r.hour) << r.name;
+        EXPECT_EQ(c.params.get(IntKey::Date_minutes), r.minute) << r.name;
+        EXPECT_EQ(c.params.get(IntKey::Date_seconds), r.second) << r.name;
+    }
+}
+
+TEST(ChartDate, DayOfYearAsksTheScriptForTheLocalDate)
+{
+    Commands c;
+    c.site.TimeZone = 1.0;
+    QString asked, shown;
+    c.commands.hooks.dayNumberInYear = [&](const QString &date) {
+        asked = date;
+        return QStringLiteral("15");
+    };
+    c.commands.hooks.showInformation = [&](const QString &text) { shown = text; };
+    vur::DateRecord ut;
+    ut.Day = 15;
+    ut.Month = 1;
+    ut.Year = 2024;
+    ut.Hour = 23;
+    ut.Minute = 30;
+    ut.Second = 59.5;
+    c.commands.ShowDayOfYear(ut);
+    EXPECT_EQ(asked, QStringLiteral("2024/01/16 00:31:00")) << "local time, 59.5 s carried into the minute";
+    EXPECT_EQ(shown, c.texts.text(8921) + QStringLiteral("15"));
+
+    // The script failed: the text with nothing after it.
+    c.commands.hooks.dayNumberInYear = [](const QString &) { return QString(); };
+    c.commands.ShowDayOfYear(ut);
+    EXPECT_EQ(shown, c.texts.text(8921));
+}

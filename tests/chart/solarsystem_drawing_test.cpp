@@ -1,0 +1,310 @@
+// The Sun, Moon and planets drawn into a QImage: exclusive-OR symbols with the pixel
+// cache, the picture's edge, the true-size limit, the Moon's phase, Saturn's picture at
+// twice the disc, natural satellites, the picture angle and the Moon-phase tip.
+#include "chart/solarsystem/solsysdrawing.h"
+#include "core/chartinstant.h"
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "support/testsupport.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qor::chart;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr QRgb kBackground = 0xFF000000u;
+
+class FixedClock : public core::Clock {
+public:
+    vur::DateRecord read() const override { return {}; }
+};
+
+// A 400 x 400 pixel picture (15 twips a pixel) whose chart centre is its middle; the
+// field's half side spans 200 pixels.
+struct Fixture {
+    core::UiTexts texts = core::UiTexts::fromTsv(QStringLiteral("3\tQor\n"));
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    core::ParamStore params;
+    vur::ChartInstant instant;
+    vur::ObserverSite site;
+    FixedClock clock;
+    Solsys solsys{{params, messages, instant, site, clock, nullptr}};
+    SolarSystemDrawer drawer{solsys, messages};
+    QImage image{400, 400, QImage::Format_RGB32};
+    ChartView view;
+    SolarSystemDrawSettings settings;
+
+    explicit Fixture(double field = 30.0 * kPi / 180.0)
+    {
+        image.fill(kBackground);
+        view.CentreRA = 1.0f;
+        view.CentreDE = 0.2f;
+        setField(field);
+        view.Scale = 3000.0f;
+        view.ScreenCentreX = view.ScreenCentreY = 3000.0f;
+        settings.labelNames = false;
+        instant.Date.Year = 2024;
+        // Every body far away behind the view, except those a test places.
+        SolarSystemPositions &p = solsys.positions();
+        for (int i = 0; i < SolarBodyCount; ++i) {
+            p.RightAscension[std::size_t(i)] = 1.0 + kPi;
+            p.Declination[std::size_t(i)] = -0.2;
+        }
+    }
+    void setField(double field)
+    {
+        view.FieldWidth = view.FieldHeight = view.LargerField = float(field);
+    }
+    // Puts a body at a picture pixel (twips = 15 x pixel) by the inverse projection.
+    void place(int body, double pixelX, double pixelY, double diameter = 0.0)
+    {
+        const double x = (pixelX * 15.0 - view.ScreenCentreX) / view.Scale;
+        const double y = (view.ScreenCentreY - pixelY * 15.0) / view.Scale;
+        const SkyPoint s = ViewProjection(view).toSky(x, y);
+        SolarSystemPositions &p = solsys.positions();
+        const double ra = s.first, de = s.second;
+        p.RightAscension[std::size_t(body)] = ra;
+        p.Declination[std::size_t(body)] = de;
+        p.ApparentDiameter[std::size_t(body)] = diameter;
+    }
+    void draw(std::int16_t remember)
+    {
+        DrawSurface surface(image, 15.0f, 15.0f);
+        const ChartColourTable &colours = defaultChartColours();
+        LayerContext ctx{surface, view, ViewProjection(view), colours, nullptr};
+        drawer.DrawSolarSystem(ctx, remember, settings);
+    }
+    QRgb at(int x, int y) const { return image.pixel(x, y) | 0xFF000000u; }
+    int nonBackground() const
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += at(x, y) != kBackground;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(SolarSystemDrawing, SymbolsAreDrawnOnceMovedByXorAndRedrawnAfterAReset)
+{
+    Fixture f;
+    f.place(4, 100, 120);
+    f.draw(-1);
+    EXPECT_EQ(f.at(100, 120), qRgb(128, 0, 0)) << "Jupiter's symbol fill at its place";
+    const QImage first = f.image;
+
+    // Same pixel: nothing is drawn again (a second XOR would erase the symbol).
+    f.draw(-1);
+    EXPECT_EQ(f.image, first);
+
+    // Moved by a few pixels: the old symbol is erased by painting it again.
+    f.place(4, 140, 160);
+    f.draw(-1);
+    EXPECT_EQ(f.at(100, 120), kBackground) << "old place erased";
+    EXPECT_EQ(f.at(140, 160), qRgb(128, 0, 0));
+    EXPECT_EQ(f.nonBackground(), [] {
+        QImage s = SolarSystemSymbol(4);
+        int n = 0;
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 11; ++x)
+                n += (s.pixel(x, y) | 0xFF000000u) != kBackground;
+        return n;
+    }()) << "exactly one symbol left";
+
+    // After a full repaint (picture cleared, cache reset) the next call draws it anew.
+    f.image.fill(kBackground);
+    f.solsys.ResetPlanetPositionCache();
+    f.draw(-1);
+    EXPECT_EQ(f.at(140, 160), qRgb(128, 0, 0));
+
+    // Remember 0 (full-screen and snapshot pictures) draws whatever the cache holds.
+    QImage other(400, 400, QImage::Format_RGB32);
+    other.fill(kBackground);
+    std::swap(f.image, other);
+    f.draw(0);
+    EXPECT_EQ(f.at(140, 160), qRgb(128, 0, 0));
+}
+
+TEST(SolarSystemDrawing, ABodyOnThePictureEdgeIsDrawnOnePixelOutsideIsOnlyRemembered)
+{
+    Fixture f;
+    // Picture 400 pixels wide: the chart plane reaches 3000/3000 = 1 at x = 6000 twips.
+    // A narrower picture puts its edge inside the chart square.
+    f.image = QImage(300, 300, QImage::Format_RGB32);
+    f.image.fill(kBackground);
+    f.place(5, 299.99, 150);
+    f.draw(-1);
+    EXPECT_NE(f.at(298, 150), kBackground) << "left half of Saturn's symbol at the edge";
+
+    Fixture g;
+    g.image = QImage(300, 300, QImage::Format_RGB32);
+    g.image.fill(kBackground);
+    g.place(5, 301, 150);
+    g.draw(-1);
+    EXPECT_EQ(g.nonBackground(), 0);
+    EXPECT_EQ(g.solsys.drawCache().PixelX[5], 301) << "its pixel is still remembered";
+}
+
+TEST(SolarSystemDrawing, TrueSizeFromTheFieldLimitOn)
+{
+    const float limit = defaultSolarBodyStyle().DiscFieldLimit[0];
+    struct Row {
+        const char *name;
+        float field;
+        QRgb centre;
+    } rows[] = {
+        {"field equal to the limit: disc", limit, qRgb(255, 255, 100)},
+        {"field just above: symbol", std::nextafter(limit, 1.0f), qRgb(255, 255, 0)},
+    };
+    for (const Row &r : rows) {
+        Fixture f(r.field);
+        f.place(0, 200, 200, 2.0 * kPi / 180.0);
+        f.draw(-1);
+        EXPECT_EQ(f.at(200, 200), r.centre) << r.name;
+    }
+}
+
+TEST(SolarSystemDrawing, MoonPhaseLitSideAndFraction)
+{
+    struct Row {
+        const char *name;
+        double k;
+        std::int16_t waxing;
+        bool south;
+        QRgb left, right; // pixels at -r/4 and +r/4
+    } rows[] = {
+        {"new Moon", 0.0, -1, false, qRgb(0, 0, 255), qRgb(0, 0, 255)},
+        {"full Moon", 1.0, -1, false, qRgb(255, 255, 255), qRgb(255, 255, 255)},
+        {"first quarter, north: lit on the right", 0.5, -1, false, qRgb(0, 0, 255), qRgb(255, 255, 255)},
+        {"last quarter, north: lit on the left", 0.5, 0, false, qRgb(255, 255, 255), qRgb(0, 0, 255)},
+        {"first quarter, south: lit on the left", 0.5, -1, true, qRgb(255, 255, 255), qRgb(0, 0, 255)},
+        {"gibbous waxing: beyond the terminator", 0.75, -1, false, qRgb(255, 255, 255), qRgb(255, 255, 255)},
+        {"crescent waxing: dark inside the terminator", 0.25, -1, false, qRgb(0, 0, 255), qRgb(0, 0, 255)},
+    };
+    for (const Row &r : rows) {
+        Fixture f(10.0 * kPi / 180.0);
+        f.settings.latitudeSouth = r.south;
+        // 2 degrees on a 10-degree field of 400 pixels: radius about 40 pixels.
+        f.place(9, 200, 200, 2.0 * kPi / 180.0);
+        f.solsys.positions().Phase[9] = r.k;
+        f.solsys.positions().MoonWaxing = r.waxing;
+        f.draw(-1);
+        EXPECT_EQ(f.at(190, 200), r.left) << r.name;
+        EXPECT_EQ(f.at(210, 200), r.right) << r.name;
+    }
+    // A thin waxing crescent is lit at the right limb only.
+    Fixture f(10.0 * kPi / 180.0);
+    f.place(9, 200, 200, 2.0 * kPi / 180.0);
+    f.solsys.positions().Phase[9] = 0.25;
+    f.solsys.positions().MoonWaxing = -1;
+    f.draw(-1);
+    EXPECT_EQ(f.at(230, 200), qRgb(255, 255, 255));
+    EXPECT_EQ(f.at(215, 200), qRgb(0, 0, 255));
+}
+
+TEST(SolarSystemDrawing, SaturnsPictureSpansTwiceTheDiscJupitersOnce)
+{
+    QTemporaryDir dir;
+    // A 40 x 40 picture: key colour (0,0) black border, a red planet inside. Qt reads the
+    // picture by its content whatever the name says.
+    QImage planet(40, 40, QImage::Format_RGB32);
+    planet.fill(qRgb(0, 0, 0));
+    for (int y = 1; y < 39; ++y)
+        for (int x = 1; x < 39; ++x)
+            planet.setPixel(x, y, qRgb(200, 30, 30));
+    ASSERT_TRUE(planet.save(dir.filePath(QStringLiteral("saturn.gif")), "PNG"));
+    ASSERT_TRUE(planet.save(dir.filePath(QStringLiteral("jupiter.gif")), "PNG"));
+    for (int body : {4, 5}) {
+        Fixture f(20.0 / 60.0 * kPi / 180.0);
+        f.settings.dataFolder = dir.path();
+        f.instant.Date.Year = 2030; // no satellites drawn
+        // 1' of diameter on a 20' field of 400 pixels: r = 10 pixels.
+        f.place(body, 200, 200, 1.0 / 60.0 * kPi / 180.0);
+        f.draw(-1);
+        int left = 400, right = -1;
+        for (int x = 0; x < 400; ++x)
+            if (f.at(x, 200) == qRgb(200, 30, 30)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        const int expected = body == 5 ? 40 : 20;
+        EXPECT_NEAR(right - left + 1, expected, 2) << "body " << body;
+    }
+}
+
+TEST(SolarSystemDrawing, NaturalSatellitesAreMarkedAndRecordedEachDrawing)
+{
+    Fixture f(1.0 * kPi / 180.0);
+    DrawSurface surface(f.image, 15.0f, 15.0f);
+    LayerContext ctx{surface, f.view, ViewProjection(f.view), defaultChartColours(), nullptr};
+    const double ra[4] = {0, 0, 0, 0}, de[4] = {3600, -60, 0, 0};
+    f.drawer.DrawNaturalSatellites(ctx, 4, 1.0, 0.2, 4, ra, de, f.settings);
+    f.drawer.DrawNaturalSatellites(ctx, 4, 1.0, 0.2, 4, ra, de, f.settings);
+    const NaturalSatellitePointTable &t = f.drawer.naturalSatellites();
+    ASSERT_EQ(t.count(), 8) << "drawn twice between two computations: both kept";
+    EXPECT_NEAR(t.entries[0].Declination, 0.2 + kPi / 180.0, 1e-6) << "3600\" is one degree north";
+    EXPECT_EQ(t.entries[2].Name, QStringLiteral("Ganymède"));
+    EXPECT_EQ(t.entries[1].DeOffset, -60.0f);
+}
+
+TEST(SolarSystemDrawing, PictureAngleFollowsNorthTheTiltAndTheMirror)
+{
+    struct Row {
+        const char *name;
+        std::int16_t mirror;
+        double expected;
+    } rows[] = {
+        {"north up", 0, 6.28318530718 - 0.408988821384},
+        {"mirrored left-right", 1, 0.408988821384},
+    };
+    for (const Row &r : rows) {
+        Fixture f(1.0 * kPi / 180.0);
+        f.view.CentreDE = 0.0f;
+        f.view.MirrorBits = r.mirror;
+        EXPECT_NEAR(PlanetPictureRotation(f.view), r.expected, 1e-3) << r.name;
+    }
+}
+
+TEST(SolarSystemDrawing, RotatedPictureTurnsClockwiseAndMirrors)
+{
+    // 10 x 10 pixels turned about the point (5, 5); a mark in the pixel above the centre.
+    QImage src(10, 10, QImage::Format_RGB32);
+    src.fill(qRgb(0, 0, 0));
+    src.setPixel(5, 1, qRgb(255, 0, 0));
+    const QImage turned = BlitRotatedPicture(src, false, false, kPi / 2);
+    EXPECT_EQ(qAlpha(turned.pixel(0, 0)), 0) << "the key colour is transparent";
+    EXPECT_EQ(turned.pixel(8, 5) | 0xFF000000u, qRgb(255, 0, 0)) << "a quarter turn clockwise puts it right";
+    const QImage flipped = BlitRotatedPicture(src, false, true, 0.0);
+    EXPECT_EQ(flipped.pixel(5, 8) | 0xFF000000u, qRgb(255, 0, 0)) << "mirrored top to bottom";
+    EXPECT_EQ(RotatePointAbout(4, 4, QPoint(4, 1), kPi / 2), QPoint(7, 4));
+}
+
+TEST(SolarSystemDrawing, MoonPictureNumbersAndTip)
+{
+    struct Row {
+        double k;
+        bool south, waxing;
+        std::int16_t expected;
+    } rows[] = {{0.5, false, true, 5},     {0.5, false, false, 13}, {0.0625, false, true, 2},
+                {0.0625, false, false, 16}, {0.9375, false, true, 8}, {0.9375, false, false, 10},
+                {0.3, true, true, 15},     {0.01, true, false, 1},  {0.99, false, false, 9}};
+    for (const Row &r : rows)
+        EXPECT_EQ(MoonPictureIndexFor(r.k, r.south, r.waxing), r.expected) << "k " << r.k << " south " << r.south
+                                                                           << " waxing " << r.waxing;
+
+    Fixture f;
+    f.solsys.positions().Phase[9] = 0.45;
+    f.solsys.positions().MoonAgeDays = 12.22;
+    EXPECT_EQ(f.drawer.moonToolTip(f.settings), QStringLiteral("Phase: 45% / Age: 12 jours et 5,3 heures"));
+    f.solsys.positions().MoonAgeDays = 1.5;
+    EXPECT_EQ(f.drawer.moonToolTip(f.settings), QStringLiteral("Phase: 45% / Age: 1 jour et 12,0 heures"));
+}
