@@ -10,10 +10,12 @@
 #include "chart/compute/vurchartengine.h"
 #include "chart/fieldmarkers/fieldmarkersettings.h"
 #include "core/chartinstant.h"
+#include "core/orbitalelementtable.h"
 #include "core/settings/locationlist.h"
 #include "core/scriptrunner.h"
 #include "core/settings/startarguments.h"
 
+#include <QPointer>
 #include <memory>
 
 namespace qor::app {
@@ -56,6 +58,10 @@ private:
     std::unique_ptr<SolarSystemService> m_solarSystem;
     std::unique_ptr<core::ScriptRunner> m_scripts;
     std::unique_ptr<QObject> m_dateLabelClicks;
+    // The asteroid and comet elements (empty until an element file is loaded) and the orbit
+    // view, created when first shown and destroyed by the tool-window unload at exit.
+    core::OrbitalElementTable m_elements;
+    QPointer<QWidget> m_orbitView;
 };
 
 } // namespace qor::app
