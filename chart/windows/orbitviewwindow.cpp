@@ -255,6 +255,9 @@ void OrbitViewWindow::build()
 
     m_area = new OrbitViewArea(*this);
     m_area->setObjectName(QStringLiteral("picEcli"));
+    // The window sees Escape, F3 and F4 before the control that has the focus.
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
 }
 
 double OrbitViewWindow::scale() const { return UsableOrbitViewScale(m_params.get(SngKey::Ecliptic_scale)); }
@@ -279,6 +282,7 @@ void OrbitViewWindow::activate()
     m_chkColors->setChecked(on(IntKey::Ecliptic_colors));
     const int incr = m_params.get(IntKey::Ecliptic_incr);
     m_cmbEcliIncr->setCurrentIndex(incr >= 0 && incr <= 3 ? incr : 0);
+    m_params.set(IntKey::Ecliptic_incr, std::int16_t(m_cmbEcliIncr->currentIndex()));
     const int speed = m_params.get(IntKey::Ecliptic_speed);
     const int k = speed >= 0 && speed <= 5 ? speed : 2;
     m_optEcliSpeed->button(k)->setChecked(true);
@@ -459,14 +463,27 @@ void OrbitViewWindow::areaReleased(QPointF at)
     draw();
 }
 
+bool OrbitViewWindow::windowKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Escape: closeView(); return true;
+    case Qt::Key_F3: zoom(true); return true;
+    case Qt::Key_F4: zoom(false); return true;
+    default: return false;
+    }
+}
+
+bool OrbitViewWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && windowKey(static_cast<QKeyEvent *>(e)->key()))
+        return true;
+    return QWidget::eventFilter(watched, e);
+}
+
 void OrbitViewWindow::keyPressEvent(QKeyEvent *e)
 {
-    switch (e->key()) {
-    case Qt::Key_Escape: closeView(); return;
-    case Qt::Key_F3: zoom(true); return;
-    case Qt::Key_F4: zoom(false); return;
-    default: QWidget::keyPressEvent(e);
-    }
+    if (!windowKey(e->key()))
+        QWidget::keyPressEvent(e);
 }
 
 void OrbitViewWindow::placeArea()

@@ -62,6 +62,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -69,6 +70,7 @@ protected:
 private:
     friend class OrbitViewArea;
     void build();
+    bool windowKey(int key);
     void activate();
     void compute();
     void draw();

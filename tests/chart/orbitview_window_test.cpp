@@ -108,8 +108,10 @@ TEST(OrbitViewWindow, ZoomStopsAtItsLimitsAndTheWheelObeysModifiers)
     for (int i = 0; i < 30; ++i)
         env.click("cmdEclipticZoomPlus");
     EXPECT_FLOAT_EQ(env.params.get(SngKey::Ecliptic_scale), 0.1f);
+    // F4 on the step list (which would open its list) zooms out: the window sees it first.
+    auto *incr = w.findChild<QComboBox *>(QStringLiteral("cmbEcliIncr"));
     for (int i = 0; i < 30; ++i)
-        QTest::keyClick(&w, Qt::Key_F4);
+        QTest::keyClick(incr, Qt::Key_F4);
     EXPECT_FLOAT_EQ(env.params.get(SngKey::Ecliptic_scale), 100.0f);
     QTest::keyClick(&w, Qt::Key_F3);
     EXPECT_NEAR(env.params.get(SngKey::Ecliptic_scale), 100.0 * 2 / 3, 1e-3);
@@ -240,4 +242,19 @@ TEST(OrbitViewWindow, EmptyElementTableGivesEmptyListsAndNoBody)
     EXPECT_EQ(env.params.get(IntKey::Ecliptic_asteroid_index), -1);
     EXPECT_FALSE(w.positions().asteroid.shown);
     EXPECT_TRUE(env.sink.boxes().empty());
+}
+
+TEST(OrbitViewWindow, StoredValuesOutsideTheirRanges)
+{
+    Env env;
+    env.params.set(IntKey::Ecliptic_incr, 9);
+    env.params.set(IntKey::Ecliptic_speed, -3);
+    env.params.set(SngKey::Ecliptic_scale, 0.0f);
+    OrbitViewWindow &w = env.open();
+    EXPECT_EQ(env.params.get(IntKey::Ecliptic_incr), 0);
+    EXPECT_EQ(env.params.get(IntKey::Ecliptic_speed), 2);
+    EXPECT_EQ(w.animationTimer().interval(), 100);
+    EXPECT_FLOAT_EQ(env.params.get(SngKey::Ecliptic_scale), 0.1f) << "a usable drawing frame";
+    env.click("cmdEcliNext");
+    EXPECT_DOUBLE_EQ(env.params.get(DblKey::Ecliptic_date_jd), 2459976.5) << "one day";
 }
