@@ -258,3 +258,42 @@ TEST(OrbitViewWindow, StoredValuesOutsideTheirRanges)
     env.click("cmdEcliNext");
     EXPECT_DOUBLE_EQ(env.params.get(DblKey::Ecliptic_date_jd), 2459976.5) << "one day";
 }
+
+TEST(OrbitViewWindow, AsteroidListKeepsAUsableIndexAndWarnsPastThreeThousand)
+{
+    Env env;
+    for (int i = 0; i < 3001; ++i) {
+        qor::core::OrbitalElementRecord r;
+        r.InUse = r.Asteroid = 1;
+        r.Name = QStringLiteral("A%1").arg(i + 1);
+        r.Number = i + 1;
+        r.Elements.SemiMajorAxis = 2.0 + i * 0.001;
+        r.Elements.Eccentricity = 0.1;
+        r.Elements.Epoch = 2460000.5;
+        env.elements.append(r);
+    }
+    env.params.set(IntKey::Ecliptic_asteroid_index, 4000); // beyond the list
+    env.params.set(IntKey::Ecliptic_asteroid_display, 1);
+    OrbitViewWindow &w = env.open();
+    ASSERT_EQ(env.sink.boxes().size(), 1u);
+    EXPECT_TRUE(env.sink.boxes()[0].text.startsWith(QStringLiteral("Il y a trop d'astéroïdes"))) << env.sink.boxes()[0].text.toStdString();
+    QComboBox *list = nullptr;
+    for (QComboBox *c : w.findChildren<QComboBox *>())
+        if (c->objectName().isEmpty() && c->count() > 0)
+            list = c;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 3000);
+    EXPECT_EQ(env.params.get(IntKey::Ecliptic_asteroid_index), 0) << "entry 0 for an index beyond the list";
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(list->toolTip(), QStringLiteral("(1) A1"));
+    EXPECT_TRUE(w.positions().asteroid.shown);
+    EXPECT_NEAR(std::hypot(w.positions().asteroid.current.x, w.positions().asteroid.current.y), 2.0, 0.25);
+
+    // The next entry chosen with the keyboard: the index follows and the view is computed anew.
+    const int computed = w.computationCount();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(env.params.get(IntKey::Ecliptic_asteroid_index), 1);
+    EXPECT_EQ(list->toolTip(), QStringLiteral("(2) A2"));
+    EXPECT_GT(w.computationCount(), computed);
+}
