@@ -117,6 +117,11 @@ bool ChartCommands::Run(const QString &entry)
             hooks.openFieldMarkerDialog();
         return true;
     }
+    if (entry == QLatin1String("EclipticViewMenuItem")) {
+        if (hooks.openOrbitView)
+            hooks.openOrbitView();
+        return true;
+    }
     if (entry == QLatin1String("incrPlus"))
         return KeyCharacter(QLatin1Char('+'));
     if (entry == QLatin1String("incrMinus"))

@@ -36,6 +36,8 @@ struct ChartCommandHooks {
     std::function<void()> updateChartInstant;
     // Opens the field-marker dialog (modal).
     std::function<void()> openFieldMarkerDialog;
+    // Shows the orbit view (modeless).
+    std::function<void()> openOrbitView;
     // Shows the next legend block over the chart.
     std::function<void()> showNextLegend;
     // Repaints the chart picture without recomputing.

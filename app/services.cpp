@@ -4,6 +4,8 @@
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
 #include "chart/windows/fieldmarkerdialog.h"
+#include "chart/windows/orbitviewwindow.h"
+#include "app/nightvision.h"
 #include "core/settings/configfile.h"
 #include "core/settings/startarguments.h"
 #include "vur/vur.h"
@@ -175,6 +177,21 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
         chart::FieldMarkerDialog dialog(m_app.params(), m_app.messages(), m_fieldMarkerSizes,
                                         [&e] { e.RequestChartRedraw(); }, w);
         dialog.exec();
+    };
+    ch.openOrbitView = [this] {
+        if (!m_orbitView) {
+            chart::OrbitViewWindow::Hooks hooks;
+            hooks.chartInstant = [this] { return m_app.instant(); };
+            auto *w = new chart::OrbitViewWindow(m_app.params(), m_app.messages(), m_elements, std::move(hooks),
+                                                 m_app.constants().ScreenTwipsPerPixelX, m_app.mainWindow());
+            ApplyInterfaceFont(w, m_app.params().get(core::IntKey::Font_interface_truetype));
+            SetWindowIcon(w, false);
+            m_app.toolWindows().registerWindow(QStringLiteral("fmEcliptic"), w);
+            m_orbitView = w;
+        }
+        m_orbitView->show();
+        m_orbitView->raise();
+        m_orbitView->activateWindow();
     };
 }
 

@@ -10,11 +10,13 @@
 #include "chart/compute/vurchartengine.h"
 #include "chart/fieldmarkers/fieldmarkersettings.h"
 #include "core/chartinstant.h"
+#include "core/orbitalelementtable.h"
 #include "core/settings/locationlist.h"
 #include "core/scriptrunner.h"
 #include "core/settings/startarguments.h"
 
 #include <array>
+#include <QPointer>
 #include <memory>
 
 namespace qor::app {
@@ -59,6 +61,10 @@ private:
     std::unique_ptr<QObject> m_dateLabelClicks;
     // The natural-satellite script's last request and answer per planet.
     std::array<QString, 8> m_natsatKey, m_natsatAnswer;
+    // The asteroid and comet elements (empty until an element file is loaded) and the orbit
+    // view, created when first shown and destroyed by the tool-window unload at exit.
+    core::OrbitalElementTable m_elements;
+    QPointer<QWidget> m_orbitView;
 };
 
 } // namespace qor::app

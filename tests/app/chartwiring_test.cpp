@@ -301,6 +301,26 @@ TEST_F(RunningChart, FieldMarkerDialogFromCtrlROkRedraws)
     EXPECT_GT(picture().drawingCount(), before) << "OK asks for a new drawing";
 }
 
+TEST_F(RunningChart, OrbitViewFromTheToolsMenuShowsTheChartDate)
+{
+    QAction *entry = app->mainWindow()->entry(QStringLiteral("EclipticViewMenuItem"));
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    QWidget *view = app->toolWindows().window(QStringLiteral("fmEcliptic"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(app->toolWindows().isLoaded(QStringLiteral("fmEcliptic")));
+    vur::DateRecord midnight = app->instant().Date;
+    midnight.Hour = midnight.Minute = 0;
+    midnight.Second = 0.0;
+    EXPECT_DOUBLE_EQ(app->params().get(DblKey::Ecliptic_date_jd), vur::Date2JulianDay(midnight));
+    // A second opening shows the same window.
+    view->hide();
+    entry->trigger();
+    EXPECT_EQ(app->toolWindows().window(QStringLiteral("fmEcliptic")), view);
+    EXPECT_TRUE(view->isVisible());
+}
+
 TEST(ChartCommandsLogic, FreezingThePcClockWritesUtIntoTheFixedDate)
 {
     struct Case {
