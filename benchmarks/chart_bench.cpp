@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include "benchmarks/benchdata.h"
 
 using namespace qor;
 using namespace qor::chart;
@@ -22,18 +23,9 @@ using core::IntKey;
 using core::StrKey;
 
 namespace {
+using qor::bench::dataFolder;
 
 constexpr double kDeg = 3.141592653589793 / 180.0;
-
-QString dataFolder()
-{
-    const QString env = qEnvironmentVariable("QOR_DATA_DIR");
-    if (!env.isEmpty())
-        return env;
-    // The benchmark programs live in <build>/benchmarks, the data in <build>/bin/catalog.
-    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return QDir(QFileInfo(exe).absolutePath() + QStringLiteral("/../bin/catalog")).absolutePath();
-}
 
 struct ChartSetup {
     ChartSetup()

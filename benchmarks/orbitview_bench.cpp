@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include "benchmarks/benchdata.h"
 
 using namespace qor;
 using namespace qor::chart;
@@ -17,15 +18,7 @@ using core::DblKey;
 using core::IntKey;
 
 namespace {
-
-QString dataFolder()
-{
-    const QString env = qEnvironmentVariable("QOR_DATA_DIR");
-    if (!env.isEmpty())
-        return env;
-    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return QDir(QFileInfo(exe).absolutePath() + QStringLiteral("/../bin/catalog")).absolutePath();
-}
+using qor::bench::dataFolder;
 
 struct Setup {
     core::ParamStore params;

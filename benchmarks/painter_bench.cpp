@@ -25,10 +25,12 @@
 #include <string>
 #include <random>
 #include <vector>
+#include "benchmarks/benchdata.h"
 
 using namespace qor::chart;
 
 namespace {
+using qor::bench::dataFolder;
 constexpr double Pi = 3.141592653589793;
 double deg(double d)
 {
@@ -292,15 +294,6 @@ BENCHMARK(BM_FillOnly)->Unit(benchmark::kMillisecond);
 // ---------------------------------------------------------------- real data
 // The same two charts computed from the catalogue files (QOR_DATA_DIR, else
 // <build>/bin/catalog) by the chart engine, then drawn; skipped when the data is missing.
-QString dataFolder()
-{
-    const QString env = qEnvironmentVariable("QOR_DATA_DIR");
-    if (!env.isEmpty())
-        return env;
-    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return QDir(QFileInfo(exe).absolutePath() + QStringLiteral("/../bin/catalog")).absolutePath();
-}
-
 struct RealChart {
     explicit RealChart(bool wholeSky)
     {
