@@ -144,6 +144,17 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
                                           {QStringLiteral("day_num_in_year"), date}, 3.0f, true,
                                           m_app.params().get(core::IntKey::Python_enable) == 1);
     };
+    m_satellites = std::make_unique<ArtificialSatellitesService>(app, engine, *m_scripts, m_drawing->hooks());
+    m_solarSystem->drawer().hooks.naturalSatelliteScript = [this](int body, const QString &date) {
+        auto &[key, answer] = m_naturalSatelliteAnswers[body == vur::Saturn ? 1 : 0];
+        if (key != date) {
+            key = date;
+            answer = m_scripts->RunPythonHelper(core::PythonNaturalSatellites, QStringLiteral("qor_ephem.py"),
+                                                {QStringLiteral("natsat"), QString::number(body), date}, 3.0f,
+                                                false, m_app.params().get(core::IntKey::Python_enable) == 1);
+        }
+        return answer;
+    };
     if (MainWindow *w = app.mainWindow()) {
         m_dateLabelClicks = std::make_unique<DateLabelClicks>(app, *m_commands);
         for (const char *name : {"lblJD", "lblST"})
@@ -239,7 +250,10 @@ void ProgramServices::wire()
     fill(h.resetAsterismsLoadState, [&drawing] { drawing.layers().asterisms.ResetLoadState(); });
     fill(h.updateRefractionInLibrary,
          [&app] { vur::UpdateRefractionInDLL(app.params().get(core::IntKey::Refraction_used)); });
-    fill(h.menuCommand, [&commands](const QString &entry) { commands.Run(entry); });
+    fill(h.menuCommand, [this, &commands](const QString &entry) {
+        if (!m_satellites->command(entry))
+            commands.Run(entry);
+    });
     fill(h.chartCharacter, [&commands](QChar c) { return commands.KeyCharacter(c); });
     fill(h.isImageProcessingStart,
          [this, &app] { return core::IsImageProcessingStart(app.arguments(), startArgumentHandlers()); });

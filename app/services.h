@@ -4,6 +4,7 @@
 // computation, legends, folder checks), the chart's drawing and layers, the chart commands
 // and the start arguments. The application fills
 // every hook that a caller (a test, a later part of the program) has not set already.
+#include "app/artificialsatellites.h"
 #include "app/chartcommands.h"
 #include "app/chartdrawing.h"
 #include "app/solarsystem.h"
@@ -14,6 +15,7 @@
 #include "core/scriptrunner.h"
 #include "core/settings/startarguments.h"
 
+#include <array>
 #include <memory>
 
 namespace qor::app {
@@ -55,6 +57,10 @@ private:
     std::unique_ptr<ChartCommands> m_commands;
     std::unique_ptr<SolarSystemService> m_solarSystem;
     std::unique_ptr<core::ScriptRunner> m_scripts;
+    std::unique_ptr<ArtificialSatellitesService> m_satellites;
+    // The natural-satellite script's last answer per planet (Jupiter, Saturn) and instant:
+    // the bodies are drawn every second, the script blocks the window.
+    std::array<std::pair<QString, QString>, 2> m_naturalSatelliteAnswers;
     std::unique_ptr<QObject> m_dateLabelClicks;
 };
 
