@@ -145,15 +145,13 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
                                           m_app.params().get(core::IntKey::Python_enable) == 1);
     };
     m_satellites = std::make_unique<ArtificialSatellitesService>(app, engine, *m_scripts, m_drawing->hooks());
+    m_naturalSatellites = std::make_unique<chart::NaturalSatelliteScriptCache>([this](int body, const QString &date) {
+        return m_scripts->RunPythonHelper(core::PythonNaturalSatellites, QStringLiteral("qor_ephem.py"),
+                                          {QStringLiteral("natsat"), QString::number(body), date}, 3.0f, false,
+                                          m_app.params().get(core::IntKey::Python_enable) == 1);
+    });
     m_solarSystem->drawer().hooks.naturalSatelliteScript = [this](int body, const QString &date) {
-        auto &[key, answer] = m_naturalSatelliteAnswers[body == vur::Saturn ? 1 : 0];
-        if (key != date) {
-            key = date;
-            answer = m_scripts->RunPythonHelper(core::PythonNaturalSatellites, QStringLiteral("qor_ephem.py"),
-                                                {QStringLiteral("natsat"), QString::number(body), date}, 3.0f,
-                                                false, m_app.params().get(core::IntKey::Python_enable) == 1);
-        }
-        return answer;
+        return m_naturalSatellites->answer(body, date);
     };
     if (MainWindow *w = app.mainWindow()) {
         m_dateLabelClicks = std::make_unique<DateLabelClicks>(app, *m_commands);

@@ -9,13 +9,13 @@
 #include "app/chartdrawing.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
+#include "chart/solarsystem/naturalsatellitescript.h"
 #include "chart/fieldmarkers/fieldmarkersettings.h"
 #include "core/chartinstant.h"
 #include "core/settings/locationlist.h"
 #include "core/scriptrunner.h"
 #include "core/settings/startarguments.h"
 
-#include <array>
 #include <memory>
 
 namespace qor::app {
@@ -58,9 +58,7 @@ private:
     std::unique_ptr<SolarSystemService> m_solarSystem;
     std::unique_ptr<core::ScriptRunner> m_scripts;
     std::unique_ptr<ArtificialSatellitesService> m_satellites;
-    // The natural-satellite script's last answer per planet (Jupiter, Saturn) and instant:
-    // the bodies are drawn every second, the script blocks the window.
-    std::array<std::pair<QString, QString>, 2> m_naturalSatelliteAnswers;
+    std::unique_ptr<chart::NaturalSatelliteScriptCache> m_naturalSatellites;
     std::unique_ptr<QObject> m_dateLabelClicks;
 };
 

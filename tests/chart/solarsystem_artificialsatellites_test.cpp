@@ -2,6 +2,7 @@
 // and with stub scripts run by the real script runner (time-out, "Error", empty, malformed),
 // the reuse of the table while nothing changed, one satellite at a Julian day, the layer.
 #include "chart/solarsystem/artificialsatellites.h"
+#include "chart/solarsystem/naturalsatellitescript.h"
 #include "core/messages.h"
 #include "core/scriptrunner.h"
 #include "support/testsupport.h"
@@ -371,6 +372,28 @@ TEST(ArtificialSatellites, LayerDrawsInsideTheViewEdgesOnly)
         return n;
     }();
     EXPECT_EQ(lit, 2 * symbolPixels); // "beyond" is not drawn, and the black stays transparent
+}
+
+} // namespace
+
+namespace {
+
+TEST(NaturalSatelliteScript, OneRunPerPlanetAndInstant)
+{
+    std::vector<std::pair<int, QString>> runs;
+    NaturalSatelliteScriptCache cache([&](int body, const QString &date) {
+        runs.emplace_back(body, date);
+        return QStringLiteral("%1 at %2").arg(body).arg(date);
+    });
+    const QString t1 = "2031/05/06 03:04:05", t2 = "2031/05/06 03:04:06";
+    EXPECT_EQ(cache.answer(4, t1), "4 at " + t1);
+    EXPECT_EQ(cache.answer(5, t1), "5 at " + t1);
+    EXPECT_EQ(cache.answer(4, t1), "4 at " + t1); // the next second's drawing at the same instant
+    EXPECT_EQ(cache.answer(5, t1), "5 at " + t1);
+    EXPECT_EQ(runs.size(), 2u);
+    EXPECT_EQ(cache.answer(4, t2), "4 at " + t2);
+    EXPECT_EQ(cache.answer(4, t1), "4 at " + t1); // back again: runs again
+    EXPECT_EQ(runs.size(), 4u);
 }
 
 } // namespace
