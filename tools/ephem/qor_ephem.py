@@ -32,7 +32,12 @@ satellite 500 km away). Light time (under 0.02 s) and aberration are not applied
 """
 
 import math
+import os
 import sys
+
+# The script multiplies 3 x 3 matrices: numpy's BLAS need not start a thread per core at
+# import, which costs more than the whole computation.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
 
 def _fail(text):
