@@ -60,6 +60,8 @@ public:
     chart::ChartPainter &painter() { return m_painter; }
     // Services of each drawing's frame (the solar system replaces the Sun and Moon one).
     chart::PainterServices &services() { return m_services; }
+    // The layer hooks handed to each drawing's frame (later layers fill theirs).
+    chart::PainterHooks &hooks() { return m_hooks; }
     const chart::FieldMarkerCommandState &fieldMarkerState() const { return m_fieldMarkerState; }
     // Set by the data-folder check at start-up (-1 while the folder is usable).
     std::int16_t DataFolderValid = -1;

@@ -146,19 +146,18 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
                                           {QStringLiteral("day_num_in_year"), date}, 3.0f, true,
                                           m_app.params().get(core::IntKey::Python_enable) == 1);
     };
+    m_satellites = std::make_unique<ArtificialSatellitesService>(app, engine, *m_scripts, m_drawing->hooks());
     // Jupiter's and Saturn's satellites outside the library's years come from the script,
-    // which blocks the window up to 3 s: its answer is kept per planet, instant and frame.
+    // in the chart's frame.
+    m_naturalSatellites =
+        std::make_unique<chart::NaturalSatelliteScriptCache>([this](int body, const QString &date, int frame) {
+            return m_scripts->RunPythonHelper(core::PythonNaturalSatellites, QStringLiteral("qor_ephem.py"),
+                                              {QStringLiteral("natsat"), QString::number(body), date,
+                                               QString::number(frame)},
+                                              3.0f, false, m_app.params().get(core::IntKey::Python_enable) == 1);
+        });
     m_solarSystem->drawer().hooks.naturalSatelliteScript = [this](int body, const QString &date) {
-        const QString frame = QString::number(m_solarSystem->solsys().frameFlag());
-        const QString key = QString::number(body) + QLatin1Char('|') + date + QLatin1Char('|') + frame;
-        if (m_natsatKey[body & 7] != key) {
-            m_natsatKey[body & 7] = key;
-            m_natsatAnswer[body & 7] = m_scripts->RunPythonHelper(
-                core::PythonNaturalSatellites, QStringLiteral("qor_ephem.py"),
-                {QStringLiteral("natsat"), QString::number(body), date, frame}, 3.0f, false,
-                m_app.params().get(core::IntKey::Python_enable) == 1);
-        }
-        return m_natsatAnswer[body & 7];
+        return m_naturalSatellites->answer(body, date, m_solarSystem->solsys().frameFlag());
     };
     if (MainWindow *w = app.mainWindow()) {
         m_dateLabelClicks = std::make_unique<DateLabelClicks>(app, *m_commands);
@@ -270,7 +269,10 @@ void ProgramServices::wire()
     fill(h.resetAsterismsLoadState, [&drawing] { drawing.layers().asterisms.ResetLoadState(); });
     fill(h.updateRefractionInLibrary,
          [&app] { vur::UpdateRefractionInDLL(app.params().get(core::IntKey::Refraction_used)); });
-    fill(h.menuCommand, [&commands](const QString &entry) { commands.Run(entry); });
+    fill(h.menuCommand, [this, &commands](const QString &entry) {
+        if (!m_satellites->command(entry))
+            commands.Run(entry);
+    });
     fill(h.chartCharacter, [&commands](QChar c) { return commands.KeyCharacter(c); });
     fill(h.isImageProcessingStart,
          [this, &app] { return core::IsImageProcessingStart(app.arguments(), startArgumentHandlers()); });

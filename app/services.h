@@ -4,10 +4,12 @@
 // computation, legends, folder checks), the chart's drawing and layers, the chart commands
 // and the start arguments. The application fills
 // every hook that a caller (a test, a later part of the program) has not set already.
+#include "app/artificialsatellites.h"
 #include "app/chartcommands.h"
 #include "app/chartdrawing.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
+#include "chart/solarsystem/naturalsatellitescript.h"
 #include "chart/fieldmarkers/fieldmarkersettings.h"
 #include "core/chartinstant.h"
 #include "core/orbitalelementtable.h"
@@ -15,7 +17,6 @@
 #include "core/scriptrunner.h"
 #include "core/settings/startarguments.h"
 
-#include <array>
 #include <QPointer>
 #include <memory>
 
@@ -58,9 +59,9 @@ private:
     std::unique_ptr<ChartCommands> m_commands;
     std::unique_ptr<SolarSystemService> m_solarSystem;
     std::unique_ptr<core::ScriptRunner> m_scripts;
+    std::unique_ptr<ArtificialSatellitesService> m_satellites;
+    std::unique_ptr<chart::NaturalSatelliteScriptCache> m_naturalSatellites;
     std::unique_ptr<QObject> m_dateLabelClicks;
-    // The natural-satellite script's last request and answer per planet.
-    std::array<QString, 8> m_natsatKey, m_natsatAnswer;
     // The asteroid and comet elements (empty until an element file is loaded) and the orbit
     // view, created when first shown and destroyed by the tool-window unload at exit.
     core::OrbitalElementTable m_elements;

@@ -149,7 +149,7 @@ TEST(EphemerisScript, AnswersDayNumbersAndSatellites)
     core::UiTexts texts;
     core::RecordingMessageSink sink;
     core::Messages messages{texts, sink};
-    core::ScriptRunner runner(messages, qor::test::sourceDir() + QStringLiteral("/resources/scripts"), work.path(),
+    core::ScriptRunner runner(messages, qor::test::sourceDir() + QStringLiteral("/tools/ephem"), work.path(),
                               QString::fromLatin1(qor::test::pythonWithEphem()));
     auto run = [&](const QStringList &arguments) {
         return runner.RunPythonHelper(core::PythonDayNumber, QStringLiteral("qor_ephem.py"), arguments, 10.0f, false,

@@ -1,0 +1,255 @@
+#!/usr/bin/env python3
+"""Qor's ephemeris helper, run by the program with an argument vector.
+
+Modes (the answer is the first line written on standard output; a line beginning with
+"Error" reports a failure the program shows to the user):
+
+  tle1 PATH DATE LAT LON ALT
+      Every satellite of the two-line element file PATH at DATE, seen from the site:
+      "name;ra;de#" per satellite on one line.
+  tle2 PATH NAME DATE LAT LON ALT
+      The one satellite of PATH called NAME (as tle1 writes it): "name;ra;de#".
+  natsat BODY DATE [FRAME]
+      The natural satellites of Jupiter (4: Io, Europa, Ganymede, Callisto) or Saturn
+      (5: Mimas, Enceladus, Tethys, Dione, Rhea, Titan, Hyperion, Iapetus), geocentric:
+      "name;ra;de#" per satellite, in that order; in the chart's frame: astrometric J2000
+      (FRAME 1, the default) or apparent of date (FRAME 0).
+  day_num_in_year DATE
+      The day number (1 to 366) of the date in its year.
+
+DATE is "yyyy/mm/dd hh:mm:ss.s" (UT for tle1, tle2 and natsat; local for day_num_in_year),
+LAT and LON are "[-]dd:mm:ss" (north and east positive), ALT whole metres. Right
+ascensions and declinations are in radians, astrometric, equator and equinox J2000
+(GCRS), written with a point as decimal separator.
+
+Satellite orbits: SGP4 (python3-sgp4, WGS-72 constants as the elements are fitted with),
+giving positions in the TEME frame. TEME to J2000: Vallado et al., "Revisiting Spacetrack
+Report #3", AIAA 2006-6753, sec. 6: TEME is rotated about the true pole of date by the
+equation of the equinoxes (IAU 1994) to the true equator and equinox of date, then the
+IAU 1976/1980 precession-nutation matrix is undone (ERFA pnm80). The site is the WGS-84
+ellipsoid point turned by Greenwich mean sidereal time (IAU 1982); polar motion and
+UT1 - UTC are neglected (below 1 km of site position, 1 s of time: under 0.1' for a
+satellite 500 km away). Light time (under 0.02 s) and aberration are not applied.
+"""
+
+import math
+import os
+import sys
+
+# The script multiplies 3 x 3 matrices: numpy's BLAS need not start a thread per core at
+# import, which costs more than the whole computation.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+
+
+def _fail(text):
+    print("Error: " + text)
+    sys.exit(0)
+
+
+def parse_date(text):
+    """(year, month, day, hour, minute, seconds) from "yyyy/mm/dd hh:mm:ss.s"."""
+    try:
+        day_part, time_part = text.strip().split()
+        year, month, day = (int(v) for v in day_part.split("/"))
+        hour, minute, second = time_part.split(":")
+        return year, month, day, int(hour), int(minute), float(second)
+    except ValueError:
+        _fail("bad date '%s'" % text)
+
+
+def parse_dms(text):
+    """Radians from "[-]dd:mm:ss" (each part may carry decimals)."""
+    t = text.strip()
+    negative = t.startswith("-")
+    try:
+        parts = [float(v) for v in t.lstrip("+-").split(":")]
+    except ValueError:
+        _fail("bad angle '%s'" % text)
+    if not parts or len(parts) > 3:
+        _fail("bad angle '%s'" % text)
+    value = sum(p / 60.0 ** i for i, p in enumerate(parts))
+    return math.radians(-value if negative else value)
+
+
+def parse_altitude(text):
+    try:
+        return float(text)
+    except ValueError:
+        _fail("bad altitude '%s'" % text)
+
+
+def clean_name(name):
+    # "#" and ";" separate the answer's records and fields.
+    return name.replace("#", " ").replace(";", " ").strip()
+
+
+def read_tle_file(path):
+    """[(name, line1, line2)] of a two- or three-line element file."""
+    try:
+        with open(path, "r", encoding="utf-8", errors="replace") as f:
+            lines = [line.rstrip("\r\n") for line in f]
+    except OSError as e:
+        _fail("cannot read '%s': %s" % (path, e.strerror))
+    out = []
+    previous = None
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        if line.startswith("1 ") and i + 1 < len(lines) and lines[i + 1].startswith("2 "):
+            name = previous if previous else line[2:7].strip()
+            if name.startswith("0 "):
+                name = name[2:]
+            out.append((clean_name(name), line, lines[i + 1]))
+            previous = None
+            i += 2
+            continue
+        previous = line.strip() or previous
+        i += 1
+    return out
+
+
+def satrec_of(line1, line2):
+    """The SGP4 record of one element set, or None when the lines cannot be decoded.
+    Columns past 69 (some files carry notes there) are not part of the elements."""
+    from sgp4.api import Satrec, WGS72
+
+    try:
+        return Satrec.twoline2rv(line1[:69], line2[:69], WGS72)
+    except (ValueError, IndexError):
+        return None
+
+
+def satellite_positions(elements, date, lat, lon, alt):
+    """[(name, ra, de)] topocentric astrometric J2000 (radians) of each element set;
+    sets that SGP4 cannot propagate to the date (decayed, bad elements) are left out."""
+    import erfa
+    import numpy as np
+
+    year, month, day, hour, minute, second = date
+    try:
+        utc1, utc2 = erfa.dtf2d("UTC", year, month, day, hour, minute, second)
+    except (erfa.ErfaError, ValueError):
+        _fail("bad date")
+    tai1, tai2 = erfa.utctai(utc1, utc2)
+    tt1, tt2 = erfa.taitt(tai1, tai2)
+
+    names = []
+    teme = []
+    for name, line1, line2 in elements:
+        sat = satrec_of(line1, line2)
+        if sat is None:
+            continue
+        error, r, _ = sat.sgp4(utc1, utc2)
+        if error != 0 or not all(math.isfinite(c) for c in r):
+            continue
+        names.append(name)
+        teme.append(r)
+    if not names:
+        return []
+    r_teme = np.array(teme) * 1000.0  # metres
+
+    # Site in the Earth-fixed frame, then in TEME through the mean sidereal time.
+    site = erfa.gd2gc(1, lon, lat, alt)
+    gmst = erfa.gmst82(utc1, utc2)
+    c, s = math.cos(gmst), math.sin(gmst)
+    site_teme = np.array([c * site[0] - s * site[1], s * site[0] + c * site[1], site[2]])
+    topo = r_teme - site_teme
+
+    # TEME -> true equator and equinox of date -> GCRS.
+    eqeq = erfa.eqeq94(tt1, tt2)
+    tod_from_teme = erfa.rz(-eqeq, np.identity(3))
+    npb = erfa.pnm80(tt1, tt2)
+    gcrs_from_teme = npb.T @ tod_from_teme
+    gcrs = topo @ gcrs_from_teme.T
+    ra = np.mod(np.arctan2(gcrs[:, 1], gcrs[:, 0]), 2.0 * math.pi)
+    de = np.arctan2(gcrs[:, 2], np.hypot(gcrs[:, 0], gcrs[:, 1]))
+    return list(zip(names, ra.tolist(), de.tolist()))
+
+
+def record(name, ra, de):
+    return "%s;%.10f;%.10f#" % (name, ra, de)
+
+
+def mode_tle1(args):
+    if len(args) != 5:
+        _fail("tle1 needs path, date, latitude, longitude and altitude")
+    path, date, lat, lon, alt = args
+    positions = satellite_positions(read_tle_file(path), parse_date(date), parse_dms(lat),
+                                    parse_dms(lon), parse_altitude(alt))
+    print("".join(record(*p) for p in positions))
+
+
+def mode_tle2(args):
+    if len(args) != 6:
+        _fail("tle2 needs path, name, date, latitude, longitude and altitude")
+    path, name, date, lat, lon, alt = args
+    wanted = clean_name(name)
+    elements = [e for e in read_tle_file(path) if e[0] == wanted][:1]
+    if not elements:
+        _fail("no satellite '%s' in '%s'" % (name, path))
+    positions = satellite_positions(elements, parse_date(date), parse_dms(lat), parse_dms(lon),
+                                    parse_altitude(alt))
+    if not positions:
+        _fail("the orbit of '%s' cannot be computed at that date" % name)
+    print(record(*positions[0]))
+
+
+NATURAL_SATELLITES = {
+    4: ("Io", "Europa", "Ganymede", "Callisto"),
+    5: ("Mimas", "Enceladus", "Tethys", "Dione", "Rhea", "Titan", "Hyperion", "Iapetus"),
+}
+
+
+def mode_natsat(args):
+    if len(args) not in (2, 3):
+        _fail("natsat needs body and date")
+    of_date = len(args) == 3 and args[2] == "0"
+    try:
+        body = int(args[0])
+    except ValueError:
+        body = -1
+    if body not in NATURAL_SATELLITES:
+        _fail("no natural satellites for body '%s'" % args[0])
+    import ephem
+
+    year, month, day, hour, minute, second = parse_date(args[1])
+    when = ephem.Date((year, month, day, hour, minute, second))
+    out = []
+    for name in NATURAL_SATELLITES[body]:
+        moon = getattr(ephem, name)()
+        moon.compute(when, epoch=ephem.J2000)
+        if of_date:
+            out.append(record(name, float(moon.g_ra), float(moon.g_dec)))
+        else:
+            out.append(record(name, float(moon.a_ra), float(moon.a_dec)))
+    print("".join(out))
+
+
+def mode_day_num_in_year(args):
+    if len(args) != 1:
+        _fail("day_num_in_year needs a date")
+    year, month, day = parse_date(args[0])[:3]
+    import datetime
+
+    try:
+        print(datetime.date(year, month, day).timetuple().tm_yday)
+    except ValueError:
+        _fail("bad date '%s'" % args[0])
+
+
+MODES = {
+    "tle1": mode_tle1,
+    "tle2": mode_tle2,
+    "natsat": mode_natsat,
+    "day_num_in_year": mode_day_num_in_year,
+}
+
+
+def main(argv):
+    if len(argv) < 2 or argv[1] not in MODES:
+        _fail("unknown mode")
+    MODES[argv[1]](argv[2:])
+
+
+if __name__ == "__main__":
+    main(sys.argv)
