@@ -30,6 +30,8 @@ public:
     static inline void write(DrawSurface &surface, int cx, int cy, const DiscShape &disc, QRgb fill, QRgb outline);
     // The same disc all in one colour.
     static inline void writeSolid(DrawSurface &surface, int cx, int cy, const DiscShape &disc, QRgb colour);
+    // The rim alone (the outline of a circle); a disc without a rim is written whole.
+    static inline void writeRim(DrawSurface &surface, int cx, int cy, const DiscShape &disc, QRgb colour);
 
 private:
     std::map<std::uint64_t, DiscShape> m_cache;
@@ -67,6 +69,27 @@ inline void StarDiscWriter::write(DrawSurface &s, int cx, int cy, const DiscShap
         const int i0 = cx - r.inner, i1 = cx + r.inner;
         for (int x = x0; x <= x1; ++x)
             p[x] = (r.inner >= 0 && x >= i0 && x <= i1) ? f : o;
+    }
+}
+
+inline void StarDiscWriter::writeRim(DrawSurface &s, int cx, int cy, const DiscShape &disc, QRgb colour)
+{
+    if (!disc.hasRim) {
+        writeSolid(s, cx, cy, disc, colour);
+        return;
+    }
+    const int w = s.pixelWidth(), h = s.pixelHeight();
+    const std::uint32_t c = colour | 0xFF000000u;
+    for (const auto &r : disc.rows) {
+        const int y = cy + r.dy;
+        if (y < 0 || y >= h)
+            continue;
+        std::uint32_t *p = s.row(y);
+        const int x0 = cx - r.outer < 0 ? 0 : cx - r.outer, x1 = cx + r.outer > w - 1 ? w - 1 : cx + r.outer;
+        const int i0 = cx - r.inner, i1 = cx + r.inner;
+        for (int x = x0; x <= x1; ++x)
+            if (r.inner < 0 || x < i0 || x > i1)
+                p[x] = c;
     }
 }
 
