@@ -162,15 +162,21 @@ void BM_ComputeSolarSystemPositions_SameInstant(benchmark::State &state)
 }
 BENCHMARK(BM_ComputeSolarSystemPositions_SameInstant);
 
+// The ten bodies' trajectories one position a day for 1,000 days from the chart's date.
+TrajectorySettings tenBodiesDaily(ChartSetup &s)
+{
+    s.params.set(core::StrKey::Sstraj_objects, QStringLiteral("1,1,1,1,1,1,1,1,1,1"));
+    s.params.set(core::DblKey::Sstraj_from, vur::Date2JulianDay(s.instant.Date));
+    s.params.set(core::DblKey::Sstraj_to, vur::Date2JulianDay(s.instant.Date) + 999.0);
+    return TrajectorySettings::fromStore(s.params);
+}
+
 // Trajectories of the ten bodies, topocentric, J2000, one position a day from the chart's
 // date: 1,000 dates (one ten-body call each, the zenith of each date's own sidereal time).
 void BM_TrajectoryPlaces_1000Dates(benchmark::State &state)
 {
     ChartSetup s;
-    s.params.set(core::StrKey::Sstraj_objects, QStringLiteral("1,1,1,1,1,1,1,1,1,1"));
-    s.params.set(core::DblKey::Sstraj_from, vur::Date2JulianDay(s.instant.Date));
-    s.params.set(core::DblKey::Sstraj_to, vur::Date2JulianDay(s.instant.Date) + 999.0);
-    const TrajectorySettings settings = TrajectorySettings::fromStore(s.params);
+    const TrajectorySettings settings = tenBodiesDaily(s);
     const TheoryEphemeris ephemeris = TheoryEphemeris::of(s.solsys, s.params.get(IntKey::Solsys_planetary_pos));
     TrajectoryLayer layer;
     for (auto _ : state) {
@@ -229,10 +235,7 @@ struct DrawingSetup {
 void BM_TrajectoryRedraw_10000Points(benchmark::State &state)
 {
     ChartSetup s;
-    s.params.set(core::StrKey::Sstraj_objects, QStringLiteral("1,1,1,1,1,1,1,1,1,1"));
-    s.params.set(core::DblKey::Sstraj_from, vur::Date2JulianDay(s.instant.Date));
-    s.params.set(core::DblKey::Sstraj_to, vur::Date2JulianDay(s.instant.Date) + 999.0);
-    const TrajectorySettings settings = TrajectorySettings::fromStore(s.params);
+    const TrajectorySettings settings = tenBodiesDaily(s);
     const TheoryEphemeris ephemeris = TheoryEphemeris::of(s.solsys, s.params.get(IntKey::Solsys_planetary_pos));
     TrajectoryLayer layer;
     layer.update(settings, ephemeris, s.site);

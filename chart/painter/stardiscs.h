@@ -34,6 +34,9 @@ public:
     static inline void writeRim(DrawSurface &surface, int cx, int cy, const DiscShape &disc, QRgb colour);
 
 private:
+    // The rim in the outline colour and, with a fill, the inside in the fill colour.
+    static inline void writeRows(DrawSurface &surface, int cx, int cy, const DiscShape &disc, const QRgb *fill,
+                                 QRgb outline);
     std::map<std::uint64_t, DiscShape> m_cache;
 };
 
@@ -54,32 +57,23 @@ inline void StarDiscWriter::writeSolid(DrawSurface &s, int cx, int cy, const Dis
 
 inline void StarDiscWriter::write(DrawSurface &s, int cx, int cy, const DiscShape &disc, QRgb fill, QRgb outline)
 {
-    if (!disc.hasRim) {
-        writeSolid(s, cx, cy, disc, fill);
-        return;
-    }
-    const int w = s.pixelWidth(), h = s.pixelHeight();
-    const std::uint32_t f = fill | 0xFF000000u, o = outline | 0xFF000000u;
-    for (const auto &r : disc.rows) {
-        const int y = cy + r.dy;
-        if (y < 0 || y >= h)
-            continue;
-        std::uint32_t *p = s.row(y);
-        const int x0 = cx - r.outer < 0 ? 0 : cx - r.outer, x1 = cx + r.outer > w - 1 ? w - 1 : cx + r.outer;
-        const int i0 = cx - r.inner, i1 = cx + r.inner;
-        for (int x = x0; x <= x1; ++x)
-            p[x] = (r.inner >= 0 && x >= i0 && x <= i1) ? f : o;
-    }
+    writeRows(s, cx, cy, disc, &fill, outline);
 }
 
 inline void StarDiscWriter::writeRim(DrawSurface &s, int cx, int cy, const DiscShape &disc, QRgb colour)
 {
+    writeRows(s, cx, cy, disc, nullptr, colour);
+}
+
+inline void StarDiscWriter::writeRows(DrawSurface &s, int cx, int cy, const DiscShape &disc, const QRgb *fill,
+                                      QRgb outline)
+{
     if (!disc.hasRim) {
-        writeSolid(s, cx, cy, disc, colour);
+        writeSolid(s, cx, cy, disc, fill ? *fill : outline);
         return;
     }
     const int w = s.pixelWidth(), h = s.pixelHeight();
-    const std::uint32_t c = colour | 0xFF000000u;
+    const std::uint32_t o = outline | 0xFF000000u, f = fill ? (*fill | 0xFF000000u) : 0u;
     for (const auto &r : disc.rows) {
         const int y = cy + r.dy;
         if (y < 0 || y >= h)
@@ -87,9 +81,12 @@ inline void StarDiscWriter::writeRim(DrawSurface &s, int cx, int cy, const DiscS
         std::uint32_t *p = s.row(y);
         const int x0 = cx - r.outer < 0 ? 0 : cx - r.outer, x1 = cx + r.outer > w - 1 ? w - 1 : cx + r.outer;
         const int i0 = cx - r.inner, i1 = cx + r.inner;
-        for (int x = x0; x <= x1; ++x)
+        for (int x = x0; x <= x1; ++x) {
             if (r.inner < 0 || x < i0 || x > i1)
-                p[x] = c;
+                p[x] = o;
+            else if (fill)
+                p[x] = f;
+        }
     }
 }
 
