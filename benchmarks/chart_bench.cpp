@@ -230,11 +230,13 @@ struct DrawingSetup {
     ChartColourTable colours = defaultChartColours();
 };
 
-// Ten bodies, 1,000 dates a day apart, on the whole sky (every position drawn, with the
-// date labels and the names).
+// Ten bodies, 1,000 dates a day apart, on the whole sky (every position drawn); argument 1:
+// with the date labels (some 460 labels of a date and a time) and the names, 0: without.
 void BM_TrajectoryRedraw_10000Points(benchmark::State &state)
 {
     ChartSetup s;
+    s.params.set(IntKey::Solsys_label_dates, std::int16_t(state.range(0)));
+    s.params.set(IntKey::Solsys_label_names, std::int16_t(state.range(0)));
     const TrajectorySettings settings = tenBodiesDaily(s);
     const TheoryEphemeris ephemeris = TheoryEphemeris::of(s.solsys, s.params.get(IntKey::Solsys_planetary_pos));
     TrajectoryLayer layer;
@@ -251,7 +253,7 @@ void BM_TrajectoryRedraw_10000Points(benchmark::State &state)
     }
     state.counters["recorded"] = drawn;
 }
-BENCHMARK(BM_TrajectoryRedraw_10000Points)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrajectoryRedraw_10000Points)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The analemma at a new instant each time (a day later), one point a day (365 points).
 void BM_AnalemmaPoints_NewInstant(benchmark::State &state)
