@@ -236,6 +236,60 @@ void ChartDrawing::connectHooks()
     };
 }
 
+void ChartDrawing::connectSolarSystem(chart::Solsys &solsys)
+{
+    m_solsys = &solsys;
+    chart::ChartEngineHooks &h = m_engine.hooks;
+    h.computeSolarSystemPositions = [this, positions = std::move(h.computeSolarSystemPositions)] {
+        if (positions)
+            positions();
+        updateSolarPaths();
+    };
+    m_hooks.Trajectories = [this](chart::LayerContext &c) {
+        ChartLayers &L = m_layers;
+        // Normally computed after the chart computation already; a drawing after a change
+        // of the settings alone computes here.
+        updateSolarPaths();
+        chart::TrajectoryDrawStyle style = chart::ScreenTrajectoryStyle(c.colours);
+        if (m_solsys)
+            style.names = m_solsys->positions().BodyName;
+        const ProgramConstants &k = m_app.constants();
+        if (m_trajectoryPictures[0].isNull())
+            for (int i = 0; i < chart::SolarBodyCount; ++i)
+                m_trajectoryPictures[std::size_t(i)] = chart::SolarSystemSymbol(i);
+        style.pictureWidth = float(m_trajectoryPictures[0].width()) * k.ScreenTwipsPerPixelX;
+        style.pictureHeight = float(m_trajectoryPictures[0].height()) * k.ScreenTwipsPerPixelY;
+        style.unitsPerPixelX = k.ScreenTwipsPerPixelX;
+        style.picture = [this, &style](chart::DrawSurface &s, int body, float x, float y) {
+            s.paintImage(m_trajectoryPictures[std::size_t(body)], x - style.pictureWidth / 2,
+                         y - style.pictureHeight / 2, chart::RasterOp::Xor);
+        };
+        if (L.trajectories.draw(c, chart::ScreenPageProjection(c.view), style, &L.trajectoryPoints))
+            m_trajectoryOverflow = true;
+    };
+    m_hooks.SunAnalemma = [this](chart::LayerContext &c) {
+        updateSolarPaths();
+        m_layers.analemma.draw(c, chart::ScreenPageProjection(c.view), chart::AnalemmaDrawStyle(),
+                               m_layers.analemmaPoints);
+    };
+}
+
+void ChartDrawing::updateSolarPaths()
+{
+    if (!m_solsys)
+        return;
+    const core::ParamStore &p = m_app.params();
+    const bool paths = p.get(IntKey::Solsys_paths) == 1;
+    const bool analemma = p.get(IntKey::Solsys_display) == 1 && p.get(IntKey::Solsys_analemma_sun) == 1;
+    if (!paths && !analemma)
+        return;
+    const chart::TheoryEphemeris ephemeris = chart::TheoryEphemeris::of(*m_solsys, p.get(IntKey::Solsys_planetary_pos));
+    if (paths)
+        m_layers.trajectories.update(chart::TrajectorySettings::fromStore(p), ephemeris, m_app.site());
+    if (analemma)
+        m_layers.analemma.update(m_app.instant(), m_app.site(), m_engine.view().LargerField, ephemeris);
+}
+
 void ChartDrawing::buildFrame(chart::ChartFrame &f)
 {
     const core::ParamStore &p = m_app.params();
@@ -308,6 +362,14 @@ void ChartDrawing::draw(QImage &image)
     buildFrame(frame);
     m_painter.DrawChart(image, frame);
     applyCommandStates();
+    if (m_trajectoryOverflow) {
+        // Said after the drawing (the paint handler holds boxes until it has finished).
+        m_trajectoryOverflow = false;
+        const core::UiTexts &t = m_app.texts();
+        m_app.messages().sink().show(core::MessageIcon::Warning, t.text(504),
+                                     t.text(686) + QStringLiteral("\r\nToutes ne seront pas mémorisées pour une "
+                                                                  "identification ultérieure."));
+    }
 }
 
 void ChartDrawing::applyCommandStates()

@@ -15,6 +15,8 @@
 #include "chart/layers/syntheticstars.h"
 #include "chart/painter/chartpainter.h"
 #include "chart/painter/skycolours.h"
+#include "chart/solarsystem/analemma.h"
+#include "chart/solarsystem/trajectories.h"
 #include "chart/view/vurskytransforms.h"
 
 #include <QImage>
@@ -39,6 +41,12 @@ struct ChartLayers {
     std::vector<chart::ReferencePoint> referenceStars;
     // 365 points of the ecliptic (J2000, radians) for the ecliptic layer.
     std::vector<float> eclipticRA, eclipticDE;
+    // Trajectories and the Sun's analemma: the places kept between drawings and the
+    // positions the last drawing recorded for the identification.
+    chart::TrajectoryLayer trajectories;
+    chart::TrajectoryPointTable trajectoryPoints;
+    chart::AnalemmaLayer analemma;
+    chart::AnalemmaPointTable analemmaPoints;
 };
 
 // The chart colours of the user's colour list (Windows colour numbers, day or night set);
@@ -65,6 +73,13 @@ public:
     const chart::FieldMarkerCommandState &fieldMarkerState() const { return m_fieldMarkerState; }
     // Set by the data-folder check at start-up (-1 while the folder is usable).
     std::int16_t DataFolderValid = -1;
+
+    // The Sun, Moon and planets the trajectories and the analemma take their theory and
+    // names from; their places are brought up to date after each chart computation.
+    void connectSolarSystem(chart::Solsys &solsys);
+    // Computes the trajectories' and the analemma's places when their settings, the
+    // instant or the site changed (nothing when they are not shown).
+    void updateSolarPaths();
 
     // Start-up, after the first computation.
     void loadExtendedObjects();
@@ -112,6 +127,10 @@ private:
     // The planetary theory file could not be read; said once per run.
     bool m_theoryFileReported = false;
     bool m_extendedObjectsFailed = false;
+    chart::Solsys *m_solsys = nullptr;
+    std::array<QImage, chart::SolarBodyCount> m_trajectoryPictures;
+    // The last drawing recorded more trajectory positions than the table holds.
+    bool m_trajectoryOverflow = false;
 };
 
 } // namespace qor::app

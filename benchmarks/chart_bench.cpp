@@ -3,7 +3,10 @@
 // the program computes most: a 60° field chart and the whole-sky horizon chart.
 // Data folder: QOR_DATA_DIR, else <build>/bin/catalog.
 #include "chart/compute/vurchartengine.h"
+#include "chart/solarsystem/analemma.h"
 #include "chart/solarsystem/solsys.h"
+#include "chart/solarsystem/solsysdrawing.h"
+#include "chart/solarsystem/trajectories.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -12,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -149,5 +153,133 @@ void BM_ComputeSolarSystemPositions_SameInstant(benchmark::State &state)
     state.counters["computations"] = s.solsys.computationCount();
 }
 BENCHMARK(BM_ComputeSolarSystemPositions_SameInstant);
+
+// The ten bodies' trajectories one position a day for 1,000 days from the chart's date.
+TrajectorySettings tenBodiesDaily(ChartSetup &s)
+{
+    s.params.set(core::StrKey::Sstraj_objects, QStringLiteral("1,1,1,1,1,1,1,1,1,1"));
+    s.params.set(core::DblKey::Sstraj_from, vur::Date2JulianDay(s.instant.Date));
+    s.params.set(core::DblKey::Sstraj_to, vur::Date2JulianDay(s.instant.Date) + 999.0);
+    return TrajectorySettings::fromStore(s.params);
+}
+
+// Trajectories of the ten bodies, topocentric, J2000, one position a day from the chart's
+// date: 1,000 dates (one ten-body call each, the zenith of each date's own sidereal time).
+void BM_TrajectoryPlaces_1000Dates(benchmark::State &state)
+{
+    ChartSetup s;
+    const TrajectorySettings settings = tenBodiesDaily(s);
+    const TheoryEphemeris ephemeris = TheoryEphemeris::of(s.solsys, s.params.get(IntKey::Solsys_planetary_pos));
+    TrajectoryLayer layer;
+    for (auto _ : state) {
+        layer.invalidate();
+        layer.update(settings, ephemeris, s.site);
+    }
+    state.counters["dates"] = double(layer.paths().julianDays.size());
+    int failed = 0;
+    for (std::uint8_t ok : layer.paths().bodies.front().ok)
+        failed += ok == 0;
+    state.counters["failed"] = failed;
+}
+BENCHMARK(BM_TrajectoryPlaces_1000Dates)->Unit(benchmark::kMillisecond);
+
+// Baseline of the above: the 1,000 ten-body ephemeris calls alone.
+void BM_TenBodyPlaces_1000Dates(benchmark::State &state)
+{
+    ChartSetup s;
+    const TheoryEphemeris ephemeris = TheoryEphemeris::of(s.solsys, s.params.get(IntKey::Solsys_planetary_pos));
+    const double jd0 = vur::Date2JulianDay(s.instant.Date);
+    BodyPlaces p;
+    for (auto _ : state)
+        for (int k = 0; k < 1000; ++k)
+            ephemeris.places(jd0 + k, -1, 1, p);
+}
+BENCHMARK(BM_TenBodyPlaces_1000Dates)->Unit(benchmark::kMillisecond);
+
+// A redraw on a 1920 x 1080 picture: the places kept, projected and drawn.
+struct DrawingSetup {
+    DrawingSetup(double fieldDegrees)
+    {
+        if (!QGuiApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "chart_bench";
+            static char *argv[] = {name, nullptr};
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            static QGuiApplication app(argc, argv);
+        }
+        const float W = 1920 * 15.0f, H = 1080 * 15.0f;
+        view.CentreRA = float(290 * kDeg);
+        view.CentreDE = float(-20 * kDeg);
+        view.FieldWidth = view.FieldHeight = view.LargerField = float(fieldDegrees * kDeg);
+        view.Scale = H / 2;
+        view.ScreenCentreX = W / 2;
+        view.ScreenCentreY = H / 2;
+        image.fill(Qt::black);
+    }
+    QImage image{1920, 1080, QImage::Format_RGB32};
+    ChartView view;
+    ChartColourTable colours = defaultChartColours();
+};
+
+// Ten bodies, 1,000 dates a day apart, on the whole sky (every position drawn); argument 1:
+// with the date labels (some 460 labels of a date and a time) and the names, 0: without.
+void BM_TrajectoryRedraw_10000Points(benchmark::State &state)
+{
+    ChartSetup s;
+    s.params.set(IntKey::Solsys_label_dates, std::int16_t(state.range(0)));
+    s.params.set(IntKey::Solsys_label_names, std::int16_t(state.range(0)));
+    const TrajectorySettings settings = tenBodiesDaily(s);
+    const TheoryEphemeris ephemeris = TheoryEphemeris::of(s.solsys, s.params.get(IntKey::Solsys_planetary_pos));
+    TrajectoryLayer layer;
+    layer.update(settings, ephemeris, s.site);
+    DrawingSetup d(200.0);
+    TrajectoryDrawStyle style = ScreenTrajectoryStyle(d.colours);
+    TrajectoryPointTable table;
+    int drawn = 0;
+    for (auto _ : state) {
+        DrawSurface surface(d.image, 15.0f, 15.0f);
+        LayerContext c{surface, d.view, ViewProjection(d.view), d.colours, nullptr};
+        layer.draw(c, ScreenPageProjection(d.view), style, &table);
+        drawn = table.count;
+    }
+    state.counters["recorded"] = drawn;
+}
+BENCHMARK(BM_TrajectoryRedraw_10000Points)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The analemma at a new instant each time (a day later), one point a day (365 points).
+void BM_AnalemmaPoints_NewInstant(benchmark::State &state)
+{
+    ChartSetup s;
+    const TheoryEphemeris ephemeris = TheoryEphemeris::of(s.solsys, s.params.get(IntKey::Solsys_planetary_pos));
+    AnalemmaLayer layer;
+    for (auto _ : state) {
+        s.instant.Date.Day = s.instant.Date.Day == 15 ? 16 : 15;
+        layer.update(s.instant, s.site, float(10 * kDeg), ephemeris);
+    }
+    state.counters["points"] = double(layer.points().size());
+}
+BENCHMARK(BM_AnalemmaPoints_NewInstant)->Unit(benchmark::kMillisecond);
+
+// Its redraw: 365 points projected, the closed curve of 3,650 pieces and the marks.
+void BM_AnalemmaRedraw(benchmark::State &state)
+{
+    ChartSetup s;
+    const TheoryEphemeris ephemeris = TheoryEphemeris::of(s.solsys, s.params.get(IntKey::Solsys_planetary_pos));
+    AnalemmaLayer layer;
+    DrawingSetup d(10.0);
+    d.view.CentreRA = float(s.instant.SiderealTime);
+    d.view.CentreDE = float(10 * kDeg);
+    d.view.Scale = 1920 * 15.0f / 2;
+    layer.update(s.instant, s.site, d.view.LargerField, ephemeris);
+    AnalemmaPointTable table;
+    for (auto _ : state) {
+        DrawSurface surface(d.image, 15.0f, 15.0f);
+        LayerContext c{surface, d.view, ViewProjection(d.view), d.colours, nullptr};
+        layer.draw(c, ScreenPageProjection(d.view), AnalemmaDrawStyle(), table);
+    }
+    state.counters["points"] = table.count;
+}
+BENCHMARK(BM_AnalemmaRedraw)->Unit(benchmark::kMicrosecond);
 
 } // namespace

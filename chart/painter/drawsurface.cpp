@@ -186,6 +186,27 @@ void DrawSurface::line(float x1, float y1, float x2, float y2, QRgb colour)
     m_painter.drawLine(a, b);
 }
 
+void DrawSurface::polyline(const QPointF *points, int count, QRgb colour)
+{
+    if (!m_painter.isActive() || count < 2)
+        return;
+    constexpr int lim = 1 << 20;
+    std::vector<QPoint> px(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const QPoint p(toPixelX(points[i].x()), toPixelY(points[i].y()));
+        if (std::abs(p.x()) > lim || std::abs(p.y()) > lim) {
+            // Far-away ends: line() clips them.
+            for (int j = 1; j < count; ++j)
+                line(float(points[j - 1].x()), float(points[j - 1].y()), float(points[j].x()), float(points[j].y()),
+                     colour);
+            return;
+        }
+        px[std::size_t(i)] = p;
+    }
+    applyPen(colour);
+    m_painter.drawPolyline(px.data(), count);
+}
+
 void DrawSurface::box(float x1, float y1, float x2, float y2, QRgb colour)
 {
     if (!m_painter.isActive())
@@ -286,6 +307,18 @@ void DrawSurface::print(const QString &text)
     const int px = toPixelX(m_curX), py = toPixelY(m_curY);
     QFontMetrics fm(m_font);
     m_painter.drawText(QPoint(px, py + fm.ascent()), text);
+    m_curX = 0;
+    m_curY += textHeight();
+}
+
+void DrawSurface::printStatic(const QStaticText &text)
+{
+    if (!m_painter.isActive() || text.text().isEmpty())
+        return;
+    m_painter.setFont(m_font);
+    m_painter.setPen(QColor::fromRgb(m_foreColour));
+    m_penValid = false;
+    m_painter.drawStaticText(QPoint(toPixelX(m_curX), toPixelY(m_curY)), text);
     m_curX = 0;
     m_curY += textHeight();
 }

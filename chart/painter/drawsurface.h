@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <QRgb>
+#include <QStaticText>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -99,6 +100,8 @@ public:
     void cls();
     // A line in the colour with the current line style and width.
     virtual void line(float x1, float y1, float x2, float y2, QRgb colour);
+    // Lines joining the points (twips) in turn, as line() draws them, in one call.
+    virtual void polyline(const QPointF *points, int count, QRgb colour);
     // A rectangle outlined in the colour and filled as the fill style says.
     virtual void box(float x1, float y1, float x2, float y2, QRgb colour);
     // A rectangle whose outline and inside both take the colour.
@@ -109,6 +112,8 @@ public:
     virtual void circle(float x, float y, float r, QRgb colour);
     // Writes the text in the fore colour, its top-left corner at the current position.
     virtual void print(const QString &text);
+    // The same for a text laid out once and drawn many times (a label kept between drawings).
+    virtual void printStatic(const QStaticText &text);
     float textWidth(const QString &text);
     float textHeight();
 

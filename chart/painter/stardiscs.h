@@ -30,8 +30,13 @@ public:
     static inline void write(DrawSurface &surface, int cx, int cy, const DiscShape &disc, QRgb fill, QRgb outline);
     // The same disc all in one colour.
     static inline void writeSolid(DrawSurface &surface, int cx, int cy, const DiscShape &disc, QRgb colour);
+    // The rim alone (the outline of a circle); a disc without a rim is written whole.
+    static inline void writeRim(DrawSurface &surface, int cx, int cy, const DiscShape &disc, QRgb colour);
 
 private:
+    // The rim in the outline colour and, with a fill, the inside in the fill colour.
+    static inline void writeRows(DrawSurface &surface, int cx, int cy, const DiscShape &disc, const QRgb *fill,
+                                 QRgb outline);
     std::map<std::uint64_t, DiscShape> m_cache;
 };
 
@@ -52,12 +57,23 @@ inline void StarDiscWriter::writeSolid(DrawSurface &s, int cx, int cy, const Dis
 
 inline void StarDiscWriter::write(DrawSurface &s, int cx, int cy, const DiscShape &disc, QRgb fill, QRgb outline)
 {
+    writeRows(s, cx, cy, disc, &fill, outline);
+}
+
+inline void StarDiscWriter::writeRim(DrawSurface &s, int cx, int cy, const DiscShape &disc, QRgb colour)
+{
+    writeRows(s, cx, cy, disc, nullptr, colour);
+}
+
+inline void StarDiscWriter::writeRows(DrawSurface &s, int cx, int cy, const DiscShape &disc, const QRgb *fill,
+                                      QRgb outline)
+{
     if (!disc.hasRim) {
-        writeSolid(s, cx, cy, disc, fill);
+        writeSolid(s, cx, cy, disc, fill ? *fill : outline);
         return;
     }
     const int w = s.pixelWidth(), h = s.pixelHeight();
-    const std::uint32_t f = fill | 0xFF000000u, o = outline | 0xFF000000u;
+    const std::uint32_t o = outline | 0xFF000000u, f = fill ? (*fill | 0xFF000000u) : 0u;
     for (const auto &r : disc.rows) {
         const int y = cy + r.dy;
         if (y < 0 || y >= h)
@@ -65,8 +81,12 @@ inline void StarDiscWriter::write(DrawSurface &s, int cx, int cy, const DiscShap
         std::uint32_t *p = s.row(y);
         const int x0 = cx - r.outer < 0 ? 0 : cx - r.outer, x1 = cx + r.outer > w - 1 ? w - 1 : cx + r.outer;
         const int i0 = cx - r.inner, i1 = cx + r.inner;
-        for (int x = x0; x <= x1; ++x)
-            p[x] = (r.inner >= 0 && x >= i0 && x <= i1) ? f : o;
+        for (int x = x0; x <= x1; ++x) {
+            if (r.inner < 0 || x < i0 || x > i1)
+                p[x] = o;
+            else if (fill)
+                p[x] = f;
+        }
     }
 }
 

@@ -598,3 +598,69 @@ TEST_F(SolarSystemOnTheChart, AFailingTheorySwitchesTheSolarSystemOffOnce)
     ASSERT_EQ(sink.boxes().size(), 1u) << "the theory file's box once per run";
     EXPECT_TRUE(sink.boxes()[0].text.startsWith(QStringLiteral("Le fichier des polynômes")));
 }
+
+// The Moon's path over the evening, hour by hour, on the horizon chart.
+class TrajectoriesOnTheChart : public SolarSystemOnTheChart {
+protected:
+    QString viewSettings() const override
+    {
+        return SolarSystemOnTheChart::viewSettings()
+               + QStringLiteral("Solsys_paths=1\r\nSstraj_objects=0,0,0,0,0,0,0,0,0,1\r\n"
+                                "Sstraj_from=2460325.125\r\nSstraj_to=2460325.5\r\nSstraj_step=1\r\n"
+                                "Sstraj_step_type=2\r\nSolsys_label_dates=0\r\n");
+    }
+    int pixelsOf(const QImage &image, QRgb colour)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu);
+        return n;
+    }
+};
+
+TEST_F(TrajectoriesOnTheChart, TheRunningChartShowsTheTrajectoryAndTheAnalemma)
+{
+    const qor::chart::ChartColourTable colours = chartColoursOf(app->lists().ColourPreferences);
+    const QImage with = picture().buffer();
+    const qor::chart::TrajectoryPointTable &table = app->services()->drawing().layers().trajectoryPoints;
+    ASSERT_EQ(table.count, 10) << "ten hourly places of the Moon above the horizon";
+    EXPECT_EQ(table.entries[0].Body, vur::Moon);
+    EXPECT_EQ(table.entries[0].JulianDay, 2460325.125);
+    // The places were computed with the chart, not in the drawing: a new drawing computes
+    // nothing.
+    const int computations = app->services()->drawing().layers().trajectories.computations();
+    drawn();
+    EXPECT_EQ(app->services()->drawing().layers().trajectories.computations(), computations);
+
+    app->params().set(IntKey::Solsys_paths, 0);
+    drawn();
+    const QImage without = picture().buffer();
+    // The marks of the places, three pixels apart, over the line between them.
+    EXPECT_GT(pixelsOf(with, colours[26]) - pixelsOf(without, colours[26]), 20);
+
+    // The analemma: yellow discs and curve where there were none.
+    app->params().set(IntKey::Solsys_analemma_sun, 1);
+    engine().RefreshChart(0, 0);
+    drawn();
+    EXPECT_EQ(app->services()->drawing().layers().analemmaPoints.count, 51) << "weekly on the whole sky";
+    EXPECT_GT(pixelsOf(picture().buffer(), qRgb(255, 255, 0)) - pixelsOf(without, qRgb(255, 255, 0)), 100);
+    for (const auto &b : sink.boxes())
+        ADD_FAILURE() << "unexpected message: " << b.text.toStdString();
+}
+
+TEST_F(TrajectoriesOnTheChart, TooManyPositionsWarnOnceAfterTheDrawing)
+{
+    app->params().set(qor::core::StrKey::Sstraj_objects, QStringLiteral("1,1,1,1,1,1,1,1,1,1"));
+    app->params().set(qor::core::DblKey::Sstraj_from, 2460000.5);
+    app->params().set(qor::core::DblKey::Sstraj_to, 2461000.5);
+    app->params().set(IntKey::Sstraj_step_type, 3);
+    engine().RefreshChart(0, 0);
+    drawn();
+    EXPECT_EQ(app->services()->drawing().layers().trajectoryPoints.count, 3001);
+    int warnings = 0;
+    for (const auto &b : sink.boxes())
+        warnings += b.title == QStringLiteral("Trajectoire")
+                    && b.text.startsWith(QStringLiteral("Il y a un trop grand nombre de positions"));
+    EXPECT_EQ(warnings, 1);
+}
