@@ -216,24 +216,6 @@ void ChartDrawing::connectHooks()
         return constellation >= 0;
     };
     m_services.SystemTimer = [] { return float(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f; };
-    m_services.SunMoon = [this, &app](double &sunAltitude, double &moonAltitude, double &moonPhase) {
-        const core::ParamStore &p = app.params();
-        chart::SkyBrightnessInputs in;
-        in.instant = app.instant();
-        in.site = app.site();
-        in.dataFolder = p.get(StrKey::Catalog_path);
-        in.planetaryTheory = p.get(IntKey::Solsys_planetary_pos);
-        in.equinoxOfDate = p.get(IntKey::Solsys_equinox_date);
-        const chart::SunMoonAltitudes &a = m_sunMoon.get(in);
-        sunAltitude = a.sunAltitude;
-        moonAltitude = a.moonAltitude;
-        moonPhase = a.moonPhase;
-        if (a.theoryError != 0 && !m_theoryFileReported) {
-            // The sky colours fall back to night; the damaged or missing file is named once.
-            m_theoryFileReported = true;
-            app.messages().MsgResText(a.theoryError, a.theoryFile, -1);
-        }
-    };
 }
 
 void ChartDrawing::connectSolarSystem(chart::Solsys &solsys)

@@ -122,10 +122,6 @@ private:
     chart::PainterServices m_services;
     chart::FieldMarkerCommandState m_fieldMarkerState;
     QStringList m_legendLines;
-    // Sun and Moon of the sky-background colour.
-    chart::SunMoonCache m_sunMoon;
-    // The planetary theory file could not be read; said once per run.
-    bool m_theoryFileReported = false;
     bool m_extendedObjectsFailed = false;
     chart::Solsys *m_solsys = nullptr;
     std::array<QImage, chart::SolarBodyCount> m_trajectoryPictures;

@@ -1,4 +1,5 @@
 #include "core/settings/inifile.h"
+#include "support/fixedsettings.h"
 #include "core/textcodec.h"
 
 #include "support/settingsranges.h"
@@ -21,19 +22,9 @@ using qor::test::writeFile;
 
 namespace {
 
-SettingsEnvironment fixedEnvironment()
+qor::core::SettingsEnvironment fixedEnvironment()
 {
-    SettingsEnvironment env;
-    env.programFolder = QStringLiteral("/opt/qor/bin");
-    env.documentsFolder = QStringLiteral("/home/anne/Documents");
-    env.screenWidthPx = 1920;
-    env.screenHeightPx = 1080;
-    env.twipsPerPixel = 15.0;
-    env.today = QDate(2026, 3, 7);
-    env.now = QTime(21, 45, 10);
-    env.textEditor = QStringLiteral("xdg-open");
-    env.decimalSeparator = u'.';
-    return env;
+    return qor::test::fixedSettingsEnvironment();
 }
 
 // Every setting away from its default, with reals of many magnitudes and texts with the

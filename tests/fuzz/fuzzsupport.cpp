@@ -1,5 +1,6 @@
 #include "fuzzsupport.h"
 
+#include "support/fixedsettings.h"
 #include "core/uitexts.h"
 
 #include <cstdio>
@@ -66,17 +67,7 @@ void clearFolder()
 
 qor::core::SettingsEnvironment fixedSettingsEnvironment()
 {
-    qor::core::SettingsEnvironment env;
-    env.programFolder = QStringLiteral("/opt/qor/bin");
-    env.documentsFolder = QStringLiteral("/home/anne/Documents");
-    env.screenWidthPx = 1600;
-    env.screenHeightPx = 900;
-    env.twipsPerPixel = 15.0;
-    env.today = QDate(2026, 3, 7);
-    env.now = QTime(21, 45, 10);
-    env.textEditor = QStringLiteral("xdg-open");
-    env.decimalSeparator = u'.';
-    return env;
+    return qor::test::fixedSettingsEnvironment();
 }
 
 const qor::core::UiTexts &texts()
