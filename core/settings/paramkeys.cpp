@@ -11,18 +11,19 @@ namespace {
 struct TableView {
     const detail::ParamKeyRow *rows;
     int count;
+    int shared; // rows 0..shared-1 ascend; the keys added since follow in their own order
 };
 
 TableView tableView(ParamTable table)
 {
     switch (table) {
-    case ParamTable::Int: return {detail::kIntParamRows, kIntKeyCount};
-    case ParamTable::Sng: return {detail::kSngParamRows, kSngKeyCount};
-    case ParamTable::Dbl: return {detail::kDblParamRows, kDblKeyCount};
-    case ParamTable::Str: return {detail::kStrParamRows, kStrKeyCount};
-    case ParamTable::Lng: return {detail::kLngParamRows, kLngKeyCount};
+    case ParamTable::Int: return {detail::kIntParamRows, kIntKeyCount, kIntKeySharedCount};
+    case ParamTable::Sng: return {detail::kSngParamRows, kSngKeyCount, kSngKeySharedCount};
+    case ParamTable::Dbl: return {detail::kDblParamRows, kDblKeyCount, kDblKeySharedCount};
+    case ParamTable::Str: return {detail::kStrParamRows, kStrKeyCount, kStrKeySharedCount};
+    case ParamTable::Lng: return {detail::kLngParamRows, kLngKeyCount, kLngKeySharedCount};
     }
-    return {detail::kIntParamRows, 0};
+    return {detail::kIntParamRows, 0, 0};
 }
 
 char16_t foldAscii(char16_t c)
@@ -80,16 +81,19 @@ int configurationFlag(ParamTable table, int index)
 int paramIndex(ParamTable table, QStringView key, Qt::CaseSensitivity cs)
 {
     const TableView view = tableView(table);
+    auto found = [&](int i) {
+        return (cs == Qt::CaseSensitive && !equalsExactly(view.rows[i].key, key)) ? -1 : i;
+    };
+    for (int i = view.shared; i < view.count; ++i)
+        if (compareFolded(view.rows[i].key, key) == 0)
+            return found(i);
     int lo = 0;
-    int hi = view.count - 1;
+    int hi = view.shared - 1;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
         const int c = compareFolded(view.rows[mid].key, key);
-        if (c == 0) {
-            if (cs == Qt::CaseSensitive && !equalsExactly(view.rows[mid].key, key))
-                return -1;
-            return mid;
-        }
+        if (c == 0)
+            return found(mid);
         if (c < 0)
             lo = mid + 1;
         else

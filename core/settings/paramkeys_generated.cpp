@@ -1223,7 +1223,7 @@ const ParamKeyRow kStrParamRows[232] = {
     {"Visibility_solar_system", "0,0,0,0,0,0,0,0,0,0", 1, ComputedDefault::None},
 };
 
-const ParamKeyRow kLngParamRows[31] = {
+const ParamKeyRow kLngParamRows[32] = {
     {"Ac_filter_a_num1", "1", 1, ComputedDefault::None},
     {"Ac_filter_a_num2", "100", 1, ComputedDefault::None},
     {"Color_high_contrast_stars", "65280", 1, ComputedDefault::None},
@@ -1255,9 +1255,10 @@ const ParamKeyRow kLngParamRows[31] = {
     {"Thc_tracking_incr_de", "100", 1, ComputedDefault::None},
     {"Thc_tracking_incr_ra", "100", 1, ComputedDefault::None},
     {"Thc_tracking_ra", "0", 1, ComputedDefault::None},
+    {"Command_socket_port", "5876", 0, ComputedDefault::None},
 };
 
-const ParamRangeRow kParamRangeRows[21] = {
+const ParamRangeRow kParamRangeRows[22] = {
     {ParamTable::Int, static_cast<int>(IntKey::Latitude_d), -90, 90},
     {ParamTable::Int, static_cast<int>(IntKey::Latitude_m), 0, 59},
     {ParamTable::Dbl, static_cast<int>(DblKey::Latitude_s), 0, 60},
@@ -1279,7 +1280,8 @@ const ParamRangeRow kParamRangeRows[21] = {
     {ParamTable::Int, static_cast<int>(IntKey::Fm_ccd_g_ra_h), 0, 23},
     {ParamTable::Int, static_cast<int>(IntKey::Fm_ccd_g_ra_m), 0, 59},
     {ParamTable::Int, static_cast<int>(IntKey::Fm_ccd_g_ra_s), 0, 59},
+    {ParamTable::Lng, static_cast<int>(LngKey::Command_socket_port), 1, 65535},
 };
-const int kParamRangeRowCount = 21;
+const int kParamRangeRowCount = 22;
 
 } // namespace qor::core::detail

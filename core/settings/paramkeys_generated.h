@@ -757,6 +757,7 @@ enum class IntKey : std::uint16_t {
     Zoom_beep,
 };
 inline constexpr int kIntKeyCount = 750;
+inline constexpr int kIntKeySharedCount = 750; // sorted; added keys follow
 
 enum class SngKey : std::uint16_t {
     Ac_filter_a_mag1,
@@ -942,6 +943,7 @@ enum class SngKey : std::uint16_t {
     Zoom_factor,
 };
 inline constexpr int kSngKeyCount = 181;
+inline constexpr int kSngKeySharedCount = 181; // sorted; added keys follow
 
 enum class DblKey : std::uint16_t {
     Ac_filter_a_exc1,
@@ -990,6 +992,7 @@ enum class DblKey : std::uint16_t {
     Thc_manual_trk_ra,
 };
 inline constexpr int kDblKeyCount = 44;
+inline constexpr int kDblKeySharedCount = 44; // sorted; added keys follow
 
 enum class StrKey : std::uint16_t {
     Ac_exp_a_file,
@@ -1226,6 +1229,7 @@ enum class StrKey : std::uint16_t {
     Visibility_solar_system,
 };
 inline constexpr int kStrKeyCount = 232;
+inline constexpr int kStrKeySharedCount = 232; // sorted; added keys follow
 
 enum class LngKey : std::uint16_t {
     Ac_filter_a_num1,
@@ -1259,7 +1263,9 @@ enum class LngKey : std::uint16_t {
     Thc_tracking_incr_de,
     Thc_tracking_incr_ra,
     Thc_tracking_ra,
+    Command_socket_port,
 };
-inline constexpr int kLngKeyCount = 31;
+inline constexpr int kLngKeyCount = 32;
+inline constexpr int kLngKeySharedCount = 31; // sorted; added keys follow
 
 } // namespace qor::core

@@ -34,21 +34,37 @@ QString tableName(ParamTable t)
     return QString::fromLatin1(names[static_cast<int>(t)]);
 }
 
+// The 1,238 keys every installation shares, per table; keys the program added since follow
+// them, each with its table and configuration flag.
+constexpr int kSharedKeys[] = {750, 181, 44, 232, 31};
+struct AddedKey {
+    ParamTable table;
+    const char *key;
+    int configurationFlag;
+};
+constexpr AddedKey kAddedKeys[] = {
+    {ParamTable::Lng, "Command_socket_port", 0},
+};
+
 } // namespace
 
 TEST(ParamKeys, TablesHoldTheCountsAndFlagsOfTheStore)
 {
-    EXPECT_EQ(paramCount(ParamTable::Int), 750);
-    EXPECT_EQ(paramCount(ParamTable::Sng), 181);
-    EXPECT_EQ(paramCount(ParamTable::Dbl), 44);
-    EXPECT_EQ(paramCount(ParamTable::Str), 232);
-    EXPECT_EQ(paramCount(ParamTable::Lng), 31);
-    EXPECT_EQ(kParamTotalCount, 1238);
     int flagged = 0;
     int unflagged = 0;
-    for (ParamTable t : kParamTables)
-        for (int i = 0; i < paramCount(t); ++i)
+    for (ParamTable t : kParamTables) {
+        int added = 0;
+        for (const AddedKey &a : kAddedKeys)
+            if (a.table == t) {
+                const int row = kSharedKeys[static_cast<int>(t)] + added++;
+                EXPECT_STREQ(paramKey(t, row), a.key);
+                EXPECT_EQ(configurationFlag(t, row), a.configurationFlag) << a.key;
+            }
+        EXPECT_EQ(paramCount(t), kSharedKeys[static_cast<int>(t)] + added) << tableName(t).toStdString();
+        for (int i = 0; i < kSharedKeys[static_cast<int>(t)]; ++i)
             (configurationFlag(t, i) == 1 ? flagged : unflagged) += 1;
+    }
+    EXPECT_EQ(kParamTotalCount, 1238 + static_cast<int>(std::size(kAddedKeys)));
     EXPECT_EQ(flagged, 1129);
     EXPECT_EQ(unflagged, 109);
 }
@@ -57,7 +73,7 @@ TEST(ParamKeys, RowsAscendCaseInsensitivelyAndKeysAreUniqueOverAllTables)
 {
     QStringList all;
     for (ParamTable t : kParamTables) {
-        for (int i = 1; i < paramCount(t); ++i) {
+        for (int i = 1; i < kSharedKeys[static_cast<int>(t)]; ++i) {
             const QString a = QString::fromLatin1(paramKey(t, i - 1)).toLower();
             const QString b = QString::fromLatin1(paramKey(t, i)).toLower();
             EXPECT_LT(a, b) << tableName(t).toStdString() << " row " << i;
