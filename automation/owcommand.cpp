@@ -2,6 +2,7 @@
 
 #include "automation/tcpcommands.h"
 #include "core/anglehelpers.h"
+#include "core/scriptrunner.h"
 #include "core/texthelpers.h"
 #include "vur/vur.h"
 
@@ -733,6 +734,12 @@ void ExecuteOwCommand(const QString &text, int runFlag, OwReadContext &read, OwA
         return;
     const OwCommandValues values = ReadOwCommand(text, read);
     ApplyOwCommandValues(values, apply);
+}
+
+QString RunSmallBodyScript(core::ScriptRunner &scripts, const QString &id, bool pythonEnabled)
+{
+    return scripts.RunPythonHelper(core::PythonSmallBodyLookup, QStringLiteral("qor_ephem.py"),
+                                   {QStringLiteral("jpl_sbdb_single"), id}, 15.0f, true, pythonEnabled);
 }
 
 QString OwTestCommand()

@@ -19,6 +19,10 @@
 #include <functional>
 #include <optional>
 
+namespace qor::core {
+class ScriptRunner;
+}
+
 namespace qor::automation {
 
 // What the pairs collect; every field starts from its default at each command.
@@ -134,6 +138,10 @@ void ApplyOwCommandValues(const OwCommandValues &values, OwApplyContext &ctx);
 
 // Reads and applies; nothing at all unless runFlag is 1.
 void ExecuteOwCommand(const QString &text, int runFlag, OwReadContext &read, OwApplyContext &apply);
+
+// The small-body database's elements of one asteroid: "qor_ephem.py jpl_sbdb_single <id>"
+// through the script runner (argument vector, 15 s, its error boxes on); its first line.
+QString RunSmallBodyScript(core::ScriptRunner &scripts, const QString &id, bool pythonEnabled);
 
 // The fixed test command of Ctrl+Shift+D (test site: the Paris Observatory).
 QString OwTestCommand();
