@@ -1,0 +1,278 @@
+// The command socket with a real client on 127.0.0.1: framing, one client at a time, the
+// limits that keep a client from holding the server, and the refusal of HTTP requests.
+#include "automation/commandserver.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+using namespace qor::automation;
+
+namespace {
+
+struct Chunk {
+    QByteArray bytes;
+    int delayMs = 0; // before sending
+};
+
+struct Conversation {
+    bool connected = false;
+    QByteArray reply;
+    bool closed = false; // the server closed (EOF or reset) before the read limit
+};
+
+// A client of its own on a plain socket, in another thread, so that the server's event loop
+// runs meanwhile in this one.
+Conversation talk(std::uint16_t port, std::vector<Chunk> chunks, int readLimitMs = 3000, int holdMs = 0)
+{
+    Conversation c;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return c;
+    }
+    c.connected = true;
+    for (const Chunk &chunk : chunks) {
+        if (chunk.delayMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(chunk.delayMs));
+        if (::send(fd, chunk.bytes.constData(), static_cast<size_t>(chunk.bytes.size()), MSG_NOSIGNAL) < 0)
+            break;
+    }
+    if (holdMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(readLimitMs);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            c.closed = true;
+            break;
+        }
+        c.reply.append(buffer, n);
+    }
+    ::close(fd);
+    return c;
+}
+
+template <typename T>
+T pump(std::future<T> &f)
+{
+    while (f.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return f.get();
+}
+
+void pumpFor(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+struct Server {
+    QStringList tcp;
+    QStringList ow;
+    int quits = 0;
+    QList<bool> servingFlags;
+    bool servingDuringHandler = false;
+    bool servingNow = false;
+    QString nextReply = QStringLiteral("OK\r\n");
+    bool nextQuit = false;
+    std::unique_ptr<CommandServer> server;
+    std::uint16_t port = 0;
+
+    Server()
+    {
+        CommandServerHandlers h;
+        h.tcpCommands = [this](const QString &request, bool &quit) {
+            tcp << request;
+            servingDuringHandler = servingNow;
+            quit = nextQuit;
+            return nextReply;
+        };
+        h.owCommand = [this](const QString &request) { ow << request; };
+        h.quit = [this] { ++quits; };
+        h.serving = [this](bool s) {
+            servingNow = s;
+            servingFlags << s;
+        };
+        server = std::make_unique<CommandServer>(std::move(h));
+        server->requestDeadlineMs = 800;
+        // A free port chosen by the system, then handed to the server.
+        QTcpServer probe;
+        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+        probe.close();
+        EXPECT_TRUE(server->open(port));
+    }
+
+    Conversation send(std::vector<Chunk> chunks, int readLimitMs = 3000)
+    {
+        auto f = std::async(std::launch::async, talk, port, std::move(chunks), readLimitMs, 0);
+        return pump(f);
+    }
+};
+
+QString padded(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes).leftJustified(1024, u' ');
+}
+
+TEST(CommandServer, AGetRequestIsAnsweredThenTheServerListensAgain)
+{
+    Server s;
+    s.nextReply = QStringLiteral("12.500000;45") + QChar(0xB0) + QStringLiteral(";OK\r\n");
+    const Conversation c = s.send({{"getra;getde;"}});
+    EXPECT_TRUE(c.connected);
+    EXPECT_TRUE(c.closed);
+    EXPECT_EQ(c.reply, QByteArray("12.500000;45\xB0;OK\r\n"));
+    ASSERT_EQ(s.tcp.size(), 1);
+    EXPECT_EQ(s.tcp[0], padded("getra;getde;"));
+    EXPECT_EQ(s.tcp[0].size(), 1024);
+    EXPECT_TRUE(s.servingDuringHandler);
+    EXPECT_FALSE(s.servingNow);
+    EXPECT_TRUE(s.server->isListening());
+    EXPECT_TRUE(s.send({{"getra;"}}).closed);
+    EXPECT_EQ(s.tcp.size(), 2);
+}
+
+TEST(CommandServer, OwRequestsGetNoReplyAndCapitalsGoToTheCommandSet)
+{
+    Server s;
+    const Conversation c = s.send({{"/ow ra=1;"}});
+    EXPECT_TRUE(c.closed);
+    EXPECT_TRUE(c.reply.isEmpty());
+    ASSERT_EQ(s.ow.size(), 1);
+    EXPECT_EQ(s.ow[0], padded("/ow ra=1;"));
+    EXPECT_TRUE(s.tcp.isEmpty());
+    s.send({{"/OW ra=1;"}});
+    EXPECT_EQ(s.tcp.size(), 1);
+}
+
+TEST(CommandServer, LongSplitSlowAndUnendedRequests)
+{
+    Server s;
+    QByteArray longRequest = QByteArray("getra;") + QByteArray(1494, 'x');
+    s.send({{longRequest}});
+    ASSERT_EQ(s.tcp.size(), 1);
+    EXPECT_EQ(s.tcp.last(), QString::fromLatin1(longRequest.left(1024)));
+
+    // Split by TCP: the tail is waited for.
+    s.send({{"getra;se"}, {"tde=5;", 0}});
+    s.send({{"getra"}, {";getde;", 80}});
+    EXPECT_EQ(s.tcp.last(), padded("getra;getde;"));
+
+    // One byte every 50 ms up to the ";".
+    std::vector<Chunk> slow;
+    for (char ch : QByteArray("getra;"))
+        slow.push_back({QByteArray(1, ch), 50});
+    const Conversation c = s.send(slow);
+    EXPECT_EQ(c.reply, QByteArray("OK\r\n"));
+    EXPECT_EQ(s.tcp.last(), padded("getra;"));
+
+    // No ";": the silence ends it.
+    s.send({{"getra"}});
+    EXPECT_EQ(s.tcp.last(), padded("getra"));
+}
+
+TEST(CommandServer, BytesAreEightBitCharacters)
+{
+    Server s;
+    s.send({{QByteArray("get\0ra\xFF;", 8)}});
+    ASSERT_FALSE(s.tcp.isEmpty());
+    EXPECT_EQ(s.tcp.last().left(8), QStringLiteral("get") + QChar(0) + QStringLiteral("ra") + QChar(0xFF)
+                                        + QStringLiteral(";"));
+}
+
+TEST(CommandServer, ASilentOrTricklingClientIsDroppedAndTheNextOneServed)
+{
+    Server s;
+    Conversation silent = s.send({}, 3000);
+    EXPECT_TRUE(silent.closed);
+    EXPECT_TRUE(silent.reply.isEmpty());
+    EXPECT_EQ(s.server->dropped, 1);
+    std::vector<Chunk> trickle;
+    for (int i = 0; i < 12; ++i)
+        trickle.push_back({QByteArray("x"), 100});
+    const Conversation t = s.send(trickle, 3000);
+    EXPECT_TRUE(t.reply.isEmpty());
+    EXPECT_EQ(s.server->dropped, 2);
+    EXPECT_TRUE(s.tcp.isEmpty());
+    EXPECT_EQ(s.send({{"getra;"}}).reply, QByteArray("OK\r\n"));
+}
+
+TEST(CommandServer, ASecondClientIsRefusedWhileOneIsServed)
+{
+    Server s;
+    // The first client connects and waits 600 ms before it sends.
+    auto first = std::async(std::launch::async, talk, s.port, std::vector<Chunk>{{"getra;", 600}}, 3000, 0);
+    pumpFor(200);
+    auto second = std::async(std::launch::async, talk, s.port, std::vector<Chunk>{{"getde;"}}, 1000, 0);
+    const Conversation b = pump(second);
+    EXPECT_TRUE(b.reply.isEmpty());
+    const Conversation a = pump(first);
+    EXPECT_EQ(a.reply, QByteArray("OK\r\n"));
+    ASSERT_EQ(s.tcp.size(), 1);
+    EXPECT_EQ(s.tcp[0], padded("getra;"));
+}
+
+TEST(CommandServer, HttpRequestsAreClosedWithoutReply)
+{
+    Server s;
+    for (const char *request : {"GET / HTTP/1.1\r\nHost: 127.0.0.1:5876\r\n\r\n",
+                                "POST /x HTTP/1.0\r\nContent-Length: 8\r\n\r\nsetra=5;",
+                                "setra=5;\r\nHost: localhost\r\n"}) {
+        const Conversation c = s.send({{QByteArray(request)}});
+        EXPECT_TRUE(c.reply.isEmpty()) << request;
+        EXPECT_TRUE(c.closed) << request;
+    }
+    EXPECT_TRUE(s.tcp.isEmpty());
+    EXPECT_TRUE(RequestFraming::looksLikeHttp("OPTIONS * HTTP/1.1\r\n"));
+    EXPECT_FALSE(RequestFraming::looksLikeHttp("getra;setra=5;"));
+    EXPECT_FALSE(RequestFraming::looksLikeHttp("/ow eventInfo=GET it HTTP/1.1;"));
+}
+
+TEST(CommandServer, QuitRunsAfterTheReplyAndTheClose)
+{
+    Server s;
+    s.nextQuit = true;
+    const Conversation c = s.send({{"quit;"}});
+    EXPECT_EQ(c.reply, QByteArray("OK\r\n"));
+    EXPECT_EQ(s.quits, 1);
+}
+
+TEST(CommandServer, APortInUseGivesNoSocketAndNoComplaint)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    CommandServer server({});
+    EXPECT_FALSE(server.open(holder.serverPort()));
+    EXPECT_FALSE(server.isListening());
+}
+
+TEST(CommandServer, OpeningAgainKeepsItListening)
+{
+    Server s;
+    EXPECT_TRUE(s.server->open(s.port));
+    EXPECT_TRUE(s.server->isListening());
+    EXPECT_EQ(s.send({{"getra;"}}).reply, QByteArray("OK\r\n"));
+}
+
+} // namespace
