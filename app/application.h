@@ -139,6 +139,8 @@ struct StartupHooks {
     std::function<void()> unhookWheels;
     std::function<void()> processStartArguments;
     std::function<void()> openCommandSocket;
+    // The /ow command of the command line (the text from the switch on).
+    std::function<void(const QString &text)> owCommand;
 
     // Timers.
     std::function<void(std::int16_t recentre, std::int16_t recordInHistory)> refreshChart;

@@ -6,6 +6,8 @@ namespace qor::app {
 
 void MessageQueue::show(core::MessageIcon icon, const QString &title, const QString &text)
 {
+    if (m_divert)
+        return m_divert->show(icon, title, text);
     if (m_holds == 0 && !m_flushing) {
         m_target.show(icon, title, text);
         return;
@@ -21,6 +23,8 @@ void MessageQueue::show(core::MessageIcon icon, const QString &title, const QStr
 core::MessageButton MessageQueue::ask(core::MessageIcon icon, const QString &title, const QString &text,
                                       int buttons, core::MessageButton defaultButton)
 {
+    if (m_divert)
+        return m_divert->ask(icon, title, text, buttons, defaultButton);
     return m_target.ask(icon, title, text, buttons, defaultButton);
 }
 

@@ -37,6 +37,9 @@ public:
     };
 
     int pendingCount() const { return static_cast<int>(m_pending.size()); }
+    // While set, every box and question goes to `sink` instead (a socket request that must
+    // not wait on a person); nullptr restores the normal road.
+    void setDivert(core::MessageSink *sink) { m_divert = sink; }
     // Shows the waiting boxes now, unless a hold is active or a flush is already running.
     void flush();
 
@@ -49,6 +52,7 @@ private:
     void scheduleFlush();
 
     core::MessageSink &m_target;
+    core::MessageSink *m_divert = nullptr;
     QObject m_context; // owns the queued flush calls: none runs after the queue is gone
     std::deque<Box> m_pending;
     int m_holds = 0;

@@ -1,6 +1,7 @@
 #include "app/services.h"
 
 #include "app/application.h"
+#include "app/automationservice.h"
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
 #include "chart/windows/fieldmarkerdialog.h"
@@ -290,6 +291,8 @@ void ProgramServices::wire()
          [this](const core::ParamStore &store) { m_fieldMarkerSizes = chart::FieldMarkerSizes::fromStore(store); });
     fill(h.saveFieldMarkerMemory, [this](core::ParamStore &store) { m_fieldMarkerSizes.toStore(store); });
     fill(h.loadConfiguration, [this](const QString &path) { loadConfiguration(path, false, false); });
+    m_automation = std::make_unique<AutomationService>(m_app, *this);
+    m_automation->wire();
 }
 
 core::StartArgumentHandlers ProgramServices::startArgumentHandlers()
@@ -298,6 +301,7 @@ core::StartArgumentHandlers ProgramServices::startArgumentHandlers()
     // with their windows; until then the dispatch names the argument as not available.
     core::StartArgumentHandlers handlers;
     handlers.loadConfiguration = [this](const QString &path) { loadConfiguration(path, true, false); };
+    handlers.owCommand = m_app.hooks.owCommand;
     return handlers;
 }
 

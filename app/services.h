@@ -23,6 +23,7 @@
 namespace qor::app {
 
 class Application;
+class AutomationService;
 
 class ProgramServices {
 public:
@@ -37,6 +38,7 @@ public:
     ChartDrawing &drawing() { return *m_drawing; }
     ChartCommands &commands() { return *m_commands; }
     SolarSystemService &solarSystem() { return *m_solarSystem; }
+    AutomationService &automation() { return *m_automation; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -66,6 +68,7 @@ private:
     // view, created when first shown and destroyed by the tool-window unload at exit.
     core::OrbitalElementTable m_elements;
     QPointer<QWidget> m_orbitView;
+    std::unique_ptr<AutomationService> m_automation;
 };
 
 } // namespace qor::app

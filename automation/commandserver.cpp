@@ -171,8 +171,13 @@ void CommandServer::finish(bool abort)
 {
     m_silence.stop();
     m_deadline.stop();
-    if (QTcpSocket *socket = m_client) {
-        m_client = nullptr;
+    m_received.clear();
+    QTcpSocket *socket = m_client;
+    m_client = nullptr;
+    // Listening again before the close: a client that reconnects as soon as it sees the
+    // close must not find the port shut.
+    open(0);
+    if (socket) {
         socket->disconnect(this);
         if (abort)
             socket->abort();
@@ -180,8 +185,6 @@ void CommandServer::finish(bool abort)
             socket->disconnectFromHost();
         socket->deleteLater();
     }
-    m_received.clear();
-    open(0);
 }
 
 } // namespace qor::automation

@@ -1,0 +1,224 @@
+// The running program with its command socket: the real qor started offscreen with a
+// temporary work folder and a free port, and a client of this test speaking TCP to it.
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+std::uint16_t freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+class RunningQor : public testing::Test {
+protected:
+    void start(std::uint16_t socketPort)
+    {
+        ASSERT_TRUE(home.isValid());
+        port = socketPort;
+        const QDir h(home.path());
+        h.mkpath(QStringLiteral("data/Qorw"));
+        h.mkpath(QStringLiteral("Documents"));
+        ini = h.filePath(QStringLiteral("data/Qorw/qor.ini"));
+        qor::test::writeFile(ini, QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\n"
+                                                 "Command_socket_port=%1\r\nDate_PC_time=0\r\nDate_day=15\r\n"
+                                                 "Date_month=1\r\nDate_year=2024\r\nDate_hours=21\r\nDate_minutes=0\r\n"
+                                                 "Date_seconds=0\r\nMap_field=1\r\nRa_h=12\r\nRa_m=30\r\nRa_s=0\r\n"
+                                                 "De_d=45\r\nDe_m=0\r\nDe_s=0\r\nDe_negzero=0\r\nField_x_d=20\r\n"
+                                                 "Field_x_m=0\r\nField_x_s=0\r\nField_y_d=20\r\nField_y_m=0\r\n"
+                                                 "Field_y_s=0\r\nStar_database=1\r\n")
+                                      .arg(port)
+                                      .toLatin1());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), h.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), h.filePath(QStringLiteral("Documents")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        qor.setProcessEnvironment(env);
+        qor.setProcessChannelMode(QProcess::SeparateChannels);
+        qor.start(QStringLiteral(QOR_PROGRAM), {});
+        ASSERT_TRUE(qor.waitForStarted(10000));
+    }
+
+    // Connects once the program listens (its start-up takes a few seconds).
+    bool waitForSocket(int ms = 60000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            if (s.waitForConnected(200)) {
+                s.write("getra;");
+                s.waitForDisconnected(3000);
+                return true;
+            }
+            if (qor.state() != QProcess::Running)
+                return false;
+            QThread::msleep(200);
+        }
+        return false;
+    }
+
+    // Sends the chunks (each after its pause) and reads until the program closes.
+    QByteArray talk(const QList<QPair<QByteArray, int>> &chunks, bool *closed = nullptr, int readMs = 8000)
+    {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(s.waitForConnected(3000));
+        for (const auto &[bytes, pause] : chunks) {
+            if (pause)
+                QThread::msleep(static_cast<unsigned long>(pause));
+            s.write(bytes);
+            s.waitForBytesWritten(1000);
+        }
+        QByteArray reply;
+        QElapsedTimer t;
+        t.start();
+        while (s.state() == QAbstractSocket::ConnectedState && t.elapsed() < readMs) {
+            s.waitForReadyRead(100);
+            reply += s.readAll();
+        }
+        reply += s.readAll();
+        if (closed)
+            *closed = s.state() != QAbstractSocket::ConnectedState;
+        return reply;
+    }
+    QByteArray send(const QByteArray &request) { return talk({{request, 0}}); }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::fprintf(stderr, "qor said:\n%s\n", qor.readAllStandardError().constData());
+        if (qor.state() != QProcess::NotRunning) {
+            qor.kill();
+            qor.waitForFinished(5000);
+        }
+    }
+
+    QTemporaryDir home;
+    QString ini;
+    QProcess qor;
+    std::uint16_t port = 0;
+};
+
+TEST_F(RunningQor, AClientReadsAndSetsTheChartAndEndsTheProgram)
+{
+    start(freePort());
+    ASSERT_TRUE(waitForSocket()) << qor.readAllStandardError().toStdString();
+
+    // Every get command, before any change.
+    EXPECT_EQ(send("getra;getrahms;getde;getdedms;getfieldx;getfieldxdms;getfieldy;getfieldydms;getmaptype;"
+                   "gethsymmetry;getvsymmetry;getrotation;getdatetimeut;"),
+              QByteArray("12.500000;12h30m00s;45.000000;45\xB0" "00'00\";20.000000;20\xB0" "00'00\";20.000000;"
+                         "20\xB0" "00'00\";field;false;false;.000000;15/01/2024 21:00:00;OK\r\n"));
+    EXPECT_EQ(send("getselectedra;"), QByteArray("Error;No object selected.\r\n"));
+    const QByteArray site = send("getlatitude;getlatitudedms;getlongitude;getlongitudedms;getdeltagmt;getdeltautc;"
+                                 "getdatetimelocal;");
+    EXPECT_TRUE(site.endsWith(";OK\r\n")) << site.toStdString();
+    EXPECT_EQ(site.count(';'), 7);
+
+    // Sets, then the gets read them.
+    EXPECT_EQ(send("setra=12.7;setde=-0.5;setfieldx=3;setfieldy=1.5;setlatitude=-33.86;setlongitude=151.2;"
+                   "setdatetime=05/01/2025 21:04:09;setrotation=15;sethsymmetry=true;"
+                   "setfieldmarker=A,0.5,0.25,10;"),
+              QByteArray("OK\r\n"));
+    const QByteArray after = "12.699722;-.500000;-00\xB0" "30'00\";3.000000;1.500000;-33.860000;151.200000;"
+                             "05/01/2025 21:04:09;15.000000;true;OK\r\n";
+    const QByteArray gets = "getra;getde;getdedms;getfieldx;getfieldy;getlatitude;getlongitude;getdatetimeut;"
+                            "getrotation;gethsymmetry;";
+    EXPECT_EQ(send(gets), after);
+
+    // After each error reply the gets answer as before.
+    for (const char *bad : {"setra=25;", "setde=x;", "setfieldx=0;", "setlatitude=91;", "setlongitude=;",
+                            "setdatetime=99/99/2025 21:04:09;", "setmaptype=polar;", "sethsymmetry=1;",
+                            "setvsymmetry=;", "setrotation=400;", "setfieldmarker=c,1,1,1;", "getra ;",
+                            "setra=1;quit;foo;"}) {
+        const QByteArray reply = send(bad);
+        EXPECT_TRUE(reply.startsWith("Error;") && reply.endsWith("\r\n")) << bad << " -> " << reply.toStdString();
+        EXPECT_EQ(send(gets), after) << bad;
+    }
+    EXPECT_EQ(send("GETRA;getra"), QByteArray("12.699722;OK\r\n"));
+    EXPECT_EQ(send(QByteArray("getra;\0\xFF;", 9)), QByteArray("Error;Unknow command: \0\xFF\r\n", 26));
+    EXPECT_EQ(send("getra"), QByteArray("OK\r\n"));
+
+    // /ow: no reply, then its effects; "/OW" goes to the command set.
+    bool closed = false;
+    EXPECT_TRUE(talk({{"/ow ra=9,5;de=3,25;fieldX=1;fieldY=1;eventTime=02/11/2020 00:54:18;starName=HIP 1;"
+                       "lat=48,836389;lon=2,336389;", 0}},
+                     &closed)
+                    .isEmpty());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(send("getra;getde;getdatetimeut;getlatitude;getmaptype;"),
+              QByteArray("9.500000;3.250000;02/11/2020 00:54:18;48.836389;field;OK\r\n"));
+    EXPECT_EQ(send("/OW ra=1;"), QByteArray("Error;Unknow command: /OW ra\r\n"));
+
+    // Long, split and slow requests.
+    EXPECT_EQ(send("getra;" + QByteArray(1494, ' ') + "getde;"), QByteArray("9.500000;OK\r\n"));
+    EXPECT_EQ(talk({{"getra;ge", 0}, {"tde;", 60}}), QByteArray("9.500000;3.250000;OK\r\n"));
+    QList<QPair<QByteArray, int>> slow;
+    for (char c : QByteArray("getde;"))
+        slow.append({QByteArray(1, c), 50});
+    EXPECT_EQ(talk(slow), QByteArray("3.250000;OK\r\n"));
+
+    // A silent client is dropped after 5 s; meanwhile a second client is refused; then
+    // another is served.
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(silent.waitForConnected(3000));
+    QThread::msleep(300);
+    QTcpSocket second;
+    second.connectToHost(QHostAddress::LocalHost, port);
+    if (second.waitForConnected(1000)) {
+        second.write("getra;");
+        second.waitForDisconnected(2000);
+        EXPECT_TRUE(second.readAll().isEmpty());
+    }
+    EXPECT_TRUE(silent.waitForDisconnected(8000));
+    EXPECT_TRUE(silent.readAll().isEmpty());
+    EXPECT_EQ(send("getde;"), QByteArray("3.250000;OK\r\n"));
+
+    // What a web page could send.
+    EXPECT_TRUE(send("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nquit;").isEmpty());
+    EXPECT_EQ(qor.state(), QProcess::Running);
+
+    // quit: "OK", then the program ends and writes its settings with what it was told.
+    EXPECT_EQ(send("setra=3.25;quit;"), QByteArray("OK\r\n"));
+    ASSERT_TRUE(qor.waitForFinished(20000));
+    EXPECT_EQ(qor.exitStatus(), QProcess::NormalExit);
+    const QByteArray written = qor::test::readFile(ini);
+    EXPECT_TRUE(written.contains("\r\nRa_h=3\r\n"));
+    EXPECT_TRUE(written.contains("\r\nRa_m=15\r\n"));
+    EXPECT_TRUE(written.contains("\r\nLatitude_d=48\r\n"));
+}
+
+TEST_F(RunningQor, APortInUseLeavesTheProgramWithoutSocketOrMessage)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    start(holder.serverPort());
+    QThread::msleep(6000);
+    EXPECT_EQ(qor.state(), QProcess::Running);
+    const QByteArray err = qor.readAllStandardError();
+    EXPECT_FALSE(err.contains("5876")) << err.toStdString();
+    // A connection reaches the holder, not the program.
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(s.waitForConnected(2000));
+    EXPECT_TRUE(holder.waitForNewConnection(2000));
+}
+
+} // namespace
