@@ -6,7 +6,9 @@
 
 #include <QDate>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace qor::automation {
 
@@ -79,6 +81,15 @@ std::optional<std::array<std::int16_t, 6>> readDateTime(const QString &value)
     return f;
 }
 
+// Whole seconds of a stored real, held within 16 bits (a damaged settings file can hold any
+// finite value).
+std::int16_t wholeSeconds(double seconds)
+{
+    if (!(seconds > -32768.0 && seconds < 32767.0))
+        return seconds > 0 ? 32767 : -32768;
+    return static_cast<std::int16_t>(std::round(seconds));
+}
+
 QString dmsText(std::int16_t d, std::int16_t m, std::int16_t s)
 {
     return FormatTwoDigits(d) + kDegree + FormatTwoDigits(m) + QLatin1Char('\'') + FormatTwoDigits(s)
@@ -87,7 +98,7 @@ QString dmsText(std::int16_t d, std::int16_t m, std::int16_t s)
 
 QString dateTimeText(const vur::DateRecord &r)
 {
-    const int seconds = static_cast<int>(std::round(r.Second));
+    const int seconds = wholeSeconds(r.Second);
     return FormatTwoDigits(r.Day) + QLatin1Char('/') + FormatTwoDigits(r.Month) + QLatin1Char('/')
            + QString::number(r.Year) + QLatin1Char(' ') + FormatTwoDigits(r.Hour) + QLatin1Char(':')
            + FormatTwoDigits(r.Minute) + QLatin1Char(':') + FormatTwoDigits(seconds);
@@ -104,14 +115,27 @@ QString FormatDecimal(double value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0");
-    QString text = QString::number(value, 'f', 6);
-    if (text == QLatin1String("-0.000000"))
-        text = QStringLiteral("0.000000");
-    if (text.startsWith(QLatin1String("0.")))
-        text.remove(0, 1);
-    else if (text.startsWith(QLatin1String("-0.")))
-        text.remove(1, 1);
-    return text;
+    // printf's "%.6f" always writes "." whatever the locale of the C library's numeric
+    // category, which this program never changes from "C".
+    char buffer[64];
+    int n = std::snprintf(buffer, sizeof buffer, "%.6f", value);
+    if (n <= 0 || n >= static_cast<int>(sizeof buffer))
+        return QStringLiteral("0");
+    const char *text = buffer;
+    if (std::strcmp(buffer, "-0.000000") == 0) {
+        text = "0.000000";
+        n = 8;
+    }
+    QString out;
+    out.reserve(n);
+    if (text[0] == '-') {
+        out += QLatin1Char('-');
+        ++text;
+    }
+    if (text[0] == '0' && text[1] == '.')
+        ++text;
+    out += QLatin1String(text);
+    return out;
 }
 
 QString FormatTwoDigits(int value)
@@ -165,20 +189,33 @@ TcpCommandResult ExecuteTcpCommands(const QString &request, const TcpCommandStat
     TcpCommandResult result;
     QString values;
     PendingTcpChanges &pending = result.pending;
-    const QStringList parts = core::Split(request, QStringLiteral(";"), false);
+    values.reserve(256);
+    // The commands are the texts before each ";"; what follows the last ";" is ignored.
+    const QStringView all(request);
     try {
-        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-            const QString &command = parts[i];
-            const qsizetype eq = command.indexOf(QLatin1Char('='));
-            const QString sentName = eq < 0 ? command : command.left(eq);
-            const QString name = sentName.toLower();
-            const QString value = eq < 0 ? QString() : command.mid(eq + 1).toLower();
+        for (qsizetype start = 0, end = all.indexOf(u';'); end >= 0; start = end + 1, end = all.indexOf(u';', start)) {
+            const QStringView command = all.mid(start, end - start);
+            const qsizetype eq = command.indexOf(u'=');
+            const QStringView sentName = eq < 0 ? command : command.left(eq);
+            // Lower case without a copy when the client already writes it so.
+            QString lowered;
+            QStringView name = sentName;
+            for (QChar ch : sentName)
+                if (ch != ch.toLower()) {
+                    lowered = sentName.toString().toLower();
+                    name = lowered;
+                    break;
+                }
+            const QString value = eq < 0 ? QString() : command.mid(eq + 1).toString().toLower();
             auto number = [&value](const char *notNumber) {
                 if (!core::IsSignedDecimal(value))
                     throw Fault{QString::fromUtf8(notNumber)};
                 return readNumber(value);
             };
-            auto answer = [&values](const QString &v) { values += v + QLatin1Char(';'); };
+            auto answer = [&values](const QString &v) {
+                values += v;
+                values += QLatin1Char(';');
+            };
             auto selected = [&state] {
                 if (state.selectedRa <= -1000.0)
                     throw Fault{kNoObject};
@@ -268,7 +305,7 @@ TcpCommandResult ExecuteTcpCommands(const QString &request, const TcpCommandStat
             } else if (name == QLatin1String("getlatitudedms")) {
                 const QString sign = p.get(IntKey::Latitude_south) == 1 ? QStringLiteral("-") : QString();
                 answer(sign + dmsText(p.get(IntKey::Latitude_d), p.get(IntKey::Latitude_m),
-                                      static_cast<std::int16_t>(std::round(p.get(DblKey::Latitude_s)))));
+                                      wholeSeconds(p.get(DblKey::Latitude_s))));
             } else if (name == QLatin1String("setlongitude")) {
                 const double v = number("Error;Longitude value is not a valid number.");
                 if (v < -180.0 || v > 180.0)
@@ -292,7 +329,7 @@ TcpCommandResult ExecuteTcpCommands(const QString &request, const TcpCommandStat
                 const QString sign = p.get(IntKey::Longitude_east) == 0 ? QStringLiteral("-") : QString();
                 answer(sign + QString::number(p.get(IntKey::Longitude_d)) + kDegree
                        + QString::number(p.get(IntKey::Longitude_m)) + QLatin1Char('\'')
-                       + QString::number(static_cast<int>(std::round(p.get(DblKey::Longitude_s)))) + QLatin1Char('"'));
+                       + QString::number(wholeSeconds(p.get(DblKey::Longitude_s))) + QLatin1Char('"'));
             } else if (name == QLatin1String("setdatetime")) {
                 if (value == QLatin1String("currentut")) {
                     pending.clock = PendingClock::CurrentUt;
@@ -357,7 +394,7 @@ TcpCommandResult ExecuteTcpCommands(const QString &request, const TcpCommandStat
             } else if (name == QLatin1String("quit")) {
                 result.quit = true;
             } else {
-                throw Fault{QStringLiteral("Error;Unknow command: ") + sentName};
+                throw Fault{QStringLiteral("Error;Unknow command: ") + sentName.toString()};
             }
         }
     } catch (const Fault &fault) {
