@@ -112,8 +112,8 @@ TEST(IniFile, WrittenFileHasTheSectionEverySettingAndAnEmptyLine)
     const QByteArray bytes = readFile(path);
     ASSERT_TRUE(bytes.endsWith("\r\n\r\n"));
     const QList<QByteArray> lines = bytes.left(bytes.size() - 2).split('\n');
-    // Section line, 1,238 settings, one empty line (the last "\r\n" closes it).
-    ASSERT_EQ(lines.size(), 1240);
+    // Section line, every setting, one empty line (the last "\r\n" closes it).
+    ASSERT_EQ(lines.size(), kParamTotalCount + 2);
     auto line = [&](int n) { return lines[n - 1].chopped(1); };
     EXPECT_EQ(line(1), "[qor]");
     EXPECT_EQ(line(2), "AC_a_sort=5");
