@@ -7,6 +7,7 @@
 #include "app/artificialsatellites.h"
 #include "app/chartcommands.h"
 #include "app/chartdrawing.h"
+#include "app/optionsservice.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
 #include "chart/solarsystem/naturalsatellitescript.h"
@@ -37,6 +38,9 @@ public:
     ChartDrawing &drawing() { return *m_drawing; }
     ChartCommands &commands() { return *m_commands; }
     SolarSystemService &solarSystem() { return *m_solarSystem; }
+    // The options dialog, built hidden when the services are wired.
+    OptionsService &options();
+    int ShowOptionsDialog(int tab = -1) { return options().ShowOptionsDialog(tab); }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -66,6 +70,7 @@ private:
     // view, created when first shown and destroyed by the tool-window unload at exit.
     core::OrbitalElementTable m_elements;
     QPointer<QWidget> m_orbitView;
+    std::unique_ptr<OptionsService> m_options;
 };
 
 } // namespace qor::app

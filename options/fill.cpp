@@ -285,7 +285,7 @@ OptionsValues ValuesFromSettings(OptionsContext &c, const QString &currentUtcTex
 
 OptionsSnapshot TakeOptionsSnapshot(const OptionsContext &c, const QString &utcOffsetTextBefore, int userHorizonTick)
 {
-    OptionsSnapshot s{c.params};
+    OptionsSnapshot s{c.params, 0, 0, 0, 0, 0, QString(), 0};
     s.siteLongitude = c.site.Longitude;
     s.siteLatitude = c.site.Latitude;
     s.siteTimeZone = c.site.TimeZone;

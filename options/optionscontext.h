@@ -45,6 +45,15 @@ public:
 };
 
 struct OptionsContext {
+    OptionsContext(core::ParamStore &params_, core::Messages &messages_, vur::ObserverSite &site_,
+                   vur::ChartInstant &instant_, core::LocationList &locations_, const core::Clock &clock_,
+                   chart::ConstellationNameTable &constellations_, ChartColourArray &chartColours_,
+                   MainWindowMirrors &mirrors_, QLocale locale_ = QLocale())
+        : params(params_), messages(messages_), site(site_), instant(instant_), locations(locations_), clock(clock_),
+          constellations(constellations_), chartColours(chartColours_), mirrors(mirrors_), locale(std::move(locale_))
+    {
+    }
+
     core::ParamStore &params;
     core::Messages &messages;
     vur::ObserverSite &site;
@@ -54,7 +63,7 @@ struct OptionsContext {
     chart::ConstellationNameTable &constellations;
     ChartColourArray &chartColours;
     MainWindowMirrors &mirrors;
-    QLocale locale = QLocale();
+    QLocale locale;
 
     // Values of the last chart computation (read only).
     std::int16_t autoStarMagLimitActive = 0;

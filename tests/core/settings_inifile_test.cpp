@@ -122,8 +122,8 @@ TEST(IniFile, WrittenFileHasTheSectionEverySettingAndAnEmptyLine)
     EXPECT_EQ(line(940), "Alt=0,523598");
     EXPECT_EQ(line(977), "Ac_exp_a_file=");
     EXPECT_EQ(line(999), "Automag_star=5.5,6,6.5,7,7.5,8,8.5,9,10,11,12,13,10,11");
-    EXPECT_EQ(line(1239), "Thc_tracking_ra=0");
-    EXPECT_TRUE(lines[1239].isEmpty()); // nothing after the closing "\r\n", nothing to chop
+    EXPECT_EQ(line(kParamTotalCount + 1), "Thc_tracking_ra=0");
+    EXPECT_TRUE(lines[kParamTotalCount + 1].isEmpty()); // nothing after the closing "\r\n", nothing to chop
     EXPECT_FALSE(bytes.contains("Obsolete_key"));
     EXPECT_FALSE(bytes.contains("[other]"));
 }
