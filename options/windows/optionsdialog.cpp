@@ -17,12 +17,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDateTime>
+#include <QEventLoop>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace qor::options {
 
@@ -553,9 +558,9 @@ void OptionsDialog::buildDate()
     check(g, 13, 0, QStringLiteral("chkDisplayLocalTime"), text(5191), &v.displayLocalTime);
     check(g, 14, 0, QStringLiteral("chkDisplayBesselianDate"), text(7211), &v.displayBesselian);
     connect(button(g, 15, 0, QStringLiteral("cmdSyncGPSNMEADateAndTime"), text(7668)), &QPushButton::clicked, this,
-            [this] { hooks.readGps ? hooks.readGps(2) : notYetAvailable(text(7668)); });
+            [this] { hooks.readGps ? hooks.readGps(2) : ReadGpsNmea(2); });
     connect(button(g, 15, 1, QStringLiteral("cmdSetGPSNMEADateAndTime"), text(7672)), &QPushButton::clicked, this,
-            [this] { hooks.readGps ? hooks.readGps(3) : notYetAvailable(text(7672)); });
+            [this] { hooks.readGps ? hooks.readGps(3) : ReadGpsNmea(3); });
     connect(source, &QButtonGroup::idClicked, this, [this] { updateDependentStates(); });
 }
 
@@ -635,7 +640,7 @@ void OptionsDialog::buildLocation()
             predefinedChosen(at);
     });
     connect(button(g, 9, 2, QStringLiteral("cmdGPSNMEAPosition"), text(7665)), &QPushButton::clicked, this,
-            [this] { hooks.readGps ? hooks.readGps(1) : notYetAvailable(text(7665)); });
+            [this] { hooks.readGps ? hooks.readGps(1) : ReadGpsNmea(1); });
 }
 
 void OptionsDialog::buildPaths()
@@ -841,6 +846,86 @@ void OptionsDialog::decimalEntry(bool latitude)
         KeepPredefinedChoice(t, m_context.locations, f, m_context.locale);
     Q_UNUSED(before);
     showValues();
+}
+
+// ---- GPS -------------------------------------------------------------------------------------
+
+void OptionsDialog::ReadGpsNmea(int mode)
+{
+    readValues();
+    core::ParamStore &p = m_context.params;
+    const QString port = m_state.values.misc.gpsPort.trimmed();
+    if (const auto n = RegionalNumber(port, m_context.locale); n && std::abs(*n) < 32767.5) {
+        p.set(IntKey::Gps_nmea_port, static_cast<std::int16_t>(RoundHalfEven(*n)));
+        p.set(core::StrKey::Gps_nmea_device, QString());
+    } else if (port.startsWith(QLatin1Char('/'))) {
+        p.set(core::StrKey::Gps_nmea_device, port);
+    }
+    const int baud = m_state.values.misc.gpsBaud;
+    if (baud >= 0 && baud < 12)
+        p.set(IntKey::Gps_nmea_baud, static_cast<std::int16_t>(baud));
+
+    GpsReader reader(mode);
+    if (!reader.open(ResolveGpsDevice(p), kGpsBaudRates[static_cast<std::size_t>(p.get(IntKey::Gps_nmea_baud) % 12)])) {
+        m_context.messages.MsgRes(7666, -1);
+        return;
+    }
+    QProgressDialog progress(text(9614), text(297), 0, 0, this);
+    progress.setObjectName(QStringLiteral("gpsProgress"));
+    progress.setMinimumDuration(0);
+    QEventLoop loop;
+    connect(&reader, &GpsReader::finished, &loop, &QEventLoop::quit);
+    connect(&progress, &QProgressDialog::canceled, &reader, &GpsReader::cancel);
+    reader.start();
+    if (!reader.reading().done())
+        loop.exec();
+    progress.reset();
+
+    const NmeaReading &r = reader.reading();
+    LocationTab &loc = m_state.values.location;
+    DateTab &date = m_state.values.date;
+    if (mode == 1 && r.position()) {
+        const NmeaPosition &g = *r.position();
+        loc.east = g.east ? 0 : 1;
+        loc.lonD = QString::number(g.longitudeDegrees);
+        loc.lonM = QString::number(g.longitudeMinutes);
+        loc.lonS = QString::number(g.longitudeSeconds);
+        loc.south = g.north ? 1 : 0;
+        loc.latD = QString::number(g.latitudeDegrees);
+        loc.latM = QString::number(g.latitudeMinutes);
+        loc.latS = QString::number(g.latitudeSeconds);
+        if (r.altitude())
+            loc.altitude = QString::number(*r.altitude());
+        for (SiteField f : {SiteField::LonD, SiteField::LonM, SiteField::LonS, SiteField::LatD, SiteField::LatM,
+                            SiteField::LatS, SiteField::Altitude, SiteField::East, SiteField::South})
+            KeepPredefinedChoice(loc, m_context.locations, f, m_context.locale);
+        showValues();
+    } else if (mode == 3 && r.dateTime()) {
+        const NmeaDateTime &t = *r.dateTime();
+        date.source = 1;
+        date.inputScale = 0;
+        date.fixed = {QString::number(t.day), QString::number(t.month), QString::number(t.year),
+                      QString::number(t.hour), QString::number(t.minute), QString::number(t.second)};
+        showValues();
+    } else if (mode == 2 && r.dateTime()) {
+        const NmeaDateTime &t = *r.dateTime();
+        const QDateTime gps(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::UTC);
+        const qint64 offset = QDateTime::currentDateTimeUtc().secsTo(gps);
+        const QString question = text(9610) + core::kCrLf + gps.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
+                                 QStringLiteral(" UTC") + core::kCrLf + text(9611) + QLatin1Char(' ') +
+                                 QString::number(offset);
+        if (m_context.messages.AskText(question, core::Yes | core::No, core::No) == core::Yes) {
+            const ClockSetResult result = hooks.setClock ? hooks.setClock(t) : SetSystemClockUtc(t);
+            if (result == ClockSetResult::NtpActive)
+                m_context.messages.MsgRes(9612, 0);
+            else if (result != ClockSetResult::Set)
+                m_context.messages.MsgRes(9613, -1);
+        }
+    }
+    if (const int message = r.closingMessage(); message != 0 && !reader.cancelled())
+        m_context.messages.MsgRes(message, -1);
+    if (!reader.close())
+        m_context.messages.MsgRes(7667, -1);
 }
 
 // ---- Opening and closing ---------------------------------------------------------------------

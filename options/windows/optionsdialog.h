@@ -4,6 +4,7 @@
 // the decision after it, and the location and date tab rules. It is built hidden at
 // start-up and only hidden and shown afterwards.
 #include "options/afterapply.h"
+#include "options/gpsreader.h"
 #include "options/siteentry.h"
 
 #include <QDialog>
@@ -26,8 +27,11 @@ namespace qor::options {
 struct OptionsDialogHooks {
     // A sub-dialog by the name of its button ("cmdOptionsMiscColors", ...).
     std::map<QString, std::function<void()>> subDialogs;
-    // GPS reading in mode 1 (position), 2 (set the clock) or 3 (fixed date).
+    // GPS reading in mode 1 (position), 2 (set the clock) or 3 (fixed date); unset: the
+    // dialog's own reading of the serial line.
     std::function<void(int mode)> readGps;
+    // Sets the system clock (UTC); unset: timedated over D-Bus.
+    std::function<ClockSetResult(const NmeaDateTime &)> setClock;
     // Catalogue-folder detection into the path values.
     std::function<void(std::array<QString, kPathBoxCount> &paths)> detectFolders;
     // Location lists read again (the list of the dialog follows).
@@ -49,6 +53,8 @@ public:
     int ShowOptionsDialog(int tab = -1);
     // The commands of the three buttons.
     void applyClicked();
+    // Reads the receiver in a mode and puts what it gave into the fields or the clock.
+    void ReadGpsNmea(int mode);
     void okClicked();
     void cancelClicked();
 

@@ -39,7 +39,7 @@ struct RecordingMirrors : options::MainWindowMirrors {
 inline core::UiTexts numberedTexts()
 {
     QString tsv;
-    for (int n = 1; n < 9000; ++n)
+    for (int n = 1; n < 10000; ++n)
         tsv += QString::number(n) + QLatin1Char('\t') + QString::number(n) + QLatin1Char('\n');
     return core::UiTexts::fromTsv(tsv);
 }
