@@ -3,6 +3,7 @@
 #include "options/nmea.h"
 
 #include <QByteArray>
+#include <QList>
 #include <cstddef>
 #include <cstdint>
 
