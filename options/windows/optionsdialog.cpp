@@ -3,11 +3,13 @@
 #include "core/settings/paramkeys.h"
 #include "options/apply.h"
 #include "options/fill.h"
+#include "options/folderdetection.h"
 #include "options/numbertext.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -365,6 +367,21 @@ void OptionsDialog::buildSolarSystem()
     options(g, 2, 3, QStringLiteral("optSolsysEquinoxDate"), {text(415), text(416)}, &v.equinox);
     options(g, 4, 3, QStringLiteral("optSolsysPlanetaryPos"), {QStringLiteral("BDL82"), QStringLiteral("SLP98")},
             &v.planetaryTheory);
+    auto *info = button(g, 5, 4, QStringLiteral("lblSolsysPlanetaryPosInfo"), QStringLiteral("?"));
+    info->setFlat(true);
+    connect(info, &QPushButton::clicked, this, [this] {
+        const auto *bdl = qobject_cast<QAbstractButton *>(control(QStringLiteral("optSolsysPlanetaryPos(0)")));
+        TheoryRange r;
+        if (!PlanetaryTheoryRangeOf(bdl && bdl->isChecked() ? 0 : 1, m_context.params.get(core::StrKey::Catalog_path), r)) {
+            m_context.messages.MsgRes(5823, -1);
+            return;
+        }
+        m_context.messages.sink().show(core::MessageIcon::Information, text(5827),
+                                       text(5824) + QString::number(r.firstYear) + text(5825) +
+                                           QString::number(r.lastYear) + core::kCrLf + QStringLiteral("(") + text(5826) +
+                                           FormatDouble(r.firstJd, m_context.locale) + text(5825) + text(5826) +
+                                           FormatDouble(r.lastJd, m_context.locale) + QStringLiteral(")"));
+    });
     check(g, 12, 0, QStringLiteral("chkSolsysEverySecond"), text(484), &v.everySecond);
     subDialogButton(g, 12, 3, QStringLiteral("cmdOptionsSolsysAdvancedOptions"), text(703));
 }
@@ -435,7 +452,10 @@ void OptionsDialog::buildField()
     horizonFile->setReadOnly(true);
     connect(button(g, 7, 2, QStringLiteral("cmdOptionsDirUserHorizon"), QStringLiteral("...")), &QPushButton::clicked,
             this, [this, horizonFile] {
-                const QString file = QFileDialog::getOpenFileName(this, text(447), m_state.userHorizonFullPath);
+                const QString filter = text(6554) + QStringLiteral(" (*.txt);;") + text(5068) + QStringLiteral(" (*)");
+                const QString file = hooks.pickFile
+                    ? hooks.pickFile(m_state.userHorizonFullPath, filter)
+                    : QFileDialog::getOpenFileName(this, QString(), m_state.userHorizonFullPath, filter);
                 if (file.isEmpty())
                     return;
                 m_state.userHorizonFullPath = file;
@@ -650,26 +670,38 @@ void OptionsDialog::buildPaths()
                                                        5677, 0,   0,    6146, 0,   0,   0,   0,   7596};
     static const std::array<const char *, kPathBoxCount> designed{"", "", "", "", "", "", "", "", "",
                                                                   "", "UCAC3", "UCAC4", "", "PPMXL", "CMC15", "URAT1", "Gaia", ""};
+    auto pickFolder = [this](const QString &start) {
+        return hooks.pickFolder ? hooks.pickFolder(start) : QFileDialog::getExistingDirectory(this, text(5070), start);
+    };
+    auto pickFile = [this](const QString &start, const QString &filter) {
+        return hooks.pickFile ? hooks.pickFile(start, filter) : QFileDialog::getOpenFileName(this, QString(), start, filter);
+    };
     for (int i = 0; i < kPathBoxCount; ++i) {
         label(g, i, 0, QStringLiteral("lblOptionsPath(%1)").arg(i),
               labels[i] ? text(labels[i]) : QString::fromLatin1(designed[i]));
         QLineEdit *e = edit(g, i, 1, QStringLiteral("txtOptionsPath(%1)").arg(i), &m_state.values.paths[i]);
+        const bool file = i == 5 || i == 8; // Tycho-2 and UCAC1 name their catalogue file
         connect(button(g, i, 2, QStringLiteral("cmdOptionsPath(%1)").arg(i), QStringLiteral("...")), &QPushButton::clicked,
-                this, [this, e] {
-                    const QString folder = QFileDialog::getExistingDirectory(this, text(5070), e->text());
-                    if (!folder.isEmpty())
-                        e->setText(folder);
+                this, [this, e, file, pickFolder, pickFile] {
+                    const QString chosen =
+                        file ? pickFile(e->text(), text(5069) + QStringLiteral(" (*.dat);;") + text(5068) + QStringLiteral(" (*)"))
+                             : pickFolder(e->text());
+                    if (chosen.isEmpty())
+                        return;
+                    e->setText(chosen);
+                    e->setFocus();
                 });
     }
-    connect(button(g, kPathBoxCount, 0, QStringLiteral("cmdDirAuto"), text(7201)), &QPushButton::clicked, this, [this] {
-        if (!hooks.detectFolders) {
-            notYetAvailable(text(7201));
-            return;
-        }
-        readValues();
-        hooks.detectFolders(m_state.values.paths);
-        showValues();
-    });
+    connect(button(g, kPathBoxCount, 0, QStringLiteral("cmdDirAuto"), text(7201)), &QPushButton::clicked, this,
+            [this, pickFolder] {
+                // Linux has no drive list: the search starts in the home folder.
+                const QString folder = pickFolder(QDir::homePath());
+                if (folder.isEmpty())
+                    return;
+                readValues();
+                DetectCatalogueFolders(folder, m_state.values.paths);
+                showValues();
+            });
     connect(button(g, kPathBoxCount, 1, QStringLiteral("cmdDirClear"), text(7202)), &QPushButton::clicked, this, [this] {
         for (int i = 1; i < kPathBoxCount; ++i)
             static_cast<QLineEdit *>(control(QStringLiteral("txtOptionsPath(%1)").arg(i)))->clear();

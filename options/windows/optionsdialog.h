@@ -32,8 +32,10 @@ struct OptionsDialogHooks {
     std::function<void(int mode)> readGps;
     // Sets the system clock (UTC); unset: timedated over D-Bus.
     std::function<ClockSetResult(const NmeaDateTime &)> setClock;
-    // Catalogue-folder detection into the path values.
-    std::function<void(std::array<QString, kPathBoxCount> &paths)> detectFolders;
+    // Folder and file pickers (start folder or file in, choice out, empty on Cancel);
+    // unset: the desktop's dialogs.
+    std::function<QString(const QString &start)> pickFolder;
+    std::function<QString(const QString &start, const QString &filter)> pickFile;
     // Location lists read again (the list of the dialog follows).
     std::function<void()> reloadLocations;
     // Starts a program without waiting; false when it cannot be started.
