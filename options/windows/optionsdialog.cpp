@@ -1,5 +1,7 @@
 #include "options/windows/optionsdialog.h"
 
+#include "options/windows/magnitudelimitsdialog.h"
+
 #include "core/settings/paramkeys.h"
 #include "options/apply.h"
 #include "options/fill.h"
@@ -229,10 +231,16 @@ void OptionsDialog::subDialogButton(QGridLayout *grid, int row, int col, const Q
     QPushButton *b = button(grid, row, col, name, caption);
     connect(b, &QPushButton::clicked, this, [this, name, caption] {
         const auto it = hooks.subDialogs.find(name);
-        if (it != hooks.subDialogs.end() && it->second)
+        if (it != hooks.subDialogs.end() && it->second) {
             it->second();
-        else
+        } else if (name == QLatin1String("cmdOptionsStarMagAuto") || name == QLatin1String("cmdOptionsDeepSkyMagAuto")) {
+            MagnitudeLimitsDialog limits(name == QLatin1String("cmdOptionsStarMagAuto") ? MagnitudeList::Stars
+                                                                                        : MagnitudeList::DeepSky,
+                                         m_context.params, m_context.messages, m_state.flags, m_context.locale, this);
+            limits.exec();
+        } else {
             notYetAvailable(caption);
+        }
     });
 }
 
