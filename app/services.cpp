@@ -210,6 +210,13 @@ void ProgramServices::showLegend(const chart::LegendTexts &t)
         box->setText(t.field);
 }
 
+OptionsService &ProgramServices::options()
+{
+    if (!m_options)
+        m_options = std::make_unique<OptionsService>(m_app, m_chart->engine, m_locations, m_clock);
+    return *m_options;
+}
+
 void ProgramServices::wire()
 {
     StartupHooks &h = m_app.hooks;
@@ -272,6 +279,10 @@ void ProgramServices::wire()
     fill(h.updateRefractionInLibrary,
          [&app] { vur::UpdateRefractionInDLL(app.params().get(core::IntKey::Refraction_used)); });
     fill(h.menuCommand, [this, &commands](const QString &entry) {
+        if (entry == QLatin1String("OptionsMenuItem")) {
+            ShowOptionsDialog(-1);
+            return;
+        }
         if (!m_satellites->command(entry))
             commands.Run(entry);
     });
@@ -293,6 +304,10 @@ void ProgramServices::wire()
     fill(h.loadConfiguration, [this](const QString &path) { loadConfiguration(path, false, false); });
     m_automation = std::make_unique<AutomationService>(m_app, *this);
     m_automation->wire();
+    // The options dialog exists hidden from start-up on: the tool-bar builder and the
+    // location loader reach its controls before any command opens it.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        options();
 }
 
 core::StartArgumentHandlers ProgramServices::startArgumentHandlers()

@@ -7,6 +7,7 @@
 #include "app/artificialsatellites.h"
 #include "app/chartcommands.h"
 #include "app/chartdrawing.h"
+#include "app/optionsservice.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
 #include "chart/solarsystem/naturalsatellitescript.h"
@@ -39,6 +40,9 @@ public:
     ChartCommands &commands() { return *m_commands; }
     SolarSystemService &solarSystem() { return *m_solarSystem; }
     AutomationService &automation() { return *m_automation; }
+    // The options dialog, built hidden when the services are wired.
+    OptionsService &options();
+    int ShowOptionsDialog(int tab = -1) { return options().ShowOptionsDialog(tab); }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -69,6 +73,7 @@ private:
     core::OrbitalElementTable m_elements;
     QPointer<QWidget> m_orbitView;
     std::unique_ptr<AutomationService> m_automation;
+    std::unique_ptr<OptionsService> m_options;
 };
 
 } // namespace qor::app

@@ -95,13 +95,11 @@ def check(rows):
     seen = set()
     for name, _, _, count in TABLES:
         keys = [r[0] for r in rows[name]]
-        # The specified keys come first, in order; keys added by the program since follow
-        # them in the order they were added.
+        # Keys added by later work follow the table's own keys, which stay sorted.
         if len(keys) < count:
-            fail("table %s has %d keys, %d expected" % (name, len(keys), count))
+            fail("table %s has %d keys, at least %d expected" % (name, len(keys), count))
         folded = [k.lower() for k in keys]
-        specified = folded[:count]
-        for a, b in zip(specified, specified[1:]):
+        for a, b in zip(folded[:count], folded[1:count]):
             if not a < b:
                 fail("table %s out of order at %s / %s" % (name, a, b))
         for k in folded:
@@ -164,7 +162,7 @@ def main():
             header.append("    %s," % key)
         header.append("};")
         header.append("inline constexpr int k%sCount = %d;" % (enum, len(rows[name])))
-        header.append("inline constexpr int k%sSharedCount = %d; // sorted; added keys follow" % (enum, count))
+        header.append("inline constexpr int k%sSortedCount = %d;" % (enum, count))
         header.append("")
     header.append("} // namespace qor::core")
     source = [

@@ -11,17 +11,17 @@ namespace {
 struct TableView {
     const detail::ParamKeyRow *rows;
     int count;
-    int shared; // rows 0..shared-1 ascend; the keys added since follow in their own order
+    int sortedCount; // the first rows, in folded order; added keys follow unsorted
 };
 
 TableView tableView(ParamTable table)
 {
     switch (table) {
-    case ParamTable::Int: return {detail::kIntParamRows, kIntKeyCount, kIntKeySharedCount};
-    case ParamTable::Sng: return {detail::kSngParamRows, kSngKeyCount, kSngKeySharedCount};
-    case ParamTable::Dbl: return {detail::kDblParamRows, kDblKeyCount, kDblKeySharedCount};
-    case ParamTable::Str: return {detail::kStrParamRows, kStrKeyCount, kStrKeySharedCount};
-    case ParamTable::Lng: return {detail::kLngParamRows, kLngKeyCount, kLngKeySharedCount};
+    case ParamTable::Int: return {detail::kIntParamRows, kIntKeyCount, kIntKeySortedCount};
+    case ParamTable::Sng: return {detail::kSngParamRows, kSngKeyCount, kSngKeySortedCount};
+    case ParamTable::Dbl: return {detail::kDblParamRows, kDblKeyCount, kDblKeySortedCount};
+    case ParamTable::Str: return {detail::kStrParamRows, kStrKeyCount, kStrKeySortedCount};
+    case ParamTable::Lng: return {detail::kLngParamRows, kLngKeyCount, kLngKeySortedCount};
     }
     return {detail::kIntParamRows, 0, 0};
 }
@@ -81,23 +81,24 @@ int configurationFlag(ParamTable table, int index)
 int paramIndex(ParamTable table, QStringView key, Qt::CaseSensitivity cs)
 {
     const TableView view = tableView(table);
-    auto found = [&](int i) {
-        return (cs == Qt::CaseSensitive && !equalsExactly(view.rows[i].key, key)) ? -1 : i;
-    };
-    for (int i = view.shared; i < view.count; ++i)
-        if (compareFolded(view.rows[i].key, key) == 0)
-            return found(i);
     int lo = 0;
-    int hi = view.shared - 1;
+    int hi = view.sortedCount - 1;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
         const int c = compareFolded(view.rows[mid].key, key);
-        if (c == 0)
-            return found(mid);
+        if (c == 0) {
+            if (cs == Qt::CaseSensitive && !equalsExactly(view.rows[mid].key, key))
+                return -1;
+            return mid;
+        }
         if (c < 0)
             lo = mid + 1;
         else
             hi = mid - 1;
+    }
+    for (int i = view.sortedCount; i < view.count; ++i) {
+        if (compareFolded(view.rows[i].key, key) == 0)
+            return (cs == Qt::CaseSensitive && !equalsExactly(view.rows[i].key, key)) ? -1 : i;
     }
     return -1;
 }

@@ -17,7 +17,10 @@ inline constexpr ParamTable kParamTables[] = {ParamTable::Int, ParamTable::Sng, 
                                               ParamTable::Str, ParamTable::Lng};
 inline constexpr int kParamTableCount = 5;
 inline constexpr int kParamTotalCount =
-    kIntKeyCount + kSngKeyCount + kDblKeyCount + kStrKeyCount + kLngKeyCount; // 1,238 shared, then added ones
+    kIntKeyCount + kSngKeyCount + kDblKeyCount + kStrKeyCount + kLngKeyCount;
+// The program's original 1,238 keys, sorted within each table; keys added since follow them.
+inline constexpr int kParamSortedTotalCount =
+    kIntKeySortedCount + kSngKeySortedCount + kDblKeySortedCount + kStrKeySortedCount + kLngKeySortedCount;
 
 // How a default text is made when the store is built. The row's default column then holds
 // the argument: the screen fraction, or the text that follows the folder.

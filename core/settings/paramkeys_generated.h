@@ -757,7 +757,7 @@ enum class IntKey : std::uint16_t {
     Zoom_beep,
 };
 inline constexpr int kIntKeyCount = 750;
-inline constexpr int kIntKeySharedCount = 750; // sorted; added keys follow
+inline constexpr int kIntKeySortedCount = 750;
 
 enum class SngKey : std::uint16_t {
     Ac_filter_a_mag1,
@@ -943,7 +943,7 @@ enum class SngKey : std::uint16_t {
     Zoom_factor,
 };
 inline constexpr int kSngKeyCount = 181;
-inline constexpr int kSngKeySharedCount = 181; // sorted; added keys follow
+inline constexpr int kSngKeySortedCount = 181;
 
 enum class DblKey : std::uint16_t {
     Ac_filter_a_exc1,
@@ -992,7 +992,7 @@ enum class DblKey : std::uint16_t {
     Thc_manual_trk_ra,
 };
 inline constexpr int kDblKeyCount = 44;
-inline constexpr int kDblKeySharedCount = 44; // sorted; added keys follow
+inline constexpr int kDblKeySortedCount = 44;
 
 enum class StrKey : std::uint16_t {
     Ac_exp_a_file,
@@ -1227,9 +1227,11 @@ enum class StrKey : std::uint16_t {
     Usnoa_path,
     Usnoa_path_alt,
     Visibility_solar_system,
+    Gps_nmea_device,
+    Version_check_url,
 };
-inline constexpr int kStrKeyCount = 232;
-inline constexpr int kStrKeySharedCount = 232; // sorted; added keys follow
+inline constexpr int kStrKeyCount = 234;
+inline constexpr int kStrKeySortedCount = 232;
 
 enum class LngKey : std::uint16_t {
     Ac_filter_a_num1,
@@ -1266,6 +1268,6 @@ enum class LngKey : std::uint16_t {
     Command_socket_port,
 };
 inline constexpr int kLngKeyCount = 32;
-inline constexpr int kLngKeySharedCount = 31; // sorted; added keys follow
+inline constexpr int kLngKeySortedCount = 31;
 
 } // namespace qor::core

@@ -112,9 +112,8 @@ TEST(IniFile, WrittenFileHasTheSectionEverySettingAndAnEmptyLine)
     const QByteArray bytes = readFile(path);
     ASSERT_TRUE(bytes.endsWith("\r\n\r\n"));
     const QList<QByteArray> lines = bytes.left(bytes.size() - 2).split('\n');
-    // Section line, the 1,238 shared settings and the one added since, one empty line (the
-    // last "\r\n" closes it).
-    ASSERT_EQ(lines.size(), 1241);
+    // Section line, every setting, one empty line (the last "\r\n" closes it).
+    ASSERT_EQ(lines.size(), kParamTotalCount + 2);
     auto line = [&](int n) { return lines[n - 1].chopped(1); };
     EXPECT_EQ(line(1), "[qor]");
     EXPECT_EQ(line(2), "AC_a_sort=5");
@@ -123,9 +122,9 @@ TEST(IniFile, WrittenFileHasTheSectionEverySettingAndAnEmptyLine)
     EXPECT_EQ(line(940), "Alt=0,523598");
     EXPECT_EQ(line(977), "Ac_exp_a_file=");
     EXPECT_EQ(line(999), "Automag_star=5.5,6,6.5,7,7.5,8,8.5,9,10,11,12,13,10,11");
-    EXPECT_EQ(line(1239), "Thc_tracking_ra=0");
-    EXPECT_EQ(line(1240), "Command_socket_port=5876");
-    EXPECT_TRUE(lines[1240].isEmpty()); // nothing after the closing "\r\n", nothing to chop
+    EXPECT_EQ(line(kParamTotalCount), "Thc_tracking_ra=0");
+    EXPECT_EQ(line(kParamTotalCount + 1), "Command_socket_port=5876");
+    EXPECT_TRUE(lines[kParamTotalCount + 1].isEmpty()); // nothing after the closing "\r\n", nothing to chop
     EXPECT_FALSE(bytes.contains("Obsolete_key"));
     EXPECT_FALSE(bytes.contains("[other]"));
 }

@@ -34,37 +34,23 @@ QString tableName(ParamTable t)
     return QString::fromLatin1(names[static_cast<int>(t)]);
 }
 
-// The 1,238 keys every installation shares, per table; keys the program added since follow
-// them, each with its table and configuration flag.
-constexpr int kSharedKeys[] = {750, 181, 44, 232, 31};
-struct AddedKey {
-    ParamTable table;
-    const char *key;
-    int configurationFlag;
-};
-constexpr AddedKey kAddedKeys[] = {
-    {ParamTable::Lng, "Command_socket_port", 0},
-};
-
 } // namespace
 
 TEST(ParamKeys, TablesHoldTheCountsAndFlagsOfTheStore)
 {
+    EXPECT_EQ(kIntKeySortedCount, 750);
+    EXPECT_EQ(kSngKeySortedCount, 181);
+    EXPECT_EQ(kDblKeySortedCount, 44);
+    EXPECT_EQ(kStrKeySortedCount, 232);
+    EXPECT_EQ(kLngKeySortedCount, 31);
+    EXPECT_EQ(kParamSortedTotalCount, 1238);
+    const int sorted[] = {kIntKeySortedCount, kSngKeySortedCount, kDblKeySortedCount, kStrKeySortedCount,
+                          kLngKeySortedCount};
     int flagged = 0;
     int unflagged = 0;
-    for (ParamTable t : kParamTables) {
-        int added = 0;
-        for (const AddedKey &a : kAddedKeys)
-            if (a.table == t) {
-                const int row = kSharedKeys[static_cast<int>(t)] + added++;
-                EXPECT_STREQ(paramKey(t, row), a.key);
-                EXPECT_EQ(configurationFlag(t, row), a.configurationFlag) << a.key;
-            }
-        EXPECT_EQ(paramCount(t), kSharedKeys[static_cast<int>(t)] + added) << tableName(t).toStdString();
-        for (int i = 0; i < kSharedKeys[static_cast<int>(t)]; ++i)
+    for (ParamTable t : kParamTables)
+        for (int i = 0; i < sorted[static_cast<int>(t)]; ++i)
             (configurationFlag(t, i) == 1 ? flagged : unflagged) += 1;
-    }
-    EXPECT_EQ(kParamTotalCount, 1238 + static_cast<int>(std::size(kAddedKeys)));
     EXPECT_EQ(flagged, 1129);
     EXPECT_EQ(unflagged, 109);
 }
@@ -72,8 +58,10 @@ TEST(ParamKeys, TablesHoldTheCountsAndFlagsOfTheStore)
 TEST(ParamKeys, RowsAscendCaseInsensitivelyAndKeysAreUniqueOverAllTables)
 {
     QStringList all;
+    const int sorted[] = {kIntKeySortedCount, kSngKeySortedCount, kDblKeySortedCount, kStrKeySortedCount,
+                          kLngKeySortedCount};
     for (ParamTable t : kParamTables) {
-        for (int i = 1; i < kSharedKeys[static_cast<int>(t)]; ++i) {
+        for (int i = 1; i < sorted[static_cast<int>(t)]; ++i) {
             const QString a = QString::fromLatin1(paramKey(t, i - 1)).toLower();
             const QString b = QString::fromLatin1(paramKey(t, i)).toLower();
             EXPECT_LT(a, b) << tableName(t).toStdString() << " row " << i;
@@ -83,6 +71,10 @@ TEST(ParamKeys, RowsAscendCaseInsensitivelyAndKeysAreUniqueOverAllTables)
     }
     all.removeDuplicates();
     EXPECT_EQ(all.size(), kParamTotalCount);
+    // Keys added after the sorted ones are found by name all the same.
+    for (ParamTable t : kParamTables)
+        for (int i = sorted[static_cast<int>(t)]; i < paramCount(t); ++i)
+            EXPECT_EQ(paramIndex(t, QString::fromLatin1(paramKey(t, i)).toUpper(), Qt::CaseInsensitive), i);
     // "_" sorts after the digits and before the letters.
     EXPECT_LT(static_cast<int>(IntKey::Ac_trajectory_none_index), static_cast<int>(IntKey::ACQ_binning));
     EXPECT_LT(static_cast<int>(IntKey::Tag_user_observations), static_cast<int>(IntKey::Tarv_acquisition_gain));

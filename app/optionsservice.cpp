@@ -1,0 +1,165 @@
+#include "app/optionsservice.h"
+
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "chart/compute/chartengine.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace qor::app {
+
+using core::IntKey;
+
+// The main window's menu entries and tool-bar buttons by name; a missing one is skipped.
+class OptionsService::Mirrors : public options::MainWindowMirrors {
+public:
+    explicit Mirrors(Application &app) : m_app(app) {}
+    void setMenuChecked(const QString &name, bool on) override
+    {
+        if (MainWindow *w = m_app.mainWindow())
+            if (QAction *a = w->entry(name))
+                a->setChecked(on);
+    }
+    void setToolButton(const QString &key, int value) override
+    {
+        if (MainWindow *w = m_app.mainWindow())
+            if (QAction *a = w->button(key))
+                a->setChecked(value == 1);
+    }
+    void setToolButtonEnabled(const QString &key, bool on) override
+    {
+        if (MainWindow *w = m_app.mainWindow())
+            if (QAction *a = w->button(key))
+                a->setEnabled(on);
+    }
+    void setTimeIncrementType(int index) override
+    {
+        if (MainWindow *w = m_app.mainWindow(); w && w->timeIncrementList())
+            w->timeIncrementList()->setCurrentIndex(index);
+    }
+    void setTimeIncrementText(const QString &text) override
+    {
+        if (MainWindow *w = m_app.mainWindow(); w && w->timeIncrementValue())
+            w->timeIncrementValue()->setText(text);
+    }
+    void showSquareFieldLegend(bool square) override
+    {
+        if (MainWindow *w = m_app.mainWindow())
+            w->applyLegendBoxes(square);
+    }
+    void disableFastPlanetTimer() override
+    {
+        if (MainWindow *w = m_app.mainWindow())
+            w->cancelFastPlanet();
+    }
+    void setLocationLabel(const QString &text) override
+    {
+        if (MainWindow *w = m_app.mainWindow())
+            if (QLabel *l = w->label(QStringLiteral("lblLoc")))
+                l->setText(text);
+    }
+
+private:
+    Application &m_app;
+};
+
+OptionsService::OptionsService(Application &app, chart::ChartEngine &engine, core::LocationList &locations,
+                               const core::Clock &clock)
+    : m_app(app), m_mirrors(std::make_unique<Mirrors>(app))
+{
+    m_context = std::make_unique<options::OptionsContext>(
+        app.params(), app.messages(), app.site(), app.instant(), locations, clock, engine.constellationNames(),
+        app.lists().ColourPreferences, *m_mirrors);
+    options::OptionsContext &c = *m_context;
+    c.checkStarCatalogueFolder = [&engine](std::int16_t code) {
+        chart::CatalogueFolderChecks &f = engine.folderChecks();
+        const auto warn = chart::FolderWarning::Always;
+        switch (code) {
+        case 2: return f.CheckGscCdrom() != 0;
+        case 3: return f.CheckUsnoCdrom() != 0;
+        case 4: return f.CheckTycho2Path(warn) != 0;
+        case 12: return f.CheckUcac1Path(warn) != 0;
+        case 15: return f.CheckUcac2Path(warn) != 0;
+        case 17: return f.CheckHipparcosPath(warn) != 0;
+        case 18: return f.CheckNomadPath(warn) != 0;
+        case 22: return f.CheckUcac3Path(warn) != 0;
+        case 27: return f.CheckPpmxlPath(warn) != 0;
+        case 28: return f.CheckUcac4Path(warn) != 0;
+        case 32: return f.CheckCmc15Path(warn) != 0;
+        case 33: return f.CheckUrat1Path(warn) != 0;
+        case 36: return f.CheckGaiaPath(warn) != 0;
+        default: return true;
+        }
+    };
+    c.resetViewHistory = [&engine] { engine.ResetViewHistory(); };
+    c.setDeepSkyFilter = [&app](bool active, const std::array<int, 9> &types, const std::array<int, 8> &classes) {
+        DeepSkyFilter &f = app.lists().DeepSkyFilterFlags;
+        f.active = active;
+        for (int i = 0; i < 9; ++i)
+            f.typeFlags[i] = static_cast<std::int16_t>(types[i]);
+        for (int i = 0; i < 8; ++i)
+            f.galaxyClassFlags[i] = static_cast<std::int16_t>(classes[i]);
+    };
+    c.deepSkyFilterFlags = [&app] {
+        const DeepSkyFilter &f = app.lists().DeepSkyFilterFlags;
+        std::pair<std::array<int, 9>, std::array<int, 8>> out;
+        for (int i = 0; i < 9; ++i)
+            out.first[i] = f.typeFlags[i];
+        for (int i = 0; i < 8; ++i)
+            out.second[i] = f.galaxyClassFlags[i];
+        return out;
+    };
+
+    StartupHooks &h = app.hooks;
+    options::AfterApplyActions a;
+    a.loadLocations = [&h] {
+        if (h.loadLocations)
+            h.loadLocations();
+    };
+    a.initSolarSystem = [&h] {
+        if (h.initSolarSystem)
+            h.initSolarSystem();
+    };
+    a.centerOnHorizonDirection = [&engine](std::int16_t direction) {
+        engine.viewController().HorizonDirection = direction;
+        engine.viewController().CenterOnHorizonDirection();
+    };
+    a.validateView = [&engine] { engine.ValidateView(); };
+    a.updateHorizonCentre = [&app, &engine] {
+        engine.UpdateHorizonCentre(app.params().get(core::DblKey::Az), app.params().get(core::DblKey::Alt));
+    };
+    a.setProjectionScale = [&engine] {
+        if (engine.hooks.pictureSize) {
+            const QSizeF size = engine.hooks.pictureSize();
+            engine.SetProjectionScale(static_cast<float>(size.width()), static_cast<float>(size.height()));
+        }
+    };
+    a.computeChart = [&engine] { engine.ComputeChart(0, 1); };
+    a.updateLegendTexts = [&h] {
+        if (h.updateLegendTexts)
+            h.updateLegendTexts();
+    };
+    a.requestChartRedraw = [&engine] { engine.RequestChartRedraw(); };
+    m_dialog = std::make_unique<options::OptionsDialog>(m_state, c, std::move(a));
+    m_dialog->hooks.reloadLocations = [&h] {
+        if (h.loadLocations)
+            h.loadLocations();
+    };
+    m_engine = &engine;
+}
+
+OptionsService::~OptionsService() = default;
+
+int OptionsService::ShowOptionsDialog(int tab)
+{
+    // The limits of the last chart computation, shown by the magnitude boxes.
+    m_context->autoStarMagLimitActive = m_engine->autoMagnitude().StarMagnitudeAuto;
+    m_context->starMagLimitInForce = m_engine->results().CurrentStarMagnitudeLimit;
+    m_context->deepSkyMagLimitInForce = m_engine->results().CurrentDeepSkyMagnitudeLimit;
+    return m_dialog->ShowOptionsDialog(tab);
+}
+
+} // namespace qor::app

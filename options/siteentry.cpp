@@ -1,0 +1,102 @@
+#include "options/siteentry.h"
+
+#include "core/texthelpers.h"
+#include "options/fill.h"
+#include "options/numbertext.h"
+#include "vur/vur.h"
+
+#include <QProcess>
+#include <cmath>
+
+namespace qor::options {
+
+bool AgreesWithPredefined(const LocationTab &tab, const core::LocationList &list, int k, SiteField field,
+                          const QLocale &locale)
+{
+    if (k < 1 || k > list.count())
+        return true;
+    const core::LocationEntry &e = list.entries[static_cast<std::size_t>(k - 1)];
+    auto whole = [](const QString &text, double expected) {
+        if (!core::IsSignedInteger(text))
+            return true;
+        bool ok = false;
+        const int v = text.toInt(&ok);
+        return !ok || static_cast<double>(static_cast<std::int16_t>(v)) == expected;
+    };
+    switch (field) {
+    case SiteField::LonD: return whole(tab.lonD, e.longitudeDegrees);
+    case SiteField::LonM: return whole(tab.lonM, e.longitudeMinutes);
+    case SiteField::LonS: return whole(tab.lonS, e.longitudeSeconds);
+    case SiteField::LatD: return whole(tab.latD, e.latitudeDegrees);
+    case SiteField::LatM: return whole(tab.latM, e.latitudeMinutes);
+    case SiteField::LatS: return whole(tab.latS, e.latitudeSeconds);
+    case SiteField::Altitude: return whole(tab.altitude, e.altitude);
+    case SiteField::OffsetUtc: {
+        const auto v = RegionalNumber(tab.offsetUtc, locale);
+        return !v || *v == e.timeZone;
+    }
+    case SiteField::East: return (tab.east == 0) == e.east;
+    case SiteField::South: return (tab.south == 1) == e.north;
+    }
+    return true;
+}
+
+void KeepPredefinedChoice(LocationTab &tab, const core::LocationList &list, SiteField field, const QLocale &locale)
+{
+    if (tab.predefined >= 1 && !AgreesWithPredefined(tab, list, tab.predefined, field, locale))
+        tab.predefined = 0;
+}
+
+QString DecimalAngleDefault(const QString &d, const QString &m, const QString &s, bool negative, const QLocale &locale)
+{
+    const double v = RegionalNumber(d, locale).value_or(0) + RegionalNumber(m, locale).value_or(0) / 60.0
+        + RegionalNumber(s, locale).value_or(0) / 3600.0;
+    return FormatFixed(negative ? -v : v, 6, locale);
+}
+
+std::optional<DmsEntry> DecimalAngleEntry(const QString &answer, const QLocale &locale)
+{
+    const QString text = ToLocaleSeparator(answer, locale);
+    if (text.isEmpty() || !core::IsSingle(text, locale))
+        return std::nullopt;
+    const float value = locale.toFloat(text);
+    std::int16_t d = 0, m = 0;
+    double s = 0;
+    const std::int16_t flag = vur::D2Dms(static_cast<double>(value), 0, d, m, s);
+    DmsEntry out;
+    if (flag == 1) {
+        out.degrees = QString::number(d);
+        out.negative = true;
+    } else if (d < 0) {
+        out.degrees = QString::number(-d);
+        out.negative = true;
+    } else {
+        out.degrees = QString::number(d);
+    }
+    out.minutes = QString::number(m);
+    out.seconds = FormatFixed(s, 2, locale);
+    return out;
+}
+
+std::pair<QString, QStringList> EditorCommand(const QString &textEditor, const QString &path)
+{
+    if (textEditor.trimmed().isEmpty())
+        return {QStringLiteral("xdg-open"), {path}};
+    return {textEditor, {path}};
+}
+
+std::optional<std::array<QString, 6>> FixedDateFromJulianDay(const QString &answer, const QLocale &locale)
+{
+    const QString text = ToLocaleSeparator(answer, locale);
+    if (text.isEmpty() || !core::IsSingle(text, locale))
+        return std::nullopt;
+    const double jd = locale.toDouble(text);
+    if (!(jd >= 0))
+        return std::nullopt;
+    vur::DateRecord r;
+    vur::JulianDay2Date(jd, 1, r);
+    return std::array<QString, 6>{QString::number(r.Day), QString::number(r.Month), QString::number(r.Year),
+                                  QString::number(r.Hour), QString::number(r.Minute), FormatDouble(r.Second, locale)};
+}
+
+} // namespace qor::options

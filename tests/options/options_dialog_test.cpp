@@ -1,0 +1,180 @@
+// The options dialog offscreen: its tabs and named controls, a place chosen from a vur.loc
+// fixture and OK (the site, the location label and one chart computation), the field rules,
+// the decimal entry, Escape and the keyboard.
+#include "optionsfixture.h"
+
+#include "options/windows/optionsdialog.h"
+#include "support/testsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qor::options;
+using core::IntKey;
+
+namespace {
+
+struct DialogFixture : ::testing::Test {
+    test::OptionsFixture f;
+    QTemporaryDir dir;
+    int computations = 0, redraws = 0;
+    std::unique_ptr<OptionsDialog> dialog;
+
+    void SetUp() override
+    {
+        test::writeFile(dir.path() + QStringLiteral("/vur.loc"),
+                        "# nom,pays,latitude,longitude,altitude,fuseau\r\n"
+                        "Agen,France,44 12 0 N,0 38 0 E,51,gmt+1\r\n"
+                        "Quito,Equateur,0 13 0 S,78 30 0 W,2850,gmt-5\r\n");
+        core::LoadLocations(f.locations, {dir.path(), dir.path(), dir.path(), true}, f.messages);
+        ASSERT_EQ(f.locations.count(), 2);
+        AfterApplyActions a;
+        a.computeChart = [this] { ++computations; };
+        a.requestChartRedraw = [this] { ++redraws; };
+        dialog = std::make_unique<OptionsDialog>(f.state, f.context, a);
+        f.state.flags.OptionsDialogFilled = 0;
+    }
+    template <typename T>
+    T *get(const char *name)
+    {
+        auto *w = dialog->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    // Opens the dialog modally on a tab and runs `body` inside the modal loop.
+    void openOn(int tab, std::function<void()> body)
+    {
+        QTimer::singleShot(0, dialog.get(), [this, body] {
+            body();
+            if (dialog->isVisible())
+                dialog->cancelClicked();
+        });
+        dialog->ShowOptionsDialog(tab);
+    }
+};
+
+TEST_F(DialogFixture, TabsCaptionsAndHiddenTelescopeTab)
+{
+    QTabWidget *tabs = dialog->tabs();
+    ASSERT_EQ(tabs->count(), 11);
+    EXPECT_EQ(tabs->objectName(), QStringLiteral("SSTabOptions"));
+    EXPECT_FALSE(tabs->isTabVisible(9));
+    EXPECT_EQ(tabs->tabText(6), QStringLiteral("348")); // UI text 348 in the numbered table
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("150"));
+    for (const char *name : {"cmdOptionsOk", "cmdOptionsCancel", "cmdOptionsApply", "opOptionsStarsDatabasesGaia",
+                             "cmbPredefLoc", "txtLonD", "OptLatSouthNorth(0)", "optMapHorizon(4)", "txtOptionsPath(17)",
+                             "cmbGPSBaudRate", "optDate(1)", "txtFixedDateSeconds", "chkOptionsFieldFillMilkyWay"})
+        EXPECT_NE(dialog->control(QLatin1String(name)), nullptr) << name;
+}
+
+TEST_F(DialogFixture, PlaceFromTheListThenOkMovesTheSiteLabelAndComputesOnce)
+{
+    openOn(6, [this] {
+        EXPECT_EQ(dialog->tabs()->currentIndex(), 6);
+        auto *list = get<QComboBox>("cmbPredefLoc");
+        ASSERT_EQ(list->count(), 3);
+        list->setCurrentIndex(2);
+        emit list->activated(2);
+        EXPECT_EQ(get<QLineEdit>("txtLonD")->text(), QStringLiteral("78"));
+        EXPECT_TRUE(get<QRadioButton>("OptLonEastWest(1)")->isChecked());
+        EXPECT_TRUE(get<QRadioButton>("OptLatSouthNorth(0)")->isChecked());
+        QTest::mouseClick(get<QPushButton>("cmdOptionsOk"), Qt::LeftButton);
+    });
+    EXPECT_EQ(f.params.get(IntKey::Predef_loc), 2);
+    EXPECT_EQ(f.params.get(IntKey::Longitude_d), 78);
+    EXPECT_EQ(f.params.get(IntKey::Longitude_east), 0);
+    EXPECT_EQ(f.params.get(IntKey::Latitude_south), 1);
+    EXPECT_EQ(f.params.get(IntKey::Altitude), 2850);
+    EXPECT_NEAR(f.site.Longitude, 78.5 * 3.141592653589793 / 180.0, 1e-9); // west positive
+    EXPECT_TRUE(f.mirrors.locationLabel.startsWith(QStringLiteral("Quito"))) << f.mirrors.locationLabel.toStdString();
+    EXPECT_EQ(computations, 1);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(DialogFixture, TypingAwayFromThePlaceReturnsTheListToItsFirstItem)
+{
+    openOn(6, [this] {
+        auto *list = get<QComboBox>("cmbPredefLoc");
+        list->setCurrentIndex(1);
+        emit list->activated(1);
+        auto *latD = get<QLineEdit>("txtLatD");
+        latD->setText(QStringLiteral("-"));
+        EXPECT_EQ(list->currentIndex(), 1); // not a whole number yet
+        get<QLineEdit>("txtLatS")->setText(QStringLiteral("0,5"));
+        EXPECT_EQ(list->currentIndex(), 1); // a fraction is never compared
+        latD->setText(QStringLiteral("45"));
+        EXPECT_EQ(list->currentIndex(), 0);
+        latD->setText(QStringLiteral("44"));
+        EXPECT_EQ(list->currentIndex(), 0);
+    });
+}
+
+TEST_F(DialogFixture, DecimalLatitudeEntry)
+{
+    dialog->hooks.inputBox = [](const QString &, const QString &, const QString &) { return QStringLiteral("-0.5"); };
+    openOn(6, [this] {
+        QTest::mouseClick(get<QPushButton>("cmdLatDecimal"), Qt::LeftButton);
+        EXPECT_EQ(get<QLineEdit>("txtLatD")->text(), QStringLiteral("0"));
+        EXPECT_EQ(get<QLineEdit>("txtLatM")->text(), QStringLiteral("30"));
+        EXPECT_EQ(get<QLineEdit>("txtLatS")->text(), QStringLiteral("0,00"));
+        EXPECT_TRUE(get<QRadioButton>("OptLatSouthNorth(0)")->isChecked());
+    });
+}
+
+TEST_F(DialogFixture, EscapeCancelsAndRestoresThePanelSettings)
+{
+    openOn(4, [this] {
+        f.params.set(IntKey::Control_pannel, f.params.get(IntKey::Control_pannel) == 1 ? 0 : 1);
+        get<QLineEdit>("txtOptionsZoomFactor")->setText(QStringLiteral("0,9"));
+        QTest::keyClick(get<QLineEdit>("txtOptionsZoomFactor"), Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    EXPECT_EQ(f.params.get(IntKey::Control_pannel), f.state.openingPanel.controlPanel);
+    EXPECT_EQ(f.params.get(core::SngKey::Zoom_factor), 0.5f);
+}
+
+TEST_F(DialogFixture, EnterInZoomBoxMovesToOkAndTypingAnAzimuthSelectsIt)
+{
+    f.params.set(IntKey::Map_field, 0);
+    openOn(3, [this] {
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        auto *zoom = get<QLineEdit>("txtOptionsZoomFactor");
+        dialog->tabs()->setCurrentIndex(4);
+        zoom->setFocus();
+        QTest::keyClick(zoom, Qt::Key_Return);
+        EXPECT_TRUE(get<QPushButton>("cmdOptionsOk")->hasFocus());
+        EXPECT_EQ(zoom->text(), QStringLiteral("0,5"));
+        dialog->tabs()->setCurrentIndex(3);
+        EXPECT_FALSE(get<QRadioButton>("optMapHorizon(4)")->isChecked()); // the fill wrote it unarmed
+        auto *azimuth = get<QLineEdit>("txtMapHorizonAzimut");
+        azimuth->setFocus();
+        QTest::keyClick(azimuth, Qt::Key_7);
+        EXPECT_TRUE(get<QRadioButton>("optMapHorizon(4)")->isChecked());
+    });
+}
+
+TEST_F(DialogFixture, ApplyWithoutEditComputesNothing)
+{
+    openOn(0, [this] { QTest::mouseClick(get<QPushButton>("cmdOptionsApply"), Qt::LeftButton); });
+    EXPECT_EQ(computations, 0);
+    EXPECT_EQ(redraws, 0);
+}
+
+TEST_F(DialogFixture, SubDialogWithoutItsWindowSaysSo)
+{
+    openOn(10, [this] { QTest::mouseClick(get<QPushButton>("cmdOptionsMiscFonts"), Qt::LeftButton); });
+    ASSERT_FALSE(f.sink.boxes().empty());
+    EXPECT_TRUE(f.sink.boxes().back().text.endsWith(QStringLiteral("pas encore disponible")));
+}
+
+} // namespace

@@ -1,0 +1,332 @@
+// GPS receiver: the NMEA sentences against the worked example, bad checksums, receivers
+// without a fix, two-digit years, split lines; the serial reading through a pty fed by this
+// test (silence, split lines) and by gpsd's FakePTY replaying recorded logs; the dialog's
+// position and fixed-date readings.
+#include "optionsfixture.h"
+
+#include "options/gpsreader.h"
+#include "options/nmea.h"
+#include "options/windows/optionsdialog.h"
+#include "support/testsupport.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+using namespace qor;
+using namespace qor::options;
+
+namespace {
+
+// A sentence with its checksum and line end.
+QByteArray sentence(const QByteArray &body)
+{
+    unsigned char sum = 0;
+    for (char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    return "$" + body + "*" + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0') + "\r\n";
+}
+
+const QByteArray kRmc = sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
+const QByteArray kGga = sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+
+TEST(Nmea, WorkedExampleChecksumsMatchTheRecordedOnes)
+{
+    EXPECT_EQ(kRmc, "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n");
+    EXPECT_EQ(kGga, "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
+}
+
+TEST(Nmea, PositionOfTheWorkedExample)
+{
+    NmeaReading r(1);
+    r.feed(kRmc + kGga);
+    ASSERT_TRUE(r.done());
+    const NmeaPosition &p = *r.position();
+    EXPECT_EQ(p.longitudeDegrees, 11);
+    EXPECT_EQ(p.longitudeMinutes, 31);
+    EXPECT_EQ(p.longitudeSeconds, 0);
+    EXPECT_TRUE(p.east);
+    EXPECT_EQ(p.latitudeDegrees, 48);
+    EXPECT_EQ(p.latitudeMinutes, 7);
+    EXPECT_EQ(p.latitudeSeconds, 2); // 0.038 minute is 2.28 seconds
+    EXPECT_TRUE(p.north);
+    EXPECT_EQ(*r.altitude(), 545);
+    EXPECT_EQ(r.closingMessage(), 0);
+}
+
+struct DateCase {
+    const char *name;
+    QByteArray date;
+    int year;
+};
+
+class NmeaYears : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(NmeaYears, TwoDigitYears)
+{
+    NmeaReading r(3);
+    r.feed(sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4," + GetParam().date + ",003.1,W"));
+    ASSERT_TRUE(r.dateTime());
+    EXPECT_EQ(r.dateTime()->year, GetParam().year);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rmc, NmeaYears,
+                         ::testing::Values(DateCase{"Year94", "230394", 1994}, DateCase{"Year59", "230359", 2059},
+                                           DateCase{"Year60", "230360", 1960}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Nmea, DateAndTimeOfTheWorkedExample)
+{
+    NmeaReading r(3);
+    r.feed(kRmc);
+    const NmeaDateTime &t = *r.dateTime();
+    EXPECT_EQ(t.day, 23);
+    EXPECT_EQ(t.month, 3);
+    EXPECT_EQ(t.year, 1994);
+    EXPECT_EQ(t.hour, 12);
+    EXPECT_EQ(t.minute, 35);
+    EXPECT_EQ(t.second, 19);
+    EXPECT_EQ(r.closingMessage(), 7671); // no GGA yet
+}
+
+struct RejectCase {
+    const char *name;
+    QByteArray bytes;
+    int message;
+};
+
+class NmeaRejects : public ::testing::TestWithParam<RejectCase> {};
+
+TEST_P(NmeaRejects, NothingTakenAndTheMessageSaysWhy)
+{
+    NmeaReading r(1);
+    r.feed(GetParam().bytes);
+    EXPECT_FALSE(r.position());
+    EXPECT_EQ(r.closingMessage(), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, NmeaRejects,
+    ::testing::Values(
+        RejectCase{"BadChecksum", QByteArray(kRmc).replace("*6A", "*6B"), 8646},
+        RejectCase{"NoChecksum", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n", 8646},
+        RejectCase{"StatusV", sentence("GPRMC,123519,V,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"), 8646},
+        RejectCase{"NoFixEmptyFields", sentence("GPRMC,,V,,,,,,,,,,N") + sentence("GPGGA,,,,,,0,00,99.99,,,,,,"), 8646},
+        RejectCase{"WithoutLineEnd", kRmc.left(kRmc.size() - 2), 8646},
+        RejectCase{"NotNmea", "hello\r\nworld\r\n", 7669},
+        RejectCase{"GgaQualityZero", sentence("GPGGA,123519,4807.038,N,01131.000,E,0,08,0.9,545.4,M,46.9,M,,"), 8646}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Nmea, MinutesJustBelowSixtyAndNegativeAltitude)
+{
+    NmeaReading r(1);
+    r.feed(sentence("GPRMC,123519,A,4859.9999,N,01131.000,E,022.4,084.4,230394,003.1,W") +
+           sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,-12.6,M,46.9,M,,"));
+    ASSERT_TRUE(r.done());
+    EXPECT_EQ(r.position()->latitudeMinutes, 59);
+    EXPECT_EQ(r.position()->latitudeSeconds, 59);
+    EXPECT_EQ(*r.altitude(), -13);
+}
+
+TEST(Nmea, SentenceSplitBetweenTwoReadsIsKept)
+{
+    NmeaReading r(1);
+    r.feed(kGga + kRmc.left(20));
+    EXPECT_FALSE(r.rmcDone());
+    r.feed(kRmc.mid(20));
+    EXPECT_TRUE(r.done());
+}
+
+// ---- Serial line through a pseudo-terminal ---------------------------------------------------
+
+struct Pty {
+    int master = -1, slave = -1;
+    QString path;
+    Pty()
+    {
+        char name[128];
+        if (openpty(&master, &slave, name, nullptr, nullptr) == 0)
+            path = QString::fromLocal8Bit(name);
+    }
+    ~Pty()
+    {
+        if (master >= 0)
+            ::close(master);
+        if (slave >= 0)
+            ::close(slave);
+    }
+    void write(const QByteArray &b) { ASSERT_EQ(::write(master, b.constData(), b.size()), b.size()); }
+};
+
+void runReader(GpsReader &reader, int timeoutMs)
+{
+    QEventLoop loop;
+    QObject::connect(&reader, &GpsReader::finished, &loop, &QEventLoop::quit);
+    reader.start(timeoutMs);
+    if (!reader.reading().done())
+        loop.exec();
+}
+
+TEST(GpsLine, SilenceEndsAfterTheTimeLimitWithNoData)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    GpsReader reader(1);
+    ASSERT_TRUE(reader.open(pty.path, 9600));
+    QElapsedTimer t;
+    t.start();
+    runReader(reader, 300);
+    EXPECT_GE(t.elapsed(), 290);
+    EXPECT_EQ(reader.reading().closingMessage(), 7669);
+    EXPECT_TRUE(reader.close());
+}
+
+TEST(GpsLine, SplitLinesArriveInPiecesAndTheReadingEndsEarly)
+{
+    Pty pty;
+    GpsReader reader(1);
+    ASSERT_TRUE(reader.open(pty.path, 4800));
+    const QByteArray all = kGga + kRmc;
+    for (int i = 0; i < all.size(); i += 7)
+        QTimer::singleShot(5 * (i / 7), [&pty, all, i] { pty.write(all.mid(i, 7)); });
+    QElapsedTimer t;
+    t.start();
+    runReader(reader, 5000);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_TRUE(reader.reading().done());
+    EXPECT_EQ(reader.reading().position()->latitudeDegrees, 48);
+}
+
+TEST(GpsLine, NoDeviceCannotOpen)
+{
+    GpsReader reader(1);
+    EXPECT_FALSE(reader.open(QString(), 9600));
+    EXPECT_FALSE(reader.open(QStringLiteral("/nonexistent/tty"), 9600));
+}
+
+// ---- gpsd's FakePTY replaying recorded logs --------------------------------------------------
+
+struct FakeGps {
+    QProcess process;
+    QString device;
+    explicit FakeGps(const QString &log)
+    {
+        process.start(QStringLiteral("/usr/bin/python3"),
+                      {test::sourceDir() + QStringLiteral("/tests/options/gps_fakepty.py"), log});
+        if (process.waitForReadyRead(10000))
+            device = QString::fromLocal8Bit(process.readLine()).trimmed();
+    }
+    ~FakeGps()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(3000))
+            process.kill();
+        process.waitForFinished(1000);
+    }
+};
+
+bool fakePtyAvailable()
+{
+    return QFileInfo::exists(QStringLiteral("/usr/lib/python3/dist-packages/gps/fake.py"));
+}
+
+TEST(GpsFakePty, RecordedFixGivesThePositionAndAltitude)
+{
+    if (!fakePtyAvailable())
+        GTEST_SKIP() << "python3-gps is not installed";
+    FakeGps gps(test::sourceDir() + QStringLiteral("/tests/options/data/gps_fix.log"));
+    ASSERT_FALSE(gps.device.isEmpty());
+    GpsReader reader(1);
+    ASSERT_TRUE(reader.open(gps.device, 9600));
+    runReader(reader, 8000);
+    ASSERT_TRUE(reader.reading().done());
+    EXPECT_EQ(reader.reading().position()->longitudeMinutes, 31);
+    EXPECT_EQ(*reader.reading().altitude(), 545);
+}
+
+TEST(GpsFakePty, RecordedSearchWithoutFixSaysSo)
+{
+    if (!fakePtyAvailable())
+        GTEST_SKIP() << "python3-gps is not installed";
+    FakeGps gps(test::sourceDir() + QStringLiteral("/tests/options/data/gps_nofix.log"));
+    ASSERT_FALSE(gps.device.isEmpty());
+    GpsReader reader(1);
+    ASSERT_TRUE(reader.open(gps.device, 9600));
+    runReader(reader, 1500);
+    EXPECT_FALSE(reader.reading().done());
+    EXPECT_EQ(reader.reading().closingMessage(), 8646);
+}
+
+// ---- The dialog's readings -------------------------------------------------------------------
+
+TEST(GpsDialog, PositionFillsTheLocationFieldsAndFixedDateTheDateTab)
+{
+    test::OptionsFixture f;
+    OptionsDialog dialog(f.state, f.context, {});
+    f.state.flags.OptionsDialogFilled = 0;
+    Pty pty;
+    f.state.values.misc.gpsPort = pty.path;
+    dialog.showValues();
+    QTimer::singleShot(20, [&pty] { pty.write(kRmc + kGga); });
+    dialog.ReadGpsNmea(1);
+    EXPECT_EQ(f.params.get(core::StrKey::Gps_nmea_device), pty.path);
+    EXPECT_EQ(f.state.values.location.lonD, QStringLiteral("11"));
+    EXPECT_EQ(f.state.values.location.latS, QStringLiteral("2"));
+    EXPECT_EQ(f.state.values.location.altitude, QStringLiteral("545"));
+    EXPECT_TRUE(f.sink.boxes().empty());
+
+    QTimer::singleShot(20, [&pty] { pty.write(kRmc + kGga); });
+    dialog.ReadGpsNmea(3);
+    EXPECT_EQ(f.state.values.date.source, 1);
+    EXPECT_EQ(f.state.values.date.inputScale, 0);
+    EXPECT_EQ(f.state.values.date.fixed[2], QStringLiteral("1994"));
+    EXPECT_EQ(f.state.values.date.fixed[5], QStringLiteral("19"));
+}
+
+TEST(GpsDialog, ClockIsSetOnlyAfterTheQuestionAndNtpIsReported)
+{
+    test::OptionsFixture f;
+    OptionsDialog dialog(f.state, f.context, {});
+    Pty pty;
+    f.state.values.misc.gpsPort = pty.path;
+    dialog.showValues();
+    int sets = 0;
+    dialog.hooks.setClock = [&sets](const NmeaDateTime &t) {
+        ++sets;
+        EXPECT_EQ(t.year, 1994);
+        return ClockSetResult::NtpActive;
+    };
+    f.sink.presetAnswer(core::No);
+    QTimer::singleShot(20, [&pty] { pty.write(kRmc + kGga); });
+    dialog.ReadGpsNmea(2);
+    EXPECT_EQ(sets, 0);
+    ASSERT_EQ(f.sink.boxes().size(), 1u);
+    EXPECT_TRUE(f.sink.boxes()[0].text.contains(QStringLiteral("23/03/1994 12:35:19 UTC")));
+    f.sink.clear();
+    f.sink.presetAnswer(core::Yes);
+    QTimer::singleShot(20, [&pty] { pty.write(kRmc + kGga); });
+    dialog.ReadGpsNmea(2);
+    EXPECT_EQ(sets, 1);
+    ASSERT_EQ(f.sink.boxes().size(), 2u);
+    EXPECT_EQ(f.sink.boxes()[1].text, QStringLiteral("9612"));
+}
+
+TEST(GpsDialog, PortThatCannotOpenShows7666)
+{
+    test::OptionsFixture f;
+    OptionsDialog dialog(f.state, f.context, {});
+    f.state.values.misc.gpsPort = QStringLiteral("/nonexistent/tty");
+    dialog.showValues();
+    dialog.ReadGpsNmea(1);
+    ASSERT_EQ(f.sink.boxes().size(), 1u);
+    EXPECT_EQ(f.sink.boxes()[0].text, QStringLiteral("7666"));
+}
+
+} // namespace
