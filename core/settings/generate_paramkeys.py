@@ -95,10 +95,11 @@ def check(rows):
     seen = set()
     for name, _, _, count in TABLES:
         keys = [r[0] for r in rows[name]]
-        if len(keys) != count:
-            fail("table %s has %d keys, %d expected" % (name, len(keys), count))
+        # The first `count` keys are the program's own, in order; keys added later follow them.
+        if len(keys) < count:
+            fail("table %s has %d keys, at least %d expected" % (name, len(keys), count))
         folded = [k.lower() for k in keys]
-        for a, b in zip(folded, folded[1:]):
+        for a, b in zip(folded[:count], folded[1:count]):
             if not a < b:
                 fail("table %s out of order at %s / %s" % (name, a, b))
         for k in folded:
@@ -160,7 +161,9 @@ def main():
         for key, _, _, _ in rows[name]:
             header.append("    %s," % key)
         header.append("};")
-        header.append("inline constexpr int k%sCount = %d;" % (enum, count))
+        header.append("inline constexpr int k%sCount = %d;" % (enum, len(rows[name])))
+        # Keys below this index are in case-folded order (binary search); the rest were added later.
+        header.append("inline constexpr int k%sSortedCount = %d;" % (enum, count))
         header.append("")
     header.append("} // namespace qor::core")
     source = [
@@ -172,7 +175,7 @@ def main():
         "",
     ]
     for name, enum, array, count in TABLES:
-        source.append("const ParamKeyRow %s[%d] = {" % (array, count))
+        source.append("const ParamKeyRow %s[%d] = {" % (array, len(rows[name])))
         for key, default, flag, computed in rows[name]:
             source.append("    {%s, %s, %d, ComputedDefault::%s}," % (cpp_string(key), cpp_string(default), flag, computed))
         source.append("};")

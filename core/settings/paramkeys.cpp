@@ -11,18 +11,19 @@ namespace {
 struct TableView {
     const detail::ParamKeyRow *rows;
     int count;
+    int sortedCount;
 };
 
 TableView tableView(ParamTable table)
 {
     switch (table) {
-    case ParamTable::Int: return {detail::kIntParamRows, kIntKeyCount};
-    case ParamTable::Sng: return {detail::kSngParamRows, kSngKeyCount};
-    case ParamTable::Dbl: return {detail::kDblParamRows, kDblKeyCount};
-    case ParamTable::Str: return {detail::kStrParamRows, kStrKeyCount};
-    case ParamTable::Lng: return {detail::kLngParamRows, kLngKeyCount};
+    case ParamTable::Int: return {detail::kIntParamRows, kIntKeyCount, kIntKeySortedCount};
+    case ParamTable::Sng: return {detail::kSngParamRows, kSngKeyCount, kSngKeySortedCount};
+    case ParamTable::Dbl: return {detail::kDblParamRows, kDblKeyCount, kDblKeySortedCount};
+    case ParamTable::Str: return {detail::kStrParamRows, kStrKeyCount, kStrKeySortedCount};
+    case ParamTable::Lng: return {detail::kLngParamRows, kLngKeyCount, kLngKeySortedCount};
     }
-    return {detail::kIntParamRows, 0};
+    return {detail::kIntParamRows, 0, 0};
 }
 
 char16_t foldAscii(char16_t c)
@@ -81,7 +82,7 @@ int paramIndex(ParamTable table, QStringView key, Qt::CaseSensitivity cs)
 {
     const TableView view = tableView(table);
     int lo = 0;
-    int hi = view.count - 1;
+    int hi = view.sortedCount - 1;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
         const int c = compareFolded(view.rows[mid].key, key);
@@ -94,6 +95,10 @@ int paramIndex(ParamTable table, QStringView key, Qt::CaseSensitivity cs)
             lo = mid + 1;
         else
             hi = mid - 1;
+    }
+    for (int i = view.sortedCount; i < view.count; ++i) {
+        if (compareFolded(view.rows[i].key, key) == 0)
+            return cs == Qt::CaseSensitive && !equalsExactly(view.rows[i].key, key) ? -1 : i;
     }
     return -1;
 }

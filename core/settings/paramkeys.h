@@ -17,7 +17,7 @@ inline constexpr ParamTable kParamTables[] = {ParamTable::Int, ParamTable::Sng, 
                                               ParamTable::Str, ParamTable::Lng};
 inline constexpr int kParamTableCount = 5;
 inline constexpr int kParamTotalCount =
-    kIntKeyCount + kSngKeyCount + kDblKeyCount + kStrKeyCount + kLngKeyCount; // 1,238
+    kIntKeyCount + kSngKeyCount + kDblKeyCount + kStrKeyCount + kLngKeyCount; // 1,238 and the keys added after them
 
 // How a default text is made when the store is built. The row's default column then holds
 // the argument: the screen fraction, or the text that follows the folder.

@@ -988,7 +988,7 @@ const ParamKeyRow kDblParamRows[44] = {
     {"Thc_manual_trk_ra", "0", 1, ComputedDefault::None},
 };
 
-const ParamKeyRow kStrParamRows[232] = {
+const ParamKeyRow kStrParamRows[233] = {
     {"Ac_exp_a_file", "", 1, ComputedDefault::None},
     {"Ac_exp_c_file", "", 1, ComputedDefault::None},
     {"Ac_filter_a_name", "", 1, ComputedDefault::None},
@@ -1221,6 +1221,7 @@ const ParamKeyRow kStrParamRows[232] = {
     {"Usnoa_path", "", 0, ComputedDefault::None},
     {"Usnoa_path_alt", "", 0, ComputedDefault::None},
     {"Visibility_solar_system", "0,0,0,0,0,0,0,0,0,0", 1, ComputedDefault::None},
+    {"Lx200_com_device", "", 1, ComputedDefault::None},
 };
 
 const ParamKeyRow kLngParamRows[31] = {

@@ -757,6 +757,7 @@ enum class IntKey : std::uint16_t {
     Zoom_beep,
 };
 inline constexpr int kIntKeyCount = 750;
+inline constexpr int kIntKeySortedCount = 750;
 
 enum class SngKey : std::uint16_t {
     Ac_filter_a_mag1,
@@ -942,6 +943,7 @@ enum class SngKey : std::uint16_t {
     Zoom_factor,
 };
 inline constexpr int kSngKeyCount = 181;
+inline constexpr int kSngKeySortedCount = 181;
 
 enum class DblKey : std::uint16_t {
     Ac_filter_a_exc1,
@@ -990,6 +992,7 @@ enum class DblKey : std::uint16_t {
     Thc_manual_trk_ra,
 };
 inline constexpr int kDblKeyCount = 44;
+inline constexpr int kDblKeySortedCount = 44;
 
 enum class StrKey : std::uint16_t {
     Ac_exp_a_file,
@@ -1224,8 +1227,10 @@ enum class StrKey : std::uint16_t {
     Usnoa_path,
     Usnoa_path_alt,
     Visibility_solar_system,
+    Lx200_com_device,
 };
-inline constexpr int kStrKeyCount = 232;
+inline constexpr int kStrKeyCount = 233;
+inline constexpr int kStrKeySortedCount = 232;
 
 enum class LngKey : std::uint16_t {
     Ac_filter_a_num1,
@@ -1261,5 +1266,6 @@ enum class LngKey : std::uint16_t {
     Thc_tracking_ra,
 };
 inline constexpr int kLngKeyCount = 31;
+inline constexpr int kLngKeySortedCount = 31;
 
 } // namespace qor::core

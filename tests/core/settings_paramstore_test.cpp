@@ -41,9 +41,9 @@ TEST(ParamKeys, TablesHoldTheCountsAndFlagsOfTheStore)
     EXPECT_EQ(paramCount(ParamTable::Int), 750);
     EXPECT_EQ(paramCount(ParamTable::Sng), 181);
     EXPECT_EQ(paramCount(ParamTable::Dbl), 44);
-    EXPECT_EQ(paramCount(ParamTable::Str), 232);
+    EXPECT_EQ(paramCount(ParamTable::Str), 233); // 232 and Lx200_com_device
     EXPECT_EQ(paramCount(ParamTable::Lng), 31);
-    EXPECT_EQ(kParamTotalCount, 1238);
+    EXPECT_EQ(kParamTotalCount, 1239);
     int flagged = 0;
     int unflagged = 0;
     for (ParamTable t : kParamTables)
