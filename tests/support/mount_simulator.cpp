@@ -122,7 +122,8 @@ long parseDms(const std::string &t)
 
 void lx200(std::string c)
 {
-    if (!c.empty() && c[0] == ':')
+    const bool colon = !c.empty() && c[0] == ':';
+    if (colon)
         c.erase(0, 1);
     c.pop_back(); // '#'
     const std::string coordReply = g_mode == "refuse" ? "0" : "1";
@@ -130,7 +131,7 @@ void lx200(std::string c)
         reply(raText());
     else if (c == "GD")
         reply(ap() && g_apLength == 8 ? std::string("+12*30#X") : decText());
-    else if (c == "U") {
+    else if (c == "U" && colon) {
         if (g_mode != "nohigh")
             g_high = !g_high;
     } else if (c.rfind("Sr", 0) == 0) {
