@@ -500,6 +500,13 @@ SerialPlan BuildSerialCommand(int code, const TelescopeCommandArgs &a, const Par
             return plan;
         }
         return queued(BuildSyncEntries(p, f));
+    case 801: {
+        if (a.Action != 0 && a.Action != 1)
+            return kind(SerialPlan::Kind::Nothing);
+        SerialPlan plan = kind(SerialPlan::Kind::Polling);
+        plan.message = a.Action;
+        return plan;
+    }
     case 1101: return kind(SerialPlan::Kind::Connect);
     case 1102: return kind(SerialPlan::Kind::Disconnect);
     case 1401: return queued(a.Action == 1 ? BuildGotoEntries(p, f) : BuildAbortEntries(p));

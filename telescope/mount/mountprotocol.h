@@ -116,6 +116,7 @@ struct SerialPlan {
         Disconnect,
         Refused,      // a message (`message`, error icon) and result 0
         NotBuilt,     // a code handled elsewhere (Gemini set-up)
+        Polling,      // position polling on (`message` 1) or off (0)
     };
     Kind kind = Kind::Nothing;
     QueueEntries entries;

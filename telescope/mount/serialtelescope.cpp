@@ -58,6 +58,10 @@ int SerialTelescope::command(int code, const TelescopeCommandArgs &args)
             return m_hooks.pulsarSetup(code, args);
         m_messages.MsgText(m_texts.text(5178) + core::kCrLf + QStringLiteral("pas encore disponible"), 0);
         return 0;
+    case SerialPlan::Kind::Polling:
+        // Off: the queue drains by itself and exchanges wait for it; nothing to wait for here.
+        m_link.setPolling(plan.message == 1 && m_link.linkOpen());
+        return 1;
     case SerialPlan::Kind::Connect:
         if (m_link.openInProgress())
             return 1;
