@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-dejavu-core
   tzdata xz-utils
   clang libclang-rt-14-dev
+  libindi-dev indi-bin
 )
 # The data-build tool fetches some public data with npm pack; a machine may already
 # carry its own Node.js build, in which case Debian's packages would conflict.
