@@ -575,4 +575,102 @@ void MountControl::EmergencyStopTelescope(bool stopTracking)
         m_hooks.busyPointer(false);
 }
 
+void MountControl::StartMeridianFlip(double ra, double dec, bool manual)
+{
+    if (m_flipAsking)
+        return;
+    EmergencyStopTelescope(true);
+    if (!m_hooks.flipDialog) {
+        if (m_hooks.messageBox)
+            m_hooks.messageBox(5454);
+        m_state.FlipState = 0;
+        return;
+    }
+    m_flipAsking = true;
+    const int answer = m_hooks.flipDialog(manual ? 3 : 2);
+    m_flipAsking = false;
+    if (answer == -1) {
+        m_state.FlipState = 0;
+        return;
+    }
+    if (m_hooks.flipMessage)
+        m_hooks.flipMessage(ui(m_state.FlipDirection == 1 ? 5443 : 5444));
+    m_state.FlipState = 3;
+    const qint64 now = m_hooks.nowMs ? m_hooks.nowMs() : 0;
+    m_state.FlipStartedMs = now;
+    m_state.FlipLastMoveMs = now;
+    m_state.FlipLastRa = m_state.PolledRA;
+    m_state.FlipLastDec = m_state.PolledDec;
+    if (m_state.FlipDirection == 1) {
+        m_state.FlipNewPierSide = 1;
+        TelescopeCommand(4, 1, 8);
+    } else {
+        m_state.FlipNewPierSide = 2;
+        TelescopeCommand(5, 1, 8);
+    }
+    TelescopeCommand(2, 1, 8);
+    m_state.FlipRaDone = m_state.FlipDecDone = m_state.FlipRaAway = m_state.FlipDecAway = false;
+    m_state.FlipDeltaReversed = false;
+    m_state.FlipRaLastGap = m_state.FlipDecLastGap = 0.0;
+    m_state.FlipTargetRa = ra;
+    m_state.FlipTargetDec = dec;
+}
+
+void MountControl::FlipTelescopeNow()
+{
+    auto refuse = [this](int text) {
+        if (m_hooks.messageBox)
+            m_hooks.messageBox(text);
+    };
+    if (!m_state.TelescopeConnected)
+        return refuse(5792);
+    if (m_params.get(IntKey::Thc_swing_on) != 1)
+        return refuse(5793);
+    if (!m_state.PierSideKnown)
+        return refuse(5794);
+    if (m_state.FlipState != 0)
+        return refuse(5795);
+    m_state.FlipDirection = m_state.PierSide == 1 ? 2 : 1;
+    const double h = core::NormalizeAnglePi(m_state.HourAngleSiderealTime - m_state.PolledRA);
+    StartMeridianFlip(core::NormalizeAngle2Pi(m_state.HourAngleSiderealTime + h), m_state.PolledDec, true);
+}
+
+void MountControl::ApplyFlipActions(const std::vector<FlipAction> &actions)
+{
+    for (const FlipAction &a : actions) {
+        switch (a.kind) {
+        case FlipAction::AskPierSide:
+            if (m_hooks.flipDialog) {
+                const int side = m_hooks.flipDialog(1);
+                if (side == 1 || side == 2)
+                    m_state.PierSide = side;
+            }
+            break;
+        case FlipAction::StopRa:
+        case FlipAction::StopDec: TelescopeCommand(a.code, 0, 0); break;
+        case FlipAction::AudeReverse:
+            // The declination axis must be reversed by hand; without the prompt the flip ends.
+            EmergencyStopTelescope(true);
+            m_state.FlipState = 0;
+            if (m_hooks.messageBox)
+                m_hooks.messageBox(5455);
+            return;
+        case FlipAction::Finish:
+            EmergencyStopTelescope(true);
+            if (m_hooks.flipMessage)
+                m_hooks.flipMessage(QString());
+            SlewTelescopeTo(m_state.FlipTargetRa, m_state.FlipTargetDec);
+            break;
+        case FlipAction::Start: StartMeridianFlip(m_state.PolledRA, m_state.PolledDec, false); return;
+        case FlipAction::Stalled:
+            EmergencyStopTelescope(true);
+            if (m_hooks.flipMessage)
+                m_hooks.flipMessage(QString());
+            if (m_hooks.messageBox)
+                m_hooks.messageBox(a.message);
+            return;
+        }
+    }
+}
+
 } // namespace qor::telescope

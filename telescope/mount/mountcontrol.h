@@ -87,6 +87,11 @@ struct MountControlHooks {
     std::function<void()> refreshDisplay;      // command 304
     std::function<void(bool)> busyPointer;
     std::function<qint64()> nowMs;             // monotonic clock
+    // The flip dialog: mode 1 asks the pier side (answer 1 west, 2 east), 2 confirms an
+    // automatic flip, 3 a manual one (answer 0 launch, -1 cancel). Unset: the flip is not
+    // started and the user is told the dialog is not available yet.
+    std::function<int(int mode)> flipDialog;
+    std::function<void(const QString &)> flipMessage; // shown while a flip runs; empty hides
 };
 
 class MountControl {
@@ -113,6 +118,13 @@ public:
     void StopAllPadMoves(bool stopTracking);
     void EmergencyStopTelescope(bool stopTracking);
 
+    // Stops the mount, asks for confirmation and starts both axes at the moving speed.
+    void StartMeridianFlip(double ra, double dec, bool manual);
+    // The manual flip towards the mirror position about the meridian.
+    void FlipTelescopeNow();
+    // Carries out what the flip watch of one refresh asked for.
+    void ApplyFlipActions(const std::vector<FlipAction> &actions);
+
 private:
     void release(int button);
     int dispatch(int code, const TelescopeCommandArgs &args, bool serialOnly);
@@ -124,6 +136,7 @@ private:
     PadState &m_pad;
     MountControlHooks m_hooks;
     int m_padDepth = 0;
+    bool m_flipAsking = false;
 };
 
 // Steps 1 to 5 and 7 of the refresh: texts from the split position, horizontal coordinates

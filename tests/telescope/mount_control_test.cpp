@@ -344,3 +344,47 @@ TEST(MountTrace, FileStampsListLimitAndSafeReplacement)
     ASSERT_TRUE(d.open(QIODevice::ReadOnly));
     EXPECT_EQ(d.readAll(), QByteArray("keep me"));
 }
+
+TEST(MountFlip, ManualFlipAimsAtTheMirrorPositionAndMovesAtFullSpeed)
+{
+    Rig r;
+    QList<int> boxes;
+    r.control.hooks().messageBox = [&](int n) { boxes << n; };
+    r.control.FlipTelescopeNow();
+    EXPECT_EQ(boxes, QList<int>{5792});
+    r.state.TelescopeConnected = true;
+    r.params.set(IntKey::Thc_swing_on, 1);
+    r.state.PierSideKnown = true;
+    r.state.PierSide = 1;
+    r.state.FlipState = 2; // inside the band
+    r.control.FlipTelescopeNow();
+    EXPECT_EQ(boxes.last(), 5795);
+
+    r.state.FlipState = 0;
+    r.state.HourAngleSiderealTime = vur::Hms2R(10, 0, 0);
+    r.state.PolledRA = vur::Hms2R(12, 0, 0); // hour angle 22 h
+    r.state.PolledDec = 0.3;
+    int asked = 0;
+    r.control.hooks().flipDialog = [&](int mode) {
+        asked = mode;
+        return 0;
+    };
+    r.sent.clear();
+    r.control.FlipTelescopeNow();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(r.state.FlipState, 3);
+    EXPECT_EQ(r.state.FlipDirection, 2);
+    EXPECT_NEAR(r.state.FlipTargetRa, vur::Hms2R(8, 0, 0), 1e-9); // hour angle 2 h
+    EXPECT_DOUBLE_EQ(r.state.FlipTargetDec, 0.3);
+    ASSERT_GE(r.sent.size(), 2);
+    EXPECT_EQ(r.sent.mid(r.sent.size() - 2), (QStringList{"5/1/8", "2/1/8"}));
+
+    // Cancelled: the mount stays stopped, tracking off, no flip.
+    r.state.FlipState = 0;
+    r.control.hooks().flipDialog = [](int) { return -1; };
+    r.sent.clear();
+    r.control.FlipTelescopeNow();
+    EXPECT_EQ(r.state.FlipState, 0);
+    EXPECT_TRUE(r.sent.contains("1/0/-1"));
+    EXPECT_FALSE(r.sent.contains("5/1/8"));
+}
