@@ -7,6 +7,7 @@
 #include "app/artificialsatellites.h"
 #include "app/chartcommands.h"
 #include "app/chartdrawing.h"
+#include "app/mountsession.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
 #include "chart/solarsystem/naturalsatellitescript.h"
@@ -37,6 +38,8 @@ public:
     ChartDrawing &drawing() { return *m_drawing; }
     ChartCommands &commands() { return *m_commands; }
     SolarSystemService &solarSystem() { return *m_solarSystem; }
+    // The mount: serial or INDI controller, hand pad, position poll and chart marker.
+    MountSession &mount() { return *m_mount; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -66,6 +69,7 @@ private:
     // view, created when first shown and destroyed by the tool-window unload at exit.
     core::OrbitalElementTable m_elements;
     QPointer<QWidget> m_orbitView;
+    std::unique_ptr<MountSession> m_mount;
 };
 
 } // namespace qor::app
