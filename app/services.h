@@ -8,6 +8,7 @@
 #include "app/chartcommands.h"
 #include "app/chartdrawing.h"
 #include "app/optionsservice.h"
+#include "app/mountsession.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
 #include "chart/solarsystem/naturalsatellitescript.h"
@@ -43,6 +44,8 @@ public:
     // The options dialog, built hidden when the services are wired.
     OptionsService &options();
     int ShowOptionsDialog(int tab = -1) { return options().ShowOptionsDialog(tab); }
+    // The mount: serial or INDI controller, hand pad, position poll and chart marker.
+    MountSession &mount() { return *m_mount; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -74,6 +77,7 @@ private:
     QPointer<QWidget> m_orbitView;
     std::unique_ptr<AutomationService> m_automation;
     std::unique_ptr<OptionsService> m_options;
+    std::unique_ptr<MountSession> m_mount;
 };
 
 } // namespace qor::app

@@ -988,7 +988,7 @@ const ParamKeyRow kDblParamRows[44] = {
     {"Thc_manual_trk_ra", "0", 1, ComputedDefault::None},
 };
 
-const ParamKeyRow kStrParamRows[234] = {
+const ParamKeyRow kStrParamRows[235] = {
     {"Ac_exp_a_file", "", 1, ComputedDefault::None},
     {"Ac_exp_c_file", "", 1, ComputedDefault::None},
     {"Ac_filter_a_name", "", 1, ComputedDefault::None},
@@ -1223,6 +1223,7 @@ const ParamKeyRow kStrParamRows[234] = {
     {"Visibility_solar_system", "0,0,0,0,0,0,0,0,0,0", 1, ComputedDefault::None},
     {"Gps_nmea_device", "", 1, ComputedDefault::None},
     {"Version_check_url", "https://qor.example.org/qor/version/index.htm", 0, ComputedDefault::None},
+    {"Lx200_com_device", "", 1, ComputedDefault::None},
 };
 
 const ParamKeyRow kLngParamRows[32] = {

@@ -1229,8 +1229,9 @@ enum class StrKey : std::uint16_t {
     Visibility_solar_system,
     Gps_nmea_device,
     Version_check_url,
+    Lx200_com_device,
 };
-inline constexpr int kStrKeyCount = 234;
+inline constexpr int kStrKeyCount = 235;
 inline constexpr int kStrKeySortedCount = 232;
 
 enum class LngKey : std::uint16_t {

@@ -96,6 +96,15 @@ std::int16_t ComputeRADetailsLp(RADetails &details);
 // degrees are 0 ("-0 deg 30 min"). Returns 0.
 std::int16_t ComputeDEDetailsLp(DEDetails &details);
 
+// ---------------------------------------------------------------- star look-ups
+// J2000 position (radians) of the SAO star from the Hipparcos star file of the data folder.
+// Returns 0, -1 when the number is not there, -2 when the file cannot be read.
+std::int16_t SearchSaoNum(std::int32_t saoNumber, double &ra, double &dec);
+// The same by name: "SAO n", a proper name (as the star details hold it, any letter case),
+// a Bayer designation ("alpha UMi", "alf UMi", "alp2 Cen") or a Flamsteed one ("61 Cyg"),
+// the constellation by its abbreviation. The SAO number is returned too.
+std::int16_t SearchSaoName(const char *name, double &ra, double &dec, std::int32_t &saoNumber);
+
 // ---------------------------------------------------------------- time
 // Julian day of a calendar date and time: Gregorian calendar from 15 October 1582,
 // Julian before (Meeus, Astronomical Algorithms, 2nd ed., ch. 7). Out-of-range

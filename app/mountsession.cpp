@@ -1,0 +1,174 @@
+#include "app/mountsession.h"
+
+#include "app/application.h"
+#include "chart/compute/chartengine.h"
+#include "core/messages.h"
+#include "libraries/vur/vur.h"
+
+#include <QDateTime>
+
+namespace qor::app {
+
+using core::IntKey;
+
+MountSession::MountSession(Application &app, chart::ChartEngine &engine)
+    : QObject(nullptr), m_app(app), m_engine(engine), m_trace(app.params(), app.messages()),
+      m_serial(app.params(), app.messages(), app.texts(), m_state, this),
+      m_indi(app.params(), app.messages(), app.texts(), m_state, this),
+      m_control(app.params(), m_state, m_pad, {})
+{
+    m_clock.start();
+    telescope::SerialTelescope::Hooks sh;
+    sh.julianDayNow = [this] { return julianDayNow(); };
+    sh.zoneHours = [this] { return m_app.site().TimeZone; };
+    sh.showMessage = [this](const QString &t) { m_trace.ShowTelescopeMessage(t); };
+    m_serial.setHooks(sh);
+    telescope::MountLink::Hooks lh;
+    lh.pollTick = [this] { pollTick(); };
+    lh.trace = [this](const QString &t) { m_trace.ShowTelescopeTrace(t); };
+    lh.showMessage = sh.showMessage;
+    m_serial.link().setHooks(lh);
+
+    telescope::IndiMount::Hooks ih;
+    ih.julianDayNow = sh.julianDayNow;
+    ih.showMessage = sh.showMessage;
+    ih.trace = lh.trace;
+    ih.site = [this] { return m_app.site(); };
+    ih.pollTick = [this] { pollTick(); };
+    m_indi.setHooks(ih);
+
+    telescope::MountControlHooks ch;
+    ch.serial = [this](int code, const telescope::TelescopeCommandArgs &a) { return m_serial.command(code, a); };
+    ch.indi = [this](int code, const telescope::TelescopeCommandArgs &a) { return m_indi.command(code, a); };
+    ch.showMessage = sh.showMessage;
+    ch.uiText = [this](int n) { return m_app.texts().text(n); };
+    ch.ensureConnected = [this] {
+        connectMount();
+        return m_state.TelescopeConnected;
+    };
+    ch.isParked = [this] { return m_indi.parked(); };
+    ch.messageBox = [this](int n) { m_app.messages().MsgRes(n, 0); };
+    ch.confirmStopMotion = [this] {
+        return m_app.messages().Ask({5350}, core::Yes | core::No, core::No, core::MessageIcon::Warning) == core::Yes;
+    };
+    ch.refreshDisplay = [this] { refreshDisplay(); };
+    ch.nowMs = [this] { return m_clock.elapsed(); };
+    m_control.setHooks(ch);
+
+    connect(&m_serial, &telescope::SerialTelescope::connectFinished, this, &MountSession::finishConnect);
+    connect(&m_indi, &telescope::IndiMount::connectFinished, this, &MountSession::finishConnect);
+    auto lost = [this] {
+        m_state.TelescopeConnected = false;
+        m_trace.CloseTelescopeTraceFile();
+        emit connectionChanged(false);
+        if (hooks.connectionChanged)
+            hooks.connectionChanged(false);
+    };
+    connect(&m_serial.link(), &telescope::MountLink::portLost, this, lost);
+    connect(&m_serial, &telescope::SerialTelescope::disconnectFinished, this, lost);
+    connect(&m_indi, &telescope::IndiMount::disconnected, this, lost);
+}
+
+double MountSession::julianDayNow() const
+{
+    return 2440587.5 + static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 86400000.0;
+}
+
+void MountSession::connectMount()
+{
+    if (m_state.TelescopeConnected)
+        return;
+    m_trace.OpenTelescopeTraceFile();
+    const int type = m_app.params().get(IntKey::Telescope_type);
+    if (type == 1)
+        m_serial.command(1101, {});
+    else if (type == 2)
+        m_indi.command(1101, {});
+}
+
+void MountSession::disconnectMount()
+{
+    const int type = m_app.params().get(IntKey::Telescope_type);
+    m_control.StopAllPadMoves(m_app.params().get(IntKey::Thc_stop_track_on_disconnect) == 1);
+    if (type == 1)
+        m_serial.command(1102, {});
+    else if (type == 2)
+        m_indi.command(1102, {});
+    m_state.TelescopeConnected = false;
+    m_trace.CloseTelescopeTraceFile();
+}
+
+void MountSession::finishConnect(bool ok)
+{
+    m_state.TelescopeConnected = ok;
+    if (!ok) {
+        m_trace.CloseTelescopeTraceFile();
+        if (m_app.params().get(IntKey::Telescope_type) == 1)
+            m_serial.command(1102, {});
+    } else {
+        m_state.PierSideKnown = false;
+        m_state.FlipState = -1;
+    }
+    emit connectionChanged(ok);
+    if (hooks.connectionChanged)
+        hooks.connectionChanged(ok);
+}
+
+void MountSession::pollTick()
+{
+    const core::ParamStore &p = m_app.params();
+    m_state.LocalSiderealTime = vur::SideralTime2(julianDayNow(), m_app.site().Longitude);
+    if (p.get(IntKey::Telescope_type) == 1 && p.get(IntKey::Lx200_type) == 7) {
+        m_control.TelescopeCommand(306, -1, -1);
+    } else {
+        m_control.TelescopeCommand(301, -1, -1);
+        m_control.TelescopeCommand(302, -1, -1);
+    }
+    if (p.get(IntKey::Telescope_type) == 1 && telescope::IsAudeNative(p)) {
+        static int tick = 0;
+        if (++tick % 3 == 0)
+            m_control.TelescopeCommand(305, -1, -1);
+    }
+    if (p.get(IntKey::Thc_get_J2000) == 0 && !m_state.RaPositionConverted && !m_state.DecPositionConverted &&
+        m_state.PolledRA > telescope::kNoPosition && m_state.PolledDec > telescope::kNoPosition) {
+        double ra = m_state.PolledRA, dec = m_state.PolledDec;
+        vur::Precession(julianDayNow(), -1, m_state.PolledRA, m_state.PolledDec, ra, dec);
+        m_state.PolledRA = ra;
+        m_state.PolledDec = dec;
+        m_state.RaPositionConverted = m_state.DecPositionConverted = true;
+    }
+    m_control.TelescopeCommand(304, -1, -1);
+}
+
+void MountSession::refreshDisplay()
+{
+    if (m_state.PolledRA > telescope::kNoPosition)
+        m_control.SplitTelescopeRA();
+    if (m_state.PolledDec > telescope::kNoPosition)
+        m_control.SplitTelescopeDec();
+    const core::ParamStore &p = m_app.params();
+    const telescope::PositionDisplay d = telescope::ComputePositionDisplay(p, m_state, m_app.site(), julianDayNow());
+    if (hooks.positionDisplayed)
+        hooks.positionDisplayed(d);
+    if (!d.positionChanged)
+        return;
+    if (m_state.PolledRA > telescope::kNoPosition && m_state.PolledDec > telescope::kNoPosition) {
+        const chart::ChartView &v = m_engine.view();
+        double x = 0, y = 0;
+        vur::Equa2XY(m_state.PolledRA, m_state.PolledDec, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation,
+                     v.MirrorBits, x, y);
+        float px = v.pictureX(x), py = v.pictureY(y);
+        const float width = 2.0f * v.ScreenCentreX, height = 2.0f * v.ScreenCentreY;
+        const bool outside = px < 0 || py < 0 || px > width || py > height;
+        if (outside && p.get(IntKey::Thc_auto_tracking) == 1) {
+            m_engine.SetView(static_cast<float>(m_state.PolledRA), static_cast<float>(m_state.PolledDec), v.FieldWidth,
+                             v.FieldHeight);
+        } else {
+            m_engine.markers().DrawTelescopeMarker(outside ? -1 : 0, px, py, 0);
+        }
+    }
+    m_control.ApplyFlipActions(telescope::WatchMeridianFlip(p, m_state, telescope::DisplayedHourAngle(m_state),
+                                                            m_clock.elapsed()));
+}
+
+} // namespace qor::app

@@ -1,0 +1,70 @@
+#pragma once
+// The mount session of the running program: the serial and INDI dispatchers, the command
+// router with the hand pad, the trace, and the position poll that refreshes the display,
+// the chart's telescope marker and the meridian-flip watch. The hand controller's windows
+// and the Telescope menu use its public members; what they show comes through `hooks`.
+#include "telescope/mount/indimount.h"
+#include "telescope/mount/mountcontrol.h"
+#include "telescope/mount/serialtelescope.h"
+#include "telescope/mount/telescopetrace.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+namespace qor::chart {
+class ChartEngine;
+}
+
+namespace qor::app {
+
+class Application;
+
+class MountSession : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // Each refresh of the position display (command 304).
+        std::function<void(const telescope::PositionDisplay &)> positionDisplayed;
+        std::function<void(bool connected)> connectionChanged;
+    };
+
+    MountSession(Application &app, chart::ChartEngine &engine);
+
+    Hooks hooks;
+
+    // Connect and disconnect through the interface of Telescope_type (1 serial, 2 INDI).
+    void connectMount();
+    void disconnectMount();
+    bool connected() const { return m_state.TelescopeConnected; }
+
+    telescope::MountControl &control() { return m_control; }
+    telescope::SerialTelescope &serial() { return m_serial; }
+    telescope::IndiMount &indi() { return m_indi; }
+    telescope::TelescopeState &state() { return m_state; }
+    telescope::PadState &pad() { return m_pad; }
+    telescope::TelescopeTrace &trace() { return m_trace; }
+
+    // One tick of the position poll: the requests, then the display refresh.
+    void pollTick();
+    // Command 304: display texts, chart marker, flip watch.
+    void refreshDisplay();
+
+signals:
+    void connectionChanged(bool connected);
+
+private:
+    double julianDayNow() const;
+    void finishConnect(bool ok);
+
+    Application &m_app;
+    chart::ChartEngine &m_engine;
+    telescope::TelescopeState m_state;
+    telescope::PadState m_pad;
+    telescope::TelescopeTrace m_trace;
+    telescope::SerialTelescope m_serial;
+    telescope::IndiMount m_indi;
+    telescope::MountControl m_control;
+    QElapsedTimer m_clock;
+};
+
+} // namespace qor::app

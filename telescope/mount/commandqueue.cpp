@@ -1,0 +1,224 @@
+#include "telescope/mount/commandqueue.h"
+
+#include "core/messages.h"
+#include "core/uitexts.h"
+
+namespace qor::telescope {
+
+namespace {
+const QString kTracePrefix = QStringLiteral("TELESCOPE ****** ");
+}
+
+QColor QueueLampColour(int count)
+{
+    const int last = count - 1;
+    if (last > 50)
+        return QColor(255, 0, 0);
+    if (last > 25)
+        return QColor(255, 128, 0);
+    if (last > 15)
+        return QColor(255, 255, 0);
+    return QColor(0, 255, 0);
+}
+
+CommandQueue::CommandQueue(QueueContext context) : m_c(std::move(context)) {}
+
+QString CommandQueue::ui(int n) const
+{
+    return m_c.texts ? m_c.texts->text(n) : QString::number(n);
+}
+
+bool CommandQueue::enqueueCall(const QueueEntries &entries)
+{
+    if (m_entries.size() + entries.size() > static_cast<std::size_t>(kCapacity)) {
+        if (!m_overflowShown) {
+            m_overflowShown = true;
+            if (m_c.messages)
+                m_c.messages->MsgRes(5431, -1);
+        }
+        return false;
+    }
+    m_entries.insert(m_entries.end(), entries.begin(), entries.end());
+    return true;
+}
+
+void CommandQueue::reset()
+{
+    m_entries.clear();
+    m_overflowShown = false;
+    m_holdUntilMs = -1;
+}
+
+void CommandQueue::traceLine(const QueueEntry &e, const QString &text)
+{
+    if (e.trace && m_c.trace && m_c.params && m_c.params->get(core::IntKey::Thc_debug_mode) == 1)
+        m_c.trace(kTracePrefix + text);
+}
+
+void CommandQueue::skipToGotoEnd()
+{
+    // The head entry is the failed check; drop what follows it up to the end marker, whose
+    // chain flag then runs the polling-on entry behind it.
+    auto it = m_entries.begin() + 1;
+    while (it != m_entries.end() && it->opcode != OpGotoEnd)
+        it = m_entries.erase(it);
+}
+
+void CommandQueue::runStep()
+{
+    for (;;) {
+        if (m_c.lamp) {
+            const QColor colour = QueueLampColour(size());
+            if (colour != m_lamp) {
+                m_lamp = colour;
+                m_c.lamp(colour);
+            }
+        }
+        if (m_holdUntilMs >= 0) {
+            if (m_c.clock->nowMs() < m_holdUntilMs)
+                return;
+            m_holdUntilMs = -1;
+        }
+        if (m_entries.empty())
+            return;
+        if (!m_c.port || !m_c.port->isOpen()) {
+            m_entries.pop_front();
+            return;
+        }
+        const QueueEntry head = m_entries.front();
+        runEntry(head);
+        if (!m_entries.empty())
+            m_entries.pop_front();
+        if (!head.chain)
+            return;
+    }
+}
+
+void CommandQueue::runEntry(const QueueEntry &e)
+{
+    const core::ParamStore &p = *m_c.params;
+    const Controller ctl = ControllerOf(p);
+    const bool native = IsAudeNative(p);
+    TelescopeState &st = *m_c.state;
+    const bool toJ2000 = p.get(core::IntKey::Thc_get_J2000) == 1;
+    switch (e.opcode) {
+    case OpWaitTick: traceLine(e, ui(5543)); break;
+    case OpFlush:
+        traceLine(e, ui(5544));
+        m_c.port->takeInput();
+        break;
+    case OpSend: {
+        traceLine(e, e.text);
+        QByteArray bytes = e.text.toLatin1();
+        if (native)
+            bytes.append('\r');
+        m_c.port->send(bytes);
+        break;
+    }
+    case OpRead:
+        traceLine(e, ui(5545));
+        m_reply = StripOkPrefix(QString::fromLatin1(m_c.port->takeInput()), ctl);
+        traceLine(e, ui(5546) + m_reply);
+        break;
+    case OpParseRa: {
+        traceLine(e, ui(5547) + QLatin1Char(' ') + m_reply);
+        if (const auto ra = ParseRaReply(m_reply, ctl, native)) {
+            st.PolledRA = *ra;
+            st.RaPositionConverted = false;
+            if (toJ2000 && m_c.raParsed)
+                m_c.raParsed();
+        }
+        break;
+    }
+    case OpParseDec: {
+        traceLine(e, ui(5548) + QLatin1Char(' ') + m_reply);
+        if (const auto dec = ParseDecReply(m_reply, ctl, native)) {
+            st.PolledDec = *dec;
+            st.DecPositionConverted = false;
+            if (toJ2000 && m_c.decParsed)
+                m_c.decParsed();
+        }
+        break;
+    }
+    case OpCheckGotoRa:
+    case OpCheckGotoDec:
+        traceLine(e, ui(e.opcode == OpCheckGotoRa ? 5553 : 5554));
+        if (!native && !GotoCoordinateAccepted(m_reply)) {
+            if (m_c.messages)
+                m_c.messages->MsgRes2(5178, e.opcode == OpCheckGotoRa ? 5181 : 5182, 0);
+            skipToGotoEnd();
+        }
+        break;
+    case OpCheckGotoStart:
+        traceLine(e, ui(5555));
+        if (const int refusal = GotoStartRefusal(m_reply, ctl); refusal != 0 && m_c.messages)
+            m_c.messages->MsgRes2(5178, refusal, 0);
+        break;
+    case OpCheckSyncRa:
+    case OpCheckSyncDec:
+        traceLine(e, ui(e.opcode == OpCheckSyncRa ? 5549 : 5550));
+        if (!SyncCoordinateAccepted(m_reply) && m_c.messages)
+            m_c.messages->MsgRes(e.opcode == OpCheckSyncRa ? 5333 : 5334, -1);
+        break;
+    case OpPollingOn:
+        traceLine(e, ui(5551));
+        if (m_c.setPolling)
+            m_c.setPolling(true);
+        break;
+    case OpPollingOff:
+        traceLine(e, ui(5552));
+        if (m_c.setPolling)
+            m_c.setPolling(false);
+        break;
+    case OpDateLabel: traceLine(e, ui(5556)); break;
+    case OpFocuserPosition:
+        traceLine(e, ui(5800));
+        st.FocuserPosition = native ? static_cast<std::int32_t>(std::llround(ReplyNumber(m_reply))) : 0;
+        break;
+    case OpCheckSync:
+        traceLine(e, ui(6719));
+        if (!SyncAccepted(m_reply, ctl) && m_c.messages)
+            m_c.messages->MsgRes(6720, -1);
+        break;
+    case OpParseBothAxes: {
+        traceLine(e, ui(7658) + QLatin1Char(' ') + m_reply);
+        if (ctl != Controller::NexStar)
+            break;
+        const auto version = m_c.nexStarVersion ? m_c.nexStarVersion() : std::nullopt;
+        const bool shortForm = !version || *version < NexStarVersion{1, 6};
+        if (const auto axes = ParseNexStarAxes(m_reply, shortForm)) {
+            st.PolledRA = axes->first;
+            st.PolledDec = axes->second;
+            st.RaPositionConverted = false;
+            st.DecPositionConverted = false;
+            if (toJ2000 && m_c.raParsed)
+                m_c.raParsed();
+            if (toJ2000 && m_c.decParsed)
+                m_c.decParsed();
+        }
+        break;
+    }
+    case OpHold:
+        if (e.trace && m_c.trace && p.get(core::IntKey::Thc_debug_mode) == 1)
+            m_c.trace(QStringLiteral("TELESCOPE ****** Slew Delay: ") + e.text);
+        m_holdUntilMs = m_c.clock->nowMs() + static_cast<qint64>(ReplyNumber(e.text));
+        break;
+    case OpParkState:
+        traceLine(e, ui(8656) + QLatin1Char(' ') + m_reply);
+        st.ParkStatus = ParkStateReply(m_reply);
+        if (m_c.parkLamp) {
+            m_c.parkLamp(st.ParkStatus == QLatin1String("0")   ? QColor(0, 255, 0)
+                         : st.ParkStatus == QLatin1String("1") ? QColor(255, 0, 0)
+                                                               : QColor(192, 192, 192));
+        }
+        break;
+    case OpTrackingTrace: traceLine(e, ui(8657) + QLatin1Char(' ') + m_reply); break;
+    case OpTrackingReply:
+        traceLine(e, ui(8657) + QLatin1Char(' ') + m_reply);
+        st.TrackingRateReply = TrackingRateReply(m_reply);
+        break;
+    default: break;
+    }
+}
+
+} // namespace qor::telescope

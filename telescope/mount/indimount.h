@@ -1,0 +1,136 @@
+#pragma once
+// Mounts and focusers behind an INDI server. The client library runs its own thread; every
+// property it reports is copied into a plain snapshot and handed to the window thread, which
+// alone keeps the cache and sends the commands. A device is named "host:port/device" in the
+// settings Ascom_scope_driver_id and Ascom_focuser_driver_id.
+#include "telescope/mount/mountprotocol.h"
+#include "telescope/mount/mountstate.h"
+
+#include "libraries/vur/vurtypes.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qor::core {
+class Messages;
+class UiTexts;
+} // namespace qor::core
+
+namespace qor::telescope {
+
+struct IndiAddress {
+    QString host;
+    int port = 7624;
+    QString device;
+    static std::optional<IndiAddress> parse(const QString &text);
+    QString text() const;
+};
+
+// One property as the server last described it.
+struct IndiProperty {
+    QString device;
+    QString name;
+    int state = 0; // IPS_IDLE, IPS_OK, IPS_BUSY, IPS_ALERT
+    std::vector<std::pair<QString, double>> numbers;
+    std::vector<std::pair<QString, bool>> switches;
+    std::vector<std::pair<QString, QString>> texts;
+    std::optional<double> number(const QString &element) const;
+    std::optional<bool> switchOn(const QString &element) const;
+    QString onSwitch() const; // name of the first switch that is on
+};
+
+// Interface bits of DRIVER_INTERFACE (INDI::BaseDevice::DRIVER_INTERFACE).
+inline constexpr unsigned kIndiTelescopeInterface = 1u << 0;
+inline constexpr unsigned kIndiFocuserInterface = 1u << 3;
+
+// Tracking rate of the mount's right ascension in arc-seconds per second of time for a body
+// moving r arc-seconds per second of sidereal time ahead: the sidereal rate 15.041067″/s
+// minus 15·r scaled from sidereal to solar seconds (0.9972695677).
+double IndiTrackRateRa(double rateArcsecPerSiderealSecond);
+
+class IndiMount : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<double()> julianDayNow; // UT
+        std::function<void(const QString &)> showMessage;
+        std::function<void(const QString &)> trace; // prefixed lines, when Thc_debug_mode = 1
+        std::function<vur::ObserverSite()> site;
+        std::function<void()> pollTick;
+    };
+
+    IndiMount(core::ParamStore &params, core::Messages &messages, const core::UiTexts &texts, TelescopeState &state,
+              QObject *parent = nullptr);
+    ~IndiMount() override;
+
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+
+    // The dispatcher of the mount commands for Telescope_type = 2 (AscomTelescopeCommand).
+    // 1101 finishes through connectFinished; reads answer from the cache of properties.
+    int command(int code, const TelescopeCommandArgs &args);
+
+    bool serverConnected() const { return m_serverUp; }
+    bool connected() const { return m_connected; }
+    bool parked() const;
+    // Devices of the connected server whose DRIVER_INTERFACE has one of the bits.
+    QStringList devices(unsigned interfaceMask) const;
+    // Members of TELESCOPE_SLEW_RATE, in their order (the options window's rate lists).
+    QStringList slewRates() const;
+    bool hasProperty(const QString &device, const QString &name) const;
+    const IndiProperty *property(const QString &device, const QString &name) const;
+    QString mountDevice() const { return m_mount.device; }
+    QString focuserDevice() const { return m_focuser.device; }
+
+    // Connects to a server alone (for the device chooser); connectFinished follows.
+    bool connectServer(const IndiAddress &address);
+    void setPolling(bool on);
+
+    // A server answers on host:port within the time (a plain TCP connection).
+    static bool IsAscomAvailable(const QString &host, int port, int timeoutMs = 500);
+
+signals:
+    void connectFinished(bool ok);
+    void disconnected();
+    void propertyChanged(const QString &device, const QString &name);
+
+private:
+    class Client;
+    void received(IndiProperty p);
+    void removed(const QString &device, const QString &name);
+    void serverLost();
+    void checkConnected();
+    void traceLine(const QString &text);
+    bool sendNumbers(const QString &device, const QString &name, const std::vector<std::pair<QString, double>> &values);
+    bool sendSwitch(const QString &device, const QString &name, const QString &element);
+    bool sendAllOff(const QString &device, const QString &name);
+    bool sendText(const QString &device, const QString &name, const std::vector<std::pair<QString, QString>> &values);
+    int move(int code, const TelescopeCommandArgs &a);
+    int gotoOrSync(bool sync);
+    int readController(int code);
+    int setController(int code);
+    double jdNow() const;
+
+    core::ParamStore &m_params;
+    core::Messages &m_messages;
+    const core::UiTexts &m_texts;
+    TelescopeState &m_state;
+    Hooks m_hooks;
+    std::unique_ptr<Client> m_client;
+    QHash<QString, IndiProperty> m_cache;
+    IndiAddress m_mount;
+    IndiAddress m_focuser;
+    bool m_serverUp = false;
+    bool m_connected = false;
+    bool m_connecting = false;
+    QTimer m_connectDeadline;
+    QTimer m_busyDeadline;
+    QTimer m_pollTimer;
+};
+
+} // namespace qor::telescope

@@ -1,0 +1,984 @@
+#include "telescope/mount/mountprotocol.h"
+
+#include "core/anglehelpers.h"
+#include "core/colourhelpers.h"
+#include "core/texthelpers.h"
+#include "libraries/vur/vur.h"
+
+#include <cmath>
+
+namespace qor::telescope {
+
+using core::DblKey;
+using core::IntKey;
+using core::LngKey;
+using core::ParamStore;
+
+namespace {
+
+constexpr QChar kCr(13);
+// 2π as the controllers' firmware documents it; the NexStar units are counted from this value.
+constexpr double kNexStarTurn = 6.28318530718;
+
+QString digits(long long v, int width)
+{
+    return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0'));
+}
+
+QueueEntry E(std::int16_t op, bool chain, bool trace, const QString &text = {})
+{
+    return QueueEntry{op, text, chain, trace};
+}
+
+void append(QueueEntries &to, std::initializer_list<QueueEntry> entries)
+{
+    to.insert(to.end(), entries.begin(), entries.end());
+}
+
+SendCoordinates splitCoordinates(int h, int m, int s, int d, int dm, int ds, int negZero, bool asStored,
+                                 double jd)
+{
+    if (asStored)
+        return {h, m, s, d, dm, ds, negZero == 1};
+    double hours = core::HmsToHours(h, m, s);
+    double degrees = core::DmsToDegrees(d, dm, ds);
+    if (negZero > 0)
+        degrees = -std::fabs(degrees);
+    double ra = 0.0;
+    double dec = 0.0;
+    vur::Precession(jd, 1, core::HoursToRadians(hours), vur::D2R(degrees), ra, dec);
+    SendCoordinates c;
+    std::int16_t hh = 0, mm = 0;
+    double ss = 0.0;
+    vur::R2Hms(ra, hh, mm, ss);
+    int si = static_cast<int>(vur::NearestInt(ss));
+    c.h = hh;
+    c.m = mm;
+    c.s = si;
+    if (c.s >= 60) {
+        c.s = 0;
+        ++c.m;
+    }
+    if (c.m >= 60) {
+        c.m = 0;
+        ++c.h;
+    }
+    if (c.h >= 24)
+        c.h = 0;
+    std::int16_t dd = 0, dmm = 0;
+    double dss = 0.0;
+    c.negative = vur::R2Dms(dec, 0, dd, dmm, dss) == 1;
+    c.d = dd;
+    c.dm = dmm;
+    c.ds = static_cast<int>(std::lround(dss));
+    if (c.ds >= 60)
+        c.ds = 59;
+    return c;
+}
+
+QString decSign(const SendCoordinates &c)
+{
+    return (c.d < 0 || c.negative) ? QStringLiteral("-") : QStringLiteral("+");
+}
+
+QString raFields(const SendCoordinates &c, const QString &sep)
+{
+    return digits(c.h, 2) + sep + digits(c.m, 2) + sep + digits(c.s, 2);
+}
+
+QString decFields(const SendCoordinates &c, const QString &degSep, const QString &sep)
+{
+    return decSign(c) + digits(std::abs(c.d), 2) + degSep + digits(c.dm, 2) + sep + digits(c.ds, 2);
+}
+
+bool shortNexStar(const MountFacts &f)
+{
+    return !f.nexStar || *f.nexStar < NexStarVersion{1, 6};
+}
+
+QString nexStarPair(const SendCoordinates &c, bool shortForm)
+{
+    const double ra = vur::Hms2R(c.h, c.m, c.s);
+    const double dec =
+        vur::Dms2R((c.negative || c.d < 0) ? 1 : 0, static_cast<std::int16_t>(std::abs(c.d)), c.dm, c.ds);
+    // The controllers answer "RRRR,DDDD"; they take the same form: a comma alone between fields.
+    return NexStarHex(ra, shortForm) + QLatin1Char(',') + NexStarHex(dec, shortForm);
+}
+
+QString rateCommand(Controller ctl, int speed, int centeringMini)
+{
+    if (ctl == Controller::Aude) {
+        switch (speed) {
+        case 2: return QStringLiteral(":RG#");
+        case 4: return QStringLiteral(":RC#");
+        case 8: return QStringLiteral(":RS#");
+        default: return {};
+        }
+    }
+    if (ctl == Controller::AstroPhysics) {
+        switch (speed) {
+        case 2: return centeringMini == 1 ? QStringLiteral(":RC0#") : QStringLiteral(":RC1#");
+        case 4: return QStringLiteral(":RC2#");
+        case 8: return QStringLiteral(":RC3#");
+        default: return {};
+        }
+    }
+    switch (speed) {
+    case 2: return centeringMini == 1 ? QStringLiteral(":RG#") : QStringLiteral(":RC#");
+    case 4: return QStringLiteral(":RM#");
+    case 8: return QStringLiteral(":RS#");
+    default: return {};
+    }
+}
+
+QString mid(const QString &s, int pos, int n)
+{
+    return s.mid(pos - 1, n);
+}
+
+int num16(const QString &s, int pos, int n)
+{
+    return static_cast<int>(std::lround(ReplyNumber(mid(s, pos, n))));
+}
+
+QChar at(const QString &s, int pos)
+{
+    return pos >= 1 && pos <= s.size() ? s[pos - 1] : QChar();
+}
+
+// 360° minus a longitude, split again into whole degrees, minutes and rounded seconds.
+void complementLongitude(double value, int &deg, int &min, int &sec, bool carry)
+{
+    std::int16_t d = 0, m = 0;
+    double s = 0.0;
+    vur::D2Dms(static_cast<float>(360.0 - value), 1, d, m, s);
+    deg = d;
+    min = m;
+    sec = static_cast<int>(vur::NearestInt(s));
+    if (sec >= 60) {
+        if (carry) {
+            sec = 0;
+            if (++min >= 60) {
+                min = 0;
+                if (++deg >= 180)
+                    deg = 0;
+            }
+        } else {
+            sec = 59;
+        }
+    }
+}
+
+} // namespace
+
+Controller ControllerOf(const ParamStore &params)
+{
+    return static_cast<Controller>(params.get(IntKey::Lx200_type));
+}
+
+bool IsAudeNative(const ParamStore &params)
+{
+    return params.get(IntKey::Lx200_type) == 3 && params.get(IntKey::Audecom_mode) == 1;
+}
+
+QString ParameterSeparator(const ParamStore &params)
+{
+    switch (params.get(IntKey::Lx200_type)) {
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 7: return QStringLiteral(" ");
+    case 3: return IsAudeNative(params) ? QString() : QStringLiteral(" ");
+    default: return {};
+    }
+}
+
+SendCoordinates GotoCoordinates(const ParamStore &p, double jd)
+{
+    return splitCoordinates(p.get(IntKey::Slew_alpha_h), p.get(IntKey::Slew_alpha_m), p.get(IntKey::Slew_alpha_s),
+                            p.get(IntKey::Slew_delta_d), p.get(IntKey::Slew_delta_m), p.get(IntKey::Slew_delta_s),
+                            p.get(IntKey::Slew_delta_neg_zero), p.get(IntKey::Thc_send_J2000) == 1, jd);
+}
+
+SendCoordinates SyncCoordinates(const ParamStore &p, double jd)
+{
+    return splitCoordinates(p.get(IntKey::Thc_calibr_alpha_h), p.get(IntKey::Thc_calibr_alpha_m),
+                            p.get(IntKey::Thc_calibr_alpha_s), p.get(IntKey::Thc_calibr_delta_d),
+                            p.get(IntKey::Thc_calibr_delta_m), p.get(IntKey::Thc_calibr_delta_s),
+                            p.get(IntKey::Thc_calibr_delta_neg_zero), p.get(IntKey::Thc_send_J2000) == 1, jd);
+}
+
+QString NexStarHex(double radians, bool shortForm)
+{
+    const double units = shortForm ? 65536.0 : 4294967296.0;
+    const double n = vur::NearestInt(radians * units / kNexStarTurn);
+    const long long whole = static_cast<long long>(n);
+    const unsigned long long mask = shortForm ? 0xFFFFull : 0xFFFFFFFFull;
+    const unsigned long long v = static_cast<unsigned long long>(whole) & mask;
+    return QStringLiteral("%1").arg(v, shortForm ? 4 : 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QueueEntries AudeMoveModeEntries(bool lx200Form, int polling)
+{
+    QueueEntries q;
+    if (polling == 0)
+        q.push_back(E(OpPollingOff, true, true));
+    if (lx200Form) {
+        q.push_back(E(OpSend, false, true, QStringLiteral("x") + kCr));
+    } else {
+        append(q, {E(OpSend, false, true, QStringLiteral(":Lx#")), E(OpSend, false, true, QStringLiteral("E") + kCr),
+                   E(OpFlush, false, true)});
+    }
+    if (polling == 1)
+        q.push_back(E(OpPollingOn, true, true));
+    return q;
+}
+
+QueueEntries BuildGotoEntries(const ParamStore &p, const MountFacts &f)
+{
+    const Controller ctl = ControllerOf(p);
+    const bool native = IsAudeNative(p);
+    const SendCoordinates c = GotoCoordinates(p, f.julianDayNow);
+    QueueEntries q;
+    if (ctl == Controller::NexStar) {
+        const bool shortForm = shortNexStar(f);
+        const QString text = (shortForm ? QStringLiteral("R") : QStringLiteral("r")) + nexStarPair(c, shortForm);
+        append(q, {E(OpPollingOff, true, true), E(OpFlush, false, false), E(OpSend, false, true, text),
+                   E(OpWaitTick, false, true), E(OpRead, true, true), E(OpCheckGotoStart, true, true),
+                   E(OpGotoEnd, true, true), E(OpPollingOn, true, true)});
+        return q;
+    }
+    QString raText;
+    QString decText;
+    if (native) {
+        raText = QStringLiteral("a") + digits(c.h, 2) + digits(c.m, 2) + digits(c.s, 2) + kCr;
+        decText = QStringLiteral("d") + decSign(c) + digits(std::abs(c.d), 2) + digits(c.dm, 2) + digits(c.ds, 2) + kCr;
+    } else {
+        raText = QStringLiteral(":Sr ") + raFields(c, QStringLiteral(":")) + QLatin1Char('#');
+        decText = QStringLiteral(":Sd ") + decFields(c, QStringLiteral("*"), QStringLiteral(":")) + QLatin1Char('#');
+    }
+    append(q, {E(OpPollingOff, true, true), E(OpFlush, false, false), E(OpSend, false, true, raText),
+               E(OpWaitTick, false, true), E(OpRead, true, false)});
+    if (!native)
+        q.push_back(E(OpCheckGotoRa, true, false));
+    const std::int32_t delay = p.get(LngKey::Thc_delay_slew);
+    if (ctl == Controller::Aude && delay > 0)
+        q.push_back(E(OpHold, true, true, QString::number(delay)));
+    append(q, {E(OpFlush, false, false), E(OpSend, false, true, decText), E(OpWaitTick, false, true),
+               E(OpRead, true, false)});
+    if (!native)
+        q.push_back(E(OpCheckGotoDec, true, false));
+    if (ctl == Controller::AstroPhysics) {
+        const int speed = p.get(IntKey::Astrophysics_slew_speed);
+        if (speed >= 0 && speed <= 2)
+            q.push_back(E(OpSend, false, true, QStringLiteral(":RS%1#").arg(speed)));
+    }
+    if (!native)
+        q.push_back(E(OpSend, false, true, QStringLiteral(":MS#")));
+    append(q, {E(OpWaitTick, false, true), E(OpRead, true, false), E(OpCheckGotoStart, true, false),
+               E(OpGotoEnd, true, true), E(OpPollingOn, true, true)});
+    return q;
+}
+
+QueueEntries BuildAbortEntries(const ParamStore &p)
+{
+    const Controller ctl = ControllerOf(p);
+    if (ctl == Controller::NexStar)
+        return {E(OpSend, false, true, QStringLiteral("M")), E(OpWaitTick, false, true), E(OpFlush, false, false)};
+    if (IsAudeNative(p))
+        return {E(OpSend, false, true, QStringLiteral("s") + kCr), E(OpWaitTick, false, true)};
+    return {E(OpSend, false, true, QStringLiteral(":Q#")), E(OpWaitTick, false, true)};
+}
+
+QueueEntries BuildSyncEntries(const ParamStore &p, const MountFacts &f)
+{
+    const Controller ctl = ControllerOf(p);
+    const bool native = IsAudeNative(p);
+    const SendCoordinates c = SyncCoordinates(p, f.julianDayNow);
+    QueueEntries q;
+    if (ctl == Controller::NexStar) {
+        const QString text = QStringLiteral("s") + nexStarPair(c, false);
+        append(q, {E(OpPollingOff, true, true), E(OpFlush, false, false), E(OpSend, false, true, text),
+                   E(OpWaitTick, false, true), E(OpRead, true, true), E(OpCheckSync, true, true),
+                   E(OpFlush, false, false), E(OpPollingOn, true, true)});
+        return q;
+    }
+    const QString sep = ParameterSeparator(p);
+    QString raText;
+    QString decText;
+    if (native) {
+        raText = QStringLiteral("w") + digits(c.h, 2) + digits(c.m, 2) + digits(c.s, 2) + kCr;
+        decText = QStringLiteral("y") + decSign(c) + digits(std::abs(c.d), 2) + digits(c.dm, 2) + digits(c.ds, 2) + kCr;
+    } else {
+        raText = QStringLiteral(":Sr") + sep + raFields(c, QStringLiteral(":")) + QLatin1Char('#');
+        decText = QStringLiteral(":Sd") + sep + decFields(c, QStringLiteral("*"), QStringLiteral(":")) + QLatin1Char('#');
+    }
+    append(q, {E(OpPollingOff, true, true), E(OpFlush, false, false), E(OpSend, false, true, raText),
+               E(OpWaitTick, false, true), E(OpRead, true, true), E(OpCheckSyncRa, true, true), E(OpFlush, false, false),
+               E(OpSend, false, true, decText), E(OpWaitTick, false, true), E(OpRead, true, true),
+               E(OpCheckSyncDec, true, true)});
+    if (!native)
+        q.push_back(E(OpSend, false, true, QStringLiteral(":CM#")));
+    q.push_back(E(OpWaitTick, false, true));
+    if (ctl == Controller::AstroPhysics)
+        append(q, {E(OpRead, true, true), E(OpCheckSync, true, true)});
+    append(q, {E(OpFlush, false, false), E(OpPollingOn, true, true)});
+    return q;
+}
+
+QueueEntries BuildPositionRequest(int code, const ParamStore &p, const MountFacts &f)
+{
+    const bool native = IsAudeNative(p);
+    QueueEntries q;
+    switch (code) {
+    case 301:
+        append(q, {E(OpFlush, true, false),
+                   E(OpSend, false, false, native ? QStringLiteral("A") + kCr : QStringLiteral(":GR#")),
+                   E(OpWaitTick, false, false), E(OpRead, true, false), E(OpParseRa, true, true)});
+        break;
+    case 302:
+        append(q, {E(OpFlush, true, false),
+                   E(OpSend, false, false, native ? QStringLiteral("D") + kCr : QStringLiteral(":GD#")),
+                   E(OpWaitTick, false, false), E(OpRead, true, false), E(OpParseDec, true, true)});
+        break;
+    case 306:
+        q.push_back(E(OpFlush, true, false));
+        if (ControllerOf(p) == Controller::NexStar)
+            q.push_back(E(OpSend, false, false, shortNexStar(f) ? QStringLiteral("E") : QStringLiteral("e")));
+        append(q, {E(OpWaitTick, false, false), E(OpRead, true, false), E(OpParseBothAxes, true, true)});
+        break;
+    default: break;
+    }
+    return q;
+}
+
+namespace {
+
+SerialPlan queued(QueueEntries entries)
+{
+    SerialPlan plan;
+    plan.kind = entries.empty() ? SerialPlan::Kind::Nothing : SerialPlan::Kind::Queue;
+    plan.entries = std::move(entries);
+    return plan;
+}
+
+SerialPlan kind(SerialPlan::Kind k)
+{
+    SerialPlan plan;
+    plan.kind = k;
+    return plan;
+}
+
+SerialPlan exchange(int code, const QString &command, int trace, bool read = true)
+{
+    SerialPlan plan;
+    plan.kind = SerialPlan::Kind::Exchange;
+    plan.exchange.code = code;
+    plan.exchange.command = command;
+    plan.exchange.traceText = trace;
+    plan.exchange.readReply = read;
+    return plan;
+}
+
+QueueEntries sends(std::initializer_list<QString> texts)
+{
+    QueueEntries q;
+    for (const QString &t : texts)
+        if (!t.isEmpty())
+            q.push_back(E(OpSend, false, true, t));
+    return q;
+}
+
+SerialPlan padMove(int code, const TelescopeCommandArgs &a, const ParamStore &p)
+{
+    static const char *const kMove[] = {":Mn#", ":Ms#", ":Me#", ":Mw#"};
+    static const char *const kStop[] = {":Qn#", ":Qs#", ":Qe#", ":Qw#"};
+    const Controller ctl = ControllerOf(p);
+    const bool native = IsAudeNative(p);
+    QueueEntries q;
+    if (native)
+        q = AudeMoveModeEntries(true, 0);
+    if (a.Action == 1) {
+        const QueueEntries m = sends({rateCommand(ctl, a.Value, p.get(IntKey::Control_centering_mini)),
+                                      QString::fromLatin1(kMove[code - 2])});
+        q.insert(q.end(), m.begin(), m.end());
+    } else {
+        q.push_back(E(OpSend, false, true, QString::fromLatin1(kStop[code - 2])));
+    }
+    if (native) {
+        const QueueEntries back = AudeMoveModeEntries(false, 1);
+        q.insert(q.end(), back.begin(), back.end());
+    }
+    return queued(std::move(q));
+}
+
+SerialPlan focuserRequest(const ParamStore &p, const QString &command)
+{
+    if (!IsAudeNative(p))
+        return kind(SerialPlan::Kind::Nothing);
+    return queued({E(OpFlush, true, false), E(OpSend, false, false, command + kCr), E(OpWaitTick, false, false),
+                   E(OpRead, true, false), E(OpFocuserPosition, true, false)});
+}
+
+} // namespace
+
+SerialPlan BuildSerialCommand(int code, const TelescopeCommandArgs &a, const ParamStore &p, const MountFacts &f)
+{
+    if (code >= 2001 && code <= 2099)
+        return kind(SerialPlan::Kind::NotBuilt);
+    const Controller ctl = ControllerOf(p);
+    const bool native = IsAudeNative(p);
+    const bool needsLink = (code >= 1 && code <= 5) || code == 10 || code == 11 || (code >= 501 && code <= 508) ||
+                           (code >= 601 && code <= 604) || (code >= 1501 && code <= 1503) || code == 1601 ||
+                           code == 1602;
+    if (needsLink && !f.linkOpen)
+        return kind(SerialPlan::Kind::LinkClosed);
+    const QString sep = ParameterSeparator(p);
+    switch (code) {
+    case 1:
+        if (a.Action == 1) {
+            if (ctl != Controller::Aude)
+                return queued(sends({QStringLiteral(":RG#"), QStringLiteral(":Mw#")}));
+            return native ? queued(sends({QStringLiteral("P")})) : kind(SerialPlan::Kind::Nothing);
+        }
+        if (f.alphaPadState & 0x30)
+            return kind(SerialPlan::Kind::Nothing);
+        return queued(sends({native ? QStringLiteral("p") : QStringLiteral(":Qw#")}));
+    case 2:
+    case 3:
+    case 4:
+    case 5: return padMove(code, a, p);
+    case 10:
+    case 11: {
+        const bool lx = ctl == Controller::Lx200 || ctl == Controller::Gemini || ctl == Controller::OnStep ||
+                        (ctl == Controller::Aude && !native);
+        if (!lx)
+            return kind(SerialPlan::Kind::Nothing);
+        if (a.Action != 1)
+            return queued(sends({QStringLiteral(":FQ#")}));
+        const QString speed = a.Value == 1 ? QStringLiteral(":FS#") : a.Value == 2 ? QStringLiteral(":FF#") : QString();
+        return queued(sends({speed, code == 10 ? QStringLiteral(":F+#") : QStringLiteral(":F-#")}));
+    }
+    case 12: return focuserRequest(p, QStringLiteral("f") + QString::number(p.get(LngKey::Thc_focus_value)));
+    case 13: return focuserRequest(p, QStringLiteral("g"));
+    case 305: return focuserRequest(p, QStringLiteral("F"));
+    case 301:
+    case 302:
+    case 306: return queued(BuildPositionRequest(code, p, f));
+    case 501: return exchange(code, QStringLiteral(":GC#"), 5348);
+    case 502: return exchange(code, QStringLiteral(":GL#"), 5351);
+    case 503: return exchange(code, QStringLiteral(":GS#"), 5360);
+    case 504: return exchange(code, QStringLiteral(":Gt#"), 5353);
+    case 505: return exchange(code, QStringLiteral(":Gg#"), 5354);
+    case 506: return exchange(code, QStringLiteral(":GG#"), 5355);
+    case 507: return exchange(code, QStringLiteral(":GZ#"), 5356);
+    case 508: return exchange(code, QStringLiteral(":GA#"), 5357);
+    case 601: return exchange(code, SetDateCommand(p, f.setValues), 5358);
+    case 602: return exchange(code, SetTimeCommand(p, f.setValues), 5361);
+    case 603: {
+        SerialPlan plan = exchange(code, SetLatitudeCommand(p), 5363);
+        plan.exchange.secondCommand = SetLongitudeCommand(p);
+        return plan;
+    }
+    case 604: return exchange(code, SetUtcOffsetCommand(p, f.zoneHours), 5364);
+    case 701:
+    case 702: {
+        if (!native)
+            return kind(SerialPlan::Kind::Nothing);
+        const std::int32_t v = p.get(code == 701 ? LngKey::Thc_tracking_ra : LngKey::Thc_tracking_de);
+        const QString n = v < 0 ? QLatin1Char('-') + digits(-static_cast<long long>(v), 8) : digits(v, 8);
+        return queued(sends({(code == 701 ? QStringLiteral("u") : QStringLiteral("v")) + n + kCr}));
+    }
+    case 703:
+        return (p.get(IntKey::Telescope_type) == 1 && ctl == Controller::Gemini) ? kind(SerialPlan::Kind::NotBuilt)
+                                                                                 : kind(SerialPlan::Kind::Nothing);
+    case 1001:
+        if (ctl == Controller::NexStar && (!f.nexStar || *f.nexStar < NexStarVersion{4, 10})) {
+            SerialPlan plan = kind(SerialPlan::Kind::Refused);
+            plan.message = 7661;
+            return plan;
+        }
+        return queued(BuildSyncEntries(p, f));
+    case 801: {
+        if (a.Action != 0 && a.Action != 1)
+            return kind(SerialPlan::Kind::Nothing);
+        SerialPlan plan = kind(SerialPlan::Kind::Polling);
+        plan.message = a.Action;
+        return plan;
+    }
+    case 1101: return kind(SerialPlan::Kind::Connect);
+    case 1102: return kind(SerialPlan::Kind::Disconnect);
+    case 1401: return queued(a.Action == 1 ? BuildGotoEntries(p, f) : BuildAbortEntries(p));
+    case 1501:
+    case 1502:
+    case 1503:
+    case 1601:
+    case 1602: {
+        if (ctl != Controller::OnStep)
+            return kind(SerialPlan::Kind::Nothing);
+        static const struct {
+            int code;
+            const char *cmd;
+            int trace;
+        } kOnStep[] = {{1501, ":hQ#", 8718}, {1502, ":hP#", 8722}, {1503, ":hR#", 8723},
+                       {1601, ":hF#", 8734}, {1602, ":hC#", 8735}};
+        for (const auto &o : kOnStep)
+            if (o.code == code)
+                return exchange(code, QString::fromLatin1(o.cmd), o.trace, code < 1600);
+        return kind(SerialPlan::Kind::Nothing);
+    }
+    default: return kind(SerialPlan::Kind::Nothing);
+    }
+}
+
+// ---------------------------------------------------------------- replies
+
+double ReplyNumber(QStringView field)
+{
+    qsizetype i = 0;
+    while (i < field.size() && field[i] == QLatin1Char(' '))
+        ++i;
+    const qsizetype start = i;
+    if (i < field.size() && (field[i] == QLatin1Char('+') || field[i] == QLatin1Char('-')))
+        ++i;
+    bool point = false;
+    while (i < field.size() && (field[i].isDigit() || (!point && field[i] == QLatin1Char('.')))) {
+        if (field[i] == QLatin1Char('.'))
+            point = true;
+        ++i;
+    }
+    bool ok = false;
+    const double v = field.mid(start, i - start).toString().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+QString StripOkPrefix(const QString &reply, Controller ctl)
+{
+    if (ctl != Controller::Skysensor && ctl != Controller::PicAstro)
+        return reply;
+    const qsizetype k = reply.indexOf(QLatin1String("<ok>"));
+    return k < 0 ? reply : reply.mid(k + 4);
+}
+
+std::optional<double> ParseRaReply(const QString &r, Controller ctl, bool audeNative)
+{
+    double h = 0, m = 0, s = 0;
+    if (audeNative) {
+        h = num16(r, 1, 2);
+        m = num16(r, 3, 2);
+        s = num16(r, 5, 2);
+    } else if (ctl == Controller::AstroPhysics) {
+        if (at(r, 8) == QLatin1Char('#')) {
+            h = num16(r, 1, 2);
+            m = num16(r, 4, 2);
+            s = 6.0 * ReplyNumber(mid(r, 7, 1));
+        } else if (at(r, 11) == QLatin1Char('#')) {
+            h = num16(r, 1, 2);
+            m = num16(r, 4, 2);
+            s = ReplyNumber(mid(r, 7, 4));
+        } else {
+            return std::nullopt;
+        }
+    } else {
+        if (at(r, 9) != QLatin1Char('#'))
+            return std::nullopt;
+        h = num16(r, 1, 2);
+        m = num16(r, 4, 2);
+        s = num16(r, 7, 2);
+    }
+    return vur::Hms2R(static_cast<std::int16_t>(h), static_cast<std::int16_t>(m), s);
+}
+
+std::optional<double> ParseDecReply(const QString &r, Controller ctl, bool audeNative)
+{
+    bool negative = false;
+    int d = 0, m = 0, s = 0;
+    if (audeNative) {
+        negative = at(r, 1) == QLatin1Char('-');
+        const int k = negative ? 1 : 0;
+        d = num16(r, 1 + k, 2);
+        m = num16(r, 3 + k, 2);
+        s = num16(r, 5 + k, 2);
+    } else if (ctl == Controller::AstroPhysics) {
+        const QChar first = at(r, 1);
+        const int k = (first == QLatin1Char('-') || first == QLatin1Char('+')) ? 1 : 0;
+        negative = first == QLatin1Char('-');
+        if (at(r, 6 + k) == QLatin1Char('#')) {
+            d = num16(r, 1 + k, 2);
+            m = num16(r, 4 + k, 2);
+        } else if (at(r, 9 + k) == QLatin1Char('#')) {
+            d = num16(r, 1 + k, 2);
+            m = num16(r, 4 + k, 2);
+            s = num16(r, 7 + k, 2);
+        } else {
+            return std::nullopt;
+        }
+    } else {
+        if (at(r, 10) != QLatin1Char('#'))
+            return std::nullopt;
+        negative = at(r, 1) == QLatin1Char('-');
+        d = num16(r, 2, 2);
+        m = num16(r, 5, 2);
+        s = num16(r, 8, 2);
+    }
+    const double v = vur::Dms2R(negative ? 1 : 0, static_cast<std::int16_t>(std::abs(d)),
+                                static_cast<std::int16_t>(m), s);
+    return negative ? -std::fabs(v) : v;
+}
+
+std::optional<std::pair<double, double>> ParseNexStarAxes(const QString &reply, bool shortForm)
+{
+    const QStringList parts = core::Split(reply, QStringLiteral(","));
+    if (parts.size() != 2)
+        return std::nullopt;
+    const QString raText = core::TrimBlanks(parts[0]);
+    QString decText = core::TrimBlanks(parts[1]);
+    if (!decText.endsWith(QLatin1Char('#')))
+        return std::nullopt;
+    decText.chop(1);
+    if (!core::IsHexNumber(raText) || !core::IsHexNumber(decText) || raText.size() > 8 || decText.size() > 8)
+        return std::nullopt;
+    const double factor = 2.0 * M_PI / (shortForm ? 65536.0 : 4294967296.0);
+    const double ra = static_cast<double>(raText.toULongLong(nullptr, 16)) * factor;
+    double dec = static_cast<double>(decText.toULongLong(nullptr, 16)) * factor;
+    if (dec > 4.7123889803850005)
+        dec -= 2.0 * M_PI;
+    return std::make_pair(ra, dec);
+}
+
+std::optional<NexStarVersion> ParseNexStarVersion(const QByteArray &reply)
+{
+    if (reply.size() != 3 || reply[2] != '#')
+        return std::nullopt;
+    return NexStarVersion{static_cast<unsigned char>(reply[0]), static_cast<unsigned char>(reply[1])};
+}
+
+int GotoStartRefusal(const QString &reply, Controller ctl)
+{
+    if (ctl == Controller::NexStar)
+        return reply == QLatin1String("#") ? 0 : 6721;
+    if (ctl == Controller::AstroPhysics) {
+        if (reply == QLatin1String("1Object is below horizon        #"))
+            return 5183;
+    } else if (reply.startsWith(QLatin1Char('1'))) {
+        return 5183;
+    } else if (reply.startsWith(QLatin1Char('2'))) {
+        return 5184;
+    }
+    // No reply at all: the controller did not take the move (for every family, not only AP).
+    return reply.isEmpty() ? 6721 : 0;
+}
+
+bool GotoCoordinateAccepted(const QString &r)
+{
+    return r == QLatin1String("1") || r == QLatin1String("1#");
+}
+
+bool SyncCoordinateAccepted(const QString &r)
+{
+    return r.isEmpty() || GotoCoordinateAccepted(r);
+}
+
+bool SyncAccepted(const QString &r, Controller ctl)
+{
+    if (ctl == Controller::AstroPhysics)
+        return r == QLatin1String("Coordinates     matched.        #");
+    if (ctl == Controller::NexStar)
+        return r == QLatin1String("#");
+    return true;
+}
+
+int TrackingRateReply(const QString &r)
+{
+    if (r == QLatin1String("0#") || r == QLatin1String("0"))
+        return 0;
+    if (r == QLatin1String("1#") || r == QLatin1String("1"))
+        return 1;
+    return -1;
+}
+
+QString ParkStateReply(const QString &r)
+{
+    if (r == QLatin1String("0#"))
+        return QStringLiteral("0");
+    if (r == QLatin1String("1#"))
+        return QStringLiteral("1");
+    return QStringLiteral("-1");
+}
+
+bool ApplyControllerReply(int code, const QString &r, Controller ctl, ControllerValues &v)
+{
+    const qsizetype n = r.size();
+    const bool ap = ctl == Controller::AstroPhysics;
+    switch (code) {
+    case 501:
+        if (ap) {
+            if (r.isEmpty())
+                return false;
+            const QStringList parts = core::Split(r.left(n - 1), QStringLiteral("/"));
+            if (parts.size() != 3)
+                return false;
+            v.Month = static_cast<int>(std::lround(ReplyNumber(parts[0])));
+            v.Day = static_cast<int>(std::lround(ReplyNumber(parts[1])));
+            v.Year = static_cast<int>(std::lround(ReplyNumber(parts[2])));
+            return true;
+        }
+        if (n != 9)
+            return false;
+        v.Month = num16(r, 1, 2);
+        v.Day = num16(r, 4, 2);
+        v.Year = num16(r, 7, 2);
+        return true;
+    case 502:
+    case 503: {
+        int &h = code == 502 ? v.Hour : v.SiderealHour;
+        int &m = code == 502 ? v.Minute : v.SiderealMinute;
+        int &s = code == 502 ? v.Second : v.SiderealSecond;
+        if (ap && n == 11) {
+            h = num16(r, 1, 2);
+            m = num16(r, 4, 2);
+            s = static_cast<int>(std::floor(ReplyNumber(mid(r, 7, 4))));
+        } else if (ap && n == 8) {
+            h = num16(r, 1, 2);
+            m = num16(r, 4, 2);
+            s = num16(r, 7, 1) * 6;
+        } else if (!ap && n == 9) {
+            h = num16(r, 1, 2);
+            m = num16(r, 4, 2);
+            s = num16(r, 7, 2);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    case 504:
+        if (n != 7 && n != 10)
+            return false;
+        v.LatitudeSign = at(r, 1) == QLatin1Char('-') ? -1 : 1;
+        v.LatitudeDeg = num16(r, 2, 2);
+        v.LatitudeMin = num16(r, 5, 2);
+        v.LatitudeSec = n == 10 ? num16(r, 8, 2) : 0;
+        return true;
+    case 505: {
+        int d = 0, m = 0, s = 0;
+        if (ctl == Controller::Lx200 || ctl == Controller::Skysensor || ctl == Controller::OnStep) {
+            if (n != 7 && n != 10)
+                return false;
+            d = num16(r, 1, 3);
+            m = num16(r, 5, 2);
+            s = n == 10 ? num16(r, 8, 2) : 0;
+            if (d <= 179) {
+                v.LongitudeSide = -1;
+            } else {
+                v.LongitudeSide = 1;
+                complementLongitude(static_cast<float>(d + m / 60.0 + s / 3600.0), d, m, s, false);
+            }
+        } else if (ap) {
+            if (n == 8 || n == 11) {
+                d = num16(r, 2, 3);
+                m = num16(r, 6, 2);
+                s = n == 11 ? num16(r, 9, 2) : 0;
+            } else if (n == 7 || n == 10) {
+                d = num16(r, 2, 2);
+                m = num16(r, 5, 2);
+                s = n == 10 ? num16(r, 8, 2) : 0;
+            } else {
+                return false;
+            }
+            if (d < 180) {
+                v.LongitudeSide = 1;
+            } else {
+                v.LongitudeSide = -1;
+                complementLongitude(d + m / 60.0 + s / 3600.0, d, m, s, true);
+            }
+        } else if (ctl == Controller::Gemini) {
+            if (n != 10)
+                return false;
+            d = num16(r, 1, 3);
+            m = num16(r, 5, 2);
+            s = num16(r, 8, 2);
+            if (d > 179) {
+                v.LongitudeSide = -1;
+                complementLongitude(d + m / 60.0 + s / 3600.0, d, m, s, false);
+            } else {
+                v.LongitudeSide = 1;
+            }
+        } else {
+            if (n != 8)
+                return false;
+            v.LongitudeSide = at(r, 1) == QLatin1Char('-') ? -1 : 1;
+            d = num16(r, 2, 3);
+            m = num16(r, 6, 2);
+            s = 0;
+        }
+        v.LongitudeDeg = d;
+        v.LongitudeMin = m;
+        v.LongitudeSec = s;
+        return true;
+    }
+    case 506: {
+        float offset = 0.0f;
+        if (ap) {
+            if (r.isEmpty())
+                return false;
+            const QChar c = at(r, 1);
+            offset = -static_cast<float>(ReplyNumber(mid(r, 1, (c == QLatin1Char('+') || c == QLatin1Char('-')) ? 3 : 2)));
+        } else if (n == 4) {
+            offset = static_cast<float>(ReplyNumber(mid(r, 1, 3)));
+        } else if (n == 6) {
+            offset = static_cast<float>(ReplyNumber(mid(r, 1, 5)));
+        } else {
+            return false;
+        }
+        if (ctl == Controller::Skysensor)
+            offset = -offset;
+        v.UtcOffset = offset;
+        return true;
+    }
+    case 507:
+        if (n == 7 || n == 10) {
+            v.AzimuthDeg = num16(r, 1, 3);
+            v.AzimuthMin = num16(r, 5, 2);
+            v.AzimuthSec = n == 10 ? num16(r, 8, 2) : 0;
+        } else if (n == 11) {
+            v.AzimuthDeg = num16(r, 1, 4);
+            v.AzimuthMin = num16(r, 6, 2);
+            v.AzimuthSec = num16(r, 9, 2);
+        } else {
+            return false;
+        }
+        return true;
+    case 508:
+        // Only the two forms the controllers send; an empty or cut reply keeps the last values.
+        if (n != 7 && n != 10)
+            return false;
+        v.AltitudeSign = at(r, 1) == QLatin1Char('-') ? -1 : 1;
+        v.AltitudeDeg = num16(r, 2, 2);
+        v.AltitudeMin = num16(r, 5, 2);
+        v.AltitudeSec = n == 10 ? num16(r, 8, 2) : 0;
+        return true;
+    default: return false;
+    }
+}
+
+QString SetDateCommand(const ParamStore &p, const SetDateTime &v)
+{
+    const QString year = QString::number(v.Year).right(2);
+    return QStringLiteral(":SC") + ParameterSeparator(p) + digits(v.Month, 2) + QLatin1Char('/') + digits(v.Day, 2) +
+           QLatin1Char('/') + digits(static_cast<long long>(ReplyNumber(year)), 2) + QLatin1Char('#');
+}
+
+QString SetTimeCommand(const ParamStore &p, const SetDateTime &v)
+{
+    return QStringLiteral(":SL") + ParameterSeparator(p) + digits(v.Hour, 2) + QLatin1Char(':') + digits(v.Minute, 2) +
+           QLatin1Char(':') + digits(v.Second, 2) + QLatin1Char('#');
+}
+
+QString SetLatitudeCommand(const ParamStore &p)
+{
+    const Controller ctl = ControllerOf(p);
+    int d = p.get(IntKey::Latitude_d);
+    int m = p.get(IntKey::Latitude_m);
+    const double s = p.get(DblKey::Latitude_s);
+    const QString sign = p.get(IntKey::Latitude_south) == 1 ? QStringLiteral("-") : QStringLiteral("+");
+    QString text;
+    if (ctl == Controller::Gemini || ctl == Controller::AstroPhysics) {
+        text = sign + digits(d, 2) + QLatin1Char('*') + digits(m, 2) + QLatin1Char(':') + digits(std::lround(s), 2);
+    } else {
+        if (s >= 30)
+            ++m;
+        if (m >= 60) {
+            m = 0;
+            ++d;
+        }
+        d = std::min(d, 90);
+        text = sign + digits(d, 2) + QLatin1Char('*') + digits(m, 2);
+    }
+    return QStringLiteral(":St") + ParameterSeparator(p) + text + QLatin1Char('#');
+}
+
+QString SetLongitudeCommand(const ParamStore &p)
+{
+    const Controller ctl = ControllerOf(p);
+    const int d0 = p.get(IntKey::Longitude_d);
+    const int m0 = p.get(IntKey::Longitude_m);
+    const double s0 = p.get(DblKey::Longitude_s);
+    const bool east = p.get(IntKey::Longitude_east) == 1;
+    float v = static_cast<float>(d0 + m0 / 60.0 + s0 / 3600.0);
+    QString text;
+    if (ctl == Controller::Lx200 || ctl == Controller::Skysensor || ctl == Controller::OnStep) {
+        if (!east)
+            v = 360.0f - v;
+        const int d = static_cast<int>(std::floor(v));
+        int m = static_cast<int>(vur::NearestInt((v - d) * 60.0));
+        if (m >= 60)
+            m = 59;
+        text = digits(d, 3) + QLatin1Char('*') + digits(m, 2);
+    } else if (ctl == Controller::AstroPhysics) {
+        if (east)
+            v = 360.0f - v;
+        const int d = static_cast<int>(std::floor(v));
+        const int m = static_cast<int>(std::floor((v - d) * 60.0));
+        int s = static_cast<int>(vur::NearestInt(static_cast<double>(v) * 3600.0 - d * 3600.0 - m * 60.0));
+        if (s >= 60)
+            s = 59;
+        text = digits(d, 3) + QLatin1Char('*') + digits(m, 2) + QLatin1Char(':') + digits(s, 2);
+    } else if (ctl == Controller::Gemini) {
+        if (east)
+            v = 360.0f - v;
+        std::int16_t d = 0, m = 0;
+        double s = 0;
+        vur::D2Dms(v, 1, d, m, s);
+        int si = static_cast<int>(vur::NearestInt(s));
+        if (si >= 60)
+            si = 59;
+        text = digits(d, 3) + QLatin1Char('*') + digits(m, 2) + QLatin1Char(':') + digits(si, 2);
+    } else {
+        int d = d0;
+        int m = m0;
+        if (s0 >= 30)
+            ++m;
+        if (m >= 60) {
+            m = 0;
+            ++d;
+        }
+        d = std::min(d, 180);
+        text = (east ? QStringLiteral("-") : QStringLiteral("+")) + digits(d, 3) + QLatin1Char('*') + digits(m, 2);
+    }
+    return QStringLiteral(":Sg") + ParameterSeparator(p) + text + QLatin1Char('#');
+}
+
+QString SetUtcOffsetCommand(const ParamStore &p, double z)
+{
+    const Controller ctl = ControllerOf(p);
+    QString sign;
+    if (ctl == Controller::Skysensor || ctl == Controller::AstroPhysics)
+        sign = z >= 0 ? QStringLiteral("-") : QStringLiteral("+");
+    else
+        sign = z < 0 ? QStringLiteral("-") : QStringLiteral("+");
+    const double a = std::fabs(z);
+    QString text;
+    if (ctl == Controller::AstroPhysics) {
+        const int h = static_cast<int>(std::floor(a));
+        const double minutes = (a - h) * 60.0;
+        text = sign + digits(h, 2) + QLatin1Char(':') + QStringLiteral("%1").arg(minutes, 4, 'f', 1, QLatin1Char('0'));
+    } else {
+        text = sign + QStringLiteral("%1").arg(a, 4, 'f', 1, QLatin1Char('0'));
+    }
+    return QStringLiteral(":SG") + ParameterSeparator(p) + text + QLatin1Char('#');
+}
+
+bool SetDateAccepted(const QString &reply, Controller ctl)
+{
+    if (ctl == Controller::AstroPhysics)
+        return reply.size() == 66;
+    return !reply.startsWith(QLatin1Char('0'));
+}
+
+bool SetValueAccepted(const QString &reply)
+{
+    return reply.startsWith(QLatin1Char('1'));
+}
+
+} // namespace qor::telescope

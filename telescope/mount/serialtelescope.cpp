@@ -1,0 +1,143 @@
+#include "telescope/mount/serialtelescope.h"
+
+#include "core/messages.h"
+#include "core/uitexts.h"
+
+namespace qor::telescope {
+
+namespace {
+QString two(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+SerialTelescope::SerialTelescope(core::ParamStore &params, core::Messages &messages, const core::UiTexts &texts,
+                                 TelescopeState &state, QObject *parent)
+    : QObject(parent), m_params(params), m_messages(messages), m_texts(texts), m_state(state),
+      m_link(params, messages, texts, state, this)
+{
+    connect(&m_link, &MountLink::opened, this, [this](bool ok) {
+        if (ok) {
+            m_state.AlphaMotion = 0;
+            m_state.DeltaMotion = 0;
+            if (ControllerOf(m_params) == Controller::Gemini && m_hooks.pulsarSetup)
+                m_hooks.pulsarSetup(1101, TelescopeCommandArgs{});
+        }
+        emit connectFinished(ok);
+    });
+    connect(&m_link, &MountLink::closed, this, &SerialTelescope::disconnectFinished);
+}
+
+MountFacts SerialTelescope::facts() const
+{
+    MountFacts f;
+    f.linkOpen = m_link.linkOpen();
+    f.nexStar = m_link.nexStarVersion();
+    f.julianDayNow = m_hooks.julianDayNow ? m_hooks.julianDayNow() : 2451545.0;
+    f.alphaPadState = m_state.AlphaPadState;
+    f.setValues = m_state.SetValues;
+    f.zoneHours = m_hooks.zoneHours ? m_hooks.zoneHours() : 0.0;
+    return f;
+}
+
+int SerialTelescope::command(int code, const TelescopeCommandArgs &args)
+{
+    if ((code >= 2001 && code <= 2099) || code == 703) {
+        if (!m_link.linkOpen() && code != 703)
+            return 0;
+    }
+    const SerialPlan plan = BuildSerialCommand(code, args, m_params, facts());
+    switch (plan.kind) {
+    case SerialPlan::Kind::Nothing: return 1;
+    case SerialPlan::Kind::LinkClosed: return 0;
+    case SerialPlan::Kind::Queue: m_link.queue().enqueueCall(plan.entries); return 1;
+    case SerialPlan::Kind::Refused: m_messages.MsgRes(plan.message, -1); return 0;
+    case SerialPlan::Kind::NotBuilt:
+        if (m_hooks.pulsarSetup)
+            return m_hooks.pulsarSetup(code, args);
+        m_messages.MsgText(m_texts.text(5178) + core::kCrLf + QStringLiteral("pas encore disponible"), 0);
+        return 0;
+    case SerialPlan::Kind::Polling:
+        // Off: the queue drains by itself and exchanges wait for it; nothing to wait for here.
+        m_link.setPolling(plan.message == 1 && m_link.linkOpen());
+        return 1;
+    case SerialPlan::Kind::Connect:
+        if (m_link.openInProgress())
+            return 1;
+        if (m_hooks.showMessage)
+            m_hooks.showMessage(m_texts.text(5352));
+        m_link.open();
+        return 1;
+    case SerialPlan::Kind::Disconnect: {
+        if (m_hooks.showMessage)
+            m_hooks.showMessage(m_texts.text(5290));
+        const bool wasOpen = m_link.linkOpen();
+        m_link.close();
+        return wasOpen ? 1 : 0;
+    }
+    case SerialPlan::Kind::Exchange: {
+        const DirectExchange ex = plan.exchange;
+        const bool started =
+            m_link.exchange(ex, [this, ex](const QStringList &replies) { finishExchange(ex, replies); });
+        return started ? 1 : 0;
+    }
+    }
+    return 1;
+}
+
+void SerialTelescope::finishExchange(const DirectExchange &ex, const QStringList &replies)
+{
+    const Controller ctl = ControllerOf(m_params);
+    const QString first = replies.value(0);
+    int result = 1;
+    const SetDateTime &v = m_state.SetValues;
+    switch (ex.code) {
+    case 501:
+    case 502:
+    case 503:
+    case 504:
+    case 505:
+    case 506:
+    case 507:
+    case 508: result = ApplyControllerReply(ex.code, first, ctl, m_state.Controller) ? 1 : 0; break;
+    case 601:
+        if (!SetDateAccepted(first, ctl))
+            m_messages.MsgResText(5359, two(v.Month) + QLatin1Char('/') + two(v.Day) + QLatin1Char('/') +
+                                            two(v.Year % 100),
+                                  0);
+        break;
+    case 602:
+        if (!SetValueAccepted(first))
+            m_messages.MsgResText(5362, two(v.Hour) + QLatin1Char(':') + two(v.Minute) + QLatin1Char(':') + two(v.Second),
+                                  0);
+        break;
+    case 603:
+        if (!SetValueAccepted(first))
+            m_messages.MsgRes(5365, 0);
+        if (!SetValueAccepted(replies.value(1)))
+            m_messages.MsgRes(5366, 0);
+        break;
+    case 604:
+        if (!SetValueAccepted(first))
+            m_messages.MsgRes(5367, 0);
+        break;
+    case 1501:
+    case 1502:
+    case 1503: {
+        static const int kTexts[3][3] = {{8719, 8720, 8721}, {8725, 8726, 8727}, {8728, 8729, 8730}};
+        const int *t = kTexts[ex.code - 1501];
+        if (first == QLatin1String("1"))
+            m_messages.MsgInfoRes(t[0]);
+        else if (first == QLatin1String("0"))
+            m_messages.MsgRes(t[1], -1);
+        else
+            m_messages.MsgResText(t[2], first, -1);
+        break;
+    }
+    default: break;
+    }
+    emit exchangeFinished(ex.code, result);
+}
+
+} // namespace qor::telescope

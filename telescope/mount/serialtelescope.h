@@ -1,0 +1,53 @@
+#pragma once
+// SerialTelescopeCommand: the serial half of the mount layer. Turns a numbered mount command
+// into queue entries or one exclusive exchange (mountprotocol.h) and carries it out on the
+// link (mountlink.h). Connect, disconnect and the exchanges finish later: their outcome comes
+// through the signals.
+#include "telescope/mount/mountlink.h"
+
+#include <QObject>
+#include <functional>
+
+namespace qor::telescope {
+
+class SerialTelescope : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<double()> julianDayNow;   // UT; the present instant of the PC clock
+        std::function<double()> zoneHours;      // the site's legal time minus UT (code 604)
+        std::function<void(const QString &)> showMessage;
+        // The Gemini set-up commands (2001..2099, 703, the Gemini part of 1101); unset: the
+        // codes answer "pas encore disponible".
+        std::function<int(int, const TelescopeCommandArgs &)> pulsarSetup;
+    };
+
+    SerialTelescope(core::ParamStore &params, core::Messages &messages, const core::UiTexts &texts,
+                    TelescopeState &state, QObject *parent = nullptr);
+
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    MountLink &link() { return m_link; }
+    MountFacts facts() const;
+
+    // 1: handled or started; 0: link not open, refused, or another exchange runs.
+    int command(int code, const TelescopeCommandArgs &args);
+
+signals:
+    void connectFinished(bool ok);
+    void disconnectFinished();
+    // An exchange (501..508, 601..604, 1501..1602) ended; result 1 when a read reply was
+    // understood or a write was sent, 0 otherwise.
+    void exchangeFinished(int code, int result);
+
+private:
+    void finishExchange(const DirectExchange &ex, const QStringList &replies);
+
+    core::ParamStore &m_params;
+    core::Messages &m_messages;
+    const core::UiTexts &m_texts;
+    TelescopeState &m_state;
+    MountLink m_link;
+    Hooks m_hooks;
+};
+
+} // namespace qor::telescope

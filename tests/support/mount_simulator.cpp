@@ -1,0 +1,309 @@
+// A mount controller on a pseudo-terminal, for the serial link's tests.
+//
+//   qor_mount_simulator --family lx200|skysensor|aude|gemini|ap|picastro|nexstar|onstep
+//                       [--mode normal|silent|garbage|slow|hangup|refuse|below|nogoto|nohigh]
+//                       [--version MAJOR.MINOR] [--ap-length 7|8|10] [--hangup-after N] [--log FILE]
+//
+// Opens a pty pair, prints the slave's path on one line and answers the commands written to it
+// the way the family's controllers do (LX200 command set with '#' terminators; NexStar single
+// letters and fixed-length hexadecimal commands). Every byte received and sent is logged:
+// "R <text>" and "W <text>" lines, control bytes as <xx>. Modes: silent answers nothing;
+// garbage answers every command with junk; slow sends replies one byte every 30 ms; hangup
+// closes the pty after N commands; refuse answers "0" to coordinates; below answers "1" to
+// the goto; nogoto answers nothing to the goto; nohigh never switches to long positions.
+#include <pty.h>
+#include <termios.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string g_family = "lx200";
+std::string g_mode = "normal";
+int g_major = 4, g_minor = 10;
+int g_apLength = 10;
+int g_hangupAfter = 3;
+FILE *g_log = nullptr;
+int g_fd = -1;
+int g_commands = 0;
+bool g_high = false;
+// Position and target: right ascension in seconds of time, declination in seconds of arc.
+long g_ra = 5 * 3600 + 34 * 60 + 32, g_dec = 22 * 3600 + 1 * 60 + 3;
+long g_tra = 0, g_tdec = 0;
+
+void logBytes(const char *tag, const std::string &s)
+{
+    if (!g_log)
+        return;
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 32 || c > 126) {
+            char b[8];
+            std::snprintf(b, sizeof b, "<%02x>", c);
+            out += b;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    std::fprintf(g_log, "%s %s\n", tag, out.c_str());
+    std::fflush(g_log);
+}
+
+void reply(const std::string &s)
+{
+    if (g_mode == "silent" || s.empty())
+        return;
+    std::string r = g_mode == "garbage" ? std::string("~?!x") : s;
+    logBytes("W", r);
+    if (g_mode == "slow") {
+        for (char c : r) {
+            (void)!write(g_fd, &c, 1);
+            usleep(30000);
+        }
+    } else {
+        (void)!write(g_fd, r.data(), r.size());
+    }
+}
+
+std::string fmt(const char *f, ...) __attribute__((format(printf, 1, 2)));
+std::string fmt(const char *f, ...)
+{
+    char b[128];
+    va_list ap;
+    va_start(ap, f);
+    std::vsnprintf(b, sizeof b, f, ap);
+    va_end(ap);
+    return b;
+}
+
+bool ap() { return g_family == "ap"; }
+
+std::string raText()
+{
+    const long h = g_ra / 3600, m = (g_ra / 60) % 60, s = g_ra % 60;
+    if (ap())
+        return g_high ? fmt("%02ld:%02ld:%02ld.0#", h, m, s) : fmt("%02ld:%02ld.%ld#", h, m, s / 6);
+    return g_high ? fmt("%02ld:%02ld:%02ld#", h, m, s) : fmt("%02ld:%02ld.%ld#", h, m, s / 6);
+}
+
+std::string decText()
+{
+    const long a = std::labs(g_dec);
+    const char sign = g_dec < 0 ? '-' : '+';
+    const long d = a / 3600, m = (a / 60) % 60, s = a % 60;
+    return g_high ? fmt("%c%02ld*%02ld:%02ld#", sign, d, m, s) : fmt("%c%02ld*%02ld#", sign, d, m);
+}
+
+long parseHms(const std::string &t)
+{
+    int h = 0, m = 0, s = 0;
+    std::sscanf(t.c_str(), "%d:%d:%d", &h, &m, &s);
+    return h * 3600L + m * 60L + s;
+}
+
+long parseDms(const std::string &t)
+{
+    std::string x = t;
+    while (!x.empty() && x[0] == ' ')
+        x.erase(0, 1);
+    const bool neg = !x.empty() && x[0] == '-';
+    int d = 0, m = 0, s = 0;
+    std::sscanf(x.c_str() + ((x[0] == '-' || x[0] == '+') ? 1 : 0), "%d%*c%d:%d", &d, &m, &s);
+    const long v = d * 3600L + m * 60L + s;
+    return neg ? -v : v;
+}
+
+void lx200(std::string c)
+{
+    const bool colon = !c.empty() && c[0] == ':';
+    if (colon)
+        c.erase(0, 1);
+    c.pop_back(); // '#'
+    const std::string coordReply = g_mode == "refuse" ? "0" : "1";
+    if (c == "GR")
+        reply(raText());
+    else if (c == "GD")
+        reply(ap() && g_apLength == 8 ? std::string("+12*30#X") : decText());
+    else if (c == "U" && colon) {
+        if (g_mode != "nohigh")
+            g_high = !g_high;
+    } else if (c.rfind("Sr", 0) == 0) {
+        g_tra = parseHms(c.substr(2));
+        reply(coordReply);
+    } else if (c.rfind("Sd", 0) == 0) {
+        g_tdec = parseDms(c.substr(2));
+        reply(coordReply);
+    } else if (c == "MS") {
+        if (g_mode == "below")
+            reply("1");
+        else if (g_mode != "nogoto") {
+            g_ra = g_tra;
+            g_dec = g_tdec;
+            reply("0");
+        }
+    } else if (c == "CM") {
+        g_ra = g_tra;
+        g_dec = g_tdec;
+        reply(ap() ? "Coordinates     matched.        #" : "M31 EX GAL MAG 3.5 SZ178.0'#");
+    } else if (c == "GC")
+        reply("03/15/25#");
+    else if (c == "GL")
+        reply("21:07:09#");
+    else if (c == "GS")
+        reply("03:10:20#");
+    else if (c == "Gt")
+        reply("-33*52#");
+    else if (c == "Gg")
+        reply("358*00#");
+    else if (c == "GG")
+        reply("-01#");
+    else if (c == "GZ")
+        reply("123*45:06#");
+    else if (c == "GA")
+        reply("+45*30:10#");
+    else if (c.rfind("SC", 0) == 0 || c.rfind("SL", 0) == 0 || c.rfind("St", 0) == 0 || c.rfind("Sg", 0) == 0 ||
+             c.rfind("SG", 0) == 0)
+        reply("1");
+    else if (c == "hP" || c == "hR" || c == "hQ")
+        reply(g_family == "onstep" ? "1" : "");
+    // Moves, stops, rates, focuser, home: no reply.
+}
+
+std::string hex(double turns, bool shortForm)
+{
+    const double units = shortForm ? 65536.0 : 4294967296.0;
+    unsigned long long v = static_cast<unsigned long long>(std::llround(turns * units)) &
+                           (shortForm ? 0xFFFFull : 0xFFFFFFFFull);
+    return shortForm ? fmt("%04llX", v) : fmt("%08llX", v);
+}
+
+// Consumes complete commands from the buffer; returns false when more bytes are needed.
+bool nexstar(std::string &buf)
+{
+    const char c = buf[0];
+    size_t need = 1;
+    if (c == 'R')
+        need = 10;
+    else if (c == 'r' || c == 's')
+        need = 18;
+    if (buf.size() < need)
+        return false;
+    const std::string cmd = buf.substr(0, need);
+    buf.erase(0, need);
+    ++g_commands;
+    if (c == 'V') {
+        reply(std::string{static_cast<char>(g_major), static_cast<char>(g_minor), '#'});
+    } else if (c == 'E' || c == 'e') {
+        const bool shortForm = c == 'E';
+        double dec = g_dec / (360.0 * 3600.0);
+        if (dec < 0)
+            dec += 1.0;
+        reply(hex(g_ra / 86400.0, shortForm) + "," + hex(dec, shortForm) + "#");
+    } else if (c == 'M') {
+        reply("#");
+    } else if (c == 'R' || c == 'r' || c == 's') {
+        const bool shortForm = c == 'R';
+        const size_t w = shortForm ? 4 : 8;
+        if (cmd[1 + w] != ',') {
+            reply("?");
+            return true;
+        }
+        const double units = shortForm ? 65536.0 : 4294967296.0;
+        const double ra = std::strtoull(cmd.substr(1, w).c_str(), nullptr, 16) / units;
+        double dec = std::strtoull(cmd.substr(2 + w, w).c_str(), nullptr, 16) / units;
+        if (dec > 0.75)
+            dec -= 1.0;
+        g_ra = std::lround(ra * 86400.0);
+        g_dec = std::lround(dec * 360.0 * 3600.0);
+        reply("#");
+    } else {
+        reply("#");
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string k = argv[i];
+        const std::string v = argv[i + 1];
+        if (k == "--family")
+            g_family = v;
+        else if (k == "--mode")
+            g_mode = v;
+        else if (k == "--version")
+            std::sscanf(v.c_str(), "%d.%d", &g_major, &g_minor);
+        else if (k == "--ap-length")
+            g_apLength = std::atoi(v.c_str());
+        else if (k == "--hangup-after")
+            g_hangupAfter = std::atoi(v.c_str());
+        else if (k == "--log")
+            g_log = std::fopen(v.c_str(), "w");
+    }
+    g_high = ap() && g_apLength == 10;
+    int slave = -1;
+    char name[256] = {};
+    if (openpty(&g_fd, &slave, name, nullptr, nullptr) != 0) {
+        std::perror("openpty");
+        return 1;
+    }
+    termios t{};
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave, TCSANOW, &t);
+    std::printf("%s\n", name);
+    std::fflush(stdout);
+    std::string buf;
+    for (;;) {
+        pollfd p{g_fd, POLLIN, 0};
+        if (poll(&p, 1, 1000) < 0)
+            break;
+        if (!(p.revents & POLLIN))
+            continue;
+        char b[256];
+        const ssize_t n = read(g_fd, b, sizeof b);
+        if (n <= 0)
+            continue;
+        const std::string in(b, static_cast<size_t>(n));
+        logBytes("R", in);
+        buf += in;
+        for (;;) {
+            if (buf.empty())
+                break;
+            if (g_family == "nexstar") {
+                if (!nexstar(buf))
+                    break;
+            } else if (buf[0] == 6) {
+                buf.erase(0, 1);
+                ++g_commands;
+                reply(ap() ? "" : "P");
+            } else if (buf[0] == '\r' || buf[0] == '\n') {
+                buf.erase(0, 1);
+            } else {
+                const size_t end = buf.find_first_of(g_family == "aude" ? "#\r" : "#");
+                if (end == std::string::npos)
+                    break;
+                const std::string cmd = buf.substr(0, end + 1);
+                buf.erase(0, end + 1);
+                ++g_commands;
+                if (cmd.back() == '#')
+                    lx200(cmd);
+            }
+            if (g_mode == "hangup" && g_commands >= g_hangupAfter) {
+                close(g_fd);
+                close(slave);
+                return 0;
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,254 @@
+// The INDI mount layer against a real indiserver with the telescope and focuser simulators,
+// on a free port of 127.0.0.1 and a private HOME.
+#include "telescope/mount/indimount.h"
+
+#include "core/anglehelpers.h"
+#include "core/messages.h"
+#include "core/uitexts.h"
+#include "libraries/vur/vur.h"
+#include "support/fixedsettings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace qor;
+using namespace qor::telescope;
+
+namespace {
+
+int freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+template <class Pred> bool waitFor(Pred pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pred();
+}
+
+class IndiServer {
+public:
+    IndiServer()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("indiserver")).isEmpty())
+            return;
+        port = freePort();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        m_process.setProcessEnvironment(env);
+        m_process.setProgram(QStringLiteral("indiserver"));
+        m_process.setArguments({QStringLiteral("-p"), QString::number(port), QStringLiteral("indi_simulator_telescope"),
+                                QStringLiteral("indi_simulator_focus")});
+        m_process.start();
+        running = m_process.waitForStarted(5000) &&
+                  waitFor([&] { return IndiMount::IsAscomAvailable(QStringLiteral("127.0.0.1"), port, 200); }, 10000);
+    }
+    ~IndiServer() { stop(); }
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+    int port = 0;
+    bool running = false;
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+};
+
+struct Rig {
+    core::ParamStore params{test::fixedSettingsEnvironment()};
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    TelescopeState state;
+    IndiMount mount{params, messages, texts, state};
+
+    explicit Rig(int port)
+    {
+        params.set(core::IntKey::Telescope_type, 2);
+        params.set(core::StrKey::Ascom_scope_driver_id, QStringLiteral("127.0.0.1:%1/Telescope Simulator").arg(port));
+        params.set(core::StrKey::Ascom_focuser_driver_id, QStringLiteral("127.0.0.1:%1/Focuser Simulator").arg(port));
+        params.set(core::IntKey::Ascom_use_focuser, 1);
+        params.set(core::IntKey::Ascom_manage_parking, 1);
+        IndiMount::Hooks h;
+        h.julianDayNow = [] { return 2440587.5 + QDateTime::currentMSecsSinceEpoch() / 86400000.0; };
+        mount.setHooks(h);
+    }
+    const IndiProperty *prop(const QString &name, bool focuser = false) const
+    {
+        return mount.property(focuser ? mount.focuserDevice() : mount.mountDevice(), name);
+    }
+    QString on(const QString &name) const
+    {
+        const IndiProperty *p = prop(name);
+        return p ? p->onSwitch() : QString();
+    }
+    void setGoto(double ra, double dec)
+    {
+        std::int16_t h = 0, m = 0, d = 0, dm = 0, ds = 0;
+        double s = 0;
+        vur::R2Hms(ra, h, m, s);
+        params.set(core::IntKey::Slew_alpha_h, h);
+        params.set(core::IntKey::Slew_alpha_m, m);
+        params.set(core::IntKey::Slew_alpha_s, static_cast<std::int16_t>(std::lround(s) % 60));
+        double dsec = 0;
+        const int neg = vur::R2Dms(dec, 0, d, dm, dsec);
+        ds = static_cast<std::int16_t>(std::min(59L, std::lround(dsec)));
+        params.set(core::IntKey::Slew_delta_d, d);
+        params.set(core::IntKey::Slew_delta_m, dm);
+        params.set(core::IntKey::Slew_delta_s, ds);
+        params.set(core::IntKey::Slew_delta_neg_zero, neg);
+    }
+    void poll()
+    {
+        mount.command(301, {});
+        mount.command(302, {});
+    }
+};
+
+constexpr double kArcmin = M_PI / (180.0 * 60.0);
+
+} // namespace
+
+TEST(IndiMount, AddressesAndRates)
+{
+    const auto a = IndiAddress::parse("127.0.0.1:7625/Telescope Simulator");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->port, 7625);
+    EXPECT_EQ(a->device, "Telescope Simulator");
+    EXPECT_EQ(IndiAddress::parse("localhost/LX200")->port, 7624);
+    EXPECT_FALSE(IndiAddress::parse("no device"));
+    EXPECT_FALSE(IndiAddress::parse("host:x/dev"));
+    EXPECT_DOUBLE_EQ(IndiTrackRateRa(0.0), 15.041067);
+    EXPECT_NEAR(IndiTrackRateRa(1.0), 15.041067 - 15.0411, 1e-4);
+}
+
+TEST(IndiMount, SimulatorsFollowTheMountCommands)
+{
+    IndiServer server;
+    if (!server.running)
+        GTEST_SKIP() << "indiserver not available";
+    Rig r(server.port);
+    QSignalSpy connected(&r.mount, &IndiMount::connectFinished);
+    EXPECT_EQ(r.mount.command(1101, {}), 1);
+    ASSERT_TRUE(connected.wait(20000));
+    ASSERT_TRUE(connected.at(0).at(0).toBool());
+    EXPECT_TRUE(r.state.TelescopeConnected);
+    EXPECT_EQ(r.mount.devices(kIndiTelescopeInterface), QStringList{"Telescope Simulator"});
+    EXPECT_EQ(r.mount.devices(kIndiFocuserInterface), QStringList{"Focuser Simulator"});
+    ASSERT_TRUE(waitFor([&] { return r.mount.slewRates().size() >= 2; }, 5000));
+
+    if (r.mount.parked()) {
+        r.mount.command(901, {});
+        ASSERT_TRUE(waitFor([&] { return !r.mount.parked(); }, 10000));
+    }
+    // Tracking on and off.
+    r.mount.command(1, {1, -1, {}});
+    EXPECT_TRUE(waitFor([&] { return r.on("TELESCOPE_TRACK_STATE") == "TRACK_ON"; }, 5000));
+
+    // Goto a few degrees away, read back in J2000 within 1'.
+    ASSERT_TRUE(waitFor([&] { return r.prop("EQUATORIAL_EOD_COORD") != nullptr; }, 5000));
+    r.poll();
+    const double ra0 = r.state.PolledRA;
+    const double targetRa = core::NormalizeAngle2Pi(ra0 + vur::D2R(3.0));
+    const double targetDec = vur::D2R(84.0);
+    r.setGoto(targetRa, targetDec);
+    EXPECT_EQ(r.mount.command(1401, {1, -1, {}}), 1);
+    const bool arrived = waitFor(
+        [&] {
+            r.poll();
+            return std::fabs(r.state.PolledDec - targetDec) < kArcmin &&
+                   core::AngleDifference(r.state.PolledRA, targetRa) * std::cos(targetDec) < kArcmin &&
+                   r.prop("EQUATORIAL_EOD_COORD")->state != 2; // not busy
+        },
+        60000);
+    EXPECT_TRUE(arrived) << "dec " << vur::R2D(r.state.PolledDec);
+
+    // Sync on a nearby position: read back at once.
+    r.params.set(core::IntKey::Thc_calibr_alpha_h, r.params.get(core::IntKey::Slew_alpha_h));
+    r.params.set(core::IntKey::Thc_calibr_alpha_m, r.params.get(core::IntKey::Slew_alpha_m));
+    r.params.set(core::IntKey::Thc_calibr_alpha_s, r.params.get(core::IntKey::Slew_alpha_s));
+    r.params.set(core::IntKey::Thc_calibr_delta_d, 83);
+    r.params.set(core::IntKey::Thc_calibr_delta_m, 30);
+    EXPECT_EQ(r.mount.command(1001, {}), 1);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            r.poll();
+            return std::fabs(r.state.PolledDec - vur::Dms2R(0, 83, 30, 0)) < kArcmin;
+        },
+        10000));
+
+    // A long goto, then abort: the mount stops short.
+    r.setGoto(targetRa, vur::D2R(20.0));
+    r.mount.command(1401, {1, -1, {}});
+    ASSERT_TRUE(waitFor([&] { return r.prop("EQUATORIAL_EOD_COORD")->state == 2; }, 5000));
+    r.mount.command(1401, {0, -1, {}});
+    EXPECT_TRUE(waitFor([&] { return r.prop("EQUATORIAL_EOD_COORD")->state != 2; }, 10000));
+    r.poll();
+    EXPECT_GT(vur::R2D(r.state.PolledDec), 30.0);
+
+    // Pad move east at the second slew rate, then stop.
+    r.params.set(core::DblKey::Ascom_rate_ra_p, 1);
+    EXPECT_EQ(r.mount.command(4, {1, 4, {}}), 1);
+    EXPECT_TRUE(waitFor([&] { return r.on("TELESCOPE_MOTION_WE") == "MOTION_EAST"; }, 5000));
+    EXPECT_EQ(r.on("TELESCOPE_SLEW_RATE"), r.mount.slewRates().at(1));
+    r.mount.command(4, {0, 0, {}});
+    EXPECT_TRUE(waitFor([&] { return r.on("TELESCOPE_MOTION_WE").isEmpty(); }, 5000));
+    // An unset rate is refused with its message.
+    r.params.set(core::DblKey::Ascom_rate_ra_m, -1);
+    EXPECT_EQ(r.mount.command(5, {1, 8, {}}), 0);
+    EXPECT_FALSE(r.sink.boxes().empty());
+
+    // Custom tracking rate for a moving body.
+    EXPECT_EQ(r.mount.command(703, {4, 0, QStringLiteral("0.5,2")}), 1);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const IndiProperty *p = r.prop("TELESCOPE_TRACK_RATE");
+            return p && std::fabs(p->number("TRACK_RATE_RA").value_or(0) - IndiTrackRateRa(0.5)) < 1e-3 &&
+                   std::fabs(p->number("TRACK_RATE_DE").value_or(0) - 2.0) < 1e-3;
+        },
+        5000));
+
+    // Focuser: move, read the position, halt.
+    r.params.set(core::LngKey::Thc_focus_value, 52000);
+    r.mount.command(12, {});
+    EXPECT_TRUE(waitFor(
+        [&] {
+            r.mount.command(305, {});
+            return r.state.FocuserPosition == 52000;
+        },
+        20000));
+    EXPECT_EQ(r.mount.command(13, {}), 1);
+
+    // Park, and the park guard refuses a move.
+    r.mount.command(901, {});
+    EXPECT_TRUE(waitFor([&] { return r.mount.parked(); }, 60000));
+    const auto boxes = r.sink.boxes().size();
+    EXPECT_EQ(r.mount.command(2, {1, 4, {}}), 0);
+    EXPECT_EQ(r.sink.boxes().size(), boxes + 1);
+
+    // The server goes away: disconnected, and the window thread keeps running.
+    QSignalSpy gone(&r.mount, &IndiMount::disconnected);
+    server.stop();
+    EXPECT_TRUE(gone.wait(10000));
+    EXPECT_FALSE(r.state.TelescopeConnected);
+    EXPECT_EQ(r.mount.command(301, {}), 0);
+}

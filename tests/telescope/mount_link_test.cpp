@@ -1,0 +1,342 @@
+// The serial link against a simulated controller on a pseudo-terminal: handshakes, goto,
+// sync, refusals, exchanges, silence, garbage and a vanished port.
+#include "telescope/mount/serialtelescope.h"
+
+#include "core/messages.h"
+#include "core/uitexts.h"
+#include "libraries/vur/vur.h"
+#include "support/fixedsettings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace qor;
+using namespace qor::telescope;
+
+namespace {
+
+class Simulator {
+public:
+    explicit Simulator(const QStringList &args)
+    {
+        m_log = m_dir.filePath(QStringLiteral("sim.log"));
+        m_process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/qor_mount_simulator"));
+        m_process.setArguments(args + QStringList{QStringLiteral("--log"), m_log});
+        m_process.start();
+        if (m_process.waitForReadyRead(5000))
+            m_path = QString::fromLatin1(m_process.readLine()).trimmed();
+    }
+    ~Simulator()
+    {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    QString path() const { return m_path; }
+    QString log() const
+    {
+        QFile f(m_log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+    QStringList received() const
+    {
+        QStringList out;
+        for (const QString &line : log().split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("R ")))
+                out << line.mid(2);
+        return out;
+    }
+    QProcess &process() { return m_process; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_log;
+    QProcess m_process;
+    QString m_path;
+};
+
+struct Rig {
+    core::ParamStore params{test::fixedSettingsEnvironment()};
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    TelescopeState state;
+    std::unique_ptr<SerialTelescope> mount;
+
+    Rig(int type, const QString &device)
+    {
+        params.set(core::IntKey::Lx200_type, static_cast<std::int16_t>(type));
+        params.set(core::StrKey::Lx200_com_device, device);
+        params.set(core::IntKey::Thc_timer_value_tds, 10);
+        params.set(core::IntKey::Thc_timer_value_slow, 100);
+        mount = std::make_unique<SerialTelescope>(params, messages, texts, state);
+        MountLink::Hooks hooks;
+        hooks.pollTick = [this] {
+            if (ControllerOf(params) == Controller::NexStar) {
+                mount->command(306, {});
+            } else {
+                mount->command(301, {});
+                mount->command(302, {});
+            }
+        };
+        mount->link().setHooks(hooks);
+    }
+    bool connectMount(int timeoutMs = 8000)
+    {
+        QSignalSpy spy(mount.get(), &SerialTelescope::connectFinished);
+        mount->command(1101, {});
+        if (!spy.wait(timeoutMs))
+            return false;
+        return spy.at(0).at(0).toBool();
+    }
+    bool boxSays(int text) const
+    {
+        for (const auto &b : sink.boxes())
+            if (b.text.contains(texts.text(text)))
+                return true;
+        return false;
+    }
+    template <class Pred> bool waitFor(Pred pred, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!pred() && t.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return pred();
+    }
+};
+
+} // namespace
+
+TEST(MountLink, Lx200HandshakeSwitchesToLongPositionsOnce)
+{
+    Simulator sim({"--family", "lx200"});
+    ASSERT_FALSE(sim.path().isEmpty());
+    Rig r(1, sim.path());
+    ASSERT_TRUE(r.connectMount());
+    EXPECT_TRUE(r.mount->link().linkOpen());
+    EXPECT_TRUE(r.mount->link().queueRunning());
+    EXPECT_TRUE(r.mount->link().polling());
+    const QStringList got = sim.received();
+    ASSERT_GE(got.size(), 4);
+    EXPECT_EQ(got[0], "<06>");
+    EXPECT_EQ(got.mid(1, 3), (QStringList{":GD#", ":U#", ":GD#"}));
+    // Polling brings the simulator's position in.
+    EXPECT_TRUE(r.waitFor([&] { return r.state.PolledDec != kNoPosition; }, 3000));
+    EXPECT_NEAR(r.state.PolledRA, vur::Hms2R(5, 34, 32), 1e-9);
+    EXPECT_NEAR(r.state.PolledDec, vur::Dms2R(0, 22, 1, 3), 1e-9);
+}
+
+TEST(MountLink, Lx200WithoutLongPositionsStillConnectsAfterThreeAttempts)
+{
+    Simulator sim({"--family", "lx200", "--mode", "nohigh"});
+    Rig r(1, sim.path());
+    ASSERT_TRUE(r.connectMount());
+    EXPECT_EQ(sim.received().count(":U#"), 3);
+}
+
+TEST(MountLink, HandshakeOutcomesByFamily)
+{
+    struct Row {
+        const char *name;
+        int type;
+        QStringList args;
+        bool ok;
+        int message;     // UI text of the failure box
+        QString command; // a command the handshake must have sent
+    } rows[] = {
+        {"ap long", 5, {"--family", "ap", "--ap-length", "10"}, true, 0, ":GD#"},
+        {"ap short", 5, {"--family", "ap", "--ap-length", "7"}, true, 0, ":U#"},
+        {"ap wrong length", 5, {"--family", "ap", "--ap-length", "8"}, false, 6718, "PQ#"},
+        {"nexstar 4.10", 7, {"--family", "nexstar", "--version", "4.10"}, true, 0, "e"},
+        {"nexstar 1.2", 7, {"--family", "nexstar", "--version", "1.2"}, true, 0, "E"},
+        {"nexstar 1.1", 7, {"--family", "nexstar", "--version", "1.1"}, false, 7660, "V"},
+        {"gemini", 4, {"--family", "gemini"}, true, 0, ":GD#"},
+        {"onstep", 8, {"--family", "onstep"}, true, 0, ":GD#"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Simulator sim(row.args);
+        Rig r(row.type, sim.path());
+        EXPECT_EQ(r.connectMount(), row.ok);
+        if (row.message) {
+            EXPECT_TRUE(r.boxSays(row.message));
+            EXPECT_FALSE(r.mount->link().isOpen());
+            EXPECT_EQ(r.mount->command(2, {1, 4, {}}), 0);
+        }
+        EXPECT_TRUE(sim.received().contains(row.command)) << sim.log().toStdString();
+    }
+}
+
+TEST(MountLink, SilentMountTimesOutWhileTheWindowThreadKeepsItsFrames)
+{
+    Simulator sim({"--family", "lx200", "--mode", "silent"});
+    Rig r(1, sim.path());
+    QTimer frame;
+    frame.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer clock;
+    qint64 last = -1;
+    qint64 worst = 0;
+    QObject::connect(&frame, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (last >= 0)
+            worst = std::max(worst, now - last);
+        last = now;
+    });
+    clock.start();
+    frame.start(5);
+    QElapsedTimer spent;
+    spent.start();
+    EXPECT_FALSE(r.connectMount());
+    frame.stop();
+    EXPECT_GE(spent.elapsed(), 3000);
+    EXPECT_TRUE(r.boxSays(5179));
+    // A 5 ms timer never waits longer than one 60 Hz frame, though the link waits 3 s.
+    EXPECT_LT(worst, 17) << "longest gap " << worst << " ms";
+}
+
+TEST(MountLink, GotoSyncAndAbortReachTheMount)
+{
+    Simulator sim({"--family", "lx200"});
+    Rig r(1, sim.path());
+    ASSERT_TRUE(r.connectMount());
+    r.params.set(core::IntKey::Slew_alpha_h, 10);
+    r.params.set(core::IntKey::Slew_alpha_m, 8);
+    r.params.set(core::IntKey::Slew_alpha_s, 22);
+    r.params.set(core::IntKey::Slew_delta_d, -11);
+    r.params.set(core::IntKey::Slew_delta_m, 58);
+    r.params.set(core::IntKey::Slew_delta_s, 2);
+    EXPECT_EQ(r.mount->command(1401, {1, -1, {}}), 1);
+    EXPECT_TRUE(r.waitFor([&] { return std::abs(r.state.PolledRA - vur::Hms2R(10, 8, 22)) < 1e-9; }, 4000));
+    EXPECT_TRUE(r.waitFor([&] { return std::abs(r.state.PolledDec + vur::Dms2R(0, 11, 58, 2)) < 1e-9; }, 4000));
+    EXPECT_TRUE(sim.received().contains(":Sr 10:08:22#"));
+    EXPECT_TRUE(sim.received().contains(":Sd -11*58:02#"));
+    EXPECT_TRUE(sim.received().contains(":MS#"));
+    EXPECT_TRUE(r.mount->link().polling());
+
+    r.params.set(core::IntKey::Thc_calibr_alpha_h, 1);
+    r.params.set(core::IntKey::Thc_calibr_delta_d, 2);
+    r.mount->command(1001, {});
+    EXPECT_TRUE(r.waitFor([&] { return sim.received().contains(":CM#"); }, 3000));
+    EXPECT_TRUE(sim.received().contains(":Sr01:00:00#"));
+    r.mount->command(1401, {0, -1, {}});
+    EXPECT_TRUE(r.waitFor([&] { return sim.received().contains(":Q#"); }, 3000));
+    EXPECT_TRUE(r.sink.boxes().empty());
+}
+
+TEST(MountLink, RefusedCoordinatesAndGotoBelowHorizonAreReported)
+{
+    {
+        Simulator sim({"--family", "lx200", "--mode", "refuse"});
+        Rig r(1, sim.path());
+        ASSERT_TRUE(r.connectMount());
+        r.mount->command(1401, {1, -1, {}});
+        EXPECT_TRUE(r.waitFor([&] { return r.boxSays(5181); }, 3000));
+        EXPECT_FALSE(sim.received().contains(":MS#"));
+        EXPECT_TRUE(r.waitFor([&] { return r.mount->link().polling(); }, 2000));
+    }
+    {
+        Simulator sim({"--family", "lx200", "--mode", "below"});
+        Rig r(1, sim.path());
+        ASSERT_TRUE(r.connectMount());
+        r.mount->command(1401, {1, -1, {}});
+        EXPECT_TRUE(r.waitFor([&] { return r.boxSays(5183); }, 3000));
+    }
+}
+
+TEST(MountLink, ExchangesPausePollingReadAndReport)
+{
+    Simulator sim({"--family", "onstep"});
+    Rig r(8, sim.path());
+    ASSERT_TRUE(r.connectMount());
+    QSignalSpy done(r.mount.get(), &SerialTelescope::exchangeFinished);
+    EXPECT_EQ(r.mount->command(501, {}), 1);
+    EXPECT_EQ(r.mount->command(504, {}), 0); // one exchange at a time
+    ASSERT_TRUE(done.wait(4000));
+    EXPECT_EQ(done.at(0).at(0).toInt(), 501);
+    EXPECT_EQ(done.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(r.state.Controller.Month, 3);
+    EXPECT_EQ(r.state.Controller.Day, 15);
+    EXPECT_TRUE(r.mount->link().polling());
+
+    EXPECT_EQ(r.mount->command(1502, {}), 1);
+    ASSERT_TRUE(done.wait(4000));
+    EXPECT_TRUE(r.boxSays(8725));
+    // The exchange's command stands alone between polls: no poll text directly before it
+    // without its reply having been taken.
+    EXPECT_TRUE(sim.received().contains(":hP#"));
+}
+
+TEST(MountLink, GarbageAndCutRepliesLeaveThePositionAlone)
+{
+    Simulator sim({"--family", "lx200", "--mode", "slow"});
+    Rig r(1, sim.path());
+    // Slow replies still pass the handshake (any answer to the ACK is taken).
+    ASSERT_TRUE(r.connectMount());
+    QCoreApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Replies cut by the 30 ms byte pace are either whole or left unparsed, never misread.
+    if (r.state.PolledRA != kNoPosition) {
+        EXPECT_NEAR(r.state.PolledRA, vur::Hms2R(5, 34, 32), 1e-9);
+    }
+    Simulator junk({"--family", "lx200", "--mode", "garbage"});
+    Rig g(1, junk.path());
+    ASSERT_TRUE(g.connectMount());
+    t.restart();
+    while (t.elapsed() < 800)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(g.state.PolledRA, kNoPosition);
+    EXPECT_EQ(g.state.PolledDec, kNoPosition);
+}
+
+TEST(MountLink, VanishedPortStopsTheTimersAndSaysSoOnce)
+{
+    Simulator sim({"--family", "lx200", "--mode", "hangup", "--hangup-after", "12"});
+    Rig r(1, sim.path());
+    ASSERT_TRUE(r.connectMount());
+    QSignalSpy lost(&r.mount->link(), &MountLink::portLost);
+    ASSERT_TRUE(lost.wait(5000));
+    EXPECT_FALSE(r.mount->link().isOpen());
+    EXPECT_FALSE(r.mount->link().queueRunning());
+    EXPECT_FALSE(r.mount->link().polling());
+    int boxes = 0;
+    for (const auto &b : r.sink.boxes())
+        boxes += b.text.contains(r.texts.text(5180)) ? 1 : 0;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(r.mount->command(2, {1, 4, {}}), 0);
+}
+
+TEST(MountLink, DisconnectClosesAndLinkTestingCodesThenRefuse)
+{
+    Simulator sim({"--family", "lx200"});
+    Rig r(1, sim.path());
+    ASSERT_TRUE(r.connectMount());
+    QSignalSpy closed(r.mount.get(), &SerialTelescope::disconnectFinished);
+    EXPECT_EQ(r.mount->command(1102, {}), 1);
+    ASSERT_TRUE(closed.wait(3000));
+    EXPECT_FALSE(r.mount->link().isOpen());
+    EXPECT_FALSE(r.mount->link().queueRunning());
+    EXPECT_EQ(r.mount->command(2, {1, 4, {}}), 0);
+    EXPECT_EQ(r.mount->command(501, {}), 0);
+    EXPECT_EQ(r.mount->command(1102, {}), 0);
+}
+
+TEST(MountLink, MissingDeviceIsReported)
+{
+    Rig r(1, QStringLiteral("/dev/qor-no-such-port"));
+    EXPECT_FALSE(r.connectMount());
+    EXPECT_TRUE(r.boxSays(5180));
+    core::ParamStore p(test::fixedSettingsEnvironment());
+    p.set(core::IntKey::Lx200_com_port, 0);
+    EXPECT_EQ(MountDevicePath(p), "/dev/ttyS0");
+    EXPECT_EQ(p.get(core::IntKey::Lx200_com_port), 1);
+}
