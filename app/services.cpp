@@ -1,5 +1,7 @@
 #include "app/services.h"
 
+#include "app/commands/defaulttargets.h"
+
 #include "app/application.h"
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
@@ -290,6 +292,7 @@ void ProgramServices::wire()
          [this](const core::ParamStore &store) { m_fieldMarkerSizes = chart::FieldMarkerSizes::fromStore(store); });
     fill(h.saveFieldMarkerMemory, [this](core::ParamStore &store) { m_fieldMarkerSizes.toStore(store); });
     fill(h.loadConfiguration, [this](const QString &path) { loadConfiguration(path, false, false); });
+    WireCommandTargets(m_app, *this);
 }
 
 core::StartArgumentHandlers ProgramServices::startArgumentHandlers()
