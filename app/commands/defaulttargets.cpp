@@ -59,7 +59,10 @@ void WireCommandTargets(Application &app, ProgramServices &services)
     StartupHooks &h = app.hooks;
     chart::ChartEngine &engine = services.engine();
 
-    fill(t.refreshChart, [&engine](std::int16_t recentre, std::int16_t record) { engine.RefreshChart(recentre, record); });
+    fill(t.refreshChart, [&app](std::int16_t recentre, std::int16_t record) {
+        if (app.hooks.refreshChart)
+            app.hooks.refreshChart(recentre, record);
+    });
     fill(t.requestChartRedraw, [&app] { app.RequestChartRedraw(); });
     fill(t.computeChart, [&app](std::int16_t record, std::int16_t fieldOnly) {
         if (app.hooks.computeChart)
@@ -119,6 +122,17 @@ void WireCommandTargets(Application &app, ProgramServices &services)
     fill(t.saveConfiguration, [&app](const QString &path) {
         core::ConfigurationContext ctx{app.params(), app.messages(), app.state().WorkFolder, QString(), {}};
         return core::SaveConfiguration(ctx, path);
+    });
+    fill(t.updateVariablesBeforeSaving, [&app, w] {
+        const ProgramConstants &c = app.constants();
+        WindowGeometry g;
+        g.maximised = w->isMaximized();
+        g.minimised = w->isMinimized();
+        g.left = float(w->x()) * c.ScreenTwipsPerPixelX;
+        g.top = float(w->y()) * c.ScreenTwipsPerPixelY;
+        g.width = float(w->width()) * c.ScreenTwipsPerPixelX;
+        g.height = float(w->height()) * c.ScreenTwipsPerPixelY;
+        UpdateVariablesBeforeSaving(app.params(), app.lists(), g, app.hooks.saveFieldMarkerMemory);
     });
     fill(t.exitProgram, [w](bool withoutSaving) { w->exitProgram(withoutSaving); });
     fill(t.setClipboardImage, [](const QImage &image) {
