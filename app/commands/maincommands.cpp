@@ -142,7 +142,8 @@ QString MainCommands::captionOf(const QString &name) const
 
 void MainCommands::notAvailable(const QString &name)
 {
-    m_ctx.messages->MsgInfoText(QStringLiteral("« %1 » : pas encore disponible").arg(captionOf(name)));
+    const QString shown = m_runningButton.isEmpty() ? name : m_runningButton;
+    m_ctx.messages->MsgInfoText(QStringLiteral("« %1 » : pas encore disponible").arg(captionOf(shown)));
 }
 
 void MainCommands::setChecked(const QString &entry, bool on)
@@ -401,11 +402,9 @@ void MainCommands::buildTable()
         add(key, [this, entry, key] {
             // The menu command runs as the menu runs it; its own missing target names the
             // button the user pressed.
-            const Handler &h = m_table[entry];
-            if (entry == QLatin1String("FullScreenMenuItem") && !targets.fullScreen)
-                notAvailable(key);
-            else
-                h();
+            m_runningButton = key;
+            m_table[entry]();
+            m_runningButton.clear();
         });
     }
     const struct {

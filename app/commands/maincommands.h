@@ -164,6 +164,8 @@ private:
 
     CommandContext m_ctx;
     QHash<QString, Handler> m_table;
+    // The button whose click runs a menu command: a missing target is named after it.
+    QString m_runningButton;
 };
 
 } // namespace qor::app
