@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -200,7 +201,15 @@ void MainWindow::buildMenus()
             QAction *a = parentMenu->addAction(name);
             a->setObjectName(name);
             m_entries.insert(name, a);
-            connect(a, &QAction::triggered, this, [this, name] { onEntry(name); });
+            connect(a, &QAction::triggered, this, [this, a, name] {
+                // A ticked entry's command reads the tick as it was before the click and
+                // sets it itself: Qt's own toggle is taken back first.
+                if (a->isCheckable()) {
+                    const QSignalBlocker block(a);
+                    a->setChecked(!a->isChecked());
+                }
+                onEntry(name);
+            });
         }
     }
     if (QMenu *view = m_menus.value(QStringLiteral("ViewMenu")))
