@@ -214,26 +214,15 @@ void MainWindow::buildMenus()
     }
     if (QMenu *view = m_menus.value(QStringLiteral("ViewMenu")))
         connect(view, &QMenu::aboutToShow, this, [this] { m_commands->ViewMenuAboutToShow(); });
-    // Shortcuts of the chart commands wired so far.
-    const struct {
-        const char *entry;
-        QKeySequence keys;
-    } shortcuts[] = {{"ZoomInMenuItem", QKeySequence(Qt::Key_F3)},
-                     {"ZoomOutMenuItem", QKeySequence(Qt::Key_F4)},
-                     {"PreviousFieldMenuItem", QKeySequence(Qt::Key_F5)},
-                     {"NextFieldMenuItem", QKeySequence(Qt::Key_F6)},
-                     {"FieldBordersMenuItem", QKeySequence(Qt::CTRL | Qt::Key_R)}};
-    for (const auto &sc : shortcuts) {
+    // The menus' keys work while the main window has the focus, menus closed.
+    for (const EntryShortcut &sc : entryShortcuts()) {
         if (QAction *a = m_entries.value(QString::fromLatin1(sc.entry))) {
-            a->setShortcut(sc.keys);
+            a->setShortcut(QKeySequence(sc.keys));
             addAction(a);
         }
     }
-    if (QAction *night = m_entries.value(QStringLiteral("NightVisionMenuItem"))) {
+    if (QAction *night = m_entries.value(QStringLiteral("NightVisionMenuItem")))
         night->setCheckable(true);
-        night->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
-        addAction(night);
-    }
 }
 
 void MainWindow::buildToolBars()

@@ -92,6 +92,45 @@ QString stripAmpersands(QString s)
 
 } // namespace
 
+std::span<const EntryShortcut> entryShortcuts()
+{
+    constexpr int C = Qt::CTRL, S = Qt::SHIFT;
+    static constexpr EntryShortcut kShortcuts[] = {
+        {"OpenConfigMenuItem", C | Qt::Key_O}, {"SaveConfigMenuItem", C | Qt::Key_S},
+        {"DefaultConfigMenuItem(0)", C | Qt::Key_Home}, {"DefaultConfigMenuItem(1)", C | Qt::Key_End},
+        {"UserCatalogueListMenuItem", C | Qt::Key_U}, {"RemoteCatalogueMenuItem", C | Qt::Key_F5},
+        {"DynamicCatalogueListMenuItem", C | Qt::Key_F6}, {"ExportObjectsMenuItem", C | S | Qt::Key_F2},
+        {"PageSetupMenuItem", C | Qt::Key_M}, {"PrintMenuItem", C | Qt::Key_P}, {"ExitMenuItem", C | Qt::Key_X},
+        {"CopyMenuItem", C | Qt::Key_Insert}, {"ZoomInMenuItem", Qt::Key_F3}, {"ZoomOutMenuItem", Qt::Key_F4},
+        {"PreviousFieldMenuItem", Qt::Key_F5}, {"NextFieldMenuItem", Qt::Key_F6},
+        {"GotoLandmarkMenuItem", C | S | Qt::Key_F4}, {"ClearLandmarkMenuItem", C | S | Qt::Key_F5},
+        {"FieldMenuItem", C | Qt::Key_H}, {"FindMenuItem", C | Qt::Key_F},
+        {"GridMenuItem", C | Qt::Key_G}, {"MeridianMenuItem", C | Qt::Key_I}, {"ConstellMenuItem", C | Qt::Key_K},
+        {"ConstellNamesMenuItem", C | Qt::Key_N}, {"MilkyWayMenuItem", C | Qt::Key_J},
+        {"EclipticMenuItem", C | Qt::Key_L}, {"SyntheticMenuItem", C | Qt::Key_Y},
+        {"SkyBackgroundMenuItem", C | Qt::Key_D}, {"LabelMenuItem(0)", C | Qt::Key_F1},
+        {"LabelMenuItem(1)", C | Qt::Key_F2}, {"LabelMenuItem(2)", C | Qt::Key_F3},
+        {"LabelMenuItem(3)", C | Qt::Key_F4}, {"TagMessierMenuItem", C | S | Qt::Key_F6},
+        {"TagUserObjectsMenuItem", C | S | Qt::Key_F7}, {"TagUserImagesMenuItem", C | S | Qt::Key_F8},
+        {"TagUserObservationsMenuItem", C | S | Qt::Key_F9}, {"TagDynamicCataloguesMenuItem", C | S | Qt::Key_F11},
+        {"FullScreenMenuItem", C | Qt::Key_F9}, {"NightVisionMenuItem", C | Qt::Key_F12},
+        {"TextBufferMenuItem", C | Qt::Key_B}, {"SsTrajMenuItem", C | Qt::Key_T}, {"ToolACMenuItem", C | Qt::Key_A},
+        {"EphemerisMenuItem", C | Qt::Key_E}, {"SunRiseSetMenuItem", C | S | Qt::Key_F12},
+        {"MoonPhasesMenuItem", C | Qt::Key_Z}, {"PposMenuItem", C | Qt::Key_W},
+        {"PvisibilityMenuItem", C | Qt::Key_Q}, {"EclipticViewMenuItem", C | S | Qt::Key_F3},
+        {"LogbookMenuItem", S | Qt::Key_Insert}, {"FieldBordersMenuItem", C | Qt::Key_R},
+        {"SnaphotMenuItem", C | Qt::Key_F7}, {"OptionsMenuItem", Qt::Key_F7}, {"DSSMenuItem", Qt::Key_F8},
+        {"DSSonFieldMenuItem", C | Qt::Key_F8}, {"BrowseBTMenuItem", Qt::Key_F9}, {"ImaObsMenuItem", S | Qt::Key_Delete},
+        {"ImageProcessingMenuItem", Qt::Key_F11}, {"ImageAnalysisMenuItem", C | Qt::Key_F11},
+        {"BackgroundImagesMenuItem", Qt::Key_F12}, {"TelescopeHandControllerMenuItem", S | Qt::Key_F1},
+        {"TelescopeConnectMenuItem(0)", S | Qt::Key_F2}, {"TelescopePositionMenuItem", S | Qt::Key_F3},
+        {"TelescopeTrackingMenuItem", S | Qt::Key_F4}, {"ManualSwingTelescopeMenuItem", S | Qt::Key_F5},
+        {"ObservationPlannerMenuItem", S | Qt::Key_F8}, {"ObservationSchedulerMenuItem", S | Qt::Key_F9},
+        {"tarvMenuItem", S | Qt::Key_F11}, {"TelescopeOptionsMenuItem", S | Qt::Key_F12},
+    };
+    return kShortcuts;
+}
+
 std::span<const DisplayToggle> MainCommands::displayToggles()
 {
     return kToggles;

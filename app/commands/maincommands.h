@@ -41,6 +41,13 @@ QString ConfigurationDialogFilter(const core::UiTexts &texts);
 // (backimg/qor_default of the work folder); a missing folder is skipped.
 void RemoveDefaultConfigurationImages(const QDir &workFolder);
 
+// The keyboard shortcut of a menu entry.
+struct EntryShortcut {
+    const char *entry;
+    int keys; // Qt key combination (modifiers | key)
+};
+std::span<const EntryShortcut> entryShortcuts();
+
 // One display toggle of the View menu.
 enum class AfterToggle { Recompute, Redraw };
 struct DisplayToggle {

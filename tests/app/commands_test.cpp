@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -717,4 +718,18 @@ TEST(Help, EveryContextHasItsPageAndAMissingOneOpensTheIndex)
     ASSERT_EQ(sink.boxes().size(), 1u);
     EXPECT_TRUE(sink.boxes()[0].text.contains(QStringLiteral("help")));
     EXPECT_EQ(opened.size(), 1);
+}
+
+TEST(EntryShortcuts, EachKeyBelongsToOneExistingEntry)
+{
+    QSet<int> keys;
+    QSet<QString> controls;
+    for (const CaptionRow &row : captionRows())
+        controls.insert(QString::fromLatin1(row.control));
+    for (const EntryShortcut &sc : entryShortcuts()) {
+        EXPECT_TRUE(controls.contains(QString::fromLatin1(sc.entry))) << sc.entry;
+        EXPECT_FALSE(keys.contains(sc.keys)) << sc.entry << " shares its key";
+        keys.insert(sc.keys);
+        EXPECT_NE(sc.keys, int(Qt::Key_F1)) << "F1 is the help key";
+    }
 }
