@@ -119,6 +119,8 @@ struct CommandTargets {
     // A preset's horizontal position (degrees) turned into J2000 RA and DE and its chart
     // point; none when it cannot be placed.
     std::function<std::optional<std::pair<QPointF, std::pair<float, float>>>(double az, double alt)> presetTarget;
+    // Preset k (0..4) of the mount: defined flag, name, azimuth and altitude in degrees.
+    std::function<void(int k, int &defined, QString &name, double &azimuth, double &altitude)> presetPosition;
     std::function<void(int code, float ra, float de)> setChartActionTarget;
     std::function<void(double x, double y)> setSamplingTarget;
     std::function<std::pair<int, int>()> pictureWindowImageSize;

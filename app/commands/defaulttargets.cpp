@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/chartpicture.h"
+#include "app/commands/chartpositions.h"
 #include "app/commands/maincommands.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QLabel>
+#include <algorithm>
 
 namespace qor::app {
 
@@ -165,6 +167,24 @@ void WireCommandTargets(Application &app, ProgramServices &services)
         fill(t.showFindWindow, h.openFind);
     if (h.openHandController)
         fill(t.handController, h.openHandController);
+
+    fill(t.chartPlaneToSky, [&engine](double x, double y) { return ChartPlaneToSky(engine.view(), x, y); });
+    fill(t.presetTarget,
+         [&app, &engine](double az, double alt) -> std::optional<std::pair<QPointF, std::pair<float, float>>> {
+             if (app.hooks.updateChartInstant)
+                 app.hooks.updateChartInstant();
+             const auto p = PlacePreset(az, alt, app.instant(), app.site(), engine.view());
+             if (!p)
+                 return std::nullopt;
+             return std::pair{p->point, std::pair{p->ra, p->de}};
+         });
+    fill(t.presetPosition, [&app](int k, int &defined, QString &name, double &az, double &alt) {
+        const TelescopePreset &p = app.lists().TelescopePresetPositions[std::size_t(std::clamp(k, 0, 4))];
+        defined = p.number;
+        name = p.name;
+        az = p.azimuth;
+        alt = p.altitude;
+    });
 
     // Start-up steps of the tool bars.
     fill(h.defaultToolBarIcons, [](ListSettings &lists) {

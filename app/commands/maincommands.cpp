@@ -994,7 +994,9 @@ void MainCommands::presetCommand(int index)
         if (answer == core::Yes && targets.usePcClockDate)
             targets.usePcClockDate();
     }
-    const Preset &p = Presets[std::size_t(index / 2)];
+    Preset &p = Presets[std::size_t(index / 2)];
+    if (targets.presetPosition)
+        targets.presetPosition(index / 2, p.defined, p.name, p.azimuth, p.altitude);
     const auto placed = targets.presetTarget(p.azimuth, p.altitude);
     if (!placed)
         return;

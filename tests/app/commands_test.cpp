@@ -1,4 +1,5 @@
 #include "app/captions.h"
+#include "app/commands/chartpositions.h"
 #include "app/commands/fieldmarkerexport.h"
 #include "app/commands/help.h"
 #include "app/commands/maincommands.h"
@@ -8,10 +9,12 @@
 #include "core/settings/inifile.h"
 #include "support/fixedsettings.h"
 #include "support/testsupport.h"
+#include "vur/vur.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -732,4 +735,117 @@ TEST(EntryShortcuts, EachKeyBelongsToOneExistingEntry)
         keys.insert(sc.keys);
         EXPECT_NE(sc.keys, int(Qt::Key_F1)) << "F1 is the help key";
     }
+}
+
+namespace {
+
+// J2000 RA and DE (radians) of a horizontal direction, from PyEphem (no refraction):
+// an independent implementation of the horizontal-to-equatorial chain.
+std::optional<std::pair<double, double>> ephemRadecOf(double azDeg, double altDeg, double latDeg, double lonDeg,
+                                                      const char *utc)
+{
+    QProcess p;
+    const QString script = QStringLiteral(
+        "import ephem,math\n"
+        "o=ephem.Observer();o.lat=str(%1);o.lon=str(%2);o.pressure=0;o.date='%3';o.epoch=ephem.J2000\n"
+        "ra,de=o.radec_of(math.radians(%4),math.radians(%5))\n"
+        "print(float(ra),float(de))\n")
+                               .arg(latDeg, 0, 'f', 6)
+                               .arg(lonDeg, 0, 'f', 6)
+                               .arg(QString::fromLatin1(utc))
+                               .arg(azDeg, 0, 'f', 6)
+                               .arg(altDeg, 0, 'f', 6);
+    // Debian's interpreter holds python3-ephem; another one first in the path may not.
+    p.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
+            {QStringLiteral("-c"), script});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return std::nullopt;
+    const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '));
+    if (parts.size() != 2)
+        return std::nullopt;
+    return std::pair{parts[0].toDouble(), parts[1].trimmed().toDouble()};
+}
+
+} // namespace
+
+TEST(PresetPlacement, AgreesWithPyEphem)
+{
+    vur::UpdateRefractionInDLL(0);
+    const double deg = 3.14159265358979323846 / 180.0;
+    vur::ObserverSite site;
+    site.Latitude = 48.8566 * deg;
+    site.Longitude = -2.3522 * deg; // west positive
+    vur::ChartInstant instant;
+    instant.Date.Year = 2024;
+    instant.Date.Month = 1;
+    instant.Date.Day = 15;
+    instant.Date.Hour = 21;
+    const double jd = vur::Date2JulianDay(instant.Date);
+    instant.SiderealTime = vur::SideralTime2(jd, site.Longitude);
+    qor::chart::ChartView view;
+    view.CentreRA = float(5.5 * 15 * deg);
+    view.CentreDE = float(10 * deg);
+    view.LargerField = float(120 * deg);
+    view.Scale = 400;
+    view.ScreenCentreX = 500;
+    view.ScreenCentreY = 380;
+    // Azimuth as the library counts it: from the north, through the east.
+    const struct {
+        double az, alt;
+    } rows[] = {{180, 45}, {90, 30}, {300, 70}};
+    for (const auto &r : rows) {
+        const auto placed = PlacePreset(r.az, r.alt, instant, site, view);
+        ASSERT_TRUE(placed.has_value());
+        const auto ref = ephemRadecOf(r.az, r.alt, 48.8566, 2.3522, "2024/1/15 21:00:00");
+        if (!ref)
+            GTEST_SKIP() << "python3-ephem not available";
+        // PyEphem also removes the annual aberration (up to 20.5"): 30" covers it.
+        const double tol = 30.0 / 3600.0 * deg;
+        EXPECT_NEAR(std::remainder(placed->ra - ref->first, 2 * M_PI) * std::cos(ref->second), 0, tol) << r.az;
+        EXPECT_NEAR(placed->de, ref->second, tol) << r.az;
+        // Its chart point is the projection of the target.
+        const auto back = ChartPlaneToSky(view, (view.ScreenCentreX - placed->point.x()) / view.Scale,
+                                          (placed->point.y() - view.ScreenCentreY) / view.Scale);
+        if (back) {
+            EXPECT_NEAR(back->first, placed->ra, 1e-5);
+            EXPECT_NEAR(back->second, placed->de, 1e-5);
+        }
+    }
+    EXPECT_FALSE(ChartPlaneToSky(view, 1.0001, 0).has_value()) << "just beyond the edge";
+    EXPECT_TRUE(ChartPlaneToSky(view, 1.0, -1.0).has_value()) << "the edge itself";
+}
+
+TEST_F(Commands, PresetEntriesAskThenSlewOrCalibrate)
+{
+    std::vector<int> actions;
+    c->targets.executeChartAction = [&](int code, QPointF) { actions.push_back(code); };
+    c->targets.presetTarget = [](double, double) {
+        return std::optional<std::pair<QPointF, std::pair<float, float>>>{{QPointF(10, 20), {1.0f, 0.5f}}};
+    };
+    c->targets.presetPosition = [](int k, int &defined, QString &name, double &az, double &alt) {
+        defined = 1;
+        name = QStringLiteral("Parc %1").arg(k + 1);
+        az = 180;
+        alt = 45;
+    };
+    params.set(IntKey::Date_PC_time, 0);
+    sink.presetAnswer(qor::core::Cancel);
+    c->run(QStringLiteral("PopupPresetCmd(0)"));
+    EXPECT_TRUE(actions.empty()) << "Cancel of the date question stops";
+    sink.presetAnswer(qor::core::No);
+    sink.presetAnswer(qor::core::Yes);
+    c->run(QStringLiteral("PopupPresetCmd(2)"));
+    EXPECT_EQ(lastBox(), texts.text(8780) + QStringLiteral("Parc 2"));
+    sink.presetAnswer(qor::core::No);
+    sink.presetAnswer(qor::core::Yes);
+    c->run(QStringLiteral("PopupPresetCmd(3)"));
+    EXPECT_EQ(actions, (std::vector<int>{23, 22}));
+    params.set(IntKey::Date_PC_time, 1);
+    sink.presetAnswer(qor::core::No);
+    c->run(QStringLiteral("PopupPresetCmd(4)"));
+    EXPECT_EQ(actions.size(), 2u) << "No to the confirmation";
+    std::vector<int> tabs;
+    c->targets.telescopeOptions = [&](int tab) { tabs.push_back(tab); };
+    c->run(QStringLiteral("PopupPresetCmd(10)"));
+    EXPECT_EQ(tabs, std::vector<int>{6});
 }
