@@ -168,6 +168,19 @@ void WireCommandTargets(Application &app, ProgramServices &services)
     if (h.openHandController)
         fill(t.handController, h.openHandController);
 
+    // The boundaries are drawn for an index of the first name list (Latin names, the
+    // library's numbering).
+    fill(t.constellationName, [&engine](int code) {
+        const auto &names = engine.constellationNames().LatinNames;
+        return code >= 0 && code < int(names.size()) ? names[std::size_t(code)] : QString();
+    });
+    fill(t.constellationIndex, [&engine](const QString &name) {
+        const auto &names = engine.constellationNames().LatinNames;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (!name.isEmpty() && names[i] == name)
+                return int(i);
+        return -1;
+    });
     fill(t.chartPlaneToSky, [&engine](double x, double y) { return ChartPlaneToSky(engine.view(), x, y); });
     fill(t.presetTarget,
          [&app, &engine](double az, double alt) -> std::optional<std::pair<QPointF, std::pair<float, float>>> {

@@ -849,3 +849,22 @@ TEST_F(Commands, PresetEntriesAskThenSlewOrCalibrate)
     c->run(QStringLiteral("PopupPresetCmd(10)"));
     EXPECT_EQ(tabs, std::vector<int>{6});
 }
+
+TEST_F(Commands, BoundariesOfTheClickedConstellation)
+{
+    c->targets.constellationName = [](int code) { return code == 51 ? QStringLiteral("Orion") : QStringLiteral("?"); };
+    c->targets.constellationIndex = [](const QString &n) { return n == QLatin1String("Orion") ? 51 : -1; };
+    params.set(IntKey::Constellation_boundaries_name_index, -1);
+    c->run(QStringLiteral("PopupClearBoundariesMenuItem"));
+    EXPECT_EQ(refreshes, 0) << "nothing shown, nothing done";
+    c->ContextMenuConstellation = 7;
+    c->run(QStringLiteral("PopupBoundariesMenuItem"));
+    EXPECT_EQ(params.get(IntKey::Constellation_boundaries_name_index), -1);
+    EXPECT_EQ(refreshes, 1) << "an unmatched name still refreshes";
+    c->ContextMenuConstellation = 51;
+    c->run(QStringLiteral("PopupBoundariesMenuItem"));
+    EXPECT_EQ(params.get(IntKey::Constellation_boundaries_name_index), 51);
+    c->run(QStringLiteral("PopupClearBoundariesMenuItem"));
+    EXPECT_EQ(params.get(IntKey::Constellation_boundaries_name_index), -1);
+    EXPECT_EQ(refreshes, 3);
+}
