@@ -216,3 +216,14 @@ TEST_F(CommandsWindow, HidingTheMainBarKeepsTheChartSize)
     EXPECT_EQ(w->height(), height - 24) << "360 twips at 15 twips a pixel";
     (void)picture;
 }
+
+TEST_F(CommandsWindow, AFirstStartWritesTheDefaultSetAsAHundredFlags)
+{
+    w->commands().targets.updateVariablesBeforeSaving();
+    const QStringList items = app->params().get(qor::core::StrKey::Icons_displayed).split(QLatin1Char(','));
+    ASSERT_EQ(items.size(), 100);
+    EXPECT_EQ(items.count(QStringLiteral("1")), 41);
+    for (int k = 75; k <= 100; ++k)
+        EXPECT_EQ(items[k - 1], QStringLiteral("0")) << k;
+    EXPECT_EQ(app->params().get(IntKey::Icons_version), 2115);
+}
