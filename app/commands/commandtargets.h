@@ -46,6 +46,7 @@ struct CommandTargets {
 
     // Chart interaction.
     std::function<void(int keyCode, int shift)> formKeyDown;
+    // A character typed on the chart; false when no command has that character.
     std::function<bool(QChar c)> formKeyPress;
     std::function<void(int code, QPointF point)> executeChartAction;
     std::function<void()> prepareSidePanel;

@@ -295,12 +295,7 @@ void MainCommands::buildTable()
     for (const auto &c : characters) {
         const QString n = QString::fromLatin1(c.entry);
         const QChar ch = QLatin1Char(c.c);
-        add(n, [this, n, ch] {
-            if (!targets.formKeyPress)
-                notAvailable(n);
-            else
-                viewCharacter(ch);
-        });
+        add(n, [this, n, ch] { viewCharacter(n, ch); });
     }
     win("FullScreenMenuItem", &CommandTargets::fullScreen);
     win("NightVisionMenuItem", &CommandTargets::toggleNightVision);
@@ -484,12 +479,7 @@ void MainCommands::buildTable()
     for (const auto &v : viewKeys) {
         const QString key = QString::fromLatin1(v.key);
         const QChar ch = QLatin1Char(v.c);
-        add(key, [this, key, ch] {
-            if (!targets.formKeyPress)
-                notAvailable(key);
-            else
-                targets.formKeyPress(ch);
-        });
+        add(key, [this, key, ch] { viewCharacter(key, ch); });
     }
     // The grid type is chosen in the drop-down of "gridType"; the button itself does nothing.
     add(QStringLiteral("gridType"), [] {});
@@ -567,13 +557,14 @@ void MainCommands::tagEntry(int index)
     redraw();
 }
 
-void MainCommands::viewCharacter(QChar c)
+void MainCommands::viewCharacter(const QString &name, QChar c)
 {
-    // The character command acts only while the chart owns the keyboard; these entries do
-    // not take it back from an edit box.
+    // The character command acts only while the chart owns the keyboard; the menu entries
+    // do not take it back from an edit box (the buttons did before they got here).
     if (KeyboardTarget != 1)
         return;
-    targets.formKeyPress(c);
+    if (!targets.formKeyPress || !targets.formKeyPress(c))
+        notAvailable(name);
 }
 
 // --- Tool-bar dispatch ------------------------------------------------------------------
@@ -739,51 +730,42 @@ void MainCommands::UpdateToolBarToggles(bool fieldView)
 
 // --- Catalogue menus --------------------------------------------------------------------
 
+bool MainCommands::chooseCatalogue(IntKey database, IntKey display, const QString &button, std::int16_t code)
+{
+    // The catalogue in use while its layer shows hides the layer and keeps the code; any
+    // other choice shows the layer from that catalogue.
+    if (params().get(database) == code && params().get(display) != 0) {
+        params().set(display, 0);
+        setPressed(button, false);
+        return false;
+    }
+    params().set(display, 1);
+    setPressed(button, true);
+    params().set(database, code);
+    return true;
+}
+
 void MainCommands::starCatalogue(int index)
 {
     if (index >= 0 && index < 15) {
         const StarCatalogue &c = kStarCatalogues[index];
-        if (params().get(IntKey::Star_database) == c.code && params().get(IntKey::Display_stars) != 0) {
-            params().set(IntKey::Display_stars, 0);
-            setPressed(QStringLiteral("stars"), false);
-        } else {
-            params().set(IntKey::Display_stars, 1);
-            setPressed(QStringLiteral("stars"), true);
-            params().set(IntKey::Star_database, c.code);
-            // A catalogue folder that cannot be reached has warned; SAO takes its place.
-            if (c.checked && targets.checkStarCatalogueFolder && targets.checkStarCatalogueFolder(c.code) == 0)
-                params().set(IntKey::Star_database, 1);
-        }
+        // A catalogue folder that cannot be reached has warned; SAO takes its place.
+        if (chooseCatalogue(IntKey::Star_database, IntKey::Display_stars, QStringLiteral("stars"), c.code) &&
+            c.checked && targets.checkStarCatalogueFolder && targets.checkStarCatalogueFolder(c.code) == 0)
+            params().set(IntKey::Star_database, 1);
     }
-    if (targets.refreshChart)
-        targets.refreshChart(-1, 0);
+    refresh();
 }
 
 void MainCommands::otherStarCatalogue(int index)
 {
-    const std::int16_t code = kOtherStarCodes[index];
-    if (params().get(IntKey::Star_database) == code && params().get(IntKey::Display_stars) != 0) {
-        params().set(IntKey::Display_stars, 0);
-        setPressed(QStringLiteral("stars"), false);
-    } else {
-        params().set(IntKey::Display_stars, 1);
-        setPressed(QStringLiteral("stars"), true);
-        params().set(IntKey::Star_database, code);
-    }
+    chooseCatalogue(IntKey::Star_database, IntKey::Display_stars, QStringLiteral("stars"), kOtherStarCodes[index]);
     refresh();
 }
 
 void MainCommands::deepSkyCatalogue(int index)
 {
-    const std::int16_t code = kDeepSkyCodes[index];
-    if (params().get(IntKey::Deepsky_database) == code && params().get(IntKey::Display_deepsky) != 0) {
-        params().set(IntKey::Display_deepsky, 0);
-        setPressed(QStringLiteral("deepSky"), false);
-    } else {
-        params().set(IntKey::Display_deepsky, 1);
-        setPressed(QStringLiteral("deepSky"), true);
-        params().set(IntKey::Deepsky_database, code);
-    }
+    chooseCatalogue(IntKey::Deepsky_database, IntKey::Display_deepsky, QStringLiteral("deepSky"), kDeepSkyCodes[index]);
     refresh();
 }
 

@@ -140,7 +140,7 @@ private:
     void fieldPreset(const QString &key);
     void mirror(core::IntKey setting, const QString &key);
     void clearRotation();
-    void viewCharacter(QChar c);
+    void viewCharacter(const QString &name, QChar c);
     void buttonCharacter(QChar c);
     void openConfiguration();
     void saveConfiguration();
@@ -151,6 +151,8 @@ private:
     void exportFieldMarker();
     void fieldCommand();
     void findCommand();
+    // Selects a catalogue code or hides its layer; true when the code was selected.
+    bool chooseCatalogue(core::IntKey database, core::IntKey display, const QString &button, std::int16_t code);
     void starCatalogue(int index);
     void otherStarCatalogue(int index);
     void deepSkyCatalogue(int index);
