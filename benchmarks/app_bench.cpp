@@ -48,27 +48,12 @@ void BuildBothToolBars(benchmark::State &state)
         QMainWindow window;
         auto *main = window.addToolBar(QStringLiteral("tbMain"));
         auto *secondary = window.addToolBar(QStringLiteral("tbSecondary"));
-        const BuiltToolBars built = BuildToolBarButtons(main, secondary, [](const QString &) {});
-        // The pictures are drawn from their files here, as the first paint of the bars does.
-        for (QAction *a : built.buttons)
-            benchmark::DoNotOptimize(a->icon().pixmap(16, 16));
+        // The pictures are drawn from their files while the bars are built.
+        benchmark::DoNotOptimize(BuildToolBarButtons(main, secondary, [](const QString &) {}));
     }
 }
 BENCHMARK(BuildBothToolBars)->Unit(benchmark::kMillisecond);
 
-// The same without drawing the pictures: Qt draws each one at its first paint, and a first
-// start paints only the 41 default buttons of the main bar and the secondary bar.
-void BuildBothToolBarsPicturesOnFirstPaint(benchmark::State &state)
-{
-    application();
-    for (auto _ : state) {
-        QMainWindow window;
-        auto *main = window.addToolBar(QStringLiteral("tbMain"));
-        auto *secondary = window.addToolBar(QStringLiteral("tbSecondary"));
-        benchmark::DoNotOptimize(BuildToolBarButtons(main, secondary, [](const QString &) {}));
-    }
-}
-BENCHMARK(BuildBothToolBarsPicturesOnFirstPaint)->Unit(benchmark::kMillisecond);
 
 void ApplyHelpToolTipsToBarsAndOptionWindows(benchmark::State &state)
 {
@@ -161,6 +146,9 @@ void ToggleToFrame(benchmark::State &state, const char *entry)
     QAction *a = program.app->mainWindow()->entry(QString::fromLatin1(entry));
     for (auto _ : state)
         program.frame([a] { a->trigger(); });
+    const QSize picture = program.app->mainWindow()->picMap()->size();
+    state.counters["picture_w"] = picture.width();
+    state.counters["picture_h"] = picture.height();
 }
 
 void RecomputeToggleGrid60DegreesFullHd(benchmark::State &state)

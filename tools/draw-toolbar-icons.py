@@ -30,9 +30,45 @@ def path(d, fill="none", c=INK, w=1.4):
     return f'<path d="{d}" fill="{fill}" stroke="{c}" stroke-width="{w}" stroke-linecap="round" stroke-linejoin="round"/>'
 
 
+# A small stroke font (2 x 4 units, y downwards) so that the pictures need no installed
+# font and draw fast: each glyph is a list of polylines.
+GLYPHS = {
+    "0": [[(0, 0), (2, 0), (2, 4), (0, 4), (0, 0)]],
+    "1": [[(0.5, 1), (1.2, 0), (1.2, 4)]],
+    "2": [[(0, 0), (2, 0), (2, 2), (0, 2), (0, 4), (2, 4)]],
+    "3": [[(0, 0), (2, 0), (2, 4), (0, 4)], [(0.6, 2), (2, 2)]],
+    "5": [[(2, 0), (0, 0), (0, 2), (2, 2), (2, 4), (0, 4)]],
+    "6": [[(2, 0), (0, 0), (0, 4), (2, 4), (2, 2), (0, 2)]],
+    "9": [[(2, 2), (0, 2), (0, 0), (2, 0), (2, 4), (0, 4)]],
+    "'": [[(0.5, 0), (0.3, 1.2)]],
+    "S": [[(2, 0), (0, 0), (0, 2), (2, 2), (2, 4), (0, 4)]],
+    "N": [[(0, 4), (0, 0), (2, 4), (2, 0)]],
+    "E": [[(2, 0), (0, 0), (0, 4), (2, 4)], [(0, 2), (1.5, 2)]],
+    "O": [[(0, 0), (2, 0), (2, 4), (0, 4), (0, 0)]],
+    "D": [[(0, 0), (1.3, 0), (2, 0.8), (2, 3.2), (1.3, 4), (0, 4), (0, 0)]],
+    "Z": [[(0, 0), (2, 0), (0, 4), (2, 4)]],
+    "P": [[(0, 4), (0, 0), (2, 0), (2, 2), (0, 2)]],
+    "A": [[(0, 4), (0, 1), (1, 0), (2, 1), (2, 4)], [(0, 2.4), (2, 2.4)]],
+    "b": [[(0, 0), (0, 4), (2, 4), (2, 2), (0, 2)]],
+    "r": [[(0, 4), (0, 2), (2, 2)]],
+    "i": [[(1, 2), (1, 4)], [(1, 0.6), (1, 0.9)]],
+}
+
+
 def text(s, size=7, c=INK, x=8, y=11, weight="bold"):
-    return (f'<text x="{x}" y="{y}" font-family="DejaVu Sans" font-size="{size}" font-weight="{weight}" '
-            f'text-anchor="middle" fill="{c}">{s}</text>')
+    """The text centred on x with its baseline at y; size is the glyph height in pixels."""
+    unit = size / 4.0
+    advance = 2.8 * unit
+    width = advance * len(s) - 0.8 * unit
+    left = x - width / 2
+    top = y - size
+    parts = []
+    for i, ch in enumerate(s):
+        for line in GLYPHS[ch]:
+            pts = " ".join(f"{left + i * advance + px * unit:.2f},{top + py * unit:.2f}" for px, py in line)
+            parts.append(f'<polyline points="{pts}" fill="none" stroke="{c}" stroke-width="{max(0.9, unit * 0.6):.2f}" '
+                         'stroke-linecap="round" stroke-linejoin="round"/>')
+    return "".join(parts)
 
 
 def star(cx, cy, r=2.2, c=STAR):

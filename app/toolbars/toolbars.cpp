@@ -4,6 +4,9 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -11,11 +14,24 @@ namespace qor::app {
 
 namespace {
 
+// The picture of a key drawn once at 16 x 16 pixels; Qt derives the greyed picture of an
+// unavailable button from it. Drawing here costs less than an icon engine per button.
+QIcon pictureOf(const QString &key)
+{
+    QSvgRenderer svg(toolBarIconPath(key));
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    svg.render(&painter);
+    painter.end();
+    return QIcon(picture);
+}
+
 QAction *addButton(QToolBar *bar, const ToolBarRow &row, const std::function<void(const QString &)> &clicked)
 {
     const QString key = QString::fromLatin1(row.key);
     // No text: a QAction without a tool tip would show its text as one.
-    QAction *a = bar->addAction(QIcon(toolBarIconPath(key)), QString());
+    QAction *a = bar->addAction(pictureOf(key), QString());
     a->setObjectName(key);
     a->setCheckable(row.style == ButtonStyle::Check);
     QObject::connect(a, &QAction::triggered, bar, [clicked, key] { clicked(key); });
