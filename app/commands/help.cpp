@@ -49,6 +49,22 @@ constexpr HelpTopic kTopics[] = {
     {94, "Lever et coucher du Soleil"},
 };
 
+// Windows by object name and the context their F1 opens, for windows that do not carry a
+// context of their own.
+constexpr struct {
+    const char *window;
+    int context;
+} kWindowContexts[] = {
+    {"fmMainWindow", 2},  {"fmOptions", 4},       {"fmFind", 5},           {"fmInfo", 9},
+    {"fmObjfilter", 11},  {"fmColors", 12},       {"fmPageSetup", 16},     {"fmToolAC", 18},
+    {"fmEphemeris", 20},  {"fmFieldMarkers", 21}, {"fmVisibility", 66},    {"fmSsTraj", 67},
+    {"fmDSS", 71},        {"fmPicture", 72},      {"fmMoonPhases", 74},    {"fmBrowseBT", 75},
+    {"fmPpos", 77},       {"fmEcliptic", 77},     {"fmPposOpt", 78},       {"fmThcOptions", 79},
+    {"fmMapFonts", 80},   {"fmThc", 81},          {"fmArtificialSatellites", 82}, {"fmPlanner", 83},
+    {"fmUserImaObs", 88}, {"fmPrepoint", 89},     {"fmScheduler", 90},     {"fmPlanetVisibility", 91},
+    {"fmLogbookTool", 92}, {"fmImageAnalysis", 93}, {"fmSunRiseSet", 94},
+};
+
 } // namespace
 
 std::span<const HelpTopic> helpTopics()
@@ -98,8 +114,12 @@ int HelpContextOf(const QWidget *window)
         const QVariant v = w->property(kContextProperty);
         if (v.isValid())
             return v.toInt();
-        if (w->isWindow())
+        if (w->isWindow()) {
+            for (const auto &wc : kWindowContexts)
+                if (w->objectName() == QLatin1String(wc.window))
+                    return wc.context;
             break;
+        }
     }
     return 0;
 }

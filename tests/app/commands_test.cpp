@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <memory>
@@ -867,4 +868,17 @@ TEST_F(Commands, BoundariesOfTheClickedConstellation)
     c->run(QStringLiteral("PopupClearBoundariesMenuItem"));
     EXPECT_EQ(params.get(IntKey::Constellation_boundaries_name_index), -1);
     EXPECT_EQ(refreshes, 3);
+}
+
+TEST(Help, WindowsBuiltElsewhereFindTheirContextByName)
+{
+    QWidget markers;
+    markers.setObjectName(QStringLiteral("fmFieldMarkers"));
+    auto *box = new QWidget(&markers);
+    EXPECT_EQ(HelpContextOf(box), 21);
+    QWidget unknown;
+    unknown.setObjectName(QStringLiteral("fmSomethingNew"));
+    EXPECT_EQ(HelpContextOf(&unknown), 0) << "the index";
+    SetHelpContext(&unknown, 92);
+    EXPECT_EQ(HelpContextOf(&unknown), 92);
 }
