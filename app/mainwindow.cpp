@@ -3,6 +3,10 @@
 #include "app/application.h"
 #include "app/captions.h"
 #include "app/chartpicture.h"
+#include "app/commands/help.h"
+#include "app/commands/maincommands.h"
+#include "app/toolbars/toolbarlayout.h"
+#include "app/toolbars/toolbars.h"
 #include "app/interfaceinit.h"
 #include "app/nightvision.h"
 #include "app/timers.h"
@@ -16,9 +20,11 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -66,40 +72,6 @@ bool separatorBefore(const char *control)
     return false;
 }
 
-// Main tool-bar buttons by key, with the short glyph they show.
-struct ButtonDef {
-    const char *key;
-    const char *glyph;
-};
-constexpr ButtonDef kMainButtons[] = {
-    {"grid", "#"},         {"gridType", "G"},           {"horizon", "H"},        {"meridian", "|"},
-    {"equator", "Eq"},     {"ecliptic", "Ec"},          {"stars", "*"},          {"starsBw", "*b"},
-    {"syntheticSky", "Sy"}, {"deepSky", "DS"},          {"milkyway", "VL"},      {"skybackground", "Fd"},
-    {"constellations", "C"}, {"constellationNames", "Cn"}, {"labels", "Lb"},    {"tags", "Tg"},
-    {"solsys", "SS"},      {"ac", "AC"},                {"solsyspaths", "Tr"},   {"artsat", "Sa"},
-    {"usercat", "U"},      {"dynacat", "Dy"},           {"asterisms", "As"},     {"referencePoints", "Rf"},
-    {"control", "P"},      {"nightVision", "N"},
-};
-
-QIcon glyphIcon(const QString &glyph)
-{
-    QImage image(22, 22, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(70, 90, 140));
-    p.setBrush(QColor(16, 24, 44));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 21, 21), 4, 4);
-    QFont f = p.font();
-    f.setPixelSize(glyph.size() > 1 ? 9 : 13);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(230, 230, 240));
-    p.drawText(QRect(0, 0, 22, 22), Qt::AlignCenter, glyph);
-    p.end();
-    return QIcon(QPixmap::fromImage(image));
-}
-
 constexpr const char *kClockLabels[] = {"lblDate", "lblJD", "lblST", "lblLoc"};
 
 } // namespace
@@ -109,6 +81,27 @@ MainWindow::MainWindow(Application &app, QWidget *parent)
 {
     setObjectName(QStringLiteral("fmMainWindow"));
     setWindowTitle(QStringLiteral("fmMainWindow"));
+    CommandContext context;
+    context.params = [&app]() -> core::ParamStore & { return app.params(); };
+    context.messages = &app.messages();
+    context.texts = &app.texts();
+    context.entry = [this](const QString &name) { return entry(name); };
+    context.button = [this](const QString &key) { return button(key); };
+    context.workFolder = [&app] { return app.state().WorkFolder; };
+    context.programFolder = [&app] { return app.state().ProgramFolder; };
+    context.status = [this](int code) { m_status.SetStatusText(code); };
+    context.statusFreeText = [this](const QString &text) {
+        m_status.CustomStatusText = text;
+        m_status.SetStatusText(0);
+    };
+    m_commands = std::make_unique<MainCommands>(std::move(context));
+    // F1 on any window of the program opens that window's help page.
+    SetHelpContext(this, 2);
+    qApp->installEventFilter(new HelpKeyFilter(
+        [this](int helpContext) {
+            m_commands->OpenHelpContext(helpContext);
+        },
+        this));
     buildMenus();
     buildToolBars();
 
@@ -208,29 +201,28 @@ void MainWindow::buildMenus()
             QAction *a = parentMenu->addAction(name);
             a->setObjectName(name);
             m_entries.insert(name, a);
-            connect(a, &QAction::triggered, this, [this, name] { onEntry(name); });
+            connect(a, &QAction::triggered, this, [this, a, name] {
+                // A ticked entry's command reads the tick as it was before the click and
+                // sets it itself: Qt's own toggle is taken back first.
+                if (a->isCheckable()) {
+                    const QSignalBlocker block(a);
+                    a->setChecked(!a->isChecked());
+                }
+                onEntry(name);
+            });
         }
     }
-    // Shortcuts of the chart commands wired so far.
-    const struct {
-        const char *entry;
-        QKeySequence keys;
-    } shortcuts[] = {{"ZoomInMenuItem", QKeySequence(Qt::Key_F3)},
-                     {"ZoomOutMenuItem", QKeySequence(Qt::Key_F4)},
-                     {"PreviousFieldMenuItem", QKeySequence(Qt::Key_F5)},
-                     {"NextFieldMenuItem", QKeySequence(Qt::Key_F6)},
-                     {"FieldBordersMenuItem", QKeySequence(Qt::CTRL | Qt::Key_R)}};
-    for (const auto &sc : shortcuts) {
+    if (QMenu *view = m_menus.value(QStringLiteral("ViewMenu")))
+        connect(view, &QMenu::aboutToShow, this, [this] { m_commands->ViewMenuAboutToShow(); });
+    // The menus' keys work while the main window has the focus, menus closed.
+    for (const EntryShortcut &sc : entryShortcuts()) {
         if (QAction *a = m_entries.value(QString::fromLatin1(sc.entry))) {
-            a->setShortcut(sc.keys);
+            a->setShortcut(QKeySequence(sc.keys));
             addAction(a);
         }
     }
-    if (QAction *night = m_entries.value(QStringLiteral("NightVisionMenuItem"))) {
+    if (QAction *night = m_entries.value(QStringLiteral("NightVisionMenuItem")))
         night->setCheckable(true);
-        night->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
-        addAction(night);
-    }
 }
 
 void MainWindow::buildToolBars()
@@ -238,66 +230,16 @@ void MainWindow::buildToolBars()
     m_tbMain = addToolBar(QStringLiteral("tbMain"));
     m_tbMain->setObjectName(QStringLiteral("tbMain"));
     m_tbMain->setMovable(false);
-    for (const ButtonDef &b : kMainButtons) {
-        const QString key = QString::fromLatin1(b.key);
-        QAction *a = m_tbMain->addAction(glyphIcon(QString::fromUtf8(b.glyph)), key);
-        a->setObjectName(key);
-        a->setCheckable(key != QLatin1String("gridType"));
-        m_buttons.insert(key, a);
-        connect(a, &QAction::triggered, this, [this, key] { onEntry(key); });
-        if (key == QLatin1String("gridType")) {
-            auto *drop = new QMenu(this);
-            for (const char *sub : {"gridTypeE", "gridTypeA"}) {
-                QAction *s = drop->addAction(QString::fromLatin1(sub));
-                s->setObjectName(QString::fromLatin1(sub));
-                m_buttons.insert(s->objectName(), s);
-                const QString subKey = s->objectName();
-                connect(s, &QAction::triggered, this, [this, subKey] { onEntry(subKey); });
-            }
-            a->setMenu(drop);
-            if (auto *tb = qobject_cast<QToolButton *>(m_tbMain->widgetForAction(a)))
-                tb->setPopupMode(QToolButton::MenuButtonPopup);
-        }
-    }
-
+    m_tbMain->setIconSize(QSize(16, 16));
     addToolBarBreak();
     m_tbSecondary = addToolBar(QStringLiteral("tbSecondary"));
     m_tbSecondary->setObjectName(QStringLiteral("tbSecondary"));
     m_tbSecondary->setMovable(false);
-    // The field presets: the global field, then fixed square fields.
-    const ButtonDef presets[] = {{"global", "G"}, {"120d", "120"}, {"90d", "90"}, {"60d", "60"}, {"30d", "30"},
-                                 {"10d", "10"},   {"5d", "5"},     {"2d", "2"},   {"1d", "1"},   {"30m", "30'"},
-                                 {"10m", "10'"},  {"5m", "5'"},    {"1m", "1'"}};
-    for (const ButtonDef &b : presets) {
-        const QString key = QString::fromLatin1(b.key);
-        QAction *a = m_tbSecondary->addAction(glyphIcon(QString::fromUtf8(b.glyph)), key);
-        a->setObjectName(key);
-        m_buttons.insert(key, a);
-        connect(a, &QAction::triggered, this, [this, key] { onEntry(key); });
-        if (key == QLatin1String("global"))
-            m_tbSecondary->addSeparator();
-    }
-    m_tbSecondary->addSeparator();
-    // The field-marker buttons show the marker pictures drawn for them.
-    for (int i = 1; i <= 3; ++i) {
-        const QString key = QStringLiteral("M%1").arg(i);
-        QAction *a = m_tbSecondary->addAction(QIcon(QStringLiteral(":/qor/images/m%1.svg").arg(i)), key);
-        a->setObjectName(key);
-        a->setCheckable(true);
-        m_buttons.insert(key, a);
-        connect(a, &QAction::triggered, this, [this, key] { onEntry(key); });
-    }
-    m_tbSecondary->addSeparator();
-    for (const char *k : {"incrMinus", "incrEqual", "incrPlus"}) {
-        const QString key = QString::fromLatin1(k);
-        const QString glyph = key == QLatin1String("incrMinus")   ? QStringLiteral("-")
-                              : key == QLatin1String("incrEqual") ? QStringLiteral("=")
-                                                                  : QStringLiteral("+");
-        QAction *a = m_tbSecondary->addAction(glyphIcon(glyph), key);
-        a->setObjectName(key);
-        m_buttons.insert(key, a);
-        connect(a, &QAction::triggered, this, [this, key] { onEntry(key); });
-    }
+    m_tbSecondary->setIconSize(QSize(16, 16));
+    BuiltToolBars built = BuildToolBarButtons(m_tbMain, m_tbSecondary, [this](const QString &key) { onEntry(key); });
+    m_buttons = built.buttons;
+    m_txtFieldVal = built.txtFieldVal;
+    m_txtRot = built.txtRot;
     m_txtTimeIncr = new QLineEdit(m_tbSecondary);
     m_txtTimeIncr->setObjectName(QStringLiteral("txtTimeIncr"));
     m_txtTimeIncr->setMaximumWidth(60);
@@ -305,6 +247,56 @@ void MainWindow::buildToolBars()
     m_cmbTimeIncrType = new QComboBox(m_tbSecondary);
     m_cmbTimeIncrType->setObjectName(QStringLiteral("cmbTimeIncrType"));
     m_tbSecondary->addWidget(m_cmbTimeIncrType);
+}
+
+void MainWindow::positionToolBars(bool changeMain, bool changeSecondary)
+{
+    const float ty = m_app.constants().ScreenTwipsPerPixelY;
+    const core::ParamStore &p = m_app.params();
+    ToolBarLayoutInput in;
+    in.displayMain = p.get(core::IntKey::Toolbar_display_main);
+    in.displaySecondary = p.get(core::IntKey::Toolbar_display_secondary);
+    in.changeMain = changeMain;
+    in.changeSecondary = changeSecondary;
+    in.state = isMinimized()   ? WindowSizeState::Minimized
+               : isMaximized() ? WindowSizeState::Maximized
+                               : WindowSizeState::Normal;
+    in.windowHeight = float(height()) * ty;
+    in.pictureHeight = float(m_picMap->height()) * ty;
+    in.controlPanel = p.get(core::IntKey::Control_pannel);
+    in.findIntegrate = p.get(core::IntKey::Find_integrate);
+    in.fieldIntegrate = p.get(core::IntKey::Field_integrate);
+    in.infoIntegrate = p.get(core::IntKey::Info_integrate);
+    in.heightOf = [this, ty](const QString &name) {
+        const QWidget *c = findChild<QWidget *>(name);
+        return c ? float(c->height()) * ty : 0.0f;
+    };
+    const ToolBarLayout out = PositionToolBars(in);
+    setToolBarsVisible(out.mainVisible, out.secondaryVisible);
+    if (out.windowResized) {
+        // The chart keeps its size: the window follows the bars.
+        const std::int16_t saved = SuppressResize;
+        SuppressResize = -1;
+        resize(width(), std::max(1, int(out.windowHeight / ty + 0.5f)));
+        SuppressResize = saved;
+    }
+    for (const CellTop &cell : out.cells)
+        if (QWidget *c = findChild<QWidget *>(cell.name))
+            c->move(c->x(), int(cell.top / ty + 0.5f));
+    if (m_app.hooks.arrangeLegends)
+        m_app.hooks.arrangeLegends();
+}
+
+void MainWindow::setRotationBox(bool fieldView, float rotation)
+{
+    if (!m_txtRot)
+        return;
+    m_txtRot->setEnabled(fieldView);
+    m_txtRot->setText(fieldView && rotation != 0.0f ? QLocale().toString(double(rotation)) : QString());
+    // Window background in a field view, the button face otherwise.
+    QPalette pal = m_txtRot->palette();
+    pal.setColor(QPalette::Base, QApplication::palette().color(fieldView ? QPalette::Base : QPalette::Button));
+    m_txtRot->setPalette(pal);
 }
 
 void MainWindow::buildLegend()
@@ -558,20 +550,11 @@ void MainWindow::repaintStatus()
 
 void MainWindow::onEntry(const QString &name)
 {
-    if (name == QLatin1String("ExitMenuItem"))
-        exitProgram(false);
-    else if (name == QLatin1String("ExitWoSavingMenuItem"))
-        exitProgram(true);
-    else if (name == QLatin1String("AboutMenuItem"))
-        m_app.showAbout();
-    else if (name == QLatin1String("NightVisionMenuItem") || name == QLatin1String("nightVision"))
-        m_app.ToggleNightVision();
-    else if (m_app.hooks.menuCommand) {
-        // The time-step buttons act as keys typed on the chart.
-        if (name.startsWith(QLatin1String("incr")))
-            m_picMap->setFocus();
+    // The time-step buttons act as keys typed on the chart.
+    if (name.startsWith(QLatin1String("incr")))
+        m_picMap->setFocus();
+    if (!m_commands->run(name) && m_app.hooks.menuCommand)
         m_app.hooks.menuCommand(name);
-    }
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QTimer>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -20,6 +21,7 @@ namespace qor::app {
 
 class Application;
 class ChartPicture;
+class MainCommands;
 struct InterfaceState;
 
 class MainWindow : public QMainWindow, public core::StatusLine {
@@ -41,6 +43,16 @@ public:
     QLineEdit *timeIncrementValue() const { return m_txtTimeIncr; }
     QToolBar *mainToolBar() const { return m_tbMain; }
     QToolBar *secondaryToolBar() const { return m_tbSecondary; }
+    QLineEdit *fieldValueBox() const { return m_txtFieldVal; }
+    QLineEdit *rotationBox() const { return m_txtRot; }
+    // Every command of the menus, context menus and tool bars.
+    MainCommands &commands() { return *m_commands; }
+    // Shows the tool bars from their settings and keeps the chart's size when one was just
+    // switched (the window grows or shrinks), then re-stacks the side panel.
+    void positionToolBars(bool changeMain, bool changeSecondary);
+    // The rotation box: enabled with the rotation (empty for 0) in a field view, else
+    // disabled and empty.
+    void setRotationBox(bool fieldView, float rotation);
 
     // Start-up steps that act on the window.
     void applyCaptions();        // every designed caption replaced by its UI text
@@ -114,6 +126,9 @@ private:
     QToolBar *m_tbMain = nullptr;
     QToolBar *m_tbSecondary = nullptr;
     QLineEdit *m_txtTimeIncr = nullptr;
+    QLineEdit *m_txtFieldVal = nullptr;
+    QLineEdit *m_txtRot = nullptr;
+    std::unique_ptr<MainCommands> m_commands;
     QComboBox *m_cmbTimeIncrType = nullptr;
     QHash<QString, QAction *> m_entries;
     QHash<QString, QMenu *> m_menus;

@@ -1,5 +1,7 @@
 #include "app/services.h"
 
+#include "app/commands/defaulttargets.h"
+
 #include "app/application.h"
 #include "app/automationservice.h"
 #include "app/chartpicture.h"
@@ -309,6 +311,7 @@ void ProgramServices::wire()
     // location loader reach its controls before any command opens it.
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         options();
+    WireCommandTargets(m_app, *this);
 }
 
 core::StartArgumentHandlers ProgramServices::startArgumentHandlers()

@@ -46,6 +46,7 @@ public:
     int ShowOptionsDialog(int tab = -1) { return options().ShowOptionsDialog(tab); }
     // The mount: serial or INDI controller, hand pad, position poll and chart marker.
     MountSession &mount() { return *m_mount; }
+    ArtificialSatellitesService &satellites() { return *m_satellites; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 

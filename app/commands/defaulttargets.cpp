@@ -1,0 +1,218 @@
+#include "app/commands/defaulttargets.h"
+
+#include "app/application.h"
+#include "app/chartpicture.h"
+#include "app/commands/chartpositions.h"
+#include "app/commands/maincommands.h"
+#include "app/mainwindow.h"
+#include "app/services.h"
+#include "app/toolbars/helptooltips.h"
+#include "app/toolbars/toolbars.h"
+#include "core/folders.h"
+#include "core/settings/configfile.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <algorithm>
+
+namespace qor::app {
+
+namespace {
+
+template <typename H, typename V>
+void fill(H &hook, V value)
+{
+    if (!hook)
+        hook = std::move(value);
+}
+
+// The folder check of a star catalogue code; -1 for a catalogue without one.
+std::int16_t checkStarFolder(chart::CatalogueFolderChecks &checks, std::int16_t code)
+{
+    using chart::FolderWarning;
+    switch (code) {
+    case 3: return checks.CheckUsnoCdrom();
+    case 4: return checks.CheckTycho2Path(FolderWarning::Always);
+    case 17: return checks.CheckHipparcosPath(FolderWarning::Always);
+    case 12: return checks.CheckUcac1Path(FolderWarning::Always);
+    case 15: return checks.CheckUcac2Path(FolderWarning::Always);
+    case 22: return checks.CheckUcac3Path(FolderWarning::Always);
+    case 28: return checks.CheckUcac4Path(FolderWarning::Always);
+    case 18: return checks.CheckNomadPath(FolderWarning::Always);
+    case 27: return checks.CheckPpmxlPath(FolderWarning::Always);
+    case 32: return checks.CheckCmc15Path(FolderWarning::Always);
+    case 33: return checks.CheckUrat1Path(FolderWarning::Always);
+    case 36: return checks.CheckGaiaPath(FolderWarning::Always);
+    default: return -1;
+    }
+}
+
+} // namespace
+
+void WireCommandTargets(Application &app, ProgramServices &services)
+{
+    MainWindow *w = app.mainWindow();
+    if (!w)
+        return;
+    MainCommands &commands = w->commands();
+    CommandTargets &t = commands.targets;
+    StartupHooks &h = app.hooks;
+    chart::ChartEngine &engine = services.engine();
+
+    fill(t.refreshChart, [&app](std::int16_t recentre, std::int16_t record) {
+        if (app.hooks.refreshChart)
+            app.hooks.refreshChart(recentre, record);
+    });
+    fill(t.requestChartRedraw, [&app] { app.RequestChartRedraw(); });
+    fill(t.computeChart, [&app](std::int16_t record, std::int16_t fieldOnly) {
+        if (app.hooks.computeChart)
+            app.hooks.computeChart(record, fieldOnly);
+    });
+    fill(t.setProjectionScaleToPicture, [&app, w] {
+        if (app.hooks.setProjectionScale)
+            app.hooks.setProjectionScale(float(w->picMap()->width()) * app.constants().ScreenTwipsPerPixelX,
+                                         float(w->picMap()->height()) * app.constants().ScreenTwipsPerPixelY);
+    });
+    fill(t.view, [&engine] { return engine.view(); });
+    fill(t.setView, [&engine](float ra, float de, float width, float height) { engine.SetView(ra, de, width, height); });
+    fill(t.zoom, [&engine](bool zoomIn) {
+        const chart::ChartView &v = engine.view();
+        engine.Zoom(zoomIn, v.CentreRA, v.CentreDE);
+    });
+    fill(t.previousField, [&engine] { engine.GoBack(); });
+    fill(t.nextField, [&engine] { engine.GoForward(); });
+    fill(t.setFieldSize, [&engine](float field) { engine.SetFieldSize(field); });
+    fill(t.validateView, [&engine] { return engine.ValidateView(); });
+    fill(t.resetViewHistory, [&engine] { engine.ResetViewHistory(); });
+    fill(t.updateLegendTexts, [&app] {
+        if (app.hooks.updateLegendTexts)
+            app.hooks.updateLegendTexts();
+    });
+    fill(t.fieldMarkerSizes, [&services] { return services.fieldMarkerSizes(); });
+    fill(t.checkStarCatalogueFolder,
+         [&engine](std::int16_t code) { return checkStarFolder(engine.folderChecks(), code); });
+    fill(t.chartImage, [w] { return w->picMap()->buffer(); });
+    fill(t.usePcClockDate, [&services] { services.commands().UsePCClockDate(); });
+    fill(t.formKeyPress, [&app](QChar c) { return app.hooks.chartCharacter && app.hooks.chartCharacter(c); });
+    if (h.prepareSidePanel)
+        fill(t.prepareSidePanel, h.prepareSidePanel);
+    fill(t.arrangeLegends, [&app] {
+        if (app.hooks.arrangeLegends)
+            app.hooks.arrangeLegends();
+    });
+    fill(t.positionToolBars, [w](bool changeMain, bool changeSecondary) { w->positionToolBars(changeMain, changeSecondary); });
+    fill(t.setMoonPhaseVisible, [w](bool visible) {
+        if (QLabel *l = w->label(QStringLiteral("picMoonPhase")))
+            l->setVisible(visible);
+    });
+    fill(t.stopFastPlanetTimer, [w] { w->cancelFastPlanet(); });
+    fill(t.setTextBoxesForView, [&app, w](bool fieldView) { w->setRotationBox(fieldView, app.params().get(core::SngKey::Map_field_rotation)); });
+
+    fill(t.openFileDialog, [w](const FileDialogRequest &r) {
+        return QFileDialog::getOpenFileName(w, r.title, r.initialDir, r.filter);
+    });
+    fill(t.saveFileDialog, [w](const FileDialogRequest &r) {
+        // The overwrite question is the command's own.
+        return QFileDialog::getSaveFileName(w, r.title, r.initialDir, r.filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    });
+    fill(t.loadConfiguration, [&services](const QString &path, bool restart, bool askSummerTime) {
+        services.loadConfiguration(path, restart, askSummerTime);
+    });
+    fill(t.saveConfiguration, [&app](const QString &path) {
+        core::ConfigurationContext ctx{app.params(), app.messages(), app.state().WorkFolder, QString(), {}};
+        return core::SaveConfiguration(ctx, path);
+    });
+    fill(t.updateVariablesBeforeSaving, [&app, w] {
+        const ProgramConstants &c = app.constants();
+        WindowGeometry g;
+        g.maximised = w->isMaximized();
+        g.minimised = w->isMinimized();
+        g.left = float(w->x()) * c.ScreenTwipsPerPixelX;
+        g.top = float(w->y()) * c.ScreenTwipsPerPixelY;
+        g.width = float(w->width()) * c.ScreenTwipsPerPixelX;
+        g.height = float(w->height()) * c.ScreenTwipsPerPixelY;
+        UpdateVariablesBeforeSaving(app.params(), app.lists(), g, app.hooks.saveFieldMarkerMemory);
+    });
+    fill(t.exitProgram, [w](bool withoutSaving) { w->exitProgram(withoutSaving); });
+    fill(t.setClipboardImage, [](const QImage &image) {
+        QClipboard *c = QGuiApplication::clipboard();
+        if (!c)
+            return false;
+        c->clear();
+        c->setImage(image);
+        return true;
+    });
+    fill(t.setClipboardText, [](const QString &text) {
+        if (QClipboard *c = QGuiApplication::clipboard()) {
+            c->clear();
+            c->setText(text);
+        }
+    });
+    fill(t.shellOpen, [](const QString &target) { return core::ShellOpen(target); });
+    fill(t.setWaitCursor, [] { QApplication::setOverrideCursor(Qt::WaitCursor); });
+    fill(t.restoreCursor, [] { QApplication::restoreOverrideCursor(); });
+
+    fill(t.artificialSatellites,
+         [&services] { services.satellites().command(QStringLiteral("ArtificialSatellitesMenuItem")); });
+    fill(t.about, [&app] { app.showAbout(); });
+    fill(t.toggleNightVision, [&app] { app.ToggleNightVision(); });
+    fill(t.eclipticView, [&services] { services.commands().Run(QStringLiteral("EclipticViewMenuItem")); });
+    fill(t.fieldMarkers, [&services] { services.commands().Run(QStringLiteral("FieldBordersMenuItem")); });
+    if (h.openField)
+        fill(t.showFieldWindow, h.openField);
+    if (h.openFind)
+        fill(t.showFindWindow, h.openFind);
+    if (h.openHandController)
+        fill(t.handController, h.openHandController);
+
+    // The boundaries are drawn for an index of the first name list (Latin names, the
+    // library's numbering).
+    fill(t.constellationName, [&engine](int code) {
+        const auto &names = engine.constellationNames().LatinNames;
+        return code >= 0 && code < int(names.size()) ? names[std::size_t(code)] : QString();
+    });
+    fill(t.constellationIndex, [&engine](const QString &name) {
+        const auto &names = engine.constellationNames().LatinNames;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (!name.isEmpty() && names[i] == name)
+                return int(i);
+        return -1;
+    });
+    fill(t.chartPlaneToSky, [&engine](double x, double y) { return ChartPlaneToSky(engine.view(), x, y); });
+    fill(t.presetTarget,
+         [&app, &engine](double az, double alt) -> std::optional<std::pair<QPointF, std::pair<float, float>>> {
+             if (app.hooks.updateChartInstant)
+                 app.hooks.updateChartInstant();
+             const auto p = PlacePreset(az, alt, app.instant(), app.site(), engine.view());
+             if (!p)
+                 return std::nullopt;
+             return std::pair{p->point, std::pair{p->ra, p->de}};
+         });
+    fill(t.presetPosition, [&app](int k, int &defined, QString &name, double &az, double &alt) {
+        const TelescopePreset &p = app.lists().TelescopePresetPositions[std::size_t(std::clamp(k, 0, 4))];
+        defined = p.number;
+        name = p.name;
+        az = p.azimuth;
+        alt = p.altitude;
+    });
+
+    // Start-up steps of the tool bars.
+    fill(h.defaultToolBarIcons, [](ListSettings &lists) {
+        // An unusable stored list: nothing of it is kept, the flags past the buttons included.
+        lists.ToolBarIconsDisplayed.fill(0);
+        SetDefaultToolBarIcons(lists.ToolBarButtonFlags, lists.ToolBarIconsDisplayed, true);
+    });
+    fill(h.applyToolBarVisibility,
+         [&app, w] { ApplyToolBarVisibility(w->mainToolBar(), app.lists().ToolBarIconsDisplayed); });
+    fill(h.updateToolBarToggles, [w](int flag) { w->commands().UpdateToolBarToggles(flag != 0); });
+    fill(h.positionToolBars, [w] { w->positionToolBars(false, false); });
+    fill(h.buildToolBars, [&app, w] {
+        ApplyHelpToolTips(app.params().get(core::IntKey::Display_tooltips_help), app.texts(),
+                          {w->mainToolBar(), w->secondaryToolBar(), {}});
+    });
+}
+
+} // namespace qor::app

@@ -1,0 +1,166 @@
+// The main window's commands: building both tool bars with their pictures, applying the
+// help tool tips, and a display toggle from the click to the new frame (a Recompute toggle
+// on a 60° field chart at 1920 x 1080 and a Redraw toggle).
+// Data folder: QOR_DATA_DIR, else <build>/bin/catalog.
+#include "app/application.h"
+#include "app/chartpicture.h"
+#include "app/mainwindow.h"
+#include "app/toolbars/helptooltips.h"
+#include "app/toolbars/toolbars.h"
+#include "core/messages.h"
+#include "core/uitexts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QIcon>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <memory>
+
+#include "benchmarks/benchdata.h"
+
+using namespace qor;
+using namespace qor::app;
+
+namespace {
+
+QApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "app_bench";
+    static char *argv[] = {name, nullptr};
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication app(argc, argv);
+    return app;
+}
+
+void BuildBothToolBars(benchmark::State &state)
+{
+    application();
+    for (auto _ : state) {
+        QMainWindow window;
+        auto *main = window.addToolBar(QStringLiteral("tbMain"));
+        auto *secondary = window.addToolBar(QStringLiteral("tbSecondary"));
+        // The pictures are drawn from their files while the bars are built.
+        benchmark::DoNotOptimize(BuildToolBarButtons(main, secondary, [](const QString &) {}));
+    }
+}
+BENCHMARK(BuildBothToolBars)->Unit(benchmark::kMillisecond);
+
+
+void ApplyHelpToolTipsToBarsAndOptionWindows(benchmark::State &state)
+{
+    application();
+    const core::UiTexts texts;
+    QMainWindow window;
+    auto *main = window.addToolBar(QStringLiteral("tbMain"));
+    auto *secondary = window.addToolBar(QStringLiteral("tbSecondary"));
+    BuildToolBarButtons(main, secondary, [](const QString &) {});
+    // The option windows with every listed control.
+    std::map<QString, std::unique_ptr<QWidget>> windows;
+    for (const HelpTipRow &r : helpToolTipRows()) {
+        auto &w = windows[QString::fromLatin1(r.window)];
+        if (!w) {
+            w = std::make_unique<QWidget>();
+            w->setObjectName(QString::fromLatin1(r.window));
+        }
+        auto *c = new QCheckBox(w.get());
+        c->setObjectName(QString::fromLatin1(r.control));
+    }
+    HelpTipTargets targets{main, secondary, [&](const QString &name) -> QWidget * {
+                               auto it = windows.find(name);
+                               return it == windows.end() ? nullptr : it->second.get();
+                           }};
+    int on = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ApplyHelpToolTips(on, texts, targets));
+        on = 1 - on;
+    }
+}
+BENCHMARK(ApplyHelpToolTipsToBarsAndOptionWindows)->Unit(benchmark::kMicrosecond);
+
+// The program on the real data, Paris on 2024-01-15 at 21:00 UT, a 60° field on Orion.
+struct RunningProgram {
+    RunningProgram()
+    {
+        application();
+        const QString data = bench::dataFolder();
+        if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+            return;
+        AppEnvironment env;
+        env.programFolder = env.workFolder = env.documentsFolder = dir.path();
+        env.interactive = false;
+        QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
+        ini.open(QIODevice::WriteOnly);
+        ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
+                                 "Date_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\n"
+                                 "Date_hours=21\r\nDate_minutes=0\r\nDate_seconds=0\r\nSynthDisplay=0\r\n"
+                                 "Map_field=1\r\nRa_h=5\r\nRa_m=35\r\nDe_d=2\r\nField_x_d=60\r\nField_y_d=60\r\n")
+                      .arg(data)
+                      .toUtf8());
+        ini.close();
+        app = std::make_unique<Application>(QStringList{QStringLiteral("qor")}, &sink, env);
+        if (!app->start())
+            return;
+        app->mainWindow()->resize(1920, 1080);
+        frame([] {});
+        ready = true;
+    }
+    ~RunningProgram()
+    {
+        if (app && app->mainWindow())
+            app->mainWindow()->close();
+    }
+    // Runs a command and waits for the next frame of the chart.
+    void frame(const std::function<void()> &command)
+    {
+        ChartPicture &p = *app->mainWindow()->picMap();
+        const int before = p.drawingCount();
+        command();
+        app->RequestChartRedraw();
+        QElapsedTimer t;
+        t.start();
+        while (p.drawingCount() == before && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    QTemporaryDir dir;
+    core::RecordingMessageSink sink;
+    std::unique_ptr<Application> app;
+    bool ready = false;
+};
+
+void ToggleToFrame(benchmark::State &state, const char *entry)
+{
+    static RunningProgram program;
+    if (!program.ready) {
+        state.SkipWithError("no catalogue data");
+        return;
+    }
+    QAction *a = program.app->mainWindow()->entry(QString::fromLatin1(entry));
+    for (auto _ : state)
+        program.frame([a] { a->trigger(); });
+    const QSize picture = program.app->mainWindow()->picMap()->size();
+    state.counters["picture_w"] = picture.width();
+    state.counters["picture_h"] = picture.height();
+}
+
+void RecomputeToggleGrid60DegreesFullHd(benchmark::State &state)
+{
+    ToggleToFrame(state, "GridMenuItem");
+}
+BENCHMARK(RecomputeToggleGrid60DegreesFullHd)->Unit(benchmark::kMillisecond);
+
+void RedrawToggleConstellations60DegreesFullHd(benchmark::State &state)
+{
+    ToggleToFrame(state, "ConstellMenuItem");
+}
+BENCHMARK(RedrawToggleConstellations60DegreesFullHd)->Unit(benchmark::kMillisecond);
+
+} // namespace
