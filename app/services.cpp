@@ -148,6 +148,13 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
                                           m_app.params().get(core::IntKey::Python_enable) == 1);
     };
     m_satellites = std::make_unique<ArtificialSatellitesService>(app, engine, *m_scripts, m_drawing->hooks());
+    if (app.mainWindow()) {
+        m_mouse = std::make_unique<ChartMouse>(app, engine, *m_drawing, *m_solarSystem, *m_commands, *m_satellites);
+        m_drawing->currentObject = [this](double &ra, double &de) {
+            ra = m_mouse->interaction().picker.CurrentObject.RightAscension;
+            de = m_mouse->interaction().picker.CurrentObject.Declination;
+        };
+    }
     // Jupiter's and Saturn's satellites outside the library's years come from the script,
     // in the chart's frame.
     m_naturalSatellites =
@@ -271,17 +278,29 @@ void ProgramServices::wire()
     fill(h.updateRefractionInLibrary,
          [&app] { vur::UpdateRefractionInDLL(app.params().get(core::IntKey::Refraction_used)); });
     fill(h.menuCommand, [this, &commands](const QString &entry) {
+        if (m_mouse && m_mouse->menuCommand(entry))
+            return;
         if (!m_satellites->command(entry))
             commands.Run(entry);
     });
-    fill(h.chartCharacter, [&commands](QChar c) { return commands.KeyCharacter(c); });
+    // With the chart's key preview, characters reach the chart's key handler before any
+    // control; the window's own key handler then has nothing left to do.
+    if (m_mouse) {
+        fill(h.chartCharacter, [](QChar) { return false; });
+        fill(h.hookWheels, [this] { m_mouse->hookWheel(); });
+        fill(h.unhookWheels, [this] { m_mouse->unhookWheel(true); });
+    } else {
+        fill(h.chartCharacter, [&commands](QChar c) { return commands.KeyCharacter(c); });
+    }
     fill(h.isImageProcessingStart,
          [this, &app] { return core::IsImageProcessingStart(app.arguments(), startArgumentHandlers()); });
     fill(h.isTarvStart, [this, &app] { return core::IsTarvStart(app.arguments(), startArgumentHandlers()); });
     fill(h.processStartArguments,
          [this, &app] { core::ProcessStartArguments(app.arguments(), startArgumentHandlers(), app.messages()); });
-    fill(h.resetChartState, [&engine] {
+    fill(h.resetChartState, [this, &engine] {
         engine.IdentificationTargetShown = -1;
+        if (m_mouse)
+            m_mouse->interaction().picker.ResetCurrentObject();
         engine.viewController().LastHorizonAz = -1000.0;
         engine.viewController().LastHorizonAlt = -1000.0;
         engine.viewController().ResetViewHistory();
