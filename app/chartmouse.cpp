@@ -7,6 +7,7 @@
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
 #include "app/solarsystem.h"
+#include "chart/interaction/deepskyfilter.h"
 #include "core/settings/paramstore.h"
 
 #include <QApplication>
@@ -286,6 +287,18 @@ void ChartMouse::wireHooks()
         return f;
     };
     h.startFieldValue = [](QChar) { return false; };
+    h.resetDeepSkyFilter = [&app] {
+        DeepSkyFilter &f = app.lists().DeepSkyFilterFlags;
+        f.typeFlags.fill(1);
+        f.galaxyClassFlags.fill(1);
+        f.active = false;
+    };
+    // The filter the chart drawing, the labels' count and the identification apply.
+    m_drawing.services().PassesDeepSkyFilter = [&app](const vur::ChartObject &o) {
+        const DeepSkyFilter &f = app.lists().DeepSkyFilterFlags;
+        return chart::PassesDeepSkyFilter(
+            o, chart::DeepSkyFilterState::fromSettings(f.typeFlags, f.galaxyClassFlags, app.params()));
+    };
 }
 
 void ChartMouse::showPopup(const QString &text, std::uint32_t colour, float x, float y)

@@ -1,5 +1,6 @@
 #include "chart/interaction/chartinteraction.h"
 
+#include "chart/interaction/deepskyfilter.h"
 #include "core/settings/paramstore.h"
 #include "vur/vur.h"
 
@@ -673,16 +674,16 @@ void ChartInteraction::Form_KeyPress(QChar c)
         m_params.set(IntKey::High_contrast_stars, std::int16_t(m_params.get(IntKey::High_contrast_stars) == 1 ? 0 : 1));
         m_engine.RequestChartRedraw();
         return;
-    case '*':
+    case '*': {
+        std::array<std::int16_t, 9> types{};
+        std::array<std::int16_t, 8> classes{};
+        ClearDeepSkyFilter(types, classes, m_params);
+        // The program's flags: all on, the filter inactive.
         if (hooks.resetDeepSkyFilter)
             hooks.resetDeepSkyFilter();
-        m_params.set(SngKey::DSOF_size_min, -1000.0f);
-        m_params.set(SngKey::DSOF_size_max, -1000.0f);
-        m_params.set(SngKey::DSOF_mag_min, 1000.0f);
-        m_params.set(SngKey::DSOF_mag_max, 1000.0f);
-        m_params.set(SngKey::Deepsky_mag_filter, 1000.0f);
         m_engine.RefreshChart(-1, 0);
         return;
+    }
     default:
         break;
     }
