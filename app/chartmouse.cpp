@@ -412,6 +412,21 @@ bool ChartMouse::menuCommand(const QString &entry)
     for (const ActionEntry &a : kActionEntries)
         if (entry == QLatin1String(a.name)) {
             chart::ChartDragState &d = m_interaction->drag;
+            if (a.code == 12 || a.code == 13 || a.code == 14) {
+                // The sky point under the click, stored before the call; nothing off the chart.
+                const chart::ChartView &v = m_engine.view();
+                const chart::PointerPlane p = chart::PlaneOfPointer(v, d.LastClickX, d.LastClickY);
+                if (!p.onPlane())
+                    return true;
+                const chart::PointerSky sky = chart::SkyOfPlane(p, v);
+                chart::ChartActionTargets &t = m_interaction->targets;
+                (a.code == 12   ? t.SlewPositionRA
+                 : a.code == 13 ? t.AstrometricCentreRA
+                                : t.CalibratePositionRA) = sky.ra;
+                (a.code == 12   ? t.SlewPositionDE
+                 : a.code == 13 ? t.AstrometricCentreDE
+                                : t.CalibratePositionDE) = sky.de;
+            }
             m_interaction->ExecuteChartAction(a.code, d.LastClickX, d.LastClickY);
             return true;
         }
