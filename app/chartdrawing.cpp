@@ -328,6 +328,9 @@ void ChartDrawing::buildFrame(chart::ChartFrame &f)
     f.dynamicCatalogueDisplayed = dyn.beStars.displayed != 0 || dyn.exoplanetTransits.displayed != 0;
     f.userCatalogueDisplayed = p.get(IntKey::Display_user_catalogues) == 1;
     f.identificationTargetShown = m_engine.IdentificationTargetShown;
+    f.deepSkyFilterActive = m_app.lists().DeepSkyFilterFlags.active;
+    if (currentObject)
+        currentObject(f.currentObjectRA, f.currentObjectDE);
     f.referenceStarCount = std::int32_t(m_layers.referenceStars.size());
     f.plannerCount = std::int32_t(m_layers.plannerPositions.size());
     f.services = m_services;

@@ -20,6 +20,7 @@
 #include "chart/view/vurskytransforms.h"
 
 #include <QImage>
+#include <functional>
 #include <QStringList>
 #include <vector>
 
@@ -73,6 +74,10 @@ public:
     const chart::FieldMarkerCommandState &fieldMarkerState() const { return m_fieldMarkerState; }
     // Set by the data-folder check at start-up (-1 while the folder is usable).
     std::int16_t DataFolderValid = -1;
+    // The projection the chart is drawn with (Equa2XY), for the identification.
+    const chart::SkyTransforms &sky() const { return m_sky; }
+    // The current object's place (-1000: none) for the identification mark after a drawing.
+    std::function<void(double &ra, double &de)> currentObject;
 
     // The Sun, Moon and planets the trajectories and the analemma take their theory and
     // names from; their places are brought up to date after each chart computation.

@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/automationservice.h"
 #include "app/chartpicture.h"
+#include "app/defaultconfiguration.h"
 #include "app/mainwindow.h"
 #include "chart/windows/fieldmarkerdialog.h"
 #include "chart/windows/orbitviewwindow.h"
@@ -152,6 +153,37 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
                                           m_app.params().get(core::IntKey::Python_enable) == 1);
     };
     m_satellites = std::make_unique<ArtificialSatellitesService>(app, engine, *m_scripts, m_drawing->hooks());
+    if (app.mainWindow()) {
+        m_mouse = std::make_unique<ChartMouse>(app, engine, *m_drawing, *m_solarSystem, *m_commands, *m_satellites);
+        chart::ChartInteractionHooks &ih = m_mouse->interaction().hooks;
+        auto defaults = [this] {
+            DefaultConfigurationHooks d;
+            d.save = [this](const QString &path) {
+                core::ConfigurationContext ctx{m_app.params(), m_app.messages(), m_app.state().WorkFolder, QString(),
+                                               {}};
+                return core::SaveConfiguration(ctx, path);
+            };
+            d.load = [this](const QString &path) { loadConfiguration(path, true, true); };
+            d.refreshChart = [this] { m_chart->engine.RefreshChart(-1, 0); };
+            d.status = [this](const QString &t) {
+                if (MainWindow *w = m_app.mainWindow()) {
+                    w->status().CustomStatusText = t;
+                    w->status().SetStatusText(0);
+                }
+            };
+            return d;
+        };
+        ih.saveDefaultConfiguration = [this, defaults] {
+            SaveDefaultConfiguration(m_app.state().WorkFolder, m_app.messages(), defaults());
+        };
+        ih.loadDefaultConfiguration = [this, defaults] {
+            LoadDefaultConfiguration(m_app.state().WorkFolder, m_app.messages(), defaults());
+        };
+        m_drawing->currentObject = [this](double &ra, double &de) {
+            ra = m_mouse->interaction().picker.CurrentObject.RightAscension;
+            de = m_mouse->interaction().picker.CurrentObject.Declination;
+        };
+    }
     // Jupiter's and Saturn's satellites outside the library's years come from the script,
     // in the chart's frame.
     m_naturalSatellites =
@@ -286,17 +318,29 @@ void ProgramServices::wire()
             ShowOptionsDialog(-1);
             return;
         }
+        if (m_mouse && m_mouse->menuCommand(entry))
+            return;
         if (!m_satellites->command(entry))
             commands.Run(entry);
     });
-    fill(h.chartCharacter, [&commands](QChar c) { return commands.KeyCharacter(c); });
+    // With the chart's key preview, characters reach the chart's key handler before any
+    // control; the window's own key handler then has nothing left to do.
+    if (m_mouse) {
+        fill(h.chartCharacter, [](QChar) { return false; });
+        fill(h.hookWheels, [this] { m_mouse->hookWheel(); });
+        fill(h.unhookWheels, [this] { m_mouse->unhookWheel(true); });
+    } else {
+        fill(h.chartCharacter, [&commands](QChar c) { return commands.KeyCharacter(c); });
+    }
     fill(h.isImageProcessingStart,
          [this, &app] { return core::IsImageProcessingStart(app.arguments(), startArgumentHandlers()); });
     fill(h.isTarvStart, [this, &app] { return core::IsTarvStart(app.arguments(), startArgumentHandlers()); });
     fill(h.processStartArguments,
          [this, &app] { core::ProcessStartArguments(app.arguments(), startArgumentHandlers(), app.messages()); });
-    fill(h.resetChartState, [&engine] {
+    fill(h.resetChartState, [this, &engine] {
         engine.IdentificationTargetShown = -1;
+        if (m_mouse)
+            m_mouse->interaction().picker.ResetCurrentObject();
         engine.viewController().LastHorizonAz = -1000.0;
         engine.viewController().LastHorizonAlt = -1000.0;
         engine.viewController().ResetViewHistory();

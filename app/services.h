@@ -9,6 +9,7 @@
 #include "app/chartdrawing.h"
 #include "app/optionsservice.h"
 #include "app/mountsession.h"
+#include "app/chartmouse.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
 #include "chart/solarsystem/naturalsatellitescript.h"
@@ -47,6 +48,8 @@ public:
     // The mount: serial or INDI controller, hand pad, position poll and chart marker.
     MountSession &mount() { return *m_mount; }
     ArtificialSatellitesService &satellites() { return *m_satellites; }
+    // The chart's mouse, wheel and keys; null without a main window.
+    ChartMouse *mouse() { return m_mouse.get(); }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<core::ScriptRunner> m_scripts;
     std::unique_ptr<ArtificialSatellitesService> m_satellites;
     std::unique_ptr<chart::NaturalSatelliteScriptCache> m_naturalSatellites;
+    std::unique_ptr<ChartMouse> m_mouse;
     std::unique_ptr<QObject> m_dateLabelClicks;
     // The asteroid and comet elements (empty until an element file is loaded) and the orbit
     // view, created when first shown and destroyed by the tool-window unload at exit.

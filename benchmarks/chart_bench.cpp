@@ -3,6 +3,10 @@
 // the program computes most: a 60° field chart and the whole-sky horizon chart.
 // Data folder: QOR_DATA_DIR, else <build>/bin/catalog.
 #include "chart/compute/vurchartengine.h"
+#include "chart/interaction/chartgeometry.h"
+#include "chart/interaction/picking.h"
+#include "chart/layers/asterisms.h"
+#include "chart/solarsystem/artificialsatellites.h"
 #include "chart/solarsystem/analemma.h"
 #include "chart/solarsystem/solsys.h"
 #include "chart/solarsystem/solsysdrawing.h"
@@ -283,3 +287,81 @@ void BM_AnalemmaRedraw(benchmark::State &state)
 BENCHMARK(BM_AnalemmaRedraw)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// The identification of a clicked point over the whole-sky chart without magnitude limit
+// (every star of the catalogue above the horizon): Arg 0 the chart objects alone, Arg 1 with
+// 4,096 asterisms, 3,000 trajectory points and 2,000 artificial satellites switched on.
+void BM_PickObjectAt_WholeSky(benchmark::State &state)
+{
+    ChartSetup s;
+    s.params.set(IntKey::Map_field, 0);
+    s.params.set(IntKey::Auto_DS_filter, 0);
+    s.params.set(StrKey::Automag_star, QStringLiteral("30,30,30,30,30,30,30,30,30,30,30,30,30,30"));
+    s.engine.viewController().UpdateHorizonCentre(0.0, 90 * kDeg);
+    for (IntKey k : {IntKey::Field_x_d, IntKey::Field_y_d})
+        s.params.set(k, 180);
+    s.engine.ValidateView();
+    s.engine.viewController().SetProjectionScale(19200.0f, 14400.0f);
+    s.engine.ComputeChart(0, 1);
+    VurSkyTransforms sky;
+    ObjectPicker picker(sky);
+    PickSources sources;
+    sources.chartObjects = &s.engine.buffers().ChartObjects;
+    sources.bodies = &s.solsys.positions();
+    AsterismTable asterisms;
+    TrajectoryPointTable trajectory;
+    SatellitePositionTable satellites;
+    PickSettings settings;
+    if (state.range(0) == 1) {
+        for (int i = 0; i < AsterismTable::Capacity; ++i) {
+            Asterism a;
+            a.RightAscension = i * 0.0015;
+            a.Declination = (i % 160 - 80) * kDeg;
+            asterisms.entries.push_back(a);
+        }
+        trajectory.count = TrajectoryPointTable::Capacity;
+        for (int i = 0; i < TrajectoryPointTable::Capacity; ++i) {
+            trajectory.entries[std::size_t(i)].X = float(i % 100) / 50.0f - 1.0f;
+            trajectory.entries[std::size_t(i)].Y = float(i / 100) / 15.0f - 1.0f;
+        }
+        for (int i = 0; i < 2000; ++i) {
+            SatellitePosition p;
+            p.RA = i * 0.0031;
+            p.DE = (i % 140 - 70) * kDeg;
+            satellites.entries.push_back(p);
+        }
+        sources.asterisms = &asterisms;
+        sources.trajectoryPoints = &trajectory;
+        sources.artificialSatellites = &satellites;
+        settings.Display_asterisms = 1;
+        settings.Display_artificial_satellites = 1;
+    }
+    const ChartView &v = s.engine.view();
+    // A point half way to the horizon, where the stars are dense.
+    const float x = v.ScreenCentreX + 0.37f * v.Scale, y = v.ScreenCentreY - 0.21f * v.Scale;
+    int found = 0;
+    for (auto _ : state)
+        found += picker.PickObjectAt(x, y, v, sources, settings, PickFilter{}) ? 1 : 0;
+    benchmark::DoNotOptimize(found);
+    reportCounts(state, s);
+}
+BENCHMARK(BM_PickObjectAt_WholeSky)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The cursor read-out's sky conversion and text on a mouse move (before the widget update).
+void BM_MouseMoveReadout(benchmark::State &state)
+{
+    ChartSetup s;
+    s.params.set(IntKey::Map_field, 1);
+    for (IntKey k : {IntKey::Field_x_d, IntKey::Field_y_d})
+        s.params.set(k, 60);
+    s.engine.ValidateView();
+    s.engine.viewController().SetProjectionScale(19200.0f, 14400.0f);
+    const ChartView &v = s.engine.view();
+    float x = 5000.0f;
+    for (auto _ : state) {
+        x = x > 15000.0f ? 5000.0f : x + 15.0f;
+        const PointerPlane p = PlaneOfPointer(v, x, 7000.0);
+        benchmark::DoNotOptimize(EquatorialReadout(SkyOfPlane(p, v), std::min(v.FieldWidth, v.FieldHeight)));
+    }
+}
+BENCHMARK(BM_MouseMoveReadout)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,7 @@
 #include "chart/compute/chartbuffers.h"
 
+#include <algorithm>
+
 namespace qor::chart {
 
 void ChartPointList::reallocate(int capacity)
@@ -12,6 +14,8 @@ void ChartObjectList::reallocate(int capacity)
 {
     records.assign(static_cast<std::size_t>(capacity), vur::ChartObject{});
     count = 0;
+    PackedX.clear();
+    PackedY.clear();
 }
 
 ChartObjectBuffers::ChartObjectBuffers()
@@ -21,6 +25,17 @@ ChartObjectBuffers::ChartObjectBuffers()
     ConstellationLinePoints.reallocate(kConstellationLinesFirst);
     HorizonPoints.reallocate(kHorizonFirst);
     MilkyWayPoints.reallocate(kMilkyWayFirst);
+}
+
+void ChartObjectList::refreshPacked()
+{
+    const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
+    PackedX.resize(n);
+    PackedY.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        PackedX[i] = records[i].X;
+        PackedY[i] = records[i].Y;
+    }
 }
 
 } // namespace qor::chart

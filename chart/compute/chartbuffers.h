@@ -27,6 +27,12 @@ struct ChartObjectList {
 
     std::int32_t capacity() const { return static_cast<std::int32_t>(records.size()); }
     void reallocate(int capacity);
+
+    // X and Y of the first `count` records in two packed arrays, made with each
+    // computation: the identification of a clicked point walks these 8 bytes a record
+    // instead of the 84-byte records.
+    std::vector<float> PackedX, PackedY;
+    void refreshPacked();
 };
 
 struct ChartObjectBuffers {

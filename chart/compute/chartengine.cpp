@@ -402,6 +402,7 @@ void ChartEngine::takeCounts()
     ChartObjectBuffers &b = m_buffers;
     m_results.ChartStarCount = r.StarCount <= 0 ? 1 : r.StarCount;
     b.ChartObjects.count = std::clamp(r.ObjectCount, 0, b.ChartObjects.capacity());
+    b.ChartObjects.refreshPacked();
     auto clampCount = [](std::int16_t n, const ChartPointList &l) {
         return static_cast<std::int16_t>(std::clamp<int>(n, 0, l.capacity()));
     };

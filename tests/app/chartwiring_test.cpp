@@ -24,6 +24,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QTest>
+#include <QWheelEvent>
+#include <QLineEdit>
+#include "app/chartmouse.h"
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -663,4 +667,66 @@ TEST_F(TrajectoriesOnTheChart, TooManyPositionsWarnOnceAfterTheDrawing)
         warnings += b.title == QStringLiteral("Trajectoire")
                     && b.text.startsWith(QStringLiteral("Il y a un trop grand nombre de positions"));
     EXPECT_EQ(warnings, 1);
+}
+
+// The mouse, wheel and keys on the running chart: a double-click identifies Betelgeuse, a
+// drag zooms, the wheel zooms, an arrow pans, Shift+click shows the tip.
+TEST_F(RunningChart, MouseWheelAndKeysWorkTheChart)
+{
+    ChartMouse *mouse = app->services()->mouse();
+    ASSERT_NE(mouse, nullptr);
+    std::vector<QString> shown;
+    mouse->showObjectInformation = [&](const vur::ChartObject &o) {
+        shown.push_back(QString::fromLatin1(o.Designation));
+    };
+    const vur::ChartObject *betelgeuse = find("SAO 113271");
+    ASSERT_NE(betelgeuse, nullptr);
+    const QPoint at = pixelOf(*betelgeuse);
+    // A double-click comes after the press and release that record its point.
+    QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QString::fromLatin1(mouse->interaction().picker.CurrentObject.Designation), QStringLiteral("SAO 113271"));
+    ASSERT_EQ(shown.size(), 1u);
+
+    // Shift+click: the tip names the object beside the pointer; the release hides it.
+    QTest::mousePress(&picture(), Qt::LeftButton, Qt::ShiftModifier, at);
+    ASSERT_NE(mouse->popup(), nullptr);
+    EXPECT_TRUE(mouse->popup()->isVisible());
+    EXPECT_TRUE(mouse->popup()->text().startsWith(QStringLiteral("SAO 113271")));
+    QTest::mouseRelease(&picture(), Qt::LeftButton, Qt::ShiftModifier, at);
+    EXPECT_FALSE(mouse->popup()->isVisible());
+
+    // A drag of a quarter of the picture zooms in about four times (square field).
+    const float field = engine().view().FieldWidth;
+    const QPoint a(100, 100), b(100 + picture().width() / 4, 100 + picture().height() / 4);
+    QTest::mousePress(&picture(), Qt::LeftButton, Qt::NoModifier, a);
+    QMouseEvent move(QEvent::MouseMove, QPointF(b), picture().mapToGlobal(QPointF(b)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&picture(), &move);
+    EXPECT_TRUE(mouse->interaction().overlays.zoomVisible);
+    QTest::mouseRelease(&picture(), Qt::LeftButton, Qt::NoModifier, b);
+    EXPECT_FALSE(mouse->interaction().overlays.any());
+    EXPECT_NEAR(engine().view().FieldWidth, field / 4.0f, field * 0.02f);
+
+    // One wheel notch forward zooms in by 1 + Zoom_factor (here 2).
+    const float before = engine().view().FieldWidth;
+    const QPointF middle(picture().width() / 2.0, picture().height() / 2.0);
+    QWheelEvent wheel(middle, picture().mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&picture(), &wheel);
+    EXPECT_NEAR(engine().view().FieldWidth, before / 2.0f, before * 0.01f);
+
+    // Right arrow on the chart: the centre moves west by 30 % of the field.
+    picture().setFocus();
+    const float ra = engine().view().CentreRA;
+    const float width = engine().view().FieldWidth;
+    QTest::keyClick(&picture(), Qt::Key_Right);
+    EXPECT_NEAR(engine().view().CentreRA, ra - 0.3f * width, 1e-4f);
+
+    // The read-out box follows the pointer.
+    QMouseEvent hover(QEvent::MouseMove, QPointF(at), picture().mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&picture(), &hover);
+    EXPECT_TRUE(app->mainWindow()->legendBox(QStringLiteral("txtLgdPos"))->text().contains(QLatin1Char('h')));
 }

@@ -1,0 +1,580 @@
+#include "app/chartmouse.h"
+
+#include "app/application.h"
+#include "app/artificialsatellites.h"
+#include "app/chartcommands.h"
+#include "app/chartdrawing.h"
+#include "app/chartpicture.h"
+#include "app/mainwindow.h"
+#include "app/solarsystem.h"
+#include "chart/interaction/deepskyfilter.h"
+#include "core/settings/paramstore.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace qor::app {
+
+namespace {
+
+QColor qcolour(std::uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+// The map menu's entries of the chart actions, by code.
+struct ActionEntry {
+    const char *name;
+    int code;
+};
+constexpr ActionEntry kActionEntries[] = {
+    {"PopupInfosMenuItem", 1},
+    {"PopupImageMenuItem", 2},
+    {"PopupCenterMenuItem", 3},
+    {"PopupCalibrateOnObjectMenuItem", 4},
+    {"PopupSlewToObjectMenuItem", 5},
+    {"PopupVisibilityMenuItem", 6},
+    {"PopupTelescopeCopyMenuItem", 7},
+    {"PopupObservationMenuItem", 8},
+    {"PopupLandmarkMenuItem", 9},
+    {"AddPlannerContextMenuItem", 10},
+    {"AddScheduleContextMenuItem", 11},
+    {"PopupSlewToPositionMenuItem", 12},
+    {"PopupAstrometricMenuItem(0)", 13},
+    {"PopupCalibrateOnPositionMenuItem", 14},
+    {"PopupAstrometricMenuItem(1)", 15},
+    {"PopupLogbookMenuItem(0)", 16},
+    {"PopupLogbookMenuItem(1)", 17},
+    {"PopupMovementMenuItem(0)", 18},
+    {"PopupMovementMenuItem(1)", 19},
+    {"PopupSetTrackingRateMenuItem(0)", 20},
+    {"PopupSetTrackingRateMenuItem(2)", 21},
+    {"PopupSetTrackingRateMenuItem(1)", 24},
+};
+
+} // namespace
+
+int WindowsKeyCode(int key, bool keypad)
+{
+    if (keypad && key == Qt::Key_Plus)
+        return 107;
+    if (keypad && key == Qt::Key_Minus)
+        return 109;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return 48 + (key - Qt::Key_0);
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return 65 + (key - Qt::Key_A);
+    static const std::pair<int, int> table[] = {
+        {Qt::Key_Space, 32},  {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
+        {Qt::Key_Home, 36},   {Qt::Key_Left, 37},   {Qt::Key_Up, 38},       {Qt::Key_Right, 39},
+        {Qt::Key_Down, 40},   {Qt::Key_Insert, 45}, {Qt::Key_F2, 113},
+    };
+    for (const auto &[q, w] : table)
+        if (q == key)
+            return w;
+    return 0;
+}
+
+int ShiftBits(Qt::KeyboardModifiers m)
+{
+    return ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0);
+}
+
+ChartMouse::ChartMouse(Application &app, chart::ChartEngine &engine, ChartDrawing &drawing, SolarSystemService &solar,
+                       ChartCommands &commands, ArtificialSatellitesService &satellites)
+    : m_app(app), m_engine(engine), m_drawing(drawing), m_solar(solar), m_commands(commands),
+      m_satellites(satellites)
+{
+    const ProgramConstants &c = app.constants();
+    m_interaction = std::make_unique<chart::ChartInteraction>(app.params(), engine, drawing.sky(), app.instant(),
+                                                              app.site(), c.ScreenTwipsPerPixelX,
+                                                              c.ScreenTwipsPerPixelY);
+    execMenu = [](QMenu *menu, const QPoint &at) { menu->exec(at); };
+    wireHooks();
+    if (MainWindow *w = app.mainWindow()) {
+        ChartPicture *pic = w->picMap();
+        pic->setMouseTracking(true);
+        pic->installEventFilter(this);
+        qApp->installEventFilter(this);
+        // The drag overlays join what is painted over the back buffer.
+        auto hasOld = pic->hasOverlay;
+        auto paintOld = pic->paintOverlay;
+        pic->hasOverlay = [this, hasOld] { return m_interaction->overlays.any() || (hasOld && hasOld()); };
+        pic->paintOverlay = [this, hasOld, paintOld](QImage &screen) {
+            if (hasOld && hasOld() && paintOld)
+                paintOld(screen);
+            paintOverlays(screen);
+        };
+    }
+}
+
+ChartMouse::~ChartMouse()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+    delete m_popup;
+    delete m_flash;
+}
+
+QLabel *ChartMouse::popup() const { return m_popup; }
+
+void ChartMouse::hookWheel()
+{
+    const bool ide = m_app.hooks.isRunningInIde && m_app.hooks.isRunningInIde();
+    if (ide || m_app.params().get(core::IntKey::Mouse_wheel) != 1)
+        return;
+    m_wheelHooked = true;
+}
+
+void ChartMouse::unhookWheel(bool force)
+{
+    if (m_app.params().get(core::IntKey::Mouse_wheel) != 1 && !force)
+        return;
+    m_wheelHooked = false;
+}
+
+void ChartMouse::wireHooks()
+{
+    chart::ChartInteraction &ci = *m_interaction;
+    chart::ChartInteractionHooks &h = ci.hooks;
+    Application &app = m_app;
+    ci.colour = [&app](int entry) { return app.lists().ColourPreferences[std::size_t(entry)]; };
+    ci.pictureSize = [this] {
+        const ProgramConstants &c = m_app.constants();
+        MainWindow *w = m_app.mainWindow();
+        if (!w)
+            return QSizeF();
+        return QSizeF(w->picMap()->width() * c.ScreenTwipsPerPixelX, w->picMap()->height() * c.ScreenTwipsPerPixelY);
+    };
+    h.text = [&app](int n) { return app.texts().text(n); };
+    h.status = [&app](int code) {
+        if (MainWindow *w = app.mainWindow())
+            w->status().SetStatusText(code);
+    };
+    h.statusFree = [&app](const QString &t) {
+        if (MainWindow *w = app.mainWindow()) {
+            w->status().CustomStatusText = t;
+            w->status().SetStatusText(0);
+        }
+    };
+    h.busy = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    h.notAvailable = [&app](const QString &caption) {
+        QString c = caption;
+        c.remove(QLatin1Char('&'));
+        app.messages().MsgInfoText(c + QStringLiteral(" : pas encore disponible"));
+    };
+    h.information = [&app](const QString &t) { app.messages().MsgInfoText(t); };
+    h.warning = [&app](int n) { app.messages().MsgRes(n, 0); };
+    h.showPopup = [this](const QString &t, std::uint32_t c, float x, float y) { showPopup(t, c, x, y); };
+    h.setPopupText = [this](const QString &t) {
+        if (!m_popup)
+            return;
+        m_popup->setText(t);
+        m_popup->adjustSize();
+        m_popup->resize(m_popup->sizeHint() + QSize(4, 2));
+        // Kept on the screen: right edge on the screen's, bottom 32 pixels above its bottom.
+        const QRect screen = m_popup->screen() ? m_popup->screen()->geometry() : QRect(0, 0, 1920, 1080);
+        QPoint p = m_popup->pos();
+        if (p.x() + m_popup->width() > screen.right())
+            p.setX(screen.right() - m_popup->width());
+        if (p.y() + m_popup->height() > screen.bottom() - 32)
+            p.setY(screen.bottom() - m_popup->height() - 32);
+        m_popup->move(p);
+    };
+    h.hidePopup = [this] {
+        if (m_popup)
+            m_popup->hide();
+    };
+    h.popupVisible = [this] { return m_popup && m_popup->isVisible(); };
+    h.overlaysChanged = [&app] {
+        if (MainWindow *w = app.mainWindow())
+            w->picMap()->update();
+    };
+    h.flashLimitMessage = [this](int n) { flashLimitMessage(n); };
+    h.tipText = [this](const vur::ChartObject &o) { return TipText(o); };
+    h.showObjectInformation = [this](const vur::ChartObject &o) {
+        if (showObjectInformation)
+            showObjectInformation(o);
+    };
+    h.drawTargetMarker = [this](float x, float y, std::int16_t p) { m_engine.markers().DrawTargetMarker(x, y, p); };
+    auto showMenu = [this](const char *name, float x, float y) {
+        MainWindow *w = m_app.mainWindow();
+        QMenu *menu = w ? w->menu(QString::fromLatin1(name)) : nullptr;
+        if (!menu)
+            return;
+        const ProgramConstants &c = m_app.constants();
+        const QPoint at = w->picMap()->mapToGlobal(
+            QPoint(int(x / c.ScreenTwipsPerPixelX), int(y / c.ScreenTwipsPerPixelY)));
+        execMenu(menu, at);
+    };
+    h.mapMenu = [this, showMenu](float x, float y) {
+        // The entries that need an object are enabled when one lies under the point.
+        const bool found = m_interaction->PickObjectAt(x, y);
+        MainWindow *w = m_app.mainWindow();
+        for (const char *name : {"PopupInfosMenuItem", "PopupImageMenuItem", "PopupVisibilityMenuItem",
+                                 "PopupObservationMenuItem", "AddPlannerContextMenuItem", "AddScheduleContextMenuItem"})
+            if (QAction *a = w ? w->entry(QString::fromLatin1(name)) : nullptr)
+                a->setEnabled(found);
+        if (QAction *a = w ? w->entry(QStringLiteral("PopupMovementMenuItem(1)")) : nullptr)
+            a->setEnabled(m_interaction->MovementStartSet != 0);
+        showMenu("MapContextMenu", x, y);
+    };
+    h.databaseMenu = [this, showMenu] {
+        const QPoint p = m_app.mainWindow() ? m_app.mainWindow()->picMap()->mapFromGlobal(QCursor::pos()) : QPoint();
+        const ProgramConstants &c = m_app.constants();
+        showMenu("DatabaseContextMenu", p.x() * c.ScreenTwipsPerPixelX, p.y() * c.ScreenTwipsPerPixelY);
+    };
+    h.timeIncrementMenu = [this, showMenu] {
+        const QPoint p = m_app.mainWindow() ? m_app.mainWindow()->picMap()->mapFromGlobal(QCursor::pos()) : QPoint();
+        const ProgramConstants &c = m_app.constants();
+        showMenu("TimeIncrementContextMenu", p.x() * c.ScreenTwipsPerPixelX, p.y() * c.ScreenTwipsPerPixelY);
+    };
+    h.askText = [&app](const QString &prompt, const QString &title, const QString &def) {
+        return QInputDialog::getText(app.mainWindow(), title, prompt, QLineEdit::Normal, def);
+    };
+    h.updateToolBarToggles = [&app](int flag) {
+        if (app.hooks.updateToolBarToggles)
+            app.hooks.updateToolBarToggles(flag);
+    };
+    h.otherCharacter = [this](QChar c) { return m_commands.KeyCharacter(c); };
+    h.cursorReadout = [&app](const QString &t, std::uint32_t colour) {
+        QLineEdit *box = app.mainWindow() ? app.mainWindow()->legendBox(QStringLiteral("txtLgdPos")) : nullptr;
+        if (!box)
+            return;
+        box->setText(t);
+        const QColor c = qcolour(colour);
+        QPalette pal = box->palette();
+        if (pal.color(QPalette::Text) != c) {
+            pal.setColor(QPalette::Text, c);
+            box->setPalette(pal);
+        }
+    };
+    h.cursorReadoutText = [&app] {
+        QLineEdit *box = app.mainWindow() ? app.mainWindow()->legendBox(QStringLiteral("txtLgdPos")) : nullptr;
+        return box ? box->text() : QString();
+    };
+    h.beep = [] { QApplication::beep(); };
+    h.pickSources = [this] {
+        chart::PickSources s;
+        s.chartObjects = &m_engine.buffers().ChartObjects;
+        s.bodies = &m_solar.solsys().positions();
+        s.asteroidsComets = &asteroidsComets;
+        s.asteroidCometTrack = &asteroidCometTrack;
+        s.trajectoryPoints = &m_drawing.layers().trajectoryPoints;
+        s.naturalSatellites = &m_solar.drawer().naturalSatellites();
+        s.asterisms = &m_drawing.layers().asterisms;
+        s.extendedObjects = &m_drawing.layers().extendedObjects;
+        s.analemmaPoints = &m_drawing.layers().analemmaPoints;
+        s.artificialSatellites = &m_satellites.satellites().table();
+        return s;
+    };
+    h.pickFilter = [this] {
+        chart::PickFilter f;
+        f.active = m_app.lists().DeepSkyFilterFlags.active;
+        f.passes = m_drawing.services().PassesDeepSkyFilter;
+        return f;
+    };
+    h.startFieldValue = [](QChar) { return false; };
+    h.resetDeepSkyFilter = [&app] {
+        DeepSkyFilter &f = app.lists().DeepSkyFilterFlags;
+        f.typeFlags.fill(1);
+        f.galaxyClassFlags.fill(1);
+        f.active = false;
+    };
+    // The filter the chart drawing, the labels' count and the identification apply.
+    m_drawing.services().PassesDeepSkyFilter = [&app](const vur::ChartObject &o) {
+        const DeepSkyFilter &f = app.lists().DeepSkyFilterFlags;
+        return chart::PassesDeepSkyFilter(
+            o, chart::DeepSkyFilterState::fromSettings(f.typeFlags, f.galaxyClassFlags, app.params()));
+    };
+}
+
+void ChartMouse::showPopup(const QString &text, std::uint32_t colour, float x, float y)
+{
+    MainWindow *w = m_app.mainWindow();
+    if (!w)
+        return;
+    if (!m_popup) {
+        // fmPopup: a tip window shown without taking the focus, so a drag goes on.
+        auto *label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        label->setObjectName(QStringLiteral("fmPopup"));
+        label->setAttribute(Qt::WA_ShowWithoutActivating);
+        label->setAutoFillBackground(true);
+        label->setBackgroundRole(QPalette::ToolTipBase);
+        label->setForegroundRole(QPalette::ToolTipText);
+        label->setContentsMargins(1, 0, 0, 0);
+        m_popup = label;
+    }
+    m_popup->setText(text);
+    if (colour != 0xFFFFFFFFu) {
+        QPalette pal = m_popup->palette();
+        pal.setColor(QPalette::ToolTipText, qcolour(colour));
+        pal.setColor(QPalette::WindowText, qcolour(colour));
+        m_popup->setPalette(pal);
+    }
+    m_popup->resize(m_popup->sizeHint() + QSize(4, 2));
+    const ProgramConstants &c = m_app.constants();
+    QPoint p = w->picMap()->mapToGlobal(QPoint(int(x / c.ScreenTwipsPerPixelX) + 5, int(y / c.ScreenTwipsPerPixelY) + 30));
+    const QRect screen = w->screen() ? w->screen()->geometry() : QRect(0, 0, 1920, 1080);
+    if (p.x() + m_popup->width() > screen.right())
+        p.setX(screen.right() - m_popup->width());
+    if (p.y() + m_popup->height() > screen.bottom() - 32)
+        p.setY(screen.bottom() - m_popup->height() - 32);
+    m_popup->move(p);
+    m_popup->raise();
+    m_popup->show();
+}
+
+void ChartMouse::flashLimitMessage(int uiText)
+{
+    MainWindow *w = m_app.mainWindow();
+    if (!w)
+        return;
+    if (!m_flash) {
+        auto *box = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        box->setObjectName(QStringLiteral("fmMessage"));
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        box->setAutoFillBackground(true);
+        m_flashLabel = new QLabel(box);
+        m_flashLabel->setObjectName(QStringLiteral("lblMsg"));
+        m_flashLabel->setMargin(12);
+        m_flash = box;
+    }
+    QPalette pal = m_flash->palette();
+    pal.setColor(QPalette::Window, QColor(128, 128, 255));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    m_flash->setPalette(pal);
+    m_flashLabel->setPalette(pal);
+    m_flashLabel->setText(m_app.texts().text(uiText));
+    m_flashLabel->adjustSize();
+    m_flash->resize(m_flashLabel->size());
+    const QRect g = w->frameGeometry();
+    m_flash->move(g.left() + g.width() / 2 - m_flash->width() / 2, g.top() + g.height() / 2 - m_flash->height() / 2);
+    m_flash->show();
+    // Shown 700 ms while the window keeps running its events (no sleep on the window thread).
+    QPointer<QWidget> flash = m_flash;
+    QTimer::singleShot(700, this, [flash] {
+        if (flash)
+            flash->hide();
+    });
+}
+
+void ChartMouse::paintOverlays(QImage &screen) const
+{
+    const chart::DragOverlays &o = m_interaction->overlays;
+    if (!o.any())
+        return;
+    const ProgramConstants &c = m_app.constants();
+    const double sx = 1.0 / c.ScreenTwipsPerPixelX, sy = 1.0 / c.ScreenTwipsPerPixelY;
+    QPainter p(&screen);
+    p.setPen(QPen(qcolour(o.colour), 1));
+    p.setBrush(Qt::NoBrush);
+    if (o.zoomVisible)
+        p.drawRect(QRectF(o.rect.left() * sx, o.rect.top() * sy, o.rect.width() * sx, o.rect.height() * sy));
+    else
+        p.drawLine(QLineF(o.line.x1() * sx, o.line.y1() * sy, o.line.x2() * sx, o.line.y2() * sy));
+}
+
+std::int16_t ChartMouse::focusOwner(QWidget *f) const
+{
+    // The inputs that hold the keyboard for themselves; anything else leaves it to the chart.
+    MainWindow *w = m_app.mainWindow();
+    if (!f || !w)
+        return 1;
+    if (f == w->timeIncrementValue())
+        return 6;
+    const QString name = f->objectName();
+    if (name == QLatin1String("txtFieldVal"))
+        return 2;
+    if (name == QLatin1String("txtRot"))
+        return 3;
+    if (name == QLatin1String("txtQuickSearch"))
+        return 4;
+    if (name.startsWith(QLatin1String("txt2IField")))
+        return 5;
+    return 1;
+}
+
+bool ChartMouse::menuCommand(const QString &entry)
+{
+    for (const ActionEntry &a : kActionEntries)
+        if (entry == QLatin1String(a.name)) {
+            chart::ChartDragState &d = m_interaction->drag;
+            if (a.code == 12 || a.code == 13 || a.code == 14) {
+                // The sky point under the click, stored before the call; nothing off the chart.
+                const chart::ChartView &v = m_engine.view();
+                const chart::PointerPlane p = chart::PlaneOfPointer(v, d.LastClickX, d.LastClickY);
+                if (!p.onPlane())
+                    return true;
+                const chart::PointerSky sky = chart::SkyOfPlane(p, v);
+                chart::ChartActionTargets &t = m_interaction->targets;
+                (a.code == 12   ? t.SlewPositionRA
+                 : a.code == 13 ? t.AstrometricCentreRA
+                                : t.CalibratePositionRA) = sky.ra;
+                (a.code == 12   ? t.SlewPositionDE
+                 : a.code == 13 ? t.AstrometricCentreDE
+                                : t.CalibratePositionDE) = sky.de;
+            }
+            m_interaction->ExecuteChartAction(a.code, d.LastClickX, d.LastClickY);
+            return true;
+        }
+    return false;
+}
+
+QString ChartMouse::TipText(const vur::ChartObject &o) const
+{
+    const QString designation = chart::DesignationText(o);
+    const QString magnitude = QLocale().toString(double(o.Magnitude), 'g', QLocale::FloatingPointShortest);
+    const QString withMagnitude = designation + QStringLiteral(" (") + magnitude + QLatin1Char(')');
+    const chart::SolarSystemPositions &bodies = m_solar.solsys().positions();
+    auto bodyName = [&bodies](int n) { return n >= 0 && n < chart::SolarBodyCount ? bodies.BodyName[n] : QString(); };
+    switch (o.Catalogue) {
+    case 7:
+        return bodyName(o.Attribute1);
+    case 10:
+        return m_app.texts().text(7388) + bodyName(o.Attribute1);
+    case 8:
+    case 9:
+        for (const chart::AsteroidCometPlace &a : asteroidsComets)
+            if (a.Record == o.Number) {
+                if (!a.Name.isEmpty() && a.Number >= 1)
+                    return QStringLiteral("(%1) %2").arg(a.Number).arg(a.Name);
+                if (!a.Name.isEmpty())
+                    return a.Name;
+                if (a.Number >= 1)
+                    return QString::number(a.Number);
+            }
+        return designation;
+    case 30:
+        return designation + QStringLiteral(" (%1/%2)").arg(o.Attribute1).arg(o.Attribute2);
+    case 13: case 14: case 26: case 29: case 35:
+    case 5: case 6: case 11: case 21: case 24: case 25: case 34:
+        return designation;
+    case 2:
+        if (designation.startsWith(QStringLiteral("    ")))
+            return QStringLiteral("GSC (") + magnitude + QLatin1Char(')');
+        return QStringLiteral("GSC ") + designation.mid(5) + QStringLiteral(" (") + magnitude + QLatin1Char(')');
+    default:
+        return withMagnitude;
+    }
+}
+
+bool ChartMouse::eventFilter(QObject *watched, QEvent *event)
+{
+    MainWindow *w = m_app.mainWindow();
+    if (!w)
+        return false;
+    chart::ChartInteraction &ci = *m_interaction;
+    const ProgramConstants &c = m_app.constants();
+    ChartPicture *pic = w->picMap();
+    if (watched == pic) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: {
+            auto *m = static_cast<QMouseEvent *>(event);
+            const float x = float(m->position().x() * c.ScreenTwipsPerPixelX);
+            const float y = float(m->position().y() * c.ScreenTwipsPerPixelY);
+            if (event->type() == QEvent::MouseButtonPress) {
+                const int button = m->button() == Qt::LeftButton    ? 1
+                                   : m->button() == Qt::RightButton ? 2
+                                   : m->button() == Qt::MiddleButton ? 4
+                                                                     : 0;
+                pic->setFocus();
+                ci.MouseDown(button, ShiftBits(m->modifiers()), x, y);
+            } else if (event->type() == QEvent::MouseMove) {
+                ci.MouseMove(x, y);
+            } else {
+                ci.MouseUp(x, y);
+            }
+            return false;
+        }
+        case QEvent::MouseButtonDblClick: {
+            auto *m = static_cast<QMouseEvent *>(event);
+            if (m->button() == Qt::LeftButton)
+                ci.DoubleClick();
+            return true;
+        }
+        case QEvent::Wheel: {
+            if (!m_wheelHooked)
+                return false;
+            auto *e = static_cast<QWheelEvent *>(event);
+            // Windows key-state bits of the wheel message.
+            int k = 0;
+            if (e->modifiers() & Qt::ShiftModifier)
+                k |= 4;
+            if (e->modifiers() & Qt::ControlModifier)
+                k |= 8;
+            if (e->buttons() & Qt::LeftButton)
+                k |= 1;
+            if (e->buttons() & Qt::RightButton)
+                k |= 2;
+            if (e->buttons() & Qt::MiddleButton)
+                k |= 16;
+            m_wheelRemainder += e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
+            const double px = e->position().x() * c.ScreenTwipsPerPixelX;
+            const double py = e->position().y() * c.ScreenTwipsPerPixelY;
+            while (std::abs(m_wheelRemainder) >= 120) {
+                const int notch = m_wheelRemainder > 0 ? 120 : -120;
+                m_wheelRemainder -= notch;
+                ci.Wheel(k, notch, px, py);
+            }
+            e->accept();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    // FocusOwner follows the inputs the user puts the keyboard into; the chart picture's
+    // own focus gives it back to the chart. A window that only regains the activation does
+    // not move it.
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool user = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                          reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+        if (watched == pic)
+            ci.FocusOwner = 1;
+        else if (user && static_cast<QWidget *>(watched)->window() == w)
+            ci.FocusOwner = focusOwner(static_cast<QWidget *>(watched));
+        return false;
+    }
+    // Key preview: the main window sees every key before its controls, and the key goes on.
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (!watched->isWidgetType())
+            return false;
+        auto *receiver = static_cast<QWidget *>(watched);
+        // An unhandled key travels up to the parents, passing here again: only its first
+        // receiver counts.
+        if (event == m_lastKeyEvent && m_lastKeyReceiver && receiver->isAncestorOf(m_lastKeyReceiver)) {
+            m_lastKeyReceiver = receiver;
+            return false;
+        }
+        m_lastKeyEvent = event;
+        m_lastKeyReceiver = receiver;
+        if (receiver->window() != w)
+            return false;
+        const int code = WindowsKeyCode(k->key(), k->modifiers() & Qt::KeypadModifier);
+        if (code)
+            ci.Form_KeyDown(code, ShiftBits(k->modifiers()));
+        const QString t = k->text();
+        if (t.size() == 1 && (t.at(0).isPrint() || t.at(0) == QChar(0x00B2)))
+            ci.Form_KeyPress(t.at(0));
+    }
+    return false;
+}
+
+} // namespace qor::app

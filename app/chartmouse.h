@@ -1,0 +1,88 @@
+#pragma once
+// The chart's mouse, wheel and keys in the running program: the events of the chart
+// picture and the keys of the main window go to the chart interaction (whose logic lives
+// in chart/interaction); this file owns the tip window fmPopup, the limit message flash,
+// the drag overlays painted over the back buffer and the context-menu commands of the 24
+// chart actions.
+#include "chart/interaction/chartinteraction.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QMenu;
+
+namespace qor::app {
+
+class Application;
+class ChartDrawing;
+class SolarSystemService;
+class ChartCommands;
+class ArtificialSatellitesService;
+
+// Windows key code of a Qt key (0 for a key the chart has no command for).
+int WindowsKeyCode(int qtKey, bool keypad);
+// Shift bits (1 Shift, 2 Ctrl, 4 Alt) of Qt modifiers.
+int ShiftBits(Qt::KeyboardModifiers modifiers);
+
+class ChartMouse : public QObject {
+public:
+    ChartMouse(Application &app, chart::ChartEngine &engine, ChartDrawing &drawing, SolarSystemService &solar,
+               ChartCommands &commands, ArtificialSatellitesService &satellites);
+    ~ChartMouse() override;
+
+    chart::ChartInteraction &interaction() { return *m_interaction; }
+    // The object information (flag 0) of the current object; unset: an identification
+    // selects and marks the object only.
+    std::function<void(const vur::ChartObject &)> showObjectInformation;
+    // Asteroids and comets of the element database and their trajectory points, as the
+    // last chart drew them (empty until the database fills them).
+    std::vector<chart::AsteroidCometPlace> asteroidsComets;
+    std::vector<chart::AsteroidCometTrackPoint> asteroidCometTrack;
+
+    // The wheel goes to the chart (Mouse_wheel = 1) or not; force turns it off whatever
+    // the setting says.
+    void hookWheel();
+    void unhookWheel(bool force);
+    bool wheelHooked() const { return m_wheelHooked; }
+
+    // A context-menu entry of the chart actions; false for any other entry.
+    bool menuCommand(const QString &entry);
+    // Replaceable for tests: shows a menu at a global position (QMenu::exec by default).
+    std::function<void(QMenu *, const QPoint &)> execMenu;
+
+    QLabel *popup() const;
+    QWidget *limitMessage() const { return m_flash; }
+    // The tip text of a picked object.
+    QString TipText(const vur::ChartObject &o) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void wireHooks();
+    void showPopup(const QString &text, std::uint32_t colour, float x, float y);
+    void flashLimitMessage(int uiText);
+    void paintOverlays(QImage &screen) const;
+    std::int16_t focusOwner(QWidget *input) const;
+
+    Application &m_app;
+    chart::ChartEngine &m_engine;
+    ChartDrawing &m_drawing;
+    SolarSystemService &m_solar;
+    ChartCommands &m_commands;
+    ArtificialSatellitesService &m_satellites;
+    std::unique_ptr<chart::ChartInteraction> m_interaction;
+    QPointer<QLabel> m_popup;
+    QPointer<QWidget> m_flash;
+    QLabel *m_flashLabel = nullptr;
+    bool m_wheelHooked = false;
+    int m_wheelRemainder = 0;
+    const QEvent *m_lastKeyEvent = nullptr;
+    QPointer<QWidget> m_lastKeyReceiver;
+};
+
+} // namespace qor::app

@@ -1,0 +1,102 @@
+#include "app/defaultconfiguration.h"
+
+#include "core/messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace qor::app {
+
+namespace {
+
+QString inWork(const QString &work, const QString &name) { return QDir(work).filePath(name); }
+
+} // namespace
+
+bool ReplaceFileSafely(const QString &source, const QString &target, const QString &backupSuffix)
+{
+    const QString temp = target + QStringLiteral(".tmp");
+    QFile::remove(temp);
+    if (!QFile::copy(source, temp))
+        return false;
+    const bool had = QFileInfo(target).isFile();
+    if (QFileInfo::exists(target) && !had) {
+        QFile::remove(temp); // a folder in the way: leave it
+        return false;
+    }
+    if (had) {
+        if (!backupSuffix.isEmpty()) {
+            const QString backup = target + backupSuffix;
+            QFile::remove(backup);
+            if (!QFile::rename(target, backup)) {
+                QFile::remove(temp);
+                return false;
+            }
+        } else if (!QFile::remove(target)) {
+            QFile::remove(temp);
+            return false;
+        }
+    }
+    if (!QFile::rename(temp, target)) {
+        if (had && !backupSuffix.isEmpty())
+            QFile::rename(target + backupSuffix, target);
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+bool SaveDefaultConfiguration(const QString &work, core::Messages &messages, const DefaultConfigurationHooks &h)
+{
+    if (messages.Ask({8833}, core::Yes | core::No, core::No, core::MessageIcon::Warning) != core::Yes)
+        return false;
+    // The old image set moves aside and comes back when the new one cannot be written.
+    const QString images = inWork(work, QStringLiteral("backimg/qor_default"));
+    const QString aside = images + QStringLiteral(".old");
+    QDir(aside).removeRecursively();
+    const bool hadImages = QFileInfo(images).isDir();
+    if (hadImages && !QDir().rename(images, aside))
+        return false;
+    const bool saved = h.save && h.save(inWork(work, QStringLiteral("qor_default.ccf")));
+    if (!saved) {
+        QDir(images).removeRecursively();
+        if (hadImages)
+            QDir().rename(aside, images);
+        return false;
+    }
+    QDir(aside).removeRecursively();
+    const QString elements = inWork(work, QStringLiteral("vur.ac"));
+    if (QFileInfo(elements).isFile())
+        ReplaceFileSafely(elements, inWork(work, QStringLiteral("qor_default.acf")));
+    if (h.status)
+        h.status(messages.texts().text(8842));
+    return true;
+}
+
+bool LoadDefaultConfiguration(const QString &work, core::Messages &messages, const DefaultConfigurationHooks &h)
+{
+    const QString ccf = inWork(work, QStringLiteral("qor_default.ccf"));
+    if (!QFileInfo(ccf).isFile()) {
+        messages.MsgRes(8835, 0);
+        return false;
+    }
+    if (h.load)
+        h.load(ccf);
+    const QString acf = inWork(work, QStringLiteral("qor_default.acf"));
+    if (QFileInfo(acf).isFile()) {
+        const QString elements = inWork(work, QStringLiteral("vur.ac"));
+        // The element database replaced stays beside as vur.ac.bak.
+        if (ReplaceFileSafely(acf, elements, QStringLiteral(".bak"))) {
+            if (h.reloadElements)
+                h.reloadElements(elements);
+            if (h.refreshChart)
+                h.refreshChart();
+        }
+    }
+    if (h.status)
+        h.status(messages.texts().text(8843));
+    return true;
+}
+
+} // namespace qor::app

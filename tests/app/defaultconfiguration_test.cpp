@@ -1,0 +1,97 @@
+// Ctrl+End and Ctrl+Home in a temporary work folder: nothing of the user's is lost when a
+// step fails.
+#include "app/defaultconfiguration.h"
+#include "core/messages.h"
+#include "core/uitexts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qor::app;
+
+namespace {
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+struct DefaultConfiguration : ::testing::Test {
+    QTemporaryDir dir;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    QString path(const char *name) const { return QDir(dir.path()).filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(DefaultConfiguration, LoadKeepsTheReplacedElementFile)
+{
+    write(path("qor_default.ccf"), "Map_field 1\n$\n");
+    write(path("qor_default.acf"), "default elements");
+    write(path("vur.ac"), "user's elements");
+    QString loaded, reloaded;
+    DefaultConfigurationHooks h;
+    h.load = [&](const QString &p) { loaded = p; };
+    h.reloadElements = [&](const QString &p) { reloaded = p; };
+    ASSERT_TRUE(LoadDefaultConfiguration(dir.path(), messages, h));
+    EXPECT_EQ(loaded, path("qor_default.ccf"));
+    EXPECT_EQ(read(path("vur.ac")), "default elements");
+    EXPECT_EQ(read(path("vur.ac.bak")), "user's elements");
+    EXPECT_EQ(reloaded, path("vur.ac"));
+}
+
+TEST_F(DefaultConfiguration, LoadWithoutADefaultSaysSo)
+{
+    DefaultConfigurationHooks h;
+    EXPECT_FALSE(LoadDefaultConfiguration(dir.path(), messages, h));
+    ASSERT_EQ(sink.boxes().size(), 1u);
+}
+
+TEST_F(DefaultConfiguration, AFailedSaveKeepsTheOldImagesAndANewOneReplacesThem)
+{
+    write(path("backimg/qor_default/Img1.png"), "old image");
+    write(path("vur.ac"), "elements");
+    DefaultConfigurationHooks h;
+    h.save = [&](const QString &) {
+        write(path("backimg/qor_default/Img9.png"), "half written");
+        return false;
+    };
+    sink.presetAnswer(core::Yes);
+    EXPECT_FALSE(SaveDefaultConfiguration(dir.path(), messages, h));
+    EXPECT_EQ(read(path("backimg/qor_default/Img1.png")), "old image");
+    EXPECT_FALSE(QFile::exists(path("backimg/qor_default/Img9.png")));
+    EXPECT_FALSE(QFile::exists(path("qor_default.acf")));
+
+    h.save = [&](const QString &) {
+        write(path("backimg/qor_default/Img2.png"), "new image");
+        return true;
+    };
+    sink.presetAnswer(core::Yes);
+    EXPECT_TRUE(SaveDefaultConfiguration(dir.path(), messages, h));
+    EXPECT_FALSE(QFile::exists(path("backimg/qor_default/Img1.png")));
+    EXPECT_EQ(read(path("backimg/qor_default/Img2.png")), "new image");
+    EXPECT_EQ(read(path("qor_default.acf")), "elements");
+}
+
+TEST_F(DefaultConfiguration, AnUnwritableTargetIsLeftAsItWas)
+{
+    write(path("source"), "new");
+    QDir().mkpath(path("target")); // a folder where the file should go
+    EXPECT_FALSE(ReplaceFileSafely(path("source"), path("target"), QStringLiteral(".bak")));
+    EXPECT_TRUE(QFileInfo(path("target")).isDir());
+    EXPECT_FALSE(QFile::exists(path("target.tmp")));
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+#include "chart/interaction/picking.h"
+#include "chart/layers/asterisms.h"
+#include "chart/layers/extendedobjects.h"
+#include "chart/solarsystem/analemma.h"
+#include "chart/solarsystem/artificialsatellites.h"
+#include "chart/solarsystem/solsys.h"
+#include "chart/solarsystem/solsysdrawing.h"
+#include "chart/solarsystem/trajectories.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+using namespace qor;
+using namespace qor::chart;
+
+namespace {
+
+// A sky whose plane is the (right ascension, declination) pair itself: positions in the
+// tests are chart-plane units.
+struct IdentitySky : SkyTransforms {
+    SkyPoint precessFromJ2000(SkyPoint p, const vur::DateRecord &) const override { return p; }
+    SkyPoint precessToJ2000(SkyPoint p, const vur::DateRecord &) const override { return p; }
+    SkyPoint equatorialToHorizontal(SkyPoint p, double, const vur::ObserverSite &) const override { return p; }
+    SkyPoint horizontalToEquatorial(SkyPoint p, double, const vur::ObserverSite &) const override { return p; }
+    PlanePoint equatorialToPlane(SkyPoint p, double, double, double, double, std::int16_t) const override
+    {
+        return {p.first, p.second};
+    }
+};
+
+vur::ChartObject object(float x, float y, std::int16_t kind, std::int16_t catalogue, const char *name)
+{
+    vur::ChartObject o;
+    o.X = x;
+    o.Y = y;
+    o.Kind = kind;
+    o.Catalogue = catalogue;
+    o.RightAscension = x;
+    o.Declination = y;
+    SetDesignation(o, QString::fromLatin1(name));
+    return o;
+}
+
+struct PickFixture : ::testing::Test {
+    PickFixture()
+    {
+        view.Scale = 1000.0f;
+        view.ScreenCentreX = 5000.0f;
+        view.ScreenCentreY = 5000.0f;
+        list.reallocate(16);
+        bodies.RightAscension.fill(5.0); // far away
+        bodies.Declination.fill(5.0);
+        for (int i = 0; i < SolarBodyCount; ++i)
+            bodies.BodyName[i] = QStringLiteral("Body%1").arg(i);
+        sources.chartObjects = &list;
+        sources.bodies = &bodies;
+        sources.analemmaPoints = &analemma;
+    }
+    void add(const vur::ChartObject &o, bool pack = true)
+    {
+        list.records[std::size_t(list.count++)] = o;
+        if (pack)
+            list.refreshPacked();
+    }
+    // Picks at the plane point (0, 0).
+    bool pickAtOrigin() { return picker.PickObjectAt(5000.0f, 5000.0f, view, sources, settings, filter); }
+
+    IdentitySky sky;
+    ObjectPicker picker{sky};
+    ChartView view;
+    ChartObjectList list;
+    SolarSystemPositions bodies;
+    AnalemmaPointTable analemma;
+    PickSources sources;
+    PickSettings settings;
+    PickFilter filter;
+};
+
+TEST_F(PickFixture, RadiusIsExclusiveAndAMissLeavesThePickedObject)
+{
+    add(object(0.0f, 0.0299f, 0, 1, "near"));
+    ASSERT_TRUE(pickAtOrigin());
+    EXPECT_EQ(DesignationText(picker.PickedObject), "near");
+    list.count = 0;
+    add(object(0.03f, 0.0f, 0, 1, "edge"));
+    EXPECT_FALSE(pickAtOrigin());
+    EXPECT_EQ(DesignationText(picker.PickedObject), "near");
+}
+
+TEST_F(PickFixture, EqualDistancesKeepTheFirstOfTheList)
+{
+    add(object(0.01f, 0.0f, 0, 1, "first"));
+    add(object(-0.01f, 0.0f, 0, 1, "second"));
+    ASSERT_TRUE(pickAtOrigin());
+    EXPECT_EQ(DesignationText(picker.PickedObject), "first");
+}
+
+TEST_F(PickFixture, PreferredClassWinsWhateverTheDistance)
+{
+    struct Row {
+        const char *name;
+        std::int16_t dsoFirst;
+        bool withPlanet;
+        const char *expected;
+    } rows[] = {
+        {"deep sky first: the galaxy", 1, false, "galaxy"},
+        {"stars first: the star", 0, false, "star"},
+        {"the planet beats the galaxy's distance", 1, true, "Body4"},
+        {"stars first: the star beats the planet", 0, true, "star"},
+    };
+    for (const Row &r : rows) {
+        list.count = 0;
+        add(object(0.025f, 0.0f, 8, 11, "galaxy"));
+        add(object(0.001f, 0.0f, 0, 1, "star"));
+        bodies.RightAscension[4] = r.withPlanet ? 0.0 : 5.0;
+        bodies.Declination[4] = r.withPlanet ? 0.01 : 5.0;
+        settings.Display_identify_DSO_first = r.dsoFirst;
+        ASSERT_TRUE(pickAtOrigin()) << r.name;
+        EXPECT_EQ(DesignationText(picker.PickedObject), r.expected) << r.name;
+    }
+}
+
+TEST_F(PickFixture, KindsOneToFourCountAsNonStars)
+{
+    add(object(0.001f, 0.0f, 0, 1, "star"));
+    add(object(0.02f, 0.0f, 2, 4, "double"));
+    ASSERT_TRUE(pickAtOrigin());
+    EXPECT_EQ(DesignationText(picker.PickedObject), "double");
+}
+
+TEST_F(PickFixture, FilteredDeepSkyObjectIsNeverPicked)
+{
+    add(object(0.0f, 0.0f, 8, 11, "galaxy"));
+    filter.passes = [](const vur::ChartObject &) { return false; };
+    filter.active = true;
+    EXPECT_FALSE(pickAtOrigin());
+    filter.active = false;
+    EXPECT_TRUE(pickAtOrigin());
+}
+
+TEST_F(PickFixture, PlanetWinsAnEqualDistanceAndGetsItsRoundedMagnitude)
+{
+    add(object(0.01f, 0.0f, 0, 1, "star"));
+    picker.PickedObject.Number = 0;
+    list.records[0].Number = 777; // a field the planet does not write
+    list.refreshPacked();
+    bodies.RightAscension[4] = 0.01f;
+    bodies.Declination[4] = 0.0;
+    bodies.Magnitude[4] = 1.125; // exact in binary: 112.5 hundredths
+    ASSERT_TRUE(pickAtOrigin());
+    EXPECT_EQ(picker.PickedObject.Catalogue, 7);
+    EXPECT_EQ(picker.PickedObject.Kind, 22);
+    EXPECT_EQ(picker.PickedObject.Attribute1, 4);
+    EXPECT_FLOAT_EQ(picker.PickedObject.Magnitude, 1.12f); // half to even
+    EXPECT_EQ(picker.PickedObject.Number, 777);              // the star's, copied in the same pick
+    EXPECT_EQ(DesignationText(picker.PickedObject), "Body4");
+
+    bodies.RightAscension[0] = 0.0;
+    bodies.Declination[0] = 0.0;
+    bodies.Magnitude[0] = -26.7;
+    ASSERT_TRUE(pickAtOrigin());
+    EXPECT_EQ(picker.PickedObject.Attribute1, 0);
+    EXPECT_EQ(picker.PickedObject.Magnitude, -1000.0f);
+}
+
+TEST_F(PickFixture, AnalemmaPointsNeedBothSettings)
+{
+    analemma.count = 1;
+    analemma.entries[0].RightAscension = 0.0;
+    analemma.entries[0].Declination = 0.0;
+    analemma.entries[0].JulianDay = 2460325.5;
+    struct Row {
+        std::int16_t display, analemmaOn;
+        bool found;
+    } rows[] = {{1, 1, true}, {0, 1, false}, {1, 0, false}};
+    for (const Row &r : rows) {
+        settings.Solsys_display = r.display;
+        settings.Solsys_analemma_sun = r.analemmaOn;
+        EXPECT_EQ(pickAtOrigin(), r.found) << r.display << r.analemmaOn;
+    }
+    EXPECT_EQ(picker.PickedObject.Catalogue, 10);
+    EXPECT_EQ(picker.PickedObject.Attribute3, 2);
+    EXPECT_EQ(DesignationText(picker.PickedObject), QLocale().toString(2460325.5, 'g', QLocale::FloatingPointShortest));
+}
+
+TEST_F(PickFixture, PackedAndRecordWalksAgree)
+{
+    // Stale packed arrays (a count changed without a computation) fall back to the records.
+    for (int i = 0; i < 10; ++i)
+        add(object(0.005f * float(i) - 0.02f, 0.001f * float(i), std::int16_t(i % 3 == 0 ? 8 : 0),
+                   std::int16_t(i % 3 == 0 ? 11 : 1), QStringLiteral("o%1").arg(i).toLatin1().constData()));
+    ASSERT_TRUE(pickAtOrigin());
+    const QString packed = DesignationText(picker.PickedObject);
+    list.PackedX.pop_back();
+    ASSERT_TRUE(pickAtOrigin());
+    EXPECT_EQ(DesignationText(picker.PickedObject), packed);
+}
+
+TEST_F(PickFixture, SelectObjectByCoordinatesSearchesChartObjectsFirst)
+{
+    add(object(0.5f, 0.25f, 0, 1, "star"));
+    bodies.RightAscension[3] = 0.5f;
+    bodies.Declination[3] = 0.25f;
+    picker.ResetCurrentObject();
+    ASSERT_TRUE(picker.SelectObjectByCoordinates(0.5f, 0.25f, view, sources, settings));
+    EXPECT_EQ(picker.CurrentObject.Catalogue, 1);
+
+    // A planet alone: selected, the previous designation stays.
+    list.count = 0;
+    list.refreshPacked();
+    ASSERT_TRUE(picker.SelectObjectByCoordinates(0.5f, 0.25f, view, sources, settings));
+    EXPECT_EQ(picker.CurrentObject.Catalogue, 7);
+    EXPECT_EQ(picker.CurrentObject.Attribute1, 3);
+    EXPECT_EQ(DesignationText(picker.CurrentObject), "star");
+    EXPECT_FALSE(picker.SelectObjectByCoordinates(0.1f, 0.25f, view, sources, settings));
+}
+
+} // namespace
