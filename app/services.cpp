@@ -148,6 +148,7 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
                                           m_app.params().get(core::IntKey::Python_enable) == 1);
     };
     m_satellites = std::make_unique<ArtificialSatellitesService>(app, engine, *m_scripts, m_drawing->hooks());
+    m_objectInfo = std::make_unique<ObjectInformationService>(app, engine, *m_solarSystem, *m_scripts, m_clock);
     // Jupiter's and Saturn's satellites outside the library's years come from the script,
     // in the chart's frame.
     m_naturalSatellites =
@@ -290,6 +291,13 @@ void ProgramServices::wire()
          [this](const core::ParamStore &store) { m_fieldMarkerSizes = chart::FieldMarkerSizes::fromStore(store); });
     fill(h.saveFieldMarkerMemory, [this](core::ParamStore &store) { m_fieldMarkerSizes.toStore(store); });
     fill(h.loadConfiguration, [this](const QString &path) { loadConfiguration(path, false, false); });
+    ObjectInformationService &info = *m_objectInfo;
+    fill(h.loadDeepSkyNames, [&info] { info.LoadDeepSkyNames(); });
+    fill(h.clearObjectInformation, [&info] { info.ClearObjectInformation(); });
+    fill(h.showInfoWindow, [&info] { info.showInfoWindow(); });
+    fill(h.openField, [&info] { info.ShowFieldWindow(); });
+    fill(h.sidePanelShowsObject, [&info] { return info.hasObject(); });
+    fill(h.updateObjectCoordinates, [&info] { info.UpdateObjectHorizontalCoordinates(); });
 }
 
 core::StartArgumentHandlers ProgramServices::startArgumentHandlers()

@@ -7,6 +7,7 @@
 #include "app/artificialsatellites.h"
 #include "app/chartcommands.h"
 #include "app/chartdrawing.h"
+#include "app/objectinformation.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
 #include "chart/solarsystem/naturalsatellitescript.h"
@@ -37,6 +38,9 @@ public:
     ChartDrawing &drawing() { return *m_drawing; }
     ChartCommands &commands() { return *m_commands; }
     SolarSystemService &solarSystem() { return *m_solarSystem; }
+    // The object information: ShowObjectInformation(const vur::ChartObject &) and the
+    // dialogs it owns.
+    ObjectInformationService &objectInformation() { return *m_objectInfo; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -60,6 +64,7 @@ private:
     std::unique_ptr<SolarSystemService> m_solarSystem;
     std::unique_ptr<core::ScriptRunner> m_scripts;
     std::unique_ptr<ArtificialSatellitesService> m_satellites;
+    std::unique_ptr<ObjectInformationService> m_objectInfo;
     std::unique_ptr<chart::NaturalSatelliteScriptCache> m_naturalSatellites;
     std::unique_ptr<QObject> m_dateLabelClicks;
     // The asteroid and comet elements (empty until an element file is loaded) and the orbit

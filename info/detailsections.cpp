@@ -373,7 +373,8 @@ void WriteSolarSystemDetails(BuildContext &c)
         }
     }
     if (b != 0 && b != 9) {
-        const QString args = QStringLiteral("elongation %1 \"%2\" 2").arg(b).arg(core::FormatDateTimeText(s.instant.Date));
+        const QStringList args{QStringLiteral("elongation"), QString::number(b), core::FormatDateTimeText(s.instant.Date),
+                               QStringLiteral("2")};
         const QString answer = s.runElongationScript ? s.runElongationScript(args) : QString();
         if (answer.isEmpty())
             return;

@@ -133,8 +133,9 @@ struct InfoServices {
     std::function<std::int16_t(std::int16_t body, double julianDay, double &rise, double &transit, double &set)>
         sampleRiseTransitSet;
     std::function<double(double julianDay)> greatRedSpotOffset; // degrees
-    // The elongation script's first line ("" when unavailable); argument text as given.
-    std::function<QString(const QString &arguments)> runElongationScript;
+    // The elongation script's first line ("" when unavailable) for its argument vector
+    // ("elongation", body, date, "2").
+    std::function<QString(const QStringList &arguments)> runElongationScript;
     std::function<bool(const QString &name, int mode)> findUserImage;
     std::function<QString(int index)> naturalSatelliteName;
     std::function<NaturalSatelliteMark(int index)> naturalSatellite;

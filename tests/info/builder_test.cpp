@@ -397,18 +397,17 @@ TEST_F(Fixture, SolarSystemRows)
     }
     vur::ChartObject jupiter = object(22, 7, "");
     jupiter.Attribute1 = 4;
-    QString asked;
-    services.runElongationScript = [&](const QString &args) {
+    QStringList asked;
+    services.runElongationScript = [&](const QStringList &args) {
         asked = args;
         return QStringLiteral("-0.5\n");
     };
     ObjectInfo info = build(jupiter);
     EXPECT_EQ(info.cells[14].text, QStringLiteral("20,63\""));
     EXPECT_EQ(info.cells[18].text, QStringLiteral("-28° 38' 52\""));
-    EXPECT_TRUE(asked.startsWith(QStringLiteral("elongation 4 \"2024/01/15 21:00:00")));
-    EXPECT_TRUE(asked.endsWith(QStringLiteral("\" 2")));
+    EXPECT_EQ(asked, (QStringList{"elongation", "4", "2024/01/15 21:00:00.0", "2"}));
     EXPECT_FALSE(info.cells[15].text.isEmpty()) << "Jupiter's meridians";
-    services.runElongationScript = [](const QString &) { return QString(); };
+    services.runElongationScript = [](const QStringList &) { return QString(); };
     info = build(jupiter);
     EXPECT_TRUE(info.cells[18].text.isEmpty());
 }
