@@ -59,6 +59,20 @@ int kindText(const vur::ChartObject &o)
     }
 }
 
+// A user-file look-up name comes from downloaded and user data and becomes part of a
+// file pattern: only a literal file-name stem is looked up.
+bool literalStem(const QString &name)
+{
+    if (name.isEmpty() || name.contains(QLatin1String("..")))
+        return false;
+    for (QChar ch : name)
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char('*') || ch == QLatin1Char('?')
+            || ch == QLatin1Char('[') || ch == QLatin1Char(']') || ch == QLatin1Char('{') || ch == QLatin1Char('}')
+            || ch.unicode() < 32)
+            return false;
+    return true;
+}
+
 // Designation rows of step 7: the name box text, the designation text and the name
 // for the user-file look-up.
 struct Designation {
@@ -186,6 +200,7 @@ void designationStep(BuildContext &c)
         QStringList names{look};
         if ((cat == 6 || cat == 11) && o.Flags != 0)
             names << QStringLiteral("M%1").arg(o.Flags);
+        names.removeIf([](const QString &n) { return !literalStem(n); });
         for (const QString &n : names) {
             if (c.services.findUserImage(n, 1)) {
                 info.cmdInfoImageEnabled = true;

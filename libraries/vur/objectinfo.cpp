@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include <erfa.h>
+
 #include "vur/catalogstore.h"
 #include "vur/chartrecords.h"
 #include "vur/vur.h"
@@ -171,16 +173,27 @@ std::int16_t RiseSet(std::int16_t, const ObserverSite &site, const DateRecord &d
     midnight.Hour = midnight.Minute = 0;
     midnight.Second = 0.0;
     const double jd0 = Date2JulianDay(midnight);
+    // Mean place of the day (frame bias and IAU 2006 precession) against Greenwich mean
+    // sidereal time: nutation moves both alike and changes the times by under a second,
+    // and the two cheap ERFA calls keep this under a few microseconds.
+    const double ut = jd0 - 2400000.5;
+    const double tt = ut + DeltaT(jd0) / 86400.0;
+    double m[3][3];
+    eraPmat06(2400000.5, tt, m);
     double alpha[3], delta[3];
-    for (int k = 0; k < 3; ++k)
-        Precession(jd0 + (k - 1), 1, ra[k], dec[k], alpha[k], delta[k]);
+    for (int k = 0; k < 3; ++k) {
+        double v[3], w[3];
+        eraS2c(ra[k], dec[k], v);
+        eraRxp(m, v, w);
+        eraC2s(w, &alpha[k], &delta[k]);
+    }
     alpha[0] = unwrapNear(alpha[0], alpha[1]);
     alpha[2] = unwrapNear(alpha[2], alpha[1]);
 
     const double h0 = -34.0 / 60.0 * M_PI / 180.0;
     const double phi = site.Latitude;
     const double west = site.Longitude;
-    const double theta0 = SideralTime2(jd0, 0.0); // Greenwich apparent sidereal time, 0 h UT
+    const double theta0 = eraGmst06(2400000.5, ut, 2400000.5, tt); // Greenwich, 0 h UT
     const double cosH0 = (std::sin(h0) - std::sin(phi) * std::sin(delta[1]))
                          / (std::cos(phi) * std::cos(delta[1]));
     double m0 = (alpha[1] + west - theta0) / TwoPi;

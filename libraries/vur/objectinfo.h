@@ -59,10 +59,11 @@ std::int16_t GreekId(std::int16_t letter, char *buffer);
 std::int16_t Luminosity(std::int16_t code, char *buffer);
 
 // Rise, transit and set of an object on one UT day (Meeus, Astronomical Algorithms, 2nd
-// ed., ch. 15: interpolation over three days and two correction passes).
+// ed., ch. 15: interpolation over three days and three correction passes).
 // body: -1 (any object; other values are treated the same). day: the day at 0 h UT.
 // ra, dec: J2000 positions (radians) at 0 h UT of the day before, the day and the day
-// after; they are precessed to the day inside. h0 = -0 deg 34' (refraction at the
+// after; they are precessed to the mean equator of the day inside (IAU 2006) and
+// compared with Greenwich mean sidereal time. h0 = -0 deg 34' (refraction at the
 // horizon, point source). Outputs: UT times as angles (2pi = 24 h) in 0..2pi.
 // Status 0: rise, transit and set found; 1: circumpolar (transit only); -1: never
 // rises (nothing). Accuracy: about 10 s of time for stars away from the poles; the

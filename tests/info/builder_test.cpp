@@ -228,6 +228,12 @@ TEST_F(Fixture, DesignationRows)
     EXPECT_EQ(info.ObjectImageSource, 2);
     EXPECT_FALSE(info.cmdInfoObsEnabled);
     EXPECT_EQ(asked, (QStringList{"NGC 224:1", "M31:1", "NGC 224:2", "M31:2"}));
+    // Names that are no literal file-name stem are never looked up.
+    for (const char *bad : {"../x", "a/b", "NGC*", "M[31]", "x?y"}) {
+        asked.clear();
+        build(object(0, 1, bad));
+        EXPECT_TRUE(asked.isEmpty()) << bad;
+    }
 }
 
 TEST_F(Fixture, SaoRows)
