@@ -103,11 +103,11 @@ info::InfoWindow &ObjectInformationService::infoWindow()
                     m_app.hooks.menuCommand(QString::fromLatin1(entry));
             };
         };
-        h.find = command("FindMenuItem");
-        h.zoomIn = command("ZoomInMenuItem");
-        h.zoomOut = command("ZoomOutMenuItem");
-        h.previousField = command("PreviousFieldMenuItem");
-        h.nextField = command("NextFieldMenuItem");
+        h.keys.find = command("FindMenuItem");
+        h.keys.zoomIn = command("ZoomInMenuItem");
+        h.keys.zoomOut = command("ZoomOutMenuItem");
+        h.keys.previousField = command("PreviousFieldMenuItem");
+        h.keys.nextField = command("NextFieldMenuItem");
     }
     return *m_window;
 }
@@ -198,6 +198,7 @@ void ObjectInformationService::ShowFieldWindow()
         m_field = std::make_unique<info::FieldWindow>(m_app.params(), m_app.texts());
         m_app.toolWindows().registerWindow(QStringLiteral("fmField"), m_field.get());
         m_field->hooks.fill = [this] { return m_engine.viewController().FillFieldWindow(); };
+        m_field->hooks.keys = infoWindow().hooks.keys;
         m_field->hooks.applyView = [this] {
             if (!m_engine.ValidateView())
                 return false;

@@ -491,19 +491,12 @@ void FieldWindow::closeField()
 
 void FieldWindow::keyPressEvent(QKeyEvent *event)
 {
-    auto run = [](const std::function<void()> &f) {
-        if (f)
-            f();
-    };
-    switch (event->key()) {
-    case Qt::Key_Escape: closeField(); return;
-    case Qt::Key_F2: run(hooks.find); return;
-    case Qt::Key_F3: run(hooks.zoomIn); return;
-    case Qt::Key_F4: run(hooks.zoomOut); return;
-    case Qt::Key_F5: run(hooks.previousField); return;
-    case Qt::Key_F6: run(hooks.nextField); return;
-    default: QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape) {
+        closeField();
+        return;
     }
+    if (!hooks.keys.run(event->key()))
+        QWidget::keyPressEvent(event);
 }
 
 bool FieldWindow::eventFilter(QObject *watched, QEvent *event)

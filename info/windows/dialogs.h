@@ -9,6 +9,7 @@
 #include "info/datetimeexchange.h"
 #include "info/fieldsnapshot.h"
 #include "info/monthcalendar.h"
+#include "info/windows/infowindow.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -112,7 +113,7 @@ struct FieldWindowHooks {
     // ValidateView and, on success, RefreshChart(0, -1); false when refused.
     std::function<bool()> applyView;
     std::function<chart::FieldWindowContent()> fill;
-    std::function<void()> find, zoomIn, zoomOut, previousField, nextField;
+    MainCommandKeys keys;
 };
 
 class FieldWindow : public QWidget {

@@ -448,21 +448,29 @@ void InfoWindow::closeWindow()
     m_settings.set(IntKey::Info_displayed_at_launch, 0);
 }
 
+bool MainCommandKeys::run(int key) const
+{
+    const std::function<void()> *f = key == Qt::Key_F2   ? &find
+                                     : key == Qt::Key_F3 ? &zoomIn
+                                     : key == Qt::Key_F4 ? &zoomOut
+                                     : key == Qt::Key_F5 ? &previousField
+                                     : key == Qt::Key_F6 ? &nextField
+                                                         : nullptr;
+    if (!f)
+        return false;
+    if (*f)
+        (*f)();
+    return true;
+}
+
 void InfoWindow::keyPressEvent(QKeyEvent *event)
 {
-    auto run = [](const std::function<void()> &f) {
-        if (f)
-            f();
-    };
-    switch (event->key()) {
-    case Qt::Key_Escape: closeWindow(); return;
-    case Qt::Key_F2: run(hooks.find); return;
-    case Qt::Key_F3: run(hooks.zoomIn); return;
-    case Qt::Key_F4: run(hooks.zoomOut); return;
-    case Qt::Key_F5: run(hooks.previousField); return;
-    case Qt::Key_F6: run(hooks.nextField); return;
-    default: QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape) {
+        closeWindow();
+        return;
     }
+    if (!hooks.keys.run(event->key()))
+        QWidget::keyPressEvent(event);
 }
 
 bool InfoWindow::eventFilter(QObject *watched, QEvent *event)

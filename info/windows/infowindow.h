@@ -23,10 +23,18 @@ class QComboBox;
 
 namespace qor::info {
 
+// The main window's commands that the tool windows run from the keyboard: F2 Find, F3
+// zoom in, F4 zoom out, F5 previous field, F6 next field.
+struct MainCommandKeys {
+    std::function<void()> find, zoomIn, zoomOut, previousField, nextField;
+    // True when the key is one of the five (the command, when set, has run).
+    bool run(int key) const;
+};
+
 // What the window asks of the rest of the program; an unset hook does nothing.
 struct InfoWindowHooks {
     std::function<void(const QString &line)> appendToTextBuffer;
-    std::function<void()> find, zoomIn, zoomOut, previousField, nextField;
+    MainCommandKeys keys;
     std::function<void()> centre, clearTarget, image, observations, visibility;
     // Every second while the details are shown: recompute the horizontal coordinates
     // (and move a followed body), then call showHorizontal / showInfo.

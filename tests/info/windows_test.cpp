@@ -190,6 +190,16 @@ TEST_F(Windows, FieldDialogRestoresTheSnapshotOnClose)
     w.apply();
     w.closeField();
     EXPECT_EQ(settings.get(IntKey::Ra_h), 7);
+    QStringList ran;
+    w.hooks.keys.zoomIn = [&] { ran << "in"; };
+    w.hooks.keys.nextField = [&] { ran << "next"; };
+    w.show();
+    QTest::keyClick(&w, Qt::Key_F3);
+    QTest::keyClick(&w, Qt::Key_F6);
+    QTest::keyClick(&w, Qt::Key_F2); // unset: nothing
+    EXPECT_EQ(ran, (QStringList{"in", "next"}));
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
 }
 
 } // namespace
