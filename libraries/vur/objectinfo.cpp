@@ -392,6 +392,56 @@ std::int16_t InfoDeepSky(float ra, float dec, std::int16_t &messier, std::int16_
     return 0;
 }
 
+std::int16_t InfoRngcic(float ra, float dec, std::int16_t, std::int16_t &type, std::int16_t &messier,
+                        std::int16_t &inDreyer, std::int16_t &precisePosition, std::int16_t &constellation,
+                        float &vMagnitude, float &bMagnitude, float &bv, float &surfaceBrightness, float &major,
+                        float &minor, std::int16_t &inclination, float &redshift, float &redshiftDistance,
+                        float &metricDistance, std::int16_t &moreDistances, char *description, std::int32_t &pgc,
+                        std::int16_t &lastSlot, char *identifications, char *otherDesignation, char *discoverer,
+                        std::int16_t &year, std::int16_t &month, std::int16_t &day, std::int16_t &aperture,
+                        std::int16_t &instrument, std::int16_t &observation, char *herschel, std::int32_t &error)
+{
+    type = messier = inDreyer = precisePosition = moreDistances = 0;
+    constellation = -1;
+    vMagnitude = bMagnitude = bv = surfaceBrightness = redshift = redshiftDistance = metricDistance = -1000.0f;
+    major = minor = 0.0f;
+    inclination = -1;
+    pgc = 0;
+    lastSlot = -1;
+    year = month = day = aperture = instrument = observation = 0;
+    error = 0;
+    putText(description, 9, nullptr);
+    putText(identifications, 363, nullptr);
+    putText(otherDesignation, 12, nullptr);
+    putText(discoverer, 16, nullptr);
+    putText(herschel, 24, nullptr);
+    std::string why;
+    catalog::CatalogueStore &store = catalog::libraryStore();
+    const catalog::LoadedDeepSky *ngc = store.ngc(&why);
+    if (!ngc) {
+        error = ErrDataFile;
+        return -1;
+    }
+    const std::int32_t i = NearestDeepSkyRecord(ra, dec, M_PI / 10800.0);
+    if (i < 0) {
+        error = ErrDeepSkyNotFound;
+        return -1;
+    }
+    const catalog::DeepSkyRecord &r = ngc->file->records()[i];
+    type = r.kind;
+    messier = r.messier;
+    inDreyer = (r.flags & 1) ? 1 : 0;
+    vMagnitude = r.magnitude > -1000.0f ? r.magnitude : -1000.0f;
+    surfaceBrightness = r.surfaceBrightness > -1000.0f ? r.surfaceBrightness : -1000.0f;
+    major = r.major > 0 ? float(r.major) / 10.0f : 0.0f;
+    minor = r.minor > 0 ? float(r.minor) / 10.0f : 0.0f;
+    if (r.distance > 0.0f)
+        metricDistance = r.distance / 1e6f;
+    if (const catalog::DeepSkyDetailsFile *d = store.ngcDetails(&why))
+        constellation = d->records()[i].constellation;
+    return 0;
+}
+
 std::int16_t WriteDistanceInformation(const std::string &path, const ChartObject *objects, std::int32_t count)
 {
     struct Entry {

@@ -104,6 +104,22 @@ std::int16_t InfoHipparcos(std::int32_t hip, float ra, float dec, std::int32_t &
 std::int16_t InfoDeepSky(float ra, float dec, std::int16_t &messier, std::int16_t &ugc,
                          std::int16_t &constellation, float &major, float &minor,
                          std::int16_t &inclination, char *description, std::int32_t &error);
+// The RNGC/IC record of the vur.ngc object nearest to (ra, dec) within 1' (the same
+// index as InfoDeepSky; `mode` is accepted and changes nothing). What the public OpenNGC
+// data do not give takes its missing value: B, B-V, redshift and its distance -1000,
+// inclination -1, PGC 0, no identification slot (lastSlot -1), empty texts, no
+// discovery data (0). metricDistance: the catalogue distance in Mpc, -1000 when unknown.
+// Buffers: description 9, identifications 363, otherDesignation 12, discoverer 16,
+// herschel 24 bytes. Returns 0, or -1 with `error` 255 (nothing within 1') or 106.
+std::int16_t InfoRngcic(float ra, float dec, std::int16_t mode, std::int16_t &type, std::int16_t &messier,
+                        std::int16_t &inDreyer, std::int16_t &precisePosition, std::int16_t &constellation,
+                        float &vMagnitude, float &bMagnitude, float &bv, float &surfaceBrightness, float &major,
+                        float &minor, std::int16_t &inclination, float &redshift, float &redshiftDistance,
+                        float &metricDistance, std::int16_t &moreDistances, char *description, std::int32_t &pgc,
+                        std::int16_t &lastSlot, char *identifications, char *otherDesignation, char *discoverer,
+                        std::int16_t &year, std::int16_t &month, std::int16_t &day, std::int16_t &aperture,
+                        std::int16_t &instrument, std::int16_t &observation, char *herschel, std::int32_t &error);
+
 // Index of the vur.ngc record nearest to (ra, dec) within `reach` radians, -1 when none;
 // the zones of the file are searched, not the whole list.
 std::int32_t NearestDeepSkyRecord(double ra, double dec, double reach);

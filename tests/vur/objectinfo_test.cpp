@@ -310,6 +310,31 @@ TEST(ObjectInfoRealData, M42AndNothingNearby)
     EXPECT_EQ(ugc, 192);
 }
 
+TEST(ObjectInfoRealData, RngcicRecordOfM42)
+{
+    REQUIRE_DATA();
+    const float ra = float((5 + 35 / 60.0 + 17.3 / 3600.0) * HourAngle);
+    const float dec = float(-(5 + 23 / 60.0 + 28 / 3600.0) * Deg);
+    std::int16_t type, messier, dreyer, precise, cons, incl, more, last, y, mo, d, ap, ins, obs;
+    float v, b, bv, sb, major, minor, z, zd, md;
+    std::int32_t pgc, error;
+    char desc[9], ids[363], other[12], disc[16], hersch[24];
+    ASSERT_EQ(vur::InfoRngcic(ra, dec, 0, type, messier, dreyer, precise, cons, v, b, bv, sb, major, minor, incl, z,
+                              zd, md, more, desc, pgc, last, ids, other, disc, y, mo, d, ap, ins, obs, hersch, error),
+              0);
+    EXPECT_EQ(messier, 42);
+    EXPECT_EQ(dreyer, 1);
+    EXPECT_EQ(cons, codeOf("Ori"));
+    EXPECT_EQ(b, -1000.0f);
+    EXPECT_EQ(last, -1);
+    EXPECT_STREQ(ids, "");
+    EXPECT_EQ(vur::InfoRngcic(0.3f, float(-89.9 * Deg), 0, type, messier, dreyer, precise, cons, v, b, bv, sb, major,
+                              minor, incl, z, zd, md, more, desc, pgc, last, ids, other, disc, y, mo, d, ap, ins, obs,
+                              hersch, error),
+              -1);
+    EXPECT_EQ(error, 255);
+}
+
 TEST(ObjectInfoRealData, HistogramCountsEveryStarAboveMinus90)
 {
     REQUIRE_DATA();
