@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "vur/chartrecords.h"
 #include "vur/computeobjects.h"
 #include "vur/objectinfo.h"
+#include "vur/solarsystem.h"
 #include "vur/vur.h"
 
 namespace {
@@ -333,6 +337,41 @@ TEST(ObjectInfoRealData, RngcicRecordOfM42)
                               hersch, error),
               -1);
     EXPECT_EQ(error, 255);
+}
+
+TEST(ObjectInfoRealData, ElongationScriptAgreesWithTheSunBodyAngle)
+{
+    REQUIRE_DATA();
+    const std::string theory = data + "/vur.b98";
+    if (!QFile::exists(QString::fromStdString(theory)) || std::system("/usr/bin/python3 -c 'import ephem' 2>/dev/null") != 0)
+        GTEST_SKIP() << "no theory file or no python3-ephem";
+    const std::string script = (qor::test::sourceDir() + QStringLiteral("/tools/ephem/qor_ephem.py")).toStdString();
+    vur::DateRecord when;
+    when.Day = 15;
+    when.Month = 1;
+    when.Year = 2024;
+    when.Hour = 21;
+    const double jd = vur::Date2JulianDay(when);
+    std::array<double, 10> ra{}, dec{}, phase{}, diameter{}, magnitude{}, distance{};
+    std::int16_t error = 0;
+    ASSERT_EQ(vur::EphemerisBdLEquatorial(1, 0.0, 0.0, -1, jd, theory.c_str(), 0, ra.data(), dec.data(), phase.data(),
+                                          diameter.data(), magnitude.data(), distance.data(), error),
+              0);
+    for (int body : {1, 2, 4}) {
+        FILE *pipe = popen(("/usr/bin/python3 " + script + " elongation " + std::to_string(body)
+                            + " '2024/01/15 21:00:00.0' 2")
+                               .c_str(),
+                           "r");
+        ASSERT_NE(pipe, nullptr);
+        char line[128] = {};
+        ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
+        pclose(pipe);
+        const double elongation = std::atof(line);
+        const double angle = vur::AngularDistance(ra[0], dec[0], ra[std::size_t(body)], dec[std::size_t(body)]);
+        // Apparent places of date on both sides; the script's geocentric place differs by
+        // the theory's fit and light time only (well under 0.01 degree).
+        EXPECT_NEAR(std::fabs(elongation), angle, 0.01 * Deg) << "body " << body;
+    }
 }
 
 TEST(ObjectInfoRealData, HistogramCountsEveryStarAboveMinus90)
