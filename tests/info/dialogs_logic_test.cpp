@@ -4,6 +4,7 @@
 
 #include "info/countdown.h"
 #include "info/datetimeexchange.h"
+#include "info/fieldhistogram.h"
 #include "info/fieldsnapshot.h"
 #include "info/monthcalendar.h"
 #include "support/fixedsettings.h"
@@ -240,6 +241,34 @@ TEST(Countdown, TickTexts)
     EXPECT_EQ(ut.Day, 14);
     EXPECT_EQ(ut.Hour, 23);
     EXPECT_EQ(ClockText(ut), QStringLiteral("23:30:00"));
+}
+
+TEST(FieldHistogram, CumulativeClasses)
+{
+    FieldMagnitudeClasses classes{};
+    auto ones = [](std::int16_t, double, std::int32_t *bins, std::int32_t &) {
+        for (int i = 0; i < 136; ++i)
+            bins[i] = 1;
+        return std::int16_t(0);
+    };
+    ASSERT_TRUE(ComputeFieldMagnitudeHistogram(10.0, 0, classes, ones));
+    for (int k = 1; k <= 17; ++k)
+        EXPECT_EQ(classes[std::size_t(k - 1)], 2 + 5 * k) << "class " << k;
+    auto bin100 = [](std::int16_t, double, std::int32_t *bins, std::int32_t &) {
+        bins[99] = 5;
+        return std::int16_t(0);
+    };
+    ASSERT_TRUE(ComputeFieldMagnitudeHistogram(10.0, 0, classes, bin100));
+    for (std::int32_t c : classes)
+        EXPECT_EQ(c, 0);
+    classes.fill(3);
+    auto fails = [](std::int16_t, double, std::int32_t *, std::int32_t &e) {
+        e = 106;
+        return std::int16_t(-1);
+    };
+    EXPECT_FALSE(ComputeFieldMagnitudeHistogram(10.0, 0, classes, fails));
+    for (std::int32_t c : classes)
+        EXPECT_EQ(c, 3) << "a failing call leaves the table as it was";
 }
 
 } // namespace
