@@ -110,7 +110,9 @@ InfoWindow::InfoWindow(core::ParamStore &settings, const core::UiTexts &texts, Q
                  {"lblInfoAlt", "txtInfoAlt", 720, "cmdToggleAlt"},
                  {"lblInfoH", "txtInfoH", 5460, nullptr}};
     for (const HRow &h : hrows) {
-        g->addWidget(makeLabel(details, h.label, texts.text(h.text)), r, 0);
+        // Text 720 of the table reads "Max :" for other windows; this label is the altitude.
+        const QString caption = h.text == 720 ? QStringLiteral("Alt") : texts.text(h.text);
+        g->addWidget(makeLabel(details, h.label, caption), r, 0);
         g->addWidget(makeBox(details, h.box), r, 1, 1, 2);
         if (h.toggle) {
             auto *t = new QPushButton(QStringLiteral("."), details);

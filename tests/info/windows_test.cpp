@@ -66,7 +66,7 @@ TEST_F(Windows, InfoWindowFillsCopiesLabelsAndHidesOnEscape)
     QTest::mouseClick(w.findChild<QLabel *>(QStringLiteral("lblInfoAlt")), Qt::LeftButton);
     QTest::mouseClick(w.findChild<QLabel *>(QStringLiteral("lblInfoAz")), Qt::LeftButton);
     ASSERT_EQ(buffer.size(), 2);
-    EXPECT_EQ(buffer[0], texts.text(720) + QStringLiteral(":+12° 00' 00\""));
+    EXPECT_EQ(buffer[0], QStringLiteral("Alt:+12° 00' 00\""));
     EXPECT_EQ(buffer[1], texts.text(719) + QStringLiteral(": +123° 27' 22\""));
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
