@@ -184,6 +184,7 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
             de = m_mouse->interaction().picker.CurrentObject.Declination;
         };
     }
+    m_objectInfo = std::make_unique<ObjectInformationService>(app, engine, *m_solarSystem, *m_scripts, m_clock);
     // Jupiter's and Saturn's satellites outside the library's years come from the script,
     // in the chart's frame.
     m_naturalSatellites =
@@ -356,6 +357,13 @@ void ProgramServices::wire()
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         options();
     WireCommandTargets(m_app, *this);
+    ObjectInformationService &info = *m_objectInfo;
+    fill(h.loadDeepSkyNames, [&info] { info.LoadDeepSkyNames(); });
+    fill(h.clearObjectInformation, [&info] { info.ClearObjectInformation(); });
+    fill(h.showInfoWindow, [&info] { info.showInfoWindow(); });
+    fill(h.openField, [&info] { info.ShowFieldWindow(); });
+    fill(h.sidePanelShowsObject, [&info] { return info.hasObject(); });
+    fill(h.updateObjectCoordinates, [&info] { info.UpdateObjectHorizontalCoordinates(); });
 }
 
 core::StartArgumentHandlers ProgramServices::startArgumentHandlers()

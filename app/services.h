@@ -10,6 +10,7 @@
 #include "app/optionsservice.h"
 #include "app/mountsession.h"
 #include "app/chartmouse.h"
+#include "app/objectinformation.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
 #include "chart/solarsystem/naturalsatellitescript.h"
@@ -50,6 +51,9 @@ public:
     ArtificialSatellitesService &satellites() { return *m_satellites; }
     // The chart's mouse, wheel and keys; null without a main window.
     ChartMouse *mouse() { return m_mouse.get(); }
+    // The object information: ShowObjectInformation(const vur::ChartObject &) and the
+    // dialogs it owns.
+    ObjectInformationService &objectInformation() { return *m_objectInfo; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -73,6 +77,7 @@ private:
     std::unique_ptr<SolarSystemService> m_solarSystem;
     std::unique_ptr<core::ScriptRunner> m_scripts;
     std::unique_ptr<ArtificialSatellitesService> m_satellites;
+    std::unique_ptr<ObjectInformationService> m_objectInfo;
     std::unique_ptr<chart::NaturalSatelliteScriptCache> m_naturalSatellites;
     std::unique_ptr<ChartMouse> m_mouse;
     std::unique_ptr<QObject> m_dateLabelClicks;

@@ -29,6 +29,11 @@ if [ -x "$bin/qor_make_planet_images" ]; then
   "$bin/qor_make_planet_images" "$out"
 fi
 
+# The setting-circles countdown's chime (circles.wav beside the program), our own sound.
+if [ ! -f "$bin/circles.wav" ] || [ "$here/sounds/make_chime.py" -nt "$bin/circles.wav" ]; then
+  python3 "$here/sounds/make_chime.py" "$bin/circles.wav"
+fi
+
 # Hand-written lists shipped with the sources (asterisms…), copied when changed.
 for f in "$here"/data/*; do
   [ -f "$f" ] || continue

@@ -163,6 +163,8 @@ template class RecordFile<StarRecord>;
 template class RecordFile<NamedStarRecord>;
 template class RecordFile<DeepSkyRecord>;
 template class RecordFile<StarDetailsRecord>;
+template class RecordFile<HipDetailsRecord>;
+template class RecordFile<DeepSkyDetailsRecord>;
 
 bool readPolylines(const std::string &path, std::vector<Polyline> &lines, std::string *error)
 {

@@ -26,6 +26,8 @@ enum class FileKind : std::uint32_t {
     Labels = 5,
     StarDetails = 6,
     Extended = 7,
+    HipDetails = 8,
+    DeepSkyDetails = 9,
 };
 
 #pragma pack(push, 1)
@@ -88,9 +90,28 @@ struct StarDetailsRecord {
     std::int32_t nameOffset;    // into the name blob, -1 = none
     char spectral[16];
 };
+
+// 44 bytes, sorted by HIP (vur.hpd). Proper motions in mas/yr (-10000 = none), parallax
+// and its error in mas (-1000 and -1 = none), V (-1000 = none), HD (-1 = none), proxy
+// flag (0 none, 1 another Hipparcos star within 10").
+struct HipDetailsRecord {
+    std::int32_t hip;
+    float pmRA, pmDE, parallax, parallaxError, vmag;
+    std::int32_t hd;
+    std::int16_t proxy;
+    char spectral[14];
+};
+
+// 4 bytes, one per vur.ngc record in the same order (vur.ngd).
+struct DeepSkyDetailsRecord {
+    std::int16_t ugc;           // 0 = none
+    std::int16_t constellation; // 0..87, -1 unknown
+};
 #pragma pack(pop)
 
 static_assert(sizeof(FileHeader) == 32);
+static_assert(sizeof(HipDetailsRecord) == 44);
+static_assert(sizeof(DeepSkyDetailsRecord) == 4);
 static_assert(sizeof(StarRecord) == 44);
 static_assert(sizeof(NamedStarRecord) == 72);
 static_assert(sizeof(DeepSkyRecord) == 64);
@@ -141,6 +162,8 @@ using StarFile = RecordFile<StarRecord>;
 using NamedStarFile = RecordFile<NamedStarRecord>;
 using DeepSkyFile = RecordFile<DeepSkyRecord>;
 using StarDetailsFile = RecordFile<StarDetailsRecord>;
+using HipDetailsFile = RecordFile<HipDetailsRecord>;
+using DeepSkyDetailsFile = RecordFile<DeepSkyDetailsRecord>;
 
 struct UnitVector {
     float x, y, z;

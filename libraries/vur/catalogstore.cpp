@@ -121,6 +121,8 @@ void CatalogueStore::setFolder(const std::string &folder)
     m_pgc.reset();
     m_sac.reset();
     m_details.reset();
+    m_hipDetails.reset();
+    m_ngcDetails.reset();
     m_lines.reset();
     m_bounds.reset();
     m_milkyWay.reset();
@@ -201,6 +203,33 @@ const StarDetailsFile *CatalogueStore::starDetails(std::string *error)
             *error = path("vur.sai") + " : " + why;
     }
     return m_details.get();
+}
+
+const HipDetailsFile *CatalogueStore::hipDetails(std::string *error)
+{
+    if (!m_hipDetails) {
+        std::string why;
+        m_hipDetails = HipDetailsFile::open(path("vur.hpd"), FileKind::HipDetails, &why);
+        if (!m_hipDetails)
+            *error = path("vur.hpd") + " : " + why;
+    }
+    return m_hipDetails.get();
+}
+
+const DeepSkyDetailsFile *CatalogueStore::ngcDetails(std::string *error)
+{
+    if (!m_ngcDetails) {
+        std::string why;
+        m_ngcDetails = DeepSkyDetailsFile::open(path("vur.ngd"), FileKind::DeepSkyDetails, &why);
+        const LoadedDeepSky *n = ngc(error);
+        if (m_ngcDetails && (!n || n->file->count() != m_ngcDetails->count())) {
+            m_ngcDetails.reset();
+            why = "ne correspond pas à vur.ngc";
+        }
+        if (!m_ngcDetails)
+            *error = path("vur.ngd") + " : " + why;
+    }
+    return m_ngcDetails.get();
 }
 
 const std::vector<Polyline> *CatalogueStore::constellationLines(std::string *error)

@@ -164,6 +164,9 @@ public:
     const LoadedDeepSky *pgc(std::string *error);
     const LoadedDeepSky *sac(std::string *error);
     const StarDetailsFile *starDetails(std::string *error);
+    const HipDetailsFile *hipDetails(std::string *error);
+    // vur.ngd, checked to hold one record per vur.ngc record.
+    const DeepSkyDetailsFile *ngcDetails(std::string *error);
     const std::vector<Polyline> *constellationLines(std::string *error);
     const PolylineSet *boundaries(std::string *error);
     const PolylineSet *milkyWay(const std::string &path, std::string *error);
@@ -174,6 +177,9 @@ public:
     ChartProjection lastProjection;
     double lastEpoch = 2000.0;
     bool hasLastProjection = false;
+    // The site and local sidereal time (radians) of the last chart computation.
+    ObserverSite lastSite;
+    double lastSiderealTime = 0.0;
 
     // The file and reason of the last failed look-up (LastDataFileFailure).
     std::string lastFailure;
@@ -190,6 +196,8 @@ private:
     std::unique_ptr<LoadedStars<NamedStarFile>> m_gcvs, m_wds;
     std::unique_ptr<LoadedDeepSky> m_ngc, m_pgc, m_sac;
     std::unique_ptr<StarDetailsFile> m_details;
+    std::unique_ptr<HipDetailsFile> m_hipDetails;
+    std::unique_ptr<DeepSkyDetailsFile> m_ngcDetails;
     std::unique_ptr<std::vector<Polyline>> m_lines;
     std::unique_ptr<PolylineSet> m_bounds, m_milkyWay;
     std::string m_milkyWayPath;

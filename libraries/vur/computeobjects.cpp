@@ -19,6 +19,7 @@
 // branches; right ascension and declination are the carried angles, with no
 // trigonometry except under refraction.
 #include "vur/computeobjects.h"
+#include "vur/objectinfo.h"
 
 #include <algorithm>
 #include <charconv>
@@ -616,6 +617,8 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     store.lastProjection = frame.projection;
     store.lastEpoch = epoch;
     store.hasLastProjection = true;
+    store.lastSite = site;
+    store.lastSiderealTime = siderealTime;
 
     Failure failure;
     ObjectSink sink{objects, std::max<std::int32_t>(0, request.ObjectCapacity)};
@@ -697,6 +700,8 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
             failure.set(ErrDataFile, why);
     }
     request.ObjectCount = sink.count;
+    if (!request.AdiPath.empty())
+        WriteDistanceInformation(request.AdiPath, objects, sink.count);
 
     // Point lists; a full list is reported by its number with what was written.
     std::int16_t full = sink.full ? ChartError::TooManyObjects : 0;

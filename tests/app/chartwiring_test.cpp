@@ -10,6 +10,7 @@
 #include "chart/solarsystem/solsysdrawing.h"
 #include "chart/windows/fieldmarkerdialog.h"
 #include "core/settings/paramstore.h"
+#include "info/windows/infowindow.h"
 #include "support/testsupport.h"
 #include "vur/computeobjects.h"
 #include "vur/vur.h"
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -729,4 +732,39 @@ TEST_F(RunningChart, MouseWheelAndKeysWorkTheChart)
                       Qt::NoModifier);
     QApplication::sendEvent(&picture(), &hover);
     EXPECT_TRUE(app->mainWindow()->legendBox(QStringLiteral("txtLgdPos"))->text().contains(QLatin1Char('h')));
+}
+
+// The object information: a real chart's SAO star shown through ShowObjectInformation fills
+// the information window and the side panel's content; the computation wrote vur.adi.
+TEST_F(RunningChart, ShowObjectInformationFillsTheWindowAndThePanel)
+{
+    const vur::ChartObject *betelgeuse = find("SAO 113271");
+    ASSERT_NE(betelgeuse, nullptr);
+    ObjectInformationService &service = app->services()->objectInformation();
+    qor::info::ObjectInfo panel;
+    service.renderSidePanel = [&](const qor::info::ObjectInfo &i) { panel = i; };
+    // Integrated into the side panel: the window stays as it is.
+    app->params().set(IntKey::Info_integrate, 1);
+    app->params().set(IntKey::Control_pannel, 1);
+    service.ShowObjectInformation(*betelgeuse);
+    EXPECT_FALSE(service.infoWindow().isVisible());
+    EXPECT_EQ(panel.cells[15].text, QStringLiteral("B\u00e9telgeuse"));
+    app->params().set(IntKey::Info_integrate, 0);
+    service.ShowObjectInformation(*betelgeuse);
+    qor::info::InfoWindow &w = service.infoWindow();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.findChild<QLineEdit *>(QStringLiteral("txtInfoName"))->text(), QStringLiteral("SAO 113271"));
+    EXPECT_TRUE(w.findChild<QPlainTextEdit *>(QStringLiteral("txtInfoMisc"))->toPlainText().contains(
+        QStringLiteral("HD 39801")));
+    EXPECT_EQ(panel.cells[15].text, QStringLiteral("B\u00e9telgeuse"));
+    EXPECT_EQ(panel.cells[16].text, QStringLiteral("alpha Orionis"));
+    EXPECT_FALSE(panel.cells[5].text.isEmpty()) << "azimuth";
+    EXPECT_TRUE(sink.boxes().empty());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&w, &escape);
+    EXPECT_FALSE(w.isVisible());
+    // The chart computation wrote the field's distances.
+    QFile adi(QDir(dir.path()).filePath(QStringLiteral("vur.adi")));
+    ASSERT_TRUE(adi.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(adi.readAll().isEmpty());
 }

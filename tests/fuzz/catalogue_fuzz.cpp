@@ -6,6 +6,7 @@
 
 #include "vur/catalogstore.h"
 #include "vur/computeobjects.h"
+#include "vur/objectinfo.h"
 
 #include <cstring>
 #include <string_view>
@@ -34,6 +35,22 @@ void lookUpStarDetails(const vur::catalog::StarDetailsFile *details)
         char name[32];
         std::int32_t hd = 0, error = 0;
         vur::InfoSao(details->records()[i].sao, record, name, hd, error);
+    }
+}
+
+void lookUpHipparcosDetails(const vur::catalog::HipDetailsFile *details)
+{
+    if (!details)
+        return;
+    const std::uint32_t n = std::min<std::uint32_t>(details->count(), 16);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::int32_t r1, r2, r3, hd, error;
+        std::int16_t proxy, variability, source;
+        float f[16];
+        char bonner[11], spectral[13];
+        vur::InfoHipparcos(details->records()[i].hip, 0, 0, r1, proxy, r2, r3, f[0], f[1], f[2], f[3], f[4], f[5],
+                           f[6], f[7], f[8], f[9], f[10], f[11], variability, source, f[12], f[13], hd, bonner,
+                           spectral, error);
     }
 }
 
@@ -85,6 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         store.sac(&error);
     else if (kFile == "vur.sai")
         lookUpStarDetails(store.starDetails(&error));
+    else if (kFile == "vur.hpd")
+        lookUpHipparcosDetails(store.hipDetails(&error));
     else if (kFile == "vur.cst")
         store.constellationLines(&error);
     else if (kFile == "vur.cbd")

@@ -170,7 +170,7 @@ def main():
         with open(path, "rb") as f:
             return f.read()
 
-    for ext in ("hip", "ty2", "gcv", "wds", "ngc", "pgc", "sac"):
+    for ext in ("hip", "ty2", "gcv", "wds", "ngc", "pgc", "sac", "hpd"):
         # Without the Tycho-2 tier, the Hipparcos file (the same form) seeds its reader.
         data = read("vur." + ext) or (read("vur.hip") if ext == "ty2" else None)
         if data:

@@ -148,6 +148,46 @@ class DeepSkySources(unittest.TestCase):
                 self.assertEqual(sources.galaxy_class(morph), expected)
 
 
+class ObjectInformationSources(unittest.TestCase):
+    def test_luminosity_codes(self):
+        rows = {"M1-2Ia-Iab": 0, "G8III": 4, "K0IIIb": 4, "A0V": 6, "B8Iae": 0, "F5IV-V": 5,
+                "K1.5IIIFe-0.5": 4, "G2Ib": 2, "sdB5VI": 7, "A1Vm": 6, "M0": -1, "": -1,
+                "DA2": -1, "C5II": 3, "B1Iab": 1, "F0II-III": 3, "O9.5I": 2}
+        for spectral, code in rows.items():
+            self.assertEqual(sources.luminosity_code(spectral), code, spectral)
+
+    def test_ugc_from_cross_identifiers(self):
+        self.assertEqual(sources.ugc_number("PGC 897, UGC 123"), 123)
+        self.assertEqual(sources.ugc_number("UGC 00454"), 454)
+        self.assertEqual(sources.ugc_number("PGC 2557"), 0)
+        self.assertEqual(sources.ugc_number(""), 0)
+
+    def test_dsonames_lines(self):
+        text = ("# comment\n"
+                "NGC  40              _(\"Bow-Tie Nebula\") # ESKY\n"
+                "M    42              _(\"Orion Nebula\") # WK\n"
+                "NGC  1976            _(\"Orion Nebula\") # WK\n"
+                "NGC  1976            _(\"Orion Nebula\") # twice\n"
+                "LDN  1622            _(\"Boogeyman Nebula\")\n"
+                "IC   434             _(\"Horsehead, the\")\n"
+                "NGC  2070            _(\"Tarantula Nebula\")\n")
+        entries = sources.parse_dso_names(text)
+        self.assertEqual(entries[0], ("NGC", "40", "Bow-Tie Nebula"))
+        fr = {"Orion Nebula": "N\u00e9buleuse d'Orion"}
+        lines = sources.dsonames_lines(entries, fr)
+        self.assertEqual(lines, ["NGC 40,40,Bow-Tie Nebula",
+                                 "NGC 1976,1976,N\u00e9buleuse d'Orion",
+                                 "NGC 2070,2070,Tarantula Nebula",
+                                 "Messier 42,42,N\u00e9buleuse d'Orion"])
+        self.assertEqual(len(sources.dsonames_lines(entries * 300, {}, 512)), 4)
+        many = [("NGC", str(n), "Name %d" % n) for n in range(1, 700)]
+        self.assertEqual(len(sources.dsonames_lines(many, {})), 512)
+
+    def test_plx_err(self):
+        err = sources.parse_hip_plx_err("# HIP PlxErr\n27989\t0.83\nbad line\n")
+        self.assertEqual(err, {27989: 0.83})
+
+
 class Writers(unittest.TestCase):
     def test_zoned_file_layout(self):
         with tempfile.TemporaryDirectory() as d:

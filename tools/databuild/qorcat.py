@@ -27,6 +27,8 @@ KIND_POLYLINES = 4
 KIND_LABELS = 5
 KIND_STAR_DETAILS = 6
 KIND_EXTENDED = 7
+KIND_HIP_DETAILS = 8
+KIND_DEEPSKY_DETAILS = 9
 
 ZONE_DEG = 2.0
 ZONE_COUNT = int(180 / ZONE_DEG)
@@ -47,6 +49,13 @@ DEEPSKY = struct.Struct("<3fhhhhhBBifff24s")
 # V magnitude; variable, multiple, luminosity code, distance (ly); name offset in the
 # blob (-1 none); spectral type.
 STAR_DETAILS = struct.Struct("<iiiihhhhfhhhhi16s")
+# Hipparcos details by HIP (vur.hpd): HIP, proper motion in RA*cos(dec) and in dec
+# (mas/yr), parallax and its error (mas, -1000 and -1 when unknown), V, HD (-1 none),
+# proxy flag (0 none, 1 H, 2 T), spectral type.
+HIP_DETAILS = struct.Struct("<ifffffih14s")
+# Deep-sky details (vur.ngd), one per vur.ngc record in the same order: UGC number
+# (0 none), constellation code (-1 unknown).
+DEEPSKY_DETAILS = struct.Struct("<hh")
 HEADER = struct.Struct("<8sIIIIII")
 
 assert STAR.size == 44

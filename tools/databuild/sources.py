@@ -491,3 +491,82 @@ def read_outlines(text):
                 out.setdefault(name, []).append(cur)
                 cur = None
     return out
+
+
+def parse_hip_plx_err(text, counter=None):
+    """hip_plx_err.dat: HIP -> standard error of the parallax, mas."""
+    out = {}
+    for line in _data_lines(text):
+        f = line.split()
+        try:
+            out[int(f[0])] = float(f[1])
+        except (ValueError, IndexError):
+            if counter:
+                counter.bad += 1
+    return out
+
+
+# MK luminosity classes, most specific first, and the code stored for each (the library
+# turns the code back into a text).
+LUMINOSITY_CLASSES = [("Iab", 1), ("Ia", 0), ("Ib", 2), ("III", 4), ("II", 3), ("IV", 5),
+                      ("VI", 7), ("V", 6), ("0", 0)]
+
+
+def luminosity_code(spectral):
+    """Luminosity code of an MK spectral type ("M1-2Ia-Iab" -> 0, "G8III" -> 4), -1 when
+    the type carries no class. The first class written after the temperature class
+    counts."""
+    m = re.match(r"^\s*(?:sd|[kgsd])?[OBAFGKMCSNWLTY][0-9.]*(?:[-/][OBAFGKM]?[0-9.]+)?\s*(.*)$",
+                 spectral or "")
+    if not m:
+        return -1
+    rest = m.group(1)
+    m2 = re.match(r"^\(?(Iab|Ia|Ib|III|II|IV|VI|V|I|0)", rest)
+    if not m2:
+        return -1
+    cls = m2.group(1)
+    if cls == "I":
+        return 2
+    return dict(LUMINOSITY_CLASSES)[cls]
+
+
+def ugc_number(long_name):
+    """UGC number named among OpenNGC's cross-identifiers ("PGC 897, UGC 123"), 0 when
+    none."""
+    m = re.search(r"\bUGC\s*0*(\d+)\b", long_name or "")
+    return int(m.group(1)) if m else 0
+
+
+def parse_dso_names(text):
+    """Stellarium nebulae names.dat: list of (prefix, id, English name) in file order."""
+    out = []
+    pat = re.compile(r'_\("(.*)"\)')
+    for line in text.splitlines():
+        if not line.strip() or line.startswith("#"):
+            continue
+        m = pat.search(line[20:])
+        if not m:
+            continue
+        out.append((line[0:5].strip(), line[5:20].strip(), m.group(1)))
+    return out
+
+
+def dsonames_lines(entries, french, limit=512):
+    """Lines of dsonames.txt ("NGC 224,224,Galaxie d'Andromède"): NGC and IC names first,
+    then Messier names, in file order, French where known; names holding a comma are
+    left out. At most `limit` lines."""
+    lines = []
+    seen = set()
+    for want in (("NGC", "IC"), ("M",)):
+        for prefix, ident, name in entries:
+            if prefix not in want or not ident.isdigit():
+                continue
+            label = french.get(name, name)
+            if "," in label or not label.strip():
+                continue
+            key = ("Messier" if prefix == "M" else prefix) + " " + str(int(ident))
+            if (key, label) in seen:
+                continue
+            seen.add((key, label))
+            lines.append("%s,%d,%s" % (key, int(ident), label))
+    return lines[:limit]

@@ -16,6 +16,10 @@ Modes (the answer is the first line written on standard output; a line beginning
       (FRAME 1, the default) or apparent of date (FRAME 0).
   day_num_in_year DATE
       The day number (1 to 366) of the date in its year.
+  elongation BODY DATE [MODE]
+      The elongation of planet BODY (1 Mercury .. 8 Pluto) from the Sun at DATE (UT),
+      geocentric, in radians: PyEphem's `elong`, negative when the planet stands west of
+      the Sun (a morning object). MODE is accepted and changes nothing.
 
 DATE is "yyyy/mm/dd hh:mm:ss.s" (UT for tle1, tle2 and natsat; local for day_num_in_year),
 LAT and LON are "[-]dd:mm:ss" (north and east positive), ALT whole metres. Right
@@ -237,7 +241,29 @@ def mode_day_num_in_year(args):
         _fail("bad date '%s'" % args[0])
 
 
+ELONGATION_BODIES = {1: "Mercury", 2: "Venus", 3: "Mars", 4: "Jupiter", 5: "Saturn",
+                     6: "Uranus", 7: "Neptune", 8: "Pluto"}
+
+
+def mode_elongation(args):
+    if len(args) not in (2, 3):
+        _fail("elongation needs body and date")
+    try:
+        body = int(args[0])
+    except ValueError:
+        body = -1
+    if body not in ELONGATION_BODIES:
+        _fail("no elongation for body '%s'" % args[0])
+    import ephem
+
+    year, month, day, hour, minute, second = parse_date(args[1])
+    planet = getattr(ephem, ELONGATION_BODIES[body])()
+    planet.compute(ephem.Date((year, month, day, hour, minute, second)))
+    print(repr(float(planet.elong)))
+
+
 MODES = {
+    "elongation": mode_elongation,
     "tle1": mode_tle1,
     "tle2": mode_tle2,
     "natsat": mode_natsat,

@@ -227,6 +227,24 @@ class Answers(unittest.TestCase):
             self.assertEqual(records(run("natsat", body, date, "1")), got)
         self.assertTrue(run("natsat", "6", date).startswith("Error"))
 
+    def test_elongation_is_the_signed_sun_angle(self):
+        import ephem
+        date = "2024/01/15 21:00:00.0"
+        sun = ephem.Sun(date)
+        for body, name in [("1", "Mercury"), ("2", "Venus"), ("4", "Jupiter"), ("8", "Pluto")]:
+            with self.subTest(name):
+                got = float(run("elongation", body, date, "2"))
+                planet = getattr(ephem, name)(date)
+                angle = float(ephem.separation((planet.g_ra, planet.g_dec), (sun.g_ra, sun.g_dec)))
+                self.assertAlmostEqual(abs(got), angle, delta=math.radians(0.01))
+                # West of the Sun (smaller ecliptic longitude): a morning object, negative.
+                lon_p = ephem.Ecliptic(planet).lon
+                lon_s = ephem.Ecliptic(sun).lon
+                west = math.sin(float(lon_p) - float(lon_s)) < 0
+                self.assertEqual(got < 0, west)
+        self.assertTrue(run("elongation", "0", date).startswith("Error"))
+        self.assertTrue(run("elongation", "9", date).startswith("Error"))
+
 
 class Speed(unittest.TestCase):
     def test_hundred_satellites(self):

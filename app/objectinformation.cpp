@@ -1,0 +1,220 @@
+#include "app/objectinformation.h"
+
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "app/nightvision.h"
+#include "app/solarsystem.h"
+#include "app/windoworder.h"
+#include "chart/compute/chartengine.h"
+#include "core/colourhelpers.h"
+#include "core/scriptrunner.h"
+#include "info/countdown.h"
+
+namespace qor::app {
+
+using core::IntKey;
+using core::SngKey;
+using core::StrKey;
+
+ObjectInformationService::ObjectInformationService(Application &app, chart::ChartEngine &engine,
+                                                   SolarSystemService &solar, core::ScriptRunner &scripts,
+                                                   const core::Clock &clock)
+    : m_app(app), m_engine(engine), m_solar(solar), m_scripts(scripts), m_clock(clock)
+{
+    m_info = info::ClearedObjectInformation(app.texts());
+}
+
+ObjectInformationService::~ObjectInformationService() = default;
+
+void ObjectInformationService::LoadDeepSkyNames()
+{
+    m_deepSkyNames.LoadDeepSkyNames(m_app.params().get(StrKey::Catalog_path) + QStringLiteral("/dsonames.txt"));
+}
+
+info::InfoServices ObjectInformationService::services()
+{
+    info::InfoServices s;
+    s.settings = &m_app.params();
+    s.texts = &m_app.texts();
+    s.library = &m_library;
+    s.builders = &m_builders;
+    s.deepSkyNames = &m_deepSkyNames;
+    s.instant = m_app.instant();
+    s.site = m_app.site();
+    s.nightVision = m_app.nightVision().isOn();
+    const chart::SolarSystemPositions &p = m_solar.solsys().positions();
+    for (std::size_t i = 0; i < 10; ++i) {
+        s.solarBodies.name[i] = p.BodyName[i];
+        s.solarBodies.diameter[i] = p.ApparentDiameter[i];
+        s.solarBodies.phase[i] = p.Phase[i];
+        s.solarBodies.distance[i] = p.DistanceAU[i];
+    }
+    s.solarBodies.moonAge = p.MoonAgeDays;
+    chart::Solsys &solsys = m_solar.solsys();
+    s.sampleRiseTransitSet = [&solsys](std::int16_t body, double jd, double &r, double &t, double &set) {
+        return solsys.SampleRiseTransitSet(body, jd, r, t, set);
+    };
+    s.greatRedSpotOffset = [&solsys](double jd) { return solsys.GreatRedSpotOffset(jd); };
+    s.runElongationScript = [this](const QStringList &args) {
+        return m_scripts.RunPythonHelper(core::PythonElongations, QStringLiteral("qor_ephem.py"), args, 3.0f, false,
+                                         m_app.params().get(IntKey::Python_enable) == 1);
+    };
+    return s;
+}
+
+info::InfoWindow &ObjectInformationService::infoWindow()
+{
+    if (!m_window) {
+        m_window = std::make_unique<info::InfoWindow>(m_app.params(), m_app.texts());
+        m_app.toolWindows().registerWindow(QStringLiteral("fmInfo"), m_window.get());
+        info::InfoWindowHooks &h = m_window->hooks;
+        h.appendToTextBuffer = [this](const QString &line) {
+            if (appendToTextBuffer)
+                appendToTextBuffer(line);
+        };
+        h.tick = [this] { UpdateObjectHorizontalCoordinates(); };
+        h.horizontalSettingChanged = [this] { UpdateObjectHorizontalCoordinates(); };
+        h.centre = [this] {
+            const float ra = float(m_hasObject ? m_object.RightAscension : m_foundRA);
+            const float de = float(m_hasObject ? m_object.Declination : m_foundDE);
+            const chart::ChartView &v = m_engine.view();
+            m_engine.SetView(ra, de, v.FieldWidth, v.FieldHeight);
+            m_engine.IdentificationTargetShown = -1;
+        };
+        h.clearTarget = [this] {
+            m_engine.IdentificationTargetShown = 0;
+            m_engine.RequestChartRedraw();
+        };
+        h.nowUt = [this] {
+            const core::ParamStore &p = m_app.params();
+            return info::CurrentUtFromClock(m_clock, p.get(IntKey::Date_local_time), m_app.site().TimeZone,
+                                            p.get(SngKey::Date_time_zone));
+        };
+        h.chartInstant = [this] { return m_app.instant().Date; };
+        h.site = [this] { return m_app.site(); };
+        h.warning = [this](int text) { m_app.messages().MsgRes(text, 0); };
+        h.playSound = [this] {
+            static core::ProcessSoundOutput output;
+            core::PlaySound(1, m_app.state().ProgramFolder, output);
+        };
+        auto command = [this](const char *entry) {
+            return [this, entry] {
+                if (m_app.hooks.menuCommand)
+                    m_app.hooks.menuCommand(QString::fromLatin1(entry));
+            };
+        };
+        h.keys.find = command("FindMenuItem");
+        h.keys.zoomIn = command("ZoomInMenuItem");
+        h.keys.zoomOut = command("ZoomOutMenuItem");
+        h.keys.previousField = command("PreviousFieldMenuItem");
+        h.keys.nextField = command("NextFieldMenuItem");
+    }
+    return *m_window;
+}
+
+void ObjectInformationService::showInfoWindow()
+{
+    info::InfoWindow &w = infoWindow();
+    KeepInfoOnTop(m_app.toolWindows(), 0, m_app.params().get(IntKey::Info_on_top));
+    w.show();
+}
+
+void ObjectInformationService::ClearObjectInformation()
+{
+    m_info = info::ClearedObjectInformation(m_app.texts());
+    info::ColourPanelCells(m_info, false);
+    if (m_window)
+        m_window->clearInfo();
+    if (renderSidePanel)
+        renderSidePanel(m_info);
+}
+
+void ObjectInformationService::show(bool)
+{
+    const core::ParamStore &p = m_app.params();
+    if (renderSidePanel)
+        renderSidePanel(m_info);
+    info::InfoWindow &w = infoWindow();
+    w.clearInfo();
+    w.showInfo(m_info);
+    for (const info::ErrorBox &e : m_info.errors)
+        m_app.messages().MsgRes2(e.first, e.second, -1);
+    if (p.get(IntKey::Info_integrate) != 0 && p.get(IntKey::Control_pannel) != 0)
+        return;
+    KeepInfoOnTop(m_app.toolWindows(), 0, p.get(IntKey::Info_on_top));
+}
+
+void ObjectInformationService::ShowObjectInformation(const vur::ChartObject &object)
+{
+    info::InfoWindow &w = infoWindow();
+    if (w.isMinimized())
+        w.showNormal();
+    if (m_app.params().get(IntKey::Info_auto_place) == 1 && m_app.mainWindow())
+        w.placeBeside(object.X, object.Y, m_app.mainWindow()->frameGeometry());
+    if (w.countdownRunning())
+        w.stopCountdown();
+    m_object = object;
+    m_hasObject = true;
+    m_info = info::BuildObjectInformation(object, services());
+    show(true);
+}
+
+void ObjectInformationService::ShowFoundPosition(double ra, double dec)
+{
+    m_foundRA = double(float(ra));
+    m_foundDE = double(float(dec));
+    m_hasObject = false;
+    info::InfoWindow &w = infoWindow();
+    if (w.countdownRunning())
+        w.stopCountdown();
+    m_info = info::ClearedObjectInformation(m_app.texts());
+    m_info.panelButtons[4] = m_info.panelButtons[5] = true;
+    m_info.cmdInfoCenterEnabled = m_info.cmdInfoClearTargetEnabled = true;
+    info::ColourPanelCells(m_info, false);
+    show(false);
+}
+
+void ObjectInformationService::UpdateObjectHorizontalCoordinates()
+{
+    if (!m_hasObject)
+        return;
+    info::UpdateObjectHorizontalCoordinates(m_object, services(), m_info);
+    if (m_window)
+        m_window->showHorizontal(m_info);
+    if (renderSidePanel)
+        renderSidePanel(m_info);
+}
+
+void ObjectInformationService::ShowDistanceInformation()
+{
+    if (!m_text)
+        m_text = std::make_unique<info::TextInformationWindow>(m_app.params());
+    info::ShowDistanceInformation(m_app.state().WorkFolder, *m_text, m_app.texts());
+}
+
+void ObjectInformationService::ShowFieldWindow()
+{
+    if (!m_field) {
+        m_field = std::make_unique<info::FieldWindow>(m_app.params(), m_app.texts());
+        m_app.toolWindows().registerWindow(QStringLiteral("fmField"), m_field.get());
+        m_field->hooks.fill = [this] { return m_engine.viewController().FillFieldWindow(); };
+        m_field->hooks.keys = infoWindow().hooks.keys;
+        m_field->hooks.applyView = [this] {
+            if (!m_engine.ValidateView())
+                return false;
+            m_engine.RefreshChart(0, -1);
+            return true;
+        };
+    }
+    m_field->showField();
+    KeepFieldOnTop(m_app.toolWindows(), m_app.params().get(IntKey::Field_on_top));
+}
+
+bool ObjectInformationService::EditDateTime(info::DateTimeExchange &exchange)
+{
+    const QString theory = m_app.params().get(StrKey::Catalog_path) + QStringLiteral("/vur.b98");
+    return info::EditDateTime(exchange, m_app.params(), m_app.texts(), m_clock, m_app.site().TimeZone,
+                              theory.toLocal8Bit().constData(), m_app.mainWindow());
+}
+
+} // namespace qor::app

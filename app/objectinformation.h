@@ -1,0 +1,85 @@
+#pragma once
+// The object information of the running program: ShowObjectInformation (the hand-off of
+// picking, searches and followed bodies), the information window, the side-panel content,
+// the distance text, and the openers of the date, calendar and field dialogs.
+#include "info/buildobjectinfo.h"
+#include "info/windows/dialogs.h"
+#include "info/windows/infowindow.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+namespace qor::core {
+class Clock;
+class ScriptRunner;
+}
+namespace qor::chart {
+class ChartEngine;
+}
+
+namespace qor::app {
+
+class Application;
+class SolarSystemService;
+
+class ObjectInformationService {
+public:
+    ObjectInformationService(Application &app, chart::ChartEngine &engine, SolarSystemService &solar,
+                             core::ScriptRunner &scripts, const core::Clock &clock);
+    ~ObjectInformationService();
+
+    // Shows everything known of a chart object (the current object of the chart).
+    void ShowObjectInformation(const vur::ChartObject &object);
+    // A search found a place without an object: cleared fields, centring possible.
+    void ShowFoundPosition(double ra, double dec);
+    void ClearObjectInformation();
+    // The one-second update of the horizontal coordinates (window and panel).
+    void UpdateObjectHorizontalCoordinates();
+    bool hasObject() const { return m_hasObject; }
+    const info::ObjectInfo &current() const { return m_info; }
+    const vur::ChartObject &currentObject() const { return m_object; }
+
+    // Where other catalogues' builders register (catalogue information).
+    info::CatalogueBuilderRegistry &builders() { return m_builders; }
+    info::DeepSkyNames &deepSkyNames() { return m_deepSkyNames; }
+    void LoadDeepSkyNames();
+
+    // The side panel's content is drawn by whoever owns its widgets; unset: not drawn.
+    std::function<void(const info::ObjectInfo &)> renderSidePanel;
+    // The main window's text buffer (AppendToTextBuffer).
+    std::function<void(const QString &)> appendToTextBuffer;
+
+    info::InfoWindow &infoWindow();
+    void showInfoWindow();
+    // ShowDistanceInformation: vur.adi of the work folder in the text window.
+    void ShowDistanceInformation();
+    // ShowFieldWindow (the field command).
+    void ShowFieldWindow();
+    // The date and time dialog for a caller's exchange; false when cancelled.
+    bool EditDateTime(info::DateTimeExchange &exchange);
+
+    // The services of one build (settings, texts, instant, site, tables).
+    info::InfoServices services();
+
+private:
+    void show(bool rebuild);
+
+    Application &m_app;
+    chart::ChartEngine &m_engine;
+    SolarSystemService &m_solar;
+    core::ScriptRunner &m_scripts;
+    const core::Clock &m_clock;
+    info::InfoLibrary m_library;
+    info::CatalogueBuilderRegistry m_builders;
+    info::DeepSkyNames m_deepSkyNames;
+    info::ObjectInfo m_info;
+    vur::ChartObject m_object{};
+    bool m_hasObject = false;
+    double m_foundRA = 0.0, m_foundDE = 0.0;
+    std::unique_ptr<info::InfoWindow> m_window;
+    std::unique_ptr<info::TextInformationWindow> m_text;
+    std::unique_ptr<info::FieldWindow> m_field;
+};
+
+} // namespace qor::app

@@ -1,0 +1,114 @@
+#include "info/deepskynames.h"
+
+#include "core/textcodec.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace qor::info {
+
+void DeepSkyNames::LoadDeepSkyNames(const QString &path)
+{
+    m_table.clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    // A reading error keeps what was read before it.
+    loadText(core::decodeAnsiText(f.readAll()));
+}
+
+void DeepSkyNames::loadText(const QString &text)
+{
+    m_table.clear();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.startsWith(QLatin1Char('#')) || line.size() < 3)
+            continue;
+        QStringList parts = line.split(QLatin1Char(','));
+        if (parts.size() != 3)
+            continue;
+        for (QString &p : parts) {
+            int i = 0;
+            while (i < p.size() && p.at(i) == QLatin1Char(' '))
+                ++i;
+            p.remove(0, i);
+        }
+        if (int(m_table.size()) >= kMaxDeepSkyNames)
+            break;
+        m_table.push_back({parts[0], parts[2]});
+    }
+    m_common.clear();
+    const QLocale locale;
+    for (const DeepSkyNameEntry &e : m_table) {
+        const QString lower = locale.toLower(e.Name);
+        const bool seen = std::any_of(m_common.begin(), m_common.end(), [&](const DeepSkyNameEntry &c) {
+            return locale.toLower(c.Name) == lower;
+        });
+        if (!seen)
+            m_common.push_back(e);
+    }
+    std::stable_sort(m_common.begin(), m_common.end(), [&](const DeepSkyNameEntry &a, const DeepSkyNameEntry &b) {
+        return QString::localeAwareCompare(locale.toLower(a.Name), locale.toLower(b.Name)) < 0;
+    });
+}
+
+QString DeepSkyNames::GetDeepSkyName(const QString &designation) const
+{
+    for (const DeepSkyNameEntry &e : m_table)
+        if (e.Id == designation)
+            return e.Name;
+    return QString();
+}
+
+QString DeepSkyNames::FindDeepSkyIdByName(const QString &name, int contained) const
+{
+    const QLocale locale;
+    const QString wanted = locale.toLower(name);
+    for (const DeepSkyNameEntry &e : m_table) {
+        const QString n = locale.toLower(e.Name);
+        if (contained == -1 ? n.contains(wanted) : n == wanted)
+            return e.Id;
+    }
+    return QString();
+}
+
+bool ParseCatalogueDesignation(const QString &text, std::int16_t &number, QString &suffix,
+                               std::int16_t &component)
+{
+    int i = 0;
+    while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128)
+        ++i;
+    if (i == 0)
+        return false;
+    number = i <= 4 ? std::int16_t(text.left(i).toInt()) : std::int16_t(-1);
+    const QString nul(QChar(0));
+    auto digitAt = [&](int k) { return k < text.size() && text.at(k).isDigit() && text.at(k).unicode() < 128; };
+    if (i == text.size()) {
+        suffix = nul;
+        component = 0;
+        return true;
+    }
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('-')) {
+        if (text.size() != i + 2 || !digitAt(i + 1))
+            return false;
+        component = std::int16_t(text.at(i + 1).digitValue());
+        suffix = nul;
+        return true;
+    }
+    suffix = QString(c);
+    if (text.size() == i + 1) {
+        component = 0;
+        return true;
+    }
+    if (text.at(i + 1) != QLatin1Char('-') || text.size() != i + 3 || !digitAt(i + 2))
+        return false;
+    component = std::int16_t(text.at(i + 2).digitValue());
+    return true;
+}
+
+} // namespace qor::info

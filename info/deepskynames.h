@@ -1,0 +1,46 @@
+#pragma once
+// Deep-sky common names read from dsonames.txt ("designation,ignored,name" lines,
+// "#" comments, at most 512 entries) and the parser of typed catalogue numbers.
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace qor::info {
+
+struct DeepSkyNameEntry {
+    QString Id;   // "NGC 224", "IC 434", "Messier 42"
+    QString Name; // common name
+};
+
+inline constexpr int kMaxDeepSkyNames = 512;
+
+class DeepSkyNames {
+public:
+    // Reads the file (Windows-1252, or UTF-8 when valid); a missing file leaves both
+    // tables empty, silently.
+    void LoadDeepSkyNames(const QString &path);
+    // From the file's text (tests).
+    void loadText(const QString &text);
+
+    // The first name whose Id equals the designation exactly; "" when none.
+    QString GetDeepSkyName(const QString &designation) const;
+    // The Id of the first entry whose lower-cased name equals (or, with contained = -1,
+    // contains) the lower-cased text; "" when none.
+    QString FindDeepSkyIdByName(const QString &name, int contained) const;
+
+    const std::vector<DeepSkyNameEntry> &DeepSkyNameTable() const { return m_table; }
+    // Distinct names (case-insensitive), first Id, sorted by name without regard to case.
+    const std::vector<DeepSkyNameEntry> &DeepSkyCommonNameList() const { return m_common; }
+
+private:
+    std::vector<DeepSkyNameEntry> m_table;
+    std::vector<DeepSkyNameEntry> m_common;
+};
+
+// Splits "224", "224A", "224A-2", "224-2": number (-1 for 5 digits or more), suffix (the
+// NUL character when none), component (0 when none). False for any other text.
+bool ParseCatalogueDesignation(const QString &text, std::int16_t &number, QString &suffix,
+                               std::int16_t &component);
+
+} // namespace qor::info
