@@ -3,6 +3,7 @@
 #include "vur/publishedstars.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -63,6 +64,47 @@ std::uint8_t ucac4Flags(const catalog::Ucac4Star &s)
     return f;
 }
 
+// Sine and cosine of ref + d from those of ref: a Taylor series for |d| < 0.05 rad
+// (the first neglected terms, d^8 / 40320 and d^9 / 362880, stay below 1e-15), sincos beyond.
+struct NearAngle {
+    double ref, sinRef, cosRef;
+    explicit NearAngle(double r) : ref(r) { ::sincos(r, &sinRef, &cosRef); }
+    void sinCos(double angle, double &s, double &c) const
+    {
+        double d = angle - ref;
+        if (d > M_PI)
+            d -= 2.0 * M_PI;
+        else if (d < -M_PI)
+            d += 2.0 * M_PI;
+        if (std::fabs(d) >= 0.05) {
+            ::sincos(angle, &s, &c);
+            return;
+        }
+        const double d2 = d * d;
+        constexpr double s3 = 1.0 / 6.0, s5 = 1.0 / 120.0, s7 = 1.0 / 5040.0;
+        constexpr double c2 = 0.5, c4 = 1.0 / 24.0, c6 = 1.0 / 720.0;
+        const double sd = d * (1.0 - d2 * (s3 - d2 * (s5 - d2 * s7)));
+        const double cd = 1.0 - d2 * (c2 - d2 * (c4 - d2 * c6));
+        s = sinRef * cd + cosRef * sd;
+        c = cosRef * cd - sinRef * sd;
+    }
+};
+
+// "zzz-nnnnnn", NUL-padded to 24 bytes.
+void setZoneDesignation(char *d, int zone, int number)
+{
+    std::memset(d, 0, 24);
+    if (zone < 0 || zone > 999 || number < 0 || number > 999999) {
+        std::snprintf(d, 24, "%03d-%06d", zone, number);
+        return;
+    }
+    for (int i = 2; i >= 0; --i, zone /= 10)
+        d[i] = char('0' + zone % 10);
+    d[3] = '-';
+    for (int i = 9; i >= 4; --i, number /= 10)
+        d[i] = char('0' + number % 10);
+}
+
 } // namespace
 
 namespace detail {
@@ -116,6 +158,9 @@ std::int16_t writeUcac4Stars(const ChartFrame &frame, const ChartRequest &reques
     decMax = std::min(90.0, decMax + margin);
     const double years = frame.years;
     const bool withoutMagnitude = request.Staradv_ucac4inms != 0;
+    const NearAngle nearDec(frame.projection.centreDE);
+    // Right ascensions near the centre's, either side of 0h.
+    const NearAngle nearRa(frame.projection.centreRA);
     const std::int16_t e = cat->readField(decMin, decMax, raMin, raMax, [&](const catalog::Ucac4Star &s) {
         if (out.full)
             return;
@@ -126,36 +171,47 @@ std::int16_t writeUcac4Stars(const ChartFrame &frame, const ChartRequest &reques
         } else if (m > limit) {
             return;
         }
+        double sd0, cd0;
+        nearDec.sinCos(s.dec * Deg, sd0, cd0);
         const double dec = (s.dec + s.pmDec * MasToDeg * years) * Deg;
-        const double cd0 = std::cos(s.dec * Deg);
-        const double ra = (s.ra + (cd0 > 1e-9 ? s.pmRa / cd0 : 0.0) * MasToDeg * years) * Deg;
-        const double cd = std::cos(dec);
-        double v[3] = {cd * std::cos(ra), cd * std::sin(ra), std::sin(dec)};
-        frame.shown(v);
+        double ra = (s.ra + (cd0 > 1e-9 ? s.pmRa / cd0 : 0.0) * MasToDeg * years) * Deg;
+        double sd, cd, sa, ca;
+        nearDec.sinCos(dec, sd, cd);
+        nearRa.sinCos(ra, sa, ca);
+        double v[3] = {cd * ca, cd * sa, sd};
         double x = 0.0, y = 0.0;
+        if (frame.refraction)
+            frame.refract(v);
         if (!frame.toPlane(v, x, y) || (frame.fieldOnly && !frame.nearView(x, y)))
             return;
         if (out.count >= out.capacity) {
             out.full = true;
             return;
         }
+        // The carried angles stand unless refraction moved the star.
+        double shownDec = dec;
+        if (frame.refraction) {
+            ra = std::atan2(v[1], v[0]);
+            shownDec = std::atan2(v[2], std::hypot(v[0], v[1]));
+        }
+        if (ra < 0.0)
+            ra += 2.0 * M_PI;
+        else if (ra >= 2.0 * M_PI)
+            ra -= 2.0 * M_PI;
         ChartObject &o = out.objects[out.count++];
         o = ChartObject{};
         o.X = float(x);
         o.Y = float(y);
         o.Kind = ObjectKind::Star;
         o.Catalogue = CatalogueCode::Ucac4;
-        double shownRa = std::atan2(v[1], v[0]);
-        if (shownRa < 0.0)
-            shownRa += 2.0 * M_PI;
-        o.RightAscension = shownRa;
-        o.Declination = std::atan2(v[2], std::hypot(v[0], v[1]));
+        o.RightAscension = ra;
+        o.Declination = shownDec;
         o.Attribute1 = sizeClass(m >= 20.0f ? 20.0f : m);
         o.Attribute4 = -1;
         o.Number = s.uniqueNumber;
         o.Magnitude = m >= 20.0f ? -1000.0f : m;
         o.SecondValue = -1000.0f;
-        std::snprintf(o.Designation, sizeof o.Designation, "%03d-%06d", s.zone, s.number);
+        setZoneDesignation(o.Designation, s.zone, s.number);
         o.Flags = ucac4Flags(s);
     });
     if (e != 0)

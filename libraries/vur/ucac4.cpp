@@ -172,9 +172,11 @@ std::int16_t Ucac4Catalogue::readRecords(const std::string &path, int zone, std:
         if (!m_files.read(path, (first + done) * Ucac4RecordSize, m_buffer.data(), m_buffer.size()))
             return Ucac4Error::DataRead;
         for (std::uint64_t i = 0; i < n; ++i) {
-            decodeUcac4(m_buffer.data() + i * Ucac4RecordSize, star);
-            if (star.ra < raMin || star.ra > raMax)
+            const unsigned char *p = m_buffer.data() + i * Ucac4RecordSize;
+            const double ra = double(le32(p)) / MasPerDegree;
+            if (ra < raMin || ra > raMax)
                 continue;
+            decodeUcac4(p, star);
             star.zone = zone;
             star.number = int(first + done + i + 1);
             visit(star);
