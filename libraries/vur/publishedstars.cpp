@@ -243,6 +243,19 @@ std::int16_t LookUpUcac4(const std::string &identifier, const std::string &folde
     return 0;
 }
 
+std::int16_t InfoUcac4(std::int16_t zone, std::int32_t number, float, float,
+                       catalog::Ucac4Star &star, std::int32_t &error)
+{
+    catalog::Ucac4Catalogue *cat = ucac4(state().ucac4Folder);
+    if (!cat) {
+        error = catalog::Ucac4Error::CannotAccess;
+        return -1;
+    }
+    const std::int16_t e = cat->lookUp(zone, number, star);
+    error = e;
+    return e == 0 ? 0 : -1;
+}
+
 bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request)
 {
     if (code == CatalogueCode::Ucac4)

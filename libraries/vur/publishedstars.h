@@ -44,6 +44,12 @@ std::int16_t LookUpUcac4(const std::string &identifier, const std::string &folde
 // the folder the request names.
 bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request);
 
+// The UCAC4 record of a star for the information window: zone (1..900) and running
+// number from its designation; the position (radians) is not needed by this reader.
+// Result 0 when found; else -1 with `error` the UI-text number (Ucac4Error).
+std::int16_t InfoUcac4(std::int16_t zone, std::int32_t number, float rightAscension,
+                       float declination, catalog::Ucac4Star &star, std::int32_t &error);
+
 // Sets the file layer that the published-catalogue readers use (a test's counting
 // layer); nullptr restores the system's. Drops the open catalogues.
 void SetPublishedFileLayer(catalog::FileLayer *layer);
