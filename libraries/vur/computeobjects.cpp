@@ -628,7 +628,6 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     const Unavailable unavailable[] = {
         {request.GscDisplayed, 164, "GSC"},         {request.UsnoaDisplayed, 329, "USNO-A"},
         {request.UsnobDisplayed, 329, "USNO-B"},    {request.Ucac1Displayed, 5006, "UCAC1"},
-        {request.Ucac2Displayed, 5679, "UCAC2"},    {request.Ucac3Displayed, 6729, "UCAC3"},
         {request.Urat1Displayed, 8485, "URAT1"},
         {request.GaiaDisplayed, 8793, "Gaia"},      {request.NomadDisplayed, 6144, "NOMAD"},
         {request.PpmxlDisplayed, 7121, "PPMXL"},    {request.Cmc15Displayed, 8235, "CMC15"},
@@ -666,10 +665,22 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
         else
             failure.set(ErrWds, why);
     }
-    if (request.Ucac4Displayed != 0) {
-        detail::StarOutput out{sink.objects, sink.capacity, sink.count, sink.full};
-        if (const std::int16_t e = detail::writeUcac4Stars(frame, request, starLimit, out, why))
-            failure.set(e, why);
+    {
+        // Published catalogues in their own folders, read zone by zone.
+        using Writer = std::int16_t (*)(const detail::ChartFrame &, const ChartRequest &, float,
+                                        detail::StarOutput, std::string &);
+        const std::pair<std::int16_t, Writer> published[] = {
+            {request.Ucac2Displayed, detail::writeUcac2Stars},
+            {request.Ucac3Displayed, detail::writeUcac3Stars},
+            {request.Ucac4Displayed, detail::writeUcac4Stars},
+        };
+        for (const auto &[flag, write] : published) {
+            if (flag == 0)
+                continue;
+            detail::StarOutput out{sink.objects, sink.capacity, sink.count, sink.full};
+            if (const std::int16_t e = write(frame, request, starLimit, out, why))
+                failure.set(e, why);
+        }
     }
     request.StarCount = sink.count;
 

@@ -21,7 +21,11 @@ struct PublishedState {
     catalog::FileLayer *layer = &system;
     std::unique_ptr<catalog::Ucac4Catalogue> ucac4;
     std::string ucac4Folder;   // of the last chart request
+    std::unique_ptr<catalog::ZonedCatalogue> ucac4Zones, ucac3, ucac2;
 };
+
+const catalog::ZoneErrors Ucac3Errors{6729, 6734, 6727, 6812};
+const catalog::ZoneErrors Ucac2Errors{5679, 5685, 5685, 6743};
 
 PublishedState &state()
 {
@@ -41,6 +45,55 @@ catalog::Ucac4Catalogue *ucac4(const std::string &folder)
     }
     s.ucac4 = std::move(c);
     return s.ucac4.get();
+}
+
+catalog::ZonedCatalogue *zoned(std::unique_ptr<catalog::ZonedCatalogue> &slot, const std::string &folder,
+                               const catalog::ZoneLayout &layout, const catalog::ZoneErrors &errors)
+{
+    if (slot && slot->folder() == folder)
+        return slot.get();
+    slot = std::make_unique<catalog::ZonedCatalogue>(*state().layer, layout, errors);
+    if (!slot->open(folder))
+        slot.reset();
+    return slot.get();
+}
+
+// What the chart needs of a record of a zoned catalogue.
+struct ChartStar {
+    double ra, dec;           // degrees, J2000
+    float pmRa, pmDec;        // mas/yr, RA with cos DE
+    float magnitude;          // 20 or more: none
+    std::int32_t number;
+    std::uint8_t flags;
+};
+
+std::int16_t s16(const unsigned char *p) { return catalog::le16(p); }
+
+// UCAC3 (84 bytes): fit-model and aperture magnitudes (mmag) at 8 and 10, object type
+// at 14, double-star flag at 15, proper motions (0.1 mas/yr, 32-bit) at 28 and 32, the
+// running number at 80.
+void ucac3ChartStar(const unsigned char *p, ChartStar &c)
+{
+    catalog::recordPlace(catalog::Ucac3Layout, p, c.ra, c.dec);
+    const int m1 = s16(p + 8), m2 = s16(p + 10);
+    c.magnitude = (m1 > 0 && m1 < 20000) ? m1 * 0.001f : ((m2 > 0 && m2 < 20000) ? m2 * 0.001f : 20.0f);
+    c.pmRa = float(catalog::le32(p + 28)) * 0.1f;
+    c.pmDec = float(catalog::le32(p + 32)) * 0.1f;
+    c.number = catalog::le32(p + 80);
+    c.flags = std::uint8_t((p[15] != 0 ? 1 : 0) | (p[14] == 3 ? 2 : 0));
+}
+
+// UCAC2 (44 bytes): declination (not south-pole distance) at 4, the magnitude in
+// centimagnitudes at 8, proper motions (0.1 mas/yr, 32-bit) at 20 and 24.
+void ucac2ChartStar(const unsigned char *p, ChartStar &c)
+{
+    catalog::recordPlace(catalog::Ucac2Layout, p, c.ra, c.dec);
+    const int m = s16(p + 8);
+    c.magnitude = (m > 0 && m < 2000) ? m * 0.01f : 20.0f;
+    c.pmRa = float(catalog::le32(p + 20)) * 0.1f;
+    c.pmDec = float(catalog::le32(p + 24)) * 0.1f;
+    c.number = 0;
+    c.flags = 0;
 }
 
 // Size class 1 (faint) .. 25 (bright), as for the library's own stars.
@@ -139,17 +192,15 @@ void fieldBounds(double centreRA, double centreDE, double radius, double &raMin,
         raMax -= 360.0;
 }
 
-std::int16_t writeUcac4Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
-                             StarOutput out, std::string &detail)
+namespace {
+
+// The stars of one zoned catalogue in the view, as `code`.
+std::int16_t writeZonedStars(const ChartFrame &frame, catalog::ZonedCatalogue &cat, std::int16_t code,
+                             bool withoutMagnitude, float limit, StarOutput out,
+                             void (*decode)(const unsigned char *, ChartStar &))
 {
-    catalog::Ucac4Catalogue *cat = ucac4(request.Ucac4_path);
-    state().ucac4Folder = request.Ucac4_path;
-    if (!cat) {
-        detail = request.Ucac4_path;
-        return catalog::Ucac4Error::CannotAccess;
-    }
     double raMin, raMax, decMin, decMax;
-    // Whole catalogues are never listed (113 million stars): the view is read.
+    // Whole catalogues are never listed (tens of millions of stars): the view is read.
     fieldBounds(frame.projection.centreRA, frame.projection.centreDE,
                 std::min(frame.cornerAngle, M_PI / 2), raMin, raMax, decMin, decMax);
     // Proper motion moves a star by at most a few arcminutes over the chart's centuries.
@@ -157,14 +208,15 @@ std::int16_t writeUcac4Stars(const ChartFrame &frame, const ChartRequest &reques
     decMin = std::max(-90.0, decMin - margin);
     decMax = std::min(90.0, decMax + margin);
     const double years = frame.years;
-    const bool withoutMagnitude = request.Staradv_ucac4inms != 0;
     const NearAngle nearDec(frame.projection.centreDE);
     // Right ascensions near the centre's, either side of 0h.
     const NearAngle nearRa(frame.projection.centreRA);
-    const std::int16_t e = cat->readField(decMin, decMax, raMin, raMax, [&](const catalog::Ucac4Star &s) {
+    ChartStar s{};
+    return cat.readRaw(decMin, decMax, raMin, raMax, [&](const unsigned char *p, int zone, int number) {
         if (out.full)
             return;
-        float m = s.modelMagnitude < 20.0f ? s.modelMagnitude : s.apertureMagnitude;
+        decode(p, s);
+        const float m = s.magnitude;
         if (m >= 20.0f) {
             if (!withoutMagnitude)
                 return;
@@ -203,20 +255,69 @@ std::int16_t writeUcac4Stars(const ChartFrame &frame, const ChartRequest &reques
         o.X = float(x);
         o.Y = float(y);
         o.Kind = ObjectKind::Star;
-        o.Catalogue = CatalogueCode::Ucac4;
+        o.Catalogue = code;
         o.RightAscension = ra;
         o.Declination = shownDec;
         o.Attribute1 = sizeClass(m >= 20.0f ? 20.0f : m);
         o.Attribute4 = -1;
-        o.Number = s.uniqueNumber;
+        o.Number = s.number;
         o.Magnitude = m >= 20.0f ? -1000.0f : m;
         o.SecondValue = -1000.0f;
-        setZoneDesignation(o.Designation, s.zone, s.number);
-        o.Flags = ucac4Flags(s);
+        setZoneDesignation(o.Designation, zone, number);
+        o.Flags = s.flags;
     });
+}
+
+void ucac4ChartStar(const unsigned char *p, ChartStar &c)
+{
+    catalog::Ucac4Star s;
+    catalog::decodeUcac4(p, s);
+    c.ra = s.ra;
+    c.dec = s.dec;
+    c.pmRa = s.pmRa;
+    c.pmDec = s.pmDec;
+    c.magnitude = s.modelMagnitude < 20.0f ? s.modelMagnitude : s.apertureMagnitude;
+    c.number = s.uniqueNumber;
+    c.flags = ucac4Flags(s);
+}
+
+} // namespace
+
+std::int16_t writeUcac4Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail)
+{
+    PublishedState &st = state();
+    st.ucac4Folder = request.Ucac4_path;
+    catalog::ZonedCatalogue *cat = zoned(st.ucac4Zones, request.Ucac4_path, catalog::Ucac4Layout, {});
+    if (!cat) {
+        detail = request.Ucac4_path;
+        return catalog::Ucac4Error::CannotAccess;
+    }
+    const std::int16_t e = writeZonedStars(frame, *cat, CatalogueCode::Ucac4, request.Staradv_ucac4inms != 0,
+                                           limit, out, ucac4ChartStar);
     if (e != 0)
         detail = request.Ucac4_path;
     return e;
+}
+
+std::int16_t writeUcac3Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail)
+{
+    catalog::ZonedCatalogue *cat = zoned(state().ucac3, request.Ucac3_path, catalog::Ucac3Layout, Ucac3Errors);
+    detail = request.Ucac3_path;
+    if (!cat)
+        return Ucac3Errors.cannotAccess;
+    return writeZonedStars(frame, *cat, CatalogueCode::Ucac3, false, limit, out, ucac3ChartStar);
+}
+
+std::int16_t writeUcac2Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail)
+{
+    catalog::ZonedCatalogue *cat = zoned(state().ucac2, request.Ucac2_path, catalog::Ucac2Layout, Ucac2Errors);
+    detail = request.Ucac2_path;
+    if (!cat)
+        return Ucac2Errors.cannotAccess;
+    return writeZonedStars(frame, *cat, CatalogueCode::Ucac2, false, limit, out, ucac2ChartStar);
 }
 
 } // namespace detail
@@ -260,6 +361,12 @@ bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request)
 {
     if (code == CatalogueCode::Ucac4)
         return !request.Ucac4_path.empty() && ucac4(request.Ucac4_path) != nullptr;
+    if (code == CatalogueCode::Ucac3)
+        return !request.Ucac3_path.empty() &&
+               zoned(state().ucac3, request.Ucac3_path, catalog::Ucac3Layout, Ucac3Errors) != nullptr;
+    if (code == CatalogueCode::Ucac2)
+        return !request.Ucac2_path.empty() &&
+               zoned(state().ucac2, request.Ucac2_path, catalog::Ucac2Layout, Ucac2Errors) != nullptr;
     return false;
 }
 
@@ -267,6 +374,9 @@ void SetPublishedFileLayer(catalog::FileLayer *layer)
 {
     PublishedState &s = state();
     s.ucac4.reset();
+    s.ucac4Zones.reset();
+    s.ucac3.reset();
+    s.ucac2.reset();
     s.system.closeAll();
     s.layer = layer ? layer : &s.system;
 }

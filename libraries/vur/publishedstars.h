@@ -27,6 +27,13 @@ struct StarOutput {
 std::int16_t writeUcac4Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail);
 
+// The same for UCAC3 (catalogue 22, errors 6729, 6734, 6727) and UCAC2 (catalogue 15,
+// errors 5679, 5685), zone files "z001".. of 0.5 degree in their folders.
+std::int16_t writeUcac3Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail);
+std::int16_t writeUcac2Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail);
+
 // Right-ascension interval and declination band (degrees) holding every point within
 // `radius` (radians) of a centre (radians); raMin > raMax runs through 0h, and a band
 // that reaches a pole takes every right ascension.
@@ -40,7 +47,8 @@ void fieldBounds(double centreRA, double centreDE, double radius, double &raMin,
 std::int16_t LookUpUcac4(const std::string &identifier, const std::string &folder,
                          catalog::Ucac4Star &star, std::int32_t &error);
 
-// True when the chart can read the stars of published catalogue `code` (28 UCAC4) from
+// True when the chart can read the stars of published catalogue `code` (28 UCAC4, 22
+// UCAC3, 15 UCAC2) from
 // the folder the request names.
 bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request);
 

@@ -9,10 +9,8 @@ namespace vur::catalog {
 namespace {
 
 constexpr double MasPerDegree = 3.6e6;
-constexpr double ZoneHeight = 0.2;       // degrees
-constexpr double BinWidth = 0.25;        // degrees of right ascension
+constexpr double BinWidth = 0.25;        // degrees of right ascension (UCAC4 index)
 constexpr std::uint64_t RecordsPerRead = 4096;
-constexpr std::int64_t IndexBytes = std::int64_t(Ucac4Catalogue::Zones) * Ucac4Catalogue::RaBins * 4 * 2;
 
 std::string join(const std::string &folder, const char *name)
 {
@@ -71,16 +69,29 @@ void decodeUcac4(const unsigned char *p, Ucac4Star &s)
     s.ucac2Number = le32(p + 74);
 }
 
-bool Ucac4Catalogue::open(const std::string &folder)
+const ZoneLayout Ucac4Layout{900, 0.2, Ucac4RecordSize, true, "u4b", "u4index.unf", "u4i"};
+const ZoneLayout Ucac3Layout{360, 0.5, 84, true, "", nullptr, nullptr};
+const ZoneLayout Ucac2Layout{288, 0.5, 44, false, "", nullptr, nullptr};
+
+void recordPlace(const ZoneLayout &layout, const unsigned char *p, double &ra, double &dec)
+{
+    ra = double(le32(p)) / MasPerDegree;
+    dec = double(le32(p + 4)) / MasPerDegree - (layout.southPoleDistance ? 90.0 : 0.0);
+}
+
+bool ZonedCatalogue::open(const std::string &folder)
 {
     m_folder = folder;
     m_zoneFolder.clear();
     m_indexPath.clear();
-    // A copy may hold only some zones: a folder with any zone file is accepted (at
-    // most 1,800 file tests, once per folder).
-    for (const std::string &candidate : {folder, join(folder, "u4b")}) {
-        for (int z = 1; z <= Zones && m_zoneFolder.empty(); ++z) {
-            char name[8];
+    // A copy may hold only some zones: a folder with any zone file is accepted (a few
+    // hundred file tests, once per folder).
+    std::vector<std::string> candidates{folder};
+    if (m_layout.subfolder && *m_layout.subfolder)
+        candidates.push_back(join(folder, m_layout.subfolder));
+    for (const std::string &candidate : candidates) {
+        for (int z = 1; z <= m_layout.zones && m_zoneFolder.empty(); ++z) {
+            char name[16];
             std::snprintf(name, sizeof name, "z%03d", z);
             if (m_files.size(join(candidate, name)) >= 0)
                 m_zoneFolder = candidate;
@@ -88,24 +99,27 @@ bool Ucac4Catalogue::open(const std::string &folder)
         if (!m_zoneFolder.empty())
             break;
     }
-    for (const std::string &candidate : {join(folder, "u4index.unf"), join(join(folder, "u4i"), "u4index.unf")})
-        if (m_files.size(candidate) == IndexBytes) {
-            m_indexPath = candidate;
-            break;
-        }
+    if (m_layout.indexName) {
+        const std::int64_t indexBytes = std::int64_t(m_layout.zones) * RaBins * 4 * 2;
+        for (const std::string &candidate : {join(folder, m_layout.indexName),
+                                             join(join(folder, m_layout.indexSubfolder), m_layout.indexName)})
+            if (m_files.size(candidate) == indexBytes) {
+                m_indexPath = candidate;
+                break;
+            }
+    }
     return !m_zoneFolder.empty();
 }
 
-std::string Ucac4Catalogue::zonePath(int zone) const
+std::string ZonedCatalogue::zonePath(int zone) const
 {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "z%03d", zone);
     return join(m_zoneFolder, name);
 }
 
-bool Ucac4Catalogue::parseIdentifier(const std::string &text, int &zone, int &number)
+bool ZonedCatalogue::parseIdentifier(const std::string &text, int &zone, int &number) const
 {
-    // Zone in the first three characters, running number in the last six.
     if (text.size() < 9)
         return false;
     auto digits = [](const std::string &s, int &out) {
@@ -118,38 +132,35 @@ bool Ucac4Catalogue::parseIdentifier(const std::string &text, int &zone, int &nu
         return true;
     };
     return digits(text.substr(0, 3), zone) && digits(text.substr(text.size() - 6), number) &&
-           zone >= 1 && zone <= Zones && number >= 1;
+           zone >= 1 && zone <= m_layout.zones && number >= 1;
 }
 
-std::int16_t Ucac4Catalogue::lookUp(int zone, int number, Ucac4Star &star)
+std::int16_t ZonedCatalogue::lookUpRaw(int zone, int number, unsigned char *record)
 {
-    if (zone < 1 || zone > Zones || number < 1)
-        return Ucac4Error::NotFound;
+    if (zone < 1 || zone > m_layout.zones || number < 1)
+        return m_errors.notFound;
     const std::string path = zonePath(zone);
     const std::int64_t size = m_files.size(path);
+    const auto rs = std::int64_t(m_layout.recordSize);
     if (size < 0)
-        return Ucac4Error::NotFound;
-    if (size % std::int64_t(Ucac4RecordSize) != 0)
-        return Ucac4Error::DataRead;
-    if (std::int64_t(number) > size / std::int64_t(Ucac4RecordSize))
-        return Ucac4Error::NotFound;
-    unsigned char record[Ucac4RecordSize];
-    if (!m_files.read(path, std::uint64_t(number - 1) * Ucac4RecordSize, record, sizeof record))
-        return Ucac4Error::DataRead;
-    decodeUcac4(record, star);
-    star.zone = zone;
-    star.number = number;
+        return m_errors.notFound;
+    if (size % rs != 0)
+        return m_errors.dataRead;
+    if (std::int64_t(number) > size / rs)
+        return m_errors.notFound;
+    if (!m_files.read(path, std::uint64_t(number - 1) * m_layout.recordSize, record, m_layout.recordSize))
+        return m_errors.dataRead;
     return 0;
 }
 
-bool Ucac4Catalogue::lowerBound(const std::string &path, std::uint64_t count, std::int64_t raMas,
+bool ZonedCatalogue::lowerBound(const std::string &path, std::uint64_t count, std::int64_t raMas,
                                 std::uint64_t &at)
 {
     std::uint64_t lo = 0, hi = count;
     unsigned char ra[4];
     while (lo < hi) {
         const std::uint64_t mid = lo + (hi - lo) / 2;
-        if (!m_files.read(path, mid * Ucac4RecordSize, ra, 4))
+        if (!m_files.read(path, mid * m_layout.recordSize, ra, 4))
             return false;
         if (le32(ra) < raMas)
             lo = mid + 1;
@@ -160,100 +171,126 @@ bool Ucac4Catalogue::lowerBound(const std::string &path, std::uint64_t count, st
     return true;
 }
 
-std::int16_t Ucac4Catalogue::readRecords(const std::string &path, int zone, std::uint64_t first,
-                                         std::uint64_t count, double raMin, double raMax,
-                                         const std::function<void(const Ucac4Star &)> &visit)
+std::int16_t ZonedCatalogue::readRecords(const std::string &path, int zone, std::uint64_t first,
+                                         std::uint64_t count, double raMin, double raMax, double decMin,
+                                         double decMax, const RawVisit &visit)
 {
-    Ucac4Star star;
+    const std::size_t rs = m_layout.recordSize;
     std::uint64_t done = 0;
     while (done < count) {
         const std::uint64_t n = std::min(RecordsPerRead, count - done);
-        m_buffer.resize(std::size_t(n) * Ucac4RecordSize);
-        if (!m_files.read(path, (first + done) * Ucac4RecordSize, m_buffer.data(), m_buffer.size()))
-            return Ucac4Error::DataRead;
+        m_buffer.resize(std::size_t(n) * rs);
+        if (!m_files.read(path, (first + done) * rs, m_buffer.data(), m_buffer.size()))
+            return m_errors.dataRead;
         for (std::uint64_t i = 0; i < n; ++i) {
-            const unsigned char *p = m_buffer.data() + i * Ucac4RecordSize;
-            const double ra = double(le32(p)) / MasPerDegree;
-            if (ra < raMin || ra > raMax)
+            const unsigned char *p = m_buffer.data() + i * rs;
+            double ra, dec;
+            recordPlace(m_layout, p, ra, dec);
+            if (ra < raMin || ra > raMax || dec < decMin || dec > decMax)
                 continue;
-            decodeUcac4(p, star);
-            star.zone = zone;
-            star.number = int(first + done + i + 1);
-            visit(star);
+            visit(p, zone, int(first + done + i + 1));
         }
         done += n;
     }
     return 0;
 }
 
-std::int16_t Ucac4Catalogue::readZone(int zone, double raMin, double raMax,
-                                      const std::function<void(const Ucac4Star &)> &visit)
+std::int16_t ZonedCatalogue::readZone(int zone, double raMin, double raMax, double decMin, double decMax,
+                                      const RawVisit &visit)
 {
     const std::string path = zonePath(zone);
     const std::int64_t size = m_files.size(path);
     if (size < 0)
         return 0;  // a partial copy: the zone is simply not there
-    if (size % std::int64_t(Ucac4RecordSize) != 0)
-        return Ucac4Error::DataRead;
-    const std::uint64_t count = std::uint64_t(size) / Ucac4RecordSize;
+    if (size % std::int64_t(m_layout.recordSize) != 0)
+        return m_errors.dataRead;
+    const std::uint64_t count = std::uint64_t(size) / m_layout.recordSize;
     std::uint64_t first = 0, last = count;
     if (!m_indexPath.empty()) {
         const int b0 = std::clamp(int(std::floor(raMin / BinWidth)), 0, RaBins - 1);
         const int b1 = std::clamp(int(std::floor(raMax / BinWidth)), 0, RaBins - 1);
         const std::uint64_t row = std::uint64_t(zone - 1) * RaBins * 4;
-        const std::uint64_t nnBase = std::uint64_t(RaBins) * Zones * 4;
+        const std::uint64_t nnBase = std::uint64_t(RaBins) * std::uint64_t(m_layout.zones) * 4;
         const std::size_t bins = std::size_t(b1 - b0 + 1);
         std::vector<unsigned char> n0(bins * 4), nn(bins * 4);
         if (!m_files.read(m_indexPath, row + std::uint64_t(b0) * 4, n0.data(), n0.size()) ||
             !m_files.read(m_indexPath, nnBase + row + std::uint64_t(b0) * 4, nn.data(), nn.size()))
-            return Ucac4Error::IndexRead;
+            return m_errors.indexRead;
         // Every bin of the interval must lie inside the zone file, in order.
-        std::int64_t s = le32(n0.data()), e = s;
+        const std::int64_t s = le32(n0.data());
+        std::int64_t e = s;
         for (std::size_t b = 0; b < bins; ++b) {
             const std::int64_t start = le32(n0.data() + 4 * b), n = le32(nn.data() + 4 * b);
             if (start < e || n < 0 || std::uint64_t(start + n) > count)
-                return Ucac4Error::IndexRead;
+                return m_errors.indexRead;
             e = start + n;
         }
         if (s < 0)
-            return Ucac4Error::IndexRead;
+            return m_errors.indexRead;
         first = std::uint64_t(s);
         last = std::uint64_t(e);
     } else {
         const auto lo = std::int64_t(std::floor(raMin * MasPerDegree));
         const auto hi = std::int64_t(std::floor(raMax * MasPerDegree)) + 1;
         if (!lowerBound(path, count, lo, first) || !lowerBound(path, count, hi, last))
-            return Ucac4Error::DataRead;
+            return m_errors.dataRead;
         if (last < first)
             last = first;
     }
-    return readRecords(path, zone, first, last - first, raMin, raMax, visit);
+    return readRecords(path, zone, first, last - first, raMin, raMax, decMin, decMax, visit);
 }
 
-std::int16_t Ucac4Catalogue::readField(double decMin, double decMax, double raMin, double raMax,
-                                       const std::function<void(const Ucac4Star &)> &visit)
+std::int16_t ZonedCatalogue::readRaw(double decMin, double decMax, double raMin, double raMax,
+                                     const RawVisit &visit)
 {
     if (!(decMin <= decMax) || !std::isfinite(raMin) || !std::isfinite(raMax))
         return 0;
-    const int z0 = std::clamp(int(std::floor((decMin + 90.0) / ZoneHeight)) + 1, 1, Zones);
-    const int z1 = std::clamp(int(std::floor((decMax + 90.0) / ZoneHeight)) + 1, 1, Zones);
-    auto band = [&](const Ucac4Star &s) {
-        if (s.dec >= decMin && s.dec <= decMax)
-            visit(s);
-    };
+    const double h = m_layout.zoneHeight;
+    const int z0 = std::clamp(int(std::floor((decMin + 90.0) / h)) + 1, 1, m_layout.zones);
+    const int z1 = std::clamp(int(std::floor((decMax + 90.0) / h)) + 1, 1, m_layout.zones);
     for (int z = z0; z <= z1; ++z) {
         std::int16_t e = 0;
         if (raMin <= raMax) {
-            e = readZone(z, raMin, raMax, band);
+            e = readZone(z, raMin, raMax, decMin, decMax, visit);
         } else {
-            e = readZone(z, raMin, 360.0, band);
+            e = readZone(z, raMin, 360.0, decMin, decMax, visit);
             if (e == 0)
-                e = readZone(z, 0.0, raMax, band);
+                e = readZone(z, 0.0, raMax, decMin, decMax, visit);
         }
         if (e != 0)
             return e;
     }
     return 0;
+}
+
+bool Ucac4Catalogue::parseIdentifier(const std::string &text, int &zone, int &number)
+{
+    static SystemFileLayer unused;
+    return ZonedCatalogue(unused, Ucac4Layout).parseIdentifier(text, zone, number);
+}
+
+std::int16_t Ucac4Catalogue::lookUp(int zone, int number, Ucac4Star &star)
+{
+    unsigned char record[Ucac4RecordSize];
+    const std::int16_t e = m_zones.lookUpRaw(zone, number, record);
+    if (e != 0)
+        return e;
+    decodeUcac4(record, star);
+    star.zone = zone;
+    star.number = number;
+    return 0;
+}
+
+std::int16_t Ucac4Catalogue::readField(double decMin, double decMax, double raMin, double raMax,
+                                       const std::function<void(const Ucac4Star &)> &visit)
+{
+    Ucac4Star star;
+    return m_zones.readRaw(decMin, decMax, raMin, raMax, [&](const unsigned char *p, int zone, int number) {
+        decodeUcac4(p, star);
+        star.zone = zone;
+        star.number = number;
+        visit(star);
+    });
 }
 
 } // namespace vur::catalog

@@ -60,18 +60,85 @@ constexpr std::int16_t DataRead = 7236;
 constexpr std::int16_t NotFound = 7274;
 }
 
+// The layout of a catalogue of declination zones, each a file of fixed-size records
+// sorted by right ascension (UCAC2, UCAC3, UCAC4).
+struct ZoneLayout {
+    int zones;                 // files "z001" .. 
+    double zoneHeight;         // degrees, from the south pole
+    std::size_t recordSize;
+    bool southPoleDistance;    // the second 32-bit word is the south-pole distance (else
+                               // the declination), both in mas
+    const char *subfolder;     // where the zone files may also stand ("u4b")
+    const char *indexName;     // the UCAC4 index, nullptr when the catalogue has none
+    const char *indexSubfolder;
+};
+extern const ZoneLayout Ucac4Layout;   // 900 zones of 0.2 degree, 78 bytes
+extern const ZoneLayout Ucac3Layout;   // 360 zones of 0.5 degree, 84 bytes
+extern const ZoneLayout Ucac2Layout;   // 288 zones of 0.5 degree, 44 bytes
+
+// The place of a raw record (degrees at J2000).
+void recordPlace(const ZoneLayout &layout, const unsigned char *record, double &ra, double &dec);
+
+// Error numbers of a zoned catalogue (UI texts): the UCAC4 numbers by default.
+struct ZoneErrors {
+    std::int16_t cannotAccess = Ucac4Error::CannotAccess;
+    std::int16_t indexRead = Ucac4Error::IndexRead;
+    std::int16_t dataRead = Ucac4Error::DataRead;
+    std::int16_t notFound = Ucac4Error::NotFound;
+};
+
+class ZonedCatalogue {
+public:
+    static constexpr int RaBins = 1440;
+
+    ZonedCatalogue(FileLayer &files, const ZoneLayout &layout, ZoneErrors errors = {})
+        : m_files(files), m_layout(layout), m_errors(errors) {}
+    const ZoneLayout &layout() const { return m_layout; }
+    const ZoneErrors &errors() const { return m_errors; }
+
+    bool open(const std::string &folder);
+    const std::string &folder() const { return m_folder; }
+    bool hasIndex() const { return !m_indexPath.empty(); }
+
+    // Every raw record whose place lies in the band and interval (degrees; raMin >
+    // raMax runs through 0h), with its zone and running number (from 1). Returns 0 or
+    // an error number; the records before a damaged file have been given.
+    using RawVisit = std::function<void(const unsigned char *record, int zone, int number)>;
+    std::int16_t readRaw(double decMin, double decMax, double raMin, double raMax, const RawVisit &visit);
+    // The raw record `number` (from 1) of `zone`: 0, notFound or dataRead.
+    std::int16_t lookUpRaw(int zone, int number, unsigned char *record);
+    // Splits "zzz-nnnnnn" into zone and number (zone in the first three characters,
+    // running number in the last six).
+    bool parseIdentifier(const std::string &text, int &zone, int &number) const;
+
+private:
+    std::string zonePath(int zone) const;
+    std::int16_t readZone(int zone, double raMin, double raMax, double decMin, double decMax,
+                          const RawVisit &visit);
+    std::int16_t readRecords(const std::string &path, int zone, std::uint64_t first, std::uint64_t count,
+                             double raMin, double raMax, double decMin, double decMax,
+                             const RawVisit &visit);
+    bool lowerBound(const std::string &path, std::uint64_t count, std::int64_t raMas, std::uint64_t &at);
+
+    FileLayer &m_files;
+    const ZoneLayout &m_layout;
+    ZoneErrors m_errors;
+    std::string m_folder, m_zoneFolder, m_indexPath;
+    std::vector<unsigned char> m_buffer;
+};
+
 class Ucac4Catalogue {
 public:
     static constexpr int Zones = 900;
     static constexpr int RaBins = 1440;
 
-    explicit Ucac4Catalogue(FileLayer &files) : m_files(files) {}
+    explicit Ucac4Catalogue(FileLayer &files) : m_zones(files, Ucac4Layout) {}
 
     // Finds the zone files and the index of `folder`; false (CannotAccess) when no
     // zone file is there. An index of the wrong size is ignored (bisection instead).
-    bool open(const std::string &folder);
-    const std::string &folder() const { return m_folder; }
-    bool hasIndex() const { return !m_indexPath.empty(); }
+    bool open(const std::string &folder) { return m_zones.open(folder); }
+    const std::string &folder() const { return m_zones.folder(); }
+    bool hasIndex() const { return m_zones.hasIndex(); }
 
     // Every star whose catalogue place lies in the declination band [decMin, decMax]
     // and the right-ascension interval [raMin, raMax] (degrees; raMin > raMax runs
@@ -87,19 +154,7 @@ public:
     static bool parseIdentifier(const std::string &text, int &zone, int &number);
 
 private:
-    std::string zonePath(int zone) const;
-    std::int16_t readZone(int zone, double raMin, double raMax,
-                          const std::function<void(const Ucac4Star &)> &visit);
-    std::int16_t readRecords(const std::string &path, int zone, std::uint64_t first,
-                             std::uint64_t count, double raMin, double raMax,
-                             const std::function<void(const Ucac4Star &)> &visit);
-    // First record whose RA (mas) is >= raMas, by bisection of the sorted zone file.
-    bool lowerBound(const std::string &path, std::uint64_t count, std::int64_t raMas,
-                    std::uint64_t &at);
-
-    FileLayer &m_files;
-    std::string m_folder, m_zoneFolder, m_indexPath;
-    std::vector<unsigned char> m_buffer;
+    ZonedCatalogue m_zones;
 };
 
 } // namespace vur::catalog

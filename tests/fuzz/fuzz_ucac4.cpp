@@ -1,6 +1,6 @@
-// The UCAC4 reader: zone file z451 from the input, with and without an index whose
-// words repeat the input's first 64 bytes; fields through 0h and across the zone, and
-// look-ups of a few running numbers.
+// The zone readers: the input as UCAC4 zone file z451, with and without an index whose
+// words repeat the input's first 64 bytes, then as UCAC3 and UCAC2 zone z181; fields
+// through 0h and across the zone, and look-ups of a few running numbers.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Ucac4Star s;
         for (int n : {1, 2, int(size / 78), int(size / 78) + 1})
             (void)cat.lookUp(451, n, s);
+    }
+    for (const ZoneLayout *layout : {&Ucac3Layout, &Ucac2Layout}) {
+        MemoryLayer layer;
+        layer.files["u4/z181"] = std::string(reinterpret_cast<const char *>(data), size);
+        ZonedCatalogue cat(layer, *layout);
+        if (!cat.open("u4"))
+            return 0;
+        std::size_t seen = 0;
+        auto visit = [&](const unsigned char *, int, int number) { seen += std::size_t(number > 0); };
+        (void)cat.readRaw(0.0, 0.5, 359.0, 1.0, visit);
+        (void)cat.readRaw(-1.0, 1.0, 0.0, 360.0, visit);
+        unsigned char record[84];
+        for (int n : {1, int(size / layout->recordSize), int(size / layout->recordSize) + 1})
+            (void)cat.lookUpRaw(181, n, record);
     }
     return 0;
 }

@@ -423,3 +423,62 @@ TEST(Tycho2Chart, FlagsByteIsTheEntryKind)
 }
 
 } // namespace
+
+namespace {
+
+// UCAC3 and UCAC2 zone files (0.5-degree zones): one bright and one faint star by the
+// centre, one outside the field.
+TEST(ZonedChart, Ucac3AndUcac2StarsOnASmallField)
+{
+    const std::string data = QDir(qor::test::dataDir()).absolutePath().toStdString();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(data + "/vur.hip"))) << "no data folder";
+    struct Case {
+        const char *name;
+        std::size_t size;
+        bool spd;
+        int magOffset, magScale;  // magnitude word and its units per magnitude
+        std::int16_t code;
+        std::string vur::ChartRequest::*path;
+        std::int16_t vur::ChartRequest::*flag;
+    };
+    const Case cases[] = {
+        {"UCAC3", 84, true, 8, 1000, vur::CatalogueCode::Ucac3, &vur::ChartRequest::Ucac3_path,
+         &vur::ChartRequest::Ucac3Displayed},
+        {"UCAC2", 44, false, 8, 100, vur::CatalogueCode::Ucac2, &vur::ChartRequest::Ucac2_path,
+         &vur::ChartRequest::Ucac2Displayed},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const double stars[][3] = {{150.00, 30.10, 11.5}, {150.02, 30.12, 17.0}, {160.0, 30.1, 10.0}};
+        std::string bytes;
+        for (const auto &s : stars) {
+            std::string r(c.size, '\0');
+            auto *p = reinterpret_cast<unsigned char *>(r.data());
+            put32(p, std::llround(s[0] * 3.6e6));
+            put32(p + 4, std::llround((s[1] + (c.spd ? 90.0 : 0.0)) * 3.6e6));
+            put16(p + c.magOffset, int(std::lround(s[2] * c.magScale)));
+            bytes += r;
+        }
+        const int zone = int(std::floor((30.1 + 90.0) / 0.5)) + 1;
+        QFile f(dir.filePath(QStringLiteral("z%1").arg(zone, 3, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+        f.close();
+        vur::ChartRequest r = smallField(data, 150.01, 30.11, 0.5);
+        r.*(c.flag) = 1;
+        r.*(c.path) = dir.path().toStdString();
+        ChartRun run;
+        ASSERT_EQ(run.run(r), 0) << c.name << " " << r.ErrorNumber;
+        std::vector<std::string> ids;
+        for (int i = 0; i < r.ObjectCount; ++i)
+            if (run.objects[i].Catalogue == c.code) {
+                ids.push_back(run.objects[i].Designation);
+                EXPECT_NEAR(run.objects[i].Magnitude, 11.5f, 1e-3) << c.name;
+            }
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "%03d-000001", zone);
+        EXPECT_EQ(ids, std::vector<std::string>{expected}) << c.name;
+    }
+}
+
+} // namespace
