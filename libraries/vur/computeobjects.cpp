@@ -30,6 +30,7 @@
 #include "vur/catalogstore.h"
 #include "vur/computeobjects_internal.h"
 #include "vur/publishedstars.h"
+#include "vur/tycho2text.h"
 #include "vur/vur.h"
 
 namespace vur {
@@ -608,6 +609,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
 
     catalog::CatalogueStore &store = catalog::libraryStore();
     store.setFolder(request.Catalog_path);
+    SetTycho2Folder(request.Tycho2_path);
     detail::ChartFrame frame;
     detail::setUpFrame(frame, request, siderealTime, epoch, site);
     store.lastProjection = frame.projection;
