@@ -13,6 +13,7 @@
 
 #include "vur/chartrecords.h"
 #include "vur/publishedstars.h"
+#include "vur/tycho2text.h"
 
 namespace qor::core {
 class UiTexts;
@@ -69,6 +70,16 @@ struct CatalogueInfoServices {
     std::function<std::int16_t(std::int16_t, std::int32_t, float, float, vur::catalog::Ucac4Star &,
                                std::int32_t &)>
         infoUcac4 = vur::InfoUcac4;
+    std::function<std::int16_t(std::int16_t, std::int16_t, std::int16_t, float, float, vur::Tycho2Record &,
+                               std::int32_t &)>
+        infoTycho2 = [](std::int16_t a, std::int16_t b, std::int16_t c, float ra, float de, vur::Tycho2Record &r,
+                        std::int32_t &e) { return vur::InfoTycho2(a, b, c, ra, de, r, e); };
+    // The sexagesimal splits of the object information (ComputeRADetailsHp,
+    // ComputeDEDetailsHp): hours, minutes, seconds of a right ascension; sign flag (1 =
+    // negative), degrees, minutes, seconds of a declination. Unset: the value reads
+    // "pas encore disponible".
+    std::function<void(double, std::int16_t &, std::int16_t &, double &)> raDetailsHp;
+    std::function<void(double, std::int16_t &, std::int16_t &, std::int16_t &, double &)> deDetailsHp;
 };
 
 // The identifier of step 2: the 24 designation bytes read as Windows-1252, cut at the
@@ -86,6 +97,9 @@ struct CatalogueInfoSink {
     std::function<void(int, std::int32_t)> showMessage;
 };
 void ApplyCatalogueInfo(const CatalogueInfo &info, const CatalogueInfoSink &sink);
+
+// Catalogue 4; reads the object's flags byte as the entry kind.
+CatalogueInfo BuildTycho2Information(const InfoObject &object, const CatalogueInfoServices &services);
 
 // Catalogue 28.
 CatalogueInfo BuildUcac4Information(const InfoObject &object, const CatalogueInfoServices &services);
