@@ -128,6 +128,20 @@ bool parseTycho2Line(const std::string &line, bool supplement, int tyc1, int tyc
     std::memset(&r, 0, sizeof r);
     const float none = -1000.0f;
     auto radians = [](float deg) { return deg <= -1000.0f ? deg : float(deg * Deg); };
+    // BT, its error, VT, its error, proximity, Tycho-1 flag and HIP + CCDM in seven
+    // fields from `first` (both files keep this order).
+    auto photometry = [&](std::size_t first) {
+        r.bt = real(f[first]);
+        r.errorBt = real(f[first + 1]);
+        r.vt = real(f[first + 2]);
+        r.errorVt = real(f[first + 3]);
+        r.proximity = std::int16_t(integer(f[first + 4], 999));
+        r.tycho1 = f[first + 5].find('T') != std::string::npos ? 1 : 0;
+        const std::string &hip = f[first + 6];
+        r.hip = integer(hip.substr(0, std::min<std::size_t>(6, hip.size())));
+        if (hip.size() > 6)
+            std::memcpy(r.ccdm, hip.c_str() + 6, std::min<std::size_t>(3, hip.size() - 6));
+    };
     if (!supplement) {
         r.meanRa = radians(real(f[2]));
         r.meanDec = radians(real(f[3]));
@@ -144,15 +158,7 @@ bool parseTycho2Line(const std::string &line, bool supplement, int tyc1, int tyc
         r.fitDec = real(f[14]);
         r.fitPmRa = real(f[15]);
         r.fitPmDec = real(f[16]);
-        r.bt = real(f[17]);
-        r.errorBt = real(f[18]);
-        r.vt = real(f[19]);
-        r.errorVt = real(f[20]);
-        r.proximity = std::int16_t(integer(f[21], 999));
-        r.tycho1 = f[22].find('T') != std::string::npos ? 1 : 0;
-        r.hip = integer(f[23].substr(0, std::min<std::size_t>(6, f[23].size())));
-        if (f[23].size() > 6)
-            std::memcpy(r.ccdm, f[23].c_str() + 6, std::min<std::size_t>(3, f[23].size() - 6));
+        photometry(17);
         r.observedRa = radians(real(f[24]));
         r.observedDec = radians(real(f[25]));
         const float epRa = real(f[26]), epDec = real(f[27]);
@@ -176,15 +182,7 @@ bool parseTycho2Line(const std::string &line, bool supplement, int tyc1, int tyc
         r.meanEpochRa = r.meanEpochDec = r.observedEpochRa = r.observedEpochDec = none;
         r.fitRa = r.fitDec = r.fitPmRa = r.fitPmDec = none;
         r.errorObservedRa = r.errorObservedDec = none;
-        r.bt = real(f[11]);
-        r.errorBt = real(f[12]);
-        r.vt = real(f[13]);
-        r.errorVt = real(f[14]);
-        r.proximity = std::int16_t(integer(f[15], 999));
-        r.tycho1 = f[16].find('T') != std::string::npos ? 1 : 0;
-        r.hip = integer(f[17].substr(0, std::min<std::size_t>(6, f[17].size())));
-        if (f[17].size() > 6)
-            std::memcpy(r.ccdm, f[17].c_str() + 6, std::min<std::size_t>(3, f[17].size() - 6));
+        photometry(11);
         r.correlation = none;
     }
     return true;

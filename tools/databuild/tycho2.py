@@ -23,6 +23,21 @@ import tarfile
 import qorcat
 
 
+def _johnson(bt, vt):
+    """(V, B-V or None) from BT and VT, either of which may be None (not both)."""
+    if vt is not None and bt is not None:
+        return vt - 0.090 * (bt - vt), 0.850 * (bt - vt)
+    return (vt if vt is not None else bt), None
+
+
+def _hip(field):
+    """The HIP number in the first six characters of the HIP/CCDM field, 0 when none."""
+    try:
+        return int(field[:6]) if field[:6].strip() else 0
+    except ValueError:
+        return 0
+
+
 def parse_line(line):
     """One tyc2.dat line -> (ra, dec, pmra, pmde, V, B-V or None, hip, packed TYC) or
     None when the line cannot be used."""
@@ -43,17 +58,8 @@ def parse_line(line):
         return None
     if vt is None and bt is None:
         return None
-    if vt is not None and bt is not None:
-        v = vt - 0.090 * (bt - vt)
-        bv = 0.850 * (bt - vt)
-    else:
-        v, bv = (vt if vt is not None else bt), None
-    hip = 0
-    if f[23][:6].strip():
-        try:
-            hip = int(f[23][:6])
-        except ValueError:
-            hip = 0
+    v, bv = _johnson(bt, vt)
+    hip = _hip(f[23])
     return ra, dec, pmra, pmde, v, bv, hip, (t1 << 16) | (t2 << 2) | t3
 
 
@@ -84,17 +90,8 @@ def parse_suppl_line(line):
         return None
     if vt is None and bt is None:
         return None
-    if vt is not None and bt is not None:
-        v = vt - 0.090 * (bt - vt)
-        bv = 0.850 * (bt - vt)
-    else:
-        v, bv = (vt if vt is not None else bt), None
-    hip = 0
-    if f[17][:6].strip():
-        try:
-            hip = int(f[17][:6])
-        except ValueError:
-            hip = 0
+    v, bv = _johnson(bt, vt)
+    hip = _hip(f[17])
     return (ra, dec, pmra, pmde, v, bv, hip, (t1 << 16) | (t2 << 2) | t3), (3 if flag == "H" else 4)
 
 
