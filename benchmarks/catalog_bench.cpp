@@ -11,6 +11,12 @@
 //   ListsWholeSky     the point lists alone of the whole-sky chart
 //   BareLoop          the same stars as Stars/whole: one rotation per frame, then per
 //                     star a matrix-vector product and the stereographic projection
+//   Ucac4Field1Deg    UCAC4 zone files written by the benchmark at Milky-Way density
+//                     (20,000 stars per square degree, 10 x 2 degrees): a 1-degree field
+//                     read, carried and projected into the object buffer
+//   Ucac4FullScan     the same zone files read whole (the cost a reader without zone
+//                     and bisection would pay, per byte of page cache)
+//   Ucac4LookUp       one star by its designation "zzz-nnnnnn"
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -22,7 +28,17 @@
 
 #include "vur/catalogfiles.h"
 #include "vur/computeobjects.h"
+#include "vur/computeobjects_internal.h"
 #include "vur/projection.h"
+#include "vur/publishedstars.h"
+#include "vur/ucac4.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -184,6 +200,116 @@ void BareLoop(benchmark::State &state)
 
 } // namespace
 
+// UCAC4 zones 446..455 (declination -1 to +1), right ascension 0 to 10 degrees, at
+// 20,000 stars per square degree, in a folder of /tmp written once.
+std::string ucac4Folder()
+{
+    static std::string folder;
+    if (!folder.empty())
+        return folder;
+    folder = "/tmp/qor_bench_ucac4";
+    ::mkdir(folder.c_str(), 0755);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const int perZone = 20000 * 10 / 5;  // 0.2 x 10 square degrees
+    for (int z = 446; z <= 455; ++z) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s/z%03d", folder.c_str(), z);
+        struct stat st {};
+        if (::stat(name, &st) == 0 && st.st_size == std::int64_t(perZone) * 78)
+            continue;
+        std::vector<double> ra(perZone);
+        for (double &a : ra)
+            a = u(rng) * 10.0;
+        std::sort(ra.begin(), ra.end());
+        std::string bytes(std::size_t(perZone) * 78, '\0');
+        for (int i = 0; i < perZone; ++i) {
+            unsigned char *r = reinterpret_cast<unsigned char *>(&bytes[std::size_t(i) * 78]);
+            const std::int32_t raMas = std::int32_t(ra[i] * 3.6e6);
+            const std::int32_t spd = std::int32_t(((z - 1) * 0.2 + u(rng) * 0.2) * 3.6e6);
+            const std::uint16_t mag = std::uint16_t(9000 + u(rng) * 7000);
+            std::memcpy(r, &raMas, 4);
+            std::memcpy(r + 4, &spd, 4);
+            std::memcpy(r + 8, &mag, 2);
+            std::memcpy(r + 10, &mag, 2);
+            const std::int16_t pm = std::int16_t(u(rng) * 200 - 100);
+            std::memcpy(r + 24, &pm, 2);
+            std::memcpy(r + 26, &pm, 2);
+        }
+        std::ofstream(name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    return folder;
+}
+
+void Ucac4Field1Deg(benchmark::State &state)
+{
+    vur::ChartRequest r;
+    r.Ucac4_path = ucac4Folder();
+    r.CentreRA = float(5.0 * Deg);
+    r.CentreDE = 0.0f;
+    r.Field = float(1.0 * Deg);
+    r.AspectX = 1.0f;
+    r.AspectY = 0.75f;
+    vur::ObserverSite site;
+    site.Latitude = 48.85 * Deg;
+    vur::detail::ChartFrame frame;
+    vur::detail::setUpFrame(frame, r, 1.2, 2026.04, site);
+    std::vector<vur::ChartObject> objects(60000);
+    std::int32_t count = 0;
+    bool full = false;
+    std::string detail;
+    for (auto _ : state) {
+        count = 0;
+        vur::detail::StarOutput out{objects.data(), std::int32_t(objects.size()), count, full};
+        if (vur::detail::writeUcac4Stars(frame, r, 30.0f, out, detail) != 0)
+            state.SkipWithError("read error");
+        benchmark::DoNotOptimize(objects.data());
+    }
+    state.counters["stars"] = double(count);
+}
+
+void Ucac4FullScan(benchmark::State &state)
+{
+    const std::string folder = ucac4Folder();
+    std::vector<char> buffer(1 << 20);
+    std::size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        for (int z = 446; z <= 455; ++z) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%s/z%03d", folder.c_str(), z);
+            std::FILE *f = std::fopen(name, "rb");
+            if (!f)
+                continue;
+            std::size_t n;
+            while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
+                total += n;
+            std::fclose(f);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(total));
+}
+
+void Ucac4LookUp(benchmark::State &state)
+{
+    const std::string folder = ucac4Folder();
+    vur::catalog::Ucac4Star star;
+    std::int32_t error = 0;
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> zone(446, 455), number(1, 40000);
+    char id[16];
+    for (auto _ : state) {
+        std::snprintf(id, sizeof id, "%03d-%06d", zone(rng), number(rng));
+        if (vur::LookUpUcac4(id, folder, star, error) != 0)
+            state.SkipWithError("not found");
+        benchmark::DoNotOptimize(star.ra);
+    }
+}
+
+BENCHMARK(Ucac4Field1Deg)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ucac4FullScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ucac4LookUp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StarsWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(StarsNewEpoch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareLoop)->Unit(benchmark::kMillisecond);

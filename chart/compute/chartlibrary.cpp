@@ -1,6 +1,7 @@
 #include "chart/compute/chartlibrary.h"
 
 #include "vur/computeobjects.h"
+#include "vur/publishedstars.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,7 +46,7 @@ bool VurChartLibrary::ReadsStarCatalogue(std::int16_t code, const vur::ChartRequ
         return (!folder.isEmpty() && QFileInfo(QDir(folder).filePath(QStringLiteral("vur.ty2"))).isFile())
                || (!path.isEmpty() && QFileInfo(path).isFile());
     }
-    default: return false;
+    default: return vur::PublishedCatalogueReadable(code, request);
     }
 }
 

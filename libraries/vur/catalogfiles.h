@@ -51,7 +51,7 @@ struct StarRecord {
     std::int32_t id;        // SAO number (0 = none); Tycho-2: tyc1 << 16 | tyc2 << 2 | tyc3
     std::int32_t parallax;  // micro-arcseconds, 0 = unknown
     std::int16_t constellation; // 0..87, -1 unknown
-    std::uint8_t flags;     // 1 variable, 2 multiple
+    std::uint8_t flags;     // 1 variable, 2 multiple; Tycho-2: entry kind 0..4
     std::uint8_t pad;
 };
 

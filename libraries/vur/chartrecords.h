@@ -106,8 +106,10 @@ enum : std::int16_t {
 //               19, 23: HIP number
 //   Magnitude   V; SecondValue B-V (-1000 = none)
 //   ThirdValue  19: period in days (0 = none); 23: separation in arcseconds; else 0
-//   Flags       4: colour group 1 blue, 2 white, 3 red, 4 orange; 19: 1 = has range;
-//               else 0
+//   Flags       4: kind of catalogue entry: 0, 1, 2 main catalogue with a normal mean
+//               position, one referring to the BT photocentre, none (observed
+//               position); 3 supplement star from Hipparcos, 4 supplement star from
+//               Tycho-1 (no proper motion); 19: 1 = has range; else 0
 //   Designation "SAO 12345", "HIP 12345", "TYC 1-2-3", the GCVS or WDS name
 // Deep sky (catalogues 6, 11, 21, 34):
 //   Attribute1, Attribute2  major and minor diameter, tenths of arcminute (0 = none)

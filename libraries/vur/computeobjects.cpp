@@ -30,6 +30,8 @@
 
 #include "vur/catalogstore.h"
 #include "vur/computeobjects_internal.h"
+#include "vur/publishedstars.h"
+#include "vur/tycho2text.h"
 #include "vur/vur.h"
 
 namespace vur {
@@ -121,15 +123,11 @@ inline std::int16_t colourIndex(std::int16_t bv)
     return 8;
 }
 
-// Colour group of the Tycho-2 flag byte: 1 blue, 2 white, 3 red, 4 orange, 0 default.
-inline std::uint8_t tychoColour(std::int16_t bv)
+// The Tycho-2 entry kind kept in the file's flags byte (0..4, see chartrecords.h); a
+// value outside it reads as an ordinary main-catalogue star.
+inline std::uint8_t tychoEntryKind(std::uint8_t flags)
 {
-    if (bv == -32768) return 0;
-    if (bv < 0) return 1;
-    if (bv < 500) return 2;
-    if (bv < 1000) return 0;
-    if (bv < 1400) return 4;
-    return 3;
+    return flags <= 4 ? flags : 0;
 }
 
 // Decimal digits of a non-negative number at p; returns the end.
@@ -307,7 +305,7 @@ void fillStarPrototype(const File &file, StarKind kind, std::uint32_t i, ChartOb
     case StarKind::Tycho2:
         o.Catalogue = CatalogueCode::Tycho2;
         o.Number = s->hip;
-        o.Flags = tychoColour(s->bv);
+        o.Flags = tychoEntryKind(s->flags);
         setTychoDesignation(o.Designation, s->id);
         break;
     case StarKind::Gcvs:
@@ -612,6 +610,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
 
     catalog::CatalogueStore &store = catalog::libraryStore();
     store.setFolder(request.Catalog_path);
+    SetTycho2Folder(request.Tycho2_path);
     detail::ChartFrame frame;
     detail::setUpFrame(frame, request, siderealTime, epoch, site);
     store.lastProjection = frame.projection;
@@ -634,8 +633,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     const Unavailable unavailable[] = {
         {request.GscDisplayed, 164, "GSC"},         {request.UsnoaDisplayed, 329, "USNO-A"},
         {request.UsnobDisplayed, 329, "USNO-B"},    {request.Ucac1Displayed, 5006, "UCAC1"},
-        {request.Ucac2Displayed, 5679, "UCAC2"},    {request.Ucac3Displayed, 6729, "UCAC3"},
-        {request.Ucac4Displayed, 7225, "UCAC4"},    {request.Urat1Displayed, 8485, "URAT1"},
+        {request.Urat1Displayed, 8485, "URAT1"},
         {request.GaiaDisplayed, 8793, "Gaia"},      {request.NomadDisplayed, 6144, "NOMAD"},
         {request.PpmxlDisplayed, 7121, "PPMXL"},    {request.Cmc15Displayed, 8235, "CMC15"},
         {request.GlieseDisplayed, 7929, "Gliese"},  {request.LoneosDisplayed, 6429, "LONEOS"},
@@ -671,6 +669,23 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
             writeStars(frame, *w, StarKind::Wds, starLimit, sink);
         else
             failure.set(ErrWds, why);
+    }
+    {
+        // Published catalogues in their own folders, read zone by zone.
+        using Writer = std::int16_t (*)(const detail::ChartFrame &, const ChartRequest &, float,
+                                        detail::StarOutput, std::string &);
+        const std::pair<std::int16_t, Writer> published[] = {
+            {request.Ucac2Displayed, detail::writeUcac2Stars},
+            {request.Ucac3Displayed, detail::writeUcac3Stars},
+            {request.Ucac4Displayed, detail::writeUcac4Stars},
+        };
+        for (const auto &[flag, write] : published) {
+            if (flag == 0)
+                continue;
+            detail::StarOutput out{sink.objects, sink.capacity, sink.count, sink.full};
+            if (const std::int16_t e = write(frame, request, starLimit, out, why))
+                failure.set(e, why);
+        }
     }
     request.StarCount = sink.count;
 

@@ -260,6 +260,29 @@ class Tycho2(unittest.TestCase):
     def test_bad_row(self):
         self.assertIsNone(tycho2.parse_line("garbage"))
 
+    def test_entry_kind_of_main_rows(self):
+        self.assertEqual(tycho2.entry_kind(self.LINE), 0)
+        self.assertEqual(tycho2.entry_kind(self.LINE.replace("1| |", "1|P|", 1)), 1)
+        self.assertEqual(tycho2.entry_kind(self.LINE.replace("1| |", "1|X|", 1)), 2)
+
+    # Supplement rows in the layout of suppl_1.dat: a Hipparcos star with proper motion
+    # and a Tycho-1 star without.
+    SUPPL_H = ("0001 00039 1|H|  1.12551889|  1.28655833|    7.9|   -0.9| 23| 14| 7.0| 3.3| |"
+               " 9.983|0.037| 9.319|0.025|999|T|   364  \n")
+    SUPPL_T = ("0002 00123 1|T|  5.00000000|  3.00000000|       |       |120| 90|     |     | |"
+               "12.100|0.200|11.600|0.180|999| |        \n")
+
+    def test_supplement_rows(self):
+        row, kind = tycho2.parse_suppl_line(self.SUPPL_H)
+        self.assertEqual(kind, 3)
+        self.assertEqual(row[6], 364)
+        self.assertEqual((row[2], row[3]), (7.9, -0.9))
+        row, kind = tycho2.parse_suppl_line(self.SUPPL_T)
+        self.assertEqual(kind, 4)
+        self.assertEqual((row[2], row[3]), (0.0, 0.0))
+        self.assertAlmostEqual(row[4], 11.6 - 0.09 * 0.5)
+        self.assertIsNone(tycho2.parse_suppl_line("0001 00039 1|Z|1|2|"))
+
 
 CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"),
                      "qor-data", "extract")

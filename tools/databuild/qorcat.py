@@ -35,7 +35,8 @@ ZONE_COUNT = int(180 / ZONE_DEG)
 
 # x, y, z; vx, vy, vz (radians per Julian year); V and B-V in millimagnitudes
 # (-32768: none); HIP; SAO (Tycho-2: packed TYC number); parallax in micro-arcseconds;
-# constellation code (-1 unknown); flags (1 variable, 2 multiple); padding.
+# constellation code (-1 unknown); flags (1 variable, 2 multiple; Tycho-2: the kind of
+# catalogue entry 0..4); padding.
 STAR = struct.Struct("<3f3fhhiiihBx")
 # A star record followed by a 16-character name and three values (GCVS: maximum,
 # minimum magnitude, period in days; WDS: position angle, separation, year).

@@ -1,0 +1,49 @@
+#include "info/catalogues/catalogueinfo.h"
+
+#include <cstring>
+
+#include "core/textcodec.h"
+
+namespace qor::info {
+
+InfoObject InfoObject::from(const vur::ChartObject &o)
+{
+    InfoObject i;
+    std::memcpy(i.designation, o.Designation, sizeof i.designation);
+    i.rightAscension = o.RightAscension;
+    i.declination = o.Declination;
+    i.flags = o.Flags;
+    i.number = o.Number;
+    return i;
+}
+
+QString IdentifierText(const InfoObject &object)
+{
+    std::size_t n = 0;
+    while (n < sizeof object.designation && object.designation[n] != '\0')
+        ++n;
+    return core::decodeWindows1252(QByteArray(object.designation, qsizetype(n)));
+}
+
+void ApplyCatalogueInfo(const CatalogueInfo &info, const CatalogueInfoSink &sink)
+{
+    if (sink.appendLine)
+        for (const QString &l : info.detailLines)
+            sink.appendLine(l);
+    if (sink.appendOther)
+        for (const QString &o : info.otherItems)
+            sink.appendOther(o);
+    if (sink.writeCell)
+        for (const InfoCell &c : info.cells)
+            sink.writeCell(c);
+    if (sink.setColourGroup)
+        for (const auto &g : info.colourGroups)
+            sink.setColourGroup(g.first, g.second);
+    if (sink.setTextStyle)
+        for (const auto &t : info.textStyles)
+            sink.setTextStyle(t.first, t.second);
+    if (info.messageFirst != 0 && sink.showMessage)
+        sink.showMessage(info.messageFirst, info.messageSecond);
+}
+
+} // namespace qor::info

@@ -1,0 +1,49 @@
+#pragma once
+// The file layer of the readers of published catalogues (UCAC4, ...): sizes and reads
+// at an offset, never a whole multi-gigabyte file. A test gives its own layer to count
+// what is read.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace vur::catalog {
+
+class FileLayer {
+public:
+    virtual ~FileLayer() = default;
+    // Size in bytes; -1 when the file is missing or not a regular file.
+    virtual std::int64_t size(const std::string &path) = 0;
+    // Exactly n bytes at offset into buffer; false on a missing file or a short read.
+    virtual bool read(const std::string &path, std::uint64_t offset, void *buffer,
+                      std::size_t n) = 0;
+};
+
+// POSIX files, kept open between reads (at most a few dozen descriptors).
+class SystemFileLayer : public FileLayer {
+public:
+    ~SystemFileLayer() override;
+    std::int64_t size(const std::string &path) override;
+    bool read(const std::string &path, std::uint64_t offset, void *buffer, std::size_t n) override;
+    void closeAll();
+
+private:
+    int descriptor(const std::string &path);
+    std::unordered_map<std::string, int> m_open;
+};
+
+// Little-endian fields of a record.
+inline std::int32_t le32(const unsigned char *p)
+{
+    return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                        std::uint32_t(p[3]) << 24);
+}
+inline std::uint32_t leu32(const unsigned char *p) { return std::uint32_t(le32(p)); }
+inline std::int16_t le16(const unsigned char *p)
+{
+    return std::int16_t(std::uint16_t(p[0] | p[1] << 8));
+}
+inline std::uint16_t leu16(const unsigned char *p) { return std::uint16_t(p[0] | p[1] << 8); }
+
+} // namespace vur::catalog

@@ -1,0 +1,384 @@
+// Published catalogues on the chart: which zones a view touches, the carriage of each
+// star to the chart epoch and its record.
+#include "vur/publishedstars.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "vur/computeobjects_internal.h"
+
+namespace vur {
+
+namespace {
+
+constexpr double Deg = M_PI / 180.0;
+constexpr double MasToDeg = 1.0 / 3.6e6;
+
+struct PublishedState {
+    catalog::SystemFileLayer system;
+    catalog::FileLayer *layer = &system;
+    std::unique_ptr<catalog::Ucac4Catalogue> ucac4;
+    std::string ucac4Folder;   // of the last chart request
+    std::unique_ptr<catalog::ZonedCatalogue> ucac4Zones, ucac3, ucac2;
+};
+
+const catalog::ZoneErrors Ucac3Errors{6729, 6734, 6727, 6812};
+const catalog::ZoneErrors Ucac2Errors{5679, 5685, 5685, 6743};
+
+PublishedState &state()
+{
+    static PublishedState s;
+    return s;
+}
+
+catalog::Ucac4Catalogue *ucac4(const std::string &folder)
+{
+    PublishedState &s = state();
+    if (s.ucac4 && s.ucac4->folder() == folder)
+        return s.ucac4.get();
+    auto c = std::make_unique<catalog::Ucac4Catalogue>(*s.layer);
+    if (!c->open(folder)) {
+        s.ucac4.reset();
+        return nullptr;
+    }
+    s.ucac4 = std::move(c);
+    return s.ucac4.get();
+}
+
+catalog::ZonedCatalogue *zoned(std::unique_ptr<catalog::ZonedCatalogue> &slot, const std::string &folder,
+                               const catalog::ZoneLayout &layout, const catalog::ZoneErrors &errors)
+{
+    if (slot && slot->folder() == folder)
+        return slot.get();
+    slot = std::make_unique<catalog::ZonedCatalogue>(*state().layer, layout, errors);
+    if (!slot->open(folder))
+        slot.reset();
+    return slot.get();
+}
+
+// What the chart needs of a record of a zoned catalogue.
+struct ChartStar {
+    double ra, dec;           // degrees, J2000
+    float pmRa, pmDec;        // mas/yr, RA with cos DE
+    float magnitude;          // 20 or more: none
+    std::int32_t number;
+    std::uint8_t flags;
+};
+
+std::int16_t s16(const unsigned char *p) { return catalog::le16(p); }
+
+// UCAC3 (84 bytes): fit-model and aperture magnitudes (mmag) at 8 and 10, object type
+// at 14, double-star flag at 15, proper motions (0.1 mas/yr, 32-bit) at 28 and 32, the
+// running number at 80.
+void ucac3ChartStar(const unsigned char *p, ChartStar &c)
+{
+    catalog::recordPlace(catalog::Ucac3Layout, p, c.ra, c.dec);
+    const int m1 = s16(p + 8), m2 = s16(p + 10);
+    c.magnitude = (m1 > 0 && m1 < 20000) ? m1 * 0.001f : ((m2 > 0 && m2 < 20000) ? m2 * 0.001f : 20.0f);
+    c.pmRa = float(catalog::le32(p + 28)) * 0.1f;
+    c.pmDec = float(catalog::le32(p + 32)) * 0.1f;
+    c.number = catalog::le32(p + 80);
+    c.flags = std::uint8_t((p[15] != 0 ? 1 : 0) | (p[14] == 3 ? 2 : 0));
+}
+
+// UCAC2 (44 bytes): declination (not south-pole distance) at 4, the magnitude in
+// centimagnitudes at 8, proper motions (0.1 mas/yr, 32-bit) at 20 and 24.
+void ucac2ChartStar(const unsigned char *p, ChartStar &c)
+{
+    catalog::recordPlace(catalog::Ucac2Layout, p, c.ra, c.dec);
+    const int m = s16(p + 8);
+    c.magnitude = (m > 0 && m < 2000) ? m * 0.01f : 20.0f;
+    c.pmRa = float(catalog::le32(p + 20)) * 0.1f;
+    c.pmDec = float(catalog::le32(p + 24)) * 0.1f;
+    c.number = 0;
+    c.flags = 0;
+}
+
+// Size class 1 (faint) .. 25 (bright), as for the library's own stars.
+std::int16_t sizeClass(float mag)
+{
+    const int c = int(23.25f - 1.5f * mag + 100.0f) - 100;
+    return std::int16_t(c < 1 ? 1 : (c > 25 ? 25 : c));
+}
+
+// Chart flag bits of a UCAC4 star: 1 a double star, 2 a high-proper-motion star, 4 a
+// star taken from the Hipparcos/Tycho-2 (FK6) source.
+std::uint8_t ucac4Flags(const catalog::Ucac4Star &s)
+{
+    std::uint8_t f = 0;
+    if (s.doubleStarFlag != 0)
+        f |= 1;
+    if (s.objectType == 1)
+        f |= 2;
+    if (s.catalogueFlags / 100000000 != 0)
+        f |= 4;
+    return f;
+}
+
+// Sine and cosine of ref + d from those of ref: a Taylor series for |d| < 0.05 rad
+// (the first neglected terms, d^8 / 40320 and d^9 / 362880, stay below 1e-15), sincos beyond.
+struct NearAngle {
+    double ref, sinRef, cosRef;
+    explicit NearAngle(double r) : ref(r) { ::sincos(r, &sinRef, &cosRef); }
+    void sinCos(double angle, double &s, double &c) const
+    {
+        double d = angle - ref;
+        if (d > M_PI)
+            d -= 2.0 * M_PI;
+        else if (d < -M_PI)
+            d += 2.0 * M_PI;
+        if (std::fabs(d) >= 0.05) {
+            ::sincos(angle, &s, &c);
+            return;
+        }
+        const double d2 = d * d;
+        constexpr double s3 = 1.0 / 6.0, s5 = 1.0 / 120.0, s7 = 1.0 / 5040.0;
+        constexpr double c2 = 0.5, c4 = 1.0 / 24.0, c6 = 1.0 / 720.0;
+        const double sd = d * (1.0 - d2 * (s3 - d2 * (s5 - d2 * s7)));
+        const double cd = 1.0 - d2 * (c2 - d2 * (c4 - d2 * c6));
+        s = sinRef * cd + cosRef * sd;
+        c = cosRef * cd - sinRef * sd;
+    }
+};
+
+// "zzz-nnnnnn", NUL-padded to 24 bytes.
+void setZoneDesignation(char *d, int zone, int number)
+{
+    std::memset(d, 0, 24);
+    if (zone < 0 || zone > 999 || number < 0 || number > 999999) {
+        std::snprintf(d, 24, "%03d-%06d", zone, number);
+        return;
+    }
+    for (int i = 2; i >= 0; --i, zone /= 10)
+        d[i] = char('0' + zone % 10);
+    d[3] = '-';
+    for (int i = 9; i >= 4; --i, number /= 10)
+        d[i] = char('0' + number % 10);
+}
+
+} // namespace
+
+namespace detail {
+
+void fieldBounds(double centreRA, double centreDE, double radius, double &raMin, double &raMax,
+                 double &decMin, double &decMax)
+{
+    const double dc = centreDE / Deg, r = radius / Deg;
+    decMin = std::max(-90.0, dc - r);
+    decMax = std::min(90.0, dc + r);
+    if (decMax >= 90.0 || decMin <= -90.0 || r >= 90.0) {
+        raMin = 0.0;
+        raMax = 360.0;
+        return;
+    }
+    // Widest right-ascension reach of a small circle: sin(h) = sin(r) / cos(dec).
+    const double s = std::sin(radius) / std::cos(centreDE);
+    if (s >= 1.0) {
+        raMin = 0.0;
+        raMax = 360.0;
+        return;
+    }
+    const double h = std::asin(s) / Deg;
+    double ra = std::fmod(centreRA / Deg, 360.0);
+    if (ra < 0.0)
+        ra += 360.0;
+    raMin = ra - h;
+    raMax = ra + h;
+    if (raMin < 0.0)
+        raMin += 360.0;
+    if (raMax >= 360.0)
+        raMax -= 360.0;
+}
+
+namespace {
+
+// The stars of one zoned catalogue in the view, as `code`.
+std::int16_t writeZonedStars(const ChartFrame &frame, catalog::ZonedCatalogue &cat, std::int16_t code,
+                             bool withoutMagnitude, float limit, StarOutput out,
+                             void (*decode)(const unsigned char *, ChartStar &))
+{
+    double raMin, raMax, decMin, decMax;
+    // Whole catalogues are never listed (tens of millions of stars): the view is read.
+    fieldBounds(frame.projection.centreRA, frame.projection.centreDE,
+                std::min(frame.cornerAngle, M_PI / 2), raMin, raMax, decMin, decMax);
+    // Proper motion moves a star by at most a few arcminutes over the chart's centuries.
+    const double margin = 0.1;
+    decMin = std::max(-90.0, decMin - margin);
+    decMax = std::min(90.0, decMax + margin);
+    const double years = frame.years;
+    const NearAngle nearDec(frame.projection.centreDE);
+    // Right ascensions near the centre's, either side of 0h.
+    const NearAngle nearRa(frame.projection.centreRA);
+    ChartStar s{};
+    return cat.readRaw(decMin, decMax, raMin, raMax, [&](const unsigned char *p, int zone, int number) {
+        if (out.full)
+            return;
+        decode(p, s);
+        const float m = s.magnitude;
+        if (m >= 20.0f) {
+            if (!withoutMagnitude)
+                return;
+        } else if (m > limit) {
+            return;
+        }
+        double sd0, cd0;
+        nearDec.sinCos(s.dec * Deg, sd0, cd0);
+        const double dec = (s.dec + s.pmDec * MasToDeg * years) * Deg;
+        double ra = (s.ra + (cd0 > 1e-9 ? s.pmRa / cd0 : 0.0) * MasToDeg * years) * Deg;
+        double sd, cd, sa, ca;
+        nearDec.sinCos(dec, sd, cd);
+        nearRa.sinCos(ra, sa, ca);
+        double v[3] = {cd * ca, cd * sa, sd};
+        double x = 0.0, y = 0.0;
+        if (frame.refraction)
+            frame.refract(v);
+        if (!frame.toPlane(v, x, y) || (frame.fieldOnly && !frame.nearView(x, y)))
+            return;
+        if (out.count >= out.capacity) {
+            out.full = true;
+            return;
+        }
+        // The carried angles stand unless refraction moved the star.
+        double shownDec = dec;
+        if (frame.refraction) {
+            ra = std::atan2(v[1], v[0]);
+            shownDec = std::atan2(v[2], std::hypot(v[0], v[1]));
+        }
+        if (ra < 0.0)
+            ra += 2.0 * M_PI;
+        else if (ra >= 2.0 * M_PI)
+            ra -= 2.0 * M_PI;
+        ChartObject &o = out.objects[out.count++];
+        o = ChartObject{};
+        o.X = float(x);
+        o.Y = float(y);
+        o.Kind = ObjectKind::Star;
+        o.Catalogue = code;
+        o.RightAscension = ra;
+        o.Declination = shownDec;
+        o.Attribute1 = sizeClass(m >= 20.0f ? 20.0f : m);
+        o.Attribute4 = -1;
+        o.Number = s.number;
+        o.Magnitude = m >= 20.0f ? -1000.0f : m;
+        o.SecondValue = -1000.0f;
+        setZoneDesignation(o.Designation, zone, number);
+        o.Flags = s.flags;
+    });
+}
+
+void ucac4ChartStar(const unsigned char *p, ChartStar &c)
+{
+    catalog::Ucac4Star s;
+    catalog::decodeUcac4(p, s);
+    c.ra = s.ra;
+    c.dec = s.dec;
+    c.pmRa = s.pmRa;
+    c.pmDec = s.pmDec;
+    c.magnitude = s.modelMagnitude < 20.0f ? s.modelMagnitude : s.apertureMagnitude;
+    c.number = s.uniqueNumber;
+    c.flags = ucac4Flags(s);
+}
+
+} // namespace
+
+std::int16_t writeUcac4Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail)
+{
+    PublishedState &st = state();
+    st.ucac4Folder = request.Ucac4_path;
+    catalog::ZonedCatalogue *cat = zoned(st.ucac4Zones, request.Ucac4_path, catalog::Ucac4Layout, {});
+    if (!cat) {
+        detail = request.Ucac4_path;
+        return catalog::Ucac4Error::CannotAccess;
+    }
+    const std::int16_t e = writeZonedStars(frame, *cat, CatalogueCode::Ucac4, request.Staradv_ucac4inms != 0,
+                                           limit, out, ucac4ChartStar);
+    if (e != 0)
+        detail = request.Ucac4_path;
+    return e;
+}
+
+std::int16_t writeUcac3Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail)
+{
+    catalog::ZonedCatalogue *cat = zoned(state().ucac3, request.Ucac3_path, catalog::Ucac3Layout, Ucac3Errors);
+    detail = request.Ucac3_path;
+    if (!cat)
+        return Ucac3Errors.cannotAccess;
+    return writeZonedStars(frame, *cat, CatalogueCode::Ucac3, false, limit, out, ucac3ChartStar);
+}
+
+std::int16_t writeUcac2Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail)
+{
+    catalog::ZonedCatalogue *cat = zoned(state().ucac2, request.Ucac2_path, catalog::Ucac2Layout, Ucac2Errors);
+    detail = request.Ucac2_path;
+    if (!cat)
+        return Ucac2Errors.cannotAccess;
+    return writeZonedStars(frame, *cat, CatalogueCode::Ucac2, false, limit, out, ucac2ChartStar);
+}
+
+} // namespace detail
+
+std::int16_t LookUpUcac4(const std::string &identifier, const std::string &folder,
+                         catalog::Ucac4Star &star, std::int32_t &error)
+{
+    int zone = 0, number = 0;
+    if (!catalog::Ucac4Catalogue::parseIdentifier(identifier, zone, number)) {
+        error = catalog::Ucac4Error::NotFound;
+        return -1;
+    }
+    catalog::Ucac4Catalogue *cat = ucac4(folder.empty() ? state().ucac4Folder : folder);
+    if (!cat) {
+        error = catalog::Ucac4Error::CannotAccess;
+        return -1;
+    }
+    const std::int16_t e = cat->lookUp(zone, number, star);
+    if (e != 0) {
+        error = e;
+        return -1;
+    }
+    error = 0;
+    return 0;
+}
+
+std::int16_t InfoUcac4(std::int16_t zone, std::int32_t number, float, float,
+                       catalog::Ucac4Star &star, std::int32_t &error)
+{
+    catalog::Ucac4Catalogue *cat = ucac4(state().ucac4Folder);
+    if (!cat) {
+        error = catalog::Ucac4Error::CannotAccess;
+        return -1;
+    }
+    const std::int16_t e = cat->lookUp(zone, number, star);
+    error = e;
+    return e == 0 ? 0 : -1;
+}
+
+bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request)
+{
+    if (code == CatalogueCode::Ucac4)
+        return !request.Ucac4_path.empty() && ucac4(request.Ucac4_path) != nullptr;
+    if (code == CatalogueCode::Ucac3)
+        return !request.Ucac3_path.empty() &&
+               zoned(state().ucac3, request.Ucac3_path, catalog::Ucac3Layout, Ucac3Errors) != nullptr;
+    if (code == CatalogueCode::Ucac2)
+        return !request.Ucac2_path.empty() &&
+               zoned(state().ucac2, request.Ucac2_path, catalog::Ucac2Layout, Ucac2Errors) != nullptr;
+    return false;
+}
+
+void SetPublishedFileLayer(catalog::FileLayer *layer)
+{
+    PublishedState &s = state();
+    s.ucac4.reset();
+    s.ucac4Zones.reset();
+    s.ucac3.reset();
+    s.ucac2.reset();
+    s.system.closeAll();
+    s.layer = layer ? layer : &s.system;
+}
+
+} // namespace vur

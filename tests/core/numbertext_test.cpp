@@ -1,0 +1,109 @@
+#include "core/numbertext.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+
+using namespace qor::core;
+
+namespace {
+
+struct RealCase {
+    const char *name;
+    double value;
+    bool single;
+    const char *dot;    // with "." as separator
+    const char *comma;  // with ","
+};
+
+void PrintTo(const RealCase &c, std::ostream *os) { *os << c.name; }
+
+class RealTextTests : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(RealTextTests, DefaultTextOfTheType)
+{
+    const RealCase &c = GetParam();
+    const QString dot = c.single ? NumberText(float(c.value), QChar('.')) : NumberText(c.value, QChar('.'));
+    const QString comma = c.single ? NumberText(float(c.value), QChar(',')) : NumberText(c.value, QChar(','));
+    EXPECT_EQ(dot.toStdString(), c.dot);
+    EXPECT_EQ(comma.toStdString(), c.comma);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealTextTests,
+    ::testing::Values(
+        RealCase{"OneAndHalf", 1.5, true, "1.5", "1,5"},
+        RealCase{"Zero", 0.0, true, "0", "0"},
+        RealCase{"NegativeZero", -0.0, false, "0", "0"},
+        RealCase{"HundredThousandth", 1e-5, true, "1E-05", "1E-05"},
+        RealCase{"TenThousandthStaysPlain", 1e-4, true, "0.0001", "0,0001"},
+        RealCase{"SingleKeepsSevenDigits", 1.23456789, true, "1.234568", "1,234568"},
+        RealCase{"SingleOfADecimalFraction", 0.1, true, "0.1", "0,1"},
+        RealCase{"SingleRoundsUpToTen", 9.99999999, true, "10", "10"},
+        RealCase{"SingleLargeGoesExponent", 12345678.0, true, "1.234568E+07", "1,234568E+07"},
+        RealCase{"SingleSevenDigitInteger", 1234567.0, true, "1234567", "1234567"},
+        RealCase{"DoubleKeepsFifteen", 1.0 / 3.0, false, "0.333333333333333", "0,333333333333333"},
+        RealCase{"DoubleQuotient", 9.999, false, "9.999", "9,999"},
+        RealCase{"Negative", -12.25, false, "-12.25", "-12,25"},
+        RealCase{"NegativeSmall", -2.5e-7, false, "-2.5E-07", "-2,5E-07"}));
+
+struct PatternCase {
+    const char *name;
+    double value;
+    const char *pattern;
+    const char *dot;
+};
+
+void PrintTo(const PatternCase &c, std::ostream *os) { *os << c.name; }
+
+class PatternTests : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(PatternTests, FormatsWithThePattern)
+{
+    const PatternCase &c = GetParam();
+    EXPECT_EQ(FormatNumber(c.value, QString::fromUtf8(c.pattern), QChar('.')).toStdString(), c.dot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PatternTests,
+    ::testing::Values(
+        PatternCase{"ThreeDecimals", 0.12, "0.000", "0.120"},
+        PatternCase{"ThreeDecimalsRounds", 2.34567, "0.000", "2.346"},
+        PatternCase{"TwoDigits", 7, "00", "07"},
+        PatternCase{"TwoDigitsWider", 123, "00", "123"},
+        PatternCase{"SecondsTwoDecimals", 5.5, "00.00", "05.50"},
+        PatternCase{"SignedPositive", 12.34, "+0.0; -0.0", "+12.3"},
+        PatternCase{"SignedZero", 0.0, "+0.0; -0.0", "+0.0"},
+        PatternCase{"SignedNegative", -12.34, "+0.0; -0.0", " -12.3"},
+        PatternCase{"SignedNegativeRoundsToZero", -0.01, "+0.0; -0.0", "+0.0"},
+        PatternCase{"SignedHundredths", -0.2, "+0.00; -0.00", " -0.20"},
+        PatternCase{"NoLeadingZero", 0.5, ".0", ".5"},
+        PatternCase{"NoLeadingZeroAboveOne", 12.34, ".0", "12.3"},
+        PatternCase{"OneSectionNegative", -1.5, "0.0", "-1.5"},
+        PatternCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), "0.0", "-"}));
+
+TEST(PatternTests, DecimalSeparatorOfTheLocale)
+{
+    const QLocale fr(QLocale::French, QLocale::France);
+    const QLocale c(QLocale::C);
+    EXPECT_EQ(FormatNumber(0.12, QStringLiteral("0.000"), fr), QStringLiteral("0,120"));
+    EXPECT_EQ(FormatNumber(0.12, QStringLiteral("0.000"), c), QStringLiteral("0.120"));
+    EXPECT_EQ(NumberText(1.5f, fr), QStringLiteral("1,5"));
+    EXPECT_EQ(NumberText(1.5, c), QStringLiteral("1.5"));
+}
+
+TEST(TextPatternTests, AtPositions)
+{
+    EXPECT_EQ(FormatText(QStringLiteral("7"), QStringLiteral("!@@@")), QStringLiteral("7  "));
+    EXPECT_EQ(FormatText(QStringLiteral("7"), QStringLiteral("@@@")), QStringLiteral("  7"));
+    EXPECT_EQ(FormatText(QStringLiteral("1234"), QStringLiteral("!@@@")), QStringLiteral("1234"));
+}
+
+TEST(IntegerTextTests, Digits)
+{
+    EXPECT_EQ(NumberText(std::int64_t(-42)), QStringLiteral("-42"));
+    EXPECT_EQ(NumberText(std::int64_t(0)), QStringLiteral("0"));
+}
+
+} // namespace
