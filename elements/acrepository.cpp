@@ -100,8 +100,9 @@ bool ACrepository::IncrementTable()
 
 void ACrepository::Load(const QString &path)
 {
+    // The storage is kept for the next load (no new pages to fault in); the capacity steps
+    // start again from 0.
     m_table.clear();
-    m_table.records().shrink_to_fit();
     m_capacity = 0;
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
@@ -157,28 +158,37 @@ bool ACrepository::Save(const QString &path)
         return false;
     }
     legend(586, false);
-    std::string bytes;
-    std::size_t inUse = 0;
-    for (const auto &r : m_table.records())
-        inUse += r.InUse == 1 ? 1 : 0;
-    bytes.resize(inUse * vur::ACRecordSize);
-    std::size_t at = 0;
-    for (const auto &r : m_table.records())
-        if (r.InUse == 1) {
-            vur::EncodeACRecord(r, reinterpret_cast<unsigned char *>(bytes.data() + at));
-            at += vur::ACRecordSize;
-        }
+    // Encoded and written in blocks of records.
+    constexpr std::size_t Block = 8192;
+    std::vector<unsigned char> bytes(Block * vur::ACRecordSize);
     bool ok = true;
-    std::size_t written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (w < 0 && errno == EINTR)
+    auto writeAll = [&](std::size_t size) {
+        std::size_t written = 0;
+        while (ok && written < size) {
+            const ssize_t w = ::write(fd, bytes.data() + written, size - written);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                ok = false;
+            else
+                written += static_cast<std::size_t>(w);
+        }
+    };
+    std::size_t at = 0;
+    for (const auto &r : m_table.records()) {
+        if (r.InUse != 1)
             continue;
-        if (w <= 0)
-            ok = false;
-        else
-            written += static_cast<std::size_t>(w);
+        vur::EncodeACRecord(r, bytes.data() + at);
+        at += vur::ACRecordSize;
+        if (at == bytes.size()) {
+            writeAll(at);
+            at = 0;
+            if (!ok)
+                break;
+        }
     }
+    if (ok && at > 0)
+        writeAll(at);
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
@@ -296,28 +306,32 @@ ImportOutcome ACrepository::Import(const QString &path, std::int16_t kind)
                 firstByName.emplace(std::move(key), i);
         }
     }
-    const QByteArray bytes = file.readAll();
-    const bool readError = file.error() != QFileDevice::NoError;
-    file.close();
-    const std::int64_t n = bytes.size() / vur::ACRecordSize;
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const std::int64_t n = file.size() / vur::ACRecordSize;
     bool full = false;
     if (!replace && n > 0) {
         const std::int64_t room = std::int64_t(FirstCapacity + Growth) - m_table.count();
-        if (n > room)
-            full = true;
         reserveFor(m_table.count() + static_cast<std::int32_t>(std::min(n, std::max<std::int64_t>(room, 0))));
     }
-    for (std::int64_t i = 0; i < n; ++i) {
-        core::OrbitalElementRecord r;
-        vur::DecodeACRecord(p + i * vur::ACRecordSize, r);
-        if (replace) {
-            std::string key = LowerNameKey(r.Name.Bytes);
-            if (!key.empty()) {
-                const auto it = firstByName.find(key);
-                if (it != firstByName.end()) {
-                    m_table.record(it->second) = r;
-                    continue;
+    constexpr std::int64_t Block = 65536;
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(Block) * vur::ACRecordSize);
+    bool readError = false;
+    core::OrbitalElementRecord r;
+    for (std::int64_t first = 0; first < n && !full && !readError; first += Block) {
+        const std::int64_t want = std::min(Block, n - first);
+        const qint64 got = file.read(reinterpret_cast<char *>(buffer.data()), want * vur::ACRecordSize);
+        const std::int64_t complete = got < 0 ? 0 : got / vur::ACRecordSize;
+        readError = complete < want;
+        for (std::int64_t i = 0; i < complete; ++i) {
+            vur::DecodeACRecord(buffer.data() + i * vur::ACRecordSize, r);
+            std::string key;
+            if (replace) {
+                key = LowerNameKey(r.Name.Bytes);
+                if (!key.empty()) {
+                    const auto it = firstByName.find(key);
+                    if (it != firstByName.end()) {
+                        m_table.record(it->second) = r;
+                        continue;
+                    }
                 }
             }
             if (!IncrementTable()) {
@@ -325,16 +339,11 @@ ImportOutcome ACrepository::Import(const QString &path, std::int16_t kind)
                 break;
             }
             m_table.record(m_table.count()) = r;
-            if (!key.empty())
+            if (replace && !key.empty())
                 firstByName.emplace(std::move(key), m_table.count());
-        } else {
-            if (!IncrementTable()) {
-                full = true;
-                break;
-            }
-            m_table.record(m_table.count()) = r;
         }
     }
+    file.close();
     if (full)
         m_messages.MsgRes(8897, -1);
     if (readError)

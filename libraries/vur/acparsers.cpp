@@ -8,6 +8,11 @@
 #include <fstream>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vur {
 
 namespace {
@@ -169,20 +174,34 @@ std::string toAnsi(std::string_view text)
 // ---------------------------------------------------------------- the reading loop
 class LineSource {
 public:
+    ~LineSource()
+    {
+        if (m_map)
+            ::munmap(m_map, m_size);
+    }
     bool open(const char *path)
     {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
             return false;
         m_opened = true;
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = in.tellg();
-        if (size < 0 || static_cast<std::size_t>(size) > MaxInput)
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > MaxInput) {
+            ::close(fd);
             return true;
-        in.seekg(0);
-        m_text.resize(static_cast<std::size_t>(size));
-        if (size > 0 && !in.read(m_text.data(), size))
-            return true;
+        }
+        m_size = static_cast<std::size_t>(st.st_size);
+        if (m_size > 0) {
+            void *p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (p == MAP_FAILED) {
+                ::close(fd);
+                m_size = 0;
+                return true;
+            }
+            m_map = p;
+            m_text = std::string_view(static_cast<const char *>(p), m_size);
+        }
+        ::close(fd);
         m_read = true;
         return true;
     }
@@ -194,8 +213,8 @@ public:
         if (m_pos >= m_text.size())
             return false;
         const std::size_t end = m_text.find('\n', m_pos);
-        const std::size_t stop = end == std::string::npos ? m_text.size() : end;
-        line = std::string_view(m_text).substr(m_pos, stop - m_pos);
+        const std::size_t stop = end == std::string_view::npos ? m_text.size() : end;
+        line = m_text.substr(m_pos, stop - m_pos);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         m_pos = stop + 1;
@@ -211,49 +230,82 @@ public:
         std::size_t pos = 0;
         for (int n = 0; n < 60 && pos < m_text.size(); ++n) {
             const std::size_t end = m_text.find('\n', pos);
-            const std::string_view l = std::string_view(m_text).substr(pos, (end == std::string::npos ? m_text.size() : end) - pos);
+            const std::string_view l = m_text.substr(pos, (end == std::string_view::npos ? m_text.size() : end) - pos);
             if (l.substr(0, 5) == "-----") {
-                m_pos = end == std::string::npos ? m_text.size() : end + 1;
+                m_pos = end == std::string_view::npos ? m_text.size() : end + 1;
                 m_number = n + 1;
                 return;
             }
-            if (end == std::string::npos)
+            if (end == std::string_view::npos)
                 break;
             pos = end + 1;
         }
     }
 
 private:
-    std::string m_text;
+    void *m_map = nullptr;
+    std::size_t m_size = 0;
+    std::string_view m_text;
     std::size_t m_pos = 0;
     std::int32_t m_number = 0;
     bool m_opened = false, m_read = false;
 };
 
+// Writes records to the output file in blocks; the file is removed again when the parse fails
+// or finds nothing.
 class RecordSink {
 public:
+    ~RecordSink()
+    {
+        if (m_file) {
+            std::fclose(m_file);
+            std::remove(m_path.c_str());
+        }
+    }
+    bool open(const char *path)
+    {
+        if (!path)
+            return false;
+        m_path = path;
+        m_file = std::fopen(path, "wb");
+        m_buffer.reserve(BlockRecords * ACRecordSize);
+        return m_file != nullptr;
+    }
     void add(const ACRecord &r)
     {
-        const std::size_t at = m_bytes.size();
-        m_bytes.resize(at + ACRecordSize);
-        EncodeACRecord(r, reinterpret_cast<unsigned char *>(m_bytes.data() + at));
+        const std::size_t at = m_buffer.size();
+        m_buffer.resize(at + ACRecordSize);
+        EncodeACRecord(r, reinterpret_cast<unsigned char *>(m_buffer.data() + at));
         ++m_count;
+        if (m_buffer.size() >= BlockRecords * ACRecordSize)
+            flush();
     }
     std::size_t count() const { return m_count; }
     bool full() const { return m_count >= MaxRecords; }
-    bool write(const char *path) const
+    // Completes the file; false when writing failed (the file is then removed).
+    bool commit()
     {
-        std::FILE *f = std::fopen(path, "wb");
-        if (!f)
-            return false;
-        const bool ok = std::fwrite(m_bytes.data(), 1, m_bytes.size(), f) == m_bytes.size();
-        return std::fclose(f) == 0 && ok;
+        flush();
+        const bool ok = std::fclose(m_file) == 0 && m_ok;
+        m_file = nullptr;
+        if (!ok)
+            std::remove(m_path.c_str());
+        return ok;
     }
-    void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
 
 private:
-    std::string m_bytes;
+    static constexpr std::size_t BlockRecords = 8192;
+    void flush()
+    {
+        if (!m_buffer.empty() && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
+            m_ok = false;
+        m_buffer.clear();
+    }
+    std::FILE *m_file = nullptr;
+    std::string m_path;
+    std::string m_buffer;
     std::size_t m_count = 0;
+    bool m_ok = true;
 };
 
 enum class LineResult { Record, Skip, Bad };
@@ -274,6 +326,8 @@ std::int16_t runParser(const char *inPath, const char *outPath, std::int16_t ign
         src.skipDashedHeader();
     RecordSink sink;
     (void)bytesPerLine;
+    if (!sink.open(outPath))
+        return -3;
     std::string_view text;
     while (!sink.full() && src.next(text)) {
         if (trim(text).empty())
@@ -293,9 +347,7 @@ std::int16_t runParser(const char *inPath, const char *outPath, std::int16_t ign
     }
     if (sink.count() == 0)
         return -5;
-    if (!outPath || !sink.write(outPath))
-        return -3;
-    return 1;
+    return sink.commit() ? 1 : -3;
 }
 
 void newRecord(ACRecord &r, bool asteroid)
@@ -312,8 +364,16 @@ void newRecord(ACRecord &r, bool asteroid)
 // ---------------------------------------------------------------- building blocks
 void SetACName(ACRecord &r, std::string_view text)
 {
-    const std::string ansi = toAnsi(trim(text));
+    text = trim(text);
     std::memset(r.Name.Bytes, 0, ACNameSize);
+    bool ascii = true;
+    for (char c : text)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        std::memcpy(r.Name.Bytes, text.data(), std::min<std::size_t>(text.size(), ACNameSize));
+        return;
+    }
+    const std::string ansi = toAnsi(text);
     std::memcpy(r.Name.Bytes, ansi.data(), std::min<std::size_t>(ansi.size(), ACNameSize));
 }
 
@@ -466,8 +526,10 @@ bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
             if (close != std::string_view::npos)
                 readable = trim(readable.substr(close + 1));
         }
-        if (!readable.empty())
-            name = std::string(readable);
+        if (!readable.empty()) {
+            SetACName(r, readable);
+            return CompleteACElements(r);
+        }
     }
     if (name.empty())
         name = std::to_string(r.Number);
@@ -911,6 +973,8 @@ std::int16_t ParseACiau(std::int16_t kind, std::int16_t ignoreErrors, const char
         return -2;
     const bool asteroid = kind == 1;
     RecordSink sink;
+    if (!sink.open(outPath))
+        return -3;
     IauBlock block;
     bool open = false;
     auto finish = [&]() -> bool {
@@ -962,9 +1026,7 @@ std::int16_t ParseACiau(std::int16_t kind, std::int16_t ignoreErrors, const char
         return -4;
     if (sink.count() == 0)
         return -5;
-    if (!outPath || !sink.write(outPath))
-        return -3;
-    return 1;
+    return sink.commit() ? 1 : -3;
 }
 
 // ---------------------------------------------------------------- Qor's own format

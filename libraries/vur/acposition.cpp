@@ -80,19 +80,15 @@ std::int16_t ComputeACObjectPositionAt(const ACPositionContext &c, std::int16_t 
 {
     double p[3] = {}, rho[3] = {};
     double delta = 0.0, tau = 0.0;
-    // Light time (Meeus ch. 33): the object where it was when the light left it.
-    for (int i = 0; i < 6; ++i) {
+    // Light time (Meeus ch. 33): the object where it was when the light left it. The second
+    // evaluation at t - D/c leaves a light-time error of (dD/dt / c) tau, below 1e-7 day.
+    for (int i = 0; i < 2; ++i) {
         if (ACHelioEquatorial(isAsteroid, elements, c.JulianDayTT - tau, p) != 0)
             return -1;
         for (int k = 0; k < 3; ++k)
             rho[k] = p[k] - c.Earth[k];
         delta = std::sqrt(rho[0] * rho[0] + rho[1] * rho[1] + rho[2] * rho[2]);
-        const double next = LightDaysPerAU * delta;
-        if (std::abs(next - tau) < 1e-9) {
-            tau = next;
-            break;
-        }
-        tau = next;
+        tau = LightDaysPerAU * delta;
     }
     if (!(delta > 0.0) || !std::isfinite(delta))
         return -1;

@@ -35,7 +35,8 @@ std::int16_t PrepareACPositionContext(std::int16_t equinoxOfDate, std::int16_t t
 // One object at the context's instant: right ascension and declination (radians; astrometric
 // J2000 with light time, or true of date with annual aberration), chart-plane x and y
 // (Equa2XY of that place), apparent magnitude (-1000 when H is -1000) and distance from the
-// Earth (AU). Two-body motion (CometAsteroidEcliRect), light time iterated to 1e-9 day.
+// Earth (AU). Two-body motion (CometAsteroidEcliRect), light time from a second evaluation
+// at t - D/c (error below 1e-7 day).
 // Magnitude laws: acrecord.h; a comet without G takes n = 4 (Meeus ch. 33, eq. 33.13).
 // Accuracy: that of the elements and the Earth's theory (below 1" from the two-body
 // motion of Meeus' examples 33.a, 33.b). Returns 0, -1 when the elements give no orbit.
