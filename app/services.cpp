@@ -148,6 +148,8 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
                                           m_app.params().get(core::IntKey::Python_enable) == 1);
     };
     m_satellites = std::make_unique<ArtificialSatellitesService>(app, engine, *m_scripts, m_drawing->hooks());
+    m_elementDatabase = std::make_unique<ElementDatabaseService>(
+        app, engine, m_drawing->hooks(), m_elements, [this] { return m_solarSystem->solsys().theoryPath(); });
     // Jupiter's and Saturn's satellites outside the library's years come from the script,
     // in the chart's frame.
     m_naturalSatellites =

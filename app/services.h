@@ -7,6 +7,7 @@
 #include "app/artificialsatellites.h"
 #include "app/chartcommands.h"
 #include "app/chartdrawing.h"
+#include "app/elementdatabase.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
 #include "chart/solarsystem/naturalsatellitescript.h"
@@ -37,6 +38,8 @@ public:
     ChartDrawing &drawing() { return *m_drawing; }
     ChartCommands &commands() { return *m_commands; }
     SolarSystemService &solarSystem() { return *m_solarSystem; }
+    // The asteroid and comet element database (table, file, imports, positions, layer).
+    ElementDatabaseService &elementDatabase() { return *m_elementDatabase; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -66,6 +69,7 @@ private:
     // view, created when first shown and destroyed by the tool-window unload at exit.
     core::OrbitalElementTable m_elements;
     QPointer<QWidget> m_orbitView;
+    std::unique_ptr<ElementDatabaseService> m_elementDatabase;
 };
 
 } // namespace qor::app
