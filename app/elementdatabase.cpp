@@ -1,6 +1,11 @@
 #include "app/elementdatabase.h"
 
 #include "app/application.h"
+#include "app/mainwindow.h"
+#include "app/nightvision.h"
+#include "app/windoworder.h"
+#include "elements/windows/elementwindow.h"
+#include "elements/windows/importdialog.h"
 #include "chart/compute/chartengine.h"
 #include "chart/painter/chartframe.h"
 #include "core/messages.h"
@@ -9,7 +14,10 @@
 #include "vur/acposition.h"
 #include "vur/vur.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QFile>
 #include <QTimer>
 
@@ -34,6 +42,35 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
     m_repository.HasChanged = false;
 
     engine.hooks.updateAsteroidCometPositions = [this] { updatePositions(2); };
+    openers.importDialog = [this] {
+        elements::ImportDialog::Hooks hooks;
+        hooks.clipboardText = [] { return QGuiApplication::clipboard()->text(); };
+        hooks.chooseFile = [this](const QString &start) {
+            return QFileDialog::getOpenFileName(m_window ? m_window.data() : nullptr, QString(), start);
+        };
+        elements::ImportDialog d(m_import, m_repository, m_app.params(), m_app.messages(), m_app.state().WorkFolder,
+                                 std::move(hooks), m_window ? m_window.data() : nullptr);
+        if (d.exec() == QDialog::Accepted && m_app.params().get(IntKey::Solsys_ac) == 1)
+            m_engine.RefreshChart(-1, 0);
+    };
+    openers.elementWindow = [this] {
+        if (!m_window) {
+            elements::ElementWindow::Hooks hooks;
+            hooks.updatePositions = [this](std::int16_t kind) { updatePositions(kind); };
+            hooks.refreshChart = [this] { m_engine.RefreshChart(-1, 0); };
+            hooks.openImport = [this] { open(openers.importDialog, QStringLiteral("Importer...")); };
+            auto *w = new elements::ElementWindow(m_repository, m_app.params(), m_app.messages(), std::move(hooks),
+                                                  m_app.mainWindow());
+            ApplyInterfaceFont(w, m_app.params().get(IntKey::Font_interface_truetype));
+            SetWindowIcon(w, false);
+            m_app.toolWindows().registerWindow(QStringLiteral("fmToolAC"), w);
+            listRowCount = [w] { return w->rowCount(); };
+            m_window = w;
+        }
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    };
     painterHooks.AsteroidsAndComets = [this](chart::LayerContext &c) {
         const core::ParamStore &p = m_app.params();
         chart::ACDrawSettings s;
@@ -95,6 +132,15 @@ elements::ACPositionRun ElementDatabaseService::updatePositions(std::int16_t kin
     if (run.ran)
         m_app.state().ComputedAsteroidCometCount = run.computed;
     return run;
+}
+
+bool ElementDatabaseService::command(const QString &entry)
+{
+    if (entry == QLatin1String("ToolACMenuItem") || entry == QLatin1String("actool")) {
+        open(openers.elementWindow, m_app.texts().text(481));
+        return true;
+    }
+    return false;
 }
 
 void ElementDatabaseService::open(const std::function<void()> &opener, const QString &caption)

@@ -9,6 +9,9 @@
 #include "elements/acrepository.h"
 #include "elements/elementimport.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 #include <memory>
 
@@ -44,6 +47,9 @@ public:
         std::function<void()> batchUpdate;       // fmToolACupdate
     } openers;
     void open(const std::function<void()> &opener, const QString &caption);
+    // "ToolACMenuItem" and the tool-bar key "actool" show the element window; false for any
+    // other entry.
+    bool command(const QString &entry);
 
     // Rows of the element window's list, for the closing legend of a computation.
     std::function<std::int32_t()> listRowCount;
@@ -57,6 +63,7 @@ private:
     elements::ElementImport m_import;
     chart::ACTrajectoryPointTable m_points;
     bool m_overflowPending = false;
+    QPointer<QWidget> m_window;
 };
 
 } // namespace qor::app

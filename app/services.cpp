@@ -273,7 +273,7 @@ void ProgramServices::wire()
     fill(h.updateRefractionInLibrary,
          [&app] { vur::UpdateRefractionInDLL(app.params().get(core::IntKey::Refraction_used)); });
     fill(h.menuCommand, [this, &commands](const QString &entry) {
-        if (!m_satellites->command(entry))
+        if (!m_satellites->command(entry) && !m_elementDatabase->command(entry))
             commands.Run(entry);
     });
     fill(h.chartCharacter, [&commands](QChar c) { return commands.KeyCharacter(c); });
