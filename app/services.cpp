@@ -185,6 +185,8 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
         };
     }
     m_objectInfo = std::make_unique<ObjectInformationService>(app, engine, *m_solarSystem, *m_scripts, m_clock);
+    m_elementDatabase = std::make_unique<ElementDatabaseService>(
+        app, engine, m_drawing->hooks(), m_elements, [this] { return m_solarSystem->solsys().theoryPath(); });
     // Jupiter's and Saturn's satellites outside the library's years come from the script,
     // in the chart's frame.
     m_naturalSatellites =
@@ -321,7 +323,7 @@ void ProgramServices::wire()
         }
         if (m_mouse && m_mouse->menuCommand(entry))
             return;
-        if (!m_satellites->command(entry))
+        if (!m_satellites->command(entry) && !m_elementDatabase->command(entry))
             commands.Run(entry);
     });
     // With the chart's key preview, characters reach the chart's key handler before any

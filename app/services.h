@@ -11,6 +11,7 @@
 #include "app/mountsession.h"
 #include "app/chartmouse.h"
 #include "app/objectinformation.h"
+#include "app/elementdatabase.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
 #include "chart/solarsystem/naturalsatellitescript.h"
@@ -54,6 +55,8 @@ public:
     // The object information: ShowObjectInformation(const vur::ChartObject &) and the
     // dialogs it owns.
     ObjectInformationService &objectInformation() { return *m_objectInfo; }
+    // The asteroid and comet element database (table, file, imports, positions, layer).
+    ElementDatabaseService &elementDatabase() { return *m_elementDatabase; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -88,6 +91,7 @@ private:
     std::unique_ptr<AutomationService> m_automation;
     std::unique_ptr<OptionsService> m_options;
     std::unique_ptr<MountSession> m_mount;
+    std::unique_ptr<ElementDatabaseService> m_elementDatabase;
 };
 
 } // namespace qor::app

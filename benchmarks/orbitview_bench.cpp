@@ -30,7 +30,7 @@ struct Setup {
     {
         ok = vur::InitP1901(QDir(dataFolder()).filePath(QStringLiteral("vur.b98")).toLocal8Bit().constData()) == 0;
         core::OrbitalElementRecord ceres;
-        ceres.InUse = ceres.Asteroid = 1;
+        ceres.InUse = ceres.IsAsteroid = 1;
         ceres.Name = QStringLiteral("Ceres");
         ceres.Number = 1;
         ceres.Elements = {60.0, 2.7675, 0.0, 0.0785, 73.6, 80.3, 10.6, 0.0, 2460200.5};

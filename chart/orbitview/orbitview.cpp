@@ -174,7 +174,7 @@ OrbitViewList FillOrbitViewList(const core::OrbitalElementTable &table, bool ast
     OrbitViewList list;
     for (std::int32_t n = 1; n <= table.count(); ++n) {
         const core::OrbitalElementRecord &r = table.record(n);
-        if (r.InUse != 1 || r.FilteredOut != 0 || (r.Asteroid == 1) != asteroids)
+        if (r.InUse != 1 || r.FilteredOut != 0 || (r.IsAsteroid == 1) != asteroids)
             continue;
         if (static_cast<int>(list.records.size()) == OrbitViewListLimit) {
             list.overflow = true;
@@ -204,7 +204,7 @@ std::int32_t OrbitViewRecord(const core::OrbitalElementTable &table, const Orbit
     if (!table.contains(n))
         return 0;
     const core::OrbitalElementRecord &r = table.record(n);
-    return r.InUse == 1 && (r.Asteroid == 1) == asteroids ? n : 0;
+    return r.InUse == 1 && (r.IsAsteroid == 1) == asteroids ? n : 0;
 }
 
 void ComputeOrbitViewPositions(core::ParamStore &params, const vur::ChartInstant &chartInstant,

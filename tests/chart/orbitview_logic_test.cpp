@@ -36,7 +36,7 @@ qor::core::OrbitalElementRecord record(bool asteroid, const QString &name, int n
 {
     qor::core::OrbitalElementRecord r;
     r.InUse = 1;
-    r.Asteroid = asteroid ? 1 : 0;
+    r.IsAsteroid = asteroid ? 1 : 0;
     r.Name = name;
     r.Number = number;
     r.Elements.SemiMajorAxis = a;

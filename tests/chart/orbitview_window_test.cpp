@@ -264,7 +264,7 @@ TEST(OrbitViewWindow, AsteroidListKeepsAUsableIndexAndWarnsPastThreeThousand)
     Env env;
     for (int i = 0; i < 3001; ++i) {
         qor::core::OrbitalElementRecord r;
-        r.InUse = r.Asteroid = 1;
+        r.InUse = r.IsAsteroid = 1;
         r.Name = QStringLiteral("A%1").arg(i + 1);
         r.Number = i + 1;
         r.Elements.SemiMajorAxis = 2.0 + i * 0.001;

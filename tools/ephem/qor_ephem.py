@@ -20,6 +20,15 @@ Modes (the answer is the first line written on standard output; a line beginning
       The elongation of planet BODY (1 Mercury .. 8 Pluto) from the Sun at DATE (UT),
       geocentric, in radians: PyEphem's `elong`, negative when the planet stands west of
       the Sun (a morning object). MODE is accepted and changes nothing.
+  jpl_sbdb_multiple IN OUT
+      Current osculating elements from JPL's small-body database for each line of the file
+      IN (a number between blanks, or a designation or name), written to OUT as one line per
+      object, lines joined by CR LF: designation as given, full name, M, a, q, e, peri, node,
+      incl (degrees, AU), T, epoch (Julian days TDB), H, G and three empty fields (16 fields,
+      ","). Answers "1" when OUT is written.
+  jpl_sbdb_single DESIGNATION
+      The same line for one object, on standard output.
+      The database's address is $QOR_JPL_SBDB_URL (default the public sbdb.api).
 
 DATE is "yyyy/mm/dd hh:mm:ss.s" (UT for tle1, tle2 and natsat; local for day_num_in_year),
 LAT and LON are "[-]dd:mm:ss" (north and east positive), ALT whole metres. Right
@@ -262,8 +271,103 @@ def mode_elongation(args):
     print(repr(float(planet.elong)))
 
 
+SBDB_URL = "https://ssd-api.jpl.nasa.gov/sbdb.api"
+
+
+def sbdb_line(designation):
+    """The 16-field answer line of one object; raises ValueError with the reason."""
+    import json
+    import urllib.parse
+    import urllib.request
+
+    key = designation.strip()
+    if not key:
+        raise ValueError("empty designation")
+    base = os.environ.get("QOR_JPL_SBDB_URL", SBDB_URL)
+    url = base + "?" + urllib.parse.urlencode({"sstr": key, "phys-par": "1"})
+    try:
+        with urllib.request.urlopen(url, timeout=30) as answer:
+            data = json.loads(answer.read().decode("utf-8"))
+    except Exception as e:  # network, HTTP status or JSON: all end the run with the reason
+        raise ValueError("'%s': %s" % (key, e))
+    orbit = data.get("orbit") if isinstance(data, dict) else None
+    if not orbit:
+        raise ValueError("'%s': %s" % (key, data.get("message", "no orbit") if isinstance(data, dict) else "no orbit"))
+    el = {e.get("name"): e.get("value") for e in orbit.get("elements", []) if isinstance(e, dict)}
+    phys = {p.get("name"): p.get("value") for p in data.get("phys_par", []) or [] if isinstance(p, dict)}
+
+    def number(v):
+        try:
+            x = float(v)
+        except (TypeError, ValueError):
+            raise ValueError("'%s': missing element" % key)
+        if not math.isfinite(x):
+            raise ValueError("'%s': missing element" % key)
+        return x
+
+    e = number(el.get("e"))
+    q = number(el.get("q"))
+    a = float(el["a"]) if el.get("a") not in (None, "") else 0.0
+    if e < 0 or q <= 0:
+        raise ValueError("'%s': impossible elements" % key)
+    fields = [
+        key,
+        (data.get("object", {}).get("fullname") or key).replace(",", " ").strip(),
+        "%.10g" % (float(el["ma"]) if el.get("ma") not in (None, "") else 0.0),
+        "%.12g" % a,
+        "%.12g" % q,
+        "%.12g" % e,
+        "%.10g" % number(el.get("w")),
+        "%.10g" % number(el.get("om")),
+        "%.10g" % number(el.get("i")),
+        "%.10f" % number(el.get("tp")),
+        "%.5f" % number(orbit.get("epoch")),
+        str(phys.get("H", "") or ""),
+        str(phys.get("G", "") or ""),
+        "",
+        "",
+        "",
+    ]
+    return ",".join(fields)
+
+
+def mode_jpl_sbdb_multiple(args):
+    if len(args) != 2:
+        _fail("jpl_sbdb_multiple needs an input and an output file")
+    try:
+        with open(args[0], "rb") as f:
+            names = [n.decode("cp1252") for n in f.read().split(b"\r\n")]
+    except OSError as e:
+        _fail("cannot read '%s': %s" % (args[0], e))
+    if names and names[-1] == "":
+        names.pop()
+    lines = []
+    for name in names:
+        try:
+            lines.append(sbdb_line(name))
+        except ValueError as e:
+            _fail(str(e))
+    try:
+        with open(args[1], "wb") as f:
+            f.write("\r\n".join(lines).encode("cp1252", "replace"))
+    except OSError as e:
+        _fail("cannot write '%s': %s" % (args[1], e))
+    print("1")
+
+
+def mode_jpl_sbdb_single(args):
+    if len(args) != 1:
+        _fail("jpl_sbdb_single needs a designation")
+    try:
+        print(sbdb_line(args[0]))
+    except ValueError as e:
+        _fail(str(e))
+
+
 MODES = {
     "elongation": mode_elongation,
+    "jpl_sbdb_multiple": mode_jpl_sbdb_multiple,
+    "jpl_sbdb_single": mode_jpl_sbdb_single,
     "tle1": mode_tle1,
     "tle2": mode_tle2,
     "natsat": mode_natsat,

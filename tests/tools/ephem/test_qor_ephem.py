@@ -264,3 +264,82 @@ class Speed(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class SmallBodyDatabase(unittest.TestCase):
+    """jpl_sbdb_multiple and jpl_sbdb_single against a loopback stub of the database."""
+
+    @classmethod
+    def setUpClass(cls):
+        import http.server
+        import json
+        import threading
+        import urllib.parse
+
+        answers = {
+            "433": {"object": {"fullname": "433 Eros (A898 PA)"},
+                    "orbit": {"epoch": "2460600.5", "elements": [
+                        {"name": "e", "value": "0.2228"}, {"name": "a", "value": "1.458"},
+                        {"name": "q", "value": "1.133"}, {"name": "i", "value": "10.83"},
+                        {"name": "om", "value": "304.3"}, {"name": "w", "value": "178.9"},
+                        {"name": "ma", "value": "310.5"}, {"name": "tp", "value": "2460700.25"}]},
+                    "phys_par": [{"name": "H", "value": "10.38"}]},
+            "C/2020 F3": {"object": {"fullname": "C/2020 F3 (NEOWISE)"},
+                          "orbit": {"epoch": "2459036.5", "elements": [
+                              {"name": "e", "value": "0.9992"}, {"name": "a", "value": "358.4"},
+                              {"name": "q", "value": "0.2947"}, {"name": "i", "value": "128.9"},
+                              {"name": "om", "value": "61.01"}, {"name": "w", "value": "37.28"},
+                              {"name": "ma", "value": "0.0008"}, {"name": "tp", "value": "2459034.18"}]}},
+            "bad": {"object": {"fullname": "bad"}, "orbit": {"epoch": "2460600.5", "elements": [
+                {"name": "e", "value": "-1"}, {"name": "q", "value": "1"}, {"name": "i", "value": "1"},
+                {"name": "om", "value": "1"}, {"name": "w", "value": "1"}, {"name": "tp", "value": "2460000"}]}},
+        }
+        cls.queries = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *a):
+                pass
+
+            def do_GET(self):
+                query = urllib.parse.parse_qs(urllib.parse.urlparse(self.path).query)
+                key = query.get("sstr", [""])[0]
+                SmallBodyDatabase.queries.append(key)
+                body = json.dumps(answers.get(key, {"message": "specified object was not found"})).encode()
+                self.send_response(200 if key in answers else 404)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        os.environ["QOR_JPL_SBDB_URL"] = "http://127.0.0.1:%d/sbdb.api" % cls.server.server_address[1]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.shutdown()
+        del os.environ["QOR_JPL_SBDB_URL"]
+
+    def test_multiple_writes_sixteen_fields_per_object(self):
+        with tempfile.TemporaryDirectory() as d:
+            jpi, jpo = os.path.join(d, "vur.jpi"), os.path.join(d, "vur.jpo")
+            with open(jpi, "wb") as f:
+                f.write(b" 433 \r\nC/2020 F3\r\n")
+            self.assertEqual(run("jpl_sbdb_multiple", jpi, jpo), "1")
+            with open(jpo, "rb") as f:
+                text = f.read().decode("cp1252")
+            self.assertFalse(text.endswith("\r\n"))
+            lines = text.split("\r\n")
+            self.assertEqual(len(lines), 2)
+            for line in lines:
+                self.assertEqual(len(line.split(",")), 16)
+            eros = lines[0].split(",")
+            self.assertEqual(eros[0], "433")
+            self.assertEqual([float(x) for x in eros[2:11]],
+                             [310.5, 1.458, 1.133, 0.2228, 178.9, 304.3, 10.83, 2460700.25, 2460600.5])
+            self.assertEqual(eros[11], "10.38")
+            self.assertEqual(lines[1].split(",")[0], "C/2020 F3")
+
+    def test_unknown_and_impossible_objects_fail(self):
+        self.assertTrue(run("jpl_sbdb_single", "nothing").startswith("Error"))
+        self.assertTrue(run("jpl_sbdb_single", "bad").startswith("Error"))
+        self.assertEqual(run("jpl_sbdb_single", "433").split(",")[0], "433")

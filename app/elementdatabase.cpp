@@ -1,0 +1,154 @@
+#include "app/elementdatabase.h"
+
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "app/nightvision.h"
+#include "app/windoworder.h"
+#include "elements/windows/elementwindow.h"
+#include "elements/windows/importdialog.h"
+#include "chart/compute/chartengine.h"
+#include "chart/painter/chartframe.h"
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+#include "vur/acposition.h"
+#include "vur/vur.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QFile>
+#include <QTimer>
+
+namespace qor::app {
+
+using core::IntKey;
+using core::SngKey;
+using core::StrKey;
+
+ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEngine &engine,
+                                               chart::PainterHooks &painterHooks, core::OrbitalElementTable &table,
+                                               std::function<QString()> theoryPath)
+    : m_app(app), m_engine(engine), m_theoryPath(std::move(theoryPath)),
+      m_repository(table, app.params(), app.messages(), m_progress),
+      m_import(m_repository, app.params(), app.messages(),
+               {app.state().WorkFolder, [&app] { return vur::Date2JulianDay(app.instant().Date); },
+                [] { QCoreApplication::processEvents(); }})
+{
+    m_repository.setWorkFolder(app.state().WorkFolder);
+    m_repository.Init();
+    m_repository.Load(m_repository.acPath());
+    m_repository.HasChanged = false;
+
+    engine.hooks.updateAsteroidCometPositions = [this] { updatePositions(2); };
+    openers.importDialog = [this] {
+        elements::ImportDialog::Hooks hooks;
+        hooks.clipboardText = [] { return QGuiApplication::clipboard()->text(); };
+        hooks.chooseFile = [this](const QString &start) {
+            return QFileDialog::getOpenFileName(m_window ? m_window.data() : nullptr, QString(), start);
+        };
+        elements::ImportDialog d(m_import, m_repository, m_app.params(), m_app.messages(), m_app.state().WorkFolder,
+                                 std::move(hooks), m_window ? m_window.data() : nullptr);
+        if (d.exec() == QDialog::Accepted && m_app.params().get(IntKey::Solsys_ac) == 1)
+            m_engine.RefreshChart(-1, 0);
+    };
+    openers.elementWindow = [this] {
+        if (!m_window) {
+            elements::ElementWindow::Hooks hooks;
+            hooks.updatePositions = [this](std::int16_t kind) { updatePositions(kind); };
+            hooks.refreshChart = [this] { m_engine.RefreshChart(-1, 0); };
+            hooks.openImport = [this] { open(openers.importDialog, QStringLiteral("Importer...")); };
+            auto *w = new elements::ElementWindow(m_repository, m_app.params(), m_app.messages(), std::move(hooks),
+                                                  m_app.mainWindow());
+            ApplyInterfaceFont(w, m_app.params().get(IntKey::Font_interface_truetype));
+            SetWindowIcon(w, false);
+            m_app.toolWindows().registerWindow(QStringLiteral("fmToolAC"), w);
+            listRowCount = [w] { return w->rowCount(); };
+            m_window = w;
+        }
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    };
+    painterHooks.AsteroidsAndComets = [this](chart::LayerContext &c) {
+        const core::ParamStore &p = m_app.params();
+        chart::ACDrawSettings s;
+        s.positions = p.get(IntKey::Solsys_ac) == 1;
+        s.paths = p.get(IntKey::Solsys_paths) == 1;
+        s.cometTail = p.get(IntKey::Solsys_comet_tail) == 1;
+        s.labelNames = p.get(IntKey::Solsys_label_names) == 1;
+        s.labelDates = p.get(IntKey::Solsys_label_dates) == 1;
+        s.dateSteps = p.get(IntKey::Solsys_traj_date_steps);
+        s.dateFormat = p.get(IntKey::Date_format);
+        s.equinoxOfDate = p.get(IntKey::Solsys_equinox_date);
+        s.topocentric = p.get(IntKey::Solsys_topo);
+        s.font = {p.get(StrKey::Font_objects_name), p.get(SngKey::Font_objects_size),
+                  p.get(IntKey::Font_objects_bold) == 1, p.get(IntKey::Font_objects_italic) == 1};
+        s.site = m_app.site();
+        s.theoryPath = QFile::encodeName(m_theoryPath ? m_theoryPath() : QString());
+        // The Sun of the chart instant: the Earth's heliocentric direction reversed.
+        const elements::ACComputeInputs in = computeInputs();
+        vur::ACPositionContext ctx;
+        vur::PrepareACPositionContext(s.equinoxOfDate, 0, in.julianDay, in.site, 0, 0, 1, 0, 0,
+                                      s.theoryPath.constData(), ctx);
+        const double r = std::sqrt(ctx.Earth[0] * ctx.Earth[0] + ctx.Earth[1] * ctx.Earth[1] + ctx.Earth[2] * ctx.Earth[2]);
+        s.sunRA = std::atan2(-ctx.Earth[1], -ctx.Earth[0]);
+        if (s.sunRA < 0)
+            s.sunRA += 2 * 3.14159265358979323846;
+        s.sunDE = r > 0 ? std::asin(-ctx.Earth[2] / r) : 0.0;
+        chart::DrawAsteroidsAndComets(c, m_repository.table(), s, m_points, [this] { m_overflowPending = true; });
+        if (m_overflowPending) {
+            // A modal box inside a paint event would stop the painting: shown right after it.
+            m_overflowPending = false;
+            QTimer::singleShot(0, [this] {
+                const core::UiTexts &t = m_app.messages().texts();
+                m_app.messages().sink().show(core::MessageIcon::Warning, t.text(504), t.text(686));
+            });
+        }
+    };
+}
+
+elements::ACComputeInputs ElementDatabaseService::computeInputs() const
+{
+    elements::ACComputeInputs in;
+    in.julianDay = vur::Date2JulianDay(m_app.instant().Date);
+    in.site = m_app.site();
+    const chart::ChartView &v = m_engine.view();
+    in.centreRA = v.CentreRA;
+    in.centreDE = v.CentreDE;
+    in.field = v.LargerField;
+    in.rotation = v.Rotation;
+    in.mirror = v.MirrorBits;
+    in.theoryPath = QFile::encodeName(m_theoryPath ? m_theoryPath() : QString());
+    return in;
+}
+
+elements::ACPositionRun ElementDatabaseService::updatePositions(std::int16_t kind)
+{
+    const elements::ACPositionRun run =
+        elements::UpdateAsteroidCometPositions(m_repository, m_app.params(), m_app.messages(), m_progress, kind,
+                                               computeInputs(), listRowCount ? listRowCount() : 0);
+    if (run.ran)
+        m_app.state().ComputedAsteroidCometCount = run.computed;
+    return run;
+}
+
+bool ElementDatabaseService::command(const QString &entry)
+{
+    if (entry == QLatin1String("ToolACMenuItem") || entry == QLatin1String("actool")) {
+        open(openers.elementWindow, m_app.texts().text(481));
+        return true;
+    }
+    return false;
+}
+
+void ElementDatabaseService::open(const std::function<void()> &opener, const QString &caption)
+{
+    if (opener)
+        opener();
+    else
+        m_app.messages().MsgInfoText(caption + QStringLiteral(" : pas encore disponible"));
+}
+
+} // namespace qor::app

@@ -1,0 +1,69 @@
+#pragma once
+// The asteroid and comet element database in the running program: the one ACrepository (on
+// the element table that the orbit view, the picking and the command socket read), vur.ac
+// loaded at start-up, the positions computed with each chart computation while Solsys_ac is
+// 1, the asteroid and comet layer of the chart and the trajectory points it leaves for the
+// picking. Window openers are hooks: unset ones say "pas encore disponible".
+#include "chart/elements/acdrawing.h"
+#include "elements/acpositions.h"
+#include "elements/acrepository.h"
+#include "elements/elementimport.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace qor::chart {
+class ChartEngine;
+struct PainterHooks;
+} // namespace qor::chart
+
+namespace qor::app {
+
+class Application;
+
+class ElementDatabaseService {
+public:
+    ElementDatabaseService(Application &app, chart::ChartEngine &engine, chart::PainterHooks &painterHooks,
+                           core::OrbitalElementTable &table, std::function<QString()> theoryPath);
+
+    elements::ACrepository &repository() { return m_repository; }
+    elements::ElementImport &import() { return m_import; }
+    // The trajectory points drawn at the last drawing (the picking reads them).
+    const chart::ACTrajectoryPointTable &trajectoryPoints() const { return m_points; }
+    // Positions of the chosen kind (1 asteroids, 0 comets, 2 both) at the chart instant.
+    elements::ACPositionRun updatePositions(std::int16_t kind);
+    // What the chart computation gives the position computation.
+    elements::ACComputeInputs computeInputs() const;
+
+    // Window openers, set by the windows as they come; an unset one shows "pas encore
+    // disponible" with the caption.
+    struct Openers {
+        std::function<void()> elementWindow;     // fmToolAC
+        std::function<void()> importDialog;      // 12.104
+        std::function<void()> autoImport;        // fmToolACautoImport
+        std::function<void()> batchUpdate;       // fmToolACupdate
+    } openers;
+    void open(const std::function<void()> &opener, const QString &caption);
+    // "ToolACMenuItem" and the tool-bar key "actool" show the element window; false for any
+    // other entry.
+    bool command(const QString &entry);
+
+    // Rows of the element window's list, for the closing legend of a computation.
+    std::function<std::int32_t()> listRowCount;
+
+private:
+    Application &m_app;
+    chart::ChartEngine &m_engine;
+    std::function<QString()> m_theoryPath;
+    elements::ElementProgress m_progress;
+    elements::ACrepository m_repository;
+    elements::ElementImport m_import;
+    chart::ACTrajectoryPointTable m_points;
+    bool m_overflowPending = false;
+    QPointer<QWidget> m_window;
+};
+
+} // namespace qor::app

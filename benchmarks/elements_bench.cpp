@@ -1,0 +1,158 @@
+// Element database speeds on generated inputs (one core): MPCORB parse and import, vur.ac
+// load and save, positions of 1.6 M records, name search.
+#include "elements/acpositions.h"
+#include "elements/acrepository.h"
+
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+#include "vur/acparsers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using namespace qor;
+
+constexpr int MpcorbLines = 1300000;
+
+// A generated MPCORB.DAT: header, then numbered lines with varying elements.
+const std::string &mpcorbPath()
+{
+    static QTemporaryDir dir;
+    static std::string path;
+    if (!path.empty())
+        return path;
+    path = dir.filePath("MPCORB.DAT").toStdString();
+    std::string text = "MPCORB.DAT generated\n"
+                       "Des'n     H     G   Epoch     M        Peri.      Node       Incl.       e            n           a\n"
+                       "-----------------------------------------------------------------------------------------------\n";
+    text.reserve(std::size_t(MpcorbLines) * 203 + 400);
+    char line[256];
+    for (int i = 1; i <= MpcorbLines; ++i) {
+        const char head = static_cast<char>(i < 100000 ? '0' + i / 10000 : 'A' + (i / 10000 - 10) % 26);
+        std::snprintf(line, sizeof line,
+                      "%c%04d   %5.2f  0.15 K2555 %9.5f  %9.5f  %9.5f  %9.5f  %9.7f %11.8f %11.7f  0 E2024-V47  7686 125 "
+                      "1801-2024 0.80 M-v 30l MPCLINUX   4000 (%d) Object%-17d 20241101\n",
+                      head, i % 10000, 10.0 + (i % 900) / 100.0, (i * 7) % 36000 / 100.0, (i * 13) % 36000 / 100.0,
+                      (i * 17) % 36000 / 100.0, (i % 3000) / 100.0, (i % 400) / 1000.0, 0.2, 1.8 + (i % 3000) / 1000.0,
+                      i, i);
+        text += line;
+    }
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+struct Db {
+    QTemporaryDir dir;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    core::ParamStore params;
+    core::OrbitalElementTable table;
+    elements::ACrepository repo{table, params, messages};
+    Db() { repo.setWorkFolder(dir.path()); }
+};
+
+void BM_ParseMpcorb(benchmark::State &state)
+{
+    const std::string &in = mpcorbPath();
+    QTemporaryDir dir;
+    const std::string out = dir.filePath("vur.act").toStdString();
+    for (auto _ : state) {
+        std::int32_t line = 0, ignored = 0;
+        benchmark::DoNotOptimize(vur::ParseACmpc(1, 1, in.c_str(), out.c_str(), 0, line, ignored));
+    }
+    state.SetItemsProcessed(state.iterations() * MpcorbLines);
+}
+BENCHMARK(BM_ParseMpcorb)->Unit(benchmark::kMillisecond);
+
+void BM_ImportMpcorb(benchmark::State &state)
+{
+    const std::string &in = mpcorbPath();
+    Db db;
+    const std::string out = db.dir.filePath("vur.act").toStdString();
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.repo.Load(db.dir.filePath("none"));
+        state.ResumeTiming();
+        std::int32_t line = 0, ignored = 0;
+        vur::ParseACmpc(1, 1, in.c_str(), out.c_str(), 0, line, ignored);
+        db.repo.Import(QString::fromStdString(out), 1);
+    }
+    state.counters["records"] = db.repo.ElementCount();
+}
+BENCHMARK(BM_ImportMpcorb)->Unit(benchmark::kMillisecond);
+
+void fillTable(Db &db, int n)
+{
+    const std::string &in = mpcorbPath();
+    const std::string out = db.dir.filePath("vur.act").toStdString();
+    std::int32_t line = 0, ignored = 0;
+    vur::ParseACmpc(1, 1, in.c_str(), out.c_str(), 0, line, ignored);
+    db.repo.Import(QString::fromStdString(out), 1);
+    while (db.repo.ElementCount() < n && db.repo.IncrementTable())
+        db.table.record(db.repo.ElementCount()) = db.table.record(db.repo.ElementCount() - MpcorbLines);
+    for (auto &r : db.table.records())
+        r.ShowPosition = 1;
+}
+
+void BM_SaveVurAc(benchmark::State &state)
+{
+    Db db;
+    fillTable(db, MpcorbLines);
+    const QString path = db.repo.acPath();
+    for (auto _ : state)
+        db.repo.Save(path); // includes fsync of the file and the folder
+}
+BENCHMARK(BM_SaveVurAc)->Unit(benchmark::kMillisecond);
+
+void BM_LoadVurAc(benchmark::State &state)
+{
+    Db db;
+    fillTable(db, MpcorbLines);
+    const QString path = db.repo.acPath();
+    db.repo.Save(path);
+    for (auto _ : state)
+        db.repo.Load(path);
+    state.counters["records"] = db.repo.ElementCount();
+}
+BENCHMARK(BM_LoadVurAc)->Unit(benchmark::kMillisecond);
+
+void BM_Positions1600k(benchmark::State &state)
+{
+    Db db;
+    fillTable(db, 1600000);
+    elements::ACComputeInputs in;
+    in.julianDay = 2460400.5;
+    in.field = 1.0;
+    for (auto _ : state)
+        elements::UpdateAsteroidCometPositions(db.repo, db.params, db.messages, {}, 2, in, 0);
+    state.SetItemsProcessed(state.iterations() * db.repo.ElementCount());
+}
+BENCHMARK(BM_Positions1600k)->Unit(benchmark::kMillisecond);
+
+void BM_NameSearch1600k(benchmark::State &state)
+{
+    Db db;
+    fillTable(db, 1600000);
+    const std::string wanted = "object1299999";
+    for (auto _ : state) {
+        std::int32_t found = 0;
+        for (std::int32_t i = 1; i <= db.repo.ElementCount(); ++i)
+            if (elements::LowerNameKey(db.table.record(i).Name.Bytes).find(wanted) != std::string::npos)
+                ++found;
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_NameSearch1600k)->Unit(benchmark::kMillisecond);
+
+} // namespace

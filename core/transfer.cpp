@@ -1,0 +1,140 @@
+#include "core/transfer.h"
+
+#include <QSaveFile>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace qor::core {
+
+namespace {
+
+struct Sink {
+    QSaveFile *file = nullptr;
+    bool failed = false;
+    std::int64_t bytes = 0;
+    const std::atomic<bool> *cancel = nullptr;
+    const std::function<void(std::int64_t)> *progress = nullptr;
+};
+
+size_t writeBody(char *data, size_t size, size_t count, void *user)
+{
+    auto *s = static_cast<Sink *>(user);
+    const size_t n = size * count;
+    if (s->file->write(data, qint64(n)) != qint64(n)) {
+        s->failed = true;
+        return 0;
+    }
+    s->bytes += std::int64_t(n);
+    if (s->progress && *s->progress)
+        (*s->progress)(s->bytes);
+    return n;
+}
+
+int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto *s = static_cast<Sink *>(user);
+    return s->cancel && s->cancel->load() ? 1 : 0; // non-zero aborts the transfer
+}
+
+} // namespace
+
+QString KiloBytesText(std::int64_t bytes) { return QString::number(bytes / 1024) + QStringLiteral(" Ko"); }
+
+TransferResult TransferToFile(const TransferRequest &request, const std::atomic<bool> *cancel,
+                              const std::function<void(std::int64_t)> &progress)
+{
+    TransferResult result;
+    const QUrl url(request.url);
+    const QString scheme = url.scheme().toLower();
+    const bool ftp = scheme == QLatin1String("ftp");
+    if (!url.isValid() || url.host().isEmpty() || !(ftp || scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+        result.state = TransferState::BadUrl;
+        return result;
+    }
+    QSaveFile file(request.target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.state = TransferState::FileError;
+        result.error = file.errorString();
+        return result;
+    }
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURL *curl = curl_easy_init();
+    if (!curl) {
+        file.cancelWriting();
+        return result;
+    }
+    // The URL with its scheme in lower case: "HTTPS://..." is https.
+    QUrl normalised = url;
+    normalised.setScheme(scheme);
+    const QByteArray urlBytes = normalised.toString(QUrl::FullyEncoded).toUtf8();
+    const QByteArray user = request.user.toUtf8(), password = request.password.toUtf8();
+    const QByteArray proxy = request.proxy.toUtf8();
+    Sink sink{&file, false, 0, cancel, &progress};
+    char error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(request.limitSeconds));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(request.connectSeconds));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(request.stallSeconds));
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Qor");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    if (ftp && !user.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    }
+    if (!proxy.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
+    else
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    curl_off_t announced = -1;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    curl_easy_cleanup(curl);
+    result.bytes = sink.bytes;
+    auto failWith = [&](TransferState s) {
+        file.cancelWriting();
+        result.state = s;
+        return result;
+    };
+    if (sink.failed) {
+        result.error = file.errorString();
+        return failWith(TransferState::FileError);
+    }
+    switch (code) {
+    case CURLE_OK: break;
+    case CURLE_ABORTED_BY_CALLBACK: return failWith(TransferState::Cancelled);
+    case CURLE_OPERATION_TIMEDOUT: return failWith(TransferState::TimedOut);
+    case CURLE_PARTIAL_FILE: return failWith(TransferState::Truncated);
+    default:
+        result.error = QString::fromLocal8Bit(error[0] ? error : curl_easy_strerror(code));
+        return failWith(TransferState::Failed);
+    }
+    if (result.status != (ftp ? 226 : 200))
+        return failWith(TransferState::BadStatus);
+    if (announced >= 0 && announced != sink.bytes)
+        return failWith(TransferState::Truncated);
+    if (!file.commit()) {
+        result.error = file.errorString();
+        result.state = TransferState::FileError;
+        return result;
+    }
+    result.state = TransferState::Complete;
+    return result;
+}
+
+} // namespace qor::core

@@ -1,0 +1,51 @@
+#pragma once
+// One transfer layer for element downloads: HTTP, HTTPS and anonymous or named FTP through
+// libcurl, with a whole-transfer limit, connection and stall time-outs, cancellation and
+// progress. The body goes to a temporary file beside the target, renamed over it only when
+// the transfer is complete: status 200 (HTTP) or 226 (FTP), and as many bytes as announced.
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace qor::core {
+
+struct TransferRequest {
+    QString url;            // the scheme (any case) decides: http, https or ftp
+    QString user;           // FTP only; empty: anonymous
+    QString password;
+    QString target;         // the file to fill (vur.aci, vur.acu)
+    int limitSeconds = 60;  // the whole transfer
+    int connectSeconds = 20;
+    int stallSeconds = 30;  // less than one byte during this time ends the transfer
+    QString proxy;          // "host:port", empty for none
+};
+
+enum class TransferState {
+    Complete,  // target written
+    BadStatus, // the server answered with another status (status holds it)
+    Failed,    // connection or protocol failure (error holds libcurl's text)
+    TimedOut,  // limit, connection or stall time-out
+    Cancelled,
+    Truncated, // fewer bytes than announced
+    FileError, // the target could not be written
+    BadUrl,
+};
+
+struct TransferResult {
+    TransferState state = TransferState::Failed;
+    long status = 0;
+    std::int64_t bytes = 0;
+    QString error;
+};
+
+// Runs the transfer on the calling thread (run it on a worker thread for a window). cancel,
+// when given, is polled during the transfer; progress receives the bytes received so far.
+TransferResult TransferToFile(const TransferRequest &request, const std::atomic<bool> *cancel = nullptr,
+                              const std::function<void(std::int64_t bytes)> &progress = {});
+
+// "12 Ko": a size in kilobytes (1024 bytes), rounded down, as the transfer legends show it.
+QString KiloBytesText(std::int64_t bytes);
+
+} // namespace qor::core

@@ -1,0 +1,364 @@
+#include "elements/acrepository.h"
+
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace qor::elements {
+
+using core::IntKey;
+
+std::string LowerNameKey(const char *bytes)
+{
+    std::string key(bytes, static_cast<std::size_t>(vur::ACNameLength(bytes)));
+    for (char &ch : key) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+            ch = static_cast<char>(c + 0x20);
+        else if (c == 0x8A || c == 0x8C || c == 0x8E)
+            ch = static_cast<char>(c + 0x10);
+        else if (c == 0x9F)
+            ch = static_cast<char>(0xFF);
+    }
+    return key;
+}
+
+ACrepository::ACrepository(core::OrbitalElementTable &table, core::ParamStore &params, core::Messages &messages,
+                           ElementProgress progress)
+    : m_table(table), m_params(params), m_messages(messages), m_progress(std::move(progress))
+{
+}
+
+QString ACrepository::acPath() const { return QDir(m_workFolder).filePath(QStringLiteral("vur.ac")); }
+
+void ACrepository::Init()
+{
+    HasChanged = false;
+    ReachObject = -1;
+    IndexLed = 4;
+}
+
+void ACrepository::legend(int text, bool visibleOnly)
+{
+    const bool show = visibleOnly ? (m_progress.windowVisible && m_progress.windowVisible())
+                                  : (m_progress.windowOpen && m_progress.windowOpen());
+    if (!show)
+        return;
+    if (m_progress.legend)
+        m_progress.legend(m_messages.texts().text(text));
+    if (m_progress.pointer)
+        m_progress.pointer(true);
+}
+
+void ACrepository::done(int text, bool visibleOnly)
+{
+    const bool show = visibleOnly ? (m_progress.windowVisible && m_progress.windowVisible())
+                                  : (m_progress.windowOpen && m_progress.windowOpen());
+    if (!show)
+        return;
+    if (m_progress.legend)
+        m_progress.legend(m_messages.texts().text(text));
+    if (m_progress.pointer)
+        m_progress.pointer(false);
+}
+
+bool ACrepository::reserveFor(std::int32_t total)
+{
+    // Two steps only: 100,000 slots, then one growth by 1,500,000 (at most 1,600,000).
+    while (total > m_capacity) {
+        if (m_capacity == 0) {
+            m_capacity = FirstCapacity;
+        } else {
+            if (m_capacity + Growth > CapacityLimit)
+                return false;
+            m_capacity += Growth;
+        }
+        m_table.records().reserve(static_cast<std::size_t>(m_capacity));
+    }
+    return true;
+}
+
+bool ACrepository::IncrementTable()
+{
+    if (!reserveFor(m_table.count() + 1))
+        return false;
+    m_table.records().emplace_back();
+    return true;
+}
+
+void ACrepository::Load(const QString &path)
+{
+    // The storage is kept for the next load (no new pages to fault in); the capacity steps
+    // start again from 0.
+    m_table.clear();
+    m_capacity = 0;
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+        if (onReloaded)
+            onReloaded();
+        return;
+    }
+    legend(582, true);
+    const qint64 size = file.size();
+    const std::int64_t whole = size / vur::ACRecordSize;
+    const std::int64_t maxRecords = FirstCapacity + Growth;
+    const std::int32_t n = static_cast<std::int32_t>(std::min<std::int64_t>(whole, maxRecords));
+    reserveFor(n);
+    auto &records = m_table.records();
+    records.resize(static_cast<std::size_t>(n));
+    // Read in blocks of records so that a read error keeps what came before it.
+    constexpr std::int32_t Block = 65536;
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(Block) * vur::ACRecordSize);
+    std::int32_t read = 0;
+    bool failed = false;
+    while (read < n) {
+        const std::int32_t want = std::min(Block, n - read);
+        const qint64 got = file.read(reinterpret_cast<char *>(buffer.data()), qint64(want) * vur::ACRecordSize);
+        const std::int32_t complete = got < 0 ? 0 : static_cast<std::int32_t>(got / vur::ACRecordSize);
+        for (std::int32_t i = 0; i < complete; ++i)
+            vur::DecodeACRecord(buffer.data() + std::size_t(i) * vur::ACRecordSize,
+                                records[static_cast<std::size_t>(read + i)]);
+        read += complete;
+        if (complete < want) {
+            failed = true;
+            break;
+        }
+    }
+    records.resize(static_cast<std::size_t>(read));
+    file.close();
+    if (failed)
+        m_messages.MsgResText(485, QDir::toNativeSeparators(path), -1);
+    else if (whole > maxRecords)
+        m_messages.MsgRes(8897, -1);
+    done(583, true);
+    if (onReloaded)
+        onReloaded();
+}
+
+bool ACrepository::Save(const QString &path)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = target + ".tmp";
+    const QByteArray previous = target + ".sav";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        m_messages.MsgResText(8633, QDir::toNativeSeparators(path), -1);
+        return false;
+    }
+    legend(586, false);
+    // Encoded and written in blocks of records.
+    constexpr std::size_t Block = 8192;
+    std::vector<unsigned char> bytes(Block * vur::ACRecordSize);
+    bool ok = true;
+    auto writeAll = [&](std::size_t size) {
+        std::size_t written = 0;
+        while (ok && written < size) {
+            const ssize_t w = ::write(fd, bytes.data() + written, size - written);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                ok = false;
+            else
+                written += static_cast<std::size_t>(w);
+        }
+    };
+    std::size_t at = 0;
+    for (const auto &r : m_table.records()) {
+        if (r.InUse != 1)
+            continue;
+        vur::EncodeACRecord(r, bytes.data() + at);
+        at += vur::ACRecordSize;
+        if (at == bytes.size()) {
+            writeAll(at);
+            at = 0;
+            if (!ok)
+                break;
+        }
+    }
+    if (ok && at > 0)
+        writeAll(at);
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        ::unlink(temporary.constData());
+        done(587, false);
+        m_messages.MsgResText(8632, QDir::toNativeSeparators(path), -1);
+        return false;
+    }
+    // The previous file becomes the ".sav" copy without ever leaving `path` missing.
+    if (::access(target.constData(), F_OK) == 0) {
+        ::unlink(previous.constData());
+        if (::link(target.constData(), previous.constData()) != 0 &&
+            !QFile::copy(path, QString::fromLocal8Bit(previous))) {
+            ::unlink(temporary.constData());
+            done(587, false);
+            m_messages.MsgResText(8633, QDir::toNativeSeparators(path), -1);
+            return false;
+        }
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        ::unlink(temporary.constData());
+        done(587, false);
+        m_messages.MsgResText(8633, QDir::toNativeSeparators(path), -1);
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    done(587, false);
+    HasChanged = false;
+    return true;
+}
+
+void ACrepository::Add(bool asteroid, const QString &name, std::int32_t number, const double elements[9], float h,
+                       float g, std::int16_t magnitudeLaw, double trajectoryFrom, double trajectoryTo,
+                       std::int16_t steps, std::int16_t stepUnit)
+{
+    if (!IncrementTable()) {
+        m_messages.MsgRes(8897, -1);
+        return;
+    }
+    auto &r = m_table.record(m_table.count());
+    r.InUse = 1;
+    r.IsAsteroid = asteroid ? 1 : 0;
+    r.ShowPosition = 0;
+    r.ShowTrajectory = 0;
+    r.Name = name.left(vur::ACNameSize);
+    for (int i = vur::ACNameLength(r.Name.Bytes); i < vur::ACNameSize; ++i)
+        r.Name.Bytes[i] = ' ';
+    r.Number = number;
+    vur::OrbitalElements &e = r.Elements;
+    e.MeanAnomaly = elements[0];
+    e.SemiMajorAxis = elements[1];
+    e.PerihelionDistance = elements[2];
+    e.Eccentricity = elements[3];
+    e.ArgumentOfPerihelion = elements[4];
+    e.AscendingNode = elements[5];
+    e.Inclination = elements[6];
+    e.PerihelionTime = elements[7];
+    e.Epoch = elements[8];
+    r.H = h;
+    r.G = g;
+    r.MagnitudeLaw = magnitudeLaw;
+    r.TrajectoryFrom = trajectoryFrom;
+    r.TrajectoryTo = trajectoryTo;
+    r.TrajectorySteps = steps;
+    r.TrajectoryStepUnit = stepUnit;
+    r.Magnitude = r.RA = r.DE = vur::ACNotComputed;
+    ReachObject = m_table.count();
+}
+
+ImportOutcome ACrepository::Import(const QString &path, std::int16_t kind)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        m_messages.MsgResText(557, QDir::toNativeSeparators(path), -1);
+        return ImportOutcome::Failed;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_messages.MsgResText(558, QDir::toNativeSeparators(path), -1);
+        return ImportOutcome::Failed;
+    }
+    legend(582, true);
+    std::int32_t asteroids = 0, comets = 0;
+    for (const auto &r : m_table.records())
+        (r.IsAsteroid == 1 ? asteroids : comets) += 1;
+    const std::int32_t sameKind = kind == 1 ? asteroids : comets;
+    bool test = sameKind > 0;
+    const bool overwrite = m_params.get(IntKey::Ac_mem_imp_overwrite) == 1;
+    if (test && overwrite && sameKind > 10000) {
+        const QString title = m_messages.texts().text(550);
+        const core::MessageButton answer =
+            m_messages.sink().ask(core::MessageIcon::Warning, title, m_messages.texts().text(7204),
+                                  core::Yes | core::No | core::Cancel, core::Cancel);
+        if (answer == core::Yes) {
+            test = false;
+        } else if (answer != core::No) {
+            done(583, true);
+            return ImportOutcome::Cancelled;
+        }
+    }
+    const bool replace = test && overwrite;
+    // Same result as comparing each new record with every earlier one in order: the map holds
+    // the first index of each name, and a replacement keeps the name at that index.
+    std::unordered_map<std::string, std::int32_t> firstByName;
+    if (replace) {
+        firstByName.reserve(static_cast<std::size_t>(m_table.count()) + 1024);
+        for (std::int32_t i = 1; i <= m_table.count(); ++i) {
+            std::string key = LowerNameKey(m_table.record(i).Name.Bytes);
+            if (!key.empty())
+                firstByName.emplace(std::move(key), i);
+        }
+    }
+    const std::int64_t n = file.size() / vur::ACRecordSize;
+    bool full = false;
+    if (!replace && n > 0) {
+        const std::int64_t room = std::int64_t(FirstCapacity + Growth) - m_table.count();
+        reserveFor(m_table.count() + static_cast<std::int32_t>(std::min(n, std::max<std::int64_t>(room, 0))));
+    }
+    constexpr std::int64_t Block = 65536;
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(Block) * vur::ACRecordSize);
+    bool readError = false;
+    core::OrbitalElementRecord r;
+    for (std::int64_t first = 0; first < n && !full && !readError; first += Block) {
+        const std::int64_t want = std::min(Block, n - first);
+        const qint64 got = file.read(reinterpret_cast<char *>(buffer.data()), want * vur::ACRecordSize);
+        const std::int64_t complete = got < 0 ? 0 : got / vur::ACRecordSize;
+        readError = complete < want;
+        for (std::int64_t i = 0; i < complete; ++i) {
+            vur::DecodeACRecord(buffer.data() + i * vur::ACRecordSize, r);
+            std::string key;
+            if (replace) {
+                key = LowerNameKey(r.Name.Bytes);
+                if (!key.empty()) {
+                    const auto it = firstByName.find(key);
+                    if (it != firstByName.end()) {
+                        m_table.record(it->second) = r;
+                        continue;
+                    }
+                }
+            }
+            if (!IncrementTable()) {
+                full = true;
+                break;
+            }
+            m_table.record(m_table.count()) = r;
+            if (replace && !key.empty())
+                firstByName.emplace(std::move(key), m_table.count());
+        }
+    }
+    file.close();
+    if (full)
+        m_messages.MsgRes(8897, -1);
+    if (readError)
+        m_messages.MsgResText(559, QDir::toNativeSeparators(path), -1);
+    done(583, true);
+    return ImportOutcome::Imported;
+}
+
+bool ACrepository::Pack()
+{
+    const QString path = acPath();
+    if (!Save(path))
+        return false;
+    Load(path);
+    return true;
+}
+
+} // namespace qor::elements

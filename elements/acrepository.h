@@ -1,0 +1,92 @@
+#pragma once
+// The element database: the one table of asteroids and comets, its file vur.ac, imports of
+// parser output (vur.act) and the flags the element window and its filter share.
+#include "core/orbitalelementtable.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace qor::core {
+class Messages;
+class ParamStore;
+} // namespace qor::core
+
+namespace qor::elements {
+
+// Where long operations report: the element window's legend and pointer. Unset hooks do nothing.
+struct ElementProgress {
+    std::function<bool()> windowVisible;
+    std::function<bool()> windowOpen;
+    std::function<void(const QString &)> legend;
+    std::function<void(bool busy)> pointer;
+};
+
+// Outcome of ACrepository::Import.
+enum class ImportOutcome { Imported, Cancelled, Failed };
+
+class ACrepository {
+public:
+    static constexpr std::int32_t FirstCapacity = 100000;
+    static constexpr std::int32_t Growth = 1500000;
+    static constexpr std::int32_t CapacityLimit = 2000000;
+
+    ACrepository(core::OrbitalElementTable &table, core::ParamStore &params, core::Messages &messages,
+                 ElementProgress progress = {});
+
+    core::OrbitalElementTable &table() { return m_table; }
+    const core::OrbitalElementTable &table() const { return m_table; }
+    std::int32_t ElementCount() const { return m_table.count(); }
+    std::int32_t capacity() const { return m_capacity; }
+
+    // Room for one more record (count grows by one); false when the table cannot grow.
+    bool IncrementTable();
+
+    bool HasChanged = false;
+    std::int32_t ReachObject = -1;
+    std::int16_t IndexLed = 4;
+    bool IsCometFilterSet = false;
+    bool IsAsteroidFilterSet = false;
+
+    void Init();
+    // Replaces the table by the records of a vur.ac file; missing or unreadable: empty table.
+    void Load(const QString &path);
+    // Writes the records in use to a temporary file in the same folder, syncs it, keeps the old
+    // file as path + ".sav" (a hard link) and renames the new one over it: a failure at any
+    // step leaves the file and its ".sav" as they were. Returns true on success.
+    bool Save(const QString &path);
+    // Appends one record (name padded with blanks to 48 bytes).
+    void Add(bool asteroid, const QString &name, std::int32_t number, const double elements[9], float h, float g,
+             std::int16_t magnitudeLaw, double trajectoryFrom, double trajectoryTo, std::int16_t steps,
+             std::int16_t stepUnit);
+    // Appends the records of a parser output file; kind 1 asteroids, 0 comets. With
+    // Ac_mem_imp_overwrite 1 a record replaces, in its place, the first earlier record of the
+    // same name (case ignored, up to the first NUL).
+    ImportOutcome Import(const QString &path, std::int16_t kind);
+    // Save then Load of vur.ac in the work folder: drops deleted records.
+    bool Pack();
+
+    void setWorkFolder(const QString &folder) { m_workFolder = folder; }
+    QString acPath() const;
+    // Called after each Load (the window rebuilds its list, the readers refresh).
+    std::function<void()> onReloaded;
+
+private:
+    void legend(int text, bool visibleOnly);
+    void done(int text, bool visibleOnly);
+    bool reserveFor(std::int32_t total);
+
+    core::OrbitalElementTable &m_table;
+    core::ParamStore &m_params;
+    core::Messages &m_messages;
+    ElementProgress m_progress;
+    std::int32_t m_capacity = 0;
+    QString m_workFolder;
+};
+
+// Lower-case form of a stored name up to its first NUL (Windows-1252 letters), the key of the
+// same-name replacement.
+std::string LowerNameKey(const char *bytes);
+
+} // namespace qor::elements

@@ -1,0 +1,127 @@
+#include "elements/elementimport.h"
+
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+#include "vur/acparsers.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace qor::elements {
+
+using core::IntKey;
+
+ElementImport::ElementImport(ACrepository &repository, core::ParamStore &params, core::Messages &messages,
+                             ImportEnvironment env)
+    : m_repository(repository), m_params(params), m_messages(messages), m_env(std::move(env))
+{
+}
+
+QString ElementImport::temporaryPath() const { return QDir(m_env.workFolder).filePath(QStringLiteral("vur.act")); }
+
+std::int16_t ElementImport::finish(std::int16_t result, std::int32_t line, std::int32_t ignored,
+                                   const QString &suffix, int formatText, std::int16_t kind)
+{
+    const core::UiTexts &t = m_messages.texts();
+    const QString title = t.text(550);
+    auto warn = [&](const QString &text) { m_messages.sink().show(core::MessageIcon::Warning, title, text); };
+    switch (result) {
+    case -5:
+        warn(t.text(5716) + suffix);
+        return 0;
+    case -4:
+        // "Erreur durant l'importation." is the first line of every import error text.
+        warn(t.text(552).section(QLatin1Char('\n'), 0, 0) + core::kCrLf + t.text(formatText) + QString::number(line) +
+             core::kCrLf + t.text(795));
+        return 0;
+    case -3:
+        warn(t.text(556));
+        return 0;
+    case -2:
+        warn(t.text(555));
+        return 0;
+    case -1:
+        warn(t.text(552));
+        return 0;
+    default:
+        break;
+    }
+    if (ignored >= 2)
+        warn(QString::number(ignored) + QLatin1Char(' ') + t.text(6280));
+    else if (ignored == 1)
+        warn(QStringLiteral("1 ") + t.text(6281));
+    const QString path = temporaryPath();
+    const ImportOutcome outcome = m_repository.Import(path, kind);
+    if (QFile::exists(path) && !QFile::remove(path))
+        m_messages.sink().show(core::MessageIcon::Warning, t.text(667), t.text(666) + QDir::toNativeSeparators(path));
+    return outcome == ImportOutcome::Imported ? 1 : 0;
+}
+
+namespace {
+QByteArray native(const QString &path) { return QFile::encodeName(path); }
+} // namespace
+
+std::int16_t ElementImport::ImportMpcElements(std::int16_t kind, const QString &file)
+{
+    const QByteArray out = native(temporaryPath());
+    const double jd = m_env.chartJulianDay ? m_env.chartJulianDay() : 0.0;
+    std::int32_t line = 0, ignored = 0;
+    const std::int16_t r = vur::ParseACmpc(kind, m_params.get(IntKey::Ac_mem_imp_ignore_errors), native(file).constData(),
+                                           out.constData(), jd, line, ignored);
+    return finish(r, line, ignored, QStringLiteral(" (MPC)"), 561, kind);
+}
+
+std::int16_t ElementImport::ImportJplElements(std::int16_t kind, const QString &file, std::int16_t numbered)
+{
+    const QByteArray out = native(temporaryPath());
+    const double jd = m_env.chartJulianDay ? m_env.chartJulianDay() : 0.0;
+    std::int32_t line = 0, ignored = 0;
+    const std::int16_t r = vur::ParseACjpl(kind, numbered, m_params.get(IntKey::Ac_mem_imp_ignore_errors),
+                                           native(file).constData(), out.constData(), jd, line, ignored);
+    if (m_env.processEvents)
+        m_env.processEvents();
+    return finish(r, line, ignored, QStringLiteral(" (JPL)"), 8892, kind);
+}
+
+std::int16_t ElementImport::ImportIauElements(std::int16_t kind, const QString &file)
+{
+    const QByteArray out = native(temporaryPath());
+    const double jd = m_env.chartJulianDay ? m_env.chartJulianDay() : 0.0;
+    std::int32_t line = 0, ignored = 0;
+    const std::int16_t r = vur::ParseACiau(kind, m_params.get(IntKey::Ac_mem_imp_ignore_errors), native(file).constData(),
+                                           out.constData(), jd, line, ignored);
+    return finish(r, line, ignored, QStringLiteral(" (IAU)"), 561, kind);
+}
+
+std::int16_t ElementImport::ImportTheSkyElements(std::int16_t kind, const QString &file)
+{
+    const QByteArray out = native(temporaryPath());
+    const double jd = m_env.chartJulianDay ? m_env.chartJulianDay() : 0.0;
+    std::int32_t line = 0, ignored = 0;
+    const std::int16_t r = vur::ParseACTheSky(kind, m_params.get(IntKey::Ac_mem_imp_ignore_errors),
+                                              native(file).constData(), out.constData(), jd, line, ignored);
+    return finish(r, line, ignored, QStringLiteral(" (AC The Sky)"), 507, kind);
+}
+
+std::int16_t ElementImport::ImportBowellElements(std::int16_t mode, const QString &nameOrList, const QString &file)
+{
+    const QByteArray out = native(temporaryPath());
+    const double jd = m_env.chartJulianDay ? m_env.chartJulianDay() : 0.0;
+    std::int32_t line = 0, ignored = 0;
+    const std::int16_t r =
+        vur::ParseACBowell(m_params.get(IntKey::Ac_mem_imp_ignore_errors), mode, nameOrList.toUtf8().constData(),
+                           native(file).constData(), out.constData(), jd, line, ignored);
+    return finish(r, line, ignored, QStringLiteral(" (AC Bowell)"), 661, 1);
+}
+
+std::int16_t ElementImport::ImportQorElements(std::int16_t kind, const QString &file)
+{
+    const QByteArray out = native(temporaryPath());
+    std::int32_t line = 0, ignored = 0;
+    const std::int16_t r = vur::ParseACQor(kind, m_params.get(IntKey::Ac_mem_imp_ignore_errors),
+                                           native(file).constData(), out.constData(), line, ignored);
+    return finish(r, line, ignored, QStringLiteral(" (AC Qor)"), 665, kind);
+}
+
+} // namespace qor::elements

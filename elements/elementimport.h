@@ -1,0 +1,45 @@
+#pragma once
+// The import wrappers: one per element format. Each runs its parser into vur.act in the work
+// folder, reports the parser's failure or its ignored lines (title UI text 550), appends
+// vur.act to the table and deletes it.
+#include "elements/acrepository.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace qor::elements {
+
+struct ImportEnvironment {
+    QString workFolder;
+    std::function<double()> chartJulianDay;   // Julian day (UT) of the chart instant
+    std::function<void()> processEvents;      // lets window events run once (JPL)
+};
+
+class ElementImport {
+public:
+    ElementImport(ACrepository &repository, core::ParamStore &params, core::Messages &messages, ImportEnvironment env);
+
+    // 1 when the parser produced records and they were imported; 0 otherwise (parser failure,
+    // import cancelled at the large-table question, or the parser output unreadable).
+    std::int16_t ImportMpcElements(std::int16_t kind, const QString &file);
+    std::int16_t ImportJplElements(std::int16_t kind, const QString &file, std::int16_t numbered);
+    std::int16_t ImportIauElements(std::int16_t kind, const QString &file);
+    std::int16_t ImportTheSkyElements(std::int16_t kind, const QString &file);
+    std::int16_t ImportBowellElements(std::int16_t mode, const QString &nameOrList, const QString &file);
+    std::int16_t ImportQorElements(std::int16_t kind, const QString &file);
+
+    QString temporaryPath() const;
+
+private:
+    std::int16_t finish(std::int16_t result, std::int32_t line, std::int32_t ignored, const QString &suffix,
+                        int formatText, std::int16_t kind);
+
+    ACrepository &m_repository;
+    core::ParamStore &m_params;
+    core::Messages &m_messages;
+    ImportEnvironment m_env;
+};
+
+} // namespace qor::elements

@@ -1,0 +1,1172 @@
+// Readers of the published asteroid and comet element formats and the writer of our own.
+#include "vur/acparsers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vur {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr double Deg = Pi / 180.0;
+constexpr std::size_t MaxLine = 4096;
+constexpr std::size_t MaxRecords = 2000000;
+constexpr std::size_t MaxInput = std::size_t(1) << 30;
+
+// ---------------------------------------------------------------- small text helpers
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Columns first..last (1-based, inclusive) of a line, empty beyond its end.
+std::string_view cols(std::string_view line, std::size_t first, std::size_t last)
+{
+    if (first - 1 >= line.size())
+        return {};
+    return line.substr(first - 1, std::min(last, line.size()) - (first - 1));
+}
+
+bool toDouble(std::string_view s, double &v)
+{
+    s = trim(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return false;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(v);
+}
+
+bool toInt(std::string_view s, long long &v)
+{
+    s = trim(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return false;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+// Optional magnitude parameter: blank gives -1000.
+bool toOptionalFloat(std::string_view s, float &v)
+{
+    if (trim(s).empty()) {
+        v = -1000.0F;
+        return true;
+    }
+    double d = 0;
+    if (!toDouble(s, d))
+        return false;
+    v = static_cast<float>(d);
+    return true;
+}
+
+std::vector<std::string_view> tokens(std::string_view s, char separator = 0)
+{
+    std::vector<std::string_view> out;
+    if (separator) {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t p = s.find(separator, start);
+            out.push_back(trim(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start)));
+            if (p == std::string_view::npos)
+                break;
+            start = p + 1;
+        }
+        return out;
+    }
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r'))
+            ++i;
+        const std::size_t start = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r')
+            ++i;
+        if (i > start)
+            out.push_back(s.substr(start, i - start));
+    }
+    return out;
+}
+
+bool isNumber(std::string_view s)
+{
+    double v = 0;
+    return toDouble(s, v);
+}
+
+// Julian day of a Gregorian calendar date with a fractional day (Meeus ch. 7).
+double calendarJd(int year, int month, double day)
+{
+    if (month < 1 || month > 12 || !(day >= 0.0 && day < 32.0))
+        return 0.0;
+    if (month <= 2) {
+        year -= 1;
+        month += 12;
+    }
+    const int a = year / 100;
+    const int b = 2 - a + a / 4;
+    return std::floor(365.25 * (year + 4716)) + std::floor(30.6001 * (month + 1)) + day + b - 1524.5;
+}
+
+// "YYYYMMDD.ddddd" (JPL perihelion times, Bowell epochs) to a Julian day; 0 when invalid.
+double compactDateJd(std::string_view s)
+{
+    double v = 0;
+    if (!toDouble(s, v) || v < 10000101.0 || v > 30001231.99999)
+        return 0.0;
+    const double whole = std::floor(v);
+    const long long ymd = static_cast<long long>(whole);
+    const int year = static_cast<int>(ymd / 10000), month = static_cast<int>(ymd / 100 % 100);
+    const double day = static_cast<double>(ymd % 100) + (v - whole);
+    if (day < 1.0)
+        return 0.0;
+    return calendarJd(year, month, day);
+}
+
+int base62(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 36;
+    return -1;
+}
+
+// Windows-1252 from UTF-8 for the characters of the Latin-1 range and the 1252 extras that
+// names use; other bytes are kept as they are (a file already in Windows-1252).
+std::string toAnsi(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0xC2 && c <= 0xC3 && i + 1 < text.size()) {
+            const auto d = static_cast<unsigned char>(text[i + 1]);
+            if ((d & 0xC0) == 0x80) {
+                out.push_back(static_cast<char>(((c & 0x1F) << 6) | (d & 0x3F)));
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- the reading loop
+class LineSource {
+public:
+    ~LineSource()
+    {
+        if (m_map)
+            ::munmap(m_map, m_size);
+    }
+    bool open(const char *path)
+    {
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        m_opened = true;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > MaxInput) {
+            ::close(fd);
+            return true;
+        }
+        m_size = static_cast<std::size_t>(st.st_size);
+        if (m_size > 0) {
+            void *p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (p == MAP_FAILED) {
+                ::close(fd);
+                m_size = 0;
+                return true;
+            }
+            m_map = p;
+            m_text = std::string_view(static_cast<const char *>(p), m_size);
+        }
+        ::close(fd);
+        m_read = true;
+        return true;
+    }
+    bool opened() const { return m_opened; }
+    bool read() const { return m_read; }
+    // Next line without its end; false at the end of the text.
+    bool next(std::string_view &line)
+    {
+        if (m_pos >= m_text.size())
+            return false;
+        const std::size_t end = m_text.find('\n', m_pos);
+        const std::size_t stop = end == std::string_view::npos ? m_text.size() : end;
+        line = m_text.substr(m_pos, stop - m_pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        m_pos = stop + 1;
+        ++m_number;
+        if (m_number == 1 && line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF")
+            line.remove_prefix(3);
+        return true;
+    }
+    std::int32_t number() const { return m_number; }
+    // Skips a header ending in a line of dashes within the first 60 lines, when there is one.
+    void skipDashedHeader()
+    {
+        std::size_t pos = 0;
+        for (int n = 0; n < 60 && pos < m_text.size(); ++n) {
+            const std::size_t end = m_text.find('\n', pos);
+            const std::string_view l = m_text.substr(pos, (end == std::string_view::npos ? m_text.size() : end) - pos);
+            if (l.substr(0, 5) == "-----") {
+                m_pos = end == std::string_view::npos ? m_text.size() : end + 1;
+                m_number = n + 1;
+                return;
+            }
+            if (end == std::string_view::npos)
+                break;
+            pos = end + 1;
+        }
+    }
+
+private:
+    void *m_map = nullptr;
+    std::size_t m_size = 0;
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    std::int32_t m_number = 0;
+    bool m_opened = false, m_read = false;
+};
+
+// Writes records to the output file in blocks; the file is removed again when the parse fails
+// or finds nothing.
+class RecordSink {
+public:
+    ~RecordSink()
+    {
+        if (m_file) {
+            std::fclose(m_file);
+            std::remove(m_path.c_str());
+        }
+    }
+    bool open(const char *path)
+    {
+        if (!path)
+            return false;
+        m_path = path;
+        m_file = std::fopen(path, "wb");
+        m_buffer.reserve(BlockRecords * ACRecordSize);
+        return m_file != nullptr;
+    }
+    void add(const ACRecord &r)
+    {
+        const std::size_t at = m_buffer.size();
+        m_buffer.resize(at + ACRecordSize);
+        EncodeACRecord(r, reinterpret_cast<unsigned char *>(m_buffer.data() + at));
+        ++m_count;
+        if (m_buffer.size() >= BlockRecords * ACRecordSize)
+            flush();
+    }
+    std::size_t count() const { return m_count; }
+    bool full() const { return m_count >= MaxRecords; }
+    // Completes the file; false when writing failed (the file is then removed).
+    bool commit()
+    {
+        flush();
+        const bool ok = std::fclose(m_file) == 0 && m_ok;
+        m_file = nullptr;
+        if (!ok)
+            std::remove(m_path.c_str());
+        return ok;
+    }
+
+private:
+    static constexpr std::size_t BlockRecords = 8192;
+    void flush()
+    {
+        if (!m_buffer.empty() && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
+            m_ok = false;
+        m_buffer.clear();
+    }
+    std::FILE *m_file = nullptr;
+    std::string m_path;
+    std::string m_buffer;
+    std::size_t m_count = 0;
+    bool m_ok = true;
+};
+
+enum class LineResult { Record, Skip, Bad };
+
+// Runs a line reader over a file and writes the output file; the shared part of every parser.
+template <class Reader>
+std::int16_t runParser(const char *inPath, const char *outPath, std::int16_t ignoreErrors, bool dashedHeader,
+                       std::int32_t &line, std::int32_t &ignored, std::size_t bytesPerLine, Reader &&reader)
+{
+    line = 0;
+    ignored = 0;
+    LineSource src;
+    if (!inPath || !src.open(inPath))
+        return -1;
+    if (!src.read())
+        return -2;
+    if (dashedHeader)
+        src.skipDashedHeader();
+    RecordSink sink;
+    (void)bytesPerLine;
+    if (!sink.open(outPath))
+        return -3;
+    std::string_view text;
+    while (!sink.full() && src.next(text)) {
+        if (trim(text).empty())
+            continue;
+        ACRecord r;
+        LineResult result = text.size() > MaxLine ? LineResult::Bad : reader(text, src.number(), r);
+        if (result == LineResult::Record)
+            sink.add(r);
+        else if (result == LineResult::Bad) {
+            if (ignoreErrors == 1) {
+                ++ignored;
+            } else {
+                line = src.number();
+                return -4;
+            }
+        }
+    }
+    if (sink.count() == 0)
+        return -5;
+    return sink.commit() ? 1 : -3;
+}
+
+void newRecord(ACRecord &r, bool asteroid)
+{
+    r = ACRecord();
+    r.InUse = 1;
+    r.IsAsteroid = asteroid ? 1 : 0;
+    r.MagnitudeLaw = asteroid ? MagnitudeLawHG : MagnitudeLawComet;
+    r.TrajectoryStepUnit = 3; // days
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- building blocks
+void SetACName(ACRecord &r, std::string_view text)
+{
+    text = trim(text);
+    std::memset(r.Name.Bytes, 0, ACNameSize);
+    bool ascii = true;
+    for (char c : text)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        std::memcpy(r.Name.Bytes, text.data(), std::min<std::size_t>(text.size(), ACNameSize));
+        return;
+    }
+    const std::string ansi = toAnsi(text);
+    std::memcpy(r.Name.Bytes, ansi.data(), std::min<std::size_t>(ansi.size(), ACNameSize));
+}
+
+std::int32_t UnpackMpcNumber(std::string_view p)
+{
+    p = trim(p);
+    if (p.size() == 5 && p[0] == '~') {
+        long long v = 0;
+        for (std::size_t i = 1; i < 5; ++i) {
+            const int d = base62(p[i]);
+            if (d < 0)
+                return -1;
+            v = v * 62 + d;
+        }
+        return static_cast<std::int32_t>(620000 + v);
+    }
+    if (p.size() != 5)
+        return -1;
+    const int head = base62(p[0]);
+    long long rest = 0;
+    if (head < 0 || !toInt(p.substr(1), rest) || rest < 0)
+        return -1;
+    for (char c : p.substr(1))
+        if (c < '0' || c > '9')
+            return -1;
+    return static_cast<std::int32_t>(head * 10000 + rest);
+}
+
+std::string UnpackMpcDesignation(std::string_view p)
+{
+    p = trim(p);
+    if (p.size() != 7)
+        return {};
+    // Survey designations: PLS2040 -> 2040 P-L, T1S3138 -> 3138 T-1.
+    if (p.substr(0, 3) == "PLS" || p.substr(0, 3) == "T1S" || p.substr(0, 3) == "T2S" || p.substr(0, 3) == "T3S") {
+        const std::string survey = p[0] == 'P' ? "P-L" : std::string("T-") + p[1];
+        return std::string(p.substr(3)) + " " + survey;
+    }
+    const int century = p[0] == 'I' ? 18 : p[0] == 'J' ? 19 : p[0] == 'K' ? 20 : -1;
+    if (century < 0 || p[1] < '0' || p[1] > '9' || p[2] < '0' || p[2] > '9' || p[3] < 'A' || p[3] > 'Z' ||
+        p[6] < 'A' || p[6] > 'Z')
+        return {};
+    const int tens = base62(p[4]);
+    if (tens < 0 || p[5] < '0' || p[5] > '9')
+        return {};
+    const int cycle = tens * 10 + (p[5] - '0');
+    std::string out = std::to_string(century) + std::string(p.substr(1, 2)) + " " + p[3] + p[6];
+    if (cycle > 0)
+        out += std::to_string(cycle);
+    return out;
+}
+
+double UnpackMpcEpoch(std::string_view p)
+{
+    p = trim(p);
+    if (p.size() != 5)
+        return 0.0;
+    const int century = p[0] == 'I' ? 18 : p[0] == 'J' ? 19 : p[0] == 'K' ? 20 : p[0] == 'L' ? 21 : -1;
+    if (century < 0 || p[1] < '0' || p[1] > '9' || p[2] < '0' || p[2] > '9')
+        return 0.0;
+    const int month = base62(p[3]), day = base62(p[4]);
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return 0.0;
+    const int year = century * 100 + (p[1] - '0') * 10 + (p[2] - '0');
+    return calendarJd(year, month, day);
+}
+
+bool CompleteACElements(ACRecord &r)
+{
+    OrbitalElements &el = r.Elements;
+    const double angles[] = {el.MeanAnomaly, el.ArgumentOfPerihelion, el.AscendingNode, el.Inclination,
+                             el.PerihelionTime, el.Epoch};
+    for (double v : angles)
+        if (!std::isfinite(v))
+            return false;
+    if (!(el.Eccentricity >= 0.0) || !std::isfinite(el.Eccentricity) || el.Eccentricity > 1000.0)
+        return false;
+    if (!(el.Inclination >= 0.0 && el.Inclination <= 180.0))
+        return false;
+    if (r.IsAsteroid == 1) {
+        if (!(el.SemiMajorAxis > 0.0) || !std::isfinite(el.SemiMajorAxis) || el.Eccentricity >= 1.0)
+            return false;
+        const double a = el.SemiMajorAxis;
+        el.PerihelionDistance = a * (1.0 - el.Eccentricity);
+        const double n = GaussK / (a * std::sqrt(a)) / Deg; // degrees / day
+        el.PerihelionTime = el.Epoch - std::remainder(el.MeanAnomaly, 360.0) / n;
+    } else {
+        if (!(el.PerihelionDistance > 0.0) || !std::isfinite(el.PerihelionDistance))
+            return false;
+        if (el.Epoch == 0.0)
+            el.Epoch = el.PerihelionTime;
+        if (el.Eccentricity < 1.0) {
+            const double a = el.PerihelionDistance / (1.0 - el.Eccentricity);
+            el.SemiMajorAxis = a;
+            const double n = GaussK / (a * std::sqrt(a)) / Deg;
+            double m = std::fmod(n * (el.Epoch - el.PerihelionTime), 360.0);
+            if (m < 0)
+                m += 360.0;
+            el.MeanAnomaly = m;
+        } else {
+            el.SemiMajorAxis = 0.0;
+            el.MeanAnomaly = 0.0;
+        }
+    }
+    return true;
+}
+
+bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
+{
+    newRecord(r, true);
+    if (line.size() < 103)
+        return false;
+    const std::string_view packed = trim(cols(line, 1, 7));
+    if (packed.empty())
+        return false;
+    if (!toOptionalFloat(cols(line, 9, 13), r.H) || !toOptionalFloat(cols(line, 15, 19), r.G))
+        return false;
+    OrbitalElements &el = r.Elements;
+    el.Epoch = UnpackMpcEpoch(cols(line, 21, 25));
+    if (el.Epoch == 0.0)
+        return false;
+    // Fixed columns of the MPC export format (MPC, "Export Format for Minor-Planet Orbits").
+    double n = 0;
+    if (!toDouble(cols(line, 27, 35), el.MeanAnomaly) || !toDouble(cols(line, 38, 46), el.ArgumentOfPerihelion) ||
+        !toDouble(cols(line, 49, 57), el.AscendingNode) || !toDouble(cols(line, 60, 68), el.Inclination) ||
+        !toDouble(cols(line, 71, 79), el.Eccentricity) || !toDouble(cols(line, 81, 91), n) ||
+        !toDouble(cols(line, 93, 103), el.SemiMajorAxis))
+        return false;
+    if (!trim(cols(line, 36, 37)).empty() || !trim(cols(line, 47, 48)).empty() || !trim(cols(line, 58, 59)).empty() ||
+        !trim(cols(line, 69, 70)).empty() || cols(line, 80, 80) != " " || cols(line, 92, 92) != " ")
+        return false;
+    // The number: packed (5 characters) or none (a provisional designation).
+    r.Number = 0;
+    std::string name;
+    if (packed.size() == 5) {
+        const std::int32_t number = UnpackMpcNumber(packed);
+        if (number < 0)
+            return false;
+        r.Number = number;
+    } else {
+        name = UnpackMpcDesignation(packed);
+        if (name.empty())
+            return false;
+    }
+    // The readable designation, "(1) Ceres" or "2007 TA418", when the line has it.
+    std::string_view readable = trim(cols(line, 167, 194));
+    if (!readable.empty()) {
+        if (readable.front() == '(') {
+            const std::size_t close = readable.find(')');
+            if (close != std::string_view::npos)
+                readable = trim(readable.substr(close + 1));
+        }
+        if (!readable.empty()) {
+            SetACName(r, readable);
+            return CompleteACElements(r);
+        }
+    }
+    if (name.empty())
+        name = std::to_string(r.Number);
+    SetACName(r, name);
+    return CompleteACElements(r);
+}
+
+bool ParseMpcCometLine(std::string_view line, ACRecord &r)
+{
+    newRecord(r, false);
+    if (line.size() < 79)
+        return false;
+    const auto t = tokens(cols(line, 15, 79));
+    if (t.size() != 8)
+        return false;
+    long long year = 0, month = 0;
+    double day = 0;
+    OrbitalElements &el = r.Elements;
+    if (!toInt(t[0], year) || !toInt(t[1], month) || !toDouble(t[2], day) || !toDouble(t[3], el.PerihelionDistance) ||
+        !toDouble(t[4], el.Eccentricity) || !toDouble(t[5], el.ArgumentOfPerihelion) ||
+        !toDouble(t[6], el.AscendingNode) || !toDouble(t[7], el.Inclination))
+        return false;
+    if (year < -4000 || year > 10000)
+        return false;
+    el.PerihelionTime = calendarJd(static_cast<int>(year), static_cast<int>(month), day);
+    if (el.PerihelionTime == 0.0)
+        return false;
+    const std::string_view epoch = trim(cols(line, 82, 89));
+    if (!epoch.empty()) {
+        el.Epoch = compactDateJd(epoch);
+        if (el.Epoch == 0.0)
+            return false;
+    }
+    if (!toOptionalFloat(cols(line, 92, 95), r.H) || !toOptionalFloat(cols(line, 97, 100), r.G))
+        return false;
+    std::string_view name = trim(cols(line, 103, 158));
+    if (name.empty()) {
+        // No readable name: the periodic number and orbit type, then the packed designation.
+        name = trim(cols(line, 1, 12));
+        if (name.empty())
+            return false;
+    }
+    long long periodic = 0;
+    if (toInt(cols(line, 1, 4), periodic))
+        r.Number = static_cast<std::int32_t>(periodic);
+    SetACName(r, name);
+    return CompleteACElements(r);
+}
+
+// ---------------------------------------------------------------- MPC
+std::int16_t ParseACmpc(std::int16_t kind, std::int16_t ignoreErrors, const char *inPath, const char *outPath,
+                        double, std::int32_t &line, std::int32_t &ignored)
+{
+    const bool asteroid = kind == 1;
+    return runParser(inPath, outPath, ignoreErrors, true, line, ignored, 203,
+                     [&](std::string_view text, std::int32_t, ACRecord &r) {
+                         const bool ok = asteroid ? ParseMpcAsteroidLine(text, r) : ParseMpcCometLine(text, r);
+                         return ok ? LineResult::Record : LineResult::Bad;
+                     });
+}
+
+// ---------------------------------------------------------------- JPL
+namespace {
+bool parseJplLine(std::string_view text, bool asteroid, bool numbered, ACRecord &r)
+{
+    newRecord(r, asteroid);
+    const auto t = tokens(text);
+    // The numeric block: epoch a e i w node M (H G optional) for asteroids, epoch q e i w node Tp
+    // for comets; everything before it is the number and the name.
+    const std::size_t need = 7;
+    std::size_t start = 0;
+    bool found = false;
+    for (std::size_t i = numbered ? 1 : 0; i + need <= t.size(); ++i) {
+        bool all = true;
+        for (std::size_t k = 0; k < need && all; ++k)
+            all = isNumber(t[i + k]);
+        if (all) {
+            start = i;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+    std::size_t first = 0;
+    if (numbered) {
+        long long number = 0;
+        if (!toInt(t[0], number) || number < 1 || number > 100000000)
+            return false;
+        r.Number = static_cast<std::int32_t>(number);
+        first = 1;
+    }
+    std::string name;
+    for (std::size_t i = first; i < start; ++i) {
+        if (!name.empty())
+            name += ' ';
+        name += std::string(t[i]);
+    }
+    if (name.empty())
+        name = r.Number > 0 ? std::to_string(r.Number) : std::string();
+    if (name.empty())
+        return false;
+    if (!asteroid) {
+        // A numbered periodic comet: "1P/Halley" carries its number in the name.
+        long long periodic = 0;
+        const std::size_t slash = name.find_first_of("PD");
+        if (slash != std::string::npos && slash > 0 && toInt(std::string_view(name).substr(0, slash), periodic))
+            r.Number = static_cast<std::int32_t>(periodic);
+    }
+    SetACName(r, name);
+    OrbitalElements &el = r.Elements;
+    double mjd = 0;
+    toDouble(t[start], mjd);
+    el.Epoch = mjd + 2400000.5;
+    if (asteroid) {
+        toDouble(t[start + 1], el.SemiMajorAxis);
+        toDouble(t[start + 2], el.Eccentricity);
+        toDouble(t[start + 3], el.Inclination);
+        toDouble(t[start + 4], el.ArgumentOfPerihelion);
+        toDouble(t[start + 5], el.AscendingNode);
+        toDouble(t[start + 6], el.MeanAnomaly);
+        double v = 0;
+        if (start + 7 < t.size() && toDouble(t[start + 7], v))
+            r.H = static_cast<float>(v);
+        if (start + 8 < t.size() && toDouble(t[start + 8], v))
+            r.G = static_cast<float>(v);
+    } else {
+        toDouble(t[start + 1], el.PerihelionDistance);
+        toDouble(t[start + 2], el.Eccentricity);
+        toDouble(t[start + 3], el.Inclination);
+        toDouble(t[start + 4], el.ArgumentOfPerihelion);
+        toDouble(t[start + 5], el.AscendingNode);
+        el.PerihelionTime = compactDateJd(t[start + 6]);
+        if (el.PerihelionTime == 0.0)
+            return false;
+    }
+    return CompleteACElements(r);
+}
+} // namespace
+
+std::int16_t ParseACjpl(std::int16_t kind, std::int16_t numbered, std::int16_t ignoreErrors, const char *inPath,
+                        const char *outPath, double, std::int32_t &line, std::int32_t &ignored)
+{
+    const bool asteroid = kind == 1;
+    const bool withNumber = asteroid && numbered == 1;
+    return runParser(inPath, outPath, ignoreErrors, true, line, ignored, 120,
+                     [&](std::string_view text, std::int32_t, ACRecord &r) {
+                         return parseJplLine(text, asteroid, withNumber, r) ? LineResult::Record : LineResult::Bad;
+                     });
+}
+
+// ---------------------------------------------------------------- Bowell (astorb.dat)
+namespace {
+bool parseBowellLine(std::string_view text, ACRecord &r)
+{
+    newRecord(r, true);
+    if (text.size() < 170)
+        return false;
+    long long number = 0;
+    const std::string_view num = trim(cols(text, 1, 6));
+    if (!num.empty() && !toInt(num, number))
+        return false;
+    r.Number = static_cast<std::int32_t>(number);
+    const std::string_view name = trim(cols(text, 8, 25));
+    if (name.empty())
+        return false;
+    SetACName(r, name);
+    if (!toOptionalFloat(cols(text, 43, 47), r.H) || !toOptionalFloat(cols(text, 49, 53), r.G))
+        return false;
+    // From the arc length on the fields are separated by blanks; the epoch is the first
+    // eight-digit date, then M, peri, node, incl, e, a.
+    const auto t = tokens(cols(text, 96, text.size()));
+    std::size_t i = 0;
+    while (i < t.size() && !(t[i].size() == 8 && compactDateJd(t[i]) != 0.0))
+        ++i;
+    if (i + 6 >= t.size())
+        return false;
+    OrbitalElements &el = r.Elements;
+    el.Epoch = compactDateJd(t[i]);
+    if (!toDouble(t[i + 1], el.MeanAnomaly) || !toDouble(t[i + 2], el.ArgumentOfPerihelion) ||
+        !toDouble(t[i + 3], el.AscendingNode) || !toDouble(t[i + 4], el.Inclination) ||
+        !toDouble(t[i + 5], el.Eccentricity) || !toDouble(t[i + 6], el.SemiMajorAxis))
+        return false;
+    return CompleteACElements(r);
+}
+
+bool sameAsciiNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+std::int16_t ParseACBowell(std::int16_t ignoreErrors, std::int16_t mode, const char *name, const char *inPath,
+                           const char *outPath, double, std::int32_t &line, std::int32_t &ignored)
+{
+    const std::string wanted = toAnsi(trim(name ? std::string_view(name) : std::string_view()));
+    long long wantedNumber = -1;
+    toInt(wanted, wantedNumber);
+    long long taken = 0;
+    bool done = false;
+    return runParser(inPath, outPath, ignoreErrors, false, line, ignored, 270,
+                     [&](std::string_view text, std::int32_t, ACRecord &r) {
+                         if (done)
+                             return LineResult::Skip;
+                         if (!parseBowellLine(text, r))
+                             return LineResult::Bad;
+                         if (mode > 0) {
+                             if (++taken >= mode)
+                                 done = true;
+                             return LineResult::Record;
+                         }
+                         if (wanted.empty())
+                             return LineResult::Record;
+                         const std::string_view recName(r.Name.Bytes, static_cast<std::size_t>(ACNameLength(r.Name.Bytes)));
+                         if (sameAsciiNoCase(trim(recName), wanted) || (wantedNumber > 0 && r.Number == wantedNumber)) {
+                             done = true;
+                             return LineResult::Record;
+                         }
+                         return LineResult::Skip;
+                     });
+}
+
+// ---------------------------------------------------------------- TheSky (Soft06)
+namespace {
+// A date "MM/DD/YYYY[.fraction of day]" or "YYYY MM DD.ddd" or a plain Julian day.
+double theSkyDate(std::string_view s)
+{
+    s = trim(s);
+    double jd = 0;
+    if (toDouble(s, jd))
+        return jd > 100000.0 ? jd : 0.0;
+    const auto slash = tokens(s, '/');
+    if (slash.size() == 3) {
+        long long m = 0, d = 0;
+        double y = 0;
+        if (toInt(slash[0], m) && toInt(slash[1], d) && toDouble(slash[2], y))
+            return calendarJd(static_cast<int>(std::floor(y)), static_cast<int>(m), static_cast<double>(d));
+        return 0.0;
+    }
+    const auto t = tokens(s);
+    if (t.size() == 3) {
+        long long y = 0, m = 0;
+        double d = 0;
+        if (toInt(t[0], y) && toInt(t[1], m) && toDouble(t[2], d) && y > -4000 && y < 10000)
+            return calendarJd(static_cast<int>(y), static_cast<int>(m), d);
+    }
+    return 0.0;
+}
+
+bool parseTheSkyLine(std::string_view text, bool asteroid, ACRecord &r)
+{
+    newRecord(r, asteroid);
+    const auto f = tokens(text, '|');
+    if (f.size() < (asteroid ? 11u : 10u) || f[0].empty())
+        return false;
+    const char type = f[1].empty() ? ' ' : f[1].front();
+    if ((asteroid && type != 'A') || (!asteroid && type != 'C'))
+        return false;
+    std::string_view name = f[0];
+    long long number = 0;
+    // "1 Ceres": a leading number.
+    const std::size_t blank = name.find(' ');
+    if (asteroid && blank != std::string_view::npos && toInt(name.substr(0, blank), number) && number > 0) {
+        r.Number = static_cast<std::int32_t>(number);
+        name = trim(name.substr(blank + 1));
+    }
+    SetACName(r, name);
+    if (!toOptionalFloat(f[2], r.H) || !toOptionalFloat(f[3], r.G))
+        return false;
+    OrbitalElements &el = r.Elements;
+    if (asteroid) {
+        el.Epoch = theSkyDate(f[4]);
+        if (el.Epoch == 0.0 || !toDouble(f[5], el.MeanAnomaly) || !toDouble(f[6], el.ArgumentOfPerihelion) ||
+            !toDouble(f[7], el.AscendingNode) || !toDouble(f[8], el.Inclination) || !toDouble(f[9], el.Eccentricity) ||
+            !toDouble(f[10], el.SemiMajorAxis))
+            return false;
+    } else {
+        el.PerihelionTime = theSkyDate(f[4]);
+        if (el.PerihelionTime == 0.0 || !toDouble(f[5], el.PerihelionDistance) || !toDouble(f[6], el.Eccentricity) ||
+            !toDouble(f[7], el.ArgumentOfPerihelion) || !toDouble(f[8], el.AscendingNode) ||
+            !toDouble(f[9], el.Inclination))
+            return false;
+    }
+    return CompleteACElements(r);
+}
+} // namespace
+
+std::int16_t ParseACTheSky(std::int16_t kind, std::int16_t ignoreErrors, const char *inPath, const char *outPath,
+                           double, std::int32_t &line, std::int32_t &ignored)
+{
+    const bool asteroid = kind == 1;
+    return runParser(inPath, outPath, ignoreErrors, false, line, ignored, 120,
+                     [&](std::string_view text, std::int32_t, ACRecord &r) {
+                         if (trim(text).front() == '#' || trim(text).front() == ';')
+                             return LineResult::Skip;
+                         return parseTheSkyLine(text, asteroid, r) ? LineResult::Record : LineResult::Bad;
+                     });
+}
+
+// ---------------------------------------------------------------- IAU orbit block
+namespace {
+const char *MonthNames[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+
+// "2000 Jan. 1.0 TT" or "2020 July  3.68233 TT" -> Julian day.
+double iauDate(const std::vector<std::string_view> &t, std::size_t at)
+{
+    if (at + 2 >= t.size())
+        return 0.0;
+    long long year = 0;
+    double day = 0;
+    if (!toInt(t[at], year) || !toDouble(t[at + 2], day))
+        return 0.0;
+    std::string m(t[at + 1].substr(0, 3));
+    for (char &c : m)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    for (int i = 0; i < 12; ++i)
+        if (m == MonthNames[i])
+            return calendarJd(static_cast<int>(year), i + 1, day);
+    return 0.0;
+}
+
+// Value after a keyword among the tokens ("Peri." 178.8); false when absent.
+bool valueAfter(const std::vector<std::string_view> &t, std::string_view key, double &v)
+{
+    for (std::size_t i = 0; i + 1 < t.size(); ++i)
+        if (t[i] == key)
+            return toDouble(t[i + 1], v);
+    return false;
+}
+
+struct IauBlock {
+    std::string name;
+    std::int32_t firstLine = 0;
+    std::vector<std::string> lines;
+};
+
+bool parseIauBlock(const IauBlock &b, bool asteroid, ACRecord &r)
+{
+    newRecord(r, asteroid);
+    std::string_view name = trim(b.name);
+    if (name.empty())
+        return false;
+    if (asteroid && name.front() == '(') {
+        const std::size_t close = name.find(')');
+        long long number = 0;
+        if (close != std::string_view::npos && toInt(name.substr(1, close - 1), number))
+            r.Number = static_cast<std::int32_t>(number);
+        if (close != std::string_view::npos && !trim(name.substr(close + 1)).empty())
+            name = trim(name.substr(close + 1));
+    }
+    SetACName(r, name);
+    OrbitalElements &el = r.Elements;
+    bool haveEpoch = false, haveM = false, haveA = false, haveQ = false, haveT = false, haveE = false;
+    bool havePeri = false, haveNode = false, haveIncl = false;
+    for (const std::string &l : b.lines) {
+        const auto t = tokens(l);
+        if (t.empty())
+            continue;
+        if (t[0] == "Epoch") {
+            // "Epoch 2000 Jan. 1.0 TT = JDT 2451544.5"
+            double jd = 0;
+            if (valueAfter(t, "JDT", jd))
+                el.Epoch = jd;
+            else
+                el.Epoch = iauDate(t, 1);
+            haveEpoch = el.Epoch != 0.0;
+        } else if (t[0] == "T") {
+            el.PerihelionTime = iauDate(t, 1);
+            haveT = el.PerihelionTime != 0.0;
+        } else if (t[0] == "M" && t.size() > 1) {
+            haveM = toDouble(t[1], el.MeanAnomaly);
+        } else if (t[0] == "a" && t.size() > 1) {
+            haveA = toDouble(t[1], el.SemiMajorAxis);
+        } else if (t[0] == "q" && t.size() > 1) {
+            haveQ = toDouble(t[1], el.PerihelionDistance);
+        } else if (t[0] == "e" && t.size() > 1) {
+            haveE = toDouble(t[1], el.Eccentricity);
+        }
+        double v = 0;
+        if (valueAfter(t, "Peri.", v)) {
+            el.ArgumentOfPerihelion = v;
+            havePeri = true;
+        }
+        if (valueAfter(t, "Node", v)) {
+            el.AscendingNode = v;
+            haveNode = true;
+        }
+        if (valueAfter(t, "Incl.", v)) {
+            el.Inclination = v;
+            haveIncl = true;
+        }
+        if (valueAfter(t, "H", v))
+            r.H = static_cast<float>(v);
+        if (valueAfter(t, "G", v))
+            r.G = static_cast<float>(v);
+    }
+    if (!(havePeri && haveNode && haveIncl && haveE))
+        return false;
+    if (asteroid && !(haveEpoch && haveM && haveA))
+        return false;
+    if (!asteroid && !(haveT && haveQ))
+        return false;
+    return CompleteACElements(r);
+}
+
+// A line that opens a block: not an element line, not indented.
+bool isIauElementLine(std::string_view l)
+{
+    const auto t = tokens(l);
+    if (t.empty())
+        return true;
+    static const std::string_view keys[] = {"Epoch", "T", "M", "n", "a", "e", "q", "z", "P", "From", "+/-"};
+    for (auto k : keys)
+        if (t[0] == k)
+            return true;
+    return l.front() == ' ';
+}
+} // namespace
+
+std::int16_t ParseACiau(std::int16_t kind, std::int16_t ignoreErrors, const char *inPath, const char *outPath,
+                        double, std::int32_t &line, std::int32_t &ignored)
+{
+    line = 0;
+    ignored = 0;
+    LineSource src;
+    if (!inPath || !src.open(inPath))
+        return -1;
+    if (!src.read())
+        return -2;
+    const bool asteroid = kind == 1;
+    RecordSink sink;
+    if (!sink.open(outPath))
+        return -3;
+    IauBlock block;
+    bool open = false;
+    auto finish = [&]() -> bool {
+        if (!open)
+            return true;
+        open = false;
+        ACRecord r;
+        if (parseIauBlock(block, asteroid, r)) {
+            sink.add(r);
+            return true;
+        }
+        if (ignoreErrors == 1) {
+            ++ignored;
+            return true;
+        }
+        line = block.firstLine;
+        return false;
+    };
+    std::string_view text;
+    while (!sink.full() && src.next(text)) {
+        if (trim(text).empty())
+            continue;
+        if (text.size() > MaxLine) {
+            if (ignoreErrors == 1) {
+                ++ignored;
+                continue;
+            }
+            line = src.number();
+            return -4;
+        }
+        if (!isIauElementLine(text)) {
+            if (!finish())
+                return -4;
+            block = IauBlock();
+            block.name = std::string(trim(text));
+            block.firstLine = src.number();
+            open = true;
+        } else if (open) {
+            if (block.lines.size() < 16)
+                block.lines.emplace_back(text);
+        } else if (ignoreErrors == 1) {
+            ++ignored;
+        } else {
+            line = src.number();
+            return -4;
+        }
+    }
+    if (!finish())
+        return -4;
+    if (sink.count() == 0)
+        return -5;
+    return sink.commit() ? 1 : -3;
+}
+
+// ---------------------------------------------------------------- Qor's own format
+namespace {
+constexpr std::string_view QorHeader = "QOR-ELEMENTS 1";
+
+void appendDouble(std::string &out, double v)
+{
+    char buf[32];
+    const auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, ec == std::errc() ? static_cast<std::size_t>(p - buf) : 0);
+}
+
+bool parseQorLine(std::string_view text, ACRecord &r)
+{
+    const auto f = tokens(text, ';');
+    if (f.size() != 19)
+        return false;
+    long long kind = 0, number = 0, law = 0, steps = 0, unit = 0;
+    if (!toInt(f[0], kind) || (kind != 0 && kind != 1) || !toInt(f[1], number) || number < -2147483647LL ||
+        number > 2147483647LL)
+        return false;
+    newRecord(r, kind == 1);
+    r.Number = static_cast<std::int32_t>(number);
+    SetACName(r, f[2]);
+    double *el = &r.Elements.MeanAnomaly;
+    OrbitalElements &e = r.Elements;
+    double values[9];
+    for (int i = 0; i < 9; ++i)
+        if (!toDouble(f[3 + i], values[i]))
+            return false;
+    e.MeanAnomaly = values[0];
+    e.SemiMajorAxis = values[1];
+    e.PerihelionDistance = values[2];
+    e.Eccentricity = values[3];
+    e.ArgumentOfPerihelion = values[4];
+    e.AscendingNode = values[5];
+    e.Inclination = values[6];
+    e.PerihelionTime = values[7];
+    e.Epoch = values[8];
+    (void)el;
+    double h = 0, g = 0, from = 0, to = 0;
+    if (!toDouble(f[12], h) || !toDouble(f[13], g) || !toInt(f[14], law) || !toDouble(f[15], from) ||
+        !toDouble(f[16], to) || !toInt(f[17], steps) || !toInt(f[18], unit))
+        return false;
+    if (law < -32768 || law > 32767 || steps < -32768 || steps > 32767 || unit < -32768 || unit > 32767)
+        return false;
+    r.H = static_cast<float>(h);
+    r.G = static_cast<float>(g);
+    r.MagnitudeLaw = static_cast<std::int16_t>(law);
+    r.TrajectoryFrom = from;
+    r.TrajectoryTo = to;
+    r.TrajectorySteps = static_cast<std::int16_t>(steps);
+    r.TrajectoryStepUnit = static_cast<std::int16_t>(unit);
+    // The stored elements are kept exactly; only impossible orbits are refused.
+    if (!(e.Eccentricity >= 0.0) || (r.IsAsteroid == 1 ? !(e.SemiMajorAxis > 0.0) : !(e.PerihelionDistance > 0.0)))
+        return false;
+    return true;
+}
+} // namespace
+
+std::int16_t ParseACQor(std::int16_t kind, std::int16_t ignoreErrors, const char *inPath, const char *outPath,
+                        std::int32_t &line, std::int32_t &ignored)
+{
+    bool headerSeen = false;
+    return runParser(inPath, outPath, ignoreErrors, false, line, ignored, 200,
+                     [&](std::string_view text, std::int32_t number, ACRecord &r) {
+                         const std::string_view t = trim(text);
+                         if (t.front() == '#')
+                             return LineResult::Skip;
+                         if (!headerSeen) {
+                             headerSeen = true;
+                             if (number == 1 || t.substr(0, 12) == "QOR-ELEMENTS")
+                                 return t == QorHeader ? LineResult::Skip : LineResult::Bad;
+                         }
+                         if (!parseQorLine(text, r))
+                             return LineResult::Bad;
+                         return (r.IsAsteroid == 1) == (kind == 1) ? LineResult::Record : LineResult::Skip;
+                     });
+}
+
+std::int32_t ExportACQor(const char *acPath, std::int16_t kind, std::int16_t onlyShown, std::int16_t append,
+                         const char *outPath)
+{
+    std::ifstream in(acPath ? acPath : "", std::ios::binary);
+    if (!in)
+        return -1;
+    std::string out;
+    bool needHeader = true;
+    if (append == 1) {
+        std::ifstream existing(outPath ? outPath : "", std::ios::binary);
+        needHeader = !existing || existing.peek() == std::ifstream::traits_type::eof();
+    }
+    if (needHeader) {
+        out.append(QorHeader);
+        out += "\r\n";
+    }
+    unsigned char buf[ACRecordSize];
+    std::int32_t written = 0;
+    while (in.read(reinterpret_cast<char *>(buf), ACRecordSize)) {
+        ACRecord r;
+        DecodeACRecord(buf, r);
+        if (r.InUse != 1 || (kind != 2 && (r.IsAsteroid == 1) != (kind == 1)) || (onlyShown == 1 && r.FilteredOut == 1))
+            continue;
+        out += r.IsAsteroid == 1 ? '1' : '0';
+        out += ';';
+        out += std::to_string(r.Number);
+        out += ';';
+        std::string name(r.Name.Bytes, static_cast<std::size_t>(ACNameLength(r.Name.Bytes)));
+        std::replace(name.begin(), name.end(), ';', ',');
+        std::replace(name.begin(), name.end(), '\n', ' ');
+        std::replace(name.begin(), name.end(), '\r', ' ');
+        out += trim(name);
+        const OrbitalElements &e = r.Elements;
+        for (double v : {e.MeanAnomaly, e.SemiMajorAxis, e.PerihelionDistance, e.Eccentricity, e.ArgumentOfPerihelion,
+                         e.AscendingNode, e.Inclination, e.PerihelionTime, e.Epoch, static_cast<double>(r.H),
+                         static_cast<double>(r.G)}) {
+            out += ';';
+            appendDouble(out, v);
+        }
+        out += ';';
+        out += std::to_string(r.MagnitudeLaw);
+        out += ';';
+        appendDouble(out, r.TrajectoryFrom);
+        out += ';';
+        appendDouble(out, r.TrajectoryTo);
+        out += ';';
+        out += std::to_string(r.TrajectorySteps);
+        out += ';';
+        out += std::to_string(r.TrajectoryStepUnit);
+        out += "\r\n";
+        ++written;
+    }
+    std::FILE *f = std::fopen(outPath ? outPath : "", append == 1 ? "ab" : "wb");
+    if (!f)
+        return -3;
+    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    if (std::fclose(f) != 0 || !ok)
+        return -3;
+    return written;
+}
+
+} // namespace vur

@@ -1,0 +1,62 @@
+#pragma once
+// Apparent places and magnitudes of asteroids and comets from their osculating elements.
+#include "vur/acrecord.h"
+#include "vur/vurtypes.h"
+
+#include <cstdint>
+
+namespace vur {
+
+// What every object of one instant shares: the Earth's heliocentric position and velocity,
+// the rotation to the equator of date, the sidereal time, the site and the chart view.
+// Prepared once per instant so that a bulk computation costs one Earth and one precession.
+struct ACPositionContext {
+    std::int16_t EquinoxOfDate = 0; // 1: true equator and equinox of date with annual aberration
+    std::int16_t Topocentric = 1;   // 1: seen from the site, else from the Earth's centre
+    double JulianDayTT = 0.0;
+    double JulianDayUT = 0.0;
+    double Earth[3] = {};         // heliocentric, equatorial J2000, AU
+    double EarthVelocity[3] = {}; // AU / day, same frame
+    double ToDate[3][3] = {};     // J2000 -> true of date
+    double SiderealTime = 0.0;    // local, radians
+    ObserverSite Site;
+    double CentreRA = 0.0, CentreDE = 0.0, Field = 1.0, Rotation = 0.0;
+    std::int16_t Mirror = 0;
+};
+
+// Prepares the context of an instant. julianDay is UT (Delta T added for the orbits and the
+// Earth); the Earth comes from the theory file at theoryPath (VSOP87 fit, theoryfile.h; the
+// full series when the file cannot be read). Returns 0.
+std::int16_t PrepareACPositionContext(std::int16_t equinoxOfDate, std::int16_t topocentric, double julianDay,
+                                      const ObserverSite &site, double centreRA, double centreDE, double field,
+                                      double rotation, std::int16_t mirror, const char *theoryPath,
+                                      ACPositionContext &context);
+
+// One object at the context's instant: right ascension and declination (radians; astrometric
+// J2000 with light time, or true of date with annual aberration), chart-plane x and y
+// (Equa2XY of that place), apparent magnitude (-1000 when H is -1000) and distance from the
+// Earth (AU). Two-body motion (CometAsteroidEcliRect), light time from a second evaluation
+// at t - D/c (error below 1e-7 day).
+// Magnitude laws: acrecord.h; a comet without G takes n = 4 (Meeus ch. 33, eq. 33.13).
+// Accuracy: that of the elements and the Earth's theory (below 1" from the two-body
+// motion of Meeus' examples 33.a, 33.b). Returns 0, -1 when the elements give no orbit.
+std::int16_t ComputeACObjectPositionAt(const ACPositionContext &context, std::int16_t isAsteroid,
+                                       const OrbitalElements &elements, float h, float g, std::int16_t magnitudeLaw,
+                                       float &ra, float &de, float &x, float &y, float &magnitude, float &distance);
+
+// The single-object form the callers use: PrepareACPositionContext then
+// ComputeACObjectPositionAt. theory and earthSunDistance are accepted as the callers pass them;
+// the Earth computed here gives the Sun's distance. Returns 0 or -1.
+std::int16_t ComputeACObjectPosition(std::int16_t theory, std::int16_t isAsteroid, std::int16_t equinoxOfDate,
+                                     std::int16_t topocentric, const OrbitalElements &elements, float h, float g,
+                                     std::int16_t magnitudeLaw, double julianDay, const ObserverSite &site,
+                                     double centreRA, double centreDE, double field, double rotation,
+                                     std::int16_t mirror, double earthSunDistance, const char *theoryPath, float &ra,
+                                     float &de, float &x, float &y, float &magnitude, float &distance);
+
+// Heliocentric equatorial J2000 position (AU) of the object at a TT Julian day; the orbit
+// part of the above, for trajectories and tails. Returns 0 or -1.
+std::int16_t ACHelioEquatorial(std::int16_t isAsteroid, const OrbitalElements &elements, double julianDayTT,
+                               double position[3]);
+
+} // namespace vur

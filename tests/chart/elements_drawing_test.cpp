@@ -1,0 +1,173 @@
+// Asteroids and comets on the chart picture: symbols by exclusive-or, edges, labels, tails and
+// the trajectory point table.
+#include "chart/elements/acdrawing.h"
+
+#include "vur/acposition.h"
+#include "vur/vur.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+
+namespace {
+
+using namespace qor::chart;
+using qor::core::OrbitalElementRecord;
+using qor::core::OrbitalElementTable;
+
+struct Picture {
+    QImage image{400, 400, QImage::Format_RGB32};
+    DrawSurface surface{image, 15.0f, 15.0f};
+    ChartView view;
+    LayerProjection projection{[this](double ra, double de) {
+                                   double x = 0, y = 0;
+                                   vur::Equa2XY(ra, de, view.CentreRA, view.CentreDE, view.LargerField, view.Rotation,
+                                                view.MirrorBits, x, y);
+                                   return PlanePoint{x, y};
+                               },
+                               nullptr};
+    ChartColourTable colours = defaultChartColours();
+    LayerContext ctx{surface, view, projection, colours, nullptr};
+    Picture()
+    {
+        image.fill(0xFF000000u);
+        view.AspectX = view.AspectY = 1.0f;
+        view.Scale = 2850.0f;
+        view.ScreenCentreX = view.ScreenCentreY = 3000.0f;
+        view.LargerField = 0.5f;
+    }
+    int lit() const
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFFu) != 0;
+        return n;
+    }
+};
+
+int symbolPixels(int entry)
+{
+    const QImage s = ACSymbol(entry);
+    int n = 0;
+    for (int y = 0; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x)
+            n += (s.pixel(x, y) & 0xFFFFFFu) != 0;
+    return n;
+}
+
+OrbitalElementRecord shown(bool asteroid, float x, float y)
+{
+    OrbitalElementRecord r;
+    r.InUse = 1;
+    r.IsAsteroid = asteroid ? 1 : 0;
+    r.ShowPosition = 1;
+    r.X = x;
+    r.Y = y;
+    r.RA = 0.1F;
+    r.DE = 0.2F;
+    return r;
+}
+
+TEST(ACDrawing, SymbolsXorEdgesAndSwitches)
+{
+    Picture p;
+    OrbitalElementTable table;
+    table.append(shown(true, 1.0F, 0.0F));   // on the edge: drawn
+    table.append(shown(true, 0.0F, -0.5F));  // inside
+    table.append(shown(true, 1.01F, 0.0F));  // beyond
+    ACDrawSettings s;
+    s.labelNames = false;
+    s.cometTail = false;
+    ACTrajectoryPointTable points;
+    DrawAsteroidsAndComets(p.ctx, table, s, points, {});
+    EXPECT_EQ(p.lit(), 2 * symbolPixels(11));
+    // Drawing again at the same places erases them (exclusive-or).
+    DrawAsteroidsAndComets(p.ctx, table, s, points, {});
+    EXPECT_EQ(p.lit(), 0);
+    // Solsys_ac 0: no position symbol.
+    s.positions = false;
+    DrawAsteroidsAndComets(p.ctx, table, s, points, {});
+    EXPECT_EQ(p.lit(), 0);
+}
+
+TEST(ACDrawing, CometTailPointsAwayFromTheSun)
+{
+    Picture p;
+    OrbitalElementTable table;
+    OrbitalElementRecord comet = shown(false, 0.0F, 0.0F);
+    comet.RA = 0.0F;
+    comet.DE = 0.0F;
+    table.append(comet);
+    ACDrawSettings s;
+    s.labelNames = false;
+    s.sunRA = 0.0; // the Sun due north of the comet on its hour circle
+    s.sunDE = 0.3;
+    ACTrajectoryPointTable points;
+    DrawAsteroidsAndComets(p.ctx, table, s, points, {});
+    // The comet sits at pixel (200, 200); north is up, so the tail runs down from it.
+    int redBelow = 0, redAbove = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 190; x <= 210; ++x)
+            if (p.image.pixel(x, y) == 0xFFFF0000u) {
+                if (y > 210)
+                    ++redBelow;
+                else if (y < 190)
+                    ++redAbove;
+            }
+    EXPECT_GT(redBelow, 10);
+    EXPECT_EQ(redAbove, 0);
+}
+
+TEST(ACDrawing, TrajectoryPointsAndOverflow)
+{
+    Picture p;
+    p.view.CentreRA = 0.0f;
+    p.view.LargerField = 6.0f; // almost the whole sky
+    OrbitalElementTable table;
+    OrbitalElementRecord r;
+    r.InUse = 1;
+    r.IsAsteroid = 1;
+    r.ShowTrajectory = 1;
+    r.Elements.SemiMajorAxis = 2.7;
+    r.Elements.Eccentricity = 0.1;
+    r.Elements.Inclination = 10;
+    r.Elements.Epoch = 2460000.5;
+    r.TrajectoryFrom = 2460000.5;
+    r.TrajectoryTo = 2460000.5 + 5000; // more than 1000 steps: 1000 samples only
+    r.TrajectorySteps = 1;
+    r.TrajectoryStepUnit = 3;
+    for (int i = 0; i < 3; ++i)
+        table.append(r);
+    table.record(2).TrajectoryTo = table.record(2).TrajectoryFrom; // one sample
+    ACDrawSettings s;
+    s.labelDates = false;
+    s.topocentric = 0;
+    ACTrajectoryPointTable points;
+    int overflows = 0;
+    DrawAsteroidsAndComets(p.ctx, table, s, points, [&] { ++overflows; });
+    // Two long trajectories (1000 samples each, most of them on the chart) and one sample:
+    // the table keeps the first 1000 points and the overflow is reported once.
+    EXPECT_EQ(points.Count, 1000);
+    EXPECT_EQ(overflows, 1);
+    EXPECT_EQ(points.Points[999].Record, 3);
+    EXPECT_EQ(points.Points[0].Record, 1);
+    EXPECT_DOUBLE_EQ(points.Points[1].JulianDay, 2460001.5);
+    // The stored point is the library's place of that date.
+    vur::ACPositionContext c;
+    vur::PrepareACPositionContext(0, 0, 2460001.5, s.site, p.view.CentreRA, p.view.CentreDE, p.view.LargerField, 0, 0,
+                                  "", c);
+    float ra, de, x, y, m, d;
+    vur::ComputeACObjectPositionAt(c, 1, r.Elements, r.H, r.G, 0, ra, de, x, y, m, d);
+    EXPECT_EQ(points.Points[1].RA, ra);
+    EXPECT_EQ(points.Points[1].X, x);
+    // Paths off: nothing, table empty.
+    s.paths = false;
+    DrawAsteroidsAndComets(p.ctx, table, s, points, [&] { ++overflows; });
+    EXPECT_EQ(points.Count, 0);
+    EXPECT_EQ(overflows, 1);
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+// The element transfer layer against loopback servers: an HTTP server written for the test
+// (200, 404, a stall, a truncated body) and an anonymous FTP server (python3-pyftpdlib).
+#include "core/transfer.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace qor::core;
+
+const char *HttpServer = R"(
+import http.server, socketserver, sys, time
+class H(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *a): pass
+    def do_GET(self):
+        if self.path == '/ok':
+            body = b'line\n' * 2000
+            self.send_response(200); self.send_header('Content-Length', str(len(body))); self.end_headers()
+            self.wfile.write(body)
+        elif self.path == '/stall':
+            self.send_response(200); self.send_header('Content-Length', '100'); self.end_headers()
+            self.wfile.write(b'x'); self.wfile.flush(); time.sleep(30)
+        elif self.path == '/truncated':
+            self.send_response(200); self.send_header('Content-Length', '1000'); self.end_headers()
+            self.wfile.write(b'y' * 10); self.wfile.flush()
+            self.close_connection = True
+        else:
+            self.send_response(404); self.send_header('Content-Length', '5'); self.end_headers(); self.wfile.write(b'error')
+class S(socketserver.ThreadingMixIn, http.server.HTTPServer): daemon_threads = True
+s = S(('127.0.0.1', 0), H)
+print(s.server_address[1], flush=True)
+s.serve_forever()
+)";
+
+const char *FtpServer = R"(
+import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+import logging
+logging.disable(logging.CRITICAL)
+a = DummyAuthorizer(); a.add_anonymous(sys.argv[1])
+FTPHandler.authorizer = a
+s = FTPServer(('127.0.0.1', 0), FTPHandler)
+print(s.address[1], flush=True)
+s.serve_forever()
+)";
+
+struct Server {
+    QProcess process;
+    int port = 0;
+    Server(const char *script, const QStringList &args = {})
+    {
+        process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + args);
+        if (process.waitForStarted(5000) && process.waitForReadyRead(10000))
+            port = process.readLine().trimmed().toInt();
+    }
+    ~Server()
+    {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+};
+
+TEST(Transfer, HttpCases)
+{
+    Server server(HttpServer);
+    ASSERT_GT(server.port, 0);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("vur.aci"));
+    qor::test::writeFile(target, "previous");
+    auto request = [&](const char *path) {
+        TransferRequest r;
+        r.url = QStringLiteral("HTTP://127.0.0.1:%1%2").arg(server.port).arg(QString::fromLatin1(path));
+        r.target = target;
+        r.stallSeconds = 2;
+        r.limitSeconds = 20;
+        return r;
+    };
+    struct Case {
+        const char *name, *path;
+        TransferState state;
+    } failures[] = {{"404 keeps the file", "/missing", TransferState::BadStatus},
+                    {"stall ends the transfer", "/stall", TransferState::TimedOut},
+                    {"truncated body", "/truncated", TransferState::Truncated}};
+    for (const Case &c : failures) {
+        const TransferResult r = TransferToFile(request(c.path));
+        EXPECT_EQ(r.state, c.state) << c.name;
+        EXPECT_EQ(qor::test::readFile(target), QByteArray("previous")) << c.name;
+    }
+    EXPECT_EQ(TransferToFile(request("/missing")).status, 404);
+    // Cancelled from the progress report: nothing replaced.
+    std::atomic<bool> cancel{false};
+    std::int64_t seen = 0;
+    TransferResult r = TransferToFile(request("/stall"), &cancel, [&](std::int64_t b) {
+        seen = b;
+        cancel = true;
+    });
+    EXPECT_EQ(r.state, TransferState::Cancelled);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(qor::test::readFile(target), QByteArray("previous"));
+    // Complete: replaced.
+    r = TransferToFile(request("/ok"));
+    EXPECT_EQ(r.state, TransferState::Complete);
+    EXPECT_EQ(r.bytes, 10000);
+    EXPECT_EQ(qor::test::readFile(target).size(), 10000);
+    EXPECT_EQ(KiloBytesText(r.bytes), QStringLiteral("9 Ko"));
+    // A limit on the whole transfer.
+    TransferRequest limited = request("/stall");
+    limited.stallSeconds = 30;
+    limited.limitSeconds = 1;
+    EXPECT_EQ(TransferToFile(limited).state, TransferState::TimedOut);
+}
+
+TEST(Transfer, AnonymousFtp)
+{
+    QTemporaryDir served;
+    qor::test::writeFile(served.filePath(QStringLiteral("pub/astorb.dat")), QByteArray(5000, 'a'));
+    Server server(FtpServer, {served.path()});
+    if (server.port == 0)
+        GTEST_SKIP() << "python3-pyftpdlib is not installed";
+    QTemporaryDir dir;
+    TransferRequest r;
+    r.url = QStringLiteral("ftp://127.0.0.1:%1/pub/astorb.dat").arg(server.port);
+    r.target = dir.filePath(QStringLiteral("vur.acu"));
+    TransferResult result = TransferToFile(r);
+    EXPECT_EQ(result.state, TransferState::Complete) << result.error.toStdString();
+    EXPECT_EQ(result.status, 226);
+    EXPECT_EQ(qor::test::readFile(r.target).size(), 5000);
+    r.url = QStringLiteral("ftp://127.0.0.1:%1/pub/none.dat").arg(server.port);
+    qor::test::writeFile(r.target, "kept");
+    result = TransferToFile(r);
+    EXPECT_NE(result.state, TransferState::Complete);
+    EXPECT_EQ(qor::test::readFile(r.target), QByteArray("kept"));
+    r.url = QStringLiteral("gopher://127.0.0.1/x");
+    EXPECT_EQ(TransferToFile(r).state, TransferState::BadUrl);
+}
+
+} // namespace

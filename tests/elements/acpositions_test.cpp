@@ -1,0 +1,100 @@
+// Positions of the displayed records: selection, bulk = one call per record, failures.
+#include "elements/acpositions.h"
+
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+#include "vur/acposition.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qor;
+
+struct Env {
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    core::ParamStore params;
+    core::OrbitalElementTable table;
+    elements::ACrepository repo{table, params, messages};
+    QString legend;
+    elements::ElementProgress progress{[] { return true; }, [] { return true; },
+                                       [this](const QString &t) { legend = t; }, {}};
+};
+
+core::OrbitalElementRecord asteroid(double a, double m)
+{
+    core::OrbitalElementRecord r;
+    r.InUse = 1;
+    r.IsAsteroid = 1;
+    r.ShowPosition = 1;
+    r.Elements.SemiMajorAxis = a;
+    r.Elements.Eccentricity = 0.12;
+    r.Elements.Inclination = 7;
+    r.Elements.AscendingNode = 40;
+    r.Elements.ArgumentOfPerihelion = 100;
+    r.Elements.MeanAnomaly = m;
+    r.Elements.Epoch = 2460000.5;
+    r.H = 8.0F;
+    r.G = 0.15F;
+    return r;
+}
+
+TEST(ACPositions, SelectionBulkEqualsSingleAndFailuresGoOn)
+{
+    Env env;
+    elements::ACComputeInputs in;
+    in.julianDay = 2460400.5;
+    in.site.Latitude = 0.8;
+    in.centreRA = 1.0;
+    in.field = 0.5;
+    for (int i = 0; i < 6; ++i)
+        env.table.append(asteroid(2.0 + 0.3 * i, 40.0 * i));
+    env.table.record(3).Elements.SemiMajorAxis = -1.0; // no orbit
+    env.table.record(3).Elements.Eccentricity = -0.5;
+    env.table.record(4).InUse = 0;                     // deleted
+    env.table.record(5).IsAsteroid = 0;                // a comet, kind 1 skips it
+    env.table.record(5).Elements.PerihelionDistance = 1.0;
+    env.table.record(6).ShowPosition = 0;
+    const auto before5 = env.table.record(5);
+    const auto run = elements::UpdateAsteroidCometPositions(env.repo, env.params, env.messages, env.progress, 1, in, 37);
+    EXPECT_EQ(run.computed, 3);
+    EXPECT_EQ(run.failed, 1);
+    // One message, the others computed after the failure.
+    ASSERT_EQ(env.sink.boxes().size(), 1u);
+    EXPECT_EQ(env.sink.boxes()[0].title, env.texts.text(573));
+    EXPECT_EQ(env.table.record(3).RA, -1000.0F);
+    EXPECT_EQ(env.table.record(4).RA, -1000.0F);
+    EXPECT_EQ(env.table.record(5).RA, before5.RA);
+    EXPECT_EQ(env.table.record(6).RA, -1000.0F);
+    EXPECT_EQ(env.legend, QStringLiteral("Prêt - 6 objets chargés / 37 objets dans la liste"));
+    for (int n : {1, 2}) {
+        const auto &r = env.table.record(n);
+        float ra, de, x, y, mag, dist;
+        ASSERT_EQ(vur::ComputeACObjectPosition(1, 1, env.params.get(core::IntKey::Solsys_equinox_date),
+                                               env.params.get(core::IntKey::Solsys_topo), r.Elements, r.H, r.G,
+                                               r.MagnitudeLaw, in.julianDay, in.site, in.centreRA, in.centreDE,
+                                               in.field, in.rotation, in.mirror, 1.0, "", ra, de, x, y, mag, dist),
+                  0);
+        EXPECT_EQ(r.RA, ra) << n;
+        EXPECT_EQ(r.DE, de) << n;
+        EXPECT_EQ(r.X, x) << n;
+        EXPECT_EQ(r.Y, y) << n;
+        EXPECT_EQ(r.Magnitude, mag) << n;
+        EXPECT_GT(mag, 5.0F);
+    }
+}
+
+TEST(ACPositions, EmptyTableTouchesNothing)
+{
+    Env env;
+    env.legend = QStringLiteral("before");
+    const auto run =
+        elements::UpdateAsteroidCometPositions(env.repo, env.params, env.messages, env.progress, 2, {}, 0);
+    EXPECT_FALSE(run.ran);
+    EXPECT_EQ(env.legend, QStringLiteral("before"));
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+// Element file readers: real-layout lines per format, bad lines, results and the own format's
+// exact round trip.
+#include "vur/acparsers.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string CeresMpc =
+    "00001    3.34  0.15 K2555 188.70269   73.27343   80.25221   10.58780  0.0794013  0.21424651   2.7660512  0 "
+    "E2024-V47  7686 125 1801-2024 0.80 M-v 30l MPCLINUX   4000 (1) Ceres                   20241101";
+const std::string HalleyMpc = "0001P         1986 02  9.4589  0.574600  0.967990  111.8657   59.0194  162.2422  "
+                              "19860205   5.5  4.0  1P/Halley                                                98, 12   ";
+const std::string CeresBowell =
+    "     1 Ceres              E. Bowell        3.34  0.12 0.72 848.4 G?      0   0   0   0   0   0 80335 7268 "
+    "20200917 162.686465  73.730741  80.304212 10.594130 0.07671601   2.76787273 20200917";
+
+struct Files {
+    QTemporaryDir dir;
+    std::string in = dir.filePath("in.txt").toStdString();
+    std::string out = dir.filePath("vur.act").toStdString();
+    void write(const std::string &text) const { std::ofstream(in, std::ios::binary) << text; }
+    std::vector<vur::ACRecord> records() const
+    {
+        std::ifstream f(out, std::ios::binary);
+        std::vector<vur::ACRecord> v;
+        unsigned char buf[vur::ACRecordSize];
+        while (f.read(reinterpret_cast<char *>(buf), vur::ACRecordSize)) {
+            v.emplace_back();
+            vur::DecodeACRecord(buf, v.back());
+        }
+        return v;
+    }
+};
+
+std::string name(const vur::ACRecord &r) { return std::string(r.Name.Bytes, vur::ACNameLength(r.Name.Bytes)); }
+
+TEST(ACPacked, NumbersDesignationsEpochs)
+{
+    struct Row {
+        const char *packed;
+        std::int32_t number;
+    } numbers[] = {{"00001", 1}, {"00433", 433}, {"A0001", 100001}, {"a0000", 360000}, {"~0000", 620000},
+                   {"~000z", 620061}, {"0001x", -1}, {"123", -1}};
+    for (const Row &r : numbers)
+        EXPECT_EQ(vur::UnpackMpcNumber(r.packed), r.number) << r.packed;
+    struct Des {
+        const char *packed, *readable;
+    } des[] = {{"K07Tf8A", "2007 TA418"}, {"J95X00A", "1995 XA"}, {"K04M04N", "2004 MN4"}, {"PLS2040", "2040 P-L"},
+               {"T1S3138", "3138 T-1"},   {"X07Tf8A", ""},        {"K07T", ""}};
+    for (const Des &d : des)
+        EXPECT_EQ(vur::UnpackMpcDesignation(d.packed), d.readable) << d.packed;
+    EXPECT_DOUBLE_EQ(vur::UnpackMpcEpoch("K239D"), 2460200.5); // 2023 Sep. 13.0
+    EXPECT_DOUBLE_EQ(vur::UnpackMpcEpoch("J9611"), 2450083.5); // 1996 Jan. 1.0
+    EXPECT_EQ(vur::UnpackMpcEpoch("K23D9"), 0.0);               // month 13
+}
+
+TEST(ACParsers, MpcAsteroidLine)
+{
+    vur::ACRecord r;
+    ASSERT_TRUE(vur::ParseMpcAsteroidLine(CeresMpc, r));
+    EXPECT_EQ(name(r), "Ceres");
+    EXPECT_EQ(r.Number, 1);
+    EXPECT_EQ(r.IsAsteroid, 1);
+    EXPECT_FLOAT_EQ(r.H, 3.34F);
+    EXPECT_FLOAT_EQ(r.G, 0.15F);
+    EXPECT_DOUBLE_EQ(r.Elements.Epoch, 2460800.5); // K2555 = 2025 May 5.0
+    EXPECT_DOUBLE_EQ(r.Elements.MeanAnomaly, 188.70269);
+    EXPECT_DOUBLE_EQ(r.Elements.SemiMajorAxis, 2.7660512);
+    EXPECT_NEAR(r.Elements.PerihelionDistance, 2.7660512 * (1 - 0.0794013), 1e-12);
+    EXPECT_EQ(r.Magnitude, -1000.0F);
+    // Shifted columns are refused, not misread.
+    EXPECT_FALSE(vur::ParseMpcAsteroidLine(" " + CeresMpc, r));
+    std::string badE = CeresMpc;
+    badE[72] = 'x';
+    EXPECT_FALSE(vur::ParseMpcAsteroidLine(badE, r));
+}
+
+TEST(ACParsers, MpcCometLine)
+{
+    vur::ACRecord r;
+    ASSERT_TRUE(vur::ParseMpcCometLine(HalleyMpc, r));
+    EXPECT_EQ(name(r), "1P/Halley");
+    EXPECT_EQ(r.Number, 1);
+    EXPECT_EQ(r.IsAsteroid, 0);
+    EXPECT_NEAR(r.Elements.PerihelionTime, 2446470.5 + 0.4589, 1e-9); // 1986 Feb. 9.4589
+    EXPECT_DOUBLE_EQ(r.Elements.PerihelionDistance, 0.5746);
+    EXPECT_NEAR(r.Elements.SemiMajorAxis, 0.5746 / (1 - 0.96799), 1e-9);
+    EXPECT_FLOAT_EQ(r.H, 5.5F);
+    EXPECT_EQ(r.MagnitudeLaw, vur::MagnitudeLawComet);
+}
+
+TEST(ACParsers, ResultsLinesAndIgnoredCounts)
+{
+    Files f;
+    std::int32_t line = -7, ignored = -7;
+    // -1: no input file.
+    EXPECT_EQ(vur::ParseACmpc(1, 1, (f.in + ".none").c_str(), f.out.c_str(), 0, line, ignored), -1);
+    // -5: nothing readable (ignored lines only).
+    f.write("nothing here\n");
+    EXPECT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored), -5);
+    EXPECT_EQ(ignored, 1);
+    // -4 at line 12: a header, eleven good lines counted from the file's first line, a bad 12th.
+    std::string text = "MPCORB header\nmore header\n----------------------------------\n";
+    for (int i = 0; i < 8; ++i)
+        text += CeresMpc + "\r\n";
+    text += "\n" + std::string("00002 garbage") + "\n" + CeresMpc + "\n";
+    f.write(text);
+    EXPECT_EQ(vur::ParseACmpc(1, 0, f.in.c_str(), f.out.c_str(), 0, line, ignored), -4);
+    EXPECT_EQ(line, 13);
+    // Tolerant: the bad line is counted, the others are written.
+    EXPECT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    EXPECT_EQ(ignored, 1);
+    EXPECT_EQ(f.records().size(), 9u);
+    // -3: the output cannot be written.
+    EXPECT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), (f.out + "/x/y").c_str(), 0, line, ignored), -3);
+    // An overlong line is unreadable.
+    f.write(CeresMpc + std::string(5000, ' ') + "\n" + CeresMpc + "\n");
+    EXPECT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    EXPECT_EQ(ignored, 1);
+}
+
+TEST(ACParsers, OnePercentCorruptedExactlyThoseRejected)
+{
+    Files f;
+    std::string text;
+    int bad = 0;
+    for (int i = 1; i <= 5000; ++i) {
+        std::string l = CeresMpc;
+        if (i % 100 == 37) {
+            l[30 + (i % 5)] = '#';
+            ++bad;
+        }
+        text += l + "\n";
+    }
+    f.write(text);
+    std::int32_t line = 0, ignored = 0;
+    ASSERT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    EXPECT_EQ(ignored, bad);
+    EXPECT_EQ(f.records().size(), std::size_t(5000 - bad));
+}
+
+TEST(ACParsers, JplFiles)
+{
+    Files f;
+    std::int32_t line = 0, ignored = 0;
+    f.write(" Num   Name              Epoch      a          e        i         w        Node        M         H    G   Ref\n"
+            "------ ----------------- ----- ---------- ---------- --------- --------- --------- ----------- ----- ----- ----------\n"
+            "     1 Ceres             60600  2.7660512 0.07940131  10.58780  73.27343  80.25221 188.7026901  3.34  0.15 JPL 48\n"
+            "  3200 Phaethon          60600  1.2711236 0.88993170  22.30880 322.20300 265.21340 101.1000000 14.31  0.15 JPL 800\n");
+    ASSERT_EQ(vur::ParseACjpl(1, 1, 0, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    auto v = f.records();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(name(v[1]), "Phaethon");
+    EXPECT_EQ(v[1].Number, 3200);
+    EXPECT_DOUBLE_EQ(v[1].Elements.Epoch, 2460600.5);
+    EXPECT_DOUBLE_EQ(v[1].Elements.Inclination, 22.3088);
+    EXPECT_FLOAT_EQ(v[1].H, 14.31F);
+    f.write("Designation (and name) Epoch      a          e        i         w        Node        M         H    G   Ref\n"
+            "----------- ---------- ----- ---------- ---------- --------- --------- --------- ----------- ----- ----- ----------\n"
+            "2004 MN4               60600  0.9223000 0.19100000   3.33000 126.60000 204.40000 300.0000000 19.70  0.15 JPL 1\n");
+    ASSERT_EQ(vur::ParseACjpl(1, 0, 0, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    v = f.records();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(name(v[0]), "2004 MN4");
+    EXPECT_EQ(v[0].Number, 0);
+    f.write("Num  Name                                     Epoch      q           e        i         w        Node          Tp       Ref\n"
+            "------------------------------------------- ------- ----------- ---------- --------- --------- --------- -------------- ------------\n"
+            "  1P/Halley                                  49400  0.57172015 0.96714291 162.26269 111.33249  58.42008 19860205.89532 JPL J863/77\n"
+            "C/2020 F3 (NEOWISE)                          59033  0.29465770 0.99920000 128.93768  37.27874  61.01054 20200703.68233 JPL 26\n");
+    ASSERT_EQ(vur::ParseACjpl(0, 0, 0, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    v = f.records();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(name(v[0]), "1P/Halley");
+    EXPECT_EQ(v[0].Number, 1);
+    EXPECT_EQ(name(v[1]), "C/2020 F3 (NEOWISE)");
+    EXPECT_NEAR(v[1].Elements.PerihelionTime, 2459033.5 + 0.68233, 1e-9);
+}
+
+TEST(ACParsers, BowellModes)
+{
+    Files f;
+    std::string vesta = CeresBowell;
+    vesta.replace(0, 25, "     4 Vesta             ");
+    f.write(CeresBowell + "\n" + vesta + "\n" + CeresBowell.substr(0, 60) + "\n");
+    std::int32_t line = 0, ignored = 0;
+    ASSERT_EQ(vur::ParseACBowell(1, 0, "", f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    EXPECT_EQ(f.records().size(), 2u);
+    EXPECT_EQ(ignored, 1);
+    ASSERT_EQ(vur::ParseACBowell(1, 1, "", f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    ASSERT_EQ(f.records().size(), 1u);
+    ASSERT_EQ(vur::ParseACBowell(1, 0, "VESTA", f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    auto v = f.records();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(name(v[0]), "Vesta");
+    EXPECT_EQ(v[0].Number, 4);
+    EXPECT_DOUBLE_EQ(v[0].Elements.Epoch, 2459109.5); // 2020 Sep. 17.0
+    EXPECT_DOUBLE_EQ(v[0].Elements.Eccentricity, 0.07671601);
+    EXPECT_EQ(vur::ParseACBowell(1, 0, "4", f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    EXPECT_EQ(vur::ParseACBowell(1, 0, "Pallas", f.in.c_str(), f.out.c_str(), 0, line, ignored), -5);
+}
+
+TEST(ACParsers, IauBlocks)
+{
+    Files f;
+    f.write("(433) Eros\n"
+            "Epoch 2000 Jan. 1.0 TT = JDT 2451544.5                  MPC\n"
+            "M 123.12345              (2000.0)            P               Q\n"
+            "n   0.55975932     Peri.  178.81664     -0.5557164       +0.8313700\n"
+            "a   1.4582078      Node   304.40155     +0.6926451       +0.5513002\n"
+            "e   0.2228840      Incl.   10.82831     +0.4601239       -0.0695082\n"
+            "P   1.76           H   11.16           G   0.46           U   0\n"
+            "(1) Ceres\n"
+            "Epoch 2000 Jan. 1.0 TT = JDT 2451544.5                  MPC\n"
+            "M 10.0\n");
+    std::int32_t line = 0, ignored = 0;
+    EXPECT_EQ(vur::ParseACiau(1, 0, f.in.c_str(), f.out.c_str(), 0, line, ignored), -4);
+    EXPECT_EQ(line, 8);
+    ASSERT_EQ(vur::ParseACiau(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    EXPECT_EQ(ignored, 1);
+    auto v = f.records();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(name(v[0]), "Eros");
+    EXPECT_EQ(v[0].Number, 433);
+    EXPECT_DOUBLE_EQ(v[0].Elements.AscendingNode, 304.40155);
+    EXPECT_FLOAT_EQ(v[0].G, 0.46F);
+    f.write("C/2020 F3 (NEOWISE)\n"
+            "T 2020 July  3.68233 TT                                 MPC\n"
+            "q   0.2946577            (2000.0)            P               Q\n"
+            "z  -0.0038159      Peri.   37.27874     +0.45893478     +0.16735008\n"
+            " +/-0.0000002      Node    61.01054     -0.89005128     +0.09548543\n"
+            "e   0.9988756      Incl.  128.93768     +0.17037232     -0.98210047\n");
+    ASSERT_EQ(vur::ParseACiau(0, 0, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    v = f.records();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_NEAR(v[0].Elements.PerihelionTime, 2459033.5 + 0.68233, 1e-9);
+}
+
+TEST(ACParsers, TheSkyLines)
+{
+    Files f;
+    f.write("1 Ceres|A|3.34|0.15|05/05/2025|188.70269|73.27343|80.25221|10.58780|0.0794013|2.7660512|MPC\n"
+            "Broken|A|3.34\n");
+    std::int32_t line = 0, ignored = 0;
+    EXPECT_EQ(vur::ParseACTheSky(1, 0, f.in.c_str(), f.out.c_str(), 0, line, ignored), -4);
+    EXPECT_EQ(line, 2);
+    ASSERT_EQ(vur::ParseACTheSky(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    auto v = f.records();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].Number, 1);
+    EXPECT_EQ(name(v[0]), "Ceres");
+    EXPECT_DOUBLE_EQ(v[0].Elements.Epoch, 2460800.5);
+}
+
+TEST(ACParsers, OwnFormatExportThenImportIsExact)
+{
+    Files f;
+    // Two records in vur.ac layout: awkward reals, a name with a ";", a deleted record.
+    std::vector<vur::ACRecord> in(3);
+    for (int i = 0; i < 3; ++i) {
+        vur::ACRecord &r = in[static_cast<std::size_t>(i)];
+        r.InUse = i == 2 ? 0 : 1;
+        r.IsAsteroid = 1;
+        vur::SetACName(r, i == 0 ? "Ceres;x" : "2004 MN4");
+        r.Number = i == 0 ? 1 : 0;
+        r.Elements = {0.1 + 0.2, 2.7660512, 2.5464, 1.0 / 3.0, 73.27343, 80.25221, 10.5878, 2460000.123456789,
+                      2460600.5};
+        r.H = 3.34F;
+        r.G = -1000.0F;
+        r.MagnitudeLaw = 0;
+        r.TrajectoryFrom = 2460000.25;
+        r.TrajectoryTo = 2460010.75;
+        r.TrajectorySteps = 7;
+        r.TrajectoryStepUnit = 3;
+    }
+    const std::string ac = f.dir.filePath("vur.ac").toStdString();
+    {
+        std::ofstream o(ac, std::ios::binary);
+        for (const auto &r : in) {
+            unsigned char b[vur::ACRecordSize];
+            vur::EncodeACRecord(r, b);
+            o.write(reinterpret_cast<char *>(b), sizeof b);
+        }
+    }
+    ASSERT_EQ(vur::ExportACQor(ac.c_str(), 1, 0, 0, f.in.c_str()), 2);
+    std::int32_t line = 0, ignored = 0;
+    ASSERT_EQ(vur::ParseACQor(1, 0, f.in.c_str(), f.out.c_str(), line, ignored), 1);
+    auto v = f.records();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(name(v[0]), "Ceres,x");
+    EXPECT_EQ(name(v[1]), "2004 MN4");
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(std::memcmp(&v[i].Elements, &in[i].Elements, sizeof(vur::OrbitalElements)), 0) << i;
+        EXPECT_EQ(v[i].H, in[i].H);
+        EXPECT_EQ(v[i].G, in[i].G);
+        EXPECT_EQ(v[i].TrajectoryFrom, in[i].TrajectoryFrom);
+        EXPECT_EQ(v[i].TrajectoryTo, in[i].TrajectoryTo);
+        EXPECT_EQ(v[i].TrajectorySteps, 7);
+    }
+    // Comets are not asteroids: the same file read as comets gives nothing.
+    EXPECT_EQ(vur::ParseACQor(0, 0, f.in.c_str(), f.out.c_str(), line, ignored), -5);
+    // A wrong header is a format error at line 1.
+    f.write("QOR-ELEMENTS 9\n");
+    EXPECT_EQ(vur::ParseACQor(1, 0, f.in.c_str(), f.out.c_str(), line, ignored), -4);
+    EXPECT_EQ(line, 1);
+}
+
+TEST(ACParsers, ImpossibleElementsAreRefused)
+{
+    vur::ACRecord r;
+    std::string hyperbolicAsteroid = CeresMpc;
+    hyperbolicAsteroid.replace(70, 9, "1.2000000");
+    EXPECT_FALSE(vur::ParseMpcAsteroidLine(hyperbolicAsteroid, r));
+    std::string negativeQ = HalleyMpc;
+    negativeQ.replace(30, 9, "-0.574600");
+    EXPECT_FALSE(vur::ParseMpcCometLine(negativeQ, r));
+}
+
+} // namespace
