@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QThread>
@@ -119,7 +121,10 @@ TEST_F(CommandsWindow, StartShowsTheDefaultButtonsWithTheirTips)
     EXPECT_FALSE(w->button(QStringLiteral("starsBw"))->isChecked());
     EXPECT_TRUE(w->button(QStringLiteral("hSym"))->isEnabled()) << "a field view";
     EXPECT_NE(w->fieldValueBox(), nullptr);
-    EXPECT_NE(w->rotationBox(), nullptr);
+    ASSERT_NE(w->rotationBox(), nullptr);
+    EXPECT_EQ(w->fieldValueBox()->toolTip(), app->texts().text(1909));
+    EXPECT_EQ(w->rotationBox()->toolTip(), app->texts().text(1910));
+    EXPECT_EQ(w->timeIncrementList()->toolTip(), app->texts().text(2417));
 }
 
 TEST_F(CommandsWindow, EveryActionRunsAndNoModalWindowStaysOpen)
