@@ -232,3 +232,18 @@ TEST_F(CommandsWindow, AFirstStartWritesTheDefaultSetAsAHundredFlags)
         EXPECT_EQ(items[k - 1], QStringLiteral("0")) << k;
     EXPECT_EQ(app->params().get(IntKey::Icons_version), 2115);
 }
+
+TEST_F(CommandsWindow, AWindowRegisteredAfterTheStartIsFoundWhenTheEntryRuns)
+{
+    app->params().set(IntKey::Control_pannel, 0);
+    app->hooks.openField = nullptr;
+    sink.clear();
+    w->entry(QStringLiteral("FieldMenuItem"))->trigger();
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_TRUE(sink.boxes()[0].text.endsWith(QStringLiteral("pas encore disponible")));
+    int opened = 0;
+    app->hooks.openField = [&opened] { ++opened; };
+    w->entry(QStringLiteral("FieldMenuItem"))->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(sink.boxes().size(), 1u);
+}
