@@ -96,8 +96,10 @@ void WireCommandTargets(Application &app, ProgramServices &services)
     fill(t.chartImage, [w] { return w->picMap()->buffer(); });
     fill(t.usePcClockDate, [&services] { services.commands().UsePCClockDate(); });
     fill(t.formKeyPress, [&app](QChar c) { return app.hooks.chartCharacter && app.hooks.chartCharacter(c); });
-    if (h.prepareSidePanel)
-        fill(t.prepareSidePanel, h.prepareSidePanel);
+    fill(t.prepareSidePanel, [&app] {
+        if (app.hooks.prepareSidePanel)
+            app.hooks.prepareSidePanel();
+    });
     fill(t.arrangeLegends, [&app] {
         if (app.hooks.arrangeLegends)
             app.hooks.arrangeLegends();
@@ -161,12 +163,20 @@ void WireCommandTargets(Application &app, ProgramServices &services)
     fill(t.toggleNightVision, [&app] { app.ToggleNightVision(); });
     fill(t.eclipticView, [&services] { services.commands().Run(QStringLiteral("EclipticViewMenuItem")); });
     fill(t.fieldMarkers, [&services] { services.commands().Run(QStringLiteral("FieldBordersMenuItem")); });
-    if (h.openField)
-        fill(t.showFieldWindow, h.openField);
-    if (h.openFind)
-        fill(t.showFindWindow, h.openFind);
-    if (h.openHandController)
-        fill(t.handController, h.openHandController);
+    // Windows that other parts of the program register as start-up hooks, looked up when
+    // the command runs: the hook may be filled after these targets.
+    const auto viaHook = [&commands](std::function<void()> StartupHooks::*hook, StartupHooks &hooks,
+                                     const char *entry) {
+        return [&commands, &hooks, hook, name = QString::fromLatin1(entry)] {
+            if (hooks.*hook)
+                (hooks.*hook)();
+            else
+                commands.NotAvailable(name);
+        };
+    };
+    fill(t.showFieldWindow, viaHook(&StartupHooks::openField, h, "FieldMenuItem"));
+    fill(t.showFindWindow, viaHook(&StartupHooks::openFind, h, "FindMenuItem"));
+    fill(t.handController, viaHook(&StartupHooks::openHandController, h, "TelescopeHandControllerMenuItem"));
 
     // The boundaries are drawn for an index of the first name list (Latin names, the
     // library's numbering).

@@ -59,7 +59,7 @@ constexpr struct {
     {"fmObjfilter", 11},  {"fmColors", 12},       {"fmPageSetup", 16},     {"fmToolAC", 18},
     {"fmEphemeris", 20},  {"fmFieldMarkers", 21}, {"fmVisibility", 66},    {"fmSsTraj", 67},
     {"fmDSS", 71},        {"fmPicture", 72},      {"fmMoonPhases", 74},    {"fmBrowseBT", 75},
-    {"fmPpos", 77},       {"fmEcliptic", 77},     {"fmPposOpt", 78},       {"fmThcOptions", 79},
+    {"fmPpos", 77},       {"fmPposOpt", 78},       {"fmThcOptions", 79},
     {"fmMapFonts", 80},   {"fmThc", 81},          {"fmArtificialSatellites", 82}, {"fmPlanner", 83},
     {"fmUserImaObs", 88}, {"fmPrepoint", 89},     {"fmScheduler", 90},     {"fmPlanetVisibility", 91},
     {"fmLogbookTool", 92}, {"fmImageAnalysis", 93}, {"fmSunRiseSet", 94},

@@ -97,6 +97,8 @@ public:
     void ClearDefaultConfiguration();
     void CreateRestorePoint();
     void ShowStatusFreeText(const QString &text);
+    // Tells the user that the command of an entry or button is not available yet.
+    void NotAvailable(const QString &name) { notAvailable(name); }
     // Opens the help page of a context number (0: the index).
     void OpenHelpContext(int context);
 

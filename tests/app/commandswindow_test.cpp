@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QThread>
@@ -119,7 +121,10 @@ TEST_F(CommandsWindow, StartShowsTheDefaultButtonsWithTheirTips)
     EXPECT_FALSE(w->button(QStringLiteral("starsBw"))->isChecked());
     EXPECT_TRUE(w->button(QStringLiteral("hSym"))->isEnabled()) << "a field view";
     EXPECT_NE(w->fieldValueBox(), nullptr);
-    EXPECT_NE(w->rotationBox(), nullptr);
+    ASSERT_NE(w->rotationBox(), nullptr);
+    EXPECT_EQ(w->fieldValueBox()->toolTip(), app->texts().text(1909));
+    EXPECT_EQ(w->rotationBox()->toolTip(), app->texts().text(1910));
+    EXPECT_EQ(w->timeIncrementList()->toolTip(), app->texts().text(2417));
 }
 
 TEST_F(CommandsWindow, EveryActionRunsAndNoModalWindowStaysOpen)
@@ -226,4 +231,19 @@ TEST_F(CommandsWindow, AFirstStartWritesTheDefaultSetAsAHundredFlags)
     for (int k = 75; k <= 100; ++k)
         EXPECT_EQ(items[k - 1], QStringLiteral("0")) << k;
     EXPECT_EQ(app->params().get(IntKey::Icons_version), 2115);
+}
+
+TEST_F(CommandsWindow, AWindowRegisteredAfterTheStartIsFoundWhenTheEntryRuns)
+{
+    app->params().set(IntKey::Control_pannel, 0);
+    app->hooks.openField = nullptr;
+    sink.clear();
+    w->entry(QStringLiteral("FieldMenuItem"))->trigger();
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_TRUE(sink.boxes()[0].text.endsWith(QStringLiteral("pas encore disponible")));
+    int opened = 0;
+    app->hooks.openField = [&opened] { ++opened; };
+    w->entry(QStringLiteral("FieldMenuItem"))->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(sink.boxes().size(), 1u);
 }
