@@ -95,7 +95,7 @@ def check(rows):
     seen = set()
     for name, _, _, count in TABLES:
         keys = [r[0] for r in rows[name]]
-        # The shared keys come first, in order; keys added by the program since follow
+        # The specified keys come first, in order; keys added by the program since follow
         # them in the order they were added.
         if len(keys) < count:
             fail("table %s has %d keys, %d expected" % (name, len(keys), count))
