@@ -196,13 +196,7 @@ void ChartCommands::SetChartDateToJulianDay(double julianDay)
     if (vur::JulianDay2Date(julianDay, 1, d) != 0)
         return;
     m_params.set(IntKey::Date_PC_time, 0);
-    // Rounded halves to even: 59.5 s gives 60 in the setting, which the instant carries.
-    m_params.set(IntKey::Date_seconds, static_cast<std::int16_t>(std::nearbyint(d.Second)));
-    m_params.set(IntKey::Date_minutes, d.Minute);
-    m_params.set(IntKey::Date_hours, d.Hour);
-    m_params.set(IntKey::Date_day, d.Day);
-    m_params.set(IntKey::Date_month, d.Month);
-    m_params.set(IntKey::Date_year, d.Year);
+    core::StoreFixedDate(m_params, d);
     refreshAfterDateChange();
 }
 

@@ -639,12 +639,7 @@ void ApplyOwCommandValues(const OwCommandValues &v, OwApplyContext &ctx)
         r.Minute = event[4];
         r.Second = event[5];
         vur::JulianDay2Date(vur::Date2JulianDay(r) - v.timeBefore / 24.0, 1, r);
-        p.set(IntKey::Date_seconds, static_cast<std::int16_t>(vur::NearestInt(r.Second)));
-        p.set(IntKey::Date_minutes, r.Minute);
-        p.set(IntKey::Date_hours, r.Hour);
-        p.set(IntKey::Date_day, r.Day);
-        p.set(IntKey::Date_month, r.Month);
-        p.set(IntKey::Date_year, r.Year);
+        core::StoreFixedDate(p, r);
     } else {
         for (int i = 0; i < 6; ++i)
             p.set(kDate[i], event[static_cast<std::size_t>(i)]);

@@ -178,6 +178,16 @@ void StepChartDate(ParamStore &store, std::int16_t forward, std::int16_t unit, s
     store.set(IntKey::Date_year, r.Year);
 }
 
+void StoreFixedDate(ParamStore &store, const vur::DateRecord &date)
+{
+    store.set(IntKey::Date_seconds, static_cast<std::int16_t>(std::nearbyint(date.Second)));
+    store.set(IntKey::Date_minutes, date.Minute);
+    store.set(IntKey::Date_hours, date.Hour);
+    store.set(IntKey::Date_day, date.Day);
+    store.set(IntKey::Date_month, date.Month);
+    store.set(IntKey::Date_year, date.Year);
+}
+
 void NormalizeDateSettings(ParamStore &store)
 {
     auto carry = [&store](IntKey field, IntKey next, int above, int span, bool zeroIsLow) {

@@ -71,6 +71,10 @@ void UpdateChartInstant(vur::ChartInstant &instant, const vur::ObserverSite &sit
 // carry them with NormalizeDateSettings.
 void StepChartDate(ParamStore &store, std::int16_t forward, std::int16_t unit, std::int16_t count);
 
+// Fixes the chart date (UT) to a record: Date_day .. Date_seconds, the seconds rounded with
+// halves to even (59.5 s gives 60, which the instant carries). Date_PC_time is left alone.
+void StoreFixedDate(ParamStore &store, const vur::DateRecord &date);
+
 // Carries the fixed date settings into range, each rule once, seconds first.
 void NormalizeDateSettings(ParamStore &store);
 

@@ -1,11 +1,20 @@
 // Boxes raised while a socket request is served: they reach standard error and questions
 // take their default answer, never a person; afterwards boxes take their normal road again.
+#include "app/application.h"
 #include "app/automationservice.h"
+#include "app/mainwindow.h"
 #include "app/messagequeue.h"
+#include "app/services.h"
 
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace qor::app;
+using qor::core::IntKey;
 using qor::core::MessageIcon;
 
 TEST(HeadlessMessages, QuestionsTakeTheirDefaultOrTheFirstButton)
@@ -43,3 +52,91 @@ TEST(HeadlessMessages, TheQueueDivertsEveryBoxWhileAsked)
     EXPECT_EQ(screen.boxes()[0].text, QStringLiteral("after"));
     EXPECT_EQ(queue.pendingCount(), 0);
 }
+
+// The program's start-up with the socket, the command line's /ow and Ctrl+Shift+D.
+
+namespace {
+
+class AutomationStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        env.programFolder = dir.path();
+        env.workFolder = dir.path();
+        env.documentsFolder = dir.path();
+        env.interactive = false;
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+        probe.close();
+        QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCommand_socket_port=%1\r\n"
+                                 "Ra_h=1\r\nRa_m=0\r\nRa_s=0\r\n")
+                      .arg(port)
+                      .toUtf8());
+    }
+    std::unique_ptr<Application> makeApp()
+    {
+        auto app = std::make_unique<Application>(QStringList{QStringLiteral("qor")} + arguments, &sink, env);
+        app->hooks.trace = [this](const char *s) { steps << QString::fromLatin1(s); };
+        // No catalogue folder in these runs: the chart computation stays out of them.
+        app->hooks.checkDataFolder = [] {};
+        app->hooks.loadLocations = [] {};
+        app->hooks.computeChart = [](std::int16_t, std::int16_t) {};
+        app->hooks.initSolarSystem = [] {};
+        app->hooks.refreshChart = [](std::int16_t, std::int16_t) {};
+        app->hooks.loadExtendedObjects = [] {};
+        app->hooks.loadExtendedObjectNames = [] {};
+        return app;
+    }
+
+    QTemporaryDir dir;
+    AppEnvironment env;
+    qor::core::RecordingMessageSink sink;
+    QStringList steps;
+    QStringList arguments;
+    std::uint16_t port = 0;
+};
+
+TEST_F(AutomationStart, TheSocketOpensLastAndARepeatedStartKeepsIt)
+{
+    auto app = makeApp();
+    ASSERT_TRUE(app->start());
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.last(), QStringLiteral("OpenCommandSocket"));
+    EXPECT_GT(steps.indexOf(QStringLiteral("OpenCommandSocket")), steps.indexOf(QStringLiteral("ProcessStartArguments")));
+    qor::automation::CommandServer *server = app->services()->automation().server();
+    ASSERT_TRUE(server->isListening());
+    EXPECT_EQ(server->port(), port);
+    ASSERT_TRUE(app->start());
+    EXPECT_TRUE(server->isListening());
+    app->mainWindow()->hide();
+}
+
+TEST_F(AutomationStart, TheCommandLinesOwAndCtrlShiftD)
+{
+    arguments = {QStringLiteral("/ow"), QStringLiteral("ra=9,5;de=3;fieldX=1;fieldY=1;starName=SAO 1;")};
+    auto app = makeApp();
+    ASSERT_TRUE(app->start());
+    qor::core::ParamStore &p = app->params();
+    EXPECT_EQ(p.get(IntKey::Ra_h), 9);
+    EXPECT_EQ(p.get(IntKey::Ra_m), 30);
+    EXPECT_EQ(p.get(IntKey::De_d), 3);
+    QAction *testEvent = nullptr;
+    for (QAction *a : app->mainWindow()->actions())
+        if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D))
+            testEvent = a;
+    ASSERT_NE(testEvent, nullptr);
+    testEvent->trigger();
+    EXPECT_EQ(p.get(IntKey::Ra_h), 9);
+    EXPECT_EQ(p.get(IntKey::Ra_m), 20);
+    EXPECT_EQ(p.get(IntKey::Latitude_d), 48);
+    EXPECT_EQ(p.get(IntKey::Latitude_m), 50);
+    EXPECT_EQ(p.get(IntKey::Date_year), 2020);
+    EXPECT_EQ(p.get(IntKey::Prepoint_set), 1);
+    app->mainWindow()->hide();
+}
+
+} // namespace

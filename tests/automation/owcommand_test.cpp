@@ -596,16 +596,24 @@ protected:
         if (!probe.PythonAvailable)
             GTEST_SKIP() << "no python3";
     }
-    QString run(const QByteArray &body)
+    // The call alone is timed: the runner outlives it (it ends a script left running).
+    QString run(const QByteArray &body, qint64 *elapsedMs = nullptr)
     {
         qor::test::writeFile(QDir(program.path()).filePath(QStringLiteral("qor_ephem.py")), body);
-        qor::core::ScriptRunner scripts(messages, program.path(), work.path());
-        return RunSmallBodyScript(scripts, QStringLiteral("216"), true);
+        scripts = std::make_unique<qor::core::ScriptRunner>(messages, program.path(), work.path());
+        scripts->DetectPython();
+        QElapsedTimer timer;
+        timer.start();
+        const QString answer = RunSmallBodyScript(*scripts, QStringLiteral("216"), true);
+        if (elapsedMs)
+            *elapsedMs = timer.elapsed();
+        return answer;
     }
     QTemporaryDir program;
     QTemporaryDir work;
     qor::core::RecordingMessageSink sink;
     qor::core::Messages messages{texts(), sink};
+    std::unique_ptr<qor::core::ScriptRunner> scripts;
 };
 
 TEST_F(SmallBodyScript, SixteenFieldsComeBackAsTheFirstLine)
@@ -622,11 +630,10 @@ TEST_F(SmallBodyScript, AnErrorLineGivesNothing)
 
 TEST_F(SmallBodyScript, AScriptThatHangsIsLeftAfterFifteenSeconds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_TRUE(run("import time\ntime.sleep(20)\nprint('late')\n").isEmpty());
-    EXPECT_LT(timer.elapsed(), 19000);
-    EXPECT_GE(timer.elapsed(), 14000);
+    qint64 elapsed = 0;
+    EXPECT_TRUE(run("import time\ntime.sleep(20)\nprint('late')\n", &elapsed).isEmpty());
+    EXPECT_LT(elapsed, 18000);
+    EXPECT_GE(elapsed, 14000);
 }
 
 } // namespace
