@@ -103,20 +103,6 @@ std::int16_t sizeClass(float mag)
     return std::int16_t(c < 1 ? 1 : (c > 25 ? 25 : c));
 }
 
-// Chart flag bits of a UCAC4 star: 1 a double star, 2 a high-proper-motion star, 4 a
-// star taken from the Hipparcos/Tycho-2 (FK6) source.
-std::uint8_t ucac4Flags(const catalog::Ucac4Star &s)
-{
-    std::uint8_t f = 0;
-    if (s.doubleStarFlag != 0)
-        f |= 1;
-    if (s.objectType == 1)
-        f |= 2;
-    if (s.catalogueFlags / 100000000 != 0)
-        f |= 4;
-    return f;
-}
-
 // Sine and cosine of ref + d from those of ref: a Taylor series for |d| < 0.05 rad
 // (the first neglected terms, d^8 / 40320 and d^9 / 362880, stay below 1e-15), sincos beyond.
 struct NearAngle {
@@ -268,17 +254,21 @@ std::int16_t writeZonedStars(const ChartFrame &frame, catalog::ZonedCatalogue &c
     });
 }
 
+// UCAC4 (78 bytes), the chart's fields only: magnitudes (mmag, 20,000 = none) at 8 and
+// 10, object type at 13, combined double-star flag at 14, proper motions (0.1 mas/yr)
+// at 24 and 26, catalogue flags at 62 (first digit: the FK6/Hipparcos/Tycho-2 source),
+// unique number at 68. Chart flag bits: 1 a double star, 2 a high-proper-motion star, 4
+// a star taken from the Hipparcos/Tycho-2 (FK6) source.
 void ucac4ChartStar(const unsigned char *p, ChartStar &c)
 {
-    catalog::Ucac4Star s;
-    catalog::decodeUcac4(p, s);
-    c.ra = s.ra;
-    c.dec = s.dec;
-    c.pmRa = s.pmRa;
-    c.pmDec = s.pmDec;
-    c.magnitude = s.modelMagnitude < 20.0f ? s.modelMagnitude : s.apertureMagnitude;
-    c.number = s.uniqueNumber;
-    c.flags = ucac4Flags(s);
+    catalog::recordPlace(catalog::Ucac4Layout, p, c.ra, c.dec);
+    const unsigned m1 = catalog::leu16(p + 8), m2 = catalog::leu16(p + 10);
+    c.magnitude = m1 < 20000 ? float(m1) * 0.001f : (m2 < 20000 ? float(m2) * 0.001f : 20.0f);
+    c.pmRa = float(s16(p + 24)) * 0.1f;
+    c.pmDec = float(s16(p + 26)) * 0.1f;
+    c.number = catalog::le32(p + 68);
+    c.flags = std::uint8_t((p[14] / 10 != 0 ? 1 : 0) | (p[13] == 1 ? 2 : 0) |
+                           (catalog::le32(p + 62) / 100000000 != 0 ? 4 : 0));
 }
 
 } // namespace
