@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/chartpicture.h"
 #include "app/defaultconfiguration.h"
+#include "app/sidepanel.h"
 #include "app/mainwindow.h"
 #include "chart/windows/fieldmarkerdialog.h"
 #include "chart/windows/orbitviewwindow.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 
 namespace qor::app {
 
@@ -175,6 +177,12 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
         ih.loadDefaultConfiguration = [this, defaults] {
             LoadDefaultConfiguration(m_app.state().WorkFolder, m_app.messages(), defaults());
         };
+        if (QWidget *host = app.mainWindow()->sidePanelHost()) {
+            auto *hostLayout = new QVBoxLayout(host);
+            hostLayout->setContentsMargins(0, 0, 0, 0);
+            m_sidePanel = new SidePanel(app, *m_mouse, host);
+            hostLayout->addWidget(m_sidePanel);
+        }
         m_drawing->currentObject = [this](double &ra, double &de) {
             ra = m_mouse->interaction().picker.CurrentObject.RightAscension;
             de = m_mouse->interaction().picker.CurrentObject.Declination;
@@ -310,6 +318,8 @@ void ProgramServices::wire()
     });
     // With the chart's key preview, characters reach the chart's key handler before any
     // control; the window's own key handler then has nothing left to do.
+    if (m_sidePanel)
+        fill(h.prepareSidePanel, [this] { m_sidePanel->Prepare_2I_interface(); });
     if (m_mouse) {
         fill(h.chartCharacter, [](QChar) { return false; });
         fill(h.hookWheels, [this] { m_mouse->hookWheel(); });

@@ -24,6 +24,7 @@
 namespace qor::app {
 
 class Application;
+class SidePanel;
 
 class ProgramServices {
 public:
@@ -40,6 +41,8 @@ public:
     SolarSystemService &solarSystem() { return *m_solarSystem; }
     // The chart's mouse, wheel and keys; null without a main window.
     ChartMouse *mouse() { return m_mouse.get(); }
+    // The integrated side panel (owned by its host in the main window); null without one.
+    SidePanel *sidePanel() { return m_sidePanel; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -65,6 +68,7 @@ private:
     std::unique_ptr<ArtificialSatellitesService> m_satellites;
     std::unique_ptr<chart::NaturalSatelliteScriptCache> m_naturalSatellites;
     std::unique_ptr<ChartMouse> m_mouse;
+    SidePanel *m_sidePanel = nullptr;
     std::unique_ptr<QObject> m_dateLabelClicks;
     // The asteroid and comet elements (empty until an element file is loaded) and the orbit
     // view, created when first shown and destroyed by the tool-window unload at exit.
