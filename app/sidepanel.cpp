@@ -90,6 +90,8 @@ SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
         m_labels[std::size_t(i)]->setObjectName(QStringLiteral("lbl_2I(%1)").arg(i));
         if (i == 0)
             m_labels[0]->hide();
+        // The captions give way to the cells in the narrow panel.
+        m_labels[std::size_t(i)]->setMaximumWidth(70);
         if (i < 33) {
             auto *c = new QLineEdit(m_infoGroup);
             c->setReadOnly(true);
@@ -104,6 +106,7 @@ SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
     m_cell33->setReadOnly(true);
     m_cell33->setObjectName(QStringLiteral("txt_2I(33)"));
     m_cell33->setMaximumHeight(80);
+    m_labels[33]->setMaximumWidth(QWIDGETSIZE_MAX);
     info->addWidget(m_labels[33], 33, 0, 1, 2);
     info->addWidget(m_cell33, 34, 0, 1, 2);
     auto *buttons = new QHBoxLayout;
@@ -119,6 +122,7 @@ SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
         buttons->addWidget(b);
     }
     info->addLayout(buttons, 35, 0, 1, 2);
+    info->setColumnStretch(1, 1);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
