@@ -4,6 +4,7 @@
 #include "app/chartpicture.h"
 #include "app/defaultconfiguration.h"
 #include "app/sidepanel.h"
+#include "app/textbuffer.h"
 #include "app/mainwindow.h"
 #include "chart/windows/fieldmarkerdialog.h"
 #include "chart/windows/orbitviewwindow.h"
@@ -183,6 +184,12 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
             m_sidePanel = new SidePanel(app, *m_mouse, host);
             hostLayout->addWidget(m_sidePanel);
         }
+        m_textBuffer = new TextBuffer(app.mainWindow()->picMap());
+        m_textBuffer->toggled = [this](bool shown) {
+            if (QAction *a = m_app.mainWindow()->entry(QStringLiteral("TextBufferMenuItem")))
+                a->setChecked(shown);
+        };
+        ih.appendToTextBuffer = [this](const QString &t) { m_textBuffer->AppendToTextBuffer(t); };
         m_drawing->currentObject = [this](double &ra, double &de) {
             ra = m_mouse->interaction().picker.CurrentObject.RightAscension;
             de = m_mouse->interaction().picker.CurrentObject.Declination;
@@ -313,6 +320,10 @@ void ProgramServices::wire()
     fill(h.menuCommand, [this, &commands](const QString &entry) {
         if (m_mouse && m_mouse->menuCommand(entry))
             return;
+        if (m_textBuffer && entry == QLatin1String("TextBufferMenuItem")) {
+            m_textBuffer->ToggleTextBuffer();
+            return;
+        }
         if (!m_satellites->command(entry))
             commands.Run(entry);
     });

@@ -25,6 +25,7 @@ namespace qor::app {
 
 class Application;
 class SidePanel;
+class TextBuffer;
 
 class ProgramServices {
 public:
@@ -43,6 +44,8 @@ public:
     ChartMouse *mouse() { return m_mouse.get(); }
     // The integrated side panel (owned by its host in the main window); null without one.
     SidePanel *sidePanel() { return m_sidePanel; }
+    // The text buffer over the chart (owned by the chart picture); null without a window.
+    TextBuffer *textBuffer() { return m_textBuffer; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -69,6 +72,7 @@ private:
     std::unique_ptr<chart::NaturalSatelliteScriptCache> m_naturalSatellites;
     std::unique_ptr<ChartMouse> m_mouse;
     SidePanel *m_sidePanel = nullptr;
+    TextBuffer *m_textBuffer = nullptr;
     std::unique_ptr<QObject> m_dateLabelClicks;
     // The asteroid and comet elements (empty until an element file is loaded) and the orbit
     // view, created when first shown and destroyed by the tool-window unload at exit.
