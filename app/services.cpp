@@ -329,6 +329,8 @@ void ProgramServices::wire()
     });
     // With the chart's key preview, characters reach the chart's key handler before any
     // control; the window's own key handler then has nothing left to do.
+    // A build never runs inside a development environment: icons and the wheel always apply.
+    fill(h.isRunningInIde, [] { return false; });
     if (m_sidePanel)
         fill(h.prepareSidePanel, [this] { m_sidePanel->Prepare_2I_interface(); });
     if (m_mouse) {
