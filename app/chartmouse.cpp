@@ -287,6 +287,20 @@ void ChartMouse::wireHooks()
         return f;
     };
     h.startFieldValue = [](QChar) { return false; };
+    h.centreOnCurrentObject = [this] {
+        const vur::ChartObject &o = m_interaction->picker.CurrentObject;
+        if (o.RightAscension <= -1000.0)
+            return false;
+        const chart::ChartView &v = m_engine.view();
+        m_engine.IdentificationTargetShown = -1;
+        m_engine.SetView(float(o.RightAscension), float(o.Declination), v.FieldWidth, v.FieldHeight);
+        return true;
+    };
+    h.clearIdentificationTarget = [this] {
+        m_engine.IdentificationTargetShown = 0;
+        m_engine.RequestChartRedraw();
+        return true;
+    };
     h.resetDeepSkyFilter = [&app] {
         DeepSkyFilter &f = app.lists().DeepSkyFilterFlags;
         f.typeFlags.fill(1);
@@ -400,9 +414,9 @@ std::int16_t ChartMouse::focusOwner(QWidget *f) const
         return 2;
     if (name == QLatin1String("txtRot"))
         return 3;
-    if (name == QLatin1String("txtQuickSearch"))
+    if (name == QLatin1String("txt_2I_search"))
         return 4;
-    if (name.startsWith(QLatin1String("txt2IField")))
+    if (name.startsWith(QLatin1String("txt_2I_field")))
         return 5;
     return 1;
 }
@@ -565,7 +579,8 @@ bool ChartMouse::eventFilter(QObject *watched, QEvent *event)
         }
         m_lastKeyEvent = event;
         m_lastKeyReceiver = receiver;
-        if (receiver->window() != w)
+        // The side panel's boxes take their keys without the chart's preview.
+        if (receiver->window() != w || receiver->objectName().startsWith(QLatin1String("txt_2I")))
             return false;
         const int code = WindowsKeyCode(k->key(), k->modifiers() & Qt::KeypadModifier);
         if (code)

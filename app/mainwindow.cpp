@@ -111,7 +111,16 @@ MainWindow::MainWindow(Application &app, QWidget *parent)
     layout->setSpacing(2);
     m_picMap = new ChartPicture(app.state().ChartRedrawPending, central);
     m_picMap->setFocusPolicy(Qt::StrongFocus);
-    layout->addWidget(m_picMap, 1);
+    // The integrated side panel, when installed, sits left of the chart.
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_sidePanelHost = new QWidget(central);
+    m_sidePanelHost->setObjectName(QStringLiteral("sidePanelHost"));
+    m_sidePanelHost->hide();
+    row->addWidget(m_sidePanelHost);
+    row->addWidget(m_picMap, 1);
+    layout->addLayout(row, 1);
     setCentralWidget(central);
     m_picMap->messageQueue = &m_app.messageQueue();
     m_picMap->beforeDrawing = [this] {

@@ -32,6 +32,8 @@ public:
 
     core::StatusText &status() { return m_status; }
     ChartPicture *picMap() const { return m_picMap; }
+    // Where the integrated side panel goes (hidden until one is installed).
+    QWidget *sidePanelHost() const { return m_sidePanelHost; }
 
     // Menu entries, menus and tool-bar buttons by name (nullptr when there is none).
     QAction *entry(const QString &name) const { return m_entries.value(name); }
@@ -122,6 +124,7 @@ private:
     Application &m_app;
     core::StatusText m_status;
     ChartPicture *m_picMap = nullptr;
+    QWidget *m_sidePanelHost = nullptr;
     QLabel *m_txtLegend = nullptr;
     QToolBar *m_tbMain = nullptr;
     QToolBar *m_tbSecondary = nullptr;

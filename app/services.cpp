@@ -6,6 +6,8 @@
 #include "app/automationservice.h"
 #include "app/chartpicture.h"
 #include "app/defaultconfiguration.h"
+#include "app/sidepanel.h"
+#include "app/textbuffer.h"
 #include "app/mainwindow.h"
 #include "chart/windows/fieldmarkerdialog.h"
 #include "chart/windows/orbitviewwindow.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 
 namespace qor::app {
 
@@ -179,6 +182,18 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
         ih.loadDefaultConfiguration = [this, defaults] {
             LoadDefaultConfiguration(m_app.state().WorkFolder, m_app.messages(), defaults());
         };
+        if (QWidget *host = app.mainWindow()->sidePanelHost()) {
+            auto *hostLayout = new QVBoxLayout(host);
+            hostLayout->setContentsMargins(0, 0, 0, 0);
+            m_sidePanel = new SidePanel(app, *m_mouse, host);
+            hostLayout->addWidget(m_sidePanel);
+        }
+        m_textBuffer = new TextBuffer(app.mainWindow()->picMap());
+        m_textBuffer->toggled = [this](bool shown) {
+            if (QAction *a = m_app.mainWindow()->entry(QStringLiteral("TextBufferMenuItem")))
+                a->setChecked(shown);
+        };
+        ih.appendToTextBuffer = [this](const QString &t) { m_textBuffer->AppendToTextBuffer(t); };
         m_drawing->currentObject = [this](double &ra, double &de) {
             ra = m_mouse->interaction().picker.CurrentObject.RightAscension;
             de = m_mouse->interaction().picker.CurrentObject.Declination;
@@ -323,11 +338,19 @@ void ProgramServices::wire()
         }
         if (m_mouse && m_mouse->menuCommand(entry))
             return;
+        if (m_textBuffer && entry == QLatin1String("TextBufferMenuItem")) {
+            m_textBuffer->ToggleTextBuffer();
+            return;
+        }
         if (!m_satellites->command(entry) && !m_elementDatabase->command(entry))
             commands.Run(entry);
     });
     // With the chart's key preview, characters reach the chart's key handler before any
     // control; the window's own key handler then has nothing left to do.
+    // A build never runs inside a development environment: icons and the wheel always apply.
+    fill(h.isRunningInIde, [] { return false; });
+    if (m_sidePanel)
+        fill(h.prepareSidePanel, [this] { m_sidePanel->Prepare_2I_interface(); });
     if (m_mouse) {
         fill(h.chartCharacter, [](QChar) { return false; });
         fill(h.hookWheels, [this] { m_mouse->hookWheel(); });

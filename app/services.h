@@ -29,6 +29,8 @@ namespace qor::app {
 
 class Application;
 class AutomationService;
+class SidePanel;
+class TextBuffer;
 
 class ProgramServices {
 public:
@@ -57,6 +59,10 @@ public:
     ObjectInformationService &objectInformation() { return *m_objectInfo; }
     // The asteroid and comet element database (table, file, imports, positions, layer).
     ElementDatabaseService &elementDatabase() { return *m_elementDatabase; }
+    // The integrated side panel (owned by its host in the main window); null without one.
+    SidePanel *sidePanel() { return m_sidePanel; }
+    // The text buffer over the chart (owned by the chart picture); null without a window.
+    TextBuffer *textBuffer() { return m_textBuffer; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -83,6 +89,8 @@ private:
     std::unique_ptr<ObjectInformationService> m_objectInfo;
     std::unique_ptr<chart::NaturalSatelliteScriptCache> m_naturalSatellites;
     std::unique_ptr<ChartMouse> m_mouse;
+    SidePanel *m_sidePanel = nullptr;
+    TextBuffer *m_textBuffer = nullptr;
     std::unique_ptr<QObject> m_dateLabelClicks;
     // The asteroid and comet elements (empty until an element file is loaded) and the orbit
     // view, created when first shown and destroyed by the tool-window unload at exit.

@@ -31,6 +31,7 @@
 #include <QWheelEvent>
 #include <QLineEdit>
 #include "app/chartmouse.h"
+#include "app/textbuffer.h"
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -731,7 +732,12 @@ TEST_F(RunningChart, MouseWheelAndKeysWorkTheChart)
     QMouseEvent hover(QEvent::MouseMove, QPointF(at), picture().mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
                       Qt::NoModifier);
     QApplication::sendEvent(&picture(), &hover);
-    EXPECT_TRUE(app->mainWindow()->legendBox(QStringLiteral("txtLgdPos"))->text().contains(QLatin1Char('h')));
+    const QString readout = app->mainWindow()->legendBox(QStringLiteral("txtLgdPos"))->text();
+    EXPECT_TRUE(readout.contains(QLatin1Char('h')));
+    // "B" keeps the read-out in the text buffer.
+    QTest::keyClick(&picture(), Qt::Key_B);
+    QTest::keyClick(&picture(), Qt::Key_B);
+    EXPECT_EQ(app->services()->textBuffer()->text(), readout + QStringLiteral("\n") + readout);
 }
 
 // The object information: a real chart's SAO star shown through ShowObjectInformation fills

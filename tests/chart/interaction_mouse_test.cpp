@@ -74,6 +74,20 @@ struct Interaction : ::testing::Test {
         engine.SetProjectionScale(12000.0f, 9000.0f);
     }
     const ChartView &view() const { return engine.view(); }
+    // The chart list holds this one object at the plane's centre, and the picks search it.
+    void pickOnly(vur::ChartObject o)
+    {
+        o.X = o.Y = 0.0f;
+        list.reallocate(2);
+        list.records[0] = o;
+        list.count = 1;
+        list.refreshPacked();
+        ci.hooks.pickSources = [this] {
+            PickSources s;
+            s.chartObjects = &list;
+            return s;
+        };
+    }
     // Picture point of a sky position with the current view.
     QPointF pictureOf(double ra, double de) const
     {
@@ -92,6 +106,7 @@ struct Interaction : ::testing::Test {
     VurSkyTransforms sky;
     ChartEngine engine{ChartEngineContext{params, messages, nullptr, instant, site, QString(), QString()}, library, sky};
     ChartInteraction ci{params, engine, sky, instant, site, 15.0f, 15.0f};
+    ChartObjectList list;
     std::vector<int> statuses, flashes;
     QString popup, others, menus;
     int unavailable = 0;
@@ -433,21 +448,10 @@ TEST_F(Interaction, ChartActionsWithRecordingTargets)
     ci.ExecuteChartAction(1, 100.0f, 100.0f);
     EXPECT_EQ(statuses.back(), 5);
     // Observation-list names, through a found object.
-    ChartObjectList list;
-    list.reallocate(4);
     vur::ChartObject eros;
     eros.Catalogue = 8;
     eros.Number = 12;
-    eros.X = 0.0f;
-    eros.Y = 0.0f;
-    list.records[0] = eros;
-    list.count = 1;
-    list.refreshPacked();
-    ci.hooks.pickSources = [&] {
-        PickSources s;
-        s.chartObjects = &list;
-        return s;
-    };
+    pickOnly(eros);
     instant.Date.Hour = 21;
     instant.Date.Minute = 30;
     instant.Date.Second = 10.6;
@@ -480,21 +484,12 @@ TEST_F(Interaction, LogbookSizeTextInTheLocaleNotation)
     ci.targets.openLogbook = [] { return true; };
     ci.targets.addLogbookEntry = [&](const QString &, const QString &, const vur::ChartObject &, const QString &s,
                                      int) { size = s; };
-    ChartObjectList list;
-    list.reallocate(2);
     vur::ChartObject g;
     g.Catalogue = 11;
     g.Kind = 8;
     g.Attribute1 = 125;
     g.Attribute2 = 40;
-    list.records[0] = g;
-    list.count = 1;
-    list.refreshPacked();
-    ci.hooks.pickSources = [&] {
-        PickSources s;
-        s.chartObjects = &list;
-        return s;
-    };
+    pickOnly(g);
     ci.ExecuteChartAction(16, view().ScreenCentreX, view().ScreenCentreY);
     EXPECT_EQ(size, QStringLiteral("12,5' x 4'"));
     list.records[0].Attribute2 = 0;

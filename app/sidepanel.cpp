@@ -1,0 +1,281 @@
+#include "app/sidepanel.h"
+
+#include "app/application.h"
+#include "app/chartmouse.h"
+#include "app/chartpicture.h"
+#include "app/mainwindow.h"
+#include "chart/interaction/sidepanel.h"
+#include "core/settings/paramstore.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace qor::app {
+
+using core::IntKey;
+
+namespace {
+
+// Default captions of the cells' labels (label 0 is never shown).
+constexpr int kCellCaptions[34] = {0,    5934, 5949, 138,  139,  5918, 5919, 5920, 5922, 5921, 5923, 5924,
+                                   5925, 5928, 5929, 5930, 5931, 5932, 5933, 5956, 5953, 6380, 8933, 8934,
+                                   5957, 5958, 5959, 5969, 5970, 5961, 5962, 5963, 5964, 5960};
+const QColor kFocused(192, 255, 192);
+const QColor kIdle(255, 255, 192);
+
+void setBackground(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    w->setPalette(p);
+}
+
+} // namespace
+
+SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
+    : QWidget(parent), m_app(app), m_mouse(mouse)
+{
+    setObjectName(QStringLiteral("sidePanel"));
+    const float tpp = app.constants().ScreenTwipsPerPixelX;
+    setFixedWidth(int(chart::kSidePanelWidthTwips / tpp));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+
+    m_searchLabel = new QLabel(app.texts().text(5950), this);
+    m_searchLabel->setObjectName(QStringLiteral("lbl_2I_search"));
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("txt_2I_search"));
+    m_search->installEventFilter(this);
+    layout->addWidget(m_searchLabel);
+    layout->addWidget(m_search);
+    for (auto *&line : m_separators) {
+        line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+    }
+    layout->addWidget(m_separators[0]);
+
+    auto *fields = new QGridLayout;
+    const char *rows[4] = {"a", "d", "X", "Y"};
+    for (int r = 0; r < 4; ++r) {
+        m_fieldLabels[std::size_t(r)] = new QLabel(QString::fromLatin1(rows[r]), this);
+        m_fieldLabels[std::size_t(r)]->setObjectName(QStringLiteral("lbl_2I_field(%1)").arg(r));
+        fields->addWidget(m_fieldLabels[std::size_t(r)], r, 0);
+        for (int c = 0; c < 3; ++c) {
+            auto *box = new QLineEdit(this);
+            box->setObjectName(QStringLiteral("txt_2I_field(%1)").arg(r * 3 + c));
+            box->installEventFilter(this);
+            m_fields[std::size_t(r * 3 + c)] = box;
+            fields->addWidget(box, r, c + 1);
+        }
+    }
+    layout->addLayout(fields);
+    layout->addWidget(m_separators[1]);
+
+    m_infoGroup = new QWidget(this);
+    auto *info = new QGridLayout(m_infoGroup);
+    info->setContentsMargins(0, 0, 0, 0);
+    info->setVerticalSpacing(1);
+    for (int i = 0; i < 34; ++i) {
+        m_labels[std::size_t(i)] = new QLabel(i ? app.texts().text(kCellCaptions[i]) : QString(), m_infoGroup);
+        m_labels[std::size_t(i)]->setObjectName(QStringLiteral("lbl_2I(%1)").arg(i));
+        if (i == 0)
+            m_labels[0]->hide();
+        // The captions give way to the cells in the narrow panel.
+        m_labels[std::size_t(i)]->setMaximumWidth(70);
+        if (i < 33) {
+            auto *c = new QLineEdit(m_infoGroup);
+            c->setReadOnly(true);
+            c->setObjectName(QStringLiteral("txt_2I(%1)").arg(i));
+            c->installEventFilter(this);
+            m_cells[std::size_t(i)] = c;
+            info->addWidget(m_labels[std::size_t(i)], i, 0);
+            info->addWidget(c, i, 1);
+        }
+    }
+    m_cell33 = new QPlainTextEdit(m_infoGroup);
+    m_cell33->setReadOnly(true);
+    m_cell33->setObjectName(QStringLiteral("txt_2I(33)"));
+    m_cell33->setMaximumHeight(80);
+    m_labels[33]->setMaximumWidth(QWIDGETSIZE_MAX);
+    info->addWidget(m_labels[33], 33, 0, 1, 2);
+    info->addWidget(m_cell33, 34, 0, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    const char *captions[7] = {"T", ".", ".", "I", "C", "X", "?"};
+    for (int i = 0; i < 7; ++i) {
+        auto *b = new QPushButton(QString::fromLatin1(captions[i]), m_infoGroup);
+        b->setObjectName(QStringLiteral("cmd2I(%1)").arg(i));
+        b->setFixedWidth(22);
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            cmd2I_MouseDown(i, ShiftBits(QGuiApplication::keyboardModifiers()));
+        });
+        m_buttons[std::size_t(i)] = b;
+        buttons->addWidget(b);
+    }
+    info->addLayout(buttons, 35, 0, 1, 2);
+    info->setColumnStretch(1, 1);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(m_infoGroup);
+    layout->addWidget(scroll, 1);
+}
+
+void SidePanel::Prepare_2I_interface()
+{
+    const core::ParamStore &p = m_app.params();
+    MainWindow *w = m_app.mainWindow();
+    const float tpp = m_app.constants().ScreenTwipsPerPixelX;
+    const chart::SidePanelLayout l =
+        chart::PrepareSidePanel(p, w ? float(w->width()) * tpp : 0.0f);
+    m_searchLabel->setVisible(l.search);
+    m_search->setVisible(l.search);
+    m_separators[0]->setVisible(l.separator0);
+    m_separators[1]->setVisible(l.separator1);
+    auto sized = [](QWidget *wd, int size) {
+        QFont f = wd->font();
+        f.setPointSize(size);
+        wd->setFont(f);
+    };
+    const bool largeInfo = p.get(IntKey::Font_control_panel_iz) != 0;
+    const bool largeFields = p.get(IntKey::Font_control_panel_fdz) != 0;
+    const bool largeSearch = p.get(IntKey::Font_control_panel_qsz) != 0;
+    for (int i = 0; i < 33; ++i)
+        sized(m_cells[std::size_t(i)], largeInfo ? 10 : 8);
+    for (QLabel *label : m_labels)
+        sized(label, largeInfo ? 8 : 7);
+    for (QLineEdit *b : m_fields)
+        sized(b, largeFields ? 10 : 8);
+    for (QLabel *label : m_fieldLabels)
+        sized(label, largeFields ? 10 : 8);
+    sized(m_search, largeSearch ? 10 : 8);
+    sized(m_searchLabel, largeSearch ? 8 : 7);
+    const std::array<QString, 12> texts = chart::FieldBoxTexts(p);
+    for (int i = 0; i < 12; ++i) {
+        m_fields[std::size_t(i)]->setVisible(l.fields);
+        m_fields[std::size_t(i)]->setText(texts[std::size_t(i)]);
+        const bool enabled = i < 9 || l.heightBoxesEnabled;
+        m_fields[std::size_t(i)]->setEnabled(enabled);
+        setBackground(m_fields[std::size_t(i)], enabled ? kIdle : palette().color(QPalette::Button));
+    }
+    setBackground(m_search, kIdle);
+    for (QLabel *label : m_fieldLabels)
+        label->setVisible(l.fields);
+    m_infoGroup->parentWidget()->parentWidget()->setVisible(l.info);
+    // The last cell in a fixed-width font: Consolas, else Courier New, else the system's.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (const char *family : {"Consolas", "Courier New"})
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+            fixed = QFont(QString::fromLatin1(family));
+            break;
+        }
+    fixed.setPointSize(7);
+    m_cell33->setFont(fixed);
+    const bool shown = l.chartLeft > 0.0f;
+    setVisible(shown);
+    if (parentWidget())
+        parentWidget()->setVisible(shown);
+}
+
+void SidePanel::chartFocus()
+{
+    if (MainWindow *w = m_app.mainWindow())
+        w->picMap()->setFocus();
+    m_mouse.interaction().FocusOwner = 1;
+}
+
+void SidePanel::fieldEnter()
+{
+    std::array<QString, 12> boxes;
+    for (int i = 0; i < 12; ++i)
+        boxes[std::size_t(i)] = m_fields[std::size_t(i)]->text();
+    chart::ChartInteraction &ci = m_mouse.interaction();
+    if (!chart::ApplyFieldBoxes(boxes, m_app.params())) {
+        if (ci.hooks.beep)
+            ci.hooks.beep();
+        return;
+    }
+    chartFocus();
+    if (m_app.hooks.validateView && m_app.hooks.validateView() && m_app.hooks.refreshChart)
+        m_app.hooks.refreshChart(0, -1);
+}
+
+void SidePanel::cmd2I_MouseDown(int index, int shift)
+{
+    core::ParamStore &p = m_app.params();
+    chart::ChartInteraction &ci = m_mouse.interaction();
+    switch (index) {
+    case 1:
+        p.set(IntKey::Display_az_dms, std::int16_t(p.get(IntKey::Display_az_dms) == 1 ? 0 : 1));
+        break;
+    case 2:
+        p.set(IntKey::Display_alt_dms, std::int16_t(p.get(IntKey::Display_alt_dms) == 1 ? 0 : 1));
+        break;
+    case 4:
+        if (ci.hooks.centreOnCurrentObject)
+            ci.hooks.centreOnCurrentObject();
+        chartFocus();
+        break;
+    case 5:
+        if (ci.hooks.clearIdentificationTarget)
+            ci.hooks.clearIdentificationTarget();
+        m_buttons[5]->setEnabled(false);
+        chartFocus();
+        break;
+    default:
+        if (buttonCommand)
+            buttonCommand(index, shift);
+        else if (ci.hooks.notAvailable)
+            ci.hooks.notAvailable(m_buttons[std::size_t(index)]->objectName());
+        break;
+    }
+}
+
+bool SidePanel::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *box = qobject_cast<QLineEdit *>(watched);
+    if (!box)
+        return false;
+    const bool field = box->objectName().startsWith(QLatin1String("txt_2I_field"));
+    const bool search = box == m_search;
+    if (event->type() == QEvent::FocusIn) {
+        box->selectAll();
+        if (field || search) {
+            setBackground(box, kFocused);
+            m_mouse.interaction().FocusOwner = search ? 4 : 5;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        if (field || search)
+            setBackground(box, box->isEnabled() ? kIdle : palette().color(QPalette::Button));
+    } else if (event->type() == QEvent::KeyPress && (field || search)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Escape) {
+            chartFocus();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (field) {
+                fieldEnter();
+            } else if (!m_search->text().isEmpty()) {
+                if (quickSearch)
+                    quickSearch(m_search->text());
+                else if (m_mouse.interaction().hooks.notAvailable)
+                    m_mouse.interaction().hooks.notAvailable(m_app.texts().text(5950));
+                chartFocus();
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace qor::app

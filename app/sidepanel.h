@@ -1,0 +1,63 @@
+#pragma once
+// The integrated side panel left of the chart: the quick search, the twelve field boxes of
+// the chart's centre and field, and the 34 information cells with their seven buttons. The
+// object-information builders write the cells (cell(i), label(i)); the panel's own commands
+// act on the chart through the chart interaction.
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QFrame;
+
+namespace qor::app {
+
+class Application;
+class ChartMouse;
+
+class SidePanel : public QWidget {
+public:
+    SidePanel(Application &app, ChartMouse &mouse, QWidget *parent);
+
+    // Prepare_2I_interface: groups, fonts, field boxes; shows or hides the panel.
+    void Prepare_2I_interface();
+
+    QLineEdit *cell(int i) const { return i < 33 ? m_cells[std::size_t(i)] : nullptr; }
+    QPlainTextEdit *lastCell() const { return m_cell33; }
+    QLabel *label(int i) const { return m_labels[std::size_t(i)]; }
+    QLineEdit *fieldBox(int i) const { return m_fields[std::size_t(i)]; }
+    QLineEdit *searchBox() const { return m_search; }
+    QPushButton *button(int i) const { return m_buttons[std::size_t(i)]; }
+
+    // The quick search (Enter with a text); unset: "pas encore disponible".
+    std::function<void(const QString &)> quickSearch;
+    // Buttons 0 (telescope), 3 (information window), 6 (Find).
+    std::function<void(int index, int shift)> buttonCommand;
+
+    void cmd2I_MouseDown(int index, int shift);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fieldEnter();
+    void chartFocus();
+
+    Application &m_app;
+    ChartMouse &m_mouse;
+    QLabel *m_searchLabel = nullptr;
+    QLineEdit *m_search = nullptr;
+    QFrame *m_separators[2] = {};
+    std::array<QLabel *, 4> m_fieldLabels{};
+    std::array<QLineEdit *, 12> m_fields{};
+    std::array<QLabel *, 34> m_labels{};
+    std::array<QLineEdit *, 33> m_cells{};
+    QPlainTextEdit *m_cell33 = nullptr;
+    std::array<QPushButton *, 7> m_buttons{};
+    QWidget *m_infoGroup = nullptr;
+};
+
+} // namespace qor::app
