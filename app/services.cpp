@@ -1,6 +1,7 @@
 #include "app/services.h"
 
 #include "app/commands/defaulttargets.h"
+#include "app/crosswiring.h"
 
 #include "app/application.h"
 #include "app/automationservice.h"
@@ -381,7 +382,6 @@ void ProgramServices::wire()
     // location loader reach its controls before any command opens it.
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         options();
-    WireCommandTargets(m_app, *this);
     ObjectInformationService &info = *m_objectInfo;
     fill(h.loadDeepSkyNames, [&info] { info.LoadDeepSkyNames(); });
     fill(h.clearObjectInformation, [&info] { info.ClearObjectInformation(); });
@@ -389,6 +389,8 @@ void ProgramServices::wire()
     fill(h.openField, [&info] { info.ShowFieldWindow(); });
     fill(h.sidePanelShowsObject, [&info] { return info.hasObject(); });
     fill(h.updateObjectCoordinates, [&info] { info.UpdateObjectHorizontalCoordinates(); });
+    WireServicesTogether(m_app, *this);
+    WireCommandTargets(m_app, *this);
 }
 
 core::StartArgumentHandlers ProgramServices::startArgumentHandlers()
