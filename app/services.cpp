@@ -11,6 +11,8 @@
 #include "vur/vur.h"
 
 #include <QAction>
+#include "options/windows/fileassociationsdialog.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -280,6 +282,12 @@ void ProgramServices::wire()
     fill(h.menuCommand, [this, &commands](const QString &entry) {
         if (entry == QLatin1String("OptionsMenuItem")) {
             ShowOptionsDialog(-1);
+            return;
+        }
+        if (entry == QLatin1String("FileAssociationMenuItem")) {
+            options::FileAssociationsDialog dialog(m_app.messages(), QCoreApplication::applicationFilePath(),
+                                                   options::XdgFolders::fromEnvironment(), m_app.mainWindow());
+            dialog.exec();
             return;
         }
         if (!m_satellites->command(entry))

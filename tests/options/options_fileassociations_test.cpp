@@ -1,6 +1,9 @@
 // File associations in a temporary XDG tree, checked with desktop-file-validate and xdg-mime.
 #include "options/fileassociations.h"
+#include "options/windows/fileassociationsdialog.h"
 #include "support/testsupport.h"
+
+#include <QListWidget>
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -92,6 +95,24 @@ TEST_F(XdgTree, AnotherProgramsDefaultIsLeftAloneAndOtherLinesKept)
     ASSERT_TRUE(WriteAssociations({true, true, false, false, false}, QStringLiteral("/usr/bin/qor"), folders).isEmpty());
     EXPECT_TRUE(IsAssociated(1, folders));
     EXPECT_FALSE(test::readFile(folders.configHome + QStringLiteral("/mimeapps.list")).contains("siril"));
+}
+
+TEST_F(XdgTree, DialogTicksWhatIsRegisteredAndOkWritesTheTicks)
+{
+    ASSERT_TRUE(WriteAssociations({false, false, false, false, true}, QStringLiteral("/usr/bin/qor"), folders).isEmpty());
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages(texts, sink);
+    FileAssociationsDialog dialog(messages, QStringLiteral("/usr/bin/qor"), folders);
+    dialog.show();
+    EXPECT_EQ(dialog.list()->item(4)->checkState(), Qt::Checked);
+    EXPECT_EQ(dialog.list()->item(0)->checkState(), Qt::Unchecked);
+    dialog.list()->item(0)->setCheckState(Qt::Checked);
+    dialog.list()->item(4)->setCheckState(Qt::Unchecked);
+    dialog.accept();
+    EXPECT_TRUE(IsAssociated(0, folders));
+    EXPECT_FALSE(IsAssociated(4, folders));
+    EXPECT_TRUE(sink.boxes().empty());
 }
 
 } // namespace
