@@ -49,7 +49,8 @@ QString defaultFor(const QStringList &lines, const QString &type)
     return {};
 }
 
-// Quotes an Exec argument as the desktop entry specification asks.
+// Quotes an Exec argument the way desktop entries read it: the path in double quotes with
+// its quote, backslash, backquote and dollar escaped, and "%" doubled.
 QString execQuoted(const QString &path)
 {
     QString q = path;
