@@ -309,6 +309,12 @@ void ProgramServices::wire()
          [this](const core::ParamStore &store) { m_fieldMarkerSizes = chart::FieldMarkerSizes::fromStore(store); });
     fill(h.saveFieldMarkerMemory, [this](core::ParamStore &store) { m_fieldMarkerSizes.toStore(store); });
     fill(h.loadConfiguration, [this](const QString &path) { loadConfiguration(path, false, false); });
+    fill(h.internetConnected, [] { return options::GetInternetConnectionState(); });
+    fill(h.requestLatestVersionPage, [this, &app] {
+        if (!m_versionCheck)
+            m_versionCheck = std::make_unique<options::VersionCheck>(app.params(), app.messages());
+        m_versionCheck->RequestLatestVersionPage();
+    });
     // The options dialog exists hidden from start-up on: the tool-bar builder and the
     // location loader reach its controls before any command opens it.
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))

@@ -8,6 +8,7 @@
 #include "app/chartcommands.h"
 #include "app/chartdrawing.h"
 #include "app/optionsservice.h"
+#include "options/versioncheck.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
 #include "chart/solarsystem/naturalsatellitescript.h"
@@ -71,6 +72,7 @@ private:
     core::OrbitalElementTable m_elements;
     QPointer<QWidget> m_orbitView;
     std::unique_ptr<OptionsService> m_options;
+    std::unique_ptr<options::VersionCheck> m_versionCheck;
 };
 
 } // namespace qor::app

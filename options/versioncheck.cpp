@@ -40,14 +40,6 @@ std::optional<QString> NewVersionIn(const QByteArray &page, int runningVersion)
     return t.left(1) + QLatin1Char('.') + t.mid(1, 1) + QLatin1Char('.') + revision;
 }
 
-bool VersionCheckDue(core::ParamStore &params, double now)
-{
-    if (now <= params.get(core::DblKey::Jd_check_new_version))
-        return false;
-    params.set(core::DblKey::Jd_check_new_version, now + 7.0);
-    return true;
-}
-
 VersionCheck::VersionCheck(core::ParamStore &params, core::Messages &messages, QObject *parent)
     : QObject(parent), m_params(params), m_messages(messages)
 {

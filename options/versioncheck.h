@@ -22,10 +22,6 @@ bool GetInternetConnectionState();
 // The version text ("2.1.16") of a newer version announced by the page, or nullopt.
 std::optional<QString> NewVersionIn(const QByteArray &page, int runningVersion = kRunningVersion);
 
-// True once a week: when the Julian day `now` passed Jd_check_new_version, which then
-// becomes now + 7.
-bool VersionCheckDue(core::ParamStore &params, double now);
-
 class VersionCheck : public QObject {
     Q_OBJECT
 public:

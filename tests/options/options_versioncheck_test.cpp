@@ -40,14 +40,6 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"NoMarker", "2116", std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(VersionSchedule, OnceAWeek)
-{
-    test::OptionsFixture f;
-    EXPECT_TRUE(VersionCheckDue(f.params, 2460000.5));
-    EXPECT_FALSE(VersionCheckDue(f.params, 2460003.5));
-    EXPECT_TRUE(VersionCheckDue(f.params, 2460007.6));
-}
-
 // Answers every request with `body` after `delayMs`, keeping the request lines it saw.
 struct PageServer : QTcpServer {
     QByteArray body;
