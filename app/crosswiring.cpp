@@ -78,6 +78,15 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     CommandTargets &t = commands.targets;
     fill(t.options, [&services](int tab) { services.ShowOptionsDialog(tab); });
     fill(t.showFieldWindow, [&info] { info.ShowFieldWindow(); });
+    // Entries the services answer by name.
+    auto byName = [&app](const char *entry) {
+        return [&app, entry] {
+            if (app.hooks.menuCommand)
+                app.hooks.menuCommand(QString::fromLatin1(entry));
+        };
+    };
+    fill(t.fileAssociations, byName("FileAssociationMenuItem"));
+    fill(t.asteroidsComets, byName("ToolACMenuItem"));
     fill(t.toggleTextBuffer, [&services] {
         if (TextBuffer *b = services.textBuffer())
             b->ToggleTextBuffer();

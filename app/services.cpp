@@ -18,6 +18,8 @@
 #include "vur/vur.h"
 
 #include <QAction>
+#include "options/windows/fileassociationsdialog.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -343,6 +345,12 @@ void ProgramServices::wire()
             m_textBuffer->ToggleTextBuffer();
             return;
         }
+        if (entry == QLatin1String("FileAssociationMenuItem")) {
+            options::FileAssociationsDialog dialog(m_app.messages(), QCoreApplication::applicationFilePath(),
+                                                   options::XdgFolders::fromEnvironment(), m_app.mainWindow());
+            dialog.exec();
+            return;
+        }
         if (!m_satellites->command(entry) && !m_elementDatabase->command(entry))
             commands.Run(entry);
     });
@@ -378,6 +386,12 @@ void ProgramServices::wire()
     fill(h.loadConfiguration, [this](const QString &path) { loadConfiguration(path, false, false); });
     m_automation = std::make_unique<AutomationService>(m_app, *this);
     m_automation->wire();
+    fill(h.internetConnected, [] { return options::GetInternetConnectionState(); });
+    fill(h.requestLatestVersionPage, [this, &app] {
+        if (!m_versionCheck)
+            m_versionCheck = std::make_unique<options::VersionCheck>(app.params(), app.messages());
+        m_versionCheck->RequestLatestVersionPage();
+    });
     // The options dialog exists hidden from start-up on: the tool-bar builder and the
     // location loader reach its controls before any command opens it.
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))

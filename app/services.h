@@ -12,6 +12,7 @@
 #include "app/chartmouse.h"
 #include "app/objectinformation.h"
 #include "app/elementdatabase.h"
+#include "options/versioncheck.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
 #include "chart/solarsystem/naturalsatellitescript.h"
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<OptionsService> m_options;
     std::unique_ptr<MountSession> m_mount;
     std::unique_ptr<ElementDatabaseService> m_elementDatabase;
+    std::unique_ptr<options::VersionCheck> m_versionCheck;
 };
 
 } // namespace qor::app

@@ -1,6 +1,7 @@
 #include "options/windows/optionsdialog.h"
 
 #include "options/windows/magnitudelimitsdialog.h"
+#include "options/windows/mouseoptionsdialog.h"
 
 #include "core/settings/paramkeys.h"
 #include "options/apply.h"
@@ -238,6 +239,9 @@ void OptionsDialog::subDialogButton(QGridLayout *grid, int row, int col, const Q
                                                                                         : MagnitudeList::DeepSky,
                                          m_context.params, m_context.messages, m_state.flags, m_context.locale, this);
             limits.exec();
+        } else if (name == QLatin1String("cmdOptionsMiscMouse")) {
+            MouseOptionsDialog mouse(m_context.params, m_context.messages.texts(), this);
+            mouse.exec();
         } else {
             notYetAvailable(caption);
         }
