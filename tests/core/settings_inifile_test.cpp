@@ -112,8 +112,9 @@ TEST(IniFile, WrittenFileHasTheSectionEverySettingAndAnEmptyLine)
     const QByteArray bytes = readFile(path);
     ASSERT_TRUE(bytes.endsWith("\r\n\r\n"));
     const QList<QByteArray> lines = bytes.left(bytes.size() - 2).split('\n');
-    // Section line, 1,238 settings, one empty line (the last "\r\n" closes it).
-    ASSERT_EQ(lines.size(), 1240);
+    // Section line, 1,239 settings (the 1,238 and Lx200_com_device at the end of the texts),
+    // one empty line (the last "\r\n" closes it).
+    ASSERT_EQ(lines.size(), 1241);
     auto line = [&](int n) { return lines[n - 1].chopped(1); };
     EXPECT_EQ(line(1), "[qor]");
     EXPECT_EQ(line(2), "AC_a_sort=5");
@@ -122,8 +123,9 @@ TEST(IniFile, WrittenFileHasTheSectionEverySettingAndAnEmptyLine)
     EXPECT_EQ(line(940), "Alt=0,523598");
     EXPECT_EQ(line(977), "Ac_exp_a_file=");
     EXPECT_EQ(line(999), "Automag_star=5.5,6,6.5,7,7.5,8,8.5,9,10,11,12,13,10,11");
-    EXPECT_EQ(line(1239), "Thc_tracking_ra=0");
-    EXPECT_TRUE(lines[1239].isEmpty()); // nothing after the closing "\r\n", nothing to chop
+    EXPECT_EQ(line(1209), "Lx200_com_device=");
+    EXPECT_EQ(line(1240), "Thc_tracking_ra=0");
+    EXPECT_TRUE(lines[1240].isEmpty()); // nothing after the closing "\r\n", nothing to chop
     EXPECT_FALSE(bytes.contains("Obsolete_key"));
     EXPECT_FALSE(bytes.contains("[other]"));
 }

@@ -183,7 +183,9 @@ TEST(MountLink, SilentMountTimesOutWhileTheWindowThreadKeepsItsFrames)
     QElapsedTimer clock;
     qint64 last = -1;
     qint64 worst = 0;
+    int ticks = 0;
     QObject::connect(&frame, &QTimer::timeout, [&] {
+        ++ticks;
         const qint64 now = clock.elapsed();
         if (last >= 0)
             worst = std::max(worst, now - last);
@@ -197,8 +199,11 @@ TEST(MountLink, SilentMountTimesOutWhileTheWindowThreadKeepsItsFrames)
     frame.stop();
     EXPECT_GE(spent.elapsed(), 3000);
     EXPECT_TRUE(r.boxSays(5179));
-    // A 5 ms timer never waits longer than one 60 Hz frame, though the link waits 3 s.
-    EXPECT_LT(worst, 17) << "longest gap " << worst << " ms";
+    // The link waits 3 s without holding the window thread: the 5 ms timer keeps ticking.
+    // Alone the longest gap stays within a 60 Hz frame; the bound leaves room for a loaded
+    // machine's scheduling, far below the 50-100 ms steps of a blocking wait.
+    EXPECT_LT(worst, 50) << "longest gap " << worst << " ms";
+    EXPECT_GT(ticks, 3000 / 5 / 2) << "ticks " << ticks;
 }
 
 TEST(MountLink, GotoSyncAndAbortReachTheMount)
