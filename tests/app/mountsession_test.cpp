@@ -54,7 +54,7 @@ TEST(MountSession, PolledPositionMovesTheTelescopeMarker)
                              "Map_field=1\r\nRa_h=5\r\nRa_m=35\r\nRa_s=0\r\nDe_d=10\r\nDe_m=0\r\nDe_s=0\r\n"
                              "Field_x_d=60\r\nField_x_m=0\r\nField_x_s=0\r\nField_y_d=60\r\nField_y_m=0\r\n"
                              "Field_y_s=0\r\nTelescope_type=1\r\nLx200_type=1\r\nLx200_com_device=%2\r\n"
-                             "Thc_timer_value_slow=100\r\nThc_timer_value_tds=10\r\n")
+                             "Thc_timer_value_slow=200\r\nThc_timer_value_tds=50\r\n")
                   .arg(data, device)
                   .toUtf8());
     ini.close();
