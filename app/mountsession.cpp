@@ -125,8 +125,7 @@ void MountSession::pollTick()
         m_control.TelescopeCommand(302, -1, -1);
     }
     if (p.get(IntKey::Telescope_type) == 1 && telescope::IsAudeNative(p)) {
-        static int tick = 0;
-        if (++tick % 3 == 0)
+        if (++m_pollCount % 3 == 0)
             m_control.TelescopeCommand(305, -1, -1);
     }
     if (p.get(IntKey::Thc_get_J2000) == 0 && !m_state.RaPositionConverted && !m_state.DecPositionConverted &&

@@ -65,6 +65,7 @@ private:
     telescope::IndiMount m_indi;
     telescope::MountControl m_control;
     QElapsedTimer m_clock;
+    int m_pollCount = 0; // the Aude focuser is read on one poll in three
 };
 
 } // namespace qor::app

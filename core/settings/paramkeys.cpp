@@ -68,6 +68,11 @@ int paramCount(ParamTable table)
     return tableView(table).count;
 }
 
+int paramSortedCount(ParamTable table)
+{
+    return tableView(table).sortedCount;
+}
+
 const char *paramKey(ParamTable table, int index)
 {
     return tableView(table).rows[index].key;

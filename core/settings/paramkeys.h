@@ -73,6 +73,8 @@ struct ParamRef {
 
 // Number of settings of a table (750, 181, 44, 232, 31).
 int paramCount(ParamTable table);
+// The first rows of a table, in case-folded order; the rows after them were added later.
+int paramSortedCount(ParamTable table);
 
 // Key text of a setting, exactly as spelled in the table.
 const char *paramKey(ParamTable table, int index);

@@ -23,7 +23,7 @@ namespace qor::telescope {
 using core::IntKey;
 
 namespace {
-const QString kTracePrefix = QStringLiteral("ASCOM     ****** ");
+const QString kTracePrefix = QStringLiteral("INDI      ****** ");
 constexpr int kConnectDeadlineMs = 15000;
 constexpr int kBusyDeadlineMs = 300000; // a goto or a park that takes longer has failed
 
@@ -271,6 +271,16 @@ void IndiMount::received(IndiProperty p)
     m_cache.insert(key(device, name), std::move(p));
     if (busyEnded)
         m_busyDeadline.stop();
+    if (name == QLatin1String("CONNECTION") && device == m_focuser.device && !m_focuser.device.isEmpty() &&
+        (m_connecting || m_connected)) {
+        // The focuser's properties may come after the mount's: connect it when they do.
+        const IndiProperty *c = property(device, name);
+        if (c && !c->switchOn(QStringLiteral("CONNECT")).value_or(false) && c->state != IPS_BUSY &&
+            !m_focuserConnectSent) {
+            m_focuserConnectSent = true;
+            sendSwitch(device, QStringLiteral("CONNECTION"), QStringLiteral("CONNECT"));
+        }
+    }
     if (name == QLatin1String("CONNECTION"))
         checkConnected();
     emit propertyChanged(device, name);
@@ -307,8 +317,6 @@ void IndiMount::checkConnected()
     if (m_connecting) {
         if (!on) {
             sendSwitch(m_mount.device, QStringLiteral("CONNECTION"), QStringLiteral("CONNECT"));
-            if (!m_focuser.device.isEmpty())
-                sendSwitch(m_focuser.device, QStringLiteral("CONNECTION"), QStringLiteral("CONNECT"));
             return;
         }
         m_connecting = false;
@@ -328,17 +336,27 @@ void IndiMount::checkConnected()
     }
 }
 
+namespace {
+// The client-side copy of a property of a device of the connected server; invalid when absent.
+INDI::Property findProperty(INDI::BaseClient *client, bool up, const QString &device, const QString &name,
+                            INDI_PROPERTY_TYPE type)
+{
+    if (!client || !up)
+        return INDI::Property();
+    INDI::BaseDevice d = client->getDevice(device.toUtf8().constData());
+    if (!d.isValid())
+        return INDI::Property();
+    return d.getProperty(name.toUtf8().constData(), type);
+}
+} // namespace
+
 bool IndiMount::sendNumbers(const QString &device, const QString &name,
                             const std::vector<std::pair<QString, double>> &values)
 {
-    if (!m_client || !m_serverUp)
+    const INDI::Property p = findProperty(m_client.get(), m_serverUp, device, name, INDI_NUMBER);
+    if (!p.isValid())
         return false;
-    INDI::BaseDevice d = m_client->getDevice(device.toUtf8().constData());
-    if (!d.isValid())
-        return false;
-    INDI::PropertyNumber n = d.getNumber(name.toUtf8().constData());
-    if (!n.isValid())
-        return false;
+    INDI::PropertyNumber n(p);
     for (const auto &[element, value] : values) {
         auto *w = n.findWidgetByName(element.toUtf8().constData());
         if (!w)
@@ -351,49 +369,32 @@ bool IndiMount::sendNumbers(const QString &device, const QString &name,
 
 bool IndiMount::sendSwitch(const QString &device, const QString &name, const QString &element)
 {
-    if (!m_client || !m_serverUp)
+    const INDI::Property p = findProperty(m_client.get(), m_serverUp, device, name, INDI_SWITCH);
+    if (!p.isValid())
         return false;
-    INDI::BaseDevice d = m_client->getDevice(device.toUtf8().constData());
-    if (!d.isValid())
-        return false;
-    INDI::PropertySwitch s = d.getSwitch(name.toUtf8().constData());
-    if (!s.isValid())
-        return false;
-    auto *w = s.findWidgetByName(element.toUtf8().constData());
-    if (!w)
+    INDI::PropertySwitch s(p);
+    auto *w = element.isEmpty() ? nullptr : s.findWidgetByName(element.toUtf8().constData());
+    if (!element.isEmpty() && !w)
         return false;
     s.reset();
-    w->setState(ISS_ON);
+    if (w)
+        w->setState(ISS_ON);
     m_client->sendNewSwitch(s);
     return true;
 }
 
 bool IndiMount::sendAllOff(const QString &device, const QString &name)
 {
-    if (!m_client || !m_serverUp)
-        return false;
-    INDI::BaseDevice d = m_client->getDevice(device.toUtf8().constData());
-    if (!d.isValid())
-        return false;
-    INDI::PropertySwitch s = d.getSwitch(name.toUtf8().constData());
-    if (!s.isValid())
-        return false;
-    s.reset();
-    m_client->sendNewSwitch(s);
-    return true;
+    return sendSwitch(device, name, QString());
 }
 
 bool IndiMount::sendText(const QString &device, const QString &name,
                          const std::vector<std::pair<QString, QString>> &values)
 {
-    if (!m_client || !m_serverUp)
+    const INDI::Property p = findProperty(m_client.get(), m_serverUp, device, name, INDI_TEXT);
+    if (!p.isValid())
         return false;
-    INDI::BaseDevice d = m_client->getDevice(device.toUtf8().constData());
-    if (!d.isValid())
-        return false;
-    INDI::PropertyText t = d.getText(name.toUtf8().constData());
-    if (!t.isValid())
-        return false;
+    INDI::PropertyText t(p);
     for (const auto &[element, value] : values) {
         auto *w = t.findWidgetByName(element.toUtf8().constData());
         if (!w)
@@ -617,6 +618,7 @@ int IndiMount::command(int code, const TelescopeCommandArgs &a)
         }
         m_mount = *mount;
         m_focuser = {};
+        m_focuserConnectSent = false;
         if (m_params.get(IntKey::Ascom_use_focuser) == 1)
             if (const auto f = IndiAddress::parse(m_params.get(core::StrKey::Ascom_focuser_driver_id)))
                 m_focuser = *f;

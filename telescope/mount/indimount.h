@@ -128,6 +128,7 @@ private:
     bool m_serverUp = false;
     bool m_connected = false;
     bool m_connecting = false;
+    bool m_focuserConnectSent = false;
     QTimer m_connectDeadline;
     QTimer m_busyDeadline;
     QTimer m_pollTimer;

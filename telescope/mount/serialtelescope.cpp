@@ -21,6 +21,8 @@ SerialTelescope::SerialTelescope(core::ParamStore &params, core::Messages &messa
         if (ok) {
             m_state.AlphaMotion = 0;
             m_state.DeltaMotion = 0;
+            // The Aude controller in its native mode leaves sidereal tracking to the program.
+            m_state.TrackingManaged = IsAudeNative(m_params);
             if (ControllerOf(m_params) == Controller::Gemini && m_hooks.pulsarSetup)
                 m_hooks.pulsarSetup(1101, TelescopeCommandArgs{});
         }

@@ -153,7 +153,8 @@ TEST(IndiMount, SimulatorsFollowTheMountCommands)
     ASSERT_TRUE(connected.at(0).at(0).toBool());
     EXPECT_TRUE(r.state.TelescopeConnected);
     EXPECT_EQ(r.mount.devices(kIndiTelescopeInterface), QStringList{"Telescope Simulator"});
-    EXPECT_EQ(r.mount.devices(kIndiFocuserInterface), QStringList{"Focuser Simulator"});
+    EXPECT_TRUE(waitFor([&] { return r.mount.devices(kIndiFocuserInterface) == QStringList{"Focuser Simulator"}; },
+                        10000));
     ASSERT_TRUE(waitFor([&] { return r.mount.slewRates().size() >= 2; }, 5000));
 
     if (r.mount.parked()) {
@@ -228,6 +229,7 @@ TEST(IndiMount, SimulatorsFollowTheMountCommands)
         5000));
 
     // Focuser: move, read the position, halt.
+    ASSERT_TRUE(waitFor([&] { return r.prop("ABS_FOCUS_POSITION", true) != nullptr; }, 10000));
     r.params.set(core::LngKey::Thc_focus_value, 52000);
     r.mount.command(12, {});
     EXPECT_TRUE(waitFor(

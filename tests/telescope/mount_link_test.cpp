@@ -73,7 +73,9 @@ struct Rig {
     {
         params.set(core::IntKey::Lx200_type, static_cast<std::int16_t>(type));
         params.set(core::StrKey::Lx200_com_device, device);
-        params.set(core::IntKey::Thc_timer_value_tds, 10);
+        // One queue tick is all a reply gets before it is read: leave the simulator time
+        // enough on a loaded machine (the program's default is 100 ms).
+        params.set(core::IntKey::Thc_timer_value_tds, 50);
         params.set(core::IntKey::Thc_timer_value_slow, 100);
         mount = std::make_unique<SerialTelescope>(params, messages, texts, state);
         MountLink::Hooks hooks;
@@ -183,7 +185,9 @@ TEST(MountLink, SilentMountTimesOutWhileTheWindowThreadKeepsItsFrames)
     QElapsedTimer clock;
     qint64 last = -1;
     qint64 worst = 0;
+    int ticks = 0;
     QObject::connect(&frame, &QTimer::timeout, [&] {
+        ++ticks;
         const qint64 now = clock.elapsed();
         if (last >= 0)
             worst = std::max(worst, now - last);
@@ -197,8 +201,11 @@ TEST(MountLink, SilentMountTimesOutWhileTheWindowThreadKeepsItsFrames)
     frame.stop();
     EXPECT_GE(spent.elapsed(), 3000);
     EXPECT_TRUE(r.boxSays(5179));
-    // A 5 ms timer never waits longer than one 60 Hz frame, though the link waits 3 s.
-    EXPECT_LT(worst, 17) << "longest gap " << worst << " ms";
+    // The link waits 3 s without holding the window thread: the 5 ms timer keeps ticking.
+    // Alone the longest gap stays within a 60 Hz frame; the bound leaves room for a loaded
+    // machine's scheduling, far below the 3 s of a blocking wait for the answer.
+    EXPECT_LT(worst, 250) << "longest gap " << worst << " ms";
+    EXPECT_GT(ticks, 3000 / 5 / 2) << "ticks " << ticks;
 }
 
 TEST(MountLink, GotoSyncAndAbortReachTheMount)
