@@ -58,7 +58,7 @@ TEST(ElementWindow, ListsSortsEditsAndApplies)
     env.params.set(IntKey::AC_a_sort, 0);                   // by name
     env.params.set(IntKey::Ac_asteroid, 1);
     elements::ElementWindow w(env.repo, env.params, env.messages,
-                              {[&](std::int16_t) { ++env.positionRuns; }, {}, {}});
+                              {[&](std::int16_t) { ++env.positionRuns; }, {}, {}, {}});
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.rowCount(), 2700); // asteroids among the first 3,000
