@@ -77,16 +77,7 @@ JplRefreshOutcome ApplyJplAnswer(core::OrbitalElementTable &table, const std::ve
             out.designation = designation;
             return out;
         }
-        vur::OrbitalElements &e = r.Elements;
-        e.MeanAnomaly = v[0];
-        e.SemiMajorAxis = v[1];
-        e.PerihelionDistance = v[2];
-        e.Eccentricity = v[3];
-        e.ArgumentOfPerihelion = v[4];
-        e.AscendingNode = v[5];
-        e.Inclination = v[6];
-        e.PerihelionTime = v[7];
-        e.Epoch = v[8];
+        vur::SetElementBlock(r.Elements, v);
         ++out.applied;
     }
     return out;

@@ -8,6 +8,7 @@
 #include "core/uitexts.h"
 #include "support/testsupport.h"
 
+#include "elementsenv.h"
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -22,17 +23,9 @@ namespace {
 using namespace qor;
 using core::IntKey;
 
-struct Env {
-    QTemporaryDir dir;
-    core::UiTexts texts;
-    core::RecordingMessageSink sink;
-    core::Messages messages{texts, sink};
-    core::ParamStore params;
-    core::OrbitalElementTable table;
-    elements::ACrepository repo{table, params, messages};
+struct Env : test::ElementsEnv {
     elements::ElementImport import{repo, params, messages, {dir.path(), [] { return 2460000.5; }, {}}};
     int positionRuns = 0;
-    Env() { repo.setWorkFolder(dir.path()); }
 };
 
 void fill(core::OrbitalElementTable &t, int n)

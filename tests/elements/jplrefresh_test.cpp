@@ -6,6 +6,7 @@
 #include "core/uitexts.h"
 #include "support/testsupport.h"
 
+#include "elementsenv.h"
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -15,14 +16,7 @@ namespace {
 
 using namespace qor;
 
-struct Env {
-    QTemporaryDir dir;
-    core::UiTexts texts;
-    core::RecordingMessageSink sink;
-    core::Messages messages{texts, sink};
-    core::ParamStore params;
-    core::OrbitalElementTable table;
-    elements::ACrepository repo{table, params, messages};
+struct Env : test::ElementsEnv {
     QByteArray answer;
     QString status = QStringLiteral("1");
     QStringList arguments;
