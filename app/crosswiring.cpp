@@ -12,6 +12,7 @@
 #include "info/windows/infowindow.h"
 
 #include <QMenu>
+#include <QPushButton>
 #include <QPlainTextEdit>
 
 namespace qor::app {

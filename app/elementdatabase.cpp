@@ -6,6 +6,7 @@
 #include "app/windoworder.h"
 #include "elements/windows/elementwindow.h"
 #include "elements/windows/importdialog.h"
+#include "elements/jplrefresh.h"
 #include "chart/compute/chartengine.h"
 #include "chart/painter/chartframe.h"
 #include "core/messages.h"
@@ -59,6 +60,14 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
             hooks.updatePositions = [this](std::int16_t kind) { updatePositions(kind); };
             hooks.refreshChart = [this] { m_engine.RefreshChart(-1, 0); };
             hooks.openImport = [this] { open(openers.importDialog, QStringLiteral("Importer...")); };
+            hooks.refreshFromJpl = [this](const std::vector<std::int32_t> &records) {
+                elements::JplRefreshHooks jpl;
+                jpl.runScript = [this](const QStringList &arguments) {
+                    return runEphemerisScript ? runEphemerisScript(arguments, 180.0F) : QString();
+                };
+                jpl.refreshChart = [this] { m_engine.RefreshChart(-1, 0); };
+                elements::RefreshFromJpl(m_repository, m_app.messages(), m_app.state().WorkFolder, records, jpl);
+            };
             auto *w = new elements::ElementWindow(m_repository, m_app.params(), m_app.messages(), std::move(hooks),
                                                   m_app.mainWindow());
             ApplyInterfaceFont(w, m_app.params().get(IntKey::Font_interface_truetype));

@@ -51,6 +51,8 @@ public:
     // other entry.
     bool command(const QString &entry);
 
+    // Runs the ephemeris script with arguments and a time-out (seconds); its first line.
+    std::function<QString(const QStringList &arguments, float timeoutSeconds)> runEphemerisScript;
     // Rows of the element window's list, for the closing legend of a computation.
     std::function<std::int32_t()> listRowCount;
 

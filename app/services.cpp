@@ -205,6 +205,10 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     m_objectInfo = std::make_unique<ObjectInformationService>(app, engine, *m_solarSystem, *m_scripts, m_clock);
     m_elementDatabase = std::make_unique<ElementDatabaseService>(
         app, engine, m_drawing->hooks(), m_elements, [this] { return m_solarSystem->solsys().theoryPath(); });
+    m_elementDatabase->runEphemerisScript = [this](const QStringList &arguments, float timeoutSeconds) {
+        return m_scripts->RunPythonHelper(core::PythonSmallBodyLookup, QStringLiteral("qor_ephem.py"), arguments,
+                                          timeoutSeconds, true, m_app.params().get(core::IntKey::Python_enable) == 1);
+    };
     // Jupiter's and Saturn's satellites outside the library's years come from the script,
     // in the chart's frame.
     m_naturalSatellites =

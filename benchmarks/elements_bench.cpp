@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "tests/elements/elementsenv.h"
 #include "vur/acparsers.h"
 
 #include <benchmark/benchmark.h>
@@ -51,16 +52,7 @@ const std::string &mpcorbPath()
     return path;
 }
 
-struct Db {
-    QTemporaryDir dir;
-    core::UiTexts texts;
-    core::RecordingMessageSink sink;
-    core::Messages messages{texts, sink};
-    core::ParamStore params;
-    core::OrbitalElementTable table;
-    elements::ACrepository repo{table, params, messages};
-    Db() { repo.setWorkFolder(dir.path()); }
-};
+using Db = test::ElementsEnv;
 
 void BM_ParseMpcorb(benchmark::State &state)
 {

@@ -243,16 +243,7 @@ void ACrepository::Add(bool asteroid, const QString &name, std::int32_t number, 
     for (int i = vur::ACNameLength(r.Name.Bytes); i < vur::ACNameSize; ++i)
         r.Name.Bytes[i] = ' ';
     r.Number = number;
-    vur::OrbitalElements &e = r.Elements;
-    e.MeanAnomaly = elements[0];
-    e.SemiMajorAxis = elements[1];
-    e.PerihelionDistance = elements[2];
-    e.Eccentricity = elements[3];
-    e.ArgumentOfPerihelion = elements[4];
-    e.AscendingNode = elements[5];
-    e.Inclination = elements[6];
-    e.PerihelionTime = elements[7];
-    e.Epoch = elements[8];
+    vur::SetElementBlock(r.Elements, elements);
     r.H = h;
     r.G = g;
     r.MagnitudeLaw = magnitudeLaw;

@@ -39,6 +39,8 @@ case "${QOR_SCREENSHOT_CHART:-}" in
 esac
 # shellcheck disable=SC2206
 settings+=(${QOR_SCREENSHOT_SETTINGS:-})
+# QOR_SCREENSHOT_ELEMENTS=file: an element database (vur.ac) for the work folder.
+[ -n "${QOR_SCREENSHOT_ELEMENTS:-}" ] && cp "$QOR_SCREENSHOT_ELEMENTS" "$home/data/Qorw/vur.ac"
 if [ ${#settings[@]} -gt 0 ]; then
   { printf '[qor]\r\nVersion_product=2115\r\n'; printf '%s\r\n' "${settings[@]}"; } > "$home/data/Qorw/qor.ini"
 fi

@@ -154,6 +154,7 @@ ElementWindow::ElementWindow(ACrepository &repository, core::ParamStore &params,
     };
     QPushButton *import = button(t.text(498), "cmdACimport", 0, 0);
     QPushButton *remove = button(t.text(496), "cmdACdelete", 0, 1);
+    QPushButton *jpl = button(t.text(8876), "cmdACUpdFromJPL", 2, 0);
     QPushButton *applyButton = button(QStringLiteral("Appliquer"), "cmdACapply", 1, 0);
     QPushButton *close = button(QStringLiteral("Fermer"), "cmdACclose", 1, 1);
     right->addLayout(buttons);
@@ -194,6 +195,11 @@ ElementWindow::ElementWindow(ACrepository &repository, core::ParamStore &params,
         m_repository.HasChanged = true;
         m_repository.Pack(); // the list is rebuilt from the packed table below
         UpdateForm();
+    });
+    connect(jpl, &QPushButton::clicked, this, [this] {
+        if (m_hooks.refreshFromJpl)
+            m_hooks.refreshFromJpl(selectedRecords());
+        showSelection();
     });
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
     connect(close, &QPushButton::clicked, this, [this] {

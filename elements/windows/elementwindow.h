@@ -47,6 +47,8 @@ public:
         std::function<void(std::int16_t kind)> updatePositions; // UpdateAsteroidCometPositions
         std::function<void()> refreshChart;
         std::function<void()> openImport; // the import dialog; UpdateForm follows
+        // Refreshes the elements of these records from the small-body database.
+        std::function<void(const std::vector<std::int32_t> &records)> refreshFromJpl;
     };
     ElementWindow(ACrepository &repository, core::ParamStore &params, core::Messages &messages, Hooks hooks,
                   QWidget *parent = nullptr);

@@ -1052,22 +1052,12 @@ bool parseQorLine(std::string_view text, ACRecord &r)
     newRecord(r, kind == 1);
     r.Number = static_cast<std::int32_t>(number);
     SetACName(r, f[2]);
-    double *el = &r.Elements.MeanAnomaly;
     OrbitalElements &e = r.Elements;
     double values[9];
     for (int i = 0; i < 9; ++i)
         if (!toDouble(f[3 + i], values[i]))
             return false;
-    e.MeanAnomaly = values[0];
-    e.SemiMajorAxis = values[1];
-    e.PerihelionDistance = values[2];
-    e.Eccentricity = values[3];
-    e.ArgumentOfPerihelion = values[4];
-    e.AscendingNode = values[5];
-    e.Inclination = values[6];
-    e.PerihelionTime = values[7];
-    e.Epoch = values[8];
-    (void)el;
+    SetElementBlock(e, values);
     double h = 0, g = 0, from = 0, to = 0;
     if (!toDouble(f[12], h) || !toDouble(f[13], g) || !toInt(f[14], law) || !toDouble(f[15], from) ||
         !toDouble(f[16], to) || !toInt(f[17], steps) || !toInt(f[18], unit))

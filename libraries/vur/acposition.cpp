@@ -57,12 +57,16 @@ std::int16_t PrepareACPositionContext(std::int16_t equinoxOfDate, std::int16_t t
     c.JulianDayUT = julianDay;
     c.JulianDayTT = julianDay + DeltaT(julianDay) / 86400.0;
     earthAt(c.JulianDayTT, c.Earth);
-    double before[3], after[3];
-    earthAt(c.JulianDayTT - 0.05, before);
-    earthAt(c.JulianDayTT + 0.05, after);
-    for (int i = 0; i < 3; ++i)
-        c.EarthVelocity[i] = (after[i] - before[i]) / 0.1;
-    PrecessionMatrix(julianDay, c.ToDate);
+    // The Earth's velocity (aberration) and the rotation to the date serve the place of date
+    // only; the J2000 place, the chart's usual frame, needs neither.
+    if (c.EquinoxOfDate == 1) {
+        double before[3], after[3];
+        earthAt(c.JulianDayTT - 0.05, before);
+        earthAt(c.JulianDayTT + 0.05, after);
+        for (int i = 0; i < 3; ++i)
+            c.EarthVelocity[i] = (after[i] - before[i]) / 0.1;
+        PrecessionMatrix(julianDay, c.ToDate);
+    }
     c.SiderealTime = SideralTime2(julianDay, site.Longitude);
     c.Site = site;
     c.CentreRA = centreRA;

@@ -107,6 +107,20 @@ template <class NameT> void DecodeACRecord(const unsigned char *p, ACRecordT<Nam
     get(p + 175, r.Y);
 }
 
+// The nine elements from an array in record order (M, a, q, e, peri, node, incl, T, epoch).
+inline void SetElementBlock(OrbitalElements &e, const double v[9])
+{
+    e.MeanAnomaly = v[0];
+    e.SemiMajorAxis = v[1];
+    e.PerihelionDistance = v[2];
+    e.Eccentricity = v[3];
+    e.ArgumentOfPerihelion = v[4];
+    e.AscendingNode = v[5];
+    e.Inclination = v[6];
+    e.PerihelionTime = v[7];
+    e.Epoch = v[8];
+}
+
 // Length of a stored name up to its first NUL.
 inline int ACNameLength(const char *bytes)
 {

@@ -6,19 +6,14 @@
 #include "core/uitexts.h"
 #include "vur/acposition.h"
 
+#include "elementsenv.h"
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace qor;
 
-struct Env {
-    core::UiTexts texts;
-    core::RecordingMessageSink sink;
-    core::Messages messages{texts, sink};
-    core::ParamStore params;
-    core::OrbitalElementTable table;
-    elements::ACrepository repo{table, params, messages};
+struct Env : test::ElementsEnv {
     QString legend;
     elements::ElementProgress progress{[] { return true; }, [] { return true; },
                                        [this](const QString &t) { legend = t; }, {}};

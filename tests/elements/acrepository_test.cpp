@@ -8,6 +8,7 @@
 #include "support/testsupport.h"
 #include "vur/acparsers.h"
 
+#include "elementsenv.h"
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -22,15 +23,7 @@ namespace {
 using namespace qor;
 using core::IntKey;
 
-struct Env {
-    QTemporaryDir dir;
-    core::UiTexts texts;
-    core::RecordingMessageSink sink;
-    core::Messages messages{texts, sink};
-    core::ParamStore params;
-    core::OrbitalElementTable table;
-    elements::ACrepository repo{table, params, messages};
-    Env() { repo.setWorkFolder(dir.path()); }
+struct Env : test::ElementsEnv {
     QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
     bool boxed(int text) const
     {

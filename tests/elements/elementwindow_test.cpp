@@ -8,6 +8,7 @@
 #include "core/uitexts.h"
 #include "support/testsupport.h"
 
+#include "elementsenv.h"
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -22,17 +23,9 @@ namespace {
 using namespace qor;
 using core::IntKey;
 
-struct Env {
-    QTemporaryDir dir;
-    core::UiTexts texts;
-    core::RecordingMessageSink sink;
-    core::Messages messages{texts, sink};
-    core::ParamStore params;
-    core::OrbitalElementTable table;
-    elements::ACrepository repo{table, params, messages};
+struct Env : test::ElementsEnv {
     elements::ElementImport import{repo, params, messages, {dir.path(), [] { return 2460000.5; }, {}}};
     int positionRuns = 0;
-    Env() { repo.setWorkFolder(dir.path()); }
 };
 
 void fill(core::OrbitalElementTable &t, int n)
@@ -58,7 +51,7 @@ TEST(ElementWindow, ListsSortsEditsAndApplies)
     env.params.set(IntKey::AC_a_sort, 0);                   // by name
     env.params.set(IntKey::Ac_asteroid, 1);
     elements::ElementWindow w(env.repo, env.params, env.messages,
-                              {[&](std::int16_t) { ++env.positionRuns; }, {}, {}});
+                              {[&](std::int16_t) { ++env.positionRuns; }, {}, {}, {}});
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.rowCount(), 2700); // asteroids among the first 3,000

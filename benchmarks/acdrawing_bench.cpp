@@ -1,0 +1,66 @@
+// Asteroid and comet trajectories on the chart: 10 trajectories of 1,000 samples each
+// (one Earth per sample, J2000 places), drawn on a 1000 x 1000 picture.
+#include "chart/elements/acdrawing.h"
+
+#include "vur/vur.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+namespace {
+
+using namespace qor;
+
+void BM_TenTrajectories(benchmark::State &state)
+{
+    // The position symbols carry a letter: fonts need a GUI application.
+    static int argc = 1;
+    static char name[] = "acdrawing_bench";
+    static char *argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+    QImage image(1000, 1000, QImage::Format_RGB32);
+    chart::DrawSurface surface(image, 15.0f, 15.0f);
+    chart::ChartView view;
+    view.LargerField = 6.0f;
+    view.Scale = 7000.0f;
+    view.ScreenCentreX = view.ScreenCentreY = 7500.0f;
+    chart::LayerProjection projection{[&view](double ra, double de) {
+                                          double x = 0, y = 0;
+                                          vur::Equa2XY(ra, de, view.CentreRA, view.CentreDE, view.LargerField,
+                                                       view.Rotation, view.MirrorBits, x, y);
+                                          return chart::PlanePoint{x, y};
+                                      },
+                                      nullptr};
+    const chart::ChartColourTable colours = chart::defaultChartColours();
+    chart::LayerContext c{surface, view, projection, colours, nullptr};
+    core::OrbitalElementTable table;
+    for (int i = 0; i < 10; ++i) {
+        core::OrbitalElementRecord r;
+        r.InUse = 1;
+        r.IsAsteroid = 1;
+        r.ShowTrajectory = 1;
+        r.Elements.SemiMajorAxis = 2.2 + 0.1 * i;
+        r.Elements.Eccentricity = 0.1;
+        r.Elements.MeanAnomaly = 36.0 * i;
+        r.Elements.Epoch = 2460000.5;
+        r.TrajectoryFrom = 2460000.5;
+        r.TrajectoryTo = 2461000.5;
+        r.TrajectorySteps = 1;
+        r.TrajectoryStepUnit = 3;
+        table.append(r);
+    }
+    chart::ACDrawSettings s;
+    s.labelDates = false;
+    s.topocentric = 0;
+    chart::ACTrajectoryPointTable points;
+    for (auto _ : state) {
+        image.fill(0xFF000000u);
+        chart::DrawAsteroidsAndComets(c, table, s, points, {});
+    }
+}
+BENCHMARK(BM_TenTrajectories)->Unit(benchmark::kMillisecond);
+
+} // namespace
