@@ -1,5 +1,7 @@
 #include "app/automationservice.h"
 
+#include "app/elementdatabase.h"
+
 #include "app/application.h"
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
@@ -193,8 +195,40 @@ automation::OwApplyContext AutomationService::owApplyContext()
     h.smallBodyElements = [this](const QString &id) {
         return automation::RunSmallBodyScript(*m_scripts, id, m_app.params().get(IntKey::Python_enable) == 1);
     };
-    // The remote catalogue window and the element database's edits come with their
-    // subsystems; until then their steps say so.
+    // The element database: the asteroid looked up, refreshed, shown and saved.
+    ElementDatabaseService &db = m_services.elementDatabase();
+    automation::OwElementHooks &e = ctx.elements;
+    e.count = [&db] { return db.repository().ElementCount(); };
+    e.record = [&db](std::int32_t n) -> std::optional<automation::OwElementRecord> {
+        const core::OrbitalElementTable &t = db.repository().table();
+        if (!t.contains(n) || t.record(n).InUse == 0)
+            return std::nullopt;
+        return automation::OwElementRecord{t.record(n).Name.text(), t.record(n).Number};
+    };
+    e.setElements = [&db](std::int32_t n, const std::array<double, 9> &el) {
+        core::OrbitalElementTable &t = db.repository().table();
+        if (!t.contains(n))
+            return;
+        vur::OrbitalElements &o = t.record(n).Elements;
+        o.MeanAnomaly = el[0];
+        o.SemiMajorAxis = el[1];
+        o.PerihelionDistance = el[2];
+        o.Eccentricity = el[3];
+        o.ArgumentOfPerihelion = el[4];
+        o.AscendingNode = el[5];
+        o.Inclination = el[6];
+        o.PerihelionTime = el[7];
+        o.Epoch = el[8];
+        db.repository().HasChanged = true;
+    };
+    e.showPosition = [&db](std::int32_t n) {
+        core::OrbitalElementTable &t = db.repository().table();
+        if (t.contains(n))
+            t.record(n).ShowPosition = 1;
+    };
+    e.updateAsteroidPositions = [&db] { db.updatePositions(2); };
+    e.save = [&db](const QString &path) { db.repository().Save(path); };
+    // The remote catalogue window comes with its subsystem; until then its step says so.
     return ctx;
 }
 
