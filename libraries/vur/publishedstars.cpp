@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "vur/computeobjects_internal.h"
@@ -21,7 +22,10 @@ struct PublishedState {
     catalog::FileLayer *layer = &system;
     std::unique_ptr<catalog::Ucac4Catalogue> ucac4;
     std::string ucac4Folder;   // of the last chart request
-    std::unique_ptr<catalog::ZonedCatalogue> ucac4Zones, ucac3, ucac2;
+    std::unique_ptr<catalog::ZonedCatalogue> ucac4Zones, ucac3, ucac2, urat1;
+    std::string urat1Folder;   // of the last chart request
+    std::unique_ptr<catalog::TextZoneCatalogue> ppmxl;
+    std::string ppmxlFolder, ppmxlAccelerator;  // of the last chart request
 };
 
 const catalog::ZoneErrors Ucac3Errors{6729, 6734, 6727, 6812};
@@ -45,6 +49,18 @@ catalog::Ucac4Catalogue *ucac4(const std::string &folder)
     }
     s.ucac4 = std::move(c);
     return s.ucac4.get();
+}
+
+catalog::TextZoneCatalogue *ppmxl(const std::string &folder, const std::string &accelerator)
+{
+    PublishedState &s = state();
+    if (s.ppmxl && s.ppmxl->folder() == folder)
+        return s.ppmxl.get();
+    s.ppmxl = std::make_unique<catalog::TextZoneCatalogue>(*s.layer, catalog::ppmxlBands(), catalog::ppmxlRa,
+                                                            catalog::PpmxlErrors);
+    if (!s.ppmxl->open(folder, accelerator))
+        s.ppmxl.reset();
+    return s.ppmxl.get();
 }
 
 catalog::ZonedCatalogue *zoned(std::unique_ptr<catalog::ZonedCatalogue> &slot, const std::string &folder,
@@ -194,10 +210,15 @@ void fieldBounds(double centreRA, double centreDE, double radius, double &raMin,
 
 namespace {
 
-// The stars of one zoned catalogue in the view, as `code`.
-std::int16_t writeZonedStars(const ChartFrame &frame, catalog::ZonedCatalogue &cat, std::int16_t code,
-                             bool withoutMagnitude, float limit, StarOutput out,
-                             void (*decode)(const unsigned char *, ChartStar &))
+// Every star of a catalogue in a declination band and right-ascension interval
+// (degrees; raMin > raMax runs through 0h), given to `emit` with its designation.
+using ChartEmit = std::function<void(const ChartStar &, const char *designation)>;
+using FieldReader = std::function<std::int16_t(double decMin, double decMax, double raMin, double raMax,
+                                               const ChartEmit &emit)>;
+
+// The stars of one catalogue in the view, as `code`.
+std::int16_t writeFieldStars(const ChartFrame &frame, std::int16_t code, bool withoutMagnitude, float limit,
+                             StarOutput out, const FieldReader &readField)
 {
     double raMin, raMax, decMin, decMax;
     // Whole catalogues are never listed (tens of millions of stars): the view is read.
@@ -211,11 +232,9 @@ std::int16_t writeZonedStars(const ChartFrame &frame, catalog::ZonedCatalogue &c
     const NearAngle nearDec(frame.projection.centreDE);
     // Right ascensions near the centre's, either side of 0h.
     const NearAngle nearRa(frame.projection.centreRA);
-    ChartStar s{};
-    return cat.readRaw(decMin, decMax, raMin, raMax, [&](const unsigned char *p, int zone, int number) {
+    return readField(decMin, decMax, raMin, raMax, [&](const ChartStar &s, const char *designation) {
         if (out.full)
             return;
-        decode(p, s);
         const float m = s.magnitude;
         if (m >= 20.0f) {
             if (!withoutMagnitude)
@@ -263,9 +282,40 @@ std::int16_t writeZonedStars(const ChartFrame &frame, catalog::ZonedCatalogue &c
         o.Number = s.number;
         o.Magnitude = m >= 20.0f ? -1000.0f : m;
         o.SecondValue = -1000.0f;
-        setZoneDesignation(o.Designation, zone, number);
+        std::strncpy(o.Designation, designation, sizeof o.Designation - 1);
         o.Flags = s.flags;
     });
+}
+
+// The stars of one zoned catalogue in the view, as `code`, designated "zzz-nnnnnn".
+std::int16_t writeZonedStars(const ChartFrame &frame, catalog::ZonedCatalogue &cat, std::int16_t code,
+                             bool withoutMagnitude, float limit, StarOutput out,
+                             void (*decode)(const unsigned char *, ChartStar &))
+{
+    return writeFieldStars(frame, code, withoutMagnitude, limit, out,
+                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
+                               ChartStar s{};
+                               char designation[24];
+                               return cat.readRaw(decMin, decMax, raMin, raMax,
+                                                  [&](const unsigned char *p, int zone, int number) {
+                                                      decode(p, s);
+                                                      setZoneDesignation(designation, zone, number);
+                                                      emit(s, designation);
+                                                  });
+                           });
+}
+
+void urat1ChartStar(const unsigned char *p, ChartStar &c)
+{
+    catalog::Urat1Star s;
+    catalog::decodeUrat1(p, s);
+    c.ra = s.ra;
+    c.dec = s.dec;
+    c.pmRa = s.pmRa;
+    c.pmDec = s.pmDec;
+    c.magnitude = catalog::urat1ChartMagnitude(s);
+    c.number = 0;
+    c.flags = 0;
 }
 
 void ucac4ChartStar(const unsigned char *p, ChartStar &c)
@@ -320,7 +370,162 @@ std::int16_t writeUcac2Stars(const ChartFrame &frame, const ChartRequest &reques
     return writeZonedStars(frame, *cat, CatalogueCode::Ucac2, false, limit, out, ucac2ChartStar);
 }
 
+std::int16_t writeUrat1Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail)
+{
+    PublishedState &st = state();
+    st.urat1Folder = request.Urat1_path;
+    catalog::ZonedCatalogue *cat =
+        zoned(st.urat1, request.Urat1_path, catalog::Urat1Layout, catalog::Urat1Errors);
+    detail = request.Urat1_path;
+    if (!cat)
+        return catalog::Urat1Error::CannotAccess;
+    return writeZonedStars(frame, *cat, CatalogueCode::Urat1, request.Staradv_urat1inms != 0, limit, out,
+                           urat1ChartStar);
+}
+
+std::int16_t writePpmxlStars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail)
+{
+    PublishedState &st = state();
+    st.ppmxlFolder = request.Ppmxl_path;
+    st.ppmxlAccelerator = request.PpmxlIndexPath;
+    catalog::TextZoneCatalogue *cat = ppmxl(request.Ppmxl_path, request.PpmxlIndexPath);
+    detail = request.Ppmxl_path;
+    if (!cat)
+        return catalog::PpmxlError::CannotAccess;
+    return writeFieldStars(frame, CatalogueCode::Ppmxl, request.Staradv_ppmxlinms != 0, limit, out,
+                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
+                               catalog::PpmxlStar p;
+                               ChartStar c{};
+                               return cat->readLines(decMin, decMax, raMin, raMax,
+                                                     [&](std::string_view line, int) {
+                                                         if (!catalog::decodePpmxl(line, p) || p.dec < decMin ||
+                                                             p.dec > decMax)
+                                                             return;
+                                                         c.ra = p.ra;
+                                                         c.dec = p.dec;
+                                                         c.pmRa = p.pmRa;
+                                                         c.pmDec = p.pmDec;
+                                                         c.magnitude = catalog::ppmxlChartMagnitude(p);
+                                                         c.number = 0;
+                                                         c.flags = 0;
+                                                         emit(c, p.id.c_str());
+                                                     });
+                           });
+}
+
 } // namespace detail
+
+std::int16_t InfoPpmxl(const std::string &identifier, float rightAscension, float declination,
+                       catalog::PpmxlStar &star, std::int32_t &error)
+{
+    PublishedState &st = state();
+    catalog::TextZoneCatalogue *cat = ppmxl(st.ppmxlFolder, st.ppmxlAccelerator);
+    if (!cat) {
+        error = catalog::PpmxlError::CannotAccess;
+        return -1;
+    }
+    // The chart shows stars carried by proper motion: look a few arcminutes around.
+    constexpr double Reach = 0.2;  // degrees
+    double raMin, raMax, decMin, decMax;
+    detail::fieldBounds(rightAscension, declination, Reach * Deg, raMin, raMax, decMin, decMax);
+    bool found = false;
+    catalog::PpmxlStar p;
+    const std::int16_t e = cat->readLines(decMin, decMax, raMin, raMax, [&](std::string_view line, int) {
+        if (!found && catalog::decodePpmxl(line, p) && p.id == identifier) {
+            star = p;
+            found = true;
+        }
+    });
+    if (found) {
+        error = 0;
+        return 0;
+    }
+    error = e != 0 ? e : catalog::PpmxlError::NotFound;
+    return -1;
+}
+
+std::int16_t ComputePpmxlAccelerator(std::int16_t lastCall, std::int16_t hemisphere, std::int16_t band,
+                                     std::int16_t part, std::int32_t &error)
+{
+    PublishedState &st = state();
+    const int index = catalog::ppmxlBandIndex(hemisphere, band, part);
+    if (index < 0 || st.ppmxlAccelerator.empty()) {
+        error = catalog::PpmxlError::Zones;
+        return -1;
+    }
+    // Rows go to a part file beside the accelerator, which replaces it only at the end.
+    const std::string partPath = st.ppmxlAccelerator + ".part";
+    if (index == 0)
+        std::remove(partPath.c_str());
+    catalog::TextZoneCatalogue cat(*st.layer, catalog::ppmxlBands(), catalog::ppmxlRa, catalog::PpmxlErrors);
+    cat.open(st.ppmxlFolder, std::string());
+    if (const std::int16_t e = cat.writeAcceleratorRow(index, partPath)) {
+        error = e == catalog::PpmxlError::Accelerator ? catalog::PpmxlError::AcceleratorWrite : e;
+        return -1;
+    }
+    if (lastCall != 0) {
+        if (std::rename(partPath.c_str(), st.ppmxlAccelerator.c_str()) != 0) {
+            error = catalog::PpmxlError::AcceleratorWrite;
+            return -1;
+        }
+        st.ppmxl.reset();  // reopened with the new accelerator
+    }
+    error = 0;
+    return 0;
+}
+
+void UsePpmxlFolders(const std::string &folder, const std::string &accelerator)
+{
+    PublishedState &st = state();
+    st.ppmxlFolder = folder;
+    st.ppmxlAccelerator = accelerator;
+    st.ppmxl.reset();
+}
+
+namespace {
+
+std::int16_t urat1Record(catalog::ZonedCatalogue *cat, int zone, std::int32_t number, catalog::Urat1Star &star,
+                         std::int32_t &error)
+{
+    if (!cat) {
+        error = catalog::Urat1Error::CannotAccess;
+        return -1;
+    }
+    unsigned char record[catalog::Urat1RecordSize];
+    const std::int16_t e = cat->lookUpRaw(zone, number, record);
+    error = e;
+    if (e != 0)
+        return -1;
+    star = catalog::Urat1Star{};
+    catalog::decodeUrat1(record, star);
+    star.zone = zone;
+    star.number = number;
+    return 0;
+}
+
+} // namespace
+
+std::int16_t LookUpUrat1(const std::string &identifier, const std::string &folder, catalog::Urat1Star &star,
+                         std::int32_t &error)
+{
+    catalog::ZonedCatalogue *cat = zoned(state().urat1, folder.empty() ? state().urat1Folder : folder,
+                                         catalog::Urat1Layout, catalog::Urat1Errors);
+    int zone = 0, number = 0;
+    if (cat && !cat->parseIdentifier(identifier, zone, number)) {
+        error = catalog::Urat1Error::NotFound;
+        return -1;
+    }
+    return urat1Record(cat, zone, number, star, error);
+}
+
+std::int16_t InfoUrat1(std::int16_t zone, std::int32_t number, float, float, catalog::Urat1Star &star,
+                       std::int32_t &error)
+{
+    return urat1Record(zoned(state().urat1, state().urat1Folder, catalog::Urat1Layout, catalog::Urat1Errors),
+                       zone, number, star, error);
+}
 
 std::int16_t LookUpUcac4(const std::string &identifier, const std::string &folder,
                          catalog::Ucac4Star &star, std::int32_t &error)
@@ -367,6 +572,11 @@ bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request)
     if (code == CatalogueCode::Ucac2)
         return !request.Ucac2_path.empty() &&
                zoned(state().ucac2, request.Ucac2_path, catalog::Ucac2Layout, Ucac2Errors) != nullptr;
+    if (code == CatalogueCode::Ppmxl)
+        return !request.Ppmxl_path.empty() && ppmxl(request.Ppmxl_path, request.PpmxlIndexPath) != nullptr;
+    if (code == CatalogueCode::Urat1)
+        return !request.Urat1_path.empty() &&
+               zoned(state().urat1, request.Urat1_path, catalog::Urat1Layout, catalog::Urat1Errors) != nullptr;
     return false;
 }
 
@@ -377,6 +587,8 @@ void SetPublishedFileLayer(catalog::FileLayer *layer)
     s.ucac4Zones.reset();
     s.ucac3.reset();
     s.ucac2.reset();
+    s.urat1.reset();
+    s.ppmxl.reset();
     s.system.closeAll();
     s.layer = layer ? layer : &s.system;
 }
