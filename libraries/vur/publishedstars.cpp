@@ -26,6 +26,8 @@ struct PublishedState {
     std::string urat1Folder;   // of the last chart request
     std::unique_ptr<catalog::TextZoneCatalogue> ppmxl;
     std::string ppmxlFolder, ppmxlAccelerator;  // of the last chart request
+    std::unique_ptr<catalog::AccZoneCatalogue> nomad, usnob;
+    std::string nomadFolder, usnobFolder;       // of the last chart request
 };
 
 const catalog::ZoneErrors Ucac3Errors{6729, 6734, 6727, 6812};
@@ -61,6 +63,45 @@ catalog::TextZoneCatalogue *ppmxl(const std::string &folder, const std::string &
     if (!s.ppmxl->open(folder, accelerator))
         s.ppmxl.reset();
     return s.ppmxl.get();
+}
+
+catalog::AccZoneCatalogue *accZoned(std::unique_ptr<catalog::AccZoneCatalogue> &slot, const std::string &folder,
+                                     const catalog::AccZoneLayout &layout, const catalog::AccZoneErrors &errors)
+{
+    if (slot && slot->folder() == folder)
+        return slot.get();
+    slot = std::make_unique<catalog::AccZoneCatalogue>(*state().layer, layout, errors);
+    if (folder.empty() || !slot->open(folder))
+        slot.reset();
+    return slot.get();
+}
+
+// "zzzz-nnnnnnn", NUL-padded to 24 bytes.
+void setAccZoneDesignation(char *d, int zone, int number)
+{
+    std::memset(d, 0, 24);
+    std::snprintf(d, 24, "%04d-%07d", zone, number);
+}
+
+// Chart magnitude of a USNO-B star: R2, else R1, when red is asked, else B2, else B1;
+// then any other; 20 when none.
+float usnoBMagnitude(const catalog::UsnoBStar &s, bool red)
+{
+    const int order[2][5] = {{2, 0, 3, 1, 4}, {3, 1, 2, 0, 4}};
+    for (int i : order[red ? 1 : 0])
+        if (s.magnitudes[i] > 0.0f && s.magnitudes[i] < 20.0f)
+            return s.magnitudes[i];
+    return 20.0f;
+}
+
+// Chart magnitude of a NOMAD star: B when asked, else V, then R, B, J; 20 when none.
+float nomadMagnitude(const catalog::NomadStar &s, bool blue)
+{
+    const int order[2][4] = {{1, 2, 0, 3}, {0, 1, 2, 3}};
+    for (int i : order[blue ? 1 : 0])
+        if (s.magnitudes[i] > -1000.0f && s.magnitudes[i] < 20.0f)
+            return s.magnitudes[i];
+    return 20.0f;
 }
 
 catalog::ZonedCatalogue *zoned(std::unique_ptr<catalog::ZonedCatalogue> &slot, const std::string &folder,
@@ -415,7 +456,112 @@ std::int16_t writePpmxlStars(const ChartFrame &frame, const ChartRequest &reques
                            });
 }
 
+namespace {
+
+std::int16_t writeAccZoneStars(const ChartFrame &frame, catalog::AccZoneCatalogue &cat, std::int16_t code,
+                               bool withoutMagnitude, float limit, StarOutput out,
+                               const std::function<void(const unsigned char *, ChartStar &)> &decode)
+{
+    return writeFieldStars(frame, code, withoutMagnitude, limit, out,
+                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
+                               ChartStar c{};
+                               char designation[24];
+                               return cat.readRaw(decMin, decMax, raMin, raMax,
+                                                  [&](const unsigned char *p, int zone, int number) {
+                                                      decode(p, c);
+                                                      setAccZoneDesignation(designation, zone, number);
+                                                      emit(c, designation);
+                                                  });
+                           });
+}
+
+} // namespace
+
+std::int16_t writeNomadStars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail)
+{
+    PublishedState &st = state();
+    st.nomadFolder = request.Nomad_path;
+    catalog::AccZoneCatalogue *cat = accZoned(st.nomad, request.Nomad_path, catalog::NomadLayout, catalog::NomadErrors);
+    detail = request.Nomad_path;
+    if (!cat)
+        return catalog::NomadError::CannotAccess;
+    const bool blue = request.Staradv_nomadmag != 0;
+    catalog::NomadStar n;
+    return writeAccZoneStars(frame, *cat, CatalogueCode::Nomad, request.Staradv_nomadinms != 0, limit, out,
+                             [&](const unsigned char *p, ChartStar &c) {
+                                 catalog::decodeNomad(p, n);
+                                 c = ChartStar{n.ra, n.dec, n.pmRa, n.pmDec, nomadMagnitude(n, blue), 0, 0};
+                             });
+}
+
+std::int16_t writeUsnoBStars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail)
+{
+    PublishedState &st = state();
+    st.usnobFolder = request.UsnobPath;
+    catalog::AccZoneCatalogue *cat = accZoned(st.usnob, request.UsnobPath, catalog::UsnoBLayout, catalog::UsnoBErrors);
+    detail = request.UsnobPath;
+    if (!cat)
+        return catalog::UsnoBError::CannotAccess;
+    const bool red = request.Staradv_usnomagrb != 0;
+    catalog::UsnoBStar u;
+    return writeAccZoneStars(frame, *cat, CatalogueCode::UsnoB, request.Staradv_usnoinms != 0, limit, out,
+                             [&](const unsigned char *p, ChartStar &c) {
+                                 catalog::decodeUsnoB(p, u);
+                                 c = ChartStar{u.ra, u.dec, u.pmRa, u.pmDec, usnoBMagnitude(u, red), 0, 0};
+                             });
+}
+
 } // namespace detail
+
+namespace {
+
+template <typename Star, typename Decode>
+std::int16_t accZoneLookUp(catalog::AccZoneCatalogue *cat, const catalog::AccZoneErrors &errors,
+                           const std::string &identifier, Star &star, std::int32_t &error, Decode decode)
+{
+    if (!cat) {
+        error = errors.cannotAccess;
+        return -1;
+    }
+    int zone = 0, number = 0;
+    if (!catalog::AccZoneCatalogue::parseIdentifier(identifier, zone, number)) {
+        error = errors.badIdentifier;
+        return -1;
+    }
+    unsigned char record[96];
+    if (const std::int16_t e = cat->lookUpRaw(zone, number, record)) {
+        error = e;
+        return -1;
+    }
+    star = Star{};
+    decode(record, star);
+    star.zone = zone;
+    star.number = number;
+    error = 0;
+    return 0;
+}
+
+} // namespace
+
+std::int16_t LookUpNomad(const std::string &identifier, const std::string &folder, catalog::NomadStar &star,
+                         std::int32_t &error)
+{
+    PublishedState &st = state();
+    return accZoneLookUp(accZoned(st.nomad, folder.empty() ? st.nomadFolder : folder, catalog::NomadLayout,
+                                  catalog::NomadErrors),
+                         catalog::NomadErrors, identifier, star, error, catalog::decodeNomad);
+}
+
+std::int16_t LookUpUsnoB(const std::string &identifier, const std::string &folder, catalog::UsnoBStar &star,
+                         std::int32_t &error)
+{
+    PublishedState &st = state();
+    return accZoneLookUp(accZoned(st.usnob, folder.empty() ? st.usnobFolder : folder, catalog::UsnoBLayout,
+                                  catalog::UsnoBErrors),
+                         catalog::UsnoBErrors, identifier, star, error, catalog::decodeUsnoB);
+}
 
 std::int16_t InfoPpmxl(const std::string &identifier, float rightAscension, float declination,
                        catalog::PpmxlStar &star, std::int32_t &error)
@@ -572,6 +718,10 @@ bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request)
     if (code == CatalogueCode::Ucac2)
         return !request.Ucac2_path.empty() &&
                zoned(state().ucac2, request.Ucac2_path, catalog::Ucac2Layout, Ucac2Errors) != nullptr;
+    if (code == CatalogueCode::Nomad)
+        return accZoned(state().nomad, request.Nomad_path, catalog::NomadLayout, catalog::NomadErrors) != nullptr;
+    if (code == CatalogueCode::UsnoB)
+        return accZoned(state().usnob, request.UsnobPath, catalog::UsnoBLayout, catalog::UsnoBErrors) != nullptr;
     if (code == CatalogueCode::Ppmxl)
         return !request.Ppmxl_path.empty() && ppmxl(request.Ppmxl_path, request.PpmxlIndexPath) != nullptr;
     if (code == CatalogueCode::Urat1)
@@ -589,6 +739,8 @@ void SetPublishedFileLayer(catalog::FileLayer *layer)
     s.ucac2.reset();
     s.urat1.reset();
     s.ppmxl.reset();
+    s.nomad.reset();
+    s.usnob.reset();
     s.system.closeAll();
     s.layer = layer ? layer : &s.system;
 }

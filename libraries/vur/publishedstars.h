@@ -7,6 +7,7 @@
 
 #include "vur/chartrecords.h"
 #include "vur/ucac4.h"
+#include "vur/acczones.h"
 #include "vur/ppmxl.h"
 #include "vur/urat1.h"
 
@@ -41,6 +42,12 @@ std::int16_t writeUrat1Stars(const ChartFrame &frame, const ChartRequest &reques
 // PPMXL (catalogue 27, error 7121), the 720 quarter-degree text files, through the
 // accelerator of the request's PpmxlIndexPath when it is current.
 std::int16_t writePpmxlStars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail);
+// NOMAD (catalogue 18, errors 6144, 6234, 6217) from Nomad_path and USNO-B1.0 (catalogue
+// 16, errors 329, 6013, 6014) from UsnobPath: 0.1-degree zones with their accelerators.
+std::int16_t writeNomadStars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail);
+std::int16_t writeUsnoBStars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail);
 
 // Right-ascension interval and declination band (degrees) holding every point within
@@ -90,6 +97,15 @@ std::int16_t ComputePpmxlAccelerator(std::int16_t lastCall, std::int16_t hemisph
                                      std::int16_t part, std::int32_t &error);
 // The PPMXL folder and accelerator, as a chart request would set them.
 void UsePpmxlFolders(const std::string &folder, const std::string &accelerator);
+
+// The NOMAD or USNO-B1.0 star of a designation "zzzz-nnnnnnn" in `folder`, or in the
+// folder of the last chart request when empty. Result 0 when found; else -1 with `error`
+// the catalogue's text: no catalogue (6144, 329), a designation that does not read
+// (6193, 6015), not found (6217, 6015), a damaged zone (6234, 6013).
+std::int16_t LookUpNomad(const std::string &identifier, const std::string &folder, catalog::NomadStar &star,
+                         std::int32_t &error);
+std::int16_t LookUpUsnoB(const std::string &identifier, const std::string &folder, catalog::UsnoBStar &star,
+                         std::int32_t &error);
 
 // Sets the file layer that the published-catalogue readers use (a test's counting
 // layer); nullptr restores the system's. Drops the open catalogues.

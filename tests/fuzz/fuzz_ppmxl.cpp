@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::string body = input.substr(size / 2);
             if (body.empty())
                 body = "x";
-            while (accel.size() < 16 + rows)
-                accel += body;
             accel.resize(16 + rows);
+            for (std::size_t i = 16; i < accel.size(); ++i)
+                accel[i] = body[(i - 16) % body.size()];
             layer.files["p/vur.ppi"] = accel;
             layer.files["p/n00a.dat"] = input.substr(0, size / 2);
         } else {
