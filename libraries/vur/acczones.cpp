@@ -142,21 +142,9 @@ bool AccZoneCatalogue::quarterRange(int zone, std::uint64_t count, int q0, int q
 }
 
 bool AccZoneCatalogue::lowerBound(const std::string &path, std::uint64_t count, std::int64_t raUnits,
-                                  std::uint64_t &at)
+                                std::uint64_t &at)
 {
-    std::uint64_t lo = 0, hi = count;
-    unsigned char ra[4];
-    while (lo < hi) {
-        const std::uint64_t mid = lo + (hi - lo) / 2;
-        if (!m_files.read(path, mid * m_layout.recordSize, ra, 4))
-            return false;
-        if (le32(ra) < raUnits)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    at = lo;
-    return true;
+    return lowerBoundRecords(m_files, path, count, m_layout.recordSize, raUnits, at);
 }
 
 std::int16_t AccZoneCatalogue::readZone(int zone, double raMin, double raMax, double decMin, double decMax,

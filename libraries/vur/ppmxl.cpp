@@ -88,6 +88,30 @@ bool decodePpmxl(std::string_view line, PpmxlStar &s)
     return true;
 }
 
+bool decodePpmxlChart(std::string_view line, double &ra, double &dec, float &pmRa, float &pmDec, float &magnitude,
+                      std::string_view &id)
+{
+    double v = 0.0;
+    if (!ppmxlRa(line, ra) || !columnNumber(line, 31, 11, dec) || dec < -90.0 || dec > 90.0)
+        return false;
+    pmRa = columnNumber(line, 42, 8, v) ? float(v) : 0.0f;
+    pmDec = columnNumber(line, 50, 8, v) ? float(v) : 0.0f;
+    // r1, r2, b1, b2, J: the first present.
+    magnitude = 20.0f;
+    const std::pair<std::size_t, std::size_t> columns[] = {{131, 5}, {136, 5}, {121, 5}, {126, 5}, {88, 6}};
+    for (const auto &[first, width] : columns)
+        if (columnNumber(line, first, width, v) && v > -1000.0 && v < 20.0) {
+            magnitude = float(v);
+            break;
+        }
+    id = line.substr(0, 19);
+    while (!id.empty() && id.front() == ' ')
+        id.remove_prefix(1);
+    while (!id.empty() && id.back() == ' ')
+        id.remove_suffix(1);
+    return true;
+}
+
 float ppmxlChartMagnitude(const PpmxlStar &s)
 {
     for (float m : {s.r1, s.r2, s.b1, s.b2, s.j})

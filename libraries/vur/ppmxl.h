@@ -39,6 +39,10 @@ struct PpmxlStar {
 
 // Decodes a line; false when it holds no position.
 bool decodePpmxl(std::string_view line, PpmxlStar &star);
+// What the chart needs of a line, without the rest: place (degrees), proper motion
+// (mas/yr), the chart magnitude of ppmxlChartMagnitude and the identifier's digits.
+bool decodePpmxlChart(std::string_view line, double &ra, double &dec, float &pmRa, float &pmDec, float &magnitude,
+                      std::string_view &id);
 // The right ascension of a line (degrees).
 bool ppmxlRa(std::string_view line, double &ra);
 // Chart magnitude: r1, else r2, b1, b2, J; 20 when none.

@@ -122,6 +122,11 @@ struct ChartStar {
     float magnitude;          // 20 or more: none
     std::int32_t number;
     std::uint8_t flags;
+    // The designation, written only for the stars that reach the chart: `text`, else
+    // the zone and running number as "zzz-nnnnnn" (or "zzzz-nnnnnnn" with longZone).
+    const char *text = nullptr;
+    int zone = 0, running = 0;
+    bool longZone = false;
 };
 
 std::int16_t s16(const unsigned char *p) { return catalog::le16(p); }
@@ -252,8 +257,8 @@ void fieldBounds(double centreRA, double centreDE, double radius, double &raMin,
 namespace {
 
 // Every star of a catalogue in a declination band and right-ascension interval
-// (degrees; raMin > raMax runs through 0h), given to `emit` with its designation.
-using ChartEmit = std::function<void(const ChartStar &, const char *designation)>;
+// (degrees; raMin > raMax runs through 0h), given to `emit`.
+using ChartEmit = std::function<void(const ChartStar &)>;
 using FieldReader = std::function<std::int16_t(double decMin, double decMax, double raMin, double raMax,
                                                const ChartEmit &emit)>;
 
@@ -273,7 +278,7 @@ std::int16_t writeFieldStars(const ChartFrame &frame, std::int16_t code, bool wi
     const NearAngle nearDec(frame.projection.centreDE);
     // Right ascensions near the centre's, either side of 0h.
     const NearAngle nearRa(frame.projection.centreRA);
-    return readField(decMin, decMax, raMin, raMax, [&](const ChartStar &s, const char *designation) {
+    return readField(decMin, decMax, raMin, raMax, [&](const ChartStar &s) {
         if (out.full)
             return;
         const float m = s.magnitude;
@@ -323,7 +328,12 @@ std::int16_t writeFieldStars(const ChartFrame &frame, std::int16_t code, bool wi
         o.Number = s.number;
         o.Magnitude = m >= 20.0f ? -1000.0f : m;
         o.SecondValue = -1000.0f;
-        std::strncpy(o.Designation, designation, sizeof o.Designation - 1);
+        if (s.text)
+            std::strncpy(o.Designation, s.text, sizeof o.Designation - 1);
+        else if (s.longZone)
+            setAccZoneDesignation(o.Designation, s.zone, s.running);
+        else
+            setZoneDesignation(o.Designation, s.zone, s.running);
         o.Flags = s.flags;
     });
 }
@@ -336,12 +346,12 @@ std::int16_t writeZonedStars(const ChartFrame &frame, catalog::ZonedCatalogue &c
     return writeFieldStars(frame, code, withoutMagnitude, limit, out,
                            [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
                                ChartStar s{};
-                               char designation[24];
                                return cat.readRaw(decMin, decMax, raMin, raMax,
                                                   [&](const unsigned char *p, int zone, int number) {
                                                       decode(p, s);
-                                                      setZoneDesignation(designation, zone, number);
-                                                      emit(s, designation);
+                                                      s.zone = zone;
+                                                      s.running = number;
+                                                      emit(s);
                                                   });
                            });
 }
@@ -437,21 +447,20 @@ std::int16_t writePpmxlStars(const ChartFrame &frame, const ChartRequest &reques
         return catalog::PpmxlError::CannotAccess;
     return writeFieldStars(frame, CatalogueCode::Ppmxl, request.Staradv_ppmxlinms != 0, limit, out,
                            [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
-                               catalog::PpmxlStar p;
                                ChartStar c{};
+                               char designation[24];
                                return cat->readLines(decMin, decMax, raMin, raMax,
                                                      [&](std::string_view line, int) {
-                                                         if (!catalog::decodePpmxl(line, p) || p.dec < decMin ||
-                                                             p.dec > decMax)
+                                                         std::string_view id;
+                                                         if (!catalog::decodePpmxlChart(line, c.ra, c.dec, c.pmRa,
+                                                                                        c.pmDec, c.magnitude, id) ||
+                                                             c.dec < decMin || c.dec > decMax)
                                                              return;
-                                                         c.ra = p.ra;
-                                                         c.dec = p.dec;
-                                                         c.pmRa = p.pmRa;
-                                                         c.pmDec = p.pmDec;
-                                                         c.magnitude = catalog::ppmxlChartMagnitude(p);
-                                                         c.number = 0;
-                                                         c.flags = 0;
-                                                         emit(c, p.id.c_str());
+                                                         const std::size_t n = std::min<std::size_t>(id.size(), 23);
+                                                         std::memcpy(designation, id.data(), n);
+                                                         designation[n] = '\0';
+                                                         c.text = designation;
+                                                         emit(c);
                                                      });
                            });
 }
@@ -465,12 +474,13 @@ std::int16_t writeAccZoneStars(const ChartFrame &frame, catalog::AccZoneCatalogu
     return writeFieldStars(frame, code, withoutMagnitude, limit, out,
                            [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
                                ChartStar c{};
-                               char designation[24];
                                return cat.readRaw(decMin, decMax, raMin, raMax,
                                                   [&](const unsigned char *p, int zone, int number) {
                                                       decode(p, c);
-                                                      setAccZoneDesignation(designation, zone, number);
-                                                      emit(c, designation);
+                                                      c.zone = zone;
+                                                      c.running = number;
+                                                      c.longZone = true;
+                                                      emit(c);
                                                   });
                            });
 }
