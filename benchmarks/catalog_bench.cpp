@@ -243,12 +243,13 @@ std::string ucac4Folder()
     return folder;
 }
 
-void Ucac4Field1Deg(benchmark::State &state)
+// A 1-degree field centred at (5, decDeg) degrees read, carried and projected by `write`.
+using PublishedWriter = std::int16_t (*)(const vur::detail::ChartFrame &, const vur::ChartRequest &, float,
+                                         vur::detail::StarOutput, std::string &);
+void publishedField1Deg(benchmark::State &state, vur::ChartRequest r, double decDeg, PublishedWriter write)
 {
-    vur::ChartRequest r;
-    r.Ucac4_path = ucac4Folder();
     r.CentreRA = float(5.0 * Deg);
-    r.CentreDE = 0.0f;
+    r.CentreDE = float(decDeg * Deg);
     r.Field = float(1.0 * Deg);
     r.AspectX = 1.0f;
     r.AspectY = 0.75f;
@@ -263,11 +264,18 @@ void Ucac4Field1Deg(benchmark::State &state)
     for (auto _ : state) {
         count = 0;
         vur::detail::StarOutput out{objects.data(), std::int32_t(objects.size()), count, full};
-        if (vur::detail::writeUcac4Stars(frame, r, 30.0f, out, detail) != 0)
+        if (write(frame, r, 30.0f, out, detail) != 0)
             state.SkipWithError("read error");
         benchmark::DoNotOptimize(objects.data());
     }
     state.counters["stars"] = double(count);
+}
+
+void Ucac4Field1Deg(benchmark::State &state)
+{
+    vur::ChartRequest r;
+    r.Ucac4_path = ucac4Folder();
+    publishedField1Deg(state, r, 0.0, vur::detail::writeUcac4Stars);
 }
 
 void Ucac4FullScan(benchmark::State &state)
@@ -352,27 +360,7 @@ void PpmxlField1Deg(benchmark::State &state)
 {
     vur::ChartRequest r;
     r.Ppmxl_path = ppmxlFolder();
-    r.CentreRA = float(5.0 * Deg);
-    r.CentreDE = float(1.0 * Deg);
-    r.Field = float(1.0 * Deg);
-    r.AspectX = 1.0f;
-    r.AspectY = 0.75f;
-    vur::ObserverSite site;
-    site.Latitude = 48.85 * Deg;
-    vur::detail::ChartFrame frame;
-    vur::detail::setUpFrame(frame, r, 1.2, 2026.04, site);
-    std::vector<vur::ChartObject> objects(60000);
-    std::int32_t count = 0;
-    bool full = false;
-    std::string detail;
-    for (auto _ : state) {
-        count = 0;
-        vur::detail::StarOutput out{objects.data(), std::int32_t(objects.size()), count, full};
-        if (vur::detail::writePpmxlStars(frame, r, 30.0f, out, detail) != 0)
-            state.SkipWithError("read error");
-        benchmark::DoNotOptimize(objects.data());
-    }
-    state.counters["stars"] = double(count);
+    publishedField1Deg(state, r, 1.0, vur::detail::writePpmxlStars);
 }
 
 BENCHMARK(Ucac4Field1Deg)->Unit(benchmark::kMillisecond);
