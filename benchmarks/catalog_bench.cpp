@@ -17,6 +17,8 @@
 //   Ucac4FullScan     the same zone files read whole (the cost a reader without zone
 //                     and bisection would pay, per byte of page cache)
 //   Ucac4LookUp       one star by its designation "zzz-nnnnnn"
+//   PpmxlField1Deg    PPMXL text files (n00a .. n01d) at the same density, a 1-degree
+//                     field by bisection of the lines (no accelerator)
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -241,12 +243,13 @@ std::string ucac4Folder()
     return folder;
 }
 
-void Ucac4Field1Deg(benchmark::State &state)
+// A 1-degree field centred at (5, decDeg) degrees read, carried and projected by `write`.
+using PublishedWriter = std::int16_t (*)(const vur::detail::ChartFrame &, const vur::ChartRequest &, float,
+                                         vur::detail::StarOutput, std::string &);
+void publishedField1Deg(benchmark::State &state, vur::ChartRequest r, double decDeg, PublishedWriter write)
 {
-    vur::ChartRequest r;
-    r.Ucac4_path = ucac4Folder();
     r.CentreRA = float(5.0 * Deg);
-    r.CentreDE = 0.0f;
+    r.CentreDE = float(decDeg * Deg);
     r.Field = float(1.0 * Deg);
     r.AspectX = 1.0f;
     r.AspectY = 0.75f;
@@ -261,11 +264,18 @@ void Ucac4Field1Deg(benchmark::State &state)
     for (auto _ : state) {
         count = 0;
         vur::detail::StarOutput out{objects.data(), std::int32_t(objects.size()), count, full};
-        if (vur::detail::writeUcac4Stars(frame, r, 30.0f, out, detail) != 0)
+        if (write(frame, r, 30.0f, out, detail) != 0)
             state.SkipWithError("read error");
         benchmark::DoNotOptimize(objects.data());
     }
     state.counters["stars"] = double(count);
+}
+
+void Ucac4Field1Deg(benchmark::State &state)
+{
+    vur::ChartRequest r;
+    r.Ucac4_path = ucac4Folder();
+    publishedField1Deg(state, r, 0.0, vur::detail::writeUcac4Stars);
 }
 
 void Ucac4FullScan(benchmark::State &state)
@@ -307,7 +317,54 @@ void Ucac4LookUp(benchmark::State &state)
     }
 }
 
+// PPMXL files n00a .. n01d (declination 0 to +2), right ascension 0 to 10 degrees, at
+// 20,000 stars per square degree, in a folder of /tmp written once.
+std::string ppmxlFolder()
+{
+    static std::string folder;
+    if (!folder.empty())
+        return folder;
+    folder = "/tmp/qor_bench_ppmxl";
+    ::mkdir(folder.c_str(), 0755);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const int perFile = 20000 * 10 / 4;  // 0.25 x 10 square degrees
+    for (int f = 0; f < 8; ++f) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s/n%02d%c.dat", folder.c_str(), f / 4, 'a' + f % 4);
+        struct stat st {};
+        if (::stat(name, &st) == 0 && st.st_size == std::int64_t(perFile) * 155)
+            continue;
+        std::vector<double> ra(perFile);
+        for (double &a : ra)
+            a = u(rng) * 10.0;
+        std::sort(ra.begin(), ra.end());
+        std::string text;
+        text.reserve(std::size_t(perFile) * 155);
+        char line[200];
+        for (int i = 0; i < perFile; ++i) {
+            std::snprintf(line, sizeof line,
+                          "%19d%11.7f%11.7f%8.1f%8.1f%7.2f%7.2f%3d%3d%5.1f%5.1f%6.3f%5.3f%6.3f%5.3f%6.3f%5.3f"
+                          "%5.2f%5.2f%5.2f%5.2f%5.2f%5s%2d%2d\n",
+                          f * 1000000 + i, ra[std::size_t(i)], f * 0.25 + u(rng) * 0.25, u(rng) * 200 - 100,
+                          u(rng) * 200 - 100, 1990.0, 1990.0, 100, 100, 5.0, 5.0, 10.0, 0.02, 9.8, 0.03, 9.7,
+                          0.03, 12.0, 12.1, 9.0 + u(rng) * 7.0, 11.1, 11.0, "12345", 4, 0);
+            text += line;
+        }
+        std::ofstream(name, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+    }
+    return folder;
+}
+
+void PpmxlField1Deg(benchmark::State &state)
+{
+    vur::ChartRequest r;
+    r.Ppmxl_path = ppmxlFolder();
+    publishedField1Deg(state, r, 1.0, vur::detail::writePpmxlStars);
+}
+
 BENCHMARK(Ucac4Field1Deg)->Unit(benchmark::kMillisecond);
+BENCHMARK(PpmxlField1Deg)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ucac4FullScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ucac4LookUp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StarsWhole)->Unit(benchmark::kMillisecond);

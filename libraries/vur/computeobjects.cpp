@@ -632,10 +632,8 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     };
     const Unavailable unavailable[] = {
         {request.GscDisplayed, 164, "GSC"},         {request.UsnoaDisplayed, 329, "USNO-A"},
-        {request.UsnobDisplayed, 329, "USNO-B"},    {request.Ucac1Displayed, 5006, "UCAC1"},
-        {request.Urat1Displayed, 8485, "URAT1"},
-        {request.GaiaDisplayed, 8793, "Gaia"},      {request.NomadDisplayed, 6144, "NOMAD"},
-        {request.PpmxlDisplayed, 7121, "PPMXL"},    {request.Cmc15Displayed, 8235, "CMC15"},
+        {request.Ucac1Displayed, 5006, "UCAC1"},    {request.GaiaDisplayed, 8793, "Gaia"},
+        {request.Cmc15Displayed, 8235, "CMC15"},
         {request.GlieseDisplayed, 7929, "Gliese"},  {request.LoneosDisplayed, 6429, "LONEOS"},
     };
     for (const Unavailable &u : unavailable)
@@ -678,6 +676,10 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
             {request.Ucac2Displayed, detail::writeUcac2Stars},
             {request.Ucac3Displayed, detail::writeUcac3Stars},
             {request.Ucac4Displayed, detail::writeUcac4Stars},
+            {request.Urat1Displayed, detail::writeUrat1Stars},
+            {request.PpmxlDisplayed, detail::writePpmxlStars},
+            {request.NomadDisplayed, detail::writeNomadStars},
+            {request.UsnobDisplayed, detail::writeUsnoBStars},
         };
         for (const auto &[flag, write] : published) {
             if (flag == 0)

@@ -56,4 +56,22 @@ bool SystemFileLayer::read(const std::string &path, std::uint64_t offset, void *
     return true;
 }
 
+bool lowerBoundRecords(FileLayer &files, const std::string &path, std::uint64_t count, std::size_t recordSize,
+                       std::int64_t key, std::uint64_t &at)
+{
+    std::uint64_t lo = 0, hi = count;
+    unsigned char word[4];
+    while (lo < hi) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (!files.read(path, mid * recordSize, word, 4))
+            return false;
+        if (le32(word) < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    at = lo;
+    return true;
+}
+
 } // namespace vur::catalog

@@ -46,4 +46,10 @@ inline std::int16_t le16(const unsigned char *p)
 }
 inline std::uint16_t leu16(const unsigned char *p) { return std::uint16_t(p[0] | p[1] << 8); }
 
+// The first of `count` fixed-size records of a file sorted on their first 32-bit word
+// whose word is at least `key`, by bisection (about log2(count) reads of 4 bytes).
+// False on a read error.
+bool lowerBoundRecords(FileLayer &files, const std::string &path, std::uint64_t count, std::size_t recordSize,
+                       std::int64_t key, std::uint64_t &at);
+
 } // namespace vur::catalog

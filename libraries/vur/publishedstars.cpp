@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "vur/computeobjects_internal.h"
@@ -21,7 +22,12 @@ struct PublishedState {
     catalog::FileLayer *layer = &system;
     std::unique_ptr<catalog::Ucac4Catalogue> ucac4;
     std::string ucac4Folder;   // of the last chart request
-    std::unique_ptr<catalog::ZonedCatalogue> ucac4Zones, ucac3, ucac2;
+    std::unique_ptr<catalog::ZonedCatalogue> ucac4Zones, ucac3, ucac2, urat1;
+    std::string urat1Folder;   // of the last chart request
+    std::unique_ptr<catalog::TextZoneCatalogue> ppmxl;
+    std::string ppmxlFolder, ppmxlAccelerator;  // of the last chart request
+    std::unique_ptr<catalog::AccZoneCatalogue> nomad, usnob;
+    std::string nomadFolder, usnobFolder;       // of the last chart request
 };
 
 const catalog::ZoneErrors Ucac3Errors{6729, 6734, 6727, 6812};
@@ -47,6 +53,57 @@ catalog::Ucac4Catalogue *ucac4(const std::string &folder)
     return s.ucac4.get();
 }
 
+catalog::TextZoneCatalogue *ppmxl(const std::string &folder, const std::string &accelerator)
+{
+    PublishedState &s = state();
+    if (s.ppmxl && s.ppmxl->folder() == folder)
+        return s.ppmxl.get();
+    s.ppmxl = std::make_unique<catalog::TextZoneCatalogue>(*s.layer, catalog::ppmxlBands(), catalog::ppmxlRa,
+                                                            catalog::PpmxlErrors);
+    if (!s.ppmxl->open(folder, accelerator))
+        s.ppmxl.reset();
+    return s.ppmxl.get();
+}
+
+catalog::AccZoneCatalogue *accZoned(std::unique_ptr<catalog::AccZoneCatalogue> &slot, const std::string &folder,
+                                     const catalog::AccZoneLayout &layout, const catalog::AccZoneErrors &errors)
+{
+    if (slot && slot->folder() == folder)
+        return slot.get();
+    slot = std::make_unique<catalog::AccZoneCatalogue>(*state().layer, layout, errors);
+    if (folder.empty() || !slot->open(folder))
+        slot.reset();
+    return slot.get();
+}
+
+// "zzzz-nnnnnnn", NUL-padded to 24 bytes.
+void setAccZoneDesignation(char *d, int zone, int number)
+{
+    std::memset(d, 0, 24);
+    std::snprintf(d, 24, "%04d-%07d", zone, number);
+}
+
+// Chart magnitude of a USNO-B star: R2, else R1, when red is asked, else B2, else B1;
+// then any other; 20 when none.
+float usnoBMagnitude(const catalog::UsnoBStar &s, bool red)
+{
+    const int order[2][5] = {{2, 0, 3, 1, 4}, {3, 1, 2, 0, 4}};
+    for (int i : order[red ? 1 : 0])
+        if (s.magnitudes[i] > 0.0f && s.magnitudes[i] < 20.0f)
+            return s.magnitudes[i];
+    return 20.0f;
+}
+
+// Chart magnitude of a NOMAD star: B when asked, else V, then R, B, J; 20 when none.
+float nomadMagnitude(const catalog::NomadStar &s, bool blue)
+{
+    const int order[2][4] = {{1, 2, 0, 3}, {0, 1, 2, 3}};
+    for (int i : order[blue ? 1 : 0])
+        if (s.magnitudes[i] > -1000.0f && s.magnitudes[i] < 20.0f)
+            return s.magnitudes[i];
+    return 20.0f;
+}
+
 catalog::ZonedCatalogue *zoned(std::unique_ptr<catalog::ZonedCatalogue> &slot, const std::string &folder,
                                const catalog::ZoneLayout &layout, const catalog::ZoneErrors &errors)
 {
@@ -65,6 +122,11 @@ struct ChartStar {
     float magnitude;          // 20 or more: none
     std::int32_t number;
     std::uint8_t flags;
+    // The designation, written only for the stars that reach the chart: `text`, else
+    // the zone and running number as "zzz-nnnnnn" (or "zzzz-nnnnnnn" with longZone).
+    const char *text = nullptr;
+    int zone = 0, running = 0;
+    bool longZone = false;
 };
 
 std::int16_t s16(const unsigned char *p) { return catalog::le16(p); }
@@ -180,10 +242,15 @@ void fieldBounds(double centreRA, double centreDE, double radius, double &raMin,
 
 namespace {
 
-// The stars of one zoned catalogue in the view, as `code`.
-std::int16_t writeZonedStars(const ChartFrame &frame, catalog::ZonedCatalogue &cat, std::int16_t code,
-                             bool withoutMagnitude, float limit, StarOutput out,
-                             void (*decode)(const unsigned char *, ChartStar &))
+// Every star of a catalogue in a declination band and right-ascension interval
+// (degrees; raMin > raMax runs through 0h), given to `emit`.
+using ChartEmit = std::function<void(const ChartStar &)>;
+using FieldReader = std::function<std::int16_t(double decMin, double decMax, double raMin, double raMax,
+                                               const ChartEmit &emit)>;
+
+// The stars of one catalogue in the view, as `code`.
+std::int16_t writeFieldStars(const ChartFrame &frame, std::int16_t code, bool withoutMagnitude, float limit,
+                             StarOutput out, const FieldReader &readField)
 {
     double raMin, raMax, decMin, decMax;
     // Whole catalogues are never listed (tens of millions of stars): the view is read.
@@ -197,11 +264,9 @@ std::int16_t writeZonedStars(const ChartFrame &frame, catalog::ZonedCatalogue &c
     const NearAngle nearDec(frame.projection.centreDE);
     // Right ascensions near the centre's, either side of 0h.
     const NearAngle nearRa(frame.projection.centreRA);
-    ChartStar s{};
-    return cat.readRaw(decMin, decMax, raMin, raMax, [&](const unsigned char *p, int zone, int number) {
+    return readField(decMin, decMax, raMin, raMax, [&](const ChartStar &s) {
         if (out.full)
             return;
-        decode(p, s);
         const float m = s.magnitude;
         if (m >= 20.0f) {
             if (!withoutMagnitude)
@@ -249,9 +314,45 @@ std::int16_t writeZonedStars(const ChartFrame &frame, catalog::ZonedCatalogue &c
         o.Number = s.number;
         o.Magnitude = m >= 20.0f ? -1000.0f : m;
         o.SecondValue = -1000.0f;
-        setZoneDesignation(o.Designation, zone, number);
+        if (s.text)
+            std::strncpy(o.Designation, s.text, sizeof o.Designation - 1);
+        else if (s.longZone)
+            setAccZoneDesignation(o.Designation, s.zone, s.running);
+        else
+            setZoneDesignation(o.Designation, s.zone, s.running);
         o.Flags = s.flags;
     });
+}
+
+// The stars of one zoned catalogue in the view, as `code`, designated "zzz-nnnnnn".
+std::int16_t writeZonedStars(const ChartFrame &frame, catalog::ZonedCatalogue &cat, std::int16_t code,
+                             bool withoutMagnitude, float limit, StarOutput out,
+                             void (*decode)(const unsigned char *, ChartStar &))
+{
+    return writeFieldStars(frame, code, withoutMagnitude, limit, out,
+                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
+                               ChartStar s{};
+                               return cat.readRaw(decMin, decMax, raMin, raMax,
+                                                  [&](const unsigned char *p, int zone, int number) {
+                                                      decode(p, s);
+                                                      s.zone = zone;
+                                                      s.running = number;
+                                                      emit(s);
+                                                  });
+                           });
+}
+
+void urat1ChartStar(const unsigned char *p, ChartStar &c)
+{
+    catalog::Urat1Star s;
+    catalog::decodeUrat1(p, s);
+    c.ra = s.ra;
+    c.dec = s.dec;
+    c.pmRa = s.pmRa;
+    c.pmDec = s.pmDec;
+    c.magnitude = catalog::urat1ChartMagnitude(s);
+    c.number = 0;
+    c.flags = 0;
 }
 
 // UCAC4 (78 bytes), the chart's fields only: magnitudes (mmag, 20,000 = none) at 8 and
@@ -310,7 +411,267 @@ std::int16_t writeUcac2Stars(const ChartFrame &frame, const ChartRequest &reques
     return writeZonedStars(frame, *cat, CatalogueCode::Ucac2, false, limit, out, ucac2ChartStar);
 }
 
+std::int16_t writeUrat1Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail)
+{
+    PublishedState &st = state();
+    st.urat1Folder = request.Urat1_path;
+    catalog::ZonedCatalogue *cat =
+        zoned(st.urat1, request.Urat1_path, catalog::Urat1Layout, catalog::Urat1Errors);
+    detail = request.Urat1_path;
+    if (!cat)
+        return catalog::Urat1Error::CannotAccess;
+    return writeZonedStars(frame, *cat, CatalogueCode::Urat1, request.Staradv_urat1inms != 0, limit, out,
+                           urat1ChartStar);
+}
+
+std::int16_t writePpmxlStars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail)
+{
+    PublishedState &st = state();
+    st.ppmxlFolder = request.Ppmxl_path;
+    st.ppmxlAccelerator = request.PpmxlIndexPath;
+    catalog::TextZoneCatalogue *cat = ppmxl(request.Ppmxl_path, request.PpmxlIndexPath);
+    detail = request.Ppmxl_path;
+    if (!cat)
+        return catalog::PpmxlError::CannotAccess;
+    return writeFieldStars(frame, CatalogueCode::Ppmxl, request.Staradv_ppmxlinms != 0, limit, out,
+                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
+                               ChartStar c{};
+                               char designation[24];
+                               return cat->readLines(decMin, decMax, raMin, raMax,
+                                                     [&](std::string_view line, int) {
+                                                         std::string_view id;
+                                                         if (!catalog::decodePpmxlChart(line, c.ra, c.dec, c.pmRa,
+                                                                                        c.pmDec, c.magnitude, id) ||
+                                                             c.dec < decMin || c.dec > decMax)
+                                                             return;
+                                                         const std::size_t n = std::min<std::size_t>(id.size(), 23);
+                                                         std::memcpy(designation, id.data(), n);
+                                                         designation[n] = '\0';
+                                                         c.text = designation;
+                                                         emit(c);
+                                                     });
+                           });
+}
+
+namespace {
+
+std::int16_t writeAccZoneStars(const ChartFrame &frame, catalog::AccZoneCatalogue &cat, std::int16_t code,
+                               bool withoutMagnitude, float limit, StarOutput out,
+                               const std::function<void(const unsigned char *, ChartStar &)> &decode)
+{
+    return writeFieldStars(frame, code, withoutMagnitude, limit, out,
+                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
+                               ChartStar c{};
+                               return cat.readRaw(decMin, decMax, raMin, raMax,
+                                                  [&](const unsigned char *p, int zone, int number) {
+                                                      decode(p, c);
+                                                      c.zone = zone;
+                                                      c.running = number;
+                                                      c.longZone = true;
+                                                      emit(c);
+                                                  });
+                           });
+}
+
+} // namespace
+
+std::int16_t writeNomadStars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail)
+{
+    PublishedState &st = state();
+    st.nomadFolder = request.Nomad_path;
+    catalog::AccZoneCatalogue *cat = accZoned(st.nomad, request.Nomad_path, catalog::NomadLayout, catalog::NomadErrors);
+    detail = request.Nomad_path;
+    if (!cat)
+        return catalog::NomadError::CannotAccess;
+    const bool blue = request.Staradv_nomadmag != 0;
+    catalog::NomadStar n;
+    return writeAccZoneStars(frame, *cat, CatalogueCode::Nomad, request.Staradv_nomadinms != 0, limit, out,
+                             [&](const unsigned char *p, ChartStar &c) {
+                                 catalog::decodeNomad(p, n);
+                                 c = ChartStar{n.ra, n.dec, n.pmRa, n.pmDec, nomadMagnitude(n, blue), 0, 0};
+                             });
+}
+
+std::int16_t writeUsnoBStars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail)
+{
+    PublishedState &st = state();
+    st.usnobFolder = request.UsnobPath;
+    catalog::AccZoneCatalogue *cat = accZoned(st.usnob, request.UsnobPath, catalog::UsnoBLayout, catalog::UsnoBErrors);
+    detail = request.UsnobPath;
+    if (!cat)
+        return catalog::UsnoBError::CannotAccess;
+    const bool red = request.Staradv_usnomagrb != 0;
+    catalog::UsnoBStar u;
+    return writeAccZoneStars(frame, *cat, CatalogueCode::UsnoB, request.Staradv_usnoinms != 0, limit, out,
+                             [&](const unsigned char *p, ChartStar &c) {
+                                 catalog::decodeUsnoB(p, u);
+                                 c = ChartStar{u.ra, u.dec, u.pmRa, u.pmDec, usnoBMagnitude(u, red), 0, 0};
+                             });
+}
+
 } // namespace detail
+
+namespace {
+
+template <typename Star, typename Decode>
+std::int16_t accZoneLookUp(catalog::AccZoneCatalogue *cat, const catalog::AccZoneErrors &errors,
+                           const std::string &identifier, Star &star, std::int32_t &error, Decode decode)
+{
+    if (!cat) {
+        error = errors.cannotAccess;
+        return -1;
+    }
+    int zone = 0, number = 0;
+    if (!catalog::AccZoneCatalogue::parseIdentifier(identifier, zone, number)) {
+        error = errors.badIdentifier;
+        return -1;
+    }
+    unsigned char record[96];
+    if (const std::int16_t e = cat->lookUpRaw(zone, number, record)) {
+        error = e;
+        return -1;
+    }
+    star = Star{};
+    decode(record, star);
+    star.zone = zone;
+    star.number = number;
+    error = 0;
+    return 0;
+}
+
+} // namespace
+
+std::int16_t LookUpNomad(const std::string &identifier, const std::string &folder, catalog::NomadStar &star,
+                         std::int32_t &error)
+{
+    PublishedState &st = state();
+    return accZoneLookUp(accZoned(st.nomad, folder.empty() ? st.nomadFolder : folder, catalog::NomadLayout,
+                                  catalog::NomadErrors),
+                         catalog::NomadErrors, identifier, star, error, catalog::decodeNomad);
+}
+
+std::int16_t LookUpUsnoB(const std::string &identifier, const std::string &folder, catalog::UsnoBStar &star,
+                         std::int32_t &error)
+{
+    PublishedState &st = state();
+    return accZoneLookUp(accZoned(st.usnob, folder.empty() ? st.usnobFolder : folder, catalog::UsnoBLayout,
+                                  catalog::UsnoBErrors),
+                         catalog::UsnoBErrors, identifier, star, error, catalog::decodeUsnoB);
+}
+
+std::int16_t InfoPpmxl(const std::string &identifier, float rightAscension, float declination,
+                       catalog::PpmxlStar &star, std::int32_t &error)
+{
+    PublishedState &st = state();
+    catalog::TextZoneCatalogue *cat = ppmxl(st.ppmxlFolder, st.ppmxlAccelerator);
+    if (!cat) {
+        error = catalog::PpmxlError::CannotAccess;
+        return -1;
+    }
+    // The chart shows stars carried by proper motion: look a few arcminutes around.
+    constexpr double Reach = 0.2;  // degrees
+    double raMin, raMax, decMin, decMax;
+    detail::fieldBounds(rightAscension, declination, Reach * Deg, raMin, raMax, decMin, decMax);
+    bool found = false;
+    catalog::PpmxlStar p;
+    const std::int16_t e = cat->readLines(decMin, decMax, raMin, raMax, [&](std::string_view line, int) {
+        if (!found && catalog::decodePpmxl(line, p) && p.id == identifier) {
+            star = p;
+            found = true;
+        }
+    });
+    if (found) {
+        error = 0;
+        return 0;
+    }
+    error = e != 0 ? e : catalog::PpmxlError::NotFound;
+    return -1;
+}
+
+std::int16_t ComputePpmxlAccelerator(std::int16_t lastCall, std::int16_t hemisphere, std::int16_t band,
+                                     std::int16_t part, std::int32_t &error)
+{
+    PublishedState &st = state();
+    const int index = catalog::ppmxlBandIndex(hemisphere, band, part);
+    if (index < 0 || st.ppmxlAccelerator.empty()) {
+        error = catalog::PpmxlError::Zones;
+        return -1;
+    }
+    // Rows go to a part file beside the accelerator, which replaces it only at the end.
+    const std::string partPath = st.ppmxlAccelerator + ".part";
+    if (index == 0)
+        std::remove(partPath.c_str());
+    catalog::TextZoneCatalogue cat(*st.layer, catalog::ppmxlBands(), catalog::ppmxlRa, catalog::PpmxlErrors);
+    cat.open(st.ppmxlFolder, std::string());
+    if (const std::int16_t e = cat.writeAcceleratorRow(index, partPath)) {
+        error = e == catalog::PpmxlError::Accelerator ? catalog::PpmxlError::AcceleratorWrite : e;
+        return -1;
+    }
+    if (lastCall != 0) {
+        if (std::rename(partPath.c_str(), st.ppmxlAccelerator.c_str()) != 0) {
+            error = catalog::PpmxlError::AcceleratorWrite;
+            return -1;
+        }
+        st.ppmxl.reset();  // reopened with the new accelerator
+    }
+    error = 0;
+    return 0;
+}
+
+void UsePpmxlFolders(const std::string &folder, const std::string &accelerator)
+{
+    PublishedState &st = state();
+    st.ppmxlFolder = folder;
+    st.ppmxlAccelerator = accelerator;
+    st.ppmxl.reset();
+}
+
+namespace {
+
+std::int16_t urat1Record(catalog::ZonedCatalogue *cat, int zone, std::int32_t number, catalog::Urat1Star &star,
+                         std::int32_t &error)
+{
+    if (!cat) {
+        error = catalog::Urat1Error::CannotAccess;
+        return -1;
+    }
+    unsigned char record[catalog::Urat1RecordSize];
+    const std::int16_t e = cat->lookUpRaw(zone, number, record);
+    error = e;
+    if (e != 0)
+        return -1;
+    star = catalog::Urat1Star{};
+    catalog::decodeUrat1(record, star);
+    star.zone = zone;
+    star.number = number;
+    return 0;
+}
+
+} // namespace
+
+std::int16_t LookUpUrat1(const std::string &identifier, const std::string &folder, catalog::Urat1Star &star,
+                         std::int32_t &error)
+{
+    catalog::ZonedCatalogue *cat = zoned(state().urat1, folder.empty() ? state().urat1Folder : folder,
+                                         catalog::Urat1Layout, catalog::Urat1Errors);
+    int zone = 0, number = 0;
+    if (cat && !cat->parseIdentifier(identifier, zone, number)) {
+        error = catalog::Urat1Error::NotFound;
+        return -1;
+    }
+    return urat1Record(cat, zone, number, star, error);
+}
+
+std::int16_t InfoUrat1(std::int16_t zone, std::int32_t number, float, float, catalog::Urat1Star &star,
+                       std::int32_t &error)
+{
+    return urat1Record(zoned(state().urat1, state().urat1Folder, catalog::Urat1Layout, catalog::Urat1Errors),
+                       zone, number, star, error);
+}
 
 std::int16_t LookUpUcac4(const std::string &identifier, const std::string &folder,
                          catalog::Ucac4Star &star, std::int32_t &error)
@@ -357,6 +718,15 @@ bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request)
     if (code == CatalogueCode::Ucac2)
         return !request.Ucac2_path.empty() &&
                zoned(state().ucac2, request.Ucac2_path, catalog::Ucac2Layout, Ucac2Errors) != nullptr;
+    if (code == CatalogueCode::Nomad)
+        return accZoned(state().nomad, request.Nomad_path, catalog::NomadLayout, catalog::NomadErrors) != nullptr;
+    if (code == CatalogueCode::UsnoB)
+        return accZoned(state().usnob, request.UsnobPath, catalog::UsnoBLayout, catalog::UsnoBErrors) != nullptr;
+    if (code == CatalogueCode::Ppmxl)
+        return !request.Ppmxl_path.empty() && ppmxl(request.Ppmxl_path, request.PpmxlIndexPath) != nullptr;
+    if (code == CatalogueCode::Urat1)
+        return !request.Urat1_path.empty() &&
+               zoned(state().urat1, request.Urat1_path, catalog::Urat1Layout, catalog::Urat1Errors) != nullptr;
     return false;
 }
 
@@ -367,6 +737,10 @@ void SetPublishedFileLayer(catalog::FileLayer *layer)
     s.ucac4Zones.reset();
     s.ucac3.reset();
     s.ucac2.reset();
+    s.urat1.reset();
+    s.ppmxl.reset();
+    s.nomad.reset();
+    s.usnob.reset();
     s.system.closeAll();
     s.layer = layer ? layer : &s.system;
 }

@@ -7,6 +7,9 @@
 
 #include "vur/chartrecords.h"
 #include "vur/ucac4.h"
+#include "vur/acczones.h"
+#include "vur/ppmxl.h"
+#include "vur/urat1.h"
 
 namespace vur {
 
@@ -33,6 +36,19 @@ std::int16_t writeUcac3Stars(const ChartFrame &frame, const ChartRequest &reques
                              StarOutput out, std::string &detail);
 std::int16_t writeUcac2Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail);
+// URAT1 (catalogue 33, errors 8485, 8534), zone files "z001".. of 0.2 degree.
+std::int16_t writeUrat1Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail);
+// PPMXL (catalogue 27, error 7121), the 720 quarter-degree text files, through the
+// accelerator of the request's PpmxlIndexPath when it is current.
+std::int16_t writePpmxlStars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail);
+// NOMAD (catalogue 18, errors 6144, 6234, 6217) from Nomad_path and USNO-B1.0 (catalogue
+// 16, errors 329, 6013, 6014) from UsnobPath: 0.1-degree zones with their accelerators.
+std::int16_t writeNomadStars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail);
+std::int16_t writeUsnoBStars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail);
 
 // Right-ascension interval and declination band (degrees) holding every point within
 // `radius` (radians) of a centre (radians); raMin > raMax runs through 0h, and a band
@@ -48,7 +64,7 @@ std::int16_t LookUpUcac4(const std::string &identifier, const std::string &folde
                          catalog::Ucac4Star &star, std::int32_t &error);
 
 // True when the chart can read the stars of published catalogue `code` (28 UCAC4, 22
-// UCAC3, 15 UCAC2) from
+// UCAC3, 15 UCAC2, 33 URAT1) from
 // the folder the request names.
 bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request);
 
@@ -57,6 +73,39 @@ bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request);
 // Result 0 when found; else -1 with `error` the UI-text number (Ucac4Error).
 std::int16_t InfoUcac4(std::int16_t zone, std::int32_t number, float rightAscension,
                        float declination, catalog::Ucac4Star &star, std::int32_t &error);
+
+// The URAT1 star of a designation "zzz-nnnnnn" (folder as for LookUpUcac4), and its
+// record for the information window by zone (1..900) and running number. Result 0 when
+// found; else -1 with `error` 8485 (no catalogue or a damaged zone) or 8534 (not found).
+std::int16_t LookUpUrat1(const std::string &identifier, const std::string &folder, catalog::Urat1Star &star,
+                         std::int32_t &error);
+std::int16_t InfoUrat1(std::int16_t zone, std::int32_t number, float rightAscension, float declination,
+                       catalog::Urat1Star &star, std::int32_t &error);
+
+// The PPMXL star of identifier (its digits) near the place (radians) the chart showed
+// it, in the folder of the last chart request. Result 0 when found; else -1 with `error`
+// 7121 (no catalogue, damaged file), 7156 (damaged accelerator) or 7161 (not found).
+std::int16_t InfoPpmxl(const std::string &identifier, float rightAscension, float declination,
+                       catalog::PpmxlStar &star, std::int32_t &error);
+
+// One piece of the PPMXL accelerator: the row of file hemisphere (0 n, 1 s), band (0..89),
+// part (0..3, a..d) of the folder of the last chart request, written to the accelerator
+// path of that request + ".part"; the last call (lastCall 1) renames it over the
+// accelerator. Result 0, else -1 with `error` 7158 (piece out of range), 7155 (cannot
+// write) or 7121 (a damaged data file). A rebuild stopped early leaves the old one.
+std::int16_t ComputePpmxlAccelerator(std::int16_t lastCall, std::int16_t hemisphere, std::int16_t band,
+                                     std::int16_t part, std::int32_t &error);
+// The PPMXL folder and accelerator, as a chart request would set them.
+void UsePpmxlFolders(const std::string &folder, const std::string &accelerator);
+
+// The NOMAD or USNO-B1.0 star of a designation "zzzz-nnnnnnn" in `folder`, or in the
+// folder of the last chart request when empty. Result 0 when found; else -1 with `error`
+// the catalogue's text: no catalogue (6144, 329), a designation that does not read
+// (6193, 6015), not found (6217, 6015), a damaged zone (6234, 6013).
+std::int16_t LookUpNomad(const std::string &identifier, const std::string &folder, catalog::NomadStar &star,
+                         std::int32_t &error);
+std::int16_t LookUpUsnoB(const std::string &identifier, const std::string &folder, catalog::UsnoBStar &star,
+                         std::int32_t &error);
 
 // Sets the file layer that the published-catalogue readers use (a test's counting
 // layer); nullptr restores the system's. Drops the open catalogues.

@@ -156,19 +156,7 @@ std::int16_t ZonedCatalogue::lookUpRaw(int zone, int number, unsigned char *reco
 bool ZonedCatalogue::lowerBound(const std::string &path, std::uint64_t count, std::int64_t raMas,
                                 std::uint64_t &at)
 {
-    std::uint64_t lo = 0, hi = count;
-    unsigned char ra[4];
-    while (lo < hi) {
-        const std::uint64_t mid = lo + (hi - lo) / 2;
-        if (!m_files.read(path, mid * m_layout.recordSize, ra, 4))
-            return false;
-        if (le32(ra) < raMas)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    at = lo;
-    return true;
+    return lowerBoundRecords(m_files, path, count, m_layout.recordSize, raMas, at);
 }
 
 std::int16_t ZonedCatalogue::readRecords(const std::string &path, int zone, std::uint64_t first,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "publishedfixture.h"
 #include "support/testsupport.h"
 #include "vur/catalogfiles.h"
 #include "vur/computeobjects.h"
@@ -298,40 +299,8 @@ TEST(Ucac4Reader, LookUpByChartDesignation)
     EXPECT_EQ(vur::LookUpUcac4("", folder, s, error), -1);
 }
 
-// A chart request on the default data with one extra star catalogue.
-vur::ChartRequest smallField(const std::string &data, double raDeg, double decDeg, double fieldDeg)
-{
-    vur::ChartRequest r;
-    r.ProgramFolder = data;
-    r.Catalog_path = data;
-    r.MilkyWayPath = data + "/vur.mkw";
-    r.CentreRA = float(raDeg * Deg);
-    r.CentreDE = float(decDeg * Deg);
-    r.Field = float(fieldDeg * Deg);
-    r.AspectX = 1.0f;
-    r.AspectY = 0.75f;
-    r.StarMagnitudeLimit = 16.0f;
-    r.ObjectCapacity = 1000;
-    r.GridCapacity = 3500;
-    r.ConstellationLineCapacity = 2500;
-    r.HorizonCapacity = 800;
-    r.MilkyWayCapacity = 1400;
-    r.FieldOnly = 1;
-    return r;
-}
-
-struct ChartRun {
-    std::vector<vur::ChartObject> objects = std::vector<vur::ChartObject>(1000);
-    std::vector<double> grid = std::vector<double>(3500), lines = std::vector<double>(2500),
-                        horizon = std::vector<double>(800), milky = std::vector<double>(1400);
-    std::int16_t run(vur::ChartRequest &r)
-    {
-        vur::ObserverSite site;
-        site.Latitude = 48.85 * Deg;
-        return vur::ComputeObjectsPositions(r, 1.0, 2026.0, site, objects.data(), grid.data(),
-                                            lines.data(), horizon.data(), milky.data());
-    }
-};
+using published_fixture::ChartRun;
+using published_fixture::smallField;
 
 TEST(Ucac4Chart, StarsOfTheFolderOnASmallField)
 {

@@ -1,0 +1,56 @@
+#include "vur/urat1.h"
+
+namespace vur::catalog {
+
+const ZoneLayout Urat1Layout{900, 0.2, Urat1RecordSize, true, "", nullptr, nullptr};
+const ZoneErrors Urat1Errors{Urat1Error::CannotAccess, Urat1Error::CannotAccess, Urat1Error::CannotAccess,
+                             Urat1Error::NotFound};
+
+void decodeUrat1(const unsigned char *p, Urat1Star &s)
+{
+    recordPlace(Urat1Layout, p, s.ra, s.dec);
+    s.scatterError = le16(p + 8);
+    s.modelError = le16(p + 10);
+    s.setsTotal = p[12];
+    s.setsUsed = p[13];
+    s.epoch = 2000.0f + float(le16(p + 14)) * 0.001f;
+    s.magnitude = float(le16(p + 16)) * 0.001f;
+    s.magnitudeError = float(le16(p + 18)) * 0.001f;
+    s.magnitudeSets = p[20];
+    s.referenceFlag = p[21];
+    s.imagesTotal = le16(p + 22);
+    s.imagesUsed = le16(p + 24);
+    s.firstOrderTotal = p[26];
+    s.firstOrderUsed = p[27];
+    s.pmRa = float(le16(p + 28)) * 0.1f;
+    s.pmDec = float(le16(p + 30)) * 0.1f;
+    s.pmError = float(le16(p + 32)) * 0.1f;
+    s.twoMassMatch = p[34];
+    s.apassMatch = p[35];
+    s.twoMassId = le32(p + 36);
+    s.j = float(le16(p + 40)) * 0.001f;
+    s.h = float(le16(p + 42)) * 0.001f;
+    s.k = float(le16(p + 44)) * 0.001f;
+    for (int i = 0; i < 3; ++i) {
+        s.twoMassErrors[i] = float(le16(p + 46 + 2 * i)) * 0.01f;
+        s.ccFlags[i] = p[52 + i];
+        s.phFlags[i] = p[55 + i];
+    }
+    for (int i = 0; i < 5; ++i) {
+        s.apass[i] = float(le16(p + 58 + 2 * i)) * 0.001f;
+        s.apassErrors[i] = float(le16(p + 68 + 2 * i)) * 0.001f;
+    }
+    s.apassNights = p[78];
+    s.apassObservations = p[79];
+}
+
+float urat1ChartMagnitude(const Urat1Star &s)
+{
+    if (s.magnitude > 0.0f && s.magnitude < 20.0f)
+        return s.magnitude;
+    if (s.apass[1] > 0.0f && s.apass[1] < 20.0f)
+        return s.apass[1];
+    return 20.0f;
+}
+
+} // namespace vur::catalog

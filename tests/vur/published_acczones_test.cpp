@@ -1,0 +1,292 @@
+// The NOMAD and USNO-B1.0 readers on small 0.1-degree zone files with their accelerators:
+// decoding, fields at 0h, the pole and zone edges, damaged accelerators and zones, the
+// look-up and the stars on a chart.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <set>
+
+#include "publishedfixture.h"
+#include "vur/acczones.h"
+#include "vur/publishedstars.h"
+
+namespace {
+
+using namespace vur::catalog;
+using namespace published_fixture;
+
+struct Star {
+    double ra, dec;
+    int vmmag = 12000;   // NOMAD V in mmag
+};
+
+std::string nomadRecord(const Star &s)
+{
+    unsigned char r[88] = {};
+    put32(r, std::llround(s.ra * 3.6e6));
+    put32(r + 4, std::llround((s.dec + 90.0) * 3.6e6));
+    put32(r + 8, 45);
+    put32(r + 12, 60);
+    put32(r + 16, 1987250);
+    put32(r + 20, 1990500);
+    put32(r + 24, -123);
+    put32(r + 28, 456);
+    put32(r + 32, 12);
+    put32(r + 36, 34);
+    put32(r + 40, 13100);       // B
+    put32(r + 44, s.vmmag);     // V
+    put32(r + 48, 30000);       // R: none
+    put32(r + 52, 10500);
+    put32(r + 56, 10200);
+    put32(r + 60, 10100);
+    put32(r + 64, 123456789);
+    put32(r + 84, 0x401);
+    return std::string(reinterpret_cast<const char *>(r), sizeof r);
+}
+
+std::string usnoBRecord(const Star &s)
+{
+    unsigned char r[80] = {};
+    put32(r, std::llround(s.ra * 360000.0));
+    put32(r + 4, std::llround((s.dec + 90.0) * 360000.0));
+    // i P DDDD RRRR: flag 1, probability 7, pmDE +20 mas/yr, pmRA -10 mas/yr.
+    put32(r + 8, 1000000000 + 700000000 + 5010 * 10000 + 4995);
+    put32(r + 20, 2 * 100000000 + 1 * 10000000 + 123 * 10000 + 1345);  // B1 13.45, survey 1, field 123
+    put32(r + 24, 1245);                                                // R1 12.45
+    put32(r + 36, 0);                                                   // I: none
+    return std::string(reinterpret_cast<const char *>(r), sizeof r);
+}
+
+int zoneOf(double dec) { return std::min(1799, int(std::floor((dec + 90.0) * 10.0))); }
+
+// Zone files in "ddd/" subfolders with their accelerators (unless `withAcc` is false).
+std::string writeCatalogue(const QTemporaryDir &dir, char prefix, std::vector<Star> stars, bool withAcc = true)
+{
+    std::sort(stars.begin(), stars.end(), [](const Star &a, const Star &b) { return a.ra < b.ra; });
+    std::map<int, std::vector<Star>> zones;
+    for (const Star &s : stars)
+        zones[zoneOf(s.dec)].push_back(s);
+    for (const auto &z : zones) {
+        char base[32];
+        std::snprintf(base, sizeof base, "%03d/%c%04d", z.first / 10, prefix, z.first);
+        QDir(dir.path()).mkpath(QString::asprintf("%03d", z.first / 10));
+        std::string cat, acc;
+        for (const Star &s : z.second)
+            cat += prefix == 'm' ? nomadRecord(s) : usnoBRecord(s);
+        int next = 1;
+        for (int q = 0; q < 96; ++q) {
+            const int n = int(std::count_if(z.second.begin(), z.second.end(),
+                                            [&](const Star &s) { return int(s.ra / 3.75) == q; }));
+            char line[64];
+            std::snprintf(line, sizeof line, "%5.2f %8d %8d\n", q * 0.25, next, n);
+            acc += line;
+            next += n;
+        }
+        writeBytes(dir.filePath(QString::fromLatin1(base) + ".cat").toStdString(), cat);
+        if (withAcc)
+            writeBytes(dir.filePath(QString::fromLatin1(base) + ".acc").toStdString(), acc);
+    }
+    return dir.path().toStdString();
+}
+
+std::vector<std::string> idsOf(AccZoneCatalogue &c, double decMin, double decMax, double raMin, double raMax,
+                               std::int16_t *error = nullptr)
+{
+    std::vector<std::string> out;
+    const std::int16_t e = c.readRaw(decMin, decMax, raMin, raMax, [&](const unsigned char *, int z, int n) {
+        char id[24];
+        std::snprintf(id, sizeof id, "%04d-%07d", z, n);
+        out.push_back(id);
+    });
+    if (error)
+        *error = e;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(AccZoneReader, DecodesNomadAndUsnoBRecords)
+{
+    const std::string n = nomadRecord({123.456789, -12.345678, 11234});
+    NomadStar s;
+    decodeNomad(reinterpret_cast<const unsigned char *>(n.data()), s);
+    EXPECT_NEAR(s.ra, 123.456789, 1e-6);
+    EXPECT_NEAR(s.dec, -12.345678, 1e-6);
+    EXPECT_FLOAT_EQ(s.epochRa, 1987.25f);
+    EXPECT_FLOAT_EQ(s.pmRa, -12.3f);
+    EXPECT_FLOAT_EQ(s.pmDec, 45.6f);
+    EXPECT_FLOAT_EQ(s.magnitudes[1], 11.234f);
+    EXPECT_EQ(s.magnitudes[2], -1000.0f) << "30000 mmag is none";
+    EXPECT_EQ(s.usnoB, 123456789);
+    EXPECT_EQ(s.flags, 0x401);
+
+    const std::string u = usnoBRecord({200.5, 45.25});
+    UsnoBStar b;
+    decodeUsnoB(reinterpret_cast<const unsigned char *>(u.data()), b);
+    EXPECT_NEAR(b.ra, 200.5, 1e-6);
+    EXPECT_NEAR(b.dec, 45.25, 1e-6);
+    EXPECT_FLOAT_EQ(b.pmRa, -10.0f);
+    EXPECT_FLOAT_EQ(b.pmDec, 20.0f);
+    EXPECT_EQ(b.pmProbability, 7);
+    EXPECT_EQ(b.motionFlag, 1);
+    EXPECT_FLOAT_EQ(b.magnitudes[0], 13.45f);
+    EXPECT_EQ(b.surveys[0], 1);
+    EXPECT_EQ(b.fields[0], 123);
+    EXPECT_EQ(b.starGalaxy[0], 2);
+    EXPECT_FLOAT_EQ(b.magnitudes[1], 12.45f);
+    EXPECT_EQ(b.magnitudes[4], -1000.0f);
+}
+
+TEST(AccZoneReader, FieldsAtZeroHoursPoleAndZoneEdges)
+{
+    for (const bool withAcc : {true, false}) {
+        SCOPED_TRACE(withAcc ? "accelerator" : "bisection");
+        QTemporaryDir dir;
+        const std::string folder = writeCatalogue(dir, 'm', {
+            {359.95, 0.05}, {0.02, 0.05}, {180.0, 0.05},  // zone 900 either side of 0h
+            {10.0, -0.05},                                // zone 899
+            {10.0, 0.1},                                  // first star of zone 901
+            {45.0, 89.95}, {250.0, 89.99},                // zone 1799
+            {100.0, -89.99},                              // zone 0
+        }, withAcc);
+        CountingLayer files;
+        AccZoneCatalogue cat(files, NomadLayout, NomadErrors);
+        ASSERT_TRUE(cat.open(folder));
+        const struct {
+            const char *name;
+            double decMin, decMax, raMin, raMax;
+            std::vector<std::string> ids;
+        } rows[] = {
+            {"through 0h", -0.01, 0.09, 359.9, 0.1, {"0900-0000001", "0900-0000003"}},
+            {"across zones", -0.1, 0.05, 9.0, 11.0, {"0899-0000001"}},
+            {"zone edge", 0.09, 0.11, 9.0, 11.0, {"0901-0000001"}},
+            {"north pole", 89.9, 90.0, 0.0, 360.0, {"1799-0000001", "1799-0000002"}},
+            {"south pole", -90.0, -89.9, 0.0, 360.0, {"0000-0000001"}},
+        };
+        for (const auto &r : rows) {
+            std::int16_t e = -1;
+            EXPECT_EQ(idsOf(cat, r.decMin, r.decMax, r.raMin, r.raMax, &e), r.ids) << r.name;
+            EXPECT_EQ(e, 0) << r.name;
+        }
+    }
+}
+
+TEST(AccZoneReader, ReadsOnlyTheQuartersTheFieldTouches)
+{
+    QTemporaryDir dir;
+    std::vector<Star> stars;
+    for (int z = 895; z <= 905; ++z)
+        for (int i = 0; i < 960; ++i)
+            stars.push_back({i * 0.375, -90.0 + z * 0.1 + 0.05});
+    const std::string folder = writeCatalogue(dir, 'b', stars);
+    CountingLayer files;
+    AccZoneCatalogue cat(files, UsnoBLayout, UsnoBErrors);
+    ASSERT_TRUE(cat.open(folder));
+    files.clear();
+    EXPECT_EQ(idsOf(cat, -0.06, 0.155, 100.0, 101.0).size(), 3u * 3u);  // zones 899..901
+    std::set<std::string> cats;
+    std::size_t bytes = 0;
+    for (const auto &b : files.bytes)
+        if (b.first.find(".cat") != std::string::npos) {
+            cats.insert(b.first);
+            bytes += b.second;
+        }
+    EXPECT_EQ(cats, (std::set<std::string>{"b0899.cat", "b0900.cat", "b0901.cat"}));
+    EXPECT_EQ(bytes, 3u * 10u * 80u) << "one quarter hour (10 records) per zone";
+}
+
+TEST(AccZoneReader, DamagedAcceleratorsAndZones)
+{
+    QTemporaryDir dir;
+    const std::string folder = writeCatalogue(dir, 'm', {{10.0, 0.05}, {11.0, 0.05}});
+    SystemFileLayer files;
+    const QString acc = dir.filePath(QStringLiteral("090/m0900.acc"));
+    const QByteArray good = qor::test::readFile(acc);
+    const struct {
+        const char *name;
+        QByteArray acc;
+    } rows[] = {
+        {"count past the end", QByteArray(good).replace(" 0.50        1        2", " 0.50        1        9")},
+        {"a line missing", good.left(good.lastIndexOf("23.75"))},
+        {"not text", QByteArray(64, '\xff')},
+    };
+    for (const auto &r : rows) {
+        ASSERT_NE(r.acc, good) << r.name;
+        qor::test::writeFile(acc, r.acc);
+        AccZoneCatalogue cat(files, NomadLayout, NomadErrors);
+        ASSERT_TRUE(cat.open(folder));
+        std::int16_t e = 0;
+        EXPECT_TRUE(idsOf(cat, 0.0, 0.09, 0.0, 360.0, &e).empty()) << r.name;
+        EXPECT_EQ(e, NomadError::IndexRead) << r.name;
+    }
+    qor::test::writeFile(acc, good);
+    {
+        QFile f(dir.filePath(QStringLiteral("090/m0900.cat")));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("xyz", 3);
+    }
+    AccZoneCatalogue cat(files, NomadLayout, NomadErrors);
+    ASSERT_TRUE(cat.open(folder));
+    std::int16_t e = 0;
+    idsOf(cat, 0.0, 0.09, 0.0, 360.0, &e);
+    EXPECT_EQ(e, NomadError::IndexRead);
+    unsigned char rec[88];
+    EXPECT_EQ(cat.lookUpRaw(900, 1, rec), NomadError::IndexRead);
+    EXPECT_EQ(cat.lookUpRaw(1800, 1, rec), NomadError::NotFound);
+}
+
+TEST(AccZoneReader, LookUpByDesignation)
+{
+    QTemporaryDir dir;
+    const std::string folder = writeCatalogue(dir, 'm', {{10.0, 0.05, 11000}, {11.0, 0.05, 12500}});
+    NomadStar s;
+    std::int32_t error = 0;
+    ASSERT_EQ(vur::LookUpNomad("0900-0000002", folder, s, error), 0);
+    EXPECT_FLOAT_EQ(s.magnitudes[1], 12.5f);
+    EXPECT_EQ(s.zone, 900);
+    const struct {
+        const char *id;
+        std::int32_t error;
+    } misses[] = {{"0900-0000003", NomadError::NotFound}, {"0900-0000000", NomadError::BadIdentifier},
+                  {"09x0-0000001", NomadError::BadIdentifier}, {"", NomadError::BadIdentifier},
+                  {"1800-0000001", NomadError::BadIdentifier}, {"0901-0000001", NomadError::NotFound}};
+    for (const auto &m : misses) {
+        EXPECT_EQ(vur::LookUpNomad(m.id, folder, s, error), -1) << m.id;
+        EXPECT_EQ(error, m.error) << m.id;
+    }
+    UsnoBStar u;
+    EXPECT_EQ(vur::LookUpUsnoB("0900-0000001", folder, u, error), -1);
+    EXPECT_EQ(error, UsnoBError::CannotAccess) << "no USNO-B zone in a NOMAD folder";
+}
+
+TEST(AccZoneChart, NomadAndUsnoBStarsOnASmallField)
+{
+    const std::string data = dataFolder();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(data + "/vur.hip"))) << "no data folder";
+    QTemporaryDir nomadDir, usnoDir;
+    const std::vector<Star> stars = {{83.80, -5.45, 11000}, {83.82, -5.43, 13000}, {83.84, -5.44, 17000},
+                                     {90.0, -5.40}};
+    vur::ChartRequest r = smallField(data, 83.82, -5.44, 0.5);
+    r.NomadDisplayed = 1;
+    r.Nomad_path = writeCatalogue(nomadDir, 'm', stars);
+    r.UsnobDisplayed = 1;
+    r.UsnobPath = writeCatalogue(usnoDir, 'b', {{83.81, -5.44}});
+    ChartRun c;
+    ASSERT_EQ(c.run(r), 0) << r.ErrorNumber;
+    const auto nomad = c.of(r, vur::CatalogueCode::Nomad);
+    ASSERT_EQ(nomad.size(), 2u);
+    EXPECT_NEAR(nomad.at("0845-0000001")->Magnitude, 11.0f, 1e-4);
+    const auto usno = c.of(r, vur::CatalogueCode::UsnoB);
+    ASSERT_EQ(usno.size(), 1u);
+    EXPECT_NEAR(usno.begin()->second->Magnitude, 13.45f, 1e-4) << "blue first";
+    r.Staradv_usnomagrb = 1;
+    ASSERT_EQ(c.run(r), 0);
+    EXPECT_NEAR(c.of(r, vur::CatalogueCode::UsnoB).begin()->second->Magnitude, 12.45f, 1e-4) << "red asked";
+
+    r.Nomad_path = nomadDir.path().toStdString() + "/none";
+    EXPECT_EQ(c.run(r), -1);
+    EXPECT_EQ(r.ErrorNumber, NomadError::CannotAccess);
+}
+
+} // namespace
