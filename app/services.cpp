@@ -3,6 +3,7 @@
 #include "app/commands/defaulttargets.h"
 
 #include "app/application.h"
+#include "app/findservice.h"
 #include "app/automationservice.h"
 #include "app/chartpicture.h"
 #include "app/defaultconfiguration.h"
@@ -236,6 +237,13 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
 
 ProgramServices::~ProgramServices() = default;
 
+FindService &ProgramServices::find()
+{
+    if (!m_find)
+        m_find = std::make_unique<FindService>(m_app, *this);
+    return *m_find;
+}
+
 void ProgramServices::showLegend(const chart::LegendTexts &t)
 {
     MainWindow *w = m_app.mainWindow();
@@ -358,6 +366,7 @@ void ProgramServices::wire()
     // location loader reach its controls before any command opens it.
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         options();
+    fill(h.openFind, [this] { find().ShowFindWindow(); });
     WireCommandTargets(m_app, *this);
     ObjectInformationService &info = *m_objectInfo;
     fill(h.loadDeepSkyNames, [&info] { info.LoadDeepSkyNames(); });

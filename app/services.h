@@ -29,6 +29,7 @@ namespace qor::app {
 
 class Application;
 class AutomationService;
+class FindService;
 
 class ProgramServices {
 public:
@@ -57,6 +58,8 @@ public:
     ObjectInformationService &objectInformation() { return *m_objectInfo; }
     // The asteroid and comet element database (table, file, imports, positions, layer).
     ElementDatabaseService &elementDatabase() { return *m_elementDatabase; }
+    // The Find window and its searches, made on first use.
+    FindService &find();
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -92,6 +95,7 @@ private:
     std::unique_ptr<OptionsService> m_options;
     std::unique_ptr<MountSession> m_mount;
     std::unique_ptr<ElementDatabaseService> m_elementDatabase;
+    std::unique_ptr<FindService> m_find;
 };
 
 } // namespace qor::app

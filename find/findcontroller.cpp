@@ -471,6 +471,36 @@ void FindController::cmdFindSolsys_Click()
     ShowSearchResult(ra, dec);
 }
 
+void FindController::cmdFindOstraatlas_Click()
+{
+    const QString catalogue = ostraNames.value(ostraIndex);
+    const QString object = ostraObjects.value(ostraObjectIndex);
+    if ((catalogue.isEmpty() && ostraNumber.isEmpty()) || (!catalogue.isEmpty() && object.isEmpty() &&
+                                                           catalogue != QLatin1String("New General Catalogue (NGC)"))) {
+        message(91);
+        return;
+    }
+    if (catalogue == QLatin1String("New General Catalogue (NGC)") && object.isEmpty()) {
+        message(ostraNumber.isEmpty() ? 89 : 90);
+        return;
+    }
+    if (m_services.warnIfFiltersActive)
+        m_services.warnIfFiltersActive();
+    status(10);
+    hourglass(true);
+    double ra = 0, dec = 0;
+    const bool ok = m_services.searchAtlasObject &&
+                    m_services.searchAtlasObject(catalogue.isEmpty() ? ostraNumber : QString(), catalogue, object, ra, dec);
+    if (ok) {
+        ShowSearchResult(ra, dec);
+        return;
+    }
+    status(1);
+    hourglass(false);
+    message(92);
+    focus(FindControl::FindOstrapredef);
+}
+
 // ---------------------------------------------------------------- common ending
 
 void FindController::ShowSearchResult(double ra, double dec)
@@ -552,15 +582,13 @@ void FindController::applyHandOver(const QuickSearchOutcome &o)
         cmdFindDeepSky_Click();
         break;
     case FindGroup::Atlas: {
-        // The atlas group's data are not here: its search reports its not-found message.
         ostraIndex = o.listIndex;
         ostraNumber = o.text;
-        double ra = 0, dec = 0;
-        const QString catalogue = ostraNames.value(ostraIndex);
-        if (m_services.searchAtlasObject && m_services.searchAtlasObject(QString(), catalogue, o.text, ra, dec))
-            ShowSearchResult(ra, dec);
-        else
-            message(92);
+        bool ok = false;
+        ostraObjects = m_services.atlasObjectList ? m_services.atlasObjectList(ostraNames.value(ostraIndex), o.text, ok)
+                                                  : QStringList();
+        ostraObjectIndex = o.secondIndex;
+        cmdFindOstraatlas_Click();
         break;
     }
     case FindGroup::None:

@@ -84,6 +84,8 @@ public:
     void cmdFindDeepSky_Click();
     void cmdFindDeepSkyCommonNames_Click();
     void cmdFindSolsys_Click();
+    // The image atlas: its data are not here, so a search with input reports UI text 92.
+    void cmdFindOstraatlas_Click();
     // The quick search on the text of txtQuickSearch (Enter).
     QuickSearchOutcome txtQuickSearch_Enter();
 

@@ -121,6 +121,39 @@ struct DeepSkyIndexes {
     NameIndex designations;
 };
 
+int constellationByName(const std::string &name);
+
+// The SAO number of "greek Abb" (the lowest component) or "n Abb"; 0 when none.
+std::int32_t designationSao(const catalog::StarDetailsFile &details, const std::string &designation)
+{
+    const std::size_t blank = designation.find(' ');
+    if (blank == std::string::npos)
+        return 0;
+    const std::string first = designation.substr(0, blank);
+    const int c = constellationByName(designation.substr(blank + 1));
+    int letter = 0, flamsteed = 0;
+    for (int k = 0; k < 24; ++k)
+        if (first == kGreekNames[k])
+            letter = k + 1;
+    if (!letter)
+        flamsteed = std::atoi(first.c_str());
+    if (c < 0 || (!letter && flamsteed <= 0))
+        return 0;
+    const catalog::StarDetailsRecord *d = details.records();
+    std::int32_t best = 0;
+    int bestIndex = 1000;
+    for (std::uint32_t i = 0; i < details.count(); ++i) {
+        if (d[i].constellation != c || (letter ? d[i].bayer != letter : d[i].flamsteed != flamsteed))
+            continue;
+        const int index = letter ? std::max<int>(d[i].bayerIndex, 0) : 0;
+        if (index < bestIndex) {
+            bestIndex = index;
+            best = d[i].sao;
+        }
+    }
+    return best;
+}
+
 StarIndexes &starIndexes(std::string *why)
 {
     static StarIndexes ix;
@@ -165,9 +198,11 @@ StarIndexes &starIndexes(std::string *why)
         }
         sortKeepFirst(ix.hdToSao);
         sortKeepFirst(ix.saoToDetails);
-        for (const ProperNameAlias &a : ProperNameAliases())
-            if (ix.names.find(FoldName(a.name)) == ix.names.end())
-                addName(ix.names, FoldName(a.name), std::uint32_t(a.sao));
+        for (const ProperNameAlias &a : ProperNameAliases()) {
+            const std::int32_t sao = designationSao(*details, a.designation);
+            if (sao > 0 && ix.names.find(FoldName(a.name)) == ix.names.end())
+                addName(ix.names, FoldName(a.name), std::uint32_t(sao));
+        }
         ix.details = details;
     }
     return ix;

@@ -44,10 +44,10 @@ std::string NormaliseDesignation(const std::string &text);
 // Constellation code 0..87 of a Latin, genitive, French or abbreviated name (folded); -1.
 std::int16_t ConstellationIndex(const char *name);
 
-// A proper name that the star details do not hold, with its SAO number.
+// A proper name that the star details do not hold, with its star's designation.
 struct ProperNameAlias {
-    const char *name; // Windows-1252
-    std::int32_t sao;
+    const char *name;        // Windows-1252
+    const char *designation; // "alpha UMi" (lowest component) or "17 Tau"
 };
 const std::vector<ProperNameAlias> &ProperNameAliases();
 

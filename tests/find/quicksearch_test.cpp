@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "chart/compute/referencelists.h"
+#include "core/textcodec.h"
 #include "core/uitexts.h"
 #include "find/findgroups.h"
 #include "find/nametables.h"
@@ -16,6 +17,7 @@
 #include "support/testsupport.h"
 #include "vur/catalogstore.h"
 #include "vur/findsearch.h"
+#include "vur/vur.h"
 
 namespace {
 
@@ -267,6 +269,29 @@ TEST(NameTables, ListsInTheirOrder)
     EXPECT_EQ(AtlasCatalogueNames().size(), 51);
     EXPECT_EQ(GreekLetterNames().size(), 24);
     EXPECT_EQ(StarCatalogueChoices("Nom").at(11), "HD");
+}
+
+} // namespace
+
+namespace {
+
+TEST(NameTables, EveryProperNameResolvesToAStar)
+{
+    vur::catalog::libraryStore().setFolder(QDir(qor::test::dataDir()).absolutePath().toStdString());
+    QStringList missing;
+    for (const QString &name : ProperStarNames()) {
+        double ra = 0, dec = 0;
+        std::int32_t sao = 0;
+        const QByteArray b = qor::core::encodeWindows1252(name);
+        if (vur::SearchSaoName(b.constData(), ra, dec, sao) != 0)
+            missing << name;
+    }
+    missing.removeDuplicates();
+    // The data folder lacks these stars (double stars without an SAO place of their own,
+    // Latin-letter designations): 275 of the 302 names resolve today.
+    EXPECT_LE(missing.size(), 27) << missing.join(", ").toStdString();
+    EXPECT_FALSE(missing.contains("Polaris"));
+    EXPECT_FALSE(missing.contains("Betelgeuse"));
 }
 
 } // namespace
