@@ -348,14 +348,8 @@ void FindController::cmdFindConstellation_Click()
     const std::int16_t number = flamsteedOption && !entry.isEmpty() ? std::int16_t(entry.toShort()) : std::int16_t(-1);
     double ra = 0, dec = 0;
     std::int32_t error = 0;
-    if (vur::SearchConstellation(n.constData(), letter.constData(), number, ra, dec, error) >= 0) {
-        ShowSearchResult(ra, dec);
-        return;
-    }
-    status(1);
-    hourglass(false);
-    message(85);
-    focus(FindControl::ConstellationName);
+    const bool found = vur::SearchConstellation(n.constData(), letter.constData(), number, ra, dec, error) >= 0;
+    endSearch(found, ra, dec, 85, FindControl::ConstellationName);
 }
 
 // ---------------------------------------------------------------- deep sky
@@ -491,14 +485,19 @@ void FindController::cmdFindOstraatlas_Click()
     double ra = 0, dec = 0;
     const bool ok = m_services.searchAtlasObject &&
                     m_services.searchAtlasObject(catalogue.isEmpty() ? ostraNumber : QString(), catalogue, object, ra, dec);
-    if (ok) {
+    endSearch(ok, ra, dec, 92, FindControl::FindOstrapredef);
+}
+
+void FindController::endSearch(bool found, double ra, double dec, int notFoundText, FindControl then)
+{
+    if (found) {
         ShowSearchResult(ra, dec);
         return;
     }
     status(1);
     hourglass(false);
-    message(92);
-    focus(FindControl::FindOstrapredef);
+    message(notFoundText);
+    focus(then);
 }
 
 // ---------------------------------------------------------------- common ending

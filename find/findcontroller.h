@@ -95,6 +95,8 @@ public:
 private:
     QuickSearchSettings quickSettings() const;
     void applyHandOver(const QuickSearchOutcome &o);
+    // Found: ShowSearchResult; else status 1, normal pointer, the message and the focus.
+    void endSearch(bool found, double ra, double dec, int notFoundText, FindControl then);
     void status(int code) const;
     void message(int uiText) const;
     void hourglass(bool on) const;

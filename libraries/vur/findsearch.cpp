@@ -567,10 +567,14 @@ std::int16_t SearchSacObject(const char *text, double &ra, double &dec, std::int
 
 // ------------------------------------------------------------------ constellations
 
-std::int16_t ConstellationBayerRef(const char *name, std::int16_t *flags, std::int32_t &error)
+namespace {
+
+// The flags of the letters (Bayer, 24) or numbers (Flamsteed, 200) present in a constellation.
+std::int16_t designationFlags(const char *name, std::int16_t *flags, bool flamsteed, std::int32_t &error)
 {
+    const int count = flamsteed ? 200 : 24;
     error = 0;
-    for (int k = 0; k < 24; ++k)
+    for (int k = 0; k < count; ++k)
         flags[k] = 0;
     const int c = constellationByName(name ? name : "");
     if (c < 0)
@@ -582,31 +586,24 @@ std::int16_t ConstellationBayerRef(const char *name, std::int16_t *flags, std::i
         return -1;
     }
     const catalog::StarDetailsRecord *d = details->records();
-    for (std::uint32_t i = 0; i < details->count(); ++i)
-        if (d[i].constellation == c && d[i].bayer >= 1 && d[i].bayer <= 24)
-            flags[d[i].bayer - 1] = 1;
+    for (std::uint32_t i = 0; i < details->count(); ++i) {
+        const int v = flamsteed ? d[i].flamsteed : d[i].bayer;
+        if (d[i].constellation == c && v >= 1 && v <= count)
+            flags[v - 1] = 1;
+    }
     return 0;
+}
+
+} // namespace
+
+std::int16_t ConstellationBayerRef(const char *name, std::int16_t *flags, std::int32_t &error)
+{
+    return designationFlags(name, flags, false, error);
 }
 
 std::int16_t ConstellationFlamsRef(const char *name, std::int16_t *flags, std::int32_t &error)
 {
-    error = 0;
-    for (int k = 0; k < 200; ++k)
-        flags[k] = 0;
-    const int c = constellationByName(name ? name : "");
-    if (c < 0)
-        return -1;
-    std::string why;
-    const catalog::StarDetailsFile *details = catalog::libraryStore().starDetails(&why);
-    if (!details) {
-        error = CannotOpenStarDetails;
-        return -1;
-    }
-    const catalog::StarDetailsRecord *d = details->records();
-    for (std::uint32_t i = 0; i < details->count(); ++i)
-        if (d[i].constellation == c && d[i].flamsteed >= 1 && d[i].flamsteed <= 200)
-            flags[d[i].flamsteed - 1] = 1;
-    return 0;
+    return designationFlags(name, flags, true, error);
 }
 
 std::int16_t SearchConstellation(const char *name, const char *greek, std::int16_t flamsteed, double &ra,
