@@ -144,6 +144,26 @@ void BM_OpenAndIndexAll(benchmark::State &state)
 }
 BENCHMARK(BM_OpenAndIndexAll)->Unit(benchmark::kMillisecond);
 
+// The same files opened without searching: the difference is the indexes' build.
+void BM_OpenOnly(benchmark::State &state)
+{
+    const std::string data = qor::bench::dataFolder().toStdString();
+    std::string why;
+    for (auto _ : state) {
+        auto &store = vur::catalog::libraryStore();
+        store.setFolder("/nonexistent");
+        store.setFolder(data);
+        benchmark::DoNotOptimize(store.hipparcos(&why));
+        benchmark::DoNotOptimize(store.starDetails(&why));
+        benchmark::DoNotOptimize(store.ngc(&why));
+        benchmark::DoNotOptimize(store.pgc(&why));
+        benchmark::DoNotOptimize(store.sac(&why));
+        benchmark::DoNotOptimize(store.gcvs(&why));
+        benchmark::DoNotOptimize(store.wds(&why));
+    }
+}
+BENCHMARK(BM_OpenOnly)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

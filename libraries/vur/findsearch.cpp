@@ -39,9 +39,8 @@ using NumberIndex = std::vector<std::pair<std::int32_t, std::uint32_t>>;
 
 void sortKeepFirst(NumberIndex &index)
 {
-    // Stable: among equal numbers the record first in file order stays first.
-    std::stable_sort(index.begin(), index.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    // By number, then record: among equal numbers the record first in file order comes first.
+    std::sort(index.begin(), index.end());
 }
 
 bool lookUp(const NumberIndex &index, std::int32_t number, std::uint32_t &record)
@@ -104,7 +103,6 @@ struct StarIndexes {
     const void *hipFile = nullptr, *details = nullptr;
     NumberIndex sao, hip;          // -> vur.hip record
     NumberIndex hdToSao;           // from vur.sai
-    NumberIndex saoToDetails;      // vur.sai record by SAO (the file is sorted, kept for safety)
     NameIndex names;               // folded proper name -> SAO number
 };
 
@@ -179,15 +177,14 @@ StarIndexes &starIndexes(std::string *why)
     }
     if (details && details != ix.details) {
         ix.hdToSao.clear();
-        ix.saoToDetails.clear();
         ix.names.clear();
         const catalog::StarDetailsRecord *d = details->records();
         const std::uint32_t n = details->count();
-        ix.names.reserve(512);
+        ix.hdToSao.reserve(n);
+        ix.names.reserve(8192);
         for (std::uint32_t i = 0; i < n; ++i) {
             if (d[i].hd > 0)
                 ix.hdToSao.emplace_back(d[i].hd, std::uint32_t(d[i].sao));
-            ix.saoToDetails.emplace_back(d[i].sao, i);
             if (d[i].nameOffset >= 0) {
                 const std::size_t at = std::size_t(details->extra()) + std::size_t(d[i].nameOffset);
                 if (at < details->size()) {
@@ -197,7 +194,6 @@ StarIndexes &starIndexes(std::string *why)
             }
         }
         sortKeepFirst(ix.hdToSao);
-        sortKeepFirst(ix.saoToDetails);
         for (const ProperNameAlias &a : ProperNameAliases()) {
             const std::int32_t sao = designationSao(*details, a.designation);
             if (sao > 0 && ix.names.find(FoldName(a.name)) == ix.names.end())
@@ -237,6 +233,10 @@ DeepSkyIndexes &deepSkyIndexes(DeepSkyFileId id, const catalog::LoadedDeepSky *&
         ix = DeepSkyIndexes{};
         const catalog::DeepSkyRecord *r = d->file->records();
         const std::uint32_t n = d->file->count();
+        if (id == DeepSkyFileId::Pgc)
+            ix.pgc.reserve(n);
+        else if (id == DeepSkyFileId::Sac)
+            ix.designations.reserve(n);
         for (std::uint32_t i = 0; i < n; ++i) {
             if (id == DeepSkyFileId::Pgc) {
                 if (r[i].number > 0)
