@@ -4,6 +4,7 @@
 #include "app/automationservice.h"
 #include "app/chartmouse.h"
 #include "app/commands/maincommands.h"
+#include "app/findservice.h"
 #include "app/mainwindow.h"
 #include "app/objectinformation.h"
 #include "app/services.h"
@@ -61,11 +62,15 @@ void WireServicesTogether(Application &app, ProgramServices &services)
                 last->setToolTip(cell.tip);
             }
         });
-        // Button 3 shows the information window; the telescope (0) and Find (6) buttons wait
-        // for their windows.
-        fill(panel->buttonCommand, [&info, mouse, panel](int index, int) {
+        // The panel's quick search runs with the Find window hidden.
+        fill(panel->quickSearch, [&services](const QString &text) { services.find().QuickSearch(text); });
+        // Button 3 shows the information window, 6 the Find window; the telescope button (0)
+        // waits for the hand controller.
+        fill(panel->buttonCommand, [&info, &services, mouse, panel](int index, int) {
             if (index == 3)
                 info.showInfoWindow();
+            else if (index == 6)
+                services.find().ShowFindWindow();
             else if (mouse && mouse->interaction().hooks.notAvailable)
                 mouse->interaction().hooks.notAvailable(panel->button(index)->objectName());
         });

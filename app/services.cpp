@@ -4,6 +4,7 @@
 #include "app/crosswiring.h"
 
 #include "app/application.h"
+#include "app/findservice.h"
 #include "app/automationservice.h"
 #include "app/chartpicture.h"
 #include "app/defaultconfiguration.h"
@@ -258,6 +259,13 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
 
 ProgramServices::~ProgramServices() = default;
 
+FindService &ProgramServices::find()
+{
+    if (!m_find)
+        m_find = std::make_unique<FindService>(m_app, *this);
+    return *m_find;
+}
+
 void ProgramServices::showLegend(const chart::LegendTexts &t)
 {
     MainWindow *w = m_app.mainWindow();
@@ -400,6 +408,7 @@ void ProgramServices::wire()
     // location loader reach its controls before any command opens it.
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         options();
+    fill(h.openFind, [this] { find().ShowFindWindow(); });
     ObjectInformationService &info = *m_objectInfo;
     fill(h.loadDeepSkyNames, [&info] { info.LoadDeepSkyNames(); });
     fill(h.clearObjectInformation, [&info] { info.ClearObjectInformation(); });

@@ -32,6 +32,7 @@ class Application;
 class AutomationService;
 class SidePanel;
 class TextBuffer;
+class FindService;
 
 class ProgramServices {
 public:
@@ -64,6 +65,8 @@ public:
     SidePanel *sidePanel() { return m_sidePanel; }
     // The text buffer over the chart (owned by the chart picture); null without a window.
     TextBuffer *textBuffer() { return m_textBuffer; }
+    // The Find window and its searches, made on first use.
+    FindService &find();
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -102,6 +105,7 @@ private:
     std::unique_ptr<MountSession> m_mount;
     std::unique_ptr<ElementDatabaseService> m_elementDatabase;
     std::unique_ptr<options::VersionCheck> m_versionCheck;
+    std::unique_ptr<FindService> m_find;
 };
 
 } // namespace qor::app

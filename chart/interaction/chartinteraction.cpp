@@ -61,6 +61,12 @@ bool ChartInteraction::PickObjectAt(float x, float y)
     return picker.PickObjectAt(x, y, m_engine.view(), sources, pickSettings(), filter);
 }
 
+bool ChartInteraction::SelectObjectByCoordinates(float ra, float de)
+{
+    const PickSources sources = hooks.pickSources ? hooks.pickSources() : PickSources{};
+    return picker.SelectObjectByCoordinates(ra, de, m_engine.view(), sources, pickSettings());
+}
+
 // ---------------------------------------------------------------- button down
 
 void ChartInteraction::MouseDown(int button, int shift, float x, float y)

@@ -165,6 +165,8 @@ public:
     void ExecuteChartAction(int action, float x, float y);
 
     bool PickObjectAt(float x, float y);
+    // A drawn object at exactly this place (singles) becomes the current object.
+    bool SelectObjectByCoordinates(float ra, float de);
 
 private:
     void showObjectTip(float x, float y);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vur/catalogstore.h"
+#include "vur/findsearch.h"
 #include "vur/vur.h"
 
 namespace vur {
@@ -98,29 +99,6 @@ bool allDigits(const std::string &s)
 
 } // namespace
 
-std::int16_t SearchSaoNum(std::int32_t saoNumber, double &ra, double &dec)
-{
-    ra = dec = 0.0;
-    if (saoNumber <= 0)
-        return -1;
-    std::string why;
-    auto *stars = catalog::libraryStore().hipparcos(&why);
-    if (!stars || !stars->file)
-        return -2;
-    const catalog::StarRecord *r = stars->file->records();
-    const std::uint32_t n = stars->file->count();
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (r[i].id != saoNumber)
-            continue;
-        ra = std::atan2(double(r[i].y), double(r[i].x));
-        if (ra < 0)
-            ra += 2.0 * M_PI;
-        dec = std::asin(std::max(-1.0, std::min(1.0, double(r[i].z))));
-        return 0;
-    }
-    return -1;
-}
-
 std::int16_t SearchSaoName(const char *name, double &ra, double &dec, std::int32_t &saoNumber)
 {
     ra = dec = 0.0;
@@ -135,6 +113,8 @@ std::int16_t SearchSaoName(const char *name, double &ra, double &dec, std::int32
         saoNumber = std::atoi(w[1].c_str());
         return SearchSaoNum(saoNumber, ra, dec);
     }
+    if (SearchProperName(name, ra, dec, saoNumber) == 0)
+        return 0;
     std::string why;
     const auto *details = catalog::libraryStore().starDetails(&why);
     if (!details)
@@ -148,7 +128,6 @@ std::int16_t SearchSaoName(const char *name, double &ra, double &dec, std::int32
         else
             letter = greekLetter(w[0], letterIndex);
     }
-    const std::string wanted = lower(text);
     for (std::uint32_t i = 0; i < count; ++i) {
         const catalog::StarDetailsRecord &d = rec[i];
         bool match = false;
@@ -159,16 +138,6 @@ std::int16_t SearchSaoName(const char *name, double &ra, double &dec, std::int32
                 match = d.bayer == letter && (letterIndex < 0 || d.bayerIndex == letterIndex ||
                                               (letterIndex == 1 && d.bayerIndex <= 0));
             // "alpha Cen" without index: the component with the lowest index comes first.
-        }
-        if (!match && d.nameOffset >= 0) {
-            const std::size_t at = std::size_t(details->extra()) + std::size_t(d.nameOffset);
-            if (at < details->size()) {
-                const char *p = reinterpret_cast<const char *>(details->base() + at);
-                std::size_t len = 0;
-                while (at + len < details->size() && p[len] != '\0')
-                    ++len;
-                match = lower(std::string(p, len)) == wanted;
-            }
         }
         // A component of a multiple star may have no position of its own: try the next one.
         if (match && SearchSaoNum(d.sao, ra, dec) == 0) {

@@ -97,7 +97,7 @@ std::int16_t ComputeRADetailsLp(RADetails &details);
 std::int16_t ComputeDEDetailsLp(DEDetails &details);
 
 // ---------------------------------------------------------------- star look-ups
-// J2000 position (radians) of the SAO star from the Hipparcos star file of the data folder.
+// Place of the SAO star (see findsearch.h: the place the last chart computation gives it).
 // Returns 0, -1 when the number is not there, -2 when the file cannot be read.
 std::int16_t SearchSaoNum(std::int32_t saoNumber, double &ra, double &dec);
 // The same by name: "SAO n", a proper name (as the star details hold it, any letter case),

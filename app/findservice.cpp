@@ -1,0 +1,110 @@
+#include "app/findservice.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "app/application.h"
+#include "app/chartmouse.h"
+#include "app/mainwindow.h"
+#include "app/objectinformation.h"
+#include "app/services.h"
+#include "app/solarsystem.h"
+#include "chart/compute/chartengine.h"
+#include "chart/interaction/chartinteraction.h"
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+
+namespace qor::app {
+
+using core::IntKey;
+
+namespace {
+
+QStringList activeNames(const chart::ConstellationNameTable &t)
+{
+    QStringList names;
+    for (int i = 2; i <= chart::kConstellationCount + 1; ++i)
+        names << t.ActiveNames[std::size_t(i)];
+    return names;
+}
+
+} // namespace
+
+FindService::FindService(Application &app, ProgramServices &services) : m_app(app), m_services(services)
+{
+    find::FindServices s;
+    s.message = [&app](int text) { app.messages().MsgRes(text, 0); };
+    s.errorMessage2 = [&app](int a, int b) { app.messages().MsgRes2(a, b, -1); };
+    s.quickSearchNotFound = [&app] {
+        QMessageBox::warning(app.mainWindow(), app.texts().text(931), app.texts().text(932));
+    };
+    s.status = [&app](int code) {
+        if (MainWindow *w = app.mainWindow())
+            w->status().SetStatusText(code);
+    };
+    s.hourglass = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    };
+    s.ensureVisible = [&services](double ra, double dec) { services.engine().EnsureVisible(ra, dec, 0); };
+    s.informationShown = [&app, &services] {
+        const core::ParamStore &p = app.params();
+        return services.objectInformation().infoWindow().isVisible() ||
+               (p.get(IntKey::Info_integrate) == 1 && p.get(IntKey::Control_pannel) == 1);
+    };
+    s.selectObjectByCoordinates = [&services](float ra, float de) {
+        ChartMouse *mouse = services.mouse();
+        return mouse && mouse->interaction().SelectObjectByCoordinates(ra, de);
+    };
+    s.showCurrentObjectInformation = [&services] {
+        if (ChartMouse *mouse = services.mouse())
+            services.objectInformation().ShowObjectInformation(mouse->interaction().picker.CurrentObject);
+    };
+    s.showFoundPosition = [&services](float ra, float de) {
+        if (ChartMouse *mouse = services.mouse())
+            mouse->interaction().picker.CurrentObject.RightAscension = -1000.0;
+        services.objectInformation().ShowFoundPosition(ra, de);
+    };
+    s.findVisible = [this] { return m_window && m_window->isVisible(); };
+    s.activateFind = [this] { m_window->activateWindow(); };
+    s.solarSystemPosition = [&services](int body, double &ra, double &dec) {
+        const chart::SolarSystemPositions &p = services.solarSystem().solsys().positions();
+        if (body < 0 || body >= chart::SolarBodyCount)
+            return false;
+        ra = p.RightAscension[std::size_t(body)];
+        dec = p.Declination[std::size_t(body)];
+        return true;
+    };
+    m_controller = std::make_unique<find::FindController>(app.params(), std::move(s));
+    m_controller->deepSkyIdByName = [&services](const QString &name, int contained) {
+        return services.objectInformation().deepSkyNames().FindDeepSkyIdByName(name, contained ? -1 : 0);
+    };
+    QStringList bodies;
+    for (int n = 385; n <= 394; ++n)
+        bodies << app.texts().text(n);
+    QStringList common;
+    for (const auto &e : services.objectInformation().deepSkyNames().DeepSkyCommonNameList())
+        common << e.Name;
+    m_controller->quickTables.constellations = &services.engine().constellationNames();
+    m_controller->quickTables.meteorWord = app.texts().text(7839);
+    m_controller->Load(bodies, activeNames(services.engine().constellationNames()), common, app.texts().text(203));
+    m_window = std::make_unique<find::FindWindow>(*m_controller, app.params(), app.texts(), app.mainWindow());
+    m_window->activeConstellationNames = [&services] { return activeNames(services.engine().constellationNames()); };
+    m_window->refresh();
+}
+
+FindService::~FindService() = default;
+
+void FindService::ShowFindWindow()
+{
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void FindService::QuickSearch(const QString &text) { m_window->runQuickSearch(text); }
+
+} // namespace qor::app

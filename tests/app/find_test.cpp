@@ -1,0 +1,90 @@
+// The Find window in the running program: the Find command shows it; the quick search,
+// also run with the window hidden, centres the chart on the star, selects the drawn
+// object and shows its information.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "app/application.h"
+#include "app/chartmouse.h"
+#include "app/findservice.h"
+#include "app/mainwindow.h"
+#include "app/objectinformation.h"
+#include "app/services.h"
+#include "chart/compute/chartengine.h"
+#include "chart/interaction/chartinteraction.h"
+#include "core/messages.h"
+#include "support/testsupport.h"
+
+using namespace qor::app;
+
+namespace {
+
+void waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+TEST(FindInTheProgram, QuickSearchCentresSelectsAndShowsTheStar)
+{
+    const QString data = qor::test::dataDir();
+    if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+        GTEST_SKIP() << "no catalogue data";
+    QTemporaryDir dir;
+    AppEnvironment env;
+    env.programFolder = env.workFolder = env.documentsFolder = dir.path();
+    env.interactive = false;
+    QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
+                             "Date_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\nDate_hours=21\r\n"
+                             "Map_field=1\r\nRa_h=12\r\nRa_m=0\r\nRa_s=0\r\nDe_d=20\r\nDe_m=0\r\nDe_s=0\r\n"
+                             "Field_x_d=30\r\nField_y_d=30\r\nInfo_integrate=1\r\nControl_pannel=1\r\nFind_integrate=0\r\n")
+                  .arg(data)
+                  .toUtf8());
+    ini.close();
+    qor::core::RecordingMessageSink sink;
+    Application app(QStringList{QStringLiteral("qor")}, &sink, env);
+    ASSERT_TRUE(app.start());
+    app.RequestChartRedraw();
+    waitFor([&] { return app.state().ChartRedrawPending == 0; });
+    ProgramServices &services = *app.services();
+
+    // The hidden window searches all the same.
+    FindService &find = services.find();
+    EXPECT_FALSE(find.window().isVisible());
+    find.QuickSearch(QStringLiteral("Betelgeuse"));
+    app.RequestChartRedraw();
+    waitFor([&] { return app.state().ChartRedrawPending == 0; });
+    const auto &view = services.engine().view();
+    EXPECT_NEAR(view.CentreRA * 12.0 / M_PI, 5.92, 0.3); // the chart moved to Orion
+    ASSERT_NE(services.mouse(), nullptr);
+    const vur::ChartObject &current = services.mouse()->interaction().picker.CurrentObject;
+    EXPECT_EQ(std::string(current.Designation), "SAO 113271");
+    EXPECT_TRUE(services.objectInformation().hasObject());
+    const auto &info = services.objectInformation().current();
+    const QString shown = info.txtInfoObject + info.txtInfoName + info.DetailText + info.OtherInfoText;
+    EXPECT_TRUE(shown.contains(QStringLiteral("Bételgeuse"))) << shown.toStdString();
+
+    // The Find command shows the window.
+    QAction *a = app.mainWindow()->entry(QStringLiteral("FindMenuItem"));
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    EXPECT_TRUE(find.window().isVisible());
+    find.window().cmdFindClose_Click();
+    EXPECT_FALSE(find.window().isVisible());
+    app.mainWindow()->close();
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+// The Find window's groups through the controller, with the program around them faked:
+// each input against the message it shows or the search it ends in; the window itself
+// offscreen, never shown, running the quick search.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <cmath>
+
+#include "chart/compute/referencelists.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+#include "find/findcontroller.h"
+#include "find/nametables.h"
+#include "find/windows/findwindow.h"
+#include "support/testsupport.h"
+#include "vur/catalogstore.h"
+
+namespace {
+
+using namespace qor::find;
+using qor::core::IntKey;
+constexpr double Deg = M_PI / 180.0;
+
+struct Fake {
+    std::vector<int> messages;
+    std::vector<std::pair<double, double>> centred;
+    bool infoShown = false, selects = false, notFound = false;
+    int shownObject = 0, shownFound = 0;
+    std::vector<FindControl> focus;
+
+    FindServices services()
+    {
+        FindServices s;
+        s.message = [this](int n) { messages.push_back(n); };
+        s.errorMessage2 = [this](int a, int) { messages.push_back(a); };
+        s.quickSearchNotFound = [this] { notFound = true; };
+        s.ensureVisible = [this](double r, double d) { centred.emplace_back(r, d); };
+        s.informationShown = [this] { return infoShown; };
+        s.selectObjectByCoordinates = [this](float, float) { return selects; };
+        s.showCurrentObjectInformation = [this] { ++shownObject; };
+        s.showFoundPosition = [this](float, float) { ++shownFound; };
+        s.findVisible = [] { return true; };
+        s.focus = [this](FindControl c) { focus.push_back(c); };
+        s.solarSystemPosition = [](int body, double &ra, double &dec) {
+            ra = body * 0.1;
+            dec = 0.2;
+            return true;
+        };
+        return s;
+    }
+};
+
+struct Group {
+    qor::core::ParamStore params;
+    qor::core::UiTexts texts;
+    qor::chart::ConstellationNameTable names;
+    Fake fake;
+    FindController c{params, fake.services()};
+
+    Group()
+    {
+        vur::catalog::libraryStore().setFolder(QDir(qor::test::dataDir()).absolutePath().toStdString());
+        qor::chart::LoadConstellationNames(names, QStringLiteral("/nonexistent/x.txt"), texts);
+        qor::chart::BuildConstellationNameList(names, 2);
+        QStringList active;
+        for (int i = 2; i <= qor::chart::kConstellationCount + 1; ++i)
+            active << names.ActiveNames[std::size_t(i)];
+        QStringList bodies;
+        for (int n = 385; n <= 394; ++n)
+            bodies << texts.text(n);
+        params.set(IntKey::Deepsky_database, 0);
+        c.quickTables.constellations = &names;
+        c.Load(bodies, active, {}, texts.text(203));
+    }
+    int starSearch(const QString &catalogue, const QString &id)
+    {
+        fake.messages.clear();
+        fake.centred.clear();
+        c.lstFindStar_Click(int(c.starChoices.indexOf(catalogue)));
+        c.txtStarData_Change(id);
+        c.cmdFindStar_Click();
+        return fake.messages.empty() ? (fake.centred.empty() ? -1 : 0) : fake.messages.back();
+    }
+};
+
+TEST(FindController, StarGroupMessagesByCatalogue)
+{
+    Group g;
+    struct Row {
+        const char *name, *catalogue, *id;
+        int expected; // UI text, 0 found
+    } rows[] = {
+        {"SAO missing", "SAO", "", 82},
+        {"SAO letters", "SAO", "abc", 81},
+        {"SAO 1e20", "SAO", "1e20", 83},
+        {"SAO found", "SAO", "113271", 0},
+        {"SAO half to even", "SAO", "113270.5", 0},
+        {"HD malformed", "HD", "x1", 6821},
+        {"HD found", "HD", "39801", 0},
+        {"Tycho-2 four parts", "Tycho-2", "1-2-3-", 755},
+        {"Tycho-2 blank", "Tycho-2", "1 -2-3", 755},
+        {"Hipparcos letters", "Hipparcos", "12a", 6179},
+        {"Hipparcos found", "Hipparcos", "27989", 0},
+        {"Hipparcos beyond 32 bits", "Hipparcos", "99999999999", 6180},
+        {"UCAC3 empty left", "UCAC3", "-12-3", 6811},
+        {"UCAC4 eleven digits", "UCAC4", "12345678901", 7274},
+        {"URAT1 bare", "URAT1", "123", 8533},
+        {"NOMAD eight", "NOMAD", "1-12345678", 6216},
+        {"NOMAD wide zone", "NOMAD", "99999-1", 6217},
+        {"WDS blank", "WDS", "00014 3937", 6872},
+        {"WDS short", "WDS", "0014+3937", 6872},
+        {"GCVS missing", "GCVS", "", 6401},
+        {"GCVS found", "GCVS", "alf Ori", 0},
+        {"Gliese", "Gliese", "411", 7962},
+        {"Loneos", "Loneos", "x", 6436},
+        {"name missing", "Nom", "", 86},
+        {"name typed", "Nom", "Rigel", 0},
+        {"name unknown", "Nom", "Nowhere", 87},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(g.starSearch(r.catalogue, r.id), r.expected) << r.name;
+}
+
+TEST(FindController, HalvesRoundToEven)
+{
+    std::int32_t v = 0;
+    ASSERT_TRUE(DecimalToInt32("2.5", v));
+    EXPECT_EQ(v, 2);
+    ASSERT_TRUE(DecimalToInt32("3.5", v));
+    EXPECT_EQ(v, 4);
+    EXPECT_FALSE(DecimalToInt32("1e20", v));
+}
+
+TEST(FindController, UrAt1BareNumberKeepsTheFocus)
+{
+    Group g;
+    g.starSearch("URAT1", "123");
+    EXPECT_TRUE(g.fake.focus.empty());
+    g.starSearch("Hipparcos", "x");
+    ASSERT_FALSE(g.fake.focus.empty());
+    EXPECT_EQ(int(g.fake.focus.back()), int(FindControl::StarData));
+}
+
+TEST(FindController, NamePickAndTypingClearEachOther)
+{
+    Group g;
+    g.c.lstFindStar_Click(0);
+    g.c.txtStarData_Change("Rigel");
+    g.c.cbStarName_Click(int(g.c.starNames.indexOf("Vega")));
+    EXPECT_TRUE(g.c.starData.isEmpty());
+    g.c.txtStarData_Change("Deneb");
+    EXPECT_EQ(g.c.starNameIndex, -1);
+}
+
+TEST(FindController, DeepSkyMessagesByStatus)
+{
+    Group g;
+    auto run = [&](const char *catalogue, const char *number) {
+        g.fake.messages.clear();
+        g.fake.centred.clear();
+        g.c.deepSkyIndex = int(g.c.deepSkyNames.indexOf(catalogue));
+        g.c.deepSkyNumber = number;
+        g.c.cmdFindDeepSky_Click();
+        return g.fake.messages.empty() ? 0 : g.fake.messages.back();
+    };
+    EXPECT_EQ(run("Messier", "x"), 254);
+    EXPECT_EQ(run("NGC", ""), 254);
+    EXPECT_EQ(run("NGC", "99999"), 255);
+    EXPECT_EQ(run("PGC", "1e20"), 6717);
+    EXPECT_EQ(run("PGC", "6249"), 0);
+    EXPECT_EQ(run("Messier", "42"), 0);
+    g.params.set(IntKey::Deepsky_database, 11);
+    EXPECT_EQ(run("NGC", "317B-1x"), 979);
+    EXPECT_EQ(run("NGC", "1976"), 0);
+}
+
+TEST(FindController, ConstellationsAndSolarSystem)
+{
+    Group g;
+    g.c.cbConstellationName_Click(0);
+    g.c.cmdFindConstellation_Click();
+    EXPECT_EQ(g.fake.messages.back(), 84);
+    g.c.cbConstellationName_Click(int(g.c.constellationEntries.indexOf("Orion")));
+    EXPECT_TRUE(g.c.bayerFlamsEnabled);
+    EXPECT_EQ(g.c.bayerFlams.first(), "alpha");
+    g.c.optConstellBF_Click(true);
+    EXPECT_TRUE(g.c.bayerFlams.contains("58"));
+    g.c.cbConstellationBayerFlams_Click(int(g.c.bayerFlams.indexOf("58")));
+    EXPECT_EQ(g.params.get(qor::core::StrKey::Constellation_find_flamsteed), "58");
+    g.fake.centred.clear();
+    g.c.cmdFindConstellation_Click();
+    ASSERT_EQ(g.fake.centred.size(), 1u);
+    EXPECT_NEAR(g.fake.centred[0].first / Deg, 88.79, 0.1);
+    g.c.solsysIndex = -1;
+    g.c.cmdFindSolsys_Click();
+    EXPECT_EQ(g.fake.messages.back(), 426);
+    g.c.solsysIndex = 9;
+    g.c.cmdFindSolsys_Click();
+    EXPECT_DOUBLE_EQ(g.fake.centred.back().first, 0.9);
+}
+
+TEST(FindController, ShowSearchResultSelectsOrKeepsTheFoundPosition)
+{
+    Group g;
+    g.c.ShowSearchResult(1.0, 0.5);
+    EXPECT_EQ(g.fake.shownObject + g.fake.shownFound, 0); // information not on screen
+    g.fake.infoShown = true;
+    g.c.ShowSearchResult(1.0, 0.5);
+    EXPECT_EQ(g.fake.shownFound, 1);
+    g.fake.selects = true;
+    g.c.ShowSearchResult(1.0, 0.5);
+    EXPECT_EQ(g.fake.shownObject, 1);
+}
+
+TEST(FindController, QuickSearchHandsOverAndReportsNotFound)
+{
+    Group g;
+    g.c.quickSearchText = "Bételgeuse";
+    g.c.txtQuickSearch_Enter();
+    ASSERT_EQ(g.fake.centred.size(), 1u);
+    EXPECT_NEAR(g.fake.centred[0].first / Deg, 88.79, 0.1);
+    EXPECT_EQ(g.c.starChoice, 0);
+    g.c.quickSearchText = "no such object at all";
+    g.c.txtQuickSearch_Enter();
+    EXPECT_TRUE(g.fake.notFound);
+    g.c.quickSearchText = "orion";
+    g.fake.centred.clear();
+    g.c.txtQuickSearch_Enter();
+    EXPECT_EQ(g.fake.centred.size(), 1u);
+    g.c.quickSearchText = "m42";
+    g.fake.centred.clear();
+    g.c.txtQuickSearch_Enter();
+    ASSERT_EQ(g.fake.centred.size(), 1u);
+    EXPECT_NEAR(g.fake.centred[0].first / Deg, 83.82, 0.1);
+}
+
+TEST(FindWindow, HiddenWindowRunsTheQuickSearchAndEscapeHides)
+{
+    Group g;
+    FindWindow w(g.c, g.params, g.texts);
+    w.runQuickSearch("Betelgeuse");
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(g.fake.centred.size(), 1u);
+    EXPECT_NEAR(g.fake.centred[0].second / Deg, 7.41, 0.1);
+    EXPECT_EQ(w.quickSearchBox()->selectedText(), "Betelgeuse");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::keyClick(w.quickSearchBox(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(g.params.get(IntKey::Find_displayed_at_launch), 0);
+    // A stored position off the screen is reset to 0.
+    g.params.set(qor::core::SngKey::Find_left, 1.0e7f);
+    g.params.set(qor::core::SngKey::Find_top, 100.0f * 15);
+    w.placeFromSettings();
+    EXPECT_EQ(w.x(), 0);
+    EXPECT_EQ(w.y(), 100);
+}
+
+} // namespace

@@ -1,0 +1,297 @@
+// The quick search's order of sources and its forms, on the real data folder: each typed
+// line against the group it hands over to (with the selections and texts set) or the
+// step that finds its place.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <cmath>
+
+#include "chart/compute/referencelists.h"
+#include "core/textcodec.h"
+#include "core/uitexts.h"
+#include "find/findgroups.h"
+#include "find/nametables.h"
+#include "find/quicksearch.h"
+#include "info/deepskynames.h"
+#include "support/testsupport.h"
+#include "vur/catalogstore.h"
+#include "vur/findsearch.h"
+#include "vur/vur.h"
+
+namespace {
+
+using namespace qor::find;
+using Kind = QuickSearchOutcome::Kind;
+constexpr double Deg = M_PI / 180.0;
+
+struct Fixture {
+    qor::core::UiTexts texts;
+    qor::chart::ConstellationNameTable constellations;
+    qor::info::DeepSkyNames dsoNames;
+    QuickSearchTables tables;
+    QuickSearchHooks hooks;
+    QuickSearchSettings settings;
+
+    Fixture()
+    {
+        const QString data = qor::test::dataDir();
+        vur::catalog::libraryStore().setFolder(QDir(data).absolutePath().toStdString());
+        qor::chart::LoadConstellationNames(constellations, QStringLiteral("/nonexistent/constellations_fr.txt"), texts);
+        qor::chart::BuildConstellationNameList(constellations, 2);
+        for (int i = 1; i <= qor::chart::kConstellationCount + 1; ++i)
+            tables.constellationEntries << constellations.ActiveNames[std::size_t(i)];
+        tables.constellations = &constellations;
+        tables.solsysNames = {"Soleil", "Mercure", "Vénus", "Mars", "Jupiter", "Saturne", "Uranus", "Neptune", "Pluton", "Lune"};
+        tables.starNames = ProperStarNames();
+        tables.deepSkyNames = DeepSkyCatalogueChoices();
+        tables.ostraNames = QStringList{QString()} + AtlasCatalogueNames();
+        tables.meteorWord = QStringLiteral("météore");
+        dsoNames.loadText(QStringLiteral("NGC 1976, x, Grande Nébuleuse d'Orion\nNGC 224, x, Galaxie d'Andromède\n"));
+        hooks.deepSkyIdByName = [this](const QString &n, int contained) {
+            return dsoNames.FindDeepSkyIdByName(n, contained ? -1 : 0);
+        };
+        hooks.bayerFlamsList = [](const QString &entry, bool flamsteed) {
+            return ConstellationDesignations(entry, flamsteed);
+        };
+    }
+    QuickSearchOutcome run(const QString &text) { return ResolveQuickSearch(text, settings, tables, hooks); }
+};
+
+struct Row {
+    const char *name;
+    const char *typed;
+    std::int16_t starDatabase;
+    Kind kind;
+    FindGroup group;
+    int listIndex;      // -2: not checked
+    const char *text;   // nullptr: not checked
+};
+
+TEST(QuickSearch, TableOfTypedLines)
+{
+    Fixture f;
+    const int betelgeuse = int(ProperStarNames().indexOf("Betelgeuse"));
+    const int orion = int(f.tables.constellationEntries.indexOf("Orion"));
+    ASSERT_GE(orion, 1);
+    const Row rows[] = {
+        {"name", "Betelgeuse", 1, Kind::HandOver, FindGroup::Star, StarChoiceName, nullptr},
+        {"name upper", "BETELGEUSE", 1, Kind::HandOver, FindGroup::Star, StarChoiceName, nullptr},
+        {"French name", "Bételgeuse", 1, Kind::HandOver, FindGroup::Star, StarChoiceName, nullptr},
+        {"M 42", "M 42", 1, Kind::HandOver, FindGroup::DeepSky, 2, "42"},
+        {"m42", "m42", 1, Kind::HandOver, FindGroup::DeepSky, 2, "42"},
+        {"messier 42", "messier 42", 1, Kind::HandOver, FindGroup::DeepSky, 2, "42"},
+        {"messier42", "messier42", 1, Kind::HandOver, FindGroup::DeepSky, 2, "42"},
+        {"two blanks", "m  42", 1, Kind::HandOver, FindGroup::DeepSky, 2, " 42"},
+        {"NGC 1976", "NGC 1976", 1, Kind::HandOver, FindGroup::DeepSky, 0, "1976"},
+        {"ngc1976", "ngc1976", 1, Kind::HandOver, FindGroup::DeepSky, 0, "1976"},
+        {"n1976", "n1976", 1, Kind::HandOver, FindGroup::DeepSky, 0, "1976"},
+        {"ic434", "ic434", 1, Kind::HandOver, FindGroup::DeepSky, 1, "434"},
+        {"pgc 6249", "pgc 6249", 1, Kind::HandOver, FindGroup::DeepSky, 3, "6249"},
+        {"n5 no designation", "n5", 1, Kind::NotFound, FindGroup::None, -2, nullptr},
+        {"trailing blank", "m42 ", 1, Kind::NotFound, FindGroup::None, -2, nullptr},
+        {"sao 113271", "sao 113271", 1, Kind::HandOver, FindGroup::Star, StarChoiceSao, "113271"},
+        {"s113271", "s113271", 1, Kind::HandOver, FindGroup::Star, StarChoiceSao, "113271"},
+        {"bare number", "113271", 1, Kind::HandOver, FindGroup::Star, StarChoiceSao, "113271"},
+        {"sao letter digit", "saox1", 1, Kind::NotFound, FindGroup::None, -2, nullptr},
+        {"hd 39801", "hd 39801", 1, Kind::HandOver, FindGroup::Star, StarChoiceHd, "39801"},
+        {"hd39801", "hd39801", 1, Kind::HandOver, FindGroup::Star, StarChoiceHd, "39801"},
+        {"27989 under Hipparcos", "27989", 17, Kind::Position, FindGroup::None, -2, nullptr},
+        {"HIP 27989", "HIP 27989", 1, Kind::NotFound, FindGroup::None, -2, nullptr},
+        {"lune", "lune", 1, Kind::HandOver, FindGroup::SolarSystem, 9, nullptr},
+        {"LUNE", "LUNE", 1, Kind::HandOver, FindGroup::SolarSystem, 9, nullptr},
+        {"alpha Ori", "alpha Ori", 1, Kind::HandOver, FindGroup::Constellation, orion, nullptr},
+        {"58 ori", "58 ori", 1, Kind::HandOver, FindGroup::Constellation, orion, nullptr},
+        {"058 ori", "058 ori", 1, Kind::NotFound, FindGroup::None, -2, nullptr},
+        {"orion", "orion", 1, Kind::HandOver, FindGroup::Constellation, orion, nullptr},
+        {"Orionis", "Orionis", 1, Kind::HandOver, FindGroup::Constellation, orion, nullptr},
+        {"common name exact", "grande nébuleuse d'orion", 1, Kind::Position, FindGroup::None, -2, nullptr},
+        {"common name contained", "nébuleuse d'orion", 1, Kind::Position, FindGroup::None, -2, nullptr},
+        {"empty", "", 1, Kind::Nothing, FindGroup::None, -2, nullptr},
+    };
+    for (const Row &r : rows) {
+        f.settings.Star_database = r.starDatabase;
+        const QuickSearchOutcome o = f.run(QString::fromUtf8(r.typed));
+        EXPECT_EQ(int(o.kind), int(r.kind)) << r.name << " (step " << o.step << ")";
+        EXPECT_EQ(int(o.group), int(r.group)) << r.name;
+        if (r.listIndex != -2) {
+            EXPECT_EQ(o.listIndex, r.listIndex) << r.name;
+        }
+        if (r.text) {
+            EXPECT_EQ(o.text, QString::fromUtf8(r.text)) << r.name;
+        }
+        if (r.group == FindGroup::Star && r.listIndex == StarChoiceName) {
+            EXPECT_EQ(o.secondIndex, betelgeuse) << r.name;
+        }
+    }
+}
+
+TEST(QuickSearch, ConstellationLettersAndNumbers)
+{
+    Fixture f;
+    const QStringList bayer = ConstellationDesignations("Orion", false);
+    const QStringList flams = ConstellationDesignations("Orion", true);
+    ASSERT_FALSE(bayer.isEmpty());
+    QuickSearchOutcome o = f.run("orion");
+    EXPECT_EQ(o.secondIndex, 0);
+    EXPECT_FALSE(o.flamsteed);
+    o = f.run("beta ori");
+    EXPECT_EQ(o.secondIndex, int(bayer.indexOf("beta")));
+    o = f.run("58 ori");
+    EXPECT_TRUE(o.flamsteed);
+    EXPECT_EQ(o.secondIndex, int(flams.indexOf("58")));
+    // alpha Lib: the letter entry; the constellation search gives the lowest component.
+    o = f.run("alpha lib");
+    ASSERT_EQ(int(o.group), int(FindGroup::Constellation));
+    EXPECT_EQ(o.secondIndex, 0);
+}
+
+TEST(QuickSearch, EmptyLetterListSearchesTheConstellationItself)
+{
+    Fixture f;
+    f.hooks.bayerFlamsList = [](const QString &, bool) { return QStringList(); };
+    const QuickSearchOutcome o = f.run("orion");
+    ASSERT_EQ(int(o.group), int(FindGroup::Constellation));
+    EXPECT_EQ(o.secondIndex, -1);
+}
+
+TEST(QuickSearch, SwitchedOffSourcesPassOn)
+{
+    Fixture f;
+    f.settings.Solsys_display = 0;
+    EXPECT_EQ(int(f.run("lune").kind), int(Kind::NotFound));
+    f.settings.Display_stars = 0;
+    EXPECT_EQ(int(f.run("betelgeuse").kind), int(Kind::NotFound));
+    f.settings.Display_deepsky = 0;
+    EXPECT_EQ(int(f.run("m42").kind), int(Kind::NotFound));
+}
+
+TEST(QuickSearch, MeteorWordShortensTheText)
+{
+    Fixture f;
+    QString seen;
+    f.hooks.meteorShowers = [&](const QString &t, double &, double &) {
+        seen = t;
+        return false;
+    };
+    f.settings.Display_asterisms = 1;
+    f.tables.asterisms = {{"perséides", 1.0, 0.5}};
+    const QuickSearchOutcome o = f.run("Météore Perséides");
+    EXPECT_EQ(seen, "perséides");
+    EXPECT_EQ(o.step, 13);
+    EXPECT_DOUBLE_EQ(o.ra, 1.0);
+}
+
+TEST(QuickSearch, AsteroidsEqualPassBeforeContainedPass)
+{
+    Fixture f;
+    std::vector<int> passes;
+    f.hooks.asteroidComet = [&](const QString &, int pass, double &ra, double &) {
+        passes.push_back(pass);
+        ra = 2.0;
+        return pass == 1;
+    };
+    const QuickSearchOutcome o = f.run("zzzz");
+    EXPECT_EQ(o.step, 15);
+    EXPECT_EQ(passes, (std::vector<int>{0, 1}));
+}
+
+TEST(QuickSearch, HipparcosNumberUnder17FindsBetelgeusePlace)
+{
+    Fixture f;
+    f.settings.Star_database = 17;
+    const QuickSearchOutcome o = f.run("27989");
+    ASSERT_EQ(int(o.kind), int(Kind::Position));
+    EXPECT_NEAR(o.ra / Deg, 88.79, 0.1);
+    EXPECT_NEAR(o.dec / Deg, 7.41, 0.1);
+}
+
+struct IdRow {
+    const char *name;
+    const char *text;
+    std::int16_t database;
+    StarIdentifierCall::Catalogue catalogue;
+    bool inRange;
+    std::int32_t p0, p1;
+};
+
+TEST(StarIdentifiers, FormsPerCatalogue)
+{
+    using C = StarIdentifierCall::Catalogue;
+    const IdRow rows[] = {
+        {"tycho three parts", "1-2-3", 4, C::Tycho2, true, 1, 2},
+        {"tycho trailing dash", "1-2-3-", 4, C::None, true, 0, 0},
+        {"tycho blank", "1 -2-3", 4, C::None, true, 0, 0},
+        {"tycho 70000", "70000-2-3", 4, C::Tycho2, false, 0, 0},
+        {"tycho under hipparcos", "1-2-3", 17, C::None, true, 0, 0},
+        {"ucac3 bare", "123", 22, C::Ucac3, true, 0, 123},
+        {"ucac3 two sides", "123-4567", 22, C::Ucac3, true, 123, 4567},
+        {"ucac3 empty left", "-12-4567", 22, C::None, true, 0, 0},
+        {"ucac3 signed bare", "-4567", 22, C::Ucac3, true, 0, -4567},
+        {"ucac4 eleven digits", "12345678901", 28, C::Ucac4, true, 0, 0},
+        {"urat1 bare", "123", 33, C::None, true, 0, 0},
+        {"nomad eight chars", "1-12345678", 18, C::None, true, 0, 0},
+        {"nomad zone too wide", "99999-1", 18, C::Nomad, false, 0, 0},
+        {"wds", "00014+3937", 23, C::Wds, true, 0, 0},
+        {"wds blank", "00014 3937", 23, C::None, true, 0, 0},
+        {"wds short", "00014+393", 23, C::None, true, 0, 0},
+        {"usnob 1800", "1800-5", 16, C::None, true, 0, 0},
+        {"usnob", "1799-5", 16, C::UsnoB, true, 1799, 5},
+        {"hipparcos beyond 32 bits", "99999999999", 17, C::Hipparcos, false, 0, 0},
+        {"gaia", "3334564857464838400", 36, C::Gaia, true, 0, 0},
+        {"sao has no form", "308", 1, C::None, true, 0, 0},
+    };
+    for (const IdRow &r : rows) {
+        const StarIdentifierCall c = ParseStarIdentifier(r.text, r.database);
+        EXPECT_EQ(int(c.catalogue), int(r.catalogue)) << r.name;
+        if (c.catalogue == C::None)
+            continue;
+        EXPECT_EQ(c.inRange, r.inRange) << r.name;
+        if (r.inRange && c.catalogue != C::Wds && c.catalogue != C::Gaia) {
+            EXPECT_EQ(c.parts[0], r.p0) << r.name;
+            EXPECT_EQ(c.parts[1], r.p1) << r.name;
+        }
+    }
+}
+
+TEST(StarIdentifiers, UnavailableCataloguesAreNotFound)
+{
+    double ra = 0, dec = 0;
+    for (std::int16_t db : {std::int16_t(22), std::int16_t(28), std::int16_t(18), std::int16_t(16)})
+        EXPECT_FALSE(SearchStarIdentifier(db == 18 ? "1-2" : db == 16 ? "1-2" : "123-4", db, {}, ra, dec)) << db;
+}
+
+TEST(NameTables, ListsInTheirOrder)
+{
+    EXPECT_EQ(ProperStarNames().size(), 319);
+    EXPECT_EQ(QSet<QString>(ProperStarNames().begin(), ProperStarNames().end()).size(), 302);
+    EXPECT_EQ(ProperStarNames().count("Muscida"), 3);
+    EXPECT_EQ(AtlasCatalogueNames().size(), 51);
+    EXPECT_EQ(GreekLetterNames().size(), 24);
+    EXPECT_EQ(StarCatalogueChoices("Nom").at(11), "HD");
+}
+
+} // namespace
+
+namespace {
+
+TEST(NameTables, EveryProperNameResolvesToAStar)
+{
+    vur::catalog::libraryStore().setFolder(QDir(qor::test::dataDir()).absolutePath().toStdString());
+    QStringList missing;
+    for (const QString &name : ProperStarNames()) {
+        double ra = 0, dec = 0;
+        std::int32_t sao = 0;
+        const QByteArray b = qor::core::encodeWindows1252(name);
+        if (vur::SearchSaoName(b.constData(), ra, dec, sao) != 0)
+            missing << name;
+    }
+    missing.removeDuplicates();
+    // The data folder lacks these stars (double stars without an SAO place of their own,
+    // Latin-letter designations): 275 of the 302 names resolve today.
+    EXPECT_LE(missing.size(), 27) << missing.join(", ").toStdString();
+    EXPECT_FALSE(missing.contains("Polaris"));
+    EXPECT_FALSE(missing.contains("Betelgeuse"));
+}
+
+} // namespace
