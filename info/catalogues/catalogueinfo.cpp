@@ -14,6 +14,12 @@ InfoObject InfoObject::from(const vur::ChartObject &o)
     i.declination = o.Declination;
     i.flags = o.Flags;
     i.number = o.Number;
+    i.attribute1 = o.Attribute1;
+    i.attribute2 = o.Attribute2;
+    i.attribute3 = o.Attribute3;
+    i.attribute4 = o.Attribute4;
+    i.magnitude = o.Magnitude;
+    i.thirdValue = o.ThirdValue;
     return i;
 }
 

@@ -58,8 +58,69 @@ struct InfoObject {
     double declination = 0.0;
     std::uint8_t flags = 0;
     std::int32_t number = 0;
+    std::int16_t attribute1 = 0;    // the first 16-bit value (a table index for 26 and 35)
+    std::int16_t attribute2 = 0, attribute3 = 0, attribute4 = 0;
+    float magnitude = -1000.0f;
+    double thirdValue = 0.0;        // the 8-byte value after the second single
 
     static InfoObject from(const vur::ChartObject &o);
+};
+
+// The record of a Gliese (CNS3) star; texts without their NUL, -1000 = missing.
+struct GlieseRecord {
+    QString distanceReliability;
+    float ra1950 = 0.0f, de1950 = 0.0f; // radians
+    float properMotion = -1000.0f;      // mas/yr
+    QString properMotionNote;
+    float properMotionAngle = -1000.0f; // degrees
+    float radialVelocity = -1000.0f;    // km/s
+    QString radialVelocityNote;
+    QString spectralType;
+    float bv = -1000.0f, ub = -1000.0f, ri = -1000.0f;
+    QString bvFlags[2], ubFlags[2], riFlags[2];
+    float trigParallax = -1000.0f, trigParallaxError = 0.0f; // mas
+    float parallax = -1000.0f, parallaxError = 0.0f;         // resultant, mas
+    float absoluteMagnitude = 0.0f;
+    QString absoluteMagnitudeNote, absoluteMagnitudeQuality;
+    std::int16_t u = -1000, v = -1000, w = -1000; // km/s
+    std::int32_t hd = -1000;
+    QString dm, giclas, lhs;
+};
+
+// An asterism-list entry; sizes in radians, sizeB -1 for a single size, page -1 = none.
+struct AsterismEntry {
+    QString discoverer;
+    double sizeA = 0.0, sizeB = -1.0;
+    QString source;
+    std::int16_t page = -1;
+    QString comment;
+};
+
+// The outputs of InfoPpmxl (magnitudes -1000 or less = missing).
+struct PpmxlRecord {
+    float pmRa = 0, pmDec = 0, epochRa = 0, epochDec = 0; // mas/yr, years
+    std::int16_t raError = 0, decError = 0;               // mas
+    float pmRaError = 0, pmDecError = 0;
+    float j = 0, jError = 0, h = 0, hError = 0, k = 0, kError = 0;
+    float b1 = 0, b2 = 0, r1 = 0, r2 = 0, i = 0;
+    QString surveys;
+    std::int16_t observations = 0, flags = 0;
+    std::int16_t recordKind = 0; // 1 full record, else short (blue, red, visual)
+};
+
+// What InfoIAUMetorShower gives of a shower; its initial values stay when it finds none.
+struct MeteorShowerRecord {
+    QString name;
+    double raMotion = 0.0, deMotion = 0.0; // degrees per day, -1000 or less = none
+    double velocity = 0.0;                 // km/s, same sentinel
+    QString parentBody;
+};
+
+// What SearchETDbyNum gives of an exoplanet-transit entry.
+struct EtdRecord {
+    QString constellation, firstMeasure, lastMeasure, lastChange;
+    double epoch = 0.0;    // Julian day
+    double duration = 0.0; // minutes
 };
 
 // Library look-ups and formatting services; an unset look-up reports the catalogue's
@@ -80,6 +141,19 @@ struct CatalogueInfoServices {
     // "pas encore disponible".
     std::function<void(double, std::int16_t &, std::int16_t &, double &)> raDetailsHp;
     std::function<void(double, std::int16_t &, std::int16_t &, std::int16_t &, double &)> deDetailsHp;
+    // InfoGliese: designation, place (radians); 0 when found, else the error text number.
+    std::function<std::int16_t(const QString &, float, float, GlieseRecord &, std::int32_t &)> infoGliese;
+    // The 1-based entries of the asterism table and the element-file names of the
+    // artificial satellites; false when the index names no entry.
+    std::function<bool(int, AsterismEntry &)> asterismEntry;
+    std::function<bool(int, QString &)> satelliteFileName;
+    // InfoIAUMetorShower over vur.met: the shower of the two reference values.
+    std::function<void(int, int, MeteorShowerRecord &)> infoMeteorShower;
+    // SearchETDbyNum over vur.etd: 0 when the entry was found.
+    std::function<std::int16_t(int, EtdRecord &)> searchEtd;
+    std::int16_t dateFormat = 0; // Date_format
+    // InfoPpmxl: identifier text, place (radians); 0 when found, else the error text.
+    std::function<std::int16_t(const QString &, float, float, PpmxlRecord &, std::int32_t &)> infoPpmxl;
 };
 
 // The identifier of step 2: the 24 designation bytes read as Windows-1252, cut at the
@@ -103,5 +177,22 @@ CatalogueInfo BuildTycho2Information(const InfoObject &object, const CatalogueIn
 
 // Catalogue 28.
 CatalogueInfo BuildUcac4Information(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogue 27.
+CatalogueInfo BuildPpmxlInformation(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogue 31 (nearby stars).
+CatalogueInfo BuildGlieseInformation(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogues 26 (asterisms) and 35 (artificial satellites): the entry whose 1-based
+// index is the object's first 16-bit value.
+CatalogueInfo BuildAsterismInformation(const InfoObject &object, const CatalogueInfoServices &services);
+CatalogueInfo BuildArtificialSatelliteInformation(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogue 30 (meteor-shower radiants), 24 (Be stars) and 25 (exoplanet transits): most
+// values travel in the chart object's fields.
+CatalogueInfo BuildMeteorShowerInformation(const InfoObject &object, const CatalogueInfoServices &services);
+CatalogueInfo BuildBeStarInformation(const InfoObject &object, const CatalogueInfoServices &services);
+CatalogueInfo BuildExoplanetTransitInformation(const InfoObject &object, const CatalogueInfoServices &services);
 
 } // namespace qor::info
