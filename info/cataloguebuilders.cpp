@@ -67,10 +67,12 @@ void RegisterCatalogueInformationBuilders(CatalogueBuilderRegistry &registry)
     registry.registerBuilder(4, CatalogueBuilderFor(BuildTycho2Information));
     registry.registerBuilder(27, CatalogueBuilderFor(BuildPpmxlInformation));
     registry.registerBuilder(28, CatalogueBuilderFor(BuildUcac4Information));
+    registry.registerBuilder(20, CatalogueBuilderFor(BuildLoneosInformation));
     registry.registerBuilder(24, CatalogueBuilderFor(BuildBeStarInformation));
     registry.registerBuilder(25, CatalogueBuilderFor(BuildExoplanetTransitInformation));
     registry.registerBuilder(30, CatalogueBuilderFor(BuildMeteorShowerInformation));
     registry.registerBuilder(31, CatalogueBuilderFor(BuildGlieseInformation));
+    registry.registerBuilder(32, CatalogueBuilderFor(BuildCmc15Information));
 }
 
 } // namespace qor::info

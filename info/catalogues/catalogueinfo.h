@@ -42,6 +42,8 @@ struct CatalogueInfo {
     std::int32_t messageSecond = 0;
 
     void line(const QString &text) { detailLines << text; }
+    // A look-up this program does not have yet: said in the detail text, nothing invented.
+    void unavailable(const QString &catalogue) { line(catalogue + QStringLiteral(" : pas encore disponible")); }
     void other(const QString &text) { otherItems << text; }
     void cell(int row, const QString &text, const QString &tip) { cells.push_back({row, false, {}, text, tip}); }
     void cell(int row, const QString &caption, const QString &text, const QString &tip)
@@ -108,6 +110,21 @@ struct PpmxlRecord {
     std::int16_t recordKind = 0; // 1 full record, else short (blue, red, visual)
 };
 
+// The outputs of InfoCmc15 (deviations 0 or less and magnitudes -1000 or less = missing).
+struct Cmc15Record {
+    float raDeviation = 0, decDeviation = 0, magDeviation = 0;
+    float r = 0, j = 0, h = 0, k = 0;
+    std::int16_t epochDays = 0; // days after Julian day 2451264.0
+    std::int16_t observations = 0, astrometric = 0, photometric = 0, photometricFlag = 0;
+};
+
+// The outputs of InfoLoneos read by its builder (magnitudes -1000 or less = missing).
+struct LoneosRecord {
+    QString coordinateSource, gsc;
+    float v = 0, bv = 0, ub = 0, vr = 0, vi = 0;
+    QString publication, comment;
+};
+
 // What InfoIAUMetorShower gives of a shower; its initial values stay when it finds none.
 struct MeteorShowerRecord {
     QString name;
@@ -154,6 +171,8 @@ struct CatalogueInfoServices {
     std::int16_t dateFormat = 0; // Date_format
     // InfoPpmxl: identifier text, place (radians); 0 when found, else the error text.
     std::function<std::int16_t(const QString &, float, float, PpmxlRecord &, std::int32_t &)> infoPpmxl;
+    std::function<std::int16_t(const QString &, float, float, Cmc15Record &, std::int32_t &)> infoCmc15;
+    std::function<std::int16_t(const QString &, float, float, LoneosRecord &, std::int32_t &)> infoLoneos;
 };
 
 // The identifier of step 2: the 24 designation bytes read as Windows-1252, cut at the
@@ -177,6 +196,10 @@ CatalogueInfo BuildTycho2Information(const InfoObject &object, const CatalogueIn
 
 // Catalogue 28.
 CatalogueInfo BuildUcac4Information(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogues 32 (CMC15) and 20 (Loneos): the identifier text passed whole.
+CatalogueInfo BuildCmc15Information(const InfoObject &object, const CatalogueInfoServices &services);
+CatalogueInfo BuildLoneosInformation(const InfoObject &object, const CatalogueInfoServices &services);
 
 // Catalogue 27.
 CatalogueInfo BuildPpmxlInformation(const InfoObject &object, const CatalogueInfoServices &services);

@@ -12,8 +12,6 @@ namespace qor::info {
 
 namespace {
 
-const QString NotAvailable = QStringLiteral(" : pas encore disponible");
-
 QString two(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
 
 // Line label & value, cell with caption and the value as tool tip.
@@ -72,7 +70,7 @@ CatalogueInfo BuildMeteorShowerInformation(const InfoObject &object, const Catal
     if (sv.infoMeteorShower)
         sv.infoMeteorShower(object.attribute1, object.attribute2, m);
     else
-        r.line(catalogue + NotAvailable);
+        r.unavailable(catalogue);
     auto real = [&](double v) { return core::NumberText(v, sv.locale); };
     auto known = [&](double v, const QString &unit) {
         return v <= -1000.0 ? QStringLiteral("Inconnu") : real(v) + unit;
@@ -156,7 +154,7 @@ CatalogueInfo BuildExoplanetTransitInformation(const InfoObject &object, const C
          QStringLiteral("Profondeur (mag)"));
     both(r, QStringLiteral("Période (jours) : "), real(object.thirdValue), 16, QStringLiteral("Période (jours)"));
     if (!sv.searchEtd) {
-        r.line(QStringLiteral("ETD") + NotAvailable);
+        r.unavailable(QStringLiteral("ETD"));
         return r;
     }
     EtdRecord e;
