@@ -67,6 +67,7 @@ void RegisterCatalogueInformationBuilders(CatalogueBuilderRegistry &registry)
     registry.registerBuilder(4, CatalogueBuilderFor(BuildTycho2Information));
     registry.registerBuilder(27, CatalogueBuilderFor(BuildPpmxlInformation));
     registry.registerBuilder(28, CatalogueBuilderFor(BuildUcac4Information));
+    registry.registerBuilder(12, CatalogueBuilderFor(BuildUcac1Information));
     registry.registerBuilder(20, CatalogueBuilderFor(BuildLoneosInformation));
     registry.registerBuilder(24, CatalogueBuilderFor(BuildBeStarInformation));
     registry.registerBuilder(25, CatalogueBuilderFor(BuildExoplanetTransitInformation));

@@ -125,6 +125,15 @@ struct LoneosRecord {
     QString publication, comment;
 };
 
+// The outputs of InfoUcac1; no value is ever missing.
+struct Ucac1Record {
+    double ra = 0.0, dec = 0.0; // radians, J2000
+    std::int16_t raError = 0, decError = 0, observations = 0; // mas, mas, count
+    float epoch = 0.0f;
+    float pmRa = 0, pmDec = 0, pmRaError = 0, pmDecError = 0; // mas/yr
+    std::int16_t positions = 0;
+};
+
 // What InfoIAUMetorShower gives of a shower; its initial values stay when it finds none.
 struct MeteorShowerRecord {
     QString name;
@@ -172,12 +181,19 @@ struct CatalogueInfoServices {
     // InfoPpmxl: identifier text, place (radians); 0 when found, else the error text.
     std::function<std::int16_t(const QString &, float, float, PpmxlRecord &, std::int32_t &)> infoPpmxl;
     std::function<std::int16_t(const QString &, float, float, Cmc15Record &, std::int32_t &)> infoCmc15;
+    std::function<std::int16_t(std::int32_t, float, float, Ucac1Record &, std::int32_t &)> infoUcac1;
     std::function<std::int16_t(const QString &, float, float, LoneosRecord &, std::int32_t &)> infoLoneos;
 };
 
 // The identifier of step 2: the 24 designation bytes read as Windows-1252, cut at the
 // first NUL, nothing trimmed.
 QString IdentifierText(const InfoObject &object);
+
+// A position as "00h 00m 00.00s" and "+00° 00' 00.00\"" from the services' sexagesimal
+// splits; the sign is "-" when negative, "+" from one degree north, none below one degree
+// north. Unset splits read "pas encore disponible".
+QString CatalogueHms(const CatalogueInfoServices &services, double rightAscension);
+QString CatalogueDms(const CatalogueInfoServices &services, double declination);
 
 // Hands a result to the windows: lines to the detail text, items to the other
 // information, cells in order, colours, then the message.
@@ -200,6 +216,9 @@ CatalogueInfo BuildUcac4Information(const InfoObject &object, const CatalogueInf
 // Catalogues 32 (CMC15) and 20 (Loneos): the identifier text passed whole.
 CatalogueInfo BuildCmc15Information(const InfoObject &object, const CatalogueInfoServices &services);
 CatalogueInfo BuildLoneosInformation(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogue 12; a failed look-up is silent.
+CatalogueInfo BuildUcac1Information(const InfoObject &object, const CatalogueInfoServices &services);
 
 // Catalogue 27.
 CatalogueInfo BuildPpmxlInformation(const InfoObject &object, const CatalogueInfoServices &services);
