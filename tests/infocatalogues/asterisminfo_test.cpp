@@ -6,10 +6,12 @@
 #include <cmath>
 
 #include "info/catalogues/catalogueinfo.h"
+#include "infotestsupport.h"
 
 namespace {
 
 using namespace qor::info;
+using namespace qor::info::test;
 
 double arcmin(double a) { return a / 60.0 * M_PI / 180.0; }
 
@@ -27,14 +29,6 @@ CatalogueInfo asterism(const AsterismEntry &entry, int count = 1, std::int16_t i
         return true;
     };
     return BuildAsterismInformation(o, sv);
-}
-
-const InfoCell *cell(const CatalogueInfo &i, int row)
-{
-    for (const InfoCell &c : i.cells)
-        if (c.row == row)
-            return &c;
-    return nullptr;
 }
 
 TEST(AsterismInfo, EdgeCases)

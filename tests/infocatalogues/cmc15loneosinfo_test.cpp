@@ -7,25 +7,12 @@
 
 #include "core/uitexts.h"
 #include "info/catalogues/catalogueinfo.h"
+#include "infotestsupport.h"
 
 namespace {
 
 using namespace qor::info;
-
-const qor::core::UiTexts &texts()
-{
-    static const qor::core::UiTexts t;
-    return t;
-}
-
-const InfoCell *cell(const CatalogueInfo &i, int row)
-{
-    const InfoCell *found = nullptr;
-    for (const InfoCell &c : i.cells)
-        if (c.row == row)
-            found = &c;
-    return found;
-}
+using namespace qor::info::test;
 
 Cmc15Record plainCmc()
 {

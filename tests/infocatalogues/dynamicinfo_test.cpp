@@ -5,27 +5,12 @@
 #include <QLocale>
 
 #include "info/catalogues/catalogueinfo.h"
+#include "infotestsupport.h"
 
 namespace {
 
 using namespace qor::info;
-
-const InfoCell *cell(const CatalogueInfo &i, int row)
-{
-    const InfoCell *found = nullptr;
-    for (const InfoCell &c : i.cells)
-        if (c.row == row)
-            found = &c;
-    return found;
-}
-
-QString lineStarting(const CatalogueInfo &i, const QString &start)
-{
-    for (const QString &l : i.detailLines)
-        if (l.startsWith(start))
-            return l;
-    return QStringLiteral("<none>");
-}
+using namespace qor::info::test;
 
 // 14 August 2024 at 6 h UT, exact in single precision.
 constexpr float kPeakJd = 2460536.75f;

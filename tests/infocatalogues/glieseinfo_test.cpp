@@ -9,16 +9,12 @@
 
 #include "core/uitexts.h"
 #include "info/catalogues/catalogueinfo.h"
+#include "infotestsupport.h"
 
 namespace {
 
 using namespace qor::info;
-
-const qor::core::UiTexts &texts()
-{
-    static const qor::core::UiTexts t;
-    return t;
-}
+using namespace qor::info::test;
 
 CatalogueInfo build(const GlieseRecord &g, const QLocale &locale = QLocale::c(), std::int16_t status = 0,
                     QString *designation = nullptr)
@@ -36,23 +32,6 @@ CatalogueInfo build(const GlieseRecord &g, const QLocale &locale = QLocale::c(),
         return status;
     };
     return BuildGlieseInformation(o, sv);
-}
-
-const InfoCell *cell(const CatalogueInfo &i, int row)
-{
-    const InfoCell *found = nullptr;
-    for (const InfoCell &c : i.cells)
-        if (c.row == row)
-            found = &c;
-    return found;
-}
-
-QString lineStarting(const CatalogueInfo &i, const QString &start)
-{
-    for (const QString &l : i.detailLines)
-        if (l.startsWith(start))
-            return l;
-    return QStringLiteral("<none>");
 }
 
 double rad(double deg, double min) { return (deg < 0 || std::signbit(deg) ? -1 : 1) * (std::abs(deg) + min / 60.0) * M_PI / 180.0; }

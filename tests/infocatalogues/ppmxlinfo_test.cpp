@@ -8,16 +8,12 @@
 
 #include "core/uitexts.h"
 #include "info/catalogues/catalogueinfo.h"
+#include "infotestsupport.h"
 
 namespace {
 
 using namespace qor::info;
-
-const qor::core::UiTexts &texts()
-{
-    static const qor::core::UiTexts t;
-    return t;
-}
+using namespace qor::info::test;
 
 struct PpmxlRun {
     CatalogueInfo info;
@@ -41,15 +37,6 @@ PpmxlRun build(const PpmxlRecord &p, const char *designation = "PPMXL-1234567", 
     };
     run.info = BuildPpmxlInformation(o, sv);
     return run;
-}
-
-const InfoCell *cell(const CatalogueInfo &i, int row)
-{
-    const InfoCell *found = nullptr;
-    for (const InfoCell &c : i.cells)
-        if (c.row == row)
-            found = &c;
-    return found;
 }
 
 PpmxlRecord full()

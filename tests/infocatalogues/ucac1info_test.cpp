@@ -8,17 +8,13 @@
 
 #include "core/uitexts.h"
 #include "info/catalogues/catalogueinfo.h"
+#include "infotestsupport.h"
 #include "vur/objectinfo.h"
 
 namespace {
 
 using namespace qor::info;
-
-const qor::core::UiTexts &texts()
-{
-    static const qor::core::UiTexts t;
-    return t;
-}
+using namespace qor::info::test;
 
 struct Ucac1Run {
     CatalogueInfo info;
@@ -54,14 +50,6 @@ Ucac1Run build(const Ucac1Record &u, const char *designation = "7654", const QLo
     };
     run.info = BuildUcac1Information(o, sv);
     return run;
-}
-
-const InfoCell *cell(const CatalogueInfo &i, int row)
-{
-    for (const InfoCell &c : i.cells)
-        if (c.row == row)
-            return &c;
-    return nullptr;
 }
 
 double arc(double deg, double min, double sec) { return (deg + min / 60.0 + sec / 3600.0) * M_PI / 180.0; }
