@@ -69,6 +69,7 @@ void RegisterCatalogueInformationBuilders(CatalogueBuilderRegistry &registry)
     registry.registerBuilder(28, CatalogueBuilderFor(BuildUcac4Information));
     registry.registerBuilder(12, CatalogueBuilderFor(BuildUcac1Information));
     registry.registerBuilder(20, CatalogueBuilderFor(BuildLoneosInformation));
+    registry.registerBuilder(23, CatalogueBuilderFor(BuildWdsInformation));
     registry.registerBuilder(24, CatalogueBuilderFor(BuildBeStarInformation));
     registry.registerBuilder(25, CatalogueBuilderFor(BuildExoplanetTransitInformation));
     registry.registerBuilder(30, CatalogueBuilderFor(BuildMeteorShowerInformation));

@@ -134,6 +134,18 @@ struct Ucac1Record {
     std::int16_t positions = 0;
 };
 
+// The outputs of InfoWDS read by its builder; texts without their NUL.
+struct WdsRecord {
+    QString discoverer, components, spectralType, notes, durchmusterung;
+    std::int16_t firstYear = 0, lastYear = 0, measures = 0;       // years 0 or below = none
+    std::int16_t firstAngle = -1, lastAngle = -1;                 // degrees, below 0 = none
+    float firstSeparation = -1.0f, lastSeparation = -1.0f;        // below 0 = none
+    float secondaryMagnitude = -10.0f;                            // -10 or below = none
+    std::int16_t pmRaPrimary = -1000, pmDecPrimary = -1000;       // mas/yr, -1000 or below = none
+    std::int16_t pmRaSecondary = -1000, pmDecSecondary = -1000;
+    std::int16_t pairs = 0;                                       // pairs with the same primary
+};
+
 // What InfoIAUMetorShower gives of a shower; its initial values stay when it finds none.
 struct MeteorShowerRecord {
     QString name;
@@ -182,6 +194,7 @@ struct CatalogueInfoServices {
     std::function<std::int16_t(const QString &, float, float, PpmxlRecord &, std::int32_t &)> infoPpmxl;
     std::function<std::int16_t(const QString &, float, float, Cmc15Record &, std::int32_t &)> infoCmc15;
     std::function<std::int16_t(std::int32_t, float, float, Ucac1Record &, std::int32_t &)> infoUcac1;
+    std::function<std::int16_t(const QString &, float, float, WdsRecord &, std::int32_t &)> infoWds;
     std::function<std::int16_t(const QString &, float, float, LoneosRecord &, std::int32_t &)> infoLoneos;
 };
 
@@ -222,6 +235,9 @@ CatalogueInfo BuildUcac1Information(const InfoObject &object, const CatalogueInf
 
 // Catalogue 27.
 CatalogueInfo BuildPpmxlInformation(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogue 23 (double stars).
+CatalogueInfo BuildWdsInformation(const InfoObject &object, const CatalogueInfoServices &services);
 
 // Catalogue 31 (nearby stars).
 CatalogueInfo BuildGlieseInformation(const InfoObject &object, const CatalogueInfoServices &services);
