@@ -8,6 +8,7 @@
 #include "chart/compute/chartengine.h"
 #include "core/colourhelpers.h"
 #include "core/scriptrunner.h"
+#include "info/cataloguebuilders.h"
 #include "info/countdown.h"
 
 namespace qor::app {
@@ -22,6 +23,13 @@ ObjectInformationService::ObjectInformationService(Application &app, chart::Char
     : m_app(app), m_engine(engine), m_solar(solar), m_scripts(scripts), m_clock(clock)
 {
     m_info = info::ClearedObjectInformation(app.texts());
+    info::RegisterCatalogueInformationBuilders(m_builders);
+    m_builders.registerBuilder(26, info::CatalogueBuilderFor(info::BuildAsterismInformation,
+                                                             [this](info::CatalogueInfoServices &s) { s.asterismEntry = asterismEntry; }));
+    m_builders.registerBuilder(35, info::CatalogueBuilderFor(info::BuildArtificialSatelliteInformation,
+                                                             [this](info::CatalogueInfoServices &s) {
+                                                                 s.satelliteFileName = satelliteFileName;
+                                                             }));
 }
 
 ObjectInformationService::~ObjectInformationService() = default;

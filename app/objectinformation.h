@@ -3,6 +3,7 @@
 // picking, searches and followed bodies), the information window, the side-panel content,
 // the distance text, and the openers of the date, calendar and field dialogs.
 #include "info/buildobjectinfo.h"
+#include "info/catalogues/catalogueinfo.h"
 #include "info/windows/dialogs.h"
 #include "info/windows/infowindow.h"
 
@@ -47,6 +48,9 @@ public:
 
     // The side panel's content is drawn by whoever owns its widgets; unset: not drawn.
     std::function<void(const info::ObjectInfo &)> renderSidePanel;
+    // The asterism and artificial-satellite tables of the chart, for their builders.
+    std::function<bool(int, info::AsterismEntry &)> asterismEntry;
+    std::function<bool(int, QString &)> satelliteFileName;
     // The main window's text buffer (AppendToTextBuffer).
     std::function<void(const QString &)> appendToTextBuffer;
 

@@ -204,6 +204,21 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
         };
     }
     m_objectInfo = std::make_unique<ObjectInformationService>(app, engine, *m_solarSystem, *m_scripts, m_clock);
+    m_objectInfo->asterismEntry = [this](int index, info::AsterismEntry &e) {
+        const auto &table = m_drawing->layers().asterisms.entries;
+        if (index < 1 || index > int(table.size()))
+            return false;
+        const chart::Asterism &a = table[std::size_t(index - 1)];
+        e = {a.DiscovererId, a.SizeA, a.SizeB, a.Catalogue, a.Page, a.Notes};
+        return true;
+    };
+    m_objectInfo->satelliteFileName = [this](int index, QString &file) {
+        const auto &table = m_satellites->satellites().table().entries;
+        if (index < 1 || index > int(table.size()))
+            return false;
+        file = table[std::size_t(index - 1)].File;
+        return true;
+    };
     m_elementDatabase = std::make_unique<ElementDatabaseService>(
         app, engine, m_drawing->hooks(), m_elements, [this] { return m_solarSystem->solsys().theoryPath(); });
     m_elementDatabase->runEphemerisScript = [this](const QStringList &arguments, float timeoutSeconds) {

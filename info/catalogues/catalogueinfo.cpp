@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/numbertext.h"
 #include "core/textcodec.h"
 
 namespace qor::info {
@@ -14,6 +15,12 @@ InfoObject InfoObject::from(const vur::ChartObject &o)
     i.declination = o.Declination;
     i.flags = o.Flags;
     i.number = o.Number;
+    i.attribute1 = o.Attribute1;
+    i.attribute2 = o.Attribute2;
+    i.attribute3 = o.Attribute3;
+    i.attribute4 = o.Attribute4;
+    i.magnitude = o.Magnitude;
+    i.thirdValue = o.ThirdValue;
     return i;
 }
 
@@ -23,6 +30,36 @@ QString IdentifierText(const InfoObject &object)
     while (n < sizeof object.designation && object.designation[n] != '\0')
         ++n;
     return core::decodeWindows1252(QByteArray(object.designation, qsizetype(n)));
+}
+
+const QString NotAvailable = QStringLiteral("pas encore disponible");
+
+QString CatalogueHms(const CatalogueInfoServices &sv, double ra)
+{
+    if (!sv.raDetailsHp)
+        return NotAvailable;
+    std::int16_t h = 0, m = 0;
+    double s = 0.0;
+    sv.raDetailsHp(ra, h, m, s);
+    const QChar sep = sv.locale.decimalPoint().isEmpty() ? QLatin1Char('.') : sv.locale.decimalPoint().at(0);
+    return core::FormatNumber(h, QStringLiteral("00"), sep) + QStringLiteral("h ") +
+           core::FormatNumber(m, QStringLiteral("00"), sep) + QStringLiteral("m ") +
+           core::FormatNumber(s, QStringLiteral("00.00"), sep) + QStringLiteral("s");
+}
+
+// Sign: "-" when the flag says negative, "+" when the degrees are above 0, else none.
+QString CatalogueDms(const CatalogueInfoServices &sv, double dec)
+{
+    if (!sv.deDetailsHp)
+        return NotAvailable;
+    std::int16_t sign = 0, d = 0, m = 0;
+    double s = 0.0;
+    sv.deDetailsHp(dec, sign, d, m, s);
+    const QChar sep = sv.locale.decimalPoint().isEmpty() ? QLatin1Char('.') : sv.locale.decimalPoint().at(0);
+    const QString signText = sign == 1 ? QStringLiteral("-") : d > 0 ? QStringLiteral("+") : QString();
+    return signText + core::FormatNumber(d, QStringLiteral("00"), sep) + QStringLiteral("° ") +
+           core::FormatNumber(m, QStringLiteral("00"), sep) + QStringLiteral("' ") +
+           core::FormatNumber(s, QStringLiteral("00.00"), sep) + QStringLiteral("\"");
 }
 
 void ApplyCatalogueInfo(const CatalogueInfo &info, const CatalogueInfoSink &sink)

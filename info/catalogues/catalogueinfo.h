@@ -42,6 +42,8 @@ struct CatalogueInfo {
     std::int32_t messageSecond = 0;
 
     void line(const QString &text) { detailLines << text; }
+    // A look-up this program does not have yet: said in the detail text, nothing invented.
+    void unavailable(const QString &catalogue) { line(catalogue + QStringLiteral(" : pas encore disponible")); }
     void other(const QString &text) { otherItems << text; }
     void cell(int row, const QString &text, const QString &tip) { cells.push_back({row, false, {}, text, tip}); }
     void cell(int row, const QString &caption, const QString &text, const QString &tip)
@@ -58,8 +60,105 @@ struct InfoObject {
     double declination = 0.0;
     std::uint8_t flags = 0;
     std::int32_t number = 0;
+    std::int16_t attribute1 = 0;    // the first 16-bit value (a table index for 26 and 35)
+    std::int16_t attribute2 = 0, attribute3 = 0, attribute4 = 0;
+    float magnitude = -1000.0f;
+    double thirdValue = 0.0;        // the 8-byte value after the second single
 
     static InfoObject from(const vur::ChartObject &o);
+};
+
+// The record of a Gliese (CNS3) star; texts without their NUL, -1000 = missing.
+struct GlieseRecord {
+    QString distanceReliability;
+    float ra1950 = 0.0f, de1950 = 0.0f; // radians
+    float properMotion = -1000.0f;      // mas/yr
+    QString properMotionNote;
+    float properMotionAngle = -1000.0f; // degrees
+    float radialVelocity = -1000.0f;    // km/s
+    QString radialVelocityNote;
+    QString spectralType;
+    float bv = -1000.0f, ub = -1000.0f, ri = -1000.0f;
+    QString bvFlags[2], ubFlags[2], riFlags[2];
+    float trigParallax = -1000.0f, trigParallaxError = 0.0f; // mas
+    float parallax = -1000.0f, parallaxError = 0.0f;         // resultant, mas
+    float absoluteMagnitude = 0.0f;
+    QString absoluteMagnitudeNote, absoluteMagnitudeQuality;
+    std::int16_t u = -1000, v = -1000, w = -1000; // km/s
+    std::int32_t hd = -1000;
+    QString dm, giclas, lhs;
+};
+
+// An asterism-list entry; sizes in radians, sizeB -1 for a single size, page -1 = none.
+struct AsterismEntry {
+    QString discoverer;
+    double sizeA = 0.0, sizeB = -1.0;
+    QString source;
+    std::int16_t page = -1;
+    QString comment;
+};
+
+// The outputs of InfoPpmxl (magnitudes -1000 or less = missing).
+struct PpmxlRecord {
+    float pmRa = 0, pmDec = 0, epochRa = 0, epochDec = 0; // mas/yr, years
+    std::int16_t raError = 0, decError = 0;               // mas
+    float pmRaError = 0, pmDecError = 0;
+    float j = 0, jError = 0, h = 0, hError = 0, k = 0, kError = 0;
+    float b1 = 0, b2 = 0, r1 = 0, r2 = 0, i = 0;
+    QString surveys;
+    std::int16_t observations = 0, flags = 0;
+    std::int16_t recordKind = 0; // 1 full record, else short (blue, red, visual)
+};
+
+// The outputs of InfoCmc15 (deviations 0 or less and magnitudes -1000 or less = missing).
+struct Cmc15Record {
+    float raDeviation = 0, decDeviation = 0, magDeviation = 0;
+    float r = 0, j = 0, h = 0, k = 0;
+    std::int16_t epochDays = 0; // days after Julian day 2451264.0
+    std::int16_t observations = 0, astrometric = 0, photometric = 0, photometricFlag = 0;
+};
+
+// The outputs of InfoLoneos read by its builder (magnitudes -1000 or less = missing).
+struct LoneosRecord {
+    QString coordinateSource, gsc;
+    float v = 0, bv = 0, ub = 0, vr = 0, vi = 0;
+    QString publication, comment;
+};
+
+// The outputs of InfoUcac1; no value is ever missing.
+struct Ucac1Record {
+    double ra = 0.0, dec = 0.0; // radians, J2000
+    std::int16_t raError = 0, decError = 0, observations = 0; // mas, mas, count
+    float epoch = 0.0f;
+    float pmRa = 0, pmDec = 0, pmRaError = 0, pmDecError = 0; // mas/yr
+    std::int16_t positions = 0;
+};
+
+// The outputs of InfoWDS read by its builder; texts without their NUL.
+struct WdsRecord {
+    QString discoverer, components, spectralType, notes, durchmusterung;
+    std::int16_t firstYear = 0, lastYear = 0, measures = 0;       // years 0 or below = none
+    std::int16_t firstAngle = -1, lastAngle = -1;                 // degrees, below 0 = none
+    float firstSeparation = -1.0f, lastSeparation = -1.0f;        // below 0 = none
+    float secondaryMagnitude = -10.0f;                            // -10 or below = none
+    std::int16_t pmRaPrimary = -1000, pmDecPrimary = -1000;       // mas/yr, -1000 or below = none
+    std::int16_t pmRaSecondary = -1000, pmDecSecondary = -1000;
+    std::int16_t pairs = 0;                                       // pairs with the same primary
+};
+
+// What InfoIAUMetorShower gives of a shower; its initial values stay when it finds none.
+struct MeteorShowerRecord {
+    QString name;
+    double raMotion = 0.0, deMotion = 0.0; // degrees per day, -1000 or less = none
+    double velocity = 0.0;                 // km/s, same sentinel
+    QString parentBody;
+};
+
+// What SearchETDbyNum gives of an exoplanet-transit entry.
+struct EtdRecord {
+    QString constellation, firstMeasure, lastMeasure, lastChange;
+    double epoch = 0.0;    // Julian day
+    double duration = 0.0; // minutes
 };
 
 // Library look-ups and formatting services; an unset look-up reports the catalogue's
@@ -80,11 +179,34 @@ struct CatalogueInfoServices {
     // "pas encore disponible".
     std::function<void(double, std::int16_t &, std::int16_t &, double &)> raDetailsHp;
     std::function<void(double, std::int16_t &, std::int16_t &, std::int16_t &, double &)> deDetailsHp;
+    // InfoGliese: designation, place (radians); 0 when found, else the error text number.
+    std::function<std::int16_t(const QString &, float, float, GlieseRecord &, std::int32_t &)> infoGliese;
+    // The 1-based entries of the asterism table and the element-file names of the
+    // artificial satellites; false when the index names no entry.
+    std::function<bool(int, AsterismEntry &)> asterismEntry;
+    std::function<bool(int, QString &)> satelliteFileName;
+    // InfoIAUMetorShower over vur.met: the shower of the two reference values.
+    std::function<void(int, int, MeteorShowerRecord &)> infoMeteorShower;
+    // SearchETDbyNum over vur.etd: 0 when the entry was found.
+    std::function<std::int16_t(int, EtdRecord &)> searchEtd;
+    std::int16_t dateFormat = 0; // Date_format
+    // InfoPpmxl: identifier text, place (radians); 0 when found, else the error text.
+    std::function<std::int16_t(const QString &, float, float, PpmxlRecord &, std::int32_t &)> infoPpmxl;
+    std::function<std::int16_t(const QString &, float, float, Cmc15Record &, std::int32_t &)> infoCmc15;
+    std::function<std::int16_t(std::int32_t, float, float, Ucac1Record &, std::int32_t &)> infoUcac1;
+    std::function<std::int16_t(const QString &, float, float, WdsRecord &, std::int32_t &)> infoWds;
+    std::function<std::int16_t(const QString &, float, float, LoneosRecord &, std::int32_t &)> infoLoneos;
 };
 
 // The identifier of step 2: the 24 designation bytes read as Windows-1252, cut at the
 // first NUL, nothing trimmed.
 QString IdentifierText(const InfoObject &object);
+
+// A position as "00h 00m 00.00s" and "+00° 00' 00.00\"" from the services' sexagesimal
+// splits; the sign is "-" when negative, "+" from one degree north, none below one degree
+// north. Unset splits read "pas encore disponible".
+QString CatalogueHms(const CatalogueInfoServices &services, double rightAscension);
+QString CatalogueDms(const CatalogueInfoServices &services, double declination);
 
 // Hands a result to the windows: lines to the detail text, items to the other
 // information, cells in order, colours, then the message.
@@ -103,5 +225,32 @@ CatalogueInfo BuildTycho2Information(const InfoObject &object, const CatalogueIn
 
 // Catalogue 28.
 CatalogueInfo BuildUcac4Information(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogues 32 (CMC15) and 20 (Loneos): the identifier text passed whole.
+CatalogueInfo BuildCmc15Information(const InfoObject &object, const CatalogueInfoServices &services);
+CatalogueInfo BuildLoneosInformation(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogue 12; a failed look-up is silent.
+CatalogueInfo BuildUcac1Information(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogue 27.
+CatalogueInfo BuildPpmxlInformation(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogue 23 (double stars).
+CatalogueInfo BuildWdsInformation(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogue 31 (nearby stars).
+CatalogueInfo BuildGlieseInformation(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogues 26 (asterisms) and 35 (artificial satellites): the entry whose 1-based
+// index is the object's first 16-bit value.
+CatalogueInfo BuildAsterismInformation(const InfoObject &object, const CatalogueInfoServices &services);
+CatalogueInfo BuildArtificialSatelliteInformation(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogue 30 (meteor-shower radiants), 24 (Be stars) and 25 (exoplanet transits): most
+// values travel in the chart object's fields.
+CatalogueInfo BuildMeteorShowerInformation(const InfoObject &object, const CatalogueInfoServices &services);
+CatalogueInfo BuildBeStarInformation(const InfoObject &object, const CatalogueInfoServices &services);
+CatalogueInfo BuildExoplanetTransitInformation(const InfoObject &object, const CatalogueInfoServices &services);
 
 } // namespace qor::info

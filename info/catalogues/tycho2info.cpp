@@ -8,40 +8,6 @@
 
 namespace qor::info {
 
-namespace {
-
-const QString NotAvailable = QStringLiteral("pas encore disponible");
-
-QString hms(const CatalogueInfoServices &sv, double ra)
-{
-    if (!sv.raDetailsHp)
-        return NotAvailable;
-    std::int16_t h = 0, m = 0;
-    double s = 0.0;
-    sv.raDetailsHp(ra, h, m, s);
-    const QChar sep = sv.locale.decimalPoint().isEmpty() ? QLatin1Char('.') : sv.locale.decimalPoint().at(0);
-    return core::FormatNumber(h, QStringLiteral("00"), sep) + QStringLiteral("h ") +
-           core::FormatNumber(m, QStringLiteral("00"), sep) + QStringLiteral("m ") +
-           core::FormatNumber(s, QStringLiteral("00.00"), sep) + QStringLiteral("s");
-}
-
-// Sign: "-" when the flag says negative, "+" when the degrees are above 0, else none.
-QString dms(const CatalogueInfoServices &sv, double dec)
-{
-    if (!sv.deDetailsHp)
-        return NotAvailable;
-    std::int16_t sign = 0, d = 0, m = 0;
-    double s = 0.0;
-    sv.deDetailsHp(dec, sign, d, m, s);
-    const QChar sep = sv.locale.decimalPoint().isEmpty() ? QLatin1Char('.') : sv.locale.decimalPoint().at(0);
-    const QString signText = sign == 1 ? QStringLiteral("-") : d > 0 ? QStringLiteral("+") : QString();
-    return signText + core::FormatNumber(d, QStringLiteral("00"), sep) + QStringLiteral("° ") +
-           core::FormatNumber(m, QStringLiteral("00"), sep) + QStringLiteral("' ") +
-           core::FormatNumber(s, QStringLiteral("00.00"), sep) + QStringLiteral("\"");
-}
-
-} // namespace
-
 CatalogueInfo BuildTycho2Information(const InfoObject &object, const CatalogueInfoServices &sv)
 {
     CatalogueInfo r;
@@ -93,8 +59,8 @@ CatalogueInfo BuildTycho2Information(const InfoObject &object, const CatalogueIn
         r.cell(32, t(5964), num(rec.errorPmDec), num(rec.errorPmDec) + t(5968));
     }
     const QString mas = QStringLiteral(" mas");
-    lone(t(721) + hms(sv, double(rec.meanRa)));
-    lone(t(722) + dms(sv, double(rec.meanDec)));
+    lone(t(721) + CatalogueHms(sv, double(rec.meanRa)));
+    lone(t(722) + CatalogueDms(sv, double(rec.meanDec)));
     if (rec.errorRa > -1)
         lone(t(725) + integer(rec.errorRa) + mas);
     if (rec.errorDec > -1)
@@ -103,8 +69,8 @@ CatalogueInfo BuildTycho2Information(const InfoObject &object, const CatalogueIn
         lone(t(729) + num(rec.meanEpochRa));
     if (rec.meanEpochDec > -1.0f)
         lone(t(730) + num(rec.meanEpochDec));
-    lone(t(723) + hms(sv, double(rec.observedRa)));
-    lone(t(724) + dms(sv, double(rec.observedDec)));
+    lone(t(723) + CatalogueHms(sv, double(rec.observedRa)));
+    lone(t(724) + CatalogueDms(sv, double(rec.observedDec)));
     if (rec.errorObservedRa > -1.0f) {
         r.line(t(745) + num(rec.errorObservedRa) + mas);
         r.cell(27, num(rec.errorObservedRa), num(rec.errorObservedRa) + mas);

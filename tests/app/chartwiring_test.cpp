@@ -13,6 +13,7 @@
 #include "info/windows/infowindow.h"
 #include "support/testsupport.h"
 #include "vur/computeobjects.h"
+#include "vur/tycho2text.h"
 #include "vur/vur.h"
 
 #include <QAction>
@@ -773,4 +774,49 @@ TEST_F(RunningChart, ShowObjectInformationFillsTheWindowAndThePanel)
     QFile adi(QDir(dir.path()).filePath(QStringLiteral("vur.adi")));
     ASSERT_TRUE(adi.open(QIODevice::ReadOnly));
     EXPECT_FALSE(adi.readAll().isEmpty());
+}
+
+// A Tycho-2 star (catalogue 4) shown in the running program: the registered builder reads
+// its line of tyc2.dat and fills the window's detail box and the panel's cells.
+TEST_F(RunningChart, ATycho2StarFillsTheWindowAndThePanel)
+{
+    const std::string line =
+        "0001 00008 1| |  2.31750494|  2.23184345|  -16.3|   -9.0| 68| 73| 1.7| 1.8|"
+        "1958.89|1951.94| 4|1.0|1.0|0.9|1.0|12.146|0.158|12.146|0.223|999| |         |"
+        "  2.31754222|  2.23186444|1.67|1.54| 88.0|100.8| | -0.2";
+    QTemporaryDir tycho;
+    ASSERT_TRUE(tycho.isValid());
+    auto write = [&](const char *name, const std::string &bytes) {
+        QFile f(QDir(tycho.path()).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+    };
+    auto padded = [](std::string s, std::size_t width) { return s + std::string(width - s.size(), ' ') + "\n"; };
+    write("tyc2.dat", padded(line, 207));
+    write("suppl_1.dat", "");
+    write("index.dat", padded("      1|     1|", 42) + padded("      2|     1|", 42));
+    vur::SetTycho2Folder(tycho.path().toStdString());
+
+    vur::ChartObject star{};
+    star.Kind = 0;
+    star.Catalogue = 4;
+    std::strcpy(star.Designation, "1-8-1");
+    star.RightAscension = 2.31750494 * M_PI / 180.0;
+    star.Declination = 2.23184345 * M_PI / 180.0;
+    star.Magnitude = 12.0f;
+    ObjectInformationService &service = app->services()->objectInformation();
+    qor::info::ObjectInfo panel;
+    service.renderSidePanel = [&](const qor::info::ObjectInfo &i) { panel = i; };
+    app->params().set(IntKey::Info_integrate, 0);
+    service.ShowObjectInformation(star);
+    qor::info::InfoWindow &w = service.infoWindow();
+    EXPECT_TRUE(w.isVisible());
+    const QString misc = w.findChild<QPlainTextEdit *>(QStringLiteral("txtInfoMisc"))->toPlainText();
+    EXPECT_TRUE(misc.contains(QStringLiteral("-16"))) << misc.toStdString();
+    EXPECT_FALSE(misc.contains(QStringLiteral("pas encore disponible"))) << misc.toStdString();
+    EXPECT_EQ(panel.cells[1].text, app->texts().text(5945));
+    EXPECT_EQ(panel.cells[29].text, QStringLiteral("-16.3").replace(QLatin1Char('.'), QLocale().decimalPoint()));
+    EXPECT_TRUE(panel.cells[29].captionEnabled);
+    EXPECT_TRUE(sink.boxes().empty());
+    w.close();
 }

@@ -1,0 +1,80 @@
+#include "info/cataloguebuilders.h"
+
+#include "vur/objectinfo.h"
+
+namespace qor::info {
+
+CatalogueInfoServices CatalogueServicesFor(const BuildContext &context, const QLocale &locale)
+{
+    CatalogueInfoServices sv;
+    sv.texts = context.services.texts;
+    sv.locale = locale;
+    if (context.services.settings)
+        sv.dateFormat = std::int16_t(context.services.settings->get(core::IntKey::Date_format));
+    // Seconds to two decimals: the precision the catalogue positions are written with.
+    sv.raDetailsHp = [](double ra, std::int16_t &h, std::int16_t &m, double &s) {
+        vur::RADetailsHp d;
+        d.RA = ra;
+        vur::ComputeRADetailsHp(d, 2);
+        h = d.Hours;
+        m = d.Minutes;
+        s = d.Seconds;
+    };
+    sv.deDetailsHp = [](double de, std::int16_t &sign, std::int16_t &deg, std::int16_t &m, double &s) {
+        vur::DEDetailsHp d;
+        d.DE = de;
+        vur::ComputeDEDetailsHp(d, 2);
+        sign = d.Sign;
+        deg = d.Degrees;
+        m = d.Minutes;
+        s = d.Seconds;
+    };
+    return sv;
+}
+
+void WriteCatalogueInfo(const CatalogueInfo &result, ObjectInfo &info)
+{
+    CatalogueInfoSink sink;
+    sink.appendLine = [&](const QString &l) { info.AppendDetailLine(l); };
+    sink.appendOther = [&](const QString &o) { info.AppendOtherInformation(o); };
+    sink.writeCell = [&](const InfoCell &c) {
+        info.SetPanelCell(c.row, c.text, c.setCaption ? c.caption : QString(), c.tip);
+    };
+    sink.setColourGroup = [&](int row, std::int16_t group) {
+        if (row >= 0 && row < kPanelCellCount)
+            info.cells[std::size_t(row)].backStyle = group;
+    };
+    sink.setTextStyle = [&](int row, std::int16_t style) {
+        if (row >= 0 && row < kPanelCellCount)
+            info.setTextStyle(row, style);
+    };
+    sink.showMessage = [&](int first, std::int32_t second) { info.errors.push_back({first, int(second)}); };
+    ApplyCatalogueInfo(result, sink);
+}
+
+CatalogueBuilder CatalogueBuilderFor(PureCatalogueBuilder builder, std::function<void(CatalogueInfoServices &)> adjust)
+{
+    return [builder = std::move(builder), adjust = std::move(adjust)](BuildContext &c) {
+        CatalogueInfoServices sv = CatalogueServicesFor(c);
+        if (adjust)
+            adjust(sv);
+        WriteCatalogueInfo(builder(InfoObject::from(c.object), sv), c.info);
+    };
+}
+
+void RegisterCatalogueInformationBuilders(CatalogueBuilderRegistry &registry)
+{
+    registry.registerBuilder(4, CatalogueBuilderFor(BuildTycho2Information));
+    registry.registerBuilder(27, CatalogueBuilderFor(BuildPpmxlInformation));
+    registry.registerBuilder(28, CatalogueBuilderFor(BuildUcac4Information));
+    registry.registerBuilder(12, CatalogueBuilderFor(BuildUcac1Information));
+    registry.registerBuilder(20, CatalogueBuilderFor(BuildLoneosInformation));
+    registry.registerBuilder(23, CatalogueBuilderFor(BuildWdsInformation));
+    registry.registerBuilder(24, CatalogueBuilderFor(BuildBeStarInformation));
+    registry.registerBuilder(25, CatalogueBuilderFor(BuildExoplanetTransitInformation));
+    registry.registerBuilder(30, CatalogueBuilderFor(BuildMeteorShowerInformation));
+    registry.registerBuilder(31, CatalogueBuilderFor(BuildGlieseInformation));
+    registry.registerBuilder(32, CatalogueBuilderFor(BuildCmc15Information));
+}
+
+} // namespace qor::info

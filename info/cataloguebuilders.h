@@ -1,0 +1,29 @@
+#pragma once
+// The catalogue information builders (info/catalogues) seen from the object
+// information: each pure builder runs on the chart object with the program's look-ups,
+// texts and locale, and its result goes through the one writer into ObjectInfo.
+#include "info/buildobjectinfo.h"
+#include "info/catalogues/catalogueinfo.h"
+
+namespace qor::info {
+
+// A pure builder of info/catalogues.
+using PureCatalogueBuilder = std::function<CatalogueInfo(const InfoObject &, const CatalogueInfoServices &)>;
+
+// The services of one build: the context's texts, the locale, the library look-ups and
+// the sexagesimal splits of the computation library.
+CatalogueInfoServices CatalogueServicesFor(const BuildContext &context, const QLocale &locale = QLocale());
+
+// Writes a builder's result into the context's ObjectInfo: lines, items, cells, colour
+// groups (back styles), text styles, then the message box.
+void WriteCatalogueInfo(const CatalogueInfo &result, ObjectInfo &info);
+
+// A registry entry that runs `builder` with CatalogueServicesFor and WriteCatalogueInfo;
+// `adjust` may replace look-ups (tests, other folders).
+CatalogueBuilder CatalogueBuilderFor(PureCatalogueBuilder builder,
+                                     std::function<void(CatalogueInfoServices &)> adjust = {});
+
+// Registers every catalogue information builder of info/catalogues.
+void RegisterCatalogueInformationBuilders(CatalogueBuilderRegistry &registry);
+
+} // namespace qor::info
