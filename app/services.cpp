@@ -63,6 +63,7 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     m_drawing = std::make_unique<ChartDrawing>(app, engine, m_fieldMarkerSizes);
     m_solarSystem = std::make_unique<SolarSystemService>(app, engine, m_drawing->painter(), m_clock);
     m_mount = std::make_unique<MountSession>(app, engine);
+    m_telescopeWindows = std::make_unique<TelescopeWindows>(app, *m_mount);
     m_drawing->connectSolarSystem(m_solarSystem->solsys());
     m_drawing->services().SunMoon = [this](double &sun, double &moon, double &phase) {
         m_solarSystem->sunMoon(sun, moon, phase);
@@ -358,6 +359,7 @@ void ProgramServices::wire()
     // location loader reach its controls before any command opens it.
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         options();
+    fill(h.openHandController, [this] { m_telescopeWindows->ShowHandController(); });
     WireCommandTargets(m_app, *this);
     ObjectInformationService &info = *m_objectInfo;
     fill(h.loadDeepSkyNames, [&info] { info.LoadDeepSkyNames(); });
