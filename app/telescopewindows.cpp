@@ -2,10 +2,13 @@
 
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "app/launch.h"
+#include "core/folders.h"
 #include "core/messages.h"
 #include "telescope/mount/indimount.h"
 
 #include <QApplication>
+#include <QTimer>
 
 namespace qor::app {
 
@@ -33,6 +36,7 @@ telescope::HandController &TelescopeWindows::handController()
     h.site = [this] { return m_app.site(); };
     h.mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
     h.mainBusy = [](bool) {};
+    h.openOptions = [this] { ShowTelescopeOptions(-1); };
     h.twipsPerPixel = m_app.params().environment().twipsPerPixel;
     m_hand = std::make_unique<telescope::HandController>(
         telescope::HandControllerParts{m_app.params(), m_app.messages(), m_app.texts(), m_mount.state(), m_mount.pad(),
@@ -50,6 +54,96 @@ void TelescopeWindows::ShowHandController()
     w.show();
     w.raise();
     w.activateWindow();
+}
+
+telescope::TelescopeOptionsDialog &TelescopeWindows::options()
+{
+    if (m_options)
+        return *m_options;
+    telescope::HandController &hand = handController();
+    telescope::TelescopeOptionsHooks mh;
+    mh.connected = [this] { return m_mount.connected(); };
+    mh.connect = [&hand] { hand.cmdConnect_Click(); };
+    mh.disconnect = [&hand] { hand.cmdDisconnect_Click(); };
+    mh.indiAvailable = [this] {
+        const auto address = telescope::IndiAddress::parse(m_app.params().get(core::StrKey::Ascom_scope_driver_id));
+        return !address || telescope::IndiMount::IsAscomAvailable(address->host, address->port);
+    };
+    mh.message = [this](int a, int b, int icon) {
+        if (b)
+            m_app.messages().MsgRes2(a, b, icon);
+        else
+            m_app.messages().MsgRes(a, icon);
+    };
+    mh.immediateEffect = [this, &hand](telescope::ImmediateBox box, bool on) {
+        using B = telescope::ImmediateBox;
+        if (box == B::DisplayHAngle)
+            hand.setAlphaCaption(on);
+        else if (box == B::DisplayTU)
+            hand.setTimeLegend(!on);
+        else if (box == B::HAngle12)
+            hand.setCalibrationAlphaTexts({m_app.params().get(core::StrKey::Thc_calibr_alpha_text_h),
+                                           m_app.params().get(core::StrKey::Thc_calibr_alpha_text_m),
+                                           m_app.params().get(core::StrKey::Thc_calibr_alpha_text_s)});
+    };
+    mh.padLabel = [&hand](int i, const QString &t) { hand.setPadLabel(i, t); };
+    // The settings are stored by then; 0 stops the timer instead of letting it spin.
+    mh.timerInterval = [this](bool, int) { m_mount.serial().link().applyTimerIntervals(); };
+    mh.traceFile = [this](bool open) {
+        if (open)
+            m_mount.trace().OpenTelescopeTraceFile();
+        else
+            m_mount.trace().CloseTelescopeTraceFile();
+    };
+    mh.presetsStored = [this](const telescope::PresetPositionTable &table) {
+        for (std::size_t i = 0; i < 5; ++i) {
+            TelescopePreset &p = m_app.lists().TelescopePresetPositions[i];
+            p = TelescopePreset{};
+            if (table[i].inUse == 1) {
+                p.number = 1;
+                p.name = table[i].name;
+                p.azimuth = table[i].azimuth;
+                p.altitude = table[i].altitude;
+            }
+        }
+    };
+    mh.layoutHandController = [&hand] { hand.ApplyAvailability(); };
+    telescope::TelescopeOptionsDialogHooks dh;
+    dh.presets = [this] {
+        telescope::PresetPositionTable table;
+        for (std::size_t i = 0; i < 5; ++i) {
+            const TelescopePreset &p = m_app.lists().TelescopePresetPositions[i];
+            if (p.number == 1) {
+                table[i].inUse = 1;
+                table[i].name = p.name;
+                table[i].azimuth = float(p.azimuth);
+                table[i].altitude = float(p.altitude);
+            }
+        }
+        return table;
+    };
+    dh.resetConnection = [this](std::function<void()> done) {
+        m_mount.disconnectMount();
+        QTimer::singleShot(600, m_hand.get(), [this, done] {
+            m_mount.connectMount();
+            done();
+        });
+    };
+    QStringList ports = core::ListSerialPorts();
+    const QString device = m_app.params().get(core::StrKey::Lx200_com_device).trimmed();
+    if (!device.isEmpty() && !ports.contains(device))
+        ports << device;
+    m_options = std::make_unique<telescope::TelescopeOptionsDialog>(m_app.params(), m_app.messages(), m_app.texts(),
+                                                                    mh, dh, ports, m_app.mainWindow());
+    return *m_options;
+}
+
+void TelescopeWindows::ShowTelescopeOptions(int startTab)
+{
+    telescope::TelescopeOptionsDialog &d = options();
+    d.setModal(true);
+    d.openOn(startTab);
+    d.exec();
 }
 
 } // namespace qor::app

@@ -167,6 +167,11 @@ void WireCommandTargets(Application &app, ProgramServices &services)
         fill(t.showFindWindow, h.openFind);
     if (h.openHandController)
         fill(t.handController, h.openHandController);
+    // The hand controller owns the connection: the menu goes through its two buttons.
+    fill(t.telescopeConnected, [&services] { return services.mount().connected(); });
+    fill(t.telescopeConnect, [&services] { services.telescopeWindows().handController().cmdConnect_Click(); });
+    fill(t.telescopeDisconnect, [&services] { services.telescopeWindows().handController().cmdDisconnect_Click(); });
+    fill(t.telescopeOptions, [&services](int tab) { services.telescopeWindows().ShowTelescopeOptions(tab); });
 
     // The boundaries are drawn for an index of the first name list (Latin names, the
     // library's numbering).

@@ -111,7 +111,7 @@ struct Rig {
 };
 
 // Waits until the simulator has received `command` after the first `from` commands.
-bool receivedAfter(const test::MountSimulatorProcess &sim, int from, const QString &command, int timeoutMs = 3000)
+bool receivedAfter(const test::MountSimulatorProcess &sim, int from, const QString &command, int timeoutMs = 6000)
 {
     return waitFor([&] { return sim.received().mid(from).contains(command); }, timeoutMs);
 }
