@@ -4,6 +4,7 @@
 #include "core/uitexts.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -96,9 +97,10 @@ void TelescopeOptionsDialog::build()
     }
     ls->addWidget(types, 2, 0, 1, 2);
     m_native = check("chkNativeCommDriver", ui(7923));
-    m_native->hide(); // no such driver here; the setting is kept
     m_dtr = check("chkEnableDTR", ui(8766));
     ls->addWidget(m_dtr, 3, 0, 1, 2);
+    ls->addWidget(m_native, 5, 0, 1, 2);
+    m_native->hide(); // no such driver here; the setting is kept
     m_serialOptions = static_cast<QPushButton *>(named(new QPushButton, "cmdSerialOptions"));
     m_reset = static_cast<QPushButton *>(named(new QPushButton(ui(5189)), "cmdTelescopeControllerReset"));
     ls->addWidget(m_serialOptions, 4, 0);
@@ -120,6 +122,10 @@ void TelescopeOptionsDialog::build()
     l0->addWidget(indi);
     l0->addWidget(m_interface[2]);
     m_tabs->addTab(tab0, ui(5390));
+    // The three choices sit in different frames: one group keeps them exclusive.
+    auto *interfaces = new QButtonGroup(this);
+    for (QRadioButton *r : m_interface)
+        interfaces->addButton(r);
     for (QRadioButton *r : m_interface)
         connect(r, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
