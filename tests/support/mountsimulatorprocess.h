@@ -26,6 +26,7 @@ public:
         m_process.waitForFinished(2000);
     }
     QString path() const { return m_path; }
+    QProcess &process() { return m_process; }
     QString log() const
     {
         QFile f(m_log);

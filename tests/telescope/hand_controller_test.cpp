@@ -101,6 +101,15 @@ struct Rig {
                          [this](bool ok) { window->mountConnectionChanged(ok); });
     }
     template <class T> T *child(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
+    // A Gemini Pulsar whose park-state replies the test writes; the park button usable.
+    void armFakePulsar()
+    {
+        fakePulsar = true;
+        params.set(IntKey::Lx200_type, 4);
+        window->ApplyAvailability();
+        child<QWidget>("fraControl")->setEnabled(true);
+        child<QPushButton>("cmdParkUnpark")->setEnabled(true);
+    }
     void click(const char *name) { QTest::mouseClick(child<QWidget>(name), Qt::LeftButton); }
     bool connect()
     {
@@ -277,11 +286,7 @@ TEST(HandController, PulsarParkToggleOnlyDoneOnTheStateAsked)
 {
     test::MountSimulatorProcess sim({"--family", "lx200"});
     Rig r(1, sim.path());
-    r.fakePulsar = true;
-    r.params.set(IntKey::Lx200_type, 4);
-    r.window->ApplyAvailability();
-    r.child<QWidget>("fraControl")->setEnabled(true);
-    r.child<QPushButton>("cmdParkUnpark")->setEnabled(true);
+    r.armFakePulsar();
     // Not parked: park, then the state query keeps answering "0" until the reply stops.
     r.sink.presetAnswer(core::Yes);
     r.child<QPushButton>("cmdParkUnpark")->click();
@@ -302,11 +307,7 @@ TEST(HandController, PulsarSilentStatusFails)
 {
     test::MountSimulatorProcess sim({"--family", "lx200"});
     Rig r(1, sim.path());
-    r.fakePulsar = true;
-    r.params.set(IntKey::Lx200_type, 4);
-    r.window->ApplyAvailability();
-    r.child<QWidget>("fraControl")->setEnabled(true);
-    r.child<QPushButton>("cmdParkUnpark")->setEnabled(true);
+    r.armFakePulsar();
     r.child<QPushButton>("cmdParkUnpark")->click();
     ASSERT_TRUE(waitFor([&] { return !r.window->busyFlow(); }, 7000));
     ASSERT_FALSE(r.sink.boxes().empty());
