@@ -45,6 +45,12 @@ telescope::HandController &TelescopeWindows::handController()
     QObject::connect(&m_mount, &MountSession::connectionChanged, m_hand.get(),
                      [this](bool ok) { m_hand->mountConnectionChanged(ok); });
     m_mount.hooks.positionDisplayed = [this](const telescope::PositionDisplay &d) { m_hand->showPosition(d); };
+    m_mount.control().hooks().flipDialog = [this](int mode) {
+        if (!m_flipPrompt)
+            m_flipPrompt = std::make_unique<telescope::FlipPrompt>(m_app.texts(), m_hand.get());
+        const telescope::TelescopeState &s = m_mount.state();
+        return m_flipPrompt->ask(mode, s.FlipDirection, s.PierSide);
+    };
     return *m_hand;
 }
 

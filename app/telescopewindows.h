@@ -3,6 +3,7 @@
 // options (built hidden on first use) over the mount session, and their wiring to the
 // session's connection and display.
 #include "app/mountsession.h"
+#include "telescope/windows/flipprompt.h"
 #include "telescope/windows/handcontroller.h"
 #include "telescope/windows/telescopeoptions.h"
 
@@ -28,6 +29,7 @@ private:
     MountSession &m_mount;
     std::unique_ptr<telescope::HandController> m_hand;
     std::unique_ptr<telescope::TelescopeOptionsDialog> m_options;
+    std::unique_ptr<telescope::FlipPrompt> m_flipPrompt;
 };
 
 } // namespace qor::app
