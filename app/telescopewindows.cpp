@@ -37,6 +37,15 @@ telescope::HandController &TelescopeWindows::handController()
     h.mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
     h.mainBusy = [](bool) {};
     h.openOptions = [this] { ShowTelescopeOptions(-1); };
+    h.openTracking = [this] {
+        if (!m_drift)
+            m_drift = std::make_unique<telescope::DriftDialog>(
+                m_app.params(), m_app.messages(), m_app.texts(),
+                [this](int code) { m_mount.control().TelescopeCommand(code, -1, 0); },
+                [this](const QString &t) { m_mount.trace().ShowTelescopeMessage(t); }, m_hand.get());
+        m_drift->fill();
+        m_drift->exec();
+    };
     h.twipsPerPixel = m_app.params().environment().twipsPerPixel;
     m_hand = std::make_unique<telescope::HandController>(
         telescope::HandControllerParts{m_app.params(), m_app.messages(), m_app.texts(), m_mount.state(), m_mount.pad(),

@@ -3,6 +3,7 @@
 // options (built hidden on first use) over the mount session, and their wiring to the
 // session's connection and display.
 #include "app/mountsession.h"
+#include "telescope/windows/driftdialog.h"
 #include "telescope/windows/flipprompt.h"
 #include "telescope/windows/handcontroller.h"
 #include "telescope/windows/telescopeoptions.h"
@@ -30,6 +31,7 @@ private:
     std::unique_ptr<telescope::HandController> m_hand;
     std::unique_ptr<telescope::TelescopeOptionsDialog> m_options;
     std::unique_ptr<telescope::FlipPrompt> m_flipPrompt;
+    std::unique_ptr<telescope::DriftDialog> m_drift;
 };
 
 } // namespace qor::app
