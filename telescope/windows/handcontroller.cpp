@@ -247,7 +247,7 @@ void HandController::build()
     m_padLabels[1] = label(fraControl, "lblControlAlphaM", {60, 1980, 700, 220});
     m_padLabels[2] = label(fraControl, "lblControlDeltaP", {1380, 720, 800, 220});
     m_padLabels[3] = label(fraControl, "lblControlDeltaM", {1380, 1560, 800, 220});
-    lblControlTracking = label(fraControl, "lblControlTracking", {480, 1980, 500, 220});
+    lblControlTracking = label(fraControl, "lblControlTracking", {480, 1580, 480, 220});
     fraModeAlpha = group(fraControl, "fraModeAlpha", {2280, 200, 1300, 1000});
     fraModeDelta = group(fraControl, "fraModeDelta", {3600, 200, 1300, 1000});
     const char *alphaNames[3] = {"optControlCenteringAlpha", "optControlPointingAlpha", "optControlMovingAlpha"};

@@ -333,6 +333,10 @@ TEST(HandController, FormFactorsAndClose)
         EXPECT_TRUE(r.child<QWidget>("cmdClose")->isVisible());
         const QWidget *close = r.child<QWidget>("cmdClose");
         EXPECT_GE(r.window->height(), close->y() + close->height());
+        // Pictures of the three layouts for a look by eye, when asked for.
+        const QString shots = qEnvironmentVariable("QOR_HAND_CONTROLLER_SHOTS");
+        if (!shots.isEmpty())
+            r.window->grab().save(QStringLiteral("%1/hand-controller-%2.png").arg(shots).arg(row.f));
     }
     // The close box hides; the window (and a connection) stays.
     r.window->close();
