@@ -142,7 +142,8 @@ void MountLink::applyTimerIntervals()
     } else {
         m_queueTimer.stop();
     }
-    if (m_pollTimer.isActive() || m_params.get(IntKey::Thc_timer_value_slow) == 0)
+    // A transaction owns the polling switch while it runs; it turns polling back on itself.
+    if (m_linkOpen && !busy())
         setPolling(m_params.get(IntKey::Thc_timer_value_slow) > 0);
 }
 

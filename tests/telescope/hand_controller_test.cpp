@@ -194,6 +194,20 @@ TEST(HandController, ConnectPadAndDisconnectOnLx200)
     EXPECT_TRUE(waitFor([&] { return !r.serial->link().linkOpen(); }, 3000));
 }
 
+TEST(HandController, ZeroTimerStopsPollingInsteadOfSpinning)
+{
+    test::MountSimulatorProcess sim({"--family", "lx200"});
+    Rig r(1, sim.path());
+    r.params.set(IntKey::Thc_timer_value_slow, 0);
+    ASSERT_TRUE(r.connect());
+    EXPECT_FALSE(r.serial->link().polling());
+    r.params.set(IntKey::Thc_timer_value_slow, 150);
+    r.params.set(IntKey::Thc_timer_value_tds, 0);
+    r.serial->link().applyTimerIntervals();
+    EXPECT_TRUE(r.serial->link().polling());
+    EXPECT_FALSE(r.serial->link().queueRunning());
+}
+
 TEST(HandController, TypedSlewAndCalibration)
 {
     test::MountSimulatorProcess sim({"--family", "lx200"});
