@@ -70,6 +70,7 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     m_drawing = std::make_unique<ChartDrawing>(app, engine, m_fieldMarkerSizes);
     m_solarSystem = std::make_unique<SolarSystemService>(app, engine, m_drawing->painter(), m_clock);
     m_mount = std::make_unique<MountSession>(app, engine);
+    m_telescopeWindows = std::make_unique<TelescopeWindows>(app, *m_mount);
     m_drawing->connectSolarSystem(m_solarSystem->solsys());
     m_drawing->services().SunMoon = [this](double &sun, double &moon, double &phase) {
         m_solarSystem->sunMoon(sun, moon, phase);
@@ -424,6 +425,7 @@ void ProgramServices::wire()
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         options();
     fill(h.openFind, [this] { find().ShowFindWindow(); });
+    fill(h.openHandController, [this] { m_telescopeWindows->ShowHandController(); });
     ObjectInformationService &info = *m_objectInfo;
     fill(h.loadDeepSkyNames, [&info] { info.LoadDeepSkyNames(); });
     fill(h.clearObjectInformation, [&info] { info.ClearObjectInformation(); });

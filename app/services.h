@@ -9,6 +9,7 @@
 #include "app/chartdrawing.h"
 #include "app/optionsservice.h"
 #include "app/mountsession.h"
+#include "app/telescopewindows.h"
 #include "app/chartmouse.h"
 #include "app/objectinformation.h"
 #include "app/elementdatabase.h"
@@ -53,6 +54,8 @@ public:
     int ShowOptionsDialog(int tab = -1) { return options().ShowOptionsDialog(tab); }
     // The mount: serial or INDI controller, hand pad, position poll and chart marker.
     MountSession &mount() { return *m_mount; }
+    // The hand controller over the mount session.
+    TelescopeWindows &telescopeWindows() { return *m_telescopeWindows; }
     ArtificialSatellitesService &satellites() { return *m_satellites; }
     // The chart's mouse, wheel and keys; null without a main window.
     ChartMouse *mouse() { return m_mouse.get(); }
@@ -103,6 +106,7 @@ private:
     std::unique_ptr<AutomationService> m_automation;
     std::unique_ptr<OptionsService> m_options;
     std::unique_ptr<MountSession> m_mount;
+    std::unique_ptr<TelescopeWindows> m_telescopeWindows;
     std::unique_ptr<ElementDatabaseService> m_elementDatabase;
     std::unique_ptr<options::VersionCheck> m_versionCheck;
     std::unique_ptr<FindService> m_find;

@@ -177,6 +177,11 @@ void WireCommandTargets(Application &app, ProgramServices &services)
     fill(t.showFieldWindow, viaHook(&StartupHooks::openField, h, "FieldMenuItem"));
     fill(t.showFindWindow, viaHook(&StartupHooks::openFind, h, "FindMenuItem"));
     fill(t.handController, viaHook(&StartupHooks::openHandController, h, "TelescopeHandControllerMenuItem"));
+    // The hand controller owns the connection: the menu goes through its two buttons.
+    fill(t.telescopeConnected, [&services] { return services.mount().connected(); });
+    fill(t.telescopeConnect, [&services] { services.telescopeWindows().handController().cmdConnect_Click(); });
+    fill(t.telescopeDisconnect, [&services] { services.telescopeWindows().handController().cmdDisconnect_Click(); });
+    fill(t.telescopeOptions, [&services](int tab) { services.telescopeWindows().ShowTelescopeOptions(tab); });
 
     // The boundaries are drawn for an index of the first name list (Latin names, the
     // library's numbering).

@@ -123,13 +123,28 @@ void MountLink::send(const QByteArray &bytes)
 
 void MountLink::setPolling(bool on)
 {
-    if (on) {
-        m_pollTimer.setInterval(std::max<int>(1, m_params.get(IntKey::Thc_timer_value_slow)));
+    // An interval of 0 means "never": a QTimer at 0 would fire on every event-loop pass.
+    if (on && m_params.get(IntKey::Thc_timer_value_slow) > 0) {
+        m_pollTimer.setInterval(m_params.get(IntKey::Thc_timer_value_slow));
         if (!m_pollTimer.isActive())
             m_pollTimer.start();
     } else {
         m_pollTimer.stop();
     }
+}
+
+void MountLink::applyTimerIntervals()
+{
+    const int tds = m_params.get(IntKey::Thc_timer_value_tds);
+    if (tds > 0 && m_linkOpen) {
+        m_queueTimer.setInterval(tds);
+        m_queueTimer.start();
+    } else {
+        m_queueTimer.stop();
+    }
+    // A transaction owns the polling switch while it runs; it turns polling back on itself.
+    if (m_linkOpen && !busy())
+        setPolling(m_params.get(IntKey::Thc_timer_value_slow) > 0);
 }
 
 // ---------------------------------------------------------------- the step machine
@@ -516,8 +531,7 @@ void MountLink::handshakeDone()
 {
     m_opening = false;
     m_queue.reset();
-    m_queueTimer.setInterval(std::max<int>(1, m_params.get(IntKey::Thc_timer_value_tds)));
-    m_queueTimer.start();
+    applyTimerIntervals();
     setPolling(true);
     emit opened(true);
 }

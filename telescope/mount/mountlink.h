@@ -72,6 +72,8 @@ public:
     CommandQueue &queue() { return m_queue; }
     bool queueRunning() const { return m_queueTimer.isActive(); }
     void setPolling(bool on);
+    // Thc_timer_value_tds and Thc_timer_value_slow taken again (0 stops that timer).
+    void applyTimerIntervals();
     bool polling() const { return m_pollTimer.isActive(); }
 
     // One exclusive exchange: polling off, the queue drained (at most `drainDeadlineMs`),

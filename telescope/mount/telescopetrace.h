@@ -36,6 +36,11 @@ public:
 
     const QStringList &lines() const { return m_lines; }
     void clearLines() { m_lines.clear(); }
+    void removeLine(int index)
+    {
+        if (index >= 0 && index < m_lines.size())
+            m_lines.removeAt(index);
+    }
     // Called after each change of the list (the hand controller shows it, newest selected).
     std::function<void(const QStringList &)> listChanged;
     // Milliseconds since the open; tests set a fixed value.

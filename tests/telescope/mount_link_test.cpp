@@ -6,6 +6,7 @@
 #include "core/uitexts.h"
 #include "libraries/vur/vur.h"
 #include "support/fixedsettings.h"
+#include "support/mountsimulatorprocess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,44 +23,7 @@ using namespace qor::telescope;
 
 namespace {
 
-class Simulator {
-public:
-    explicit Simulator(const QStringList &args)
-    {
-        m_log = m_dir.filePath(QStringLiteral("sim.log"));
-        m_process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/qor_mount_simulator"));
-        m_process.setArguments(args + QStringList{QStringLiteral("--log"), m_log});
-        m_process.start();
-        if (m_process.waitForReadyRead(5000))
-            m_path = QString::fromLatin1(m_process.readLine()).trimmed();
-    }
-    ~Simulator()
-    {
-        m_process.kill();
-        m_process.waitForFinished(2000);
-    }
-    QString path() const { return m_path; }
-    QString log() const
-    {
-        QFile f(m_log);
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
-    QStringList received() const
-    {
-        QStringList out;
-        for (const QString &line : log().split(QLatin1Char('\n')))
-            if (line.startsWith(QLatin1String("R ")))
-                out << line.mid(2);
-        return out;
-    }
-    QProcess &process() { return m_process; }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_log;
-    QProcess m_process;
-    QString m_path;
-};
+using Simulator = test::MountSimulatorProcess;
 
 struct Rig {
     core::ParamStore params{test::fixedSettingsEnvironment()};

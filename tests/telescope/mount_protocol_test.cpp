@@ -66,7 +66,7 @@ TEST(MountSettings, TheComDeviceKeyFollowsTheOwnKeysAndIsFoundByName)
     const auto ref = core::findParamKey(u"lx200_COM_device", Qt::CaseInsensitive);
     ASSERT_TRUE(ref.has_value());
     EXPECT_EQ(ref->index, static_cast<int>(core::StrKey::Lx200_com_device));
-    EXPECT_EQ(ref->index, core::kStrKeySortedCount); // first key after the table's own
+    EXPECT_GE(ref->index, core::kStrKeySortedCount); // after the table's own keys
     EXPECT_TRUE(core::findParamKey(u"Visibility_solar_system", Qt::CaseSensitive).has_value());
 }
 

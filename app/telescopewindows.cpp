@@ -1,0 +1,164 @@
+#include "app/telescopewindows.h"
+
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "app/launch.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "telescope/mount/indimount.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace qor::app {
+
+using core::IntKey;
+
+TelescopeWindows::TelescopeWindows(Application &app, MountSession &mount) : m_app(app), m_mount(mount) {}
+
+TelescopeWindows::~TelescopeWindows() = default;
+
+telescope::HandController &TelescopeWindows::handController()
+{
+    if (m_hand)
+        return *m_hand;
+    telescope::HandControllerHooks h;
+    h.connectMount = [this] { m_mount.connectMount(); };
+    h.disconnectMount = [this] { m_mount.disconnectMount(); };
+    h.indiAvailable = [this] {
+        const auto address = telescope::IndiAddress::parse(m_app.params().get(core::StrKey::Ascom_scope_driver_id));
+        // No address chosen yet: the connection itself reports it.
+        return !address || telescope::IndiMount::IsAscomAvailable(address->host, address->port);
+    };
+    h.serialCommand = [this](int code, const telescope::TelescopeCommandArgs &a) {
+        return m_mount.serial().command(code, a);
+    };
+    h.site = [this] { return m_app.site(); };
+    h.mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
+    h.mainBusy = [](bool) {};
+    h.openOptions = [this] { ShowTelescopeOptions(-1); };
+    h.openTracking = [this] {
+        if (!m_drift)
+            m_drift = std::make_unique<telescope::DriftDialog>(
+                m_app.params(), m_app.messages(), m_app.texts(),
+                [this](int code) { m_mount.control().TelescopeCommand(code, -1, 0); },
+                [this](const QString &t) { m_mount.trace().ShowTelescopeMessage(t); }, m_hand.get());
+        m_drift->fill();
+        m_drift->exec();
+    };
+    h.twipsPerPixel = m_app.params().environment().twipsPerPixel;
+    m_hand = std::make_unique<telescope::HandController>(
+        telescope::HandControllerParts{m_app.params(), m_app.messages(), m_app.texts(), m_mount.state(), m_mount.pad(),
+                                       m_mount.control(), m_mount.trace()},
+        h);
+    QObject::connect(&m_mount, &MountSession::connectionChanged, m_hand.get(),
+                     [this](bool ok) { m_hand->mountConnectionChanged(ok); });
+    m_mount.hooks.positionDisplayed = [this](const telescope::PositionDisplay &d) { m_hand->showPosition(d); };
+    m_mount.control().hooks().flipDialog = [this](int mode) {
+        if (!m_flipPrompt)
+            m_flipPrompt = std::make_unique<telescope::FlipPrompt>(m_app.texts(), m_hand.get());
+        const telescope::TelescopeState &s = m_mount.state();
+        return m_flipPrompt->ask(mode, s.FlipDirection, s.PierSide);
+    };
+    return *m_hand;
+}
+
+void TelescopeWindows::ShowHandController()
+{
+    telescope::HandController &w = handController();
+    w.show();
+    w.raise();
+    w.activateWindow();
+}
+
+telescope::TelescopeOptionsDialog &TelescopeWindows::options()
+{
+    if (m_options)
+        return *m_options;
+    telescope::HandController &hand = handController();
+    telescope::TelescopeOptionsHooks mh;
+    mh.connected = [this] { return m_mount.connected(); };
+    mh.connect = [&hand] { hand.cmdConnect_Click(); };
+    mh.disconnect = [&hand] { hand.cmdDisconnect_Click(); };
+    mh.indiAvailable = [this] {
+        const auto address = telescope::IndiAddress::parse(m_app.params().get(core::StrKey::Ascom_scope_driver_id));
+        return !address || telescope::IndiMount::IsAscomAvailable(address->host, address->port);
+    };
+    mh.message = [this](int a, int b, int icon) {
+        if (b)
+            m_app.messages().MsgRes2(a, b, icon);
+        else
+            m_app.messages().MsgRes(a, icon);
+    };
+    mh.immediateEffect = [this, &hand](telescope::ImmediateBox box, bool on) {
+        using B = telescope::ImmediateBox;
+        if (box == B::DisplayHAngle)
+            hand.setAlphaCaption(on);
+        else if (box == B::DisplayTU)
+            hand.setTimeLegend(!on);
+        else if (box == B::HAngle12)
+            hand.setCalibrationAlphaTexts({m_app.params().get(core::StrKey::Thc_calibr_alpha_text_h),
+                                           m_app.params().get(core::StrKey::Thc_calibr_alpha_text_m),
+                                           m_app.params().get(core::StrKey::Thc_calibr_alpha_text_s)});
+    };
+    mh.padLabel = [&hand](int i, const QString &t) { hand.setPadLabel(i, t); };
+    // The settings are stored by then; 0 stops the timer instead of letting it spin.
+    mh.timerInterval = [this](bool, int) { m_mount.serial().link().applyTimerIntervals(); };
+    mh.traceFile = [this](bool open) {
+        if (open)
+            m_mount.trace().OpenTelescopeTraceFile();
+        else
+            m_mount.trace().CloseTelescopeTraceFile();
+    };
+    mh.presetsStored = [this](const telescope::PresetPositionTable &table) {
+        for (std::size_t i = 0; i < 5; ++i) {
+            TelescopePreset &p = m_app.lists().TelescopePresetPositions[i];
+            p = TelescopePreset{};
+            if (table[i].inUse == 1) {
+                p.number = 1;
+                p.name = table[i].name;
+                p.azimuth = table[i].azimuth;
+                p.altitude = table[i].altitude;
+            }
+        }
+    };
+    mh.layoutHandController = [&hand] { hand.ApplyAvailability(); };
+    telescope::TelescopeOptionsDialogHooks dh;
+    dh.presets = [this] {
+        telescope::PresetPositionTable table;
+        for (std::size_t i = 0; i < 5; ++i) {
+            const TelescopePreset &p = m_app.lists().TelescopePresetPositions[i];
+            if (p.number == 1) {
+                table[i].inUse = 1;
+                table[i].name = p.name;
+                table[i].azimuth = float(p.azimuth);
+                table[i].altitude = float(p.altitude);
+            }
+        }
+        return table;
+    };
+    dh.resetConnection = [this](std::function<void()> done) {
+        m_mount.disconnectMount();
+        QTimer::singleShot(600, m_hand.get(), [this, done] {
+            m_mount.connectMount();
+            done();
+        });
+    };
+    QStringList ports = core::ListSerialPorts();
+    const QString device = m_app.params().get(core::StrKey::Lx200_com_device).trimmed();
+    if (!device.isEmpty() && !ports.contains(device))
+        ports << device;
+    m_options = std::make_unique<telescope::TelescopeOptionsDialog>(m_app.params(), m_app.messages(), m_app.texts(),
+                                                                    mh, dh, ports, m_app.mainWindow());
+    return *m_options;
+}
+
+void TelescopeWindows::ShowTelescopeOptions(int startTab)
+{
+    telescope::TelescopeOptionsDialog &d = options();
+    d.setModal(true);
+    d.openOn(startTab);
+    d.exec();
+}
+
+} // namespace qor::app

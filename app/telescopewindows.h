@@ -1,0 +1,37 @@
+#pragma once
+// The telescope windows of the running program: the hand controller and the telescope
+// options (built hidden on first use) over the mount session, and their wiring to the
+// session's connection and display.
+#include "app/mountsession.h"
+#include "telescope/windows/driftdialog.h"
+#include "telescope/windows/flipprompt.h"
+#include "telescope/windows/handcontroller.h"
+#include "telescope/windows/telescopeoptions.h"
+
+#include <memory>
+
+namespace qor::app {
+
+class Application;
+
+class TelescopeWindows {
+public:
+    TelescopeWindows(Application &app, MountSession &mount);
+    ~TelescopeWindows();
+
+    telescope::HandController &handController();
+    void ShowHandController();
+    // The telescope options on `startTab` (-1 the tab shown last), modal.
+    void ShowTelescopeOptions(int startTab);
+    telescope::TelescopeOptionsDialog &options();
+
+private:
+    Application &m_app;
+    MountSession &m_mount;
+    std::unique_ptr<telescope::HandController> m_hand;
+    std::unique_ptr<telescope::TelescopeOptionsDialog> m_options;
+    std::unique_ptr<telescope::FlipPrompt> m_flipPrompt;
+    std::unique_ptr<telescope::DriftDialog> m_drift;
+};
+
+} // namespace qor::app

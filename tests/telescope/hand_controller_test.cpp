@@ -1,0 +1,374 @@
+// The hand controller window offscreen, driving the pty mount simulator: connect, pad presses
+// and releases as bytes, locks, stop, speed changes, typed slew and calibration, OnStep park
+// and home, the Gemini park toggle on a fake dispatcher, the emergency stop and disconnect.
+#include "telescope/windows/handcontroller.h"
+
+#include "core/messages.h"
+#include "core/uitexts.h"
+#include "support/fixedsettings.h"
+#include "support/mountsimulatorprocess.h"
+#include "telescope/mount/serialtelescope.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace qor;
+using namespace qor::telescope;
+using core::IntKey;
+
+namespace {
+
+template <class Pred> bool waitFor(Pred pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return pred();
+}
+
+struct Rig {
+    core::ParamStore params{test::fixedSettingsEnvironment()};
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    TelescopeState state;
+    PadState pad;
+    TelescopeTrace trace{params, messages};
+    std::unique_ptr<SerialTelescope> serial;
+    std::unique_ptr<MountControl> control;
+    std::unique_ptr<HandController> window;
+    QString pulsarReply;
+    std::vector<std::pair<int, int>> pulsarSent;
+    bool fakePulsar = false;
+
+    Rig(int type, const QString &device)
+    {
+        params.set(IntKey::Telescope_type, 1);
+        params.set(IntKey::Lx200_type, std::int16_t(type));
+        params.set(core::StrKey::Lx200_com_device, device);
+        params.set(IntKey::Thc_timer_value_tds, 10);
+        params.set(IntKey::Thc_timer_value_slow, 200);
+        serial = std::make_unique<SerialTelescope>(params, messages, texts, state);
+        SerialTelescope::Hooks sh;
+        sh.julianDayNow = [] { return 2461107.5; };
+        sh.zoneHours = [] { return 0.0; };
+        sh.showMessage = [this](const QString &t) { trace.ShowTelescopeMessage(t); };
+        serial->setHooks(sh);
+        MountLink::Hooks lh;
+        lh.pollTick = [this] {
+            control->TelescopeCommand(301, -1, -1);
+            control->TelescopeCommand(302, -1, -1);
+        };
+        lh.showMessage = sh.showMessage;
+        serial->link().setHooks(lh);
+        MountControlHooks ch;
+        ch.serial = [this](int code, const TelescopeCommandArgs &a) { return serial->command(code, a); };
+        ch.showMessage = sh.showMessage;
+        ch.uiText = [this](int n) { return texts.text(n); };
+        ch.nowMs = [] { return qint64(0); };
+        control = std::make_unique<MountControl>(params, state, pad, ch);
+
+        HandControllerHooks hh;
+        hh.connectMount = [this] { serial->command(1101, {}); };
+        hh.disconnectMount = [this] {
+            control->StopAllPadMoves(params.get(IntKey::Thc_stop_track_on_disconnect) == 1);
+            serial->command(1102, {});
+        };
+        hh.serialCommand = [this](int code, const TelescopeCommandArgs &a) {
+            if (fakePulsar && code == 2005) {
+                pulsarSent.emplace_back(a.Action, a.Value);
+                if (a.Action == 2)
+                    pulsarReply.clear();
+                return 1;
+            }
+            return serial->command(code, a);
+        };
+        hh.pulsarReply = [this] { return pulsarReply; };
+        hh.now = [] { return QDateTime(QDate(2026, 3, 7), QTime(21, 45, 10)); };
+        window = std::make_unique<HandController>(
+            HandControllerParts{params, messages, texts, state, pad, *control, trace}, hh);
+        QObject::connect(serial.get(), &SerialTelescope::connectFinished, window.get(),
+                         [this](bool ok) { window->mountConnectionChanged(ok); });
+    }
+    template <class T> T *child(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
+    // A Gemini Pulsar whose park-state replies the test writes; the park button usable.
+    void armFakePulsar()
+    {
+        fakePulsar = true;
+        params.set(IntKey::Lx200_type, 4);
+        window->ApplyAvailability();
+        child<QWidget>("fraControl")->setEnabled(true);
+        child<QPushButton>("cmdParkUnpark")->setEnabled(true);
+    }
+    void click(const char *name) { QTest::mouseClick(child<QWidget>(name), Qt::LeftButton); }
+    bool connect()
+    {
+        window->show();
+        child<QPushButton>("cmdConnect")->click();
+        return waitFor([&] { return child<QPushButton>("cmdDisconnect")->isEnabled(); }, 8000);
+    }
+};
+
+// Waits until the simulator has received `command` after the first `from` commands.
+bool receivedAfter(const test::MountSimulatorProcess &sim, int from, const QString &command, int timeoutMs = 6000)
+{
+    return waitFor([&] { return sim.received().mid(from).contains(command); }, timeoutMs);
+}
+
+TEST(HandController, ConnectPadAndDisconnectOnLx200)
+{
+    test::MountSimulatorProcess sim({"--family", "lx200"});
+    ASSERT_FALSE(sim.path().isEmpty());
+    Rig r(1, sim.path());
+    EXPECT_FALSE(r.child<QPushButton>("cmdEmergencyStop")->isEnabled());
+    EXPECT_FALSE(r.child<QWidget>("picAlphaPlus")->isEnabled());
+    ASSERT_TRUE(r.connect());
+    EXPECT_TRUE(r.state.TelescopeConnected);
+    EXPECT_TRUE(r.window->clockTimer().isActive());
+    EXPECT_FALSE(r.child<QLabel>("lblTimeST")->text().isEmpty());
+    EXPECT_TRUE(r.child<QPushButton>("cmdSetup")->isEnabled());
+    EXPECT_TRUE(r.child<QWidget>("picAlphaPlus")->isEnabled());
+
+    // Press and release of Alpha + at the pointing speed: speed, move, stop.
+    int from = int(sim.received().size());
+    QElapsedTimer pressTimer;
+    pressTimer.start();
+    QTest::mousePress(r.child<QWidget>("picAlphaPlus"), Qt::LeftButton);
+    ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":Me#")));
+    const qint64 pressToByte = pressTimer.elapsed();
+    std::printf("pad press to :Me# at the simulator: %lld ms (queue tick 10 ms)\n", static_cast<long long>(pressToByte));
+    QStringList got = sim.received().mid(from);
+    const int speed = int(got.indexOf(QStringLiteral(":RM#")));
+    EXPECT_GE(speed, 0);
+    EXPECT_LT(speed, int(got.indexOf(QStringLiteral(":Me#"))));
+    EXPECT_TRUE(r.child<QWidget>("picAlphaPlus")->property("on").toBool());
+    from = int(sim.received().size());
+    QTest::mouseRelease(r.child<QWidget>("picAlphaPlus"), Qt::LeftButton);
+    ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":Qe#")));
+    EXPECT_FALSE(r.child<QWidget>("picAlphaPlus")->property("on").toBool());
+
+    // A lock holds the move until it is clicked again.
+    from = int(sim.received().size());
+    r.click("picAlphaPlusLock");
+    ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":Me#")));
+    EXPECT_EQ(r.pad.requested[5], 1);
+    from = int(sim.received().size());
+    r.click("picAlphaPlusLock");
+    ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":Qe#")));
+    EXPECT_EQ(r.pad.requested[5], 0);
+
+    // The stop button releases a locked delta move.
+    r.click("picDeltaPlusLock");
+    ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":Mn#")));
+    from = int(sim.received().size());
+    QTest::mousePress(r.child<QWidget>("picControlStop"), Qt::LeftButton);
+    QTest::mouseRelease(r.child<QWidget>("picControlStop"), Qt::LeftButton);
+    ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":Qn#")));
+    EXPECT_EQ(r.pad.requested[10], 0);
+
+    // A speed change stops the running move of its axis; the new speed applies next press.
+    QTest::mousePress(r.child<QWidget>("picDeltaMinus"), Qt::LeftButton);
+    ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":Ms#")));
+    from = int(sim.received().size());
+    r.child<QRadioButton>("optControlMovingDelta")->click();
+    ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":Qs#")));
+    EXPECT_EQ(r.params.get(core::LngKey::Control_mode_delta), 8);
+    QTest::mouseRelease(r.child<QWidget>("picDeltaMinus"), Qt::LeftButton);
+
+    // Disconnect.
+    r.child<QPushButton>("cmdDisconnect")->click();
+    EXPECT_TRUE(r.child<QPushButton>("cmdConnect")->isEnabled());
+    EXPECT_FALSE(r.child<QPushButton>("cmdEmergencyStop")->isEnabled());
+    EXPECT_FALSE(r.state.TelescopeConnected);
+    EXPECT_FALSE(r.window->clockTimer().isActive());
+    EXPECT_TRUE(waitFor([&] { return !r.serial->link().linkOpen(); }, 3000));
+}
+
+TEST(HandController, ZeroTimerStopsPollingInsteadOfSpinning)
+{
+    test::MountSimulatorProcess sim({"--family", "lx200"});
+    Rig r(1, sim.path());
+    r.params.set(IntKey::Thc_timer_value_slow, 0);
+    ASSERT_TRUE(r.connect());
+    EXPECT_FALSE(r.serial->link().polling());
+    r.params.set(IntKey::Thc_timer_value_slow, 150);
+    r.params.set(IntKey::Thc_timer_value_tds, 0);
+    r.serial->link().applyTimerIntervals();
+    EXPECT_TRUE(r.serial->link().polling());
+    EXPECT_FALSE(r.serial->link().queueRunning());
+}
+
+TEST(HandController, TypedSlewAndCalibration)
+{
+    test::MountSimulatorProcess sim({"--family", "lx200"});
+    Rig r(1, sim.path());
+    r.params.set(IntKey::Thc_send_J2000, 1);
+    ASSERT_TRUE(r.connect());
+    r.child<QRadioButton>("optCalibrAlpha1")->click();
+    const char *names[6] = {"txtCalibrRAh", "txtCalibrRAm", "txtCalibrRAs",
+                            "txtCalibrDEd", "txtCalibrDEm", "txtCalibrDEs"};
+    const char *values[6] = {"6", "45", "9", "-16", "42", "58"};
+    for (int i = 0; i < 6; ++i)
+        r.child<QLineEdit>(names[i])->setText(QLatin1String(values[i]));
+    int from = int(sim.received().size());
+    r.sink.presetAnswer(core::Yes);
+    r.child<QPushButton>("cmdSlew")->click();
+    ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":MS#")));
+    QStringList got = sim.received().mid(from);
+    EXPECT_TRUE(got.filter(QStringLiteral(":Sr")).join(QString()).contains(QStringLiteral("06:45:09"))) << got.join(' ').toStdString();
+    EXPECT_TRUE(got.filter(QStringLiteral(":Sd")).join(QString()).contains(QStringLiteral("-16"))) << got.join(' ').toStdString();
+    EXPECT_EQ(r.params.get(core::StrKey::Thc_calibr_alpha_text_h), QStringLiteral("6"));
+
+    from = int(sim.received().size());
+    r.sink.presetAnswer(core::Yes);
+    r.child<QPushButton>("cmdCalib")->click();
+    ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":CM#")));
+
+    // A refused entry sends nothing and restores the group.
+    r.child<QLineEdit>("txtCalibrRAh")->setText(QStringLiteral("24"));
+    from = int(sim.received().size());
+    r.sink.clear();
+    r.sink.presetAnswer(core::Yes);
+    r.child<QPushButton>("cmdSlew")->click();
+    QTest::qWait(200);
+    EXPECT_FALSE(sim.received().mid(from).contains(QStringLiteral(":MS#")));
+    EXPECT_EQ(r.child<QLineEdit>("txtCalibrRAh")->text(), QStringLiteral("6"));
+    ASSERT_FALSE(r.sink.boxes().empty());
+    EXPECT_EQ(r.sink.boxes().back().text, r.texts.text(5326));
+
+    // "No" to the confirmation sends nothing.
+    from = int(sim.received().size());
+    r.sink.presetAnswer(core::No);
+    r.child<QPushButton>("cmdSlew")->click();
+    QTest::qWait(200);
+    EXPECT_FALSE(sim.received().mid(from).contains(QStringLiteral(":MS#")));
+}
+
+TEST(HandController, OnStepParkAndHome)
+{
+    test::MountSimulatorProcess sim({"--family", "onstep"});
+    Rig r(8, sim.path());
+    ASSERT_TRUE(r.connect());
+    EXPECT_TRUE(r.child<QPushButton>("cmdHome")->isVisible());
+    EXPECT_FALSE(r.child<QPushButton>("cmdParkUnpark")->isVisible());
+    struct Row {
+        const char *button;
+        const char *command;
+    } rows[] = {{"cmdPark", ":hP#"}, {"cmdUnpark", ":hR#"}, {"cmdSetPark", ":hQ#"}, {"cmdHome", ":hC#"}, {"cmdSetHome", ":hF#"}};
+    for (const Row &row : rows) {
+        const int from = int(sim.received().size());
+        r.sink.presetAnswer(core::Yes);
+        r.child<QPushButton>(row.button)->click();
+        EXPECT_TRUE(receivedAfter(sim, from, QLatin1String(row.command))) << row.button;
+        // One exchange at a time: the next button waits for the reply of this one.
+        EXPECT_TRUE(waitFor([&] { return !r.serial->link().busy(); }, 3000)) << row.button;
+    }
+}
+
+TEST(HandController, EmergencyStopKeyAndTextBoxes)
+{
+    test::MountSimulatorProcess sim({"--family", "lx200"});
+    Rig r(1, sim.path());
+    ASSERT_TRUE(r.connect());
+    r.click("picAlphaMinusLock");
+    ASSERT_TRUE(receivedAfter(sim, 0, QStringLiteral(":Mw#")));
+    // Typing an "s" in a text box is typing.
+    QLineEdit *box = r.child<QLineEdit>("txtCalibrRAh");
+    box->setFocus();
+    int from = int(sim.received().size());
+    QTest::keyClick(box, Qt::Key_S);
+    QTest::qWait(200);
+    EXPECT_FALSE(sim.received().mid(from).contains(QStringLiteral(":Qw#")));
+    // Anywhere else it stops the mount.
+    r.child<QPushButton>("cmdClose")->setFocus();
+    QTest::keyClick(r.child<QPushButton>("cmdClose"), Qt::Key_S);
+    ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":Qw#")));
+    EXPECT_EQ(r.pad.requested[4], 0);
+}
+
+TEST(HandController, PulsarParkToggleOnlyDoneOnTheStateAsked)
+{
+    test::MountSimulatorProcess sim({"--family", "lx200"});
+    Rig r(1, sim.path());
+    r.armFakePulsar();
+    // Not parked: park, then the state query keeps answering "0" until the reply stops.
+    r.sink.presetAnswer(core::Yes);
+    r.child<QPushButton>("cmdParkUnpark")->click();
+    r.pulsarReply = QStringLiteral("0");
+    ASSERT_TRUE(waitFor([&] { return r.pulsarSent.size() >= 2; }, 2000));
+    EXPECT_EQ(r.pulsarSent[1].first, 1); // park
+    EXPECT_TRUE(r.window->busyFlow());
+    // The emergency stop stays live during the wait.
+    r.child<QPushButton>("cmdEmergencyStop")->setEnabled(true);
+    r.child<QPushButton>("cmdEmergencyStop")->click();
+    EXPECT_TRUE(r.window->busyFlow());
+    r.pulsarReply = QStringLiteral("1");
+    ASSERT_TRUE(waitFor([&] { return !r.window->busyFlow(); }, 5000));
+    EXPECT_TRUE(r.trace.lines().contains(r.texts.text(8592)));
+}
+
+TEST(HandController, PulsarSilentStatusFails)
+{
+    test::MountSimulatorProcess sim({"--family", "lx200"});
+    Rig r(1, sim.path());
+    r.armFakePulsar();
+    r.child<QPushButton>("cmdParkUnpark")->click();
+    ASSERT_TRUE(waitFor([&] { return !r.window->busyFlow(); }, 7000));
+    ASSERT_FALSE(r.sink.boxes().empty());
+    EXPECT_TRUE(r.sink.boxes().back().text.contains(r.texts.text(8586)));
+    EXPECT_TRUE(r.sink.boxes().back().text.contains(QStringLiteral("Return value: ''")));
+}
+
+TEST(HandController, FormFactorsAndClose)
+{
+    test::MountSimulatorProcess sim({"--family", "lx200"});
+    Rig r(1, sim.path());
+    r.window->show();
+    struct Row {
+        int f, widthTwips;
+        bool calibration, control;
+    } rows[] = {{0, 6480, true, true}, {1, 5175, false, true}, {2, 2655, false, false}};
+    for (const Row &row : rows) {
+        r.child<QRadioButton>(row.f == 0 ? "optFormFactor0" : row.f == 1 ? "optFormFactor1" : "optFormFactor2")->click();
+        EXPECT_EQ(r.params.get(IntKey::Thc_form_factor), row.f);
+        EXPECT_EQ(r.window->width(), row.widthTwips / 15);
+        EXPECT_EQ(r.child<QWidget>("fraCalibration")->isVisible(), row.calibration) << row.f;
+        EXPECT_EQ(r.child<QWidget>("fraControl")->isVisible(), row.control) << row.f;
+        EXPECT_TRUE(r.child<QWidget>("cmdClose")->isVisible());
+        const QWidget *close = r.child<QWidget>("cmdClose");
+        EXPECT_GE(r.window->height(), close->y() + close->height());
+        // Pictures of the three layouts for a look by eye, when asked for.
+        const QString shots = qEnvironmentVariable("QOR_HAND_CONTROLLER_SHOTS");
+        if (!shots.isEmpty())
+            r.window->grab().save(QStringLiteral("%1/hand-controller-%2.png").arg(shots).arg(row.f));
+    }
+    // The close box hides; the window (and a connection) stays.
+    r.window->close();
+    EXPECT_FALSE(r.window->isVisible());
+    EXPECT_NE(r.child<QWidget>("cmdConnect"), nullptr);
+}
+
+TEST(HandController, StartUpClampsPositionAndFormFactor)
+{
+    test::MountSimulatorProcess sim({"--family", "lx200"});
+    Rig r(1, sim.path());
+    r.params.set(IntKey::Thc_form_factor, 5);
+    r.params.set(core::SngKey::Thc_left, 1e7f);
+    r.params.set(core::SngKey::Thc_top, -10.0f);
+    HandControllerHooks hh;
+    HandController w(HandControllerParts{r.params, r.messages, r.texts, r.state, r.pad, *r.control, r.trace}, hh);
+    EXPECT_EQ(w.pos(), QPoint(0, 0));
+    EXPECT_TRUE(w.findChild<QRadioButton *>(QStringLiteral("optFormFactor0"))->isChecked());
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// The telescope options dialog offscreen: filling does not write, a user's toggle does,
+// a refused OK keeps the dialog open with its edits, Cancel restores, and the Positions tab.
+#include "telescope/windows/telescopeoptions.h"
+
+#include "core/messages.h"
+#include "core/uitexts.h"
+#include "support/fixedsettings.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qor::telescope;
+using core::IntKey;
+using core::StrKey;
+
+namespace {
+
+struct Rig {
+    core::ParamStore params{test::fixedSettingsEnvironment()};
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    PresetPositionTable stored{};
+    std::unique_ptr<TelescopeOptionsDialog> dialog;
+    Rig()
+    {
+        TelescopeOptionsHooks mh;
+        mh.connected = [] { return false; };
+        mh.indiAvailable = [] { return true; };
+        mh.message = [this](int a, int b, int icon) {
+            if (b)
+                messages.MsgRes2(a, b, icon);
+            else
+                messages.MsgRes(a, icon);
+        };
+        mh.presetsStored = [this](const PresetPositionTable &t) { stored = t; };
+        TelescopeOptionsDialogHooks dh;
+        dialog = std::make_unique<TelescopeOptionsDialog>(params, messages, texts, mh, dh,
+                                                          QStringList{QStringLiteral("/dev/ttyUSB0")});
+    }
+    template <class T> T *child(const char *name) { return dialog->findChild<T *>(QLatin1String(name)); }
+};
+
+TEST(TelescopeOptionsDialog, EightTabsAndImmediateBoxes)
+{
+    Rig r;
+    r.params.set(IntKey::Thc_reverse_alp, 1);
+    r.dialog->openOn(-1);
+    EXPECT_EQ(r.dialog->tabs()->count(), 8);
+    EXPECT_EQ(r.dialog->tabs()->tabText(6), QStringLiteral("Positions"));
+    EXPECT_EQ(r.child<QRadioButton>("optTelescopeInterface0")->text(), QStringLiteral("Port série"));
+    EXPECT_EQ(r.child<QRadioButton>("optTelescopeInterface1")->text(), QStringLiteral("INDI"));
+    EXPECT_FALSE(r.child<QCheckBox>("chkNativeCommDriver")->isVisible());
+    QCheckBox *inv = r.child<QCheckBox>("chkOptionsInvAlpha");
+    EXPECT_TRUE(inv->isChecked());
+    // The user's click writes at once; Cancel writes it back.
+    inv->click();
+    EXPECT_EQ(r.params.get(IntKey::Thc_reverse_alp), 0);
+    r.child<QPushButton>("cmdOptionsCancel")->click();
+    EXPECT_EQ(r.params.get(IntKey::Thc_reverse_alp), 1);
+    EXPECT_FALSE(r.dialog->isVisible());
+}
+
+TEST(TelescopeOptionsDialog, RefusedOkStaysOpenWithItsEdits)
+{
+    Rig r;
+    r.dialog->openOn(4);
+    EXPECT_EQ(r.dialog->tabs()->currentIndex(), 4);
+    r.child<QLineEdit>("txtOptionsAlphaP")->setText(QStringLiteral("Est"));
+    r.child<QLineEdit>("txtOptionsTimerValuePos")->setText(QStringLiteral("10001"));
+    r.child<QPushButton>("cmdOptionsOK")->click();
+    EXPECT_TRUE(r.dialog->isVisible());
+    ASSERT_EQ(r.sink.boxes().size(), 1u);
+    EXPECT_TRUE(r.sink.boxes()[0].text.contains(r.texts.text(5299)));
+    EXPECT_EQ(r.child<QLineEdit>("txtOptionsTimerValuePos")->text(), QStringLiteral("500"));
+    EXPECT_EQ(r.child<QLineEdit>("txtOptionsAlphaP")->text(), QStringLiteral("Est"));
+    EXPECT_EQ(r.params.get(StrKey::Thc_label_alpha_plus), QStringLiteral("Alpha +"));
+    r.child<QPushButton>("cmdOptionsOK")->click();
+    EXPECT_FALSE(r.dialog->isVisible());
+    EXPECT_EQ(r.params.get(StrKey::Thc_label_alpha_plus), QStringLiteral("Est"));
+}
+
+TEST(TelescopeOptionsDialog, SerialOptionsButtonFollowsTheControllerType)
+{
+    Rig r;
+    r.dialog->openOn(0);
+    QPushButton *options = r.child<QPushButton>("cmdSerialOptions");
+    r.child<QRadioButton>("optTelescopeControllerType2")->click();
+    EXPECT_EQ(options->text(), r.texts.text(5493));
+    EXPECT_TRUE(options->isVisible());
+    r.child<QRadioButton>("optTelescopeControllerType0")->click();
+    EXPECT_TRUE(options->text().isEmpty());
+    EXPECT_FALSE(options->isVisible());
+    r.child<QRadioButton>("optTelescopeControllerType2")->click();
+    r.child<QRadioButton>("optTelescopeInterface1")->click();
+    EXPECT_FALSE(options->isVisible());
+    EXPECT_FALSE(options->isEnabled());
+    // Not connected: no reset.
+    r.child<QRadioButton>("optTelescopeInterface0")->click();
+    EXPECT_FALSE(r.child<QPushButton>("cmdTelescopeControllerReset")->isEnabled());
+}
+
+TEST(TelescopeOptionsDialog, PresetRowsStored)
+{
+    Rig r;
+    r.dialog->openOn(6);
+    r.child<QLineEdit>("txtPredefPosName0")->setText(QStringLiteral("Parc"));
+    r.child<QLineEdit>("txtPredefPosAz0")->setText(QStringLiteral("180"));
+    r.child<QLineEdit>("txtPredefPosAlt0")->setText(QStringLiteral("0"));
+    r.child<QLineEdit>("txtPredefPosName2")->setText(QStringLiteral("Z#1"));
+    r.child<QLineEdit>("txtPredefPosAz2")->setText(QStringLiteral("0"));
+    r.child<QLineEdit>("txtPredefPosAlt2")->setText(QStringLiteral("90"));
+    r.child<QPushButton>("cmdOptionsOK")->click();
+    EXPECT_EQ(r.params.get(StrKey::Thc_scope_predef_pos),
+              QStringLiteral("1;Parc;180;0;-1000;-1000#1;Z 1;0;90;-1000;-1000"));
+    EXPECT_EQ(r.stored[2].inUse, 1);
+    EXPECT_EQ(r.stored[1].inUse, 0);
+}
+
+} // namespace
