@@ -83,7 +83,6 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     MainCommands &commands = w->commands();
     CommandTargets &t = commands.targets;
     fill(t.options, [&services](int tab) { services.ShowOptionsDialog(tab); });
-    fill(t.showFieldWindow, [&info] { info.ShowFieldWindow(); });
     // Entries the services answer by name.
     auto byName = [&app](const char *entry) {
         return [&app, entry] {
