@@ -139,7 +139,7 @@ bool ObjectPicker::PickObjectAt(float x, float y, const ChartView &view, const P
                 // Branch-free test of a block; the exact rules run only on its hits.
                 int hits = 0;
                 for (int i = base; i < end; ++i)
-                    hits += (std::fabs(fx - X[i]) < kCandidateBox) & (std::fabs(fy - Y[i]) < kCandidateBox);
+                    hits += int(std::fabs(fx - X[i]) < kCandidateBox) & int(std::fabs(fy - Y[i]) < kCandidateBox);
                 if (hits == 0)
                     continue;
                 for (int i = base; i < end; ++i)
