@@ -4,6 +4,7 @@
 #include "vur/vur.h"
 
 #include <QList>
+#include <cmath>
 
 namespace qor::options {
 
@@ -32,6 +33,9 @@ bool splitAngle(const QByteArray &field, int degreeDigits, int &degrees, int &mi
         return false;
     degrees = d.toInt();
     const double m = dotNumber(rest);
+    // Minutes of arc below 60; anything else is a damaged sentence.
+    if (!(m >= 0.0 && m < 60.0))
+        return false;
     minutes = static_cast<int>(m);
     seconds = static_cast<int>(vur::NearestInt((m - minutes) * 60.0));
     if (seconds >= 60)
@@ -95,7 +99,11 @@ std::optional<int> ParseGgaAltitude(const QByteArray &sentence)
     const QList<QByteArray> f = fieldsOf(sentence);
     if (f.size() != 15 || !isInteger(f[6]) || f[6].toInt() < 1 || !isDecimal(f[9]))
         return std::nullopt;
-    return static_cast<int>(vur::NearestInt(dotNumber(f[9])));
+    // Metres above the geoid; a value no receiver gives (beyond ±100 km) is a damaged sentence.
+    const double altitude = dotNumber(f[9]);
+    if (!(std::fabs(altitude) <= 100000.0))
+        return std::nullopt;
+    return static_cast<int>(vur::NearestInt(altitude));
 }
 
 void NmeaReading::feed(const QByteArray &bytes)

@@ -198,11 +198,14 @@ void CommandQueue::runEntry(const QueueEntry &e)
         }
         break;
     }
-    case OpHold:
+    case OpHold: {
         if (e.trace && m_c.trace && p.get(core::IntKey::Thc_debug_mode) == 1)
             m_c.trace(QStringLiteral("TELESCOPE ****** Slew Delay: ") + e.text);
-        m_holdUntilMs = m_c.clock->nowMs() + static_cast<qint64>(ReplyNumber(e.text));
+        // A hold of 0 to 3,600,000 ms; any other text holds nothing.
+        const double delay = ReplyNumber(e.text);
+        m_holdUntilMs = m_c.clock->nowMs() + (delay > 0.0 && delay <= 3.6e6 ? static_cast<qint64>(delay) : 0);
         break;
+    }
     case OpParkState:
         traceLine(e, ui(8656) + QLatin1Char(' ') + m_reply);
         st.ParkStatus = ParkStateReply(m_reply);

@@ -124,6 +124,17 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"GgaQualityZero", sentence("GPGGA,123519,4807.038,N,01131.000,E,0,08,0.9,545.4,M,46.9,M,,"), 8646}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Fields no receiver writes (minutes of 60 or more, an altitude of 1e30 m) are damaged
+// sentences, never converted to a wrapped integer.
+TEST(Nmea, ImpossibleMinutesAndAltitudeAreRefused)
+{
+    EXPECT_FALSE(ParseRmc("GPRMC,123519,A,4877777777777777777777777.5,N,01131.000,E,022.4,084.4,230394,003.1,W")
+                     ->position.has_value());
+    EXPECT_FALSE(ParseRmc("GPRMC,123519,A,4860.000,N,01131.000,E,022.4,084.4,230394,003.1,W")->position.has_value());
+    EXPECT_FALSE(ParseGgaAltitude("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,1e30,M,46.9,M,,").has_value());
+    EXPECT_EQ(ParseGgaAltitude("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,").value_or(0), 545);
+}
+
 TEST(Nmea, MinutesJustBelowSixtyAndNegativeAltitude)
 {
     NmeaReading r(1);
