@@ -195,19 +195,9 @@ std::int16_t AccZoneCatalogue::readRaw(double decMin, double decMax, double raMi
         return 0;
     const int z0 = std::clamp(int(std::floor((decMin + 90.0) * 10.0)), 0, Zones - 1);
     const int z1 = std::clamp(int(std::floor((decMax + 90.0) * 10.0)), 0, Zones - 1);
-    for (int z = z0; z <= z1; ++z) {
-        std::int16_t e = 0;
-        if (raMin <= raMax) {
-            e = readZone(z, raMin, raMax, decMin, decMax, visit);
-        } else {
-            e = readZone(z, raMin, 360.0, decMin, decMax, visit);
-            if (e == 0)
-                e = readZone(z, 0.0, raMax, decMin, decMax, visit);
-        }
-        if (e != 0)
-            return e;
-    }
-    return 0;
+    return readZonesAcrossRa(z0, z1, raMin, raMax, [&](int z, double from, double to) {
+        return readZone(z, from, to, decMin, decMax, visit);
+    });
 }
 
 void decodeUsnoB(const unsigned char *p, UsnoBStar &s)

@@ -52,4 +52,25 @@ inline std::uint16_t leu16(const unsigned char *p) { return std::uint16_t(p[0] |
 bool lowerBoundRecords(FileLayer &files, const std::string &path, std::uint64_t count, std::size_t recordSize,
                        std::int64_t key, std::uint64_t &at);
 
+// Reads zones z0..z1 over a right-ascension range in degrees; a range across 0h (raMin >
+// raMax) is read as two pieces. `readZone(zone, raFrom, raTo)` returns 0 or an error number;
+// the first error ends the walk and is returned.
+template <class ReadZone>
+std::int16_t readZonesAcrossRa(int z0, int z1, double raMin, double raMax, ReadZone &&readZone)
+{
+    for (int z = z0; z <= z1; ++z) {
+        std::int16_t e = 0;
+        if (raMin <= raMax) {
+            e = readZone(z, raMin, raMax);
+        } else {
+            e = readZone(z, raMin, 360.0);
+            if (e == 0)
+                e = readZone(z, 0.0, raMax);
+        }
+        if (e != 0)
+            return e;
+    }
+    return 0;
+}
+
 } // namespace vur::catalog

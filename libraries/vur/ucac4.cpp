@@ -236,19 +236,9 @@ std::int16_t ZonedCatalogue::readRaw(double decMin, double decMax, double raMin,
     const double h = m_layout.zoneHeight;
     const int z0 = std::clamp(int(std::floor((decMin + 90.0) / h)) + 1, 1, m_layout.zones);
     const int z1 = std::clamp(int(std::floor((decMax + 90.0) / h)) + 1, 1, m_layout.zones);
-    for (int z = z0; z <= z1; ++z) {
-        std::int16_t e = 0;
-        if (raMin <= raMax) {
-            e = readZone(z, raMin, raMax, decMin, decMax, visit);
-        } else {
-            e = readZone(z, raMin, 360.0, decMin, decMax, visit);
-            if (e == 0)
-                e = readZone(z, 0.0, raMax, decMin, decMax, visit);
-        }
-        if (e != 0)
-            return e;
-    }
-    return 0;
+    return readZonesAcrossRa(z0, z1, raMin, raMax, [&](int z, double from, double to) {
+        return readZone(z, from, to, decMin, decMax, visit);
+    });
 }
 
 bool Ucac4Catalogue::parseIdentifier(const std::string &text, int &zone, int &number)
