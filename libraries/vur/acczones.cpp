@@ -127,7 +127,8 @@ bool AccZoneCatalogue::quarterRange(int zone, std::uint64_t count, int q0, int q
         }
         p = end;
         const long long n = std::strtoll(p, &end, 10);
-        if (end == p || s < 1 || n < 0 || std::uint64_t(s) != expected || std::uint64_t(s - 1 + n) > count) {
+        if (end == p || s < 1 || n < 0 || std::uint64_t(s) != expected || std::uint64_t(s - 1) > count ||
+            std::uint64_t(n) > count - std::uint64_t(s - 1)) {
             damaged = true;
             return false;
         }

@@ -208,6 +208,7 @@ TEST(AccZoneReader, DamagedAcceleratorsAndZones)
         QByteArray acc;
     } rows[] = {
         {"count past the end", QByteArray(good).replace(" 0.50        1        2", " 0.50        1        9")},
+        {"count beyond 64 bits", QByteArray(good).replace(" 0.50        1        2", " 0.50        1 9223372036854775807")},
         {"a line missing", good.left(good.lastIndexOf("23.75"))},
         {"not text", QByteArray(64, '\xff')},
     };
