@@ -315,11 +315,8 @@ void ChartMouse::wireHooks()
     };
 }
 
-void ChartMouse::showPopup(const QString &text, std::uint32_t colour, float x, float y)
+void ChartMouse::setPopup(const QString &text, std::uint32_t colour)
 {
-    MainWindow *w = m_app.mainWindow();
-    if (!w)
-        return;
     if (!m_popup) {
         // fmPopup: a tip window shown without taking the focus, so a drag goes on.
         auto *label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
@@ -339,6 +336,36 @@ void ChartMouse::showPopup(const QString &text, std::uint32_t colour, float x, f
         m_popup->setPalette(pal);
     }
     m_popup->resize(m_popup->sizeHint() + QSize(4, 2));
+}
+
+void ChartMouse::ShowPopupTip(const QString &text, const QWidget *control)
+{
+    // Over the control's top left corner, 4 pixels in, in the colour of the users' list
+    // entry 18; the keyboard stays where it was.
+    setPopup(text, m_app.lists().ColourPreferences[18]);
+    if (control)
+        m_popup->move(control->mapToGlobal(QPoint(4, 0)));
+    m_popup->raise();
+    m_popup->show();
+}
+
+void ChartMouse::HidePopupTipAfterOneSecond()
+{
+    // A one-shot timer rather than a wait running the events: a further press shows the tip
+    // again, and the tip goes when the first second ends.
+    QPointer<QLabel> popup = m_popup;
+    QTimer::singleShot(1000, this, [popup] {
+        if (popup)
+            popup->hide();
+    });
+}
+
+void ChartMouse::showPopup(const QString &text, std::uint32_t colour, float x, float y)
+{
+    MainWindow *w = m_app.mainWindow();
+    if (!w)
+        return;
+    setPopup(text, colour);
     const ProgramConstants &c = m_app.constants();
     QPoint p = w->picMap()->mapToGlobal(QPoint(int(x / c.ScreenTwipsPerPixelX) + 5, int(y / c.ScreenTwipsPerPixelY) + 30));
     const QRect screen = w->screen() ? w->screen()->geometry() : QRect(0, 0, 1920, 1080);

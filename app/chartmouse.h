@@ -55,6 +55,10 @@ public:
     std::function<void(QMenu *, const QPoint &)> execMenu;
 
     QLabel *popup() const;
+    // The tip window over a control of the main window (the magnitude buttons), and its
+    // hiding one second later.
+    void ShowPopupTip(const QString &text, const QWidget *control);
+    void HidePopupTipAfterOneSecond();
     QWidget *limitMessage() const { return m_flash; }
     // The tip text of a picked object.
     QString TipText(const vur::ChartObject &o) const;
@@ -65,6 +69,7 @@ protected:
 private:
     void wireHooks();
     void showPopup(const QString &text, std::uint32_t colour, float x, float y);
+    void setPopup(const QString &text, std::uint32_t colour);
     void flashLimitMessage(int uiText);
     void paintOverlays(QImage &screen) const;
     std::int16_t focusOwner(QWidget *input) const;

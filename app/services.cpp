@@ -2,6 +2,7 @@
 
 #include "app/commands/defaulttargets.h"
 #include "app/crosswiring.h"
+#include "app/chartkeys.h"
 
 #include "app/application.h"
 #include "app/findservice.h"
@@ -187,6 +188,8 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
         ih.loadDefaultConfiguration = [this, defaults] {
             LoadDefaultConfiguration(m_app.state().WorkFolder, m_app.messages(), defaults());
         };
+        m_magnitudeBar = std::make_unique<MagnitudeBar>(app, engine, *m_mouse);
+        m_magnitudeBar->openOptions = [this](int tab) { ShowOptionsDialog(tab); };
         if (QWidget *host = app.mainWindow()->sidePanelHost()) {
             auto *hostLayout = new QVBoxLayout(host);
             hostLayout->setContentsMargins(0, 0, 0, 0);

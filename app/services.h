@@ -32,6 +32,7 @@ namespace qor::app {
 class Application;
 class AutomationService;
 class SidePanel;
+class MagnitudeBar;
 class TextBuffer;
 class FindService;
 
@@ -64,6 +65,8 @@ public:
     ObjectInformationService &objectInformation() { return *m_objectInfo; }
     // The asteroid and comet element database (table, file, imports, positions, layer).
     ElementDatabaseService &elementDatabase() { return *m_elementDatabase; }
+    // The magnitude indicators, buttons and sliders of the legend row; null without a window.
+    MagnitudeBar *magnitudeBar() { return m_magnitudeBar.get(); }
     // The integrated side panel (owned by its host in the main window); null without one.
     SidePanel *sidePanel() { return m_sidePanel; }
     // The text buffer over the chart (owned by the chart picture); null without a window.
@@ -108,6 +111,7 @@ private:
     std::unique_ptr<MountSession> m_mount;
     std::unique_ptr<TelescopeWindows> m_telescopeWindows;
     std::unique_ptr<ElementDatabaseService> m_elementDatabase;
+    std::unique_ptr<MagnitudeBar> m_magnitudeBar;
     std::unique_ptr<options::VersionCheck> m_versionCheck;
     std::unique_ptr<FindService> m_find;
 };

@@ -33,6 +33,10 @@
 #include <QLineEdit>
 #include "app/chartmouse.h"
 #include "app/textbuffer.h"
+#include "app/magnitudebar.h"
+#include <QPushButton>
+#include <QSlider>
+#include <QLocale>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -819,4 +823,79 @@ TEST_F(RunningChart, ATycho2StarFillsTheWindowAndThePanel)
     EXPECT_TRUE(panel.cells[29].captionEnabled);
     EXPECT_TRUE(sink.boxes().empty());
     w.close();
+}
+
+// The magnitude controls of the legend row, driven with real presses: the automatic star
+// table moves by half a magnitude, the right button restores it, the tip shows for a second,
+// the sliders apply on release, the indicator click opens the options on its tab.
+TEST_F(RunningChart, MagnitudeButtonsSlidersAndIndicators)
+{
+    MagnitudeBar *bar = app->services()->magnitudeBar();
+    ASSERT_NE(bar, nullptr);
+    MainWindow *w = app->mainWindow();
+    ASSERT_EQ(w->findChild<QPushButton *>(QStringLiteral("cmdMagAdjust(0)")), bar->button(0));
+    ASSERT_EQ(w->findChild<QSlider *>(QStringLiteral("sldLUT")), bar->lutSlider());
+    // 60-degree field: both limits come from the automatic tables (yellow LEDs).
+    drawn();
+    EXPECT_EQ(bar->starLed(), 3);
+    EXPECT_EQ(bar->deepSkyLed(), 3);
+    EXPECT_FALSE(bar->starIndicator()->pixmap().isNull());
+    EXPECT_TRUE(bar->button(0)->isEnabled());
+    EXPECT_EQ(bar->button(0)->palette().color(QPalette::Button), QColor(255, 255, 128));
+
+    const float star = engine().results().CurrentStarMagnitudeLimit;
+    QTest::mouseClick(bar->button(0), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(engine().results().CurrentStarMagnitudeLimit, star + 0.5f);
+    ChartMouse *mouse = app->services()->mouse();
+    ASSERT_NE(mouse->popup(), nullptr);
+    EXPECT_TRUE(mouse->popup()->isVisible());
+    EXPECT_EQ(mouse->popup()->text(), QLocale().toString(double(star + 0.5f), 'g', QLocale::FloatingPointShortest));
+    // The right button on the lowering button: the defaults again.
+    QTest::mouseClick(bar->button(1), Qt::RightButton);
+    EXPECT_FLOAT_EQ(engine().results().CurrentStarMagnitudeLimit, star);
+    EXPECT_TRUE(mouse->popup()->text().startsWith(QStringLiteral("Défault : ")));
+    waitFor([&] { return !mouse->popup()->isVisible(); }, 3000);
+    EXPECT_FALSE(mouse->popup()->isVisible());
+
+    // Ctrl acts on the deep-sky table; the LEDs follow the next drawing.
+    const QString deep = app->params().get(qor::core::StrKey::Automag_deepsky);
+    QTest::mouseClick(bar->button(0), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_NE(app->params().get(qor::core::StrKey::Automag_deepsky), deep);
+    app->params().set(IntKey::Auto_DS_filter, 0);
+    app->params().set(SngKey::Deepsky_mag_filter, 14.0f);
+    engine().ComputeChart(0, 0);
+    drawn();
+    EXPECT_EQ(bar->deepSkyLed(), 2);
+
+    // Sliders apply on release only; another button puts them back to 0.
+    bar->lutSlider()->setValue(2);
+    EXPECT_EQ(app->params().get(IntKey::StarLut), 0);
+    QTest::mouseRelease(bar->lutSlider(), Qt::LeftButton);
+    EXPECT_EQ(app->params().get(IntKey::StarLut), 2);
+    EXPECT_EQ(engine().lastRequest().StarLut, 2);
+    bar->sizeShiftSlider()->setValue(3);
+    QTest::mouseRelease(bar->sizeShiftSlider(), Qt::LeftButton);
+    EXPECT_EQ(app->params().get(IntKey::SizeShift), 3);
+    QTest::mouseRelease(bar->sizeShiftSlider(), Qt::RightButton);
+    EXPECT_EQ(bar->sizeShiftSlider()->value(), 0);
+    EXPECT_EQ(app->params().get(IntKey::SizeShift), 0);
+
+    // A click on an indicator opens the options on its tab.
+    std::vector<int> tabs;
+    bar->openOptions = [&](int tab) { tabs.push_back(tab); };
+    QTest::mouseClick(bar->starIndicator(), Qt::LeftButton);
+    QTest::mouseClick(bar->deepSkyIndicator(), Qt::LeftButton);
+    EXPECT_EQ(tabs, (std::vector<int>{0, 1}));
+
+    // A narrow window hides the buttons rather than letting them reach the read-out box; the
+    // indicators stay.
+    w->resize(520, 760);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->button(1)->isVisibleTo(w));
+    EXPECT_FALSE(bar->lutSlider()->isVisibleTo(w));
+    EXPECT_TRUE(bar->starIndicator()->isVisibleTo(w));
+    w->resize(1600, 760);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->button(1)->isVisibleTo(w));
+    EXPECT_TRUE(bar->lutSlider()->isVisibleTo(w));
 }

@@ -1,0 +1,67 @@
+#pragma once
+// The magnitude controls of the legend row: the star and deep-sky indicator pictures
+// (picStarMagFilter, picDeepSkyMagFilter), the two half-magnitude buttons cmdMagAdjust(0)
+// and (1), and the sliders sldSizeShift and sldLUT. The rules live in
+// chart/interaction/magnitudecontrols; this file owns the widgets and their events.
+#include "chart/interaction/magnitudecontrols.h"
+
+#include <QObject>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QSlider;
+class QWidget;
+
+namespace qor::app {
+
+class Application;
+class ChartMouse;
+
+class MagnitudeBar : public QObject {
+public:
+    MagnitudeBar(Application &app, chart::ChartEngine &engine, ChartMouse &mouse);
+
+    chart::MagnitudeControls &controls() { return m_controls; }
+    // The options dialog on a tab (0 "Etoiles", 1 "Ciel prof."); unset: "pas encore
+    // disponible".
+    std::function<void(int tab)> openOptions;
+
+    // Both indicators redrawn from the last computation (the chart's paint calls it).
+    void refreshIndicators();
+    // The sliders take their settings (the legend layout does it when they are shown).
+    void showSettings();
+    // ArrangeLegends on the window's present width: the date labels, the Moon picture, the
+    // sliders, the buttons and the clock labels shown only where they fit left of the
+    // cursor-position box. The main window's resize runs it.
+    void arrangeLegends();
+
+    QLabel *starIndicator() const { return m_star; }
+    QLabel *deepSkyIndicator() const { return m_deepSky; }
+    QPushButton *button(int index) const { return m_buttons[index]; }
+    QSlider *lutSlider() const { return m_lut; }
+    QSlider *sizeShiftSlider() const { return m_sizeShift; }
+    // The LED shown by each indicator (1 green … 5 dark red).
+    int starLed() const { return m_starLed; }
+    int deepSkyLed() const { return m_deepSkyLed; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setLed(QLabel *box, int &shown, chart::Led led);
+    void chartFocus();
+
+    Application &m_app;
+    chart::ChartEngine &m_engine;
+    ChartMouse &m_mouse;
+    chart::MagnitudeControls m_controls;
+    QLabel *m_star = nullptr;
+    QLabel *m_deepSky = nullptr;
+    QPushButton *m_buttons[2] = {};
+    QSlider *m_lut = nullptr;
+    QSlider *m_sizeShift = nullptr;
+    int m_starLed = 0, m_deepSkyLed = 0;
+};
+
+} // namespace qor::app
