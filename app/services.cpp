@@ -10,6 +10,7 @@
 #include "app/chartpicture.h"
 #include "app/defaultconfiguration.h"
 #include "app/sidepanel.h"
+#include "app/magnitudebar.h"
 #include "app/textbuffer.h"
 #include "app/mainwindow.h"
 #include "chart/windows/fieldmarkerdialog.h"
@@ -437,6 +438,7 @@ void ProgramServices::wire()
     fill(h.sidePanelShowsObject, [&info] { return info.hasObject(); });
     fill(h.updateObjectCoordinates, [&info] { info.UpdateObjectHorizontalCoordinates(); });
     WireServicesTogether(m_app, *this);
+    WireChartKeys(m_app, *this);
     WireCommandTargets(m_app, *this);
 }
 

@@ -39,6 +39,14 @@ void ChartInteraction::unavailable(int captionText) const
         hooks.notAvailable(text(captionText));
 }
 
+void ChartInteraction::runOrUnavailable(const std::function<void()> &command, int captionText) const
+{
+    if (command)
+        command();
+    else
+        unavailable(captionText);
+}
+
 PickSettings ChartInteraction::pickSettings() const
 {
     PickSettings s;
@@ -524,11 +532,15 @@ void ChartInteraction::Form_KeyDown(int key, int shift)
     switch (key) {
     case 32:
     case 88:
-        if (hooks.centreOnCurrentObject)
+        if (hooks.pressCentreOrClear)
+            hooks.pressCentreOrClear(true);
+        else if (hooks.centreOnCurrentObject)
             hooks.centreOnCurrentObject();
         return;
     case 73:
-        if (hooks.clearIdentificationTarget)
+        if (hooks.pressCentreOrClear)
+            hooks.pressCentreOrClear(false);
+        else if (hooks.clearIdentificationTarget)
             hooks.clearIdentificationTarget();
         return;
     case 66:
@@ -538,10 +550,37 @@ void ChartInteraction::Form_KeyDown(int key, int shift)
             unavailable(6905);
         return;
     case 85:
-        if (ctrl && sh && !alt) {
-            m_params.set(IntKey::Tag_user_objects, std::int16_t(m_params.get(IntKey::Tag_user_objects) == 1 ? 0 : 1));
+        if (shift == 3) {
+            const bool on = m_params.get(IntKey::Tag_user_objects) != 1;
+            m_params.set(IntKey::Tag_user_objects, std::int16_t(on ? 1 : 0));
+            if (hooks.tagUserObjectsChecked)
+                hooks.tagUserObjectsChecked(on);
             m_engine.RequestChartRedraw();
         }
+        return;
+    case 113:
+        if (!ctrl)
+            runOrUnavailable(hooks.findCommand, 207);
+        return;
+    case 70:
+        if (shift == 3)
+            runOrUnavailable(hooks.showFindWindow, 207);
+        return;
+    case 72:
+        if (shift == 3)
+            runOrUnavailable(hooks.showFieldWindow, 214);
+        return;
+    case 69:
+        if (shift == 7) {
+            if (hooks.showElementUpdateWindow)
+                hooks.showElementUpdateWindow();
+            else if (hooks.notAvailable)
+                hooks.notAvailable(QStringLiteral("fmToolACupdate"));
+        }
+        return;
+    case 45:
+        if (shift == 7 && hooks.setMainWindowSize)
+            hooks.setMainWindowSize(12075.0f, 8940.0f);
         return;
     case 33:
     case 107:
@@ -570,7 +609,11 @@ void ChartInteraction::Form_KeyDown(int key, int shift)
     default:
         break;
     }
-    if (ctrl && !sh && !alt && key >= 48 && key <= 57 && hooks.locationShortcuts) {
+    if (ctrl && !sh && !alt && key >= 48 && key <= 57 && !hooks.locationShortcuts) {
+        unavailable(6137);
+        return;
+    }
+    if (ctrl && !sh && !alt && key >= 48 && key <= 57) {
         const std::array<std::int16_t, 9> shortcuts = hooks.locationShortcuts();
         if (key == 48) {
             QStringList lines;
@@ -587,6 +630,8 @@ void ChartInteraction::Form_KeyDown(int key, int shift)
             return;
         if (hooks.selectLocation)
             hooks.selectLocation(index);
+        else
+            unavailable(6137);
     }
 }
 
@@ -639,6 +684,9 @@ void ChartInteraction::Form_KeyPress(QChar c)
     }
     ChartViewController &vc = m_engine.viewController();
     switch (u) {
+    case '$':
+        runOrUnavailable(hooks.referencePointsOn, 5676);
+        return;
     case 's': case 'S': case 'o': case 'O': case 'w': case 'W':
     case 'e': case 'E': case 'n': case 'N': case 'a': case 'A':
         horizonDirection(c);

@@ -126,6 +126,18 @@ struct ChartInteractionHooks {
     std::function<void()> resetDeepSkyFilter;
     std::function<void()> applyRotationText; // the rotation box took Map_field_rotation
     std::function<void()> loadDefaultConfiguration, saveDefaultConfiguration;
+    // Keys of other windows: F2 the Find command, Ctrl+Shift+F the Find window kept on top
+    // by its setting, Ctrl+Shift+H the field window, Ctrl+Shift+Alt+E the element-update
+    // window, "$" the reference points switched on. Unset: "pas encore disponible".
+    std::function<void()> findCommand, showFindWindow, showFieldWindow, showElementUpdateWindow, referencePointsOn;
+    // Space/X (centre true) and I: the side panel's centre or clear button when it is
+    // enabled, else the information window's when that window shows it enabled; false when
+    // neither. Unset: the two commands above directly.
+    std::function<bool(bool centre)> pressCentreOrClear;
+    // Ctrl+Shift+Alt+Insert: the main window's size in twips.
+    std::function<void(float widthTwips, float heightTwips)> setMainWindowSize;
+    // The tick of the menu entry of the user-object tags (Ctrl+Shift+U).
+    std::function<void(bool)> tagUserObjectsChecked;
 };
 
 class ChartInteraction {
@@ -184,6 +196,7 @@ private:
             hooks.status(code);
     }
     void unavailable(int captionText) const;
+    void runOrUnavailable(const std::function<void()> &command, int captionText) const;
     PickSettings pickSettings() const;
     void overlaysChanged() const
     {

@@ -500,3 +500,110 @@ TEST_F(Interaction, LogbookSizeTextInTheLocaleNotation)
 }
 
 } // namespace
+
+// The keys that open other windows: each acts on its exact modifiers only, and an unset
+// command says "pas encore disponible" rather than doing nothing.
+TEST_F(Interaction, WindowKeysRunTheirCommandsOnTheirModifiersOnly)
+{
+    QString ran;
+    auto record = [&ran](QChar c) { return [&ran, c] { ran += c; }; };
+    struct Row {
+        const char *name;
+        int key, shift;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"F2", 113, 0, QStringLiteral("f")},
+        {"Shift+F2", 113, 1, QStringLiteral("f")},
+        {"Ctrl+F2 does nothing", 113, 2, QString()},
+        {"Ctrl+Shift+F", 70, 3, QStringLiteral("F")},
+        {"Ctrl+F does nothing", 70, 2, QString()},
+        {"Ctrl+Shift+Alt+F does nothing", 70, 7, QString()},
+        {"Ctrl+Shift+H", 72, 3, QStringLiteral("H")},
+        {"Ctrl+Shift+Alt+E", 69, 7, QStringLiteral("E")},
+        {"Ctrl+Shift+E does nothing", 69, 3, QString()},
+        {"Ctrl+Shift+Alt+Insert", 45, 7, QStringLiteral("S")},
+        {"Insert does nothing", 45, 0, QString()},
+    };
+    // Unset: each command says it is not available.
+    for (const Row &r : rows) {
+        const int before = unavailable;
+        ci.Form_KeyDown(r.key, r.shift);
+        const bool acts = !r.expected.isEmpty() && r.key != 45;
+        EXPECT_EQ(unavailable, before + (acts ? 1 : 0)) << r.name;
+    }
+    ci.hooks.findCommand = record(QLatin1Char('f'));
+    ci.hooks.showFindWindow = record(QLatin1Char('F'));
+    ci.hooks.showFieldWindow = record(QLatin1Char('H'));
+    ci.hooks.showElementUpdateWindow = record(QLatin1Char('E'));
+    float width = 0, height = 0;
+    ci.hooks.setMainWindowSize = [&](float w, float h) {
+        ran += QLatin1Char('S');
+        width = w;
+        height = h;
+    };
+    for (const Row &r : rows) {
+        ran.clear();
+        const int before = unavailable;
+        ci.Form_KeyDown(r.key, r.shift);
+        EXPECT_EQ(ran, r.expected) << r.name;
+        EXPECT_EQ(unavailable, before) << r.name;
+    }
+    EXPECT_FLOAT_EQ(width, 12075.0f);
+    EXPECT_FLOAT_EQ(height, 8940.0f);
+
+    // Ctrl+Shift+U switches the user-object tags and ticks the menu entry.
+    std::vector<bool> ticks;
+    ci.hooks.tagUserObjectsChecked = [&](bool on) { ticks.push_back(on); };
+    params.set(IntKey::Tag_user_objects, 1);
+    ci.Form_KeyDown(85, 3);
+    ci.Form_KeyDown(85, 3);
+    ci.Form_KeyDown(85, 7);
+    EXPECT_EQ(ticks, (std::vector<bool>{false, true}));
+    EXPECT_EQ(params.get(IntKey::Tag_user_objects), 1);
+
+    // "$" switches the reference points on, only while the chart holds the keyboard.
+    int before = unavailable;
+    ci.Form_KeyPress(QLatin1Char('$'));
+    EXPECT_EQ(unavailable, before + 1);
+    ran.clear();
+    ci.hooks.referencePointsOn = record(QLatin1Char('$'));
+    ci.FocusOwner = 2;
+    ci.Form_KeyPress(QLatin1Char('$'));
+    EXPECT_TRUE(ran.isEmpty());
+    ci.FocusOwner = 1;
+    ci.Form_KeyPress(QLatin1Char('$'));
+    EXPECT_EQ(ran, QStringLiteral("$"));
+
+    // Ctrl+digits without the location list: not available; with it, Ctrl+0 lists and
+    // Ctrl+N selects unless unassigned or already current.
+    before = unavailable;
+    ci.Form_KeyDown(48, 2);
+    ci.Form_KeyDown(51, 2);
+    EXPECT_EQ(unavailable, before + 2);
+    ci.hooks.locationShortcuts = [] { return std::array<std::int16_t, 9>{-1, 4, 2, -1, -1, -1, -1, -1, -1}; };
+    ci.hooks.locationName = [](std::int16_t i) { return QStringLiteral("Lieu %1").arg(i); };
+    QString listed;
+    ci.hooks.information = [&](const QString &t) { listed = t; };
+    std::vector<int> selected;
+    ci.hooks.selectLocation = [&](std::int16_t i) { selected.push_back(i); };
+    params.set(IntKey::Predef_loc, 2);
+    ci.Form_KeyDown(48, 2);
+    EXPECT_EQ(listed, QStringLiteral("Ctrl+2   Lieu 4\r\nCtrl+3   Lieu 2"));
+    for (int key : {49, 50, 51, 52})
+        ci.Form_KeyDown(key, 2);
+    ci.Form_KeyDown(50, 3); // Ctrl+Shift+2: not a shortcut
+    EXPECT_EQ(selected, std::vector<int>{4});
+
+    // Space, X and I, whatever the modifiers, go to the button rule when it is set.
+    std::vector<bool> presses;
+    ci.hooks.pressCentreOrClear = [&](bool centre) {
+        presses.push_back(centre);
+        return true;
+    };
+    ci.Form_KeyDown(32, 2);
+    ci.Form_KeyDown(88, 2);
+    ci.Form_KeyDown(73, 2);
+    ci.Form_KeyDown(32, 0);
+    EXPECT_EQ(presses, (std::vector<bool>{true, true, false, true}));
+}

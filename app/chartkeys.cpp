@@ -1,0 +1,101 @@
+#include "app/chartkeys.h"
+
+#include "app/application.h"
+#include "app/chartmouse.h"
+#include "app/elementdatabase.h"
+#include "app/findservice.h"
+#include "app/mainwindow.h"
+#include "app/objectinformation.h"
+#include "app/services.h"
+#include "app/sidepanel.h"
+#include "app/windoworder.h"
+#include "core/settings/locationlist.h"
+#include "core/settings/paramstore.h"
+
+#include <QAction>
+#include <QPushButton>
+
+namespace qor::app {
+
+namespace {
+
+// A button of the side panel or of the information window, when it is there to be pressed.
+bool enabled(const QPushButton *b) { return b && b->isEnabled(); }
+
+} // namespace
+
+void WireChartKeys(Application &app, ProgramServices &services)
+{
+    ChartMouse *mouse = services.mouse();
+    MainWindow *w = app.mainWindow();
+    if (!mouse || !w)
+        return;
+    chart::ChartInteractionHooks &h = mouse->interaction().hooks;
+    auto menu = [&app](const char *entry) {
+        return [&app, entry] {
+            if (app.hooks.menuCommand)
+                app.hooks.menuCommand(QString::fromLatin1(entry));
+        };
+    };
+    h.findCommand = menu("FindMenuItem");
+    h.showFindWindow = [&app, &services] {
+        services.find().ShowFindWindow();
+        KeepFindOnTop(app.toolWindows(), app.params().get(core::IntKey::Find_on_top));
+    };
+    h.showFieldWindow = [&services] { services.objectInformation().ShowFieldWindow(); };
+    h.showElementUpdateWindow = [&services] {
+        ElementDatabaseService &e = services.elementDatabase();
+        e.open(e.openers.batchUpdate, QStringLiteral("fmToolACupdate"));
+    };
+    h.setMainWindowSize = [&app](float width, float height) {
+        const ProgramConstants &c = app.constants();
+        if (MainWindow *m = app.mainWindow())
+            m->resize(int(width / c.ScreenTwipsPerPixelX), int(height / c.ScreenTwipsPerPixelY));
+    };
+    h.tagUserObjectsChecked = [w](bool on) {
+        if (QAction *a = w->entry(QStringLiteral("TagUserObjectsMenuItem")))
+            a->setChecked(on);
+    };
+    // "$" switches the reference points on through their menu command when they are off.
+    h.referencePointsOn = [w, menu] {
+        QAction *a = w->entry(QStringLiteral("RefPointsMenuItem"));
+        if (!a || !a->isChecked())
+            menu("RefPointsMenuItem")();
+    };
+    // Space/X and I press the side panel's centre or clear button when it is enabled, else
+    // the information window's one when that window is shown.
+    h.pressCentreOrClear = [&services](bool centre) {
+        const int index = centre ? 4 : 5;
+        SidePanel *panel = services.sidePanel();
+        if (panel && panel->isVisible() && enabled(panel->button(index))) {
+            panel->cmd2I_MouseDown(index, 0);
+            return true;
+        }
+        info::InfoWindow &info = services.objectInformation().infoWindow();
+        auto *b = info.findChild<QPushButton *>(
+            centre ? QStringLiteral("cmdInfoCenter") : QStringLiteral("cmdInfoClearIdentificationTarget"));
+        if (info.isVisible() && enabled(b)) {
+            b->click();
+            return true;
+        }
+        return false;
+    };
+    // Ctrl+0 to Ctrl+9: the predefined locations bound to the digits.
+    h.locationShortcuts = [&services] { return services.locations().shortcuts; };
+    h.locationName = [&services](std::int16_t index) {
+        const core::LocationList &l = services.locations();
+        return index >= 1 && index <= l.count() ? l.entries[std::size_t(index - 1)].name : QString();
+    };
+    h.selectLocation = [&app, &services](std::int16_t index) {
+        core::SelectLocation(index, services.locations(), app.params(), [&app] {
+            if (app.hooks.updateObserverSite)
+                app.hooks.updateObserverSite();
+            if (app.hooks.updateChartInstant)
+                app.hooks.updateChartInstant();
+            if (ProgramServices *s = app.services())
+                s->engine().RefreshChart(-1, 0);
+        });
+    };
+}
+
+} // namespace qor::app
