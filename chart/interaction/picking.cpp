@@ -421,4 +421,14 @@ void ObjectPicker::SelectAsteroidComet(const AsteroidCometPlace &a, const ChartV
     o.Number = a.Record;
 }
 
+bool RefreshVisibilitySolarSystemPosition(vur::ChartObject &target, const SolarSystemPositions &bodies)
+{
+    if (target.Kind != 22 || target.Catalogue != 7 || target.Attribute1 < 0 || target.Attribute1 >= SolarBodyCount)
+        return false;
+    const auto body = std::size_t(target.Attribute1);
+    target.RightAscension = static_cast<float>(bodies.RightAscension[body]);
+    target.Declination = static_cast<float>(bodies.Declination[body]);
+    return true;
+}
+
 } // namespace qor::chart

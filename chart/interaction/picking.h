@@ -93,6 +93,12 @@ QString DesignationText(const vur::ChartObject &o);
 // database (1 decimal), rounded half to even as the rest of the chart rounds.
 float RoundMagnitude(double magnitude, int decimals);
 
+// The visibility window's object follows its planet after the solar system was computed
+// again: a body (kind 22, catalogue 7, body number in the first value) takes the body's
+// present place, stored as singles; any other object is left alone. False when nothing
+// changed.
+bool RefreshVisibilitySolarSystemPosition(vur::ChartObject &target, const SolarSystemPositions &bodies);
+
 class ObjectPicker {
 public:
     // The projection (Equa2XY) for the sources projected afresh with the current view.

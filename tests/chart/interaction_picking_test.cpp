@@ -217,3 +217,35 @@ TEST_F(PickFixture, SelectObjectByCoordinatesSearchesChartObjectsFirst)
 }
 
 } // namespace
+
+// The visibility window's object follows its planet; a star, a trajectory point or a body
+// number out of range keeps its place.
+TEST(VisibilityTarget, APlanetTakesItsBodysPresentPlaceAsSingles)
+{
+    SolarSystemPositions bodies;
+    bodies.RightAscension[4] = 1.2345678901234;
+    bodies.Declination[4] = -0.3141592653589;
+    struct Row {
+        const char *name;
+        std::int16_t kind, catalogue, body;
+        bool follows;
+    };
+    const Row rows[] = {
+        {"Jupiter", 22, 7, 4, true},
+        {"trajectory point of Jupiter", 22, 10, 4, false},
+        {"a star", 1, 7, 4, false},
+        {"body number 10", 22, 7, 10, false},
+        {"body number -1", 22, 7, -1, false},
+    };
+    for (const Row &r : rows) {
+        vur::ChartObject o;
+        o.Kind = r.kind;
+        o.Catalogue = r.catalogue;
+        o.Attribute1 = r.body;
+        o.RightAscension = 2.0;
+        o.Declination = 0.5;
+        EXPECT_EQ(RefreshVisibilitySolarSystemPosition(o, bodies), r.follows) << r.name;
+        EXPECT_EQ(o.RightAscension, r.follows ? double(float(1.2345678901234)) : 2.0) << r.name;
+        EXPECT_EQ(o.Declination, r.follows ? double(float(-0.3141592653589)) : 0.5) << r.name;
+    }
+}
