@@ -53,6 +53,8 @@ void WireServicesTogether(Application &app, ProgramServices &services)
         }
         for (int i = 0; i < info::kPanelButtonCount; ++i)
             widgets.buttons[std::size_t(i)] = panel->button(i);
+        widgets.moreDistanceInfo = panel->moreDistanceInfo();
+        fill(panel->showDistanceInformation, [&info] { info.ShowDistanceInformation(); });
         fill(info.renderSidePanel, [widgets, panel](const info::ObjectInfo &i) {
             info::RenderSidePanel(i, widgets);
             // Cell 33 holds several lines: a plain-text box rather than a line box.

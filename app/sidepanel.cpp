@@ -102,6 +102,20 @@ SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
             info->addWidget(c, i, 1);
         }
     }
+    // The "+" beside the distance cell: shown by the object information when the
+    // computation wrote more about the distances (vur.adi).
+    m_moreDistance = new QPushButton(QStringLiteral("+"), m_infoGroup);
+    m_moreDistance->setObjectName(QStringLiteral("cmdMoreDistanceInfo"));
+    m_moreDistance->setFixedWidth(18);
+    m_moreDistance->hide();
+    info->addWidget(m_moreDistance, 21, 2, Qt::AlignTop);
+    connect(m_moreDistance, &QPushButton::clicked, this, [this] {
+        chartFocus();
+        if (showDistanceInformation)
+            showDistanceInformation();
+        else if (m_mouse.interaction().hooks.notAvailable)
+            m_mouse.interaction().hooks.notAvailable(m_moreDistance->objectName());
+    });
     m_cell33 = new QPlainTextEdit(m_infoGroup);
     m_cell33->setReadOnly(true);
     m_cell33->setObjectName(QStringLiteral("txt_2I(33)"));

@@ -31,11 +31,14 @@ public:
     QLineEdit *fieldBox(int i) const { return m_fields[std::size_t(i)]; }
     QLineEdit *searchBox() const { return m_search; }
     QPushButton *button(int i) const { return m_buttons[std::size_t(i)]; }
+    QPushButton *moreDistanceInfo() const { return m_moreDistance; }
 
     // The quick search (Enter with a text); unset: "pas encore disponible".
     std::function<void(const QString &)> quickSearch;
     // Buttons 0 (telescope), 3 (information window), 6 (Find).
     std::function<void(int index, int shift)> buttonCommand;
+    // cmdMoreDistanceInfo: the computation's distance notes in the text window.
+    std::function<void()> showDistanceInformation;
 
     void cmd2I_MouseDown(int index, int shift);
 
@@ -57,6 +60,7 @@ private:
     std::array<QLineEdit *, 33> m_cells{};
     QPlainTextEdit *m_cell33 = nullptr;
     std::array<QPushButton *, 7> m_buttons{};
+    QPushButton *m_moreDistance = nullptr;
     QWidget *m_infoGroup = nullptr;
 };
 

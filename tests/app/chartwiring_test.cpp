@@ -34,6 +34,8 @@
 #include "app/chartmouse.h"
 #include "app/textbuffer.h"
 #include "app/magnitudebar.h"
+#include "app/objectinformation.h"
+#include "app/sidepanel.h"
 #include <QPushButton>
 #include <QSlider>
 #include <QLocale>
@@ -898,4 +900,27 @@ TEST_F(RunningChart, MagnitudeButtonsSlidersAndIndicators)
     QCoreApplication::processEvents();
     EXPECT_TRUE(bar->button(1)->isVisibleTo(w));
     EXPECT_TRUE(bar->lutSlider()->isVisibleTo(w));
+}
+
+// The "+" beside the panel's distance cell follows the object information and shows the
+// computation's distance notes; the chart takes the keyboard back.
+TEST_F(RunningChart, DistanceButtonBesideThePanelShowsTheNotes)
+{
+    SidePanel *panel = app->services()->sidePanel();
+    ASSERT_NE(panel, nullptr);
+    QPushButton *plus = panel->moreDistanceInfo();
+    ASSERT_NE(plus, nullptr);
+    EXPECT_EQ(plus->objectName(), QStringLiteral("cmdMoreDistanceInfo"));
+    ObjectInformationService &service = app->services()->objectInformation();
+    qor::info::ObjectInfo info;
+    info.moreDistanceInfoVisible = true;
+    service.renderSidePanel(info);
+    EXPECT_TRUE(plus->isVisibleTo(panel));
+    int shown = 0;
+    panel->showDistanceInformation = [&] { ++shown; };
+    QTest::mouseClick(plus, Qt::LeftButton);
+    EXPECT_EQ(shown, 1);
+    info.moreDistanceInfoVisible = false;
+    service.renderSidePanel(info);
+    EXPECT_FALSE(plus->isVisibleTo(panel));
 }
