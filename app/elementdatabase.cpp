@@ -133,6 +133,12 @@ elements::ACComputeInputs ElementDatabaseService::computeInputs() const
     return in;
 }
 
+bool ElementDatabaseService::searchByName(const QString &lowerText, int pass, double &ra, double &dec)
+{
+    return elements::SearchAsteroidComet(m_repository, m_names, m_app.params(), [this] { return computeInputs(); },
+                                         lowerText, pass, ra, dec);
+}
+
 elements::ACPositionRun ElementDatabaseService::updatePositions(std::int16_t kind)
 {
     const elements::ACPositionRun run =

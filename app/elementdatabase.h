@@ -5,6 +5,7 @@
 // 1, the asteroid and comet layer of the chart and the trajectory points it leaves for the
 // picking. Window openers are hooks: unset ones say "pas encore disponible".
 #include "chart/elements/acdrawing.h"
+#include "elements/acnamesearch.h"
 #include "elements/acpositions.h"
 #include "elements/acrepository.h"
 #include "elements/elementimport.h"
@@ -37,6 +38,8 @@ public:
     elements::ACPositionRun updatePositions(std::int16_t kind);
     // What the chart computation gives the position computation.
     elements::ACComputeInputs computeInputs() const;
+    // The quick search's asteroids and comets (pass 0 equal names, 1 contained names).
+    bool searchByName(const QString &lowerText, int pass, double &ra, double &dec);
 
     // Window openers, set by the windows as they come; an unset one shows "pas encore
     // disponible" with the caption.
@@ -64,6 +67,7 @@ private:
     elements::ACrepository m_repository;
     elements::ElementImport m_import;
     chart::ACTrajectoryPointTable m_points;
+    elements::ACNameIndex m_names;
     bool m_overflowPending = false;
     QPointer<QWidget> m_window;
 };

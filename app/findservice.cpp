@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/chartmouse.h"
+#include "app/elementdatabase.h"
 #include "app/mainwindow.h"
 #include "app/objectinformation.h"
 #include "app/services.h"
@@ -81,6 +82,9 @@ FindService::FindService(Application &app, ProgramServices &services) : m_app(ap
     m_controller = std::make_unique<find::FindController>(app.params(), std::move(s));
     m_controller->deepSkyIdByName = [&services](const QString &name, int contained) {
         return services.objectInformation().deepSkyNames().FindDeepSkyIdByName(name, contained ? -1 : 0);
+    };
+    m_controller->quickHooks.asteroidComet = [&services](const QString &text, int pass, double &ra, double &dec) {
+        return services.elementDatabase().searchByName(text, pass, ra, dec);
     };
     QStringList bodies;
     for (int n = 385; n <= 394; ++n)

@@ -1,5 +1,6 @@
 // Element database speeds on generated inputs (one core): MPCORB parse and import, vur.ac
 // load and save, positions of 1.6 M records, name search.
+#include "elements/acnamesearch.h"
 #include "elements/acpositions.h"
 #include "elements/acrepository.h"
 
@@ -146,5 +147,56 @@ void BM_NameSearch1600k(benchmark::State &state)
     }
 }
 BENCHMARK(BM_NameSearch1600k)->Unit(benchmark::kMillisecond);
+
+// The quick search's asteroid and comet source over 2,000,000 records (more than the
+// repository grows to: the table is filled directly): index build, equal pass, contained pass
+// for a name near the end and for a text that matches nothing.
+core::OrbitalElementTable &table2M()
+{
+    static Db db;
+    static bool filled = false;
+    if (!filled) {
+        fillTable(db, MpcorbLines);
+        auto &records = db.table.records();
+        records.reserve(2000000);
+        for (std::size_t i = records.size(); i < 2000000; ++i) {
+            records.push_back(records[i - MpcorbLines]);
+            std::snprintf(records.back().Name.Bytes, vur::ACNameSize, "Body%zu", i + 1);
+        }
+        filled = true;
+    }
+    return db.table;
+}
+
+void BM_NameIndexBuild2M(benchmark::State &state)
+{
+    const core::OrbitalElementTable &table = table2M();
+    elements::ACNameIndex index;
+    for (auto _ : state)
+        index.Build(table);
+    state.counters["records"] = index.count();
+}
+BENCHMARK(BM_NameIndexBuild2M)->Unit(benchmark::kMillisecond);
+
+void BM_QuickSearchEqual2M(benchmark::State &state)
+{
+    const core::OrbitalElementTable &table = table2M();
+    elements::ACNameIndex index;
+    index.Build(table);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(index.FirstEqual("body1999999", [&](std::int32_t n) { return table.record(n).RA > -1000; }));
+}
+BENCHMARK(BM_QuickSearchEqual2M)->Unit(benchmark::kMicrosecond);
+
+void BM_QuickSearchContained2M(benchmark::State &state)
+{
+    const core::OrbitalElementTable &table = table2M();
+    elements::ACNameIndex index;
+    index.Build(table);
+    const char *key = state.range(0) == 0 ? "dy1999999" : "nothing like it";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(index.FirstContaining(key, [&](std::int32_t n) { return table.record(n).RA > -1000; }));
+}
+BENCHMARK(BM_QuickSearchContained2M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

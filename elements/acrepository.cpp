@@ -23,15 +23,8 @@ using core::IntKey;
 std::string LowerNameKey(const char *bytes)
 {
     std::string key(bytes, static_cast<std::size_t>(vur::ACNameLength(bytes)));
-    for (char &ch : key) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-            ch = static_cast<char>(c + 0x20);
-        else if (c == 0x8A || c == 0x8C || c == 0x8E)
-            ch = static_cast<char>(c + 0x10);
-        else if (c == 0x9F)
-            ch = static_cast<char>(0xFF);
-    }
+    for (char &ch : key)
+        ch = static_cast<char>(FoldNameByte(static_cast<unsigned char>(ch)));
     return key;
 }
 
@@ -94,6 +87,7 @@ bool ACrepository::IncrementTable()
 {
     if (!reserveFor(m_table.count() + 1))
         return false;
+    ++m_nameGeneration;
     m_table.records().emplace_back();
     return true;
 }
@@ -104,6 +98,7 @@ void ACrepository::Load(const QString &path)
     // start again from 0.
     m_table.clear();
     m_capacity = 0;
+    ++m_nameGeneration;
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
         if (onReloaded)
@@ -335,6 +330,7 @@ ImportOutcome ACrepository::Import(const QString &path, std::int16_t kind)
         }
     }
     file.close();
+    ++m_nameGeneration;
     if (full)
         m_messages.MsgRes(8897, -1);
     if (readError)

@@ -72,6 +72,12 @@ public:
     // Called after each Load (the window rebuilds its list, the readers refresh).
     std::function<void()> onReloaded;
 
+    // Changes whenever records may have been added, replaced or reloaded (Load, Add, Import,
+    // IncrementTable); name indexes compare it with the value they were built at. Code that
+    // renames a record in place calls NamesChanged().
+    std::uint64_t NameGeneration() const { return m_nameGeneration; }
+    void NamesChanged() { ++m_nameGeneration; }
+
 private:
     void legend(int text, bool visibleOnly);
     void done(int text, bool visibleOnly);
@@ -83,7 +89,21 @@ private:
     ElementProgress m_progress;
     std::int32_t m_capacity = 0;
     QString m_workFolder;
+    std::uint64_t m_nameGeneration = 0;
 };
+
+// Lower-case form of one Windows-1252 name byte: A-Z, the Latin-1 capitals (not the
+// multiplication sign), Š, Œ, Ž and Ÿ.
+inline unsigned char FoldNameByte(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<unsigned char>(c + 0x20);
+    if (c == 0x8A || c == 0x8C || c == 0x8E)
+        return static_cast<unsigned char>(c + 0x10);
+    if (c == 0x9F)
+        return 0xFF;
+    return c;
+}
 
 // Lower-case form of a stored name up to its first NUL (Windows-1252 letters), the key of the
 // same-name replacement.

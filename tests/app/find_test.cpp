@@ -13,6 +13,7 @@
 
 #include "app/application.h"
 #include "app/chartmouse.h"
+#include "app/elementdatabase.h"
 #include "app/findservice.h"
 #include "app/mainwindow.h"
 #include "app/objectinformation.h"
@@ -84,6 +85,51 @@ TEST(FindInTheProgram, QuickSearchCentresSelectsAndShowsTheStar)
     EXPECT_TRUE(find.window().isVisible());
     find.window().cmdFindClose_Click();
     EXPECT_FALSE(find.window().isVisible());
+    app.mainWindow()->close();
+}
+
+// A comet of the element database, its position never computed, found by part of its name:
+// the chart centres on the place computed now, the record shows, vur.ac is not written.
+TEST(FindInTheProgram, QuickSearchFindsACometByPartOfItsName)
+{
+    const QString data = qor::test::dataDir();
+    if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+        GTEST_SKIP() << "no catalogue data";
+    QTemporaryDir dir;
+    AppEnvironment env;
+    env.programFolder = env.workFolder = env.documentsFolder = dir.path();
+    env.interactive = false;
+    QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
+                             "Date_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\nDate_hours=21\r\n"
+                             "Map_field=1\r\nRa_h=12\r\nRa_m=0\r\nRa_s=0\r\nDe_d=20\r\nDe_m=0\r\nDe_s=0\r\n"
+                             "Field_x_d=30\r\nField_y_d=30\r\nSolsys_ac=1\r\nFind_integrate=0\r\n")
+                  .arg(data)
+                  .toUtf8());
+    ini.close();
+    qor::core::RecordingMessageSink sink;
+    Application app(QStringList{QStringLiteral("qor")}, &sink, env);
+    ASSERT_TRUE(app.start());
+    ProgramServices &services = *app.services();
+    // 12P/Pons-Brooks (MPC elements, epoch 2024 Apr 23): near perihelion in 2024.
+    const double elements[9] = {0, 0, 0.7807, 0.9546, 198.99, 255.86, 74.19, 2460423.6, 2460423.5};
+    qor::elements::ACrepository &repo = services.elementDatabase().repository();
+    repo.Add(false, QStringLiteral("12P/Pons-Brooks"), 0, elements, 5.0F, 4.0F, 1, 0, 0, 0, 0);
+    const auto &record = repo.table().record(repo.ElementCount());
+    ASSERT_EQ(record.ShowPosition, 0);
+    services.find().QuickSearch(QStringLiteral("PONS"));
+    EXPECT_EQ(record.ShowPosition, 1);
+    ASSERT_GT(record.RA, -1000.0F);
+    app.RequestChartRedraw();
+    waitFor([&] { return app.state().ChartRedrawPending == 0; });
+    const auto &view = services.engine().view();
+    // The record's place is inside the recentred 30-degree field.
+    const double cosDistance = std::sin(view.CentreDE) * std::sin(record.DE) +
+                               std::cos(view.CentreDE) * std::cos(record.DE) * std::cos(view.CentreRA - record.RA);
+    EXPECT_GT(cosDistance, std::cos(15.0 * M_PI / 180.0));
+    EXPECT_FALSE(repo.HasChanged);
+    EXPECT_FALSE(QFile::exists(repo.acPath()));
     app.mainWindow()->close();
 }
 

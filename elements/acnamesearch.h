@@ -1,0 +1,59 @@
+#pragma once
+// Asteroids and comets by name: the quick search's last-but-one source. The name of a record
+// is its 48 bytes up to the first NUL, lower-cased (FoldNameByte); a search looks first for
+// records whose name equals the text, then for records whose name contains it, each in table
+// order, and takes the first record that has (or gets) a position.
+#include "elements/acpositions.h"
+#include "elements/acrepository.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace qor::elements {
+
+// The folded names of every record packed into one buffer ("\0name1\0name2\0...\0") with a
+// hash of whole names, so that an equal name is found in a few probes and a contained one by
+// one pass over about 15 bytes a record instead of 48 scattered ones. Built from the table on
+// first use and again whenever the repository's NameGeneration or count differs.
+class ACNameIndex {
+public:
+    // Rebuilds when the table changed since the last build.
+    void Refresh(const ACrepository &repository);
+    void Build(const core::OrbitalElementTable &table);
+    bool isCurrent(const ACrepository &repository) const;
+
+    // Visits the records (1-based) whose folded name equals / contains key, in table order,
+    // until visit returns true. Returns the record that stopped the walk, or 0.
+    std::int32_t FirstEqual(std::string_view key, const std::function<bool(std::int32_t)> &visit) const;
+    std::int32_t FirstContaining(std::string_view key, const std::function<bool(std::int32_t)> &visit) const;
+
+    std::int32_t count() const { return static_cast<std::int32_t>(m_starts.size()) - 1; }
+    std::string_view name(std::int32_t record) const;
+
+private:
+    std::vector<char> m_names;          // NUL, then each folded name followed by NUL
+    std::vector<std::uint32_t> m_starts; // offset of record i's name (i from 0), then the end
+    std::vector<std::int32_t> m_slots;   // open addressing: record number, 0 empty
+    std::uint64_t m_generation = ~std::uint64_t(0);
+    const void *m_table = nullptr;
+};
+
+// Folded Windows-1252 bytes of a lower-cased typed text; false when a character has no byte
+// there (such a text is no record's name).
+bool FoldedSearchKey(const QString &text, std::string &key);
+
+// The quick search over the element table: pass 0 equal names, pass 1 contained names. A
+// matching record whose ShowPosition is 0 gets its position now (at the inputs' instant,
+// settings Solsys_equinox_date and Solsys_topo) and ShowPosition 1, in memory only: the file
+// is not written and HasChanged is untouched. A record without a position (RA or DE -1000 or
+// less, or a failed computation, which sets RA, DE and magnitude to -1000) is passed over.
+// Found: ra, dec (radians) of the record and its number in record.
+bool SearchAsteroidComet(ACrepository &repository, ACNameIndex &index, const core::ParamStore &params,
+                         const std::function<ACComputeInputs()> &inputs, const QString &text, int pass, double &ra,
+                         double &dec, std::int32_t *record = nullptr);
+
+} // namespace qor::elements
