@@ -1,7 +1,10 @@
 #include "options/windows/optionsdialog.h"
 
 #include "options/windows/magnitudelimitsdialog.h"
+#include "options/windows/coloursdialog.h"
 #include "options/windows/mouseoptionsdialog.h"
+#include "options/windows/staradvanceddialog.h"
+#include "options/windows/syntheticskydialog.h"
 
 #include "core/settings/paramkeys.h"
 #include "options/apply.h"
@@ -62,6 +65,30 @@ const QStringList kEnterToOkBoxes{
 const std::array<const char *, 11> kTabFocus{
     "chkOptionsDisplayStars", "chkOptionsDisplayDeepSky", "chkSolsysDisplay", "optMapType", "chkOptionsFFV", "optDate",
     "OptLonEastWest", "txtOptionsPath(0)", "", "", "cmdOptionsMiscColors"};
+
+// The advanced star-catalogue options: loaded once, then only shown again.
+void openStarAdvanced(QDialog *owner, const OptionsDialogHooks &hooks, OptionsContext &context, OptionsState &state)
+{
+    auto *d = owner->findChild<StarAdvancedDialog *>();
+    if (!d)
+        d = new StarAdvancedDialog(context.params, context.messages, state.flags, owner);
+    d->hooks.compoundMagnitudes = hooks.compoundMagnitudes;
+    d->hooks.cmc15Piece = hooks.cmc15RebuildPiece;
+    d->hooks.putWindowsAside = hooks.putWindowsAside;
+    d->exec();
+}
+
+// The chart colours (mode 1) over the working copy that Apply takes over.
+void openChartColours(QDialog *owner, const OptionsDialogHooks &hooks, OptionsContext &context, OptionsState &state)
+{
+    static const std::array<std::uint32_t, kChartColourCount> defaults = ChartColourDefaults();
+    auto *d = owner->findChild<ColoursDialog *>();
+    if (!d)
+        d = new ColoursDialog(context.params, context.messages, state.flags, context.mirrors, owner);
+    d->pickColour = hooks.pickColour;
+    const chart::ColourLookupTable lookup = hooks.colourLookup ? hooks.colourLookup() : chart::builtInColourLookup();
+    d->open(1, state.editedColours, defaults, ChartColourItems(lookup, context.messages.texts()));
+}
 
 QGridLayout *gridOf(QWidget *w)
 {
@@ -239,6 +266,16 @@ void OptionsDialog::subDialogButton(QGridLayout *grid, int row, int col, const Q
                                                                                         : MagnitudeList::DeepSky,
                                          m_context.params, m_context.messages, m_state.flags, m_context.locale, this);
             limits.exec();
+        } else if (name == QLatin1String("cmdOptionsStarAdvancedOptions")) {
+            openStarAdvanced(this, hooks, m_context, m_state);
+        } else if (name == QLatin1String("cmdOptionsStarSynth")) {
+            auto *d = findChild<SyntheticSkyDialog *>();
+            if (!d)
+                d = new SyntheticSkyDialog(m_context.params, m_context.messages.texts(), m_state.flags,
+                                           m_context.mirrors, this);
+            d->exec();
+        } else if (name == QLatin1String("cmdOptionsMiscColors")) {
+            openChartColours(this, hooks, m_context, m_state);
         } else if (name == QLatin1String("cmdOptionsMiscMouse")) {
             MouseOptionsDialog mouse(m_context.params, m_context.messages.texts(), this);
             mouse.exec();
@@ -295,11 +332,22 @@ void OptionsDialog::buildStars()
     QCheckBox *starFirst = check(g, 7, 0, QStringLiteral("chkOptionsIdentifyStarFirst"), text(177), &v.identifyStarFirst);
     QCheckBox *contrast = check(g, 8, 0, QStringLiteral("chkOptionsHighContrastStars"), text(6277), &v.highContrast);
     QPushButton *colour = button(g, 8, 1, QStringLiteral("cmdHighContrastStars"), QString());
-    connect(contrast, &QCheckBox::clicked, this, [this] { updateDependentStates(); });
+    // Ticking again shows the stored colour, not one picked and not applied.
+    connect(contrast, &QCheckBox::clicked, this, [this] {
+        m_state.values.stars.highContrastColour =
+            static_cast<std::uint32_t>(m_context.params.get(core::LngKey::Color_high_contrast_stars));
+        updateDependentStates();
+    });
+    // Each pick starts from the stored colour; Cancel gives it back.
+    connect(colour, &QPushButton::clicked, this, [this] {
+        const auto stored = static_cast<std::uint32_t>(m_context.params.get(core::LngKey::Color_high_contrast_stars));
+        m_state.values.stars.highContrastColour = hooks.pickColour ? hooks.pickColour(stored)
+                                                                   : PickColourWithDialog(this, stored);
+        updateDependentStates();
+    });
     connect(starFirst, &QCheckBox::clicked, this, [this](bool on) {
         static_cast<QCheckBox *>(control(QStringLiteral("chkOptionsIdentifyDSOfirst")))->setChecked(!on);
     });
-    Q_UNUSED(colour);
 }
 
 void OptionsDialog::buildDeepSky()

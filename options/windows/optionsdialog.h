@@ -3,8 +3,10 @@
 // only binds its controls to the values and calls the options logic: the fill, Apply and
 // the decision after it, and the location and date tab rules. It is built hidden at
 // start-up and only hidden and shown afterwards.
+#include "chart/compute/referencelists.h"
 #include "options/afterapply.h"
 #include "options/gpsreader.h"
+#include "options/indexrebuild.h"
 #include "options/siteentry.h"
 
 #include <QDialog>
@@ -42,6 +44,17 @@ struct OptionsDialogHooks {
     std::function<bool(const QString &program, const QStringList &arguments)> startDetached;
     // Input box: the answer, or an empty text for Cancel.
     std::function<QString(const QString &title, const QString &prompt, const QString &text)> inputBox;
+    // The compound-magnitude window for a catalogue (1..5) in mode 1 or 2, and one piece of
+    // the CMC15 index rebuild, for the advanced star-catalogue options.
+    std::function<void(int catalogue, int mode)> compoundMagnitudes;
+    RebuildPieceCall cmc15RebuildPiece;
+    // The windows put aside while an index is rebuilt (the main window minimised).
+    std::function<void()> putWindowsAside;
+    // The colour picker: the colour chosen from `start` (0x00BBGGRR), `start` on Cancel;
+    // unset: the desktop's colour dialog.
+    std::function<std::uint32_t(std::uint32_t start)> pickColour;
+    // The order and captions of the chart colours; unset: the built-in table.
+    std::function<chart::ColourLookupTable()> colourLookup;
 };
 
 class OptionsDialog : public QDialog {
