@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "core/transfer.h"
+
 #include "app/chartpicture.h"
 #include "app/interfaceinit.h"
 #include "app/layout.h"
@@ -301,6 +303,7 @@ bool Application::start()
                                               m_constants, m_lists, services);
     });
     step("ApplyInterfaceFont", [&] { ApplyInterfaceFont(&w, m_params->get(IntKey::Font_interface_truetype)); });
+    step("TransferProxy", [&] { core::SetTransferProxy(core::ProxyFromSettings(*m_params)); });
     step("SetAtlasImageFormat", hooks.setAtlasImageFormat);
     step("SelectDefaultPrinter", hooks.selectDefaultPrinter);
     step("LoadConstellationNames", hooks.loadConstellationNames);

@@ -5,6 +5,7 @@
 #include "app/chartmouse.h"
 #include "app/commands/maincommands.h"
 #include "app/findservice.h"
+#include "app/fullscreenwindow.h"
 #include "app/mainwindow.h"
 #include "app/objectinformation.h"
 #include "app/services.h"
@@ -85,6 +86,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     MainCommands &commands = w->commands();
     CommandTargets &t = commands.targets;
     fill(t.options, [&services](int tab) { services.ShowOptionsDialog(tab); });
+    WireFullScreen(app, services);
     // Entries the services answer by name.
     auto byName = [&app](const char *entry) {
         return [&app, entry] {

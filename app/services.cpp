@@ -22,6 +22,8 @@
 
 #include <QAction>
 #include "options/windows/fileassociationsdialog.h"
+#include "options/windows/interfacedialogs.h"
+#include "core/transfer.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -300,8 +302,15 @@ void ProgramServices::showLegend(const chart::LegendTexts &t)
 
 OptionsService &ProgramServices::options()
 {
-    if (!m_options)
+    if (!m_options) {
         m_options = std::make_unique<OptionsService>(m_app, m_chart->engine, m_locations, m_clock);
+        // The system options run the program's Python 3 and set the proxy of its transfers.
+        m_options->dialog().hooks.subDialogs[QStringLiteral("cmdOptionsMiscSystem")] = [this] {
+            options::SystemOptionsDialog d(m_app.params(), m_app.messages(), *m_scripts, &m_options->dialog());
+            d.stored = [this] { core::SetTransferProxy(core::ProxyFromSettings(m_app.params())); };
+            d.exec();
+        };
+    }
     return *m_options;
 }
 

@@ -37,9 +37,11 @@ public:
     // Altitudes of the Sun and the Moon at the chart instant and the Moon's phase, for the
     // sky-background colour.
     void sunMoon(double &sunAltitude, double &moonAltitude, double &moonPhase);
+    // The bodies into `image`; with remember 0 their screen positions are not recorded
+    // (the full-screen chart).
+    void draw(QImage &image, std::int16_t remember);
 
 private:
-    void draw(QImage &image, std::int16_t remember);
     chart::SolarSystemDrawSettings drawSettings() const;
 
     Application &m_app;

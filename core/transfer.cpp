@@ -1,5 +1,7 @@
 #include "core/transfer.h"
 
+#include "core/settings/paramstore.h"
+
 #include <QSaveFile>
 #include <QUrl>
 
@@ -72,7 +74,7 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
     normalised.setScheme(scheme);
     const QByteArray urlBytes = normalised.toString(QUrl::FullyEncoded).toUtf8();
     const QByteArray user = request.user.toUtf8(), password = request.password.toUtf8();
-    const QByteArray proxy = request.proxy.toUtf8();
+    const QByteArray proxy = (request.proxy.isEmpty() ? TransferProxy() : request.proxy).toUtf8();
     Sink sink{&file, false, 0, cancel, &progress};
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
@@ -124,7 +126,8 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
         result.error = QString::fromLocal8Bit(error[0] ? error : curl_easy_strerror(code));
         return failWith(TransferState::Failed);
     }
-    if (result.status != (ftp ? 226 : 200))
+    // Through an HTTP proxy an FTP file comes back as an HTTP answer: 200, not 226.
+    if (result.status != (ftp && proxy.isEmpty() ? 226 : 200))
         return failWith(TransferState::BadStatus);
     if (announced >= 0 && announced != sink.bytes)
         return failWith(TransferState::Truncated);
@@ -135,6 +138,34 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
     }
     result.state = TransferState::Complete;
     return result;
+}
+
+namespace {
+std::mutex proxyMutex;
+QString programProxy;
+} // namespace
+
+void SetTransferProxy(const QString &proxy)
+{
+    const std::lock_guard lock(proxyMutex);
+    programProxy = proxy;
+}
+
+QString TransferProxy()
+{
+    const std::lock_guard lock(proxyMutex);
+    return programProxy;
+}
+
+QString ProxyFromSettings(const ParamStore &params)
+{
+    if (params.get(IntKey::Proxy_ok) != 1)
+        return {};
+    const QString address = params.get(StrKey::Proxy_address).trimmed();
+    if (address.isEmpty())
+        return {};
+    const QString port = params.get(StrKey::Proxy_port).trimmed();
+    return port.isEmpty() ? address : address + QLatin1Char(':') + port;
 }
 
 } // namespace qor::core

@@ -11,6 +11,8 @@
 
 namespace qor::core {
 
+class ParamStore;
+
 struct TransferRequest {
     QString url;            // the scheme (any case) decides: http, https or ftp
     QString user;           // FTP only; empty: anonymous
@@ -19,7 +21,7 @@ struct TransferRequest {
     int limitSeconds = 60;  // the whole transfer
     int connectSeconds = 20;
     int stallSeconds = 30;  // less than one byte during this time ends the transfer
-    QString proxy;          // "host:port", empty for none
+    QString proxy;          // "host:port"; empty: the program's proxy (SetTransferProxy)
 };
 
 enum class TransferState {
@@ -44,6 +46,14 @@ struct TransferResult {
 // when given, is polled during the transfer; progress receives the bytes received so far.
 TransferResult TransferToFile(const TransferRequest &request, const std::atomic<bool> *cancel = nullptr,
                               const std::function<void(std::int64_t bytes)> &progress = {});
+
+// The program's proxy for every transfer whose request names none: "host:port", empty for a
+// direct connection. Set at start-up and whenever the system options are closed.
+void SetTransferProxy(const QString &proxy);
+QString TransferProxy();
+// The proxy the settings ask for: Proxy_address ":" Proxy_port when Proxy_ok is 1, else
+// empty. The texts are taken as typed (trimmed); an empty address gives no proxy.
+QString ProxyFromSettings(const ParamStore &params);
 
 // "12 Ko": a size in kilobytes (1024 bytes), rounded down, as the transfer legends show it.
 QString KiloBytesText(std::int64_t bytes);

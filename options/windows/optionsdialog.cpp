@@ -1,5 +1,6 @@
 #include "options/windows/optionsdialog.h"
 
+#include "options/windows/displaysubdialogs.h"
 #include "options/windows/magnitudelimitsdialog.h"
 #include "options/windows/coloursdialog.h"
 #include "options/windows/mouseoptionsdialog.h"
@@ -279,6 +280,7 @@ void OptionsDialog::subDialogButton(QGridLayout *grid, int row, int col, const Q
         } else if (name == QLatin1String("cmdOptionsMiscMouse")) {
             MouseOptionsDialog mouse(m_context.params, m_context.messages.texts(), this);
             mouse.exec();
+        } else if (OpenDisplaySubDialog(name, m_context, m_state.flags, this)) {
         } else {
             notYetAvailable(caption);
         }

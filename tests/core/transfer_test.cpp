@@ -2,6 +2,8 @@
 // (200, 404, a stall, a truncated body) and an anonymous FTP server (python3-pyftpdlib).
 #include "core/transfer.h"
 
+#include "core/settings/paramstore.h"
+#include "support/fixedsettings.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +142,58 @@ TEST(Transfer, AnonymousFtp)
     EXPECT_EQ(qor::test::readFile(r.target), QByteArray("kept"));
     r.url = QStringLiteral("gopher://127.0.0.1/x");
     EXPECT_EQ(TransferToFile(r).state, TransferState::BadUrl);
+}
+
+// A loopback HTTP proxy: prints each request line it receives and answers with 3,000 bytes.
+const char *ProxyServer = R"(
+import http.server, socketserver, sys
+class H(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *a): pass
+    def do_GET(self):
+        print(self.command + ' ' + self.path, flush=True)
+        body = b'p' * 3000
+        self.send_response(200); self.send_header('Content-Length', str(len(body))); self.end_headers()
+        self.wfile.write(body)
+class S(socketserver.ThreadingMixIn, http.server.HTTPServer): daemon_threads = True
+s = S(('127.0.0.1', 0), H)
+print(s.server_address[1], flush=True)
+s.serve_forever()
+)";
+
+TEST(Transfer, TheProgramProxyCarriesHttpAndFtp)
+{
+    Server proxy(ProxyServer);
+    ASSERT_GT(proxy.port, 0);
+    qor::core::ParamStore params(qor::test::fixedSettingsEnvironment());
+    EXPECT_EQ(ProxyFromSettings(params), QString()); // Proxy_ok 0 by default
+    params.set(IntKey::Proxy_ok, 1);
+    params.set(StrKey::Proxy_address, QStringLiteral(" 127.0.0.1 "));
+    params.set(StrKey::Proxy_port, QString::number(proxy.port));
+    SetTransferProxy(ProxyFromSettings(params));
+    EXPECT_EQ(TransferProxy(), QStringLiteral("127.0.0.1:%1").arg(proxy.port));
+    QTemporaryDir dir;
+    TransferRequest r;
+    r.target = dir.filePath(QStringLiteral("vur.aci"));
+    r.limitSeconds = 20;
+    // Names that resolve nowhere: only the proxy can have served them.
+    for (const char *url : {"http://qor-origin.invalid/elements.txt", "ftp://qor-origin.invalid/pub/astorb.dat"}) {
+        r.url = QString::fromLatin1(url);
+        const TransferResult result = TransferToFile(r);
+        EXPECT_EQ(result.state, TransferState::Complete) << url << " " << result.error.toStdString();
+        EXPECT_EQ(qor::test::readFile(r.target).size(), 3000) << url;
+    }
+    // Proxy off: a direct connection, which asks for the path alone (origin form).
+    params.set(IntKey::Proxy_ok, 0);
+    SetTransferProxy(ProxyFromSettings(params));
+    r.url = QStringLiteral("http://127.0.0.1:%1/direct.txt").arg(proxy.port);
+    EXPECT_EQ(TransferToFile(r).state, TransferState::Complete);
+    proxy.process.kill();
+    proxy.process.waitForFinished(3000);
+    const QByteArray seen = proxy.process.readAllStandardOutput();
+    EXPECT_TRUE(seen.contains("GET http://qor-origin.invalid/elements.txt")) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("GET ftp://qor-origin.invalid/pub/astorb.dat")) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("GET /direct.txt")) << seen.toStdString();
+    EXPECT_EQ(seen.count("GET "), 3);
 }
 
 } // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// Opens the display and interface sub-dialogs of the options dialog by the name of the
+// button that asks for them; false for a button this family does not serve.
+#include "options/optionscontext.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace qor::options {
+
+bool OpenDisplaySubDialog(const QString &button, OptionsContext &context, OptionsFlags &flags, QWidget *parent);
+
+} // namespace qor::options
