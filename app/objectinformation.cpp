@@ -30,6 +30,17 @@ ObjectInformationService::ObjectInformationService(Application &app, chart::Char
                                                              [this](info::CatalogueInfoServices &s) {
                                                                  s.satelliteFileName = satelliteFileName;
                                                              }));
+    // The downloaded lists of the work folder, read at each look-up.
+    m_builders.registerBuilder(30, info::CatalogueBuilderFor(info::BuildMeteorShowerInformation,
+                                                             [this](info::CatalogueInfoServices &s) {
+                                                                 s.infoMeteorShower = info::MeteorShowerLookUp(
+                                                                     m_app.state().WorkFolder + QStringLiteral("/vur.met"));
+                                                             }));
+    m_builders.registerBuilder(25, info::CatalogueBuilderFor(info::BuildExoplanetTransitInformation,
+                                                             [this](info::CatalogueInfoServices &s) {
+                                                                 s.searchEtd = info::EtdLookUp(m_app.state().WorkFolder +
+                                                                                               QStringLiteral("/vur.etd"));
+                                                             }));
 }
 
 ObjectInformationService::~ObjectInformationService() = default;

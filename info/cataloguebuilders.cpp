@@ -1,6 +1,8 @@
 #include "info/cataloguebuilders.h"
 
+#include "vur/dynamiclists.h"
 #include "vur/objectinfo.h"
+#include "vur/publishedstars.h"
 
 namespace qor::info {
 
@@ -29,7 +31,57 @@ CatalogueInfoServices CatalogueServicesFor(const BuildContext &context, const QL
         m = d.Minutes;
         s = d.Seconds;
     };
+    // The published catalogues' readers, in the folders of the last chart request.
+    sv.infoPpmxl = [](const QString &id, float ra, float de, PpmxlRecord &out, std::int32_t &error) {
+        vur::catalog::PpmxlStar s;
+        const std::int16_t r = vur::InfoPpmxl(id.toStdString(), ra, de, s, error);
+        if (r == 0)
+            out = PpmxlRecord{s.pmRa,  s.pmDec, s.epochRa, s.epochDec, s.raError, s.decError, s.pmRaError,
+                              s.pmDecError, s.j, s.jError, s.h, s.hError, s.k, s.kError, s.b1, s.b2, s.r1, s.r2,
+                              s.i, QString::fromLatin1(s.surveys), s.observations, s.flags, s.recordKind};
+        return r;
+    };
+    sv.infoCmc15 = [](const QString &id, float ra, float de, Cmc15Record &out, std::int32_t &error) {
+        vur::catalog::Cmc15Star s;
+        const std::int16_t r = vur::InfoCmc15(id.toStdString(), ra, de, s, error);
+        if (r == 0)
+            out = Cmc15Record{s.raDeviation, s.decDeviation, s.magDeviation, s.r, s.j, s.h, s.k,
+                              s.epochDays, s.observations, s.astrometric, s.photometric, s.photometricFlag};
+        return r;
+    };
     return sv;
+}
+
+std::function<void(int, int, MeteorShowerRecord &)> MeteorShowerLookUp(const QString &path)
+{
+    return [file = path.toStdString()](int iau, int additional, MeteorShowerRecord &out) {
+        vur::MeteorShowerInfo m;
+        std::int32_t error = 0;
+        if (vur::InfoIAUMetorShower(file, std::int16_t(iau), std::int16_t(additional), m, error) != 0)
+            return;
+        out.name = QString::fromUtf8(m.name);
+        out.raMotion = m.raMotion;
+        out.deMotion = m.deMotion;
+        out.velocity = m.velocity;
+        out.parentBody = QString::fromUtf8(m.parentBody);
+    };
+}
+
+std::function<std::int16_t(int, EtdRecord &)> EtdLookUp(const QString &path)
+{
+    return [file = path.toStdString()](int number, EtdRecord &out) -> std::int16_t {
+        vur::EtdEntry e;
+        std::int32_t error = 0;
+        if (vur::SearchETDbyNum(file, std::int16_t(number), e, error) != 0)
+            return -1;
+        out.constellation = QString::fromUtf8(e.constellation);
+        out.firstMeasure = QString::fromUtf8(e.firstMeasure);
+        out.lastMeasure = QString::fromUtf8(e.lastMeasure);
+        out.lastChange = QString::fromUtf8(e.lastChange);
+        out.epoch = e.epoch;
+        out.duration = e.duration;
+        return 0;
+    };
 }
 
 void WriteCatalogueInfo(const CatalogueInfo &result, ObjectInfo &info)

@@ -14,6 +14,11 @@ using PureCatalogueBuilder = std::function<CatalogueInfo(const InfoObject &, con
 // the sexagesimal splits of the computation library.
 CatalogueInfoServices CatalogueServicesFor(const BuildContext &context, const QLocale &locale = QLocale());
 
+// InfoIAUMetorShower and SearchETDbyNum over the lists at `path` (the work folder's
+// vur.met and vur.etd), as the meteor-shower and transit builders take them.
+std::function<void(int, int, MeteorShowerRecord &)> MeteorShowerLookUp(const QString &path);
+std::function<std::int16_t(int, EtdRecord &)> EtdLookUp(const QString &path);
+
 // Writes a builder's result into the context's ObjectInfo: lines, items, cells, colour
 // groups (back styles), text styles, then the message box.
 void WriteCatalogueInfo(const CatalogueInfo &result, ObjectInfo &info);

@@ -26,6 +26,8 @@ struct PublishedState {
     std::string urat1Folder;   // of the last chart request
     std::unique_ptr<catalog::TextZoneCatalogue> ppmxl;
     std::string ppmxlFolder, ppmxlAccelerator;  // of the last chart request
+    std::unique_ptr<catalog::TextZoneCatalogue> cmc15;
+    std::string cmc15Folder, cmc15Accelerator;  // of the last chart request
     std::unique_ptr<catalog::AccZoneCatalogue> nomad, usnob;
     std::string nomadFolder, usnobFolder;       // of the last chart request
 };
@@ -53,16 +55,28 @@ catalog::Ucac4Catalogue *ucac4(const std::string &folder)
     return s.ucac4.get();
 }
 
+catalog::TextZoneCatalogue *textZoned(std::unique_ptr<catalog::TextZoneCatalogue> &slot, const std::string &folder,
+                                      const std::string &accelerator, std::vector<catalog::TextBand> (*bands)(),
+                                      catalog::TextZoneCatalogue::RaOf raOf, const catalog::TextZoneErrors &errors)
+{
+    if (slot && slot->folder() == folder)
+        return slot.get();
+    slot = std::make_unique<catalog::TextZoneCatalogue>(*state().layer, bands(), raOf, errors);
+    if (folder.empty() || !slot->open(folder, accelerator))
+        slot.reset();
+    return slot.get();
+}
+
 catalog::TextZoneCatalogue *ppmxl(const std::string &folder, const std::string &accelerator)
 {
-    PublishedState &s = state();
-    if (s.ppmxl && s.ppmxl->folder() == folder)
-        return s.ppmxl.get();
-    s.ppmxl = std::make_unique<catalog::TextZoneCatalogue>(*s.layer, catalog::ppmxlBands(), catalog::ppmxlRa,
-                                                            catalog::PpmxlErrors);
-    if (!s.ppmxl->open(folder, accelerator))
-        s.ppmxl.reset();
-    return s.ppmxl.get();
+    return textZoned(state().ppmxl, folder, accelerator, catalog::ppmxlBands, catalog::ppmxlRa,
+                     catalog::PpmxlErrors);
+}
+
+catalog::TextZoneCatalogue *cmc15(const std::string &folder, const std::string &accelerator)
+{
+    return textZoned(state().cmc15, folder, accelerator, catalog::cmc15Bands, catalog::cmc15Ra,
+                     catalog::Cmc15Errors);
 }
 
 catalog::AccZoneCatalogue *accZoned(std::unique_ptr<catalog::AccZoneCatalogue> &slot, const std::string &folder,
@@ -455,6 +469,36 @@ std::int16_t writePpmxlStars(const ChartFrame &frame, const ChartRequest &reques
                            });
 }
 
+std::int16_t writeCmc15Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail)
+{
+    PublishedState &st = state();
+    st.cmc15Folder = request.Cmc15_path;
+    st.cmc15Accelerator = request.Cmc15IndexPath;
+    catalog::TextZoneCatalogue *cat = cmc15(request.Cmc15_path, request.Cmc15IndexPath);
+    detail = request.Cmc15_path;
+    if (!cat)
+        return catalog::Cmc15Error::CannotAccess;
+    return writeFieldStars(frame, CatalogueCode::Cmc15, request.Staradv_cmc15inms != 0, limit, out,
+                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
+                               ChartStar c{};
+                               char designation[24];
+                               return cat->readLines(decMin, decMax, raMin, raMax,
+                                                     [&](std::string_view line, int) {
+                                                         std::string_view id;
+                                                         if (!catalog::decodeCmc15Chart(line, c.ra, c.dec,
+                                                                                        c.magnitude, id) ||
+                                                             c.dec < decMin || c.dec > decMax)
+                                                             return;
+                                                         const std::size_t n = std::min<std::size_t>(id.size(), 23);
+                                                         std::memcpy(designation, id.data(), n);
+                                                         designation[n] = '\0';
+                                                         c.text = designation;
+                                                         emit(c);
+                                                     });
+                           });
+}
+
 namespace {
 
 std::int16_t writeAccZoneStars(const ChartFrame &frame, catalog::AccZoneCatalogue &cat, std::int16_t code,
@@ -563,23 +607,27 @@ std::int16_t LookUpUsnoB(const std::string &identifier, const std::string &folde
                          catalog::UsnoBErrors, identifier, star, error, catalog::decodeUsnoB);
 }
 
-std::int16_t InfoPpmxl(const std::string &identifier, float rightAscension, float declination,
-                       catalog::PpmxlStar &star, std::int32_t &error)
+namespace {
+
+// The star of `identifier` among the lines of a text-zoned catalogue near the place
+// (radians) the chart showed it. The chart carries stars by proper motion: a few
+// arcminutes around are read.
+template <class Star>
+std::int16_t textZoneLookUp(catalog::TextZoneCatalogue *cat, const catalog::TextZoneErrors &errors,
+                            const std::string &identifier, float rightAscension, float declination, Star &star,
+                            std::int32_t &error, bool (*decode)(std::string_view, Star &))
 {
-    PublishedState &st = state();
-    catalog::TextZoneCatalogue *cat = ppmxl(st.ppmxlFolder, st.ppmxlAccelerator);
     if (!cat) {
-        error = catalog::PpmxlError::CannotAccess;
+        error = errors.cannotAccess;
         return -1;
     }
-    // The chart shows stars carried by proper motion: look a few arcminutes around.
     constexpr double Reach = 0.2;  // degrees
     double raMin, raMax, decMin, decMax;
     detail::fieldBounds(rightAscension, declination, Reach * Deg, raMin, raMax, decMin, decMax);
     bool found = false;
-    catalog::PpmxlStar p;
+    Star p;
     const std::int16_t e = cat->readLines(decMin, decMax, raMin, raMax, [&](std::string_view line, int) {
-        if (!found && catalog::decodePpmxl(line, p) && p.id == identifier) {
+        if (!found && decode(line, p) && p.id == identifier) {
             star = p;
             found = true;
         }
@@ -588,38 +636,84 @@ std::int16_t InfoPpmxl(const std::string &identifier, float rightAscension, floa
         error = 0;
         return 0;
     }
-    error = e != 0 ? e : catalog::PpmxlError::NotFound;
+    error = e != 0 ? e : errors.notFound;
     return -1;
+}
+
+// One accelerator row, written to `accelerator` + ".part", which replaces the accelerator
+// only at the last call; the first piece starts a new part file.
+std::int16_t acceleratorPiece(std::unique_ptr<catalog::TextZoneCatalogue> &slot, const std::string &folder,
+                              const std::string &accelerator, std::vector<catalog::TextBand> (*bands)(),
+                              catalog::TextZoneCatalogue::RaOf raOf, const catalog::TextZoneErrors &errors,
+                              std::int16_t writeError, std::int16_t zonesError, int index, bool lastCall,
+                              std::int32_t &error)
+{
+    if (index < 0 || accelerator.empty()) {
+        error = zonesError;
+        return -1;
+    }
+    const std::string partPath = accelerator + ".part";
+    if (index == 0)
+        std::remove(partPath.c_str());
+    catalog::TextZoneCatalogue cat(*state().layer, bands(), raOf, errors);
+    cat.open(folder, std::string());
+    if (const std::int16_t e = cat.writeAcceleratorRow(index, partPath)) {
+        error = e == errors.accelerator ? writeError : e;
+        return -1;
+    }
+    if (lastCall) {
+        if (std::rename(partPath.c_str(), accelerator.c_str()) != 0) {
+            error = writeError;
+            return -1;
+        }
+        slot.reset();  // reopened with the new accelerator
+    }
+    error = 0;
+    return 0;
+}
+
+} // namespace
+
+std::int16_t InfoPpmxl(const std::string &identifier, float rightAscension, float declination,
+                       catalog::PpmxlStar &star, std::int32_t &error)
+{
+    PublishedState &st = state();
+    return textZoneLookUp(ppmxl(st.ppmxlFolder, st.ppmxlAccelerator), catalog::PpmxlErrors, identifier,
+                          rightAscension, declination, star, error, catalog::decodePpmxl);
 }
 
 std::int16_t ComputePpmxlAccelerator(std::int16_t lastCall, std::int16_t hemisphere, std::int16_t band,
                                      std::int16_t part, std::int32_t &error)
 {
     PublishedState &st = state();
-    const int index = catalog::ppmxlBandIndex(hemisphere, band, part);
-    if (index < 0 || st.ppmxlAccelerator.empty()) {
-        error = catalog::PpmxlError::Zones;
-        return -1;
-    }
-    // Rows go to a part file beside the accelerator, which replaces it only at the end.
-    const std::string partPath = st.ppmxlAccelerator + ".part";
-    if (index == 0)
-        std::remove(partPath.c_str());
-    catalog::TextZoneCatalogue cat(*st.layer, catalog::ppmxlBands(), catalog::ppmxlRa, catalog::PpmxlErrors);
-    cat.open(st.ppmxlFolder, std::string());
-    if (const std::int16_t e = cat.writeAcceleratorRow(index, partPath)) {
-        error = e == catalog::PpmxlError::Accelerator ? catalog::PpmxlError::AcceleratorWrite : e;
-        return -1;
-    }
-    if (lastCall != 0) {
-        if (std::rename(partPath.c_str(), st.ppmxlAccelerator.c_str()) != 0) {
-            error = catalog::PpmxlError::AcceleratorWrite;
-            return -1;
-        }
-        st.ppmxl.reset();  // reopened with the new accelerator
-    }
-    error = 0;
-    return 0;
+    return acceleratorPiece(st.ppmxl, st.ppmxlFolder, st.ppmxlAccelerator, catalog::ppmxlBands, catalog::ppmxlRa,
+                            catalog::PpmxlErrors, catalog::PpmxlError::AcceleratorWrite,
+                            catalog::PpmxlError::Zones, catalog::ppmxlBandIndex(hemisphere, band, part),
+                            lastCall != 0, error);
+}
+
+std::int16_t InfoCmc15(const std::string &identifier, float rightAscension, float declination,
+                       catalog::Cmc15Star &star, std::int32_t &error)
+{
+    PublishedState &st = state();
+    return textZoneLookUp(cmc15(st.cmc15Folder, st.cmc15Accelerator), catalog::Cmc15Errors, identifier,
+                          rightAscension, declination, star, error, catalog::decodeCmc15);
+}
+
+std::int16_t ComputeCmc15Accelerator(std::int16_t lastCall, std::int16_t zone, std::int32_t &error)
+{
+    PublishedState &st = state();
+    return acceleratorPiece(st.cmc15, st.cmc15Folder, st.cmc15Accelerator, catalog::cmc15Bands, catalog::cmc15Ra,
+                            catalog::Cmc15Errors, catalog::Cmc15Error::AcceleratorWrite, catalog::Cmc15Error::Zones,
+                            zone >= 0 && zone < catalog::Cmc15Zones ? zone : -1, lastCall != 0, error);
+}
+
+void UseCmc15Folders(const std::string &folder, const std::string &accelerator)
+{
+    PublishedState &st = state();
+    st.cmc15Folder = folder;
+    st.cmc15Accelerator = accelerator;
+    st.cmc15.reset();
 }
 
 void UsePpmxlFolders(const std::string &folder, const std::string &accelerator)
@@ -724,6 +818,8 @@ bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request)
         return accZoned(state().usnob, request.UsnobPath, catalog::UsnoBLayout, catalog::UsnoBErrors) != nullptr;
     if (code == CatalogueCode::Ppmxl)
         return !request.Ppmxl_path.empty() && ppmxl(request.Ppmxl_path, request.PpmxlIndexPath) != nullptr;
+    if (code == CatalogueCode::Cmc15)
+        return cmc15(request.Cmc15_path, request.Cmc15IndexPath) != nullptr;
     if (code == CatalogueCode::Urat1)
         return !request.Urat1_path.empty() &&
                zoned(state().urat1, request.Urat1_path, catalog::Urat1Layout, catalog::Urat1Errors) != nullptr;
@@ -739,6 +835,7 @@ void SetPublishedFileLayer(catalog::FileLayer *layer)
     s.ucac2.reset();
     s.urat1.reset();
     s.ppmxl.reset();
+    s.cmc15.reset();
     s.nomad.reset();
     s.usnob.reset();
     s.system.closeAll();

@@ -8,6 +8,7 @@
 #include "vur/chartrecords.h"
 #include "vur/ucac4.h"
 #include "vur/acczones.h"
+#include "vur/cmc15.h"
 #include "vur/ppmxl.h"
 #include "vur/urat1.h"
 
@@ -45,6 +46,10 @@ std::int16_t writePpmxlStars(const ChartFrame &frame, const ChartRequest &reques
                              StarOutput out, std::string &detail);
 // NOMAD (catalogue 18, errors 6144, 6234, 6217) from Nomad_path and USNO-B1.0 (catalogue
 // 16, errors 329, 6013, 6014) from UsnobPath: 0.1-degree zones with their accelerators.
+// CMC15 (catalogue 32, errors 8235, 8241, 8245), the 36 five-degree text files, through
+// the accelerator of the request's Cmc15IndexPath when it is current.
+std::int16_t writeCmc15Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail);
 std::int16_t writeNomadStars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail);
 std::int16_t writeUsnoBStars(const ChartFrame &frame, const ChartRequest &request, float limit,
@@ -64,7 +69,7 @@ std::int16_t LookUpUcac4(const std::string &identifier, const std::string &folde
                          catalog::Ucac4Star &star, std::int32_t &error);
 
 // True when the chart can read the stars of published catalogue `code` (28 UCAC4, 22
-// UCAC3, 15 UCAC2, 33 URAT1) from
+// UCAC3, 15 UCAC2, 33 URAT1, 27 PPMXL, 32 CMC15, 18 NOMAD, 16 USNO-B) from
 // the folder the request names.
 bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request);
 
@@ -97,6 +102,22 @@ std::int16_t ComputePpmxlAccelerator(std::int16_t lastCall, std::int16_t hemisph
                                      std::int16_t part, std::int32_t &error);
 // The PPMXL folder and accelerator, as a chart request would set them.
 void UsePpmxlFolders(const std::string &folder, const std::string &accelerator);
+
+// The CMC15 star of identifier ("J000000.26+000015.1") near the place (radians) the chart
+// showed it, in the folder of the last chart request. Result 0 when found; else -1 with
+// `error` 8235 (no catalogue), 8241 (damaged file), 8245 (damaged accelerator) or 8255 (not
+// found).
+std::int16_t InfoCmc15(const std::string &identifier, float rightAscension, float declination,
+                       catalog::Cmc15Star &star, std::int32_t &error);
+
+// One piece of the CMC15 accelerator: the row of five-degree zone 0..35 of the folder of
+// the last chart request, written to that request's accelerator path + ".part"; the last
+// call (lastCall 1) renames it over the accelerator, so a rebuild stopped early leaves the
+// old one. Result 0, else -1 with `error` 8246 (zone out of range, no accelerator path),
+// 8244 (cannot write) or 8241 (a damaged data file).
+std::int16_t ComputeCmc15Accelerator(std::int16_t lastCall, std::int16_t zone, std::int32_t &error);
+// The CMC15 folder and accelerator, as a chart request would set them.
+void UseCmc15Folders(const std::string &folder, const std::string &accelerator);
 
 // The NOMAD or USNO-B1.0 star of a designation "zzzz-nnnnnnn" in `folder`, or in the
 // folder of the last chart request when empty. Result 0 when found; else -1 with `error`

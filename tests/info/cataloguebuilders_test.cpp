@@ -2,8 +2,12 @@
 // result written into ObjectInfo (lines, items, captions, tips, colour groups, message).
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <fstream>
+
 #include "core/uitexts.h"
 #include "info/cataloguebuilders.h"
+#include "vur/publishedstars.h"
 
 namespace {
 
@@ -46,6 +50,74 @@ TEST(CatalogueBuilders, ResultWrittenIntoObjectInfo)
     EXPECT_EQ(info.cells[15].textStyle, 3);
     ASSERT_EQ(info.errors.size(), 1u);
     EXPECT_EQ(info.errors[0], (ErrorBox{7933, 7932}));
+}
+
+// The registered CMC15 and PPMXL builders read the published files of the chart's folders
+// through the program's look-ups: no "not available" text, the record's values shown.
+TEST(CatalogueBuilders, PublishedLookUpsAreWired)
+{
+    const qor::core::UiTexts texts;
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    std::ofstream(folder + "/cmc15_18.dat")
+        << "J004000.00+020000.0  10.0000000   2.0000000   35   42  1234  12  11  10 12.500 0.021 11.250 10.875 "
+           "10.500 1\n";
+    vur::UseCmc15Folders(folder, std::string());
+    CatalogueBuilderRegistry registry;
+    RegisterCatalogueInformationBuilders(registry);
+    InfoServices services;
+    services.texts = &texts;
+    const struct {
+        const char *name, *designation;
+        QString expected;
+        int error;
+    } rows[] = {
+        {"found", "J004000.00+020000.0", texts(8264) + QStringLiteral("12.5"), 0},
+        {"not found", "J004000.00+020000.1", QString(), 8255},
+    };
+    for (const auto &r : rows) {
+        vur::ChartObject o{};
+        o.Catalogue = 32;
+        std::strncpy(o.Designation, r.designation, sizeof o.Designation - 1);
+        o.RightAscension = 10.0 * M_PI / 180.0;
+        o.Declination = 2.0 * M_PI / 180.0;
+        ObjectInfo info = ClearedObjectInformation(texts);
+        BuildContext c{o, services, info};
+        (*registry.find(32))(c);
+        EXPECT_FALSE(info.txtInfoMisc.contains(QStringLiteral("pas encore disponible"))) << r.name;
+        if (r.error == 0) {
+            EXPECT_TRUE(info.txtInfoMisc.contains(r.expected)) << r.name << ": " << info.txtInfoMisc.toStdString();
+            EXPECT_TRUE(info.errors.empty()) << r.name;
+        } else {
+            ASSERT_EQ(info.errors.size(), 1u) << r.name;
+            EXPECT_EQ(info.errors[0], (ErrorBox{8255, r.error})) << r.name;
+        }
+    }
+    vur::UseCmc15Folders(std::string(), std::string());
+}
+
+TEST(CatalogueBuilders, DownloadedListLookUps)
+{
+    QTemporaryDir dir;
+    const QString met = dir.filePath(QStringLiteral("vur.met")), etd = dir.filePath(QStringLiteral("vur.etd"));
+    std::ofstream(met.toStdString()) << ":LP|IAUNo|AdNo|shower name|dRa|dDe|Vg|Parent body\n"
+                                        "1|7|0|Perseids|1.35|0.12|59.1|109P/Swift-Tuttle\n";
+    std::ofstream(etd.toStdString()) << "3;tres-1 b;p;lyr;1;a;b;c;1.0;0.5;1;2453186.5;1;1;109.5\r\n";
+    MeteorShowerRecord m;
+    MeteorShowerLookUp(met)(7, 0, m);
+    EXPECT_EQ(m.name, QStringLiteral("Perseids"));
+    EXPECT_EQ(m.parentBody, QStringLiteral("109P/Swift-Tuttle"));
+    EXPECT_DOUBLE_EQ(m.velocity, 59.1);
+    MeteorShowerRecord none;
+    MeteorShowerLookUp(met)(7, 1, none);
+    EXPECT_TRUE(none.name.isEmpty()) << "a shower not in the list leaves the initial values";
+    EXPECT_EQ(none.velocity, 0.0);
+    EtdRecord e;
+    ASSERT_EQ(EtdLookUp(etd)(3, e), 0);
+    EXPECT_EQ(e.constellation, QStringLiteral("lyr"));
+    EXPECT_DOUBLE_EQ(e.duration, 109.5);
+    EXPECT_NE(EtdLookUp(etd)(4, e), 0);
+    EXPECT_NE(EtdLookUp(etd + QStringLiteral(".none"))(3, e), 0);
 }
 
 } // namespace

@@ -1,0 +1,21 @@
+// The readers of the downloaded meteor-shower stream file (vur.met) and exoplanet-transit
+// list (vur.etd): the input as either text, looked up by a few reference numbers.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "vur/dynamiclists.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    std::int32_t error = 0;
+    for (std::int16_t n : {0, 1, 7, -1}) {
+        vur::MeteorShowerInfo m;
+        (void)vur::InfoIAUMetorShowerText(text, n, 0, m, error);
+        (void)vur::InfoIAUMetorShowerText(text, n, 1, m, error);
+        vur::EtdEntry e;
+        (void)vur::SearchETDbyNumText(text, n, e, error);
+    }
+    return 0;
+}
