@@ -11,8 +11,10 @@ CatalogueInfoServices CatalogueServicesFor(const BuildContext &context, const QL
     CatalogueInfoServices sv;
     sv.texts = context.services.texts;
     sv.locale = locale;
-    if (context.services.settings)
+    if (context.services.settings) {
         sv.dateFormat = std::int16_t(context.services.settings->get(core::IntKey::Date_format));
+        sv.nomadFolder = context.services.settings->get(core::StrKey::Nomad_path);
+    }
     // Seconds to two decimals: the precision the catalogue positions are written with.
     sv.raDetailsHp = [](double ra, std::int16_t &h, std::int16_t &m, double &s) {
         vur::RADetailsHp d;
@@ -127,6 +129,11 @@ void RegisterCatalogueInformationBuilders(CatalogueBuilderRegistry &registry)
     registry.registerBuilder(30, CatalogueBuilderFor(BuildMeteorShowerInformation));
     registry.registerBuilder(31, CatalogueBuilderFor(BuildGlieseInformation));
     registry.registerBuilder(32, CatalogueBuilderFor(BuildCmc15Information));
+    registry.registerBuilder(33, CatalogueBuilderFor(BuildUrat1Information));
+    registry.registerBuilder(22, CatalogueBuilderFor(BuildUcac3Information));
+    registry.registerBuilder(15, CatalogueBuilderFor(BuildUcac2Information));
+    registry.registerBuilder(18, CatalogueBuilderFor(BuildNomadInformation));
+    registry.registerBuilder(16, CatalogueBuilderFor(BuildUsnoBInformation));
 }
 
 } // namespace qor::info

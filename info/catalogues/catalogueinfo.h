@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vur/chartrecords.h"
+#include "vur/computeobjects.h"
 #include "vur/publishedstars.h"
 #include "vur/tycho2text.h"
 
@@ -173,6 +174,30 @@ struct CatalogueInfoServices {
                                std::int32_t &)>
         infoTycho2 = [](std::int16_t a, std::int16_t b, std::int16_t c, float ra, float de, vur::Tycho2Record &r,
                         std::int32_t &e) { return vur::InfoTycho2(a, b, c, ra, de, r, e); };
+    // InfoUrat1 and InfoUcac3 (zone, running number), InfoUcac2 (catalogue number); place
+    // in radians; 0 when found, else the error text number.
+    std::function<std::int16_t(std::int16_t, std::int32_t, float, float, vur::catalog::Urat1Star &,
+                               std::int32_t &)>
+        infoUrat1 = vur::InfoUrat1;
+    std::function<std::int16_t(std::int16_t, std::int32_t, float, float, vur::catalog::Ucac3Star &,
+                               std::int32_t &)>
+        infoUcac3 = vur::InfoUcac3;
+    std::function<std::int16_t(std::int32_t, float, float, vur::catalog::Ucac2Star &, std::int32_t &)> infoUcac2 =
+        vur::InfoUcac2;
+    // NOMADcatalogType of the NOMAD folder (2 = short edition) and InfoNOMAD (zone,
+    // running number, place); InfoUsnoB (place, source index, extraction folder: the
+    // library's last chart folder when empty).
+    QString nomadFolder, usnobFolder;
+    std::function<std::int16_t(const QString &)> nomadCatalogType = [](const QString &folder) {
+        return vur::NOMADcatalogType(folder.toUtf8().constData());
+    };
+    std::function<std::int16_t(std::int16_t, std::int32_t, float, float, vur::catalog::NomadStar &,
+                               std::int32_t &)>
+        infoNomad = vur::InfoNOMAD;
+    std::function<std::int16_t(float, float, std::int32_t, const QString &, vur::catalog::UsnoBStar &,
+                               std::int32_t &)>
+        infoUsnoB = [](float ra, float de, std::int32_t index, const QString &folder, vur::catalog::UsnoBStar &s,
+                       std::int32_t &e) { return vur::InfoUsnoB(ra, de, index, folder.toStdString(), s, e); };
     // The sexagesimal splits of the object information (ComputeRADetailsHp,
     // ComputeDEDetailsHp): hours, minutes, seconds of a right ascension; sign flag (1 =
     // negative), degrees, minutes, seconds of a declination. Unset: the value reads
@@ -222,6 +247,16 @@ void ApplyCatalogueInfo(const CatalogueInfo &info, const CatalogueInfoSink &sink
 
 // Catalogue 4; reads the object's flags byte as the entry kind.
 CatalogueInfo BuildTycho2Information(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogues 33 (URAT1), 22 (UCAC3) and 15 (UCAC2 and its bright-star supplement).
+CatalogueInfo BuildUrat1Information(const InfoObject &object, const CatalogueInfoServices &services);
+CatalogueInfo BuildUcac3Information(const InfoObject &object, const CatalogueInfoServices &services);
+CatalogueInfo BuildUcac2Information(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogues 18 (NOMAD) and 16 (USNO-B1.0; reads the object's flags byte and source
+// index).
+CatalogueInfo BuildNomadInformation(const InfoObject &object, const CatalogueInfoServices &services);
+CatalogueInfo BuildUsnoBInformation(const InfoObject &object, const CatalogueInfoServices &services);
 
 // Catalogue 28.
 CatalogueInfo BuildUcac4Information(const InfoObject &object, const CatalogueInfoServices &services);

@@ -220,6 +220,15 @@ void decodeUsnoB(const unsigned char *p, UsnoBStar &s)
         s.surveys[i] = int(w / 10000000u % 10u);
         s.starGalaxy[i] = int(w / 100000000u % 100u);
     }
+    const std::uint32_t w3 = std::uint32_t(s.words[3]), w4 = std::uint32_t(s.words[4]);
+    s.pmRaError = int(w3 % 1000u);
+    s.pmDecError = int(w3 / 1000u % 1000u);
+    s.detections = int(w3 / 100000000u % 10u);
+    s.diffractionSpike = int(w3 / 1000000000u);
+    s.raError = int(w4 % 1000u);
+    s.decError = int(w4 / 1000u % 1000u);
+    s.epoch = 1950.0 + double(w4 / 1000000u % 1000u) * 0.1;
+    s.ys4 = int(w4 / 1000000000u);
 }
 
 void decodeNomad(const unsigned char *p, NomadStar &s)
@@ -244,6 +253,11 @@ void decodeNomad(const unsigned char *p, NomadStar &s)
     s.ucac2 = le32(p + 76);
     s.tycho2 = le32(p + 80);
     s.flags = le32(p + 84);
+    const auto f = std::uint32_t(s.flags);
+    for (int i = 0; i < 4; ++i)
+        s.sources[i] = std::int16_t(f >> (3 * i) & 7u);
+    for (int i = 0; i < 19; ++i)
+        s.flagEntries[i] = std::int16_t(f >> (12 + i) & 1u);
 }
 
 } // namespace vur::catalog

@@ -79,6 +79,12 @@ struct UsnoBStar {
     int pmProbability = 0, motionFlag = 0;
     float magnitudes[5] = {-1000.0f, -1000.0f, -1000.0f, -1000.0f, -1000.0f};
     int surveys[5] = {}, fields[5] = {}, starGalaxy[5] = {};
+    // Word 3 (jMRQyyyxxx): proper-motion errors (mas/yr), detections, diffraction-spike
+    // flag; word 4 (keeevvvuuu): position errors (mas), mean epoch (years), YS4.0 flag.
+    int pmRaError = 0, pmDecError = 0, detections = 0, diffractionSpike = 0;
+    int raError = 0, decError = 0, ys4 = 0;
+    double epoch = 0.0;
+    char tycho2[16] = {};          // the Tycho-2 designation of an added Tycho-2 star, else empty
     std::int32_t words[20] = {};   // the raw record
 };
 void decodeUsnoB(const unsigned char *record, UsnoBStar &star);
@@ -95,6 +101,11 @@ struct NomadStar {
     float magnitudes[6] = {};                   // B V R J H K; -1000 when none
     std::int32_t usnoB = 0, twoMass = 0, yb6 = 0, ucac2 = 0, tycho2 = 0;
     std::int32_t flags = 0;
+    // The flags word: sources of the astrometry and of the blue, visual and red
+    // photometry in bits 0-2, 3-5, 6-8, 9-11 (1 USNO-B, 2 2MASS, 3 YB6, 4 UCAC-2, 5
+    // Tycho-2, 6 Hipparcos), then the catalogue's 19 flags in bits 12-30 (1 = set).
+    std::int16_t sources[4] = {};
+    std::int16_t flagEntries[19] = {};
 };
 void decodeNomad(const unsigned char *record, NomadStar &star);
 

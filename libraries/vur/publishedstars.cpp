@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "vur/computeobjects_internal.h"
+#include "vur/ucac23.h"
 
 namespace vur {
 
@@ -24,6 +25,7 @@ struct PublishedState {
     std::string ucac4Folder;   // of the last chart request
     std::unique_ptr<catalog::ZonedCatalogue> ucac4Zones, ucac3, ucac2, urat1;
     std::string urat1Folder;   // of the last chart request
+    std::string ucac3Folder, ucac2Folder;  // of the last chart request
     std::unique_ptr<catalog::TextZoneCatalogue> ppmxl;
     std::string ppmxlFolder, ppmxlAccelerator;  // of the last chart request
     std::unique_ptr<catalog::TextZoneCatalogue> cmc15;
@@ -33,7 +35,7 @@ struct PublishedState {
 };
 
 const catalog::ZoneErrors Ucac3Errors{6729, 6734, 6727, 6812};
-const catalog::ZoneErrors Ucac2Errors{5679, 5685, 5685, 6743};
+const catalog::ZoneErrors Ucac2Errors{5679, 5685, 5685, 5684};
 
 PublishedState &state()
 {
@@ -408,6 +410,7 @@ std::int16_t writeUcac4Stars(const ChartFrame &frame, const ChartRequest &reques
 std::int16_t writeUcac3Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail)
 {
+    state().ucac3Folder = request.Ucac3_path;
     catalog::ZonedCatalogue *cat = zoned(state().ucac3, request.Ucac3_path, catalog::Ucac3Layout, Ucac3Errors);
     detail = request.Ucac3_path;
     if (!cat)
@@ -418,11 +421,31 @@ std::int16_t writeUcac3Stars(const ChartFrame &frame, const ChartRequest &reques
 std::int16_t writeUcac2Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail)
 {
+    state().ucac2Folder = request.Ucac2_path;
     catalog::ZonedCatalogue *cat = zoned(state().ucac2, request.Ucac2_path, catalog::Ucac2Layout, Ucac2Errors);
     detail = request.Ucac2_path;
     if (!cat)
         return Ucac2Errors.cannotAccess;
-    return writeZonedStars(frame, *cat, CatalogueCode::Ucac2, false, limit, out, ucac2ChartStar);
+    // A UCAC2 star is designated by its running number over the whole catalogue.
+    return writeFieldStars(frame, CatalogueCode::Ucac2, false, limit, out,
+                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
+                               ChartStar c{};
+                               char designation[24];
+                               return cat->readRaw(decMin, decMax, raMin, raMax,
+                                                   [&](const unsigned char *p, int zone, int number) {
+                                                       ucac2ChartStar(p, c);
+                                                       const std::int64_t before = cat->recordsBefore(zone);
+                                                       c.zone = zone;
+                                                       c.running = number;
+                                                       c.text = nullptr;
+                                                       if (before >= 0) {
+                                                           std::snprintf(designation, sizeof designation, "%lld",
+                                                                         static_cast<long long>(before + number));
+                                                           c.text = designation;
+                                                       }
+                                                       emit(c);
+                                                   });
+                           });
 }
 
 std::int16_t writeUrat1Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
@@ -513,6 +536,7 @@ std::int16_t writeAccZoneStars(const ChartFrame &frame, catalog::AccZoneCatalogu
                                                       decode(p, c);
                                                       c.zone = zone;
                                                       c.running = number;
+                                                      c.number = number;  // the source index
                                                       c.longZone = true;
                                                       emit(c);
                                                   });
@@ -553,7 +577,11 @@ std::int16_t writeUsnoBStars(const ChartFrame &frame, const ChartRequest &reques
     return writeAccZoneStars(frame, *cat, CatalogueCode::UsnoB, request.Staradv_usnoinms != 0, limit, out,
                              [&](const unsigned char *p, ChartStar &c) {
                                  catalog::decodeUsnoB(p, u);
-                                 c = ChartStar{u.ra, u.dec, u.pmRa, u.pmDec, usnoBMagnitude(u, red), 0, 0};
+                                 // Flags: 1 a proper-motion catalogue, 2 a diffraction spike, 4 YS4.0.
+                                 const auto flags = std::uint8_t((u.motionFlag != 0 ? 1 : 0) |
+                                                                 (u.diffractionSpike != 0 ? 2 : 0) |
+                                                                 (u.ys4 != 0 ? 4 : 0));
+                                 c = ChartStar{u.ra, u.dec, u.pmRa, u.pmDec, usnoBMagnitude(u, red), 0, flags};
                              });
 }
 
@@ -616,6 +644,69 @@ template <class Star>
 std::int16_t textZoneLookUp(catalog::TextZoneCatalogue *cat, const catalog::TextZoneErrors &errors,
                             const std::string &identifier, float rightAscension, float declination, Star &star,
                             std::int32_t &error, bool (*decode)(std::string_view, Star &))
+std::int16_t InfoNOMAD(std::int16_t zone, std::int32_t number, float, float, catalog::NomadStar &star,
+                       std::int32_t &error)
+{
+    PublishedState &st = state();
+    catalog::AccZoneCatalogue *cat = accZoned(st.nomad, st.nomadFolder, catalog::NomadLayout, catalog::NomadErrors);
+    if (!cat) {
+        error = catalog::NomadError::CannotAccess;
+        return -1;
+    }
+    unsigned char record[96];
+    if (const std::int16_t e = cat->lookUpRaw(zone, number, record)) {
+        error = e;
+        return -1;
+    }
+    star = catalog::NomadStar{};
+    catalog::decodeNomad(record, star);
+    star.zone = zone;
+    star.number = number;
+    error = 0;
+    return 0;
+}
+
+std::int16_t InfoUsnoB(float rightAscension, float declination, std::int32_t sourceIndex, const std::string &folder,
+                       catalog::UsnoBStar &star, std::int32_t &error)
+{
+    PublishedState &st = state();
+    catalog::AccZoneCatalogue *cat = accZoned(st.usnob, folder.empty() ? st.usnobFolder : folder,
+                                              catalog::UsnoBLayout, catalog::UsnoBErrors);
+    if (!cat) {
+        error = catalog::UsnoBError::CannotAccess;
+        return -1;
+    }
+    // The record `sourceIndex` of the zone under the place, or of a zone beside it (the
+    // chart carries stars by proper motion), whose catalogue place lies within Reach.
+    constexpr double Reach = 0.1;  // degrees
+    const double ra = double(rightAscension) / Deg, dec = double(declination) / Deg;
+    const int centre = int(std::floor((dec + 90.0) * 10.0));
+    bool damaged = false;
+    for (const int zone : {centre, centre - 1, centre + 1}) {
+        unsigned char record[96];
+        const std::int16_t e = cat->lookUpRaw(zone, sourceIndex, record);
+        if (e == catalog::UsnoBError::DataRead)
+            damaged = true;
+        if (e != 0)
+            continue;
+        catalog::UsnoBStar u;
+        catalog::decodeUsnoB(record, u);
+        double dra = std::fabs(u.ra - ra);
+        dra = std::min(dra, 360.0 - dra) * std::cos(dec * Deg);
+        if (std::fabs(u.dec - dec) > Reach || dra > Reach)
+            continue;
+        star = u;
+        star.zone = zone;
+        star.number = sourceIndex;
+        error = 0;
+        return 0;
+    }
+    error = damaged ? catalog::UsnoBError::DataRead : catalog::UsnoBError::NotFound;
+    return -1;
+}
+
+std::int16_t InfoPpmxl(const std::string &identifier, float rightAscension, float declination,
+                       catalog::PpmxlStar &star, std::int32_t &error)
 {
     if (!cat) {
         error = errors.cannotAccess;
@@ -765,6 +856,51 @@ std::int16_t InfoUrat1(std::int16_t zone, std::int32_t number, float, float, cat
 {
     return urat1Record(zoned(state().urat1, state().urat1Folder, catalog::Urat1Layout, catalog::Urat1Errors),
                        zone, number, star, error);
+}
+
+std::int16_t InfoUcac3(std::int16_t zone, std::int32_t number, float, float, catalog::Ucac3Star &star,
+                       std::int32_t &error)
+{
+    catalog::ZonedCatalogue *cat = zoned(state().ucac3, state().ucac3Folder, catalog::Ucac3Layout, Ucac3Errors);
+    if (!cat) {
+        error = Ucac3Errors.cannotAccess;
+        return -1;
+    }
+    unsigned char record[catalog::Ucac3RecordSize];
+    error = cat->lookUpRaw(zone, number, record);
+    if (error != 0)
+        return -1;
+    star = catalog::Ucac3Star{};
+    catalog::decodeUcac3(record, star);
+    star.zone = zone;
+    star.number = number;
+    return 0;
+}
+
+std::int16_t InfoUcac2(std::int32_t number, float, float, catalog::Ucac2Star &star, std::int32_t &error)
+{
+    catalog::ZonedCatalogue *cat = zoned(state().ucac2, state().ucac2Folder, catalog::Ucac2Layout, Ucac2Errors);
+    if (!cat) {
+        error = Ucac2Errors.cannotAccess;
+        return -1;
+    }
+    int zone = 0, running = 0;
+    if (cat->recordsBefore(1) < 0) {
+        error = Ucac2Errors.dataRead;
+        return -1;
+    }
+    if (!cat->locateNumber(number, zone, running)) {
+        error = Ucac2Errors.notFound;
+        return -1;
+    }
+    unsigned char record[catalog::Ucac2RecordSize];
+    error = cat->lookUpRaw(zone, running, record);
+    if (error != 0)
+        return -1;
+    star = catalog::Ucac2Star{};
+    catalog::decodeUcac2(record, star);
+    star.number = number;
+    return 0;
 }
 
 std::int16_t LookUpUcac4(const std::string &identifier, const std::string &folder,

@@ -11,6 +11,7 @@
 #include "vur/cmc15.h"
 #include "vur/ppmxl.h"
 #include "vur/urat1.h"
+#include "vur/ucac23.h"
 
 namespace vur {
 
@@ -87,6 +88,17 @@ std::int16_t LookUpUrat1(const std::string &identifier, const std::string &folde
 std::int16_t InfoUrat1(std::int16_t zone, std::int32_t number, float rightAscension, float declination,
                        catalog::Urat1Star &star, std::int32_t &error);
 
+// The UCAC3 record of a star for the information window by zone (1..360) and running
+// number, in the folder of the last chart request. Result 0 when found; else -1 with
+// `error` 6729 (no catalogue), 6812 (not found) or 6727 (a damaged zone file).
+std::int16_t InfoUcac3(std::int16_t zone, std::int32_t number, float rightAscension, float declination,
+                       catalog::Ucac3Star &star, std::int32_t &error);
+// The UCAC2 record of a star by its catalogue number (the running number over the zone
+// files, as the chart designates it). Result 0 when found; else -1 with `error` 5679 (no
+// catalogue), 5684 (not found) or 5685 (a damaged zone file).
+std::int16_t InfoUcac2(std::int32_t number, float rightAscension, float declination, catalog::Ucac2Star &star,
+                       std::int32_t &error);
+
 // The PPMXL star of identifier (its digits) near the place (radians) the chart showed
 // it, in the folder of the last chart request. Result 0 when found; else -1 with `error`
 // 7121 (no catalogue, damaged file), 7156 (damaged accelerator) or 7161 (not found).
@@ -127,6 +139,17 @@ std::int16_t LookUpNomad(const std::string &identifier, const std::string &folde
                          std::int32_t &error);
 std::int16_t LookUpUsnoB(const std::string &identifier, const std::string &folder, catalog::UsnoBStar &star,
                          std::int32_t &error);
+
+// The NOMAD record for the information window by zone (0..1799) and running number, in
+// the folder of the last chart request: 0, else -1 with `error` 6144, 6217 or 6234.
+std::int16_t InfoNOMAD(std::int16_t zone, std::int32_t number, float rightAscension, float declination,
+                       catalog::NomadStar &star, std::int32_t &error);
+// The USNO-B1.0 record of a chart star by its place (radians, as the chart shows it) and
+// its source index (the running number in its zone), in `folder` (the work folder's
+// "usnob"; the last chart request's when empty): 0, else -1 with `error` 329 (no
+// extraction), 6015 (not found) or 6013 (a damaged zone file).
+std::int16_t InfoUsnoB(float rightAscension, float declination, std::int32_t sourceIndex, const std::string &folder,
+                       catalog::UsnoBStar &star, std::int32_t &error);
 
 // Sets the file layer that the published-catalogue readers use (a test's counting
 // layer); nullptr restores the system's. Drops the open catalogues.

@@ -81,6 +81,7 @@ void recordPlace(const ZoneLayout &layout, const unsigned char *p, double &ra, d
 
 bool ZonedCatalogue::open(const std::string &folder)
 {
+    m_before.clear();
     m_folder = folder;
     m_zoneFolder.clear();
     m_indexPath.clear();
@@ -151,6 +152,41 @@ std::int16_t ZonedCatalogue::lookUpRaw(int zone, int number, unsigned char *reco
     if (!m_files.read(path, std::uint64_t(number - 1) * m_layout.recordSize, record, m_layout.recordSize))
         return m_errors.dataRead;
     return 0;
+}
+
+bool ZonedCatalogue::countZones()
+{
+    if (!m_before.empty())
+        return m_before.back() >= 0;
+    m_before.assign(std::size_t(m_layout.zones) + 1, 0);
+    const auto rs = std::int64_t(m_layout.recordSize);
+    for (int z = 1; z <= m_layout.zones; ++z) {
+        const std::int64_t size = m_files.size(zonePath(z));
+        if (size > 0 && size % rs != 0) {
+            m_before.back() = -1;
+            return false;
+        }
+        m_before[std::size_t(z)] = m_before[std::size_t(z - 1)] + (size > 0 ? size / rs : 0);
+    }
+    return true;
+}
+
+std::int64_t ZonedCatalogue::recordsBefore(int zone)
+{
+    if (zone < 1 || zone > m_layout.zones || !countZones())
+        return -1;
+    return m_before[std::size_t(zone - 1)];
+}
+
+bool ZonedCatalogue::locateNumber(std::int64_t number, int &zone, int &running)
+{
+    if (number < 1 || !countZones() || number > m_before.back())
+        return false;
+    // The first zone whose cumulative count reaches the number.
+    const auto it = std::lower_bound(m_before.begin() + 1, m_before.end(), number);
+    zone = int(it - m_before.begin());
+    running = int(number - m_before[std::size_t(zone - 1)]);
+    return true;
 }
 
 bool ZonedCatalogue::lowerBound(const std::string &path, std::uint64_t count, std::int64_t raMas,

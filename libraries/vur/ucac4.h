@@ -110,6 +110,12 @@ public:
     // Splits "zzz-nnnnnn" into zone and number (zone in the first three characters,
     // running number in the last six).
     bool parseIdentifier(const std::string &text, int &zone, int &number) const;
+    // Numbering over the whole catalogue (UCAC2): the records of the zone files before
+    // `zone` (a missing file counts none, a damaged size -1), from the file sizes read
+    // once per folder; and the zone and running number of catalogue number `number`
+    // (from 1), false when no zone holds it.
+    std::int64_t recordsBefore(int zone);
+    bool locateNumber(std::int64_t number, int &zone, int &running);
 
 private:
     std::string zonePath(int zone) const;
@@ -125,6 +131,8 @@ private:
     ZoneErrors m_errors;
     std::string m_folder, m_zoneFolder, m_indexPath;
     std::vector<unsigned char> m_buffer;
+    std::vector<std::int64_t> m_before;  // records before each zone, zones + 1 entries
+    bool countZones();
 };
 
 class Ucac4Catalogue {

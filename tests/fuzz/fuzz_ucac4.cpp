@@ -1,6 +1,7 @@
 // The zone readers: the input as UCAC4 zone file z451, with and without an index whose
 // words repeat the input's first 64 bytes, then as UCAC3 and UCAC2 zone z181; fields
-// through 0h and across the zone, and look-ups of a few running numbers.
+// through 0h and across the zone, look-ups of a few running numbers (decoded as the
+// information window does) and of UCAC2 catalogue numbers.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "vur/ucac23.h"
 #include "vur/ucac4.h"
 
 namespace {
@@ -78,7 +80,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         (void)cat.readRaw(-1.0, 1.0, 0.0, 360.0, visit);
         unsigned char record[84];
         for (int n : {1, int(size / layout->recordSize), int(size / layout->recordSize) + 1})
-            (void)cat.lookUpRaw(181, n, record);
+            if (cat.lookUpRaw(181, n, record) == 0) {
+                // The information window's decoding of the record found.
+                Ucac3Star u3;
+                Ucac2Star u2;
+                if (layout == &Ucac3Layout)
+                    decodeUcac3(record, u3);
+                else
+                    decodeUcac2(record, u2);
+            }
+        // UCAC2 numbering over the zone files: the first, last and one past the last.
+        int zone = 0, running = 0;
+        for (std::int64_t n : {std::int64_t(1), std::int64_t(size / layout->recordSize),
+                               std::int64_t(size / layout->recordSize) + 1})
+            if (cat.locateNumber(n, zone, running))
+                (void)cat.lookUpRaw(zone, running, record);
     }
     return 0;
 }

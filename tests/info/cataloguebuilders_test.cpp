@@ -2,12 +2,19 @@
 // result written into ObjectInfo (lines, items, captions, tips, colour groups, message).
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "core/uitexts.h"
 #include "info/cataloguebuilders.h"
+#include "support/testsupport.h"
 #include "vur/publishedstars.h"
+#include "vur/computeobjects.h"
+#include "vur/urat1.h"
 
 namespace {
 
@@ -17,7 +24,7 @@ TEST(CatalogueBuilders, RegisteredCodes)
 {
     CatalogueBuilderRegistry registry;
     RegisterCatalogueInformationBuilders(registry);
-    for (int code : {4, 12, 20, 23, 24, 25, 27, 28, 30, 31, 32})
+    for (int code : {4, 12, 15, 16, 18, 20, 22, 23, 24, 25, 27, 28, 30, 31, 32, 33})
         EXPECT_NE(registry.find(code), nullptr) << code;
     // Catalogues whose builder needs a table of the running program are registered there.
     for (int code : {11, 26, 35})
@@ -118,6 +125,82 @@ TEST(CatalogueBuilders, DownloadedListLookUps)
     EXPECT_DOUBLE_EQ(e.duration, 109.5);
     EXPECT_NE(EtdLookUp(etd)(4, e), 0);
     EXPECT_NE(EtdLookUp(etd + QStringLiteral(".none"))(3, e), 0);
+// A URAT1 star put on a small-field chart from a folder in the published layout, then
+// its information built as a double-click does: the registry's builder reads the record
+// through the computation library's look-up of the chart's folder.
+TEST(CatalogueBuilders, ChartStarOfAPublishedFolderFillsDetailsAndPanel)
+{
+    const std::string data = QDir(qor::test::dataDir()).absolutePath().toStdString();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(data + "/vur.hip"))) << "no data folder";
+    QTemporaryDir dir;
+    constexpr double Deg = M_PI / 180.0;
+    unsigned char rec[vur::catalog::Urat1RecordSize] = {};
+    auto put32 = [](unsigned char *p, std::int64_t v) {
+        for (int i = 0; i < 4; ++i)
+            p[i] = std::uint8_t(std::uint32_t(v) >> (8 * i));
+    };
+    auto put16 = [](unsigned char *p, int v) {
+        p[0] = std::uint8_t(v & 0xFF);
+        p[1] = std::uint8_t((v >> 8) & 0xFF);
+    };
+    put32(rec, std::llround(83.82 * 3.6e6));
+    put32(rec + 4, std::llround((-5.44 + 90.0) * 3.6e6));
+    put16(rec + 8, 21);
+    put16(rec + 16, 11000);
+    put16(rec + 18, 45);
+    rec[21] = 1;
+    QFile zone(dir.filePath(QStringLiteral("z423")));
+    ASSERT_TRUE(zone.open(QIODevice::WriteOnly));
+    zone.write(reinterpret_cast<const char *>(rec), sizeof rec);
+    zone.close();
+
+    vur::ChartRequest r;
+    r.ProgramFolder = data;
+    r.Catalog_path = data;
+    r.MilkyWayPath = data + "/vur.mkw";
+    r.CentreRA = float(83.82 * Deg);
+    r.CentreDE = float(-5.44 * Deg);
+    r.Field = float(0.5 * Deg);
+    r.AspectX = 1.0f;
+    r.AspectY = 0.75f;
+    r.StarMagnitudeLimit = 16.0f;
+    r.ObjectCapacity = 1000;
+    r.GridCapacity = 3500;
+    r.ConstellationLineCapacity = 2500;
+    r.HorizonCapacity = 800;
+    r.MilkyWayCapacity = 1400;
+    r.FieldOnly = 1;
+    r.Urat1Displayed = 1;
+    r.Urat1_path = dir.path().toStdString();
+    std::vector<vur::ChartObject> objects(1000);
+    std::vector<double> grid(3500), lines(2500), horizon(800), milky(1400);
+    vur::ObserverSite site;
+    site.Latitude = 48.85 * Deg;
+    ASSERT_EQ(vur::ComputeObjectsPositions(r, 1.0, 2026.0, site, objects.data(), grid.data(), lines.data(),
+                                           horizon.data(), milky.data()),
+              0);
+    const vur::ChartObject *star = nullptr;
+    for (int i = 0; i < r.ObjectCount; ++i)
+        if (objects[std::size_t(i)].Catalogue == vur::CatalogueCode::Urat1)
+            star = &objects[std::size_t(i)];
+    ASSERT_NE(star, nullptr);
+
+    const qor::core::UiTexts texts;
+    CatalogueBuilderRegistry registry;
+    RegisterCatalogueInformationBuilders(registry);
+    const CatalogueBuilder *builder = registry.find(vur::CatalogueCode::Urat1);
+    ASSERT_NE(builder, nullptr);
+    InfoServices services;
+    services.texts = &texts;
+    ObjectInfo info = ClearedObjectInformation(texts);
+    BuildContext context{*star, services, info};
+    (*builder)(context);
+    EXPECT_TRUE(info.errors.empty());
+    EXPECT_EQ(info.cells[1].text, QStringLiteral("URAT1"));
+    EXPECT_TRUE(info.txtInfoMisc.contains(QStringLiteral("Erreur sur la position (scatter) : 21 mas")))
+        << info.txtInfoMisc.toStdString();
+    EXPECT_EQ(info.cells[27].caption, QStringLiteral("Scatter"));
+    EXPECT_TRUE(info.OtherInfoText.contains(QStringLiteral("O.K, both coordinates used as reference star")));
 }
 
 } // namespace

@@ -290,4 +290,74 @@ TEST(AccZoneChart, NomadAndUsnoBStarsOnASmallField)
     EXPECT_EQ(r.ErrorNumber, NomadError::CannotAccess);
 }
 
+TEST(AccZoneReader, NomadSourcesFlagsAndUsnoBErrorWords)
+{
+    std::string n = nomadRecord({10.0, 10.0});
+    // Sources: astrometry 5, blue 6, visual 0, red 2; flags entries 0, 4 and 18.
+    put32(reinterpret_cast<unsigned char *>(n.data()) + 84,
+          5 | 6 << 3 | 0 << 6 | 2 << 9 | 1 << 12 | 1 << 16 | 1 << 30);
+    NomadStar ns;
+    decodeNomad(reinterpret_cast<const unsigned char *>(n.data()), ns);
+    EXPECT_EQ(ns.sources[0], 5);
+    EXPECT_EQ(ns.sources[1], 6);
+    EXPECT_EQ(ns.sources[2], 0);
+    EXPECT_EQ(ns.sources[3], 2);
+    for (int i = 0; i < 19; ++i)
+        EXPECT_EQ(ns.flagEntries[i], (i == 0 || i == 4 || i == 18) ? 1 : 0) << i;
+
+    std::string u = usnoBRecord({10.0, 10.0});
+    // j M R Q yyy xxx and k eee vvv uuu.
+    put32(reinterpret_cast<unsigned char *>(u.data()) + 12, 1 * 1000000000 + 4 * 100000000 + 12 * 1000 + 7);
+    put32(reinterpret_cast<unsigned char *>(u.data()) + 16, 1 * 1000000000 + 285 * 1000000 + 130 * 1000 + 120);
+    UsnoBStar us;
+    decodeUsnoB(reinterpret_cast<const unsigned char *>(u.data()), us);
+    EXPECT_EQ(us.pmRaError, 7);
+    EXPECT_EQ(us.pmDecError, 12);
+    EXPECT_EQ(us.detections, 4);
+    EXPECT_EQ(us.diffractionSpike, 1);
+    EXPECT_EQ(us.raError, 120);
+    EXPECT_EQ(us.decError, 130);
+    EXPECT_NEAR(us.epoch, 1978.5, 1e-9);
+    EXPECT_EQ(us.ys4, 1);
+}
+
+TEST(AccZoneChart, InformationLookUpsOfTheChartStars)
+{
+    const std::string data = dataFolder();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(data + "/vur.hip"))) << "no data folder";
+    QTemporaryDir nomadDir, usnoDir;
+    vur::ChartRequest r = smallField(data, 83.82, -5.44, 0.5);
+    r.NomadDisplayed = 1;
+    r.Nomad_path = writeCatalogue(nomadDir, 'm', {{83.80, -5.45, 11000}, {83.82, -5.43, 13000}});
+    r.UsnobDisplayed = 1;
+    r.UsnobPath = writeCatalogue(usnoDir, 'b', {{83.81, -5.44}, {83.83, -5.44}});
+    ChartRun c;
+    ASSERT_EQ(c.run(r), 0) << r.ErrorNumber;
+    NomadStar n;
+    std::int32_t error = -1;
+    ASSERT_EQ(vur::InfoNOMAD(845, 2, 0.0f, 0.0f, n, error), 0) << error;
+    EXPECT_FLOAT_EQ(n.magnitudes[1], 13.0f);
+    EXPECT_EQ(vur::InfoNOMAD(845, 3, 0.0f, 0.0f, n, error), -1);
+    EXPECT_EQ(error, NomadError::NotFound);
+
+    // The chart's USNO-B record: source index = running number, flags from word 2.
+    const auto usno = c.of(r, vur::CatalogueCode::UsnoB);
+    ASSERT_EQ(usno.size(), 2u);
+    const vur::ChartObject *second = usno.at("0845-0000002");
+    EXPECT_EQ(second->Number, 2);
+    EXPECT_EQ(second->Flags & 1, 1) << "proper-motion catalogue flag";
+    UsnoBStar u;
+    ASSERT_EQ(vur::InfoUsnoB(float(second->RightAscension), float(second->Declination), second->Number, "", u,
+                             error), 0)
+        << error;
+    EXPECT_NEAR(u.ra, 83.83, 1e-6);
+    EXPECT_EQ(u.zone, 845);
+    // A source index whose record lies elsewhere, and a missing folder.
+    EXPECT_EQ(vur::InfoUsnoB(float(10.0 * Deg), float(-5.44 * Deg), 2, "", u, error), -1);
+    EXPECT_EQ(error, UsnoBError::NotFound);
+    EXPECT_EQ(vur::InfoUsnoB(float(second->RightAscension), float(second->Declination), 2,
+                             usnoDir.path().toStdString() + "/none", u, error), -1);
+    EXPECT_EQ(error, UsnoBError::CannotAccess);
+}
+
 } // namespace

@@ -446,6 +446,9 @@ TEST(ZonedChart, Ucac3AndUcac2StarsOnASmallField)
             }
         char expected[16];
         std::snprintf(expected, sizeof expected, "%03d-000001", zone);
+        // UCAC2 stars are designated by their catalogue number (here the only zone file).
+        if (c.code == vur::CatalogueCode::Ucac2)
+            std::snprintf(expected, sizeof expected, "1");
         EXPECT_EQ(ids, std::vector<std::string>{expected}) << c.name;
     }
 }

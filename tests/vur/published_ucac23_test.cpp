@@ -1,0 +1,224 @@
+// The UCAC3 and UCAC2 records for the information window: decoding of every field, the
+// look-ups by zone and running number (UCAC3) and by catalogue number over the zone
+// files (UCAC2), damaged and missing files, and the designations the chart writes.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "publishedfixture.h"
+#include "vur/publishedstars.h"
+#include "vur/ucac23.h"
+
+namespace {
+
+using namespace vur::catalog;
+using namespace published_fixture;
+
+std::string ucac3Record(double ra, double dec, int im1 = 12345, int rn = 777)
+{
+    unsigned char r[Ucac3RecordSize] = {};
+    put32(r, std::llround(ra * 3.6e6));
+    put32(r + 4, std::llround((dec + 90.0) * 3.6e6));
+    put16(r + 8, im1);
+    put16(r + 10, 12400);
+    put16(r + 12, 35);       // 0.035
+    r[14] = std::uint8_t(-1);
+    r[15] = 5;
+    put16(r + 16, 21);
+    put16(r + 18, 22);
+    r[20] = 9; r[21] = 8; r[22] = 7; r[23] = 6;
+    put16(r + 24, 10012);    // 2000.12
+    put16(r + 26, 9950);     // 1999.5
+    put32(r + 28, -1234);    // -123.4
+    put32(r + 32, 567);
+    put16(r + 36, 25);
+    put16(r + 38, 30);
+    put32(r + 40, 987654321);
+    put16(r + 44, 10100);
+    put16(r + 46, 0);        // no H
+    put16(r + 48, 10300);
+    r[50] = 14; r[51] = 25; r[52] = 36;   // cc 1 2 3, ph 4 5 6
+    r[53] = 3; r[54] = 4; r[55] = 5;
+    put16(r + 56, 14100);
+    put16(r + 58, 13200);
+    put16(r + 60, 12300);
+    r[62] = 7; r[63] = 1; r[64] = 2; r[65] = 3;
+    for (int i = 0; i < 10; ++i)
+        r[66 + i] = std::uint8_t(i % 4);
+    r[76] = 2; r[77] = 6; r[78] = 1; r[79] = 0;
+    put32(r + 80, rn);
+    return std::string(reinterpret_cast<const char *>(r), sizeof r);
+}
+
+std::string ucac2Record(double ra, double dec, int cmag = 1234, int cflg = 3)
+{
+    unsigned char r[Ucac2RecordSize] = {};
+    put32(r, std::llround(ra * 3.6e6));
+    put32(r + 4, std::llround(dec * 3.6e6));
+    put16(r + 8, cmag);
+    r[10] = 15; r[11] = 16; r[12] = 3; r[13] = 20; r[14] = 4; r[15] = std::uint8_t(cflg);
+    put16(r + 16, 24500);    // 1999.5
+    put16(r + 18, 25000);    // 2000
+    put32(r + 20, -25);      // -2.5
+    put32(r + 24, 30);       // 3
+    r[28] = 25; r[29] = 30;  // 2.5, 3
+    r[30] = 20; r[31] = 10;  // 1, 0.5
+    put32(r + 32, 123456789);
+    put16(r + 36, 10100);
+    put16(r + 38, 10200);
+    put16(r + 40, 10300);
+    r[42] = 5; r[43] = 6;
+    return std::string(reinterpret_cast<const char *>(r), sizeof r);
+}
+
+void writeZone(const QTemporaryDir &dir, int zone, const std::string &bytes)
+{
+    char name[8];
+    std::snprintf(name, sizeof name, "z%03d", zone);
+    writeBytes(dir.filePath(QString::fromLatin1(name)).toStdString(), bytes);
+}
+
+TEST(Ucac3Reader, DecodesEveryField)
+{
+    const std::string rec = ucac3Record(123.456789, -12.345678);
+    Ucac3Star s;
+    decodeUcac3(reinterpret_cast<const unsigned char *>(rec.data()), s);
+    EXPECT_NEAR(s.ra, 123.456789, 1e-6);
+    EXPECT_NEAR(s.dec, -12.345678, 1e-6);
+    EXPECT_FLOAT_EQ(s.modelMagnitude, 12.345f);
+    EXPECT_FLOAT_EQ(s.apertureMagnitude, 12.4f);
+    EXPECT_FLOAT_EQ(s.magnitudeError, 0.035f);
+    EXPECT_EQ(s.objectType, -1);
+    EXPECT_EQ(s.doubleStarFlag, 5);
+    EXPECT_EQ(s.raError, 21);
+    EXPECT_EQ(s.cataloguesMatched, 6);
+    EXPECT_NEAR(s.epochRa, 2000.12f, 1e-3);
+    EXPECT_NEAR(s.epochDec, 1999.5f, 1e-3);
+    EXPECT_FLOAT_EQ(s.pmRa, -123.4f);
+    EXPECT_FLOAT_EQ(s.pmDecError, 3.0f);
+    EXPECT_EQ(s.twoMassId, 987654321);
+    EXPECT_FLOAT_EQ(s.j, 10.1f);
+    EXPECT_FLOAT_EQ(s.h, -1000.0f);
+    EXPECT_EQ(s.ccFlags[2], 3);
+    EXPECT_EQ(s.phFlags[0], 4);
+    EXPECT_FLOAT_EQ(s.twoMassErrors[2], 0.05f);
+    EXPECT_FLOAT_EQ(s.superCosmos[1], 13.2f);
+    EXPECT_EQ(s.superCosmosClass, 7);
+    EXPECT_EQ(s.superCosmosQuality[2], 3);
+    EXPECT_STREQ(s.mmfFlags, "0123012301");
+    EXPECT_EQ(s.yaleType, 2);
+    EXPECT_EQ(s.yaleCatalogue, 6);
+    EXPECT_EQ(s.mposNumber, 777);
+}
+
+TEST(Ucac2Reader, DecodesEveryField)
+{
+    const std::string rec = ucac2Record(10.5, -20.25);
+    Ucac2Star s;
+    decodeUcac2(reinterpret_cast<const unsigned char *>(rec.data()), s);
+    EXPECT_NEAR(s.ra, 10.5, 1e-6);
+    EXPECT_NEAR(s.dec, -20.25, 1e-6);
+    EXPECT_FLOAT_EQ(s.magnitude, 12.34f);
+    EXPECT_EQ(s.raError, 15);
+    EXPECT_EQ(s.observationError, 20);
+    EXPECT_EQ(s.catalogues, 3);
+    EXPECT_NEAR(s.epochRa, 1999.5f, 1e-3);
+    EXPECT_FLOAT_EQ(s.pmRa, -2.5f);
+    EXPECT_FLOAT_EQ(s.pmRaError, 2.5f);
+    EXPECT_FLOAT_EQ(s.pmDecQuality, 0.5f);
+    EXPECT_EQ(s.twoMassId, 123456789);
+    EXPECT_FLOAT_EQ(s.k, 10.3f);
+    EXPECT_EQ(s.phQuality, 5);
+    EXPECT_EQ(s.ccFlag, 6);
+    // A supplement star's negative catalogue code survives the byte.
+    const std::string sup = ucac2Record(10.5, -20.25, 500, -1);
+    decodeUcac2(reinterpret_cast<const unsigned char *>(sup.data()), s);
+    EXPECT_EQ(s.catalogues, -1);
+}
+
+TEST(Ucac2Reader, CatalogueNumbersRunOverTheZoneFiles)
+{
+    QTemporaryDir dir;
+    writeZone(dir, 1, ucac2Record(1.0, -89.9) + ucac2Record(2.0, -89.8));
+    writeZone(dir, 3, ucac2Record(1.0, -88.9) + ucac2Record(2.0, -88.8) + ucac2Record(3.0, -88.7));
+    CountingLayer files;
+    ZonedCatalogue cat(files, Ucac2Layout);
+    ASSERT_TRUE(cat.open(dir.path().toStdString()));
+    EXPECT_EQ(cat.recordsBefore(1), 0);
+    EXPECT_EQ(cat.recordsBefore(3), 2);  // zone 2 missing counts none
+    const struct {
+        const char *name;
+        std::int64_t number;
+        bool found;
+        int zone, running;
+    } rows[] = {{"first", 1, true, 1, 1},        {"last of zone 1", 2, true, 1, 2},
+                {"first of zone 3", 3, true, 3, 1}, {"last", 5, true, 3, 3},
+                {"past the end", 6, false, 0, 0}, {"zero", 0, false, 0, 0},
+                {"negative", -4, false, 0, 0}};
+    for (const auto &row : rows) {
+        int zone = 0, running = 0;
+        EXPECT_EQ(cat.locateNumber(row.number, zone, running), row.found) << row.name;
+        if (row.found) {
+            EXPECT_EQ(zone, row.zone) << row.name;
+            EXPECT_EQ(running, row.running) << row.name;
+        }
+    }
+    // A zone file that is not whole records makes the numbering unusable.
+    writeZone(dir, 7, "abc");
+    ZonedCatalogue damaged(files, Ucac2Layout);
+    ASSERT_TRUE(damaged.open(dir.path().toStdString()));
+    int zone = 0, running = 0;
+    EXPECT_EQ(damaged.recordsBefore(3), -1);
+    EXPECT_FALSE(damaged.locateNumber(1, zone, running));
+}
+
+TEST(Ucac23Chart, DesignationsLeadBackToTheRecords)
+{
+    const std::string data = dataFolder();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(data + "/vur.hip"))) << "no data folder";
+    QTemporaryDir u2, u3;
+    // UCAC2 zone 1 (south cap) holds two stars, so the field's stars are numbered from 3.
+    writeZone(u2, 1, ucac2Record(1.0, -89.9) + ucac2Record(2.0, -89.8));
+    writeZone(u2, 170, ucac2Record(83.80, -5.45, 1100) + ucac2Record(83.84, -5.44, 1150));
+    writeZone(u3, 170, ucac3Record(83.80, -5.45, 11000, 41) + ucac3Record(83.83, -5.43, 11500, 42));
+    vur::ChartRequest r = smallField(data, 83.82, -5.44, 0.5);
+    r.Ucac2Displayed = 1;
+    r.Ucac2_path = u2.path().toStdString();
+    r.Ucac3Displayed = 1;
+    r.Ucac3_path = u3.path().toStdString();
+    ChartRun c;
+    ASSERT_EQ(c.run(r), 0) << r.ErrorNumber;
+    const auto two = c.of(r, vur::CatalogueCode::Ucac2);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_TRUE(two.count("3") && two.count("4"));
+    const auto three = c.of(r, vur::CatalogueCode::Ucac3);
+    ASSERT_EQ(three.size(), 2u);
+    EXPECT_TRUE(three.count("170-000001") && three.count("170-000002"));
+
+    Ucac2Star s2;
+    std::int32_t error = -1;
+    ASSERT_EQ(vur::InfoUcac2(4, 0.0f, 0.0f, s2, error), 0) << error;
+    EXPECT_FLOAT_EQ(s2.magnitude, 11.5f);
+    EXPECT_EQ(s2.number, 4);
+    EXPECT_EQ(vur::InfoUcac2(5, 0.0f, 0.0f, s2, error), -1);
+    EXPECT_EQ(error, 5684);
+    Ucac3Star s3;
+    ASSERT_EQ(vur::InfoUcac3(170, 2, 0.0f, 0.0f, s3, error), 0) << error;
+    EXPECT_EQ(s3.mposNumber, 42);
+    EXPECT_EQ(vur::InfoUcac3(170, 3, 0.0f, 0.0f, s3, error), -1);
+    EXPECT_EQ(error, 6812);
+    // A truncated zone file is a read error, not a crash.
+    writeZone(u3, 170, ucac3Record(83.80, -5.45).substr(0, 50));
+    EXPECT_EQ(vur::InfoUcac3(170, 1, 0.0f, 0.0f, s3, error), -1);
+    EXPECT_EQ(error, 6727);
+    // Without a catalogue the look-ups say so.
+    r.Ucac2_path = u2.path().toStdString() + "/none";
+    r.Ucac3_path = u3.path().toStdString() + "/none";
+    c.run(r);
+    EXPECT_EQ(vur::InfoUcac2(3, 0.0f, 0.0f, s2, error), -1);
+    EXPECT_EQ(error, 5679);
+    EXPECT_EQ(vur::InfoUcac3(170, 1, 0.0f, 0.0f, s3, error), -1);
+    EXPECT_EQ(error, 6729);
+}
+
+} // namespace
