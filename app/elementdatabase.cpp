@@ -5,6 +5,7 @@
 #include "app/nightvision.h"
 #include "app/windoworder.h"
 #include "elements/windows/elementwindow.h"
+#include "elements/windows/exportdialog.h"
 #include "elements/windows/importdialog.h"
 #include "elements/elementfilter.h"
 #include "elements/jplrefresh.h"
@@ -94,6 +95,19 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
                 d.Month = std::int16_t(today.month());
                 d.Year = std::int16_t(today.year());
                 return vur::Date2JulianDay(d);
+            };
+            hooks.openExport = [this] {
+                elements::ExportDialog::Hooks eh;
+                eh.chooseFile = [this](const QString &start, const QString &filter) {
+                    return QFileDialog::getOpenFileName(m_window, QString(), start, filter);
+                };
+                eh.legend = [this](const QString &text) {
+                    if (auto *w = qobject_cast<elements::ElementWindow *>(m_window.data()))
+                        w->setLegend(text);
+                };
+                elements::ExportDialog d(m_repository, m_app.params(), m_app.messages(), m_app.state().WorkFolder,
+                                         std::move(eh), m_window);
+                d.run();
             };
             hooks.openAutoImport = [this] {
                 open(openers.autoImport, m_app.texts().text(6597));

@@ -95,6 +95,7 @@ public:
     std::int32_t rowCount() const { return std::int32_t(m_rows.Rows.size()); }
     // Apply: saves vur.ac, computes the shown positions, refreshes the chart.
     void apply();
+    void setLegend(const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -110,7 +111,6 @@ private:
     void paintLamp();
     std::vector<std::int32_t> selectedRecords() const;
     void elementEdited(int box);
-    void setLegend(const QString &text);
 
     ACrepository &m_repository;
     core::ParamStore &m_params;
