@@ -5,7 +5,9 @@
 #include "app/nightvision.h"
 #include "app/windoworder.h"
 #include "elements/windows/elementwindow.h"
+#include "elements/windows/exportdialog.h"
 #include "elements/windows/importdialog.h"
+#include "elements/elementfilter.h"
 #include "elements/jplrefresh.h"
 #include "chart/compute/chartengine.h"
 #include "chart/painter/chartframe.h"
@@ -16,6 +18,7 @@
 #include "vur/vur.h"
 
 #include <QClipboard>
+#include <QDate>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -41,6 +44,10 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
     m_repository.Init();
     m_repository.Load(m_repository.acPath());
     m_repository.HasChanged = false;
+    // Both kinds filtered once after loading; later runs filter the kind the window lists.
+    const std::int16_t listed = app.params().get(IntKey::Ac_asteroid) == 0 ? 0 : 1;
+    elements::UpdateFilter(m_repository, app.params(), std::int16_t(1 - listed), false);
+    elements::UpdateFilter(m_repository, app.params(), listed, false);
 
     engine.hooks.updateAsteroidCometPositions = [this] { updatePositions(2); };
     openers.importDialog = [this] {
@@ -60,6 +67,52 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
             hooks.updatePositions = [this](std::int16_t kind) { updatePositions(kind); };
             hooks.refreshChart = [this] { m_engine.RefreshChart(-1, 0); };
             hooks.openImport = [this] { open(openers.importDialog, QStringLiteral("Importer...")); };
+            hooks.centreOn = [this](float ra, float de) {
+                const chart::ChartView &v = m_engine.view();
+                m_engine.IdentificationTargetShown = -1; // the target marker at the centre
+                m_engine.SetView(ra, de, v.FieldWidth, v.FieldHeight);
+            };
+            hooks.positionAt = [this](std::int32_t index, double jd, float &ra, float &de, float &x, float &y,
+                                      float &magnitude) {
+                if (!m_repository.table().contains(index))
+                    return false;
+                const auto &r = m_repository.table().record(index);
+                const elements::ACComputeInputs in = computeInputs();
+                const core::ParamStore &p = m_app.params();
+                float distance = 0;
+                return vur::ComputeACObjectPosition(p.get(IntKey::Solsys_planetary_pos), r.IsAsteroid,
+                                                    p.get(IntKey::Solsys_equinox_date), p.get(IntKey::Solsys_topo),
+                                                    r.Elements, r.H, r.G, r.MagnitudeLaw, jd, in.site, in.centreRA,
+                                                    in.centreDE, in.field, in.rotation, in.mirror, 1.0,
+                                                    in.theoryPath.constData(), ra, de, x, y, magnitude,
+                                                    distance) == 0;
+            };
+            hooks.chartJulianDay = [this] { return vur::Date2JulianDay(m_app.instant().Date); };
+            hooks.todayJulianDay = [] {
+                const QDate today = QDate::currentDate();
+                vur::DateRecord d;
+                d.Day = std::int16_t(today.day());
+                d.Month = std::int16_t(today.month());
+                d.Year = std::int16_t(today.year());
+                return vur::Date2JulianDay(d);
+            };
+            hooks.openExport = [this] {
+                elements::ExportDialog::Hooks eh;
+                eh.chooseFile = [this](const QString &start, const QString &filter) {
+                    return QFileDialog::getOpenFileName(m_window, QString(), start, filter);
+                };
+                eh.legend = [this](const QString &text) {
+                    if (auto *w = qobject_cast<elements::ElementWindow *>(m_window.data()))
+                        w->setLegend(text);
+                };
+                elements::ExportDialog d(m_repository, m_app.params(), m_app.messages(), m_app.state().WorkFolder,
+                                         std::move(eh), m_window);
+                d.run();
+            };
+            hooks.openAutoImport = [this] {
+                open(openers.autoImport, m_app.texts().text(6597));
+                return false;
+            };
             hooks.refreshFromJpl = [this](const std::vector<std::int32_t> &records) {
                 elements::JplRefreshHooks jpl;
                 jpl.runScript = [this](const QStringList &arguments) {
