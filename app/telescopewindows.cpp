@@ -8,6 +8,7 @@
 #include "telescope/mount/indimount.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QTimer>
 
 namespace qor::app {
@@ -34,6 +35,9 @@ telescope::HandController &TelescopeWindows::handController()
         return m_mount.serial().command(code, a);
     };
     h.site = [this] { return m_app.site(); };
+    h.pulsarReply = [this] { return m_mount.state().ParkStatus; };
+    h.clearPulsarReply = [this] { m_mount.state().ParkStatus.clear(); };
+    h.openSetup = [this] { ShowSetupPanel(); };
     h.mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
     h.mainBusy = [](bool) {};
     h.openOptions = [this] { ShowTelescopeOptions(-1); };
@@ -151,6 +155,45 @@ telescope::TelescopeOptionsDialog &TelescopeWindows::options()
     m_options = std::make_unique<telescope::TelescopeOptionsDialog>(m_app.params(), m_app.messages(), m_app.texts(),
                                                                     mh, dh, ports, m_app.mainWindow());
     return *m_options;
+}
+
+telescope::ControllerSetupPanel &TelescopeWindows::setupPanel()
+{
+    if (m_setup)
+        return *m_setup;
+    telescope::SetupPanelHooks sh;
+    sh.command = [this](int code, const telescope::TelescopeCommandArgs &a, std::function<void(int)> done) {
+        const int type = m_app.params().get(IntKey::Telescope_type);
+        if (type == 1) {
+            m_mount.serial().commandThen(code, a, std::move(done));
+            return;
+        }
+        const int result = type == 2 ? m_mount.indi().command(code, a) : 0;
+        QTimer::singleShot(0, m_setup.get(), [result, done = std::move(done)] { done(result); });
+    };
+    sh.polling = [this](bool on) { m_mount.control().TelescopeCommand(801, on ? 1 : 0, 0); };
+    sh.pcClock = [] {
+        const QDateTime now = QDateTime::currentDateTime();
+        vur::DateRecord pc;
+        pc.Day = std::int16_t(now.date().day());
+        pc.Month = std::int16_t(now.date().month());
+        pc.Year = std::int16_t(now.date().year());
+        pc.Hour = std::int16_t(now.time().hour());
+        pc.Minute = std::int16_t(now.time().minute());
+        pc.Second = now.time().second() + now.time().msec() / 1000.0;
+        return pc;
+    };
+    sh.siteZone = [this] { return double(m_app.site().TimeZone); };
+    m_setup = std::make_unique<telescope::ControllerSetupPanel>(m_app.params(), m_app.messages(), m_app.texts(),
+                                                                m_mount.state(), sh, m_hand.get());
+    return *m_setup;
+}
+
+void TelescopeWindows::ShowSetupPanel()
+{
+    telescope::ControllerSetupPanel &p = setupPanel();
+    p.activate();
+    p.exec();
 }
 
 void TelescopeWindows::ShowTelescopeOptions(int startTab)

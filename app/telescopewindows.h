@@ -6,6 +6,7 @@
 #include "telescope/windows/driftdialog.h"
 #include "telescope/windows/flipprompt.h"
 #include "telescope/windows/handcontroller.h"
+#include "telescope/windows/setuppanel.h"
 #include "telescope/windows/telescopeoptions.h"
 
 #include <memory>
@@ -24,6 +25,9 @@ public:
     // The telescope options on `startTab` (-1 the tab shown last), modal.
     void ShowTelescopeOptions(int startTab);
     telescope::TelescopeOptionsDialog &options();
+    // The controller set-up panel, modal (the hand controller's set-up button).
+    void ShowSetupPanel();
+    telescope::ControllerSetupPanel &setupPanel();
 
 private:
     Application &m_app;
@@ -32,6 +36,7 @@ private:
     std::unique_ptr<telescope::TelescopeOptionsDialog> m_options;
     std::unique_ptr<telescope::FlipPrompt> m_flipPrompt;
     std::unique_ptr<telescope::DriftDialog> m_drift;
+    std::unique_ptr<telescope::ControllerSetupPanel> m_setup;
 };
 
 } // namespace qor::app

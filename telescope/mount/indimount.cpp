@@ -727,7 +727,11 @@ int IndiMount::command(int code, const TelescopeCommandArgs &a)
     case 508: return readController(code);
     case 509: {
         const IndiProperty *geo = property(m_mount.device, QStringLiteral("GEOGRAPHIC_COORD"));
-        return geo && geo->number(QStringLiteral("ELEV")) ? 1 : 0;
+        const auto elevation = geo ? geo->number(QStringLiteral("ELEV")) : std::nullopt;
+        if (!elevation)
+            return 0;
+        m_state.Controller.Elevation = *elevation;
+        return 1;
     }
     case 601:
     case 602:

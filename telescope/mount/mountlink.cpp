@@ -568,9 +568,13 @@ bool MountLink::exchange(const DirectExchange &ex, std::function<void(const QStr
         traceLine(ui(ex.traceText));
     auto replies = std::make_shared<QStringList>();
     const bool wasPolling = m_pollTimer.isActive();
-    setPolling(false);
-    pause(100);
-    pause(200);
+    // Stopping the polling leaves a poll's reply on its way; with the polling already
+    // suspended (the set-up panel) that wait was made when it stopped.
+    if (wasPolling) {
+        setPolling(false);
+        pause(100);
+        pause(200);
+    }
     call([this] { m_waitDeadline = m_clock->nowMs() + kDrainDeadlineMs; });
     push(Step{Step::Drain, {}, 0, false, {}});
     call([this] { m_exclusive = true; });

@@ -82,6 +82,8 @@ public:
     // another transaction runs.
     bool exchange(const DirectExchange &ex, std::function<void(const QStringList &replies)> done);
     static constexpr int kDrainDeadlineMs = 10000;
+    // A trace line ("TELESCOPE ****** " and the text) when Thc_debug_mode = 1.
+    void traceLine(const QString &text, bool trace = true);
 
 signals:
     void opened(bool ok);
@@ -118,7 +120,6 @@ private:
     void handshakeNexStar();
     void handshakeFailed(int text);
     void handshakeDone();
-    void traceLine(const QString &text, bool trace = true);
     bool debug() const;
     QString ui(int n) const;
 

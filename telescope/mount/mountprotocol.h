@@ -196,6 +196,7 @@ struct ControllerValues {
     float UtcOffset = 0.0f;
     int AzimuthDeg = 0, AzimuthMin = 0, AzimuthSec = 0;
     int AltitudeSign = 1, AltitudeDeg = 0, AltitudeMin = 0, AltitudeSec = 0;
+    double Elevation = 0.0; // metres, INDI only (509)
     bool operator==(const ControllerValues &) const = default;
 };
 // Reads a reply of codes 501..508 into the values. False (values unchanged) when the reply is

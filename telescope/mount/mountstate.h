@@ -3,6 +3,7 @@
 // the controller's set-up values and the pad's motion flags. One instance, owned by the
 // mount session (mountsession.h); windows read it.
 #include "telescope/mount/mountprotocol.h"
+#include "telescope/mount/pulsarsetup.h"
 
 #include <QString>
 #include <cstdint>
@@ -28,6 +29,7 @@ struct TelescopeState {
     std::int32_t AlphaMotion = 0;
     std::int32_t DeltaMotion = 0;
     ControllerValues Controller;
+    PulsarParameterValues Pulsar;
     SetDateTime SetValues;
 
     // Split forms of the polled position (hours, minutes, whole seconds; sign flag 1 for a

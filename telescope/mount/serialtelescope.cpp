@@ -3,6 +3,8 @@
 #include "core/messages.h"
 #include "core/uitexts.h"
 
+#include <QTimer>
+
 namespace qor::telescope {
 
 namespace {
@@ -23,8 +25,9 @@ SerialTelescope::SerialTelescope(core::ParamStore &params, core::Messages &messa
             m_state.DeltaMotion = 0;
             // The Aude controller in its native mode leaves sidereal tracking to the program.
             m_state.TrackingManaged = IsAudeNative(m_params);
-            if (ControllerOf(m_params) == Controller::Gemini && m_hooks.pulsarSetup)
-                m_hooks.pulsarSetup(1101, TelescopeCommandArgs{});
+            // A Gemini's park state is asked as soon as the link is up.
+            if (ControllerOf(m_params) == Controller::Gemini)
+                command(2005, TelescopeCommandArgs{2, 0, {}});
         }
         emit connectFinished(ok);
     });
@@ -45,10 +48,51 @@ MountFacts SerialTelescope::facts() const
 
 int SerialTelescope::command(int code, const TelescopeCommandArgs &args)
 {
-    if ((code >= 2001 && code <= 2099) || code == 703) {
-        if (!m_link.linkOpen() && code != 703)
-            return 0;
+    std::function<void(int)> none;
+    return dispatch(code, args, none);
+}
+
+void SerialTelescope::commandThen(int code, const TelescopeCommandArgs &args, std::function<void(int)> done)
+{
+    // `dispatch` takes `done` over when the command ends later (an exchange).
+    const int result = dispatch(code, args, done);
+    if (done)
+        QTimer::singleShot(0, this, [result, done = std::move(done)] { done(result); });
+}
+
+int SerialTelescope::pulsarCommand(int code, const TelescopeCommandArgs &args, std::function<void(int)> &done)
+{
+    const PulsarPlan plan = BuildPulsarCommand(code, args, ControllerOf(m_params));
+    if (plan.kind == PulsarPlan::Kind::Ignore)
+        return 1;
+    ClearPulsarFields(code, m_state.Pulsar);
+    m_link.traceLine(m_texts.text(8585));
+    if (!m_link.linkOpen())
+        return 0;
+    switch (plan.kind) {
+    case PulsarPlan::Kind::Ignore:
+    case PulsarPlan::Kind::NoCommand: return 1;
+    case PulsarPlan::Kind::Queue: m_link.queue().enqueueCall(plan.entries); return 1;
+    case PulsarPlan::Kind::Exchange: {
+        const bool started = m_link.exchange(
+            plan.exchange, [this, code, args, done](const QStringList &replies) {
+                ApplyPulsarReply(code, args, replies.value(0), m_state.Pulsar);
+                emit exchangeFinished(code, 1);
+                if (done)
+                    done(1);
+            });
+        if (started)
+            done = {};
+        return started ? 1 : 0;
     }
+    }
+    return 1;
+}
+
+int SerialTelescope::dispatch(int code, const TelescopeCommandArgs &args, std::function<void(int)> &done)
+{
+    if ((code >= 2001 && code <= 2099) || code == 703)
+        return pulsarCommand(code, args, done);
     const SerialPlan plan = BuildSerialCommand(code, args, m_params, facts());
     switch (plan.kind) {
     case SerialPlan::Kind::Nothing: return 1;
@@ -56,8 +100,6 @@ int SerialTelescope::command(int code, const TelescopeCommandArgs &args)
     case SerialPlan::Kind::Queue: m_link.queue().enqueueCall(plan.entries); return 1;
     case SerialPlan::Kind::Refused: m_messages.MsgRes(plan.message, -1); return 0;
     case SerialPlan::Kind::NotBuilt:
-        if (m_hooks.pulsarSetup)
-            return m_hooks.pulsarSetup(code, args);
         m_messages.MsgText(m_texts.text(5178) + core::kCrLf + QStringLiteral("pas encore disponible"), 0);
         return 0;
     case SerialPlan::Kind::Polling:
@@ -80,15 +122,20 @@ int SerialTelescope::command(int code, const TelescopeCommandArgs &args)
     }
     case SerialPlan::Kind::Exchange: {
         const DirectExchange ex = plan.exchange;
-        const bool started =
-            m_link.exchange(ex, [this, ex](const QStringList &replies) { finishExchange(ex, replies); });
+        const bool started = m_link.exchange(ex, [this, ex, done](const QStringList &replies) {
+            const int result = finishExchange(ex, replies);
+            if (done)
+                done(result);
+        });
+        if (started)
+            done = {};
         return started ? 1 : 0;
     }
     }
     return 1;
 }
 
-void SerialTelescope::finishExchange(const DirectExchange &ex, const QStringList &replies)
+int SerialTelescope::finishExchange(const DirectExchange &ex, const QStringList &replies)
 {
     const Controller ctl = ControllerOf(m_params);
     const QString first = replies.value(0);
@@ -140,6 +187,7 @@ void SerialTelescope::finishExchange(const DirectExchange &ex, const QStringList
     default: break;
     }
     emit exchangeFinished(ex.code, result);
+    return result;
 }
 
 } // namespace qor::telescope

@@ -17,9 +17,6 @@ public:
         std::function<double()> julianDayNow;   // UT; the present instant of the PC clock
         std::function<double()> zoneHours;      // the site's legal time minus UT (code 604)
         std::function<void(const QString &)> showMessage;
-        // The Gemini set-up commands (2001..2099, 703, the Gemini part of 1101); unset: the
-        // codes answer "pas encore disponible".
-        std::function<int(int, const TelescopeCommandArgs &)> pulsarSetup;
     };
 
     SerialTelescope(core::ParamStore &params, core::Messages &messages, const core::UiTexts &texts,
@@ -31,6 +28,11 @@ public:
 
     // 1: handled or started; 0: link not open, refused, or another exchange runs.
     int command(int code, const TelescopeCommandArgs &args);
+    // The same, with the final result given to `done` once the command is over: after the
+    // reply of an exchange (and its reading into the state), else on the next turn of the
+    // event loop. An exchange's final result is 1 when its reply was understood (reads
+    // 501..508) or it ran (the others), 0 when it could not start.
+    void commandThen(int code, const TelescopeCommandArgs &args, std::function<void(int result)> done);
 
 signals:
     void connectFinished(bool ok);
@@ -40,7 +42,9 @@ signals:
     void exchangeFinished(int code, int result);
 
 private:
-    void finishExchange(const DirectExchange &ex, const QStringList &replies);
+    int dispatch(int code, const TelescopeCommandArgs &args, std::function<void(int)> &done);
+    int pulsarCommand(int code, const TelescopeCommandArgs &args, std::function<void(int)> &done);
+    int finishExchange(const DirectExchange &ex, const QStringList &replies);
 
     core::ParamStore &m_params;
     core::Messages &m_messages;

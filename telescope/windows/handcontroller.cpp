@@ -1115,6 +1115,8 @@ void HandController::parkToggle()
         m_p.messages.MsgText(cmdParkUnpark->text() + QStringLiteral(" : pas encore disponible"), 0);
         return;
     }
+    if (m_hooks.clearPulsarReply)
+        m_hooks.clearPulsarReply();
     m_hooks.serialCommand(2005, {2, 0, QStringLiteral("")});
     m_flow = Flow::Query;
     m_flowClock.start();

@@ -70,6 +70,8 @@ struct HandControllerHooks {
     std::function<int(int code, const TelescopeCommandArgs &)> serialCommand;
     // The last Gemini reply text ("" while none arrived).
     std::function<QString()> pulsarReply;
+    // Empties the park-state reply before a query, so that only a fresh answer counts.
+    std::function<void()> clearPulsarReply;
     std::function<vur::ObserverSite()> site;
     std::function<QDateTime()> now; // the PC clock
     std::function<void()> openOptions;

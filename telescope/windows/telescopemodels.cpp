@@ -3,6 +3,9 @@
 #include "core/anglehelpers.h"
 #include "core/texthelpers.h"
 #include "libraries/vur/vur.h"
+#include "telescope/mount/pulsarsetup.h"
+
+#include <QLocale>
 
 #include <charconv>
 #include <cmath>
@@ -640,6 +643,78 @@ void TelescopeOptionsModel::Cancel(TelescopeOptionsValues &v)
         if (const auto x = RealBox(v.manualDec))
             m_params.set(DblKey::Thc_manual_trk_dec, *x);
     }
+}
+
+QString SetupReadoutText(int code, const ControllerValues &v, int dateFormat, const QString &west,
+                         const QLocale &locale)
+{
+    const auto n = [](int x) { return QStringLiteral("%1").arg(x, 2, 10, QLatin1Char('0')); };
+    const auto angle = [&](int d, int m, int s) {
+        return n(d) + QStringLiteral("°") + n(m) + QLatin1Char('\'') + n(s) + QLatin1Char('"');
+    };
+    const auto time = [&](int h, int m, int s) { return n(h) + QLatin1Char(':') + n(m) + QLatin1Char(':') + n(s); };
+    switch (code) {
+    case 501: {
+        // Day and month on two digits, the two-digit year as a plain number.
+        QString t = core::FormatDate(std::int16_t(v.Day), std::int16_t(v.Month), std::int16_t(v.Year),
+                                     std::int16_t(dateFormat));
+        return t;
+    }
+    case 502: return time(v.Hour, v.Minute, v.Second);
+    case 503: return time(v.SiderealHour, v.SiderealMinute, v.SiderealSecond);
+    case 504:
+        return angle(v.LatitudeDeg, v.LatitudeMin, v.LatitudeSec) +
+               (v.LatitudeSign > 0 ? QStringLiteral(" N") : QStringLiteral(" S"));
+    case 505:
+        return angle(v.LongitudeDeg, v.LongitudeMin, v.LongitudeSec) +
+               (v.LongitudeSide <= 0 ? QStringLiteral(" E") : QLatin1Char(' ') + west);
+    case 506: return (v.UtcOffset > 0 ? QStringLiteral("+") : QString()) + locale.toString(double(v.UtcOffset));
+    case 509: return locale.toString(v.Elevation);
+    case 507: return angle(v.AzimuthDeg, v.AzimuthMin, v.AzimuthSec);
+    case 508:
+        return (v.AltitudeSign > 0 ? QStringLiteral("+") : QStringLiteral("-")) +
+               angle(v.AltitudeDeg, v.AltitudeMin, v.AltitudeSec);
+    default: return {};
+    }
+}
+
+namespace {
+
+std::optional<int> shortInteger(const QString &text)
+{
+    if (!core::IsSignedInteger(text))
+        return std::nullopt;
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < -32768 || v > 32767)
+        return std::nullopt;
+    return v;
+}
+
+PulsarRange rangeOf(int code, bool second)
+{
+    if (code == 2017 && second)
+        return {0, 59};
+    return PulsarRangeOf(code);
+}
+
+} // namespace
+
+std::optional<std::int32_t> PulsarPairValue(int code, const QString &first, const QString &second)
+{
+    const auto a = shortInteger(first), b = shortInteger(second);
+    if (!a || !b)
+        return std::nullopt;
+    const PulsarRange ra = rangeOf(code, false), rb = rangeOf(code, true);
+    if (*a < ra.lo || *a > ra.hi || *b < rb.lo || *b > rb.hi)
+        return std::nullopt;
+    return std::int32_t(*a) * PulsarValueFactor(code) + *b;
+}
+
+QString PulsarBoxText(int code, int value, bool secondField)
+{
+    const PulsarRange r = rangeOf(code, secondField);
+    return value >= r.lo && value <= r.hi && value != -1 ? QString::number(value) : QStringLiteral("?");
 }
 
 } // namespace qor::telescope

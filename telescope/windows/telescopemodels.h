@@ -4,6 +4,7 @@
 // names of old settings and the telescope options' fill, OK and Cancel over a plain record of
 // the dialog's control values.
 #include "core/settings/paramstore.h"
+#include "telescope/mount/mountprotocol.h"
 #include "libraries/vur/vurtypes.h"
 
 #include <QString>
@@ -179,5 +180,19 @@ private:
     int m_snapshotType = 1; // Lx200_type as stored when filled
     bool m_onTopSnapshot = false;
 };
+
+// ---------------------------------------------------------------- controller set-up panel
+// The text of one read-out of the set-up panel after a successful read (501..509), from the
+// controller values: numbers on two digits at least; the date in the order of Date_format;
+// the west side of a longitude written " " + `west`; the zone with "+" when positive, in the
+// number format of `locale`.
+QString SetupReadoutText(int code, const ControllerValues &v, int dateFormat, const QString &west,
+                         const QLocale &locale = QLocale());
+// The Value written by Enter in a pair of Gemini boxes: both texts signed integers within the
+// code's range (2017: minutes 0..9 and seconds 0..59), composed right ascension (or minutes)
+// first. Nothing when a text is refused.
+std::optional<std::int32_t> PulsarPairValue(int code, const QString &first, const QString &second);
+// What a Gemini box shows of an answer: the number when it lies in the code's range, else "?".
+QString PulsarBoxText(int code, int value, bool secondField = false);
 
 } // namespace qor::telescope

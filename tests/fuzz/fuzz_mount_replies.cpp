@@ -5,6 +5,7 @@
 
 #include "core/messages.h"
 #include "telescope/mount/commandqueue.h"
+#include "telescope/mount/pulsarsetup.h"
 
 namespace {
 class ReplyPort : public qor::telescope::MountPort {
@@ -39,6 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ControllerValues values;
     for (int code = 501; code <= 508; ++code)
         (void)ApplyControllerReply(code, reply, ctl, values);
+    // The Gemini set-up replies, read and written.
+    PulsarParameterValues pulsar;
+    for (int code = 2001; code <= 2025; ++code) {
+        ApplyPulsarReply(code, {2, 0, {}}, reply, pulsar);
+        ApplyPulsarReply(code, {4, static_cast<std::int32_t>(size * 7919), {}}, reply, pulsar);
+    }
 
     static qor::core::ParamStore params(qor::fuzz::fixedSettingsEnvironment());
     params.set(qor::core::IntKey::Lx200_type, static_cast<std::int16_t>(type));

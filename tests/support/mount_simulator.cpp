@@ -11,6 +11,9 @@
 // garbage answers every command with junk; slow sends replies one byte every 30 ms; hangup
 // closes the pty after N commands; refuse answers "0" to coordinates; below answers "1" to
 // the goto; nogoto answers nothing to the goto; nohigh never switches to long positions.
+// The Gemini family also keeps a set of set-up values read with ":YG?#", written with
+// ":YS?...#" (answered "1", or "0" in refuse mode), and a park state (":YGk#", ":YH#",
+// ":YL#"); the Gemini modes badsetup answers set-up reads out of range.
 #include <pty.h>
 #include <termios.h>
 #include <poll.h>
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -120,12 +124,81 @@ long parseDms(const std::string &t)
     return neg ? -v : v;
 }
 
+// Gemini set-up values by the letter of their ":YG?#" read, as the controller formats them.
+std::map<char, std::string> g_gemini = {
+    {'M', "1"},     {'H', "0"},     {'N', "1"},         {'Q', "0"},         {'W', "01"},
+    {'R', "1,0"},   {'S', "1"},     {'P', "0,1"},       {'A', "0005,0007"}, {'B', "0120,0034"},
+    {'C', "0200,0200"}, {'D', "0800,0700"}, {'E', "0600,0600"}, {'b', "2,05"}, {'p', "3,4"},
+    {'e', "0400,0400"}, {'m', "0360,0360"}, {'r', "0050,0050"}, {'t', "0700,0700"}, {'s', "0200,0200"},
+    {'g', "1500,1500"}, {'n', "0,1"},
+};
+bool g_parked = false;
+
+std::string pad4(const std::string &v)
+{
+    std::string out = v;
+    while (out.size() < 4)
+        out.insert(out.begin(), '0');
+    return out;
+}
+
+// Returns true when the command was one of the Gemini's own.
+bool gemini(const std::string &c)
+{
+    if (g_family != "gemini" || c.empty() || c[0] != 'Y')
+        return false;
+    if (c == "YV") {
+        reply("Level 4.10 Jan 2025#");
+    } else if (c == "YGk") {
+        reply(g_parked ? "1#" : "0#");
+    } else if (c == "YH") {
+        g_parked = true;
+        reply("1");
+    } else if (c == "YL") {
+        g_parked = false;
+        reply("1");
+    } else if (c == "YGZ") {
+        reply("15.0410#");
+    } else if (c == "YW") {
+        reply("1");
+    } else if (c.size() == 3 && c[1] == 'G') {
+        auto it = g_gemini.find(c[2]);
+        if (g_mode == "badsetup")
+            reply("9999,9999#");
+        else if (it != g_gemini.end())
+            reply(it->second + "#");
+    } else if (c.size() > 3 && c[1] == 'S') {
+        const char k = c[2];
+        std::string v = c.substr(3);
+        if (g_mode == "refuse") {
+            reply("0");
+            return true;
+        }
+        const size_t comma = v.find(',');
+        if (k == 'S')
+            v = v.substr(0, comma);
+        else if (k != 'b' && k != 'p' && k != 'R' && k != 'P' && k != 'n' && comma != std::string::npos)
+            v = pad4(v.substr(0, comma)) + "," + pad4(v.substr(comma + 1));
+        else if (k == 'b' && comma != std::string::npos)
+            v = v.substr(0, comma) + "," + (v.size() - comma - 1 < 2 ? "0" : "") + v.substr(comma + 1);
+        else if (k == 'W')
+            v = v == "1" ? "01" : "00";
+        g_gemini[k] = v;
+        reply("1");
+    } else {
+        reply("0");
+    }
+    return true;
+}
+
 void lx200(std::string c)
 {
     const bool colon = !c.empty() && c[0] == ':';
     if (colon)
         c.erase(0, 1);
     c.pop_back(); // '#'
+    if (gemini(c))
+        return;
     const std::string coordReply = g_mode == "refuse" ? "0" : "1";
     if (c == "GR")
         reply(raText());
