@@ -8,6 +8,8 @@
 #include "app/mainwindow.h"
 #include "app/solarsystem.h"
 #include "chart/interaction/deepskyfilter.h"
+#include "chart/painter/labellimits.h"
+#include "vur/computeobjects.h"
 #include "core/settings/paramstore.h"
 
 #include <QApplication>
@@ -101,7 +103,8 @@ ChartMouse::ChartMouse(Application &app, chart::ChartEngine &engine, ChartDrawin
     if (MainWindow *w = app.mainWindow()) {
         ChartPicture *pic = w->picMap();
         pic->setMouseTracking(true);
-        pic->installEventFilter(this);
+        // One application-wide filter sees the picture's events and the keys: a second
+        // filter on the picture itself would run every press twice (two context menus).
         qApp->installEventFilter(this);
         // The drag overlays join what is painted over the back buffer.
         auto hasOld = pic->hasOverlay;
@@ -220,23 +223,25 @@ void ChartMouse::wireHooks()
         execMenu(menu, at);
     };
     h.mapMenu = [this, showMenu](float x, float y) {
-        // The entries that need an object are enabled when one lies under the point.
-        const bool found = m_interaction->PickObjectAt(x, y);
-        MainWindow *w = m_app.mainWindow();
-        for (const char *name : {"PopupInfosMenuItem", "PopupImageMenuItem", "PopupVisibilityMenuItem",
-                                 "PopupObservationMenuItem", "AddPlannerContextMenuItem", "AddScheduleContextMenuItem"})
-            if (QAction *a = w ? w->entry(QString::fromLatin1(name)) : nullptr)
-                a->setEnabled(found);
-        if (QAction *a = w ? w->entry(QStringLiteral("PopupMovementMenuItem(1)")) : nullptr)
-            a->setEnabled(m_interaction->MovementStartSet != 0);
+        // The entries follow the object under the point and the telescope state.
+        chart::MapMenuInputs in = mapMenuInputs();
+        in.found = m_interaction->PickObjectAt(x, y);
+        in.picked = m_interaction->picker.PickedObject;
+        const chart::MapMenuPreparation prepared = chart::PrepareMapContextMenu(in);
+        applyMenuChanges(prepared.changes);
+        m_interaction->PickImageSource = prepared.PickImageSource;
+        if (prepared.BoundaryConstellation >= 0)
+            m_interaction->drag.BoundaryConstellation = prepared.BoundaryConstellation;
         showMenu("MapContextMenu", x, y);
     };
     h.databaseMenu = [this, showMenu] {
+        applyMenuChanges(chart::PrepareDatabaseContextMenu(m_app.params()));
         const QPoint p = m_app.mainWindow() ? m_app.mainWindow()->picMap()->mapFromGlobal(QCursor::pos()) : QPoint();
         const ProgramConstants &c = m_app.constants();
         showMenu("DatabaseContextMenu", p.x() * c.ScreenTwipsPerPixelX, p.y() * c.ScreenTwipsPerPixelY);
     };
     h.timeIncrementMenu = [this, showMenu] {
+        applyMenuChanges(chart::PrepareTimeIncrementContextMenu(m_app.params()));
         const QPoint p = m_app.mainWindow() ? m_app.mainWindow()->picMap()->mapFromGlobal(QCursor::pos()) : QPoint();
         const ProgramConstants &c = m_app.constants();
         showMenu("TimeIncrementContextMenu", p.x() * c.ScreenTwipsPerPixelX, p.y() * c.ScreenTwipsPerPixelY);
@@ -358,6 +363,69 @@ void ChartMouse::HidePopupTipAfterOneSecond()
         if (popup)
             popup->hide();
     });
+}
+
+chart::MapMenuInputs ChartMouse::mapMenuInputs() const
+{
+    const core::ParamStore &p = m_app.params();
+    chart::MapMenuInputs in;
+    in.starDatabase = p.get(core::IntKey::Star_database);
+    in.deepskyDatabase = p.get(core::IntKey::Deepsky_database);
+    in.displayDeepsky = p.get(core::IntKey::Display_deepsky);
+    in.fmType = p.get(core::IntKey::Fm_type);
+    in.fmCcd0 = p.get(core::IntKey::Fm_ccd_0);
+    in.fmCcd1 = p.get(core::IntKey::Fm_ccd_1);
+    in.telescopeType = p.get(core::IntKey::Telescope_type);
+    in.boundariesDisplayed = p.get(core::IntKey::Constellation_boundaries_displayed);
+    in.boundaryNameIndex = p.get(core::IntKey::Constellation_boundaries_name_index);
+    in.movementStartSet = m_interaction->MovementStartSet != 0;
+    const auto &presets = m_app.lists().TelescopePresetPositions;
+    for (std::size_t k = 0; k < presets.size(); ++k)
+        in.presets[k] = {presets[k].number, presets[k].name};
+    in.text = [this](int n) { return m_app.texts().text(n); };
+    in.isDeepSkyType = [](const vur::ChartObject &o) { return chart::IsDeepSkyKind(o); };
+    // The user's files are kept under the designation, NGC and IC objects also under their
+    // Messier number.
+    in.fileNames = [](const vur::ChartObject &o, QString &name, QString &alternative) {
+        name = chart::DesignationText(o);
+        alternative = (o.Catalogue == 6 || o.Catalogue == 11) && o.Flags > 0
+                          ? QStringLiteral("M") + QString::number(o.Flags)
+                          : QString();
+    };
+    in.userFileExists = m_drawing.services().FindUserImage;
+    in.saoConstellation = [](std::int32_t sao) {
+        vur::SaoStarRecord record;
+        char name[32] = {};
+        std::int32_t hd = 0, error = 0;
+        return vur::InfoSao(sao, record, name, hd, error) == 0 ? int(record.ConstellationNumber) : -1;
+    };
+    if (hooks.mapMenuState)
+        hooks.mapMenuState(in);
+    return in;
+}
+
+void ChartMouse::applyMenuChanges(const chart::MenuChanges &changes)
+{
+    MainWindow *w = m_app.mainWindow();
+    if (!w)
+        return;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        QAction *a = w->entry(it.key());
+        if (!a)
+            continue;
+        const chart::MenuEntryChange &c = it.value();
+        if (c.enabled >= 0)
+            a->setEnabled(c.enabled == 1);
+        if (c.visible >= 0)
+            a->setVisible(c.visible == 1);
+        if (c.checked >= 0) {
+            a->setCheckable(true);
+            const QSignalBlocker block(a);
+            a->setChecked(c.checked == 1);
+        }
+        if (c.captionSet)
+            a->setText(c.caption);
+    }
 }
 
 void ChartMouse::showPopup(const QString &text, std::uint32_t colour, float x, float y)

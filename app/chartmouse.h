@@ -5,6 +5,7 @@
 // the drag overlays painted over the back buffer and the context-menu commands of the 24
 // chart actions.
 #include "chart/interaction/chartinteraction.h"
+#include "chart/interaction/contextmenus.h"
 
 #include <QObject>
 #include <QPointer>
@@ -55,6 +56,14 @@ public:
     std::function<void(QMenu *, const QPoint &)> execMenu;
 
     QLabel *popup() const;
+    // The telescope, picture-window and remote-observatory states of the map menu, filled
+    // by their owners (the rest comes from the settings and the chart).
+    struct Hooks {
+        std::function<void(chart::MapMenuInputs &)> mapMenuState;
+    } hooks;
+    chart::MapMenuInputs mapMenuInputs() const;
+    // Enabled, shown, ticked and captions of menu entries by name.
+    void applyMenuChanges(const chart::MenuChanges &changes);
     // The tip window over a control of the main window (the magnitude buttons), and its
     // hiding one second later.
     void ShowPopupTip(const QString &text, const QWidget *control);

@@ -38,6 +38,7 @@
 #include "app/sidepanel.h"
 #include <QPushButton>
 #include <QSlider>
+#include <QMenu>
 #include <QLocale>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -923,4 +924,40 @@ TEST_F(RunningChart, DistanceButtonBesideThePanelShowsTheNotes)
     info.moreDistanceInfoVisible = false;
     service.renderSidePanel(info);
     EXPECT_FALSE(plus->isVisibleTo(panel));
+}
+
+// A right press on empty sky prepares the map menu before it opens: the object entries
+// disabled, the position entries enabled; a Ctrl right press ticks the time step's unit.
+TEST_F(RunningChart, ContextMenusArePreparedBeforeTheyOpen)
+{
+    ChartMouse *mouse = app->services()->mouse();
+    MainWindow *w = app->mainWindow();
+    QStringList opened;
+    mouse->execMenu = [&](QMenu *m, const QPoint &) {
+        opened << m->objectName();
+        // What the menu shows as it opens.
+        EXPECT_FALSE(w->entry(QStringLiteral("PopupInfosMenuItem"))->isEnabled());
+    };
+    w->entry(QStringLiteral("PopupInfosMenuItem"))->setEnabled(true);
+    // A point of empty sky.
+    const ProgramConstants &c = app->constants();
+    QPoint empty(-1, -1);
+    for (int y = 5; y < picture().height() && empty.x() < 0; y += 10)
+        for (int x = 5; x < picture().width() && empty.x() < 0; x += 10)
+            if (!mouse->interaction().PickObjectAt(float(x * c.ScreenTwipsPerPixelX), float(y * c.ScreenTwipsPerPixelY)))
+                empty = QPoint(x, y);
+    ASSERT_GE(empty.x(), 0);
+    QTest::mousePress(&picture(), Qt::RightButton, Qt::NoModifier, empty);
+    QTest::mouseRelease(&picture(), Qt::RightButton, Qt::NoModifier, empty);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("MapContextMenu")});
+    EXPECT_FALSE(w->entry(QStringLiteral("PopupVisibilityMenuItem"))->isEnabled());
+    EXPECT_TRUE(w->entry(QStringLiteral("PopupSlewToPositionMenuItem"))->isEnabled());
+
+    mouse->execMenu = [&](QMenu *m, const QPoint &) { opened << m->objectName(); };
+    app->params().set(IntKey::Time_increment, 9);
+    QTest::mousePress(&picture(), Qt::RightButton, Qt::ControlModifier, QPoint(2, 2));
+    QTest::mouseRelease(&picture(), Qt::RightButton, Qt::ControlModifier, QPoint(2, 2));
+    EXPECT_EQ(opened.last(), QStringLiteral("TimeIncrementContextMenu"));
+    EXPECT_EQ(app->params().get(IntKey::Time_increment), 2);
+    EXPECT_TRUE(w->entry(QStringLiteral("tiMenuItem(2)"))->isChecked());
 }
