@@ -134,13 +134,20 @@ void ChartMouse::hookWheel()
     if (ide || m_app.params().get(core::IntKey::Mouse_wheel) != 1)
         return;
     m_wheelHooked = true;
+    for (const auto &window : {wheelSwitches.orbitView, wheelSwitches.pictureWindow})
+        if (window)
+            window(true);
 }
 
 void ChartMouse::unhookWheel(bool force)
 {
-    if (m_app.params().get(core::IntKey::Mouse_wheel) != 1 && !force)
+    const bool ide = m_app.hooks.isRunningInIde && m_app.hooks.isRunningInIde();
+    if (ide || (m_app.params().get(core::IntKey::Mouse_wheel) != 1 && !force))
         return;
     m_wheelHooked = false;
+    for (const auto &window : {wheelSwitches.orbitView, wheelSwitches.pictureWindow})
+        if (window)
+            window(false);
 }
 
 void ChartMouse::wireHooks()

@@ -46,9 +46,14 @@ public:
 
     // The wheel goes to the chart (Mouse_wheel = 1) or not; force turns it off whatever
     // the setting says.
+    // The three windows are switched together: the chart, the orbit view and the picture
+    // window, each through its switch below (unset: that window does not exist yet).
     void hookWheel();
     void unhookWheel(bool force);
     bool wheelHooked() const { return m_wheelHooked; }
+    struct WheelSwitches {
+        std::function<void(bool)> orbitView, pictureWindow;
+    } wheelSwitches;
 
     // A context-menu entry of the chart actions; false for any other entry.
     bool menuCommand(const QString &entry);

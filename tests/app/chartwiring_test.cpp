@@ -961,3 +961,40 @@ TEST_F(RunningChart, ContextMenusArePreparedBeforeTheyOpen)
     EXPECT_EQ(app->params().get(IntKey::Time_increment), 2);
     EXPECT_TRUE(w->entry(QStringLiteral("tiMenuItem(2)"))->isChecked());
 }
+
+// The wheel of the chart and of the orbit view is switched by Mouse_wheel: turned off (the
+// forced unhook of the mouse options) neither window takes it; turned on both do again, the
+// orbit view made later included.
+TEST_F(RunningChart, MouseWheelSwitchCoversTheChartAndTheOrbitView)
+{
+    ChartMouse *mouse = app->services()->mouse();
+    ASSERT_TRUE(mouse->wheelHooked());
+    app->params().set(IntKey::Mouse_wheel, 0);
+    app->hooks.unhookWheels();
+    EXPECT_FALSE(mouse->wheelHooked());
+    auto turn = [](QWidget *w) {
+        const QPointF middle(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent wheel(middle, w->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+    };
+    const float field = engine().view().FieldWidth;
+    turn(&picture());
+    EXPECT_FLOAT_EQ(engine().view().FieldWidth, field);
+
+    app->mainWindow()->entry(QStringLiteral("EclipticViewMenuItem"))->trigger();
+    QWidget *view = app->toolWindows().window(QStringLiteral("fmEcliptic"));
+    ASSERT_NE(view, nullptr);
+    QWidget *area = view->findChild<QWidget *>(QStringLiteral("picEcli"));
+    ASSERT_NE(area, nullptr);
+    const float scale = app->params().get(SngKey::Ecliptic_scale);
+    turn(area);
+    EXPECT_FLOAT_EQ(app->params().get(SngKey::Ecliptic_scale), scale);
+
+    app->params().set(IntKey::Mouse_wheel, 1);
+    app->hooks.hookWheels();
+    turn(area);
+    EXPECT_NE(app->params().get(SngKey::Ecliptic_scale), scale);
+    turn(&picture());
+    EXPECT_LT(engine().view().FieldWidth, field);
+}
