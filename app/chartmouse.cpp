@@ -9,6 +9,10 @@
 #include "app/solarsystem.h"
 #include "chart/interaction/deepskyfilter.h"
 #include "chart/painter/labellimits.h"
+#include "chart/interaction/tiptext.h"
+#include "core/textcodec.h"
+#include "vur/objectinfo.h"
+#include <cstring>
 #include "vur/computeobjects.h"
 #include "core/settings/paramstore.h"
 
@@ -557,6 +561,35 @@ QString ChartMouse::TipText(const vur::ChartObject &o) const
     const chart::SolarSystemPositions &bodies = m_solar.solsys().positions();
     auto bodyName = [&bodies](int n) { return n >= 0 && n < chart::SolarBodyCount ? bodies.BodyName[n] : QString(); };
     switch (o.Catalogue) {
+    case 1: {
+        chart::SaoTipSources sources;
+        sources.infoSao = [](std::int32_t sao, vur::SaoStarRecord &record, QString &proper) {
+            char name[32] = {};
+            std::int32_t hd = 0, error = 0;
+            if (vur::InfoSao(sao, record, name, hd, error) != 0)
+                return false;
+            proper = core::decodeWindows1252(QByteArray(name, int(strnlen(name, sizeof name))));
+            return true;
+        };
+        const std::int16_t english = m_app.state().EnglishInterface;
+        sources.constellationForm = [english](int code) {
+            char b[4][32] = {};
+            vur::ConstellationName(std::int16_t(code), english, b[0], b[1], b[2], b[3]);
+            return core::decodeWindows1252(QByteArray(b[1], int(strnlen(b[1], 32))));
+        };
+        sources.greekName = [](int letter) {
+            char b[32] = {};
+            vur::GreekId(std::int16_t(letter), b);
+            return core::decodeWindows1252(QByteArray(b, int(strnlen(b, sizeof b))));
+        };
+        return chart::SaoTipName(designation, sources) + QStringLiteral(" (") + magnitude + QLatin1Char(')');
+    }
+    case 14: {
+        std::optional<chart::UserCatalogueObject> found;
+        if (hooks.userCatalogueObject && o.Number >= 0)
+            found = hooks.userCatalogueObject(o.Attribute4, o.Number);
+        return chart::UserCatalogueTipText(designation, found, m_app.texts().text(5227));
+    }
     case 7:
         return bodyName(o.Attribute1);
     case 10:
@@ -575,7 +608,7 @@ QString ChartMouse::TipText(const vur::ChartObject &o) const
         return designation;
     case 30:
         return designation + QStringLiteral(" (%1/%2)").arg(o.Attribute1).arg(o.Attribute2);
-    case 13: case 14: case 26: case 29: case 35:
+    case 13: case 26: case 29: case 35:
     case 5: case 6: case 11: case 21: case 24: case 25: case 34:
         return designation;
     case 2:

@@ -6,6 +6,7 @@
 // chart actions.
 #include "chart/interaction/chartinteraction.h"
 #include "chart/interaction/contextmenus.h"
+#include "chart/interaction/tiptext.h"
 
 #include <QObject>
 #include <QPointer>
@@ -65,6 +66,9 @@ public:
     // by their owners (the rest comes from the settings and the chart).
     struct Hooks {
         std::function<void(chart::MapMenuInputs &)> mapMenuState;
+        // A user-catalogue object by its catalogue's place in the list and its index;
+        // empty when the list cannot be read or has no such object (unset: always empty).
+        std::function<std::optional<chart::UserCatalogueObject>(int place, std::int32_t index)> userCatalogueObject;
     } hooks;
     chart::MapMenuInputs mapMenuInputs() const;
     // Enabled, shown, ticked and captions of menu entries by name.

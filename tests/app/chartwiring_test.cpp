@@ -705,7 +705,8 @@ TEST_F(RunningChart, MouseWheelAndKeysWorkTheChart)
     QTest::mousePress(&picture(), Qt::LeftButton, Qt::ShiftModifier, at);
     ASSERT_NE(mouse->popup(), nullptr);
     EXPECT_TRUE(mouse->popup()->isVisible());
-    EXPECT_TRUE(mouse->popup()->text().startsWith(QStringLiteral("SAO 113271")));
+    // The SAO star's proper name, then its magnitude.
+    EXPECT_TRUE(mouse->popup()->text().startsWith(QStringLiteral("B\u00e9telgeuse ("))) << qPrintable(mouse->popup()->text());
     QTest::mouseRelease(&picture(), Qt::LeftButton, Qt::ShiftModifier, at);
     EXPECT_FALSE(mouse->popup()->isVisible());
 
