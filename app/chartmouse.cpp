@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "app/solarsystem.h"
 #include "chart/interaction/deepskyfilter.h"
+#include "chart/painter/chartpainter.h"
 #include "chart/painter/labellimits.h"
 #include "chart/interaction/tiptext.h"
 #include "core/textcodec.h"
@@ -301,6 +302,11 @@ void ChartMouse::wireHooks()
         f.active = m_app.lists().DeepSkyFilterFlags.active;
         f.passes = m_drawing.services().PassesDeepSkyFilter;
         return f;
+    };
+    // The compass captions of the horizon where the last drawing put them (picture units).
+    h.horizonCaption = [this](int i) {
+        const chart::PainterState &st = m_drawing.painter().state();
+        return QPointF(st.CardinalX[std::size_t(i)], st.CardinalY[std::size_t(i)]);
     };
     h.startFieldValue = [](QChar) { return false; };
     h.centreOnCurrentObject = [this] {

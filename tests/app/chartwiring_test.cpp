@@ -999,3 +999,25 @@ TEST_F(RunningChart, MouseWheelSwitchCoversTheChartAndTheOrbitView)
     turn(&picture());
     EXPECT_LT(engine().view().FieldWidth, field);
 }
+
+// In a horizon view a double-click on a compass caption turns the view to that direction.
+TEST_F(RunningChart, DoubleClickOnACompassCaptionTurnsTheHorizonView)
+{
+    picture().setFocus();
+    typeOnChart(QStringLiteral("n"));
+    drawn();
+    const qor::chart::PainterState &st = app->services()->drawing().painter().state();
+    int caption = -1;
+    for (int i = 0; i < 8 && caption < 0; ++i)
+        if (st.CardinalX[std::size_t(i)] > -1000.0 && i != 0)
+            caption = i;
+    ASSERT_GE(caption, 0) << "no compass caption other than north on the chart";
+    const ProgramConstants &c = app->constants();
+    const QPoint at(int(st.CardinalX[std::size_t(caption)] / c.ScreenTwipsPerPixelX),
+                    int(st.CardinalY[std::size_t(caption)] / c.ScreenTwipsPerPixelY));
+    QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+    static const std::int16_t directions[8] = {2, 4, 1, 4, 0, 4, 3, 4};
+    EXPECT_EQ(engine().viewController().HorizonDirection, directions[caption]);
+    EXPECT_EQ(app->params().get(IntKey::Map_field), 0);
+}
