@@ -5,6 +5,7 @@
 #include "app/elementdatabase.h"
 #include "app/findservice.h"
 #include "app/mainwindow.h"
+#include "app/mountsession.h"
 #include "app/objectinformation.h"
 #include "app/services.h"
 #include "app/sidepanel.h"
@@ -79,6 +80,13 @@ void WireChartKeys(Application &app, ProgramServices &services)
             return true;
         }
         return false;
+    };
+    // The map menu's field-marker and telescope entries.
+    mouse->hooks.mapMenuState = [&services](chart::MapMenuInputs &in) {
+        in.markerWidth0 = services.fieldMarkerSizes().Width[0];
+        in.markerWidth1 = services.fieldMarkerSizes().Width[1];
+        in.telescopeConnected = services.mount().connected();
+        in.handControllerConnectEnabled = !in.telescopeConnected;
     };
     // Ctrl+0 to Ctrl+9: the predefined locations bound to the digits.
     h.locationShortcuts = [&services] { return services.locations().shortcuts; };

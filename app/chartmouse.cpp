@@ -8,6 +8,13 @@
 #include "app/mainwindow.h"
 #include "app/solarsystem.h"
 #include "chart/interaction/deepskyfilter.h"
+#include "chart/painter/chartpainter.h"
+#include "chart/painter/labellimits.h"
+#include "chart/interaction/tiptext.h"
+#include "core/textcodec.h"
+#include "vur/objectinfo.h"
+#include <cstring>
+#include "vur/computeobjects.h"
 #include "core/settings/paramstore.h"
 
 #include <QApplication>
@@ -101,7 +108,8 @@ ChartMouse::ChartMouse(Application &app, chart::ChartEngine &engine, ChartDrawin
     if (MainWindow *w = app.mainWindow()) {
         ChartPicture *pic = w->picMap();
         pic->setMouseTracking(true);
-        pic->installEventFilter(this);
+        // One application-wide filter sees the picture's events and the keys: a second
+        // filter on the picture itself would run every press twice (two context menus).
         qApp->installEventFilter(this);
         // The drag overlays join what is painted over the back buffer.
         auto hasOld = pic->hasOverlay;
@@ -131,13 +139,20 @@ void ChartMouse::hookWheel()
     if (ide || m_app.params().get(core::IntKey::Mouse_wheel) != 1)
         return;
     m_wheelHooked = true;
+    for (const auto &window : {wheelSwitches.orbitView, wheelSwitches.pictureWindow})
+        if (window)
+            window(true);
 }
 
 void ChartMouse::unhookWheel(bool force)
 {
-    if (m_app.params().get(core::IntKey::Mouse_wheel) != 1 && !force)
+    const bool ide = m_app.hooks.isRunningInIde && m_app.hooks.isRunningInIde();
+    if (ide || (m_app.params().get(core::IntKey::Mouse_wheel) != 1 && !force))
         return;
     m_wheelHooked = false;
+    for (const auto &window : {wheelSwitches.orbitView, wheelSwitches.pictureWindow})
+        if (window)
+            window(false);
 }
 
 void ChartMouse::wireHooks()
@@ -220,23 +235,25 @@ void ChartMouse::wireHooks()
         execMenu(menu, at);
     };
     h.mapMenu = [this, showMenu](float x, float y) {
-        // The entries that need an object are enabled when one lies under the point.
-        const bool found = m_interaction->PickObjectAt(x, y);
-        MainWindow *w = m_app.mainWindow();
-        for (const char *name : {"PopupInfosMenuItem", "PopupImageMenuItem", "PopupVisibilityMenuItem",
-                                 "PopupObservationMenuItem", "AddPlannerContextMenuItem", "AddScheduleContextMenuItem"})
-            if (QAction *a = w ? w->entry(QString::fromLatin1(name)) : nullptr)
-                a->setEnabled(found);
-        if (QAction *a = w ? w->entry(QStringLiteral("PopupMovementMenuItem(1)")) : nullptr)
-            a->setEnabled(m_interaction->MovementStartSet != 0);
+        // The entries follow the object under the point and the telescope state.
+        chart::MapMenuInputs in = mapMenuInputs();
+        in.found = m_interaction->PickObjectAt(x, y);
+        in.picked = m_interaction->picker.PickedObject;
+        const chart::MapMenuPreparation prepared = chart::PrepareMapContextMenu(in);
+        applyMenuChanges(prepared.changes);
+        m_interaction->PickImageSource = prepared.PickImageSource;
+        if (prepared.BoundaryConstellation >= 0)
+            m_interaction->drag.BoundaryConstellation = prepared.BoundaryConstellation;
         showMenu("MapContextMenu", x, y);
     };
     h.databaseMenu = [this, showMenu] {
+        applyMenuChanges(chart::PrepareDatabaseContextMenu(m_app.params()));
         const QPoint p = m_app.mainWindow() ? m_app.mainWindow()->picMap()->mapFromGlobal(QCursor::pos()) : QPoint();
         const ProgramConstants &c = m_app.constants();
         showMenu("DatabaseContextMenu", p.x() * c.ScreenTwipsPerPixelX, p.y() * c.ScreenTwipsPerPixelY);
     };
     h.timeIncrementMenu = [this, showMenu] {
+        applyMenuChanges(chart::PrepareTimeIncrementContextMenu(m_app.params()));
         const QPoint p = m_app.mainWindow() ? m_app.mainWindow()->picMap()->mapFromGlobal(QCursor::pos()) : QPoint();
         const ProgramConstants &c = m_app.constants();
         showMenu("TimeIncrementContextMenu", p.x() * c.ScreenTwipsPerPixelX, p.y() * c.ScreenTwipsPerPixelY);
@@ -285,6 +302,11 @@ void ChartMouse::wireHooks()
         f.active = m_app.lists().DeepSkyFilterFlags.active;
         f.passes = m_drawing.services().PassesDeepSkyFilter;
         return f;
+    };
+    // The compass captions of the horizon where the last drawing put them (picture units).
+    h.horizonCaption = [this](int i) {
+        const chart::PainterState &st = m_drawing.painter().state();
+        return QPointF(st.CardinalX[std::size_t(i)], st.CardinalY[std::size_t(i)]);
     };
     h.startFieldValue = [](QChar) { return false; };
     h.centreOnCurrentObject = [this] {
@@ -358,6 +380,69 @@ void ChartMouse::HidePopupTipAfterOneSecond()
         if (popup)
             popup->hide();
     });
+}
+
+chart::MapMenuInputs ChartMouse::mapMenuInputs() const
+{
+    const core::ParamStore &p = m_app.params();
+    chart::MapMenuInputs in;
+    in.starDatabase = p.get(core::IntKey::Star_database);
+    in.deepskyDatabase = p.get(core::IntKey::Deepsky_database);
+    in.displayDeepsky = p.get(core::IntKey::Display_deepsky);
+    in.fmType = p.get(core::IntKey::Fm_type);
+    in.fmCcd0 = p.get(core::IntKey::Fm_ccd_0);
+    in.fmCcd1 = p.get(core::IntKey::Fm_ccd_1);
+    in.telescopeType = p.get(core::IntKey::Telescope_type);
+    in.boundariesDisplayed = p.get(core::IntKey::Constellation_boundaries_displayed);
+    in.boundaryNameIndex = p.get(core::IntKey::Constellation_boundaries_name_index);
+    in.movementStartSet = m_interaction->MovementStartSet != 0;
+    const auto &presets = m_app.lists().TelescopePresetPositions;
+    for (std::size_t k = 0; k < presets.size(); ++k)
+        in.presets[k] = {presets[k].number, presets[k].name};
+    in.text = [this](int n) { return m_app.texts().text(n); };
+    in.isDeepSkyType = [](const vur::ChartObject &o) { return chart::IsDeepSkyKind(o); };
+    // The user's files are kept under the designation, NGC and IC objects also under their
+    // Messier number.
+    in.fileNames = [](const vur::ChartObject &o, QString &name, QString &alternative) {
+        name = chart::DesignationText(o);
+        alternative = (o.Catalogue == 6 || o.Catalogue == 11) && o.Flags > 0
+                          ? QStringLiteral("M") + QString::number(o.Flags)
+                          : QString();
+    };
+    in.userFileExists = m_drawing.services().FindUserImage;
+    in.saoConstellation = [](std::int32_t sao) {
+        vur::SaoStarRecord record;
+        char name[32] = {};
+        std::int32_t hd = 0, error = 0;
+        return vur::InfoSao(sao, record, name, hd, error) == 0 ? int(record.ConstellationNumber) : -1;
+    };
+    if (hooks.mapMenuState)
+        hooks.mapMenuState(in);
+    return in;
+}
+
+void ChartMouse::applyMenuChanges(const chart::MenuChanges &changes)
+{
+    MainWindow *w = m_app.mainWindow();
+    if (!w)
+        return;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        QAction *a = w->entry(it.key());
+        if (!a)
+            continue;
+        const chart::MenuEntryChange &c = it.value();
+        if (c.enabled >= 0)
+            a->setEnabled(c.enabled == 1);
+        if (c.visible >= 0)
+            a->setVisible(c.visible == 1);
+        if (c.checked >= 0) {
+            a->setCheckable(true);
+            const QSignalBlocker block(a);
+            a->setChecked(c.checked == 1);
+        }
+        if (c.captionSet)
+            a->setText(c.caption);
+    }
 }
 
 void ChartMouse::showPopup(const QString &text, std::uint32_t colour, float x, float y)
@@ -482,6 +567,35 @@ QString ChartMouse::TipText(const vur::ChartObject &o) const
     const chart::SolarSystemPositions &bodies = m_solar.solsys().positions();
     auto bodyName = [&bodies](int n) { return n >= 0 && n < chart::SolarBodyCount ? bodies.BodyName[n] : QString(); };
     switch (o.Catalogue) {
+    case 1: {
+        chart::SaoTipSources sources;
+        sources.infoSao = [](std::int32_t sao, vur::SaoStarRecord &record, QString &proper) {
+            char name[32] = {};
+            std::int32_t hd = 0, error = 0;
+            if (vur::InfoSao(sao, record, name, hd, error) != 0)
+                return false;
+            proper = core::decodeWindows1252(QByteArray(name, int(strnlen(name, sizeof name))));
+            return true;
+        };
+        const std::int16_t english = m_app.state().EnglishInterface;
+        sources.constellationForm = [english](int code) {
+            char b[4][32] = {};
+            vur::ConstellationName(std::int16_t(code), english, b[0], b[1], b[2], b[3]);
+            return core::decodeWindows1252(QByteArray(b[1], int(strnlen(b[1], 32))));
+        };
+        sources.greekName = [](int letter) {
+            char b[32] = {};
+            vur::GreekId(std::int16_t(letter), b);
+            return core::decodeWindows1252(QByteArray(b, int(strnlen(b, sizeof b))));
+        };
+        return chart::SaoTipName(designation, sources) + QStringLiteral(" (") + magnitude + QLatin1Char(')');
+    }
+    case 14: {
+        std::optional<chart::UserCatalogueObject> found;
+        if (hooks.userCatalogueObject && o.Number >= 0)
+            found = hooks.userCatalogueObject(o.Attribute4, o.Number);
+        return chart::UserCatalogueTipText(designation, found, m_app.texts().text(5227));
+    }
     case 7:
         return bodyName(o.Attribute1);
     case 10:
@@ -500,7 +614,7 @@ QString ChartMouse::TipText(const vur::ChartObject &o) const
         return designation;
     case 30:
         return designation + QStringLiteral(" (%1/%2)").arg(o.Attribute1).arg(o.Attribute2);
-    case 13: case 14: case 26: case 29: case 35:
+    case 13: case 26: case 29: case 35:
     case 5: case 6: case 11: case 21: case 24: case 25: case 34:
         return designation;
     case 2:

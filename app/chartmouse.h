@@ -5,6 +5,8 @@
 // the drag overlays painted over the back buffer and the context-menu commands of the 24
 // chart actions.
 #include "chart/interaction/chartinteraction.h"
+#include "chart/interaction/contextmenus.h"
+#include "chart/interaction/tiptext.h"
 
 #include <QObject>
 #include <QPointer>
@@ -45,9 +47,14 @@ public:
 
     // The wheel goes to the chart (Mouse_wheel = 1) or not; force turns it off whatever
     // the setting says.
+    // The three windows are switched together: the chart, the orbit view and the picture
+    // window, each through its switch below (unset: that window does not exist yet).
     void hookWheel();
     void unhookWheel(bool force);
     bool wheelHooked() const { return m_wheelHooked; }
+    struct WheelSwitches {
+        std::function<void(bool)> orbitView, pictureWindow;
+    } wheelSwitches;
 
     // A context-menu entry of the chart actions; false for any other entry.
     bool menuCommand(const QString &entry);
@@ -55,6 +62,17 @@ public:
     std::function<void(QMenu *, const QPoint &)> execMenu;
 
     QLabel *popup() const;
+    // The telescope, picture-window and remote-observatory states of the map menu, filled
+    // by their owners (the rest comes from the settings and the chart).
+    struct Hooks {
+        std::function<void(chart::MapMenuInputs &)> mapMenuState;
+        // A user-catalogue object by its catalogue's place in the list and its index;
+        // empty when the list cannot be read or has no such object (unset: always empty).
+        std::function<std::optional<chart::UserCatalogueObject>(int place, std::int32_t index)> userCatalogueObject;
+    } hooks;
+    chart::MapMenuInputs mapMenuInputs() const;
+    // Enabled, shown, ticked and captions of menu entries by name.
+    void applyMenuChanges(const chart::MenuChanges &changes);
     // The tip window over a control of the main window (the magnitude buttons), and its
     // hiding one second later.
     void ShowPopupTip(const QString &text, const QWidget *control);

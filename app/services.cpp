@@ -272,6 +272,8 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
             SetWindowIcon(w, false);
             m_app.toolWindows().registerWindow(QStringLiteral("fmEcliptic"), w);
             m_orbitView = w;
+            // The wheel of a window made after the hooks follows the chart's state.
+            w->setWheelHooked(m_mouse && m_mouse->wheelHooked());
         }
         m_orbitView->show();
         m_orbitView->raise();
@@ -403,6 +405,10 @@ void ProgramServices::wire()
         fill(h.prepareSidePanel, [this] { m_sidePanel->Prepare_2I_interface(); });
     if (m_mouse) {
         fill(h.chartCharacter, [](QChar) { return false; });
+        m_mouse->wheelSwitches.orbitView = [this](bool on) {
+            if (auto *v = qobject_cast<chart::OrbitViewWindow *>(m_orbitView.data()))
+                v->setWheelHooked(on);
+        };
         fill(h.hookWheels, [this] { m_mouse->hookWheel(); });
         fill(h.unhookWheels, [this] { m_mouse->unhookWheel(true); });
     } else {

@@ -159,6 +159,8 @@ public:
     std::int16_t FocusOwner = 1;
     // Set by action 18.
     std::int16_t MovementStartSet = 0;
+    // What the map menu's image entry shows: 0 nothing, 1 the atlas image, 2 the user's.
+    std::int16_t PickImageSource = 0;
     float MovementStartRA = 0, MovementStartDE = 0;
 
     // The mouse of the chart picture.

@@ -47,6 +47,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override { m_window.areaReleased(toArea(e->position())); }
     void wheelEvent(QWheelEvent *e) override
     {
+        if (!m_window.wheelHooked()) {
+            e->ignore();
+            return;
+        }
         const int keys = int(e->buttons()) | int(e->modifiers());
         // Windows' wheel sign: positive away from the user.
         m_window.MouseWheelEcliptic(keys, e->angleDelta().y(), int(e->position().x()), int(e->position().y()));

@@ -47,6 +47,10 @@ public:
     // The wheel: keys (buttons and modifier flags, 0 for none) and the signed delta; a negative
     // delta zooms in, a positive one zooms out.
     void MouseWheelEcliptic(int keys, int delta, int x, int y);
+    // The wheel reaches MouseWheelEcliptic only while it is switched on (the mouse options'
+    // Mouse_wheel, applied by the main window at load, option changes and exit).
+    void setWheelHooked(bool on) { m_wheelHooked = on; }
+    bool wheelHooked() const { return m_wheelHooked; }
 
     // Close button and Escape: geometry kept in the settings, animation timer off, hidden.
     void closeView();
@@ -102,6 +106,7 @@ private:
     QImage m_picture;
     QTimer m_timer;
     int m_animation = 0;
+    bool m_wheelHooked = true;
     bool m_drawingEnabled = false;
     bool m_layoutReady = false;
     int m_computations = 0;

@@ -38,6 +38,7 @@
 #include "app/sidepanel.h"
 #include <QPushButton>
 #include <QSlider>
+#include <QMenu>
 #include <QLocale>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -704,7 +705,8 @@ TEST_F(RunningChart, MouseWheelAndKeysWorkTheChart)
     QTest::mousePress(&picture(), Qt::LeftButton, Qt::ShiftModifier, at);
     ASSERT_NE(mouse->popup(), nullptr);
     EXPECT_TRUE(mouse->popup()->isVisible());
-    EXPECT_TRUE(mouse->popup()->text().startsWith(QStringLiteral("SAO 113271")));
+    // The SAO star's proper name, then its magnitude.
+    EXPECT_TRUE(mouse->popup()->text().startsWith(QStringLiteral("B\u00e9telgeuse ("))) << qPrintable(mouse->popup()->text());
     QTest::mouseRelease(&picture(), Qt::LeftButton, Qt::ShiftModifier, at);
     EXPECT_FALSE(mouse->popup()->isVisible());
 
@@ -923,4 +925,99 @@ TEST_F(RunningChart, DistanceButtonBesideThePanelShowsTheNotes)
     info.moreDistanceInfoVisible = false;
     service.renderSidePanel(info);
     EXPECT_FALSE(plus->isVisibleTo(panel));
+}
+
+// A right press on empty sky prepares the map menu before it opens: the object entries
+// disabled, the position entries enabled; a Ctrl right press ticks the time step's unit.
+TEST_F(RunningChart, ContextMenusArePreparedBeforeTheyOpen)
+{
+    ChartMouse *mouse = app->services()->mouse();
+    MainWindow *w = app->mainWindow();
+    QStringList opened;
+    mouse->execMenu = [&](QMenu *m, const QPoint &) {
+        opened << m->objectName();
+        // What the menu shows as it opens.
+        EXPECT_FALSE(w->entry(QStringLiteral("PopupInfosMenuItem"))->isEnabled());
+    };
+    w->entry(QStringLiteral("PopupInfosMenuItem"))->setEnabled(true);
+    // A point of empty sky.
+    const ProgramConstants &c = app->constants();
+    QPoint empty(-1, -1);
+    for (int y = 5; y < picture().height() && empty.x() < 0; y += 10)
+        for (int x = 5; x < picture().width() && empty.x() < 0; x += 10)
+            if (!mouse->interaction().PickObjectAt(float(x * c.ScreenTwipsPerPixelX), float(y * c.ScreenTwipsPerPixelY)))
+                empty = QPoint(x, y);
+    ASSERT_GE(empty.x(), 0);
+    QTest::mousePress(&picture(), Qt::RightButton, Qt::NoModifier, empty);
+    QTest::mouseRelease(&picture(), Qt::RightButton, Qt::NoModifier, empty);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("MapContextMenu")});
+    EXPECT_FALSE(w->entry(QStringLiteral("PopupVisibilityMenuItem"))->isEnabled());
+    EXPECT_TRUE(w->entry(QStringLiteral("PopupSlewToPositionMenuItem"))->isEnabled());
+
+    mouse->execMenu = [&](QMenu *m, const QPoint &) { opened << m->objectName(); };
+    app->params().set(IntKey::Time_increment, 9);
+    QTest::mousePress(&picture(), Qt::RightButton, Qt::ControlModifier, QPoint(2, 2));
+    QTest::mouseRelease(&picture(), Qt::RightButton, Qt::ControlModifier, QPoint(2, 2));
+    EXPECT_EQ(opened.last(), QStringLiteral("TimeIncrementContextMenu"));
+    EXPECT_EQ(app->params().get(IntKey::Time_increment), 2);
+    EXPECT_TRUE(w->entry(QStringLiteral("tiMenuItem(2)"))->isChecked());
+}
+
+// The wheel of the chart and of the orbit view is switched by Mouse_wheel: turned off (the
+// forced unhook of the mouse options) neither window takes it; turned on both do again, the
+// orbit view made later included.
+TEST_F(RunningChart, MouseWheelSwitchCoversTheChartAndTheOrbitView)
+{
+    ChartMouse *mouse = app->services()->mouse();
+    ASSERT_TRUE(mouse->wheelHooked());
+    app->params().set(IntKey::Mouse_wheel, 0);
+    app->hooks.unhookWheels();
+    EXPECT_FALSE(mouse->wheelHooked());
+    auto turn = [](QWidget *w) {
+        const QPointF middle(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent wheel(middle, w->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+    };
+    const float field = engine().view().FieldWidth;
+    turn(&picture());
+    EXPECT_FLOAT_EQ(engine().view().FieldWidth, field);
+
+    app->mainWindow()->entry(QStringLiteral("EclipticViewMenuItem"))->trigger();
+    QWidget *view = app->toolWindows().window(QStringLiteral("fmEcliptic"));
+    ASSERT_NE(view, nullptr);
+    QWidget *area = view->findChild<QWidget *>(QStringLiteral("picEcli"));
+    ASSERT_NE(area, nullptr);
+    const float scale = app->params().get(SngKey::Ecliptic_scale);
+    turn(area);
+    EXPECT_FLOAT_EQ(app->params().get(SngKey::Ecliptic_scale), scale);
+
+    app->params().set(IntKey::Mouse_wheel, 1);
+    app->hooks.hookWheels();
+    turn(area);
+    EXPECT_NE(app->params().get(SngKey::Ecliptic_scale), scale);
+    turn(&picture());
+    EXPECT_LT(engine().view().FieldWidth, field);
+}
+
+// In a horizon view a double-click on a compass caption turns the view to that direction.
+TEST_F(RunningChart, DoubleClickOnACompassCaptionTurnsTheHorizonView)
+{
+    picture().setFocus();
+    typeOnChart(QStringLiteral("n"));
+    drawn();
+    const qor::chart::PainterState &st = app->services()->drawing().painter().state();
+    int caption = -1;
+    for (int i = 0; i < 8 && caption < 0; ++i)
+        if (st.CardinalX[std::size_t(i)] > -1000.0 && i != 0)
+            caption = i;
+    ASSERT_GE(caption, 0) << "no compass caption other than north on the chart";
+    const ProgramConstants &c = app->constants();
+    const QPoint at(int(st.CardinalX[std::size_t(caption)] / c.ScreenTwipsPerPixelX),
+                    int(st.CardinalY[std::size_t(caption)] / c.ScreenTwipsPerPixelY));
+    QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+    static const std::int16_t directions[8] = {2, 4, 1, 4, 0, 4, 3, 4};
+    EXPECT_EQ(engine().viewController().HorizonDirection, directions[caption]);
+    EXPECT_EQ(app->params().get(IntKey::Map_field), 0);
 }
