@@ -148,6 +148,13 @@ OptionsService::OptionsService(Application &app, chart::ChartEngine &engine, cor
         if (h.loadLocations)
             h.loadLocations();
     };
+    // The chart colours listed in the order of colorlkp.txt; the main window minimised while
+    // an index is rebuilt.
+    m_dialog->hooks.colourLookup = [&engine] { return engine.colourLookup(); };
+    m_dialog->hooks.putWindowsAside = [&app] {
+        if (MainWindow *w = app.mainWindow())
+            w->showMinimized();
+    };
     m_engine = &engine;
 }
 

@@ -6,6 +6,7 @@
 #include "app/commands/maincommands.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
+#include "app/toolbars/toolbardialog.h"
 #include "app/toolbars/helptooltips.h"
 #include "app/toolbars/toolbars.h"
 #include "core/folders.h"
@@ -222,6 +223,14 @@ void WireCommandTargets(Application &app, ProgramServices &services)
     });
     fill(h.applyToolBarVisibility,
          [&app, w] { ApplyToolBarVisibility(w->mainToolBar(), app.lists().ToolBarIconsDisplayed); });
+    fill(t.toolBarCustomisation, [&app, w] {
+        // Loaded at the first opening, then only hidden and shown again.
+        auto *d = w->findChild<ToolBarDialog *>();
+        if (!d)
+            d = new ToolBarDialog(w->mainToolBar(), app.lists().ToolBarIconsDisplayed, app.lists().ToolBarButtonFlags,
+                                  app.params(), app.texts(), w);
+        d->exec();
+    });
     fill(h.updateToolBarToggles, [w](int flag) { w->commands().UpdateToolBarToggles(flag != 0); });
     fill(h.positionToolBars, [w] { w->positionToolBars(false, false); });
     fill(h.buildToolBars, [&app, w] {

@@ -7,6 +7,8 @@
 #include "options/windows/staradvanceddialog.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QTimer>
 #include <QLineEdit>
@@ -370,6 +372,35 @@ TEST_F(StarAdvanced, RebuildButtonAsksHidesBothDialogsAndReports)
     EXPECT_EQ(d.progressWindow()->findChild<QLabel *>(QStringLiteral("lblMsg"))->text(),
               QStringLiteral("715219/19  (95%)"));
     EXPECT_EQ(f.sink.boxes().back().text, QStringLiteral("8252"));
+}
+
+// The PPMXL button over the computation library itself: every piece of an empty catalogue
+// folder, then the index in the catalogue folder; an index folder that cannot be written
+// stops at the first piece with the library's text.
+TEST_F(StarAdvanced, PpmxlRebuildThroughTheLibrary)
+{
+    QTemporaryDir catalogue, ppmxl;
+    struct Row {
+        const char *name;
+        QString catalogueFolder;
+        QString message;
+        bool indexWritten;
+    };
+    const Row rows[] = {{"writable", catalogue.path(), QStringLiteral("7153"), true},
+                        {"missing folder", catalogue.path() + QStringLiteral("/none"), QStringLiteral("7155"), false}};
+    for (const Row &r : rows) {
+        f.params.set(core::StrKey::Ppmxl_path, ppmxl.path());
+        f.params.set(core::StrKey::Catalog_path, r.catalogueFolder);
+        open();
+        dialog.tabs()->setCurrentIndex(8);
+        f.sink.clear();
+        f.sink.presetAnswer(core::Yes);
+        click("cmdPPMXLrebuildIndex");
+        ASSERT_NE(dialog.rebuild(), nullptr) << r.name;
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.rebuild()->outcome() != IndexRebuildRunner::Outcome::Running, 60000);
+        EXPECT_EQ(f.sink.boxes().back().text, r.message) << r.name;
+        EXPECT_EQ(QFile::exists(r.catalogueFolder + QStringLiteral("/vur.ppi")), r.indexWritten) << r.name;
+    }
 }
 
 TEST(StarAdvancedFromOptions, ButtonOpensTheDialog)
