@@ -243,7 +243,7 @@ void OptionsDialog::subDialogButton(QGridLayout *grid, int row, int col, const Q
         } else if (name == QLatin1String("cmdOptionsMiscMouse")) {
             MouseOptionsDialog mouse(m_context.params, m_context.messages.texts(), this);
             mouse.exec();
-        } else if (OpenDisplaySubDialog(name, m_context, m_state.flags, this)) {
+        } else if (OpenDisplaySubDialog(name, m_context, m_state.flags, m_actions, this)) {
         } else {
             notYetAvailable(caption);
         }

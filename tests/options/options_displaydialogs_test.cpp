@@ -316,6 +316,16 @@ TEST(DisplaySubDialogs, OpenedFromTheirButtonsAndTheFlagReachesApply)
         EXPECT_EQ(w->objectName(), QStringLiteral("fmMapFonts"));
         QTest::keyClick(w, Qt::Key_Escape);
     });
+    const std::pair<const char *, const char *> others[] = {
+        {"cmdOptionsLabelsStars", "fmOptionsLabels"},
+        {"cmdOptionsMiscWindowsManagement", "fmOptionsWindows"},
+        {"cmdOptionsDeepSkyAdvancedOptions", "fmOptionsDeepSkyAdvanced"},
+        {"cmdOptionsSolsysAdvancedOptions", "fmOptionsSolsysAdvanced"}};
+    for (const auto &[button, window] : others)
+        openFromOptions(f, QLatin1String(button), [window](QWidget *w) {
+            EXPECT_EQ(w->objectName(), QLatin1String(window));
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
 }
 
 } // namespace
