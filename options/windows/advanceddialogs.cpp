@@ -131,8 +131,8 @@ SolarSystemAdvancedDialog::SolarSystemAdvancedDialog(core::ParamStore &params, c
     QPushButton *okButton = nullptr, *cancel = nullptr;
     okCancel(this, layout, t.text(297), okButton, cancel);
     connect(okButton, &QPushButton::clicked, this, &SolarSystemAdvancedDialog::ok);
-    m_path->installEventFilter(this);
-    m_longitude->installEventFilter(this);
+    SelectAllOnFocus(m_path);
+    SelectAllOnFocus(m_longitude);
     connect(pick, &QPushButton::clicked, this, [this] {
         const core::UiTexts &t = m_messages.texts();
         // The desktop dialog's filter form of "Fichiers DAT (*.dat)|*.dat|Tous les fichiers (*.*)|*.*".
@@ -160,9 +160,6 @@ bool SolarSystemAdvancedDialog::eventFilter(QObject *watched, QEvent *event)
             QDesktopServices::openUrl(QUrl(url));
         return true;
     }
-    if (event->type() == QEvent::FocusIn)
-        if (auto *box = qobject_cast<QLineEdit *>(watched))
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
     return QDialog::eventFilter(watched, event);
 }
 

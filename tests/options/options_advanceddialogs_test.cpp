@@ -1,6 +1,7 @@
 // The advanced deep-sky and solar-system pages with real clicks and keys: what OK stores,
 // which flag asks for a new computation, the longitude checks in the French locale, the file
 // picker and the link.
+#include "dialogdriving.h"
 #include "optionsfixture.h"
 
 #include "options/windows/advanceddialogs.h"
@@ -18,23 +19,10 @@ using namespace qor::options;
 using core::DblKey;
 using core::IntKey;
 using core::StrKey;
+using test::child;
+using test::clickOn;
 
 namespace {
-
-template <class T> T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-void clickOn(QWidget *w)
-{
-    if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
-    else
-        QTest::mouseClick(w, Qt::LeftButton);
-}
 
 TEST(DeepSkyAdvanced, MagnitudeChoiceAsksForAComputationTheTickBoxDoesNot)
 {
