@@ -820,3 +820,20 @@ TEST_F(RunningChart, ATycho2StarFillsTheWindowAndThePanel)
     EXPECT_TRUE(sink.boxes().empty());
     w.close();
 }
+
+TEST_F(RunningChart, TheWheelFollowsTheMouseOptionsWhileTheProgramRuns)
+{
+    const QPointF middle(picture().width() / 2.0, picture().height() / 2.0);
+    auto turn = [&] {
+        QWheelEvent wheel(middle, picture().mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&picture(), &wheel);
+    };
+    const float before = engine().view().FieldWidth;
+    app->params().set(IntKey::Mouse_wheel, 0); // unticked in the mouse options
+    turn();
+    EXPECT_EQ(engine().view().FieldWidth, before);
+    app->params().set(IntKey::Mouse_wheel, 1); // ticked again, without a restart
+    turn();
+    EXPECT_NEAR(engine().view().FieldWidth, before / 2.0f, before * 0.01f);
+}
