@@ -663,7 +663,10 @@ bool ChartMouse::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         case QEvent::Wheel: {
-            if (!m_wheelHooked)
+            // Mouse_wheel is read at each turn: the mouse options switch it while the
+            // program runs, the hook of the start only says whether it was on then.
+            const bool ide = m_app.hooks.isRunningInIde && m_app.hooks.isRunningInIde();
+            if (ide || m_app.params().get(core::IntKey::Mouse_wheel) != 1)
                 return false;
             auto *e = static_cast<QWheelEvent *>(event);
             // Windows key-state bits of the wheel message.

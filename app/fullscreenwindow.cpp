@@ -146,6 +146,22 @@ bool FullScreenWindow::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+FullScreenHooks FullScreenHooksFor(ProgramServices &services)
+{
+    chart::ChartEngine &engine = services.engine();
+    FullScreenHooks h;
+    h.setProjectionScale = [&engine](float width, float height) { engine.SetProjectionScale(width, height); };
+    h.computeChart = [&engine] { engine.ComputeChart(0, 1); };
+    h.drawChart = [&services](QImage &image) { services.drawing().draw(image); };
+    h.drawSolarSystem = [&services](QImage &image) { services.solarSystem().draw(image, 0); };
+    h.mainPictureSize = [&engine] { return engine.hooks.pictureSize ? engine.hooks.pictureSize() : QSizeF(); };
+    if (ChartMouse *mouse = services.mouse()) {
+        h.keyDown = [mouse](int key, int shift) { mouse->interaction().Form_KeyDown(key, shift); };
+        h.keyPress = [mouse](QChar c) { mouse->interaction().Form_KeyPress(c); };
+    }
+    return h;
+}
+
 void WireFullScreen(Application &app, ProgramServices &services)
 {
     MainWindow *w = app.mainWindow();
@@ -158,20 +174,9 @@ void WireFullScreen(Application &app, ProgramServices &services)
     if (t.fullScreen)
         return;
     t.fullScreen = [&app, &services, window, w] {
-        if (!*window) {
-            chart::ChartEngine &engine = services.engine();
-            FullScreenHooks h;
-            h.setProjectionScale = [&engine](float width, float height) { engine.SetProjectionScale(width, height); };
-            h.computeChart = [&engine] { engine.ComputeChart(0, 1); };
-            h.drawChart = [&services](QImage &image) { services.drawing().draw(image); };
-            h.drawSolarSystem = [&services](QImage &image) { services.solarSystem().draw(image, 0); };
-            h.mainPictureSize = [&engine] { return engine.hooks.pictureSize ? engine.hooks.pictureSize() : QSizeF(); };
-            if (ChartMouse *mouse = services.mouse()) {
-                h.keyDown = [mouse](int key, int shift) { mouse->interaction().Form_KeyDown(key, shift); };
-                h.keyPress = [mouse](QChar c) { mouse->interaction().Form_KeyPress(c); };
-            }
-            *window = new FullScreenWindow(app.params(), std::move(h), app.params().environment().twipsPerPixel, w);
-        }
+        if (!*window)
+            *window = new FullScreenWindow(app.params(), FullScreenHooksFor(services),
+                                           app.params().environment().twipsPerPixel, w);
         (*window)->exec();
     };
 }

@@ -65,6 +65,8 @@ private:
     int m_redraws = 0;
 };
 
+// The hooks over the program's chart engine, drawing and keys.
+FullScreenHooks FullScreenHooksFor(ProgramServices &services);
 // Opens the full screen from its menu entry and tool-bar button; the main window's
 // once-a-second solar-system redraw is skipped while it shows.
 void WireFullScreen(Application &app, ProgramServices &services);

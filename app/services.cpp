@@ -312,6 +312,14 @@ OptionsService &ProgramServices::options()
             d.stored = [this] { core::SetTransferProxy(core::ProxyFromSettings(m_app.params())); };
             d.exec();
         };
+        m_options->dialog().hooks.editDateTime = [this](vur::DateRecord &date) {
+            info::DateTimeExchange exchange;
+            exchange.Date = date;
+            if (!m_objectInfo->EditDateTime(exchange) || exchange.Cancelled == -1)
+                return false;
+            date = exchange.Date;
+            return true;
+        };
     }
     return *m_options;
 }

@@ -4,6 +4,7 @@
 // Data folder: QOR_DATA_DIR, else <build>/bin/catalog.
 #include "app/application.h"
 #include "app/chartpicture.h"
+#include "app/fullscreenwindow.h"
 #include "app/mainwindow.h"
 #include "app/toolbars/helptooltips.h"
 #include "app/toolbars/toolbars.h"
@@ -162,5 +163,25 @@ void RedrawToggleConstellations60DegreesFullHd(benchmark::State &state)
     ToggleToFrame(state, "ConstellMenuItem");
 }
 BENCHMARK(RedrawToggleConstellations60DegreesFullHd)->Unit(benchmark::kMillisecond);
+
+// One full-screen redraw at 1920 x 1080 on the 60° field: the screen-sized computation and
+// drawing, then the computation again for the main picture.
+void FullScreenRedraw60DegreesFullHd(benchmark::State &state)
+{
+    static RunningProgram program;
+    if (!program.ready) {
+        state.SkipWithError("no catalogue data");
+        return;
+    }
+    Application &app = *program.app;
+    FullScreenWindow window(app.params(), FullScreenHooksFor(*app.services()), app.params().environment().twipsPerPixel,
+                            app.mainWindow());
+    window.setGeometry(0, 0, 1920, 1080);
+    for (auto _ : state)
+        window.RedrawFullScreenChart();
+    state.counters["image_w"] = window.image().width();
+    state.counters["image_h"] = window.image().height();
+}
+BENCHMARK(FullScreenRedraw60DegreesFullHd)->Unit(benchmark::kMillisecond);
 
 } // namespace

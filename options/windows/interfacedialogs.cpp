@@ -1,5 +1,7 @@
 #include "options/windows/interfacedialogs.h"
 
+#include "options/windows/subdialogtooltips.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -167,21 +169,13 @@ SystemOptionsDialog::SystemOptionsDialog(core::ParamStore &params, core::Message
     bottom->addStretch();
     bottom->addWidget(close);
     layout->addLayout(bottom);
-    m_address->installEventFilter(this);
-    m_port->installEventFilter(this);
+    SelectAllOnFocus(m_address);
+    SelectAllOnFocus(m_port);
     connect(test, &QPushButton::clicked, this, &SystemOptionsDialog::testPython);
     connect(close, &QPushButton::clicked, this, [this] {
         store();
         accept();
     });
-}
-
-bool SystemOptionsDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn)
-        if (auto *box = qobject_cast<QLineEdit *>(watched))
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-    return QDialog::eventFilter(watched, event);
 }
 
 void SystemOptionsDialog::showEvent(QShowEvent *event)

@@ -32,6 +32,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -280,7 +281,7 @@ void OptionsDialog::subDialogButton(QGridLayout *grid, int row, int col, const Q
         } else if (name == QLatin1String("cmdOptionsMiscMouse")) {
             MouseOptionsDialog mouse(m_context.params, m_context.messages.texts(), this);
             mouse.exec();
-        } else if (OpenDisplaySubDialog(name, m_context, m_state.flags, this)) {
+        } else if (OpenDisplaySubDialog(name, m_context, m_state.flags, m_actions, this)) {
         } else {
             notYetAvailable(caption);
         }
@@ -628,6 +629,31 @@ void OptionsDialog::buildDate()
             for (int i = 0; i < 6; ++i)
                 field(i)->setText((*date)[i]);
     });
+    // The calendar picture: the date and time dialog on the six fields.
+    auto *picture = button(g, 9, 5, QStringLiteral("imgDateTime"), QString());
+    picture->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    picture->setFlat(true);
+    connect(picture, &QPushButton::clicked, this, [this, field] {
+        vur::DateRecord r;
+        std::array<short, 6> v{};
+        for (int i = 0; i < 6; ++i) {
+            bool ok = false;
+            v[i] = field(i)->text().trimmed().toShort(&ok);
+            if (!ok)
+                return; // a field that is not a whole number cannot fill the dialog
+        }
+        r.Day = v[0], r.Month = v[1], r.Year = v[2], r.Hour = v[3], r.Minute = v[4], r.Second = v[5];
+        if (!hooks.editDateTime) {
+            notYetAvailable(text(1158));
+            return;
+        }
+        if (!hooks.editDateTime(r))
+            return;
+        const std::array<double, 6> out{double(r.Day),    double(r.Month),  double(r.Year),
+                                        double(r.Hour),   double(r.Minute), RoundHalfEven(r.Second)};
+        for (int i = 0; i < 6; ++i)
+            field(i)->setText(QString::number(static_cast<long long>(out[i])));
+    });
     QStringList steps;
     for (int n = 768; n <= 775; ++n)
         steps << text(n);
@@ -883,6 +909,8 @@ void OptionsDialog::updateDependentStates()
                           "lblFixedDateYear", "lblFixedDateHours", "lblFixedDateMinutes", "lblFixedDateSeconds",
                           "optTime(0)", "optTime(1)", "cmdCurrentDate", "cmdJd", "cmdCurrentTime", "cmdCurrentTimeZero"})
         enable(n, fixed);
+    if (QWidget *picture = control(QStringLiteral("imgDateTime")))
+        picture->setVisible(fixed);
 }
 
 void OptionsDialog::locationFieldEdited(SiteField field)

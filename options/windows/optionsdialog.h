@@ -42,6 +42,9 @@ struct OptionsDialogHooks {
     std::function<void()> reloadLocations;
     // Starts a program without waiting; false when it cannot be started.
     std::function<bool(const QString &program, const QStringList &arguments)> startDetached;
+    // The date and time dialog over a record (UT or local, as the fields show it); false
+    // when it was cancelled.
+    std::function<bool(vur::DateRecord &)> editDateTime;
     // Input box: the answer, or an empty text for Cancel.
     std::function<QString(const QString &title, const QString &prompt, const QString &text)> inputBox;
     // The compound-magnitude window for a catalogue (1..5) in mode 1 or 2, and one piece of

@@ -1021,3 +1021,20 @@ TEST_F(RunningChart, DoubleClickOnACompassCaptionTurnsTheHorizonView)
     EXPECT_EQ(engine().viewController().HorizonDirection, directions[caption]);
     EXPECT_EQ(app->params().get(IntKey::Map_field), 0);
 }
+
+TEST_F(RunningChart, TheWheelFollowsTheMouseOptionsWhileTheProgramRuns)
+{
+    const QPointF middle(picture().width() / 2.0, picture().height() / 2.0);
+    auto turn = [&] {
+        QWheelEvent wheel(middle, picture().mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&picture(), &wheel);
+    };
+    const float before = engine().view().FieldWidth;
+    app->params().set(IntKey::Mouse_wheel, 0); // unticked in the mouse options
+    turn();
+    EXPECT_EQ(engine().view().FieldWidth, before);
+    app->params().set(IntKey::Mouse_wheel, 1); // ticked again, without a restart
+    turn();
+    EXPECT_NEAR(engine().view().FieldWidth, before / 2.0f, before * 0.01f);
+}

@@ -172,7 +172,7 @@ TEST_F(DialogFixture, ApplyWithoutEditComputesNothing)
 
 TEST_F(DialogFixture, SubDialogWithoutItsWindowSaysSo)
 {
-    openOn(10, [this] { QTest::mouseClick(get<QPushButton>("cmdOptionsMiscFonts"), Qt::LeftButton); });
+    openOn(10, [this] { QTest::mouseClick(get<QPushButton>("cmdOptionsMiscExportedImages"), Qt::LeftButton); });
     ASSERT_FALSE(f.sink.boxes().empty());
     EXPECT_TRUE(f.sink.boxes().back().text.endsWith(QStringLiteral("pas encore disponible")));
 }

@@ -1,6 +1,7 @@
 // Chart fonts, line widths and label choices, driven with real clicks and keys on the
 // offscreen platform: what each stores, when, and which pending flag the options dialog's
 // Apply then acts on.
+#include "dialogdriving.h"
 #include "optionsfixture.h"
 
 #include "options/windows/chartdisplaydialogs.h"
@@ -20,24 +21,9 @@ using namespace qor::options;
 using core::IntKey;
 using core::SngKey;
 using core::StrKey;
+using test::child;
 
 namespace {
-
-template <class T> T *child(QWidget &w, const QString &name)
-{
-    T *c = w.findChild<T *>(name);
-    EXPECT_NE(c, nullptr) << name.toStdString();
-    return c;
-}
-
-// A tick box is clicked on its indicator: a wide box's middle can lie beyond its text.
-void click(QWidget *w)
-{
-    if (qobject_cast<QCheckBox *>(w))
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
-    else
-        QTest::mouseClick(w, Qt::LeftButton);
-}
 
 std::vector<int> shownNumbers(const core::RecordingMessageSink &sink)
 {
@@ -60,13 +46,13 @@ TEST(MapFonts, DefaultRestoresTheSlotsOnlyAndCloseAsksForARedraw)
     MapFontsDialog d(f.params, f.messages, f.state.flags, f.context.locale);
     d.show();
     EXPECT_EQ(child<QLabel>(d, QStringLiteral("lblFont(0)"))->text(), QStringLiteral("Courier 14"));
-    click(child<QPushButton>(d, QStringLiteral("cmdDefault")));
+    test::clickOn(child<QPushButton>(d, QStringLiteral("cmdDefault")));
     EXPECT_EQ(child<QLabel>(d, QStringLiteral("lblFont(0)"))->text(), QStringLiteral("Arial 7"));
     const QFont s3 = child<QLabel>(d, QStringLiteral("lblFont(3)"))->font();
     EXPECT_EQ(s3.pointSizeF(), 11.0);
     EXPECT_TRUE(s3.bold());
     EXPECT_TRUE(s3.italic());
-    click(child<QPushButton>(d, QStringLiteral("cmdClose")));
+    test::clickOn(child<QPushButton>(d, QStringLiteral("cmdClose")));
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(f.params.get(StrKey::Font_objects_name), QStringLiteral("Arial"));
     EXPECT_EQ(f.params.get(SngKey::Font_objects_size), 7.0f);
@@ -89,7 +75,7 @@ TEST(MapFonts, AChosenFontIsStoredAtOnceAndCancelChangesNothing)
         return answer;
     };
     d.show();
-    click(child<QPushButton>(d, QStringLiteral("cmdFont(1)")));
+    test::clickOn(child<QPushButton>(d, QStringLiteral("cmdFont(1)")));
     EXPECT_EQ(offered, (ChartFont{QStringLiteral("Arial"), 8.0f, false, false}));
     EXPECT_EQ(f.params.get(StrKey::Font_grid_name), QStringLiteral("Times"));
     EXPECT_EQ(f.params.get(SngKey::Font_grid_size), 9.5f);
@@ -97,7 +83,7 @@ TEST(MapFonts, AChosenFontIsStoredAtOnceAndCancelChangesNothing)
     // French locale: the sample shows the decimal comma.
     EXPECT_EQ(child<QLabel>(d, QStringLiteral("lblFont(1)"))->text(), QStringLiteral("Times 9,5"));
     answer.reset();
-    click(child<QPushButton>(d, QStringLiteral("cmdFont(6)")));
+    test::clickOn(child<QPushButton>(d, QStringLiteral("cmdFont(6)")));
     EXPECT_EQ(f.params.get(StrKey::Font_azimut_name), QStringLiteral("Arial"));
     EXPECT_EQ(f.params.get(IntKey::Font_azimut_bold), 1);
 }
@@ -114,10 +100,10 @@ TEST(MapFonts, TrueTypeMessageOnlyWhenTheSettingEndsChanged)
         MapFontsDialog d(f.params, f.messages, f.state.flags, f.context.locale);
         d.show();
         for (int i = 0; i < c.clicks; ++i)
-            click(child<QCheckBox>(d, QStringLiteral("chkUseTrueTypeFonts")));
+            test::clickOn(child<QCheckBox>(d, QStringLiteral("chkUseTrueTypeFonts")));
         EXPECT_EQ(f.params.get(IntKey::Font_interface_truetype), c.clicks % 2) << c.name;
         EXPECT_TRUE(f.sink.boxes().empty()) << c.name; // nothing before Close
-        click(child<QPushButton>(d, QStringLiteral("cmdClose")));
+        test::clickOn(child<QPushButton>(d, QStringLiteral("cmdClose")));
         EXPECT_EQ(shownNumbers(f.sink), c.message ? std::vector<int>{7967} : std::vector<int>{}) << c.name;
     }
 }
@@ -189,10 +175,10 @@ TEST(MapLines, DefaultWritesAtOnce)
     f.params.set(IntKey::Line_meridian, 5);
     MapLinesDialog d(f.params, f.texts, f.state.flags);
     d.show();
-    click(child<QPushButton>(d, QStringLiteral("cmdDefault")));
+    test::clickOn(child<QPushButton>(d, QStringLiteral("cmdDefault")));
     EXPECT_EQ(f.params.get(IntKey::Line_meridian), 1);
     EXPECT_EQ(f.state.flags.OptionsRedrawPending, 0);
-    click(child<QPushButton>(d, QStringLiteral("cmdClose")));
+    test::clickOn(child<QPushButton>(d, QStringLiteral("cmdClose")));
     EXPECT_EQ(f.params.get(IntKey::Line_meridian), 1);
     EXPECT_EQ(f.state.flags.OptionsRedrawPending, -1);
 }
@@ -224,11 +210,11 @@ TEST(LabelOptions, TicksStoredPerMode)
         for (int i = 0; i < 5; ++i) {
             auto *box = child<QCheckBox>(d, QStringLiteral("chkLabelInfo(%1)").arg(i));
             if (box->isVisible() && box->isChecked())
-                click(box);
+                test::clickOn(box);
         }
         for (int i : c.ticked)
-            click(child<QCheckBox>(d, QStringLiteral("chkLabelInfo(%1)").arg(i)));
-        click(child<QPushButton>(d, QStringLiteral("cmdOK")));
+            test::clickOn(child<QCheckBox>(d, QStringLiteral("chkLabelInfo(%1)").arg(i)));
+        test::clickOn(child<QPushButton>(d, QStringLiteral("cmdOK")));
         EXPECT_FALSE(d.isVisible()) << c.name;
         const bool stars = c.target == LabelTarget::Stars;
         EXPECT_EQ(f.params.get(stars ? IntKey::Stars_label_type : IntKey::Deepsky_label_types), c.bits) << c.name;
@@ -257,8 +243,8 @@ TEST(LabelOptions, DefaultsFillAndHiddenBitIsDropped)
     EXPECT_TRUE(child<QCheckBox>(d, QStringLiteral("chkLabelInfo(3)"))->isChecked());
     EXPECT_FALSE(child<QCheckBox>(d, QStringLiteral("chkLabelInfo(4)"))->isVisible());
     EXPECT_TRUE(child<QCheckBox>(d, QStringLiteral("chkLabelInfo(4)"))->isChecked());
-    click(child<QCheckBox>(d, QStringLiteral("chkDisplayMagXx")));
-    click(child<QPushButton>(d, QStringLiteral("cmdOK")));
+    test::clickOn(child<QCheckBox>(d, QStringLiteral("chkDisplayMagXx")));
+    test::clickOn(child<QPushButton>(d, QStringLiteral("cmdOK")));
     EXPECT_EQ(f.params.get(IntKey::Stars_label_type), 1);
     EXPECT_EQ(f.params.get(IntKey::Stars_label_mag_xx), 0);
 }
@@ -268,8 +254,8 @@ TEST(LabelOptions, EscapeKeepsEverySetting)
     test::OptionsFixture f;
     LabelOptionsDialog d(LabelTarget::Stars, f.params, f.messages, f.state.flags);
     d.show();
-    click(child<QCheckBox>(d, QStringLiteral("chkLabelInfo(1)")));
-    click(child<QCheckBox>(d, QStringLiteral("chkLabelInfo(3)")));
+    test::clickOn(child<QCheckBox>(d, QStringLiteral("chkLabelInfo(1)")));
+    test::clickOn(child<QCheckBox>(d, QStringLiteral("chkLabelInfo(3)")));
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(f.params.get(IntKey::Stars_label_type), 1);
@@ -294,7 +280,7 @@ void openFromOptions(test::OptionsFixture &f, const QString &button, const std::
             inside(modal);
         }
     });
-    click(dialog.control(button));
+    test::clickOn(dialog.control(button));
     EXPECT_TRUE(seen) << button.toStdString();
 }
 
@@ -316,6 +302,16 @@ TEST(DisplaySubDialogs, OpenedFromTheirButtonsAndTheFlagReachesApply)
         EXPECT_EQ(w->objectName(), QStringLiteral("fmMapFonts"));
         QTest::keyClick(w, Qt::Key_Escape);
     });
+    const std::pair<const char *, const char *> others[] = {
+        {"cmdOptionsLabelsStars", "fmOptionsLabels"},
+        {"cmdOptionsMiscWindowsManagement", "fmOptionsWindows"},
+        {"cmdOptionsDeepSkyAdvancedOptions", "fmOptionsDeepSkyAdvanced"},
+        {"cmdOptionsSolsysAdvancedOptions", "fmOptionsSolsysAdvanced"}};
+    for (const auto &[button, window] : others)
+        openFromOptions(f, QLatin1String(button), [window](QWidget *w) {
+            EXPECT_EQ(w->objectName(), QLatin1String(window));
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
 }
 
 } // namespace

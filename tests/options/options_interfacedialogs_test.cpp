@@ -1,6 +1,7 @@
 // Window arrangement and system options, driven with real clicks and keys: the enable rule of
 // the panel boxes, what OK, Cancel, Close and Escape store, and the Python 3 test against a
 // stand-in interpreter started for real.
+#include "dialogdriving.h"
 #include "optionsfixture.h"
 
 #include "options/windows/interfacedialogs.h"
@@ -17,20 +18,9 @@ using namespace qor;
 using namespace qor::options;
 using core::IntKey;
 using core::StrKey;
+using test::child;
 
 namespace {
-
-template <class T> T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-void tick(QCheckBox *box)
-{
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-}
 
 TEST(WindowOptions, PanelOffDisablesTheIntegrationBoxesWhichKeepTheirTicks)
 {
@@ -47,15 +37,15 @@ TEST(WindowOptions, PanelOffDisablesTheIntegrationBoxesWhichKeepTheirTicks)
     EXPECT_FALSE(green->isEnabled());
     EXPECT_TRUE(info->isChecked());
     EXPECT_TRUE(green->isChecked());
-    tick(child<QCheckBox>(d, "chkOptionsWinMgtControlPannel"));
+    test::clickOn(child<QCheckBox>(d, "chkOptionsWinMgtControlPannel"));
     EXPECT_TRUE(info->isEnabled());
     EXPECT_TRUE(green->isEnabled());
-    tick(info); // information integration off: green on black disabled
+    test::clickOn(info); // information integration off: green on black disabled
     EXPECT_FALSE(green->isEnabled());
-    tick(info);
+    test::clickOn(info);
     EXPECT_TRUE(green->isEnabled());
-    tick(child<QCheckBox>(d, "chkOptionsWinMgtControlPannel"));
-    tick(child<QCheckBox>(d, "chkOptionsWinMgtExitFullScreenClick"));
+    test::clickOn(child<QCheckBox>(d, "chkOptionsWinMgtControlPannel"));
+    test::clickOn(child<QCheckBox>(d, "chkOptionsWinMgtExitFullScreenClick"));
     QTest::mouseClick(child<QPushButton>(d, "cmdOK"), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(f.params.get(IntKey::Control_pannel), 0);
@@ -71,8 +61,8 @@ TEST(WindowOptions, EscapeStoresNothingAndTheNextShowingRefills)
     WindowOptionsDialog d(f.params, f.texts);
     d.show();
     auto *save = child<QCheckBox>(d, "chkOptionsWinMgtSaveMsg");
-    tick(save);
-    tick(child<QCheckBox>(d, "chkOptionsWinMgtFindOnTop"));
+    test::clickOn(save);
+    test::clickOn(child<QCheckBox>(d, "chkOptionsWinMgtFindOnTop"));
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(f.params.get(IntKey::Saveparam_msg), 1);
@@ -161,11 +151,11 @@ TEST(SystemOptions, EscapeStoresTheTextsUncheckedAndTellsTheProgram)
     d.show();
     auto *address = child<QLineEdit>(d, "txtProxyAddress");
     EXPECT_EQ(address->text(), QStringLiteral("old.example"));
-    tick(child<QCheckBox>(d, "chkProxy"));
+    test::clickOn(child<QCheckBox>(d, "chkProxy"));
     address->selectAll();
     QTest::keyClicks(address, QStringLiteral("127.0.0.1"));
     QTest::keyClicks(child<QLineEdit>(d, "txtProxyPort"), QStringLiteral("abc"));
-    tick(child<QCheckBox>(d, "chkEnablePython"));
+    test::clickOn(child<QCheckBox>(d, "chkEnablePython"));
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(f.params.get(IntKey::Proxy_ok), 1);
