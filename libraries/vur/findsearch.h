@@ -47,7 +47,7 @@ std::int16_t ConstellationIndex(const char *name);
 // A proper name that the star details do not hold, with its star's designation.
 struct ProperNameAlias {
     const char *name;        // Windows-1252
-    const char *designation; // "alpha UMi" (lowest component) or "17 Tau"
+    const char *designation; // "alpha UMi" (lowest component), "17 Tau" or "HIP 45080"
 };
 const std::vector<ProperNameAlias> &ProperNameAliases();
 

@@ -287,11 +287,27 @@ TEST(NameTables, EveryProperNameResolvesToAStar)
             missing << name;
     }
     missing.removeDuplicates();
-    // The data folder lacks these stars (double stars without an SAO place of their own,
-    // Latin-letter designations): 275 of the 302 names resolve today.
-    EXPECT_LE(missing.size(), 27) << missing.join(", ").toStdString();
-    EXPECT_FALSE(missing.contains("Polaris"));
-    EXPECT_FALSE(missing.contains("Betelgeuse"));
+    // Three names of the list name no star of any public source at hand (no star list,
+    // designation or sky culture of the data packages carries them); every other name,
+    // double stars and Latin-letter designations included, resolves.
+    EXPECT_EQ(missing, QStringList({"Tete De L'Hydre", "Y Argus", "Zz Carinae"}))
+        << missing.join(", ").toStdString();
+    // Names that missed through the data (a double star's second component line erasing
+    // the first one's SAO number, no SAO number at all, Latin letters): each finds its
+    // star's place (J2000 positions of the Bright Star Catalogue, 0.2 degree).
+    struct Place {
+        const char *name;
+        double raHours, decDegrees;
+    } places[] = {{"Rigel Kentaurus", 14.660, -60.83}, {"Acrux", 12.443, -63.10}, {"Alnitak", 5.679, -1.94},
+                  {"Castor", 7.577, 31.89},           {"Porrima", 12.694, -1.45}, {"Alrescha", 2.034, 2.76},
+                  {"A Car", 9.183, -58.97},          {"G Sco", 17.831, -37.04}};
+    for (const Place &p : places) {
+        double ra = 0, dec = 0;
+        std::int32_t sao = 0;
+        ASSERT_EQ(vur::SearchSaoName(p.name, ra, dec, sao), 0) << p.name;
+        EXPECT_NEAR(ra * 12 / M_PI, p.raHours, 0.2 / 15 / std::cos(dec)) << p.name;
+        EXPECT_NEAR(dec * 180 / M_PI, p.decDegrees, 0.2) << p.name;
+    }
 }
 
 } // namespace

@@ -34,6 +34,19 @@ class StarSources(unittest.TestCase):
         self.assertEqual(c[27989], (113271, 39801, 2061))  # Betelgeuse: SAO, HD, HR
         self.assertEqual(c[1], (128522, 224700, 0))        # no HR number
 
+    def test_double_star_keeps_the_first_components_numbers(self):
+        # zeta Ori: the SAO number stands on component A only; B's empty field and its own
+        # HD number must not replace A's.
+        text = ("# HIP\t\tSAO\tHD\tHR\n26727\tA\t132444\t37742\t1948\n"
+                "26727\tB\t\t37743\t1949\n61941\tA\t\t110379\t4825\n")
+        c = sources.parse_cross_id(text)
+        self.assertEqual(c[26727], (132444, 37742, 1948))
+        c = sources.add_sao_supplement(c)
+        self.assertEqual(c[61941], (138917, 110379, 4825))  # gamma Vir from the supplement
+        # A number already held by another star is not given twice.
+        c = sources.add_sao_supplement({61941: (0, 0, 0), 5: (138917, 0, 0)})
+        self.assertEqual(c[61941][0], 0)
+
     def test_bayer_flamsteed_with_components(self):
         counter = sources.Counter()
         bf = sources.parse_bayer_flamsteed(fixture("name.fab"), counter)
