@@ -64,6 +64,8 @@ public:
     ObjectInformationService &objectInformation() { return *m_objectInfo; }
     // The asteroid and comet element database (table, file, imports, positions, layer).
     ElementDatabaseService &elementDatabase() { return *m_elementDatabase; }
+    // The Python helper scripts' runner.
+    core::ScriptRunner &scripts() { return *m_scripts; }
     // The integrated side panel (owned by its host in the main window); null without one.
     SidePanel *sidePanel() { return m_sidePanel; }
     // The text buffer over the chart (owned by the chart picture); null without a window.

@@ -669,6 +669,22 @@ std::int16_t SearchConstellation(const char *name, const char *greek, std::int16
     return -1;
 }
 
+std::int16_t SearchTrovik3e(const char *sourceId, double approxRa, double approxDec, std::int16_t /*properMotion*/,
+                            double &ra, double &dec, std::int32_t &error)
+{
+    ra = dec = 0.0;
+    error = 0;
+    constexpr double TwoPi = 6.283185307179586;
+    if (!sourceId || !*sourceId || !std::isfinite(approxRa) || !std::isfinite(approxDec) || approxRa < 0 ||
+        approxRa >= TwoPi || std::fabs(approxDec) > TwoPi / 4) {
+        error = CannotOpenGaia;
+        return -1;
+    }
+    ra = approxRa;
+    dec = approxDec;
+    return 0;
+}
+
 const std::vector<ProperNameAlias> &ProperNameAliases()
 {
     static const std::vector<ProperNameAlias> aliases = {

@@ -166,6 +166,48 @@ TEST(QuickSearch, SwitchedOffSourcesPassOn)
     EXPECT_EQ(int(f.run("m42").kind), int(Kind::NotFound));
 }
 
+// Star_database 36: the archive script's answer decides; every failure passes on silently
+// (with the Gaia catalogue in use, a number is no SAO number and reaches step 6).
+TEST(QuickSearch, GaiaSourceThroughTheArchiveScript)
+{
+    struct GaiaRow {
+        const char *name;
+        const char *typed;
+        const char *answer; // nullptr: no script (scripts switched off)
+        int step;
+    } rows[] = {
+        {"place answered", "3334144935046720896", "1.372437;-0.143146", 6},
+        {"scripts off", "3334144935046720896", nullptr, 17},
+        {"script error line", "3334144935046720896", "Error: no such source", 17},
+        {"three fields", "3334144935046720896", "1.3;-0.1;5", 17},
+        {"a field that is no decimal", "3334144935046720896", "1.3;abc", 17},
+        {"decimal comma", "3334144935046720896", "1,3;-0,1", 17},
+        {"place off the sphere", "3334144935046720896", "7.5;0.1", 17},
+        {"not a source identifier: no script run", "gaia 12", "1.0;0.5", 17},
+    };
+    for (const GaiaRow &row : rows) {
+        Fixture f;
+        f.settings.Star_database = 36;
+        f.settings.Display_deepsky = 0;
+        QStringList asked;
+        if (row.answer)
+            f.hooks.gaiaScript = [&](const QString &id) {
+                asked << id;
+                return QString::fromLatin1(row.answer);
+            };
+        const QuickSearchOutcome o = f.run(QString::fromLatin1(row.typed));
+        EXPECT_EQ(o.step, row.step) << row.name;
+        if (row.step == 6) {
+            EXPECT_EQ(asked, QStringList{QString::fromLatin1(row.typed)}) << row.name;
+            EXPECT_DOUBLE_EQ(o.ra, 1.372437) << row.name;
+            EXPECT_DOUBLE_EQ(o.dec, -0.143146) << row.name;
+        }
+        if (QByteArray(row.typed).startsWith("gaia")) {
+            EXPECT_TRUE(asked.isEmpty()) << row.name;
+        }
+    }
+}
+
 TEST(QuickSearch, MeteorWordShortensTheText)
 {
     Fixture f;
