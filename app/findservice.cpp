@@ -13,6 +13,7 @@
 #include "chart/compute/chartengine.h"
 #include "chart/interaction/chartinteraction.h"
 #include "core/messages.h"
+#include "core/scriptrunner.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 
@@ -85,6 +86,11 @@ FindService::FindService(Application &app, ProgramServices &services) : m_app(ap
     };
     m_controller->quickHooks.asteroidComet = [&services](const QString &text, int pass, double &ra, double &dec) {
         return services.elementDatabase().searchByName(text, pass, ra, dec);
+    };
+    m_controller->quickHooks.gaiaScript = [&app, &services](const QString &sourceId) {
+        return services.scripts().RunPythonHelper(core::PythonGaiaSearch, QStringLiteral("qor_gaia.py"),
+                                                  {QStringLiteral("search"), sourceId}, 5.0f, false,
+                                                  app.params().get(IntKey::Python_enable) == 1);
     };
     QStringList bodies;
     for (int n = 385; n <= 394; ++n)

@@ -67,6 +67,8 @@ public:
     ElementDatabaseService &elementDatabase() { return *m_elementDatabase; }
     // The magnitude indicators, buttons and sliders of the legend row; null without a window.
     MagnitudeBar *magnitudeBar() { return m_magnitudeBar.get(); }
+    // The Python helper scripts' runner.
+    core::ScriptRunner &scripts() { return *m_scripts; }
     // The integrated side panel (owned by its host in the main window); null without one.
     SidePanel *sidePanel() { return m_sidePanel; }
     // The text buffer over the chart (owned by the chart picture); null without a window.

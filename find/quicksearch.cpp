@@ -268,7 +268,7 @@ QuickSearchOutcome ResolveQuickSearch(const QString &typed, const QuickSearchSet
             }
             // 6. Identifiers of the star catalogue in use.
             const bool ok = h.starIdentifier ? busySearch(h.starIdentifier)
-                                             : SearchStarIdentifier(text, s.Star_database, s.star, ra, dec, h.busy);
+                                             : SearchStarIdentifier(text, s.Star_database, s.star, ra, dec, h.busy, h.gaiaScript);
             if (ok)
                 return found(6, ra, dec);
         }

@@ -64,6 +64,9 @@ struct QuickSearchHooks {
     // Step 15: pass 0 equal names, pass 1 contained names.
     std::function<bool(const QString &text, int pass, double &ra, double &dec)> asteroidComet;
     PlaceSearch starIdentifier; // step 6; unset: SearchStarIdentifier with the settings
+    // Step 6 under Star_database 36: the first line of "qor_gaia.py search <id>" (empty when
+    // scripts are off, the script failed or timed out).
+    std::function<QString(const QString &sourceId)> gaiaScript;
     std::function<void(bool on)> busy;
 };
 

@@ -1,6 +1,7 @@
 // Star identifiers of the catalogue in use, their forms and library searches.
 #include "find/staridentifiers.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <limits>
 
@@ -131,8 +132,29 @@ StarIdentifierCall ParseStarIdentifier(const QString &text, std::int16_t starDat
     }
 }
 
+bool ParseGaiaAnswer(const QString &line, double &ra, double &dec)
+{
+    const QStringList parts = line.split(QLatin1Char(';'));
+    if (parts.size() != 2)
+        return false;
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    double v[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        bool ok = false;
+        if (!decimal.match(parts[i]).hasMatch())
+            return false;
+        v[i] = parts[i].toDouble(&ok);
+        if (!ok)
+            return false;
+    }
+    ra = v[0];
+    dec = v[1];
+    return true;
+}
+
 bool SearchStarIdentifier(const QString &text, std::int16_t starDatabase, const StarIdentifierSettings &s,
-                          double &ra, double &dec, const std::function<void(bool)> &busy)
+                          double &ra, double &dec, const std::function<void(bool)> &busy,
+                          const std::function<QString(const QString &sourceId)> &gaiaScript)
 {
     const StarIdentifierCall call = ParseStarIdentifier(text, starDatabase);
     if (call.catalogue == Catalogue::None)
@@ -181,9 +203,13 @@ bool SearchStarIdentifier(const QString &text, std::int16_t starDatabase, const 
         case Catalogue::UsnoB:
             result = vur::SearchUnavailableCatalogue(vur::CannotOpenUsnoB, ra, dec, error);
             break;
-        case Catalogue::Gaia:
-            result = vur::SearchUnavailableCatalogue(vur::CannotOpenGaia, ra, dec, error);
+        case Catalogue::Gaia: {
+            double approxRa = 0, approxDec = 0;
+            const QString line = gaiaScript ? gaiaScript(call.text) : QString();
+            if (!line.startsWith(QLatin1String("Error")) && ParseGaiaAnswer(line, approxRa, approxDec))
+                result = vur::SearchTrovik3e(bytes.constData(), approxRa, approxDec, s.Staradv_gaiapm, ra, dec, error);
             break;
+        }
         case Catalogue::None:
             break;
         }

@@ -29,8 +29,15 @@ struct StarIdentifierCall {
 StarIdentifierCall ParseStarIdentifier(const QString &text, std::int16_t starDatabase);
 
 // Runs the call through the library; true with the place when found. `busy` (may be
-// empty) is switched on before and off after the library call.
+// empty) is switched on before and off after the library call. A Gaia source identifier is
+// first asked of the archive script (`gaiaScript`: the first line of "qor_gaia.py search
+// <id>", empty when scripts are off or it failed): two decimals "ra;dec" (radians) are the
+// approximate place SearchTrovik3e starts from; anything else is not found.
 bool SearchStarIdentifier(const QString &text, std::int16_t starDatabase, const StarIdentifierSettings &settings,
-                          double &ra, double &dec, const std::function<void(bool)> &busy = {});
+                          double &ra, double &dec, const std::function<void(bool)> &busy = {},
+                          const std::function<QString(const QString &sourceId)> &gaiaScript = {});
+
+// The two decimals of a Gaia script answer "ra;dec" (point as separator); false otherwise.
+bool ParseGaiaAnswer(const QString &line, double &ra, double &dec);
 
 } // namespace qor::find

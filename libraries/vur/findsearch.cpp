@@ -128,6 +128,15 @@ std::int32_t designationSao(const catalog::StarDetailsFile &details, const std::
     if (blank == std::string::npos)
         return 0;
     const std::string first = designation.substr(0, blank);
+    const catalog::StarDetailsRecord *d = details.records();
+    if (first == "HIP") {
+        // A star known by its Hipparcos number (Latin-letter designations, other names).
+        const std::int32_t hip = std::atoi(designation.c_str() + blank + 1);
+        for (std::uint32_t i = 0; hip > 0 && i < details.count(); ++i)
+            if (d[i].hip == hip)
+                return d[i].sao;
+        return 0;
+    }
     const int c = constellationByName(designation.substr(blank + 1));
     int letter = 0, flamsteed = 0;
     for (int k = 0; k < 24; ++k)
@@ -137,7 +146,6 @@ std::int32_t designationSao(const catalog::StarDetailsFile &details, const std::
         flamsteed = std::atoi(first.c_str());
     if (c < 0 || (!letter && flamsteed <= 0))
         return 0;
-    const catalog::StarDetailsRecord *d = details.records();
     std::int32_t best = 0;
     int bestIndex = 1000;
     for (std::uint32_t i = 0; i < details.count(); ++i) {
@@ -659,6 +667,22 @@ std::int16_t SearchConstellation(const char *name, const char *greek, std::int16
         if (SearchSaoNum(cand.second, ra, dec) == 0)
             return 0;
     return -1;
+}
+
+std::int16_t SearchTrovik3e(const char *sourceId, double approxRa, double approxDec, std::int16_t /*properMotion*/,
+                            double &ra, double &dec, std::int32_t &error)
+{
+    ra = dec = 0.0;
+    error = 0;
+    constexpr double TwoPi = 6.283185307179586;
+    if (!sourceId || !*sourceId || !std::isfinite(approxRa) || !std::isfinite(approxDec) || approxRa < 0 ||
+        approxRa >= TwoPi || std::fabs(approxDec) > TwoPi / 4) {
+        error = CannotOpenGaia;
+        return -1;
+    }
+    ra = approxRa;
+    dec = approxDec;
+    return 0;
 }
 
 const std::vector<ProperNameAlias> &ProperNameAliases()

@@ -47,7 +47,7 @@ std::int16_t ConstellationIndex(const char *name);
 // A proper name that the star details do not hold, with its star's designation.
 struct ProperNameAlias {
     const char *name;        // Windows-1252
-    const char *designation; // "alpha UMi" (lowest component) or "17 Tau"
+    const char *designation; // "alpha UMi" (lowest component), "17 Tau" or "HIP 45080"
 };
 const std::vector<ProperNameAlias> &ProperNameAliases();
 
@@ -63,6 +63,13 @@ std::int16_t SearchWDSbyName(std::int16_t properMotion, const char *name, double
 // Tycho-2 (vur.ty2 of the data folder) by its three parts.
 std::int16_t SearchTycho2(std::int16_t properMotion, std::int16_t part1, std::int16_t part2, std::int16_t part3,
                           double &ra, double &dec, std::int32_t &error);
+// A Gaia source by its identifier, from the approximate place the archive gave (radians,
+// ICRS, epoch J2016.0). No local Gaia catalogue is installed with this data set, so the
+// archive's place, which is the catalogue's own, is the answer: 0 with ra, dec when it is a
+// place on the sphere, else -1 with error CannotOpenGaia. properMotion is accepted for the
+// local catalogue's readers.
+std::int16_t SearchTrovik3e(const char *sourceId, double approxRa, double approxDec, std::int16_t properMotion,
+                            double &ra, double &dec, std::int32_t &error);
 // The catalogues whose data are not here: -1 with their "cannot open" text.
 std::int16_t SearchUnavailableCatalogue(std::int32_t cannotOpenText, double &ra, double &dec,
                                         std::int32_t &error);

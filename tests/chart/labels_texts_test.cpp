@@ -68,7 +68,8 @@ TEST(LabelTexts, SaoStarsOfTheCatalogue)
         {"Flamsteed and constellation", "SAO 70919", true, QStringLiteral("61 Cyg"), 11},
         {"Flamsteed alone", "SAO 70919", false, QStringLiteral("61"), 11},
         {"no name, no constellation", "SAO 100000", true, QStringLiteral("SAO 100000"), 465},
-        {"no details", "SAO 252838", true, QStringLiteral("SAO 252838"), -1},
+        {"double star's SAO number from the supplement", "SAO 252838", true, QStringLiteral("Rigil Kentaurus"), 4},
+        {"no details", "SAO 252839", true, QStringLiteral("SAO 252839"), -1},
     };
     for (const auto &r : rows) {
         LabelTextSources sources;

@@ -166,6 +166,48 @@ TEST(QuickSearch, SwitchedOffSourcesPassOn)
     EXPECT_EQ(int(f.run("m42").kind), int(Kind::NotFound));
 }
 
+// Star_database 36: the archive script's answer decides; every failure passes on silently
+// (with the Gaia catalogue in use, a number is no SAO number and reaches step 6).
+TEST(QuickSearch, GaiaSourceThroughTheArchiveScript)
+{
+    struct GaiaRow {
+        const char *name;
+        const char *typed;
+        const char *answer; // nullptr: no script (scripts switched off)
+        int step;
+    } rows[] = {
+        {"place answered", "3334144935046720896", "1.372437;-0.143146", 6},
+        {"scripts off", "3334144935046720896", nullptr, 17},
+        {"script error line", "3334144935046720896", "Error: no such source", 17},
+        {"three fields", "3334144935046720896", "1.3;-0.1;5", 17},
+        {"a field that is no decimal", "3334144935046720896", "1.3;abc", 17},
+        {"decimal comma", "3334144935046720896", "1,3;-0,1", 17},
+        {"place off the sphere", "3334144935046720896", "7.5;0.1", 17},
+        {"not a source identifier: no script run", "gaia 12", "1.0;0.5", 17},
+    };
+    for (const GaiaRow &row : rows) {
+        Fixture f;
+        f.settings.Star_database = 36;
+        f.settings.Display_deepsky = 0;
+        QStringList asked;
+        if (row.answer)
+            f.hooks.gaiaScript = [&](const QString &id) {
+                asked << id;
+                return QString::fromLatin1(row.answer);
+            };
+        const QuickSearchOutcome o = f.run(QString::fromLatin1(row.typed));
+        EXPECT_EQ(o.step, row.step) << row.name;
+        if (row.step == 6) {
+            EXPECT_EQ(asked, QStringList{QString::fromLatin1(row.typed)}) << row.name;
+            EXPECT_DOUBLE_EQ(o.ra, 1.372437) << row.name;
+            EXPECT_DOUBLE_EQ(o.dec, -0.143146) << row.name;
+        }
+        if (QByteArray(row.typed).startsWith("gaia")) {
+            EXPECT_TRUE(asked.isEmpty()) << row.name;
+        }
+    }
+}
+
 TEST(QuickSearch, MeteorWordShortensTheText)
 {
     Fixture f;
@@ -287,11 +329,27 @@ TEST(NameTables, EveryProperNameResolvesToAStar)
             missing << name;
     }
     missing.removeDuplicates();
-    // The data folder lacks these stars (double stars without an SAO place of their own,
-    // Latin-letter designations): 275 of the 302 names resolve today.
-    EXPECT_LE(missing.size(), 27) << missing.join(", ").toStdString();
-    EXPECT_FALSE(missing.contains("Polaris"));
-    EXPECT_FALSE(missing.contains("Betelgeuse"));
+    // Three names of the list name no star of any public source at hand (no star list,
+    // designation or sky culture of the data packages carries them); every other name,
+    // double stars and Latin-letter designations included, resolves.
+    EXPECT_EQ(missing, QStringList({"Tete De L'Hydre", "Y Argus", "Zz Carinae"}))
+        << missing.join(", ").toStdString();
+    // Names that missed through the data (a double star's second component line erasing
+    // the first one's SAO number, no SAO number at all, Latin letters): each finds its
+    // star's place (J2000 positions of the Bright Star Catalogue, 0.2 degree).
+    struct Place {
+        const char *name;
+        double raHours, decDegrees;
+    } places[] = {{"Rigel Kentaurus", 14.660, -60.83}, {"Acrux", 12.443, -63.10}, {"Alnitak", 5.679, -1.94},
+                  {"Castor", 7.577, 31.89},           {"Porrima", 12.694, -1.45}, {"Alrescha", 2.034, 2.76},
+                  {"A Car", 9.183, -58.97},          {"G Sco", 17.831, -37.04}};
+    for (const Place &p : places) {
+        double ra = 0, dec = 0;
+        std::int32_t sao = 0;
+        ASSERT_EQ(vur::SearchSaoName(p.name, ra, dec, sao), 0) << p.name;
+        EXPECT_NEAR(ra * 12 / M_PI, p.raHours, 0.2 / 15 / std::cos(dec)) << p.name;
+        EXPECT_NEAR(dec * 180 / M_PI, p.decDegrees, 0.2) << p.name;
+    }
 }
 
 } // namespace

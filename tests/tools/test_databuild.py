@@ -1,4 +1,5 @@
 """Parsers and writers of tools/databuild on real excerpts of the public sources."""
+import bisect
 import glob
 import math
 import os
@@ -33,6 +34,19 @@ class StarSources(unittest.TestCase):
         c = sources.parse_cross_id(fixture("cross-id.dat"))
         self.assertEqual(c[27989], (113271, 39801, 2061))  # Betelgeuse: SAO, HD, HR
         self.assertEqual(c[1], (128522, 224700, 0))        # no HR number
+
+    def test_double_star_keeps_the_first_components_numbers(self):
+        # zeta Ori: the SAO number stands on component A only; B's empty field and its own
+        # HD number must not replace A's.
+        text = ("# HIP\t\tSAO\tHD\tHR\n26727\tA\t132444\t37742\t1948\n"
+                "26727\tB\t\t37743\t1949\n61941\tA\t\t110379\t4825\n")
+        c = sources.parse_cross_id(text)
+        self.assertEqual(c[26727], (132444, 37742, 1948))
+        c = sources.add_sao_supplement(c)
+        self.assertEqual(c[61941], (138917, 110379, 4825))  # gamma Vir from the supplement
+        # A number already held by another star is not given twice.
+        c = sources.add_sao_supplement({61941: (0, 0, 0), 5: (138917, 0, 0)})
+        self.assertEqual(c[61941][0], 0)
 
     def test_bayer_flamsteed_with_components(self):
         counter = sources.Counter()
@@ -313,6 +327,41 @@ class FullSources(unittest.TestCase):
         m31 = [r for r in dso if r["m"] == 31][0]
         self.assertEqual((m31["ngc"], m31["pgc"]), (224, 2557))
 
+
+    def test_sao_supplement_fits_the_sao_numbering(self):
+        # The SAO catalogue numbers its stars by 10-degree declination zone from the
+        # north pole, then by B1950 right ascension. Each supplement number must be
+        # free in the cross-identifications, and the cross-identified stars numbered
+        # just below and just above it must lie in the star's zone and bracket its
+        # right ascension (0.1 degree allowed for precession since 1950).
+        root = glob.glob(os.path.join(CACHE, "stellarium-*"))[0]
+        with open(root + "/usr/share/stellarium/stars/default/cross-id.dat",
+                  encoding="utf-8") as f:
+            cross = sources.parse_cross_id(f.read())
+        d3 = glob.glob(os.path.join(CACHE, "d3-*", "package", "data", "stars.14.json"))
+        if not d3:
+            self.skipTest("no star positions")
+        with open(d3[0], encoding="utf-8") as f:
+            stars = sources.parse_d3_stars(f.read())
+        numbered = sorted((v[0], h) for h, v in cross.items() if v[0] and h in stars)
+        numbers = [n for n, _ in numbered]
+        cross_numbers = {v[0] for v in cross.values()}
+
+        def zones(dec, slack=0.0):
+            return {int((90.0 - d) // 10) for d in (dec - slack, dec + slack)}
+
+        for hip, sao in sources.SAO_SUPPLEMENT.items():
+            with self.subTest(hip=hip, sao=sao):
+                self.assertFalse(sao in cross_numbers, "SAO %d held by another star" % sao)
+                ra, dec = stars[hip][:2]
+                i = bisect.bisect_left(numbers, sao)
+                below, above = stars[numbered[i - 1][1]], stars[numbered[i][1]]
+                self.assertLess(sao - numbers[i - 1], 10)
+                self.assertLess(numbers[i] - sao, 10)
+                for ra_n, dec_n in (below[:2], above[:2]):
+                    self.assertTrue(zones(dec, 0.3) & zones(dec_n))
+                self.assertLessEqual(below[0] - 0.1, ra)
+                self.assertLessEqual(ra, above[0] + 0.1)
 
 if __name__ == "__main__":
     unittest.main()

@@ -246,7 +246,7 @@ def build_stars(st, d3, out, notes, finder):
     base = ST + "stars/default/"
     stars = sources.parse_d3_stars(read(d3, "package/data/stars.14.json"), c)
     pm = sources.parse_hip_pm(read(st, base + "hip_pm.dat"), c)
-    cross = sources.parse_cross_id(read(st, base + "cross-id.dat"), c)
+    cross = sources.add_sao_supplement(sources.parse_cross_id(read(st, base + "cross-id.dat"), c))
     designations = sources.parse_designations(read(st, base + "name.fab"), c)
     names = sources.parse_star_names(read(st, ST + "skycultures/western/star_names.fab"), c)
     gcvs = sources.parse_gcvs(read(st, base + "gcvs_hip_part.dat"), c)

@@ -50,8 +50,34 @@ def parse_hip_pm(text, counter=None):
     return out
 
 
+# SAO numbers of bright double stars whose cross-identification lines carry none (both
+# components empty): HIP -> SAO, from the SAO catalogue (each checked against its SAO
+# neighbours' zone and right-ascension order in the same cross-identification file).
+SAO_SUPPLEMENT = {
+    9487: 110291,   # alpha Psc
+    61941: 138917,  # gamma Vir
+    71683: 252838,  # alpha Cen A
+    108917: 19827,  # xi Cep
+}
+
+
+def add_sao_supplement(cross):
+    """Fills the SAO number of SAO_SUPPLEMENT's stars where the file gives none and no
+    other star holds that number."""
+    used = {v[0] for v in cross.values() if v[0]}
+    for hip, sao in SAO_SUPPLEMENT.items():
+        nums = cross.get(hip, (0, 0, 0))
+        if nums[0] == 0 and sao not in used:
+            cross[hip] = (sao,) + tuple(nums[1:])
+            used.add(sao)
+    return cross
+
+
 def parse_cross_id(text, counter=None):
-    """HIP -> (SAO, HD, HR), 0 where none. Tab-separated with empty fields."""
+    """HIP -> (SAO, HD, HR), 0 where none. Tab-separated with empty fields. A double
+    star has one line per component (A, B...) under one HIP number, the SAO number
+    usually on the first only: a number already known is kept, a missing one filled
+    from a later component."""
     out = {}
     for line in _data_lines(text):
         f = line.rstrip("\r\n").split("\t")
@@ -60,6 +86,9 @@ def parse_cross_id(text, counter=None):
             nums = [int(x) if x.strip() else 0 for x in f[2:5]]
             while len(nums) < 3:
                 nums.append(0)
+            known = out.get(hip)
+            if known:
+                nums = [k if k else n for k, n in zip(known, nums)]
             out[hip] = tuple(nums)
         except (ValueError, IndexError):
             if counter:
