@@ -635,15 +635,6 @@ std::int16_t LookUpUsnoB(const std::string &identifier, const std::string &folde
                          catalog::UsnoBErrors, identifier, star, error, catalog::decodeUsnoB);
 }
 
-namespace {
-
-// The star of `identifier` among the lines of a text-zoned catalogue near the place
-// (radians) the chart showed it. The chart carries stars by proper motion: a few
-// arcminutes around are read.
-template <class Star>
-std::int16_t textZoneLookUp(catalog::TextZoneCatalogue *cat, const catalog::TextZoneErrors &errors,
-                            const std::string &identifier, float rightAscension, float declination, Star &star,
-                            std::int32_t &error, bool (*decode)(std::string_view, Star &))
 std::int16_t InfoNOMAD(std::int16_t zone, std::int32_t number, float, float, catalog::NomadStar &star,
                        std::int32_t &error)
 {
@@ -705,8 +696,15 @@ std::int16_t InfoUsnoB(float rightAscension, float declination, std::int32_t sou
     return -1;
 }
 
-std::int16_t InfoPpmxl(const std::string &identifier, float rightAscension, float declination,
-                       catalog::PpmxlStar &star, std::int32_t &error)
+namespace {
+
+// The star of `identifier` among the lines of a text-zoned catalogue near the place
+// (radians) the chart showed it. The chart carries stars by proper motion: a few
+// arcminutes around are read.
+template <class Star>
+std::int16_t textZoneLookUp(catalog::TextZoneCatalogue *cat, const catalog::TextZoneErrors &errors,
+                            const std::string &identifier, float rightAscension, float declination, Star &star,
+                            std::int32_t &error, bool (*decode)(std::string_view, Star &))
 {
     if (!cat) {
         error = errors.cannotAccess;

@@ -12,8 +12,8 @@
 #include "core/uitexts.h"
 #include "info/cataloguebuilders.h"
 #include "support/testsupport.h"
-#include "vur/publishedstars.h"
 #include "vur/computeobjects.h"
+#include "vur/publishedstars.h"
 #include "vur/urat1.h"
 
 namespace {
@@ -125,6 +125,8 @@ TEST(CatalogueBuilders, DownloadedListLookUps)
     EXPECT_DOUBLE_EQ(e.duration, 109.5);
     EXPECT_NE(EtdLookUp(etd)(4, e), 0);
     EXPECT_NE(EtdLookUp(etd + QStringLiteral(".none"))(3, e), 0);
+}
+
 // A URAT1 star put on a small-field chart from a folder in the published layout, then
 // its information built as a double-click does: the registry's builder reads the record
 // through the computation library's look-up of the chart's folder.
