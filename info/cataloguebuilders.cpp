@@ -49,6 +49,15 @@ CatalogueInfoServices CatalogueServicesFor(const BuildContext &context, const QL
                               s.epochDays, s.observations, s.astrometric, s.photometric, s.photometricFlag};
         return r;
     };
+    sv.gaiaCatalogueType = [] { return vur::GetGaiaCatalogueType(); };
+    sv.infoGaia = [](const QString &id, double ra, double de, vur::catalog::GaiaStar &s, std::int32_t &error) {
+        return vur::InfoGaia(id.toStdString(), ra, de, s, error);
+    };
+    sv.infoTrovikVar = [](const QString &id, vur::catalog::GaiaVariability &v, std::int32_t &error) {
+        return vur::InfoTrovikVar(id.toStdString(), v, error);
+    };
+    if (context.services.settings)
+        sv.trovikVar = context.services.settings->get(core::IntKey::Staradv_trovikvar) == 1;
     return sv;
 }
 
@@ -127,6 +136,7 @@ void RegisterCatalogueInformationBuilders(CatalogueBuilderRegistry &registry)
     registry.registerBuilder(30, CatalogueBuilderFor(BuildMeteorShowerInformation));
     registry.registerBuilder(31, CatalogueBuilderFor(BuildGlieseInformation));
     registry.registerBuilder(32, CatalogueBuilderFor(BuildCmc15Information));
+    registry.registerBuilder(36, CatalogueBuilderFor(BuildGaiaInformation));
 }
 
 } // namespace qor::info
