@@ -1,6 +1,7 @@
 #include "info/cataloguebuilders.h"
 
 #include "vur/dynamiclists.h"
+#include "vur/wdssummary.h"
 #include "vur/objectinfo.h"
 #include "vur/publishedstars.h"
 
@@ -47,6 +48,19 @@ CatalogueInfoServices CatalogueServicesFor(const BuildContext &context, const QL
         if (r == 0)
             out = Cmc15Record{s.raDeviation, s.decDeviation, s.magDeviation, s.r, s.j, s.h, s.k,
                               s.epochDays, s.observations, s.astrometric, s.photometric, s.photometricFlag};
+        return r;
+    };
+    // The WDS summary file of the data folder.
+    sv.infoWds = [](const QString &id, float, float, WdsRecord &out, std::int32_t &error) {
+        vur::WdsPair p;
+        const std::int16_t r = vur::InfoWDS(id.toStdString(), std::string(), p, error);
+        if (r == 0) {
+            auto q = [](const std::string &s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); };
+            out = WdsRecord{q(p.discoverer), q(p.components), q(p.spectralType), q(p.notes), q(p.durchmusterung),
+                            p.firstYear,     p.lastYear,      p.measures,        p.firstAngle, p.lastAngle,
+                            p.firstSeparation, p.lastSeparation, p.secondaryMagnitude, p.pmRaPrimary,
+                            p.pmDecPrimary, p.pmRaSecondary, p.pmDecSecondary, p.pairs};
+        }
         return r;
     };
     sv.gaiaCatalogueType = [] { return vur::GetGaiaCatalogueType(); };
