@@ -1,5 +1,7 @@
 #include "vur/gaia.h"
 
+#include "vur/textzones.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -63,20 +65,6 @@ bool truth(std::string_view s)
     return s == "True" || s == "true" || s == "TRUE" || s == "1" || s == "t";
 }
 
-template <class Visit>
-void forEachLine(std::string_view text, Visit &&visit)
-{
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        visit(line);
-        if (end == std::string_view::npos)
-            return;
-        text.remove_prefix(end + 1);
-    }
-}
 
 // Column indices by name from a header line; -1 when absent.
 struct Columns {
@@ -226,12 +214,12 @@ void parseGaiaCsv(std::string_view text, GaiaFileContent &content)
          cPmDec = -1, cPmDecE = -1, cRuwe = -1, cG = -1, cBp = -1, cRp = -1, cRv = -1, cTeff = -1, cRadius = -1,
          cLum = -1, cEpoch = -1;
     double defaultEpoch = 2015.5;
-    forEachLine(text, [&](std::string_view line) {
+    forEachTextLine(text, [&](std::string_view line) {
         if (line.empty() || line.front() == '#')
-            return;
+            return true;
         if (!header) {
             if (!isHeader(line))
-                return;
+                return true;
             columns.names = splitCsv(line);
             cId = columns.at("source_id");
             cRa = columns.at("ra");
@@ -260,7 +248,7 @@ void parseGaiaCsv(std::string_view text, GaiaFileContent &content)
             header = cId >= 0 && cRa >= 0 && cDec >= 0;
             if (!header)
                 content.edition = 0;
-            return;
+            return true;
         }
         const auto f = splitCsv(line);
         auto field = [&](long c) { return c >= 0 && std::size_t(c) < f.size() ? f[std::size_t(c)] : std::string_view(); };
@@ -269,7 +257,7 @@ void parseGaiaCsv(std::string_view text, GaiaFileContent &content)
         if (f.size() != columns.names.size() || !unsignedId(field(cId), s.sourceId) || !get(cRa, s.ra) ||
             !get(cDec, s.dec) || s.ra < 0.0 || s.ra >= 360.0 || s.dec < -90.0 || s.dec > 90.0) {
             ++content.damaged;
-            return;
+            return true;
         }
         get(cRaE, s.raError);
         get(cDecE, s.decError);
@@ -299,6 +287,7 @@ void parseGaiaCsv(std::string_view text, GaiaFileContent &content)
                 s.ra += 360.0;
         }
         content.stars.push_back(s);
+        return true;
     });
     std::sort(content.stars.begin(), content.stars.end(),
               [](const GaiaStar &a, const GaiaStar &b) { return a.dec < b.dec; });
@@ -429,12 +418,12 @@ std::int16_t GaiaCatalogue::variability(std::uint64_t sourceId, GaiaVariability 
             "in_vari_ms_oscillator", "in_vari_agn", "in_vari_microlensing", "in_vari_compact_companion"};
         static const char *const bands[3] = {"g_fov", "bp", "rp"};
         static const char *const stats[5] = {"num_selected_", "min_mag_", "max_mag_", "mean_mag_", "median_mag_"};
-        forEachLine(text, [&](std::string_view line) {
+        forEachTextLine(text, [&](std::string_view line) {
             if (line.empty() || line.front() == '#')
-                return;
+                return true;
             if (!header) {
                 if (!isHeader(line))
-                    return;
+                    return true;
                 columns.names = splitCsv(line);
                 cId = columns.at("source_id");
                 cClass = columns.at("best_class_name");
@@ -445,7 +434,7 @@ std::int16_t GaiaCatalogue::variability(std::uint64_t sourceId, GaiaVariability 
                     for (int s = 0; s < 5; ++s)
                         cStats[b][s] = columns.at(std::string(stats[s]) + bands[b]);
                 header = cId >= 0;
-                return;
+                return true;
             }
             const auto f = splitCsv(line);
             auto field = [&](long c) {
@@ -453,7 +442,7 @@ std::int16_t GaiaCatalogue::variability(std::uint64_t sourceId, GaiaVariability 
             };
             GaiaVariability v;
             if (f.size() != columns.names.size() || !unsignedId(field(cId), v.sourceId))
-                return;
+                return true;
             v.bestClass = gaiaClassNumber(field(cClass));
             double x = 0.0;
             if (real(field(cScore), x) && x >= 0.0 && x <= 1.0)
@@ -468,6 +457,7 @@ std::int16_t GaiaCatalogue::variability(std::uint64_t sourceId, GaiaVariability 
                             v.stats[b][s] = std::int16_t(std::lround(scaled));
                     }
             (*table)[v.sourceId] = v;
+            return true;
         });
         if (!header)
             return GaiaError::Variability;

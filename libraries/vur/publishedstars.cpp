@@ -453,6 +453,33 @@ std::int16_t writeUrat1Stars(const ChartFrame &frame, const ChartRequest &reques
                            urat1ChartStar);
 }
 
+namespace {
+
+// The stars of a catalogue of text lines in the view, as `code`: `decode` fills the chart
+// star and the identifier of a line, false when it holds none.
+template <class Decode>
+std::int16_t writeTextZoneStars(const ChartFrame &frame, catalog::TextZoneCatalogue &cat, std::int16_t code,
+                                bool withoutMagnitude, float limit, StarOutput out, Decode &&decode)
+{
+    return writeFieldStars(frame, code, withoutMagnitude, limit, out,
+                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
+                               ChartStar c{};
+                               char designation[24];
+                               return cat.readLines(decMin, decMax, raMin, raMax, [&](std::string_view line, int) {
+                                   std::string_view id;
+                                   if (!decode(line, c, id) || c.dec < decMin || c.dec > decMax)
+                                       return;
+                                   const std::size_t n = std::min<std::size_t>(id.size(), 23);
+                                   std::memcpy(designation, id.data(), n);
+                                   designation[n] = '\0';
+                                   c.text = designation;
+                                   emit(c);
+                               });
+                           });
+}
+
+} // namespace
+
 std::int16_t writePpmxlStars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail)
 {
@@ -463,24 +490,11 @@ std::int16_t writePpmxlStars(const ChartFrame &frame, const ChartRequest &reques
     detail = request.Ppmxl_path;
     if (!cat)
         return catalog::PpmxlError::CannotAccess;
-    return writeFieldStars(frame, CatalogueCode::Ppmxl, request.Staradv_ppmxlinms != 0, limit, out,
-                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
-                               ChartStar c{};
-                               char designation[24];
-                               return cat->readLines(decMin, decMax, raMin, raMax,
-                                                     [&](std::string_view line, int) {
-                                                         std::string_view id;
-                                                         if (!catalog::decodePpmxlChart(line, c.ra, c.dec, c.pmRa,
-                                                                                        c.pmDec, c.magnitude, id) ||
-                                                             c.dec < decMin || c.dec > decMax)
-                                                             return;
-                                                         const std::size_t n = std::min<std::size_t>(id.size(), 23);
-                                                         std::memcpy(designation, id.data(), n);
-                                                         designation[n] = '\0';
-                                                         c.text = designation;
-                                                         emit(c);
-                                                     });
-                           });
+    return writeTextZoneStars(frame, *cat, CatalogueCode::Ppmxl, request.Staradv_ppmxlinms != 0, limit, out,
+                              [](std::string_view line, ChartStar &c, std::string_view &id) {
+                                  return catalog::decodePpmxlChart(line, c.ra, c.dec, c.pmRa, c.pmDec, c.magnitude,
+                                                                   id);
+                              });
 }
 
 std::int16_t writeCmc15Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
@@ -493,24 +507,10 @@ std::int16_t writeCmc15Stars(const ChartFrame &frame, const ChartRequest &reques
     detail = request.Cmc15_path;
     if (!cat)
         return catalog::Cmc15Error::CannotAccess;
-    return writeFieldStars(frame, CatalogueCode::Cmc15, request.Staradv_cmc15inms != 0, limit, out,
-                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
-                               ChartStar c{};
-                               char designation[24];
-                               return cat->readLines(decMin, decMax, raMin, raMax,
-                                                     [&](std::string_view line, int) {
-                                                         std::string_view id;
-                                                         if (!catalog::decodeCmc15Chart(line, c.ra, c.dec,
-                                                                                        c.magnitude, id) ||
-                                                             c.dec < decMin || c.dec > decMax)
-                                                             return;
-                                                         const std::size_t n = std::min<std::size_t>(id.size(), 23);
-                                                         std::memcpy(designation, id.data(), n);
-                                                         designation[n] = '\0';
-                                                         c.text = designation;
-                                                         emit(c);
-                                                     });
-                           });
+    return writeTextZoneStars(frame, *cat, CatalogueCode::Cmc15, request.Staradv_cmc15inms != 0, limit, out,
+                              [](std::string_view line, ChartStar &c, std::string_view &id) {
+                                  return catalog::decodeCmc15Chart(line, c.ra, c.dec, c.magnitude, id);
+                              });
 }
 
 std::int16_t writeGaiaStars(const ChartFrame &frame, const ChartRequest &request, float limit, StarOutput out,
