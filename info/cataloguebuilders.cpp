@@ -1,6 +1,7 @@
 #include "info/cataloguebuilders.h"
 
 #include "vur/dynamiclists.h"
+#include "vur/wdssummary.h"
 #include "vur/objectinfo.h"
 #include "vur/publishedstars.h"
 
@@ -51,6 +52,28 @@ CatalogueInfoServices CatalogueServicesFor(const BuildContext &context, const QL
                               s.epochDays, s.observations, s.astrometric, s.photometric, s.photometricFlag};
         return r;
     };
+    // The WDS summary file of the data folder.
+    sv.infoWds = [](const QString &id, float, float, WdsRecord &out, std::int32_t &error) {
+        vur::WdsPair p;
+        const std::int16_t r = vur::InfoWDS(id.toStdString(), std::string(), p, error);
+        if (r == 0) {
+            auto q = [](const std::string &s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); };
+            out = WdsRecord{q(p.discoverer), q(p.components), q(p.spectralType), q(p.notes), q(p.durchmusterung),
+                            p.firstYear,     p.lastYear,      p.measures,        p.firstAngle, p.lastAngle,
+                            p.firstSeparation, p.lastSeparation, p.secondaryMagnitude, p.pmRaPrimary,
+                            p.pmDecPrimary, p.pmRaSecondary, p.pmDecSecondary, p.pairs};
+        }
+        return r;
+    };
+    sv.gaiaCatalogueType = [] { return vur::GetGaiaCatalogueType(); };
+    sv.infoGaia = [](const QString &id, double ra, double de, vur::catalog::GaiaStar &s, std::int32_t &error) {
+        return vur::InfoGaia(id.toStdString(), ra, de, s, error);
+    };
+    sv.infoTrovikVar = [](const QString &id, vur::catalog::GaiaVariability &v, std::int32_t &error) {
+        return vur::InfoTrovikVar(id.toStdString(), v, error);
+    };
+    if (context.services.settings)
+        sv.trovikVar = context.services.settings->get(core::IntKey::Staradv_trovikvar) == 1;
     return sv;
 }
 
@@ -134,6 +157,9 @@ void RegisterCatalogueInformationBuilders(CatalogueBuilderRegistry &registry)
     registry.registerBuilder(15, CatalogueBuilderFor(BuildUcac2Information));
     registry.registerBuilder(18, CatalogueBuilderFor(BuildNomadInformation));
     registry.registerBuilder(16, CatalogueBuilderFor(BuildUsnoBInformation));
+}
+
+    registry.registerBuilder(36, CatalogueBuilderFor(BuildGaiaInformation));
 }
 
 } // namespace qor::info

@@ -17,6 +17,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   python3-gps python3-dbusmock dbus desktop-file-utils xdg-utils shared-mime-info
   libindi-dev indi-bin
+  zlib1g-dev
 )
 # The data-build tool fetches some public data with npm pack; a machine may already
 # carry its own Node.js build, in which case Debian's packages would conflict.

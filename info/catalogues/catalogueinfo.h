@@ -221,6 +221,14 @@ struct CatalogueInfoServices {
     std::function<std::int16_t(std::int32_t, float, float, Ucac1Record &, std::int32_t &)> infoUcac1;
     std::function<std::int16_t(const QString &, float, float, WdsRecord &, std::int32_t &)> infoWds;
     std::function<std::int16_t(const QString &, float, float, LoneosRecord &, std::int32_t &)> infoLoneos;
+    // Gaia: the edition of the files (GetGaiaCatalogueType: 1 DR2, 2 EDR3), the source by
+    // identifier and place (radians; InfoTrovik2 and InfoTrovik3e read the same record),
+    // its variability (InfoTrovikVar: 1 listed, 0 not, negative a failure) and the
+    // setting Staradv_trovikvar.
+    std::function<std::int16_t()> gaiaCatalogueType;
+    std::function<std::int16_t(const QString &, double, double, vur::catalog::GaiaStar &, std::int32_t &)> infoGaia;
+    std::function<std::int16_t(const QString &, vur::catalog::GaiaVariability &, std::int32_t &)> infoTrovikVar;
+    bool trovikVar = false;
 };
 
 // The identifier of step 2: the 24 designation bytes read as Windows-1252, cut at the
@@ -267,6 +275,9 @@ CatalogueInfo BuildLoneosInformation(const InfoObject &object, const CatalogueIn
 
 // Catalogue 12; a failed look-up is silent.
 CatalogueInfo BuildUcac1Information(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogue 36 (Gaia DR2 or EDR3, with the EDR3 variability).
+CatalogueInfo BuildGaiaInformation(const InfoObject &object, const CatalogueInfoServices &services);
 
 // Catalogue 27.
 CatalogueInfo BuildPpmxlInformation(const InfoObject &object, const CatalogueInfoServices &services);

@@ -632,7 +632,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     };
     const Unavailable unavailable[] = {
         {request.GscDisplayed, 164, "GSC"},         {request.UsnoaDisplayed, 329, "USNO-A"},
-        {request.Ucac1Displayed, 5006, "UCAC1"},    {request.GaiaDisplayed, 8793, "Gaia"},
+        {request.Ucac1Displayed, 5006, "UCAC1"},
         {request.GlieseDisplayed, 7929, "Gliese"},  {request.LoneosDisplayed, 6429, "LONEOS"},
     };
     for (const Unavailable &u : unavailable)
@@ -678,6 +678,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
             {request.Urat1Displayed, detail::writeUrat1Stars},
             {request.PpmxlDisplayed, detail::writePpmxlStars},
             {request.Cmc15Displayed, detail::writeCmc15Stars},
+            {request.GaiaDisplayed, detail::writeGaiaStars},
             {request.NomadDisplayed, detail::writeNomadStars},
             {request.UsnobDisplayed, detail::writeUsnoBStars},
         };

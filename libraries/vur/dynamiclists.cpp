@@ -1,5 +1,7 @@
 #include "vur/dynamiclists.h"
 
+#include "vur/textzones.h"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -54,21 +56,6 @@ std::vector<std::string_view> split(std::string_view line, char separator)
     }
 }
 
-template <class Visit>
-void forEachLine(std::string_view text, Visit &&visit)
-{
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!visit(line))
-            return;
-        if (end == std::string_view::npos)
-            return;
-        text.remove_prefix(end + 1);
-    }
-}
 
 bool number(std::string_view s, double &v)
 {
@@ -112,7 +99,7 @@ std::int16_t InfoIAUMetorShowerText(std::string_view text, std::int16_t iauNumbe
     long columns[Count];
     std::fill(std::begin(columns), std::end(columns), -1L);
     bool header = false, found = false;
-    forEachLine(text, [&](std::string_view line) {
+    catalog::forEachTextLine(text, [&](std::string_view line) {
         if (!line.empty() && line.front() == ':') {
             if (line.size() > 3 && key(line.substr(1, 3)) == "lp|") {
                 const auto fields = split(line.substr(1), '|');
@@ -167,7 +154,7 @@ std::int16_t InfoIAUMetorShower(const std::string &path, std::int16_t iauNumber,
 std::int16_t SearchETDbyNumText(std::string_view text, std::int16_t number_, EtdEntry &entry, std::int32_t &error)
 {
     bool found = false;
-    forEachLine(text, [&](std::string_view line) {
+    catalog::forEachTextLine(text, [&](std::string_view line) {
         const auto f = split(line, ';');
         long long n = 0, count = 0;
         if (f.size() != 15 || !integer(f[0], n) || n != number_ || !integer(f[4], count))

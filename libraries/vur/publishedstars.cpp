@@ -2,6 +2,7 @@
 // star to the chart epoch and its record.
 #include "vur/publishedstars.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,8 @@ struct PublishedState {
     std::string ppmxlFolder, ppmxlAccelerator;  // of the last chart request
     std::unique_ptr<catalog::TextZoneCatalogue> cmc15;
     std::string cmc15Folder, cmc15Accelerator;  // of the last chart request
+    std::unique_ptr<catalog::GaiaCatalogue> gaia;
+    std::string gaiaFolder;                     // of the last chart request
     std::unique_ptr<catalog::AccZoneCatalogue> nomad, usnob;
     std::string nomadFolder, usnobFolder;       // of the last chart request
 };
@@ -79,6 +82,17 @@ catalog::TextZoneCatalogue *cmc15(const std::string &folder, const std::string &
 {
     return textZoned(state().cmc15, folder, accelerator, catalog::cmc15Bands, catalog::cmc15Ra,
                      catalog::Cmc15Errors);
+}
+
+catalog::GaiaCatalogue *gaia(const std::string &folder)
+{
+    PublishedState &s = state();
+    if (s.gaia && s.gaia->folder() == folder)
+        return s.gaia.get();
+    s.gaia = std::make_unique<catalog::GaiaCatalogue>();
+    if (folder.empty() || !s.gaia->open(folder))
+        s.gaia.reset();
+    return s.gaia.get();
 }
 
 catalog::AccZoneCatalogue *accZoned(std::unique_ptr<catalog::AccZoneCatalogue> &slot, const std::string &folder,
@@ -462,6 +476,33 @@ std::int16_t writeUrat1Stars(const ChartFrame &frame, const ChartRequest &reques
                            urat1ChartStar);
 }
 
+namespace {
+
+// The stars of a catalogue of text lines in the view, as `code`: `decode` fills the chart
+// star and the identifier of a line, false when it holds none.
+template <class Decode>
+std::int16_t writeTextZoneStars(const ChartFrame &frame, catalog::TextZoneCatalogue &cat, std::int16_t code,
+                                bool withoutMagnitude, float limit, StarOutput out, Decode &&decode)
+{
+    return writeFieldStars(frame, code, withoutMagnitude, limit, out,
+                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
+                               ChartStar c{};
+                               char designation[24];
+                               return cat.readLines(decMin, decMax, raMin, raMax, [&](std::string_view line, int) {
+                                   std::string_view id;
+                                   if (!decode(line, c, id) || c.dec < decMin || c.dec > decMax)
+                                       return;
+                                   const std::size_t n = std::min<std::size_t>(id.size(), 23);
+                                   std::memcpy(designation, id.data(), n);
+                                   designation[n] = '\0';
+                                   c.text = designation;
+                                   emit(c);
+                               });
+                           });
+}
+
+} // namespace
+
 std::int16_t writePpmxlStars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail)
 {
@@ -472,24 +513,11 @@ std::int16_t writePpmxlStars(const ChartFrame &frame, const ChartRequest &reques
     detail = request.Ppmxl_path;
     if (!cat)
         return catalog::PpmxlError::CannotAccess;
-    return writeFieldStars(frame, CatalogueCode::Ppmxl, request.Staradv_ppmxlinms != 0, limit, out,
-                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
-                               ChartStar c{};
-                               char designation[24];
-                               return cat->readLines(decMin, decMax, raMin, raMax,
-                                                     [&](std::string_view line, int) {
-                                                         std::string_view id;
-                                                         if (!catalog::decodePpmxlChart(line, c.ra, c.dec, c.pmRa,
-                                                                                        c.pmDec, c.magnitude, id) ||
-                                                             c.dec < decMin || c.dec > decMax)
-                                                             return;
-                                                         const std::size_t n = std::min<std::size_t>(id.size(), 23);
-                                                         std::memcpy(designation, id.data(), n);
-                                                         designation[n] = '\0';
-                                                         c.text = designation;
-                                                         emit(c);
-                                                     });
-                           });
+    return writeTextZoneStars(frame, *cat, CatalogueCode::Ppmxl, request.Staradv_ppmxlinms != 0, limit, out,
+                              [](std::string_view line, ChartStar &c, std::string_view &id) {
+                                  return catalog::decodePpmxlChart(line, c.ra, c.dec, c.pmRa, c.pmDec, c.magnitude,
+                                                                   id);
+                              });
 }
 
 std::int16_t writeCmc15Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
@@ -502,23 +530,36 @@ std::int16_t writeCmc15Stars(const ChartFrame &frame, const ChartRequest &reques
     detail = request.Cmc15_path;
     if (!cat)
         return catalog::Cmc15Error::CannotAccess;
-    return writeFieldStars(frame, CatalogueCode::Cmc15, request.Staradv_cmc15inms != 0, limit, out,
+    return writeTextZoneStars(frame, *cat, CatalogueCode::Cmc15, request.Staradv_cmc15inms != 0, limit, out,
+                              [](std::string_view line, ChartStar &c, std::string_view &id) {
+                                  return catalog::decodeCmc15Chart(line, c.ra, c.dec, c.magnitude, id);
+                              });
+}
+
+std::int16_t writeGaiaStars(const ChartFrame &frame, const ChartRequest &request, float limit, StarOutput out,
+                           std::string &detail)
+{
+    PublishedState &st = state();
+    st.gaiaFolder = request.Gaia_path;
+    catalog::GaiaCatalogue *cat = gaia(request.Gaia_path);
+    detail = request.Gaia_path;
+    if (!cat)
+        return catalog::GaiaError::CannotAccess;
+    return writeFieldStars(frame, CatalogueCode::Gaia, false, limit, out,
                            [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
                                ChartStar c{};
                                char designation[24];
-                               return cat->readLines(decMin, decMax, raMin, raMax,
-                                                     [&](std::string_view line, int) {
-                                                         std::string_view id;
-                                                         if (!catalog::decodeCmc15Chart(line, c.ra, c.dec,
-                                                                                        c.magnitude, id) ||
-                                                             c.dec < decMin || c.dec > decMax)
-                                                             return;
-                                                         const std::size_t n = std::min<std::size_t>(id.size(), 23);
-                                                         std::memcpy(designation, id.data(), n);
-                                                         designation[n] = '\0';
-                                                         c.text = designation;
-                                                         emit(c);
-                                                     });
+                               return cat->visit(decMin, decMax, raMin, raMax, [&](const catalog::GaiaStar &s) {
+                                   c.ra = s.ra;
+                                   c.dec = s.dec;
+                                   c.pmRa = s.hasPmRa ? float(s.pmRa) : 0.0f;
+                                   c.pmDec = s.hasPmDec ? float(s.pmDec) : 0.0f;
+                                   c.magnitude = s.hasG && s.g < 20.0 ? float(s.g) : 20.0f;
+                                   std::snprintf(designation, sizeof designation, "%llu",
+                                                 static_cast<unsigned long long>(s.sourceId));
+                                   c.text = designation;
+                                   emit(c);
+                               });
                            });
 }
 
@@ -797,6 +838,64 @@ std::int16_t ComputeCmc15Accelerator(std::int16_t lastCall, std::int16_t zone, s
                             zone >= 0 && zone < catalog::Cmc15Zones ? zone : -1, lastCall != 0, error);
 }
 
+std::int16_t GetGaiaCatalogueType()
+{
+    catalog::GaiaCatalogue *cat = gaia(state().gaiaFolder);
+    return cat ? cat->edition() : 0;
+}
+
+namespace {
+
+bool gaiaSourceId(const std::string &identifier, std::uint64_t &id)
+{
+    const auto r = std::from_chars(identifier.data(), identifier.data() + identifier.size(), id);
+    return !identifier.empty() && r.ec == std::errc() && r.ptr == identifier.data() + identifier.size();
+}
+
+} // namespace
+
+std::int16_t InfoGaia(const std::string &identifier, double rightAscension, double declination,
+                      catalog::GaiaStar &star, std::int32_t &error)
+{
+    catalog::GaiaCatalogue *cat = gaia(state().gaiaFolder);
+    std::uint64_t id = 0;
+    if (!cat) {
+        error = catalog::GaiaError::CannotAccess;
+        return -1;
+    }
+    if (!gaiaSourceId(identifier, id)) {
+        error = catalog::GaiaError::NotFound;
+        return -1;
+    }
+    const std::int16_t e = cat->lookUp(id, rightAscension / Deg, declination / Deg, star);
+    error = e;
+    return e == 0 ? 0 : -1;
+}
+
+std::int16_t InfoTrovikVar(const std::string &identifier, catalog::GaiaVariability &record, std::int32_t &error)
+{
+    catalog::GaiaCatalogue *cat = gaia(state().gaiaFolder);
+    std::uint64_t id = 0;
+    bool listed = false;
+    if (!cat || !gaiaSourceId(identifier, id)) {
+        error = catalog::GaiaError::Variability;
+        return -1;
+    }
+    if (const std::int16_t e = cat->variability(id, record, listed)) {
+        error = e;
+        return -1;
+    }
+    error = 0;
+    return listed ? 1 : 0;
+}
+
+void UseGaiaFolder(const std::string &folder)
+{
+    PublishedState &st = state();
+    st.gaiaFolder = folder;
+    st.gaia.reset();
+}
+
 void UseCmc15Folders(const std::string &folder, const std::string &accelerator)
 {
     PublishedState &st = state();
@@ -952,6 +1051,8 @@ bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request)
         return accZoned(state().usnob, request.UsnobPath, catalog::UsnoBLayout, catalog::UsnoBErrors) != nullptr;
     if (code == CatalogueCode::Ppmxl)
         return !request.Ppmxl_path.empty() && ppmxl(request.Ppmxl_path, request.PpmxlIndexPath) != nullptr;
+    if (code == CatalogueCode::Gaia)
+        return gaia(request.Gaia_path) != nullptr;
     if (code == CatalogueCode::Cmc15)
         return cmc15(request.Cmc15_path, request.Cmc15IndexPath) != nullptr;
     if (code == CatalogueCode::Urat1)
@@ -970,6 +1071,7 @@ void SetPublishedFileLayer(catalog::FileLayer *layer)
     s.urat1.reset();
     s.ppmxl.reset();
     s.cmc15.reset();
+    s.gaia.reset();
     s.nomad.reset();
     s.usnob.reset();
     s.system.closeAll();

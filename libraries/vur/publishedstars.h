@@ -9,6 +9,7 @@
 #include "vur/ucac4.h"
 #include "vur/acczones.h"
 #include "vur/cmc15.h"
+#include "vur/gaia.h"
 #include "vur/ppmxl.h"
 #include "vur/urat1.h"
 #include "vur/ucac23.h"
@@ -51,6 +52,9 @@ std::int16_t writePpmxlStars(const ChartFrame &frame, const ChartRequest &reques
 // the accelerator of the request's Cmc15IndexPath when it is current.
 std::int16_t writeCmc15Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail);
+// Gaia (catalogue 36, error 8793), the archive's CSV files of the request's Gaia_path.
+std::int16_t writeGaiaStars(const ChartFrame &frame, const ChartRequest &request, float limit, StarOutput out,
+                            std::string &detail);
 std::int16_t writeNomadStars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail);
 std::int16_t writeUsnoBStars(const ChartFrame &frame, const ChartRequest &request, float limit,
@@ -70,7 +74,7 @@ std::int16_t LookUpUcac4(const std::string &identifier, const std::string &folde
                          catalog::Ucac4Star &star, std::int32_t &error);
 
 // True when the chart can read the stars of published catalogue `code` (28 UCAC4, 22
-// UCAC3, 15 UCAC2, 33 URAT1, 27 PPMXL, 32 CMC15, 18 NOMAD, 16 USNO-B) from
+// UCAC3, 15 UCAC2, 33 URAT1, 27 PPMXL, 32 CMC15, 36 Gaia, 18 NOMAD, 16 USNO-B) from
 // the folder the request names.
 bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request);
 
@@ -130,6 +134,20 @@ std::int16_t InfoCmc15(const std::string &identifier, float rightAscension, floa
 std::int16_t ComputeCmc15Accelerator(std::int16_t lastCall, std::int16_t zone, std::int32_t &error);
 // The CMC15 folder and accelerator, as a chart request would set them.
 void UseCmc15Folders(const std::string &folder, const std::string &accelerator);
+
+// The edition of the Gaia files of the last chart request's folder: 1 DR2, 2 EDR3, 0 when
+// none reads.
+std::int16_t GetGaiaCatalogueType();
+// The Gaia source of identifier (the source_id digits) near the place (radians) the chart
+// showed it. Result 0 when found; else -1 with `error` 8793 (no catalogue, a file that
+// does not read) or 8799 (not found).
+std::int16_t InfoGaia(const std::string &identifier, double rightAscension, double declination,
+                      catalog::GaiaStar &star, std::int32_t &error);
+// The variability record of a source: 1 when listed, 0 when not, -1 with `error` 8952
+// when the folder has no readable vari_summary file.
+std::int16_t InfoTrovikVar(const std::string &identifier, catalog::GaiaVariability &record, std::int32_t &error);
+// The Gaia folder, as a chart request would set it.
+void UseGaiaFolder(const std::string &folder);
 
 // The NOMAD or USNO-B1.0 star of a designation "zzzz-nnnnnnn" in `folder`, or in the
 // folder of the last chart request when empty. Result 0 when found; else -1 with `error`

@@ -74,6 +74,22 @@ private:
     std::vector<char> m_buffer;
 };
 
+// Calls `visit(line)` for each line of a text (LF or CR LF, the last line may lack its
+// end) until it returns false.
+template <class Visit>
+void forEachTextLine(std::string_view text, Visit &&visit)
+{
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!visit(line) || end == std::string_view::npos)
+            return;
+        text.remove_prefix(end + 1);
+    }
+}
+
 // Numbers of fixed columns of a text line (1-based first column, width): false when the
 // field is blank, lies past the line or does not read.
 bool columnNumber(std::string_view line, std::size_t first, std::size_t width, double &value);
