@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QTimer>
+#include <QUrl>
 
 namespace qor::app {
 
@@ -55,6 +56,12 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         hooks.clipboardText = [] { return QGuiApplication::clipboard()->text(); };
         hooks.chooseFile = [this](const QString &start) {
             return QFileDialog::getOpenFileName(m_window ? m_window.data() : nullptr, QString(), start);
+        };
+        // The minor-planet centre's host as the settings name it (recent-list defaults).
+        hooks.mpcHost = QUrl(m_app.params().get(StrKey::Oe_path_astbrgt)).adjusted(QUrl::RemovePath).toString();
+        hooks.loadPassword = [this](std::int16_t kind) { return m_ftpPasswords[kind == 1 ? 1 : 0]; };
+        hooks.storePassword = [this](std::int16_t kind, const QString &password) {
+            m_ftpPasswords[kind == 1 ? 1 : 0] = password;
         };
         elements::ImportDialog d(m_import, m_repository, m_app.params(), m_app.messages(), m_app.state().WorkFolder,
                                  std::move(hooks), m_window ? m_window.data() : nullptr);

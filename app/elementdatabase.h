@@ -66,6 +66,8 @@ private:
     chart::ACTrajectoryPointTable m_points;
     bool m_overflowPending = false;
     QPointer<QWidget> m_window;
+    // FTP passwords of the import (comets, asteroids): kept for the session, never in qor.ini.
+    QString m_ftpPasswords[2];
 };
 
 } // namespace qor::app

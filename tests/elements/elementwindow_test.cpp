@@ -415,8 +415,9 @@ TEST(ImportDialog, ClipboardImportGoesThroughVurAci)
     env.params.set(IntKey::Ac_mem_imp_asteroid, 1);
     const QString text = QStringLiteral("QOR-ELEMENTS 1\r\n1;5;Astraea;0;2.57;2.3;0.19;358;141;5.4;2460000;2460000;8.7;"
                                         "0.15;0;0;0;0;3\r\n");
-    elements::ImportDialog d(env.import, env.repo, env.params, env.messages, env.dir.path(),
-                             {[&] { return text; }, {}});
+    elements::ImportDialog::Hooks hooks;
+    hooks.clipboardText = [&] { return text; };
+    elements::ImportDialog d(env.import, env.repo, env.params, env.messages, env.dir.path(), std::move(hooks));
     d.findChild<QRadioButton *>(QStringLiteral("optImportSource3"))->setChecked(true);
     EXPECT_TRUE(d.runImport());
     EXPECT_TRUE(env.sink.boxes().empty());
