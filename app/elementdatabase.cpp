@@ -1,12 +1,14 @@
 #include "app/elementdatabase.h"
 
 #include "app/application.h"
+#include "app/automationservice.h"
 #include "app/mainwindow.h"
 #include "app/nightvision.h"
 #include "app/windoworder.h"
 #include "elements/windows/elementwindow.h"
 #include "elements/windows/exportdialog.h"
 #include "elements/windows/importdialog.h"
+#include "elements/batchupdate.h"
 #include "elements/elementfilter.h"
 #include "elements/jplrefresh.h"
 #include "chart/compute/chartengine.h"
@@ -201,6 +203,17 @@ elements::ACPositionRun ElementDatabaseService::updatePositions(std::int16_t kin
     if (run.ran)
         m_app.state().ComputedAsteroidCometCount = run.computed;
     return run;
+}
+
+int ElementDatabaseService::runBatchUpdateHeadless()
+{
+    HeadlessMessageSink sink;
+    core::Messages messages(m_app.texts(), sink);
+    elements::BatchUpdateEnvironment env;
+    env.workFolder = m_app.state().WorkFolder;
+    env.astorbServer = m_app.params().get(StrKey::Ac_imp_a_ftp_server);
+    env.astorbFile = m_app.params().get(StrKey::Ac_imp_a_ftp_file);
+    return elements::RunBatchUpdate(elements::BatchUpdateSources::read(m_app.params()), m_app.params(), messages, env);
 }
 
 bool ElementDatabaseService::command(const QString &entry)

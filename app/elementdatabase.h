@@ -51,6 +51,10 @@ public:
     // other entry.
     bool command(const QString &entry);
 
+    // The batch update of the element files as the start argument "/update_orbel" runs it:
+    // its messages go to standard error; 0 when every step ran, else 1.
+    int runBatchUpdateHeadless();
+
     // Runs the ephemeris script with arguments and a time-out (seconds); its first line.
     std::function<QString(const QStringList &arguments, float timeoutSeconds)> runEphemerisScript;
     // Rows of the element window's list, for the closing legend of a computation.

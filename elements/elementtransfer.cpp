@@ -57,3 +57,38 @@ bool NextSizeStep(std::int64_t bytes, std::int64_t &lastShownKo)
 }
 
 } // namespace qor::elements
+
+#include "core/messages.h"
+
+namespace qor::elements {
+
+bool DownloadElementFile(const core::TransferRequest &request, const TransferRunner &transfer,
+                         core::Messages &messages, int timeoutText)
+{
+    const core::UiTexts &t = messages.texts();
+    const core::TransferResult r = transfer ? transfer(request) : core::TransferToFile(request);
+    auto warn = [&](const QString &text) { messages.sink().show(core::MessageIcon::Warning, t.text(632), text); };
+    switch (r.state) {
+    case core::TransferState::Complete: {
+        const bool web = !request.url.startsWith(QLatin1String("ftp"), Qt::CaseInsensitive);
+        if (web && LooksLikeErrorPage(request.target)) {
+            warn(t.text(634));
+            return false;
+        }
+        return true;
+    }
+    case core::TransferState::BadUrl:
+        warn(t.text(887));
+        return false;
+    case core::TransferState::TimedOut:
+        warn(t.text(timeoutText));
+        return false;
+    case core::TransferState::Cancelled:
+        return false;
+    default:
+        warn(t.text(631) + core::kCrLf + QString::number(r.status) + QStringLiteral(" : ") + r.error);
+        return false;
+    }
+}
+
+} // namespace qor::elements

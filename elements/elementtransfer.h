@@ -24,3 +24,19 @@ bool LooksLikeErrorPage(const QString &path);
 bool NextSizeStep(std::int64_t bytes, std::int64_t &lastShownKo);
 
 } // namespace qor::elements
+
+namespace qor::core {
+class Messages;
+}
+
+namespace qor::elements {
+
+// One element-file download of the batch update or the automatic import: the transfer, then
+// its messages (title UI text 632): 887 not started, 631 with the code and the reason for a
+// failure, timeoutText (5021 or 6607) for a time-out, 634 for a web error page. True when the
+// file is complete and usable. transfer runs the request (synchronously or while events run).
+using TransferRunner = std::function<core::TransferResult(const core::TransferRequest &)>;
+bool DownloadElementFile(const core::TransferRequest &request, const TransferRunner &transfer,
+                         core::Messages &messages, int timeoutText);
+
+} // namespace qor::elements
