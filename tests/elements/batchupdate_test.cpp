@@ -6,6 +6,7 @@
 #include "support/testsupport.h"
 
 #include "elementsenv.h"
+#include "elementstestpeers.h"
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -45,21 +46,6 @@ print(s.server_address[1], flush=True)
 s.serve_forever()
 )";
 
-struct Server {
-    QProcess process;
-    int port = 0;
-    explicit Server(const QString &root)
-    {
-        process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(HttpServer), root});
-        if (process.waitForStarted(5000) && process.waitForReadyRead(10000))
-            port = process.readLine().trimmed().toInt();
-    }
-    ~Server()
-    {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-};
 
 QStringList namesIn(const QString &qorFile)
 {
@@ -84,7 +70,7 @@ TEST(BatchUpdate, BuildsTheFilesWithoutTouchingTheUserTable)
     test::writeFile(served.filePath(QStringLiteral("crit.txt")), CeresMpc);
     test::writeFile(served.filePath(QStringLiteral("cmt.txt")), HalleyMpc);
     test::writeFile(served.filePath(QStringLiteral("dist.txt")), CeresMpc + CeresMpc);
-    Server server(served.path());
+    test::PythonServer server(HttpServer, {served.path()});
     ASSERT_GT(server.port, 0);
     const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(server.port);
     const QString astorb = env.dir.filePath(QStringLiteral("astorb.dat"));

@@ -8,6 +8,7 @@
 #include "support/testsupport.h"
 
 #include "elementsenv.h"
+#include "elementstestpeers.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -67,21 +68,6 @@ print(s.address[1], flush=True)
 s.serve_forever()
 )";
 
-struct Server {
-    QProcess process;
-    int port = 0;
-    Server(const char *script, const QStringList &args)
-    {
-        process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + args);
-        if (process.waitForStarted(5000) && process.waitForReadyRead(10000))
-            port = process.readLine().trimmed().toInt();
-    }
-    ~Server()
-    {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-};
 
 struct Env : test::ElementsEnv {
     elements::ElementImport import{repo, params, messages, {dir.path(), [] { return 2460000.5; }, {}}};
@@ -110,7 +96,7 @@ TEST(ImportTransfer, WebSources)
     Env env;
     QTemporaryDir served;
     test::writeFile(served.filePath(QStringLiteral("ast.qor")), QorFile);
-    Server server(HttpServer, {served.filePath(QStringLiteral("ast.qor"))});
+    test::PythonServer server(HttpServer, {served.filePath(QStringLiteral("ast.qor"))});
     ASSERT_GT(server.port, 0);
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.port);
 
@@ -162,7 +148,7 @@ TEST(ImportTransfer, AnonymousFtpAndThePasswordOutsideTheSettings)
     Env env;
     QTemporaryDir served;
     test::writeFile(served.filePath(QStringLiteral("pub/ast.qor")), QorFile);
-    Server server(FtpServer, {served.path()});
+    test::PythonServer server(FtpServer, {served.path()});
     if (server.port == 0)
         GTEST_SKIP() << "python3-pyftpdlib is not installed";
     env.dialog->findChild<QRadioButton *>(QStringLiteral("optImportSource2"))->setChecked(true);
