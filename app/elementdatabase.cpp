@@ -1,12 +1,14 @@
 #include "app/elementdatabase.h"
 
 #include "app/application.h"
+#include "app/automationservice.h"
 #include "app/mainwindow.h"
 #include "app/nightvision.h"
 #include "app/windoworder.h"
 #include "elements/windows/elementwindow.h"
 #include "elements/windows/exportdialog.h"
 #include "elements/windows/importdialog.h"
+#include "elements/batchupdate.h"
 #include "elements/elementfilter.h"
 #include "elements/jplrefresh.h"
 #include "chart/compute/chartengine.h"
@@ -24,6 +26,7 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QTimer>
+#include <QUrl>
 
 namespace qor::app {
 
@@ -55,6 +58,12 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         hooks.clipboardText = [] { return QGuiApplication::clipboard()->text(); };
         hooks.chooseFile = [this](const QString &start) {
             return QFileDialog::getOpenFileName(m_window ? m_window.data() : nullptr, QString(), start);
+        };
+        // The minor-planet centre's host as the settings name it (recent-list defaults).
+        hooks.mpcHost = QUrl(m_app.params().get(StrKey::Oe_path_astbrgt)).adjusted(QUrl::RemovePath).toString();
+        hooks.loadPassword = [this](std::int16_t kind) { return m_ftpPasswords[kind == 1 ? 1 : 0]; };
+        hooks.storePassword = [this](std::int16_t kind, const QString &password) {
+            m_ftpPasswords[kind == 1 ? 1 : 0] = password;
         };
         elements::ImportDialog d(m_import, m_repository, m_app.params(), m_app.messages(), m_app.state().WorkFolder,
                                  std::move(hooks), m_window ? m_window.data() : nullptr);
@@ -200,6 +209,17 @@ elements::ACPositionRun ElementDatabaseService::updatePositions(std::int16_t kin
     if (run.ran)
         m_app.state().ComputedAsteroidCometCount = run.computed;
     return run;
+}
+
+int ElementDatabaseService::runBatchUpdateHeadless()
+{
+    HeadlessMessageSink sink;
+    core::Messages messages(m_app.texts(), sink);
+    elements::BatchUpdateEnvironment env;
+    env.workFolder = m_app.state().WorkFolder;
+    env.astorbServer = m_app.params().get(StrKey::Ac_imp_a_ftp_server);
+    env.astorbFile = m_app.params().get(StrKey::Ac_imp_a_ftp_file);
+    return elements::RunBatchUpdate(elements::BatchUpdateSources::read(m_app.params()), m_app.params(), messages, env);
 }
 
 bool ElementDatabaseService::command(const QString &entry)

@@ -54,6 +54,10 @@ public:
     // other entry.
     bool command(const QString &entry);
 
+    // The batch update of the element files as the start argument "/update_orbel" runs it:
+    // its messages go to standard error; 0 when every step ran, else 1.
+    int runBatchUpdateHeadless();
+
     // Runs the ephemeris script with arguments and a time-out (seconds); its first line.
     std::function<QString(const QStringList &arguments, float timeoutSeconds)> runEphemerisScript;
     // Rows of the element window's list, for the closing legend of a computation.
@@ -70,6 +74,8 @@ private:
     elements::ACNameIndex m_names;
     bool m_overflowPending = false;
     QPointer<QWidget> m_window;
+    // FTP passwords of the import (comets, asteroids): kept for the session, never in qor.ini.
+    QString m_ftpPasswords[2];
 };
 
 } // namespace qor::app

@@ -26,10 +26,12 @@
 #include "core/transfer.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qor::app {
@@ -472,6 +474,16 @@ core::StartArgumentHandlers ProgramServices::startArgumentHandlers()
     core::StartArgumentHandlers handlers;
     handlers.loadConfiguration = [this](const QString &path) { loadConfiguration(path, true, false); };
     handlers.owCommand = m_app.hooks.owCommand;
+    handlers.updateElements = [this] {
+        // The update runs without the user, then the program ends as an ordinary exit does,
+        // with the update's status.
+        const int status = m_elementDatabase->runBatchUpdateHeadless();
+        QTimer::singleShot(0, [this, status] {
+            if (auto *w = m_app.mainWindow())
+                w->close();
+            QCoreApplication::exit(status);
+        });
+    };
     return handlers;
 }
 

@@ -157,8 +157,6 @@ void RegisterCatalogueInformationBuilders(CatalogueBuilderRegistry &registry)
     registry.registerBuilder(15, CatalogueBuilderFor(BuildUcac2Information));
     registry.registerBuilder(18, CatalogueBuilderFor(BuildNomadInformation));
     registry.registerBuilder(16, CatalogueBuilderFor(BuildUsnoBInformation));
-}
-
     registry.registerBuilder(36, CatalogueBuilderFor(BuildGaiaInformation));
 }
 

@@ -9,6 +9,7 @@
 #include "support/testsupport.h"
 
 #include "elementsenv.h"
+#include "elementstestpeers.h"
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -114,23 +115,6 @@ TEST(ElementWindow, MoreThanTheListHoldsWarns)
     EXPECT_EQ(env.sink.boxes()[0].text, env.texts.text(576));
 }
 
-// Runs `act` on the modal dialog named `name` once it is shown (polled; bounded by the test).
-void whenModal(const QString &name, std::function<void(QDialog *)> act)
-{
-    auto *timer = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, name, act, started] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if ((d && d->objectName() == name) || started->elapsed() > 5000) {
-            timer->stop();
-            timer->deleteLater();
-            if (d && d->objectName() == name)
-                act(d);
-        }
-    });
-    timer->start(10);
-}
 
 template <class T> T *child(QWidget *w, const char *name)
 {
@@ -176,7 +160,7 @@ struct Window : Env {
 TEST(ElementDialogs, AddTwiceRenameAndDuplicate)
 {
     Window env(10);
-    whenModal(QStringLiteral("fmToolACadd"), [](QDialog *d) {
+    test::whenModal(QStringLiteral("fmToolACadd"), [](QDialog *d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Ajoût d'un objet"));
         EXPECT_TRUE(child<QRadioButton>(d, "optAorC0")->isChecked()); // Ac_mem_add_asteroid 1
         typeInto(child<QLineEdit>(d, "txtName"), QStringLiteral("Vesta"));
@@ -194,7 +178,7 @@ TEST(ElementDialogs, AddTwiceRenameAndDuplicate)
     EXPECT_EQ(env.w->rows().Rows[std::size_t(env.w->findChild<QListView *>(QStringLiteral("lstAC"))->currentIndex().row())], 11);
     // Second add: the boxes still hold the first entry; Escape cancels.
     QString shownName;
-    whenModal(QStringLiteral("fmToolACadd"), [&](QDialog *d) {
+    test::whenModal(QStringLiteral("fmToolACadd"), [&](QDialog *d) {
         shownName = child<QLineEdit>(d, "txtName")->text() + QLatin1Char('/') + child<QLineEdit>(d, "txtNumber")->text();
         QTest::keyClick(d, Qt::Key_Escape);
     });
@@ -202,7 +186,7 @@ TEST(ElementDialogs, AddTwiceRenameAndDuplicate)
     EXPECT_EQ(shownName, QStringLiteral("Vesta/+4"));
     EXPECT_EQ(env.repo.ElementCount(), 11);
     // An empty name cancels with UI text 520.
-    whenModal(QStringLiteral("fmToolACadd"), [](QDialog *d) {
+    test::whenModal(QStringLiteral("fmToolACadd"), [](QDialog *d) {
         child<QLineEdit>(d, "txtName")->clear();
         child<QPushButton>(d, "cmdOk")->click();
     });
@@ -216,7 +200,7 @@ TEST(ElementDialogs, AddTwiceRenameAndDuplicate)
     env.w->findChild<QRadioButton *>(QStringLiteral("optAC1"))->click();
     ASSERT_EQ(env.w->rowCount(), 1); // record 10
     bool disabledEmpty = false;
-    whenModal(QStringLiteral("fmToolACadd"), [&](QDialog *d) {
+    test::whenModal(QStringLiteral("fmToolACadd"), [&](QDialog *d) {
         auto *number = child<QLineEdit>(d, "txtNumber");
         disabledEmpty = child<QRadioButton>(d, "optAorC1")->isChecked() && !child<QRadioButton>(d, "optAorC0")->isEnabled() &&
                         !number->isEnabled() && d->windowTitle() == QStringLiteral("Modification du nom");
@@ -241,7 +225,7 @@ TEST(ElementDialogs, AddTwiceRenameAndDuplicate)
 TEST(ElementDialogs, SearchSelectsTheFirstMatchingRow)
 {
     Window env(20);
-    whenModal(QStringLiteral("fmToolACsearch"), [](QDialog *d) {
+    test::whenModal(QStringLiteral("fmToolACsearch"), [](QDialog *d) {
         typeInto(child<QLineEdit>(d, "txtName"), QStringLiteral("objet 0001"));
         QTest::keyClick(d, Qt::Key_Return);
     });
@@ -251,7 +235,7 @@ TEST(ElementDialogs, SearchSelectsTheFirstMatchingRow)
     ASSERT_EQ(list->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(env.rowText(list->selectionModel()->selectedRows()[0].row()), QStringLiteral("(2) Objet 00019"));
     // With case: no match, UI text 570, the selection kept.
-    whenModal(QStringLiteral("fmToolACsearch"), [](QDialog *d) {
+    test::whenModal(QStringLiteral("fmToolACsearch"), [](QDialog *d) {
         EXPECT_EQ(child<QLineEdit>(d, "txtName")->text(), QStringLiteral("objet 0001"));
         child<QCheckBox>(d, "chkCase")->click();
         QTest::keyClick(d, Qt::Key_Return);
@@ -267,13 +251,13 @@ TEST(ElementDialogs, SetsOfRecordsThroughTheSelectDialog)
     Window env(10);
     env.params.set(IntKey::Ac_display_all_index, 3);
     // Cancel: nothing changes.
-    whenModal(QStringLiteral("fmToolACselect"), [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
+    test::whenModal(QStringLiteral("fmToolACselect"), [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
     env.click("cmdACDisplayAll");
     EXPECT_FALSE(env.repo.HasChanged);
     EXPECT_EQ(env.positionRuns, 0);
     // OK with the remembered comets option, then asteroids chosen.
     bool cometsPreselected = false;
-    whenModal(QStringLiteral("fmToolACselect"), [&](QDialog *d) {
+    test::whenModal(QStringLiteral("fmToolACselect"), [&](QDialog *d) {
         cometsPreselected = child<QRadioButton>(d, "optClear3")->isChecked() &&
                             d->windowTitle() == env.texts.text(602);
         child<QRadioButton>(d, "optClear2")->click();
@@ -289,7 +273,7 @@ TEST(ElementDialogs, SetsOfRecordsThroughTheSelectDialog)
     EXPECT_TRUE(env.repo.HasChanged);
     // Delete a set (asteroids) after Yes: packed, listed again.
     env.sink.presetAnswer(core::Yes);
-    whenModal(QStringLiteral("fmToolACselect"), [&](QDialog *d) {
+    test::whenModal(QStringLiteral("fmToolACselect"), [&](QDialog *d) {
         child<QRadioButton>(d, "optClear2")->click();
         child<QPushButton>(d, "cmdSelectOk")->click();
     });
@@ -306,7 +290,7 @@ TEST(ElementDialogs, FilterDialogRebuildsTheListAndLightsTheLamp)
     Window env(50);
     auto *lamp = env.w->findChild<QLabel *>(QStringLiteral("picFilter"));
     EXPECT_EQ(lamp->property("IndexLed").toInt(), 4);
-    whenModal(QStringLiteral("fmToolACfilter"), [&](QDialog *d) {
+    test::whenModal(QStringLiteral("fmToolACfilter"), [&](QDialog *d) {
         child<QCheckBox>(d, "chkFilter1")->click();
         EXPECT_TRUE(child<QLineEdit>(d, "txtNum0")->isEnabled());
         // A refused eccentricity: UI text 567 when the focus leaves, the old text back.
@@ -330,7 +314,7 @@ TEST(ElementDialogs, FilterDialogRebuildsTheListAndLightsTheLamp)
     // Comets: the number box is unticked and disabled.
     env.w->findChild<QRadioButton *>(QStringLiteral("optAC1"))->click();
     bool numberOff = false;
-    whenModal(QStringLiteral("fmToolACfilter"), [&](QDialog *d) {
+    test::whenModal(QStringLiteral("fmToolACfilter"), [&](QDialog *d) {
         auto *number = child<QCheckBox>(d, "chkFilter1");
         numberOff = !number->isChecked() && !number->isEnabled() && !child<QLineEdit>(d, "txtNum0")->isEnabled();
         QTest::keyClick(d, Qt::Key_Escape);
@@ -391,7 +375,7 @@ TEST(ElementDialogs, TrajectorySettingsResetGotoAndNone)
     EXPECT_EQ(r0.TrajectorySteps, 12);
     EXPECT_EQ(r0.TrajectoryStepUnit, 2);
     // None on every record of the table.
-    whenModal(QStringLiteral("fmToolACselect"), [](QDialog *d) {
+    test::whenModal(QStringLiteral("fmToolACselect"), [](QDialog *d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Suppression de l'affichage des trajectoires"));
         child<QRadioButton>(d, "optClear1")->click();
         child<QPushButton>(d, "cmdSelectOk")->click();
@@ -415,8 +399,9 @@ TEST(ImportDialog, ClipboardImportGoesThroughVurAci)
     env.params.set(IntKey::Ac_mem_imp_asteroid, 1);
     const QString text = QStringLiteral("QOR-ELEMENTS 1\r\n1;5;Astraea;0;2.57;2.3;0.19;358;141;5.4;2460000;2460000;8.7;"
                                         "0.15;0;0;0;0;3\r\n");
-    elements::ImportDialog d(env.import, env.repo, env.params, env.messages, env.dir.path(),
-                             {[&] { return text; }, {}});
+    elements::ImportDialog::Hooks hooks;
+    hooks.clipboardText = [&] { return text; };
+    elements::ImportDialog d(env.import, env.repo, env.params, env.messages, env.dir.path(), std::move(hooks));
     d.findChild<QRadioButton *>(QStringLiteral("optImportSource3"))->setChecked(true);
     EXPECT_TRUE(d.runImport());
     EXPECT_TRUE(env.sink.boxes().empty());

@@ -8,6 +8,7 @@
 #include "vur/acparsers.h"
 
 #include "elementsenv.h"
+#include "elementstestpeers.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,22 +30,6 @@ using namespace qor;
 using core::IntKey;
 using core::StrKey;
 
-void whenModal(const QString &name, std::function<void(QDialog *)> act)
-{
-    auto *timer = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, name, act, started] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if ((d && d->objectName() == name) || started->elapsed() > 5000) {
-            timer->stop();
-            timer->deleteLater();
-            if (d && d->objectName() == name)
-                act(d);
-        }
-    });
-    timer->start(10);
-}
 
 struct Env : test::ElementsEnv {
     QStringList legends;
@@ -93,7 +78,7 @@ TEST(ExportDialog, WritesTheKindAndReadsBackExactly)
 {
     Env env;
     env.repo.HasChanged = true;
-    whenModal(QStringLiteral("fmToolACexport"), [&](QDialog *d) { fillAndOk(d, env.out(), 0, false); });
+    test::whenModal(QStringLiteral("fmToolACexport"), [&](QDialog *d) { fillAndOk(d, env.out(), 0, false); });
     env.dialog->run();
     EXPECT_EQ(env.dialog->lastResult(), 2);
     EXPECT_FALSE(env.repo.HasChanged); // saved first
@@ -115,7 +100,7 @@ TEST(ExportDialog, WritesTheKindAndReadsBackExactly)
     env.repo.HasChanged = false;
     QFile::remove(env.repo.acPath());
     env.sink.presetAnswer(core::Yes);
-    whenModal(QStringLiteral("fmToolACexport"), [&](QDialog *d) {
+    test::whenModal(QStringLiteral("fmToolACexport"), [&](QDialog *d) {
         EXPECT_EQ(d->findChild<QLineEdit *>(QStringLiteral("txtFile"))->text(), env.out());
         fillAndOk(d, env.out(), 1, false);
     });
@@ -127,7 +112,7 @@ TEST(ExportDialog, WritesTheKindAndReadsBackExactly)
 
     // Append asks nothing.
     const std::size_t boxes = env.sink.boxes().size();
-    whenModal(QStringLiteral("fmToolACexport"), [&](QDialog *d) { fillAndOk(d, env.out(), 0, true); });
+    test::whenModal(QStringLiteral("fmToolACexport"), [&](QDialog *d) { fillAndOk(d, env.out(), 0, true); });
     env.dialog->run();
     EXPECT_EQ(env.sink.boxes().size(), boxes);
     EXPECT_EQ(env.readBack(1).size(), 3);
@@ -144,7 +129,7 @@ TEST(ExportDialog, CancelInTheQuestionKeepsTheDialogAndStoresNothing)
     env.sink.presetAnswer(core::Cancel);
     bool stillOpen = false;
     bool cometCaptions = false;
-    whenModal(QStringLiteral("fmToolACexport"), [&](QDialog *d) {
+    test::whenModal(QStringLiteral("fmToolACexport"), [&](QDialog *d) {
         cometCaptions = d->findChild<QRadioButton *>(QStringLiteral("optExport0"))->text() == env.texts.text(676);
         fillAndOk(d, env.out(), 0, false);
         stillOpen = d->isVisible();
@@ -162,7 +147,7 @@ TEST(ExportDialog, FailuresAreReported)
 {
     Env env;
     // No file: UI text 669, nothing stored.
-    whenModal(QStringLiteral("fmToolACexport"), [&](QDialog *d) { fillAndOk(d, QString(), 0, false); });
+    test::whenModal(QStringLiteral("fmToolACexport"), [&](QDialog *d) { fillAndOk(d, QString(), 0, false); });
     env.dialog->run();
     ASSERT_EQ(env.sink.boxes().size(), 1u);
     EXPECT_EQ(env.sink.boxes()[0].text, env.texts.text(669));

@@ -1,0 +1,94 @@
+#include "elements/elementtransfer.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <thread>
+
+namespace qor::elements {
+
+core::TransferResult RunTransferWhileEventsRun(const core::TransferRequest &request, std::atomic<bool> &cancel,
+                                               const std::function<void(std::int64_t bytes)> &progress)
+{
+    core::TransferResult result;
+    std::atomic<std::int64_t> bytes{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        result = core::TransferToFile(request, &cancel, [&](std::int64_t b) { bytes = b; });
+        done = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    std::int64_t reported = -1;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        const std::int64_t b = bytes.load();
+        if (progress && b != reported) {
+            reported = b;
+            progress(b);
+        }
+        if (done)
+            loop.quit();
+    });
+    poll.start(50);
+    if (!done)
+        loop.exec();
+    worker.join();
+    if (progress && bytes.load() != reported)
+        progress(bytes.load());
+    return result;
+}
+
+bool LooksLikeErrorPage(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(1024).toLower().contains("error");
+}
+
+bool NextSizeStep(std::int64_t bytes, std::int64_t &lastShownKo)
+{
+    const std::int64_t ko = bytes / 1024;
+    if (ko - lastShownKo <= 1000)
+        return false;
+    lastShownKo = ko;
+    return true;
+}
+
+} // namespace qor::elements
+
+#include "core/messages.h"
+
+namespace qor::elements {
+
+bool DownloadElementFile(const core::TransferRequest &request, const TransferRunner &transfer,
+                         core::Messages &messages, int timeoutText)
+{
+    const core::UiTexts &t = messages.texts();
+    const core::TransferResult r = transfer ? transfer(request) : core::TransferToFile(request);
+    auto warn = [&](const QString &text) { messages.sink().show(core::MessageIcon::Warning, t.text(632), text); };
+    switch (r.state) {
+    case core::TransferState::Complete: {
+        const bool web = !request.url.startsWith(QLatin1String("ftp"), Qt::CaseInsensitive);
+        if (web && LooksLikeErrorPage(request.target)) {
+            warn(t.text(634));
+            return false;
+        }
+        return true;
+    }
+    case core::TransferState::BadUrl:
+        warn(t.text(887));
+        return false;
+    case core::TransferState::TimedOut:
+        warn(t.text(timeoutText));
+        return false;
+    case core::TransferState::Cancelled:
+        return false;
+    default:
+        warn(t.text(631) + core::kCrLf + QString::number(r.status) + QStringLiteral(" : ") + r.error);
+        return false;
+    }
+}
+
+} // namespace qor::elements

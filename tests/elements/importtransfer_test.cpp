@@ -1,0 +1,223 @@
+// The import dialog's web and FTP sources against loopback servers started by the test: a
+// Qor file imported, a 404, an "error" page, a stalled reply cancelled from the dialog, an
+// anonymous FTP file; failures touch neither the table nor vur.ac. And the recent sources
+// (vur.ref) with their dialog.
+#include "elements/windows/importdialog.h"
+#include "elements/windows/recentdialog.h"
+
+#include "support/testsupport.h"
+
+#include "elementsenv.h"
+#include "elementstestpeers.h"
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using namespace qor;
+using core::IntKey;
+using core::StrKey;
+
+const QByteArray QorFile = "QOR-ELEMENTS 1\r\n1;5;Astraea;0;2.57;2.3;0.19;358;141;5.4;2460000;2460000;8.7;0.15;0;0;0;0;3\r\n";
+
+const char *HttpServer = R"(
+import http.server, socketserver, sys, time
+body = open(sys.argv[1], 'rb').read()
+class H(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *a): pass
+    def do_GET(self):
+        if self.path == '/ast.qor':
+            self.send_response(200); self.send_header('Content-Length', str(len(body))); self.end_headers()
+            self.wfile.write(body)
+        elif self.path == '/errorpage':
+            page = b'<html>Errors: no such list</html>' + b' ' * 2000
+            self.send_response(200); self.send_header('Content-Length', str(len(page))); self.end_headers()
+            self.wfile.write(page)
+        elif self.path == '/stall':
+            self.send_response(200); self.send_header('Content-Length', '100000'); self.end_headers()
+            self.wfile.write(b'x' * 10); self.wfile.flush(); time.sleep(30)
+        else:
+            self.send_response(404); self.send_header('Content-Length', '9'); self.end_headers(); self.wfile.write(b'not found')
+class S(socketserver.ThreadingMixIn, http.server.HTTPServer): daemon_threads = True
+s = S(('127.0.0.1', 0), H)
+print(s.server_address[1], flush=True)
+s.serve_forever()
+)";
+
+const char *FtpServer = R"(
+import sys, logging
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+logging.disable(logging.CRITICAL)
+a = DummyAuthorizer(); a.add_anonymous(sys.argv[1])
+FTPHandler.authorizer = a
+s = FTPServer(('127.0.0.1', 0), FTPHandler)
+print(s.address[1], flush=True)
+s.serve_forever()
+)";
+
+
+struct Env : test::ElementsEnv {
+    elements::ElementImport import{repo, params, messages, {dir.path(), [] { return 2460000.5; }, {}}};
+    std::unique_ptr<elements::ImportDialog> dialog;
+    QString storedPassword;
+    Env()
+    {
+        params.set(IntKey::Ac_mem_imp_asteroid, 1);
+        params.set(IntKey::Ac_imp_a_url_format, 0); // Qor
+        params.set(IntKey::Ac_imp_a_ftp_format, 0);
+        elements::ImportDialog::Hooks h;
+        h.storePassword = [this](std::int16_t, const QString &p) { storedPassword = p; };
+        h.mpcHost = QStringLiteral("https://mpc.example");
+        dialog = std::make_unique<elements::ImportDialog>(import, repo, params, messages, dir.path(), std::move(h));
+    }
+    QLineEdit *box(const char *name) { return dialog->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    void web(const QString &url)
+    {
+        dialog->findChild<QRadioButton *>(QStringLiteral("optImportSource1"))->setChecked(true);
+        box("txtUrl")->setText(url);
+    }
+};
+
+TEST(ImportTransfer, WebSources)
+{
+    Env env;
+    QTemporaryDir served;
+    test::writeFile(served.filePath(QStringLiteral("ast.qor")), QorFile);
+    test::PythonServer server(HttpServer, {served.filePath(QStringLiteral("ast.qor"))});
+    ASSERT_GT(server.port, 0);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.port);
+
+    // A 404: UI text 631 with the code, nothing imported, no vur.aci left.
+    env.web(base + QStringLiteral("/missing"));
+    EXPECT_FALSE(env.dialog->runImport());
+    ASSERT_EQ(env.sink.boxes().size(), 1u);
+    EXPECT_TRUE(env.sink.boxes()[0].text.startsWith(env.texts.text(631))) << env.sink.boxes()[0].text.toStdString();
+    EXPECT_TRUE(env.sink.boxes()[0].text.contains(QStringLiteral("404 : ")));
+    EXPECT_EQ(env.repo.ElementCount(), 0);
+    EXPECT_FALSE(QFile::exists(env.dir.filePath(QStringLiteral("vur.aci"))));
+
+    // A page saying "Errors": UI text 634.
+    env.web(base + QStringLiteral("/errorpage"));
+    EXPECT_FALSE(env.dialog->runImport());
+    EXPECT_EQ(env.sink.boxes().back().text, env.texts.text(634));
+    EXPECT_EQ(env.repo.ElementCount(), 0);
+
+    // The file, with "HTTP" in capitals: imported, the address stored and made recent.
+    env.web(QStringLiteral("HTTP://127.0.0.1:%1/ast.qor").arg(server.port));
+    EXPECT_TRUE(env.dialog->runImport());
+    ASSERT_EQ(env.repo.ElementCount(), 1);
+    EXPECT_EQ(env.table.record(1).Name.text(), QStringLiteral("Astraea"));
+    EXPECT_EQ(env.params.get(IntKey::Ac_imp_a_source), 1);
+    EXPECT_EQ(env.params.get(StrKey::Ac_imp_a_url), QStringLiteral("HTTP://127.0.0.1:%1/ast.qor").arg(server.port));
+    EXPECT_EQ(env.box("txtSize")->text(), QStringLiteral("0 Ko"));
+    EXPECT_FALSE(QFile::exists(env.dir.filePath(QStringLiteral("vur.aci"))));
+    const auto lists = elements::ReadRecentSources(env.dir.filePath(QStringLiteral("vur.ref")));
+    EXPECT_EQ(lists[1][0].value, QStringLiteral("HTTP://127.0.0.1:%1/ast.qor").arg(server.port));
+
+    // A stalled reply, cancelled from the dialog while the window keeps running: nothing
+    // imported, the address still recorded.
+    env.web(base + QStringLiteral("/stall"));
+    QTimer::singleShot(300, [&] {
+        EXPECT_TRUE(env.dialog->transferActive());
+        env.dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(env.dialog->runImport());
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(env.repo.ElementCount(), 1);
+    EXPECT_EQ(elements::ReadRecentSources(env.dir.filePath(QStringLiteral("vur.ref")))[1][0].value,
+              base + QStringLiteral("/stall"));
+}
+
+TEST(ImportTransfer, AnonymousFtpAndThePasswordOutsideTheSettings)
+{
+    Env env;
+    QTemporaryDir served;
+    test::writeFile(served.filePath(QStringLiteral("pub/ast.qor")), QorFile);
+    test::PythonServer server(FtpServer, {served.path()});
+    if (server.port == 0)
+        GTEST_SKIP() << "python3-pyftpdlib is not installed";
+    env.dialog->findChild<QRadioButton *>(QStringLiteral("optImportSource2"))->setChecked(true);
+    env.box("txtFtpServer")->setText(QStringLiteral("127.0.0.1:%1").arg(server.port));
+    env.box("txtFtpFile")->setText(QStringLiteral("pub/ast.qor"));
+    env.box("txtFtpUser")->setText(QStringLiteral("anonymous"));
+    env.box("txtFtpPassword")->setText(QStringLiteral("guest@example.org"));
+    EXPECT_TRUE(env.dialog->runImport());
+    EXPECT_EQ(env.repo.ElementCount(), 1);
+    EXPECT_TRUE(env.params.get(StrKey::Ac_imp_a_ftp_password).isEmpty());
+    EXPECT_EQ(env.storedPassword, QStringLiteral("guest@example.org"));
+    EXPECT_EQ(elements::ReadRecentSources(env.dir.filePath(QStringLiteral("vur.ref")))[2][0].value,
+              QStringLiteral("127.0.0.1:%1 | pub/ast.qor").arg(server.port));
+    // A missing remote file: 631, the table kept.
+    env.box("txtFtpFile")->setText(QStringLiteral("pub/none.qor"));
+    EXPECT_FALSE(env.dialog->runImport());
+    EXPECT_EQ(env.repo.ElementCount(), 1);
+    EXPECT_TRUE(env.sink.boxes().back().text.startsWith(env.texts.text(631)));
+}
+
+TEST(RecentSources, HeadOfTheListAndTheFile)
+{
+    QTemporaryDir dir;
+    const QString ref = dir.filePath(QStringLiteral("vur.ref"));
+    for (int i = 1; i <= 11; ++i)
+        elements::AddRecentSource(ref, QStringLiteral("AFIL"), QStringLiteral("f%1").arg(i), std::int16_t(i % 5));
+    auto lists = elements::ReadRecentSources(ref);
+    ASSERT_EQ(lists[0].size(), 10u);
+    EXPECT_EQ(lists[0][0].value, QStringLiteral("f11"));
+    EXPECT_EQ(lists[0][9].value, QStringLiteral("f2")); // f1 dropped
+    // The third moves to the head, the others keep their order.
+    elements::AddRecentSource(ref, QStringLiteral("AFIL"), QStringLiteral("f9"), 4);
+    lists = elements::ReadRecentSources(ref);
+    EXPECT_EQ(lists[0][0].value, QStringLiteral("f9"));
+    EXPECT_EQ(lists[0][1].value, QStringLiteral("f11"));
+    EXPECT_EQ(lists[0][2].value, QStringLiteral("f10"));
+    EXPECT_EQ(lists[0][3].value, QStringLiteral("f8"));
+    EXPECT_EQ(test::readFile(ref).count("\r\n"), 60);
+    EXPECT_TRUE(test::readFile(ref).contains("CFTP 0 \r\n"));
+    // An unknown key writes nothing; a key line without value adds no row.
+    elements::AddRecentSource(ref, QStringLiteral("XXXX"), QStringLiteral("v"), 0);
+    test::writeFile(ref, "AURL 3 \r\nAURL 1 http://a\r\n");
+    EXPECT_EQ(elements::RecentSourcesOfType(ref, 2, QStringLiteral("https://h")).size(), 1u);
+}
+
+TEST(RecentSources, DialogSeedsTheWebListsAndResets)
+{
+    test::ElementsEnv env;
+    const QString ref = env.dir.filePath(QStringLiteral("vur.ref"));
+    elements::RecentDialog d(env.messages, ref, QStringLiteral("https://mpc.example"));
+    QTimer::singleShot(100, [&] {
+        auto *list = d.findChild<QListWidget *>(QStringLiteral("lstRecent"));
+        EXPECT_EQ(list->count(), 1);
+        EXPECT_EQ(d.windowTitle(), env.texts.text(689));
+        d.findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
+    });
+    const elements::RecentSource chosen = d.run(2);
+    EXPECT_EQ(chosen.value, QStringLiteral("https://mpc.example/iau/Ephemerides/Bright/2001/Soft06Bright.txt"));
+    EXPECT_EQ(chosen.format, 3);
+    EXPECT_EQ(test::readFile(ref).count("\r\n"), 60);
+    // The comet files list is empty; Reset after Yes deletes vur.ref.
+    env.sink.presetAnswer(core::Yes);
+    QTimer::singleShot(100, [&] {
+        EXPECT_EQ(d.findChild<QListWidget *>(QStringLiteral("lstRecent"))->count(), 0);
+        d.findChild<QPushButton *>(QStringLiteral("cmdReset"))->click();
+        d.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    });
+    EXPECT_EQ(d.run(4).format, -1);
+    EXPECT_FALSE(QFile::exists(ref));
+}
+
+} // namespace
