@@ -7,6 +7,7 @@
 #include "telescope/windows/flipprompt.h"
 #include "telescope/windows/handcontroller.h"
 #include "telescope/windows/setuppanel.h"
+#include "telescope/mount/trackingrates.h"
 #include "telescope/windows/telescopeoptions.h"
 
 #include <memory>
@@ -28,6 +29,8 @@ public:
     // The controller set-up panel, modal (the hand controller's set-up button).
     void ShowSetupPanel();
     telescope::ControllerSetupPanel &setupPanel();
+    // Custom tracking rates for the object picked on the chart (the chart's context menu).
+    telescope::TrackingRateRequest &trackingRate();
 
 private:
     Application &m_app;
@@ -37,6 +40,7 @@ private:
     std::unique_ptr<telescope::FlipPrompt> m_flipPrompt;
     std::unique_ptr<telescope::DriftDialog> m_drift;
     std::unique_ptr<telescope::ControllerSetupPanel> m_setup;
+    std::unique_ptr<telescope::TrackingRateRequest> m_trackingRate;
 };
 
 } // namespace qor::app
