@@ -145,6 +145,18 @@ telescope::TelescopeOptionsDialog &TelescopeWindows::options()
         }
         return table;
     };
+    dh.audeOptions = [this] {
+        if (!m_aude)
+            m_aude = std::make_unique<telescope::AudeOptionsDialog>(m_app.params(), m_app.messages(), m_app.texts(),
+                                                                    m_options.get());
+        return m_aude->run();
+    };
+    dh.astroPhysicsOptions = [this] {
+        if (!m_astroPhysics)
+            m_astroPhysics =
+                std::make_unique<telescope::AstroPhysicsOptionsDialog>(m_app.params(), m_app.texts(), m_options.get());
+        m_astroPhysics->run();
+    };
     dh.resetConnection = [this](std::function<void()> done) {
         m_mount.disconnectMount();
         QTimer::singleShot(600, m_hand.get(), [this, done] {

@@ -3,6 +3,7 @@
 // options (built hidden on first use) over the mount session, and their wiring to the
 // session's connection and display.
 #include "app/mountsession.h"
+#include "telescope/windows/controlleroptions.h"
 #include "telescope/windows/driftdialog.h"
 #include "telescope/windows/flipprompt.h"
 #include "telescope/windows/handcontroller.h"
@@ -41,6 +42,8 @@ private:
     std::unique_ptr<telescope::DriftDialog> m_drift;
     std::unique_ptr<telescope::ControllerSetupPanel> m_setup;
     std::unique_ptr<telescope::TrackingRateRequest> m_trackingRate;
+    std::unique_ptr<telescope::AudeOptionsDialog> m_aude;
+    std::unique_ptr<telescope::AstroPhysicsOptionsDialog> m_astroPhysics;
 };
 
 } // namespace qor::app
