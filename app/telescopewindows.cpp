@@ -10,6 +10,7 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "telescope/mount/indimount.h"
+#include "telescope/windows/indioptionswindow.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -156,6 +157,19 @@ telescope::TelescopeOptionsDialog &TelescopeWindows::options()
             m_astroPhysics =
                 std::make_unique<telescope::AstroPhysicsOptionsDialog>(m_app.params(), m_app.texts(), m_options.get());
         m_astroPhysics->run();
+    };
+    dh.indiOptions = [this] {
+        // What the connected INDI mount offers; without a connection the lists stay empty.
+        telescope::IndiMount &indi = m_mount.indi();
+        telescope::IndiMountDescription d;
+        const QString device = indi.mountDevice();
+        d.slewRates = indi.slewRates();
+        d.hasDateCoordinates = indi.hasProperty(device, QStringLiteral("EQUATORIAL_EOD_COORD"));
+        d.hasJ2000Coordinates = indi.hasProperty(device, QStringLiteral("EQUATORIAL_COORD"));
+        d.hasPierSide = indi.hasProperty(device, QStringLiteral("TELESCOPE_PIER_SIDE"));
+        telescope::IndiOptionsWindow w(m_app.params(), m_app.messages(), m_app.texts(), d, m_options.get());
+        w.trackingManagedChanged = [this](bool on) { m_mount.state().TrackingManaged = on; };
+        w.exec();
     };
     dh.resetConnection = [this](std::function<void()> done) {
         m_mount.disconnectMount();
