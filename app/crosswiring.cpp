@@ -10,6 +10,7 @@
 #include "app/objectinformation.h"
 #include "app/services.h"
 #include "app/sidepanel.h"
+#include "app/telescopewindows.h"
 #include "app/textbuffer.h"
 #include "info/windows/infowindow.h"
 
@@ -129,6 +130,9 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     fill(t.setSamplingTarget, [&ci](double x, double y) {
         ci.targets.AstrometricSamplingX = x;
         ci.targets.AstrometricSamplingY = y;
+    });
+    fill(ci.targets.setTrackingRate, [&services](const vur::ChartObject &o, bool manual, bool reset) {
+        services.telescopeWindows().trackingRate().SetTrackingRateForObject(o, manual, reset);
     });
     fill(t.formKeyDown, [&ci](int key, int shift) { ci.Form_KeyDown(key, shift); });
     fill(t.formKeyPress, [&ci](QChar c) {

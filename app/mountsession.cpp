@@ -60,6 +60,8 @@ MountSession::MountSession(Application &app, chart::ChartEngine &engine)
     auto lost = [this] {
         m_state.TelescopeConnected = false;
         m_trace.CloseTelescopeTraceFile();
+        // The marker would otherwise stay where the mount was last seen.
+        m_engine.markers().EraseTelescopeMarker();
         emit connectionChanged(false);
         if (hooks.connectionChanged)
             hooks.connectionChanged(false);

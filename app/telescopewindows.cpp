@@ -3,9 +3,14 @@
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "app/launch.h"
+#include "app/artificialsatellites.h"
+#include "app/services.h"
+#include "app/solarsystem.h"
+#include "libraries/vur/vur.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "telescope/mount/indimount.h"
+#include "telescope/windows/indioptionswindow.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -141,6 +146,31 @@ telescope::TelescopeOptionsDialog &TelescopeWindows::options()
         }
         return table;
     };
+    dh.audeOptions = [this] {
+        if (!m_aude)
+            m_aude = std::make_unique<telescope::AudeOptionsDialog>(m_app.params(), m_app.messages(), m_app.texts(),
+                                                                    m_options.get());
+        return m_aude->run();
+    };
+    dh.astroPhysicsOptions = [this] {
+        if (!m_astroPhysics)
+            m_astroPhysics =
+                std::make_unique<telescope::AstroPhysicsOptionsDialog>(m_app.params(), m_app.texts(), m_options.get());
+        m_astroPhysics->run();
+    };
+    dh.indiOptions = [this] {
+        // What the connected INDI mount offers; without a connection the lists stay empty.
+        telescope::IndiMount &indi = m_mount.indi();
+        telescope::IndiMountDescription d;
+        const QString device = indi.mountDevice();
+        d.slewRates = indi.slewRates();
+        d.hasDateCoordinates = indi.hasProperty(device, QStringLiteral("EQUATORIAL_EOD_COORD"));
+        d.hasJ2000Coordinates = indi.hasProperty(device, QStringLiteral("EQUATORIAL_COORD"));
+        d.hasPierSide = indi.hasProperty(device, QStringLiteral("TELESCOPE_PIER_SIDE"));
+        telescope::IndiOptionsWindow w(m_app.params(), m_app.messages(), m_app.texts(), d, m_options.get());
+        w.trackingManagedChanged = [this](bool on) { m_mount.state().TrackingManaged = on; };
+        w.exec();
+    };
     dh.resetConnection = [this](std::function<void()> done) {
         m_mount.disconnectMount();
         QTimer::singleShot(600, m_hand.get(), [this, done] {
@@ -187,6 +217,51 @@ telescope::ControllerSetupPanel &TelescopeWindows::setupPanel()
     m_setup = std::make_unique<telescope::ControllerSetupPanel>(m_app.params(), m_app.messages(), m_app.texts(),
                                                                 m_mount.state(), sh, m_hand.get());
     return *m_setup;
+}
+
+telescope::TrackingRateRequest &TelescopeWindows::trackingRate()
+{
+    if (m_trackingRate)
+        return *m_trackingRate;
+    telescope::TrackingRateRequest::Hooks h;
+    h.positions = [this](const vur::ChartObject &o, double jd) {
+        using K = telescope::BodyPositions::Kind;
+        telescope::BodyPositions p;
+        ProgramServices *services = m_app.services();
+        if (!services)
+            return p;
+        if (o.Catalogue == 7) {
+            // Half an hour each side of the chart instant.
+            const chart::Solsys &solsys = services->solarSystem().solsys();
+            p.kind = K::Moving;
+            solsys.GetBodyEquatorialPosition(o.Attribute1, jd - 1.0 / 48, p.ra1, p.dec1);
+            solsys.GetBodyEquatorialPosition(o.Attribute1, jd + 1.0 / 48, p.ra2, p.dec2);
+        } else if (o.Catalogue == 35) {
+            // A minute apart: a satellite crosses the sky in minutes.
+            chart::ArtificialSatellites &sats = services->satellites().satellites();
+            const vur::ObserverSite site = m_app.site();
+            if (sats.ComputeSatellitePositionAt(o.Attribute1, jd, site, p.ra1, p.dec1) == 0 ||
+                sats.ComputeSatellitePositionAt(o.Attribute1, jd + 1.0 / 1440, site, p.ra2, p.dec2) == 0) {
+                p.kind = K::Failed;
+                return p;
+            }
+            p.kind = K::Moving;
+            p.perHour = 60.0;
+        } else if (o.Catalogue == 8) {
+            p.kind = K::Unavailable;
+        }
+        return p;
+    };
+    h.chartJulianDay = [this] { return vur::Date2JulianDay(m_app.instant().Date); };
+    h.connected = [this] { return m_mount.connected(); };
+    h.connect = [this] { handController().cmdConnect_Click(); };
+    h.command = [this](int code, const telescope::TelescopeCommandArgs &a) {
+        const int type = m_app.params().get(IntKey::Telescope_type);
+        return type == 1 ? m_mount.serial().command(code, a) : type == 2 ? m_mount.indi().command(code, a) : 0;
+    };
+    m_trackingRate = std::make_unique<telescope::TrackingRateRequest>(m_app.params(), m_app.messages(), m_app.texts(),
+                                                                      m_mount.state(), h);
+    return *m_trackingRate;
 }
 
 void TelescopeWindows::ShowSetupPanel()

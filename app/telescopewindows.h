@@ -3,10 +3,12 @@
 // options (built hidden on first use) over the mount session, and their wiring to the
 // session's connection and display.
 #include "app/mountsession.h"
+#include "telescope/windows/controlleroptions.h"
 #include "telescope/windows/driftdialog.h"
 #include "telescope/windows/flipprompt.h"
 #include "telescope/windows/handcontroller.h"
 #include "telescope/windows/setuppanel.h"
+#include "telescope/mount/trackingrates.h"
 #include "telescope/windows/telescopeoptions.h"
 
 #include <memory>
@@ -28,6 +30,8 @@ public:
     // The controller set-up panel, modal (the hand controller's set-up button).
     void ShowSetupPanel();
     telescope::ControllerSetupPanel &setupPanel();
+    // Custom tracking rates for the object picked on the chart (the chart's context menu).
+    telescope::TrackingRateRequest &trackingRate();
 
 private:
     Application &m_app;
@@ -37,6 +41,9 @@ private:
     std::unique_ptr<telescope::FlipPrompt> m_flipPrompt;
     std::unique_ptr<telescope::DriftDialog> m_drift;
     std::unique_ptr<telescope::ControllerSetupPanel> m_setup;
+    std::unique_ptr<telescope::TrackingRateRequest> m_trackingRate;
+    std::unique_ptr<telescope::AudeOptionsDialog> m_aude;
+    std::unique_ptr<telescope::AstroPhysicsOptionsDialog> m_astroPhysics;
 };
 
 } // namespace qor::app

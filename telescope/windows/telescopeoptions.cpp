@@ -348,11 +348,14 @@ void TelescopeOptionsDialog::build()
     // Interface buttons.
     connect(m_serialOptions, &QPushButton::clicked, this, [this] {
         const bool aude = m_type[2]->isChecked();
-        const auto &hook = aude ? m_hooks.audeOptions : m_hooks.astroPhysicsOptions;
-        if (hook)
-            hook();
-        else
+        if (aude && m_hooks.audeOptions) {
+            if (m_hooks.audeOptions())
+                m_model.controllerOptionsChanged = true;
+        } else if (!aude && m_hooks.astroPhysicsOptions) {
+            m_hooks.astroPhysicsOptions();
+        } else {
             m_messages.MsgText(notYet(m_serialOptions->text()), 0);
+        }
         if (m_model.controllerOptionsChanged && m_params.get(IntKey::Telescope_type) == 1)
             m_cancel->setEnabled(false);
     });

@@ -26,7 +26,9 @@ namespace qor::telescope {
 struct TelescopeOptionsDialogHooks {
     // Re-opens the serial connection with the stored settings (close, 600 ms, open).
     std::function<void(std::function<void()> done)> resetConnection;
-    std::function<void()> audeOptions;         // unset: "pas encore disponible"
+    // The Aude options, modal; true when they changed the mode or the pulse width.
+    // Unset: "pas encore disponible".
+    std::function<bool()> audeOptions;
     std::function<void()> astroPhysicsOptions; // the same
     std::function<void()> chooseMount;         // INDI device chooser (mount)
     std::function<void()> chooseFocuser;

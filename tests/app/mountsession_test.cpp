@@ -78,6 +78,9 @@ TEST(MountSession, PolledPositionMovesTheTelescopeMarker)
         << "marker " << x0 << "," << y0 << " -> " << markers.TelescopeMarkerX << "," << markers.TelescopeMarkerY;
     mount.disconnectMount();
     waitFor([&] { return !mount.serial().link().isOpen(); }, 3000);
+    // A disconnected mount leaves no marker on the chart.
+    EXPECT_TRUE(waitFor([&] { return !mount.connected() && markers.TelescopeMarkerShown == 0; }, 3000));
+    EXPECT_EQ(markers.TelescopeMarkerX, -1000.0f);
     for (const auto &b : sink.boxes())
         ADD_FAILURE() << b.text.toStdString();
     app.mainWindow()->close();

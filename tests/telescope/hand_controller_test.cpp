@@ -144,7 +144,7 @@ TEST(HandController, ConnectPadAndDisconnectOnLx200)
     QElapsedTimer pressTimer;
     pressTimer.start();
     QTest::mousePress(r.child<QWidget>("picAlphaPlus"), Qt::LeftButton);
-    ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":Me#")));
+    ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":Me#"))) << sim.received().join(' ').toStdString();
     const qint64 pressToByte = pressTimer.elapsed();
     std::printf("pad press to :Me# at the simulator: %lld ms (queue tick 10 ms)\n", static_cast<long long>(pressToByte));
     QStringList got = sim.received().mid(from);
