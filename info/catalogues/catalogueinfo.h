@@ -13,6 +13,7 @@
 
 #include "vur/chartrecords.h"
 #include "vur/computeobjects.h"
+#include "vur/deepskyinfo.h"
 #include "vur/publishedstars.h"
 #include "vur/tycho2text.h"
 
@@ -41,6 +42,8 @@ struct CatalogueInfo {
     // MsgRes2(first, second, error icon) when the look-up failed; 0 = none.
     int messageFirst = 0;
     std::int32_t messageSecond = 0;
+    // A magnitude for the window's magnitude box (enabled), empty = leave it.
+    QString magnitudeBox;
 
     void line(const QString &text) { detailLines << text; }
     // A look-up this program does not have yet: said in the detail text, nothing invented.
@@ -198,6 +201,13 @@ struct CatalogueInfoServices {
                                std::int32_t &)>
         infoUsnoB = [](float ra, float de, std::int32_t index, const QString &folder, vur::catalog::UsnoBStar &s,
                        std::int32_t &e) { return vur::InfoUsnoB(ra, de, index, folder.toStdString(), s, e); };
+    // InfoSac and InfoPgc by place (radians); the common name of a designation
+    // (GetDeepSkyName) and a constellation's name in the form the settings choose (empty
+    // when ConstellationName fails); unset: none.
+    std::function<std::int16_t(float, float, vur::SacRecord &, std::int32_t &)> infoSac = vur::InfoSac;
+    std::function<std::int16_t(float, float, vur::PgcRecord &, std::int32_t &)> infoPgc = vur::InfoPgc;
+    std::function<QString(const QString &)> deepSkyName;
+    std::function<QString(std::int16_t)> constellationText;
     // The sexagesimal splits of the object information (ComputeRADetailsHp,
     // ComputeDEDetailsHp): hours, minutes, seconds of a right ascension; sign flag (1 =
     // negative), degrees, minutes, seconds of a declination. Unset: the value reads
@@ -257,6 +267,10 @@ CatalogueInfo BuildUcac2Information(const InfoObject &object, const CatalogueInf
 // index).
 CatalogueInfo BuildNomadInformation(const InfoObject &object, const CatalogueInfoServices &services);
 CatalogueInfo BuildUsnoBInformation(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogues 34 (SAC) and 21 (PGC): the record found by the object's place.
+CatalogueInfo BuildSacInformation(const InfoObject &object, const CatalogueInfoServices &services);
+CatalogueInfo BuildPgcInformation(const InfoObject &object, const CatalogueInfoServices &services);
 
 // Catalogue 28.
 CatalogueInfo BuildUcac4Information(const InfoObject &object, const CatalogueInfoServices &services);

@@ -22,7 +22,7 @@ TEST(CatalogueBuilders, RegisteredCodes)
 {
     CatalogueBuilderRegistry registry;
     RegisterCatalogueInformationBuilders(registry);
-    for (int code : {4, 12, 15, 16, 18, 20, 22, 23, 24, 25, 27, 28, 30, 31, 32, 33})
+    for (int code : {4, 12, 15, 16, 18, 20, 21, 22, 23, 24, 25, 27, 28, 30, 31, 32, 33, 34})
         EXPECT_NE(registry.find(code), nullptr) << code;
     // Catalogues whose builder needs a table of the running program are registered there.
     for (int code : {11, 26, 35})
@@ -44,7 +44,10 @@ TEST(CatalogueBuilders, ResultWrittenIntoObjectInfo)
     r.textStyles.push_back({15, 3});
     r.messageFirst = 7933;
     r.messageSecond = 7932;
+    r.magnitudeBox = QStringLiteral("3,4");
     WriteCatalogueInfo(r, info);
+    EXPECT_EQ(info.txtInfoMag, QStringLiteral("3,4"));
+    EXPECT_TRUE(info.lblInfoMagEnabled);
     EXPECT_EQ(info.txtInfoMisc, QStringLiteral("common\r\na"));
     EXPECT_EQ(info.OtherInfoText, QStringLiteral("\r\nb"));
     EXPECT_EQ(info.cells[20].caption, QStringLiteral("Page"));
