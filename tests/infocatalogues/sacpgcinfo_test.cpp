@@ -7,34 +7,13 @@
 #include <cstring>
 
 #include "core/uitexts.h"
+#include "builderfixture.h"
 #include "info/catalogues/catalogueinfo.h"
 
 namespace {
 
 using namespace qor::info;
-
-const qor::core::UiTexts &texts()
-{
-    static const qor::core::UiTexts t;
-    return t;
-}
-
-const InfoCell *cell(const CatalogueInfo &i, int row)
-{
-    const InfoCell *found = nullptr;
-    for (const InfoCell &c : i.cells)
-        if (c.row == row)
-            found = &c;
-    return found;
-}
-
-QString cellText(const CatalogueInfo &i, int row)
-{
-    const InfoCell *c = cell(i, row);
-    return c ? c->text : QStringLiteral("<none>");
-}
-
-std::string dump(const CatalogueInfo &i) { return i.detailLines.join(QLatin1Char('\n')).toStdString(); }
+using namespace builder_fixture;
 
 CatalogueInfo buildSac(const vur::SacRecord &record, std::int16_t status = 0, const QLocale &locale = QLocale::c())
 {
