@@ -106,6 +106,7 @@ void RegisterCatalogueInformationBuilders(CatalogueBuilderRegistry &registry)
     registry.registerBuilder(16, CatalogueBuilderFor(BuildUsnoBInformation));
     registry.registerBuilder(34, CatalogueBuilderFor(BuildSacInformation));
     registry.registerBuilder(21, CatalogueBuilderFor(BuildPgcInformation));
+    registry.registerBuilder(19, CatalogueBuilderFor(BuildGcvsInformation));
 }
 
 } // namespace qor::info

@@ -11,9 +11,11 @@
 #include <functional>
 #include <vector>
 
+#include "core/textcodec.h"
 #include "vur/chartrecords.h"
 #include "vur/computeobjects.h"
 #include "vur/deepskyinfo.h"
+#include "vur/gcvsinfo.h"
 #include "vur/publishedstars.h"
 #include "vur/tycho2text.h"
 
@@ -231,6 +233,11 @@ struct CatalogueInfoServices {
     std::function<std::int16_t(std::int32_t, float, float, Ucac1Record &, std::int32_t &)> infoUcac1;
     std::function<std::int16_t(const QString &, float, float, WdsRecord &, std::int32_t &)> infoWds;
     std::function<std::int16_t(const QString &, float, float, LoneosRecord &, std::int32_t &)> infoLoneos;
+    // InfoGCVS: designation (Windows-1252), place (radians); 0 when found.
+    std::function<std::int16_t(const QString &, float, float, vur::GcvsRecord &, std::int32_t &)> infoGcvs =
+        [](const QString &name, float ra, float de, vur::GcvsRecord &r, std::int32_t &e) {
+            return vur::InfoGCVS(core::encodeWindows1252(name).constData(), ra, de, r, e);
+        };
 };
 
 // The identifier of step 2: the 24 designation bytes read as Windows-1252, cut at the
@@ -287,6 +294,9 @@ CatalogueInfo BuildPpmxlInformation(const InfoObject &object, const CatalogueInf
 
 // Catalogue 23 (double stars).
 CatalogueInfo BuildWdsInformation(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogue 19 (GCVS variable stars).
+CatalogueInfo BuildGcvsInformation(const InfoObject &object, const CatalogueInfoServices &services);
 
 // Catalogue 31 (nearby stars).
 CatalogueInfo BuildGlieseInformation(const InfoObject &object, const CatalogueInfoServices &services);
