@@ -4,6 +4,7 @@
 //   Ucac4Builder    BuildUcac4Information: 31 lines, 20 cells, the number texts
 //   Tycho2Builder   BuildTycho2Information: 32 lines with the sexagesimal positions
 //   ZonedBuilders   URAT1, UCAC3, UCAC2, NOMAD, USNO-B, SAC and PGC builders (argument 0..6)
+//   GcvsBuilder     BuildGcvsInformation with every field of the record set: 28 lines
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -160,8 +161,48 @@ void ZonedBuilders(benchmark::State &state)
     }
 }
 
+void GcvsBuilder(benchmark::State &state)
+{
+    CatalogueInfoServices sv;
+    sv.texts = &texts();
+    sv.locale = QLocale(QLocale::French, QLocale::France);
+    sv.constellationText = [](std::int16_t) { return QStringLiteral("Lion"); };
+    vur::GcvsRecord g;
+    std::memset(&g, 0, sizeof g);
+    g.number = 1;
+    g.component = 10;
+    g.positionPrecision = g.maxFlag = g.maxAlternativeSystem = g.minFlag = g.novaYearFlag = 1;
+    g.periodUncertain = g.riseDurationUncertain = g.maxKind = g.periodRelation = 1;
+    g.minKind = g.epochQualifier = g.periodQualifier = 3;
+    g.maxMagnitude = 4.4f;
+    g.minMagnitude = 11.3f;
+    g.epoch = 2445766.5;
+    g.period = 309.95;
+    g.novaYear = 1901;
+    g.riseDuration = 43;
+    std::strcpy(g.variabilityType, "M");
+    std::strcpy(g.minAlternativeSystem, "p");
+    std::strcpy(g.photometricSystem, "V");
+    std::strcpy(g.spectralType, "M8IIIe-M9.5e");
+    std::strcpy(g.starReference, "1234");
+    std::strcpy(g.chartReference, "5678");
+    std::strcpy(g.otherName, "HD 84748");
+    sv.infoGcvs = [&](const QString &, float, float, vur::GcvsRecord &r, std::int32_t &e) {
+        r = g;
+        e = 0;
+        return std::int16_t(0);
+    };
+    InfoObject o;
+    std::memcpy(o.designation, "R Leo", 5);
+    for (auto _ : state) {
+        CatalogueInfo info = BuildGcvsInformation(o, sv);
+        benchmark::DoNotOptimize(info.detailLines.size());
+    }
+}
+
 } // namespace
 
 BENCHMARK(ZonedBuilders)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Ucac4Builder)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Tycho2Builder)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GcvsBuilder)->Unit(benchmark::kMicrosecond);
