@@ -2,6 +2,7 @@
 
 #include "vur/dynamiclists.h"
 #include "vur/wdssummary.h"
+#include "info/deepskynames.h"
 #include "vur/objectinfo.h"
 #include "vur/publishedstars.h"
 
@@ -15,6 +16,23 @@ CatalogueInfoServices CatalogueServicesFor(const BuildContext &context, const QL
     if (context.services.settings) {
         sv.dateFormat = std::int16_t(context.services.settings->get(core::IntKey::Date_format));
         sv.nomadFolder = context.services.settings->get(core::StrKey::Nomad_path);
+    }
+    if (const DeepSkyNames *names = context.services.deepSkyNames)
+        sv.deepSkyName = [names](const QString &designation) { return names->GetDeepSkyName(designation); };
+    if (InfoLibrary *library = context.services.library) {
+        const core::ParamStore *settings = context.services.settings;
+        const bool english = context.services.englishInterface;
+        sv.constellationText = [library, settings, english](std::int16_t code) {
+            ConstellationNames names;
+            if (library->constellationName(code, english, names) != 0)
+                return QString();
+            // Constellation_name_type: 0 Latin, 1 abbreviation, else the usual name.
+            switch (settings ? settings->get(core::IntKey::Constellation_name_type) : 0) {
+            case 0: return names[0];
+            case 1: return names[3];
+            default: return names[2];
+            }
+        };
     }
     // Seconds to two decimals: the precision the catalogue positions are written with.
     sv.raDetailsHp = [](double ra, std::int16_t &h, std::int16_t &m, double &s) {
@@ -127,6 +145,10 @@ void WriteCatalogueInfo(const CatalogueInfo &result, ObjectInfo &info)
     };
     sink.showMessage = [&](int first, std::int32_t second) { info.errors.push_back({first, int(second)}); };
     ApplyCatalogueInfo(result, sink);
+    if (!result.magnitudeBox.isEmpty()) {
+        info.txtInfoMag = result.magnitudeBox;
+        info.lblInfoMagEnabled = true;
+    }
 }
 
 CatalogueBuilder CatalogueBuilderFor(PureCatalogueBuilder builder, std::function<void(CatalogueInfoServices &)> adjust)
@@ -158,6 +180,9 @@ void RegisterCatalogueInformationBuilders(CatalogueBuilderRegistry &registry)
     registry.registerBuilder(18, CatalogueBuilderFor(BuildNomadInformation));
     registry.registerBuilder(16, CatalogueBuilderFor(BuildUsnoBInformation));
     registry.registerBuilder(36, CatalogueBuilderFor(BuildGaiaInformation));
+    registry.registerBuilder(34, CatalogueBuilderFor(BuildSacInformation));
+    registry.registerBuilder(21, CatalogueBuilderFor(BuildPgcInformation));
+    registry.registerBuilder(19, CatalogueBuilderFor(BuildGcvsInformation));
 }
 
 } // namespace qor::info

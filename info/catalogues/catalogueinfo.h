@@ -11,8 +11,11 @@
 #include <functional>
 #include <vector>
 
+#include "core/textcodec.h"
 #include "vur/chartrecords.h"
 #include "vur/computeobjects.h"
+#include "vur/deepskyinfo.h"
+#include "vur/gcvsinfo.h"
 #include "vur/publishedstars.h"
 #include "vur/tycho2text.h"
 
@@ -41,6 +44,8 @@ struct CatalogueInfo {
     // MsgRes2(first, second, error icon) when the look-up failed; 0 = none.
     int messageFirst = 0;
     std::int32_t messageSecond = 0;
+    // A magnitude for the window's magnitude box (enabled), empty = leave it.
+    QString magnitudeBox;
 
     void line(const QString &text) { detailLines << text; }
     // A look-up this program does not have yet: said in the detail text, nothing invented.
@@ -198,6 +203,13 @@ struct CatalogueInfoServices {
                                std::int32_t &)>
         infoUsnoB = [](float ra, float de, std::int32_t index, const QString &folder, vur::catalog::UsnoBStar &s,
                        std::int32_t &e) { return vur::InfoUsnoB(ra, de, index, folder.toStdString(), s, e); };
+    // InfoSac and InfoPgc by place (radians); the common name of a designation
+    // (GetDeepSkyName) and a constellation's name in the form the settings choose (empty
+    // when ConstellationName fails); unset: none.
+    std::function<std::int16_t(float, float, vur::SacRecord &, std::int32_t &)> infoSac = vur::InfoSac;
+    std::function<std::int16_t(float, float, vur::PgcRecord &, std::int32_t &)> infoPgc = vur::InfoPgc;
+    std::function<QString(const QString &)> deepSkyName;
+    std::function<QString(std::int16_t)> constellationText;
     // The sexagesimal splits of the object information (ComputeRADetailsHp,
     // ComputeDEDetailsHp): hours, minutes, seconds of a right ascension; sign flag (1 =
     // negative), degrees, minutes, seconds of a declination. Unset: the value reads
@@ -229,6 +241,11 @@ struct CatalogueInfoServices {
     std::function<std::int16_t(const QString &, double, double, vur::catalog::GaiaStar &, std::int32_t &)> infoGaia;
     std::function<std::int16_t(const QString &, vur::catalog::GaiaVariability &, std::int32_t &)> infoTrovikVar;
     bool trovikVar = false;
+    // InfoGCVS: designation (Windows-1252), place (radians); 0 when found.
+    std::function<std::int16_t(const QString &, float, float, vur::GcvsRecord &, std::int32_t &)> infoGcvs =
+        [](const QString &name, float ra, float de, vur::GcvsRecord &r, std::int32_t &e) {
+            return vur::InfoGCVS(core::encodeWindows1252(name).constData(), ra, de, r, e);
+        };
 };
 
 // The identifier of step 2: the 24 designation bytes read as Windows-1252, cut at the
@@ -266,6 +283,10 @@ CatalogueInfo BuildUcac2Information(const InfoObject &object, const CatalogueInf
 CatalogueInfo BuildNomadInformation(const InfoObject &object, const CatalogueInfoServices &services);
 CatalogueInfo BuildUsnoBInformation(const InfoObject &object, const CatalogueInfoServices &services);
 
+// Catalogues 34 (SAC) and 21 (PGC): the record found by the object's place.
+CatalogueInfo BuildSacInformation(const InfoObject &object, const CatalogueInfoServices &services);
+CatalogueInfo BuildPgcInformation(const InfoObject &object, const CatalogueInfoServices &services);
+
 // Catalogue 28.
 CatalogueInfo BuildUcac4Information(const InfoObject &object, const CatalogueInfoServices &services);
 
@@ -284,6 +305,9 @@ CatalogueInfo BuildPpmxlInformation(const InfoObject &object, const CatalogueInf
 
 // Catalogue 23 (double stars).
 CatalogueInfo BuildWdsInformation(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogue 19 (GCVS variable stars).
+CatalogueInfo BuildGcvsInformation(const InfoObject &object, const CatalogueInfoServices &services);
 
 // Catalogue 31 (nearby stars).
 CatalogueInfo BuildGlieseInformation(const InfoObject &object, const CatalogueInfoServices &services);

@@ -11,12 +11,14 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "vur/catalogstore.h"
 #include "vur/findsearch.h"
+#include "vur/gcvsinfo.h"
 #include "vur/vur.h"
 
 namespace vur {
@@ -691,6 +693,62 @@ const std::vector<ProperNameAlias> &ProperNameAliases()
 #include "vur/propernamealiases.inc"
     };
     return aliases;
+}
+
+
+std::int16_t GcvsNameNumber(const char *letters)
+{
+    const std::string n = letters ? letters : "";
+    if (n.size() > 1 && n[0] == 'V' && std::all_of(n.begin() + 1, n.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const long v = n.size() <= 6 ? std::strtol(n.c_str() + 1, nullptr, 10) : 0;
+        return v >= 335 && v <= std::numeric_limits<std::int16_t>::max() ? std::int16_t(v) : 0;
+    }
+    // The 25 letters of the double names (no J); R is at 16.
+    static constexpr std::string_view L = "ABCDEFGHIKLMNOPQRSTUVWXYZ";
+    auto at = [](char c) { const auto p = L.find(c); return p == std::string_view::npos ? -1 : int(p); };
+    if (n.size() == 1 && at(n[0]) >= 16)
+        return std::int16_t(at(n[0]) - 15);
+    if (n.size() != 2)
+        return 0;
+    const int f = at(n[0]), s = at(n[1]);
+    if (f < 0 || s < f)
+        return 0;
+    // Pairs before first letter f, each first letter k having 25 - k second letters.
+    auto before = [](int from, int to) { int c = 0; for (int k = from; k < to; ++k) c += 25 - k; return c; };
+    if (f >= 16)
+        return std::int16_t(10 + before(16, f) + (s - f));
+    return std::int16_t(55 + before(0, f) + (s - f));
+}
+
+std::int16_t InfoGCVS(const char *designation, float /*ra*/, float /*dec*/, GcvsRecord &record, std::int32_t &error)
+{
+    record = GcvsRecord{};
+    record.maxMagnitude = record.minMagnitude = -1000.0f;
+    record.riseDuration = -1;
+    error = 0;
+    std::string why;
+    catalog::LoadedStars<catalog::NamedStarFile> *stars = nullptr;
+    NamedIndexes &ix = namedIndexes(false, stars, &why);
+    if (!stars) {
+        error = CannotOpenGcvs;
+        return -1;
+    }
+    const std::string name = NormaliseDesignation(designation ? designation : "");
+    auto it = ix.names.find(FoldName(name));
+    if (it == ix.names.end() || it->second >= stars->file->count()) {
+        error = GcvsNotFound;
+        return -1;
+    }
+    const catalog::NamedStarRecord &r = stars->file->records()[it->second];
+    record.constellation = r.star.constellation;
+    const std::string stored = fixedText(r.name, sizeof r.name);
+    const auto blank = stored.rfind(' ');
+    if (blank != std::string::npos)
+        record.number = GcvsNameNumber(stored.substr(0, blank).c_str());
+    record.maxMagnitude = r.value1 > -1000.0f ? r.value1 : -1000.0f;
+    record.minMagnitude = r.value2 > -1000.0f ? r.value2 : -1000.0f;
+    record.period = r.value3 > 0.0f ? double(r.value3) : 0.0;
+    return 0;
 }
 
 } // namespace vur

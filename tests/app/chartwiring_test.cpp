@@ -1038,3 +1038,47 @@ TEST_F(RunningChart, TheWheelFollowsTheMouseOptionsWhileTheProgramRuns)
     turn();
     EXPECT_NEAR(engine().view().FieldWidth, before / 2.0f, before * 0.01f);
 }
+
+namespace {
+
+// A 10-degree field on R Leo with the GCVS as the star catalogue.
+class GcvsChart : public RunningChart {
+protected:
+    QString viewSettings() const override
+    {
+        return QStringLiteral("Star_database=19\r\nInfo_integrate=0\r\nMap_field=1\r\nRa_h=9\r\nRa_m=47\r\n"
+                              "Ra_s=33\r\nDe_d=11\r\nDe_m=25\r\nDe_s=43\r\nField_x_d=10\r\nField_x_m=0\r\n"
+                              "Field_x_s=0\r\nField_y_d=10\r\nField_y_m=0\r\nField_y_s=0\r\n");
+    }
+};
+
+} // namespace
+
+// A double-click on a GCVS star of the default data opens the information window with its
+// variability record, and the panel receives the same build.
+TEST_F(GcvsChart, ADoubleClickOnAGcvsStarFillsTheWindowAndThePanel)
+{
+    const vur::ChartObject *star = find("R Leo");
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->Catalogue, vur::CatalogueCode::Gcvs);
+    ObjectInformationService &service = app->services()->objectInformation();
+    qor::info::ObjectInfo panel;
+    service.renderSidePanel = [&](const qor::info::ObjectInfo &i) { panel = i; };
+    const QPoint at = pixelOf(*star);
+    QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    qor::info::InfoWindow &w = service.infoWindow();
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.findChild<QLineEdit *>(QStringLiteral("txtInfoName"))->text().endsWith(QStringLiteral(": R Leo")));
+    const QString misc = w.findChild<QPlainTextEdit *>(QStringLiteral("txtInfoMisc"))->toPlainText();
+    EXPECT_TRUE(misc.contains(QStringLiteral("Numéro 1 dans "))) << misc.toStdString();
+    EXPECT_TRUE(misc.contains(QStringLiteral("Type variabilité : "))) << misc.toStdString();
+    EXPECT_EQ(panel.cells[1].text, QStringLiteral("GCVS"));
+    EXPECT_EQ(panel.cells[22].text, QStringLiteral("Oui"));
+    EXPECT_TRUE(panel.cells[22].captionEnabled);
+    EXPECT_EQ(panel.cells[24].caption, QStringLiteral("Max M"));
+    EXPECT_TRUE(panel.OtherInfoText.contains(QStringLiteral("Numéro 1 dans ")));
+    EXPECT_TRUE(sink.boxes().empty());
+    w.close();
+}

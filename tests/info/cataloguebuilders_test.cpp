@@ -7,13 +7,16 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <fstream>
+#include <cstring>
 #include <vector>
 
 #include "core/uitexts.h"
 #include "info/cataloguebuilders.h"
 #include "support/testsupport.h"
+#include "vur/catalogstore.h"
 #include "vur/computeobjects.h"
 #include "vur/publishedstars.h"
+#include "vur/findsearch.h"
 #include "vur/urat1.h"
 
 namespace {
@@ -24,7 +27,7 @@ TEST(CatalogueBuilders, RegisteredCodes)
 {
     CatalogueBuilderRegistry registry;
     RegisterCatalogueInformationBuilders(registry);
-    for (int code : {4, 12, 15, 16, 18, 20, 22, 23, 24, 25, 27, 28, 30, 31, 32, 33})
+    for (int code : {4, 12, 15, 16, 18, 19, 20, 21, 22, 23, 24, 25, 27, 28, 30, 31, 32, 33, 34})
         EXPECT_NE(registry.find(code), nullptr) << code;
     // Catalogues whose builder needs a table of the running program are registered there.
     for (int code : {11, 26, 35})
@@ -46,7 +49,10 @@ TEST(CatalogueBuilders, ResultWrittenIntoObjectInfo)
     r.textStyles.push_back({15, 3});
     r.messageFirst = 7933;
     r.messageSecond = 7932;
+    r.magnitudeBox = QStringLiteral("3,4");
     WriteCatalogueInfo(r, info);
+    EXPECT_EQ(info.txtInfoMag, QStringLiteral("3,4"));
+    EXPECT_TRUE(info.lblInfoMagEnabled);
     EXPECT_EQ(info.txtInfoMisc, QStringLiteral("common\r\na"));
     EXPECT_EQ(info.OtherInfoText, QStringLiteral("\r\nb"));
     EXPECT_EQ(info.cells[20].caption, QStringLiteral("Page"));
@@ -203,6 +209,50 @@ TEST(CatalogueBuilders, ChartStarOfAPublishedFolderFillsDetailsAndPanel)
         << info.txtInfoMisc.toStdString();
     EXPECT_EQ(info.cells[27].caption, QStringLiteral("Scatter"));
     EXPECT_TRUE(info.OtherInfoText.contains(QStringLiteral("O.K, both coordinates used as reference star")));
+}
+
+
+// A GCVS star of the default data, found as Find finds it and built by the registry's
+// builder: constellation, number, variability cell and magnitudes; cell 22 has no tool tip.
+TEST(CatalogueBuilders, GcvsStarOfTheDefaultDataFillsDetailsAndPanel)
+{
+    const std::string data = QDir(qor::test::dataDir()).absolutePath().toStdString();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(data + "/vur.gcv"))) << "no data folder";
+    vur::catalog::libraryStore().setFolder(data);
+    vur::ChartObject star{};
+    std::int32_t error = 0;
+    ASSERT_EQ(vur::SearchGCVSbyName("R Leo", star.RightAscension, star.Declination, error), 0);
+    std::strcpy(star.Designation, "R Leo");
+    star.Catalogue = vur::CatalogueCode::Gcvs;
+
+    const qor::core::UiTexts texts;
+    CatalogueBuilderRegistry registry;
+    RegisterCatalogueInformationBuilders(registry);
+    const CatalogueBuilder *builder = registry.find(vur::CatalogueCode::Gcvs);
+    ASSERT_NE(builder, nullptr);
+    InfoServices services;
+    services.texts = &texts;
+    ObjectInfo info = ClearedObjectInformation(texts);
+    BuildContext context{star, services, info};
+    (*builder)(context);
+    EXPECT_TRUE(info.errors.empty());
+    EXPECT_EQ(info.cells[1].text, QStringLiteral("GCVS"));
+    EXPECT_TRUE(info.txtInfoMisc.contains(QStringLiteral("Numéro 1 dans "))) << info.txtInfoMisc.toStdString();
+    EXPECT_TRUE(info.txtInfoMisc.contains(QStringLiteral("Magnitude maximale : "))) << info.txtInfoMisc.toStdString();
+    EXPECT_EQ(info.cells[24].caption, QStringLiteral("Max M"));
+    EXPECT_EQ(info.cells[21].caption, QStringLiteral("Période"));
+    EXPECT_EQ(info.cells[22].text, QStringLiteral("Oui"));
+    EXPECT_TRUE(info.cells[22].tip.isEmpty());
+
+    // An unknown name: the message with the library's reason, nothing else of the star.
+    std::strcpy(star.Designation, "ZZ Nowhere");
+    ObjectInfo missing = ClearedObjectInformation(texts);
+    BuildContext failed{star, services, missing};
+    (*builder)(failed);
+    ASSERT_EQ(missing.errors.size(), 1u);
+    EXPECT_EQ(missing.errors[0], (ErrorBox{6350, 6352}));
+    EXPECT_EQ(missing.cells[1].text, QStringLiteral("GCVS"));
+    EXPECT_TRUE(missing.cells[22].text.isEmpty());
 }
 
 } // namespace

@@ -8,43 +8,15 @@
 #include <cstring>
 
 #include "core/uitexts.h"
+#include "builderfixture.h"
 #include "info/catalogues/catalogueinfo.h"
 
 namespace {
 
 using namespace qor::info;
+using namespace builder_fixture;
 using vur::catalog::NomadStar;
 using vur::catalog::UsnoBStar;
-
-const qor::core::UiTexts &texts()
-{
-    static const qor::core::UiTexts t;
-    return t;
-}
-
-InfoObject objectOf(const char *designation)
-{
-    InfoObject o;
-    std::memcpy(o.designation, designation, std::min(std::strlen(designation), sizeof o.designation));
-    return o;
-}
-
-const InfoCell *cell(const CatalogueInfo &i, int row)
-{
-    const InfoCell *found = nullptr;
-    for (const InfoCell &c : i.cells)
-        if (c.row == row)
-            found = &c;
-    return found;
-}
-
-bool hasLineStarting(const CatalogueInfo &i, const QString &start)
-{
-    return std::any_of(i.detailLines.begin(), i.detailLines.end(),
-                       [&](const QString &l) { return l.startsWith(start); });
-}
-
-std::string dump(const CatalogueInfo &i) { return i.detailLines.join(QLatin1Char('\n')).toStdString(); }
 
 NomadStar plainNomad()
 {

@@ -9,29 +9,18 @@
 #include <cstring>
 
 #include "core/uitexts.h"
+#include "builderfixture.h"
 #include "info/catalogues/catalogueinfo.h"
 
 namespace {
 
 using namespace qor::info;
+using namespace builder_fixture;
 using vur::catalog::Ucac2Star;
 using vur::catalog::Ucac3Star;
 using vur::catalog::Urat1Star;
 
-const qor::core::UiTexts &texts()
-{
-    static const qor::core::UiTexts t;
-    return t;
-}
-
 const QLocale French(QLocale::French, QLocale::France);
-
-InfoObject objectOf(const char *designation)
-{
-    InfoObject o;
-    std::memcpy(o.designation, designation, std::min(std::strlen(designation), sizeof o.designation));
-    return o;
-}
 
 CatalogueInfoServices baseServices(const QLocale &locale)
 {
@@ -40,29 +29,6 @@ CatalogueInfoServices baseServices(const QLocale &locale)
     sv.locale = locale;
     return sv;
 }
-
-const InfoCell *cell(const CatalogueInfo &i, int row)
-{
-    const InfoCell *found = nullptr;
-    for (const InfoCell &c : i.cells)
-        if (c.row == row)
-            found = &c;
-    return found;
-}
-
-QString cellText(const CatalogueInfo &i, int row)
-{
-    const InfoCell *c = cell(i, row);
-    return c ? c->text : QStringLiteral("<none>");
-}
-
-bool hasLineStarting(const CatalogueInfo &i, const QString &start)
-{
-    return std::any_of(i.detailLines.begin(), i.detailLines.end(),
-                       [&](const QString &l) { return l.startsWith(start); });
-}
-
-std::string dump(const CatalogueInfo &i) { return i.detailLines.join(QLatin1Char('\n')).toStdString(); }
 
 // ---------------------------------------------------------------- URAT1
 
