@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -40,8 +41,11 @@ inline void whenModal(const QString &name, std::function<void(QDialog *)> act)
         if (found || started->elapsed() > 5000) {
             timer->stop();
             timer->deleteLater();
-            if (found)
+            // Focus checks need the dialog active; a loaded machine activates it late.
+            if (found) {
+                QTest::qWaitForWindowActive(d, 2000);
                 act(d);
+            }
         }
     });
     timer->start(10);

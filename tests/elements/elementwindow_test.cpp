@@ -151,7 +151,9 @@ struct Window : Env {
         h.todayJulianDay = [] { return 2460100.5; };
         w = std::make_unique<elements::ElementWindow>(repo, params, messages, std::move(h));
         w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        // Active before any dialog opens: a late activation of the list window would take the
+        // focus from the dialog and its boxes would never be checked.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
     }
     QString rowText(int r) const { return w->findChild<QListView *>(QStringLiteral("lstAC"))->model()->index(r, 0).data().toString(); }
     void click(const char *name) { child<QPushButton>(w.get(), name)->click(); }
