@@ -3,8 +3,10 @@
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "chart/compute/chartengine.h"
+#include "options/windows/compoundmagdialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,6 +153,10 @@ OptionsService::OptionsService(Application &app, chart::ChartEngine &engine, cor
     // The chart colours listed in the order of colorlkp.txt; the main window minimised while
     // an index is rebuilt.
     m_dialog->hooks.colourLookup = [&engine] { return engine.colourLookup(); };
+    m_dialog->hooks.compoundMagnitudes = [&app](int catalogue, int mode) {
+        options::OpenCompoundMagDialog(catalogue, mode, app.params(), app.messages().texts(), QLocale(),
+                                       QApplication::activeModalWidget());
+    };
     m_dialog->hooks.putWindowsAside = [&app] {
         if (MainWindow *w = app.mainWindow())
             w->showMinimized();

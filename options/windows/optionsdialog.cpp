@@ -75,7 +75,8 @@ void openStarAdvanced(QDialog *owner, const OptionsDialogHooks &hooks, OptionsCo
     if (!d)
         d = new StarAdvancedDialog(context.params, context.messages, state.flags, owner);
     d->hooks.compoundMagnitudes = hooks.compoundMagnitudes;
-    d->hooks.cmc15Piece = hooks.cmc15RebuildPiece;
+    if (hooks.cmc15RebuildPiece)
+        d->hooks.cmc15Piece = hooks.cmc15RebuildPiece;
     d->hooks.putWindowsAside = hooks.putWindowsAside;
     d->exec();
 }

@@ -214,6 +214,9 @@ StarAdvancedDialog::StarAdvancedDialog(core::ParamStore &params, core::Messages 
     hooks.ppmxlPiece = [](const RebuildPiece &p, std::int32_t &error) {
         return vur::ComputePpmxlAccelerator(p.lastCall, p.zone, p.band, p.part, error);
     };
+    hooks.cmc15Piece = [](const RebuildPiece &p, std::int32_t &error) {
+        return vur::ComputeCmc15Accelerator(p.lastCall, p.zone, error);
+    };
 }
 
 StarAdvancedDialog::~StarAdvancedDialog() = default;
@@ -342,6 +345,9 @@ void StarAdvancedDialog::rebuildIndex(IndexCatalogue catalogue, const QString &c
     if (catalogue == IndexCatalogue::Ppmxl)
         vur::UsePpmxlFolders(m_params.get(StrKey::Ppmxl_path).toStdString(),
                              (m_params.get(StrKey::Catalog_path) + QStringLiteral("/vur.ppi")).toStdString());
+    else
+        vur::UseCmc15Folders(m_params.get(StrKey::Cmc15_path).toStdString(),
+                             (m_params.get(StrKey::Catalog_path) + QStringLiteral("/vur.cmi")).toStdString());
 
     const QRect where = geometry();
     hide();

@@ -339,11 +339,9 @@ TEST_F(StarAdvanced, RebuildButtonAsksHidesBothDialogsAndReports)
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     d.tabs()->setCurrentIndex(12);
-    // CMC15's library piece is not there yet.
-    QTest::mouseClick(child<QPushButton>(d, "cmdCMC15rebuildIndex"), Qt::LeftButton);
-    ASSERT_EQ(f.shown().size(), 1);
-    EXPECT_EQ(f.shown()[0], QStringLiteral("8248 : pas encore disponible"));
-    f.sink.clear();
+    // Both rebuilds call the computation library unless a test replaces the call.
+    EXPECT_TRUE(d.hooks.cmc15Piece);
+    EXPECT_TRUE(d.hooks.ppmxlPiece);
 
     GatedPiece gate;
     gate.release(1000);
