@@ -9,6 +9,7 @@
 #include "elements/windows/exportdialog.h"
 #include "elements/windows/importdialog.h"
 #include "elements/batchupdate.h"
+#include "elements/windows/batchupdatewindow.h"
 #include "elements/elementfilter.h"
 #include "elements/jplrefresh.h"
 #include "chart/compute/chartengine.h"
@@ -19,6 +20,7 @@
 #include "vur/acposition.h"
 #include "vur/vur.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDate>
 #include <QCoreApplication>
@@ -70,6 +72,25 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         if (d.exec() == QDialog::Accepted && m_app.params().get(IntKey::Solsys_ac) == 1)
             m_engine.RefreshChart(-1, 0);
     };
+    openers.batchUpdate = [this] {
+        if (!m_batchWindow) {
+            auto *w = new elements::BatchUpdateWindow(m_app.params(), m_app.messages(), m_app.state().WorkFolder,
+                                                      m_app.mainWindow());
+            ApplyInterfaceFont(w, m_app.params().get(IntKey::Font_interface_truetype));
+            m_batchWindow = w;
+        }
+        m_batchWindow->show();
+        m_batchWindow->raise();
+    };
+    if (QWidget *main = m_app.mainWindow()) {
+        // The maintenance window is on no menu: Ctrl+Shift+U from the main window opens it.
+        auto *action = new QAction(main);
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        main->addAction(action);
+        QObject::connect(action, &QAction::triggered, main,
+                         [this] { open(openers.batchUpdate, QStringLiteral("Orbital Elements Update")); });
+    }
     openers.elementWindow = [this] {
         if (!m_window) {
             elements::ElementWindow::Hooks hooks;
