@@ -9,6 +9,7 @@
 #include "elements/windows/exportdialog.h"
 #include "elements/windows/importdialog.h"
 #include "elements/batchupdate.h"
+#include "elements/windows/autoimportdialog.h"
 #include "elements/windows/batchupdatewindow.h"
 #include "elements/elementfilter.h"
 #include "elements/jplrefresh.h"
@@ -70,6 +71,27 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         elements::ImportDialog d(m_import, m_repository, m_app.params(), m_app.messages(), m_app.state().WorkFolder,
                                  std::move(hooks), m_window ? m_window.data() : nullptr);
         if (d.exec() == QDialog::Accepted && m_app.params().get(IntKey::Solsys_ac) == 1)
+            m_engine.RefreshChart(-1, 0);
+    };
+    openers.autoImport = [this] {
+        elements::AutoImportEnvironment env;
+        env.workFolder = m_app.state().WorkFolder;
+        const core::ParamStore &p = m_app.params();
+        // The minor-planet centre's host as the batch-update settings name it; JPL's public
+        // small-body server; the maker's site, where the first-asteroid files are published.
+        env.mpcBase = QUrl(p.get(StrKey::Oe_path_astbrgt)).adjusted(QUrl::RemovePath).toString();
+        if (env.mpcBase.startsWith(QLatin1String("http:")))
+            env.mpcBase.replace(0, 5, QStringLiteral("https:"));
+        env.jplBase = QStringLiteral("https://ssd.jpl.nasa.gov");
+        env.makerBase = QUrl(p.get(StrKey::Version_check_url)).adjusted(QUrl::RemovePath).toString();
+        env.astorbServer = p.get(StrKey::Ac_imp_a_ftp_server);
+        env.astorbFile = p.get(StrKey::Ac_imp_a_ftp_file);
+        elements::AutoImportDialog d(m_repository, m_import, m_app.params(), m_app.messages(), std::move(env),
+                                     m_window ? m_window.data() : m_app.mainWindow());
+        ApplyInterfaceFont(&d, m_app.params().get(IntKey::Font_interface_truetype));
+        d.exec();
+        m_autoImportDone = d.done();
+        if (m_autoImportDone == -1 && m_app.params().get(IntKey::Solsys_ac) == 1)
             m_engine.RefreshChart(-1, 0);
     };
     openers.batchUpdate = [this] {
@@ -140,8 +162,9 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
                 d.run();
             };
             hooks.openAutoImport = [this] {
+                m_autoImportDone = 0;
                 open(openers.autoImport, m_app.texts().text(6597));
-                return false;
+                return m_autoImportDone == -1;
             };
             hooks.refreshFromJpl = [this](const std::vector<std::int32_t> &records) {
                 elements::JplRefreshHooks jpl;

@@ -47,7 +47,7 @@ inline void whenModal(const QString &name, std::function<void(QDialog *)> act)
     timer->start(10);
 }
 
-// Serves the files of the folder given; "/stall" announces 100,000 bytes, sends 2,000 and
+// Serves the files of the folder given; a path under "/stall" announces 100,000 bytes, sends 2,000 and
 // then waits (a stalled transfer); any other missing path is a 404.
 inline const char *FileHttpServer = R"(
 import http.server, socketserver, sys, os, time
@@ -55,7 +55,7 @@ root = sys.argv[1]
 class H(http.server.BaseHTTPRequestHandler):
     def log_message(self, *a): pass
     def do_GET(self):
-        if self.path == '/stall':
+        if self.path.startswith('/stall'):
             self.send_response(200); self.send_header('Content-Length', '100000'); self.end_headers()
             self.wfile.write(b'x' * 2000); self.wfile.flush(); time.sleep(30); return
         p = os.path.join(root, self.path.lstrip('/'))
