@@ -168,3 +168,43 @@ TEST_F(AutoImportWindow, CancelDuringAStalledDownload)
 }
 
 } // namespace
+
+namespace {
+
+// One asteroid of astorb.dat fetched from an anonymous FTP server started by the test.
+TEST_F(AutoImportWindow, OneRemoteAsteroidByFtp)
+{
+    QTemporaryDir ftpRoot;
+    QDir(ftpRoot.path()).mkpath(QStringLiteral("pub/elgb"));
+    const QByteArray ceres =
+        "     1 Ceres              E. Bowell        3.34  0.12 0.72 848.4 G?      0   0   0   0   0   0 80335 7268 "
+        "20200917 162.686465  73.730741  80.304212 10.594130 0.07671601   2.76787273 20200917\n";
+    // The same orbit under another number and name (fields at their columns).
+    QByteArray pallas = ceres;
+    pallas.replace(0, 25, "     2 Pallas            ");
+    test::writeFile(ftpRoot.filePath(QStringLiteral("pub/elgb/astorb.dat")), ceres + pallas);
+    test::PythonServer ftp(test::AnonymousFtpServer, {ftpRoot.path()});
+    ASSERT_GT(ftp.port, 0);
+    elements::AutoImportEnvironment e;
+    e.workFolder = env.dir.path();
+    e.astorbServer = QStringLiteral("127.0.0.1:%1").arg(ftp.port);
+    e.astorbFile = QStringLiteral("pub/elgb/astorb.dat");
+    env.params.set(IntKey::Oe_autoimport_bowell, std::int16_t(5));
+    env.params.set(StrKey::Oe_autoimport_asteroid_name, QStringLiteral("Pallas"));
+    elements::AutoImportDialog d(env.repo, import, env.params, env.messages, e);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    tick(d, "chkAsteroidBowell");
+    EXPECT_TRUE(d.findChild<QLineEdit *>(QStringLiteral("txtAsteroidBowell"))->isEnabled());
+    EXPECT_FALSE(d.findChild<QLineEdit *>(QStringLiteral("txtListAsteroidBowell"))->isEnabled());
+    QTest::mouseClick(button(d, "cmdUpdate"), Qt::LeftButton);
+    EXPECT_TRUE(env.sink.boxes().empty()) << env.sink.boxes().front().text.toStdString();
+    EXPECT_TRUE(names(true).contains(QStringLiteral("Pallas"))) << names(true).join(',').toStdString();
+    EXPECT_FALSE(names(true).contains(QStringLiteral("Mine"))); // asteroids cleared (the default)
+    EXPECT_FALSE(names(true).contains(QStringLiteral("Ceres")));
+    EXPECT_EQ(names(false), QStringList{QStringLiteral("OldComet")});
+    EXPECT_EQ(d.done(), -1);
+    EXPECT_FALSE(QFile::exists(QDir(env.dir.path()).filePath(QStringLiteral("vur.aci"))));
+}
+
+} // namespace

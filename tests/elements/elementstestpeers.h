@@ -72,4 +72,19 @@ s.serve_forever()
 )";
 
 
+// An anonymous FTP server (pyftpdlib) over the folder given.
+inline const char *AnonymousFtpServer = R"(
+import sys, logging
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+logging.disable(logging.CRITICAL)
+a = DummyAuthorizer(); a.add_anonymous(sys.argv[1])
+FTPHandler.authorizer = a
+s = FTPServer(('127.0.0.1', 0), FTPHandler)
+print(s.address[1], flush=True)
+s.serve_forever()
+)";
+
+
 } // namespace qor::test
