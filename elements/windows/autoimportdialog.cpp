@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/transfer.h"
+#include "elements/windows/transferprogress.h"
 #include "core/uitexts.h"
 
 #include <QCheckBox>
@@ -120,22 +121,8 @@ AutoImportDialog::AutoImportDialog(ACrepository &repository, ElementImport &impo
     m_env.legend = [this](const QString &text) { setLegend(text); };
     m_env.cancelEnabled = [this](bool on) { m_cancelButton->setEnabled(on); };
     m_env.transfer = [this](const core::TransferRequest &request) {
-        m_cancel = false;
-        m_size->setText(QStringLiteral("0 ") + m_messages.texts().text(776));
-        std::int64_t lastShown = -1000;
-        setCursor(Qt::WaitCursor);
-        const core::TransferResult r = RunTransferWhileEventsRun(request, m_cancel, [&](std::int64_t bytes) {
-            if (bytes > 0)
-                setLegend(m_messages.texts().text(629));
-            if (NextSizeStep(bytes, lastShown))
-                m_size->setText(core::KiloBytesText(bytes));
-        });
-        unsetCursor();
-        if (r.state == core::TransferState::Cancelled)
-            m_size->clear();
-        else if (r.state == core::TransferState::Complete)
-            m_size->setText(core::KiloBytesText(r.bytes));
-        return r;
+        return RunWindowTransfer(*this, request, m_cancel, *m_size, m_messages.texts(),
+                                 [this](const QString &text) { setLegend(text); });
     };
     m_cancelButton->setEnabled(false);
     activate();

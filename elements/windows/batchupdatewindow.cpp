@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/transfer.h"
+#include "elements/windows/transferprogress.h"
 #include "elements/elementtransfer.h"
 
 #include <QCheckBox>
@@ -140,23 +141,10 @@ int BatchUpdateWindow::runUpdate()
     env.astorbFile = m_params.get(StrKey::Ac_imp_a_ftp_file);
     env.legend = [this](const QString &text) { setLegend(text); };
     env.transfer = [this](const core::TransferRequest &request) {
-        m_cancel = false;
         m_cancelButton->setEnabled(true);
-        m_size->setText(QStringLiteral("0 ") + m_messages.texts().text(776));
-        std::int64_t lastShown = -1000;
-        setCursor(Qt::WaitCursor);
-        const core::TransferResult r = RunTransferWhileEventsRun(request, m_cancel, [&](std::int64_t bytes) {
-            if (bytes > 0)
-                setLegend(m_messages.texts().text(629));
-            if (NextSizeStep(bytes, lastShown))
-                m_size->setText(core::KiloBytesText(bytes));
-        });
-        unsetCursor();
+        const core::TransferResult r = RunWindowTransfer(*this, request, m_cancel, *m_size, m_messages.texts(),
+                                                         [this](const QString &text) { setLegend(text); });
         m_cancelButton->setEnabled(false);
-        if (r.state == core::TransferState::Complete)
-            m_size->setText(core::KiloBytesText(r.bytes));
-        else if (r.state == core::TransferState::Cancelled)
-            m_size->clear();
         return r;
     };
     const int status = RunBatchUpdate(sources(), m_params, m_messages, env);
