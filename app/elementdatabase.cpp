@@ -9,6 +9,8 @@
 #include "elements/windows/exportdialog.h"
 #include "elements/windows/importdialog.h"
 #include "elements/batchupdate.h"
+#include "elements/windows/autoimportdialog.h"
+#include "elements/windows/batchupdatewindow.h"
 #include "elements/elementfilter.h"
 #include "elements/jplrefresh.h"
 #include "chart/compute/chartengine.h"
@@ -19,6 +21,7 @@
 #include "vur/acposition.h"
 #include "vur/vur.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDate>
 #include <QCoreApplication>
@@ -70,6 +73,46 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         if (d.exec() == QDialog::Accepted && m_app.params().get(IntKey::Solsys_ac) == 1)
             m_engine.RefreshChart(-1, 0);
     };
+    openers.autoImport = [this] {
+        elements::AutoImportEnvironment env;
+        env.workFolder = m_app.state().WorkFolder;
+        const core::ParamStore &p = m_app.params();
+        // The minor-planet centre's host as the batch-update settings name it; JPL's public
+        // small-body server; the maker's site, where the first-asteroid files are published.
+        env.mpcBase = QUrl(p.get(StrKey::Oe_path_astbrgt)).adjusted(QUrl::RemovePath).toString();
+        if (env.mpcBase.startsWith(QLatin1String("http:")))
+            env.mpcBase.replace(0, 5, QStringLiteral("https:"));
+        env.jplBase = QStringLiteral("https://ssd.jpl.nasa.gov");
+        env.makerBase = QUrl(p.get(StrKey::Version_check_url)).adjusted(QUrl::RemovePath).toString();
+        env.astorbServer = p.get(StrKey::Ac_imp_a_ftp_server);
+        env.astorbFile = p.get(StrKey::Ac_imp_a_ftp_file);
+        elements::AutoImportDialog d(m_repository, m_import, m_app.params(), m_app.messages(), std::move(env),
+                                     m_window ? m_window.data() : m_app.mainWindow());
+        ApplyInterfaceFont(&d, m_app.params().get(IntKey::Font_interface_truetype));
+        d.exec();
+        m_autoImportDone = d.done();
+        if (m_autoImportDone == -1 && m_app.params().get(IntKey::Solsys_ac) == 1)
+            m_engine.RefreshChart(-1, 0);
+    };
+    openers.batchUpdate = [this] {
+        if (!m_batchWindow) {
+            auto *w = new elements::BatchUpdateWindow(m_app.params(), m_app.messages(), m_app.state().WorkFolder,
+                                                      m_app.mainWindow());
+            ApplyInterfaceFont(w, m_app.params().get(IntKey::Font_interface_truetype));
+            m_batchWindow = w;
+        }
+        m_batchWindow->show();
+        m_batchWindow->raise();
+    };
+    if (QWidget *main = m_app.mainWindow()) {
+        // The maintenance window is on no menu: Ctrl+Shift+U from the main window opens it.
+        auto *action = new QAction(main);
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        main->addAction(action);
+        QObject::connect(action, &QAction::triggered, main,
+                         [this] { open(openers.batchUpdate, QStringLiteral("Orbital Elements Update")); });
+    }
     openers.elementWindow = [this] {
         if (!m_window) {
             elements::ElementWindow::Hooks hooks;
@@ -119,8 +162,9 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
                 d.run();
             };
             hooks.openAutoImport = [this] {
+                m_autoImportDone = 0;
                 open(openers.autoImport, m_app.texts().text(6597));
-                return false;
+                return m_autoImportDone == -1;
             };
             hooks.refreshFromJpl = [this](const std::vector<std::int32_t> &records) {
                 elements::JplRefreshHooks jpl;

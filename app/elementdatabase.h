@@ -74,6 +74,8 @@ private:
     elements::ACNameIndex m_names;
     bool m_overflowPending = false;
     QPointer<QWidget> m_window;
+    std::int16_t m_autoImportDone = 0; // AutoImportDone of the last automatic import
+    QPointer<QWidget> m_batchWindow; // fmToolACupdate, made at its first opening
     // FTP passwords of the import (comets, asteroids): kept for the session, never in qor.ini.
     QString m_ftpPasswords[2];
 };

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QLineEdit>
+#include <QTest>
 #include <QThread>
 
 #include "app/application.h"
@@ -61,6 +63,46 @@ TEST(UpdateOrbel, RunsTheBatchUpdateAndEnds)
     app.params().set(qor::core::StrKey::Oe_out_dir, QString());
     EXPECT_EQ(app.services()->elementDatabase().runBatchUpdateHeadless(), 1);
     EXPECT_TRUE(sink.boxes().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl+Shift+U in the main window opens the batch-update window (on no menu) with the settings.
+TEST(UpdateOrbel, CtrlShiftUOpensTheUpdateWindow)
+{
+    const QString data = qor::test::dataDir();
+    if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+        GTEST_SKIP() << "no catalogue data";
+    QTemporaryDir dir;
+    AppEnvironment env;
+    env.programFolder = env.workFolder = env.documentsFolder = dir.path();
+    env.interactive = false;
+    qor::test::writeFile(QDir(dir.path()).filePath(QStringLiteral("qor.ini")),
+                         QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
+                                        "Oe_out_dir=/elsewhere/orbel\r\n")
+                             .arg(data)
+                             .toUtf8());
+    qor::core::RecordingMessageSink sink;
+    Application app(QStringList{QStringLiteral("qor")}, &sink, env);
+    app.start();
+    ASSERT_NE(app.mainWindow(), nullptr);
+    app.mainWindow()->show();
+    app.mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
+    QTest::keyClick(app.mainWindow(), Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    QWidget *update = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("fmToolACupdate"))
+            update = w;
+    ASSERT_NE(update, nullptr);
+    EXPECT_TRUE(update->isVisible());
+    EXPECT_EQ(update->findChild<QLineEdit *>(QStringLiteral("txtOutputDir"))->text(), QStringLiteral("/elsewhere/orbel"));
+    EXPECT_TRUE(sink.boxes().empty());
+    QTest::keyClick(update, Qt::Key_Escape);
+    EXPECT_FALSE(update->isVisible());
+    app.mainWindow()->hide();
 }
 
 } // namespace

@@ -27,24 +27,6 @@ const QByteArray CeresBowell =
     "     1 Ceres              E. Bowell        3.34  0.12 0.72 848.4 G?      0   0   0   0   0   0 80335 7268 "
     "20200917 162.686465  73.730741  80.304212 10.594130 0.07671601   2.76787273 20200917\n";
 
-const char *HttpServer = R"(
-import http.server, socketserver, sys, os
-root = sys.argv[1]
-class H(http.server.BaseHTTPRequestHandler):
-    def log_message(self, *a): pass
-    def do_GET(self):
-        p = os.path.join(root, self.path.lstrip('/'))
-        if os.path.isfile(p):
-            body = open(p, 'rb').read()
-            self.send_response(200); self.send_header('Content-Length', str(len(body))); self.end_headers()
-            self.wfile.write(body)
-        else:
-            self.send_response(404); self.send_header('Content-Length', '9'); self.end_headers(); self.wfile.write(b'not found')
-class S(socketserver.ThreadingMixIn, http.server.HTTPServer): daemon_threads = True
-s = S(('127.0.0.1', 0), H)
-print(s.server_address[1], flush=True)
-s.serve_forever()
-)";
 
 
 QStringList namesIn(const QString &qorFile)
@@ -70,7 +52,7 @@ TEST(BatchUpdate, BuildsTheFilesWithoutTouchingTheUserTable)
     test::writeFile(served.filePath(QStringLiteral("crit.txt")), CeresMpc);
     test::writeFile(served.filePath(QStringLiteral("cmt.txt")), HalleyMpc);
     test::writeFile(served.filePath(QStringLiteral("dist.txt")), CeresMpc + CeresMpc);
-    test::PythonServer server(HttpServer, {served.path()});
+    test::PythonServer server(test::FileHttpServer, {served.path()});
     ASSERT_GT(server.port, 0);
     const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(server.port);
     const QString astorb = env.dir.filePath(QStringLiteral("astorb.dat"));

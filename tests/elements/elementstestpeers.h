@@ -51,4 +51,44 @@ inline void whenModal(const QString &name, std::function<void(QDialog *)> act)
     timer->start(10);
 }
 
+// Serves the files of the folder given; a path under "/stall" announces 100,000 bytes, sends 2,000 and
+// then waits (a stalled transfer); any other missing path is a 404.
+inline const char *FileHttpServer = R"(
+import http.server, socketserver, sys, os, time
+root = sys.argv[1]
+class H(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *a): pass
+    def do_GET(self):
+        if self.path.startswith('/stall'):
+            self.send_response(200); self.send_header('Content-Length', '100000'); self.end_headers()
+            self.wfile.write(b'x' * 2000); self.wfile.flush(); time.sleep(30); return
+        p = os.path.join(root, self.path.lstrip('/'))
+        if os.path.isfile(p):
+            body = open(p, 'rb').read()
+            self.send_response(200); self.send_header('Content-Length', str(len(body))); self.end_headers()
+            self.wfile.write(body)
+        else:
+            self.send_response(404); self.send_header('Content-Length', '9'); self.end_headers(); self.wfile.write(b'not found')
+class S(socketserver.ThreadingMixIn, http.server.HTTPServer): daemon_threads = True
+s = S(('127.0.0.1', 0), H)
+print(s.server_address[1], flush=True)
+s.serve_forever()
+)";
+
+
+// An anonymous FTP server (pyftpdlib) over the folder given.
+inline const char *AnonymousFtpServer = R"(
+import sys, logging
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+logging.disable(logging.CRITICAL)
+a = DummyAuthorizer(); a.add_anonymous(sys.argv[1])
+FTPHandler.authorizer = a
+s = FTPServer(('127.0.0.1', 0), FTPHandler)
+print(s.address[1], flush=True)
+s.serve_forever()
+)";
+
+
 } // namespace qor::test

@@ -55,18 +55,6 @@ print(s.server_address[1], flush=True)
 s.serve_forever()
 )";
 
-const char *FtpServer = R"(
-import sys, logging
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-logging.disable(logging.CRITICAL)
-a = DummyAuthorizer(); a.add_anonymous(sys.argv[1])
-FTPHandler.authorizer = a
-s = FTPServer(('127.0.0.1', 0), FTPHandler)
-print(s.address[1], flush=True)
-s.serve_forever()
-)";
 
 
 struct Env : test::ElementsEnv {
@@ -148,7 +136,7 @@ TEST(ImportTransfer, AnonymousFtpAndThePasswordOutsideTheSettings)
     Env env;
     QTemporaryDir served;
     test::writeFile(served.filePath(QStringLiteral("pub/ast.qor")), QorFile);
-    test::PythonServer server(FtpServer, {served.path()});
+    test::PythonServer server(test::AnonymousFtpServer, {served.path()});
     if (server.port == 0)
         GTEST_SKIP() << "python3-pyftpdlib is not installed";
     env.dialog->findChild<QRadioButton *>(QStringLiteral("optImportSource2"))->setChecked(true);
