@@ -823,8 +823,29 @@ TEST_F(RunningChart, ATycho2StarFillsTheWindowAndThePanel)
 
 namespace {
 
+// A chart whose objects are opened by the double-click of the mouse: the information
+// window that it shows and the panel's build that it renders.
+class DoubleClickChart : public RunningChart {
+protected:
+    qor::info::InfoWindow &doubleClick(const vur::ChartObject &o)
+    {
+        ObjectInformationService &service = app->services()->objectInformation();
+        service.renderSidePanel = [this](const qor::info::ObjectInfo &i) { panel = i; };
+        const QPoint at = pixelOf(o);
+        QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+        return service.infoWindow();
+    }
+    QString details(const qor::info::InfoWindow &w)
+    {
+        return w.findChild<QPlainTextEdit *>(QStringLiteral("txtInfoMisc"))->toPlainText();
+    }
+    qor::info::ObjectInfo panel;
+};
+
 // A 10-degree field on R Leo with the GCVS as the star catalogue.
-class GcvsChart : public RunningChart {
+class GcvsChart : public DoubleClickChart {
 protected:
     QString viewSettings() const override
     {
@@ -843,17 +864,10 @@ TEST_F(GcvsChart, ADoubleClickOnAGcvsStarFillsTheWindowAndThePanel)
     const vur::ChartObject *star = find("R Leo");
     ASSERT_NE(star, nullptr);
     EXPECT_EQ(star->Catalogue, vur::CatalogueCode::Gcvs);
-    ObjectInformationService &service = app->services()->objectInformation();
-    qor::info::ObjectInfo panel;
-    service.renderSidePanel = [&](const qor::info::ObjectInfo &i) { panel = i; };
-    const QPoint at = pixelOf(*star);
-    QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
-    QCoreApplication::processEvents();
-    qor::info::InfoWindow &w = service.infoWindow();
+    qor::info::InfoWindow &w = doubleClick(*star);
     ASSERT_TRUE(w.isVisible());
     EXPECT_TRUE(w.findChild<QLineEdit *>(QStringLiteral("txtInfoName"))->text().endsWith(QStringLiteral(": R Leo")));
-    const QString misc = w.findChild<QPlainTextEdit *>(QStringLiteral("txtInfoMisc"))->toPlainText();
+    const QString misc = details(w);
     EXPECT_TRUE(misc.contains(QStringLiteral("Numéro 1 dans "))) << misc.toStdString();
     EXPECT_TRUE(misc.contains(QStringLiteral("Type variabilité : "))) << misc.toStdString();
     EXPECT_EQ(panel.cells[1].text, QStringLiteral("GCVS"));
@@ -869,7 +883,7 @@ namespace {
 
 // A URAT1 folder of one star (zone 423, place 83.82 -5.44, scatter 21 mas, 11.000 mag)
 // and a 0.2-degree field on it with URAT1 as the star catalogue.
-class Urat1Chart : public RunningChart {
+class Urat1Chart : public DoubleClickChart {
 protected:
     Urat1Chart()
     {
@@ -911,16 +925,9 @@ TEST_F(Urat1Chart, ADoubleClickOnAUrat1StarFillsTheWindowAndThePanel)
         if (objects.records[std::size_t(i)].Catalogue == vur::CatalogueCode::Urat1)
             star = &objects.records[std::size_t(i)];
     ASSERT_NE(star, nullptr) << "the URAT1 star is not on the chart";
-    ObjectInformationService &service = app->services()->objectInformation();
-    qor::info::ObjectInfo panel;
-    service.renderSidePanel = [&](const qor::info::ObjectInfo &i) { panel = i; };
-    const QPoint at = pixelOf(*star);
-    QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
-    QCoreApplication::processEvents();
-    qor::info::InfoWindow &w = service.infoWindow();
+    qor::info::InfoWindow &w = doubleClick(*star);
     ASSERT_TRUE(w.isVisible());
-    const QString misc = w.findChild<QPlainTextEdit *>(QStringLiteral("txtInfoMisc"))->toPlainText();
+    const QString misc = details(w);
     EXPECT_TRUE(misc.contains(QStringLiteral("Erreur sur la position (scatter) : 21 mas"))) << misc.toStdString();
     EXPECT_EQ(panel.cells[1].text, QStringLiteral("URAT1"));
     EXPECT_EQ(panel.cells[27].caption, QStringLiteral("Scatter"));
