@@ -5,14 +5,17 @@
 //   Tycho2Builder   BuildTycho2Information: 32 lines with the sexagesimal positions
 //   ZonedBuilders   URAT1, UCAC3, UCAC2, NOMAD, USNO-B, SAC and PGC builders (argument 0..6)
 //   GcvsBuilder     BuildGcvsInformation with every field of the record set: 28 lines
+//   GcvsLookUp      InfoGCVS of one name in the vur.gcv of QOR_DATA_DIR (index built once)
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 
 #include "core/uitexts.h"
 #include "info/catalogues/catalogueinfo.h"
+#include "vur/catalogstore.h"
 
 namespace {
 
@@ -200,9 +203,25 @@ void GcvsBuilder(benchmark::State &state)
     }
 }
 
+void GcvsLookUp(benchmark::State &state)
+{
+    const QString data = qEnvironmentVariable("QOR_DATA_DIR");
+    if (!QFileInfo::exists(data + QStringLiteral("/vur.gcv"))) {
+        state.SkipWithError("QOR_DATA_DIR has no vur.gcv");
+        return;
+    }
+    vur::catalog::libraryStore().setFolder(data.toStdString());
+    vur::GcvsRecord g;
+    std::int32_t error = 0;
+    vur::InfoGCVS("R Leo", 0.0f, 0.0f, g, error);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vur::InfoGCVS("R Leo", 0.0f, 0.0f, g, error));
+}
+
 } // namespace
 
 BENCHMARK(ZonedBuilders)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Ucac4Builder)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Tycho2Builder)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GcvsBuilder)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GcvsLookUp)->Unit(benchmark::kMicrosecond);

@@ -1041,8 +1041,29 @@ TEST_F(RunningChart, TheWheelFollowsTheMouseOptionsWhileTheProgramRuns)
 
 namespace {
 
+// A chart whose objects are opened by the double-click of the mouse: the information
+// window that it shows and the panel's build that it renders.
+class DoubleClickChart : public RunningChart {
+protected:
+    qor::info::InfoWindow &doubleClick(const vur::ChartObject &o)
+    {
+        ObjectInformationService &service = app->services()->objectInformation();
+        service.renderSidePanel = [this](const qor::info::ObjectInfo &i) { panel = i; };
+        const QPoint at = pixelOf(o);
+        QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+        return service.infoWindow();
+    }
+    QString details(const qor::info::InfoWindow &w)
+    {
+        return w.findChild<QPlainTextEdit *>(QStringLiteral("txtInfoMisc"))->toPlainText();
+    }
+    qor::info::ObjectInfo panel;
+};
+
 // A 10-degree field on R Leo with the GCVS as the star catalogue.
-class GcvsChart : public RunningChart {
+class GcvsChart : public DoubleClickChart {
 protected:
     QString viewSettings() const override
     {
@@ -1061,17 +1082,10 @@ TEST_F(GcvsChart, ADoubleClickOnAGcvsStarFillsTheWindowAndThePanel)
     const vur::ChartObject *star = find("R Leo");
     ASSERT_NE(star, nullptr);
     EXPECT_EQ(star->Catalogue, vur::CatalogueCode::Gcvs);
-    ObjectInformationService &service = app->services()->objectInformation();
-    qor::info::ObjectInfo panel;
-    service.renderSidePanel = [&](const qor::info::ObjectInfo &i) { panel = i; };
-    const QPoint at = pixelOf(*star);
-    QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
-    QCoreApplication::processEvents();
-    qor::info::InfoWindow &w = service.infoWindow();
+    qor::info::InfoWindow &w = doubleClick(*star);
     ASSERT_TRUE(w.isVisible());
     EXPECT_TRUE(w.findChild<QLineEdit *>(QStringLiteral("txtInfoName"))->text().endsWith(QStringLiteral(": R Leo")));
-    const QString misc = w.findChild<QPlainTextEdit *>(QStringLiteral("txtInfoMisc"))->toPlainText();
+    const QString misc = details(w);
     EXPECT_TRUE(misc.contains(QStringLiteral("Numéro 1 dans "))) << misc.toStdString();
     EXPECT_TRUE(misc.contains(QStringLiteral("Type variabilité : "))) << misc.toStdString();
     EXPECT_EQ(panel.cells[1].text, QStringLiteral("GCVS"));
@@ -1079,6 +1093,63 @@ TEST_F(GcvsChart, ADoubleClickOnAGcvsStarFillsTheWindowAndThePanel)
     EXPECT_TRUE(panel.cells[22].captionEnabled);
     EXPECT_EQ(panel.cells[24].caption, QStringLiteral("Max M"));
     EXPECT_TRUE(panel.OtherInfoText.contains(QStringLiteral("Numéro 1 dans ")));
+    EXPECT_TRUE(sink.boxes().empty());
+    w.close();
+}
+
+namespace {
+
+// A URAT1 folder of one star (zone 423, place 83.82 -5.44, scatter 21 mas, 11.000 mag)
+// and a 0.2-degree field on it with URAT1 as the star catalogue.
+class Urat1Chart : public DoubleClickChart {
+protected:
+    Urat1Chart()
+    {
+        unsigned char rec[80] = {};
+        auto put = [&](int at, std::int64_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                rec[at + i] = std::uint8_t(std::uint64_t(v) >> (8 * i));
+        };
+        put(0, std::llround(83.82 * 3.6e6), 4);
+        put(4, std::llround((-5.44 + 90.0) * 3.6e6), 4);
+        put(8, 21, 2);
+        put(16, 11000, 2);
+        put(18, 45, 2);
+        rec[21] = 1;
+        QFile zone(QDir(urat1.path()).filePath(QStringLiteral("z423")));
+        if (zone.open(QIODevice::WriteOnly))
+            zone.write(reinterpret_cast<const char *>(rec), sizeof rec);
+    }
+    QString viewSettings() const override
+    {
+        return QStringLiteral("Star_database=33\r\nUrat1_path=%1\r\nInfo_integrate=0\r\nMap_field=1\r\n"
+                              "Ra_h=5\r\nRa_m=35\r\nRa_s=17\r\nDe_d=-5\r\nDe_m=26\r\nDe_s=24\r\n"
+                              "Field_x_d=0\r\nField_x_m=12\r\nField_x_s=0\r\nField_y_d=0\r\nField_y_m=12\r\n"
+                              "Field_y_s=0\r\n")
+            .arg(urat1.path());
+    }
+    QTemporaryDir urat1;
+};
+
+} // namespace
+
+// A double-click on the star of a published-catalogue folder opens the information window
+// with the star's URAT1 record, read back from the folder by the library's look-up.
+TEST_F(Urat1Chart, ADoubleClickOnAUrat1StarFillsTheWindowAndThePanel)
+{
+    const auto &objects = engine().buffers().ChartObjects;
+    const vur::ChartObject *star = nullptr;
+    for (std::int32_t i = 0; i < objects.count; ++i)
+        if (objects.records[std::size_t(i)].Catalogue == vur::CatalogueCode::Urat1)
+            star = &objects.records[std::size_t(i)];
+    ASSERT_NE(star, nullptr) << "the URAT1 star is not on the chart";
+    qor::info::InfoWindow &w = doubleClick(*star);
+    ASSERT_TRUE(w.isVisible());
+    const QString misc = details(w);
+    EXPECT_TRUE(misc.contains(QStringLiteral("Erreur sur la position (scatter) : 21 mas"))) << misc.toStdString();
+    EXPECT_EQ(panel.cells[1].text, QStringLiteral("URAT1"));
+    EXPECT_EQ(panel.cells[27].caption, QStringLiteral("Scatter"));
+    EXPECT_TRUE(panel.cells[27].captionEnabled);
     EXPECT_TRUE(sink.boxes().empty());
     w.close();
 }
