@@ -104,15 +104,6 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         m_batchWindow->show();
         m_batchWindow->raise();
     };
-    if (QWidget *main = m_app.mainWindow()) {
-        // The maintenance window is on no menu: Ctrl+Shift+U from the main window opens it.
-        auto *action = new QAction(main);
-        action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
-        action->setShortcutContext(Qt::ApplicationShortcut);
-        main->addAction(action);
-        QObject::connect(action, &QAction::triggered, main,
-                         [this] { open(openers.batchUpdate, QStringLiteral("Orbital Elements Update")); });
-    }
     openers.elementWindow = [this] {
         if (!m_window) {
             elements::ElementWindow::Hooks hooks;

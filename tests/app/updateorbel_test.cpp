@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -70,7 +71,7 @@ TEST(UpdateOrbel, RunsTheBatchUpdateAndEnds)
 namespace {
 
 // Ctrl+Shift+U in the main window opens the batch-update window (on no menu) with the settings.
-TEST(UpdateOrbel, CtrlShiftUOpensTheUpdateWindow)
+TEST(UpdateOrbel, CtrlShiftAltEOpensTheUpdateWindow)
 {
     const QString data = qor::test::dataDir();
     if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
@@ -91,7 +92,10 @@ TEST(UpdateOrbel, CtrlShiftUOpensTheUpdateWindow)
     app.mainWindow()->show();
     app.mainWindow()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(app.mainWindow()));
-    QTest::keyClick(app.mainWindow(), Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    // Ctrl+Shift+Alt+E reaches the chart's key preview as one key press (a simulated click
+    // would press the modifier keys one by one first).
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    QApplication::sendEvent(app.mainWindow(), &press);
     QWidget *update = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("fmToolACupdate"))
