@@ -61,20 +61,24 @@ class IndiServer {
 public:
     IndiServer()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("indiserver")).isEmpty())
+        installed = !QStandardPaths::findExecutable(QStringLiteral("indiserver")).isEmpty();
+        if (!installed)
             return;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_home.path());
         m_process.setProcessEnvironment(env);
         m_process.setProgram(QStringLiteral("indiserver"));
-        // The free port is free only when asked: another program on the machine may take it
-        // before the server binds it; the server then exits ("bind: Address already in use")
-        // while whatever took the port answers. Ready means our own server still runs and
-        // answers; otherwise another port is tried.
+        // The server also binds a local socket, by default one name for the whole machine: a
+        // second server running at the same time (a parallel test) exits on it right after its
+        // TCP port has started listening. Each server gets its own name. The free port is free
+        // only when asked: another program may take it before the server binds it, and the
+        // server exits too. Ready means our own server still runs and answers; otherwise
+        // another port is tried.
         for (int attempt = 0; attempt < 3 && !running; ++attempt) {
             stop();
             port = freePort();
-            m_process.setArguments({QStringLiteral("-p"), QString::number(port),
+            m_process.setArguments({QStringLiteral("-u"), m_home.filePath(QStringLiteral("indiserver")),
+                                    QStringLiteral("-p"), QString::number(port),
                                     QStringLiteral("indi_simulator_telescope"), QStringLiteral("indi_simulator_focus")});
             m_process.start();
             running = m_process.waitForStarted(5000) && waitFor([&] {
@@ -91,6 +95,7 @@ public:
         }
     }
     int port = 0;
+    bool installed = false;
     bool running = false;
 
 private:
@@ -169,8 +174,9 @@ TEST(IndiMount, AddressesAndRates)
 TEST(IndiMount, SimulatorsFollowTheMountCommands)
 {
     IndiServer server;
-    if (!server.running)
-        GTEST_SKIP() << "indiserver not available";
+    if (!server.installed)
+        GTEST_SKIP() << "indiserver not installed";
+    ASSERT_TRUE(server.running) << "indiserver did not start";
     Rig r(server.port);
     QSignalSpy connected(&r.mount, &IndiMount::connectFinished);
     EXPECT_EQ(r.mount.command(1101, {}), 1);
