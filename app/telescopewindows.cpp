@@ -6,6 +6,7 @@
 #include "app/artificialsatellites.h"
 #include "app/services.h"
 #include "app/solarsystem.h"
+#include "app/elementdatabase.h"
 #include "libraries/vur/vur.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QTimer>
 
 namespace qor::app {
@@ -248,7 +250,21 @@ telescope::TrackingRateRequest &TelescopeWindows::trackingRate()
             p.kind = K::Moving;
             p.perHour = 60.0;
         } else if (o.Catalogue == 8) {
-            p.kind = K::Unavailable;
+            // The picked record of the element table (its number in Number).
+            const core::OrbitalElementTable &table = services->elementDatabase().repository().table();
+            if (!table.contains(o.Number)) {
+                p.kind = K::Unavailable;
+                return p;
+            }
+            const core::OrbitalElementRecord &r = table.record(o.Number);
+            const QByteArray theory = QFile::encodeName(services->solarSystem().solsys().theoryPath());
+            p = telescope::AsteroidCometPositions(std::int16_t(m_app.params().get(IntKey::Solsys_planetary_pos)),
+                                                  r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, jd,
+                                                  m_app.site(), theory.constData());
+            if (p.kind == K::Failed) {
+                const core::UiTexts &t = m_app.messages().texts();
+                m_app.messages().sink().show(core::MessageIcon::Warning, t.text(573), t.text(891));
+            }
         }
         return p;
     };

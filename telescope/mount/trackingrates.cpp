@@ -2,6 +2,8 @@
 
 #include "core/messages.h"
 #include "core/uitexts.h"
+#include "libraries/vur/acposition.h"
+#include "libraries/vur/vur.h"
 
 #include <cmath>
 
@@ -41,6 +43,30 @@ void BodyMotionPerHour(const BodyPositions &p, double &dRa, double &dDec)
     dDec = p.dec2 - p.dec1;
     dRa *= p.perHour;
     dDec *= p.perHour;
+}
+
+BodyPositions AsteroidCometPositions(std::int16_t theory, std::int16_t isAsteroid, const vur::OrbitalElements &elements,
+                                     float h, float g, std::int16_t magnitudeLaw, double julianDay,
+                                     const vur::ObserverSite &site, const char *theoryPath)
+{
+    BodyPositions p;
+    vur::DateRecord date;
+    vur::JulianDay2Date(julianDay, 1, date);
+    const double siderealTime = vur::SideralTime(date, site);
+    double *out[2][2] = {{&p.ra1, &p.dec1}, {&p.ra2, &p.dec2}};
+    for (int k = 0; k < 2; ++k) {
+        const double t = julianDay + (k == 0 ? -1.0 : 1.0) / 48.0;
+        float ra = 0, de = 0, x = 0, y = 0, magnitude = 0, distance = 0;
+        // Geocentric, J2000; the chart view only places x and y, unused here.
+        if (vur::ComputeACObjectPosition(theory, isAsteroid, 0, 0, elements, h, g, magnitudeLaw, t, site, 0.0, 0.0,
+                                         1.0, 0.0, 0, 1.0, theoryPath, ra, de, x, y, magnitude, distance) != 0) {
+            p.kind = BodyPositions::Kind::Failed;
+            return p;
+        }
+        vur::Parallax(site, distance, siderealTime, ra, de, *out[k][0], *out[k][1]);
+    }
+    p.kind = BodyPositions::Kind::Moving;
+    return p;
 }
 
 TrackingRateTexts FormatTrackingRates(double dRa, double dDec, bool indi)

@@ -10,7 +10,9 @@
 //   Gemini Pulsar: radians per minute, |Δ| / 60, seven decimals, sign always written;
 //         ":YSZ<ra>,<dec>#".
 #include "core/settings/paramstore.h"
+#include "libraries/vur/acrecord.h"
 #include "libraries/vur/chartrecords.h"
+#include "libraries/vur/vurtypes.h"
 #include "telescope/mount/mountstate.h"
 
 #include <QElapsedTimer>
@@ -40,6 +42,16 @@ struct BodyPositions {
 
 // ΔRA wrapped into (-π, π], then both times `perHour` (radians per hour).
 void BodyMotionPerHour(const BodyPositions &p, double &dRa, double &dDec);
+
+// An asteroid's or a comet's two places for its rates: ComputeACObjectPosition's geocentric
+// J2000 places at julianDay - 1/48 and + 1/48 (UT, an hour apart), each made topocentric by
+// Parallax with its distance and the site's sidereal time of julianDay (the same for both, so
+// the rates hold the body's own motion, not the site's turn). theoryPath: the planetary-theory
+// file (the full series when unreadable). Failed when the elements give no orbit.
+BodyPositions AsteroidCometPositions(std::int16_t theory, std::int16_t isAsteroid,
+                                     const vur::OrbitalElements &elements, float h, float g,
+                                     std::int16_t magnitudeLaw, double julianDay, const vur::ObserverSite &site,
+                                     const char *theoryPath);
 
 struct TrackingRateTexts {
     QString ra, dec;

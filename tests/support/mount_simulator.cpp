@@ -6,8 +6,8 @@
 //
 // Opens a pty pair, prints the slave's path on one line and answers the commands written to it
 // the way the family's controllers do (LX200 command set with '#' terminators; NexStar single
-// letters and fixed-length hexadecimal commands). Every byte received and sent is logged:
-// "R <text>" and "W <text>" lines, control bytes as <xx>. Modes: silent answers nothing;
+// letters and fixed-length hexadecimal commands). Every command received, once framed, and
+// every reply sent is logged: "R <text>" and "W <text>" lines, control bytes as <xx>. Modes: silent answers nothing;
 // garbage answers every command with junk; slow sends replies one byte every 30 ms; hangup
 // closes the pty after N commands; refuse answers "0" to coordinates; below answers "1" to
 // the goto; nogoto answers nothing to the goto; nohigh never switches to long positions.
@@ -269,6 +269,7 @@ bool nexstar(std::string &buf)
     if (buf.size() < need)
         return false;
     const std::string cmd = buf.substr(0, need);
+    logBytes("R", cmd);
     buf.erase(0, need);
     ++g_commands;
     if (c == 'V') {
@@ -346,9 +347,9 @@ int main(int argc, char **argv)
         const ssize_t n = read(g_fd, b, sizeof b);
         if (n <= 0)
             continue;
-        const std::string in(b, static_cast<size_t>(n));
-        logBytes("R", in);
-        buf += in;
+        // Logged one command a line once framed: two commands read in one chunk (the
+        // simulator scheduled late) would otherwise share a line and hide each other.
+        buf.append(b, static_cast<size_t>(n));
         for (;;) {
             if (buf.empty())
                 break;
@@ -356,6 +357,7 @@ int main(int argc, char **argv)
                 if (!nexstar(buf))
                     break;
             } else if (buf[0] == 6) {
+                logBytes("R", std::string(1, '\x06'));
                 buf.erase(0, 1);
                 ++g_commands;
                 reply(ap() ? "" : "P");
@@ -366,6 +368,7 @@ int main(int argc, char **argv)
                 if (end == std::string::npos)
                     break;
                 const std::string cmd = buf.substr(0, end + 1);
+                logBytes("R", cmd);
                 buf.erase(0, end + 1);
                 ++g_commands;
                 if (cmd.back() == '#')

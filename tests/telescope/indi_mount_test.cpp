@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -40,22 +41,50 @@ template <class Pred> bool waitFor(Pred pred, int timeoutMs)
     return pred();
 }
 
+// True once an INDI server on the port answers a property request with a definition.
+bool indiServerAnswers(int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    if (!socket.waitForConnected(200))
+        return false;
+    socket.write("<getProperties version='1.7'/>\n");
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (!got.contains("<def") && t.elapsed() < 1000 && socket.waitForReadyRead(200))
+        got += socket.readAll();
+    return got.contains("<def");
+}
+
 class IndiServer {
 public:
     IndiServer()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("indiserver")).isEmpty())
+        installed = !QStandardPaths::findExecutable(QStringLiteral("indiserver")).isEmpty();
+        if (!installed)
             return;
-        port = freePort();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_home.path());
         m_process.setProcessEnvironment(env);
         m_process.setProgram(QStringLiteral("indiserver"));
-        m_process.setArguments({QStringLiteral("-p"), QString::number(port), QStringLiteral("indi_simulator_telescope"),
-                                QStringLiteral("indi_simulator_focus")});
-        m_process.start();
-        running = m_process.waitForStarted(5000) &&
-                  waitFor([&] { return IndiMount::IsAscomAvailable(QStringLiteral("127.0.0.1"), port, 200); }, 10000);
+        // The server also binds a local socket, by default one name for the whole machine: a
+        // second server running at the same time (a parallel test) exits on it right after its
+        // TCP port has started listening. Each server gets its own name. The free port is free
+        // only when asked: another program may take it before the server binds it, and the
+        // server exits too. Ready means our own server still runs and answers; otherwise
+        // another port is tried.
+        for (int attempt = 0; attempt < 3 && !running; ++attempt) {
+            stop();
+            port = freePort();
+            m_process.setArguments({QStringLiteral("-u"), m_home.filePath(QStringLiteral("indiserver")),
+                                    QStringLiteral("-p"), QString::number(port),
+                                    QStringLiteral("indi_simulator_telescope"), QStringLiteral("indi_simulator_focus")});
+            m_process.start();
+            running = m_process.waitForStarted(5000) && waitFor([&] {
+                          return m_process.state() != QProcess::Running || indiServerAnswers(port);
+                      }, 10000) && m_process.state() == QProcess::Running;
+        }
     }
     ~IndiServer() { stop(); }
     void stop()
@@ -66,6 +95,7 @@ public:
         }
     }
     int port = 0;
+    bool installed = false;
     bool running = false;
 
 private:
@@ -144,8 +174,9 @@ TEST(IndiMount, AddressesAndRates)
 TEST(IndiMount, SimulatorsFollowTheMountCommands)
 {
     IndiServer server;
-    if (!server.running)
-        GTEST_SKIP() << "indiserver not available";
+    if (!server.installed)
+        GTEST_SKIP() << "indiserver not installed";
+    ASSERT_TRUE(server.running) << "indiserver did not start";
     Rig r(server.port);
     QSignalSpy connected(&r.mount, &IndiMount::connectFinished);
     EXPECT_EQ(r.mount.command(1101, {}), 1);

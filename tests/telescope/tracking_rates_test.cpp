@@ -9,11 +9,13 @@
 #include "support/fixedsettings.h"
 #include "support/mountsimulatorprocess.h"
 #include "telescope/mount/serialtelescope.h"
+#include "libraries/vur/vur.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -99,6 +101,83 @@ print('%.12f %.12f %.12f %.12f %.12e %.12e' % (r1, d1, r2, d2, da / 2.0, (b2 - b
     EXPECT_NEAR(g.ra.toDouble(), raPerMin, 2e-7) << g.ra.toStdString();
     EXPECT_NEAR(g.dec.toDouble(), decPerMin, 2e-7) << g.dec.toStdString();
     EXPECT_GT(g.ra.toDouble(), 0.0); // eastward, as the Moon always moves
+}
+
+// Asteroids: the program's two places, an hour apart, against PyEphem's astrometric places
+// differenced over the same hour. The site's parallax, taken at one sidereal time for both
+// places, stays out of the difference. Tolerance 1.5e-6 rad per hour (0.3" per hour): the
+// library's places are floats (about 4e-7 rad each near 2 pi).
+TEST(TrackingRates, AsteroidRatesAgreeWithPyEphem)
+{
+    if (!test::pythonWithEphem())
+        GTEST_SKIP() << "python3-ephem not installed";
+    struct Row {
+        const char *name;
+        double a, e, i, w, node, m, jd;
+    } rows[] = {{"Ceres-like", 2.766, 0.0794, 10.588, 73.27, 80.25, 188.7, 2460400.5},
+                {"Mars-crosser", 1.9, 0.35, 22.2, 31.4, 88.0, 300.0, 2460610.25},
+                {"Near-Earth", 1.458, 0.2229, 10.83, 178.8, 304.3, 150.0, 2460100.75},
+                {"Trojan", 5.2, 0.09, 28.0, 150.0, 300.0, 45.0, 2459800.5}};
+    const double epoch = 2460000.5;
+    const char *script = R"(import ephem, sys
+for line in sys.stdin:
+    a, e, i, w, node, m, ep, jd = map(float, line.split())
+    b = ephem.EllipticalBody()
+    b._a, b._e, b._inc, b._om, b._Om, b._M = a, e, i, w, node, m
+    b._epoch_M = ep - 2415020.0
+    b._epoch = '2000/1/1.5'
+    out = []
+    for d in (-1.0 / 48, 1.0 / 48):
+        b.compute(jd + d - 2415020.0)
+        out += [float(b.a_ra), float(b.a_dec)]
+    print('%.12f %.12f %.12f %.12f' % tuple(out))
+)";
+    std::ostringstream input;
+    input.precision(15);
+    for (const Row &r : rows)
+        input << r.a << ' ' << r.e << ' ' << r.i << ' ' << r.w << ' ' << r.node << ' ' << r.m << ' ' << epoch << ' '
+              << r.jd << "\n";
+    bool ok = false;
+    std::istringstream out(test::runPyEphem(script, input.str(), ok));
+    ASSERT_TRUE(ok);
+    vur::ObserverSite site;
+    site.Latitude = 48.85 * kPi / 180;
+    site.Longitude = -2.35 * kPi / 180;
+    for (const Row &r : rows) {
+        double ra1 = 0, de1 = 0, ra2 = 0, de2 = 0;
+        ASSERT_TRUE(out >> ra1 >> de1 >> ra2 >> de2);
+        vur::OrbitalElements el;
+        el.SemiMajorAxis = r.a;
+        el.Eccentricity = r.e;
+        el.Inclination = r.i;
+        el.ArgumentOfPerihelion = r.w;
+        el.AscendingNode = r.node;
+        el.MeanAnomaly = r.m;
+        el.Epoch = epoch;
+        const BodyPositions p = AsteroidCometPositions(1, 1, el, -1000.0F, -1000.0F, 0, r.jd, site, "");
+        ASSERT_EQ(p.kind, BodyPositions::Kind::Moving) << r.name;
+        EXPECT_EQ(p.perHour, 1.0);
+        double dRa = 0, dDec = 0;
+        BodyMotionPerHour(p, dRa, dDec);
+        BodyPositions ref{BodyPositions::Kind::Moving, ra1, de1, ra2, de2, 1.0};
+        double refRa = 0, refDec = 0;
+        BodyMotionPerHour(ref, refRa, refDec);
+        EXPECT_GT(std::hypot(refRa, refDec), 2e-5) << r.name << ": a motion too small to check";
+        EXPECT_NEAR(dRa, refRa, 1.5e-6) << r.name;
+        EXPECT_NEAR(dDec, refDec, 1.5e-6) << r.name;
+        // The places themselves: PyEphem's geocentric ones moved by the site's parallax only.
+        EXPECT_LT(vur::AngularDistance(p.ra1, p.dec1, ra1, de1), 60 * kPi / 180 / 3600) << r.name;
+    }
+}
+
+TEST(TrackingRates, AsteroidWithoutAnOrbitFails)
+{
+    vur::OrbitalElements el;
+    el.SemiMajorAxis = -1.0;
+    el.Eccentricity = -0.5;
+    vur::ObserverSite site;
+    EXPECT_EQ(AsteroidCometPositions(1, 1, el, -1000.0F, -1000.0F, 0, 2460400.5, site, "").kind,
+              BodyPositions::Kind::Failed);
 }
 
 TEST(TrackingRates, GeminiRequestAsksSendsAndReports)
