@@ -10,6 +10,8 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr double TwoPi = 2.0 * Pi;
 constexpr double Deg = Pi / 180.0;
 constexpr double Mu = GaussK * GaussK; // AU^3 / day^2
+// Below this eccentricity closed orbits are solved with the eccentric anomaly.
+constexpr double EllipticKeplerLimit = 0.9;
 
 // Stumpff functions c0..c3 of z (Danby 6.9): series near 0, closed forms outside.
 void stumpff(double z, double c[4])
@@ -83,6 +85,18 @@ std::int16_t ConicPosition(double q, double e, double dt, double &x, double &y, 
         const double a = q / (1.0 - e);
         const double period = TwoPi * a * std::sqrt(a) / GaussK;
         dt = std::remainder(dt, period);
+        if (e < EllipticKeplerLimit) {
+            // Well away from the parabola the classical equation M = E - e sin E is better
+            // conditioned and needs a few sines instead of a Stumpff series per step.
+            const double n = GaussK / (a * std::sqrt(a));
+            const double ecc = SolveKeplerEquation(n * dt, e);
+            const double ce = std::cos(ecc), se = std::sin(ecc);
+            x = a * (ce - e);
+            y = a * std::sqrt((1.0 - e) * (1.0 + e)) * se;
+            r = a * (1.0 - e * ce);
+            trueAnomaly = std::atan2(y, x);
+            return 0;
+        }
     }
     const double alpha = Mu * (1.0 - e) / q; // 2 mu / r0 - v0^2 at perihelion
     // Universal Kepler equation with r0 = q and zero radial velocity:
