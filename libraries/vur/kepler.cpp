@@ -149,8 +149,20 @@ std::int16_t ConicPosition(double q, double e, double dt, double &x, double &y, 
     return 0;
 }
 
+OrbitOrientation OrientationOf(const OrbitalElements &el)
+{
+    const double node = el.AscendingNode * Deg, inc = el.Inclination * Deg;
+    return {std::cos(node), std::sin(node), std::cos(inc), std::sin(inc)};
+}
+
 std::int16_t CometAsteroidEcliRect(std::int16_t kind, double julianDay, const OrbitalElements &el, double &x,
                                    double &y, double &z, double &nu)
+{
+    return CometAsteroidEcliRect(kind, julianDay, el, OrientationOf(el), x, y, z, nu);
+}
+
+std::int16_t CometAsteroidEcliRect(std::int16_t kind, double julianDay, const OrbitalElements &el,
+                                   const OrbitOrientation &o, double &x, double &y, double &z, double &nu)
 {
     x = y = z = nu = 0.0;
     const double e = el.Eccentricity;
@@ -171,10 +183,9 @@ std::int16_t CometAsteroidEcliRect(std::int16_t kind, double julianDay, const Or
     double px = 0.0, py = 0.0, r = 0.0;
     if (ConicPosition(q, e, dt, px, py, r, nu) != 0)
         return -1;
-    const double w = el.ArgumentOfPerihelion * Deg, node = el.AscendingNode * Deg, inc = el.Inclination * Deg;
-    const double u = w + nu;
-    const double cu = std::cos(u), su = std::sin(u), cn = std::cos(node), sn = std::sin(node);
-    const double ci = std::cos(inc), si = std::sin(inc);
+    const double u = el.ArgumentOfPerihelion * Deg + nu;
+    const double cu = std::cos(u), su = std::sin(u), cn = o.CosNode, sn = o.SinNode;
+    const double ci = o.CosInclination, si = o.SinInclination;
     x = r * (cn * cu - sn * su * ci);
     y = r * (sn * cu + cn * su * ci);
     z = r * su * si;
