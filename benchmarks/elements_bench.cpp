@@ -9,6 +9,7 @@
 #include "core/uitexts.h"
 #include "tests/elements/elementsenv.h"
 #include "vur/acparsers.h"
+#include "vur/acposition.h"
 
 #include <benchmark/benchmark.h>
 
@@ -132,6 +133,25 @@ void BM_Positions1600k(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * db.repo.ElementCount());
 }
 BENCHMARK(BM_Positions1600k)->Unit(benchmark::kMillisecond);
+
+// The same records on one core: the per-record cost without the threads.
+void BM_Positions1600kOneCore(benchmark::State &state)
+{
+    Db db;
+    fillTable(db, 1600000);
+    vur::ACPositionContext context;
+    vur::PrepareACPositionContext(db.params.get(core::IntKey::Solsys_equinox_date),
+                                  db.params.get(core::IntKey::Solsys_topo), 2460400.5, {}, 0.0, 0.0, 1.0, 0.0, 0, "",
+                                  context);
+    for (auto _ : state)
+        for (auto &r : db.table.records()) {
+            float distance = 0;
+            vur::ComputeACObjectPositionAt(context, r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, r.RA, r.DE,
+                                           r.X, r.Y, r.Magnitude, distance);
+        }
+    state.SetItemsProcessed(state.iterations() * db.repo.ElementCount());
+}
+BENCHMARK(BM_Positions1600kOneCore)->Unit(benchmark::kMillisecond);
 
 void BM_NameSearch1600k(benchmark::State &state)
 {

@@ -5,6 +5,11 @@
 #include "core/uitexts.h"
 #include "vur/acposition.h"
 
+#include <algorithm>
+#include <functional>
+#include <thread>
+#include <vector>
+
 namespace qor::elements {
 
 using core::IntKey;
@@ -31,18 +36,41 @@ ACPositionRun UpdateAsteroidCometPositions(ACrepository &repository, const core:
     vur::PrepareACPositionContext(params.get(IntKey::Solsys_equinox_date), params.get(IntKey::Solsys_topo),
                                   in.julianDay, in.site, in.centreRA, in.centreDE, in.field, in.rotation, in.mirror,
                                   in.theoryPath.constData(), context);
-    for (auto &r : table.records()) {
-        if (r.InUse != 1 || r.ShowPosition != 1)
-            continue;
-        if (kind != 2 && (r.IsAsteroid == 1) != (kind == 1))
-            continue;
-        ++run.computed;
-        float distance = 0;
-        if (vur::ComputeACObjectPositionAt(context, r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, r.RA, r.DE,
-                                           r.X, r.Y, r.Magnitude, distance) < 0) {
-            r.RA = r.DE = r.X = r.Y = r.Magnitude = vur::ACNotComputed;
-            ++run.failed;
+    // Records are independent: the table is cut into contiguous slices, one per core, each
+    // writing only its own records and counting its own results. Same arithmetic as one
+    // record at a time, so the places do not depend on the number of threads.
+    auto &records = table.records();
+    const std::size_t count = records.size();
+    const auto computeSlice = [&](std::size_t begin, std::size_t end, ACPositionRun &part) {
+        for (std::size_t i = begin; i < end; ++i) {
+            auto &r = records[i];
+            if (r.InUse != 1 || r.ShowPosition != 1)
+                continue;
+            if (kind != 2 && (r.IsAsteroid == 1) != (kind == 1))
+                continue;
+            ++part.computed;
+            float distance = 0;
+            if (vur::ComputeACObjectPositionAt(context, r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, r.RA,
+                                               r.DE, r.X, r.Y, r.Magnitude, distance) < 0) {
+                r.RA = r.DE = r.X = r.Y = r.Magnitude = vur::ACNotComputed;
+                ++part.failed;
+            }
         }
+    };
+    constexpr std::size_t MinimumSlice = 16384; // below this a thread costs more than it saves
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t slices = std::max<std::size_t>(1, std::min(cores, count / MinimumSlice));
+    std::vector<ACPositionRun> parts(slices);
+    std::vector<std::thread> workers;
+    workers.reserve(slices - 1);
+    for (std::size_t k = 1; k < slices; ++k)
+        workers.emplace_back(computeSlice, count * k / slices, count * (k + 1) / slices, std::ref(parts[k]));
+    computeSlice(0, count / slices, parts[0]);
+    for (auto &w : workers)
+        w.join();
+    for (const auto &part : parts) {
+        run.computed += part.computed;
+        run.failed += part.failed;
     }
     if (run.failed > 0 && showFailure)
         messages.sink().show(core::MessageIcon::Warning, t.text(573), t.text(891));

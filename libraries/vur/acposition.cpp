@@ -31,16 +31,23 @@ void earthAt(double jdTT, double out[3])
     const double e[3] = {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)};
     eclipticToEquatorial(e, out);
 }
+
+
+std::int16_t helioEquatorial(std::int16_t isAsteroid, const OrbitalElements &elements,
+                             const OrbitOrientation &orientation, double julianDayTT, double position[3])
+{
+    double e[3] = {}, nu = 0;
+    if (CometAsteroidEcliRect(isAsteroid == 1 ? 1 : 0, julianDayTT, elements, orientation, e[0], e[1], e[2], nu) != 0)
+        return -1;
+    eclipticToEquatorial(e, position);
+    return 0;
+}
 } // namespace
 
 std::int16_t ACHelioEquatorial(std::int16_t isAsteroid, const OrbitalElements &elements, double julianDayTT,
                                double position[3])
 {
-    double e[3] = {}, nu = 0;
-    if (CometAsteroidEcliRect(isAsteroid == 1 ? 1 : 0, julianDayTT, elements, e[0], e[1], e[2], nu) != 0)
-        return -1;
-    eclipticToEquatorial(e, position);
-    return 0;
+    return helioEquatorial(isAsteroid, elements, OrientationOf(elements), julianDayTT, position);
 }
 
 std::int16_t PrepareACPositionContext(std::int16_t equinoxOfDate, std::int16_t topocentric, double julianDay,
@@ -68,6 +75,7 @@ std::int16_t PrepareACPositionContext(std::int16_t equinoxOfDate, std::int16_t t
         PrecessionMatrix(julianDay, c.ToDate);
     }
     c.SiderealTime = SideralTime2(julianDay, site.Longitude);
+    c.ObserverKnown = ParallaxObserver(site, c.SiderealTime, c.Observer) == 0 ? 1 : 0;
     c.Site = site;
     c.CentreRA = centreRA;
     c.CentreDE = centreDE;
@@ -86,8 +94,9 @@ std::int16_t ComputeACObjectPositionAt(const ACPositionContext &c, std::int16_t 
     double delta = 0.0, tau = 0.0;
     // Light time (Meeus ch. 33): the object where it was when the light left it. The second
     // evaluation at t - D/c leaves a light-time error of (dD/dt / c) tau, below 1e-7 day.
+    const OrbitOrientation orientation = OrientationOf(elements);
     for (int i = 0; i < 2; ++i) {
-        if (ACHelioEquatorial(isAsteroid, elements, c.JulianDayTT - tau, p) != 0)
+        if (helioEquatorial(isAsteroid, elements, orientation, c.JulianDayTT - tau, p) != 0)
             return -1;
         for (int k = 0; k < 3; ++k)
             rho[k] = p[k] - c.Earth[k];
@@ -110,9 +119,9 @@ std::int16_t ComputeACObjectPositionAt(const ACPositionContext &c, std::int16_t 
     if (ra < 0)
         ra += TwoPi;
     double de = std::asin(std::max(-1.0, std::min(1.0, u[2])));
-    if (c.Topocentric == 1) {
+    if (c.Topocentric == 1 && c.ObserverKnown == 1) {
         double ta = ra, td = de;
-        if (Parallax(c.Site, delta, c.SiderealTime, ra, de, ta, td) == 0) {
+        if (ParallaxFromObserver(c.Observer, delta, ra, de, ta, td) == 0) {
             ra = ta;
             de = td;
         }

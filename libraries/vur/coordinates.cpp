@@ -139,34 +139,47 @@ std::int16_t Horiz2Equa(double azimuth, double altitude, double siderealTime, co
     return 0;
 }
 
-std::int16_t Parallax(const ObserverSite &site, double distanceAU, double siderealTime, double ra,
-                      double dec, double &raOut, double &decOut)
+std::int16_t ParallaxObserver(const ObserverSite &site, double siderealTime, double observer[3])
+{
+    double xyz[3] = {0, 0, 0};
+    if (eraGd2gc(ERFA_WGS84, -site.Longitude, site.Latitude, static_cast<double>(site.Altitude), xyz) != 0)
+        return -1;
+    const double rhoCos = std::hypot(xyz[0], xyz[1]) / MetresPerAU;
+    observer[0] = rhoCos * std::cos(siderealTime);
+    observer[1] = rhoCos * std::sin(siderealTime);
+    observer[2] = xyz[2] / MetresPerAU;
+    return 0;
+}
+
+std::int16_t ParallaxFromObserver(const double observer[3], double distanceAU, double ra, double dec,
+                                  double &raOut, double &decOut)
 {
     if (!(distanceAU > 0.0)) {
         raOut = ra;
         decOut = dec;
         return -1;
     }
-    double xyz[3] = {0, 0, 0};
-    if (eraGd2gc(ERFA_WGS84, -site.Longitude, site.Latitude, static_cast<double>(site.Altitude), xyz) != 0) {
-        raOut = ra;
-        decOut = dec;
-        return -1;
-    }
-    const double rhoCos = std::hypot(xyz[0], xyz[1]) / MetresPerAU;
-    const double rhoSin = xyz[2] / MetresPerAU;
     double body[3];
     eraS2c(ra, dec, body);
-    for (double &c : body)
-        c *= distanceAU;
-    body[0] -= rhoCos * std::cos(siderealTime);
-    body[1] -= rhoCos * std::sin(siderealTime);
-    body[2] -= rhoSin;
+    for (int k = 0; k < 3; ++k)
+        body[k] = body[k] * distanceAU - observer[k];
     double a = 0.0, d = 0.0;
     eraC2s(body, &a, &d);
     raOut = eraAnp(a);
     decOut = d;
     return 0;
+}
+
+std::int16_t Parallax(const ObserverSite &site, double distanceAU, double siderealTime, double ra,
+                      double dec, double &raOut, double &decOut)
+{
+    double observer[3];
+    if (!(distanceAU > 0.0) || ParallaxObserver(site, siderealTime, observer) != 0) {
+        raOut = ra;
+        decOut = dec;
+        return -1;
+    }
+    return ParallaxFromObserver(observer, distanceAU, ra, dec, raOut, decOut);
 }
 
 double AngularDistance(double ra1, double dec1, double ra2, double dec2)

@@ -10,6 +10,8 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr double TwoPi = 2.0 * Pi;
 constexpr double Deg = Pi / 180.0;
 constexpr double Mu = GaussK * GaussK; // AU^3 / day^2
+// Below this eccentricity closed orbits are solved with the eccentric anomaly.
+constexpr double EllipticKeplerLimit = 0.9;
 
 // Stumpff functions c0..c3 of z (Danby 6.9): series near 0, closed forms outside.
 void stumpff(double z, double c[4])
@@ -83,6 +85,18 @@ std::int16_t ConicPosition(double q, double e, double dt, double &x, double &y, 
         const double a = q / (1.0 - e);
         const double period = TwoPi * a * std::sqrt(a) / GaussK;
         dt = std::remainder(dt, period);
+        if (e < EllipticKeplerLimit) {
+            // Well away from the parabola the classical equation M = E - e sin E is better
+            // conditioned and needs a few sines instead of a Stumpff series per step.
+            const double n = GaussK / (a * std::sqrt(a));
+            const double ecc = SolveKeplerEquation(n * dt, e);
+            const double ce = std::cos(ecc), se = std::sin(ecc);
+            x = a * (ce - e);
+            y = a * std::sqrt((1.0 - e) * (1.0 + e)) * se;
+            r = a * (1.0 - e * ce);
+            trueAnomaly = std::atan2(y, x);
+            return 0;
+        }
     }
     const double alpha = Mu * (1.0 - e) / q; // 2 mu / r0 - v0^2 at perihelion
     // Universal Kepler equation with r0 = q and zero radial velocity:
@@ -135,8 +149,20 @@ std::int16_t ConicPosition(double q, double e, double dt, double &x, double &y, 
     return 0;
 }
 
+OrbitOrientation OrientationOf(const OrbitalElements &el)
+{
+    const double node = el.AscendingNode * Deg, inc = el.Inclination * Deg;
+    return {std::cos(node), std::sin(node), std::cos(inc), std::sin(inc)};
+}
+
 std::int16_t CometAsteroidEcliRect(std::int16_t kind, double julianDay, const OrbitalElements &el, double &x,
                                    double &y, double &z, double &nu)
+{
+    return CometAsteroidEcliRect(kind, julianDay, el, OrientationOf(el), x, y, z, nu);
+}
+
+std::int16_t CometAsteroidEcliRect(std::int16_t kind, double julianDay, const OrbitalElements &el,
+                                   const OrbitOrientation &o, double &x, double &y, double &z, double &nu)
 {
     x = y = z = nu = 0.0;
     const double e = el.Eccentricity;
@@ -157,10 +183,9 @@ std::int16_t CometAsteroidEcliRect(std::int16_t kind, double julianDay, const Or
     double px = 0.0, py = 0.0, r = 0.0;
     if (ConicPosition(q, e, dt, px, py, r, nu) != 0)
         return -1;
-    const double w = el.ArgumentOfPerihelion * Deg, node = el.AscendingNode * Deg, inc = el.Inclination * Deg;
-    const double u = w + nu;
-    const double cu = std::cos(u), su = std::sin(u), cn = std::cos(node), sn = std::sin(node);
-    const double ci = std::cos(inc), si = std::sin(inc);
+    const double u = el.ArgumentOfPerihelion * Deg + nu;
+    const double cu = std::cos(u), su = std::sin(u), cn = o.CosNode, sn = o.SinNode;
+    const double ci = o.CosInclination, si = o.SinInclination;
     x = r * (cn * cu - sn * su * ci);
     y = r * (sn * cu + cn * su * ci);
     z = r * su * si;

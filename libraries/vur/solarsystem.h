@@ -128,6 +128,16 @@ static_assert(sizeof(OrbitalElements) == 9 * sizeof(double), "element block of n
 std::int16_t CometAsteroidEcliRect(std::int16_t kind, double julianDay, const OrbitalElements &elements, double &x,
                                    double &y, double &z, double &nu);
 
+// The orbit plane's orientation (node and inclination) of a set of elements, for callers that
+// place one object at several instants: the overload below gives the same results as the one
+// above without recomputing it.
+struct OrbitOrientation {
+    double CosNode = 1.0, SinNode = 0.0, CosInclination = 1.0, SinInclination = 0.0;
+};
+OrbitOrientation OrientationOf(const OrbitalElements &elements);
+std::int16_t CometAsteroidEcliRect(std::int16_t kind, double julianDay, const OrbitalElements &elements,
+                                   const OrbitOrientation &orientation, double &x, double &y, double &z, double &nu);
+
 // ---------------------------------------------------------------- orbit view theory (P1901)
 // Day count origin of HelioCoordinatesP1901: days = Julian day - 2415384.5 (1901 Jan 1.0).
 inline constexpr double P1901Origin = 2415384.5;

@@ -163,6 +163,13 @@ std::int16_t RefractionInDLL();
 // -1 for a distance not above 0 (the position is then copied unchanged).
 std::int16_t Parallax(const ObserverSite &site, double distanceAU, double siderealTime, double ra,
                       double dec, double &raOut, double &decOut);
+// The two halves of Parallax, for many bodies seen from one site at one instant: the site's
+// geocentric position (AU, equator of date, x towards the equinox) at a local sidereal time
+// (returns 0, -1 when the site has no such position), then the topocentric place of a body at
+// distanceAU from the Earth's centre (same results as Parallax).
+std::int16_t ParallaxObserver(const ObserverSite &site, double siderealTime, double observer[3]);
+std::int16_t ParallaxFromObserver(const double observer[3], double distanceAU, double ra, double dec,
+                                  double &raOut, double &decOut);
 // Angular separation of two positions (radians, 0..pi), exact at every distance.
 double AngularDistance(double ra1, double dec1, double ra2, double dec2);
 

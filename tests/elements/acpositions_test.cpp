@@ -82,6 +82,59 @@ TEST(ACPositions, SelectionBulkEqualsSingleAndFailuresGoOn)
     }
 }
 
+TEST(ACPositions, BulkOverManyThreadsEqualsOneRecordAtATime)
+{
+    // Enough records for the table to be cut into slices computed on several threads,
+    // with elliptic orbits of all eccentricities, comets and records without an orbit
+    // spread over the slices.
+    Env env;
+    elements::ACComputeInputs in;
+    in.julianDay = 2460812.25;
+    in.site.Latitude = 0.75;
+    in.site.Longitude = -0.04;
+    in.centreRA = 2.0;
+    in.centreDE = 0.3;
+    in.field = 0.8;
+    constexpr int Count = 100000;
+    for (int i = 0; i < Count; ++i) {
+        auto r = asteroid(1.2 + (i % 4000) * 0.01, (i * 37) % 360);
+        r.Elements.Eccentricity = (i % 997) / 1000.0;
+        r.Elements.Inclination = (i * 7) % 180;
+        r.Elements.AscendingNode = (i * 11) % 360;
+        if (i % 5 == 0) {
+            r.IsAsteroid = 0;
+            r.MagnitudeLaw = vur::MagnitudeLawComet;
+            r.Elements.PerihelionDistance = 0.3 + (i % 50) * 0.05;
+            r.Elements.Eccentricity = 0.5 + (i % 80) * 0.01; // up to hyperbolic
+            r.Elements.PerihelionTime = 2460700.5 + i % 300;
+        }
+        if (i % 9973 == 0)
+            r.Elements.Eccentricity = -1.0; // no orbit
+        env.table.append(r);
+    }
+    const auto run = elements::UpdateAsteroidCometPositions(env.repo, env.params, env.messages, env.progress, 2, in, 0);
+    EXPECT_EQ(run.computed, Count);
+    EXPECT_EQ(run.failed, (Count + 9972) / 9973);
+    vur::ACPositionContext context;
+    vur::PrepareACPositionContext(env.params.get(core::IntKey::Solsys_equinox_date),
+                                  env.params.get(core::IntKey::Solsys_topo), in.julianDay, in.site, in.centreRA,
+                                  in.centreDE, in.field, in.rotation, in.mirror, "", context);
+    for (int n = 1; n <= Count; n += 13) {
+        const auto &r = env.table.record(n);
+        float ra = 0, de = 0, x = 0, y = 0, mag = 0, dist = 0;
+        if (vur::ComputeACObjectPositionAt(context, r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, ra, de, x, y,
+                                           mag, dist) < 0) {
+            EXPECT_EQ(r.RA, vur::ACNotComputed) << n;
+            continue;
+        }
+        ASSERT_EQ(r.RA, ra) << n;
+        ASSERT_EQ(r.DE, de) << n;
+        ASSERT_EQ(r.X, x) << n;
+        ASSERT_EQ(r.Y, y) << n;
+        ASSERT_EQ(r.Magnitude, mag) << n;
+    }
+}
+
 TEST(ACPositions, EmptyTableTouchesNothing)
 {
     Env env;
