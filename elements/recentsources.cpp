@@ -84,7 +84,9 @@ std::vector<RecentSource> RecentSourcesOfType(const QString &refPath, int type, 
     std::vector<RecentSource> rows;
     if (type < 1 || type > 6)
         return rows;
-    for (const RecentSource &e : ReadRecentSources(refPath)[std::size_t(type - 1)])
+    // The table is kept for the loop: iterating a member of the temporary would read freed rows.
+    const auto table = ReadRecentSources(refPath);
+    for (const RecentSource &e : table[std::size_t(type - 1)])
         if (!e.value.isEmpty())
             rows.push_back(e);
     if (!rows.empty() || (type != 2 && type != 5))
