@@ -5,6 +5,7 @@
 #include "app/launch.h"
 #include "app/artificialsatellites.h"
 #include "app/services.h"
+#include "app/windoworder.h"
 #include "app/solarsystem.h"
 #include "app/elementdatabase.h"
 #include "libraries/vur/vur.h"
@@ -46,6 +47,7 @@ telescope::HandController &TelescopeWindows::handController()
     h.clearPulsarReply = [this] { m_mount.state().ParkStatus.clear(); };
     h.openSetup = [this] { ShowSetupPanel(); };
     h.mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
+    h.mainWindowVisibility = [this](int mode) { applyMainWindowVisibility(mode); };
     h.mainBusy = [](bool) {};
     h.openOptions = [this] { ShowTelescopeOptions(-1); };
     h.openTracking = [this] {
@@ -72,6 +74,21 @@ telescope::HandController &TelescopeWindows::handController()
         return m_flipPrompt->ask(mode, s.FlipDirection, s.PierSide);
     };
     return *m_hand;
+}
+
+void TelescopeWindows::applyMainWindowVisibility(int mode)
+{
+    MainWindow *main = m_app.mainWindow();
+    if (!main)
+        return;
+    std::array<bool, kStandAloneWindowCount + 1> shown{};
+    for (int i = 1; i <= kStandAloneWindowCount; ++i)
+        shown[i] = i == kHandControllerWindow ? (m_hand && m_hand->isVisible())
+                                              : (otherStandAloneShown && otherStandAloneShown(i));
+    const MainVisibilityChange r =
+        UpdateMainWindowVisibility(mode, kHandControllerWindow, m_app.state().StartMode, shown, main->isVisible());
+    if (r.change)
+        main->setVisible(r.visible);
 }
 
 void TelescopeWindows::ShowHandController()

@@ -11,6 +11,7 @@
 #include "telescope/mount/trackingrates.h"
 #include "telescope/windows/telescopeoptions.h"
 
+#include <functional>
 #include <memory>
 
 namespace qor::app {
@@ -33,7 +34,17 @@ public:
     // Custom tracking rates for the object picked on the chart (the chart's context menu).
     telescope::TrackingRateRequest &trackingRate();
 
+    // Whether stand-alone window n (1..8, not the hand controller) is shown; unset: none
+    // is. Closing the hand controller brings the main window back only when no other is.
+    std::function<bool(int n)> otherStandAloneShown;
+
+    // The hand controller is stand-alone window 3 for the main window's visibility.
+    static constexpr int kHandControllerWindow = 3;
+
 private:
+    // mode -1: the hand controller closes; 0: its main-window switch was clicked.
+    void applyMainWindowVisibility(int mode);
+
     Application &m_app;
     MountSession &m_mount;
     std::unique_ptr<telescope::HandController> m_hand;

@@ -39,6 +39,7 @@ TelescopeOptionsDialog::TelescopeOptionsDialog(core::ParamStore &params, core::M
                                                TelescopeOptionsDialogHooks hooks, const QStringList &ports,
                                                QWidget *parent)
     : QDialog(parent), m_params(params), m_messages(messages), m_texts(texts), m_connected(modelHooks.connected),
+      m_indiAvailable(modelHooks.indiAvailable),
       m_model(params, std::move(modelHooks)),
       m_hooks(std::move(hooks)), m_ports(ports)
 {
@@ -383,6 +384,11 @@ void TelescopeOptionsDialog::build()
     for (int i = 0; i < 4; ++i) {
         const std::function<void()> *hook = indiHooks[i];
         connect(m_indi[std::size_t(i)], &QPushButton::clicked, this, [this, hook, i] {
+            // Every INDI button needs a server that answers first.
+            if (m_indiAvailable && !m_indiAvailable()) {
+                m_messages.MsgRes(5775, -1);
+                return;
+            }
             if (i == 3)
                 return; // focuser options: nothing to set up
             if (hook && *hook)

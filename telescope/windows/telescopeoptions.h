@@ -66,6 +66,7 @@ private:
     core::Messages &m_messages;
     const core::UiTexts &m_texts;
     std::function<bool()> m_connected;
+    std::function<bool()> m_indiAvailable;
     TelescopeOptionsModel m_model;
     TelescopeOptionsDialogHooks m_hooks;
     QStringList m_ports;

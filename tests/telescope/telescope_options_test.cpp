@@ -27,12 +27,14 @@ struct Rig {
     core::RecordingMessageSink sink;
     core::Messages messages{texts, sink};
     PresetPositionTable stored{};
+    bool serverUp = true;
+    int mountChosen = 0;
     std::unique_ptr<TelescopeOptionsDialog> dialog;
     Rig()
     {
         TelescopeOptionsHooks mh;
         mh.connected = [] { return false; };
-        mh.indiAvailable = [] { return true; };
+        mh.indiAvailable = [this] { return serverUp; };
         mh.message = [this](int a, int b, int icon) {
             if (b)
                 messages.MsgRes2(a, b, icon);
@@ -41,6 +43,7 @@ struct Rig {
         };
         mh.presetsStored = [this](const PresetPositionTable &t) { stored = t; };
         TelescopeOptionsDialogHooks dh;
+        dh.chooseMount = [this] { ++mountChosen; };
         dialog = std::make_unique<TelescopeOptionsDialog>(params, messages, texts, mh, dh,
                                                           QStringList{QStringLiteral("/dev/ttyUSB0")});
     }
@@ -124,3 +127,24 @@ TEST(TelescopeOptionsDialog, PresetRowsStored)
 }
 
 } // namespace
+
+TEST(TelescopeOptionsDialog, IndiButtonsNeedAServerThatAnswers)
+{
+    Rig r;
+    r.dialog->openOn(0);
+    r.child<QRadioButton>("optTelescopeInterface1")->click();
+    QPushButton *driver = r.child<QPushButton>("cmdASCOMTelescopeDriver");
+    ASSERT_TRUE(driver->isEnabled());
+    r.serverUp = false;
+    for (const char *name : {"cmdASCOMTelescopeDriver", "cmdASCOMTelescopeOptions", "cmdASCOMFocuserDriver",
+                             "cmdASCOMFocuserOptions"})
+        QTest::mouseClick(r.child<QPushButton>(name), Qt::LeftButton);
+    EXPECT_EQ(r.mountChosen, 0);
+    ASSERT_EQ(r.sink.boxes().size(), 4u);
+    for (const auto &b : r.sink.boxes())
+        EXPECT_EQ(b.text, r.texts.text(5775));
+    r.serverUp = true;
+    QTest::mouseClick(driver, Qt::LeftButton);
+    EXPECT_EQ(r.mountChosen, 1);
+    EXPECT_EQ(r.sink.boxes().size(), 4u);
+}
