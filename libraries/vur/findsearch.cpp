@@ -238,11 +238,23 @@ StarIndexes &starIndexes(std::string *why)
         ix.names.reserve(8192);
         std::vector<DesignationQuery> aliases;
         aliases.reserve(ProperNameAliases().size());
-        for (const ProperNameAlias &a : ProperNameAliases())
+        // Each record is offered only to the designations of its constellation and to those
+        // given by Hipparcos number.
+        std::vector<std::size_t> byConstellation[88], byHip;
+        for (const ProperNameAlias &a : ProperNameAliases()) {
             aliases.emplace_back(a.designation);
+            const DesignationQuery &q = aliases.back();
+            if (q.valid && q.hip > 0)
+                byHip.push_back(aliases.size() - 1);
+            else if (q.valid && q.constellation < 88)
+                byConstellation[q.constellation].push_back(aliases.size() - 1);
+        }
         for (std::uint32_t i = 0; i < n; ++i) {
-            for (DesignationQuery &q : aliases)
-                q.consider(d[i]);
+            if (d[i].constellation >= 0 && d[i].constellation < 88)
+                for (std::size_t k : byConstellation[d[i].constellation])
+                    aliases[k].consider(d[i]);
+            for (std::size_t k : byHip)
+                aliases[k].consider(d[i]);
             if (d[i].hd > 0)
                 ix.hdToSao.emplace_back(d[i].hd, std::uint32_t(d[i].sao));
             if (d[i].nameOffset >= 0) {
