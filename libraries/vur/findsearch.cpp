@@ -42,7 +42,38 @@ using NumberIndex = std::vector<std::pair<std::int32_t, std::uint32_t>>;
 void sortKeepFirst(NumberIndex &index)
 {
     // By number, then record: among equal numbers the record first in file order comes first.
-    std::sort(index.begin(), index.end());
+    // A stable least-significant-digit radix sort on the number (11-bit digits, the sign bit
+    // flipped so negative numbers come first; digits equal in every key are skipped), then
+    // each run of one number ordered by record: the same order as sorting the pairs, in
+    // linear time. Runs are short and usually already ordered (records pushed in file order).
+    const std::size_t n = index.size();
+    if (n < 2 || std::is_sorted(index.begin(), index.end()))
+        return;
+    NumberIndex buffer(n);
+    NumberIndex *from = &index, *to = &buffer;
+    auto key = [](const std::pair<std::int32_t, std::uint32_t> &e) { return std::uint32_t(e.first) ^ 0x80000000u; };
+    for (int shift = 0; shift < 32; shift += 11) {
+        std::size_t count[2048 + 1] = {};
+        for (const auto &e : *from)
+            ++count[((key(e) >> shift) & 2047u) + 1];
+        if (count[((key((*from)[0]) >> shift) & 2047u) + 1] == n)
+            continue; // one digit value for every key: this pass would not move anything
+        for (std::size_t d = 1; d <= 2048; ++d)
+            count[d] += count[d - 1];
+        for (const auto &e : *from)
+            (*to)[count[(key(e) >> shift) & 2047u]++] = e;
+        std::swap(from, to);
+    }
+    if (from != &index)
+        index.swap(buffer);
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && index[j].first == index[i].first)
+            ++j;
+        if (j - i > 1 && !std::is_sorted(index.begin() + std::ptrdiff_t(i), index.begin() + std::ptrdiff_t(j)))
+            std::sort(index.begin() + std::ptrdiff_t(i), index.begin() + std::ptrdiff_t(j));
+        i = j;
+    }
 }
 
 bool lookUp(const NumberIndex &index, std::int32_t number, std::uint32_t &record)
@@ -123,44 +154,57 @@ struct DeepSkyIndexes {
 
 int constellationByName(const std::string &name);
 
-// The SAO number of "greek Abb" (the lowest component) or "n Abb"; 0 when none.
-std::int32_t designationSao(const catalog::StarDetailsFile &details, const std::string &designation)
-{
-    const std::size_t blank = designation.find(' ');
-    if (blank == std::string::npos)
-        return 0;
-    const std::string first = designation.substr(0, blank);
-    const catalog::StarDetailsRecord *d = details.records();
-    if (first == "HIP") {
-        // A star known by its Hipparcos number (Latin-letter designations, other names).
-        const std::int32_t hip = std::atoi(designation.c_str() + blank + 1);
-        for (std::uint32_t i = 0; hip > 0 && i < details.count(); ++i)
-            if (d[i].hip == hip)
-                return d[i].sao;
-        return 0;
-    }
-    const int c = constellationByName(designation.substr(blank + 1));
-    int letter = 0, flamsteed = 0;
-    for (int k = 0; k < 24; ++k)
-        if (first == kGreekNames[k])
-            letter = k + 1;
-    if (!letter)
-        flamsteed = std::atoi(first.c_str());
-    if (c < 0 || (!letter && flamsteed <= 0))
-        return 0;
-    std::int32_t best = 0;
+// A designation "greek Abb" (the lowest component), "n Abb" or "HIP n" read once, then
+// matched against the star details in one pass shared by every designation.
+struct DesignationQuery {
+    int constellation = -1, letter = 0, flamsteed = 0;
+    std::int32_t hip = 0;
+    bool valid = false;
+    std::int32_t sao = 0; // the answer; 0 when none
     int bestIndex = 1000;
-    for (std::uint32_t i = 0; i < details.count(); ++i) {
-        if (d[i].constellation != c || (letter ? d[i].bayer != letter : d[i].flamsteed != flamsteed))
-            continue;
-        const int index = letter ? std::max<int>(d[i].bayerIndex, 0) : 0;
+
+    explicit DesignationQuery(const std::string &designation)
+    {
+        const std::size_t blank = designation.find(' ');
+        if (blank == std::string::npos)
+            return;
+        const std::string first = designation.substr(0, blank);
+        if (first == "HIP") {
+            // A star known by its Hipparcos number (Latin-letter designations, other names).
+            hip = std::atoi(designation.c_str() + blank + 1);
+            valid = hip > 0;
+            return;
+        }
+        constellation = constellationByName(designation.substr(blank + 1));
+        for (int k = 0; k < 24; ++k)
+            if (first == kGreekNames[k])
+                letter = k + 1;
+        if (!letter)
+            flamsteed = std::atoi(first.c_str());
+        valid = constellation >= 0 && (letter || flamsteed > 0);
+    }
+
+    // Records in file order: the first match kept, for a letter the lowest component.
+    void consider(const catalog::StarDetailsRecord &d)
+    {
+        if (!valid)
+            return;
+        if (hip > 0) {
+            if (d.hip == hip && bestIndex == 1000) {
+                bestIndex = 0;
+                sao = d.sao;
+            }
+            return;
+        }
+        if (d.constellation != constellation || (letter ? d.bayer != letter : d.flamsteed != flamsteed))
+            return;
+        const int index = letter ? std::max<int>(d.bayerIndex, 0) : 0;
         if (index < bestIndex) {
             bestIndex = index;
-            best = d[i].sao;
+            sao = d.sao;
         }
     }
-    return best;
-}
+};
 
 StarIndexes &starIndexes(std::string *why)
 {
@@ -192,7 +236,25 @@ StarIndexes &starIndexes(std::string *why)
         const std::uint32_t n = details->count();
         ix.hdToSao.reserve(n);
         ix.names.reserve(8192);
+        std::vector<DesignationQuery> aliases;
+        aliases.reserve(ProperNameAliases().size());
+        // Each record is offered only to the designations of its constellation and to those
+        // given by Hipparcos number.
+        std::vector<std::size_t> byConstellation[88], byHip;
+        for (const ProperNameAlias &a : ProperNameAliases()) {
+            aliases.emplace_back(a.designation);
+            const DesignationQuery &q = aliases.back();
+            if (q.valid && q.hip > 0)
+                byHip.push_back(aliases.size() - 1);
+            else if (q.valid && q.constellation < 88)
+                byConstellation[q.constellation].push_back(aliases.size() - 1);
+        }
         for (std::uint32_t i = 0; i < n; ++i) {
+            if (d[i].constellation >= 0 && d[i].constellation < 88)
+                for (std::size_t k : byConstellation[d[i].constellation])
+                    aliases[k].consider(d[i]);
+            for (std::size_t k : byHip)
+                aliases[k].consider(d[i]);
             if (d[i].hd > 0)
                 ix.hdToSao.emplace_back(d[i].hd, std::uint32_t(d[i].sao));
             if (d[i].nameOffset >= 0) {
@@ -204,8 +266,9 @@ StarIndexes &starIndexes(std::string *why)
             }
         }
         sortKeepFirst(ix.hdToSao);
-        for (const ProperNameAlias &a : ProperNameAliases()) {
-            const std::int32_t sao = designationSao(*details, a.designation);
+        for (std::size_t k = 0; k < aliases.size(); ++k) {
+            const ProperNameAlias &a = ProperNameAliases()[k];
+            const std::int32_t sao = aliases[k].sao;
             if (sao > 0 && ix.names.find(FoldName(a.name)) == ix.names.end())
                 addName(ix.names, FoldName(a.name), std::uint32_t(sao));
         }
