@@ -64,10 +64,8 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         };
         // The minor-planet centre's host as the settings name it (recent-list defaults).
         hooks.mpcHost = QUrl(m_app.params().get(StrKey::Oe_path_astbrgt)).adjusted(QUrl::RemovePath).toString();
-        hooks.loadPassword = [this](std::int16_t kind) { return m_ftpPasswords[kind == 1 ? 1 : 0]; };
-        hooks.storePassword = [this](std::int16_t kind, const QString &password) {
-            m_ftpPasswords[kind == 1 ? 1 : 0] = password;
-        };
+        elements::KeepFtpPasswordsIn(hooks, m_secrets);
+        hooks.connected = [this] { return !m_app.hooks.internetConnected || m_app.hooks.internetConnected(); };
         elements::ImportDialog d(m_import, m_repository, m_app.params(), m_app.messages(), m_app.state().WorkFolder,
                                  std::move(hooks), m_window ? m_window.data() : nullptr);
         if (d.exec() == QDialog::Accepted && m_app.params().get(IntKey::Solsys_ac) == 1)
@@ -86,6 +84,7 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         env.makerBase = QUrl(p.get(StrKey::Version_check_url)).adjusted(QUrl::RemovePath).toString();
         env.astorbServer = p.get(StrKey::Ac_imp_a_ftp_server);
         env.astorbFile = p.get(StrKey::Ac_imp_a_ftp_file);
+        env.connected = [this] { return !m_app.hooks.internetConnected || m_app.hooks.internetConnected(); };
         elements::AutoImportDialog d(m_repository, m_import, m_app.params(), m_app.messages(), std::move(env),
                                      m_window ? m_window.data() : m_app.mainWindow());
         ApplyInterfaceFont(&d, m_app.params().get(IntKey::Font_interface_truetype));

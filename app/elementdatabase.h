@@ -5,6 +5,7 @@
 // 1, the asteroid and comet layer of the chart and the trajectory points it leaves for the
 // picking. Window openers are hooks: unset ones say "pas encore disponible".
 #include "chart/elements/acdrawing.h"
+#include "core/secretstore.h"
 #include "elements/acnamesearch.h"
 #include "elements/acpositions.h"
 #include "elements/acrepository.h"
@@ -76,8 +77,8 @@ private:
     QPointer<QWidget> m_window;
     std::int16_t m_autoImportDone = 0; // AutoImportDone of the last automatic import
     QPointer<QWidget> m_batchWindow; // fmToolACupdate, made at its first opening
-    // FTP passwords of the import (comets, asteroids): kept for the session, never in qor.ini.
-    QString m_ftpPasswords[2];
+    // FTP passwords of the import: in the desktop's secret service, never in qor.ini.
+    core::SecretStore m_secrets;
 };
 
 } // namespace qor::app

@@ -18,6 +18,7 @@ PACKAGES=(
   python3-gps python3-dbusmock dbus desktop-file-utils xdg-utils shared-mime-info
   libindi-dev indi-bin
   zlib1g-dev
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
 )
 # The data-build tool fetches some public data with npm pack; a machine may already
 # carry its own Node.js build, in which case Debian's packages would conflict.

@@ -1,6 +1,7 @@
 #include "elements/windows/importdialog.h"
 
 #include "core/messages.h"
+#include "core/secretstore.h"
 #include "core/settings/paramstore.h"
 #include "core/transfer.h"
 #include "core/uitexts.h"
@@ -136,8 +137,10 @@ ImportDialog::ImportDialog(ElementImport &import, ACrepository &repository, core
     connect(m_asteroids, &QRadioButton::toggled, this, [this] { fillSource(); });
     for (QRadioButton *b : {m_fromFile, m_fromWeb, m_fromFtp, m_fromClipboard})
         connect(b, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
+            if (on) {
                 fillFormats();
+                fillPassword();
+            }
         });
     connect(browse, &QPushButton::clicked, this, [this] {
         if (!m_hooks.chooseFile)
@@ -173,6 +176,8 @@ void ImportDialog::setLegend(const QString &text) { m_legend->setText(text); }
 void ImportDialog::fillSource()
 {
     const bool a = kind() == 1;
+    m_password->clear();
+    m_passwordKind = -1;
     const std::int16_t stored = m_params.get(a ? IntKey::Ac_imp_a_source : IntKey::Ac_imp_c_source);
     QRadioButton *choice[4] = {m_fromFile, m_fromWeb, m_fromFtp, m_fromClipboard};
     choice[stored >= 0 && stored <= 3 ? stored : 0]->setChecked(true);
@@ -181,8 +186,17 @@ void ImportDialog::fillSource()
     m_server->setText(m_params.get(a ? StrKey::Ac_imp_a_ftp_server : StrKey::Ac_imp_c_ftp_server));
     m_remote->setText(m_params.get(a ? StrKey::Ac_imp_a_ftp_file : StrKey::Ac_imp_c_ftp_file));
     m_user->setText(m_params.get(a ? StrKey::Ac_imp_a_ftp_username : StrKey::Ac_imp_c_ftp_username));
-    m_password->setText(m_hooks.loadPassword ? m_hooks.loadPassword(kind()) : m_sessionPassword[a ? 1 : 0]);
+    fillPassword();
     fillFormats();
+}
+
+void ImportDialog::fillPassword()
+{
+    // Read only once FTP is the source: reading may make the desktop ask to unlock its keyring.
+    if (!m_fromFtp->isChecked() || m_passwordKind == kind())
+        return;
+    m_passwordKind = kind();
+    m_password->setText(m_hooks.loadPassword ? m_hooks.loadPassword(kind()) : m_sessionPassword[kind() == 1 ? 1 : 0]);
 }
 
 void ImportDialog::chooseRecent()
@@ -266,6 +280,10 @@ bool ImportDialog::runImport()
 bool ImportDialog::fetch(std::int16_t src, QString &file)
 {
     const core::UiTexts &t = m_messages.texts();
+    if (m_hooks.connected && !m_hooks.connected()) {
+        m_messages.MsgRes(6637, 0);
+        return false;
+    }
     const std::int16_t k = kind();
     const bool a = k == 1;
     core::TransferRequest request;
@@ -346,6 +364,18 @@ bool ImportDialog::fetch(std::int16_t src, QString &file)
     }
     file = request.target;
     return true;
+}
+
+void KeepFtpPasswordsIn(ImportDialog::Hooks &hooks, core::SecretStore &store)
+{
+    const auto key = [](std::int16_t kind) {
+        return QString::fromLatin1(
+            core::paramKey(kind == 1 ? StrKey::Ac_imp_a_ftp_password : StrKey::Ac_imp_c_ftp_password));
+    };
+    hooks.loadPassword = [&store, key](std::int16_t kind) { return store.password(key(kind)); };
+    hooks.storePassword = [&store, key](std::int16_t kind, const QString &password) {
+        store.setPassword(key(kind), password);
+    };
 }
 
 } // namespace qor::elements

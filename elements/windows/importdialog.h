@@ -14,6 +14,10 @@ class QComboBox;
 class QLineEdit;
 class QRadioButton;
 
+namespace qor::core {
+class SecretStore;
+}
+
 namespace qor::elements {
 
 class ImportDialog : public QDialog {
@@ -26,6 +30,8 @@ public:
         std::function<QString(std::int16_t kind)> loadPassword;
         std::function<void(std::int16_t kind, const QString &password)> storePassword;
         QString mpcHost; // "https://host" of the minor-planet centre's lists (recent defaults)
+        // Whether the computer is on line, asked before a web or FTP transfer; unset: on line.
+        std::function<bool()> connected;
     };
     ImportDialog(ElementImport &import, ACrepository &repository, core::ParamStore &params, core::Messages &messages,
                  QString workFolder, Hooks hooks, QWidget *parent = nullptr);
@@ -38,6 +44,7 @@ public:
 private:
     void fillFormats();
     void fillSource();
+    void fillPassword();
     std::int16_t kind() const;
     std::int16_t source() const; // 0 file, 1 web, 2 FTP, 3 clipboard
     // Fetches the web or FTP source into vur.aci; false when there is nothing to import.
@@ -62,10 +69,15 @@ private:
     bool m_transferActive = false;
     std::atomic<bool> m_cancel{false};
     QString m_sessionPassword[2];
+    std::int16_t m_passwordKind = -1; // kind whose password the box holds; -1: not read
     QLineEdit *m_file = nullptr;
     QComboBox *m_format = nullptr;
     QCheckBox *m_ignore = nullptr;
     QCheckBox *m_overwrite = nullptr;
 };
+
+// Keeps the dialog's FTP passwords in the desktop's secret service through store (for the
+// session only when none answers), under the names of their settings.
+void KeepFtpPasswordsIn(ImportDialog::Hooks &hooks, core::SecretStore &store);
 
 } // namespace qor::elements
