@@ -2,7 +2,9 @@
 
 #include "core/texthelpers.h"
 
-#include <QNetworkInformation>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
 
@@ -14,14 +16,34 @@ const QByteArray kMarker = "<!-- Most Recent Qor Version !-->";
 
 } // namespace
 
+ConnectionState NetworkManagerState(int timeoutMs)
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected())
+        return ConnectionState::Unknown;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.NetworkManager"), QStringLiteral("/org/freedesktop/NetworkManager"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.freedesktop.NetworkManager") << QStringLiteral("State");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return ConnectionState::Unknown;
+    bool ok = false;
+    const uint state = qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toUInt(&ok);
+    if (!ok)
+        return ConnectionState::Unknown;
+    // NMState: 10 asleep, 20 disconnected, 30 disconnecting, 40 connecting, 50 connected
+    // (local), 60 connected (site), 70 connected (global); 0 unknown.
+    if (state >= 50 && state <= 70)
+        return ConnectionState::Online;
+    if (state >= 10 && state < 50)
+        return ConnectionState::Offline;
+    return ConnectionState::Unknown;
+}
+
 bool GetInternetConnectionState()
 {
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
-        return true;
-    const QNetworkInformation *info = QNetworkInformation::instance();
-    if (!info)
-        return true;
-    return info->reachability() != QNetworkInformation::Reachability::Disconnected;
+    return NetworkManagerState() != ConnectionState::Offline;
 }
 
 std::optional<QString> NewVersionIn(const QByteArray &page, int runningVersion)

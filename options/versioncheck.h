@@ -16,7 +16,17 @@ namespace qor::options {
 inline constexpr int kRunningVersion = 2115;
 inline constexpr qint64 kMaxVersionPage = 101 * 1024;
 
-// On line by the system's network information; a system without a backend counts as on line.
+enum class ConnectionState { Online, Offline, Unknown };
+
+// The connection state NetworkManager reports on the system bus (its State property, asked
+// at each call, no network traffic): connected locally, to the site or globally is on line;
+// asleep, disconnected, disconnecting or connecting is off line. Unknown when no
+// NetworkManager answers within timeoutMs (no system bus, another network manager) or it
+// reports no state.
+ConnectionState NetworkManagerState(int timeoutMs = 2000);
+
+// On line unless NetworkManager says the computer is off line: a computer whose network is
+// managed otherwise is taken as on line, and the transfer itself then reports any failure.
 bool GetInternetConnectionState();
 
 // The version text ("2.1.16") of a newer version announced by the page, or nullopt.
