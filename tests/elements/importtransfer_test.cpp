@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <vector>
+
 namespace {
 
 using namespace qor;
@@ -155,6 +157,38 @@ TEST(ImportTransfer, AnonymousFtpAndThePasswordOutsideTheSettings)
     EXPECT_FALSE(env.dialog->runImport());
     EXPECT_EQ(env.repo.ElementCount(), 1);
     EXPECT_TRUE(env.sink.boxes().back().text.startsWith(env.texts.text(631)));
+}
+
+TEST(ImportTransfer, PasswordReadOnlyOnceFtpIsTheSource)
+{
+    // Reading the stored password may make the desktop ask to unlock its keyring: a dialog
+    // opened for a web address never asks for it.
+    test::ElementsEnv env;
+    elements::ElementImport import{env.repo, env.params, env.messages, {env.dir.path(), {}, {}}};
+    env.params.set(IntKey::Ac_mem_imp_asteroid, 1);
+    env.params.set(IntKey::Ac_imp_a_source, 1);
+    std::vector<std::int16_t> reads;
+    elements::ImportDialog::Hooks h;
+    h.loadPassword = [&reads](std::int16_t kind) {
+        reads.push_back(kind);
+        return kind == 1 ? QStringLiteral("pa") : QStringLiteral("pc");
+    };
+    elements::ImportDialog d(import, env.repo, env.params, env.messages, env.dir.path(), std::move(h));
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_TRUE(reads.empty());
+    auto *ftp = d.findChild<QRadioButton *>(QStringLiteral("optImportSource2"));
+    QTest::mouseClick(ftp, Qt::LeftButton, {}, QPoint(5, ftp->height() / 2));
+    auto *password = d.findChild<QLineEdit *>(QStringLiteral("txtFtpPassword"));
+    EXPECT_EQ(reads, std::vector<std::int16_t>{1});
+    EXPECT_EQ(password->text(), QStringLiteral("pa"));
+    // Back to the web and to FTP again: the box keeps what it holds, no second read.
+    auto *web = d.findChild<QRadioButton *>(QStringLiteral("optImportSource1"));
+    password->setText(QStringLiteral("typed"));
+    QTest::mouseClick(web, Qt::LeftButton, {}, QPoint(5, web->height() / 2));
+    QTest::mouseClick(ftp, Qt::LeftButton, {}, QPoint(5, ftp->height() / 2));
+    EXPECT_EQ(reads.size(), 1u);
+    EXPECT_EQ(password->text(), QStringLiteral("typed"));
 }
 
 TEST(RecentSources, HeadOfTheListAndTheFile)
