@@ -109,8 +109,18 @@ QString sessionBus()
 struct Env : test::ElementsEnv {
     elements::ElementImport import{repo, params, messages, {dir.path(), [] { return 2460000.5; }, {}}};
     std::unique_ptr<elements::ImportDialog> dialog;
+    QTemporaryDir served;
+    std::unique_ptr<test::PythonServer> ftp;
     int port = 0;
     Env() { params.set(IntKey::Ac_imp_a_ftp_format, 0); }
+    // Starts the FTP server with the element file; false when pyftpdlib is missing.
+    bool serve()
+    {
+        test::writeFile(served.filePath(QStringLiteral("ast.qor")), QorFile);
+        ftp = std::make_unique<test::PythonServer>(NamedFtpServer, QStringList{served.path(), User, Password});
+        port = ftp->port;
+        return port != 0;
+    }
     // A new dialog on FTP (as when the user opens it again) with passwords kept in store.
     void open(SecretStore &store)
     {
@@ -141,13 +151,9 @@ TEST(FtpPassword, KeptInTheSecretServiceAcrossSessionsNeverInQorIni)
     ASSERT_FALSE(bus.isEmpty());
     Keyring keyring;
     ASSERT_TRUE(keyring.start(bus));
-    QTemporaryDir served;
-    test::writeFile(served.filePath(QStringLiteral("ast.qor")), QorFile);
-    test::PythonServer ftp(NamedFtpServer, {served.path(), User, Password});
-    if (ftp.port == 0)
-        GTEST_SKIP() << "python3-pyftpdlib is not installed";
     Env env;
-    env.port = ftp.port;
+    if (!env.serve())
+        GTEST_SKIP() << "python3-pyftpdlib is not installed";
 
     // First session: nothing stored yet; the password typed logs in and is stored.
     {
@@ -197,13 +203,9 @@ TEST(FtpPassword, WithoutSecretServiceAskedOncePerSession)
     if (!test::dbusDaemonAvailable())
         GTEST_SKIP() << "dbus is not installed";
     ASSERT_FALSE(sessionBus().isEmpty()); // a bus with no secret service on it
-    QTemporaryDir served;
-    test::writeFile(served.filePath(QStringLiteral("ast.qor")), QorFile);
-    test::PythonServer ftp(NamedFtpServer, {served.path(), User, Password});
-    if (ftp.port == 0)
-        GTEST_SKIP() << "python3-pyftpdlib is not installed";
     Env env;
-    env.port = ftp.port;
+    if (!env.serve())
+        GTEST_SKIP() << "python3-pyftpdlib is not installed";
     QElapsedTimer clock;
     clock.start();
     {
