@@ -10,6 +10,7 @@
 #include "find/nametables.h"
 #include "info/deepskynames.h"
 #include "vur/findsearch.h"
+#include "vur/publishedstars.h"
 #include "vur/vur.h"
 
 namespace qor::find {
@@ -256,9 +257,10 @@ void FindController::cmdFindStar_Click()
         m = gliese ? StarMessages{7961, 0, 7962} : StarMessages{6435, 0, 6436};
         if (id.isEmpty())
             return refuse(m.missing);
+        const QByteArray b = bytes(id);
         return run([&] {
-            return vur::SearchUnavailableCatalogue(gliese ? vur::CannotOpenGliese : vur::CannotOpenLoneos, ra, dec,
-                                                   error);
+            return gliese ? vur::SearchUnavailableCatalogue(vur::CannotOpenGliese, ra, dec, error)
+                          : vur::SearchLoneos(b.constData(), ra, dec, error);
         });
     }
     if (starChoice == StarChoiceName) {

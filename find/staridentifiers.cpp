@@ -8,6 +8,7 @@
 #include "core/textcodec.h"
 #include "core/texthelpers.h"
 #include "vur/findsearch.h"
+#include "vur/publishedstars.h"
 
 namespace qor::find {
 
@@ -198,7 +199,7 @@ bool SearchStarIdentifier(const QString &text, std::int16_t starDatabase, const 
             result = vur::SearchUnavailableCatalogue(vur::CannotOpenGliese, ra, dec, error);
             break;
         case Catalogue::Loneos:
-            result = vur::SearchUnavailableCatalogue(vur::CannotOpenLoneos, ra, dec, error);
+            result = vur::SearchLoneos(bytes.constData(), ra, dec, error);
             break;
         case Catalogue::UsnoB:
             result = vur::SearchUnavailableCatalogue(vur::CannotOpenUsnoB, ra, dec, error);

@@ -1,5 +1,9 @@
 #include "info/cataloguebuilders.h"
 
+#include <cmath>
+
+#include "core/textcodec.h"
+
 #include "vur/dynamiclists.h"
 #include "vur/wdssummary.h"
 #include "info/deepskynames.h"
@@ -68,6 +72,26 @@ CatalogueInfoServices CatalogueServicesFor(const BuildContext &context, const QL
         if (r == 0)
             out = Cmc15Record{s.raDeviation, s.decDeviation, s.magDeviation, s.r, s.j, s.h, s.k,
                               s.epochDays, s.observations, s.astrometric, s.photometric, s.photometricFlag};
+        return r;
+    };
+    sv.infoUcac1 = [](std::int32_t number, float ra, float de, Ucac1Record &out, std::int32_t &error) {
+        vur::catalog::Ucac1Star s;
+        const std::int16_t r = vur::InfoUcac1(number, ra, de, s, error);
+        if (r == 0)
+            out = Ucac1Record{s.ra * M_PI / 180.0, s.dec * M_PI / 180.0, std::int16_t(s.raError),
+                              std::int16_t(s.decError), std::int16_t(s.observations), s.epoch, s.pmRa, s.pmDec,
+                              s.pmRaError, s.pmDecError, std::int16_t(s.positions)};
+        return r;
+    };
+    // The LONEOS file of the data folder; designations and texts in Windows-1252.
+    sv.infoLoneos = [](const QString &id, float ra, float de, LoneosRecord &out, std::int32_t &error) {
+        vur::catalog::LoneosStar s;
+        const std::int16_t r = vur::InfoLoneos(core::encodeWindows1252(id).toStdString(), ra, de, s, error);
+        if (r == 0) {
+            auto q = [](const std::string &t) { return core::decodeWindows1252(QByteArray::fromStdString(t)); };
+            out = LoneosRecord{q(s.coordinateSource), q(s.gsc), s.v, s.bv, s.ub, s.vr, s.vi, q(s.publication),
+                               q(s.comment)};
+        }
         return r;
     };
     // The WDS summary file of the data folder.

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 
+#include "vur/catalogstore.h"
 #include "vur/computeobjects_internal.h"
 #include "vur/ucac23.h"
 
@@ -20,6 +22,9 @@ constexpr double Deg = M_PI / 180.0;
 constexpr double MasToDeg = 1.0 / 3.6e6;
 
 struct PublishedState {
+    // Chart computations and look-ups run on the window thread, accelerator rebuilds on a
+    // worker: everything below is read and replaced under this lock.
+    std::recursive_mutex mutex;
     catalog::SystemFileLayer system;
     catalog::FileLayer *layer = &system;
     std::unique_ptr<catalog::Ucac4Catalogue> ucac4;
@@ -35,6 +40,11 @@ struct PublishedState {
     std::string gaiaFolder;                     // of the last chart request
     std::unique_ptr<catalog::AccZoneCatalogue> nomad, usnob;
     std::string nomadFolder, usnobFolder;       // of the last chart request
+    std::unique_ptr<catalog::Ucac1Catalogue> ucac1;
+    std::string ucac1Path;                      // of the last chart request
+    std::unique_ptr<catalog::LoneosCatalogue> loneos;
+    std::int64_t loneosSize = -1;               // of the file read
+    std::int16_t loneosError = 0;               // of the last opening
 };
 
 const catalog::ZoneErrors Ucac3Errors{6729, 6734, 6727, 6812};
@@ -44,6 +54,11 @@ PublishedState &state()
 {
     static PublishedState s;
     return s;
+}
+
+std::unique_lock<std::recursive_mutex> lockPublished()
+{
+    return std::unique_lock<std::recursive_mutex>(state().mutex);
 }
 
 catalog::Ucac4Catalogue *ucac4(const std::string &folder)
@@ -407,6 +422,7 @@ void ucac4ChartStar(const unsigned char *p, ChartStar &c)
 std::int16_t writeUcac4Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail)
 {
+    const auto lock = lockPublished();
     PublishedState &st = state();
     st.ucac4Folder = request.Ucac4_path;
     catalog::ZonedCatalogue *cat = zoned(st.ucac4Zones, request.Ucac4_path, catalog::Ucac4Layout, {});
@@ -424,6 +440,7 @@ std::int16_t writeUcac4Stars(const ChartFrame &frame, const ChartRequest &reques
 std::int16_t writeUcac3Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail)
 {
+    const auto lock = lockPublished();
     state().ucac3Folder = request.Ucac3_path;
     catalog::ZonedCatalogue *cat = zoned(state().ucac3, request.Ucac3_path, catalog::Ucac3Layout, Ucac3Errors);
     detail = request.Ucac3_path;
@@ -435,6 +452,7 @@ std::int16_t writeUcac3Stars(const ChartFrame &frame, const ChartRequest &reques
 std::int16_t writeUcac2Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail)
 {
+    const auto lock = lockPublished();
     state().ucac2Folder = request.Ucac2_path;
     catalog::ZonedCatalogue *cat = zoned(state().ucac2, request.Ucac2_path, catalog::Ucac2Layout, Ucac2Errors);
     detail = request.Ucac2_path;
@@ -465,6 +483,7 @@ std::int16_t writeUcac2Stars(const ChartFrame &frame, const ChartRequest &reques
 std::int16_t writeUrat1Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail)
 {
+    const auto lock = lockPublished();
     PublishedState &st = state();
     st.urat1Folder = request.Urat1_path;
     catalog::ZonedCatalogue *cat =
@@ -506,6 +525,7 @@ std::int16_t writeTextZoneStars(const ChartFrame &frame, catalog::TextZoneCatalo
 std::int16_t writePpmxlStars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail)
 {
+    const auto lock = lockPublished();
     PublishedState &st = state();
     st.ppmxlFolder = request.Ppmxl_path;
     st.ppmxlAccelerator = request.PpmxlIndexPath;
@@ -523,6 +543,7 @@ std::int16_t writePpmxlStars(const ChartFrame &frame, const ChartRequest &reques
 std::int16_t writeCmc15Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail)
 {
+    const auto lock = lockPublished();
     PublishedState &st = state();
     st.cmc15Folder = request.Cmc15_path;
     st.cmc15Accelerator = request.Cmc15IndexPath;
@@ -539,6 +560,7 @@ std::int16_t writeCmc15Stars(const ChartFrame &frame, const ChartRequest &reques
 std::int16_t writeGaiaStars(const ChartFrame &frame, const ChartRequest &request, float limit, StarOutput out,
                            std::string &detail)
 {
+    const auto lock = lockPublished();
     PublishedState &st = state();
     st.gaiaFolder = request.Gaia_path;
     catalog::GaiaCatalogue *cat = gaia(request.Gaia_path);
@@ -589,6 +611,7 @@ std::int16_t writeAccZoneStars(const ChartFrame &frame, catalog::AccZoneCatalogu
 std::int16_t writeNomadStars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail)
 {
+    const auto lock = lockPublished();
     PublishedState &st = state();
     st.nomadFolder = request.Nomad_path;
     catalog::AccZoneCatalogue *cat = accZoned(st.nomad, request.Nomad_path, catalog::NomadLayout, catalog::NomadErrors);
@@ -607,6 +630,7 @@ std::int16_t writeNomadStars(const ChartFrame &frame, const ChartRequest &reques
 std::int16_t writeUsnoBStars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail)
 {
+    const auto lock = lockPublished();
     PublishedState &st = state();
     st.usnobFolder = request.UsnobPath;
     catalog::AccZoneCatalogue *cat = accZoned(st.usnob, request.UsnobPath, catalog::UsnoBLayout, catalog::UsnoBErrors);
@@ -661,6 +685,7 @@ std::int16_t accZoneLookUp(catalog::AccZoneCatalogue *cat, const catalog::AccZon
 std::int16_t LookUpNomad(const std::string &identifier, const std::string &folder, catalog::NomadStar &star,
                          std::int32_t &error)
 {
+    const auto lock = lockPublished();
     PublishedState &st = state();
     return accZoneLookUp(accZoned(st.nomad, folder.empty() ? st.nomadFolder : folder, catalog::NomadLayout,
                                   catalog::NomadErrors),
@@ -670,6 +695,7 @@ std::int16_t LookUpNomad(const std::string &identifier, const std::string &folde
 std::int16_t LookUpUsnoB(const std::string &identifier, const std::string &folder, catalog::UsnoBStar &star,
                          std::int32_t &error)
 {
+    const auto lock = lockPublished();
     PublishedState &st = state();
     return accZoneLookUp(accZoned(st.usnob, folder.empty() ? st.usnobFolder : folder, catalog::UsnoBLayout,
                                   catalog::UsnoBErrors),
@@ -679,6 +705,7 @@ std::int16_t LookUpUsnoB(const std::string &identifier, const std::string &folde
 std::int16_t InfoNOMAD(std::int16_t zone, std::int32_t number, float, float, catalog::NomadStar &star,
                        std::int32_t &error)
 {
+    const auto lock = lockPublished();
     PublishedState &st = state();
     catalog::AccZoneCatalogue *cat = accZoned(st.nomad, st.nomadFolder, catalog::NomadLayout, catalog::NomadErrors);
     if (!cat) {
@@ -701,6 +728,7 @@ std::int16_t InfoNOMAD(std::int16_t zone, std::int32_t number, float, float, cat
 std::int16_t InfoUsnoB(float rightAscension, float declination, std::int32_t sourceIndex, const std::string &folder,
                        catalog::UsnoBStar &star, std::int32_t &error)
 {
+    const auto lock = lockPublished();
     PublishedState &st = state();
     catalog::AccZoneCatalogue *cat = accZoned(st.usnob, folder.empty() ? st.usnobFolder : folder,
                                               catalog::UsnoBLayout, catalog::UsnoBErrors);
@@ -771,12 +799,15 @@ std::int16_t textZoneLookUp(catalog::TextZoneCatalogue *cat, const catalog::Text
 }
 
 // One accelerator row, written to `accelerator` + ".part", which replaces the accelerator
-// only at the last call; the first piece starts a new part file.
-std::int16_t acceleratorPiece(std::unique_ptr<catalog::TextZoneCatalogue> &slot, const std::string &folder,
-                              const std::string &accelerator, std::vector<catalog::TextBand> (*bands)(),
-                              catalog::TextZoneCatalogue::RaOf raOf, const catalog::TextZoneErrors &errors,
-                              std::int16_t writeError, std::int16_t zonesError, int index, bool lastCall,
-                              std::int32_t &error)
+// only at the last call; the first piece starts a new part file. The piece runs on a
+// rebuild's worker thread: it reads through descriptors of its own (a test's layer is
+// shared, and used under the lock), and replaces the accelerator and drops the catalogue
+// that used the old one under the lock.
+std::int16_t acceleratorPiece(std::unique_ptr<catalog::TextZoneCatalogue> PublishedState::*slot,
+                              const std::string &folder, const std::string &accelerator,
+                              std::vector<catalog::TextBand> (*bands)(), catalog::TextZoneCatalogue::RaOf raOf,
+                              const catalog::TextZoneErrors &errors, std::int16_t writeError,
+                              std::int16_t zonesError, int index, bool lastCall, std::int32_t &error)
 {
     if (index < 0 || accelerator.empty()) {
         error = zonesError;
@@ -785,18 +816,28 @@ std::int16_t acceleratorPiece(std::unique_ptr<catalog::TextZoneCatalogue> &slot,
     const std::string partPath = accelerator + ".part";
     if (index == 0)
         std::remove(partPath.c_str());
-    catalog::TextZoneCatalogue cat(*state().layer, bands(), raOf, errors);
+    catalog::SystemFileLayer own;
+    auto lock = lockPublished();
+    catalog::FileLayer *layer = state().layer;
+    if (layer == &state().system) {
+        layer = &own;
+        lock.unlock();
+    }
+    catalog::TextZoneCatalogue cat(*layer, bands(), raOf, errors);
     cat.open(folder, std::string());
     if (const std::int16_t e = cat.writeAcceleratorRow(index, partPath)) {
         error = e == errors.accelerator ? writeError : e;
         return -1;
     }
     if (lastCall) {
+        if (!lock.owns_lock())
+            lock.lock();
         if (std::rename(partPath.c_str(), accelerator.c_str()) != 0) {
             error = writeError;
             return -1;
         }
-        slot.reset();  // reopened with the new accelerator
+        (state().*slot).reset();  // reopened with the new accelerator
+        state().system.closeAll(); // no descriptor of the replaced file stays open
     }
     error = 0;
     return 0;
@@ -807,16 +848,31 @@ std::int16_t acceleratorPiece(std::unique_ptr<catalog::TextZoneCatalogue> &slot,
 std::int16_t InfoPpmxl(const std::string &identifier, float rightAscension, float declination,
                        catalog::PpmxlStar &star, std::int32_t &error)
 {
+    const auto lock = lockPublished();
     PublishedState &st = state();
     return textZoneLookUp(ppmxl(st.ppmxlFolder, st.ppmxlAccelerator), catalog::PpmxlErrors, identifier,
                           rightAscension, declination, star, error, catalog::decodePpmxl);
 }
 
+namespace {
+
+// The folder and accelerator of the last chart request, copied under the lock.
+void foldersOf(const std::string PublishedState::*folder, const std::string PublishedState::*accelerator,
+               std::string &f, std::string &a)
+{
+    const auto lock = lockPublished();
+    f = state().*folder;
+    a = state().*accelerator;
+}
+
+} // namespace
+
 std::int16_t ComputePpmxlAccelerator(std::int16_t lastCall, std::int16_t hemisphere, std::int16_t band,
                                      std::int16_t part, std::int32_t &error)
 {
-    PublishedState &st = state();
-    return acceleratorPiece(st.ppmxl, st.ppmxlFolder, st.ppmxlAccelerator, catalog::ppmxlBands, catalog::ppmxlRa,
+    std::string folder, accelerator;
+    foldersOf(&PublishedState::ppmxlFolder, &PublishedState::ppmxlAccelerator, folder, accelerator);
+    return acceleratorPiece(&PublishedState::ppmxl, folder, accelerator, catalog::ppmxlBands, catalog::ppmxlRa,
                             catalog::PpmxlErrors, catalog::PpmxlError::AcceleratorWrite,
                             catalog::PpmxlError::Zones, catalog::ppmxlBandIndex(hemisphere, band, part),
                             lastCall != 0, error);
@@ -825,6 +881,7 @@ std::int16_t ComputePpmxlAccelerator(std::int16_t lastCall, std::int16_t hemisph
 std::int16_t InfoCmc15(const std::string &identifier, float rightAscension, float declination,
                        catalog::Cmc15Star &star, std::int32_t &error)
 {
+    const auto lock = lockPublished();
     PublishedState &st = state();
     return textZoneLookUp(cmc15(st.cmc15Folder, st.cmc15Accelerator), catalog::Cmc15Errors, identifier,
                           rightAscension, declination, star, error, catalog::decodeCmc15);
@@ -832,14 +889,16 @@ std::int16_t InfoCmc15(const std::string &identifier, float rightAscension, floa
 
 std::int16_t ComputeCmc15Accelerator(std::int16_t lastCall, std::int16_t zone, std::int32_t &error)
 {
-    PublishedState &st = state();
-    return acceleratorPiece(st.cmc15, st.cmc15Folder, st.cmc15Accelerator, catalog::cmc15Bands, catalog::cmc15Ra,
+    std::string folder, accelerator;
+    foldersOf(&PublishedState::cmc15Folder, &PublishedState::cmc15Accelerator, folder, accelerator);
+    return acceleratorPiece(&PublishedState::cmc15, folder, accelerator, catalog::cmc15Bands, catalog::cmc15Ra,
                             catalog::Cmc15Errors, catalog::Cmc15Error::AcceleratorWrite, catalog::Cmc15Error::Zones,
                             zone >= 0 && zone < catalog::Cmc15Zones ? zone : -1, lastCall != 0, error);
 }
 
 std::int16_t GetGaiaCatalogueType()
 {
+    const auto lock = lockPublished();
     catalog::GaiaCatalogue *cat = gaia(state().gaiaFolder);
     return cat ? cat->edition() : 0;
 }
@@ -857,6 +916,7 @@ bool gaiaSourceId(const std::string &identifier, std::uint64_t &id)
 std::int16_t InfoGaia(const std::string &identifier, double rightAscension, double declination,
                       catalog::GaiaStar &star, std::int32_t &error)
 {
+    const auto lock = lockPublished();
     catalog::GaiaCatalogue *cat = gaia(state().gaiaFolder);
     std::uint64_t id = 0;
     if (!cat) {
@@ -874,6 +934,7 @@ std::int16_t InfoGaia(const std::string &identifier, double rightAscension, doub
 
 std::int16_t InfoTrovikVar(const std::string &identifier, catalog::GaiaVariability &record, std::int32_t &error)
 {
+    const auto lock = lockPublished();
     catalog::GaiaCatalogue *cat = gaia(state().gaiaFolder);
     std::uint64_t id = 0;
     bool listed = false;
@@ -891,6 +952,7 @@ std::int16_t InfoTrovikVar(const std::string &identifier, catalog::GaiaVariabili
 
 void UseGaiaFolder(const std::string &folder)
 {
+    const auto lock = lockPublished();
     PublishedState &st = state();
     st.gaiaFolder = folder;
     st.gaia.reset();
@@ -898,6 +960,7 @@ void UseGaiaFolder(const std::string &folder)
 
 void UseCmc15Folders(const std::string &folder, const std::string &accelerator)
 {
+    const auto lock = lockPublished();
     PublishedState &st = state();
     st.cmc15Folder = folder;
     st.cmc15Accelerator = accelerator;
@@ -906,6 +969,7 @@ void UseCmc15Folders(const std::string &folder, const std::string &accelerator)
 
 void UsePpmxlFolders(const std::string &folder, const std::string &accelerator)
 {
+    const auto lock = lockPublished();
     PublishedState &st = state();
     st.ppmxlFolder = folder;
     st.ppmxlAccelerator = accelerator;
@@ -938,6 +1002,7 @@ std::int16_t urat1Record(catalog::ZonedCatalogue *cat, int zone, std::int32_t nu
 std::int16_t LookUpUrat1(const std::string &identifier, const std::string &folder, catalog::Urat1Star &star,
                          std::int32_t &error)
 {
+    const auto lock = lockPublished();
     catalog::ZonedCatalogue *cat = zoned(state().urat1, folder.empty() ? state().urat1Folder : folder,
                                          catalog::Urat1Layout, catalog::Urat1Errors);
     int zone = 0, number = 0;
@@ -951,6 +1016,7 @@ std::int16_t LookUpUrat1(const std::string &identifier, const std::string &folde
 std::int16_t InfoUrat1(std::int16_t zone, std::int32_t number, float, float, catalog::Urat1Star &star,
                        std::int32_t &error)
 {
+    const auto lock = lockPublished();
     return urat1Record(zoned(state().urat1, state().urat1Folder, catalog::Urat1Layout, catalog::Urat1Errors),
                        zone, number, star, error);
 }
@@ -958,6 +1024,7 @@ std::int16_t InfoUrat1(std::int16_t zone, std::int32_t number, float, float, cat
 std::int16_t InfoUcac3(std::int16_t zone, std::int32_t number, float, float, catalog::Ucac3Star &star,
                        std::int32_t &error)
 {
+    const auto lock = lockPublished();
     catalog::ZonedCatalogue *cat = zoned(state().ucac3, state().ucac3Folder, catalog::Ucac3Layout, Ucac3Errors);
     if (!cat) {
         error = Ucac3Errors.cannotAccess;
@@ -976,6 +1043,7 @@ std::int16_t InfoUcac3(std::int16_t zone, std::int32_t number, float, float, cat
 
 std::int16_t InfoUcac2(std::int32_t number, float, float, catalog::Ucac2Star &star, std::int32_t &error)
 {
+    const auto lock = lockPublished();
     catalog::ZonedCatalogue *cat = zoned(state().ucac2, state().ucac2Folder, catalog::Ucac2Layout, Ucac2Errors);
     if (!cat) {
         error = Ucac2Errors.cannotAccess;
@@ -1003,6 +1071,7 @@ std::int16_t InfoUcac2(std::int32_t number, float, float, catalog::Ucac2Star &st
 std::int16_t LookUpUcac4(const std::string &identifier, const std::string &folder,
                          catalog::Ucac4Star &star, std::int32_t &error)
 {
+    const auto lock = lockPublished();
     int zone = 0, number = 0;
     if (!catalog::Ucac4Catalogue::parseIdentifier(identifier, zone, number)) {
         error = catalog::Ucac4Error::NotFound;
@@ -1025,6 +1094,7 @@ std::int16_t LookUpUcac4(const std::string &identifier, const std::string &folde
 std::int16_t InfoUcac4(std::int16_t zone, std::int32_t number, float, float,
                        catalog::Ucac4Star &star, std::int32_t &error)
 {
+    const auto lock = lockPublished();
     catalog::Ucac4Catalogue *cat = ucac4(state().ucac4Folder);
     if (!cat) {
         error = catalog::Ucac4Error::CannotAccess;
@@ -1035,8 +1105,152 @@ std::int16_t InfoUcac4(std::int16_t zone, std::int32_t number, float, float,
     return e == 0 ? 0 : -1;
 }
 
+namespace {
+
+catalog::Ucac1Catalogue *ucac1(const std::string &path)
+{
+    PublishedState &s = state();
+    if (s.ucac1 && s.ucac1->path() == path)
+        return s.ucac1.get();
+    s.ucac1 = std::make_unique<catalog::Ucac1Catalogue>(*s.layer);
+    if (path.empty() || !s.ucac1->open(path))
+        s.ucac1.reset();
+    return s.ucac1.get();
+}
+
+// "loneos.phot" of a data folder, read again when its size
+// changes; nullptr with `error` when it does not read.
+const catalog::LoneosCatalogue *loneos(const std::string &folder, std::int32_t &error)
+{
+    PublishedState &s = state();
+    const std::string path = folder.empty() ? std::string("loneos.phot") : folder + "/loneos.phot";
+    const std::int64_t size = s.layer->size(path);
+    if (!s.loneos || s.loneos->path() != path || s.loneosSize != size) {
+        s.loneos = std::make_unique<catalog::LoneosCatalogue>(*s.layer);
+        s.loneosSize = size;
+        s.loneosError = s.loneos->open(path);
+    }
+    error = s.loneosError;
+    return s.loneosError == 0 ? s.loneos.get() : nullptr;
+}
+
+} // namespace
+
+namespace detail {
+
+std::int16_t writeUcac1Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail)
+{
+    const auto lock = lockPublished();
+    state().ucac1Path = request.Ucac1_path;
+    catalog::Ucac1Catalogue *cat = ucac1(request.Ucac1_path);
+    detail = request.Ucac1_path;
+    if (!cat)
+        return catalog::Ucac1Error::CannotAccess;
+    return writeFieldStars(frame, CatalogueCode::Ucac1, false, limit, out,
+                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
+                               ChartStar c{};
+                               char designation[24];
+                               return cat->readField(decMin, decMax, raMin, raMax, [&](const catalog::Ucac1Star &s) {
+                                   c.ra = s.ra;
+                                   c.dec = s.dec;
+                                   c.pmRa = s.pmRa;
+                                   c.pmDec = s.pmDec;
+                                   c.magnitude = s.magnitude;
+                                   c.number = s.number;
+                                   std::snprintf(designation, sizeof designation, "%d", int(s.number));
+                                   c.text = designation;
+                                   emit(c);
+                               });
+                           });
+}
+
+std::int16_t writeLoneosStars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                              StarOutput out, std::string &detail)
+{
+    const auto lock = lockPublished();
+    std::int32_t error = 0;
+    const catalog::LoneosCatalogue *cat = loneos(request.Catalog_path, error);
+    detail = request.Catalog_path + "/loneos.phot";
+    if (!cat)
+        return std::int16_t(error);
+    return writeFieldStars(frame, CatalogueCode::Loneos, false, limit, out,
+                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
+                               ChartStar c{};
+                               cat->readField(decMin, decMax, raMin, raMax, [&](const catalog::LoneosStar &s) {
+                                   c.ra = s.ra;
+                                   c.dec = s.dec;
+                                   c.magnitude = s.v > -1000.0f && s.v < 20.0f ? s.v : 20.0f;
+                                   c.number = s.line;
+                                   c.text = s.name.c_str();
+                                   emit(c);
+                               });
+                               return std::int16_t(0);
+                           });
+}
+
+} // namespace detail
+
+std::int16_t InfoUcac1(std::int32_t number, float, float, catalog::Ucac1Star &star, std::int32_t &error)
+{
+    const auto lock = lockPublished();
+    catalog::Ucac1Catalogue *cat = ucac1(state().ucac1Path);
+    if (!cat) {
+        error = catalog::Ucac1Error::CannotAccess;
+        return -1;
+    }
+    catalog::Ucac1Star s;
+    error = cat->lookUp(number, s);
+    if (error != 0)
+        return -1;
+    star = s;
+    return 0;
+}
+
+void UseUcac1File(const std::string &path)
+{
+    const auto lock = lockPublished();
+    state().ucac1Path = path;
+    state().ucac1.reset();
+}
+
+std::int16_t InfoLoneos(const std::string &identifier, float rightAscension, float declination,
+                        catalog::LoneosStar &star, std::int32_t &error)
+{
+    const auto lock = lockPublished();
+    const catalog::LoneosCatalogue *cat = loneos(catalog::libraryStore().folder(), error);
+    if (!cat)
+        return -1;
+    const catalog::LoneosStar *s = cat->find(identifier, double(rightAscension) / Deg, double(declination) / Deg);
+    if (!s) {
+        error = catalog::LoneosError::NotFound;
+        return -1;
+    }
+    star = *s;
+    error = 0;
+    return 0;
+}
+
+std::int16_t SearchLoneos(const char *name, double &ra, double &dec, std::int32_t &error)
+{
+    const auto lock = lockPublished();
+    const catalog::LoneosCatalogue *cat = loneos(catalog::libraryStore().folder(), error);
+    if (!cat)
+        return -1;
+    const catalog::LoneosStar *s = cat->findLoose(name ? name : "");
+    if (!s) {
+        error = catalog::LoneosError::NotFound;
+        return -1;
+    }
+    ra = s->ra * Deg;
+    dec = s->dec * Deg;
+    error = 0;
+    return 0;
+}
+
 bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request)
 {
+    const auto lock = lockPublished();
     if (code == CatalogueCode::Ucac4)
         return !request.Ucac4_path.empty() && ucac4(request.Ucac4_path) != nullptr;
     if (code == CatalogueCode::Ucac3)
@@ -1055,6 +1269,12 @@ bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request)
         return gaia(request.Gaia_path) != nullptr;
     if (code == CatalogueCode::Cmc15)
         return cmc15(request.Cmc15_path, request.Cmc15IndexPath) != nullptr;
+    if (code == CatalogueCode::Ucac1)
+        return ucac1(request.Ucac1_path) != nullptr;
+    if (code == CatalogueCode::Loneos) {
+        std::int32_t error = 0;
+        return loneos(request.Catalog_path, error) != nullptr;
+    }
     if (code == CatalogueCode::Urat1)
         return !request.Urat1_path.empty() &&
                zoned(state().urat1, request.Urat1_path, catalog::Urat1Layout, catalog::Urat1Errors) != nullptr;
@@ -1063,6 +1283,7 @@ bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request)
 
 void SetPublishedFileLayer(catalog::FileLayer *layer)
 {
+    const auto lock = lockPublished();
     PublishedState &s = state();
     s.ucac4.reset();
     s.ucac4Zones.reset();
@@ -1074,6 +1295,8 @@ void SetPublishedFileLayer(catalog::FileLayer *layer)
     s.gaia.reset();
     s.nomad.reset();
     s.usnob.reset();
+    s.ucac1.reset();
+    s.loneos.reset();
     s.system.closeAll();
     s.layer = layer ? layer : &s.system;
 }

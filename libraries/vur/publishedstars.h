@@ -13,6 +13,8 @@
 #include "vur/ppmxl.h"
 #include "vur/urat1.h"
 #include "vur/ucac23.h"
+#include "vur/ucac1.h"
+#include "vur/loneos.h"
 
 namespace vur {
 
@@ -59,6 +61,13 @@ std::int16_t writeNomadStars(const ChartFrame &frame, const ChartRequest &reques
                              StarOutput out, std::string &detail);
 std::int16_t writeUsnoBStars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail);
+// UCAC1 (catalogue 12, error 5006) from the file Ucac1_path, designated by its number.
+std::int16_t writeUcac1Stars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                             StarOutput out, std::string &detail);
+// LONEOS (catalogue 20, errors 6429, 6431) from "loneos.phot" of the data folder,
+// designated by its name.
+std::int16_t writeLoneosStars(const ChartFrame &frame, const ChartRequest &request, float limit,
+                              StarOutput out, std::string &detail);
 
 // Right-ascension interval and declination band (degrees) holding every point within
 // `radius` (radians) of a centre (radians); raMin > raMax runs through 0h, and a band
@@ -168,6 +177,27 @@ std::int16_t InfoNOMAD(std::int16_t zone, std::int32_t number, float rightAscens
 // extraction), 6015 (not found) or 6013 (a damaged zone file).
 std::int16_t InfoUsnoB(float rightAscension, float declination, std::int32_t sourceIndex, const std::string &folder,
                        catalog::UsnoBStar &star, std::int32_t &error);
+
+// The UCAC1 record of a star by its number, from the file of the last chart request (or
+// the one UseUcac1File names). 0 when found; else -1 with `error` 5006 (no file, not
+// found, a read error).
+std::int16_t InfoUcac1(std::int32_t number, float rightAscension, float declination, catalog::Ucac1Star &star,
+                       std::int32_t &error);
+void UseUcac1File(const std::string &path);
+
+// The LONEOS star of a designation (its name) nearest the place (radians), from
+// "loneos.phot" of the data folder of the last chart request. 0 when found; else -1 with
+// `error` 6429 (no file), 6431 (unreadable) or 6434 (not found).
+std::int16_t InfoLoneos(const std::string &identifier, float rightAscension, float declination,
+                        catalog::LoneosStar &star, std::int32_t &error);
+// Find: the LONEOS star called `name` (case and blanks at the ends ignored): 0 with its
+// place (radians, J2000), else -1 with `error` as for InfoLoneos.
+std::int16_t SearchLoneos(const char *name, double &ra, double &dec, std::int32_t &error);
+
+// Every function of this header may be called from any thread: the readers' shared
+// state (open catalogues, folders of the last request, accelerators) is held under one
+// lock, and an accelerator piece builds on its own files before replacing the old one
+// under that lock.
 
 // Sets the file layer that the published-catalogue readers use (a test's counting
 // layer); nullptr restores the system's. Drops the open catalogues.

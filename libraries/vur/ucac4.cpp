@@ -70,7 +70,7 @@ void decodeUcac4(const unsigned char *p, Ucac4Star &s)
 }
 
 const ZoneLayout Ucac4Layout{900, 0.2, Ucac4RecordSize, true, "u4b", "u4index.unf", "u4i"};
-const ZoneLayout Ucac3Layout{360, 0.5, 84, true, "", nullptr, nullptr};
+const ZoneLayout Ucac3Layout{360, 0.5, 84, true, "", "u3index.unf", ""};
 const ZoneLayout Ucac2Layout{288, 0.5, 44, false, "", nullptr, nullptr};
 
 void recordPlace(const ZoneLayout &layout, const unsigned char *p, double &ra, double &dec)

@@ -69,11 +69,13 @@ struct ZoneLayout {
     bool southPoleDistance;    // the second 32-bit word is the south-pole distance (else
                                // the declination), both in mas
     const char *subfolder;     // where the zone files may also stand ("u4b")
-    const char *indexName;     // the UCAC4 index, nullptr when the catalogue has none
+    const char *indexName;     // the index of right-ascension bins, nullptr when none
     const char *indexSubfolder;
 };
 extern const ZoneLayout Ucac4Layout;   // 900 zones of 0.2 degree, 78 bytes
-extern const ZoneLayout Ucac3Layout;   // 360 zones of 0.5 degree, 84 bytes
+// 360 zones of 0.5 degree, 84 bytes; the optional index "u3index.unf" of the folder has
+// the UCAC4 index's form for 360 zones (two arrays of 1440 x 360 32-bit integers).
+extern const ZoneLayout Ucac3Layout;
 extern const ZoneLayout Ucac2Layout;   // 288 zones of 0.5 degree, 44 bytes
 
 // The place of a raw record (degrees at J2000).

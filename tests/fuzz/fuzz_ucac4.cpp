@@ -1,5 +1,6 @@
 // The zone readers: the input as UCAC4 zone file z451, with and without an index whose
-// words repeat the input's first 64 bytes, then as UCAC3 and UCAC2 zone z181; fields
+// words repeat the input's first 64 bytes, then as UCAC3 zone z181 (with and without such
+// an index) and UCAC2 zone z181; fields
 // through 0h and across the zone, look-ups of a few running numbers (decoded as the
 // information window does) and of UCAC2 catalogue numbers.
 #include <algorithm>
@@ -19,20 +20,22 @@ using namespace vur::catalog;
 class MemoryLayer : public FileLayer {
 public:
     std::map<std::string, std::string> files;
-    std::string indexPattern;  // the index, when not empty: this pattern over 10,368,000 bytes
+    std::string indexPattern;  // the index, when not empty: this pattern over indexBytes
+    std::string indexPath = "u4/u4index.unf";
+    std::uint64_t indexBytes = 1440ULL * 900 * 8;
 
     std::int64_t size(const std::string &path) override
     {
-        if (path == "u4/u4index.unf")
-            return indexPattern.empty() ? -1 : 1440LL * 900 * 8;
+        if (path == indexPath)
+            return indexPattern.empty() ? -1 : std::int64_t(indexBytes);
         auto it = files.find(path);
         return it == files.end() ? -1 : std::int64_t(it->second.size());
     }
     bool read(const std::string &path, std::uint64_t offset, void *buffer, std::size_t n) override
     {
         auto *out = static_cast<char *>(buffer);
-        if (path == "u4/u4index.unf") {
-            if (indexPattern.empty() || offset + n > 1440ULL * 900 * 8)
+        if (path == indexPath) {
+            if (indexPattern.empty() || offset + n > indexBytes)
                 return false;
             for (std::size_t i = 0; i < n; ++i)
                 out[i] = indexPattern[(offset + i) % indexPattern.size()];
@@ -68,9 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (int n : {1, 2, int(size / 78), int(size / 78) + 1})
             (void)cat.lookUp(451, n, s);
     }
-    for (const ZoneLayout *layout : {&Ucac3Layout, &Ucac2Layout}) {
+    // UCAC3 with and without its index "u3index.unf", then UCAC2.
+    for (int pass = 0; pass < 3; ++pass) {
+        const ZoneLayout *layout = pass < 2 ? &Ucac3Layout : &Ucac2Layout;
         MemoryLayer layer;
         layer.files["u4/z181"] = std::string(reinterpret_cast<const char *>(data), size);
+        layer.indexPath = "u4/u3index.unf";
+        layer.indexBytes = 1440ULL * 360 * 8;
+        if (pass == 1 && head > 0)
+            layer.indexPattern.assign(reinterpret_cast<const char *>(data), head);
         ZonedCatalogue cat(layer, *layout);
         if (!cat.open("u4"))
             return 0;

@@ -255,4 +255,96 @@ TEST(CatalogueBuilders, GcvsStarOfTheDefaultDataFillsDetailsAndPanel)
     EXPECT_TRUE(missing.cells[22].text.isEmpty());
 }
 
+// UCAC1 and LONEOS stars built by the registry's builders through the computation
+// library's readers: the UCAC1 file of the options, the LONEOS file of the data folder
+// (its texts in Windows-1252).
+TEST(CatalogueBuilders, Ucac1AndLoneosStarsFillDetailsAndPanel)
+{
+    QTemporaryDir dir;
+    unsigned char rec[vur::catalog::Ucac1RecordSize] = {};
+    auto put32 = [](unsigned char *p, std::int64_t v) {
+        for (int i = 0; i < 4; ++i)
+            p[i] = std::uint8_t(std::uint32_t(v) >> (8 * i));
+    };
+    put32(rec, std::llround(123.456789 * 3.6e6));
+    put32(rec + 4, std::llround((-12.345678 + 90.0) * 3.6e6));
+    rec[8] = 0xD2; rec[9] = 0x04;   // 12.34 mag
+    rec[10] = 21;                   // mas
+    rec[12] = 34;
+    rec[14] = 5;
+    rec[15] = 3;
+    put32(rec + 20, -1234);         // -123.4 mas/yr
+    put32(rec + 32, 7654);
+    const QString ucac1 = dir.filePath(QStringLiteral("UCAC1.DAT"));
+    {
+        QFile f(ucac1);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char *>(rec), sizeof rec);
+    }
+    std::string line(150, ' ');
+    auto put = [&](std::size_t column, const std::string &text) { line.replace(column - 1, text.size(), text); };
+    put(1, "SA 98-978");
+    put(22, "05 35 17.30");
+    put(34, "-05 23 28.0");
+    put(46, "GSC");
+    put(51, "11.00");
+    put(57, "0.650");
+    put(85, "4774 00123");
+    put(102, "Skiff 2007");
+    put(127, "\xE9toile de contr\xF4le");
+    {
+        std::ofstream f(dir.filePath(QStringLiteral("loneos.phot")).toStdString(), std::ios::binary);
+        f << line << "\n";
+    }
+    const std::string previous = vur::catalog::libraryStore().folder();
+    vur::catalog::libraryStore().setFolder(dir.path().toStdString());
+    vur::UseUcac1File(ucac1.toStdString());
+
+    const qor::core::UiTexts texts;
+    CatalogueBuilderRegistry registry;
+    RegisterCatalogueInformationBuilders(registry);
+    InfoServices services;
+    services.texts = &texts;
+    // The information of a chart star of `code` at a place (degrees) by its designation.
+    auto build = [&](std::int16_t code, double ra, double dec, const char *designation) {
+        vur::ChartObject star{};
+        star.RightAscension = ra * M_PI / 180.0;
+        star.Declination = dec * M_PI / 180.0;
+        std::strcpy(star.Designation, designation);
+        star.Catalogue = code;
+        ObjectInfo info = ClearedObjectInformation(texts);
+        BuildContext context{star, services, info};
+        (*registry.find(code))(context);
+        return info;
+    };
+    const ObjectInfo info = build(vur::CatalogueCode::Ucac1, 123.456789, -12.345678, "7654");
+    EXPECT_TRUE(info.errors.empty());
+    EXPECT_EQ(info.cells[1].text, QStringLiteral("UCAC1"));
+    EXPECT_EQ(info.cells[27].text, QStringLiteral("21"));
+    EXPECT_EQ(info.cells[29].text, QStringLiteral("-123.4"));
+    EXPECT_TRUE(info.OtherInfoText.contains(QStringLiteral("08h 13m 49"))) << info.OtherInfoText.toStdString();
+    EXPECT_TRUE(info.OtherInfoText.contains(QStringLiteral("-12\u00B0 20' 44"))) << info.OtherInfoText.toStdString();
+    EXPECT_TRUE(info.OtherInfoText.contains(QStringLiteral("Nbre positions : 3")));
+    // A number the file does not hold: silent, only the catalogue cell.
+    const ObjectInfo silent = build(vur::CatalogueCode::Ucac1, 123.456789, -12.345678, "7655");
+    EXPECT_TRUE(silent.errors.empty());
+    EXPECT_EQ(silent.cells[1].text, QStringLiteral("UCAC1"));
+    EXPECT_TRUE(silent.cells[27].text.isEmpty());
+
+    const ObjectInfo loneos = build(vur::CatalogueCode::Loneos, 83.822, -5.391, "SA 98-978");
+    EXPECT_TRUE(loneos.errors.empty());
+    EXPECT_EQ(loneos.cells[1].text, QStringLiteral("Loneos"));
+    EXPECT_EQ(loneos.cells[24].text, QStringLiteral("11"));
+    EXPECT_EQ(loneos.cells[25].text, QStringLiteral("0.65"));
+    EXPECT_TRUE(loneos.cells[26].text.isEmpty()) << "U-B is blank in the file";
+    EXPECT_EQ(loneos.cells[14].text, QStringLiteral("4774 00123"));
+    EXPECT_EQ(loneos.cells[16].text, QStringLiteral("\u00E9toile de contr\u00F4le"));
+    // A name the file does not hold: the catalogue's failure and the library's text.
+    const ObjectInfo missing = build(vur::CatalogueCode::Loneos, 83.822, -5.391, "SA 98-979");
+    EXPECT_EQ(missing.errors, (std::vector<ErrorBox>{{6432, 6434}}));
+    EXPECT_TRUE(missing.cells[24].text.isEmpty());
+    vur::catalog::libraryStore().setFolder(previous);
+    vur::UseUcac1File(std::string());
+}
+
 } // namespace

@@ -5,6 +5,9 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <set>
 
 #include "publishedfixture.h"
@@ -264,6 +267,61 @@ TEST(Cmc15Chart, StarsOnASmallFieldAndTheirInformation)
     EXPECT_FALSE(vur::PublishedCatalogueReadable(vur::CatalogueCode::Cmc15, r));
     EXPECT_EQ(vur::InfoCmc15("J053516.80-052548.0", float(o.RightAscension), float(o.Declination), s, error), -1);
     EXPECT_EQ(error, Cmc15Error::CannotAccess);
+}
+
+// A rebuild runs on a worker thread while the window thread looks stars up and computes
+// charts: the library's catalogue state is replaced under its lock, so every look-up and
+// chart sees either the old or the new accelerator, never a catalogue being dropped.
+TEST(Cmc15Rebuild, LookUpsAndChartsDuringARebuildOnAnotherThread)
+{
+    const std::string data = dataFolder();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(data + "/vur.hip"))) << "no data folder";
+    QTemporaryDir dir;
+    const std::string folder = writeCatalogue(dir, {
+        {"J053512.00-052700.0", 83.80, -5.45, 11.0}, {"J053516.80-052548.0", 83.82, -5.43, 13.0},
+        {"J120000.00+100000.0", 180.0, 10.0}, {"J000001.00-400000.0", 0.004, -40.0},
+    });
+    const std::string accel = folder + "/vur.cmi";
+    rebuildAccelerator(folder, accel);
+    vur::ChartRequest r = smallField(data, 83.82, -5.44, 0.5);
+    r.Cmc15Displayed = 1;
+    r.Cmc15_path = folder;
+    r.Cmc15IndexPath = accel;
+    ChartRun c;
+    ASSERT_EQ(c.run(r), 0) << r.ErrorNumber;
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> rebuilds{0}, failedPieces{0};
+    std::thread worker([&] {
+        while (!stop) {
+            std::int32_t error = 0;
+            for (int z = 0; z < Cmc15Zones && !stop; ++z)
+                if (vur::ComputeCmc15Accelerator(z == Cmc15Zones - 1, std::int16_t(z), error) != 0)
+                    ++failedPieces;
+            ++rebuilds;
+        }
+    });
+    int lookUps = 0, charts = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((rebuilds < 20 || lookUps < 2000) && std::chrono::steady_clock::now() < until) {
+        Cmc15Star s;
+        std::int32_t error = -1;
+        ASSERT_EQ(vur::InfoCmc15("J053516.80-052548.0", float(83.82 * Deg), float(-5.43 * Deg), s, error), 0)
+            << error;
+        ASSERT_EQ(vur::InfoCmc15("J000001.00-400000.0", float(0.004 * Deg), float(-40.0 * Deg), s, error), 0)
+            << error;
+        ++lookUps;
+        if (lookUps % 25 == 0) {
+            ASSERT_EQ(c.run(r), 0) << r.ErrorNumber;
+            ASSERT_EQ(c.of(r, vur::CatalogueCode::Cmc15).size(), 2u);
+            ++charts;
+        }
+    }
+    stop = true;
+    worker.join();
+    EXPECT_GE(rebuilds, 3) << "the rebuild ran meanwhile";
+    EXPECT_EQ(failedPieces, 0);
+    EXPECT_GT(charts, 0);
 }
 
 } // namespace

@@ -221,4 +221,92 @@ TEST(Ucac23Chart, DesignationsLeadBackToTheRecords)
     EXPECT_EQ(error, 6729);
 }
 
+// The index "u3index.unf" of a folder: n0 and nn of zone `zone` from its stars' right
+// ascensions (bins of 0.25 degree), every other zone empty.
+void writeUcac3Index(const QTemporaryDir &dir, int zone, const std::vector<double> &ras, std::int32_t extra = 0)
+{
+    std::vector<std::int32_t> n0(1440 * 360, 0), nn(1440 * 360, 0);
+    const int row = (zone - 1) * 1440;
+    int before = 0;
+    for (int b = 0; b < 1440; ++b) {
+        n0[row + b] = before;
+        for (double ra : ras)
+            if (int(ra / 0.25) == b)
+                ++nn[row + b];
+        before += nn[row + b];
+    }
+    nn[row + 1439] += extra;
+    QFile f(dir.filePath(QStringLiteral("u3index.unf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char *>(n0.data()), qint64(n0.size() * 4));
+    f.write(reinterpret_cast<const char *>(nn.data()), qint64(nn.size() * 4));
+}
+
+TEST(Ucac3Reader, IndexGivesTheSameStarsReadingOnlyTheFieldsBins)
+{
+    QTemporaryDir dir;
+    const std::vector<double> ras = {0.1, 0.3, 0.6, 100.0, 100.1, 359.9};
+    std::string zone;
+    for (double ra : ras)
+        zone += ucac3Record(ra, -5.2);
+    for (int i = 0; i < 2000; ++i)  // a dense stretch that no field below touches
+        zone.insert(zone.size() - Ucac3RecordSize, ucac3Record(200.0 + i * 0.001, -5.2));
+    writeZone(dir, 170, zone);
+    const std::string folder = dir.path().toStdString();
+    std::vector<double> all = ras;
+    for (int i = 0; i < 2000; ++i)
+        all.push_back(200.0 + i * 0.001);
+    const struct {
+        const char *name;
+        double decMin, decMax, raMin, raMax;
+    } fields[] = {{"through 0h", -5.3, -5.1, 359.8, 0.2},
+                  {"inside one bin", -5.3, -5.1, 0.26, 0.4},
+                  {"two bins", -5.3, -5.1, 99.9, 100.2},
+                  {"whole zone", -5.5, -5.0, 0.0, 360.0}};
+    auto numbers = [](ZonedCatalogue &cat, const auto &f, std::int16_t &e) {
+        std::vector<int> n;
+        e = cat.readRaw(f.decMin, f.decMax, f.raMin, f.raMax, [&](const unsigned char *, int, int k) { n.push_back(k); });
+        return n;
+    };
+    CountingLayer files;
+    std::vector<std::vector<int>> without;
+    {
+        ZonedCatalogue cat(files, Ucac3Layout, {6729, 6734, 6727, 6812});
+        ASSERT_TRUE(cat.open(folder));
+        EXPECT_FALSE(cat.hasIndex());
+        for (const auto &f : fields) {
+            std::int16_t e = -1;
+            without.push_back(numbers(cat, f, e));
+            EXPECT_EQ(e, 0) << f.name;
+        }
+    }
+    writeUcac3Index(dir, 170, all);
+    ZonedCatalogue cat(files, Ucac3Layout, {6729, 6734, 6727, 6812});
+    ASSERT_TRUE(cat.open(folder));
+    EXPECT_TRUE(cat.hasIndex());
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        std::int16_t e = -1;
+        files.clear();
+        EXPECT_EQ(numbers(cat, fields[i], e), without[i]) << fields[i].name;
+        EXPECT_EQ(e, 0) << fields[i].name;
+        if (i == 1) {
+            EXPECT_EQ(files.bytes["z170"], Ucac3RecordSize) << "the one bin's record, no bisection";
+        }
+    }
+    // An index claiming stars past the end of the zone file: the index's read error.
+    writeUcac3Index(dir, 170, all, 5);
+    ZonedCatalogue damaged(files, Ucac3Layout, {6729, 6734, 6727, 6812});
+    ASSERT_TRUE(damaged.open(folder));
+    std::int16_t e = 0;
+    numbers(damaged, fields[0], e);
+    EXPECT_EQ(e, 6734);
+    // An index of the wrong size is not used: the zone file is bisected.
+    QFile::resize(dir.filePath(QStringLiteral("u3index.unf")), 1000);
+    ZonedCatalogue cut(files, Ucac3Layout, {6729, 6734, 6727, 6812});
+    ASSERT_TRUE(cut.open(folder));
+    EXPECT_FALSE(cut.hasIndex());
+    EXPECT_EQ(numbers(cut, fields[0], e), without[0]);
+    EXPECT_EQ(e, 0);
+}
+
 } // namespace
