@@ -64,6 +64,7 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         };
         // The minor-planet centre's host as the settings name it (recent-list defaults).
         hooks.mpcHost = QUrl(m_app.params().get(StrKey::Oe_path_astbrgt)).adjusted(QUrl::RemovePath).toString();
+        hooks.exampleFolder = m_app.params().get(StrKey::Catalog_path);
         hooks.loadPassword = [this](std::int16_t kind) { return m_ftpPasswords[kind == 1 ? 1 : 0]; };
         hooks.storePassword = [this](std::int16_t kind, const QString &password) {
             m_ftpPasswords[kind == 1 ? 1 : 0] = password;

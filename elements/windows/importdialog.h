@@ -26,6 +26,9 @@ public:
         std::function<QString(std::int16_t kind)> loadPassword;
         std::function<void(std::int16_t kind, const QString &password)> storePassword;
         QString mpcHost; // "https://host" of the minor-planet centre's lists (recent defaults)
+        // Where a bare file name that is not in the current folder is looked for next: the data
+        // folder, which holds the example element files (Exemple_asteroides.qor...).
+        QString exampleFolder;
     };
     ImportDialog(ElementImport &import, ACrepository &repository, core::ParamStore &params, core::Messages &messages,
                  QString workFolder, Hooks hooks, QWidget *parent = nullptr);
