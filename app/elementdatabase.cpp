@@ -87,6 +87,13 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         env.makerBase = QUrl(p.get(StrKey::Version_check_url)).adjusted(QUrl::RemovePath).toString();
         env.astorbServer = p.get(StrKey::Ac_imp_a_ftp_server);
         env.astorbFile = p.get(StrKey::Ac_imp_a_ftp_file);
+        env.databaseLegend = [this](const QString &text) {
+            if (auto *w = qobject_cast<elements::ElementWindow *>(m_window.data())) {
+                w->setLegend(text);
+                w->repaint();
+            }
+        };
+        env.updatePositions = [this](std::int16_t kind) { updatePositions(kind); };
         elements::AutoImportDialog d(m_repository, m_import, m_app.params(), m_app.messages(), std::move(env),
                                      m_window ? m_window.data() : m_app.mainWindow());
         ApplyInterfaceFont(&d, m_app.params().get(IntKey::Font_interface_truetype));
