@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPdfWriter>
 
@@ -184,6 +185,51 @@ TEST(ACPrinting, SwitchesAndTrajectoryLeavesThePointTableAlone)
     PrintAsteroidsAndComets(*blank.page, blank.view, table, s);
     blank.finish();
     EXPECT_EQ(blank.nonWhite(), 0);
+}
+
+TEST(ACPrinting, DateLabelsSitHalfASymbolRightAndASymbolUp)
+{
+    Paper p;
+    p.page->colourPrinting = true; // dates in colour entry 29
+    p.view.CentreRA = 0.0f;
+    p.view.LargerField = 6.0f;
+    p.page->projection = {150.0, 4500.0, 4500.0};
+    OrbitalElementRecord r = shown(true, 0.0F, 0.0F, "");
+    r.ShowPosition = 0;
+    r.ShowTrajectory = 1;
+    r.Elements.SemiMajorAxis = 2.7;
+    r.Elements.Eccentricity = 0.1;
+    r.Elements.Inclination = 10;
+    r.Elements.Epoch = 2460000.5;
+    r.TrajectoryFrom = 2460000.5;
+    r.TrajectoryTo = 2460000.5 + 1;
+    r.TrajectorySteps = 1;
+    r.TrajectoryStepUnit = 3;
+    OrbitalElementTable table;
+    table.append(r);
+    ACDrawSettings s;
+    s.topocentric = 0;
+    s.labelNames = false;
+    s.font.size = 7.0F;
+    ACTrajectory path;
+    ASSERT_TRUE(SampleACTrajectory(r, s, p.view, path));
+    ASSERT_EQ(path.Samples.size(), 1u); // one sample at midnight: a date and no time
+    PrintAsteroidsAndComets(*p.page, p.view, table, s);
+    const double h = QFontMetricsF(p.painter.font(), &p.image).height();
+    p.finish();
+    const QRgb olive = p.colours[29] | 0xFF000000u;
+    const int x = int(std::lround(p.page->printedX(path.Samples[0].X) / 15.0));
+    const int y = int(std::lround(p.page->printedY(path.Samples[0].Y) / 15.0));
+    // The date's box starts 5.5 pixels right of the point and 11 pixels above it.
+    int inside = 0, outside = 0;
+    for (int py = 0; py < p.image.height(); ++py)
+        for (int px = 0; px < p.image.width(); ++px)
+            if ((p.image.pixel(px, py) | 0xFF000000u) == olive) {
+                const bool in = px >= x + 5 && px <= x + 90 && py >= y - 12 && py <= y - 11 + int(std::ceil(h));
+                (in ? inside : outside) += 1;
+            }
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
 }
 
 TEST(ACPrinting, PdfPageHoldsTheMarks)
