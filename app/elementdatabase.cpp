@@ -66,6 +66,7 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         hooks.mpcHost = QUrl(m_app.params().get(StrKey::Oe_path_astbrgt)).adjusted(QUrl::RemovePath).toString();
         elements::KeepFtpPasswordsIn(hooks, m_secrets);
         hooks.connected = [this] { return !m_app.hooks.internetConnected || m_app.hooks.internetConnected(); };
+        hooks.exampleFolder = m_app.params().get(StrKey::Catalog_path);
         elements::ImportDialog d(m_import, m_repository, m_app.params(), m_app.messages(), m_app.state().WorkFolder,
                                  std::move(hooks), m_window ? m_window.data() : nullptr);
         if (d.exec() == QDialog::Accepted && m_app.params().get(IntKey::Solsys_ac) == 1)
@@ -85,6 +86,13 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         env.astorbServer = p.get(StrKey::Ac_imp_a_ftp_server);
         env.astorbFile = p.get(StrKey::Ac_imp_a_ftp_file);
         env.connected = [this] { return !m_app.hooks.internetConnected || m_app.hooks.internetConnected(); };
+        env.databaseLegend = [this](const QString &text) {
+            if (auto *w = qobject_cast<elements::ElementWindow *>(m_window.data())) {
+                w->setLegend(text);
+                w->repaint();
+            }
+        };
+        env.updatePositions = [this](std::int16_t kind) { updatePositions(kind); };
         elements::AutoImportDialog d(m_repository, m_import, m_app.params(), m_app.messages(), std::move(env),
                                      m_window ? m_window.data() : m_app.mainWindow());
         ApplyInterfaceFont(&d, m_app.params().get(IntKey::Font_interface_truetype));

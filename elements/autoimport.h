@@ -48,6 +48,10 @@ struct AutoImportEnvironment {
     std::function<bool()> connected;         // the connection test; unset: not made
     QString mpcBase, jplBase, makerBase;     // "https://host" of the three web sources
     QString astorbServer, astorbFile;        // the anonymous FTP source of astorb.dat
+    // On closing after an import: the element-database window's legend, and the positions of
+    // one kind (1 asteroids, 0 comets) computed again once their records are all shown.
+    std::function<void(const QString &)> databaseLegend;
+    std::function<void(std::int16_t kind)> updatePositions;
 };
 
 // The Import button: returns 0 when every chosen step ran, 1 when the run ended early.

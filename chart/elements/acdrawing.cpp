@@ -1,4 +1,5 @@
 #include "chart/elements/acdrawing.h"
+#include "chart/elements/actrajectory.h"
 
 #include "chart/solarsystem/trajectories.h"
 #include "core/anglehelpers.h"
@@ -20,14 +21,6 @@ constexpr QRgb TailRed = 0xFFFF0000u;
 constexpr double TailStep = 1e-3; // radians toward the Sun (about 3.4')
 
 int roundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
-
-QString labelText(const core::OrbitalElementRecord &r)
-{
-    const QString name = r.Name.text();
-    if (!name.isEmpty())
-        return name;
-    return r.Number >= 1 ? QString::number(r.Number) : QString();
-}
 
 // The point displaced from (ra, de) toward the Sun, in the sky.
 void tailPoint(double ra, double de, double sunRA, double sunDE, double &tRA, double &tDE)
@@ -99,7 +92,7 @@ void drawPosition(LayerContext &c, const core::OrbitalElementRecord &r, const AC
             c.labels->mark(roundHalfEven(px - 15 * std::cos(theta)), roundHalfEven(py + 15 * std::sin(theta)), 10, 10);
     }
     if (s.labelNames) {
-        const QString text = labelText(r);
+        const QString text = ACLabelText(r);
         if (!text.isEmpty())
             c.queueLabel(x, y, w - 2, -roundHalfEven(h / 2.0), text, colour, 0);
     }
@@ -110,12 +103,9 @@ void drawTrajectory(LayerContext &c, const core::OrbitalElementTable &table, std
                     ACTrajectoryPointTable &points, const std::function<void()> &overflow)
 {
     const core::OrbitalElementRecord &r = table.record(index);
-    if (r.ShowTrajectory != 1 || !s.paths || !(r.TrajectoryFrom > 0) || !(r.TrajectoryTo > 0) ||
-        r.TrajectorySteps < 1 || r.TrajectoryTo < r.TrajectoryFrom)
+    ACTrajectory path;
+    if (!s.paths || !SampleACTrajectory(r, s, c.view, path))
         return;
-    const double step = TrajectoryStepDays(r.TrajectorySteps, r.TrajectoryStepUnit);
-    if (!(step > 0))
-        return; // a unit outside 0..6 (no unit chosen in the editor): nothing to draw
     const bool isAsteroid = r.IsAsteroid == 1;
     const QImage &img = isAsteroid ? asteroidPoint : cometPoint;
     const QRgb labelColour = c.colours[isAsteroid ? 27 : 28];
@@ -131,30 +121,16 @@ void drawTrajectory(LayerContext &c, const core::OrbitalElementTable &table, std
     std::vector<Drawn> drawn;
     bool previousVisible = false;
     QPointF previous;
-    bool haveDateLabel = false;
-    QPointF lastDate;
-    int counter = -1;
     bool firstVisible = true;
     const float dateWidth = s.labelDates ? surface.textWidth(QStringLiteral("xx/xx/xxxx")) : 0.0F;
     const float dateHeight = s.labelDates ? surface.textHeight() : 0.0F;
-    double jd = r.TrajectoryFrom;
-    for (int n = 0; n < ACTrajectoryPointTable::Capacity; ++n) {
-        if (n > 0 && !(jd < r.TrajectoryTo))
-            break;
-        vur::ACPositionContext ctx;
-        vur::PrepareACPositionContext(s.equinoxOfDate, s.topocentric, jd, s.site, v.CentreRA, v.CentreDE,
-                                      v.LargerField, v.Rotation, v.MirrorBits, s.theoryPath.constData(), ctx);
-        float ra = vur::ACNotComputed, de = vur::ACNotComputed, x = vur::ACNotComputed, y = vur::ACNotComputed;
-        float mag = vur::ACNotComputed, dist = 0;
-        vur::ComputeACObjectPositionAt(ctx, r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, ra, de, x, y, mag,
-                                       dist);
-        const double sample = jd;
-        jd += step;
-        if (std::fabs(x) > v.AspectX || std::fabs(y) > v.AspectY) {
+    ACDateLabelRule dateRule(s.dateSteps, path.Step, r.TrajectoryTo, dateWidth, dateHeight);
+    for (const ACTrajectorySample &p : path.Samples) {
+        if (!p.Visible) {
             previousVisible = false;
             continue;
         }
-        const QPointF at(v.pictureX(x), v.pictureY(y));
+        const QPointF at(v.pictureX(p.X), v.pictureY(p.Y));
         if (previousVisible) {
             surface.setDrawStyle(DrawStyle::Solid);
             surface.line(float(previous.x()), float(previous.y()), float(at.x()), float(at.y()), lineColour);
@@ -163,55 +139,32 @@ void drawTrajectory(LayerContext &c, const core::OrbitalElementTable &table, std
         previousVisible = true;
         Drawn d{at, at};
         if (!isAsteroid && s.cometTail) {
-            // The Sun seen from the Earth is the Earth's heliocentric direction reversed.
-            const double sunRA = std::fmod(std::atan2(-ctx.Earth[1], -ctx.Earth[0]) + TwoPi, TwoPi);
-            const double er = std::sqrt(ctx.Earth[0] * ctx.Earth[0] + ctx.Earth[1] * ctx.Earth[1] +
-                                        ctx.Earth[2] * ctx.Earth[2]);
-            const double sunDE = std::asin(-ctx.Earth[2] / er);
             double tRA = 0, tDE = 0;
-            tailPoint(ra, de, sunRA, sunDE, tRA, tDE);
+            tailPoint(p.RA, p.DE, p.SunRA, p.SunDE, tRA, tDE);
             d.tail = projectPoint(c, tRA, tDE);
         }
         drawn.push_back(d);
         if (points.Count < ACTrajectoryPointTable::Capacity) {
-            points.Points[std::size_t(points.Count++)] = {index, sample, mag, ra, de, x, y};
+            points.Points[std::size_t(points.Count++)] = {index, p.JulianDay, p.Magnitude, p.RA, p.DE, p.X, p.Y};
         } else if (!points.OverflowShown) {
             points.OverflowShown = true;
             if (overflow)
                 overflow();
         }
-        if (s.labelDates) {
-            bool label;
-            if (s.dateSteps != 0) {
-                label = counter < 0 || counter >= s.dateSteps || !(sample + step < r.TrajectoryTo);
-                counter = label ? 1 : counter + 1;
-            } else {
-                label = !haveDateLabel || std::fabs(at.x() - lastDate.x()) > 1.5 * dateWidth ||
-                        std::fabs(at.y() - lastDate.y()) > 2.0 * dateHeight;
-            }
-            if (label) {
-                haveDateLabel = true;
-                lastDate = at;
-                vur::DateRecord date;
-                vur::JulianDay2Date(sample, 1, date);
-                const QString dateText = core::FormatDate(date.Day, date.Month, date.Year, s.dateFormat);
-                const int sec = roundHalfEven(date.Second);
-                const QString timeText = QStringLiteral("%1:%2:%3")
-                                             .arg(date.Hour, 2, 10, QLatin1Char('0'))
-                                             .arg(date.Minute, 2, 10, QLatin1Char('0'))
-                                             .arg(sec, 2, 10, QLatin1Char('0'));
-                surface.setForeColour(dateColour);
-                const float lx = float(at.x()) + w * tx, ly = float(at.y()) - h * ty / 2;
-                surface.setCurrentPosition(lx, ly);
-                surface.print(dateText);
-                if (timeText != QLatin1String("00:00:00")) {
-                    surface.setCurrentPosition(lx, ly + surface.textHeight());
-                    surface.print(timeText);
-                }
+        if (s.labelDates && dateRule.take(at, p.JulianDay)) {
+            QString dateText, timeText;
+            ACDateTexts(p.JulianDay, s.dateFormat, dateText, timeText);
+            surface.setForeColour(dateColour);
+            const float lx = float(at.x()) + w * tx, ly = float(at.y()) - h * ty / 2;
+            surface.setCurrentPosition(lx, ly);
+            surface.print(dateText);
+            if (!timeText.isEmpty()) {
+                surface.setCurrentPosition(lx, ly + surface.textHeight());
+                surface.print(timeText);
             }
         }
         if (s.labelNames && firstVisible) {
-            const QString text = labelText(r);
+            const QString text = ACLabelText(r);
             if (!text.isEmpty()) {
                 const float lx = s.labelDates ? float(at.x()) - w * tx - surface.textWidth(text) : float(at.x()) + w * tx;
                 surface.setForeColour(labelColour);
@@ -272,6 +225,88 @@ void DrawAsteroidsAndComets(LayerContext &c, const core::OrbitalElementTable &ta
         if (r.ShowTrajectory == 1 && s.paths)
             drawTrajectory(c, table, i, s, symbols[2], symbols[3], points, overflow);
     }
+}
+
+QString ACLabelText(const core::OrbitalElementRecord &r)
+{
+    const QString name = r.Name.text();
+    if (!name.isEmpty())
+        return name;
+    return r.Number >= 1 ? QString::number(r.Number) : QString();
+}
+
+bool SampleACTrajectory(const core::OrbitalElementRecord &r, const ACDrawSettings &s, const ChartView &v,
+                        ACTrajectory &out)
+{
+    out.Samples.clear();
+    if (r.ShowTrajectory != 1 || !(r.TrajectoryFrom > 0) || !(r.TrajectoryTo > 0) || r.TrajectorySteps < 1 ||
+        r.TrajectoryTo < r.TrajectoryFrom)
+        return false;
+    out.Step = TrajectoryStepDays(r.TrajectorySteps, r.TrajectoryStepUnit);
+    if (!(out.Step > 0))
+        return false; // a unit outside 0..6 (no unit chosen in the editor): nothing to draw
+    const bool comet = r.IsAsteroid != 1;
+    double jd = r.TrajectoryFrom;
+    for (int n = 0; n < ACTrajectoryPointTable::Capacity; ++n) {
+        if (n > 0 && !(jd < r.TrajectoryTo))
+            break;
+        vur::ACPositionContext ctx;
+        vur::PrepareACPositionContext(s.equinoxOfDate, s.topocentric, jd, s.site, v.CentreRA, v.CentreDE,
+                                      v.LargerField, v.Rotation, v.MirrorBits, s.theoryPath.constData(), ctx);
+        ACTrajectorySample p;
+        p.JulianDay = jd;
+        float ra = vur::ACNotComputed, de = vur::ACNotComputed, x = vur::ACNotComputed, y = vur::ACNotComputed;
+        float mag = vur::ACNotComputed, dist = 0;
+        vur::ComputeACObjectPositionAt(ctx, r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, ra, de, x, y, mag,
+                                       dist);
+        p.RA = ra;
+        p.DE = de;
+        p.X = x;
+        p.Y = y;
+        p.Magnitude = mag;
+        p.Visible = !(std::fabs(x) > v.AspectX || std::fabs(y) > v.AspectY);
+        if (comet && p.Visible) {
+            // The Sun seen from the Earth is the Earth's heliocentric direction reversed.
+            p.SunRA = std::fmod(std::atan2(-ctx.Earth[1], -ctx.Earth[0]) + TwoPi, TwoPi);
+            const double er = std::sqrt(ctx.Earth[0] * ctx.Earth[0] + ctx.Earth[1] * ctx.Earth[1] +
+                                        ctx.Earth[2] * ctx.Earth[2]);
+            p.SunDE = std::asin(-ctx.Earth[2] / er);
+        }
+        out.Samples.push_back(p);
+        jd += out.Step;
+    }
+    return true;
+}
+
+bool ACDateLabelRule::take(QPointF at, double julianDay)
+{
+    bool label;
+    if (m_steps != 0) {
+        label = m_counter < 0 || m_counter >= m_steps || !(julianDay + m_step < m_to);
+        m_counter = label ? 1 : m_counter + 1;
+    } else {
+        label = !m_have || std::fabs(at.x() - m_last.x()) > 1.5 * m_width ||
+                std::fabs(at.y() - m_last.y()) > 2.0 * m_height;
+    }
+    if (label) {
+        m_have = true;
+        m_last = at;
+    }
+    return label;
+}
+
+void ACDateTexts(double julianDay, std::int16_t dateFormat, QString &date, QString &time)
+{
+    vur::DateRecord d;
+    vur::JulianDay2Date(julianDay, 1, d);
+    date = core::FormatDate(d.Day, d.Month, d.Year, dateFormat);
+    const int sec = roundHalfEven(d.Second);
+    time = QStringLiteral("%1:%2:%3")
+               .arg(d.Hour, 2, 10, QLatin1Char('0'))
+               .arg(d.Minute, 2, 10, QLatin1Char('0'))
+               .arg(sec, 2, 10, QLatin1Char('0'));
+    if (time == QLatin1String("00:00:00"))
+        time.clear();
 }
 
 } // namespace qor::chart

@@ -5,9 +5,12 @@
 #include "core/transfer.h"
 #include "elements/windows/transferprogress.h"
 #include "core/uitexts.h"
+#include "elements/acrepository.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +22,8 @@
 #include <QVBoxLayout>
 
 namespace qor::elements {
+
+using core::IntKey;
 
 namespace {
 // Box names and captions in the order of AutoImportBox.
@@ -53,6 +58,9 @@ AutoImportDialog::AutoImportDialog(ACrepository &repository, ElementImport &impo
     m_name->setObjectName(QStringLiteral("txtAsteroidBowell"));
     m_list = new QLineEdit(this);
     m_list->setObjectName(QStringLiteral("txtListAsteroidBowell"));
+    m_browseList = new QPushButton(QStringLiteral("..."), this);
+    m_browseList->setObjectName(QStringLiteral("cmdFileListAsteroidBowell"));
+    m_browseList->setAutoDefault(false);
     m_epoch = new QComboBox(this);
     m_epoch->setObjectName(QStringLiteral("cmbAsteroidNEApmMPC"));
     for (int i = -15; i <= 15; ++i)
@@ -84,7 +92,8 @@ AutoImportDialog::AutoImportDialog(ACrepository &repository, ElementImport &impo
     for (auto *o : m_options)
         ag->addWidget(o, row++, 1, 1, 2);
     ag->addWidget(m_name, row++, 1, 1, 2);
-    ag->addWidget(m_list, row++, 1, 1, 2);
+    ag->addWidget(m_list, row, 1);
+    ag->addWidget(m_browseList, row++, 2);
     for (int b : {AllMpc, NeaMpc, PhaMpc, DailyMpc, DistantMpc, UnusualMpc})
         ag->addWidget(m_boxes[std::size_t(b)], row++, 0, 1, 3);
     ag->addWidget(m_boxes[NeaEpochMpc], row, 0);
@@ -118,6 +127,7 @@ AutoImportDialog::AutoImportDialog(ACrepository &repository, ElementImport &impo
         m_cancelButton->setEnabled(false);
     });
     connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_browseList, &QPushButton::clicked, this, [this] { chooseListFile(); });
     m_env.legend = [this](const QString &text) { setLegend(text); };
     m_env.cancelEnabled = [this](bool on) { m_cancelButton->setEnabled(on); };
     m_env.transfer = [this](const core::TransferRequest &request) {
@@ -194,8 +204,77 @@ void AutoImportDialog::reject()
 {
     m_cancel = true; // a transfer still awaited ends; its run then stops
     m_cancelButton->setEnabled(false);
-    choice().write(m_params);
     QDialog::reject();
+    if (m_done == -1 && m_env.databaseLegend)
+        m_env.databaseLegend(m_messages.texts().text(6606));
+    choice().write(m_params);
+    afterClose();
+}
+
+void AutoImportDialog::afterClose()
+{
+    if (m_done != -1)
+        return;
+    const AutoImportChoice c = choice();
+    bool asteroidSources = false;
+    for (int b : {AsteroidBowell, AllMpc, NeaMpc, PhaMpc, DailyMpc, DistantMpc, UnusualMpc, NeaEpochMpc, JplNumbered,
+                  JplUnnumbered})
+        asteroidSources = asteroidSources || c.boxes[std::size_t(b)];
+    const bool cometSources = c.boxes[CometMpc] || c.boxes[CometJpl];
+    const bool automatic = m_params.get(IntKey::Ac_filter_auto_pos) == 1;
+    const core::UiTexts &t = m_messages.texts();
+    auto ask = [&] {
+        return m_messages.sink().ask(core::MessageIcon::Warning, t.text(664), t.text(663), core::Yes | core::No,
+                                     core::Yes) == core::Yes;
+    };
+    auto showAll = [&](std::int16_t kind) {
+        for (auto &r : m_repository.table().records())
+            if (r.IsAsteroid == (kind == 1 ? 1 : 0) && r.ShowPosition != 1)
+                r.ShowPosition = 1;
+        m_repository.HasChanged = true;
+        if (m_env.updatePositions)
+            m_env.updatePositions(kind);
+    };
+    // Asteroids: asked when their magnitude filter is on apparent magnitudes and an asteroid
+    // list was chosen; done without asking when the filter shows positions by itself.
+    bool asteroidsYes = false, asteroidsNo = false;
+    const bool autoAsteroids = automatic && m_repository.IsAsteroidFilterSet;
+    if (autoAsteroids || (m_params.get(IntKey::Ac_filter_a_on_mag) == 1 &&
+                          m_params.get(IntKey::Ac_filter_a_mag_abs) == 0 && asteroidSources)) {
+        asteroidsYes = autoAsteroids || ask();
+        asteroidsNo = !asteroidsYes;
+        if (asteroidsYes)
+            showAll(1);
+    }
+    // Comets: the same, not asked again after a No for the asteroids, and a Yes holds for both.
+    const bool autoComets = automatic && m_repository.IsCometFilterSet;
+    if (autoComets || (m_params.get(IntKey::Ac_filter_c_on_mag) == 1 && m_params.get(IntKey::Ac_filter_c_mag_abs) == 0 &&
+                       cometSources && !asteroidsNo)) {
+        if (asteroidsYes || autoComets || ask())
+            showAll(0);
+    }
+}
+
+void AutoImportDialog::chooseListFile()
+{
+    const core::UiTexts &t = m_messages.texts();
+    QFileDialog d(this);
+    d.setObjectName(QStringLiteral("cdlAutoImport"));
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setFileMode(QFileDialog::AnyFile);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    const QString txt = t.text(553) + QStringLiteral(" (*.txt)");
+    d.setNameFilters({txt, t.text(554) + QStringLiteral(" (*.*)")});
+    d.selectNameFilter(txt);
+    if (!m_list->text().isEmpty())
+        d.selectFile(m_list->text());
+    if (d.exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = d.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty())
+        return;
+    m_list->setText(QDir::toNativeSeparators(chosen.front()));
+    m_list->setFocus();
 }
 
 void AutoImportDialog::keyPressEvent(QKeyEvent *event)

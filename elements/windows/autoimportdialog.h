@@ -1,7 +1,10 @@
 #pragma once
 // fmToolACautoImport: the automatic element downloads. Import runs the chosen steps, each
 // download on a worker thread while the window's events run (legend, size received, Cancel);
-// Close (or Escape) stores the choices. done() is -1 when the last run imported something.
+// Close (or Escape) stores the choices; after an import it shows "Importation automatique
+// terminée" on the element-database window and, when a magnitude filter needs them, offers to
+// show and compute every position of the kinds imported. done() is -1 when the last run
+// imported something.
 #include "elements/autoimport.h"
 
 #include <QDialog>
@@ -36,6 +39,8 @@ private:
     void activate();
     void enableBowell();
     void setLegend(const QString &text);
+    void chooseListFile();
+    void afterClose();
 
     ACrepository &m_repository;
     ElementImport &m_import;
@@ -47,7 +52,7 @@ private:
     QLineEdit *m_name = nullptr, *m_list = nullptr, *m_legend = nullptr, *m_size = nullptr;
     QComboBox *m_epoch = nullptr;
     QCheckBox *m_clear = nullptr, *m_overwrite = nullptr;
-    QPushButton *m_update = nullptr, *m_cancelButton = nullptr, *m_close = nullptr;
+    QPushButton *m_update = nullptr, *m_cancelButton = nullptr, *m_close = nullptr, *m_browseList = nullptr;
     std::atomic<bool> m_cancel{false};
     bool m_running = false;
     std::int16_t m_done = 0;

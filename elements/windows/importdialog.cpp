@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -257,7 +258,11 @@ bool ImportDialog::runImport()
     } else if (src == 0) {
         file = m_file->text();
         m_params.set(k == 1 ? StrKey::Ac_imp_a_file : StrKey::Ac_imp_c_file, file);
-        AddRecentSource(refPath, QLatin1String(k == 1 ? "AFIL" : "CFIL"), file, std::int16_t(m_format->currentIndex()));
+        if (QFileInfo(file).isRelative() && !QFileInfo::exists(file) && !m_hooks.exampleFolder.isEmpty() &&
+            QFileInfo::exists(QDir(m_hooks.exampleFolder).filePath(file)))
+            file = QDir(m_hooks.exampleFolder).filePath(file);
+        AddRecentSource(refPath, QLatin1String(k == 1 ? "AFIL" : "CFIL"), m_file->text(),
+                        std::int16_t(m_format->currentIndex()));
     } else if (!fetch(src, file)) {
         QFile::remove(aci);
         return false;

@@ -32,6 +32,9 @@ public:
         QString mpcHost; // "https://host" of the minor-planet centre's lists (recent defaults)
         // Whether the computer is on line, asked before a web or FTP transfer; unset: on line.
         std::function<bool()> connected;
+        // Where a bare file name that is not in the current folder is looked for next: the data
+        // folder, which holds the example element files (Exemple_asteroides.qor...).
+        QString exampleFolder;
     };
     ImportDialog(ElementImport &import, ACrepository &repository, core::ParamStore &params, core::Messages &messages,
                  QString workFolder, Hooks hooks, QWidget *parent = nullptr);

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -205,6 +206,170 @@ TEST_F(AutoImportWindow, OneRemoteAsteroidByFtp)
     EXPECT_EQ(names(false), QStringList{QStringLiteral("OldComet")});
     EXPECT_EQ(d.done(), -1);
     EXPECT_FALSE(QFile::exists(QDir(env.dir.path()).filePath(QStringLiteral("vur.aci"))));
+}
+
+} // namespace
+
+namespace {
+
+// Closing after an import: UI text 6606 on the element-database window, then the question 663
+// when a magnitude filter on apparent magnitudes needs the positions of the kinds imported (or
+// none when the filter shows positions by itself); a No for the asteroids is not asked again
+// for the comets and a Yes holds for both.
+TEST_F(AutoImportWindow, CloseAfterAnImportOffersThePositions)
+{
+    ASSERT_GT(server->port, 0);
+    const QByteArray ceres =
+        "     1 Ceres              E. Bowell        3.34  0.12 0.72 848.4 G?      0   0   0   0   0   0 80335 7268 "
+        "20200917 162.686465  73.730741  80.304212 10.594130 0.07671601   2.76787273 20200917\n";
+    const QString astorb = env.dir.filePath(QStringLiteral("astorb.dat"));
+    test::writeFile(astorb, ceres);
+    using B = core::MessageButton;
+    struct Case {
+        const char *name;
+        bool asteroids; // the local astorb asteroid (option 4) besides the comet list
+        bool aOnMag, cOnMag, automatic, asteroidFilterSet, cometFilterSet;
+        std::vector<B> answers;
+        int questions;
+        bool asteroidsShown, cometsShown;
+        std::vector<int> updated;
+    };
+    const Case cases[] = {
+        {"comets asked, yes", false, false, true, false, false, false, {core::Yes}, 1, false, true, {0}},
+        {"comets asked, no", false, false, true, false, false, false, {core::No}, 1, false, false, {}},
+        {"asteroids no: comets not asked", true, true, true, false, false, false, {core::No}, 1, false, false, {}},
+        {"asteroids yes holds for comets", true, true, true, false, false, false, {core::Yes}, 1, true, true, {1, 0}},
+        {"filters show positions by themselves", false, false, false, true, true, true, {}, 0, true, true, {1, 0}},
+        {"no filter on apparent magnitudes", true, false, false, false, false, false, {}, 0, false, false, {}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        env.sink.clear();
+        env.params.set(StrKey::Solsys_astorb_path, astorb);
+        env.params.set(IntKey::Oe_autoimport_bowell, std::int16_t(4));
+        env.params.set(StrKey::Oe_autoimport_asteroid_name, QStringLiteral("Ceres"));
+        env.params.set(StrKey::Oe_autoimport_sel, QStringLiteral("0,0,0,0,0,0,0,0,0,0,0,0"));
+        env.params.set(IntKey::Ac_filter_a_on_mag, std::int16_t(k.aOnMag ? 1 : 0));
+        env.params.set(IntKey::Ac_filter_a_mag_abs, std::int16_t(0));
+        env.params.set(IntKey::Ac_filter_c_on_mag, std::int16_t(k.cOnMag ? 1 : 0));
+        env.params.set(IntKey::Ac_filter_c_mag_abs, std::int16_t(0));
+        env.params.set(IntKey::Ac_filter_auto_pos, std::int16_t(k.automatic ? 1 : 0));
+        QString legend;
+        std::vector<int> updated;
+        elements::AutoImportEnvironment e;
+        e.workFolder = env.dir.path();
+        e.mpcBase = e.jplBase = e.makerBase = base;
+        e.databaseLegend = [&](const QString &text) { legend = text; };
+        e.updatePositions = [&](std::int16_t kind) { updated.push_back(kind); };
+        elements::AutoImportDialog d(env.repo, import, env.params, env.messages, e);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        if (k.asteroids)
+            tick(d, "chkAsteroidBowell");
+        tick(d, "chkCometMPC");
+        QTest::mouseClick(button(d, "cmdUpdate"), Qt::LeftButton);
+        ASSERT_EQ(d.done(), -1);
+        for (auto &r : env.table.records())
+            r.ShowPosition = 0;
+        env.repo.HasChanged = false;
+        env.repo.IsAsteroidFilterSet = k.asteroidFilterSet;
+        env.repo.IsCometFilterSet = k.cometFilterSet;
+        for (B a : k.answers)
+            env.sink.presetAnswer(a);
+        QTest::mouseClick(button(d, "cmdClose"), Qt::LeftButton);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(legend, env.texts.text(6606));
+        int questions = 0;
+        for (const auto &b : env.sink.boxes())
+            if (b.text == env.texts.text(663)) {
+                ++questions;
+                EXPECT_EQ(b.title, env.texts.text(664));
+            }
+        EXPECT_EQ(questions, k.questions);
+        for (const auto &r : env.table.records()) {
+            if (r.InUse) {
+                EXPECT_EQ(r.ShowPosition, (r.IsAsteroid == 1 ? k.asteroidsShown : k.cometsShown) ? 1 : 0)
+                    << QString(r.Name).toStdString();
+            }
+        }
+        EXPECT_EQ(env.repo.HasChanged, k.asteroidsShown || k.cometsShown);
+        EXPECT_EQ(updated, k.updated);
+    }
+}
+
+// Closing without an import this time: no legend, no question, whatever the filters.
+TEST_F(AutoImportWindow, CloseWithoutAnImportAsksNothing)
+{
+    env.params.set(IntKey::Ac_filter_c_on_mag, std::int16_t(1));
+    env.params.set(IntKey::Ac_filter_c_mag_abs, std::int16_t(0));
+    env.params.set(IntKey::Ac_filter_auto_pos, std::int16_t(1));
+    env.repo.IsCometFilterSet = true;
+    bool legend = false, updated = false;
+    elements::AutoImportEnvironment e;
+    e.workFolder = env.dir.path();
+    e.databaseLegend = [&](const QString &) { legend = true; };
+    e.updatePositions = [&](std::int16_t) { updated = true; };
+    elements::AutoImportDialog d(env.repo, import, env.params, env.messages, e);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    tick(d, "chkCometJPL");
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_FALSE(legend);
+    EXPECT_FALSE(updated);
+    EXPECT_TRUE(env.sink.boxes().empty());
+    EXPECT_EQ(env.params.get(StrKey::Oe_autoimport_sel), QStringLiteral("0,0,0,0,0,0,0,0,0,0,0,1"));
+}
+
+// The list file's "..." button: a file dialog filtered on text files, starting from the box's
+// name; a name chosen goes to the box, which takes the focus; Escape leaves the box as it was.
+TEST_F(AutoImportWindow, ListFileBrowseButton)
+{
+    const QString list = env.dir.filePath(QStringLiteral("liste.txt"));
+    test::writeFile(list, "Ceres\r\n");
+    env.params.set(StrKey::Oe_autoimport_asteroid_list, env.dir.filePath(QStringLiteral("ancienne.txt")));
+    env.params.set(IntKey::Oe_autoimport_bowell, std::int16_t(6)); // the list option
+    auto d = dialog(base);
+    tick(*d, "chkAsteroidBowell");
+    auto *box = d->findChild<QLineEdit *>(QStringLiteral("txtListAsteroidBowell"));
+    auto *browse = button(*d, "cmdFileListAsteroidBowell");
+    ASSERT_NE(browse, nullptr);
+    struct Step {
+        const char *name;
+        bool choose;
+        QString expected;
+    };
+    const Step steps[] = {{"cancelled", false, env.dir.filePath(QStringLiteral("ancienne.txt"))},
+                          {"chosen", true, QDir::toNativeSeparators(list)}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        QStringList filters;
+        QString start;
+        test::whenModal(QStringLiteral("cdlAutoImport"), [&](QDialog *dlg) {
+            auto *fd = qobject_cast<QFileDialog *>(dlg);
+            ASSERT_NE(fd, nullptr);
+            filters = fd->nameFilters();
+            start = fd->directory().absolutePath();
+            if (!s.choose) {
+                QTest::keyClick(fd, Qt::Key_Escape);
+                return;
+            }
+            auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->clear();
+            QTest::keyClicks(name, list);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::mouseClick(browse, Qt::LeftButton);
+        EXPECT_EQ(box->text(), s.expected);
+        ASSERT_EQ(filters.size(), 2);
+        EXPECT_EQ(filters[0], env.texts.text(553) + QStringLiteral(" (*.txt)"));
+        EXPECT_EQ(filters[1], env.texts.text(554) + QStringLiteral(" (*.*)"));
+        EXPECT_EQ(start, QDir(env.dir.path()).absolutePath());
+        if (s.choose) {
+            EXPECT_EQ(d->focusWidget(), box);
+        }
+    }
 }
 
 } // namespace

@@ -243,3 +243,46 @@ TEST(RecentSources, DialogSeedsTheWebListsAndResets)
 }
 
 } // namespace
+
+namespace {
+
+// A click on an option's indicator (a wide option button takes clicks on its box and text only).
+void clickOption(QRadioButton *b)
+{
+    ASSERT_NE(b, nullptr);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    ASSERT_TRUE(b->isChecked()) << b->objectName().toStdString();
+}
+
+// The file source's default names (Exemple_asteroides.qor, Exemple_cometes.qor) are not in the
+// current folder: the dialog finds them in the data folder and imports them, and the user's
+// example file stays where it is.
+TEST(ImportTransfer, ExampleFilesFromTheDataFolder)
+{
+    const QString data = test::dataDir();
+    if (data.isEmpty() || !QFile::exists(QDir(data).filePath(QStringLiteral("Exemple_cometes.qor"))))
+        GTEST_SKIP() << "no data folder with the example element files (tools/build-data.sh)";
+    test::ElementsEnv base;
+    elements::ElementImport import{base.repo, base.params, base.messages, {base.dir.path(), [] { return 2460000.5; }, {}}};
+    elements::ImportDialog::Hooks h;
+    h.exampleFolder = data;
+    elements::ImportDialog dialog(import, base.repo, base.params, base.messages, base.dir.path(), std::move(h));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    clickOption(dialog.findChild<QRadioButton *>(QStringLiteral("optImportSource0")));
+    ASSERT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("txtFile"))->text(), QStringLiteral("Exemple_asteroides.qor"));
+    ASSERT_FALSE(QFile::exists(QStringLiteral("Exemple_asteroides.qor")));
+    EXPECT_TRUE(dialog.runImport()) << (base.sink.boxes().empty() ? std::string() : base.sink.boxes().back().text.toStdString());
+    const std::int32_t asteroids = base.repo.ElementCount();
+    EXPECT_GE(asteroids, 40);
+    // Then the comets, chosen with a click on the kind.
+    clickOption(dialog.findChild<QRadioButton *>(QStringLiteral("optAorC1")));
+    clickOption(dialog.findChild<QRadioButton *>(QStringLiteral("optImportSource0")));
+    ASSERT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("txtFile"))->text(), QStringLiteral("Exemple_cometes.qor"));
+    EXPECT_TRUE(dialog.runImport());
+    EXPECT_GE(base.repo.ElementCount(), asteroids + 40);
+    EXPECT_TRUE(QFile::exists(QDir(data).filePath(QStringLiteral("Exemple_asteroides.qor"))));
+    EXPECT_TRUE(QFile::exists(QDir(data).filePath(QStringLiteral("Exemple_cometes.qor"))));
+}
+
+} // namespace

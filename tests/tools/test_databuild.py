@@ -13,6 +13,7 @@ FIX = os.path.join(HERE, "fixtures")
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "databuild"))
 
 import locations  # noqa: E402
+import minorbodies  # noqa: E402
 import qorcat  # noqa: E402
 import sources  # noqa: E402
 import tycho2  # noqa: E402
@@ -365,3 +366,60 @@ class FullSources(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class ExampleElementFiles(unittest.TestCase):
+    """Exemple_asteroides.qor / Exemple_cometes.qor from the package's minor-body list."""
+
+    def setUp(self):
+        self.asteroids, self.comets = minorbodies.records(
+            minorbodies.parse_ini(fixture("ssystem_minor_excerpt.ini")))
+
+    def fields(self, recs, name):
+        for r in recs:
+            if r["name"] == name:
+                return minorbodies.qor_line(r).split(";")
+        self.fail("%s missing" % name)
+
+    def test_choice_of_bodies(self):
+        # Numbered minor planets (a dwarf planet and a sednoid included) and comets; the
+        # artificial body, the interstellar object and an unnumbered asteroid are left out, and
+        # the second section of a comet already met is dropped.
+        self.assertEqual([r["name"] for r in self.asteroids], ["Ceres", "Sedna"])
+        self.assertEqual([r["name"] for r in self.comets],
+                         ["2P/Encke", "67P/Churyumov-Gerasimenko", "C/1995 O1 (Hale-Bopp)"])
+
+    def test_asteroid_line(self):
+        f = self.fields(self.asteroids, "Ceres")
+        self.assertEqual(len(f), 19)
+        self.assertEqual(f[:4], ["1", "1", "Ceres", "181.38133"])
+        self.assertEqual(f[4], "2.7681117")
+        self.assertAlmostEqual(float(f[5]), 2.7681117 * (1 - 0.0757544), places=12)  # q
+        self.assertEqual(f[11], "2457400.5")                                        # epoch
+        # Time of perihelion: M / n days before the epoch (n = k / a^1.5), M taken in -180..180.
+        n = 0.01720209895 / 2.7681117 ** 1.5 * 180 / math.pi
+        self.assertAlmostEqual(float(f[10]), 2457400.5 - (181.38133 - 360) / n, places=6)
+        self.assertEqual(f[12:15], ["3.4", "0.12", "0"])                            # H, G, H-G law
+
+    def test_comet_line(self):
+        f = self.fields(self.comets, "2P/Encke")
+        self.assertEqual(f[:3], ["0", "0", "2P/Encke"])
+        self.assertEqual(f[5], "0.335903")                            # q
+        self.assertEqual(float(f[10]), 2457822.5908912038)                               # T
+        self.assertEqual(f[11], f[10])                       # no epoch given: the perihelion
+        self.assertEqual(f[3], "0")                          # M at that epoch
+        self.assertAlmostEqual(float(f[4]), 0.335903 / (1 - 0.848334), places=12)
+        self.assertEqual(f[12:15], ["14.1", "6", "1"])                              # H, n, comet law
+        hb = self.fields(self.comets, "C/1995 O1 (Hale-Bopp)")
+        self.assertEqual(hb[11], "2450465")                # its own epoch kept
+
+    def test_files_have_the_header_and_crlf(self):
+        with tempfile.TemporaryDirectory() as d:
+            a, c = os.path.join(d, "a.qor"), os.path.join(d, "c.qor")
+            self.assertEqual(minorbodies.write_examples(fixture("ssystem_minor_excerpt.ini"), a, c), (2, 3))
+            with open(a, "rb") as fa:
+                data = fa.read()
+            self.assertTrue(data.startswith(b"QOR-ELEMENTS 1\r\n"))
+            self.assertEqual(data.count(b"\r\n"), 3)
+            self.assertNotIn(b"\n", data.replace(b"\r\n", b""))
+
