@@ -59,9 +59,13 @@ void WireChartKeys(Application &app, ProgramServices &services)
     };
     // "$" switches the reference points on through their menu command when they are off.
     h.referencePointsOn = [w, menu] {
+        // The entry runs the command table's command; the services' fallback knows only the
+        // entries the table leaves to them.
         QAction *a = w->entry(QStringLiteral("RefPointsMenuItem"));
-        if (!a || !a->isChecked())
+        if (!a)
             menu("RefPointsMenuItem")();
+        else if (!a->isChecked())
+            a->trigger();
     };
     // Space/X and I press the side panel's centre or clear button when it is enabled, else
     // the information window's one when that window is shown.

@@ -51,6 +51,12 @@ MountSession::MountSession(Application &app, chart::ChartEngine &engine)
     ch.confirmStopMotion = [this] {
         return m_app.messages().Ask({5350}, core::Yes | core::No, core::No, core::MessageIcon::Warning) == core::Yes;
     };
+    ch.audeReversalPrompt = [this] {
+        const core::UiTexts &t = m_app.texts();
+        return m_app.messages().sink().ask(core::MessageIcon::Warning, t.text(5448),
+                                           t.text(5455) + core::kCrLf + t.text(5456), core::Ok | core::Cancel,
+                                           core::Ok) == core::Ok;
+    };
     ch.refreshDisplay = [this] { refreshDisplay(); };
     ch.nowMs = [this] { return m_clock.elapsed(); };
     m_control.setHooks(ch);

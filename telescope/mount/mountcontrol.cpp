@@ -635,6 +635,43 @@ void MountControl::FlipTelescopeNow()
     StartMeridianFlip(core::NormalizeAngle2Pi(m_state.HourAngleSiderealTime + h), m_state.PolledDec, true);
 }
 
+void MountControl::continueAfterAudeReversal()
+{
+    // The declination axis has passed the pole: the AudeCom controller cannot go on until
+    // the user reverses that axis by hand. The stop ends the flip; while the question is
+    // open the watch stays idle and no other flip starts, so refreshes running under the
+    // modal box neither time the stopped mount out nor ask again.
+    EmergencyStopTelescope(true);
+    m_state.FlipState = 0;
+    if (!m_hooks.audeReversalPrompt) {
+        if (m_hooks.messageBox)
+            m_hooks.messageBox(5455);
+        return;
+    }
+    m_flipAsking = true;
+    const bool goOn = m_hooks.audeReversalPrompt();
+    m_flipAsking = false;
+    if (!goOn || !m_state.TelescopeConnected)
+        return;
+    // After the reversal the controller reads the mirror position through the pole: tell it
+    // where it really points (single precision, as the position is kept), then drive both
+    // axes on at the fastest speed, declination now southwards.
+    constexpr double kPi = 3.14159265359;
+    float ra = static_cast<float>(m_state.PolledRA + kPi);
+    if (ra > 6.2831855f)
+        ra -= static_cast<float>(2.0 * kPi);
+    const float dec = static_cast<float>(kPi - m_state.PolledDec);
+    m_state.FlipState = 3;
+    const qint64 now = m_hooks.nowMs ? m_hooks.nowMs() : 0;
+    // The time spent answering is no part of the flip's run.
+    m_state.FlipStartedMs = m_state.FlipLastMoveMs = now;
+    m_state.FlipLastRa = m_state.PolledRA;
+    m_state.FlipLastDec = m_state.PolledDec;
+    SyncTelescopeTo(ra, dec);
+    TelescopeCommand(m_state.FlipDirection == 1 ? 4 : 5, 1, 8);
+    TelescopeCommand(3, 1, 8);
+}
+
 void MountControl::ApplyFlipActions(const std::vector<FlipAction> &actions)
 {
     for (const FlipAction &a : actions) {
@@ -649,11 +686,7 @@ void MountControl::ApplyFlipActions(const std::vector<FlipAction> &actions)
         case FlipAction::StopRa:
         case FlipAction::StopDec: TelescopeCommand(a.code, 0, 0); break;
         case FlipAction::AudeReverse:
-            // The declination axis must be reversed by hand; without the prompt the flip ends.
-            EmergencyStopTelescope(true);
-            m_state.FlipState = 0;
-            if (m_hooks.messageBox)
-                m_hooks.messageBox(5455);
+            continueAfterAudeReversal();
             return;
         case FlipAction::Finish:
             EmergencyStopTelescope(true);

@@ -92,6 +92,9 @@ struct MountControlHooks {
     // started and the user is told the dialog is not available yet.
     std::function<int(int mode)> flipDialog;
     std::function<void(const QString &)> flipMessage; // shown while a flip runs; empty hides
+    // AudeCom during a flip: the user reverses the declination axis by hand, then answers
+    // OK (true, the flip goes on) or Cancel. Unset: the flip ends with UI text 5455.
+    std::function<bool()> audeReversalPrompt;
 };
 
 class MountControl {
@@ -127,6 +130,7 @@ public:
 
 private:
     void release(int button);
+    void continueAfterAudeReversal();
     int dispatch(int code, const TelescopeCommandArgs &args, bool serialOnly);
     QString ui(int n) const;
     QString caption(int code) const;

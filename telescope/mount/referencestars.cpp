@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 
 namespace qor::telescope {
 
@@ -22,11 +23,18 @@ QString ReferenceStarFilePath(bool polar, const QString &documents, const QStrin
     return QDir(catalog).filePath(name);
 }
 
-ReferenceStarLoad LoadReferenceStars(const QString &path, bool polar, bool dataFileMessages, core::Messages &messages)
+ReferenceStarLoad LoadReferenceStars(const QString &path, bool polar, bool dataFileMessages, core::Messages &messages,
+                                     const std::function<void(bool)> &busy)
 {
+    auto pointer = [&busy](bool hourglass) {
+        if (busy)
+            busy(hourglass);
+    };
+    pointer(true);
     ReferenceStarLoad out;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        pointer(false);
         if (dataFileMessages)
             messages.MsgRes2Text(polar ? 6586 : 5672, path, 429, -1);
         return out;
@@ -41,7 +49,9 @@ ReferenceStarLoad LoadReferenceStars(const QString &path, bool polar, bool dataF
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         if (static_cast<int>(out.stars.size()) >= kReferenceStarMax) {
+            pointer(false);
             messages.MsgRes(5673, -1);
+            pointer(true);
             break;
         }
         ReferenceStar star;
@@ -52,13 +62,43 @@ ReferenceStarLoad LoadReferenceStars(const QString &path, bool polar, bool dataF
         if (status < 0 && core::IsSignedInteger(line))
             status = vur::SearchSaoNum(line.toInt(), star.ra, star.dec);
         if (status < 0) {
+            pointer(false);
             messages.MsgResText(5674, line, 0);
+            pointer(true);
             continue;
         }
         out.stars.push_back(star);
     }
     out.fileRead = true;
+    pointer(false);
     return out;
+}
+
+ReferenceStarView ReferenceStarViewFor(bool polar, bool mirrorH, bool mirrorV, bool southLatitude,
+                                       const vur::ChartInstant &instant, const vur::ObserverSite &site)
+{
+    ReferenceStarView v;
+    if (polar) {
+        // 1.570696326795 rad: the pole less 0.0001 rad, where the field view stays defined.
+        constexpr double kNearPole = 1.570696326795;
+        v.mapField = 1;
+        v.horizonDirection = -1;
+        v.symmetryH = mirrorH ? 1 : 0;
+        v.symmetryV = mirrorV ? 1 : 0;
+        v.rotationDeg = static_cast<float>(vur::R2D(instant.SiderealTime));
+        v.ra = static_cast<float>(M_PI);
+        v.de = static_cast<float>(southLatitude ? -kNearPole : kNearPole);
+        v.width = v.height = static_cast<float>(vur::D2R(10.0));
+        return v;
+    }
+    double raDate = 0, deDate = 0;
+    vur::Horiz2Equa(M_PI, vur::D2R(80.0), instant.SiderealTime, site, raDate, deDate);
+    double ra = 0, de = 0;
+    vur::Precession(vur::Date2JulianDay(instant.Date), -1, raDate, deDate, ra, de);
+    v.ra = static_cast<float>(ra);
+    v.de = static_cast<float>(de);
+    v.width = v.height = static_cast<float>(vur::D2R(200.0));
+    return v;
 }
 
 } // namespace qor::telescope

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qor::telescope {
 
@@ -54,10 +55,16 @@ IndiOptionsWindow::IndiOptionsWindow(core::ParamStore &params, core::Messages &m
         for (int i = 0; i < 4; ++i) {
             const int n = axis * 4 + i;
             auto *combo = new QComboBox(box);
-            combo->addItem(QString()); // unset
-            combo->addItems(m_mount.slewRates);
+            combo->addItem(QString(), -1); // unset
+            for (int m = 0; m < m_mount.slewRates.size(); ++m)
+                combo->addItem(m_mount.slewRates[m], m);
+            // A member this mount does not have (chosen for another mount, or the mount has
+            // not published its rates yet) stays chosen under its number until the user
+            // picks another: closing must not lose it.
             const int member = static_cast<int>(m_params.get(kRateKeys[n]));
-            combo->setCurrentIndex(member >= 0 && member < m_mount.slewRates.size() ? member + 1 : 0);
+            if (member >= m_mount.slewRates.size())
+                combo->addItem(QStringLiteral("Rate %1").arg(member + 1), member);
+            combo->setCurrentIndex(std::max(0, combo->findData(std::max(member, -1))));
             m_rates[static_cast<std::size_t>(n)] = combo;
             grid->addWidget(new QLabel(m_texts.text(kRateLabels[i]), box), i, 0);
             grid->addWidget(combo, i, 1);
@@ -92,10 +99,15 @@ void IndiOptionsWindow::keyPressEvent(QKeyEvent *event)
 void IndiOptionsWindow::closeAndStore()
 {
     bool missing = false;
+    bool outside = false;
+    const int members = static_cast<int>(m_mount.slewRates.size());
     for (int n = 0; n < 8; ++n) {
-        const int index = m_rates[static_cast<std::size_t>(n)]->currentIndex();
-        m_params.set(kRateKeys[n], index >= 1 ? index - 1 : -1);
-        missing = missing || index < 1;
+        const QVariant data = m_rates[static_cast<std::size_t>(n)]->currentData();
+        const int member = data.isValid() ? data.toInt() : -1;
+        m_params.set(kRateKeys[n], member >= 0 ? member : -1);
+        missing = missing || member < 0;
+        // Without published members there is nothing to check against.
+        outside = outside || (members > 0 && member >= members);
     }
     m_params.set(core::IntKey::Ascom_manage_parking, m_park->isChecked() ? 1 : 0);
     m_params.set(core::IntKey::Ascom_stop_movements, m_stop->isChecked() ? 1 : 0);
@@ -105,6 +117,8 @@ void IndiOptionsWindow::closeAndStore()
         trackingManagedChanged(m_tracking->isChecked());
     if (missing)
         m_messages.MsgRes(5762, 0);
+    if (outside)
+        m_messages.MsgRes(5763, 0);
     hide();
     accept();
 }

@@ -87,3 +87,36 @@ TEST(MountSession, PolledPositionMovesTheTelescopeMarker)
     sim.kill();
     sim.waitForFinished(2000);
 }
+
+// The AudeCom reversal during a flip asks the user through the program's message boxes:
+// warning, title 5448, text 5455 and 5456 on two lines, OK goes on and Cancel does not.
+TEST(MountSession, AudeComReversalPromptIsTheProgramsQuestion)
+{
+    const QString data = qor::test::dataDir();
+    if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+        GTEST_SKIP() << "no catalogue data";
+    QTemporaryDir dir;
+    AppEnvironment env;
+    env.programFolder = env.workFolder = env.documentsFolder = dir.path();
+    env.interactive = false;
+    qor::test::writeFile(QDir(dir.path()).filePath(QStringLiteral("qor.ini")),
+                         QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n")
+                             .arg(data)
+                             .toUtf8());
+    qor::core::RecordingMessageSink sink;
+    Application app(QStringList{QStringLiteral("qor")}, &sink, env);
+    ASSERT_TRUE(app.start());
+    auto &prompt = app.services()->mount().control().hooks().audeReversalPrompt;
+    ASSERT_TRUE(prompt);
+    sink.presetAnswer(qor::core::Cancel);
+    EXPECT_FALSE(prompt());
+    sink.presetAnswer(qor::core::Ok);
+    EXPECT_TRUE(prompt());
+    ASSERT_EQ(sink.boxes().size(), 2u);
+    const auto &box = sink.boxes().front();
+    EXPECT_EQ(box.icon, qor::core::MessageIcon::Warning);
+    EXPECT_EQ(box.title, app.texts().text(5448));
+    EXPECT_EQ(box.text, app.texts().text(5455) + QStringLiteral("\r\n") + app.texts().text(5456));
+    EXPECT_EQ(box.buttons, qor::core::Ok | qor::core::Cancel);
+    app.mainWindow()->close();
+}

@@ -388,3 +388,81 @@ TEST(MountFlip, ManualFlipAimsAtTheMirrorPositionAndMovesAtFullSpeed)
     EXPECT_TRUE(r.sent.contains("1/0/-1"));
     EXPECT_FALSE(r.sent.contains("5/1/8"));
 }
+
+// AudeCom: past the pole during a flip the user reverses the declination axis by hand. OK
+// re-synchronises on the mirror position through the pole and drives both axes on; Cancel
+// leaves the mount stopped. Refreshes running under the open question neither time the
+// stopped mount out nor start another flip.
+TEST(MountFlip, AudeComManualDeclinationReversal)
+{
+    struct Row {
+        const char *name;
+        int answer; // 1 OK, 0 Cancel, -1 no prompt wired
+        int flipStateAfter;
+        bool moved;
+    } rows[] = {{"OK", 1, 3, true}, {"Cancel", 0, 0, false}, {"no prompt", -1, 0, false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig r;
+        r.params.set(IntKey::Thc_swing_on, 1);
+        r.params.set(IntKey::Lx200_type, 3);
+        auto &st = r.state;
+        st.TelescopeConnected = true;
+        st.PierSideKnown = true;
+        st.FlipState = 3;
+        st.FlipDirection = 1;
+        st.FlipTargetRa = 2.9;
+        st.FlipTargetDec = 1.2;
+        st.PolledRA = 6.0;
+        st.PolledDec = 1.6; // past the pole
+        qint64 now = 1000;
+        r.control.hooks().nowMs = [&now] { return now; };
+        int boxes = 0;
+        r.control.hooks().messageBox = [&boxes](int n) {
+            EXPECT_EQ(n, 5455);
+            ++boxes;
+        };
+        bool asked = false;
+        if (row.answer >= 0)
+            r.control.hooks().audeReversalPrompt = [&] {
+                asked = true;
+                // A minute with the mount stopped, refreshes running meanwhile.
+                for (int i = 0; i < 30; ++i) {
+                    now += 2000;
+                    r.control.ApplyFlipActions(WatchMeridianFlip(r.params, st, 1.0, now));
+                }
+                r.control.StartMeridianFlip(st.PolledRA, st.PolledDec, true);
+                EXPECT_EQ(st.FlipState, 0);
+                return row.answer == 1;
+            };
+        r.control.ApplyFlipActions(WatchMeridianFlip(r.params, st, 1.0, now));
+        EXPECT_EQ(asked, row.answer >= 0);
+        EXPECT_EQ(boxes, row.answer < 0 ? 1 : 0);
+        EXPECT_TRUE(st.FlipDeltaReversed);
+        EXPECT_EQ(st.FlipState, row.flipStateAfter);
+        if (!row.moved) {
+            EXPECT_FALSE(r.sent.contains("1001/-1/-1"));
+            EXPECT_EQ(r.sent.filter("/1/8").size(), 0);
+            continue;
+        }
+        // Sync on RA + 180° (6.0 + π − 2π = 2.8584 rad = 10h55m05s) and 180° − Dec (88°19'),
+        // then east-west as the flip goes and south.
+        ASSERT_GE(r.sent.size(), 3);
+        EXPECT_EQ(r.sent.mid(r.sent.size() - 3), (QStringList{"1001/-1/-1", "4/1/8", "3/1/8"}));
+        EXPECT_EQ(r.params.get(IntKey::Thc_calibr_alpha_h), 10);
+        EXPECT_EQ(r.params.get(IntKey::Thc_calibr_alpha_m), 55);
+        EXPECT_EQ(r.params.get(IntKey::Thc_calibr_delta_d), 88);
+        EXPECT_EQ(r.params.get(IntKey::Thc_calibr_delta_m), 19);
+        // The flip goes on: the declination, now below the pole and closing in, stops with
+        // the reversed code.
+        st.PolledRA = 2.9;
+        st.PolledDec = 1.25;
+        now += 1000;
+        r.control.ApplyFlipActions(WatchMeridianFlip(r.params, st, 1.0, now));
+        st.PolledDec = 1.21;
+        now += 1000;
+        r.sent.clear();
+        r.control.ApplyFlipActions(WatchMeridianFlip(r.params, st, 1.0, now));
+        EXPECT_TRUE(r.sent.contains("3/0/0")) << r.sent.join(' ').toStdString();
+    }
+}

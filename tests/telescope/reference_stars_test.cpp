@@ -7,10 +7,13 @@
 #include "libraries/vur/catalogstore.h"
 #include "libraries/vur/vur.h"
 #include "support/testsupport.h"
+#include "../vur/pyephem.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
+#include <sstream>
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -99,4 +102,76 @@ TEST_F(ReferenceStars, NumbersUnknownNamesAndTheLimit)
     EXPECT_TRUE(sink.boxes().empty());
     EXPECT_EQ(ReferenceStarFilePath(false, dir.path(), "/nowhere", "/cat"), path);
     EXPECT_EQ(ReferenceStarFilePath(true, dir.path(), "/nowhere", "/cat"), "/cat/vur.prs");
+}
+
+// The all-sky view is centred on the point 80° above the south horizon. Reference: PyEphem's
+// radec_of (no refraction) at Paris, 2024-01-15 21:00 UT, taken to J2000 by its precession.
+// Tolerance 1′: PyEphem's place is apparent (aberration and nutation, < 40″ together) and the
+// view centre is a single-precision float.
+TEST(ReferenceStarViews, AllSkyCentreAgreesWithPyEphem)
+{
+    if (!test::pythonWithEphem())
+        GTEST_SKIP() << "python3-ephem not installed";
+    const char *script = R"(import ephem
+o = ephem.Observer()
+o.lat, o.lon, o.elevation, o.pressure = '48.85', '2.35', 0, 0
+o.date = ephem.Date('2024/01/15 21:00:00')
+o.epoch = o.date
+ra, dec = o.radec_of('180', '80')
+j = ephem.Equatorial(ephem.Equatorial(ra, dec, epoch=o.date), epoch=ephem.J2000)
+print('%.9f %.9f' % (float(j.ra), float(j.dec)))
+)";
+    bool ok = false;
+    std::istringstream in(test::runPyEphem(script, "", ok));
+    ASSERT_TRUE(ok);
+    double raRef = 0, deRef = 0;
+    in >> raRef >> deRef;
+
+    const std::int16_t refraction = vur::RefractionInDLL();
+    vur::UpdateRefractionInDLL(0);
+    vur::ObserverSite site;
+    site.Latitude = vur::D2R(48.85);
+    site.Longitude = vur::D2R(-2.35);
+    vur::ChartInstant instant;
+    instant.Date.Day = 15, instant.Date.Month = 1, instant.Date.Year = 2024, instant.Date.Hour = 21;
+    instant.SiderealTime = vur::SideralTime(instant.Date, site);
+    const ReferenceStarView v = ReferenceStarViewFor(false, true, true, false, instant, site);
+    vur::UpdateRefractionInDLL(refraction);
+
+    EXPECT_EQ(v.mapField, 0);
+    EXPECT_EQ(v.horizonDirection, 0);
+    EXPECT_EQ(v.symmetryH, 0) << "mirroring belongs to the polar view only";
+    EXPECT_NEAR(v.width, vur::D2R(200.0), 1e-6);
+    EXPECT_NEAR(v.height, vur::D2R(200.0), 1e-6);
+    EXPECT_NEAR(arcsec(v.de), arcsec(deRef), 60.0);
+    EXPECT_NEAR(arcsec(v.ra) * std::cos(deRef), arcsec(raRef) * std::cos(deRef), 60.0);
+}
+
+TEST(ReferenceStarViews, PolarViewLooksThroughAFinderAtTheVisiblePole)
+{
+    vur::ObserverSite site;
+    vur::ChartInstant instant;
+    instant.SiderealTime = 1.25;
+    struct Row {
+        const char *name;
+        bool mirrorH, mirrorV, south;
+        std::int16_t symH, symV;
+        double de;
+    } rows[] = {
+        {"north, plain", false, false, false, 0, 0, 1.570696326795},
+        {"north, mirrored both ways", true, true, false, 1, 1, 1.570696326795},
+        {"south, horizontal mirror", true, false, true, 1, 0, -1.570696326795},
+    };
+    for (const Row &r : rows) {
+        const ReferenceStarView v = ReferenceStarViewFor(true, r.mirrorH, r.mirrorV, r.south, instant, site);
+        EXPECT_EQ(v.mapField, 1) << r.name;
+        EXPECT_EQ(v.horizonDirection, -1) << r.name;
+        EXPECT_EQ(v.symmetryH, r.symH) << r.name;
+        EXPECT_EQ(v.symmetryV, r.symV) << r.name;
+        EXPECT_FLOAT_EQ(v.rotationDeg, float(1.25 * 180.0 / M_PI)) << r.name;
+        EXPECT_FLOAT_EQ(v.ra, float(M_PI)) << r.name;
+        EXPECT_FLOAT_EQ(v.de, float(r.de)) << r.name;
+        EXPECT_NEAR(v.width, vur::D2R(10.0), 1e-7) << r.name;
+        EXPECT_NEAR(v.height, vur::D2R(10.0), 1e-7) << r.name;
+    }
 }
