@@ -12,6 +12,8 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "telescope/mount/indimount.h"
+#include "telescope/windows/indidevicechooser.h"
+#include "telescope/windows/indioptionsopener.h"
 #include "telescope/windows/indioptionswindow.h"
 
 #include <QApplication>
@@ -42,6 +44,7 @@ telescope::HandController &TelescopeWindows::handController()
     h.serialCommand = [this](int code, const telescope::TelescopeCommandArgs &a) {
         return m_mount.serial().command(code, a);
     };
+    h.indiCommand = [this](int code, const telescope::TelescopeCommandArgs &a) { return m_mount.indi().command(code, a); };
     h.site = [this] { return m_app.site(); };
     h.pulsarReply = [this] { return m_mount.state().ParkStatus; };
     h.clearPulsarReply = [this] { m_mount.state().ParkStatus.clear(); };
@@ -67,6 +70,8 @@ telescope::HandController &TelescopeWindows::handController()
     QObject::connect(&m_mount, &MountSession::connectionChanged, m_hand.get(),
                      [this](bool ok) { m_hand->mountConnectionChanged(ok); });
     m_mount.hooks.positionDisplayed = [this](const telescope::PositionDisplay &d) { m_hand->showPosition(d); };
+    QObject::connect(&m_mount.indi(), &telescope::IndiMount::parkStateChanged, m_hand.get(),
+                     &telescope::HandController::parkState);
     m_mount.control().hooks().flipDialog = [this](int mode) {
         if (!m_flipPrompt)
             m_flipPrompt = std::make_unique<telescope::FlipPrompt>(m_app.texts(), m_hand.get());
@@ -177,19 +182,27 @@ telescope::TelescopeOptionsDialog &TelescopeWindows::options()
                 std::make_unique<telescope::AstroPhysicsOptionsDialog>(m_app.params(), m_app.texts(), m_options.get());
         m_astroPhysics->run();
     };
-    dh.indiOptions = [this] {
-        // What the connected INDI mount offers; without a connection the lists stay empty.
-        telescope::IndiMount &indi = m_mount.indi();
-        telescope::IndiMountDescription d;
-        const QString device = indi.mountDevice();
-        d.slewRates = indi.slewRates();
-        d.hasDateCoordinates = indi.hasProperty(device, QStringLiteral("EQUATORIAL_EOD_COORD"));
-        d.hasJ2000Coordinates = indi.hasProperty(device, QStringLiteral("EQUATORIAL_COORD"));
-        d.hasPierSide = indi.hasProperty(device, QStringLiteral("TELESCOPE_PIER_SIDE"));
-        telescope::IndiOptionsWindow w(m_app.params(), m_app.messages(), m_app.texts(), d, m_options.get());
-        w.trackingManagedChanged = [this](bool on) { m_mount.state().TrackingManaged = on; };
-        w.exec();
+    dh.indiOptions = [this, &hand] {
+        if (!m_indiOptions) {
+            telescope::IndiOptionsOpener::Hooks oh;
+            oh.connected = [this] { return m_mount.connected(); };
+            oh.disconnect = [&hand] { hand.cmdDisconnect_Click(); };
+            oh.showOptions = [this](const telescope::IndiMountDescription &d) {
+                telescope::IndiOptionsWindow w(m_app.params(), m_app.messages(), m_app.texts(), d, m_options.get());
+                w.trackingManagedChanged = [this](bool on) { m_mount.state().TrackingManaged = on; };
+                w.exec();
+            };
+            m_indiOptions = std::make_unique<telescope::IndiOptionsOpener>(m_app.params(), m_app.messages(),
+                                                                           m_app.texts(), oh);
+        }
+        m_indiOptions->open();
     };
+    auto chooser = [this](telescope::IndiDeviceChooser::Kind kind) {
+        telescope::IndiDeviceChooser c(m_app.params(), m_app.messages(), m_app.texts(), kind, m_options.get());
+        c.exec();
+    };
+    dh.chooseMount = [chooser] { chooser(telescope::IndiDeviceChooser::Kind::Mount); };
+    dh.chooseFocuser = [chooser] { chooser(telescope::IndiDeviceChooser::Kind::Focuser); };
     dh.resetConnection = [this](std::function<void()> done) {
         m_mount.disconnectMount();
         QTimer::singleShot(600, m_hand.get(), [this, done] {

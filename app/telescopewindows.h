@@ -7,6 +7,7 @@
 #include "telescope/windows/driftdialog.h"
 #include "telescope/windows/flipprompt.h"
 #include "telescope/windows/handcontroller.h"
+#include "telescope/windows/indioptionsopener.h"
 #include "telescope/windows/setuppanel.h"
 #include "telescope/mount/trackingrates.h"
 #include "telescope/windows/telescopeoptions.h"
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<telescope::TrackingRateRequest> m_trackingRate;
     std::unique_ptr<telescope::AudeOptionsDialog> m_aude;
     std::unique_ptr<telescope::AstroPhysicsOptionsDialog> m_astroPhysics;
+    std::unique_ptr<telescope::IndiOptionsOpener> m_indiOptions;
 };
 
 } // namespace qor::app

@@ -261,6 +261,14 @@ bool IndiMount::parked() const
     return p && p->switchOn(QStringLiteral("PARK")).value_or(false);
 }
 
+int IndiMount::parkState() const
+{
+    if (!m_connected || m_params.get(IntKey::Ascom_manage_parking) != 1 ||
+        !hasProperty(m_mount.device, QStringLiteral("TELESCOPE_PARK")))
+        return -1;
+    return parked() ? 1 : 0;
+}
+
 void IndiMount::received(IndiProperty p)
 {
     const QString device = p.device;
@@ -283,6 +291,8 @@ void IndiMount::received(IndiProperty p)
     }
     if (name == QLatin1String("CONNECTION"))
         checkConnected();
+    if (name == QLatin1String("TELESCOPE_PARK") && device == m_mount.device && m_connected)
+        emit parkStateChanged(parkState());
     emit propertyChanged(device, name);
 }
 
@@ -328,6 +338,7 @@ void IndiMount::checkConnected()
         m_state.DeltaMotion = 0;
         setPolling(true);
         emit connectFinished(true);
+        emit parkStateChanged(parkState());
     } else if (m_connected && !on) {
         m_connected = false;
         m_state.TelescopeConnected = false;
@@ -755,9 +766,17 @@ int IndiMount::command(int code, const TelescopeCommandArgs &a)
     }
     case 801: setPolling(a.Action == 1); return 1;
     case 901: {
-        if (!hasProperty(m_mount.device, QStringLiteral("TELESCOPE_PARK")))
-            return 0;
+        if (m_params.get(IntKey::Ascom_manage_parking) != 1) {
+            m_messages.MsgRes(5791, 0);
+            return 1;
+        }
+        if (!hasProperty(m_mount.device, QStringLiteral("TELESCOPE_PARK"))) {
+            m_messages.MsgRes(5771, 0);
+            emit parkStateChanged(-1);
+            return 1;
+        }
         const bool park = !parked();
+        m_messages.MsgInfoRes(park ? 5773 : 5772);
         m_busyDeadline.start(kBusyDeadlineMs);
         return sendSwitch(m_mount.device, QStringLiteral("TELESCOPE_PARK"),
                           park ? QStringLiteral("PARK") : QStringLiteral("UNPARK"))

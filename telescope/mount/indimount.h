@@ -78,6 +78,9 @@ public:
     bool serverConnected() const { return m_serverUp; }
     bool connected() const { return m_connected; }
     bool parked() const;
+    // 1 parked, 0 not parked, -1 undetermined: parking not managed (Ascom_manage_parking 0),
+    // no TELESCOPE_PARK, or not connected.
+    int parkState() const;
     // Devices of the connected server whose DRIVER_INTERFACE has one of the bits.
     QStringList devices(unsigned interfaceMask) const;
     // Members of TELESCOPE_SLEW_RATE, in their order (the options window's rate lists).
@@ -98,6 +101,9 @@ signals:
     void connectFinished(bool ok);
     void disconnected();
     void propertyChanged(const QString &device, const QString &name);
+    // What the hand controller's park lamp shows (parkState()), at the connection and at each
+    // report of TELESCOPE_PARK.
+    void parkStateChanged(int state);
 
 private:
     class Client;

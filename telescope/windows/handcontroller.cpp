@@ -887,6 +887,11 @@ void HandController::parkLamp(const QColor &colour)
     colourShape(shpParkStatus, colour);
 }
 
+void HandController::parkState(int state)
+{
+    parkLamp(state == 1 ? QColor(255, 0, 0) : state == 0 ? QColor(0, 255, 0) : QColor(192, 192, 192));
+}
+
 void HandController::queueLamp(const QColor &colour)
 {
     if (m_connected)
@@ -1106,7 +1111,10 @@ void HandController::parkToggle()
 {
     const int type = m_p.params.get(IntKey::Telescope_type);
     if (type == 2) {
-        m_p.control.TelescopeCommand(901, -1, 0);
+        if (m_hooks.indiCommand)
+            m_hooks.indiCommand(901, {-1, 0, QString()});
+        else
+            m_p.messages.MsgText(cmdParkUnpark->text() + QStringLiteral(" : pas encore disponible"), 0);
         return;
     }
     if (type != 1 || m_p.params.get(IntKey::Lx200_type) != 4 || m_flow != Flow::None)

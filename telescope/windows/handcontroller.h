@@ -68,6 +68,8 @@ struct HandControllerHooks {
     std::function<bool()> indiAvailable;
     // The serial dispatcher (park and home of OnStep, the Gemini park state 2005).
     std::function<int(int code, const TelescopeCommandArgs &)> serialCommand;
+    // The INDI dispatcher: the park toggle (901) is not routed through TelescopeCommand.
+    std::function<int(int code, const TelescopeCommandArgs &)> indiCommand;
     // The last Gemini reply text ("" while none arrived).
     std::function<QString()> pulsarReply;
     // Empties the park-state reply before a query, so that only a fresh answer counts.
@@ -100,6 +102,8 @@ public:
     void showPosition(const PositionDisplay &display);
     void focuserPosition(const QString &text);
     void parkLamp(const QColor &colour);
+    // The INDI mount's park state: 1 parked (red), 0 not parked (green), -1 unknown (grey).
+    void parkState(int state);
     void queueLamp(const QColor &colour);
 
     void ApplyFormFactor(int f);

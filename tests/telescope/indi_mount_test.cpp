@@ -7,6 +7,7 @@
 #include "core/uitexts.h"
 #include "libraries/vur/vur.h"
 #include "support/fixedsettings.h"
+#include "support/indiserverprocess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,13 +26,6 @@ using namespace qor::telescope;
 
 namespace {
 
-int freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 template <class Pred> bool waitFor(Pred pred, int timeoutMs)
 {
     QElapsedTimer t;
@@ -41,67 +35,7 @@ template <class Pred> bool waitFor(Pred pred, int timeoutMs)
     return pred();
 }
 
-// True once an INDI server on the port answers a property request with a definition.
-bool indiServerAnswers(int port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-    if (!socket.waitForConnected(200))
-        return false;
-    socket.write("<getProperties version='1.7'/>\n");
-    QByteArray got;
-    QElapsedTimer t;
-    t.start();
-    while (!got.contains("<def") && t.elapsed() < 1000 && socket.waitForReadyRead(200))
-        got += socket.readAll();
-    return got.contains("<def");
-}
-
-class IndiServer {
-public:
-    IndiServer()
-    {
-        installed = !QStandardPaths::findExecutable(QStringLiteral("indiserver")).isEmpty();
-        if (!installed)
-            return;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        m_process.setProcessEnvironment(env);
-        m_process.setProgram(QStringLiteral("indiserver"));
-        // The server also binds a local socket, by default one name for the whole machine: a
-        // second server running at the same time (a parallel test) exits on it right after its
-        // TCP port has started listening. Each server gets its own name. The free port is free
-        // only when asked: another program may take it before the server binds it, and the
-        // server exits too. Ready means our own server still runs and answers; otherwise
-        // another port is tried.
-        for (int attempt = 0; attempt < 3 && !running; ++attempt) {
-            stop();
-            port = freePort();
-            m_process.setArguments({QStringLiteral("-u"), m_home.filePath(QStringLiteral("indiserver")),
-                                    QStringLiteral("-p"), QString::number(port),
-                                    QStringLiteral("indi_simulator_telescope"), QStringLiteral("indi_simulator_focus")});
-            m_process.start();
-            running = m_process.waitForStarted(5000) && waitFor([&] {
-                          return m_process.state() != QProcess::Running || indiServerAnswers(port);
-                      }, 10000) && m_process.state() == QProcess::Running;
-        }
-    }
-    ~IndiServer() { stop(); }
-    void stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
-    int port = 0;
-    bool installed = false;
-    bool running = false;
-
-private:
-    QTemporaryDir m_home;
-    QProcess m_process;
-};
+using IndiServer = test::IndiServerProcess;
 
 struct Rig {
     core::ParamStore params{test::fixedSettingsEnvironment()};
@@ -271,9 +205,22 @@ TEST(IndiMount, SimulatorsFollowTheMountCommands)
         20000));
     EXPECT_EQ(r.mount.command(13, {}), 1);
 
-    // Park, and the park guard refuses a move.
+    // Park, with its lamp, and the park guard refuses a move.
+    QSignalSpy lamp(&r.mount, &IndiMount::parkStateChanged);
+    EXPECT_EQ(r.mount.parkState(), 0);
     r.mount.command(901, {});
     EXPECT_TRUE(waitFor([&] { return r.mount.parked(); }, 60000));
+    ASSERT_FALSE(lamp.isEmpty());
+    EXPECT_EQ(lamp.last().at(0).toInt(), 1);
+    // Parking not managed: the toggle only says so.
+    r.params.set(core::IntKey::Ascom_manage_parking, 0);
+    r.sink.clear();
+    EXPECT_EQ(r.mount.parkState(), -1);
+    EXPECT_EQ(r.mount.command(901, {}), 1);
+    ASSERT_EQ(r.sink.boxes().size(), 1u);
+    EXPECT_EQ(r.sink.boxes()[0].text, r.texts.text(5791));
+    EXPECT_TRUE(r.mount.parked());
+    r.params.set(core::IntKey::Ascom_manage_parking, 1);
     const auto boxes = r.sink.boxes().size();
     EXPECT_EQ(r.mount.command(2, {1, 4, {}}), 0);
     EXPECT_EQ(r.sink.boxes().size(), boxes + 1);

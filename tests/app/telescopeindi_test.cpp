@@ -1,0 +1,131 @@
+// The running program with an INDI mount: the telescope options' driver button opens the
+// device chooser on the server of the setting, the choice is stored, and the hand controller
+// connects to it, lights the park lamp and parks through the INDI dispatcher.
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "app/mountsession.h"
+#include "app/services.h"
+#include "app/telescopewindows.h"
+#include "support/indiserverprocess.h"
+#include "support/testsupport.h"
+#include "telescope/windows/indidevicechooser.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qor::app;
+using qor::telescope::IndiDeviceChooser;
+
+namespace {
+
+template <class Pred> bool waitFor(Pred pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return pred();
+}
+
+} // namespace
+
+TEST(TelescopeIndi, ChooserFromTheOptionsThenConnectAndPark)
+{
+    const QString data = qor::test::dataDir();
+    if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+        GTEST_SKIP() << "no catalogue data";
+    qor::test::IndiServerProcess server;
+    if (!server.installed)
+        GTEST_SKIP() << "indiserver not installed";
+    ASSERT_TRUE(server.running) << "indiserver did not start";
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port);
+
+    QTemporaryDir dir;
+    AppEnvironment env;
+    env.programFolder = dir.path();
+    env.workFolder = dir.path();
+    env.documentsFolder = dir.path();
+    env.interactive = false;
+    QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
+                             "Telescope_type=2\r\nAscom_scope_driver_id=%2/Old\r\nAscom_manage_parking=1\r\n"
+                             "Thc_timer_value_slow=200\r\n")
+                  .arg(data, host)
+                  .toUtf8());
+    ini.close();
+    qor::core::RecordingMessageSink sink;
+    Application app(QStringList{QStringLiteral("qor")}, &sink, env);
+    ASSERT_TRUE(app.start());
+    app.mainWindow()->show();
+    TelescopeWindows &windows = app.services()->telescopeWindows();
+
+    // The options' driver button: the chooser lists the server's mount; a click and OK store it.
+    auto &options = windows.options();
+    options.openOn(0);
+    bool picked = false;
+    QTimer::singleShot(0, [&] {
+        waitFor([] { return qobject_cast<IndiDeviceChooser *>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+        auto *c = qobject_cast<IndiDeviceChooser *>(QApplication::activeModalWidget());
+        if (!c)
+            return;
+        if (!waitFor([&] { return c->list()->count() > 0; }, 10000)) {
+            c->reject();
+            return;
+        }
+        const auto found = c->list()->findItems(QStringLiteral("Telescope Simulator"), Qt::MatchExactly);
+        if (found.size() == 1) {
+            QTest::mouseClick(c->list()->viewport(), Qt::LeftButton, {}, c->list()->visualItemRect(found[0]).center());
+            QTest::mouseClick(c->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+            picked = true;
+        } else {
+            c->reject();
+        }
+    });
+    QTest::mouseClick(options.findChild<QPushButton *>(QStringLiteral("cmdASCOMTelescopeDriver")), Qt::LeftButton);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(app.params().get(qor::core::StrKey::Ascom_scope_driver_id), host + QStringLiteral("/Telescope Simulator"));
+    options.cancel();
+
+    // The hand controller connects to the chosen device; the park lamp shows its state.
+    windows.ShowHandController();
+    auto &hand = windows.handController();
+    QTest::mouseClick(hand.findChild<QPushButton *>(QStringLiteral("cmdConnect")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return hand.findChild<QPushButton *>(QStringLiteral("cmdDisconnect"))->isEnabled(); },
+                        20000));
+    auto lamp = [&] {
+        return hand.findChild<QLabel *>(QStringLiteral("shpParkStatus"))->property("colour").value<QColor>();
+    };
+    MountSession &mount = app.services()->mount();
+    // The simulator reports its park state and ends its first motion after the connection.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const qor::telescope::IndiMount &indi = mount.indi();
+            const auto *park = indi.property(indi.mountDevice(), QStringLiteral("TELESCOPE_PARK"));
+            const auto *eod = indi.property(indi.mountDevice(), QStringLiteral("EQUATORIAL_EOD_COORD"));
+            return park && park->state != 2 && eod && eod->state != 2;
+        },
+        30000));
+    EXPECT_EQ(lamp(), mount.indi().parked() ? QColor(255, 0, 0) : QColor(0, 255, 0));
+    // The park button asks the INDI mount, which says what it does and parks.
+    const bool wasParked = mount.indi().parked();
+    sink.clear();
+    QTest::mouseClick(hand.findChild<QPushButton *>(QStringLiteral("cmdParkUnpark")), Qt::LeftButton);
+    ASSERT_FALSE(sink.boxes().empty());
+    EXPECT_EQ(sink.boxes()[0].text, app.texts().text(wasParked ? 5772 : 5773));
+    EXPECT_TRUE(waitFor([&] { return mount.indi().parked() != wasParked; }, 60000));
+    EXPECT_EQ(lamp(), wasParked ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    QTest::mouseClick(hand.findChild<QPushButton *>(QStringLiteral("cmdDisconnect")), Qt::LeftButton);
+    EXPECT_FALSE(mount.connected());
+    app.mainWindow()->close();
+}
