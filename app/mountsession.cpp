@@ -35,6 +35,7 @@ MountSession::MountSession(Application &app, chart::ChartEngine &engine)
     ih.trace = lh.trace;
     ih.site = [this] { return m_app.site(); };
     ih.pollTick = [this] { pollTick(); };
+    ih.emergencyStop = [this] { m_control.EmergencyStopTelescope(true); };
     m_indi.setHooks(ih);
 
     telescope::MountControlHooks ch;

@@ -777,6 +777,8 @@ int IndiMount::command(int code, const TelescopeCommandArgs &a)
         }
         const bool park = !parked();
         m_messages.MsgInfoRes(park ? 5773 : 5772);
+        if (park && m_params.get(IntKey::Ascom_stop_movements) == 1 && m_hooks.emergencyStop)
+            m_hooks.emergencyStop();
         m_busyDeadline.start(kBusyDeadlineMs);
         return sendSwitch(m_mount.device, QStringLiteral("TELESCOPE_PARK"),
                           park ? QStringLiteral("PARK") : QStringLiteral("UNPARK"))

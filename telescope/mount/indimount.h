@@ -63,6 +63,9 @@ public:
         std::function<void(const QString &)> trace; // prefixed lines, when Thc_debug_mode = 1
         std::function<vur::ObserverSite()> site;
         std::function<void()> pollTick;
+        // Stops every motion and the tracking (EmergencyStopTelescope): before a park when
+        // Ascom_stop_movements is 1.
+        std::function<void()> emergencyStop;
     };
 
     IndiMount(core::ParamStore &params, core::Messages &messages, const core::UiTexts &texts, TelescopeState &state,

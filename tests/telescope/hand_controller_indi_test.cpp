@@ -92,6 +92,7 @@ struct Rig {
             control->TelescopeCommand(302, -1, -1);
             control->TelescopeCommand(304, -1, -1);
         };
+        ih.emergencyStop = [this] { control->EmergencyStopTelescope(true); };
         indi.setHooks(ih);
 
         MountControlHooks ch;
@@ -296,11 +297,17 @@ TEST_F(HandControllerIndi, DrivesTheTelescopeSimulator)
     QTest::keyClick(r.panel.get(), Qt::Key_Escape);
     EXPECT_FALSE(r.panel->isVisible());
 
-    // Park: the lamp turns red once the mount reports itself parked.
+    // Park with the motions stopped first: a locked pad move ends, then the mount parks and
+    // the lamp turns red once it reports itself parked.
+    r.params.set(IntKey::Ascom_stop_movements, 1);
+    QTest::mouseClick(r.child<QWidget>("picAlphaPlusLock"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !r.prop("TELESCOPE_MOTION_WE")->onSwitch().isEmpty(); }, 5000));
     r.sink.clear();
     QTest::mouseClick(r.child<QPushButton>("cmdParkUnpark"), Qt::LeftButton);
     ASSERT_FALSE(r.sink.boxes().empty());
     EXPECT_EQ(r.sink.boxes()[0].text, r.texts.text(5773));
+    EXPECT_EQ(r.pad.requested[5], 0);
+    EXPECT_TRUE(waitFor([&] { return r.prop("TELESCOPE_MOTION_WE")->onSwitch().isEmpty(); }, 5000));
     EXPECT_TRUE(waitFor([&] { return r.indi.parked(); }, 90000));
     EXPECT_EQ(r.lamp(), QColor(255, 0, 0));
 

@@ -118,6 +118,10 @@ TEST_F(IndiChooser, ListsTheDevicesOfEachInterfaceAndStoresTheChoice)
         // A moment more: every device has described itself by then.
         QTest::qWait(300);
         EXPECT_EQ(rows(chooser.list()), QStringList{QLatin1String(row.device)}) << row.name;
+        // A picture for a look by eye, when asked for.
+        const QString shots = qEnvironmentVariable("QOR_INDI_CHOOSER_SHOTS");
+        if (!shots.isEmpty())
+            chooser.grab().save(QStringLiteral("%1/indi-chooser-%2.png").arg(shots, QLatin1String(row.name)));
         QPushButton *ok = chooser.findChild<QPushButton *>(QStringLiteral("cmdOK"));
         clickRow(chooser.list(), QLatin1String(row.device));
         ASSERT_TRUE(ok->isEnabled()) << row.name;
