@@ -458,7 +458,9 @@ std::int16_t writeUcac2Stars(const ChartFrame &frame, const ChartRequest &reques
     detail = request.Ucac2_path;
     if (!cat)
         return Ucac2Errors.cannotAccess;
-    // A UCAC2 star is designated by its running number over the whole catalogue.
+    // A UCAC2 star is designated by its running number over the whole catalogue; its proper
+    // motion is applied as Staradv_ucacpm says.
+    const bool properMotion = request.Staradv_ucacpm != 0;
     return writeFieldStars(frame, CatalogueCode::Ucac2, false, limit, out,
                            [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
                                ChartStar c{};
@@ -466,6 +468,8 @@ std::int16_t writeUcac2Stars(const ChartFrame &frame, const ChartRequest &reques
                                return cat->readRaw(decMin, decMax, raMin, raMax,
                                                    [&](const unsigned char *p, int zone, int number) {
                                                        ucac2ChartStar(p, c);
+                                                       if (!properMotion)
+                                                           c.pmRa = c.pmDec = 0.0f;
                                                        const std::int64_t before = cat->recordsBefore(zone);
                                                        c.zone = zone;
                                                        c.running = number;
@@ -1147,6 +1151,8 @@ std::int16_t writeUcac1Stars(const ChartFrame &frame, const ChartRequest &reques
     detail = request.Ucac1_path;
     if (!cat)
         return catalog::Ucac1Error::CannotAccess;
+    // Staradv_ucacpm: proper motions of UCAC1 and UCAC2 applied or not.
+    const bool properMotion = request.Staradv_ucacpm != 0;
     return writeFieldStars(frame, CatalogueCode::Ucac1, false, limit, out,
                            [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
                                ChartStar c{};
@@ -1154,8 +1160,8 @@ std::int16_t writeUcac1Stars(const ChartFrame &frame, const ChartRequest &reques
                                return cat->readField(decMin, decMax, raMin, raMax, [&](const catalog::Ucac1Star &s) {
                                    c.ra = s.ra;
                                    c.dec = s.dec;
-                                   c.pmRa = s.pmRa;
-                                   c.pmDec = s.pmDec;
+                                   c.pmRa = properMotion ? s.pmRa : 0.0f;
+                                   c.pmDec = properMotion ? s.pmDec : 0.0f;
                                    c.magnitude = s.magnitude;
                                    c.number = s.number;
                                    std::snprintf(designation, sizeof designation, "%d", int(s.number));

@@ -230,6 +230,7 @@ TEST(Ucac1Chart, StarsOfTheFileReachTheChartAndTheInformation)
     vur::ChartRequest r = smallField(data, 83.82, -5.44, 0.5);
     r.Ucac1Displayed = 1;
     r.Ucac1_path = path;
+    r.Staradv_ucacpm = 1;
     CountingLayer files;
     vur::SetPublishedFileLayer(&files);
     ChartRun c;
@@ -240,6 +241,15 @@ TEST(Ucac1Chart, StarsOfTheFileReachTheChartAndTheInformation)
     EXPECT_FLOAT_EQ(o->Magnitude, 11.0f);
     EXPECT_EQ(o->Number, orion);
     EXPECT_LT(files.bytes["UCAC1.DAT"], 10 * Ucac1RecordSize + 4 * 32 * 8) << "only the field's zones";
+    // Staradv_ucacpm: 26 years of -123.4 mas/yr in RA*cos(DE) move the star west, or not.
+    const double carried = o->RightAscension;
+    r.Staradv_ucacpm = 0;
+    ASSERT_EQ(c.run(r), 0) << r.ErrorNumber;
+    const vur::ChartObject *fixed = c.of(r, vur::CatalogueCode::Ucac1).at(std::to_string(orion));
+    EXPECT_NEAR(fixed->RightAscension, 83.82 * Deg, 1e-9);
+    EXPECT_NEAR((carried - fixed->RightAscension) * std::cos(-5.44 * Deg) / Deg * 3.6e6, -123.4 * 26.0, 1.0)
+        << "mas";
+    r.Staradv_ucacpm = 1;
 
     Ucac1Star s;
     std::int32_t error = -1;

@@ -191,6 +191,15 @@ TEST(Ucac23Chart, DesignationsLeadBackToTheRecords)
     const auto two = c.of(r, vur::CatalogueCode::Ucac2);
     ASSERT_EQ(two.size(), 2u);
     EXPECT_TRUE(two.count("3") && two.count("4"));
+    // Without Staradv_ucacpm the catalogue place stands; with it, -2.5 mas/yr over 26 years.
+    EXPECT_NEAR(two.at("3")->RightAscension, 83.80 * Deg, 1e-9);
+    r.Staradv_ucacpm = 1;
+    ASSERT_EQ(c.run(r), 0) << r.ErrorNumber;
+    EXPECT_NEAR((c.of(r, vur::CatalogueCode::Ucac2).at("3")->RightAscension - 83.80 * Deg) *
+                    std::cos(-5.45 * Deg) / Deg * 3.6e6,
+                -2.5 * 26.0, 1.0)
+        << "mas";
+    r.Staradv_ucacpm = 0;
     const auto three = c.of(r, vur::CatalogueCode::Ucac3);
     ASSERT_EQ(three.size(), 2u);
     EXPECT_TRUE(three.count("170-000001") && three.count("170-000002"));
