@@ -19,6 +19,9 @@
 //   Ucac4LookUp       one star by its designation "zzz-nnnnnn"
 //   PpmxlField1Deg    PPMXL text files (n00a .. n01d) at the same density, a 1-degree
 //                     field by bisection of the lines (no accelerator)
+//   GaiaCsvParse      a Gaia EDR3 CSV text of 20,000 sources in the archive's width (the
+//                     columns the reader uses among 99), parsed once per iteration
+//   GaiaCsvMemcpy     the same bytes copied: the speed the parse is measured against
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -31,6 +34,7 @@
 #include "vur/catalogfiles.h"
 #include "vur/computeobjects.h"
 #include "vur/computeobjects_internal.h"
+#include "vur/gaia.h"
 #include "vur/projection.h"
 #include "vur/publishedstars.h"
 #include "vur/ucac4.h"
@@ -363,10 +367,71 @@ void PpmxlField1Deg(benchmark::State &state)
     publishedField1Deg(state, r, 1.0, vur::detail::writePpmxlStars);
 }
 
+// An EDR3 gaia_source text: the reader's columns, then filler columns up to the
+// archive's 99, each row about 1,100 bytes as in the published files.
+const std::string &gaiaText()
+{
+    static std::string text;
+    if (!text.empty())
+        return text;
+    text = "solution_id,designation,source_id,random_index,ref_epoch,ra,ra_error,dec,dec_error,parallax,"
+           "parallax_error,pmra,pmra_error,pmdec,pmdec_error,ruwe,phot_g_mean_mag,phot_bp_mean_mag,"
+           "phot_rp_mean_mag,dr2_radial_velocity";
+    for (int i = 20; i < 99; ++i)
+        text += ",column_" + std::to_string(i);
+    text += '\n';
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    char line[256];
+    for (int n = 0; n < 20000; ++n) {
+        const unsigned long long id = 4295806720ULL + 137ULL * std::uint64_t(n);
+        std::snprintf(line, sizeof line,
+                      "1636042515805110273,Gaia EDR3 %llu,%llu,%d,2016.0,%.15f,0.%010d,%.15f,0.%010d,%.14f,0.%09d,"
+                      "%.13f,0.%08d,%.13f,0.%08d,1.%06d,%.6f,%.6f,%.6f,",
+                      id, id, n * 7, u(rng) * 10.0, n * 3, u(rng) * 2.0 - 1.0, n * 5, u(rng) * 3.0, n, u(rng) * 60 - 30,
+                      n, u(rng) * 60 - 30, n, n % 999999, 10 + u(rng) * 9, 10.5 + u(rng) * 9, 9.5 + u(rng) * 9);
+        text += line;
+        text += "null";
+        for (int i = 20; i < 99; ++i) {
+            std::snprintf(line, sizeof line, ",%.6f", u(rng) * 100.0);
+            text += (i % 3 == 0) ? std::string(",null") : std::string(line);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+void GaiaCsvParse(benchmark::State &state)
+{
+    const std::string &text = gaiaText();
+    vur::catalog::GaiaFileContent content;
+    for (auto _ : state) {
+        vur::catalog::parseGaiaCsv(text, content);
+        benchmark::DoNotOptimize(content.stars.data());
+    }
+    if (content.stars.size() != 20000)
+        state.SkipWithError("rows lost");
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+
+void GaiaCsvMemcpy(benchmark::State &state)
+{
+    const std::string &text = gaiaText();
+    std::string copy(text.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(copy.data(), text.data(), text.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+
 BENCHMARK(Ucac4Field1Deg)->Unit(benchmark::kMillisecond);
 BENCHMARK(PpmxlField1Deg)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ucac4FullScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ucac4LookUp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GaiaCsvParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(GaiaCsvMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(StarsWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(StarsNewEpoch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareLoop)->Unit(benchmark::kMillisecond);
