@@ -780,6 +780,7 @@ def main(argv=None):
         if args.tycho2:
             tpath = fetch(args.cache, *TYCHO2)
             tycho2_new = tempfile.mkdtemp(prefix=".tycho2-", dir=args.outdir)
+            os.chmod(tycho2_new, 0o755)  # mkdtemp's folder is the owner's alone
             size = tycho2.unpack(tpath, tycho2_new)
             n = tycho2.build(tycho2_new, out.path("vur.ty2"), finder.of)
             notes.append("vur.ty2 : %d étoiles Tycho-2" % n)
