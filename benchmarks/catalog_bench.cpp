@@ -19,6 +19,9 @@
 //   Ucac4LookUp       one star by its designation "zzz-nnnnnn"
 //   PpmxlField1Deg    PPMXL text files (n00a .. n01d) at the same density, a 1-degree
 //                     field by bisection of the lines (no accelerator)
+//   GaiaCsvParse      a Gaia EDR3 CSV text of 20,000 sources in the archive's 99 columns,
+//                     parsed once per iteration
+//   GaiaCsvMemcpy     the same bytes copied: the speed the parse is measured against
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -31,6 +34,7 @@
 #include "vur/catalogfiles.h"
 #include "vur/computeobjects.h"
 #include "vur/computeobjects_internal.h"
+#include "vur/gaia.h"
 #include "vur/projection.h"
 #include "vur/publishedstars.h"
 #include "vur/ucac4.h"
@@ -363,10 +367,108 @@ void PpmxlField1Deg(benchmark::State &state)
     publishedField1Deg(state, r, 1.0, vur::detail::writePpmxlStars);
 }
 
+// An EDR3 gaia_source text in the archive's 99 columns and their order (the columns the
+// reader uses lie between the 3rd and the 90th), each row about 1,100 bytes as in the
+// published files.
+const std::string &gaiaText()
+{
+    static std::string text;
+    if (!text.empty())
+        return text;
+    static const char *const columns[] = {
+        "solution_id", "designation", "source_id", "random_index", "ref_epoch", "ra", "ra_error", "dec",
+        "dec_error", "parallax", "parallax_error", "parallax_over_error", "pm", "pmra", "pmra_error", "pmdec",
+        "pmdec_error", "ra_dec_corr", "ra_parallax_corr", "ra_pmra_corr", "ra_pmdec_corr", "dec_parallax_corr",
+        "dec_pmra_corr", "dec_pmdec_corr", "parallax_pmra_corr", "parallax_pmdec_corr", "pmra_pmdec_corr",
+        "astrometric_n_obs_al", "astrometric_n_obs_ac", "astrometric_n_good_obs_al", "astrometric_n_bad_obs_al",
+        "astrometric_gof_al", "astrometric_chi2_al", "astrometric_excess_noise", "astrometric_excess_noise_sig",
+        "astrometric_params_solved", "astrometric_primary_flag", "nu_eff_used_in_astrometry", "pseudocolour",
+        "pseudocolour_error", "ra_pseudocolour_corr", "dec_pseudocolour_corr", "parallax_pseudocolour_corr",
+        "pmra_pseudocolour_corr", "pmdec_pseudocolour_corr", "astrometric_matched_transits",
+        "visibility_periods_used", "astrometric_sigma5d_max", "matched_transits", "new_matched_transits",
+        "matched_transits_removed", "ipd_gof_harmonic_amplitude", "ipd_gof_harmonic_phase", "ipd_frac_multi_peak",
+        "ipd_frac_odd_win", "ruwe", "scan_direction_strength_k1", "scan_direction_strength_k2",
+        "scan_direction_strength_k3", "scan_direction_strength_k4", "scan_direction_mean_k1",
+        "scan_direction_mean_k2", "scan_direction_mean_k3", "scan_direction_mean_k4", "duplicated_source",
+        "phot_g_n_obs", "phot_g_mean_flux", "phot_g_mean_flux_error", "phot_g_mean_flux_over_error",
+        "phot_g_mean_mag", "phot_bp_n_obs", "phot_bp_mean_flux", "phot_bp_mean_flux_error",
+        "phot_bp_mean_flux_over_error", "phot_bp_mean_mag", "phot_rp_n_obs", "phot_rp_mean_flux",
+        "phot_rp_mean_flux_error", "phot_rp_mean_flux_over_error", "phot_rp_mean_mag",
+        "phot_bp_n_contaminated_transits", "phot_bp_n_blended_transits", "phot_rp_n_contaminated_transits",
+        "phot_rp_n_blended_transits", "phot_proc_mode", "phot_bp_rp_excess_factor", "bp_rp", "bp_g", "g_rp",
+        "dr2_radial_velocity", "dr2_radial_velocity_error", "dr2_rv_nb_transits", "dr2_rv_template_teff",
+        "dr2_rv_template_logg", "dr2_rv_template_fe_h", "l", "b", "ecl_lon", "ecl_lat"};
+    for (const char *c : columns) {
+        text += c;
+        text += ',';
+    }
+    text.back() = '\n';
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    char value[64];
+    for (int n = 0; n < 20000; ++n) {
+        const unsigned long long id = 4295806720ULL + 137ULL * std::uint64_t(n);
+        for (const char *c : columns) {
+            const std::string_view name(c);
+            if (name == "solution_id")
+                std::snprintf(value, sizeof value, "1636042515805110273");
+            else if (name == "designation")
+                std::snprintf(value, sizeof value, "Gaia EDR3 %llu", id);
+            else if (name == "source_id")
+                std::snprintf(value, sizeof value, "%llu", id);
+            else if (name == "ref_epoch")
+                std::snprintf(value, sizeof value, "2016.0");
+            else if (name == "ra")
+                std::snprintf(value, sizeof value, "%.15f", u(rng) * 10.0);
+            else if (name == "dec")
+                std::snprintf(value, sizeof value, "%.15f", u(rng) * 2.0 - 1.0);
+            else if (name.find("mag") != std::string_view::npos)
+                std::snprintf(value, sizeof value, "%.6f", 10.0 + u(rng) * 9.0);
+            else if (name == "duplicated_source" || name == "astrometric_primary_flag")
+                std::snprintf(value, sizeof value, "False");
+            else if (n % 3 == 0 && name.find("dr2_r") == 0)
+                std::snprintf(value, sizeof value, "null");
+            else
+                std::snprintf(value, sizeof value, "%.*f", 4 + int(name.size() % 12), u(rng) * 100.0 - 20.0);
+            text += value;
+            text += ',';
+        }
+        text.back() = '\n';
+    }
+    return text;
+}
+
+void GaiaCsvParse(benchmark::State &state)
+{
+    const std::string &text = gaiaText();
+    vur::catalog::GaiaFileContent content;
+    for (auto _ : state) {
+        vur::catalog::parseGaiaCsv(text, content);
+        benchmark::DoNotOptimize(content.stars.data());
+    }
+    if (content.stars.size() != 20000)
+        state.SkipWithError("rows lost");
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+
+void GaiaCsvMemcpy(benchmark::State &state)
+{
+    const std::string &text = gaiaText();
+    std::string copy(text.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(copy.data(), text.data(), text.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+
 BENCHMARK(Ucac4Field1Deg)->Unit(benchmark::kMillisecond);
 BENCHMARK(PpmxlField1Deg)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ucac4FullScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ucac4LookUp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GaiaCsvParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(GaiaCsvMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(StarsWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(StarsNewEpoch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareLoop)->Unit(benchmark::kMillisecond);

@@ -23,7 +23,7 @@ std::string join(const std::string &folder, const std::string &name)
 } // namespace
 
 const AccZoneLayout UsnoBLayout{'b', 80, 360000.0};
-const AccZoneLayout NomadLayout{'m', 88, 3600000.0};
+const AccZoneLayout NomadLayout{'m', 88, 3600000.0, NomadShortRecordSize};
 const AccZoneErrors UsnoBErrors{UsnoBError::CannotAccess, UsnoBError::DataRead, UsnoBError::Locate,
                                 UsnoBError::NotFound, UsnoBError::NotFound};
 const AccZoneErrors NomadErrors{NomadError::CannotAccess, NomadError::IndexRead, NomadError::IndexRead,
@@ -42,13 +42,37 @@ std::string AccZoneCatalogue::zonePath(int zone, const char *extension) const
 bool AccZoneCatalogue::open(const std::string &folder)
 {
     m_folder = folder;
+    m_recordSize = m_layout.recordSize;
     for (const bool sub : {true, false}) {
         m_subfolders = sub;
         for (int z = 0; z < Zones; ++z)
-            if (m_files.size(zonePath(z, "cat")) >= 0)
+            if (m_files.size(zonePath(z, "cat")) >= 0) {
+                chooseEdition(z);
                 return true;
+            }
     }
     return false;
+}
+
+void AccZoneCatalogue::chooseEdition(int zone)
+{
+    m_recordSize = m_layout.recordSize;
+    const std::size_t full = m_layout.recordSize, brief = m_layout.shortRecordSize;
+    if (brief == 0)
+        return;
+    const std::int64_t size = m_files.size(zonePath(zone, "cat"));
+    if (size <= 0)
+        return;
+    // The accelerator's records: its last quarter's first record and count.
+    std::uint64_t first = 0, last = 0;
+    bool damaged = false;
+    if (quarterRange(zone, ~std::uint64_t(0) / 2, 0, Quarters - 1, first, last, damaged) && last > 0) {
+        if (std::uint64_t(size) == last * brief)
+            m_recordSize = brief;
+        return;
+    }
+    if (size % std::int64_t(full) != 0 && size % std::int64_t(brief) == 0)
+        m_recordSize = brief;
 }
 
 void AccZoneCatalogue::place(const unsigned char *p, double &ra, double &dec) const
@@ -80,14 +104,14 @@ std::int16_t AccZoneCatalogue::lookUpRaw(int zone, int number, unsigned char *re
         return m_errors.notFound;
     const std::string path = zonePath(zone, "cat");
     const std::int64_t size = m_files.size(path);
-    const auto rs = std::int64_t(m_layout.recordSize);
+    const auto rs = std::int64_t(m_recordSize);
     if (size < 0)
         return m_errors.notFound;
     if (size % rs != 0)
         return m_errors.dataRead;
     if (std::int64_t(number) > size / rs)
         return m_errors.notFound;
-    if (!m_files.read(path, std::uint64_t(number - 1) * m_layout.recordSize, record, m_layout.recordSize))
+    if (!m_files.read(path, std::uint64_t(number - 1) * m_recordSize, record, m_recordSize))
         return m_errors.dataRead;
     return 0;
 }
@@ -145,7 +169,7 @@ bool AccZoneCatalogue::quarterRange(int zone, std::uint64_t count, int q0, int q
 bool AccZoneCatalogue::lowerBound(const std::string &path, std::uint64_t count, std::int64_t raUnits,
                                 std::uint64_t &at)
 {
-    return lowerBoundRecords(m_files, path, count, m_layout.recordSize, raUnits, at);
+    return lowerBoundRecords(m_files, path, count, m_recordSize, raUnits, at);
 }
 
 std::int16_t AccZoneCatalogue::readZone(int zone, double raMin, double raMax, double decMin, double decMax,
@@ -155,7 +179,7 @@ std::int16_t AccZoneCatalogue::readZone(int zone, double raMin, double raMax, do
     const std::int64_t size = m_files.size(path);
     if (size < 0)
         return 0;  // a partial copy or extraction
-    const std::size_t rs = m_layout.recordSize;
+    const std::size_t rs = m_recordSize;
     if (size % std::int64_t(rs) != 0)
         return m_errors.dataRead;
     const std::uint64_t count = std::uint64_t(size) / rs;
@@ -171,6 +195,18 @@ std::int16_t AccZoneCatalogue::readZone(int zone, double raMin, double raMax, do
         if (!lowerBound(path, count, lo, first) || !lowerBound(path, count, hi, last))
             return m_errors.dataRead;
         last = std::max(last, first);
+    }
+    if (last > first) {
+        if (const unsigned char *run = m_files.view(path, first * rs, std::size_t((last - first) * rs))) {
+            for (std::uint64_t i = first; i < last; ++i) {
+                const unsigned char *p = run + (i - first) * rs;
+                double ra, dec;
+                place(p, ra, dec);
+                if (ra >= raMin && ra <= raMax && dec >= decMin && dec <= decMax)
+                    visit(p, zone, int(i + 1));
+            }
+            return 0;
+        }
     }
     for (std::uint64_t done = first; done < last;) {
         const std::uint64_t n = std::min(RecordsPerRead, last - done);
@@ -231,6 +267,41 @@ void decodeUsnoB(const unsigned char *p, UsnoBStar &s)
     s.ys4 = int(w4 / 1000000000u);
 }
 
+namespace {
+
+// The flags word (the last of both NOMAD records): sources in bits 0-11, flags from 12.
+void decodeNomadFlags(std::int32_t flags, NomadStar &s)
+{
+    s.flags = flags;
+    const auto f = std::uint32_t(flags);
+    for (int i = 0; i < 4; ++i)
+        s.sources[i] = std::int16_t(f >> (3 * i) & 7u);
+    for (int i = 0; i < 19; ++i)
+        s.flagEntries[i] = std::int16_t(f >> (12 + i) & 1u);
+}
+
+float nomadMagnitude(std::int32_t mmag)
+{
+    return (mmag == 30000 || mmag <= -30000) ? -1000.0f : float(mmag) * 0.001f;
+}
+
+} // namespace
+
+void decodeNomadShort(const unsigned char *p, NomadStar &s)
+{
+    s.ra = double(le32(p)) / NomadLayout.unitsPerDegree;
+    s.dec = double(le32(p + 4)) / NomadLayout.unitsPerDegree - 90.0;
+    s.pmRa = float(le32(p + 8)) * 0.1f;
+    s.pmDec = float(le32(p + 12)) * 0.1f;
+    for (int i = 0; i < 6; ++i)
+        s.magnitudes[i] = nomadMagnitude(le16(p + 16 + 2 * i));
+    s.raError = s.decError = 999.0f;
+    s.epochRa = s.epochDec = 0.0f;
+    s.pmRaError = s.pmDecError = 0.0f;
+    s.usnoB = s.twoMass = s.yb6 = s.ucac2 = s.tycho2 = 0;
+    decodeNomadFlags(le32(p + 28), s);
+}
+
 void decodeNomad(const unsigned char *p, NomadStar &s)
 {
     s.ra = double(le32(p)) / NomadLayout.unitsPerDegree;
@@ -243,21 +314,14 @@ void decodeNomad(const unsigned char *p, NomadStar &s)
     s.pmDec = float(le32(p + 28)) * 0.1f;
     s.pmRaError = float(le32(p + 32)) * 0.1f;
     s.pmDecError = float(le32(p + 36)) * 0.1f;
-    for (int i = 0; i < 6; ++i) {
-        const std::int32_t m = le32(p + 40 + 4 * i);
-        s.magnitudes[i] = (m == 30000 || m <= -30000) ? -1000.0f : float(m) * 0.001f;
-    }
+    for (int i = 0; i < 6; ++i)
+        s.magnitudes[i] = nomadMagnitude(le32(p + 40 + 4 * i));
     s.usnoB = le32(p + 64);
     s.twoMass = le32(p + 68);
     s.yb6 = le32(p + 72);
     s.ucac2 = le32(p + 76);
     s.tycho2 = le32(p + 80);
-    s.flags = le32(p + 84);
-    const auto f = std::uint32_t(s.flags);
-    for (int i = 0; i < 4; ++i)
-        s.sources[i] = std::int16_t(f >> (3 * i) & 7u);
-    for (int i = 0; i < 19; ++i)
-        s.flagEntries[i] = std::int16_t(f >> (12 + i) & 1u);
+    decodeNomadFlags(le32(p + 84), s);
 }
 
 } // namespace vur::catalog

@@ -9,6 +9,20 @@
 // folder (the extraction the remote-catalogue window writes). Zone 1234 and record 56
 // are the star "1234-0000056".
 //
+// NOMAD's short edition ("NOMAD (version courte)") keeps the same zones, names and
+// accelerators with 32-byte records, the fields the chart and the information window
+// use most, all little-endian:
+//   0  int32  right ascension, mas (J2000, ICRS)      4  int32  south-polar distance, mas
+//   8  int32  proper motion in RA x cos(Dec), 0.1 mas/yr
+//   12 int32  proper motion in Dec, 0.1 mas/yr
+//   16 int16 x 6  B, V, R, J, H, K in mmag (30000 for none)
+//   28 int32  the flags word of the full record (sources and flags)
+// Position errors, epochs, proper-motion errors and the other catalogues' identifiers
+// are not kept: the star reads them as "none". A folder's edition is that of its first
+// zone file: the record count of its accelerator divides the file's size into 88 or 32
+// bytes; without an accelerator, a size that 88 does not divide and 32 does is the short
+// edition.
+//
 // A field reads only the records of the quarter hours it touches (whole zone by
 // bisection when the accelerator is missing). Counts and offsets are checked against the
 // file's size: damage gives the catalogue's read error.
@@ -25,9 +39,11 @@ struct AccZoneLayout {
     char prefix;               // 'b' USNO-B, 'm' NOMAD
     std::size_t recordSize;
     double unitsPerDegree;     // of the first two words, RA and south-polar distance
+    std::size_t shortRecordSize = 0;  // of a short edition, 0 when there is none
 };
 extern const AccZoneLayout UsnoBLayout;  // 80 bytes, 0.01 arcsecond
-extern const AccZoneLayout NomadLayout;  // 88 bytes, milliarcseconds
+extern const AccZoneLayout NomadLayout;  // 88 bytes (short edition 32), milliarcseconds
+constexpr std::size_t NomadShortRecordSize = 32;
 
 struct AccZoneErrors {
     std::int16_t cannotAccess, dataRead, accelerator, notFound, badIdentifier;
@@ -39,9 +55,12 @@ public:
     static constexpr int Quarters = 96;
 
     AccZoneCatalogue(FileLayer &files, const AccZoneLayout &layout, AccZoneErrors errors)
-        : m_files(files), m_layout(layout), m_errors(errors) {}
+        : m_files(files), m_layout(layout), m_errors(errors), m_recordSize(layout.recordSize) {}
     bool open(const std::string &folder);
     const std::string &folder() const { return m_folder; }
+    // The record size of the folder's edition, and whether it is the short one.
+    std::size_t recordSize() const { return m_recordSize; }
+    bool shortEdition() const { return m_recordSize != m_layout.recordSize; }
     const AccZoneErrors &errors() const { return m_errors; }
 
     using RawVisit = std::function<void(const unsigned char *record, int zone, int number)>;
@@ -65,8 +84,10 @@ private:
     const AccZoneLayout &m_layout;
     AccZoneErrors m_errors;
     std::string m_folder;
+    std::size_t m_recordSize;
     bool m_subfolders = true;
     std::vector<unsigned char> m_buffer;
+    void chooseEdition(int zone);
 };
 
 // USNO-B1.0: a record's proper motion (mas/yr, RA with cos DE) from word 2 (iPDDDDRRRR,
@@ -108,6 +129,17 @@ struct NomadStar {
     std::int16_t flagEntries[19] = {};
 };
 void decodeNomad(const unsigned char *record, NomadStar &star);
+// A record of the short edition (32 bytes): errors, epochs and identifiers it does not
+// keep read as none (errors 999 mas, the rest 0).
+void decodeNomadShort(const unsigned char *record, NomadStar &star);
+// The record of the catalogue's edition.
+inline void decodeNomadRecord(const AccZoneCatalogue &catalogue, const unsigned char *record, NomadStar &star)
+{
+    if (catalogue.shortEdition())
+        decodeNomadShort(record, star);
+    else
+        decodeNomad(record, star);
+}
 
 namespace UsnoBError {
 constexpr std::int16_t CannotAccess = 329;

@@ -9,6 +9,7 @@
 
 #include "vur/catalogstore.h"
 #include "vur/computeobjects.h"
+#include "vur/publishedstars.h"
 
 namespace vur {
 
@@ -255,11 +256,13 @@ std::int16_t CheckValidPath(const char *pattern)
 
 std::int16_t NOMADcatalogType(const char *folder)
 {
-    // This library reads no NOMAD edition yet: a folder with files counts as the full
-    // catalogue (the chart then asks for it only in fields of a degree or less).
+    // The edition of the folder's zone files; a folder with other files counts as the
+    // full catalogue (the chart then asks for it only in fields of a degree or less).
     if (!folder || !*folder)
         return 0;
     const std::string f = trimmed(folder);
+    if (const std::int16_t edition = NomadEdition(f))
+        return edition;
     return CheckValidPath((f + "/*").c_str()) > 0 ? 1 : 0;
 }
 

@@ -610,7 +610,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
 
     catalog::CatalogueStore &store = catalog::libraryStore();
     store.setFolder(request.Catalog_path);
-    SetTycho2Folder(request.Tycho2_path);
+    SetTycho2Folder(request.Tycho2_path, request.Catalog_path);
     detail::ChartFrame frame;
     detail::setUpFrame(frame, request, siderealTime, epoch, site);
     store.lastProjection = frame.projection;

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vur::catalog {
 
@@ -19,23 +22,65 @@ constexpr std::size_t MaxCachedFiles = 16;
 // A Gaia bulk file holds at most a few hundred megabytes of text.
 constexpr std::size_t MaxCsvBytes = std::size_t(2) << 30;
 
-std::vector<std::string_view> splitCsv(std::string_view line)
+// The fields of a CSV line into `out` (reused from line to line, so a file costs no
+// allocation per line). Commas are found 16 bytes at a time; from the first double quote
+// on, the rest of the line is walked byte by byte, commas between quotes belonging to
+// their field, and a field loses the quotes around it. Only the first `keep` fields are
+// stored; the result is the number of fields of the line.
+std::size_t splitCsv(std::string_view line, std::vector<std::string_view> &out,
+                     std::size_t keep = std::size_t(-1))
 {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    bool quoted = false;
-    for (std::size_t i = 0; i <= line.size(); ++i) {
-        if (i == line.size() || (line[i] == ',' && !quoted)) {
-            std::string_view f = line.substr(start, i - start);
+    out.clear();
+    std::size_t count = 0;
+    const char *const data = line.data();
+    const std::size_t size = line.size();
+    std::size_t start = 0, i = 0;
+    auto emit = [&](std::size_t end) __attribute__((always_inline)) {
+        if (count++ < keep) {
+            std::string_view f(data + start, end - start);
             if (f.size() >= 2 && f.front() == '"' && f.back() == '"')
                 f = f.substr(1, f.size() - 2);
             out.push_back(f);
-            start = i + 1;
-        } else if (line[i] == '"') {
-            quoted = !quoted;
+        }
+        start = end + 1;
+    };
+    bool quote = false;
+#if defined(__SSE2__)
+    const __m128i commas = _mm_set1_epi8(','), quotes = _mm_set1_epi8('"');
+    for (; i + 16 <= size && !quote; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        unsigned c = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, commas)));
+        const unsigned q = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quotes)));
+        // Commas before the block's first quote, if any.
+        if (q != 0) {
+            c &= (1u << __builtin_ctz(q)) - 1u;
+            quote = true;
+        }
+        // Past the fields kept, the commas are only counted.
+        if (count >= keep) {
+            const int n = __builtin_popcount(c);
+            count += std::size_t(n);
+            if (n != 0)
+                start = i + std::size_t(31 - __builtin_clz(c)) + 1;
+            continue;
+        }
+        while (c != 0) {
+            emit(i + std::size_t(__builtin_ctz(c)));
+            c &= c - 1u;
         }
     }
-    return out;
+    if (quote)
+        i = start;
+#endif
+    bool quoted = false;
+    for (; i < size; ++i) {
+        if (data[i] == '"')
+            quoted = !quoted;
+        else if (data[i] == ',' && !quoted)
+            emit(i);
+    }
+    emit(size);
+    return count;
 }
 
 bool real(std::string_view s, double &v)
@@ -214,13 +259,15 @@ void parseGaiaCsv(std::string_view text, GaiaFileContent &content)
          cPmDec = -1, cPmDecE = -1, cRuwe = -1, cG = -1, cBp = -1, cRp = -1, cRv = -1, cTeff = -1, cRadius = -1,
          cLum = -1, cEpoch = -1;
     double defaultEpoch = 2015.5;
+    std::vector<std::string_view> f;
+    std::size_t keep = 0;  // the fields up to the last column read
     forEachTextLine(text, [&](std::string_view line) {
         if (line.empty() || line.front() == '#')
             return true;
         if (!header) {
             if (!isHeader(line))
                 return true;
-            columns.names = splitCsv(line);
+            splitCsv(line, columns.names);
             cId = columns.at("source_id");
             cRa = columns.at("ra");
             cDec = columns.at("dec");
@@ -248,13 +295,18 @@ void parseGaiaCsv(std::string_view text, GaiaFileContent &content)
             header = cId >= 0 && cRa >= 0 && cDec >= 0;
             if (!header)
                 content.edition = 0;
+            keep = std::size_t(1 + std::max({cId, cRa, cDec, cRaE, cDecE, cPlx, cPlxE, cPmRa, cPmRaE, cPmDec, cPmDecE,
+                                             cRuwe, cG, cBp, cRp, cRv, cTeff, cRadius, cLum, cEpoch}));
             return true;
         }
-        const auto f = splitCsv(line);
+        const std::size_t count = splitCsv(line, f, keep);
+        // Room for the file's lines as long as the first (at most 2^18 before growing).
+        if (content.stars.empty())
+            content.stars.reserve(std::min<std::size_t>(text.size() / (line.size() + 1) + 1, std::size_t(1) << 18));
         auto field = [&](long c) { return c >= 0 && std::size_t(c) < f.size() ? f[std::size_t(c)] : std::string_view(); };
         auto get = [&](long c, double &v) { return real(field(c), v); };
         GaiaStar s;
-        if (f.size() != columns.names.size() || !unsignedId(field(cId), s.sourceId) || !get(cRa, s.ra) ||
+        if (count != columns.names.size() || !unsignedId(field(cId), s.sourceId) || !get(cRa, s.ra) ||
             !get(cDec, s.dec) || s.ra < 0.0 || s.ra >= 360.0 || s.dec < -90.0 || s.dec > 90.0) {
             ++content.damaged;
             return true;
@@ -289,8 +341,16 @@ void parseGaiaCsv(std::string_view text, GaiaFileContent &content)
         content.stars.push_back(s);
         return true;
     });
-    std::sort(content.stars.begin(), content.stars.end(),
-              [](const GaiaStar &a, const GaiaStar &b) { return a.dec < b.dec; });
+    // By declination, sorting keys rather than the large records, then one gather.
+    std::vector<std::pair<double, std::uint32_t>> keys(content.stars.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        keys[i] = {content.stars[i].dec, std::uint32_t(i)};
+    std::sort(keys.begin(), keys.end());
+    std::vector<GaiaStar> sorted;
+    sorted.reserve(keys.size());
+    for (const auto &k : keys)
+        sorted.push_back(content.stars[k.second]);
+    content.stars.swap(sorted);
 }
 
 bool GaiaCatalogue::open(const std::string &folder)
@@ -418,13 +478,14 @@ std::int16_t GaiaCatalogue::variability(std::uint64_t sourceId, GaiaVariability 
             "in_vari_ms_oscillator", "in_vari_agn", "in_vari_microlensing", "in_vari_compact_companion"};
         static const char *const bands[3] = {"g_fov", "bp", "rp"};
         static const char *const stats[5] = {"num_selected_", "min_mag_", "max_mag_", "mean_mag_", "median_mag_"};
+        std::vector<std::string_view> f;
         forEachTextLine(text, [&](std::string_view line) {
             if (line.empty() || line.front() == '#')
                 return true;
             if (!header) {
                 if (!isHeader(line))
                     return true;
-                columns.names = splitCsv(line);
+                splitCsv(line, columns.names);
                 cId = columns.at("source_id");
                 cClass = columns.at("best_class_name");
                 cScore = columns.at("best_class_score");
@@ -436,7 +497,7 @@ std::int16_t GaiaCatalogue::variability(std::uint64_t sourceId, GaiaVariability 
                 header = cId >= 0;
                 return true;
             }
-            const auto f = splitCsv(line);
+            splitCsv(line, f);
             auto field = [&](long c) {
                 return c >= 0 && std::size_t(c) < f.size() ? f[std::size_t(c)] : std::string_view();
             };

@@ -18,19 +18,44 @@ public:
     // Exactly n bytes at offset into buffer; false on a missing file or a short read.
     virtual bool read(const std::string &path, std::uint64_t offset, void *buffer,
                       std::size_t n) = 0;
+    // The n bytes at offset in place, without a copy, valid until the next call on this
+    // layer; nullptr when the layer has no such view (then `read` serves) or the bytes
+    // lie past the file's end.
+    virtual const unsigned char *view(const std::string &path, std::uint64_t offset, std::size_t n)
+    {
+        (void)path;
+        (void)offset;
+        (void)n;
+        return nullptr;
+    }
 };
 
-// POSIX files, kept open between reads (at most a few dozen descriptors).
+// POSIX files, kept open between reads (at most a few dozen descriptors). A view maps
+// the whole file read-only once (pages come in only as they are touched, so a field
+// still reads only its bytes) and saves the kernel's copy of each read; the mapping's
+// length is the size when mapped, and a view past it looks at the file again.
 class SystemFileLayer : public FileLayer {
 public:
+    SystemFileLayer() = default;
+    SystemFileLayer(const SystemFileLayer &) = delete;
+    SystemFileLayer &operator=(const SystemFileLayer &) = delete;
     ~SystemFileLayer() override;
     std::int64_t size(const std::string &path) override;
     bool read(const std::string &path, std::uint64_t offset, void *buffer, std::size_t n) override;
+    const unsigned char *view(const std::string &path, std::uint64_t offset, std::size_t n) override;
     void closeAll();
 
 private:
-    int descriptor(const std::string &path);
-    std::unordered_map<std::string, int> m_open;
+    struct Open {
+        int fd = -1;
+        const unsigned char *map = nullptr;  // nullptr until a view asks for it
+        std::uint64_t mapped = 0;
+    };
+    Open *file(const std::string &path);
+    std::unordered_map<std::string, Open> m_open;
+    // The last file asked for, so that a run of reads of one zone skips the hash.
+    std::string m_lastPath;
+    Open *m_last = nullptr;
 };
 
 // Little-endian fields of a record.

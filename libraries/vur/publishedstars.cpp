@@ -2,6 +2,7 @@
 // star to the chart epoch and its record.
 #include "vur/publishedstars.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -287,6 +288,78 @@ void fieldBounds(double centreRA, double centreDE, double radius, double &raMin,
 
 namespace {
 
+// Narrows the bounds of the circle through the field's corners (degrees, as fieldBounds
+// gives them, raMin > raMax through 0h) to those of the field's rectangle widened by
+// `margin` degrees on the sky, when that rectangle keeps clear of both poles: only the
+// stars the rectangle can show are then read (a 4:3 field reads about 35 % fewer zone
+// bytes). The rectangle's edges are inverted from the plane point by point: on the
+// sphere the extremes of right ascension and declination over the rectangle lie on its
+// edges, since neither has a critical point away from the poles, and 64 points per edge
+// leave a gap well under an arcsecond for fields of a few degrees, inside the margin.
+void narrowToView(const ChartFrame &frame, double margin, double &raMin, double &raMax, double &decMin,
+                  double &decMax)
+{
+    const ChartProjection &p = frame.projection;
+    const double q = std::sqrt(p.rowX[0] * p.rowX[0] + p.rowX[1] * p.rowX[1] + p.rowX[2] * p.rowX[2]);
+    if (!(q > 0.0) || frame.cornerAngle > 10.0 * Deg)
+        return;
+    // Plane units of the projection: x = q tan(theta / 2) along the row's unit vector.
+    double ux[3], uy[3];
+    for (int i = 0; i < 3; ++i) {
+        ux[i] = p.rowX[i] / q;
+        uy[i] = p.rowY[i] / q;
+    }
+    const double ra0 = p.centreRA / Deg;
+    double lo = 1e9, hi = -1e9, dLo = 1e9, dHi = -1e9;
+    constexpr int Steps = 64;
+    for (int edge = 0; edge < 4; ++edge) {
+        for (int k = 0; k < Steps; ++k) {
+            const double t = -1.0 + 2.0 * k / Steps;
+            double x = 0.0, y = 0.0;
+            switch (edge) {
+            case 0: x = t * frame.boxX; y = -frame.boxY; break;
+            case 1: x = frame.boxX; y = t * frame.boxY; break;
+            case 2: x = -t * frame.boxX; y = frame.boxY; break;
+            default: x = -frame.boxX; y = -t * frame.boxY; break;
+            }
+            const double X = x / q, Y = y / q, r = std::hypot(X, Y);
+            const double theta = 2.0 * std::atan(r);
+            const double c = std::cos(theta), s = r > 0.0 ? std::sin(theta) / r : 0.0;
+            double v[3];
+            for (int i = 0; i < 3; ++i)
+                v[i] = c * p.axis[i] + s * (X * ux[i] + Y * uy[i]);
+            const double dec = std::asin(std::clamp(v[2], -1.0, 1.0)) / Deg;
+            double off = std::atan2(v[1], v[0]) / Deg - ra0;
+            off -= 360.0 * std::floor((off + 180.0) / 360.0);
+            lo = std::min(lo, off);
+            hi = std::max(hi, off);
+            dLo = std::min(dLo, dec);
+            dHi = std::max(dHi, dec);
+        }
+    }
+    // A rectangle that reaches a pole (or whose margin does) keeps the circle's bounds.
+    if (dHi + margin >= 89.0 || dLo - margin <= -89.0 || hi - lo >= 180.0)
+        return;
+    const double cosDec = std::cos(std::max(std::fabs(dLo), std::fabs(dHi)) * Deg + margin * Deg);
+    const double raMargin = margin / cosDec;
+    decMin = std::max(decMin, dLo - margin);
+    decMax = std::min(decMax, dHi + margin);
+    if (raMin == 0.0 && raMax == 360.0)
+        return;
+    // The circle's interval as offsets from the centre, then the narrower of the two.
+    double oMin = raMin - ra0, oMax = raMax - ra0;
+    oMin -= 360.0 * std::floor((oMin + 180.0) / 360.0);
+    oMax -= 360.0 * std::floor((oMax + 180.0) / 360.0);
+    oMin = std::max(oMin, lo - raMargin);
+    oMax = std::min(oMax, hi + raMargin);
+    if (oMin > oMax)
+        return;
+    raMin = ra0 + oMin;
+    raMax = ra0 + oMax;
+    raMin -= 360.0 * std::floor(raMin / 360.0);
+    raMax -= 360.0 * std::floor(raMax / 360.0);
+}
+
 // Every star of a catalogue in a declination band and right-ascension interval
 // (degrees; raMin > raMax runs through 0h), given to `emit`.
 using ChartEmit = std::function<void(const ChartStar &)>;
@@ -305,6 +378,8 @@ std::int16_t writeFieldStars(const ChartFrame &frame, std::int16_t code, bool wi
     const double margin = 0.1;
     decMin = std::max(-90.0, decMin - margin);
     decMax = std::min(90.0, decMax + margin);
+    if (frame.fieldOnly && !frame.refraction)
+        narrowToView(frame, margin, raMin, raMax, decMin, decMax);
     const double years = frame.years;
     const NearAngle nearDec(frame.projection.centreDE);
     // Right ascensions near the centre's, either side of 0h.
@@ -626,7 +701,7 @@ std::int16_t writeNomadStars(const ChartFrame &frame, const ChartRequest &reques
     catalog::NomadStar n;
     return writeAccZoneStars(frame, *cat, CatalogueCode::Nomad, request.Staradv_nomadinms != 0, limit, out,
                              [&](const unsigned char *p, ChartStar &c) {
-                                 catalog::decodeNomad(p, n);
+                                 catalog::decodeNomadRecord(*cat, p, n);
                                  c = ChartStar{n.ra, n.dec, n.pmRa, n.pmDec, nomadMagnitude(n, blue), 0, 0};
                              });
 }
@@ -691,9 +766,10 @@ std::int16_t LookUpNomad(const std::string &identifier, const std::string &folde
 {
     const auto lock = lockPublished();
     PublishedState &st = state();
-    return accZoneLookUp(accZoned(st.nomad, folder.empty() ? st.nomadFolder : folder, catalog::NomadLayout,
-                                  catalog::NomadErrors),
-                         catalog::NomadErrors, identifier, star, error, catalog::decodeNomad);
+    catalog::AccZoneCatalogue *cat =
+        accZoned(st.nomad, folder.empty() ? st.nomadFolder : folder, catalog::NomadLayout, catalog::NomadErrors);
+    return accZoneLookUp(cat, catalog::NomadErrors, identifier, star, error,
+                         [cat](const unsigned char *p, catalog::NomadStar &s) { catalog::decodeNomadRecord(*cat, p, s); });
 }
 
 std::int16_t LookUpUsnoB(const std::string &identifier, const std::string &folder, catalog::UsnoBStar &star,
@@ -704,6 +780,12 @@ std::int16_t LookUpUsnoB(const std::string &identifier, const std::string &folde
     return accZoneLookUp(accZoned(st.usnob, folder.empty() ? st.usnobFolder : folder, catalog::UsnoBLayout,
                                   catalog::UsnoBErrors),
                          catalog::UsnoBErrors, identifier, star, error, catalog::decodeUsnoB);
+}
+
+std::int16_t NomadEdition(const std::string &folder)
+{
+    const catalog::AccZoneCatalogue *cat = accZoned(state().nomad, folder, catalog::NomadLayout, catalog::NomadErrors);
+    return cat ? (cat->shortEdition() ? 2 : 1) : 0;
 }
 
 std::int16_t InfoNOMAD(std::int16_t zone, std::int32_t number, float, float, catalog::NomadStar &star,
@@ -722,7 +804,7 @@ std::int16_t InfoNOMAD(std::int16_t zone, std::int32_t number, float, float, cat
         return -1;
     }
     star = catalog::NomadStar{};
-    catalog::decodeNomad(record, star);
+    catalog::decodeNomadRecord(*cat, record, star);
     star.zone = zone;
     star.number = number;
     error = 0;

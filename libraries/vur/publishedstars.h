@@ -167,6 +167,10 @@ std::int16_t LookUpNomad(const std::string &identifier, const std::string &folde
 std::int16_t LookUpUsnoB(const std::string &identifier, const std::string &folder, catalog::UsnoBStar &star,
                          std::int32_t &error);
 
+// The edition of the NOMAD zone files of `folder`: 2 the short edition, 1 the full
+// catalogue, 0 when the folder holds no zone file.
+std::int16_t NomadEdition(const std::string &folder);
+
 // The NOMAD record for the information window by zone (0..1799) and running number, in
 // the folder of the last chart request: 0, else -1 with `error` 6144, 6217 or 6234.
 std::int16_t InfoNOMAD(std::int16_t zone, std::int32_t number, float rightAscension, float declination,

@@ -19,6 +19,14 @@ std::string &tycho2Folder()
     return folder;
 }
 
+// The data folder of the last chart request, whose "tycho2" subfolder the data build's
+// Tycho-2 tier fills.
+std::string &tycho2DataFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
 std::vector<std::string> fields(const std::string &line)
 {
     std::vector<std::string> out;
@@ -188,8 +196,9 @@ bool parseTycho2Line(const std::string &line, bool supplement, int tyc1, int tyc
     return true;
 }
 
-void SetTycho2Folder(const std::string &tycho2Path)
+void SetTycho2Folder(const std::string &tycho2Path, const std::string &dataFolder)
 {
+    tycho2DataFolder() = dataFolder;
     std::string p = tycho2Path;
     for (char &c : p)
         if (c == '\\')
@@ -211,7 +220,11 @@ std::int16_t InfoTycho2(std::int16_t tyc1, std::int16_t tyc2, std::int16_t tyc3,
     }
     catalog::SystemFileLayer system;
     catalog::FileLayer &fl = files ? *files : system;
-    const std::string dir = folder.empty() ? tycho2Folder() : folder;
+    std::string dir = folder.empty() ? tycho2Folder() : folder;
+    // Without an index in the folder of Tycho2_path (or with no Tycho2_path), the files
+    // the data build unpacked.
+    if (folder.empty() && !tycho2DataFolder().empty() && (dir.empty() || fl.size(join(dir, "index.dat")) < 0))
+        dir = join(tycho2DataFolder(), Tycho2DataSubfolder);
     long main0 = 0, main1 = 0, supp0 = 0, supp1 = 0;
     if (!regionLines(fl, join(dir, "index.dat"), tyc1, main0, main1, supp0, supp1)) {
         error = Tycho2Error::CannotAccess;

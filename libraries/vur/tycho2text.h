@@ -56,16 +56,21 @@ constexpr std::int32_t NotFound = 754;
 bool parseTycho2Line(const std::string &line, bool supplement, int tyc1, int tyc2, int tyc3,
                      Tycho2Record &record);
 
+// The subfolder of the data folder where the data build's Tycho-2 tier unpacks
+// tyc2.dat, suppl_1.dat and index.dat.
+constexpr const char *Tycho2DataSubfolder = "tycho2";
+
 // Finds TYC1-TYC2-TYC3 in the Tycho-2 files of `folder` (or, when empty, the folder of
-// the last chart request's Tycho2_path). Result 0 when found; else -1 with `error` 702
-// (files missing or damaged), 711 (numbers out of range) or 754 (no such star).
+// the last chart request's Tycho2_path, else when that holds no index.dat the data
+// folder's "tycho2"). Result 0 when found; else -1 with `error` 702 (files missing or
+// damaged), 711 (numbers out of range) or 754 (no such star).
 std::int16_t InfoTycho2(std::int16_t tyc1, std::int16_t tyc2, std::int16_t tyc3, float rightAscension,
                         float declination, Tycho2Record &record, std::int32_t &error,
                         const std::string &folder = std::string(),
                         catalog::FileLayer *files = nullptr);
 
 // Remembers the Tycho-2 folder of a chart request (the folder of Tycho2_path, or the
-// path itself when it names a folder).
-void SetTycho2Folder(const std::string &tycho2Path);
+// path itself when it names a folder) and its data folder (Catalog_path).
+void SetTycho2Folder(const std::string &tycho2Path, const std::string &dataFolder = std::string());
 
 } // namespace vur

@@ -200,6 +200,19 @@ std::int16_t ZonedCatalogue::readRecords(const std::string &path, int zone, std:
                                          double decMax, const RawVisit &visit)
 {
     const std::size_t rs = m_layout.recordSize;
+    if (count == 0)
+        return 0;
+    if (const unsigned char *run = m_files.view(path, first * rs, std::size_t(count * rs))) {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const unsigned char *p = run + i * rs;
+            double ra, dec;
+            recordPlace(m_layout, p, ra, dec);
+            if (ra < raMin || ra > raMax || dec < decMin || dec > decMax)
+                continue;
+            visit(p, zone, int(first + i + 1));
+        }
+        return 0;
+    }
     std::uint64_t done = 0;
     while (done < count) {
         const std::uint64_t n = std::min(RecordsPerRead, count - done);

@@ -1,6 +1,7 @@
 // The NOMAD and USNO-B1.0 zone readers: the input split at its first NUL into an
 // accelerator (the text before it) and zone file 900 (the bytes after it); fields
-// through 0h and across the zone, look-ups and decoding of every record given.
+// through 0h and across the zone, look-ups and decoding of every record given. NOMAD's
+// edition (88- or 32-byte records) is chosen from the accelerator and the size.
 #include <cstddef>
 #include <cstdint>
 
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         UsnoBStar u;
         auto visit = [&](const unsigned char *p, int, int) {
             if (layout == &NomadLayout)
-                decodeNomad(p, n);
+                decodeNomadRecord(cat, p, n);
             else
                 decodeUsnoB(p, u);
         };

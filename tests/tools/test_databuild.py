@@ -299,6 +299,88 @@ class Tycho2(unittest.TestCase):
         self.assertIsNone(tycho2.parse_suppl_line("0001 00039 1|Z|1|2|"))
 
 
+class Tycho2Tier(unittest.TestCase):
+    """The tier's unpacking on small tarballs in the two published layouts."""
+
+    OTHER = Tycho2.LINE.replace("0001 00008 1", "0001 00013 1", 1)
+    INDEX = "      1|     1|  2.38|  2.25|  0.00|  0.00|\n"
+
+    def tarball(self, folder, name, members, mode):
+        """members: (name, bytes, gzip it) in the order written."""
+        import gzip
+        import io
+        import tarfile
+        path = os.path.join(folder, name)
+        with tarfile.open(path, mode) as tar:
+            for member, data, gz in members:
+                if gz:
+                    data = gzip.compress(data)
+                info = tarfile.TarInfo("tycho2/" + member)
+                info.size = len(data)
+                tar.addfile(info, io.BytesIO(data))
+        return path
+
+    def read(self, folder, name):
+        with open(os.path.join(folder, name), "rb") as f:
+            return f.read()
+
+    def test_cds_split_parts_joined_in_order(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            main0, main1 = Tycho2.LINE.encode(), self.OTHER.encode()
+            suppl, index = Tycho2.SUPPL_H.encode(), self.INDEX.encode()
+            # The second part comes first in the archive: the join follows the numbers.
+            tar = self.tarball(tmp, "cds.tar.gz", [
+                ("ReadMe", b"notes\n", False), ("tyc2.dat.01.gz", main1, True),
+                ("tyc2.dat.00.gz", main0, True), ("suppl_1.dat.gz", suppl, True),
+                ("index.dat.gz", index, True), ("suppl_2.dat.gz", b"x\n", True)], "w:gz")
+            dest = os.path.join(tmp, "out")
+            os.mkdir(dest)
+            self.assertEqual(tycho2.unpack(tar, dest), len(main0) + len(main1))
+            self.assertEqual(self.read(dest, "tyc2.dat"), main0 + main1)
+            self.assertEqual(self.read(dest, "suppl_1.dat"), suppl)
+            self.assertEqual(self.read(dest, "index.dat"), index)
+            self.assertEqual(sorted(os.listdir(dest)), ["index.dat", "suppl_1.dat", "tyc2.dat"])
+            out = os.path.join(tmp, "vur.ty2")
+            self.assertEqual(tycho2.build(dest, out), 3)
+
+    def test_debian_plain_parts_in_xz(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            tar = self.tarball(tmp, "deb.tar.xz", [
+                ("index.dat", self.INDEX.encode(), False), ("suppl_1.dat", Tycho2.SUPPL_H.encode(), False),
+                ("tyc2.dat.00", Tycho2.LINE.encode(), False)], "w:xz")
+            dest = os.path.join(tmp, "out")
+            os.mkdir(dest)
+            tycho2.unpack(tar, dest)
+            self.assertEqual(self.read(dest, "tyc2.dat"), Tycho2.LINE.encode())
+
+    def test_missing_files_and_gaps(self):
+        rows = {
+            "a gap in the parts": ([("tyc2.dat.00", b"a\n"), ("tyc2.dat.02", b"c\n"), ("suppl_1.dat", b"s\n"),
+                                    ("index.dat", b"i\n")], "tyc2.dat.01"),
+            "no index": ([("tyc2.dat.00", b"a\n"), ("suppl_1.dat", b"s\n")], "index.dat"),
+            "no main part": ([("suppl_1.dat", b"s\n"), ("index.dat", b"i\n")], "tyc2.dat.00"),
+        }
+        for name, (members, missing) in rows.items():
+            with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
+                tar = self.tarball(tmp, "t.tar", [(m, d, False) for m, d in members], "w")
+                dest = os.path.join(tmp, "out")
+                os.mkdir(dest)
+                with self.assertRaises(SystemExit) as caught:
+                    tycho2.unpack(tar, dest)
+                self.assertIn(missing, str(caught.exception))
+
+    def test_replace_folder(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            dest, new = os.path.join(tmp, "tycho2"), os.path.join(tmp, "new")
+            for folder, text in ((dest, "old"), (new, "new")):
+                os.mkdir(folder)
+                with open(os.path.join(folder, "index.dat"), "w") as f:
+                    f.write(text)
+            tycho2.replace_folder(new, dest)
+            self.assertEqual(self.read(dest, "index.dat"), b"new")
+            self.assertEqual(sorted(os.listdir(tmp)), ["tycho2"])
+
+
 CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"),
                      "qor-data", "extract")
 

@@ -46,6 +46,21 @@ std::string nomadRecord(const Star &s)
     return std::string(reinterpret_cast<const char *>(r), sizeof r);
 }
 
+// The short edition's 32 bytes of the same star.
+std::string nomadShortRecord(const Star &s)
+{
+    unsigned char r[32] = {};
+    put32(r, std::llround(s.ra * 3.6e6));
+    put32(r + 4, std::llround((s.dec + 90.0) * 3.6e6));
+    put32(r + 8, -123);
+    put32(r + 12, 456);
+    const int mags[6] = {13100, s.vmmag, 30000, 10500, 10200, 10100};
+    for (int i = 0; i < 6; ++i)
+        put16(r + 16 + 2 * i, mags[i]);
+    put32(r + 28, 0x401);
+    return std::string(reinterpret_cast<const char *>(r), sizeof r);
+}
+
 std::string usnoBRecord(const Star &s)
 {
     unsigned char r[80] = {};
@@ -62,7 +77,9 @@ std::string usnoBRecord(const Star &s)
 int zoneOf(double dec) { return std::min(1799, int(std::floor((dec + 90.0) * 10.0))); }
 
 // Zone files in "ddd/" subfolders with their accelerators (unless `withAcc` is false).
-std::string writeCatalogue(const QTemporaryDir &dir, char prefix, std::vector<Star> stars, bool withAcc = true)
+// NOMAD's short edition with `shortNomad`.
+std::string writeCatalogue(const QTemporaryDir &dir, char prefix, std::vector<Star> stars, bool withAcc = true,
+                           bool shortNomad = false)
 {
     std::sort(stars.begin(), stars.end(), [](const Star &a, const Star &b) { return a.ra < b.ra; });
     std::map<int, std::vector<Star>> zones;
@@ -74,7 +91,7 @@ std::string writeCatalogue(const QTemporaryDir &dir, char prefix, std::vector<St
         QDir(dir.path()).mkpath(QString::asprintf("%03d", z.first / 10));
         std::string cat, acc;
         for (const Star &s : z.second)
-            cat += prefix == 'm' ? nomadRecord(s) : usnoBRecord(s);
+            cat += prefix == 'm' ? (shortNomad ? nomadShortRecord(s) : nomadRecord(s)) : usnoBRecord(s);
         int next = 1;
         for (int q = 0; q < 96; ++q) {
             const int n = int(std::count_if(z.second.begin(), z.second.end(),
@@ -361,3 +378,107 @@ TEST(AccZoneChart, InformationLookUpsOfTheChartStars)
 }
 
 } // namespace
+
+namespace {
+
+// n stars of zone 900, a degree apart in right ascension.
+std::vector<Star> zone900(int n)
+{
+    std::vector<Star> stars;
+    for (int i = 0; i < n; ++i)
+        stars.push_back({10.0 + i, 0.05, 11000 + 100 * i});
+    return stars;
+}
+
+} // namespace
+
+TEST(NomadShortEdition, EditionFromTheAcceleratorOrTheSize)
+{
+    // 4 full records and 11 short ones are both 352 bytes: only the accelerator tells them apart.
+    const struct {
+        const char *name;
+        int stars;
+        bool withAcc, shortNomad;
+        int edition;
+    } rows[] = {
+        {"full with accelerator", 2, true, false, 1},
+        {"short with accelerator", 2, true, true, 2},
+        {"full, 352 bytes, accelerator", 4, true, false, 1},
+        {"short, 352 bytes, accelerator", 11, true, true, 2},
+        {"short without accelerator", 3, false, true, 2},
+        {"full without accelerator", 3, false, false, 1},
+        {"short, 352 bytes, no accelerator: read as full", 11, false, true, 1},
+    };
+    for (const auto &r : rows) {
+        QTemporaryDir dir;
+        const std::string folder = writeCatalogue(dir, 'm', zone900(r.stars), r.withAcc, r.shortNomad);
+        EXPECT_EQ(vur::NomadEdition(folder), r.edition) << r.name;
+        EXPECT_EQ(vur::NOMADcatalogType(folder.c_str()), r.edition) << r.name;
+        SystemFileLayer files;
+        AccZoneCatalogue cat(files, NomadLayout, NomadErrors);
+        ASSERT_TRUE(cat.open(folder)) << r.name;
+        EXPECT_EQ(cat.recordSize(), r.edition == 2 ? 32u : 88u) << r.name;
+        if (r.edition == 2 || !r.shortNomad) {
+            EXPECT_EQ(idsOf(cat, 0.0, 0.1, 0.0, 360.0).size(), std::size_t(r.stars)) << r.name;
+        }
+    }
+    EXPECT_EQ(vur::NomadEdition(""), 0);
+}
+
+TEST(NomadShortEdition, ShortRecordsReadAsNoneWhereTheyKeepNothing)
+{
+    QTemporaryDir dir;
+    const std::string folder = writeCatalogue(dir, 'm', zone900(3), true, true);
+    NomadStar s;
+    std::int32_t error = 0;
+    ASSERT_EQ(vur::LookUpNomad("0900-0000002", folder, s, error), 0) << error;
+    EXPECT_NEAR(s.ra, 11.0, 1e-9);
+    EXPECT_NEAR(s.dec, 0.05, 1e-9);
+    EXPECT_FLOAT_EQ(s.pmRa, -12.3f);
+    EXPECT_FLOAT_EQ(s.pmDec, 45.6f);
+    const float mags[6] = {13.1f, 11.1f, -1000.0f, 10.5f, 10.2f, 10.1f};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(s.magnitudes[i], mags[i]) << i;
+    EXPECT_EQ(s.sources[0], 1) << "flags word 0x401: bits 0-2";
+    EXPECT_EQ(s.sources[3], 2) << "bits 9-11";
+    // What the short record does not keep is "none" by the information window's tests.
+    EXPECT_GE(s.raError, 999.0f);
+    EXPECT_GE(s.decError, 999.0f);
+    EXPECT_EQ(s.epochRa, 0.0f);
+    EXPECT_EQ(s.pmRaError, 0.0f);
+    EXPECT_EQ(s.usnoB, 0);
+    EXPECT_EQ(s.tycho2, 0);
+    EXPECT_EQ(vur::LookUpNomad("0900-0000004", folder, s, error), -1);
+    EXPECT_EQ(error, NomadError::NotFound);
+
+    // A short zone file cut inside a record.
+    QFile f(dir.filePath(QStringLiteral("090/m0900.cat")));
+    ASSERT_TRUE(f.resize(32 * 3 - 5));
+    SystemFileLayer files;
+    AccZoneCatalogue cat(files, NomadLayout, NomadErrors);
+    ASSERT_TRUE(cat.open(folder));
+    std::int16_t e = 0;
+    idsOf(cat, 0.0, 0.1, 0.0, 360.0, &e);
+    EXPECT_EQ(e, NomadError::IndexRead);
+}
+
+TEST(NomadShortEdition, ChartAndInformationOfTheShortEdition)
+{
+    const std::string data = dataFolder();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(data + "/vur.hip"))) << "no data folder";
+    QTemporaryDir nomadDir;
+    vur::ChartRequest r = smallField(data, 83.82, -5.44, 0.5);
+    r.NomadDisplayed = 1;
+    r.Nomad_path = writeCatalogue(nomadDir, 'm', {{83.80, -5.45, 11000}, {83.82, -5.43, 13000}, {90.0, -5.40}},
+                                  true, true);
+    ChartRun c;
+    ASSERT_EQ(c.run(r), 0) << r.ErrorNumber;
+    const auto nomad = c.of(r, vur::CatalogueCode::Nomad);
+    ASSERT_EQ(nomad.size(), 2u);
+    EXPECT_NEAR(nomad.at("0845-0000001")->Magnitude, 11.0f, 1e-4);
+    NomadStar n;
+    std::int32_t error = -1;
+    ASSERT_EQ(vur::InfoNOMAD(845, 2, 0.0f, 0.0f, n, error), 0) << error;
+    EXPECT_FLOAT_EQ(n.magnitudes[1], 13.0f);
+    EXPECT_EQ(n.twoMass, 0);
+}

@@ -49,6 +49,39 @@ std::string edr3Line(std::uint64_t id, double ra, double dec, const char *pm = "
     return b;
 }
 
+TEST(GaiaReader, QuotedFieldsAndColumnsPastTheLastOneRead)
+{
+    // The columns after the last one read are counted, not kept: a quoted comma there
+    // belongs to its field, a missing or extra column makes the line damaged. The quotes
+    // stand at several places relative to 16-byte blocks.
+    const std::string header = "source_id,ra,dec,phot_g_mean_mag,ruwe,comment_one,comment_two\n";
+    const std::string filler(40, 'x');
+    const struct {
+        const char *name;
+        std::string line;
+        bool reads;
+    } rows[] = {
+        {"plain", "7,10.0,20.0,12.5,1.0," + filler + ",b", true},
+        {"quoted comma early", "7,10.0,20.0,12.5,1.0,\"a,b\",c", true},
+        {"quoted comma late", "7,10.0,20.0,12.5,1.0," + filler + ",\"" + filler + "," + filler + "\"", true},
+        {"quoted field read", "\"7\",\"10.0\",20.0,12.5,1.0," + filler + ",b", true},
+        {"quoted comma across a block", "7,10.0,20.0,12.5,1.0,\"abcdefghijklmno,pqrstuvwxyz\"," + filler, true},
+        {"one column more", "7,10.0,20.0,12.5,1.0," + filler + ",b,c", false},
+        {"one column less", "7,10.0,20.0,12.5,1.0," + filler, false},
+        {"an unclosed quote swallows the commas", "7,10.0,20.0,12.5,1.0,\"" + filler + ",b", false},
+    };
+    for (const auto &r : rows) {
+        GaiaFileContent c;
+        parseGaiaCsv(header + r.line + "\n", c);
+        ASSERT_EQ(c.stars.size(), r.reads ? 1u : 0u) << r.name;
+        EXPECT_EQ(c.damaged, r.reads ? 0u : 1u) << r.name;
+        if (r.reads) {
+            EXPECT_EQ(c.stars[0].sourceId, 7u) << r.name;
+            EXPECT_DOUBLE_EQ(c.stars[0].g, 12.5) << r.name;
+        }
+    }
+}
+
 TEST(GaiaReader, ParsesBothEditions)
 {
     GaiaFileContent c;

@@ -2,6 +2,7 @@
 // on lines in the catalogue's layout.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
@@ -31,10 +32,13 @@ std::string padded(const std::string &s, std::size_t width)
 
 struct Files {
     QTemporaryDir dir;
+    QString sub;  // a subfolder of dir the files go to, empty for dir itself
     std::string folder() const { return dir.path().toStdString(); }
     void write(const char *name, const std::string &bytes)
     {
-        QFile f(dir.filePath(QString::fromLatin1(name)));
+        if (!sub.isEmpty())
+            QDir(dir.path()).mkpath(sub);
+        QFile f(dir.filePath(sub.isEmpty() ? QString::fromLatin1(name) : sub + "/" + QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes.data(), qint64(bytes.size()));
     }
@@ -115,6 +119,68 @@ TEST(Tycho2Text, FailuresByNumber)
     std::int32_t error = 0;
     EXPECT_EQ(vur::InfoTycho2(1, 8, 1, 0, 0, r, error, none.folder()), -1);
     EXPECT_EQ(error, vur::Tycho2Error::CannotAccess);
+}
+
+TEST(Tycho2Text, DefaultsToTheDataFoldersUnpackedTier)
+{
+    // The data folder holds the tier in "tycho2"; Tycho2_path's folder, when it holds an
+    // index, comes first.
+    Files data;
+    data.sub = QString::fromLatin1(vur::Tycho2DataSubfolder);
+    data.writeAll();
+    Files own;  // region 1 empty: a look-up there finds nothing
+    own.writeAll(padded("      1|     1|", 42) + padded("      1|     1|", 42));
+    QTemporaryDir empty;
+    const struct {
+        const char *name;
+        std::string tycho2Path, dataFolder;
+        std::int16_t status;
+        std::int32_t error;
+    } rows[] = {
+        {"no Tycho2_path", "", data.folder(), 0, 0},
+        {"Tycho2_path without index", empty.path().toStdString(), data.folder(), 0, 0},
+        {"Tycho2_path naming tyc2.dat without index", empty.path().toStdString() + "/tyc2.dat", data.folder(), 0, 0},
+        {"Tycho2_path with its own files", own.folder(), data.folder(), -1, vur::Tycho2Error::NotFound},
+        {"neither", "", empty.path().toStdString(), -1, vur::Tycho2Error::CannotAccess},
+        {"no data folder", "", "", -1, vur::Tycho2Error::CannotAccess},
+    };
+    for (const auto &row : rows) {
+        vur::SetTycho2Folder(row.tycho2Path, row.dataFolder);
+        vur::Tycho2Record r;
+        std::int32_t error = -1;
+        EXPECT_EQ(vur::InfoTycho2(1, 8, 1, 0, 0, r, error), row.status) << row.name;
+        EXPECT_EQ(error, row.error) << row.name;
+        if (row.status == 0) {
+            EXPECT_FLOAT_EQ(r.pmRa, -16.3f) << row.name;
+        }
+    }
+    vur::SetTycho2Folder("", "");
+}
+
+// The real catalogue, when the data build's Tycho-2 tier has unpacked it (QOR_DATA_TYCHO2=1).
+TEST(Tycho2Text, RealCatalogueOfTheDataFolder)
+{
+    const char *dataDir = std::getenv("QOR_DATA_DIR");
+    const std::string data = dataDir ? dataDir : "";
+    if (data.empty() || !QFile::exists(QString::fromStdString(data + "/tycho2/index.dat")))
+        GTEST_SKIP() << "no Tycho-2 tier in the data folder";
+    vur::SetTycho2Folder("", data);
+    vur::Tycho2Record r;
+    std::int32_t error = -1;
+    // TYC 1-8-1, the first line of tyc2.dat (MainLine above).
+    ASSERT_EQ(vur::InfoTycho2(1, 8, 1, 0, 0, r, error), 0) << error;
+    EXPECT_NEAR(r.meanRa, 2.31750494 * M_PI / 180.0, 1e-8);
+    EXPECT_FLOAT_EQ(r.vt, 12.146f);
+    // A supplement star (TYC 2-1127-2, HIP 1397 component B) and the last region, 9537.
+    ASSERT_EQ(vur::InfoTycho2(2, 1127, 2, 0, 0, r, error), 0) << error;
+    EXPECT_EQ(r.hip, 1397);
+    EXPECT_EQ(r.ccdm[0], 'B');
+    EXPECT_FLOAT_EQ(r.vt, 10.279f);
+    ASSERT_EQ(vur::InfoTycho2(9537, 3, 1, 0, 0, r, error), 0) << error;
+    EXPECT_NEAR(r.meanDec, -88.85217 * M_PI / 180.0, 1e-7);
+    EXPECT_EQ(vur::InfoTycho2(9537, 9999, 1, 0, 0, r, error), -1);
+    EXPECT_EQ(error, vur::Tycho2Error::NotFound);
+    vur::SetTycho2Folder("", "");
 }
 
 } // namespace

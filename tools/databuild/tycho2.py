@@ -10,15 +10,24 @@ suppl_1.dat adds the Hipparcos ("H") and Tycho-1 ("T") stars missing from the ma
 catalogue: TYC, flag, RAdeg, DEdeg (J2000), pmRA*cos(dec), pmDE (blank for "T"), BT and
 VT in fields 12 and 14, HIP in field 18.
 
+The tier also unpacks the catalogue's own files, which the information window's look-up
+reads: tyc2.dat (its parts joined in order), suppl_1.dat and index.dat, into the data
+folder's "tycho2". Both distributions are read: CDS's ("tyc2.dat.00.gz" ..
+"tyc2.dat.19.gz", "suppl_1.dat.gz", "index.dat.gz") and Debian's source package (the
+same names without ".gz").
+
 Each star's flags byte holds the kind of its catalogue entry, which the chart shows by
 colour and the information window explains: 0 a main-catalogue star with a normal mean
 position, 1 one whose mean position refers to the BT photocentre ("P"), 2 one without
 mean position ("X"), 3 a supplement star with Hipparcos data, 4 a supplement star with
 Tycho-1 data and no proper motion.
 """
-import lzma
+import gzip
 import os
+import re
+import shutil
 import tarfile
+import tempfile
 
 import qorcat
 
@@ -95,16 +104,73 @@ def parse_suppl_line(line):
     return (ra, dec, pmra, pmde, v, bv, hip, (t1 << 16) | (t2 << 2) | t3), (3 if flag == "H" else 4)
 
 
-def build(tarball, workdir, out_path, constellation_of=lambda ra, dec: -1):
-    """Writes vur.ty2; constellation_of(ra, dec) gives each star's constellation code."""
-    items = []
-    with lzma.open(tarball) as xz, tarfile.open(fileobj=xz, mode="r|") as tar:
+# The data folder's subfolder of the unpacked files (the library looks there too).
+FOLDER = "tycho2"
+
+# A part of tyc2.dat, its number, and the other two files the look-up reads.
+_PART = re.compile(r"^tyc2\.dat\.(\d\d)(\.gz)?$")
+_OTHERS = ("suppl_1.dat", "index.dat")
+
+
+def unpack(tarball, dest):
+    """Unpacks tyc2.dat, suppl_1.dat and index.dat from the tarball (xz, gzip or plain)
+    into the existing empty folder dest. Raises SystemExit when a file is missing or the
+    parts of tyc2.dat are not numbered 00, 01, ... without a gap. Returns the number of
+    bytes of tyc2.dat."""
+    parts = {}
+    with tarfile.open(tarball, mode="r|*") as tar:
         for member in tar:
-            name = os.path.basename(member.name)
-            main = name.startswith("tyc2.dat.")
-            if not main and name != "suppl_1.dat":
+            if not member.isfile():
                 continue
-            fh = tar.extractfile(member)
+            name = os.path.basename(member.name)
+            m = _PART.match(name)
+            plain = name[:-3] if name.endswith(".gz") else name
+            if m:
+                target = os.path.join(dest, "tyc2.dat.part%s" % m.group(1))
+                parts[int(m.group(1))] = target
+            elif plain in _OTHERS:
+                target = os.path.join(dest, plain)
+            else:
+                continue
+            src = tar.extractfile(member)
+            if name.endswith(".gz"):
+                src = gzip.GzipFile(fileobj=src)
+            with open(target, "wb") as out:
+                shutil.copyfileobj(src, out, 1 << 20)
+    missing = [n for n in _OTHERS if not os.path.exists(os.path.join(dest, n))]
+    if not parts:
+        missing.append("tyc2.dat.00")
+    elif sorted(parts) != list(range(len(parts))):
+        missing.append("tyc2.dat.%02d" % min(set(range(len(parts))) - set(parts)))
+    if missing:
+        raise SystemExit("Tycho-2 : fichiers absents de %s : %s" % (tarball, ", ".join(missing)))
+    main = os.path.join(dest, "tyc2.dat")
+    with open(main, "wb") as out:
+        for k in sorted(parts):
+            with open(parts[k], "rb") as f:
+                shutil.copyfileobj(f, out, 1 << 20)
+            os.remove(parts[k])
+    return os.path.getsize(main)
+
+
+def replace_folder(new, dest):
+    """Puts the folder new in place of dest (removed when it exists) by renames."""
+    old = None
+    if os.path.exists(dest):
+        old = tempfile.mkdtemp(prefix=".tycho2-old-", dir=os.path.dirname(os.path.abspath(dest)))
+        os.rmdir(old)
+        os.rename(dest, old)
+    os.rename(new, dest)
+    if old:
+        shutil.rmtree(old, ignore_errors=True)
+
+
+def build(folder, out_path, constellation_of=lambda ra, dec: -1):
+    """Writes vur.ty2 from the unpacked tyc2.dat and suppl_1.dat of folder;
+    constellation_of(ra, dec) gives each star's constellation code."""
+    items = []
+    for name, main in (("tyc2.dat", True), ("suppl_1.dat", False)):
+        with open(os.path.join(folder, name), "rb") as fh:
             for raw in fh:
                 line = raw.decode("ascii", "replace")
                 if main:
