@@ -43,7 +43,11 @@ inline void whenModal(const QString &name, std::function<void(QDialog *)> act)
             timer->deleteLater();
             // Focus checks need the dialog active; a loaded machine activates it late.
             if (found) {
-                QTest::qWaitForWindowActive(d, 2000);
+                if (!QTest::qWaitForWindowActive(d, 2000)) {
+                    // Another window took the activation meanwhile: ask again for the dialog.
+                    d->activateWindow();
+                    QTest::qWaitForWindowActive(d, 5000);
+                }
                 act(d);
             }
         }
