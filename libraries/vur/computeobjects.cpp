@@ -633,7 +633,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     const Unavailable unavailable[] = {
         {request.GscDisplayed, 164, "GSC"},         {request.UsnoaDisplayed, 329, "USNO-A"},
         {request.Ucac1Displayed, 5006, "UCAC1"},
-        {request.GlieseDisplayed, 7929, "Gliese"},  {request.LoneosDisplayed, 6429, "LONEOS"},
+        {request.LoneosDisplayed, 6429, "LONEOS"},
     };
     for (const Unavailable &u : unavailable)
         if (u.flag != 0)
@@ -681,6 +681,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
             {request.GaiaDisplayed, detail::writeGaiaStars},
             {request.NomadDisplayed, detail::writeNomadStars},
             {request.UsnobDisplayed, detail::writeUsnoBStars},
+            {request.GlieseDisplayed, detail::writeGlieseStars},
         };
         for (const auto &[flag, write] : published) {
             if (flag == 0)
