@@ -5,6 +5,7 @@
 #include "core/textcodec.h"
 
 #include "vur/dynamiclists.h"
+#include "vur/gliese.h"
 #include "vur/wdssummary.h"
 #include "info/deepskynames.h"
 #include "vur/objectinfo.h"
@@ -107,6 +108,14 @@ CatalogueInfoServices CatalogueServicesFor(const BuildContext &context, const QL
         }
         return r;
     };
+    // The nearby-star catalogue of the data folder (catalog.dat, else the subset).
+    sv.infoGliese = [](const QString &id, float ra, float de, GlieseRecord &out, std::int32_t &error) {
+        vur::GlieseStar g;
+        const std::int16_t r = vur::InfoGliese(core::encodeWindows1252(id).toStdString(), ra, de, g, error);
+        if (r == 0)
+            out = GlieseRecordOf(g);
+        return r;
+    };
     sv.gaiaCatalogueType = [] { return vur::GetGaiaCatalogueType(); };
     sv.infoGaia = [](const QString &id, double ra, double de, vur::catalog::GaiaStar &s, std::int32_t &error) {
         return vur::InfoGaia(id.toStdString(), ra, de, s, error);
@@ -117,6 +126,44 @@ CatalogueInfoServices CatalogueServicesFor(const BuildContext &context, const QL
     if (context.services.settings)
         sv.trovikVar = context.services.settings->get(core::IntKey::Staradv_trovikvar) == 1;
     return sv;
+}
+
+GlieseRecord GlieseRecordOf(const vur::GlieseStar &g)
+{
+    auto q = [](const std::string &s) { return core::decodeWindows1252(QByteArray::fromStdString(s)); };
+    GlieseRecord r;
+    r.distanceReliability = q(g.distanceReliability);
+    r.ra1950 = float(g.ra1950);
+    r.de1950 = float(g.de1950);
+    r.properMotion = g.properMotion;
+    r.properMotionNote = q(g.properMotionNote);
+    r.properMotionAngle = g.properMotionAngle;
+    r.radialVelocity = g.radialVelocity;
+    r.radialVelocityNote = q(g.radialVelocityNote);
+    r.spectralType = q(g.spectralType);
+    r.bv = g.bv;
+    r.ub = g.ub;
+    r.ri = g.ri;
+    for (int i = 0; i < 2; ++i) {
+        r.bvFlags[i] = q(g.bvFlags[i]);
+        r.ubFlags[i] = q(g.ubFlags[i]);
+        r.riFlags[i] = q(g.riFlags[i]);
+    }
+    r.trigParallax = g.trigParallax;
+    r.trigParallaxError = g.trigParallaxError;
+    r.parallax = g.parallax;
+    r.parallaxError = g.parallaxError;
+    r.absoluteMagnitude = g.absoluteMagnitude;
+    r.absoluteMagnitudeNote = q(g.absoluteMagnitudeNote);
+    r.absoluteMagnitudeQuality = q(g.absoluteMagnitudeQuality);
+    r.u = g.u;
+    r.v = g.v;
+    r.w = g.w;
+    r.hd = g.hd;
+    r.dm = q(g.dm);
+    r.giclas = q(g.giclas);
+    r.lhs = q(g.lhs);
+    return r;
 }
 
 std::function<void(int, int, MeteorShowerRecord &)> MeteorShowerLookUp(const QString &path)

@@ -4,6 +4,7 @@
 // texts and locale, and its result goes through the one writer into ObjectInfo.
 #include "info/buildobjectinfo.h"
 #include "info/catalogues/catalogueinfo.h"
+#include "vur/gliese.h"
 
 namespace qor::info {
 
@@ -18,6 +19,9 @@ CatalogueInfoServices CatalogueServicesFor(const BuildContext &context, const QL
 // vur.met and vur.etd), as the meteor-shower and transit builders take them.
 std::function<void(int, int, MeteorShowerRecord &)> MeteorShowerLookUp(const QString &path);
 std::function<std::int16_t(int, EtdRecord &)> EtdLookUp(const QString &path);
+
+// What the Gliese builder reads of the library's record of a nearby star.
+GlieseRecord GlieseRecordOf(const vur::GlieseStar &star);
 
 // Writes a builder's result into the context's ObjectInfo: lines, items, cells, colour
 // groups (back styles), text styles, then the message box.

@@ -85,7 +85,8 @@ CatalogueInfo BuildGlieseInformation(const InfoObject &object, const CatalogueIn
         labelled(7955, v, 17, 7954);
     }
     {
-        QString v = fmt(g.absoluteMagnitude, "0.00");
+        // Written for every star; a catalogue line without one reads "-".
+        QString v = g.absoluteMagnitude > -1000.0f ? fmt(g.absoluteMagnitude, "0.00") : QStringLiteral("-");
         if (!g.absoluteMagnitudeNote.isEmpty())
             v += QStringLiteral(" / ") + g.absoluteMagnitudeNote;
         if (!g.absoluteMagnitudeQuality.isEmpty())

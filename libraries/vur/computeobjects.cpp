@@ -632,7 +632,6 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     };
     const Unavailable unavailable[] = {
         {request.GscDisplayed, 164, "GSC"},         {request.UsnoaDisplayed, 329, "USNO-A"},
-        {request.GlieseDisplayed, 7929, "Gliese"},
     };
     for (const Unavailable &u : unavailable)
         if (u.flag != 0)
@@ -682,6 +681,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
             {request.UsnobDisplayed, detail::writeUsnoBStars},
             {request.Ucac1Displayed, detail::writeUcac1Stars},
             {request.LoneosDisplayed, detail::writeLoneosStars},
+            {request.GlieseDisplayed, detail::writeGlieseStars},
         };
         for (const auto &[flag, write] : published) {
             if (flag == 0)

@@ -19,6 +19,7 @@
 #include "vur/catalogstore.h"
 #include "vur/findsearch.h"
 #include "vur/gcvsinfo.h"
+#include "vur/gcvstext.h"
 #include "vur/vur.h"
 
 namespace vur {
@@ -785,6 +786,9 @@ std::int16_t GcvsNameNumber(const char *letters)
 
 std::int16_t InfoGCVS(const char *designation, float /*ra*/, float /*dec*/, GcvsRecord &record, std::int32_t &error)
 {
+    // The full record of the GCVS text file (published, else the data build's subset).
+    if (InfoGcvs5(designation ? designation : "", std::string(), record, error) == 0)
+        return 0;
     record = GcvsRecord{};
     record.maxMagnitude = record.minMagnitude = -1000.0f;
     record.riseDuration = -1;

@@ -1,5 +1,6 @@
 #pragma once
-// InfoGCVS: the record of a GCVS variable star, found by its designation in vur.gcv.
+// InfoGCVS: the record of a GCVS variable star, found by its designation in the GCVS text
+// file of the data folder (gcvstext.h), else in vur.gcv.
 #include <cstdint>
 
 namespace vur {
@@ -48,10 +49,11 @@ inline constexpr std::int32_t GcvsNotFound = 6352;
 // "QZ" 334 (no J), "V335" 335; 0 for any other name (Bayer letters, numbers).
 std::int16_t GcvsNameNumber(const char *letters);
 
-// Clears the record, then fills what vur.gcv holds of the star named `designation`
-// (its constellation, number, maximum and minimum magnitudes and period); every other
-// field reads as missing. 0 when found; else -1 and `error` 6345 (the file cannot be
-// opened) or 6352 (no such star). The place is not used: names are unique in the file.
+// The full record of the star named `designation` in the data folder's gcvs5.txt (else
+// its gcvs-subset.txt); failing that, the record cleared and filled with what vur.gcv
+// holds (constellation, number, maximum and minimum magnitudes, period), every other
+// field missing. 0 when found; else -1 and `error` 6345 (vur.gcv cannot be opened) or
+// 6352 (no such star). The place is not used: names are unique in the files.
 std::int16_t InfoGCVS(const char *designation, float ra, float dec, GcvsRecord &record, std::int32_t &error);
 
 } // namespace vur

@@ -13,6 +13,7 @@
 
 #include "vur/catalogstore.h"
 #include "vur/computeobjects_internal.h"
+#include "vur/gliese.h"
 #include "vur/ucac23.h"
 
 namespace vur {
@@ -729,6 +730,39 @@ std::int16_t writeUsnoBStars(const ChartFrame &frame, const ChartRequest &reques
                              });
 }
 
+std::int16_t writeGlieseStars(const ChartFrame &frame, const ChartRequest &request, float limit, StarOutput out,
+                             std::string &detail)
+{
+    std::int32_t error = 0;
+    const std::vector<GlieseStar> *stars = GlieseStars(request.Catalog_path, error);
+    if (!stars) {
+        detail = request.Catalog_path;
+        return std::int16_t(error);
+    }
+    // A few thousand stars: each is tested against the field.
+    return writeFieldStars(frame, CatalogueCode::Gliese, false, limit, out,
+                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
+                               for (std::size_t i = 0; i < stars->size(); ++i) {
+                                   const GlieseStar &g = (*stars)[i];
+                                   const double ra = g.ra2000 / Deg, dec = g.de2000 / Deg;
+                                   if (dec < decMin || dec > decMax)
+                                       continue;
+                                   if (raMin <= raMax ? (ra < raMin || ra > raMax) : (ra < raMin && ra > raMax))
+                                       continue;
+                                   ChartStar c{};
+                                   c.ra = ra;
+                                   c.dec = dec;
+                                   c.pmRa = g.pmRa2000;
+                                   c.pmDec = g.pmDe2000;
+                                   c.magnitude = g.vmag > -1000.0f && g.vmag < 20.0f ? g.vmag : 20.0f;
+                                   c.number = std::int32_t(i + 1);
+                                   c.text = g.designation.c_str();
+                                   emit(c);
+                               }
+                               return std::int16_t(0);
+                           });
+}
+
 } // namespace detail
 
 namespace {
@@ -1366,6 +1400,10 @@ bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request)
     if (code == CatalogueCode::Urat1)
         return !request.Urat1_path.empty() &&
                zoned(state().urat1, request.Urat1_path, catalog::Urat1Layout, catalog::Urat1Errors) != nullptr;
+    if (code == CatalogueCode::Gliese) {
+        std::int32_t error = 0;
+        return GlieseStars(request.Catalog_path, error) != nullptr;
+    }
     return false;
 }
 

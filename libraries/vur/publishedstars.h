@@ -57,6 +57,10 @@ std::int16_t writeCmc15Stars(const ChartFrame &frame, const ChartRequest &reques
 // Gaia (catalogue 36, error 8793), the archive's CSV files of the request's Gaia_path.
 std::int16_t writeGaiaStars(const ChartFrame &frame, const ChartRequest &request, float limit, StarOutput out,
                             std::string &detail);
+// Gliese (catalogue 31, errors 7929, 7930): catalog.dat, else the data build's subset,
+// in the data folder of the request.
+std::int16_t writeGlieseStars(const ChartFrame &frame, const ChartRequest &request, float limit, StarOutput out,
+                              std::string &detail);
 std::int16_t writeNomadStars(const ChartFrame &frame, const ChartRequest &request, float limit,
                              StarOutput out, std::string &detail);
 std::int16_t writeUsnoBStars(const ChartFrame &frame, const ChartRequest &request, float limit,
@@ -83,8 +87,8 @@ std::int16_t LookUpUcac4(const std::string &identifier, const std::string &folde
                          catalog::Ucac4Star &star, std::int32_t &error);
 
 // True when the chart can read the stars of published catalogue `code` (28 UCAC4, 22
-// UCAC3, 15 UCAC2, 33 URAT1, 27 PPMXL, 32 CMC15, 36 Gaia, 18 NOMAD, 16 USNO-B) from
-// the folder the request names.
+// UCAC3, 15 UCAC2, 33 URAT1, 27 PPMXL, 32 CMC15, 36 Gaia, 18 NOMAD, 16 USNO-B, 31 Gliese)
+// from the folder the request names (Gliese: the data folder).
 bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request);
 
 // The UCAC4 record of a star for the information window: zone (1..900) and running

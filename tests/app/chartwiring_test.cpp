@@ -1087,12 +1087,59 @@ TEST_F(GcvsChart, ADoubleClickOnAGcvsStarFillsTheWindowAndThePanel)
     EXPECT_TRUE(w.findChild<QLineEdit *>(QStringLiteral("txtInfoName"))->text().endsWith(QStringLiteral(": R Leo")));
     const QString misc = details(w);
     EXPECT_TRUE(misc.contains(QStringLiteral("Numéro 1 dans "))) << misc.toStdString();
-    EXPECT_TRUE(misc.contains(QStringLiteral("Type variabilité : "))) << misc.toStdString();
+    EXPECT_TRUE(misc.contains(QStringLiteral("Type variabilité : M"))) << misc.toStdString();
+    // The full record of the data build's GCVS part: epoch of maximum (JD) and spectrum.
+    EXPECT_TRUE(misc.contains(QStringLiteral("Epoque lum. max. (JJ) : 2444164"))) << misc.toStdString();
+    EXPECT_TRUE(misc.contains(QStringLiteral("Type spectral complet : M6e-M8IIIe-M9.5e"))) << misc.toStdString();
+    EXPECT_EQ(panel.cells[15].text, QStringLiteral("M"));
+    EXPECT_EQ(panel.cells[18].caption, QStringLiteral("Epoque (JJ)"));
+    EXPECT_EQ(panel.cells[18].text, QStringLiteral("2444164"));
+    EXPECT_EQ(panel.cells[20].text, QStringLiteral("43"));
     EXPECT_EQ(panel.cells[1].text, QStringLiteral("GCVS"));
     EXPECT_EQ(panel.cells[22].text, QStringLiteral("Oui"));
     EXPECT_TRUE(panel.cells[22].captionEnabled);
     EXPECT_EQ(panel.cells[24].caption, QStringLiteral("Max M"));
     EXPECT_TRUE(panel.OtherInfoText.contains(QStringLiteral("Numéro 1 dans ")));
+    EXPECT_TRUE(sink.boxes().empty());
+    w.close();
+}
+
+namespace {
+
+// A 10-degree field on 70 Oph with the nearby stars (Gliese) as the star catalogue.
+class GlieseChart : public DoubleClickChart {
+protected:
+    QString viewSettings() const override
+    {
+        return QStringLiteral("Star_database=31\r\nInfo_integrate=0\r\nMap_field=1\r\nRa_h=18\r\nRa_m=5\r\n"
+                              "Ra_s=27\r\nDe_d=2\r\nDe_m=30\r\nDe_s=0\r\nField_x_d=10\r\nField_x_m=0\r\n"
+                              "Field_x_s=0\r\nField_y_d=10\r\nField_y_m=0\r\nField_y_s=0\r\n");
+    }
+};
+
+} // namespace
+
+// A double-click on a nearby star of the default data (the Gliese subset) opens the
+// information window with its parallax, distance and B1950 place; the panel gets the
+// same build.
+TEST_F(GlieseChart, ADoubleClickOnANearbyStarFillsTheWindowAndThePanel)
+{
+    const vur::ChartObject *star = find("GJ 702 A");
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->Catalogue, vur::CatalogueCode::Gliese);
+    qor::info::InfoWindow &w = doubleClick(*star);
+    ASSERT_TRUE(w.isVisible());
+    const QString misc = details(w);
+    // HIP 88601: parallax 196.6 mas, 5.09 pc; B1950 18h02m56s +02d30.6'.
+    EXPECT_TRUE(misc.contains(QStringLiteral("Parallaxe résultante : 196.60 ±0.80 mas"))) << misc.toStdString();
+    EXPECT_TRUE(misc.contains(QStringLiteral("Distance : 5.09 ±0.02 pc"))) << misc.toStdString();
+    EXPECT_TRUE(misc.contains(QStringLiteral("AD B1950 : 18h 02m 56s"))) << misc.toStdString();
+    EXPECT_TRUE(misc.contains(QStringLiteral("DE B1950 : +02° 30' 36\""))) << misc.toStdString();
+    EXPECT_EQ(panel.cells[1].text, QStringLiteral("Gliese"));
+    EXPECT_EQ(panel.cells[13].caption, QStringLiteral("Parallaxe res."));
+    EXPECT_EQ(panel.cells[18].caption, QStringLiteral("Magnitude abs."));
+    EXPECT_TRUE(panel.cells[14].tip.contains(QStringLiteral(" al)"))) << panel.cells[14].tip.toStdString();
+    EXPECT_TRUE(panel.OtherInfoText.contains(QStringLiteral("AD B1950 : 18h 02m 56s")));
     EXPECT_TRUE(sink.boxes().empty());
     w.close();
 }

@@ -196,7 +196,7 @@ TEST_F(RealDataFixture, UnreadStarCatalogueFallsBackToSaoWithOneMessage)
     };
     const Row rows[] = {
         {"gsc", 2, 164},     {"usno_a", 3, 329},  {"usno_b", 16, 329},  {"ucac2", 15, 5679},
-        {"nomad", 18, 6144}, {"gliese", 31, 7929}, {"loneos", 20, 6429}, {"tycho2", 4, 702},
+        {"nomad", 18, 6144}, {"loneos", 20, 6429}, {"tycho2", 4, 702},
     };
     const bool tycho2Built = QFileInfo(QDir(data).filePath(QStringLiteral("vur.ty2"))).isFile();
     params.set(IntKey::Map_field, 1);

@@ -105,6 +105,8 @@ TEST(GlieseInfo, EdgeCasesUnderBothLocales)
         {"absolute magnitude always", [](GlieseRecord &) {}, "C", "Magnitude absolue",
          "Magnitude absolue : 0.00 (Magnitude absolue du Soleil : 4,83)", 18, "0.00",
          "Magnitude absolue : 0.00 (Magnitude absolue du Soleil : 4,83)"},
+        {"absolute magnitude missing: dash", [](GlieseRecord &g) { g.absoluteMagnitude = -1000.0f; }, "fr_FR",
+         "Magnitude absolue", "Magnitude absolue : - (Magnitude absolue du Soleil : 4,83)", 18, "-", nullptr},
         {"absolute magnitude note and quality",
          [](GlieseRecord &g) { g.absoluteMagnitude = 13.2f; g.absoluteMagnitudeNote = "p"; g.absoluteMagnitudeQuality = "a"; },
          "fr_FR", "Magnitude absolue", "Magnitude absolue : 13,20 / p / qual=a (Magnitude absolue du Soleil : 4,83)", 18,

@@ -443,6 +443,37 @@ TEST(CatalogCompute, BufferFullIsReportedByNumberAndNeverOverrun)
     EXPECT_EQ(status, 0) << "still failing after " << calls << " calls, error " << r.ErrorNumber;
 }
 
+// The nearby stars of the data folder's subset: alpha Centauri A and B as catalogue 31,
+// designated as the catalogue names them, within the catalogue's rounding (1 s, 0.1')
+// and fifty years of proper motion carried back of their Hipparcos places.
+TEST(CatalogCompute, GlieseStarsOfTheDataFolder)
+{
+    REQUIRE_DATA();
+    if (!QFile::exists(QString::fromStdString(data + "/gliese-subset.dat")))
+        GTEST_SKIP() << "no Gliese subset";
+    vur::ChartRequest r = makeRequest(data, 219.9, -60.83, 2.0);
+    r.SaoDisplayed = 0;
+    r.GlieseDisplayed = 1;
+    Buffers b;
+    b.allocate(r);
+    ASSERT_EQ(compute(r, b), 0) << r.ErrorNumber;
+    int found = 0;
+    for (int i = 0; i < r.ObjectCount; ++i) {
+        const vur::ChartObject &o = b.objects[std::size_t(i)];
+        if (o.Catalogue != vur::CatalogueCode::Gliese)
+            continue;
+        const std::string d = designation(o);
+        if (d != "GJ 559 A" && d != "GJ 559 B")
+            continue;
+        ++found;
+        // HIP 71683 at J2000.0: 219.9021 -60.8340 (deg), moving -3678 and +482 mas/yr;
+        // carried to 2026.04: 219.8475 -60.8305. B lies 10" away.
+        EXPECT_NEAR(o.RightAscension / Deg, 219.8475, 0.012) << d;
+        EXPECT_NEAR(o.Declination / Deg, -60.8305, 0.005) << d;
+    }
+    EXPECT_EQ(found, 2);
+}
+
 TEST(CatalogCompute, CataloguesThatCannotBeHadAnswerCannotOpen)
 {
     REQUIRE_DATA();
@@ -457,7 +488,6 @@ TEST(CatalogCompute, CataloguesThatCannotBeHadAnswerCannotOpen)
         {"USNO-A", &vur::ChartRequest::UsnoaDisplayed, 329},
         {"NOMAD", &vur::ChartRequest::NomadDisplayed, 6144},
         {"Gaia", &vur::ChartRequest::GaiaDisplayed, 8793},
-        {"Gliese", &vur::ChartRequest::GlieseDisplayed, 7929},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
