@@ -35,6 +35,7 @@
 #include "app/textbuffer.h"
 #include "app/magnitudebar.h"
 #include "app/objectinformation.h"
+#include "app/findservice.h"
 #include "app/sidepanel.h"
 #include <QPushButton>
 #include <QSlider>
@@ -1200,4 +1201,28 @@ TEST_F(MeteorShowerChart, ADoubleClickOnARadiantShowsTheShower)
     EXPECT_EQ(panel.cells[19].text, QStringLiteral("Quadrantids"));
     EXPECT_TRUE(sink.boxes().empty());
     w.close();
+}
+
+namespace {
+
+// The same list with the chart on Orion.
+class MeteorShowerAway : public MeteorShowerChart {
+protected:
+    QString viewSettings() const override
+    {
+        return QStringLiteral("Display_dynamic_catalogues=1\r\n") + RunningChart::viewSettings();
+    }
+};
+
+} // namespace
+
+// The quick search "météore" and a shower's name centres the chart on its radiant.
+TEST_F(MeteorShowerAway, TheQuickSearchFindsTheShowerOfTheList)
+{
+    FindService &find = app->services()->find();
+    engine().dynamicCatalogues().meteorShowers.displayed = -1;
+    find.QuickSearch(QStringLiteral("météore quadrantids"));
+    drawn();
+    EXPECT_NEAR(engine().view().CentreRA * 180.0 / M_PI, 230.1, 0.05);
+    EXPECT_NEAR(engine().view().CentreDE * 180.0 / M_PI, 48.5, 0.05);
 }
