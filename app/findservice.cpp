@@ -16,6 +16,7 @@
 #include "core/scriptrunner.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "vur/dynamiclists.h"
 
 namespace qor::app {
 
@@ -87,6 +88,21 @@ FindService::FindService(Application &app, ProgramServices &services) : m_app(ap
     m_controller->quickHooks.asteroidComet = [&services](const QString &text, int pass, double &ra, double &dec) {
         return services.elementDatabase().searchByName(text, pass, ra, dec);
     };
+    // The downloaded lists of the work folder, each when it is shown on the chart.
+    auto listSearch = [&app, &services](const chart::DynamicCatalogueFlags::Entry chart::DynamicCatalogueFlags::*entry,
+                                        const char *file, auto search) {
+        return [&app, &services, entry, file, search](const QString &text, double &ra, double &dec) {
+            if ((services.engine().dynamicCatalogues().*entry).displayed != -1)
+                return false;
+            std::int32_t error = 0;
+            const std::string path = (app.state().WorkFolder + QLatin1Char('/') + QLatin1String(file)).toStdString();
+            return search(path, text.toStdString(), ra, dec, error) == 0;
+        };
+    };
+    m_controller->quickHooks.exoplanetTransits =
+        listSearch(&chart::DynamicCatalogueFlags::exoplanetTransits, "vur.etd", vur::SearchETDbyName);
+    m_controller->quickHooks.meteorShowers =
+        listSearch(&chart::DynamicCatalogueFlags::meteorShowers, "vur.met", vur::SearchIAUMetorShower);
     m_controller->quickHooks.gaiaScript = [&app, &services](const QString &sourceId) {
         return services.scripts().RunPythonHelper(core::PythonGaiaSearch, QStringLiteral("qor_gaia.py"),
                                                   {QStringLiteral("search"), sourceId}, 5.0f, false,

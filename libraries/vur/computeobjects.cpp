@@ -26,10 +26,13 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <cmath>
+#include <vector>
 #include <erfa.h>
 
 #include "vur/catalogstore.h"
 #include "vur/computeobjects_internal.h"
+#include "vur/dynamiclists.h"
 #include "vur/publishedstars.h"
 #include "vur/tycho2text.h"
 #include "vur/vur.h"
@@ -566,6 +569,124 @@ void writeDeepSky(const ChartFrame &f, const LoadedDeepSky &d, std::int16_t cata
     }
 }
 
+// Error number (UI text 6890) of a downloaded list that is missing, unreadable, too
+// large or without its column header.
+constexpr std::int16_t ErrDynamicList = 6890;
+
+// Chart-plane place of a J2000 direction (degrees) for an object of the view; false when
+// it lies outside (with the view-only choice) or behind the projection.
+bool placeInView(const ChartFrame &f, double raDeg, double decDeg, ChartObject &o)
+{
+    const double ra = raDeg * M_PI / 180.0, dec = decDeg * M_PI / 180.0;
+    double v[3] = {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
+    f.shown(v);
+    double x = 0.0, y = 0.0;
+    if (!f.toPlane(v, x, y) || (f.fieldOnly && !f.nearView(x, y)))
+        return false;
+    o = ChartObject{};
+    o.X = float(x);
+    o.Y = float(y);
+    double shownRa = std::atan2(v[1], v[0]);
+    if (shownRa < 0.0)
+        shownRa += 2.0 * M_PI;
+    o.RightAscension = shownRa;
+    o.Declination = std::atan2(v[2], std::hypot(v[0], v[1]));
+    return true;
+}
+
+// The radiants of the meteor-shower stream file at the chart's date. The list gives each
+// radiant at the activity peak with its drift per degree of the Sun's longitude; the
+// radiant is moved by that drift over the Sun's longitude from the peak to the chart's
+// instant, at most 30 degrees either way (the drift is a fit over the weeks of activity,
+// meaningless a season away). The peak's Julian day is the one nearest to the chart's
+// instant. Filters: status "established" (codes 1 and 6) only; peak in the date range
+// (the peak nearest to the range's middle).
+std::int16_t writeMeteorRadiants(const ChartFrame &f, const ChartRequest &r, double jd, ObjectSink &sink)
+{
+    std::vector<MeteorRadiant> radiants;
+    std::int32_t error = 0;
+    if (ReadMeteorRadiants(r.MeteorShowersPath, radiants, error) != 0)
+        return ErrDynamicList;
+    const double sunNow = SunLongitudeJ2000(jd);
+    double start = r.Dc_filter_ms_start, end = r.Dc_filter_ms_end;
+    if (end < start)
+        std::swap(start, end);
+    const bool dateFilter = r.MeteorShowerDateFilter != 0 && start >= 0.0 && end >= 0.0;
+    for (const MeteorRadiant &m : radiants) {
+        if (r.MeteorShowerStatusFilter != 0 && m.status != 1 && m.status != 6)
+            continue;
+        const bool hasPeak = m.solarLongitude > -1000.0;
+        if (dateFilter) {
+            if (!hasPeak)
+                continue;
+            const double peak = JulianDayOfSunLongitude(m.solarLongitude, 0.5 * (start + end));
+            if (end - start < 365.0 && (peak < start || peak > end))
+                continue;
+        }
+        const double span = hasPeak ? std::clamp(std::remainder(sunNow - m.solarLongitude, 360.0), -30.0, 30.0) : 0.0;
+        const double dec = std::clamp(m.declination + m.deDrift * span, -90.0, 90.0);
+        ChartObject placed;
+        if (!placeInView(f, m.rightAscension + m.raDrift * span, dec, placed))
+            continue;
+        ChartObject *o = sink.next();
+        if (!o)
+            return 0;
+        *o = placed;
+        o->Kind = ObjectKind::MeteorShower;
+        o->Catalogue = CatalogueCode::MeteorShowers;
+        o->Attribute1 = m.iauNumber;
+        o->Attribute2 = m.additionalNumber;
+        o->Attribute3 = m.activity;
+        o->Attribute4 = m.rate;
+        o->Number = m.status;
+        o->Magnitude = hasPeak ? float(JulianDayOfSunLongitude(m.solarLongitude, jd)) : 0.0f;
+        o->SecondValue = 0.0f;
+        o->ThirdValue = m.solarLongitude;
+        setDesignationText(o->Designation, m.name.c_str(), 23);
+        o->Flags = 0; // the stream file gives no class
+    }
+    return 0;
+}
+
+// The stars of the exoplanet-transit list in the view. Their V magnitude is held to the
+// star limit unless the list ignores the magnitude filter; a star shown only because of
+// that gets flag 1 (drawn darker when highlighted). A magnitude of 0 or below is none.
+std::int16_t writeTransitStars(const ChartFrame &f, const ChartRequest &r, float limit, ObjectSink &sink)
+{
+    std::vector<EtdEntry> entries;
+    std::int32_t error = 0;
+    if (ReadEtdEntries(r.ExoplanetTransitsPath, entries, error) != 0)
+        return ErrDynamicList;
+    const bool ignoreLimit = r.ExoplanetTransitsIgnoreMagnitude != 0;
+    for (const EtdEntry &e : entries) {
+        const bool hasMag = e.firstAfter > 0.0 && e.firstAfter < 30.0;
+        const bool faint = hasMag && e.firstAfter > double(limit);
+        if (faint && !ignoreLimit)
+            continue;
+        ChartObject placed;
+        if (!placeInView(f, e.rightAscension * 180.0 / M_PI, e.declination * 180.0 / M_PI, placed))
+            continue;
+        ChartObject *o = sink.next();
+        if (!o)
+            return 0;
+        *o = placed;
+        o->Kind = ObjectKind::Star;
+        o->Catalogue = CatalogueCode::ExoplanetTransits;
+        o->Attribute1 = sizeClass(hasMag ? float(e.firstAfter) : 20.0f);
+        o->Attribute2 = e.number;
+        o->Attribute3 = std::int16_t(std::clamp<std::int32_t>(e.dataCount, -32768, 32767));
+        o->Attribute4 = -1;
+        const double depth = std::clamp(e.secondAfter * 1000.0, -2e9, 2e9);
+        o->Number = std::int32_t(std::lround(depth));
+        o->Magnitude = hasMag ? float(e.firstAfter) : -1000.0f;
+        o->SecondValue = -1000.0f;
+        o->ThirdValue = e.firstInput;
+        setDesignationText(o->Designation, e.name.c_str(), 23);
+        o->Flags = faint ? 1 : 0;
+    }
+    return 0;
+}
+
 struct Failure {
     std::int16_t number = 0;
     std::string detail;
@@ -691,6 +812,9 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
                 failure.set(e, why);
         }
     }
+    const bool dynamicLists = request.DynamicCataloguesDisplayed != 0;
+    if (dynamicLists && request.ExoplanetTransitsDisplayed != 0)
+        request.ExoplanetTransitsError = writeTransitStars(frame, request, starLimit, sink);
     request.StarCount = sink.count;
 
     // Deep sky.
@@ -718,6 +842,9 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
         else
             failure.set(ErrDataFile, why);
     }
+    if (dynamicLists && request.MeteorShowersDisplayed != 0)
+        request.MeteorShowersError =
+            writeMeteorRadiants(frame, request, 2451545.0 + (epoch - 2000.0) * 365.25, sink);
     request.ObjectCount = sink.count;
     if (!request.AdiPath.empty())
         WriteDistanceInformation(request.AdiPath, objects, sink.count);

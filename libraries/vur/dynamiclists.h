@@ -8,15 +8,22 @@
 // with ":", among them the column header ":LP|IAUNo|AdNo|Code|shower name|...", and every
 // other line is one solution of a shower, fields separated by "|", each possibly in
 // double quotes and padded with blanks. The columns are found by their header names
-// (case and blanks ignored): IAUNo, AdNo, shower name, dRa, dDe, Vg, Parent body.
+// (case and blanks ignored): IAUNo, AdNo, shower name, activity, s (status), LaSun, Ra,
+// De, dRa, dDe, Vg, Parent body, and ZHR when a list has it. Ra and De are the radiant
+// at the activity peak (degrees, J2000); dRa and dDe its drift in degrees per degree of
+// the Sun's longitude (LaSun, degrees, J2000 equinox), about one day.
 //
 // vur.etd is the list the transit build writes: one line a star, fifteen fields
 // separated by ";": Number;Name;Page;Constellation;DataCount;MeasuresFrom;MeasuresTo;
 // LastChange;RightAscension;Declination;FirstInputValue;Epoch;FirstValueAfterInputs;
 // SecondValueAfterInputs;DurationMinutes (radians, Julian day, minutes; "." decimals).
+// The transit database's star table gives, in that order: the period in days (the first
+// input value), the epoch, the star's V magnitude, the transit depth in magnitudes and
+// the duration.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vur {
 
@@ -32,7 +39,7 @@ constexpr std::int32_t NotFound = 3;
 // gives none.
 struct MeteorShowerInfo {
     std::string name;
-    double raMotion = -1000.0, deMotion = -1000.0; // degrees per day
+    double raMotion = -1000.0, deMotion = -1000.0; // degrees per degree of the Sun's longitude
     double velocity = -1000.0;                     // geocentric, km/s
     std::string parentBody;
 };
@@ -45,6 +52,43 @@ std::int16_t InfoIAUMetorShower(const std::string &path, std::int16_t iauNumber,
 std::int16_t InfoIAUMetorShowerText(std::string_view text, std::int16_t iauNumber, std::int16_t additionalNumber,
                                     MeteorShowerInfo &shower, std::int32_t &error);
 
+// A shower's radiant and the values the chart object carries for it.
+struct MeteorRadiant {
+    std::int16_t iauNumber = 0, additionalNumber = 0;
+    std::string name;                // at most 23 characters (the chart designation)
+    std::string code;                // the list's three-letter code
+    std::int16_t activity = -1;      // -1 not given, 0 annual, > 0 the year of an outburst,
+                                     // < -1 minus the only year of activity
+    std::int32_t status = 99;        // the list's status code; 99 when not given
+    std::int16_t rate = -100;        // zenithal hourly rate; -100 not given
+    double solarLongitude = -1000.0; // the Sun's longitude at the peak, degrees; -1000 none
+    double rightAscension = 0.0, declination = 0.0; // degrees, J2000, at the peak
+    double raDrift = 0.0, deDrift = 0.0;             // degrees per degree of the Sun's longitude
+};
+
+// Every radiant of a stream file: solutions whose numbers, Ra and De read. Result 0, or
+// -1 with `error` a ListError (CannotOpen, NoHeader).
+std::int16_t ReadMeteorRadiants(const std::string &path, std::vector<MeteorRadiant> &radiants, std::int32_t &error);
+std::int16_t ReadMeteorRadiantsText(std::string_view text, std::vector<MeteorRadiant> &radiants,
+                                    std::int32_t &error);
+
+// Find's searches. The shower whose name or code, or the transit star whose name, equals
+// `text` without regard to case or surrounding blanks: its place as the list gives it
+// (radians, J2000; a radiant at its activity peak). Result 0 when found; else -1 with
+// `error` a ListError.
+std::int16_t SearchIAUMetorShower(const std::string &path, const std::string &text, double &rightAscension,
+                                  double &declination, std::int32_t &error);
+std::int16_t SearchETDbyName(const std::string &path, const std::string &text, double &rightAscension,
+                             double &declination, std::int32_t &error);
+
+// The Sun's geometric ecliptic longitude referred to the J2000 equinox, degrees 0..360, at
+// Julian day `jd` (Meeus, "Astronomical Algorithms", ch. 25 low-precision series, with
+// the general precession removed; about 0.01 degree).
+double SunLongitudeJ2000(double jd);
+// The Julian day nearest to `nearJd` at which the Sun's J2000 longitude is
+// `solarLongitude` degrees.
+double JulianDayOfSunLongitude(double solarLongitude, double nearJd);
+
 // An entry of the exoplanet-transit list, texts cut at the sizes of the library's
 // buffers (name 23, page 127, constellation 15, measures 31, last change 63 characters).
 struct EtdEntry {
@@ -53,8 +97,8 @@ struct EtdEntry {
     std::int32_t dataCount = 0;
     std::string firstMeasure, lastMeasure, lastChange;
     double rightAscension = 0.0, declination = 0.0; // radians
-    double firstInput = 0.0, epoch = 0.0;           // epoch: Julian day
-    double firstAfter = 0.0, secondAfter = 0.0;
+    double firstInput = 0.0, epoch = 0.0;           // period (days); epoch: Julian day
+    double firstAfter = 0.0, secondAfter = 0.0;     // V magnitude; depth (magnitudes)
     double duration = 0.0;                          // minutes
 };
 
@@ -63,5 +107,10 @@ struct EtdEntry {
 // read are skipped.
 std::int16_t SearchETDbyNum(const std::string &path, std::int16_t number, EtdEntry &entry, std::int32_t &error);
 std::int16_t SearchETDbyNumText(std::string_view text, std::int16_t number, EtdEntry &entry, std::int32_t &error);
+
+// Every readable entry of the list (same line rules). Result 0, or -1 with `error`
+// CannotOpen.
+std::int16_t ReadEtdEntries(const std::string &path, std::vector<EtdEntry> &entries, std::int32_t &error);
+void ReadEtdEntriesText(std::string_view text, std::vector<EtdEntry> &entries);
 
 } // namespace vur

@@ -35,6 +35,7 @@
 #include "app/textbuffer.h"
 #include "app/magnitudebar.h"
 #include "app/objectinformation.h"
+#include "app/findservice.h"
 #include "app/sidepanel.h"
 #include <QPushButton>
 #include <QSlider>
@@ -1199,4 +1200,76 @@ TEST_F(Urat1Chart, ADoubleClickOnAUrat1StarFillsTheWindowAndThePanel)
     EXPECT_TRUE(panel.cells[27].captionEnabled);
     EXPECT_TRUE(sink.boxes().empty());
     w.close();
+}
+
+namespace {
+
+// The work folder's meteor-shower stream file with the Quadrantids (radiant 230.1 +48.5,
+// no drift) and a 20-degree field on them, the dynamic catalogues shown.
+class MeteorShowerChart : public DoubleClickChart {
+protected:
+    MeteorShowerChart()
+    {
+        QFile met(QDir(dir.path()).filePath(QStringLiteral("vur.met")));
+        if (met.open(QIODevice::WriteOnly))
+            met.write(":==========\r\n:LP|IAUNo|AdNo|Code|shower name|activity|s|LaSun|Ra|De|dRa|dDe|Vg|Parent body|\r\n"
+                      "\"00001\"|\"00010\"|\"00001\"|\"QUA\"|\"Quadrantids\"|\"annual\"|\"1\"|283.15|230.1|48.5|"
+                      "0|0|40.2|\"2003 EH1\"|\r\n");
+    }
+    QString viewSettings() const override
+    {
+        return QStringLiteral("Display_dynamic_catalogues=1\r\nInfo_integrate=0\r\nMap_field=1\r\nRa_h=15\r\n"
+                              "Ra_m=20\r\nRa_s=24\r\nDe_d=48\r\nDe_m=30\r\nDe_s=0\r\nField_x_d=20\r\nField_x_m=0\r\n"
+                              "Field_x_s=0\r\nField_y_d=20\r\nField_y_m=0\r\nField_y_s=0\r\n");
+    }
+};
+
+} // namespace
+
+// The radiant of the work folder's list is on the chart; a double-click on it fills the
+// information window with the shower read back from the list.
+TEST_F(MeteorShowerChart, ADoubleClickOnARadiantShowsTheShower)
+{
+    engine().dynamicCatalogues().meteorShowers.displayed = -1;
+    engine().ComputeChart(0, 1);
+    drawn();
+    EXPECT_EQ(engine().lastRequest().MeteorShowersError, 0);
+    EXPECT_EQ(engine().lastRequest().MeteorShowersDisplayed, 1);
+    const vur::ChartObject *radiant = find("Quadrantids");
+    ASSERT_NE(radiant, nullptr) << "the radiant is not on the chart";
+    EXPECT_EQ(radiant->Catalogue, vur::CatalogueCode::MeteorShowers);
+    qor::info::InfoWindow &w = doubleClick(*radiant);
+    ASSERT_TRUE(w.isVisible());
+    const QString misc = details(w);
+    EXPECT_TRUE(misc.contains(QStringLiteral("Nom de la pluie de météores : Quadrantids"))) << misc.toStdString();
+    EXPECT_TRUE(misc.contains(QStringLiteral("Corps parent : 2003 EH1"))) << misc.toStdString();
+    EXPECT_TRUE(misc.contains(QStringLiteral("Statut : Etabli"))) << misc.toStdString();
+    EXPECT_EQ(panel.cells[1].text, QStringLiteral("IAU Meteor Shower"));
+    EXPECT_EQ(panel.cells[19].text, QStringLiteral("Quadrantids"));
+    EXPECT_TRUE(sink.boxes().empty());
+    w.close();
+}
+
+namespace {
+
+// The same list with the chart on Orion.
+class MeteorShowerAway : public MeteorShowerChart {
+protected:
+    QString viewSettings() const override
+    {
+        return QStringLiteral("Display_dynamic_catalogues=1\r\n") + RunningChart::viewSettings();
+    }
+};
+
+} // namespace
+
+// The quick search "météore" and a shower's name centres the chart on its radiant.
+TEST_F(MeteorShowerAway, TheQuickSearchFindsTheShowerOfTheList)
+{
+    FindService &find = app->services()->find();
+    engine().dynamicCatalogues().meteorShowers.displayed = -1;
+    find.QuickSearch(QStringLiteral("météore quadrantids"));
+    drawn();
+    EXPECT_NEAR(engine().view().CentreRA * 180.0 / M_PI, 230.1, 0.05);
+    EXPECT_NEAR(engine().view().CentreDE * 180.0 / M_PI, 48.5, 0.05);
 }

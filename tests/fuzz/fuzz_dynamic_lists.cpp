@@ -1,8 +1,10 @@
 // The readers of the downloaded meteor-shower stream file (vur.met) and exoplanet-transit
-// list (vur.etd): the input as either text, looked up by a few reference numbers.
+// list (vur.etd): the input as either text, looked up by a few reference numbers, and read
+// whole as the chart computation does.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "vur/dynamiclists.h"
 
@@ -17,5 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         vur::EtdEntry e;
         (void)vur::SearchETDbyNumText(text, n, e, error);
     }
+    std::vector<vur::MeteorRadiant> radiants;
+    (void)vur::ReadMeteorRadiantsText(text, radiants, error);
+    for (const vur::MeteorRadiant &r : radiants)
+        if (r.solarLongitude > -1000.0)
+            (void)vur::JulianDayOfSunLongitude(r.solarLongitude, 2451545.0);
+    std::vector<vur::EtdEntry> entries;
+    vur::ReadEtdEntriesText(text, entries);
     return 0;
 }
