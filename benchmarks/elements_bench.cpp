@@ -134,8 +134,23 @@ void BM_Positions1600k(benchmark::State &state)
 }
 BENCHMARK(BM_Positions1600k)->Unit(benchmark::kMillisecond);
 
-// The same records on one core: the per-record cost without the threads.
+// The same records on one thread (run it pinned to one core: taskset -c N).
 void BM_Positions1600kOneCore(benchmark::State &state)
+{
+    Db db;
+    fillTable(db, 1600000);
+    elements::ACComputeInputs in;
+    in.julianDay = 2460400.5;
+    in.field = 1.0;
+    in.threads = 1;
+    for (auto _ : state)
+        elements::UpdateAsteroidCometPositions(db.repo, db.params, db.messages, {}, 2, in, 0);
+    state.SetItemsProcessed(state.iterations() * db.repo.ElementCount());
+}
+BENCHMARK(BM_Positions1600kOneCore)->Unit(benchmark::kMillisecond);
+
+// The baseline: one ComputeACObjectPositionAt call per record, on one thread.
+void BM_Positions1600kPerRecord(benchmark::State &state)
 {
     Db db;
     fillTable(db, 1600000);
@@ -151,7 +166,7 @@ void BM_Positions1600kOneCore(benchmark::State &state)
         }
     state.SetItemsProcessed(state.iterations() * db.repo.ElementCount());
 }
-BENCHMARK(BM_Positions1600kOneCore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Positions1600kPerRecord)->Unit(benchmark::kMillisecond);
 
 void BM_NameSearch1600k(benchmark::State &state)
 {

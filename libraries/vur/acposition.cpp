@@ -85,10 +85,8 @@ std::int16_t PrepareACPositionContext(std::int16_t equinoxOfDate, std::int16_t t
     return 0;
 }
 
-std::int16_t ComputeACObjectPositionAt(const ACPositionContext &c, std::int16_t isAsteroid,
-                                       const OrbitalElements &elements, float h, float g, std::int16_t magnitudeLaw,
-                                       float &raOut, float &deOut, float &xOut, float &yOut, float &magnitude,
-                                       float &distance)
+std::int16_t ComputeACPlaceAt(const ACPositionContext &c, std::int16_t isAsteroid, const OrbitalElements &elements,
+                              float h, float g, std::int16_t magnitudeLaw, ACPlace &place)
 {
     double p[3] = {}, rho[3] = {};
     double delta = 0.0, tau = 0.0;
@@ -118,7 +116,8 @@ std::int16_t ComputeACObjectPositionAt(const ACPositionContext &c, std::int16_t 
     double ra = std::atan2(u[1], u[0]);
     if (ra < 0)
         ra += TwoPi;
-    double de = std::asin(std::max(-1.0, std::min(1.0, u[2])));
+    // atan2 rather than asin: as accurate near the poles as elsewhere.
+    double de = std::atan2(u[2], std::sqrt(u[0] * u[0] + u[1] * u[1]));
     if (c.Topocentric == 1 && c.ObserverKnown == 1) {
         double ta = ra, td = de;
         if (ParallaxFromObserver(c.Observer, delta, ra, de, ta, td) == 0) {
@@ -126,19 +125,16 @@ std::int16_t ComputeACObjectPositionAt(const ACPositionContext &c, std::int16_t 
             de = td;
         }
     }
-    double x = 0, y = 0;
-    Equa2XY(ra, de, c.CentreRA, c.CentreDE, c.Field, c.Rotation, c.Mirror, x, y);
-    raOut = static_cast<float>(ra);
-    deOut = static_cast<float>(de);
-    xOut = static_cast<float>(x);
-    yOut = static_cast<float>(y);
-    distance = static_cast<float>(delta);
-    magnitude = ACNotComputed;
+    Equa2XY(ra, de, c.CentreRA, c.CentreDE, c.Field, c.Rotation, c.Mirror, place.X, place.Y);
+    place.RA = ra;
+    place.DE = de;
+    place.Distance = delta;
+    place.Magnitude = ACNotComputed;
     if (h != -1000.0F) {
         const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
         if (magnitudeLaw == MagnitudeLawComet) {
             const double n = g == -1000.0F ? 4.0 : g;
-            magnitude = static_cast<float>(h + 5.0 * std::log10(delta) + 2.5 * n * std::log10(r));
+            place.Magnitude = h + 5.0 * std::log10(delta) + 2.5 * n * std::log10(r);
         } else {
             // H, G system (Bowell et al. 1989; Meeus eq. 33.14).
             const double big = std::sqrt(c.Earth[0] * c.Earth[0] + c.Earth[1] * c.Earth[1] + c.Earth[2] * c.Earth[2]);
@@ -149,10 +145,26 @@ std::int16_t ComputeACObjectPositionAt(const ACPositionContext &c, std::int16_t 
             const double phi1 = std::exp(-3.33 * std::pow(t, 0.63));
             const double phi2 = std::exp(-1.87 * std::pow(t, 1.22));
             const double phase = (1.0 - gg) * phi1 + gg * phi2;
-            magnitude = static_cast<float>(h + 5.0 * std::log10(r * delta) -
-                                           (phase > 0 ? 2.5 * std::log10(phase) : 0.0));
+            place.Magnitude = h + 5.0 * std::log10(r * delta) - (phase > 0 ? 2.5 * std::log10(phase) : 0.0);
         }
     }
+    return 0;
+}
+
+std::int16_t ComputeACObjectPositionAt(const ACPositionContext &c, std::int16_t isAsteroid,
+                                       const OrbitalElements &elements, float h, float g, std::int16_t magnitudeLaw,
+                                       float &raOut, float &deOut, float &xOut, float &yOut, float &magnitude,
+                                       float &distance)
+{
+    ACPlace place;
+    if (ComputeACPlaceAt(c, isAsteroid, elements, h, g, magnitudeLaw, place) != 0)
+        return -1;
+    raOut = static_cast<float>(place.RA);
+    deOut = static_cast<float>(place.DE);
+    xOut = static_cast<float>(place.X);
+    yOut = static_cast<float>(place.Y);
+    distance = static_cast<float>(place.Distance);
+    magnitude = static_cast<float>(place.Magnitude);
     return 0;
 }
 

@@ -46,6 +46,53 @@ std::int16_t ComputeACObjectPositionAt(const ACPositionContext &context, std::in
                                        const OrbitalElements &elements, float h, float g, std::int16_t magnitudeLaw,
                                        float &ra, float &de, float &x, float &y, float &magnitude, float &distance);
 
+// The place of one object before rounding to the records' 32-bit reals: radians, chart plane,
+// magnitude (ACNotComputed when H is -1000) and distance from the Earth (AU).
+struct ACPlace {
+    double RA = 0.0, DE = 0.0, X = 0.0, Y = 0.0;
+    double Magnitude = ACNotComputed;
+    double Distance = 0.0;
+};
+// ComputeACObjectPositionAt without the rounding. Returns 0, -1 when the elements give no orbit.
+std::int16_t ComputeACPlaceAt(const ACPositionContext &context, std::int16_t isAsteroid,
+                              const OrbitalElements &elements, float h, float g, std::int16_t magnitudeLaw,
+                              ACPlace &place);
+
+// Many objects at the context's instant: the bulk form of ComputeACPlaceAt for tables of up
+// to millions of bodies. The caller fills the inputs of up to Capacity objects, calls
+// ComputeACObjectPositions and reads the outputs. Closed orbits with e < 0.9 (nearly every
+// asteroid) are computed together with vector instructions (the instruction set chosen at
+// run time); every other object, and any whose Kepler equation is not solved to 1e-13 rad,
+// goes through ComputeACPlaceAt. Places agree with ComputeACPlaceAt within 1e-12 rad
+// (a few 1e-15 in practice), magnitudes within 1e-10; the outputs of a batch do not depend
+// on the other objects in it. The batch takes about 30 KB: allocate it once per thread.
+struct ACBatch {
+    static constexpr int Capacity = 256;
+    int Count = 0;
+    // Inputs.
+    const OrbitalElements *Elements[Capacity] = {};
+    std::int16_t IsAsteroid[Capacity] = {};
+    float H[Capacity] = {};
+    float G[Capacity] = {};
+    std::int16_t MagnitudeLaw[Capacity] = {};
+    // Outputs: Result 0 or -1 (no orbit: the place is then meaningless), the place.
+    std::int16_t Result[Capacity] = {};
+    double RA[Capacity] = {}, DE[Capacity] = {}, X[Capacity] = {}, Y[Capacity] = {};
+    double Magnitude[Capacity] = {}, Distance[Capacity] = {};
+
+    bool full() const { return Count == Capacity; }
+    void add(std::int16_t isAsteroid, const OrbitalElements &elements, float h, float g, std::int16_t magnitudeLaw)
+    {
+        Elements[Count] = &elements;
+        IsAsteroid[Count] = isAsteroid;
+        H[Count] = h;
+        G[Count] = g;
+        MagnitudeLaw[Count] = magnitudeLaw;
+        ++Count;
+    }
+};
+void ComputeACObjectPositions(const ACPositionContext &context, ACBatch &batch);
+
 // The single-object form the callers use: PrepareACPositionContext then
 // ComputeACObjectPositionAt. theory and earthSunDistance are accepted as the callers pass them;
 // the Earth computed here gives the Sun's distance. Returns 0 or -1.
