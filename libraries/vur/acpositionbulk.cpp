@@ -56,7 +56,7 @@ struct Shared {
 // The lanes in columns. Every input is a double so that the loop has a single vector width.
 struct Lanes {
     // Inputs: asteroid (1, mean anomaly at the epoch) or comet (0, time of perihelion).
-    double Asteroid[N], A[N], Q[N], E[N], M0[N], Epoch[N], Tp[N], Peri[N], Node[N], Incl[N];
+    double Asteroid[N], A[N], E[N], M0[N], Epoch[N], Tp[N], Peri[N], Node[N], Incl[N];
     double H[N], G[N], CometLaw[N];
     // Outputs; Good 1 when the lane's place is final, 0 when the scalar path must redo it.
     double Good[N], RA[N], DE[N], X[N], Y[N], Magnitude[N], Distance[N];
@@ -95,9 +95,8 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
         // comets from the time of perihelion; reduced to [-pi, pi]. Both kinds' inputs are
         // read whatever the kind: a load under a condition would stop the vectoriser of the
         // instruction sets without masked loads.
-        const double aAsteroid = l.A[i], qComet = l.Q[i], m0 = l.M0[i] * Deg;
+        const double a = l.A[i], m0 = l.M0[i] * Deg;
         const double sinceEpoch = s.T - l.Epoch[i], sincePerihelion = s.T - l.Tp[i];
-        const double a = asteroid ? aAsteroid : qComet / (1.0 - e);
         const double n = GaussK / (a * std::sqrt(a)); // rad / day
         const double m = vm::Remainder(asteroid ? m0 + n * sinceEpoch : n * sincePerihelion, TwoPiHigh, TwoPiLow,
                                        1.0 / TwoPi);
@@ -134,7 +133,8 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
         double d = dm / (1.0 - e * cosE);
         good = good & (vm::Abs(d) < LightTimeStepLimit);
         d = vm::Abs(d) < LightTimeStepLimit ? d : 0.0;
-        d = lightTimeStep(d, bigE, sinE, cosE, e, m1);
+        // Starting error below (e / 2 (1 - e)^3) dm^2; one cubic step brings it to rounding
+        // (the residual check below sends the rare exceptions to the scalar path).
         d = lightTimeStep(d, bigE, sinE, cosE, e, m1);
         double sdd = 0.0, cdd = 1.0;
         SmallSinCos(d, sdd, cdd);
@@ -172,17 +172,18 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
         ra = ra < 0.0 ? ra + TwoPi : ra;
         const double de = vm::Atan2(v2, std::sqrt(horizontal2));
         // Chart plane (ChartProjection::projectUnit on the unit vector).
+        // Chart plane: ChartProjection::projectUnit of v / |v|, the length folded into the
+        // one division (rows . v) / (|v| + axis . v).
         const double vn = std::sqrt(horizontal2 + v2 * v2);
-        const double inverseVn = 1.0 / (vn > 0.0 ? vn : 1.0);
-        const double w0 = v0 * inverseVn, w1 = v1 * inverseVn, w2 = v2 * inverseVn;
         const ChartProjection &pr = s.Projection;
-        const double den = 1.0 + pr.axis[0] * w0 + pr.axis[1] * w1 + pr.axis[2] * w2;
-        const double kk = 1.0 / (den < 1e-12 ? 1.0 : den);
-        const double x = den < 1e-12 ? 1e6 : kk * (pr.rowX[0] * w0 + pr.rowX[1] * w1 + pr.rowX[2] * w2);
-        const double y = den < 1e-12 ? 1e6 : kk * (pr.rowY[0] * w0 + pr.rowY[1] * w1 + pr.rowY[2] * w2);
+        const double den = vn + pr.axis[0] * v0 + pr.axis[1] * v1 + pr.axis[2] * v2;
+        const bool opposite = !(den >= 1e-12 * vn);
+        const double kk = 1.0 / (opposite ? 1.0 : den);
+        const double x = opposite ? 1e6 : kk * (pr.rowX[0] * v0 + pr.rowX[1] * v1 + pr.rowX[2] * v2);
+        const double y = opposite ? 1e6 : kk * (pr.rowY[0] * v0 + pr.rowY[1] * v1 + pr.rowY[2] * v2);
 
         // Magnitudes: comet law H + 5 log D + 2.5 n log r; asteroid H, G (Bowell et al. 1989;
-        // Meeus eq. 33.14) with tan(beta / 2) = sqrt((1 - cos beta) / (1 + cos beta)).
+        // Meeus eq. 33.14).
         constexpr double Log10e = 0.43429448190325182765;
         const double r = std::sqrt(p0 * p0 + p1 * p1 + p2 * p2);
         const double safeR = r > 0.0 ? r : 1.0;
@@ -190,14 +191,17 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
         const double logDelta = vm::Log(safeDelta) * Log10e;
         const double logR = vm::Log(safeR) * Log10e;
         const double comet = h + 5.0 * logDelta + 2.5 * (g == -1000.0 ? 4.0 : g) * logR;
-        double cb = (r * r + delta * delta - s.EarthDistance * s.EarthDistance) / (2.0 * safeR * safeDelta);
-        cb = cb > 1.0 ? 1.0 : (cb < -1.0 ? -1.0 : cb);
-        double t = std::sqrt((1.0 - cb) / (1.0 + cb));
-        t = t > 1e300 ? 1e300 : t; // at cb = -1: both phase functions vanish
-        const double logT = vm::Log(t > 1e-300 ? t : 1.0);
+        // tan^2(beta / 2) = (1 - cos beta) / (1 + cos beta) = (R^2 - (r - D)^2) / ((r + D)^2 - R^2)
+        // with the Sun-Earth distance R (law of cosines), clamped like cos beta to [-1, 1].
+        const double big2 = s.EarthDistance * s.EarthDistance;
+        const double above = big2 - (r - delta) * (r - delta), below = (r + delta) * (r + delta) - big2;
+        double t2 = (above > 0.0 ? above : 0.0) / (below > 0.0 ? below : 1e-300);
+        t2 = t2 > 1e300 ? 1e300 : t2; // beta = 180 degrees: both phase functions vanish
+        const bool zeroPhase = t2 < 1e-300;
+        const double logT = 0.5 * vm::Log(zeroPhase ? 1.0 : t2);
         const double gg = g == -1000.0 ? 0.15 : g;
-        const double phi1 = vm::Exp(-3.33 * (t > 1e-300 ? vm::Exp(0.63 * logT) : 0.0));
-        const double phi2 = vm::Exp(-1.87 * (t > 1e-300 ? vm::Exp(1.22 * logT) : 0.0));
+        const double phi1 = vm::Exp(-3.33 * (zeroPhase ? 0.0 : vm::Exp(0.63 * logT)));
+        const double phi2 = vm::Exp(-1.87 * (zeroPhase ? 0.0 : vm::Exp(1.22 * logT)));
         const double phase = (1.0 - gg) * phi1 + gg * phi2;
         const double logPhase = vm::Log(phase > 0.0 ? phase : 1.0) * Log10e;
         const double hg = h + 5.0 * (logR + logDelta) - (phase > 0.0 ? 2.5 * logPhase : 0.0);
@@ -272,8 +276,8 @@ void ComputeACObjectPositions(const ACPositionContext &c, ACBatch &batch)
         const bool closed = el && closedOrbit(asteroid, *el);
         // Lanes left to the scalar path still run through the loop, on harmless numbers.
         l.Asteroid[i] = asteroid || !closed ? 1.0 : 0.0;
-        l.A[i] = closed ? el->SemiMajorAxis : 1.0;
-        l.Q[i] = closed ? el->PerihelionDistance : 1.0;
+        // Semi-major axis (comets: q / (1 - e), as ConicPosition takes it).
+        l.A[i] = !closed ? 1.0 : asteroid ? el->SemiMajorAxis : el->PerihelionDistance / (1.0 - el->Eccentricity);
         l.E[i] = closed ? el->Eccentricity : 0.0;
         l.M0[i] = closed ? el->MeanAnomaly : 0.0;
         l.Epoch[i] = closed ? el->Epoch : s.T;
