@@ -63,7 +63,15 @@ ACPositionRun UpdateAsteroidCometPositions(ACrepository &repository, const core:
                 r.Magnitude = static_cast<float>(batch->Magnitude[k]);
             }
         };
+        // The records are read once, 192 bytes each over three cache lines: asking for them
+        // a few records ahead overlaps the memory latency of one with the work on others.
+        constexpr std::size_t Ahead = 12;
         for (std::size_t i = begin; i < end; ++i) {
+            if (i + Ahead < end) {
+                const char *next = reinterpret_cast<const char *>(&records[i + Ahead]);
+                for (std::size_t line = 0; line < sizeof(records[i]); line += 64)
+                    __builtin_prefetch(next + line, 1);
+            }
             const auto &r = records[i];
             if (r.InUse != 1 || r.ShowPosition != 1)
                 continue;
