@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace qor::chart {
@@ -105,9 +106,33 @@ void drawPosition(LayerContext &c, const core::OrbitalElementRecord &r, const AC
     }
 }
 
+// The instants of one drawing (Earth, velocity, rotation to the date, site), each prepared
+// once and shared by every trajectory sampled at that date.
+class InstantCache
+{
+public:
+    explicit InstantCache(const LayerContext &c, const ACDrawSettings &s) : m_c(c), m_s(s) {}
+    const vur::ACPositionContext &at(double jd)
+    {
+        auto [it, added] = m_instants.try_emplace(jd);
+        if (added) {
+            const ChartView &v = m_c.view;
+            vur::PrepareACPositionContext(m_s.equinoxOfDate, m_s.topocentric, jd, m_s.site, v.CentreRA, v.CentreDE,
+                                          v.LargerField, v.Rotation, v.MirrorBits, m_s.theoryPath.constData(),
+                                          it->second);
+        }
+        return it->second;
+    }
+
+private:
+    const LayerContext &m_c;
+    const ACDrawSettings &m_s;
+    std::unordered_map<double, vur::ACPositionContext> m_instants;
+};
+
 void drawTrajectory(LayerContext &c, const core::OrbitalElementTable &table, std::int32_t index,
                     const ACDrawSettings &s, const QImage &asteroidPoint, const QImage &cometPoint,
-                    ACTrajectoryPointTable &points, const std::function<void()> &overflow)
+                    ACTrajectoryPointTable &points, const std::function<void()> &overflow, InstantCache &instants)
 {
     const core::OrbitalElementRecord &r = table.record(index);
     if (r.ShowTrajectory != 1 || !s.paths || !(r.TrajectoryFrom > 0) || !(r.TrajectoryTo > 0) ||
@@ -141,9 +166,7 @@ void drawTrajectory(LayerContext &c, const core::OrbitalElementTable &table, std
     for (int n = 0; n < ACTrajectoryPointTable::Capacity; ++n) {
         if (n > 0 && !(jd < r.TrajectoryTo))
             break;
-        vur::ACPositionContext ctx;
-        vur::PrepareACPositionContext(s.equinoxOfDate, s.topocentric, jd, s.site, v.CentreRA, v.CentreDE,
-                                      v.LargerField, v.Rotation, v.MirrorBits, s.theoryPath.constData(), ctx);
+        const vur::ACPositionContext &ctx = instants.at(jd);
         float ra = vur::ACNotComputed, de = vur::ACNotComputed, x = vur::ACNotComputed, y = vur::ACNotComputed;
         float mag = vur::ACNotComputed, dist = 0;
         vur::ComputeACObjectPositionAt(ctx, r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, ra, de, x, y, mag,
@@ -265,12 +288,13 @@ void DrawAsteroidsAndComets(LayerContext &c, const core::OrbitalElementTable &ta
     static const QImage symbols[4] = {ACSymbol(11), ACSymbol(12), ACSymbol(13), ACSymbol(14)};
     if (s.labelNames)
         c.surface.setFont(s.font.name, s.font.size, s.font.bold, s.font.italic);
+    InstantCache instants(c, s);
     for (std::int32_t i = 1; i <= table.count(); ++i) {
         const core::OrbitalElementRecord &r = table.record(i);
         if (r.ShowPosition == 1 && s.positions)
             drawPosition(c, r, s, symbols[0], symbols[1]);
         if (r.ShowTrajectory == 1 && s.paths)
-            drawTrajectory(c, table, i, s, symbols[2], symbols[3], points, overflow);
+            drawTrajectory(c, table, i, s, symbols[2], symbols[3], points, overflow, instants);
     }
 }
 

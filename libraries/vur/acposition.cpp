@@ -74,8 +74,14 @@ std::int16_t PrepareACPositionContext(std::int16_t equinoxOfDate, std::int16_t t
             c.EarthVelocity[i] = (after[i] - before[i]) / 0.1;
         PrecessionMatrix(julianDay, c.ToDate);
     }
-    c.SiderealTime = SideralTime2(julianDay, site.Longitude);
-    c.ObserverKnown = ParallaxObserver(site, c.SiderealTime, c.Observer) == 0 ? 1 : 0;
+    // The site (apparent sidereal time, full nutation) serves the topocentric place only.
+    if (c.Topocentric == 1) {
+        c.SiderealTime = SideralTime2(julianDay, site.Longitude);
+        c.ObserverKnown = ParallaxObserver(site, c.SiderealTime, c.Observer) == 0 ? 1 : 0;
+    } else {
+        c.SiderealTime = 0.0;
+        c.ObserverKnown = 0;
+    }
     c.Site = site;
     c.CentreRA = centreRA;
     c.CentreDE = centreDE;

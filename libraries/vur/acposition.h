@@ -18,9 +18,9 @@ struct ACPositionContext {
     double Earth[3] = {};         // heliocentric, equatorial J2000, AU
     double EarthVelocity[3] = {}; // AU / day, same frame
     double ToDate[3][3] = {};     // J2000 -> true of date
-    double SiderealTime = 0.0;    // local, radians
+    double SiderealTime = 0.0;    // local, radians (topocentric contexts only, else 0)
     double Observer[3] = {};      // the site from the Earth's centre, AU, equator of date
-    std::int16_t ObserverKnown = 0; // 1: Observer holds the site (else no parallax)
+    std::int16_t ObserverKnown = 0; // 1: Observer holds the site (else no parallax; 0 when geocentric)
     ObserverSite Site;
     double CentreRA = 0.0, CentreDE = 0.0, Field = 1.0, Rotation = 0.0;
     std::int16_t Mirror = 0;
