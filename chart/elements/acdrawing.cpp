@@ -3,6 +3,7 @@
 #include "chart/solarsystem/trajectories.h"
 #include "core/anglehelpers.h"
 #include "vur/acposition.h"
+#include "vur/solarsystem.h"
 #include "vur/vur.h"
 
 #include <QPainter>
@@ -112,14 +113,21 @@ class InstantCache
 {
 public:
     explicit InstantCache(const LayerContext &c, const ACDrawSettings &s) : m_c(c), m_s(s) {}
+    // The theory file is checked once per drawing, before the first instant.
     const vur::ACPositionContext &at(double jd)
     {
         auto [it, added] = m_instants.try_emplace(jd);
         if (added) {
             const ChartView &v = m_c.view;
-            vur::PrepareACPositionContext(m_s.equinoxOfDate, m_s.topocentric, jd, m_s.site, v.CentreRA, v.CentreDE,
-                                          v.LargerField, v.Rotation, v.MirrorBits, m_s.theoryPath.constData(),
-                                          it->second);
+            if (!m_theoryReady) {
+                if (m_s.theoryPath.isEmpty())
+                    vur::InitP1901();
+                else
+                    vur::InitP1901(m_s.theoryPath.constData());
+                m_theoryReady = true;
+            }
+            vur::PrepareACPositionInstant(m_s.equinoxOfDate, m_s.topocentric, jd, m_s.site, v.CentreRA, v.CentreDE,
+                                          v.LargerField, v.Rotation, v.MirrorBits, it->second);
         }
         return it->second;
     }
@@ -128,6 +136,7 @@ private:
     const LayerContext &m_c;
     const ACDrawSettings &m_s;
     std::unordered_map<double, vur::ACPositionContext> m_instants;
+    bool m_theoryReady = false;
 };
 
 void drawTrajectory(LayerContext &c, const core::OrbitalElementTable &table, std::int32_t index,

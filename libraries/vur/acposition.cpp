@@ -59,6 +59,14 @@ std::int16_t PrepareACPositionContext(std::int16_t equinoxOfDate, std::int16_t t
         InitP1901(theoryPath);
     else
         InitP1901();
+    return PrepareACPositionInstant(equinoxOfDate, topocentric, julianDay, site, centreRA, centreDE, field, rotation,
+                                    mirror, c);
+}
+
+std::int16_t PrepareACPositionInstant(std::int16_t equinoxOfDate, std::int16_t topocentric, double julianDay,
+                                      const ObserverSite &site, double centreRA, double centreDE, double field,
+                                      double rotation, std::int16_t mirror, ACPositionContext &c)
+{
     c.EquinoxOfDate = equinoxOfDate == 1 ? 1 : 0;
     c.Topocentric = topocentric == 1 ? 1 : 0;
     c.JulianDayUT = julianDay;

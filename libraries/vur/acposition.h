@@ -33,6 +33,11 @@ std::int16_t PrepareACPositionContext(std::int16_t equinoxOfDate, std::int16_t t
                                       const ObserverSite &site, double centreRA, double centreDE, double field,
                                       double rotation, std::int16_t mirror, const char *theoryPath,
                                       ACPositionContext &context);
+// The same with the theory file already made current (InitP1901): for callers preparing
+// many instants, which would otherwise check the file at each one.
+std::int16_t PrepareACPositionInstant(std::int16_t equinoxOfDate, std::int16_t topocentric, double julianDay,
+                                      const ObserverSite &site, double centreRA, double centreDE, double field,
+                                      double rotation, std::int16_t mirror, ACPositionContext &context);
 
 // One object at the context's instant: right ascension and declination (radians; astrometric
 // J2000 with light time, or true of date with annual aberration), chart-plane x and y
