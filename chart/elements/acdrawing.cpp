@@ -171,15 +171,23 @@ void drawTrajectory(LayerContext &c, const core::OrbitalElementTable &table, std
     bool firstVisible = true;
     const float dateWidth = s.labelDates ? surface.textWidth(QStringLiteral("xx/xx/xxxx")) : 0.0F;
     const float dateHeight = s.labelDates ? surface.textHeight() : 0.0F;
+    const vur::OrbitOrientation orientation = vur::OrientationOf(r.Elements);
     double jd = r.TrajectoryFrom;
     for (int n = 0; n < ACTrajectoryPointTable::Capacity; ++n) {
         if (n > 0 && !(jd < r.TrajectoryTo))
             break;
         const vur::ACPositionContext &ctx = instants.at(jd);
         float ra = vur::ACNotComputed, de = vur::ACNotComputed, x = vur::ACNotComputed, y = vur::ACNotComputed;
-        float mag = vur::ACNotComputed, dist = 0;
-        vur::ComputeACObjectPositionAt(ctx, r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, ra, de, x, y, mag,
-                                       dist);
+        float mag = vur::ACNotComputed;
+        vur::ACPlace place;
+        if (vur::ComputeACPlaceAt(ctx, r.IsAsteroid, r.Elements, orientation, r.H, r.G, r.MagnitudeLaw, place) == 0) {
+            // Rounded to 32-bit reals as ComputeACObjectPositionAt does.
+            ra = float(place.RA);
+            de = float(place.DE);
+            x = float(place.X);
+            y = float(place.Y);
+            mag = float(place.Magnitude);
+        }
         const double sample = jd;
         jd += step;
         if (std::fabs(x) > v.AspectX || std::fabs(y) > v.AspectY) {

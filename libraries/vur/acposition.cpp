@@ -102,11 +102,17 @@ std::int16_t PrepareACPositionInstant(std::int16_t equinoxOfDate, std::int16_t t
 std::int16_t ComputeACPlaceAt(const ACPositionContext &c, std::int16_t isAsteroid, const OrbitalElements &elements,
                               float h, float g, std::int16_t magnitudeLaw, ACPlace &place)
 {
+    return ComputeACPlaceAt(c, isAsteroid, elements, OrientationOf(elements), h, g, magnitudeLaw, place);
+}
+
+std::int16_t ComputeACPlaceAt(const ACPositionContext &c, std::int16_t isAsteroid, const OrbitalElements &elements,
+                              const OrbitOrientation &orientation, float h, float g, std::int16_t magnitudeLaw,
+                              ACPlace &place)
+{
     double p[3] = {}, rho[3] = {};
     double delta = 0.0, tau = 0.0;
     // Light time (Meeus ch. 33): the object where it was when the light left it. The second
     // evaluation at t - D/c leaves a light-time error of (dD/dt / c) tau, below 1e-7 day.
-    const OrbitOrientation orientation = OrientationOf(elements);
     for (int i = 0; i < 2; ++i) {
         if (helioEquatorial(isAsteroid, elements, orientation, c.JulianDayTT - tau, p) != 0)
             return -1;

@@ -1,6 +1,7 @@
 #pragma once
 // Apparent places and magnitudes of asteroids and comets from their osculating elements.
 #include "vur/acrecord.h"
+#include "vur/solarsystem.h"
 #include "vur/vurtypes.h"
 
 #include <cstdint>
@@ -62,6 +63,11 @@ struct ACPlace {
 std::int16_t ComputeACPlaceAt(const ACPositionContext &context, std::int16_t isAsteroid,
                               const OrbitalElements &elements, float h, float g, std::int16_t magnitudeLaw,
                               ACPlace &place);
+// The same with the orbit's orientation (OrientationOf(elements)) computed once by the caller,
+// for one object at many instants (trajectories).
+std::int16_t ComputeACPlaceAt(const ACPositionContext &context, std::int16_t isAsteroid,
+                              const OrbitalElements &elements, const OrbitOrientation &orientation, float h, float g,
+                              std::int16_t magnitudeLaw, ACPlace &place);
 
 // Many objects at the context's instant: the bulk form of ComputeACPlaceAt for tables of up
 // to millions of bodies. The caller fills the inputs of up to Capacity objects, calls
