@@ -1,11 +1,14 @@
 // Asteroid and comet trajectories on the chart: 10 trajectories of 1,000 samples each
-// (one Earth per sample, J2000 places), drawn on a 1000 x 1000 picture.
+// (one Earth per sample date, shared by the ten; J2000 places), drawn on a 1000 x 1000 picture.
+// Arg 0: the Earth from the full series (no theory file); arg 1: from the program's theory
+// file vur.b98 in QOR_DATA_DIR (the running program's case), skipped when absent.
 #include "chart/elements/acdrawing.h"
 
 #include "vur/vur.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -53,6 +56,15 @@ void BM_TenTrajectories(benchmark::State &state)
         table.append(r);
     }
     chart::ACDrawSettings s;
+    if (state.range(0) == 1) {
+        const QByteArray folder = qgetenv("QOR_DATA_DIR");
+        const QByteArray file = folder + "/vur.b98";
+        if (folder.isEmpty() || !QFile::exists(QString::fromLocal8Bit(file))) {
+            state.SkipWithError("no vur.b98 in QOR_DATA_DIR");
+            return;
+        }
+        s.theoryPath = file;
+    }
     s.labelDates = false;
     s.topocentric = 0;
     chart::ACTrajectoryPointTable points;
@@ -61,6 +73,6 @@ void BM_TenTrajectories(benchmark::State &state)
         chart::DrawAsteroidsAndComets(c, table, s, points, {});
     }
 }
-BENCHMARK(BM_TenTrajectories)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenTrajectories)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

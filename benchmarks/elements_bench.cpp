@@ -2,6 +2,7 @@
 // load and save, positions of 1.6 M records, name search.
 #include "elements/acnamesearch.h"
 #include "elements/acpositions.h"
+#include "elements/elementfilter.h"
 #include "elements/acrepository.h"
 
 #include "core/messages.h"
@@ -134,8 +135,23 @@ void BM_Positions1600k(benchmark::State &state)
 }
 BENCHMARK(BM_Positions1600k)->Unit(benchmark::kMillisecond);
 
-// The same records on one core: the per-record cost without the threads.
+// The same records on one thread (run it pinned to one core: taskset -c N).
 void BM_Positions1600kOneCore(benchmark::State &state)
+{
+    Db db;
+    fillTable(db, 1600000);
+    elements::ACComputeInputs in;
+    in.julianDay = 2460400.5;
+    in.field = 1.0;
+    in.threads = 1;
+    for (auto _ : state)
+        elements::UpdateAsteroidCometPositions(db.repo, db.params, db.messages, {}, 2, in, 0);
+    state.SetItemsProcessed(state.iterations() * db.repo.ElementCount());
+}
+BENCHMARK(BM_Positions1600kOneCore)->Unit(benchmark::kMillisecond);
+
+// The baseline: one ComputeACObjectPositionAt call per record, on one thread.
+void BM_Positions1600kPerRecord(benchmark::State &state)
 {
     Db db;
     fillTable(db, 1600000);
@@ -151,7 +167,30 @@ void BM_Positions1600kOneCore(benchmark::State &state)
         }
     state.SetItemsProcessed(state.iterations() * db.repo.ElementCount());
 }
-BENCHMARK(BM_Positions1600kOneCore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Positions1600kPerRecord)->Unit(benchmark::kMillisecond);
+
+// The element filter over 1.6 M asteroids: a name text, a number range and an eccentricity
+// range switched on together.
+void BM_Filter1600k(benchmark::State &state)
+{
+    Db db;
+    fillTable(db, 1600000);
+    elements::ElementFilterSettings f;
+    f.onName = true;
+    f.name = QStringLiteral("object12");
+    f.onNumber = true;
+    f.number1 = 1000;
+    f.number2 = 900000;
+    f.onEccentricity = true;
+    f.eccentricity1 = 0.1;
+    f.eccentricity2 = 0.3;
+    f.write(db.params, 1);
+    std::int32_t out = 0;
+    for (auto _ : state)
+        out = elements::UpdateFilter(db.repo, db.params, 1, false).filteredOut;
+    state.counters["filtered_out"] = out;
+}
+BENCHMARK(BM_Filter1600k)->Unit(benchmark::kMillisecond);
 
 void BM_NameSearch1600k(benchmark::State &state)
 {

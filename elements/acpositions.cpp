@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -37,28 +38,57 @@ ACPositionRun UpdateAsteroidCometPositions(ACrepository &repository, const core:
                                   in.julianDay, in.site, in.centreRA, in.centreDE, in.field, in.rotation, in.mirror,
                                   in.theoryPath.constData(), context);
     // Records are independent: the table is cut into contiguous slices, one per core, each
-    // writing only its own records and counting its own results. Same arithmetic as one
-    // record at a time, so the places do not depend on the number of threads.
+    // writing only its own records and counting its own results. Within a slice the records
+    // go to the bulk computation in batches; its results do not depend on how the records
+    // are grouped, so the places do not depend on the number of threads.
     auto &records = table.records();
     const std::size_t count = records.size();
     const auto computeSlice = [&](std::size_t begin, std::size_t end, ACPositionRun &part) {
+        auto batch = std::make_unique<vur::ACBatch>();
+        std::size_t index[vur::ACBatch::Capacity];
+        const auto flush = [&] {
+            const int n = batch->Count;
+            vur::ComputeACObjectPositions(context, *batch);
+            for (int k = 0; k < n; ++k) {
+                auto &r = records[index[k]];
+                if (batch->Result[k] < 0) {
+                    r.RA = r.DE = r.X = r.Y = r.Magnitude = vur::ACNotComputed;
+                    ++part.failed;
+                    continue;
+                }
+                r.RA = static_cast<float>(batch->RA[k]);
+                r.DE = static_cast<float>(batch->DE[k]);
+                r.X = static_cast<float>(batch->X[k]);
+                r.Y = static_cast<float>(batch->Y[k]);
+                r.Magnitude = static_cast<float>(batch->Magnitude[k]);
+            }
+        };
+        // The records are read once, 192 bytes each over three cache lines: asking for them
+        // a few records ahead overlaps the memory latency of one with the work on others.
+        constexpr std::size_t Ahead = 12;
         for (std::size_t i = begin; i < end; ++i) {
-            auto &r = records[i];
+            if (i + Ahead < end) {
+                const char *next = reinterpret_cast<const char *>(&records[i + Ahead]);
+                for (std::size_t line = 0; line < sizeof(records[i]); line += 64)
+                    __builtin_prefetch(next + line, 1);
+            }
+            const auto &r = records[i];
             if (r.InUse != 1 || r.ShowPosition != 1)
                 continue;
             if (kind != 2 && (r.IsAsteroid == 1) != (kind == 1))
                 continue;
             ++part.computed;
-            float distance = 0;
-            if (vur::ComputeACObjectPositionAt(context, r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, r.RA,
-                                               r.DE, r.X, r.Y, r.Magnitude, distance) < 0) {
-                r.RA = r.DE = r.X = r.Y = r.Magnitude = vur::ACNotComputed;
-                ++part.failed;
-            }
+            index[batch->Count] = i;
+            batch->add(r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw);
+            if (batch->full())
+                flush();
         }
+        if (batch->Count > 0)
+            flush();
     };
     constexpr std::size_t MinimumSlice = 16384; // below this a thread costs more than it saves
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t cores =
+        in.threads > 0 ? in.threads : std::max(1u, std::thread::hardware_concurrency());
     const std::size_t slices = std::max<std::size_t>(1, std::min(cores, count / MinimumSlice));
     std::vector<ACPositionRun> parts(slices);
     std::vector<std::thread> workers;

@@ -16,6 +16,7 @@ struct ACComputeInputs {
     double centreRA = 0.0, centreDE = 0.0, field = 1.0, rotation = 0.0;
     std::int16_t mirror = 0;
     QByteArray theoryPath; // Catalog_path / PlanetaryTheoryFile
+    unsigned threads = 0;  // threads sharing the table; 0: one per core
 };
 
 struct ACPositionRun {

@@ -4,11 +4,14 @@
 #include "chart/solarsystem/trajectories.h"
 #include "core/anglehelpers.h"
 #include "vur/acposition.h"
+#include "vur/solarsystem.h"
 #include "vur/vur.h"
 
 #include <QPainter>
 
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace qor::chart {
@@ -100,11 +103,11 @@ void drawPosition(LayerContext &c, const core::OrbitalElementRecord &r, const AC
 
 void drawTrajectory(LayerContext &c, const core::OrbitalElementTable &table, std::int32_t index,
                     const ACDrawSettings &s, const QImage &asteroidPoint, const QImage &cometPoint,
-                    ACTrajectoryPointTable &points, const std::function<void()> &overflow)
+                    ACTrajectoryPointTable &points, const std::function<void()> &overflow, ACInstantCache &instants)
 {
     const core::OrbitalElementRecord &r = table.record(index);
     ACTrajectory path;
-    if (!s.paths || !SampleACTrajectory(r, s, c.view, path))
+    if (!s.paths || !SampleACTrajectory(r, s, c.view, path, &instants))
         return;
     const bool isAsteroid = r.IsAsteroid == 1;
     const QImage &img = isAsteroid ? asteroidPoint : cometPoint;
@@ -218,12 +221,13 @@ void DrawAsteroidsAndComets(LayerContext &c, const core::OrbitalElementTable &ta
     static const QImage symbols[4] = {ACSymbol(11), ACSymbol(12), ACSymbol(13), ACSymbol(14)};
     if (s.labelNames)
         c.surface.setFont(s.font.name, s.font.size, s.font.bold, s.font.italic);
+    ACInstantCache instants(c.view, s);
     for (std::int32_t i = 1; i <= table.count(); ++i) {
         const core::OrbitalElementRecord &r = table.record(i);
         if (r.ShowPosition == 1 && s.positions)
             drawPosition(c, r, s, symbols[0], symbols[1]);
         if (r.ShowTrajectory == 1 && s.paths)
-            drawTrajectory(c, table, i, s, symbols[2], symbols[3], points, overflow);
+            drawTrajectory(c, table, i, s, symbols[2], symbols[3], points, overflow, instants);
     }
 }
 
@@ -235,8 +239,25 @@ QString ACLabelText(const core::OrbitalElementRecord &r)
     return r.Number >= 1 ? QString::number(r.Number) : QString();
 }
 
+const vur::ACPositionContext &ACInstantCache::at(double jd)
+{
+    auto [it, added] = m_instants.try_emplace(jd);
+    if (added) {
+        if (!m_theoryReady) {
+            if (m_s.theoryPath.isEmpty())
+                vur::InitP1901();
+            else
+                vur::InitP1901(m_s.theoryPath.constData());
+            m_theoryReady = true;
+        }
+        vur::PrepareACPositionInstant(m_s.equinoxOfDate, m_s.topocentric, jd, m_s.site, m_v.CentreRA, m_v.CentreDE,
+                                      m_v.LargerField, m_v.Rotation, m_v.MirrorBits, it->second);
+    }
+    return it->second;
+}
+
 bool SampleACTrajectory(const core::OrbitalElementRecord &r, const ACDrawSettings &s, const ChartView &v,
-                        ACTrajectory &out)
+                        ACTrajectory &out, ACInstantCache *instants)
 {
     out.Samples.clear();
     if (r.ShowTrajectory != 1 || !(r.TrajectoryFrom > 0) || !(r.TrajectoryTo > 0) || r.TrajectorySteps < 1 ||
@@ -245,20 +266,29 @@ bool SampleACTrajectory(const core::OrbitalElementRecord &r, const ACDrawSetting
     out.Step = TrajectoryStepDays(r.TrajectorySteps, r.TrajectoryStepUnit);
     if (!(out.Step > 0))
         return false; // a unit outside 0..6 (no unit chosen in the editor): nothing to draw
+    std::optional<ACInstantCache> own;
+    if (!instants)
+        instants = &own.emplace(v, s);
     const bool comet = r.IsAsteroid != 1;
+    const vur::OrbitOrientation orientation = vur::OrientationOf(r.Elements);
     double jd = r.TrajectoryFrom;
     for (int n = 0; n < ACTrajectoryPointTable::Capacity; ++n) {
         if (n > 0 && !(jd < r.TrajectoryTo))
             break;
-        vur::ACPositionContext ctx;
-        vur::PrepareACPositionContext(s.equinoxOfDate, s.topocentric, jd, s.site, v.CentreRA, v.CentreDE,
-                                      v.LargerField, v.Rotation, v.MirrorBits, s.theoryPath.constData(), ctx);
+        const vur::ACPositionContext &ctx = instants->at(jd);
         ACTrajectorySample p;
         p.JulianDay = jd;
         float ra = vur::ACNotComputed, de = vur::ACNotComputed, x = vur::ACNotComputed, y = vur::ACNotComputed;
-        float mag = vur::ACNotComputed, dist = 0;
-        vur::ComputeACObjectPositionAt(ctx, r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, ra, de, x, y, mag,
-                                       dist);
+        float mag = vur::ACNotComputed;
+        vur::ACPlace place;
+        if (vur::ComputeACPlaceAt(ctx, r.IsAsteroid, r.Elements, orientation, r.H, r.G, r.MagnitudeLaw, place) == 0) {
+            // Rounded to 32-bit reals as ComputeACObjectPositionAt does.
+            ra = float(place.RA);
+            de = float(place.DE);
+            x = float(place.X);
+            y = float(place.Y);
+            mag = float(place.Magnitude);
+        }
         p.RA = ra;
         p.DE = de;
         p.X = x;

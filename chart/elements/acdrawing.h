@@ -61,7 +61,8 @@ QImage ACSymbol(int entry);
 // Draws every record's position (ShowPosition 1) then its trajectory (ShowTrajectory 1).
 // The trajectory table is emptied first and filled with the drawn trajectory points;
 // overflow is called once when a 1001st point is drawn (the caller shows UI text 686 after
-// the drawing). Each trajectory sample computes the Earth (and so the Sun) once.
+// the drawing). Each sample date computes the Earth (and so the Sun) once for the whole
+// drawing: trajectories sampled at the same dates share it.
 void DrawAsteroidsAndComets(LayerContext &c, const core::OrbitalElementTable &table, const ACDrawSettings &s,
                             ACTrajectoryPointTable &points, const std::function<void()> &overflow);
 

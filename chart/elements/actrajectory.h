@@ -3,10 +3,12 @@
 // eligibility of a record, the samples (at most 1000, two library calls each), the label
 // texts and the rule that decides which samples get a date label.
 #include "chart/elements/acdrawing.h"
+#include "vur/acposition.h"
 
 #include <QPointF>
 #include <QString>
 
+#include <unordered_map>
 #include <vector>
 
 namespace qor::chart {
@@ -28,10 +30,26 @@ struct ACTrajectory {
     std::vector<ACTrajectorySample> Samples;
 };
 
+// The instants of one drawing (Earth, velocity, rotation to the date, site), each prepared
+// once and shared by every trajectory sampled at that date; the theory file is checked once,
+// before the first instant.
+class ACInstantCache {
+public:
+    ACInstantCache(const ChartView &v, const ACDrawSettings &s) : m_v(v), m_s(s) {}
+    const vur::ACPositionContext &at(double jd);
+
+private:
+    const ChartView &m_v;
+    const ACDrawSettings &m_s;
+    std::unordered_map<double, vur::ACPositionContext> m_instants;
+    bool m_theoryReady = false;
+};
+
 // Samples the trajectory of a record whose ShowTrajectory is 1 (false, nothing sampled, when
-// the record or its dates, steps or unit give nothing to draw).
+// the record or its dates, steps or unit give nothing to draw). Instants come from `instants`
+// when given (shared by the trajectories of one drawing), else from a cache of this call.
 bool SampleACTrajectory(const core::OrbitalElementRecord &r, const ACDrawSettings &s, const ChartView &v,
-                        ACTrajectory &out);
+                        ACTrajectory &out, ACInstantCache *instants = nullptr);
 
 // Which visible samples get a date label: every Solsys_traj_date_steps-th one (and the last
 // one) when that is not 0, else those far enough from the previous label.

@@ -59,6 +59,14 @@ std::int16_t PrepareACPositionContext(std::int16_t equinoxOfDate, std::int16_t t
         InitP1901(theoryPath);
     else
         InitP1901();
+    return PrepareACPositionInstant(equinoxOfDate, topocentric, julianDay, site, centreRA, centreDE, field, rotation,
+                                    mirror, c);
+}
+
+std::int16_t PrepareACPositionInstant(std::int16_t equinoxOfDate, std::int16_t topocentric, double julianDay,
+                                      const ObserverSite &site, double centreRA, double centreDE, double field,
+                                      double rotation, std::int16_t mirror, ACPositionContext &c)
+{
     c.EquinoxOfDate = equinoxOfDate == 1 ? 1 : 0;
     c.Topocentric = topocentric == 1 ? 1 : 0;
     c.JulianDayUT = julianDay;
@@ -74,8 +82,14 @@ std::int16_t PrepareACPositionContext(std::int16_t equinoxOfDate, std::int16_t t
             c.EarthVelocity[i] = (after[i] - before[i]) / 0.1;
         PrecessionMatrix(julianDay, c.ToDate);
     }
-    c.SiderealTime = SideralTime2(julianDay, site.Longitude);
-    c.ObserverKnown = ParallaxObserver(site, c.SiderealTime, c.Observer) == 0 ? 1 : 0;
+    // The site (apparent sidereal time, full nutation) serves the topocentric place only.
+    if (c.Topocentric == 1) {
+        c.SiderealTime = SideralTime2(julianDay, site.Longitude);
+        c.ObserverKnown = ParallaxObserver(site, c.SiderealTime, c.Observer) == 0 ? 1 : 0;
+    } else {
+        c.SiderealTime = 0.0;
+        c.ObserverKnown = 0;
+    }
     c.Site = site;
     c.CentreRA = centreRA;
     c.CentreDE = centreDE;
@@ -85,16 +99,20 @@ std::int16_t PrepareACPositionContext(std::int16_t equinoxOfDate, std::int16_t t
     return 0;
 }
 
-std::int16_t ComputeACObjectPositionAt(const ACPositionContext &c, std::int16_t isAsteroid,
-                                       const OrbitalElements &elements, float h, float g, std::int16_t magnitudeLaw,
-                                       float &raOut, float &deOut, float &xOut, float &yOut, float &magnitude,
-                                       float &distance)
+std::int16_t ComputeACPlaceAt(const ACPositionContext &c, std::int16_t isAsteroid, const OrbitalElements &elements,
+                              float h, float g, std::int16_t magnitudeLaw, ACPlace &place)
+{
+    return ComputeACPlaceAt(c, isAsteroid, elements, OrientationOf(elements), h, g, magnitudeLaw, place);
+}
+
+std::int16_t ComputeACPlaceAt(const ACPositionContext &c, std::int16_t isAsteroid, const OrbitalElements &elements,
+                              const OrbitOrientation &orientation, float h, float g, std::int16_t magnitudeLaw,
+                              ACPlace &place)
 {
     double p[3] = {}, rho[3] = {};
     double delta = 0.0, tau = 0.0;
     // Light time (Meeus ch. 33): the object where it was when the light left it. The second
     // evaluation at t - D/c leaves a light-time error of (dD/dt / c) tau, below 1e-7 day.
-    const OrbitOrientation orientation = OrientationOf(elements);
     for (int i = 0; i < 2; ++i) {
         if (helioEquatorial(isAsteroid, elements, orientation, c.JulianDayTT - tau, p) != 0)
             return -1;
@@ -118,7 +136,8 @@ std::int16_t ComputeACObjectPositionAt(const ACPositionContext &c, std::int16_t 
     double ra = std::atan2(u[1], u[0]);
     if (ra < 0)
         ra += TwoPi;
-    double de = std::asin(std::max(-1.0, std::min(1.0, u[2])));
+    // atan2 rather than asin: as accurate near the poles as elsewhere.
+    double de = std::atan2(u[2], std::sqrt(u[0] * u[0] + u[1] * u[1]));
     if (c.Topocentric == 1 && c.ObserverKnown == 1) {
         double ta = ra, td = de;
         if (ParallaxFromObserver(c.Observer, delta, ra, de, ta, td) == 0) {
@@ -126,19 +145,16 @@ std::int16_t ComputeACObjectPositionAt(const ACPositionContext &c, std::int16_t 
             de = td;
         }
     }
-    double x = 0, y = 0;
-    Equa2XY(ra, de, c.CentreRA, c.CentreDE, c.Field, c.Rotation, c.Mirror, x, y);
-    raOut = static_cast<float>(ra);
-    deOut = static_cast<float>(de);
-    xOut = static_cast<float>(x);
-    yOut = static_cast<float>(y);
-    distance = static_cast<float>(delta);
-    magnitude = ACNotComputed;
+    Equa2XY(ra, de, c.CentreRA, c.CentreDE, c.Field, c.Rotation, c.Mirror, place.X, place.Y);
+    place.RA = ra;
+    place.DE = de;
+    place.Distance = delta;
+    place.Magnitude = ACNotComputed;
     if (h != -1000.0F) {
         const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
         if (magnitudeLaw == MagnitudeLawComet) {
             const double n = g == -1000.0F ? 4.0 : g;
-            magnitude = static_cast<float>(h + 5.0 * std::log10(delta) + 2.5 * n * std::log10(r));
+            place.Magnitude = h + 5.0 * std::log10(delta) + 2.5 * n * std::log10(r);
         } else {
             // H, G system (Bowell et al. 1989; Meeus eq. 33.14).
             const double big = std::sqrt(c.Earth[0] * c.Earth[0] + c.Earth[1] * c.Earth[1] + c.Earth[2] * c.Earth[2]);
@@ -149,10 +165,26 @@ std::int16_t ComputeACObjectPositionAt(const ACPositionContext &c, std::int16_t 
             const double phi1 = std::exp(-3.33 * std::pow(t, 0.63));
             const double phi2 = std::exp(-1.87 * std::pow(t, 1.22));
             const double phase = (1.0 - gg) * phi1 + gg * phi2;
-            magnitude = static_cast<float>(h + 5.0 * std::log10(r * delta) -
-                                           (phase > 0 ? 2.5 * std::log10(phase) : 0.0));
+            place.Magnitude = h + 5.0 * std::log10(r * delta) - (phase > 0 ? 2.5 * std::log10(phase) : 0.0);
         }
     }
+    return 0;
+}
+
+std::int16_t ComputeACObjectPositionAt(const ACPositionContext &c, std::int16_t isAsteroid,
+                                       const OrbitalElements &elements, float h, float g, std::int16_t magnitudeLaw,
+                                       float &raOut, float &deOut, float &xOut, float &yOut, float &magnitude,
+                                       float &distance)
+{
+    ACPlace place;
+    if (ComputeACPlaceAt(c, isAsteroid, elements, h, g, magnitudeLaw, place) != 0)
+        return -1;
+    raOut = static_cast<float>(place.RA);
+    deOut = static_cast<float>(place.DE);
+    xOut = static_cast<float>(place.X);
+    yOut = static_cast<float>(place.Y);
+    distance = static_cast<float>(place.Distance);
+    magnitude = static_cast<float>(place.Magnitude);
     return 0;
 }
 

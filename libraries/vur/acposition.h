@@ -1,6 +1,7 @@
 #pragma once
 // Apparent places and magnitudes of asteroids and comets from their osculating elements.
 #include "vur/acrecord.h"
+#include "vur/solarsystem.h"
 #include "vur/vurtypes.h"
 
 #include <cstdint>
@@ -18,9 +19,9 @@ struct ACPositionContext {
     double Earth[3] = {};         // heliocentric, equatorial J2000, AU
     double EarthVelocity[3] = {}; // AU / day, same frame
     double ToDate[3][3] = {};     // J2000 -> true of date
-    double SiderealTime = 0.0;    // local, radians
+    double SiderealTime = 0.0;    // local, radians (topocentric contexts only, else 0)
     double Observer[3] = {};      // the site from the Earth's centre, AU, equator of date
-    std::int16_t ObserverKnown = 0; // 1: Observer holds the site (else no parallax)
+    std::int16_t ObserverKnown = 0; // 1: Observer holds the site (else no parallax; 0 when geocentric)
     ObserverSite Site;
     double CentreRA = 0.0, CentreDE = 0.0, Field = 1.0, Rotation = 0.0;
     std::int16_t Mirror = 0;
@@ -33,6 +34,11 @@ std::int16_t PrepareACPositionContext(std::int16_t equinoxOfDate, std::int16_t t
                                       const ObserverSite &site, double centreRA, double centreDE, double field,
                                       double rotation, std::int16_t mirror, const char *theoryPath,
                                       ACPositionContext &context);
+// The same with the theory file already made current (InitP1901): for callers preparing
+// many instants, which would otherwise check the file at each one.
+std::int16_t PrepareACPositionInstant(std::int16_t equinoxOfDate, std::int16_t topocentric, double julianDay,
+                                      const ObserverSite &site, double centreRA, double centreDE, double field,
+                                      double rotation, std::int16_t mirror, ACPositionContext &context);
 
 // One object at the context's instant: right ascension and declination (radians; astrometric
 // J2000 with light time, or true of date with annual aberration), chart-plane x and y
@@ -45,6 +51,58 @@ std::int16_t PrepareACPositionContext(std::int16_t equinoxOfDate, std::int16_t t
 std::int16_t ComputeACObjectPositionAt(const ACPositionContext &context, std::int16_t isAsteroid,
                                        const OrbitalElements &elements, float h, float g, std::int16_t magnitudeLaw,
                                        float &ra, float &de, float &x, float &y, float &magnitude, float &distance);
+
+// The place of one object before rounding to the records' 32-bit reals: radians, chart plane,
+// magnitude (ACNotComputed when H is -1000) and distance from the Earth (AU).
+struct ACPlace {
+    double RA = 0.0, DE = 0.0, X = 0.0, Y = 0.0;
+    double Magnitude = ACNotComputed;
+    double Distance = 0.0;
+};
+// ComputeACObjectPositionAt without the rounding. Returns 0, -1 when the elements give no orbit.
+std::int16_t ComputeACPlaceAt(const ACPositionContext &context, std::int16_t isAsteroid,
+                              const OrbitalElements &elements, float h, float g, std::int16_t magnitudeLaw,
+                              ACPlace &place);
+// The same with the orbit's orientation (OrientationOf(elements)) computed once by the caller,
+// for one object at many instants (trajectories).
+std::int16_t ComputeACPlaceAt(const ACPositionContext &context, std::int16_t isAsteroid,
+                              const OrbitalElements &elements, const OrbitOrientation &orientation, float h, float g,
+                              std::int16_t magnitudeLaw, ACPlace &place);
+
+// Many objects at the context's instant: the bulk form of ComputeACPlaceAt for tables of up
+// to millions of bodies. The caller fills the inputs of up to Capacity objects, calls
+// ComputeACObjectPositions and reads the outputs. Closed orbits with e < 0.9 (nearly every
+// asteroid) are computed together with vector instructions (the instruction set chosen at
+// run time); every other object, and any whose Kepler equation is not solved to 1e-13 rad,
+// goes through ComputeACPlaceAt. Places agree with ComputeACPlaceAt within 1e-12 rad
+// (a few 1e-15 in practice), magnitudes within 1e-10; the outputs of a batch do not depend
+// on the other objects in it. The batch takes about 30 KB: allocate it once per thread.
+struct ACBatch {
+    static constexpr int Capacity = 256;
+    int Count = 0;
+    // Inputs.
+    const OrbitalElements *Elements[Capacity] = {};
+    std::int16_t IsAsteroid[Capacity] = {};
+    float H[Capacity] = {};
+    float G[Capacity] = {};
+    std::int16_t MagnitudeLaw[Capacity] = {};
+    // Outputs: Result 0 or -1 (no orbit: the place is then meaningless), the place.
+    std::int16_t Result[Capacity] = {};
+    double RA[Capacity] = {}, DE[Capacity] = {}, X[Capacity] = {}, Y[Capacity] = {};
+    double Magnitude[Capacity] = {}, Distance[Capacity] = {};
+
+    bool full() const { return Count == Capacity; }
+    void add(std::int16_t isAsteroid, const OrbitalElements &elements, float h, float g, std::int16_t magnitudeLaw)
+    {
+        Elements[Count] = &elements;
+        IsAsteroid[Count] = isAsteroid;
+        H[Count] = h;
+        G[Count] = g;
+        MagnitudeLaw[Count] = magnitudeLaw;
+        ++Count;
+    }
+};
+void ComputeACObjectPositions(const ACPositionContext &context, ACBatch &batch);
 
 // The single-object form the callers use: PrepareACPositionContext then
 // ComputeACObjectPositionAt. theory and earthSunDistance are accepted as the callers pass them;

@@ -170,4 +170,64 @@ TEST(ACDrawing, TrajectoryPointsAndOverflow)
     EXPECT_EQ(overflows, 1);
 }
 
+// Trajectories sampled at the same dates share each date's Earth, site and rotation: every
+// drawn point, of either trajectory, topocentric or geocentric, J2000 or of date, is still
+// the library's place of its own date.
+TEST(ACDrawing, SharedSampleDatesKeepEachPlace)
+{
+    struct Case {
+        const char *name;
+        std::int16_t topocentric, ofDate;
+    };
+    const Case cases[] = {{"geocentric J2000", 0, 0}, {"topocentric J2000", 1, 0}, {"topocentric of date", 1, 1}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Picture p;
+        p.view.LargerField = 6.0f;
+        OrbitalElementTable table;
+        for (int i = 0; i < 2; ++i) {
+            OrbitalElementRecord r;
+            r.InUse = 1;
+            r.IsAsteroid = 1;
+            r.ShowTrajectory = 1;
+            r.Elements.SemiMajorAxis = 1.2 + i;
+            r.Elements.Eccentricity = 0.2;
+            r.Elements.Inclination = 5 + 10 * i;
+            r.Elements.MeanAnomaly = 40.0 * i;
+            r.Elements.Epoch = 2460000.5;
+            r.TrajectoryFrom = 2460000.5;
+            r.TrajectoryTo = 2460000.5 + 60;
+            r.TrajectorySteps = 12;
+            r.TrajectoryStepUnit = 2; // hours
+            table.append(r);
+        }
+        ACDrawSettings s;
+        s.labelDates = false;
+        s.topocentric = k.topocentric;
+        s.equinoxOfDate = k.ofDate;
+        s.site.Latitude = 0.8;
+        s.site.Longitude = -0.1;
+        s.site.Altitude = 200;
+        ACTrajectoryPointTable points;
+        DrawAsteroidsAndComets(p.ctx, table, s, points, {});
+        ASSERT_GT(points.Count, 150);
+        int seen[3] = {};
+        for (int n = 0; n < points.Count; ++n) {
+            const ACTrajectoryPoint &q = points.Points[std::size_t(n)];
+            const OrbitalElementRecord &r = table.record(q.Record);
+            ++seen[q.Record];
+            float ra, de, x, y, m, d;
+            vur::ACPositionContext c;
+            vur::PrepareACPositionContext(k.ofDate, k.topocentric, q.JulianDay, s.site, p.view.CentreRA,
+                                          p.view.CentreDE, p.view.LargerField, 0, 0, "", c);
+            vur::ComputeACObjectPositionAt(c, 1, r.Elements, r.H, r.G, 0, ra, de, x, y, m, d);
+            ASSERT_EQ(q.RA, ra) << n;
+            ASSERT_EQ(q.DE, de) << n;
+            ASSERT_EQ(q.X, x) << n;
+        }
+        EXPECT_GT(seen[1], 50);
+        EXPECT_GT(seen[2], 50);
+    }
+}
+
 } // namespace

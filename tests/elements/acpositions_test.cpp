@@ -9,6 +9,10 @@
 #include "elementsenv.h"
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <vector>
+
 namespace {
 
 using namespace qor;
@@ -35,6 +39,15 @@ core::OrbitalElementRecord asteroid(double a, double m)
     r.H = 8.0F;
     r.G = 0.15F;
     return r;
+}
+
+// The bulk computation agrees with one call per record within 1e-12 rad before rounding to
+// the records' 32-bit reals, so a stored value is the same or one float step away.
+::testing::AssertionResult sameFloat(float got, float want)
+{
+    if (got == want || std::nextafter(want, got) == got)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << got << " vs " << want;
 }
 
 TEST(ACPositions, SelectionBulkEqualsSingleAndFailuresGoOn)
@@ -73,11 +86,11 @@ TEST(ACPositions, SelectionBulkEqualsSingleAndFailuresGoOn)
                                                r.MagnitudeLaw, in.julianDay, in.site, in.centreRA, in.centreDE,
                                                in.field, in.rotation, in.mirror, 1.0, "", ra, de, x, y, mag, dist),
                   0);
-        EXPECT_EQ(r.RA, ra) << n;
-        EXPECT_EQ(r.DE, de) << n;
-        EXPECT_EQ(r.X, x) << n;
-        EXPECT_EQ(r.Y, y) << n;
-        EXPECT_EQ(r.Magnitude, mag) << n;
+        EXPECT_TRUE(sameFloat(r.RA, ra)) << n;
+        EXPECT_TRUE(sameFloat(r.DE, de)) << n;
+        EXPECT_TRUE(sameFloat(r.X, x)) << n;
+        EXPECT_TRUE(sameFloat(r.Y, y)) << n;
+        EXPECT_TRUE(sameFloat(r.Magnitude, mag)) << n;
         EXPECT_GT(mag, 5.0F);
     }
 }
@@ -127,11 +140,25 @@ TEST(ACPositions, BulkOverManyThreadsEqualsOneRecordAtATime)
             EXPECT_EQ(r.RA, vur::ACNotComputed) << n;
             continue;
         }
-        ASSERT_EQ(r.RA, ra) << n;
-        ASSERT_EQ(r.DE, de) << n;
-        ASSERT_EQ(r.X, x) << n;
-        ASSERT_EQ(r.Y, y) << n;
-        ASSERT_EQ(r.Magnitude, mag) << n;
+        ASSERT_TRUE(sameFloat(r.RA, ra)) << n;
+        ASSERT_TRUE(sameFloat(r.DE, de)) << n;
+        ASSERT_TRUE(sameFloat(r.X, x)) << n;
+        ASSERT_TRUE(sameFloat(r.Y, y)) << n;
+        ASSERT_TRUE(sameFloat(r.Magnitude, mag)) << n;
+    }
+    // The same table on one thread gives the same bits: how records fall into slices and
+    // batches does not matter.
+    std::vector<std::array<float, 5>> threaded;
+    for (const auto &r : env.table.records())
+        threaded.push_back({r.RA, r.DE, r.X, r.Y, r.Magnitude});
+    for (auto &r : env.table.records())
+        r.RA = r.DE = r.X = r.Y = r.Magnitude = 0.0F;
+    in.threads = 1;
+    elements::UpdateAsteroidCometPositions(env.repo, env.params, env.messages, env.progress, 2, in, 0);
+    for (int n = 1; n <= Count; ++n) {
+        const auto &r = env.table.record(n);
+        const std::array<float, 5> single = {r.RA, r.DE, r.X, r.Y, r.Magnitude};
+        ASSERT_EQ(single, threaded[static_cast<std::size_t>(n - 1)]) << n;
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -133,6 +135,81 @@ TEST_F(ACPosition, BulkContextGivesTheSingleCallResults)
               0);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(a[i], b[i]) << i;
+}
+
+TEST_F(ACPosition, BulkEqualsOneObjectAtATimeWithin1e12Rad)
+{
+    // Asteroids of every eccentricity, comets up to hyperbolic orbits, records without an
+    // orbit, H given or not, in the four frame and origin choices; batches of various fill.
+    std::vector<vur::OrbitalElements> elements;
+    std::vector<std::int16_t> asteroid, law;
+    std::vector<float> h, g;
+    for (int i = 0; i < 3000; ++i) {
+        vur::OrbitalElements el;
+        const bool isAsteroid = i % 4 != 0;
+        el.Eccentricity = isAsteroid ? (i * 7 % 997) / 1000.0 : 0.05 + (i % 150) * 0.01;
+        el.SemiMajorAxis = 0.6 + (i % 300) * 0.02;
+        el.PerihelionDistance = isAsteroid ? el.SemiMajorAxis * (1 - el.Eccentricity) : 0.2 + (i % 40) * 0.1;
+        el.MeanAnomaly = (i * 37) % 3600 / 10.0 - (i % 7 == 0 ? 720.0 : 0.0);
+        el.ArgumentOfPerihelion = (i * 13) % 360;
+        el.AscendingNode = (i * 29) % 360;
+        el.Inclination = (i * 11) % 180;
+        el.Epoch = 2460000.5 + (i % 50) * 100;
+        el.PerihelionTime = 2459000.5 + (i % 97) * 37.3;
+        if (i % 501 == 0)
+            el.Eccentricity = -1; // no orbit
+        elements.push_back(el);
+        asteroid.push_back(isAsteroid ? 1 : 0);
+        law.push_back(isAsteroid ? vur::MagnitudeLawHG : vur::MagnitudeLawComet);
+        h.push_back(i % 9 == 0 ? -1000.0F : 5.0F + (i % 15));
+        g.push_back(i % 5 == 0 ? -1000.0F : 0.05F * (i % 8));
+    }
+    vur::ObserverSite site;
+    site.Latitude = 43.6 * Deg;
+    site.Longitude = -1.44 * Deg;
+    site.Altitude = 150;
+    auto batch = std::make_unique<vur::ACBatch>();
+    for (const int ofDate : {0, 1})
+        for (const int topocentric : {0, 1}) {
+            vur::ACPositionContext c;
+            vur::PrepareACPositionContext(ofDate, topocentric, 2460812.3, site, 2.0, 0.4, 1.2, 0.2, 1,
+                                          file().c_str(), c);
+            double worstAngle = 0, worstPlane = 0, worstMagnitude = 0;
+            int failed = 0;
+            std::size_t next = 0;
+            for (int fill = 1; next < elements.size(); fill = (fill * 7 + 37) % vur::ACBatch::Capacity + 1) {
+                const std::size_t first = next;
+                for (int k = 0; k < fill && next < elements.size(); ++k, ++next)
+                    batch->add(asteroid[next], elements[next], h[next], g[next], law[next]);
+                vur::ComputeACObjectPositions(c, *batch);
+                for (std::size_t i = first; i < next; ++i) {
+                    const int k = static_cast<int>(i - first);
+                    vur::ACPlace want;
+                    const auto result = vur::ComputeACPlaceAt(c, asteroid[i], elements[i], h[i], g[i], law[i], want);
+                    ASSERT_EQ(batch->Result[k], result) << i;
+                    if (result != 0) {
+                        ++failed;
+                        continue;
+                    }
+                    worstAngle = std::max({worstAngle, std::abs(batch->RA[k] - want.RA),
+                                           std::abs(batch->DE[k] - want.DE)});
+                    // The plane stretches angles by up to 1 + (x^2 + y^2) / (4 scale^2) away
+                    // from the centre: differences are taken per radian of sky.
+                    const double stretch = 1.0 + want.X * want.X + want.Y * want.Y;
+                    worstPlane = std::max({worstPlane, std::abs(batch->X[k] - want.X) / stretch,
+                                           std::abs(batch->Y[k] - want.Y) / stretch});
+                    if (want.Magnitude == vur::ACNotComputed)
+                        ASSERT_EQ(batch->Magnitude[k], want.Magnitude) << i;
+                    else
+                        worstMagnitude = std::max(worstMagnitude, std::abs(batch->Magnitude[k] - want.Magnitude));
+                    ASSERT_NEAR(batch->Distance[k], want.Distance, 1e-12 * want.Distance) << i;
+                }
+            }
+            EXPECT_EQ(failed, 6) << ofDate << topocentric;
+            EXPECT_LT(worstAngle, 1e-12) << ofDate << topocentric;
+            EXPECT_LT(worstPlane, 1e-12) << ofDate << topocentric;
+            EXPECT_LT(worstMagnitude, 1e-10) << ofDate << topocentric;
+        }
 }
 
 TEST_F(ACPosition, HgMagnitudeOfMeeusExample33)

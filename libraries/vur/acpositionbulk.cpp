@@ -1,0 +1,325 @@
+// Bulk asteroid and comet places: the closed orbits of a batch computed lane by lane in one
+// loop the compiler vectorises (this file is compiled with -O3 -fno-math-errno
+// -fno-trapping-math -ffp-contract=fast, see CMakeLists.txt), with a clone per instruction set
+// (AVX-512, AVX2 with FMA, SSE2) chosen at run time.
+//
+// The arithmetic follows ComputeACPlaceAt step for step (same mean anomaly, same Kepler
+// equation, same light-time evaluation, same magnitude laws), with three changes that only
+// move the results by rounding: the orbit plane is turned into space by the P and Q vectors
+// (Danby, Fundamentals of Celestial Mechanics, 2nd ed., 6.10) instead of the true anomaly and
+// the argument of latitude; Kepler's equation is solved by a fixed number of Halley steps,
+// then checked (KeplerLane); the light-time position starts from the first solution (E moves
+// by n tau / (1 - e cos E), a few 1e-4 rad) and takes two Halley steps with the sine and
+// cosine of the small change from their series. The mean anomaly comes from the elements
+// directly (ConicPosition turns it into a time since perihelion and back).
+#include "vur/acposition.h"
+#include "vur/keplerlanes.h"
+#include "vur/projection.h"
+#include "vur/solarsystem.h"
+#include "vur/vectormath.h"
+
+#include <cmath>
+
+namespace vur {
+
+namespace {
+
+namespace vm = vecmath;
+
+constexpr double Deg = vm::Pi / 180.0;
+constexpr double TwoPi = vm::TwoPi;
+constexpr double TwoPiHigh = vm::High(TwoPi), TwoPiLow = TwoPi - TwoPiHigh;
+constexpr double EllipticLimit = 0.9;          // as in ConicPosition: beyond, universal variables
+constexpr double LightDaysPerAU = 0.0057755183; // days (Meeus eq. 33.3)
+constexpr double CAUPerDay = 1.0 / LightDaysPerAU;
+constexpr double Eps0 = 84381.448 / 3600.0 * vm::Pi / 180.0; // obliquity of J2000 (IAU 1976)
+// Largest change of the eccentric anomaly over the light time taken by the series.
+constexpr double LightTimeStepLimit = 0.05;
+
+constexpr int N = ACBatch::Capacity;
+static_assert(N % 8 == 0, "whole vectors of up to 8 lanes");
+
+// What all the lanes share at one instant.
+struct Shared {
+    double T = 0.0; // TT Julian day
+    double Earth[3] = {};
+    double Aberration[3] = {}; // Earth's velocity / c
+    double ToDate[3][3] = {};
+    double Observer[3] = {};
+    double EarthDistance = 0.0;
+    double CosEps = 1.0, SinEps = 0.0;
+    bool OfDate = false;
+    bool Topocentric = false;
+    ChartProjection Projection;
+};
+
+// The lanes in columns. Every input is a double so that the loop has a single vector width.
+struct Lanes {
+    // Inputs: asteroid (1, mean anomaly at the epoch) or comet (0, time of perihelion).
+    double Asteroid[N], A[N], E[N], M0[N], Epoch[N], Tp[N], Peri[N], Node[N], Incl[N];
+    double H[N], G[N], CometLaw[N];
+    // Outputs; Good 1 when the lane's place is final, 0 when the scalar path must redo it.
+    double Good[N], RA[N], DE[N], X[N], Y[N], Magnitude[N], Distance[N];
+};
+
+// One Halley step on the light-time position E + d (sin E, cos E known), d small.
+VUR_VEC_INLINE double lightTimeStep(double d, double ecc, double sinE, double cosE, double e, double m)
+{
+    double sd = 0.0, cd = 1.0;
+    SmallSinCos(d, sd, cd);
+    const double s1 = sinE * cd + cosE * sd, c1 = cosE * cd - sinE * sd;
+    const double f = (ecc + d) - e * s1 - m;
+    const double fp = 1.0 - e * c1;
+    d -= f * fp / (fp * fp - 0.5 * f * e * s1);
+    return vm::Abs(d) < LightTimeStepLimit ? d : 0.0;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define VUR_LANE_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#else
+#define VUR_LANE_CLONES
+#endif
+
+// The loop, for one frame (astrometric J2000 or apparent of date) and one origin (the
+// Earth's centre or the site): the choices are made outside, since a select on a value that
+// does not change along the loop is not vectorised on every instruction set.
+template <bool OfDate, bool Topocentric>
+VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
+{
+    // A local copy: reads of the shared values then never sit under a condition.
+    const Shared s = shared;
+    for (int i = 0; i < count; ++i) {
+        const bool asteroid = l.Asteroid[i] == 1.0;
+        const double e = l.E[i];
+        // Mean anomaly (CometAsteroidEcliRect, ConicPosition): asteroids from M at the epoch,
+        // comets from the time of perihelion; reduced to [-pi, pi]. Both kinds' inputs are
+        // read whatever the kind: a load under a condition would stop the vectoriser of the
+        // instruction sets without masked loads.
+        const double a = l.A[i], m0 = l.M0[i] * Deg;
+        const double sinceEpoch = s.T - l.Epoch[i], sincePerihelion = s.T - l.Tp[i];
+        const double n = GaussK / (a * std::sqrt(a)); // rad / day
+        const double m = vm::Remainder(asteroid ? m0 + n * sinceEpoch : n * sincePerihelion, TwoPiHigh, TwoPiLow,
+                                       1.0 / TwoPi);
+        double bigE = 0.0, sinE = 0.0, cosE = 1.0;
+        // Flags are combined with & (no short circuit: a branch would stop the vectoriser).
+        bool good = KeplerLane(m, e, bigE, sinE, cosE);
+
+        // The orbit's P and Q vectors, ecliptic of J2000, then to the equator.
+        double sw, cw, sn, cn, si, ci;
+        vm::SinCos(l.Peri[i] * Deg, sw, cw);
+        vm::SinCos(l.Node[i] * Deg, sn, cn);
+        vm::SinCos(l.Incl[i] * Deg, si, ci);
+        const double px = cw * cn - sw * sn * ci, pyE = cw * sn + sw * cn * ci, pzE = sw * si;
+        const double qx = -sw * cn - cw * sn * ci, qyE = -sw * sn + cw * cn * ci, qzE = cw * si;
+        const double py = pyE * s.CosEps - pzE * s.SinEps, pz = pyE * s.SinEps + pzE * s.CosEps;
+        const double qy = qyE * s.CosEps - qzE * s.SinEps, qz = qyE * s.SinEps + qzE * s.CosEps;
+        const double b = a * std::sqrt((1.0 - e) * (1.0 + e));
+
+        // First place, light time, and the place at t - tau.
+        double xo = a * (cosE - e), yo = b * sinE;
+        double rho0 = xo * px + yo * qx - s.Earth[0];
+        double rho1 = xo * py + yo * qy - s.Earth[1];
+        double rho2 = xo * pz + yo * qz - s.Earth[2];
+        const double tau = LightDaysPerAU * std::sqrt(rho0 * rho0 + rho1 * rho1 + rho2 * rho2);
+        // The mean anomaly at t - tau from that instant rounded to a Julian day, as
+        // ComputeACPlaceAt takes it (the rounding, up to 2e-10 day, moves the place by up to
+        // 2e-12 rad), kept next to m across the wrap at pi.
+        const double lightTime = s.T - tau;
+        double dm = vm::Remainder(asteroid ? m0 + n * (lightTime - l.Epoch[i]) : n * (lightTime - l.Tp[i]),
+                                  TwoPiHigh, TwoPiLow, 1.0 / TwoPi) -
+                    m;
+        dm = dm > vm::Pi ? dm - TwoPi : (dm < -vm::Pi ? dm + TwoPi : dm);
+        const double m1 = m + dm;
+        double d = dm / (1.0 - e * cosE);
+        good = good & (vm::Abs(d) < LightTimeStepLimit);
+        d = vm::Abs(d) < LightTimeStepLimit ? d : 0.0;
+        // Starting error below (e / 2 (1 - e)^3) dm^2; one cubic step brings it to rounding
+        // (the residual check below sends the rare exceptions to the scalar path).
+        d = lightTimeStep(d, bigE, sinE, cosE, e, m1);
+        double sdd = 0.0, cdd = 1.0;
+        SmallSinCos(d, sdd, cdd);
+        const double sinE1 = sinE * cdd + cosE * sdd, cosE1 = cosE * cdd - sinE * sdd;
+        good = good & (vm::Abs((bigE + d) - e * sinE1 - m1) <= KeplerLaneTolerance);
+        xo = a * (cosE1 - e);
+        yo = b * sinE1;
+        const double p0 = xo * px + yo * qx, p1 = xo * py + yo * qy, p2 = xo * pz + yo * qz;
+        rho0 = p0 - s.Earth[0];
+        rho1 = p1 - s.Earth[1];
+        rho2 = p2 - s.Earth[2];
+        const double delta = std::sqrt(rho0 * rho0 + rho1 * rho1 + rho2 * rho2);
+        good = good & (delta > 0.0) & (delta < 1e300);
+        const double safeDelta = delta > 0.0 ? delta : 1.0;
+
+        // Direction (any length): astrometric J2000, or apparent of date (aberration, then
+        // precession and nutation), then seen from the site.
+        double v0 = rho0, v1 = rho1, v2 = rho2;
+        if constexpr (OfDate) {
+            const double inverse = 1.0 / safeDelta;
+            const double w0 = rho0 * inverse + s.Aberration[0], w1 = rho1 * inverse + s.Aberration[1],
+                         w2 = rho2 * inverse + s.Aberration[2];
+            const double k = safeDelta / std::sqrt(w0 * w0 + w1 * w1 + w2 * w2);
+            v0 = (s.ToDate[0][0] * w0 + s.ToDate[0][1] * w1 + s.ToDate[0][2] * w2) * k;
+            v1 = (s.ToDate[1][0] * w0 + s.ToDate[1][1] * w1 + s.ToDate[1][2] * w2) * k;
+            v2 = (s.ToDate[2][0] * w0 + s.ToDate[2][1] * w1 + s.ToDate[2][2] * w2) * k;
+        }
+        if constexpr (Topocentric) {
+            v0 -= s.Observer[0];
+            v1 -= s.Observer[1];
+            v2 -= s.Observer[2];
+        }
+        const double horizontal2 = v0 * v0 + v1 * v1;
+        double ra = vm::Atan2(v1, v0);
+        ra = ra < 0.0 ? ra + TwoPi : ra;
+        const double de = vm::Atan2(v2, std::sqrt(horizontal2));
+        // Chart plane (ChartProjection::projectUnit on the unit vector).
+        // Chart plane: ChartProjection::projectUnit of v / |v|, the length folded into the
+        // one division (rows . v) / (|v| + axis . v).
+        const double vn = std::sqrt(horizontal2 + v2 * v2);
+        const ChartProjection &pr = s.Projection;
+        const double den = vn + pr.axis[0] * v0 + pr.axis[1] * v1 + pr.axis[2] * v2;
+        const bool opposite = !(den >= 1e-12 * vn);
+        const double kk = 1.0 / (opposite ? 1.0 : den);
+        const double x = opposite ? 1e6 : kk * (pr.rowX[0] * v0 + pr.rowX[1] * v1 + pr.rowX[2] * v2);
+        const double y = opposite ? 1e6 : kk * (pr.rowY[0] * v0 + pr.rowY[1] * v1 + pr.rowY[2] * v2);
+
+        // Magnitudes: comet law H + 5 log D + 2.5 n log r; asteroid H, G (Bowell et al. 1989;
+        // Meeus eq. 33.14).
+        constexpr double Log10e = 0.43429448190325182765;
+        const double r = std::sqrt(p0 * p0 + p1 * p1 + p2 * p2);
+        const double safeR = r > 0.0 ? r : 1.0;
+        const double h = l.H[i], g = l.G[i];
+        const double logDelta = vm::Log(safeDelta) * Log10e;
+        const double logR = vm::Log(safeR) * Log10e;
+        const double comet = h + 5.0 * logDelta + 2.5 * (g == -1000.0 ? 4.0 : g) * logR;
+        // tan^2(beta / 2) = (1 - cos beta) / (1 + cos beta) = (R^2 - (r - D)^2) / ((r + D)^2 - R^2)
+        // with the Sun-Earth distance R (law of cosines), clamped like cos beta to [-1, 1].
+        const double big2 = s.EarthDistance * s.EarthDistance;
+        const double above = big2 - (r - delta) * (r - delta), below = (r + delta) * (r + delta) - big2;
+        double t2 = (above > 0.0 ? above : 0.0) / (below > 0.0 ? below : 1e-300);
+        t2 = t2 > 1e300 ? 1e300 : t2; // beta = 180 degrees: both phase functions vanish
+        const bool zeroPhase = t2 < 1e-300;
+        const double logT = 0.5 * vm::Log(zeroPhase ? 1.0 : t2);
+        const double gg = g == -1000.0 ? 0.15 : g;
+        const double phi1 = vm::Exp(-3.33 * (zeroPhase ? 0.0 : vm::Exp(0.63 * logT)));
+        const double phi2 = vm::Exp(-1.87 * (zeroPhase ? 0.0 : vm::Exp(1.22 * logT)));
+        const double phase = (1.0 - gg) * phi1 + gg * phi2;
+        const double logPhase = vm::Log(phase > 0.0 ? phase : 1.0) * Log10e;
+        const double hg = h + 5.0 * (logR + logDelta) - (phase > 0.0 ? 2.5 * logPhase : 0.0);
+        double magnitude = l.CometLaw[i] == 1.0 ? comet : hg;
+        magnitude = h == -1000.0 ? static_cast<double>(ACNotComputed) : magnitude;
+
+        l.Good[i] = good ? 1.0 : 0.0;
+        l.RA[i] = ra;
+        l.DE[i] = de;
+        l.X[i] = x;
+        l.Y[i] = y;
+        l.Magnitude[i] = magnitude;
+        l.Distance[i] = delta;
+    }
+}
+
+VUR_LANE_CLONES void computeLanesJ2000(const Shared &s, Lanes &l, int count) { computeLanes<false, false>(s, l, count); }
+VUR_LANE_CLONES void computeLanesJ2000Site(const Shared &s, Lanes &l, int count) { computeLanes<false, true>(s, l, count); }
+VUR_LANE_CLONES void computeLanesOfDate(const Shared &s, Lanes &l, int count) { computeLanes<true, false>(s, l, count); }
+VUR_LANE_CLONES void computeLanesOfDateSite(const Shared &s, Lanes &l, int count) { computeLanes<true, true>(s, l, count); }
+
+// True when the elements take the eccentric-anomaly path of CometAsteroidEcliRect and
+// ConicPosition: a closed orbit with e < 0.9 given by a and M (asteroids) or q and T (comets).
+bool closedOrbit(bool asteroid, const OrbitalElements &el)
+{
+    const double e = el.Eccentricity;
+    if (!(e >= 0.0 && e < EllipticLimit))
+        return false;
+    const double size = asteroid ? el.SemiMajorAxis : el.PerihelionDistance;
+    if (!(size > 0.0 && size < 1e6))
+        return false;
+    const double angles[] = {el.ArgumentOfPerihelion, el.AscendingNode, el.Inclination};
+    for (double v : angles)
+        if (!(std::abs(v) < 1e5))
+            return false;
+    const double times[] = {asteroid ? el.MeanAnomaly : 0.0, asteroid ? el.Epoch : el.PerihelionTime};
+    for (double v : times)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void ComputeACObjectPositions(const ACPositionContext &c, ACBatch &batch)
+{
+    Shared s;
+    s.T = c.JulianDayTT;
+    for (int k = 0; k < 3; ++k) {
+        s.Earth[k] = c.Earth[k];
+        s.Aberration[k] = c.EarthVelocity[k] / CAUPerDay;
+        s.Observer[k] = c.Observer[k];
+        for (int j = 0; j < 3; ++j)
+            s.ToDate[k][j] = c.ToDate[k][j];
+    }
+    s.EarthDistance = std::sqrt(c.Earth[0] * c.Earth[0] + c.Earth[1] * c.Earth[1] + c.Earth[2] * c.Earth[2]);
+    s.CosEps = std::cos(Eps0);
+    s.SinEps = std::sin(Eps0);
+    s.OfDate = c.EquinoxOfDate == 1;
+    s.Topocentric = c.Topocentric == 1 && c.ObserverKnown == 1;
+    s.Projection.reset(c.CentreRA, c.CentreDE, c.Field, c.Rotation, c.Mirror);
+
+    thread_local Lanes l;
+    const int count = batch.Count;
+    // The loop runs on whole vectors (8 lanes cover every clone's width), the lanes past the
+    // batch on harmless numbers: no lane goes through a remainder loop, whose contractions
+    // into fused multiply-adds could differ, so a place does not depend on its lane.
+    const int padded = (count + 7) / 8 * 8;
+    for (int i = 0; i < padded; ++i) {
+        const OrbitalElements *el = i < count ? batch.Elements[i] : nullptr;
+        const bool asteroid = el && batch.IsAsteroid[i] == 1;
+        const bool closed = el && closedOrbit(asteroid, *el);
+        // Lanes left to the scalar path still run through the loop, on harmless numbers.
+        l.Asteroid[i] = asteroid || !closed ? 1.0 : 0.0;
+        // Semi-major axis (comets: q / (1 - e), as ConicPosition takes it).
+        l.A[i] = !closed ? 1.0 : asteroid ? el->SemiMajorAxis : el->PerihelionDistance / (1.0 - el->Eccentricity);
+        l.E[i] = closed ? el->Eccentricity : 0.0;
+        l.M0[i] = closed ? el->MeanAnomaly : 0.0;
+        l.Epoch[i] = closed ? el->Epoch : s.T;
+        l.Tp[i] = closed ? el->PerihelionTime : s.T;
+        l.Peri[i] = closed ? el->ArgumentOfPerihelion : 0.0;
+        l.Node[i] = closed ? el->AscendingNode : 0.0;
+        l.Incl[i] = closed ? el->Inclination : 0.0;
+        l.H[i] = el ? batch.H[i] : -1000.0;
+        l.G[i] = el ? batch.G[i] : -1000.0;
+        l.CometLaw[i] = el && batch.MagnitudeLaw[i] == MagnitudeLawComet ? 1.0 : 0.0;
+        l.Good[i] = closed ? 1.0 : 0.0;
+    }
+    // The flag read back below is the loop's, so remember which lanes were closed orbits.
+    bool closedLane[N];
+    for (int i = 0; i < count; ++i)
+        closedLane[i] = l.Good[i] == 1.0;
+    if (s.OfDate)
+        (s.Topocentric ? computeLanesOfDateSite : computeLanesOfDate)(s, l, padded);
+    else
+        (s.Topocentric ? computeLanesJ2000Site : computeLanesJ2000)(s, l, padded);
+    for (int i = 0; i < count; ++i) {
+        if (closedLane[i] && l.Good[i] == 1.0) {
+            batch.Result[i] = 0;
+            batch.RA[i] = l.RA[i];
+            batch.DE[i] = l.DE[i];
+            batch.X[i] = l.X[i];
+            batch.Y[i] = l.Y[i];
+            batch.Magnitude[i] = l.Magnitude[i];
+            batch.Distance[i] = l.Distance[i];
+            continue;
+        }
+        ACPlace place;
+        batch.Result[i] = ComputeACPlaceAt(c, batch.IsAsteroid[i], *batch.Elements[i], batch.H[i], batch.G[i],
+                                           batch.MagnitudeLaw[i], place);
+        batch.RA[i] = place.RA;
+        batch.DE[i] = place.DE;
+        batch.X[i] = place.X;
+        batch.Y[i] = place.Y;
+        batch.Magnitude[i] = place.Magnitude;
+        batch.Distance[i] = place.Distance;
+    }
+    batch.Count = 0;
+}
+
+} // namespace vur
