@@ -19,6 +19,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 
 using namespace qor;
@@ -192,6 +194,61 @@ TEST(HandController, ConnectPadAndDisconnectOnLx200)
     EXPECT_FALSE(r.state.TelescopeConnected);
     EXPECT_FALSE(r.window->clockTimer().isActive());
     EXPECT_TRUE(waitFor([&] { return !r.serial->link().linkOpen(); }, 3000));
+}
+
+// Pad press to the first byte at the simulator: the press's entries wait for the next tick of
+// the command queue, so the delay is at most one tick plus the handling of the press and
+// the pty (goal: 5 ms). Times are CLOCK_MONOTONIC on both sides. The figures are printed;
+// the bound checked leaves room for a loaded machine while catching a press that waits
+// for anything slower than the queue (the 200 ms position poll).
+TEST(HandController, PadPressReachesTheSimulatorWithinAQueueTick)
+{
+    for (int tick : {10, 100}) {
+        SCOPED_TRACE(tick);
+        test::MountSimulatorProcess sim({"--family", "lx200"});
+        ASSERT_FALSE(sim.path().isEmpty());
+        Rig r(1, sim.path());
+        r.params.set(IntKey::Thc_timer_value_tds, std::int16_t(tick));
+        // A poll is about four queue ticks of work (two requests: send, wait, read): the
+        // default 500 ms poll for the default 100 ms tick.
+        r.params.set(IntKey::Thc_timer_value_slow, std::int16_t(tick == 100 ? 500 : 200));
+        ASSERT_TRUE(r.connect());
+        QWidget *pad = r.child<QWidget>("picAlphaPlus");
+        std::vector<double> firstByte, move;
+        for (int i = 0; i < 12; ++i) {
+            const int from = int(sim.received().size());
+            timespec t{};
+            clock_gettime(CLOCK_MONOTONIC, &t);
+            const long long pressed = static_cast<long long>(t.tv_sec) * 1000000LL + t.tv_nsec / 1000;
+            QTest::mousePress(pad, Qt::LeftButton);
+            ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":Me#")));
+            const auto got = sim.stamped();
+            bool first = true;
+            for (std::size_t k = std::size_t(from); k < got.size(); ++k) {
+                if (got[k].first < pressed)
+                    continue; // a poll read before the press
+                if (first && got[k].second.startsWith(QLatin1String(":R"))) {
+                    firstByte.push_back(double(got[k].first - pressed) / 1000.0);
+                    first = false;
+                }
+                if (got[k].second == QLatin1String(":Me#")) {
+                    move.push_back(double(got[k].first - pressed) / 1000.0);
+                    break;
+                }
+            }
+            const int released = int(sim.received().size());
+            QTest::mouseRelease(pad, Qt::LeftButton);
+            ASSERT_TRUE(receivedAfter(sim, released, QStringLiteral(":Qe#")));
+        }
+        ASSERT_EQ(firstByte.size(), 12u);
+        ASSERT_EQ(move.size(), 12u);
+        std::sort(firstByte.begin(), firstByte.end());
+        std::sort(move.begin(), move.end());
+        std::printf("queue tick %d ms: pad press to first byte (speed) median %.1f ms, max %.1f ms; to :Me# median "
+                    "%.1f ms, max %.1f ms\n",
+                    tick, firstByte[6], firstByte.back(), move[6], move.back());
+        EXPECT_LT(firstByte[6], tick + 25.0);
+    }
 }
 
 TEST(HandController, ZeroTimerStopsPollingInsteadOfSpinning)
