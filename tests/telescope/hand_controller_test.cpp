@@ -12,10 +12,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -398,7 +401,27 @@ TEST(HandController, FormFactorsAndClose)
     for (const Row &row : rows) {
         r.child<QRadioButton>(row.f == 0 ? "optFormFactor0" : row.f == 1 ? "optFormFactor1" : "optFormFactor2")->click();
         EXPECT_EQ(r.params.get(IntKey::Thc_form_factor), row.f);
-        EXPECT_EQ(r.window->width(), row.widthTwips / 15);
+        // The twips width, or wider where the French captions need more room at our font.
+        EXPECT_GE(r.window->width(), row.widthTwips / 15);
+        EXPECT_LE(r.window->width(), row.widthTwips / 15 * 5 / 4);
+        // No visible caption is clipped, and no control sticks out of its frame.
+        for (QWidget *w : r.window->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(r.window.get()) || w->objectName().isEmpty())
+                continue;
+            const QFontMetrics fm = w->fontMetrics();
+            int text = 0;
+            if (auto *g = qobject_cast<QGroupBox *>(w))
+                text = fm.horizontalAdvance(g->title());
+            else if (auto *l = qobject_cast<QLabel *>(w); l && l->pixmap().isNull())
+                text = fm.horizontalAdvance(l->text()) + 2 * l->margin();
+            else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))
+                text = fm.horizontalAdvance(static_cast<QAbstractButton *>(w)->text()) +
+                       w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w);
+            else if (auto *b = qobject_cast<QPushButton *>(w))
+                text = fm.horizontalAdvance(b->text());
+            EXPECT_LE(text, w->width()) << row.f << " " << w->objectName().toStdString();
+            EXPECT_LE(w->geometry().right(), w->parentWidget()->width()) << row.f << " " << w->objectName().toStdString();
+        }
         EXPECT_EQ(r.child<QWidget>("fraCalibration")->isVisible(), row.calibration) << row.f;
         EXPECT_EQ(r.child<QWidget>("fraControl")->isVisible(), row.control) << row.f;
         EXPECT_TRUE(r.child<QWidget>("cmdClose")->isVisible());
