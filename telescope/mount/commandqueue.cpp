@@ -28,7 +28,7 @@ QString CommandQueue::ui(int n) const
     return m_c.texts ? m_c.texts->text(n) : QString::number(n);
 }
 
-bool CommandQueue::enqueueCall(const QueueEntries &entries)
+bool CommandQueue::enqueueCall(const QueueEntries &entries, bool positionRequest)
 {
     if (m_entries.size() + entries.size() > static_cast<std::size_t>(kCapacity)) {
         if (!m_overflowShown) {
@@ -38,13 +38,31 @@ bool CommandQueue::enqueueCall(const QueueEntries &entries)
         }
         return false;
     }
-    m_entries.insert(m_entries.end(), entries.begin(), entries.end());
+    if (entries.empty())
+        return true;
+    std::size_t at = m_entries.size();
+    if (!positionRequest) {
+        // The end of the call in progress: the head has begun its call unless it starts one.
+        std::size_t started = 0;
+        if (!m_tags.empty() && !m_tags.front().callStart) {
+            started = 1;
+            while (started < m_tags.size() && !m_tags[started].callStart)
+                ++started;
+        }
+        while (at > started && m_tags[at - 1].positionRequest)
+            --at;
+    }
+    m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(at), entries.begin(), entries.end());
+    std::vector<Tag> tags(entries.size(), Tag{false, positionRequest});
+    tags.front().callStart = true;
+    m_tags.insert(m_tags.begin() + static_cast<std::ptrdiff_t>(at), tags.begin(), tags.end());
     return true;
 }
 
 void CommandQueue::reset()
 {
     m_entries.clear();
+    m_tags.clear();
     m_overflowShown = false;
     m_holdUntilMs = -1;
 }
@@ -59,9 +77,11 @@ void CommandQueue::skipToGotoEnd()
 {
     // The head entry is the failed check; drop what follows it up to the end marker, whose
     // chain flag then runs the polling-on entry behind it.
-    auto it = m_entries.begin() + 1;
-    while (it != m_entries.end() && it->opcode != OpGotoEnd)
-        it = m_entries.erase(it);
+    std::size_t end = 1;
+    while (end < m_entries.size() && m_entries[end].opcode != OpGotoEnd)
+        ++end;
+    m_entries.erase(m_entries.begin() + 1, m_entries.begin() + static_cast<std::ptrdiff_t>(end));
+    m_tags.erase(m_tags.begin() + 1, m_tags.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 void CommandQueue::runStep()
@@ -83,12 +103,17 @@ void CommandQueue::runStep()
             return;
         if (!m_c.port || !m_c.port->isOpen()) {
             m_entries.pop_front();
+            m_tags.pop_front();
             return;
         }
         const QueueEntry head = m_entries.front();
+        // From here on the call has begun: nothing may go in front of its remaining entries.
+        m_tags.front().callStart = false;
         runEntry(head);
-        if (!m_entries.empty())
+        if (!m_entries.empty()) {
             m_entries.pop_front();
+            m_tags.pop_front();
+        }
         if (!head.chain)
             return;
     }

@@ -63,7 +63,12 @@ public:
     // Appends the entries of one call, all or none: a call that does not fit whole is dropped
     // (a goto never loses its polling-on entry). The first overflow since the last reset
     // shows UI text 5431. False when dropped.
-    bool enqueueCall(const QueueEntries &entries);
+    // A position request (`positionRequest`: codes 301, 302, 306, sent again at every poll)
+    // waits behind the calls already queued. Any other call (pad moves and stops, goto,
+    // sync, tracking) goes ahead of the position requests not yet started, after the call
+    // in progress and after every other call queued before it: with a poll of about four
+    // ticks in every 500 ms, a pad press would otherwise wait half a second for stale reads.
+    bool enqueueCall(const QueueEntries &entries, bool positionRequest = false);
     // Empties the queue, clears the overflow flag and any pending hold.
     void reset();
     // One timer tick: runs the head entry and, while chain flags say so, the next ones.
@@ -82,6 +87,12 @@ private:
 
     QueueContext m_c;
     std::deque<QueueEntry> m_entries;
+    // Beside each entry: whether it begins its call, and whether the call is a position request.
+    struct Tag {
+        bool callStart = false;
+        bool positionRequest = false;
+    };
+    std::deque<Tag> m_tags;
     bool m_overflowShown = false;
     QString m_reply;
     qint64 m_holdUntilMs = -1;

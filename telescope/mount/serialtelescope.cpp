@@ -97,7 +97,9 @@ int SerialTelescope::dispatch(int code, const TelescopeCommandArgs &args, std::f
     switch (plan.kind) {
     case SerialPlan::Kind::Nothing: return 1;
     case SerialPlan::Kind::LinkClosed: return 0;
-    case SerialPlan::Kind::Queue: m_link.queue().enqueueCall(plan.entries); return 1;
+    case SerialPlan::Kind::Queue:
+        m_link.queue().enqueueCall(plan.entries, code == 301 || code == 302 || code == 306);
+        return 1;
     case SerialPlan::Kind::Refused: m_messages.MsgRes(plan.message, -1); return 0;
     case SerialPlan::Kind::NotBuilt:
         m_messages.MsgText(m_texts.text(5178) + core::kCrLf + QStringLiteral("pas encore disponible"), 0);

@@ -170,6 +170,7 @@ QWidget *HandController::place(QWidget *w, QWidget *parent, const char *name, Pl
     w->setObjectName(QLatin1String(name));
     w->setGeometry(px(t.left), px(t.top), px(t.width), px(t.height));
     m_named[QLatin1String(name)] = w;
+    m_placed[w] = w->geometry();
     return w;
 }
 
@@ -640,6 +641,9 @@ void HandController::ApplyFormFactor(int f)
     };
     const bool known = f >= 0 && f <= 2;
     if (known) {
+        // Start again from the twips table, so that widening for captions does not pile up.
+        for (const auto &[w, g] : m_placed)
+            w->setGeometry(g);
         const int widths[3] = {6480, 5175, 2655};
         setFixedWidth(px(widths[f]));
         if (f < 2)
@@ -658,6 +662,68 @@ void HandController::ApplyFormFactor(int f)
         w->setVisible(full);
     for (QWidget *w : std::initializer_list<QWidget *>{fraControl, fraDisplayTime, cmdOptions, cmdSetup})
         w->setVisible(mid);
+    if (known)
+        fitCaptions();
+}
+
+namespace {
+// Width a control needs to show its caption whole at its own font (0: no caption).
+int captionWidth(const QWidget *w)
+{
+    if (const auto *g = qobject_cast<const QGroupBox *>(w))
+        return g->title().isEmpty() ? 0 : g->fontMetrics().horizontalAdvance(g->title()) + 16;
+    if (const auto *l = qobject_cast<const QLabel *>(w)) {
+        if (l->text().isEmpty() || l->wordWrap() || !l->pixmap().isNull())
+            return 0;
+        return l->sizeHint().width();
+    }
+    if (qobject_cast<const QPushButton *>(w)) {
+        const QString t = static_cast<const QAbstractButton *>(w)->text();
+        return t.isEmpty() ? 0 : w->fontMetrics().horizontalAdvance(t) + 10;
+    }
+    if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+        return b->text().isEmpty() ? 0 : b->sizeHint().width();
+    return 0;
+}
+} // namespace
+
+// The twips table was drawn for a narrower font than ours: a control whose caption does not fit gets wider,
+// pushing what lies to its right, and its frame (up to the window) grows to hold it.
+void HandController::fitCaptions()
+{
+    const QList<QWidget *> all = findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        if (!m_placed.count(w) || !w->isVisibleTo(this))
+            continue;
+        const int need = captionWidth(w);
+        if (need > w->width())
+            growBy(w, need - w->width());
+    }
+}
+
+void HandController::growBy(QWidget *w, int extra)
+{
+    QWidget *parent = w->parentWidget();
+    const QRect old = w->geometry();
+    w->resize(old.width() + extra, old.height());
+    int right = 0;
+    for (QObject *o : parent->children()) {
+        auto *s = qobject_cast<QWidget *>(o);
+        if (!s || s->isWindow() || !s->isVisibleTo(this))
+            continue;
+        const QRect g = s->geometry();
+        if (s != w && g.left() > old.left() && g.left() >= old.right() - 1 && g.top() <= old.bottom() &&
+            g.bottom() >= old.top())
+            s->move(g.left() + extra, g.top());
+        right = std::max(right, s->geometry().right() + 1);
+    }
+    const int margin = px(60);
+    if (parent == this) {
+        if (right + margin > width())
+            setFixedWidth(right + margin);
+    } else if (right + margin > parent->width() && m_placed.count(parent)) {
+        growBy(parent, right + margin - parent->width());
+    }
 }
 
 void HandController::ApplyAvailability()

@@ -137,6 +137,8 @@ private:
     QWidget *place(QWidget *w, QWidget *parent, const char *name, Place twips);
     int px(double twips) const;
     void move(QWidget *w, int left, int top);
+    void fitCaptions();
+    void growBy(QWidget *w, int extra);
     void build();
     void captions();
     void tooltips();
@@ -178,6 +180,7 @@ private:
     QElapsedTimer m_flowClock;
 
     std::map<QString, QWidget *> m_named;
+    std::map<QWidget *, QRect> m_placed; // geometry from the twips table, before captions widen it
     std::array<PadPicture *, 15> m_pad{};
     std::array<QLabel *, 4> m_padLabels{};
     std::array<QRadioButton *, 3> m_alphaSpeed{}, m_deltaSpeed{}, m_calibKind{}, m_formFactor{};

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace qor::telescope {
@@ -104,14 +105,41 @@ ControllerSetupPanel::ControllerSetupPanel(core::ParamStore &params, core::Messa
     m_pulsar = new PulsarTabs(m_texts, m_state, m_runner, this);
     top->addWidget(m_pulsar);
     m_pulsar->hide();
-    auto *closeRow = new QHBoxLayout;
-    closeRow->addStretch();
-    auto *close = new QPushButton(ui(5341), this);
-    close->setObjectName(QStringLiteral("cmdClose"));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &ControllerSetupPanel::closePanel);
-    closeRow->addWidget(close);
-    top->addLayout(closeRow);
+    // Close stands at a fixed height below the layout (see applyHeights).
+    m_close = new QPushButton(ui(5341), this);
+    m_close->setObjectName(QStringLiteral("cmdClose"));
+    m_close->setAutoDefault(false);
+    m_close->adjustSize();
+    connect(m_close, &QPushButton::clicked, this, &ControllerSetupPanel::closePanel);
+    m_top = top;
+    m_baseMargins = top->contentsMargins();
+    applyHeights(2760);
+}
+
+int ControllerSetupPanel::px(double twips) const
+{
+    return int(std::lround(twips / m_params.environment().twipsPerPixel));
+}
+
+void ControllerSetupPanel::applyHeights(int closeTopTwips)
+{
+    // The window is as tall as Close's place asks (2760 twips from the top of the client
+    // area without the Pulsar tabs, 5220 with them) plus Close and a 120-twip margin; the
+    // layout above keeps clear of Close. Where the layout needs more room than those twips
+    // give (larger fonts; the tabs' boxes), Close moves down rather than cut the controls.
+    m_top->setContentsMargins(m_baseMargins);
+    m_top->activate();
+    const int needed = m_top->totalMinimumSize().height() - m_baseMargins.bottom() + m_top->spacing();
+    const int closeTop = std::max(px(closeTopTwips), needed);
+    const int margin = px(120);
+    const int height = closeTop + m_close->height() + margin;
+    QMargins m = m_baseMargins;
+    m.setBottom(height - closeTop + m_top->spacing());
+    m_top->setContentsMargins(m);
+    m_top->activate();
+    const int width = std::max(m_top->sizeHint().width(), m_close->width() + 2 * margin);
+    setFixedSize(width, height);
+    m_close->move(width - m_close->width() - margin, closeTop);
 }
 
 ControllerSetupPanel::~ControllerSetupPanel() = default;
@@ -138,7 +166,8 @@ void ControllerSetupPanel::activate()
         m_time->setTitle(ui(5736));
         m_tzCaption->setText(QStringLiteral("Elev."));
     }
-    adjustSize();
+    if (type == 1 || type == 2)
+        applyHeights(gemini ? 5220 : 2760);
     if (gemini)
         m_pulsar->openFirstTab();
     refresh();

@@ -9,6 +9,7 @@
 #include "telescope/windows/exchangerunner.h"
 
 #include <QDialog>
+#include <QMargins>
 #include <array>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace qor::core {
 class Messages;
@@ -62,6 +64,10 @@ protected:
 
 private:
     void clockRecords(vur::DateRecord &local, vur::DateRecord &ut) const;
+    int px(double twips) const;
+    // Fixed size from Close's top (twips): 2760 for the general panel, 5220 with the tabs,
+    // lower when the controls above need it.
+    void applyHeights(int closeTopTwips);
     QString ui(int n) const;
 
     core::ParamStore &m_params;
@@ -75,6 +81,9 @@ private:
     std::array<QLabel *, 8> m_readouts{};
     QPushButton *m_setTz = nullptr;
     PulsarTabs *m_pulsar = nullptr;
+    QPushButton *m_close = nullptr;
+    QVBoxLayout *m_top = nullptr;
+    QMargins m_baseMargins;
 };
 
 } // namespace qor::telescope

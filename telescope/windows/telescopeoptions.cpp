@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -334,6 +335,9 @@ void TelescopeOptionsDialog::build()
     l7->addRow(ui(8867), m_manualDec);
     l7->addRow(QString(), new QLabel(ui(8868)));
     m_tabs->addTab(tab7, ui(8864));
+    // All eight captions stay readable: no scroll arrows, the dialog is at least as wide as the bar.
+    m_tabs->tabBar()->setUsesScrollButtons(false);
+    m_tabs->tabBar()->setElideMode(Qt::ElideNone);
 
     auto *buttons = new QHBoxLayout;
     m_ok = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("OK")), "cmdOptionsOK"));

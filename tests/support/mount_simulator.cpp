@@ -7,7 +7,8 @@
 // Opens a pty pair, prints the slave's path on one line and answers the commands written to it
 // the way the family's controllers do (LX200 command set with '#' terminators; NexStar single
 // letters and fixed-length hexadecimal commands). Every command received, once framed, and
-// every reply sent is logged: "R <text>" and "W <text>" lines, control bytes as <xx>. Modes: silent answers nothing;
+// every reply sent is logged: "R <text>" and "W <text>" lines, control bytes as <xx>; each "R"
+// line follows a "T <microseconds>" line, the CLOCK_MONOTONIC time of its read. Modes: silent answers nothing;
 // garbage answers every command with junk; slow sends replies one byte every 30 ms; hangup
 // closes the pty after N commands; refuse answers "0" to coordinates; below answers "1" to
 // the goto; nogoto answers nothing to the goto; nohigh never switches to long positions.
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <ctime>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -42,10 +44,23 @@ bool g_high = false;
 long g_ra = 5 * 3600 + 34 * 60 + 32, g_dec = 22 * 3600 + 1 * 60 + 3;
 long g_tra = 0, g_tdec = 0;
 
+// CLOCK_MONOTONIC microseconds of the last read: the machine-wide clock the tests read too.
+long long g_readUs = 0;
+
+long long monotonicUs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000LL + t.tv_nsec / 1000;
+}
+
 void logBytes(const char *tag, const std::string &s)
 {
     if (!g_log)
         return;
+    // Each received command is preceded by "T <microseconds>" of the read that completed it.
+    if (tag[0] == 'R')
+        std::fprintf(g_log, "T %lld\n", g_readUs);
     std::string out;
     for (unsigned char c : s) {
         if (c < 32 || c > 126) {
@@ -347,6 +362,7 @@ int main(int argc, char **argv)
         const ssize_t n = read(g_fd, b, sizeof b);
         if (n <= 0)
             continue;
+        g_readUs = monotonicUs();
         // Logged one command a line once framed: two commands read in one chunk (the
         // simulator scheduled late) would otherwise share a line and hide each other.
         buf.append(b, static_cast<size_t>(n));

@@ -12,13 +12,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 
 using namespace qor;
@@ -194,6 +199,61 @@ TEST(HandController, ConnectPadAndDisconnectOnLx200)
     EXPECT_TRUE(waitFor([&] { return !r.serial->link().linkOpen(); }, 3000));
 }
 
+// Pad press to the first byte at the simulator: the press's entries wait for the next tick of
+// the command queue, so the delay is at most one tick plus the handling of the press and
+// the pty (goal: 5 ms). Times are CLOCK_MONOTONIC on both sides. The figures are printed;
+// the bound checked leaves room for a loaded machine while catching a press that waits
+// for anything slower than the queue (the 200 ms position poll).
+TEST(HandController, PadPressReachesTheSimulatorWithinAQueueTick)
+{
+    for (int tick : {10, 100}) {
+        SCOPED_TRACE(tick);
+        test::MountSimulatorProcess sim({"--family", "lx200"});
+        ASSERT_FALSE(sim.path().isEmpty());
+        Rig r(1, sim.path());
+        r.params.set(IntKey::Thc_timer_value_tds, std::int16_t(tick));
+        // A poll is about four queue ticks of work (two requests: send, wait, read): the
+        // default 500 ms poll for the default 100 ms tick.
+        r.params.set(IntKey::Thc_timer_value_slow, std::int16_t(tick == 100 ? 500 : 200));
+        ASSERT_TRUE(r.connect());
+        QWidget *pad = r.child<QWidget>("picAlphaPlus");
+        std::vector<double> firstByte, move;
+        for (int i = 0; i < 12; ++i) {
+            const int from = int(sim.received().size());
+            timespec t{};
+            clock_gettime(CLOCK_MONOTONIC, &t);
+            const long long pressed = static_cast<long long>(t.tv_sec) * 1000000LL + t.tv_nsec / 1000;
+            QTest::mousePress(pad, Qt::LeftButton);
+            ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":Me#")));
+            const auto got = sim.stamped();
+            bool first = true;
+            for (std::size_t k = std::size_t(from); k < got.size(); ++k) {
+                if (got[k].first < pressed)
+                    continue; // a poll read before the press
+                if (first && got[k].second.startsWith(QLatin1String(":R"))) {
+                    firstByte.push_back(double(got[k].first - pressed) / 1000.0);
+                    first = false;
+                }
+                if (got[k].second == QLatin1String(":Me#")) {
+                    move.push_back(double(got[k].first - pressed) / 1000.0);
+                    break;
+                }
+            }
+            const int released = int(sim.received().size());
+            QTest::mouseRelease(pad, Qt::LeftButton);
+            ASSERT_TRUE(receivedAfter(sim, released, QStringLiteral(":Qe#")));
+        }
+        ASSERT_EQ(firstByte.size(), 12u);
+        ASSERT_EQ(move.size(), 12u);
+        std::sort(firstByte.begin(), firstByte.end());
+        std::sort(move.begin(), move.end());
+        std::printf("queue tick %d ms: pad press to first byte (speed) median %.1f ms, max %.1f ms; to :Me# median "
+                    "%.1f ms, max %.1f ms\n",
+                    tick, firstByte[6], firstByte.back(), move[6], move.back());
+        EXPECT_LT(firstByte[6], tick + 25.0);
+    }
+}
+
 TEST(HandController, ZeroTimerStopsPollingInsteadOfSpinning)
 {
     test::MountSimulatorProcess sim({"--family", "lx200"});
@@ -341,7 +401,27 @@ TEST(HandController, FormFactorsAndClose)
     for (const Row &row : rows) {
         r.child<QRadioButton>(row.f == 0 ? "optFormFactor0" : row.f == 1 ? "optFormFactor1" : "optFormFactor2")->click();
         EXPECT_EQ(r.params.get(IntKey::Thc_form_factor), row.f);
-        EXPECT_EQ(r.window->width(), row.widthTwips / 15);
+        // The twips width, or wider where the French captions need more room at our font.
+        EXPECT_GE(r.window->width(), row.widthTwips / 15);
+        EXPECT_LE(r.window->width(), row.widthTwips / 15 * 5 / 4);
+        // No visible caption is clipped, and no control sticks out of its frame.
+        for (QWidget *w : r.window->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(r.window.get()) || w->objectName().isEmpty())
+                continue;
+            const QFontMetrics fm = w->fontMetrics();
+            int text = 0;
+            if (auto *g = qobject_cast<QGroupBox *>(w))
+                text = fm.horizontalAdvance(g->title());
+            else if (auto *l = qobject_cast<QLabel *>(w); l && l->pixmap().isNull())
+                text = fm.horizontalAdvance(l->text()) + 2 * l->margin();
+            else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))
+                text = fm.horizontalAdvance(static_cast<QAbstractButton *>(w)->text()) +
+                       w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w);
+            else if (auto *b = qobject_cast<QPushButton *>(w))
+                text = fm.horizontalAdvance(b->text());
+            EXPECT_LE(text, w->width()) << row.f << " " << w->objectName().toStdString();
+            EXPECT_LE(w->geometry().right(), w->parentWidget()->width()) << row.f << " " << w->objectName().toStdString();
+        }
         EXPECT_EQ(r.child<QWidget>("fraCalibration")->isVisible(), row.calibration) << row.f;
         EXPECT_EQ(r.child<QWidget>("fraControl")->isVisible(), row.control) << row.f;
         EXPECT_TRUE(r.child<QWidget>("cmdClose")->isVisible());

@@ -230,3 +230,26 @@ TEST(MountQueue, TraceLinesOnlyInDebugMode)
     r.ticks(1);
     EXPECT_EQ(r.traces, QStringList{"TELESCOPE ****** :Q#"});
 }
+
+// Position requests are sent again at every poll: a pad move or any other call goes ahead of
+// those not yet begun, but never into the middle of the call in progress nor ahead of a call
+// queued before it. Requests keep their own order.
+TEST(MountQueue, CallsGoAheadOfPositionRequestsNotYetBegun)
+{
+    Rig r;
+    r.params.set(core::IntKey::Lx200_type, 1);
+    MountFacts facts;
+    auto poll = [&](int code) { return BuildPositionRequest(code, r.params, facts); };
+    auto send = [](const char *text) { return QueueEntries{QueueEntry{OpSend, QString::fromLatin1(text), false, false}}; };
+    ASSERT_TRUE(r.queue.enqueueCall(poll(301), true));
+    ASSERT_TRUE(r.queue.enqueueCall(poll(302), true));
+    r.ticks(1); // :GR# sent, its read pending
+    ASSERT_EQ(r.sentTexts(), QStringList{":GR#"});
+    ASSERT_TRUE(r.queue.enqueueCall(send(":RM#")));
+    ASSERT_TRUE(r.queue.enqueueCall(send(":Me#")));
+    ASSERT_TRUE(r.queue.enqueueCall(poll(301), true));
+    ASSERT_TRUE(r.queue.enqueueCall(send(":Qe#")));
+    r.ticks(40);
+    EXPECT_EQ(r.sentTexts(), (QStringList{":GR#", ":RM#", ":Me#", ":Qe#", ":GD#", ":GR#"}));
+    EXPECT_TRUE(r.queue.empty());
+}

@@ -326,3 +326,44 @@ TEST(SetupPanel, GeminiOutOfRangeAnswersShowQuestionMarksInDarkRed)
     EXPECT_FALSE(sim.received().join(' ').contains(":YSt"));
     r.panel->closePanel();
 }
+
+// The panel's size follows Close's place in twips (15 twips a pixel in these settings):
+// 2760 from the top without the Pulsar tabs, 5220 with them, the window ending 120 twips
+// below Close; nothing shown is squeezed or overlaps Close, the tabs included (our tabs
+// need more room than 5220 twips give: Close then moves down).
+TEST(SetupPanel, SizedFromTwipsByInterfaceAndController)
+{
+    struct Row {
+        const char *name;
+        int telescopeType, controller;
+        int closeTopTwips;
+        bool tabs;
+    } rows[] = {
+        {"LX200", 1, 1, 2760, false},
+        {"Gemini Pulsar", 1, 4, 5220, true},
+        {"INDI", 2, 1, 2760, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig r(row.controller, QStringLiteral("/nonexistent/tty"));
+        r.params.set(IntKey::Telescope_type, std::int16_t(row.telescopeType));
+        r.open();
+        ASSERT_TRUE(r.settle());
+        QPushButton *close = r.panel->button("cmdClose");
+        ASSERT_NE(close, nullptr);
+        if (row.tabs)
+            EXPECT_GE(close->y(), row.closeTopTwips / 15);
+        else
+            EXPECT_EQ(close->y(), row.closeTopTwips / 15);
+        EXPECT_EQ(r.panel->height(), close->y() + close->height() + 120 / 15);
+        EXPECT_LE(close->geometry().right(), r.panel->width() - 1);
+        EXPECT_EQ(r.panel->pulsarTabs()->isVisible(), row.tabs);
+        for (QWidget *w : r.panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (w == close || !w->isVisible())
+                continue;
+            EXPECT_LE(w->geometry().bottom(), close->y()) << w->objectName().toStdString();
+            EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName().toStdString();
+        }
+        r.panel->closePanel();
+    }
+}

@@ -6,10 +6,14 @@
 #include "core/uitexts.h"
 #include "support/fixedsettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -68,6 +72,39 @@ TEST(TelescopeOptionsDialog, EightTabsAndImmediateBoxes)
     r.child<QPushButton>("cmdOptionsCancel")->click();
     EXPECT_EQ(r.params.get(IntKey::Thc_reverse_alp), 1);
     EXPECT_FALSE(r.dialog->isVisible());
+}
+
+TEST(TelescopeOptionsDialog, AllTabCaptionsShownAndNoTextNamesAscom)
+{
+    Rig r;
+    r.dialog->openOn(0);
+    QTabBar *bar = r.dialog->tabs()->tabBar();
+    const QString shots = qEnvironmentVariable("QOR_TELESCOPE_OPTIONS_SHOTS");
+    for (int i = 0; i < r.dialog->tabs()->count(); ++i) {
+        r.dialog->tabs()->setCurrentIndex(i);
+        QApplication::processEvents();
+        // Every caption whole inside the bar, the bar inside the dialog: no scroll arrows to hunt with.
+        for (int j = 0; j < bar->count(); ++j) {
+            const QRect tab = bar->tabRect(j);
+            EXPECT_GE(tab.left(), 0) << i << " " << j;
+            EXPECT_LE(tab.right(), bar->width()) << i << " " << j;
+            EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(j))) << j;
+        }
+        EXPECT_LE(bar->mapTo(r.dialog.get(), QPoint(bar->width(), 0)).x(), r.dialog->width()) << i;
+        for (QWidget *w : r.dialog->tabs()->widget(i)->findChildren<QWidget *>()) {
+            QString text;
+            if (auto *b = qobject_cast<QAbstractButton *>(w))
+                text = b->text();
+            else if (auto *l = qobject_cast<QLabel *>(w))
+                text = l->text();
+            else if (auto *g = qobject_cast<QGroupBox *>(w))
+                text = g->title();
+            EXPECT_FALSE(text.contains(QStringLiteral("ASCOM"))) << w->objectName().toStdString();
+        }
+        if (!shots.isEmpty())
+            r.dialog->grab().save(QStringLiteral("%1/telescope-options-%2.png").arg(shots).arg(i));
+    }
+    EXPECT_EQ(r.child<QCheckBox>("chkAscomUseFocuser")->text(), QStringLiteral("Utiliser un focuser INDI"));
 }
 
 TEST(TelescopeOptionsDialog, RefusedOkStaysOpenWithItsEdits)
