@@ -49,7 +49,8 @@ template <std::size_t N>
 void setText(char (&field)[N], std::string_view text)
 {
     std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+    if (!text.empty()) // an empty view may hold no pointer at all
+        std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
 // A value with the catalogue's marks around it: "<", ">" or "(" before it; ":", ")",
