@@ -61,10 +61,10 @@ double textHeight(PrintPage &page)
 QRgb paper(const PrintPage &page, int entry) { return page.colourPrinting ? (page.colours[entry] | Black) : Black; }
 
 void printTrajectory(PrintPage &page, const ChartView &view, const core::OrbitalElementRecord &r,
-                     const ACDrawSettings &s)
+                     const ACDrawSettings &s, ACInstantCache &instants)
 {
     ACTrajectory path;
-    if (!SampleACTrajectory(r, s, view, path))
+    if (!SampleACTrajectory(r, s, view, path, &instants))
         return;
     const bool isAsteroid = r.IsAsteroid == 1;
     const QRgb labelColour = paper(page, isAsteroid ? 27 : 28);
@@ -147,6 +147,7 @@ void PrintAsteroidsAndComets(PrintPage &page, const ChartView &view, const core:
     if (s.labelNames)
         page.painter.setFont(labelFont);
     constexpr int w = SymbolSize, h = SymbolSize;
+    ACInstantCache instants(view, s); // sample dates shared by every trajectory of the page
     for (std::int32_t i = 1; i <= table.count(); ++i) {
         const core::OrbitalElementRecord &r = table.record(i);
         if (r.ShowPosition == 1 && s.positions && !(std::fabs(r.X) > view.AspectX || std::fabs(r.Y) > view.AspectY)) {
@@ -165,7 +166,7 @@ void PrintAsteroidsAndComets(PrintPage &page, const ChartView &view, const core:
         if (r.ShowTrajectory == 1 && s.paths) {
             if (s.labelNames)
                 page.painter.setFont(labelFont);
-            printTrajectory(page, view, r, s);
+            printTrajectory(page, view, r, s, instants);
         }
     }
 }
