@@ -17,7 +17,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -57,6 +59,42 @@ const std::string &mpcorbPath()
 
 using Db = test::ElementsEnv;
 
+// Baselines for the parse on the same machine at the same moment: the input copied into a
+// buffer already in memory, and the output's bytes written to a new file (then removed, as the
+// import does). The reference machine: memcpy 15.7 ms, parse target 160 ms.
+void BM_MemcpyMpcorb(benchmark::State &state)
+{
+    const std::string &in = mpcorbPath();
+    std::FILE *f = std::fopen(in.c_str(), "rb");
+    std::string text(std::size_t(MpcorbLines) * 204 + 400, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+    std::string copy(text.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(copy.data(), text.data(), text.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(text.size()));
+}
+BENCHMARK(BM_MemcpyMpcorb)->Unit(benchmark::kMillisecond);
+
+void BM_WriteVurActBytes(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const std::string out = dir.filePath("vur.act").toStdString();
+    std::string block(std::size_t(8192) * vur::ACRecordSize, '\x01');
+    for (auto _ : state) {
+        std::FILE *f = std::fopen(out.c_str(), "wb");
+        for (std::size_t done = 0; done < std::size_t(MpcorbLines) * vur::ACRecordSize; done += block.size())
+            std::fwrite(block.data(), 1, std::min(block.size(), std::size_t(MpcorbLines) * vur::ACRecordSize - done), f);
+        std::fclose(f);
+        state.PauseTiming();
+        std::remove(out.c_str());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WriteVurActBytes)->Unit(benchmark::kMillisecond);
+
 void BM_ParseMpcorb(benchmark::State &state)
 {
     const std::string &in = mpcorbPath();
@@ -65,6 +103,10 @@ void BM_ParseMpcorb(benchmark::State &state)
     for (auto _ : state) {
         std::int32_t line = 0, ignored = 0;
         benchmark::DoNotOptimize(vur::ParseACmpc(1, 1, in.c_str(), out.c_str(), 0, line, ignored));
+        // The import removes vur.act once read: each parse writes a new file, as in use.
+        state.PauseTiming();
+        std::remove(out.c_str());
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * MpcorbLines);
 }
@@ -82,10 +124,29 @@ void BM_ImportMpcorb(benchmark::State &state)
         std::int32_t line = 0, ignored = 0;
         vur::ParseACmpc(1, 1, in.c_str(), out.c_str(), 0, line, ignored);
         db.repo.Import(QString::fromStdString(out), 1);
+        std::remove(out.c_str());
     }
     state.counters["records"] = db.repo.ElementCount();
 }
 BENCHMARK(BM_ImportMpcorb)->Unit(benchmark::kMillisecond);
+
+// The import half alone: vur.act parsed once, then read into an empty table.
+void BM_ImportVurAct(benchmark::State &state)
+{
+    const std::string &in = mpcorbPath();
+    Db db;
+    const std::string out = db.dir.filePath("vur.act").toStdString();
+    std::int32_t line = 0, ignored = 0;
+    vur::ParseACmpc(1, 1, in.c_str(), out.c_str(), 0, line, ignored);
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.repo.Load(db.dir.filePath("none"));
+        state.ResumeTiming();
+        db.repo.Import(QString::fromStdString(out), 1);
+    }
+    state.counters["records"] = db.repo.ElementCount();
+}
+BENCHMARK(BM_ImportVurAct)->Unit(benchmark::kMillisecond);
 
 void fillTable(Db &db, int n)
 {

@@ -320,11 +320,13 @@ ImportOutcome ACrepository::Import(const QString &path, std::int16_t kind)
                     }
                 }
             }
-            if (!IncrementTable()) {
+            // Appended as decoded: a slot made by IncrementTable would be cleared only to be
+            // written over (a quarter of a gigabyte for a full MPCORB).
+            if (!reserveFor(m_table.count() + 1)) {
                 full = true;
                 break;
             }
-            m_table.record(m_table.count()) = r;
+            m_table.records().push_back(r);
             if (replace && !key.empty())
                 firstByName.emplace(std::move(key), m_table.count());
         }

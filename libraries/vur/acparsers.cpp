@@ -1,7 +1,9 @@
 // Readers of the published asteroid and comet element formats and the writer of our own.
 #include "vur/acparsers.h"
+#include "vur/decimaltext.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -43,6 +45,8 @@ std::string_view cols(std::string_view line, std::size_t first, std::size_t last
 
 bool toDouble(std::string_view s, double &v)
 {
+    if (!s.empty() && ReadPlainDecimal(s, v))
+        return true;
     s = trim(s);
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
@@ -257,9 +261,9 @@ class RecordSink {
 public:
     ~RecordSink()
     {
-        if (m_file) {
-            std::fclose(m_file);
-            std::remove(m_path.c_str());
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            ::unlink(m_path.c_str());
         }
     }
     bool open(const char *path)
@@ -267,17 +271,18 @@ public:
         if (!path)
             return false;
         m_path = path;
-        m_file = std::fopen(path, "wb");
-        m_buffer.reserve(BlockRecords * ACRecordSize);
-        return m_file != nullptr;
+        m_fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (m_fd < 0)
+            return false;
+        m_buffer = std::make_unique<unsigned char[]>(BlockRecords * ACRecordSize);
+        return true;
     }
     void add(const ACRecord &r)
     {
-        const std::size_t at = m_buffer.size();
-        m_buffer.resize(at + ACRecordSize);
-        EncodeACRecord(r, reinterpret_cast<unsigned char *>(m_buffer.data() + at));
+        EncodeACRecord(r, m_buffer.get() + m_used);
+        m_used += ACRecordSize;
         ++m_count;
-        if (m_buffer.size() >= BlockRecords * ACRecordSize)
+        if (m_used == BlockRecords * ACRecordSize)
             flush();
     }
     std::size_t count() const { return m_count; }
@@ -286,10 +291,10 @@ public:
     bool commit()
     {
         flush();
-        const bool ok = std::fclose(m_file) == 0 && m_ok;
-        m_file = nullptr;
+        const bool ok = ::close(m_fd) == 0 && m_ok;
+        m_fd = -1;
         if (!ok)
-            std::remove(m_path.c_str());
+            ::unlink(m_path.c_str());
         return ok;
     }
 
@@ -297,13 +302,22 @@ private:
     static constexpr std::size_t BlockRecords = 8192;
     void flush()
     {
-        if (!m_buffer.empty() && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
-            m_ok = false;
-        m_buffer.clear();
+        std::size_t done = 0;
+        while (m_ok && done < m_used) {
+            const ssize_t w = ::write(m_fd, m_buffer.get() + done, m_used - done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                m_ok = false;
+            else
+                done += static_cast<std::size_t>(w);
+        }
+        m_used = 0;
     }
-    std::FILE *m_file = nullptr;
+    int m_fd = -1;
     std::string m_path;
-    std::string m_buffer;
+    std::unique_ptr<unsigned char[]> m_buffer;
+    std::size_t m_used = 0;
     std::size_t m_count = 0;
     bool m_ok = true;
 };
@@ -350,13 +364,21 @@ std::int16_t runParser(const char *inPath, const char *outPath, std::int16_t ign
     return sink.commit() ? 1 : -3;
 }
 
-void newRecord(ACRecord &r, bool asteroid)
+ACRecord blankRecord(bool asteroid)
 {
-    r = ACRecord();
+    ACRecord r;
     r.InUse = 1;
     r.IsAsteroid = asteroid ? 1 : 0;
     r.MagnitudeLaw = asteroid ? MagnitudeLawHG : MagnitudeLawComet;
     r.TrajectoryStepUnit = 3; // days
+    return r;
+}
+
+// A record in use of the given kind, nothing else set (one copy of a ready record per line).
+void newRecord(ACRecord &r, bool asteroid)
+{
+    static const ACRecord asteroidRecord = blankRecord(true), cometRecord = blankRecord(false);
+    r = asteroid ? asteroidRecord : cometRecord;
 }
 
 } // namespace
@@ -459,7 +481,12 @@ bool CompleteACElements(ACRecord &r)
         const double a = el.SemiMajorAxis;
         el.PerihelionDistance = a * (1.0 - el.Eccentricity);
         const double n = GaussK / (a * std::sqrt(a)) / Deg; // degrees / day
-        el.PerihelionTime = el.Epoch - std::remainder(el.MeanAnomaly, 360.0) / n;
+        // remainder(M, 360), which for the usual 0..360 needs no library call: M or M - 360,
+        // both exact (ties at 180 and 540 go the library's way: to the even quotient).
+        const double m = el.MeanAnomaly;
+        const double reduced = m >= -180.0 && m <= 180.0 ? m : m > 180.0 && m < 540.0 ? m - 360.0
+                                                                                      : std::remainder(m, 360.0);
+        el.PerihelionTime = el.Epoch - reduced / n;
     } else {
         if (!(el.PerihelionDistance > 0.0) || !std::isfinite(el.PerihelionDistance))
             return false;

@@ -1,12 +1,16 @@
 // Element file readers: real-layout lines per format, bad lines, results and the own format's
 // exact round trip.
 #include "vur/acparsers.h"
+#include "vur/decimaltext.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -125,6 +129,13 @@ TEST(ACParsers, ResultsLinesAndIgnoredCounts)
     f.write(CeresMpc + std::string(5000, ' ') + "\n" + CeresMpc + "\n");
     EXPECT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
     EXPECT_EQ(ignored, 1);
+    // The output is written over the last one: nothing of the longer earlier file stays.
+    ASSERT_EQ(f.records().size(), 1u);
+    EXPECT_EQ(std::ifstream(f.out, std::ios::binary | std::ios::ate).tellg(), std::streamoff(vur::ACRecordSize));
+    // A parse that finds nothing leaves no output file at all.
+    f.write("nothing here\n");
+    EXPECT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored), -5);
+    EXPECT_FALSE(std::ifstream(f.out).good());
 }
 
 TEST(ACParsers, OnePercentCorruptedExactlyThoseRejected)
@@ -324,3 +335,61 @@ TEST(ACParsers, ImpossibleElementsAreRefused)
 }
 
 } // namespace
+
+namespace {
+// What a field reads as through the library's general number reader.
+bool fromChars(std::string_view s, double &v)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r'))
+        s.remove_suffix(1);
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+}
+} // namespace
+
+// The fast field reader gives the very double from_chars gives, bit for bit, and declines
+// every form it does not handle.
+TEST(ACDecimalFields, SameBitsAsFromChars)
+{
+    struct Case {
+        const char *text;
+        bool fast; // read by the fast path
+    };
+    const Case cases[] = {
+        {"188.70269", true},     {"  0.0794013", true},    {"2.7660512 ", true},       {"-0.0710", true},
+        {"-0", true},            {"5.", true},             {".5", true},               {"0.1", true},
+        {"0.3", true},           {"123456789012345", true}, {"1234567890.12345", true}, {"9007199254740993", false},
+        {"0.000000000000000001", false}, {"1e5", false},   {"+3.5", false},            {"3.5.1", false},
+        {"-", false},            {".", false},             {"", false},                {"   ", false},
+        {"12a", false},          {"\t1.5", false},         {"1.5\r", true},            {"179.99999999999999", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        double fast = 0;
+        const bool read = vur::ReadPlainDecimal(c.text, fast);
+        EXPECT_EQ(read, c.fast);
+        double slow = 0;
+        if (read) {
+            ASSERT_TRUE(fromChars(c.text, slow));
+            EXPECT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << fast << " vs " << slow;
+        }
+    }
+    // Random fields in the shapes element files print: every digit count and point place.
+    std::mt19937_64 rng(20261213);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(rng() % 15);
+        std::string text = rng() % 4 == 0 ? "-" : "";
+        const int point = static_cast<int>(rng() % (digits + 1));
+        for (int k = 0; k < digits; ++k) {
+            if (k == point && k > 0)
+                text += '.';
+            text += static_cast<char>('0' + rng() % 10);
+        }
+        double fast = 0, slow = 0;
+        ASSERT_TRUE(vur::ReadPlainDecimal(text, fast)) << text;
+        ASSERT_TRUE(fromChars(text, slow)) << text;
+        ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << text;
+    }
+}
