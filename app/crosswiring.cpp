@@ -13,6 +13,7 @@
 #include "app/sidepanel.h"
 #include "app/telescopewindows.h"
 #include "app/textbuffer.h"
+#include "app/hookfill.h"
 #include "info/windows/infowindow.h"
 
 #include <QMenu>
@@ -20,17 +21,6 @@
 #include <QPlainTextEdit>
 
 namespace qor::app {
-
-namespace {
-
-template <typename H, typename V>
-void fill(H &hook, V value)
-{
-    if (!hook)
-        hook = std::move(value);
-}
-
-} // namespace
 
 void WireServicesTogether(Application &app, ProgramServices &services)
 {
@@ -40,9 +30,9 @@ void WireServicesTogether(Application &app, ProgramServices &services)
 
     if (mouse) {
         // A double-click identification shows what the catalogues know of the object.
-        fill(mouse->showObjectInformation, [&info](const vur::ChartObject &o) { info.ShowObjectInformation(o); });
+        FillUnsetHook(mouse->showObjectInformation, [&info](const vur::ChartObject &o) { info.ShowObjectInformation(o); });
         // The command socket's selected object is the chart's current object.
-        fill(services.automation().selectedObject, [mouse] {
+        FillUnsetHook(services.automation().selectedObject, [mouse] {
             const vur::ChartObject &o = mouse->interaction().picker.CurrentObject;
             return std::pair<double, double>(o.RightAscension, o.Declination);
         });
@@ -57,8 +47,8 @@ void WireServicesTogether(Application &app, ProgramServices &services)
         for (int i = 0; i < info::kPanelButtonCount; ++i)
             widgets.buttons[std::size_t(i)] = panel->button(i);
         widgets.moreDistanceInfo = panel->moreDistanceInfo();
-        fill(panel->showDistanceInformation, [&info] { info.ShowDistanceInformation(); });
-        fill(info.renderSidePanel, [widgets, panel](const info::ObjectInfo &i) {
+        FillUnsetHook(panel->showDistanceInformation, [&info] { info.ShowDistanceInformation(); });
+        FillUnsetHook(info.renderSidePanel, [widgets, panel](const info::ObjectInfo &i) {
             info::RenderSidePanel(i, widgets);
             // Cell 33 holds several lines: a plain-text box rather than a line box.
             if (QPlainTextEdit *last = panel->lastCell()) {
@@ -68,10 +58,10 @@ void WireServicesTogether(Application &app, ProgramServices &services)
             }
         });
         // The panel's quick search runs with the Find window hidden.
-        fill(panel->quickSearch, [&services](const QString &text) { services.find().QuickSearch(text); });
+        FillUnsetHook(panel->quickSearch, [&services](const QString &text) { services.find().QuickSearch(text); });
         // Button 3 shows the information window, 6 the Find window; the telescope button (0)
         // waits for the hand controller.
-        fill(panel->buttonCommand, [&info, &services, mouse, panel](int index, int) {
+        FillUnsetHook(panel->buttonCommand, [&info, &services, mouse, panel](int index, int) {
             if (index == 3)
                 info.showInfoWindow();
             else if (index == 6)
@@ -81,13 +71,13 @@ void WireServicesTogether(Application &app, ProgramServices &services)
         });
     }
     if (TextBuffer *buffer = services.textBuffer())
-        fill(info.appendToTextBuffer, [buffer](const QString &t) { buffer->AppendToTextBuffer(t); });
+        FillUnsetHook(info.appendToTextBuffer, [buffer](const QString &t) { buffer->AppendToTextBuffer(t); });
 
     if (!w)
         return;
     MainCommands &commands = w->commands();
     CommandTargets &t = commands.targets;
-    fill(t.options, [&services](int tab) { services.ShowOptionsDialog(tab); });
+    FillUnsetHook(t.options, [&services](int tab) { services.ShowOptionsDialog(tab); });
     WireFullScreen(app, services);
     WireReferencePoints(app, services);
     // Entries the services answer by name.
@@ -97,9 +87,9 @@ void WireServicesTogether(Application &app, ProgramServices &services)
                 app.hooks.menuCommand(QString::fromLatin1(entry));
         };
     };
-    fill(t.fileAssociations, byName("FileAssociationMenuItem"));
-    fill(t.asteroidsComets, byName("ToolACMenuItem"));
-    fill(t.toggleTextBuffer, [&services] {
+    FillUnsetHook(t.fileAssociations, byName("FileAssociationMenuItem"));
+    FillUnsetHook(t.asteroidsComets, byName("ToolACMenuItem"));
+    FillUnsetHook(t.toggleTextBuffer, [&services] {
         if (TextBuffer *b = services.textBuffer())
             b->ToggleTextBuffer();
     });
@@ -116,9 +106,9 @@ void WireServicesTogether(Application &app, ProgramServices &services)
         else
             menu->exec(at);
     };
-    fill(t.executeChartAction,
+    FillUnsetHook(t.executeChartAction,
          [&ci](int code, QPointF point) { ci.ExecuteChartAction(code, float(point.x()), float(point.y())); });
-    fill(t.setChartActionTarget, [&ci](int code, float ra, float de) {
+    FillUnsetHook(t.setChartActionTarget, [&ci](int code, float ra, float de) {
         chart::ChartActionTargets &a = ci.targets;
         switch (code) {
         case 12: a.SlewPositionRA = ra, a.SlewPositionDE = de; break;
@@ -129,15 +119,15 @@ void WireServicesTogether(Application &app, ProgramServices &services)
         default: break;
         }
     });
-    fill(t.setSamplingTarget, [&ci](double x, double y) {
+    FillUnsetHook(t.setSamplingTarget, [&ci](double x, double y) {
         ci.targets.AstrometricSamplingX = x;
         ci.targets.AstrometricSamplingY = y;
     });
-    fill(ci.targets.setTrackingRate, [&services](const vur::ChartObject &o, bool manual, bool reset) {
+    FillUnsetHook(ci.targets.setTrackingRate, [&services](const vur::ChartObject &o, bool manual, bool reset) {
         services.telescopeWindows().trackingRate().SetTrackingRateForObject(o, manual, reset);
     });
-    fill(t.formKeyDown, [&ci](int key, int shift) { ci.Form_KeyDown(key, shift); });
-    fill(t.formKeyPress, [&ci](QChar c) {
+    FillUnsetHook(t.formKeyDown, [&ci](int key, int shift) { ci.Form_KeyDown(key, shift); });
+    FillUnsetHook(t.formKeyPress, [&ci](QChar c) {
         ci.Form_KeyPress(c);
         return true;
     });

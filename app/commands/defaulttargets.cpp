@@ -4,6 +4,7 @@
 #include "app/chartpicture.h"
 #include "app/commands/chartpositions.h"
 #include "app/commands/maincommands.h"
+#include "app/hookfill.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
 #include "app/toolbars/toolbardialog.h"
@@ -21,13 +22,6 @@
 namespace qor::app {
 
 namespace {
-
-template <typename H, typename V>
-void fill(H &hook, V value)
-{
-    if (!hook)
-        hook = std::move(value);
-}
 
 // The folder check of a star catalogue code; -1 for a catalogue without one.
 std::int16_t checkStarFolder(chart::CatalogueFolderChecks &checks, std::int16_t code)
@@ -62,73 +56,73 @@ void WireCommandTargets(Application &app, ProgramServices &services)
     StartupHooks &h = app.hooks;
     chart::ChartEngine &engine = services.engine();
 
-    fill(t.refreshChart, [&app](std::int16_t recentre, std::int16_t record) {
+    FillUnsetHook(t.refreshChart, [&app](std::int16_t recentre, std::int16_t record) {
         if (app.hooks.refreshChart)
             app.hooks.refreshChart(recentre, record);
     });
-    fill(t.requestChartRedraw, [&app] { app.RequestChartRedraw(); });
-    fill(t.computeChart, [&app](std::int16_t record, std::int16_t fieldOnly) {
+    FillUnsetHook(t.requestChartRedraw, [&app] { app.RequestChartRedraw(); });
+    FillUnsetHook(t.computeChart, [&app](std::int16_t record, std::int16_t fieldOnly) {
         if (app.hooks.computeChart)
             app.hooks.computeChart(record, fieldOnly);
     });
-    fill(t.setProjectionScaleToPicture, [&app, w] {
+    FillUnsetHook(t.setProjectionScaleToPicture, [&app, w] {
         if (app.hooks.setProjectionScale)
             app.hooks.setProjectionScale(float(w->picMap()->width()) * app.constants().ScreenTwipsPerPixelX,
                                          float(w->picMap()->height()) * app.constants().ScreenTwipsPerPixelY);
     });
-    fill(t.view, [&engine] { return engine.view(); });
-    fill(t.setView, [&engine](float ra, float de, float width, float height) { engine.SetView(ra, de, width, height); });
-    fill(t.zoom, [&engine](bool zoomIn) {
+    FillUnsetHook(t.view, [&engine] { return engine.view(); });
+    FillUnsetHook(t.setView, [&engine](float ra, float de, float width, float height) { engine.SetView(ra, de, width, height); });
+    FillUnsetHook(t.zoom, [&engine](bool zoomIn) {
         const chart::ChartView &v = engine.view();
         engine.Zoom(zoomIn, v.CentreRA, v.CentreDE);
     });
-    fill(t.previousField, [&engine] { engine.GoBack(); });
-    fill(t.nextField, [&engine] { engine.GoForward(); });
-    fill(t.setFieldSize, [&engine](float field) { engine.SetFieldSize(field); });
-    fill(t.validateView, [&engine] { return engine.ValidateView(); });
-    fill(t.resetViewHistory, [&engine] { engine.ResetViewHistory(); });
-    fill(t.updateLegendTexts, [&app] {
+    FillUnsetHook(t.previousField, [&engine] { engine.GoBack(); });
+    FillUnsetHook(t.nextField, [&engine] { engine.GoForward(); });
+    FillUnsetHook(t.setFieldSize, [&engine](float field) { engine.SetFieldSize(field); });
+    FillUnsetHook(t.validateView, [&engine] { return engine.ValidateView(); });
+    FillUnsetHook(t.resetViewHistory, [&engine] { engine.ResetViewHistory(); });
+    FillUnsetHook(t.updateLegendTexts, [&app] {
         if (app.hooks.updateLegendTexts)
             app.hooks.updateLegendTexts();
     });
-    fill(t.fieldMarkerSizes, [&services] { return services.fieldMarkerSizes(); });
-    fill(t.checkStarCatalogueFolder,
+    FillUnsetHook(t.fieldMarkerSizes, [&services] { return services.fieldMarkerSizes(); });
+    FillUnsetHook(t.checkStarCatalogueFolder,
          [&engine](std::int16_t code) { return checkStarFolder(engine.folderChecks(), code); });
-    fill(t.chartImage, [w] { return w->picMap()->buffer(); });
-    fill(t.usePcClockDate, [&services] { services.commands().UsePCClockDate(); });
-    fill(t.formKeyPress, [&app](QChar c) { return app.hooks.chartCharacter && app.hooks.chartCharacter(c); });
-    fill(t.prepareSidePanel, [&app] {
+    FillUnsetHook(t.chartImage, [w] { return w->picMap()->buffer(); });
+    FillUnsetHook(t.usePcClockDate, [&services] { services.commands().UsePCClockDate(); });
+    FillUnsetHook(t.formKeyPress, [&app](QChar c) { return app.hooks.chartCharacter && app.hooks.chartCharacter(c); });
+    FillUnsetHook(t.prepareSidePanel, [&app] {
         if (app.hooks.prepareSidePanel)
             app.hooks.prepareSidePanel();
     });
-    fill(t.arrangeLegends, [&app] {
+    FillUnsetHook(t.arrangeLegends, [&app] {
         if (app.hooks.arrangeLegends)
             app.hooks.arrangeLegends();
     });
-    fill(t.positionToolBars, [w](bool changeMain, bool changeSecondary) { w->positionToolBars(changeMain, changeSecondary); });
-    fill(t.setMoonPhaseVisible, [w](bool visible) {
+    FillUnsetHook(t.positionToolBars, [w](bool changeMain, bool changeSecondary) { w->positionToolBars(changeMain, changeSecondary); });
+    FillUnsetHook(t.setMoonPhaseVisible, [w](bool visible) {
         if (QLabel *l = w->label(QStringLiteral("picMoonPhase")))
             l->setVisible(visible);
     });
-    fill(t.stopFastPlanetTimer, [w] { w->cancelFastPlanet(); });
-    fill(t.setTextBoxesForView, [&app, w](bool fieldView) { w->setRotationBox(fieldView, app.params().get(core::SngKey::Map_field_rotation)); });
+    FillUnsetHook(t.stopFastPlanetTimer, [w] { w->cancelFastPlanet(); });
+    FillUnsetHook(t.setTextBoxesForView, [&app, w](bool fieldView) { w->setRotationBox(fieldView, app.params().get(core::SngKey::Map_field_rotation)); });
 
-    fill(t.openFileDialog, [w](const FileDialogRequest &r) {
+    FillUnsetHook(t.openFileDialog, [w](const FileDialogRequest &r) {
         return QFileDialog::getOpenFileName(w, r.title, r.initialDir, r.filter);
     });
-    fill(t.saveFileDialog, [w](const FileDialogRequest &r) {
+    FillUnsetHook(t.saveFileDialog, [w](const FileDialogRequest &r) {
         // The overwrite question is the command's own.
         return QFileDialog::getSaveFileName(w, r.title, r.initialDir, r.filter, nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     });
-    fill(t.loadConfiguration, [&services](const QString &path, bool restart, bool askSummerTime) {
+    FillUnsetHook(t.loadConfiguration, [&services](const QString &path, bool restart, bool askSummerTime) {
         services.loadConfiguration(path, restart, askSummerTime);
     });
-    fill(t.saveConfiguration, [&app](const QString &path) {
+    FillUnsetHook(t.saveConfiguration, [&app](const QString &path) {
         core::ConfigurationContext ctx{app.params(), app.messages(), app.state().WorkFolder, QString(), {}};
         return core::SaveConfiguration(ctx, path);
     });
-    fill(t.updateVariablesBeforeSaving, [&app, w] {
+    FillUnsetHook(t.updateVariablesBeforeSaving, [&app, w] {
         const ProgramConstants &c = app.constants();
         WindowGeometry g;
         g.maximised = w->isMaximized();
@@ -139,8 +133,8 @@ void WireCommandTargets(Application &app, ProgramServices &services)
         g.height = float(w->height()) * c.ScreenTwipsPerPixelY;
         UpdateVariablesBeforeSaving(app.params(), app.lists(), g, app.hooks.saveFieldMarkerMemory);
     });
-    fill(t.exitProgram, [w](bool withoutSaving) { w->exitProgram(withoutSaving); });
-    fill(t.setClipboardImage, [](const QImage &image) {
+    FillUnsetHook(t.exitProgram, [w](bool withoutSaving) { w->exitProgram(withoutSaving); });
+    FillUnsetHook(t.setClipboardImage, [](const QImage &image) {
         QClipboard *c = QGuiApplication::clipboard();
         if (!c)
             return false;
@@ -148,22 +142,22 @@ void WireCommandTargets(Application &app, ProgramServices &services)
         c->setImage(image);
         return true;
     });
-    fill(t.setClipboardText, [](const QString &text) {
+    FillUnsetHook(t.setClipboardText, [](const QString &text) {
         if (QClipboard *c = QGuiApplication::clipboard()) {
             c->clear();
             c->setText(text);
         }
     });
-    fill(t.shellOpen, [](const QString &target) { return core::ShellOpen(target); });
-    fill(t.setWaitCursor, [] { QApplication::setOverrideCursor(Qt::WaitCursor); });
-    fill(t.restoreCursor, [] { QApplication::restoreOverrideCursor(); });
+    FillUnsetHook(t.shellOpen, [](const QString &target) { return core::ShellOpen(target); });
+    FillUnsetHook(t.setWaitCursor, [] { QApplication::setOverrideCursor(Qt::WaitCursor); });
+    FillUnsetHook(t.restoreCursor, [] { QApplication::restoreOverrideCursor(); });
 
-    fill(t.artificialSatellites,
+    FillUnsetHook(t.artificialSatellites,
          [&services] { services.satellites().command(QStringLiteral("ArtificialSatellitesMenuItem")); });
-    fill(t.about, [&app] { app.showAbout(); });
-    fill(t.toggleNightVision, [&app] { app.ToggleNightVision(); });
-    fill(t.eclipticView, [&services] { services.commands().Run(QStringLiteral("EclipticViewMenuItem")); });
-    fill(t.fieldMarkers, [&services] { services.commands().Run(QStringLiteral("FieldBordersMenuItem")); });
+    FillUnsetHook(t.about, [&app] { app.showAbout(); });
+    FillUnsetHook(t.toggleNightVision, [&app] { app.ToggleNightVision(); });
+    FillUnsetHook(t.eclipticView, [&services] { services.commands().Run(QStringLiteral("EclipticViewMenuItem")); });
+    FillUnsetHook(t.fieldMarkers, [&services] { services.commands().Run(QStringLiteral("FieldBordersMenuItem")); });
     // Windows that other parts of the program register as start-up hooks, looked up when
     // the command runs: the hook may be filled after these targets.
     const auto viaHook = [&commands](std::function<void()> StartupHooks::*hook, StartupHooks &hooks,
@@ -175,30 +169,30 @@ void WireCommandTargets(Application &app, ProgramServices &services)
                 commands.NotAvailable(name);
         };
     };
-    fill(t.showFieldWindow, viaHook(&StartupHooks::openField, h, "FieldMenuItem"));
-    fill(t.showFindWindow, viaHook(&StartupHooks::openFind, h, "FindMenuItem"));
-    fill(t.handController, viaHook(&StartupHooks::openHandController, h, "TelescopeHandControllerMenuItem"));
+    FillUnsetHook(t.showFieldWindow, viaHook(&StartupHooks::openField, h, "FieldMenuItem"));
+    FillUnsetHook(t.showFindWindow, viaHook(&StartupHooks::openFind, h, "FindMenuItem"));
+    FillUnsetHook(t.handController, viaHook(&StartupHooks::openHandController, h, "TelescopeHandControllerMenuItem"));
     // The hand controller owns the connection: the menu goes through its two buttons.
-    fill(t.telescopeConnected, [&services] { return services.mount().connected(); });
-    fill(t.telescopeConnect, [&services] { services.telescopeWindows().handController().cmdConnect_Click(); });
-    fill(t.telescopeDisconnect, [&services] { services.telescopeWindows().handController().cmdDisconnect_Click(); });
-    fill(t.telescopeOptions, [&services](int tab) { services.telescopeWindows().ShowTelescopeOptions(tab); });
+    FillUnsetHook(t.telescopeConnected, [&services] { return services.mount().connected(); });
+    FillUnsetHook(t.telescopeConnect, [&services] { services.telescopeWindows().handController().cmdConnect_Click(); });
+    FillUnsetHook(t.telescopeDisconnect, [&services] { services.telescopeWindows().handController().cmdDisconnect_Click(); });
+    FillUnsetHook(t.telescopeOptions, [&services](int tab) { services.telescopeWindows().ShowTelescopeOptions(tab); });
 
     // The boundaries are drawn for an index of the first name list (Latin names, the
     // library's numbering).
-    fill(t.constellationName, [&engine](int code) {
+    FillUnsetHook(t.constellationName, [&engine](int code) {
         const auto &names = engine.constellationNames().LatinNames;
         return code >= 0 && code < int(names.size()) ? names[std::size_t(code)] : QString();
     });
-    fill(t.constellationIndex, [&engine](const QString &name) {
+    FillUnsetHook(t.constellationIndex, [&engine](const QString &name) {
         const auto &names = engine.constellationNames().LatinNames;
         for (std::size_t i = 0; i < names.size(); ++i)
             if (!name.isEmpty() && names[i] == name)
                 return int(i);
         return -1;
     });
-    fill(t.chartPlaneToSky, [&engine](double x, double y) { return ChartPlaneToSky(engine.view(), x, y); });
-    fill(t.presetTarget,
+    FillUnsetHook(t.chartPlaneToSky, [&engine](double x, double y) { return ChartPlaneToSky(engine.view(), x, y); });
+    FillUnsetHook(t.presetTarget,
          [&app, &engine](double az, double alt) -> std::optional<std::pair<QPointF, std::pair<float, float>>> {
              if (app.hooks.updateChartInstant)
                  app.hooks.updateChartInstant();
@@ -207,7 +201,7 @@ void WireCommandTargets(Application &app, ProgramServices &services)
                  return std::nullopt;
              return std::pair{p->point, std::pair{p->ra, p->de}};
          });
-    fill(t.presetPosition, [&app](int k, int &defined, QString &name, double &az, double &alt) {
+    FillUnsetHook(t.presetPosition, [&app](int k, int &defined, QString &name, double &az, double &alt) {
         const TelescopePreset &p = app.lists().TelescopePresetPositions[std::size_t(std::clamp(k, 0, 4))];
         defined = p.number;
         name = p.name;
@@ -216,14 +210,14 @@ void WireCommandTargets(Application &app, ProgramServices &services)
     });
 
     // Start-up steps of the tool bars.
-    fill(h.defaultToolBarIcons, [](ListSettings &lists) {
+    FillUnsetHook(h.defaultToolBarIcons, [](ListSettings &lists) {
         // An unusable stored list: nothing of it is kept, the flags past the buttons included.
         lists.ToolBarIconsDisplayed.fill(0);
         SetDefaultToolBarIcons(lists.ToolBarButtonFlags, lists.ToolBarIconsDisplayed, true);
     });
-    fill(h.applyToolBarVisibility,
+    FillUnsetHook(h.applyToolBarVisibility,
          [&app, w] { ApplyToolBarVisibility(w->mainToolBar(), app.lists().ToolBarIconsDisplayed); });
-    fill(t.toolBarCustomisation, [&app, w] {
+    FillUnsetHook(t.toolBarCustomisation, [&app, w] {
         // Loaded at the first opening, then only hidden and shown again.
         auto *d = w->findChild<ToolBarDialog *>();
         if (!d)
@@ -231,9 +225,9 @@ void WireCommandTargets(Application &app, ProgramServices &services)
                                   app.params(), app.texts(), w);
         d->exec();
     });
-    fill(h.updateToolBarToggles, [w](int flag) { w->commands().UpdateToolBarToggles(flag != 0); });
-    fill(h.positionToolBars, [w] { w->positionToolBars(false, false); });
-    fill(h.buildToolBars, [&app, w] {
+    FillUnsetHook(h.updateToolBarToggles, [w](int flag) { w->commands().UpdateToolBarToggles(flag != 0); });
+    FillUnsetHook(h.positionToolBars, [w] { w->positionToolBars(false, false); });
+    FillUnsetHook(h.buildToolBars, [&app, w] {
         ApplyHelpToolTips(app.params().get(core::IntKey::Display_tooltips_help), app.texts(),
                           {w->mainToolBar(), w->secondaryToolBar(), {}});
     });
