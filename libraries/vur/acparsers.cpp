@@ -516,18 +516,32 @@ bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
     const std::string_view packed = trim(cols(line, 1, 7));
     if (packed.empty())
         return false;
-    if (!toOptionalFloat(cols(line, 9, 13), r.H) || !toOptionalFloat(cols(line, 15, 19), r.G))
+    // Fixed columns of the MPC export format (MPC, "Export Format for Minor-Planet Orbits"):
+    // each field read in its printed layout first, in any other writing after.
+    const char *c = line.data() - 1; // c[n] is column n
+    double value = 0;
+    const auto magnitude = [&](std::size_t first, float &v) {
+        if (ReadFixedDecimal<5, 2>(c + first, value)) {
+            v = static_cast<float>(value);
+            return true;
+        }
+        return toOptionalFloat(cols(line, first, first + 4), v);
+    };
+    if (!magnitude(9, r.H) || !magnitude(15, r.G))
         return false;
     OrbitalElements &el = r.Elements;
     el.Epoch = UnpackMpcEpoch(cols(line, 21, 25));
     if (el.Epoch == 0.0)
         return false;
-    // Fixed columns of the MPC export format (MPC, "Export Format for Minor-Planet Orbits").
     double n = 0;
-    if (!toDouble(cols(line, 27, 35), el.MeanAnomaly) || !toDouble(cols(line, 38, 46), el.ArgumentOfPerihelion) ||
-        !toDouble(cols(line, 49, 57), el.AscendingNode) || !toDouble(cols(line, 60, 68), el.Inclination) ||
-        !toDouble(cols(line, 71, 79), el.Eccentricity) || !toDouble(cols(line, 81, 91), n) ||
-        !toDouble(cols(line, 93, 103), el.SemiMajorAxis))
+    if (!(ReadFixedDecimal<9, 5>(c + 27, el.MeanAnomaly) || toDouble(cols(line, 27, 35), el.MeanAnomaly)) ||
+        !(ReadFixedDecimal<9, 5>(c + 38, el.ArgumentOfPerihelion) ||
+          toDouble(cols(line, 38, 46), el.ArgumentOfPerihelion)) ||
+        !(ReadFixedDecimal<9, 5>(c + 49, el.AscendingNode) || toDouble(cols(line, 49, 57), el.AscendingNode)) ||
+        !(ReadFixedDecimal<9, 5>(c + 60, el.Inclination) || toDouble(cols(line, 60, 68), el.Inclination)) ||
+        !(ReadFixedDecimal<9, 7>(c + 71, el.Eccentricity) || toDouble(cols(line, 71, 79), el.Eccentricity)) ||
+        !(ReadFixedDecimal<11, 8>(c + 81, n) || toDouble(cols(line, 81, 91), n)) ||
+        !(ReadFixedDecimal<11, 7>(c + 93, el.SemiMajorAxis) || toDouble(cols(line, 93, 103), el.SemiMajorAxis)))
         return false;
     if (!trim(cols(line, 36, 37)).empty() || !trim(cols(line, 47, 48)).empty() || !trim(cols(line, 58, 59)).empty() ||
         !trim(cols(line, 69, 70)).empty() || cols(line, 80, 80) != " " || cols(line, 92, 92) != " ")

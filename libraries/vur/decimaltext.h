@@ -48,4 +48,35 @@ inline bool ReadPlainDecimal(std::string_view s, double &v)
     return true;
 }
 
+// A field of the fixed layouts ("%9.5f" and the like): Width characters from p, the point at
+// Width - Decimals - 1, digits after it, digits or leading blanks before it. Same double as
+// ReadPlainDecimal (and from_chars) on the same characters; false for anything else (a sign,
+// a blank inside, another point place), which the caller then reads with ReadPlainDecimal.
+template <int Width, int Decimals> inline bool ReadFixedDecimal(const char *p, double &v)
+{
+    static_assert(Width - 1 <= 15 && Decimals >= 1 && Decimals < Width, "digits below 2^53");
+    constexpr int Whole = Width - Decimals - 1;
+    std::uint64_t digits = 0;
+    bool started = false;
+    for (int i = 0; i < Whole; ++i) {
+        const unsigned d = static_cast<unsigned>(p[i] - '0');
+        if (d < 10) {
+            digits = digits * 10 + d;
+            started = true;
+        } else if (p[i] != ' ' || started) {
+            return false;
+        }
+    }
+    if (p[Whole] != '.')
+        return false;
+    for (int i = Whole + 1; i < Width; ++i) {
+        const unsigned d = static_cast<unsigned>(p[i] - '0');
+        if (d >= 10)
+            return false;
+        digits = digits * 10 + d;
+    }
+    v = static_cast<double>(digits) / ExactPowersOfTen[Decimals];
+    return true;
+}
+
 } // namespace vur

@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <fstream>
@@ -391,5 +392,39 @@ TEST(ACDecimalFields, SameBitsAsFromChars)
         ASSERT_TRUE(vur::ReadPlainDecimal(text, fast)) << text;
         ASSERT_TRUE(fromChars(text, slow)) << text;
         ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << text;
+    }
+}
+
+// The fixed-layout reader agrees with the plain reader wherever it reads, and declines fields
+// that are not in the printed layout (the parser then falls back to the plain reader).
+TEST(ACDecimalFields, FixedLayoutAgreesOrDeclines)
+{
+    struct Case {
+        const char *field; // nine characters, "%9.5f"
+        bool fixed;
+    };
+    const Case cases[] = {
+        {"188.70269", true}, {"  8.70269", true}, {"  0.00000", true}, {"   .12345", true},
+        {" -8.70269", false}, {"8.702690 ", false}, {"1 8.70269", false}, {"  8.7026x", false},
+        {"188,70269", false}, {"1887.0269", false}, {"      1.5", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        double fixed = 0, plain = 0;
+        const bool read = vur::ReadFixedDecimal<9, 5>(c.field, fixed);
+        EXPECT_EQ(read, c.fixed);
+        if (read) {
+            ASSERT_TRUE(vur::ReadPlainDecimal(std::string_view(c.field, 9), plain));
+            EXPECT_EQ(std::memcmp(&fixed, &plain, sizeof fixed), 0);
+        }
+    }
+    std::mt19937_64 rng(1213);
+    for (int i = 0; i < 100000; ++i) {
+        char field[12];
+        std::snprintf(field, sizeof field, "%11.8f", static_cast<double>(rng() % 10000000000ULL) / 1e8);
+        double fixed = 0, plain = 0;
+        ASSERT_TRUE((vur::ReadFixedDecimal<11, 8>(field, fixed))) << field;
+        ASSERT_TRUE(vur::ReadPlainDecimal(std::string_view(field, 11), plain)) << field;
+        ASSERT_EQ(std::memcmp(&fixed, &plain, sizeof fixed), 0) << field;
     }
 }
