@@ -18,6 +18,7 @@
 #include "vur/solarsystem.h"
 #include "vur/vectormath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vur {
@@ -318,19 +319,48 @@ void setOrbitLane(Lanes &l, int i, const OrbitalElements *el, bool asteroid, boo
     l.Good[i] = closed ? 1.0 : 0.0;
 }
 
-// The instant of lane i from its context.
-void setInstantLane(InstantLanes &in, int i, const ACPositionContext &c)
+// The instants of lanes 0 .. padded - 1 (the last context repeated past count), field by
+// field: the lane arrays lie a multiple of 4 KB apart, so that writing every field of one lane
+// in turn would keep evicting the same cache sets. The frame's unused fields are left alone.
+void setInstantLanes(InstantLanes &in, const ACPositionContext *const *instants, int count, int padded,
+                     bool ofDate, bool topocentric)
 {
-    in.T[i] = c.JulianDayTT;
-    const bool site = c.Topocentric == 1 && c.ObserverKnown == 1;
-    for (int k = 0; k < 3; ++k) {
-        in.Earth[k][i] = c.Earth[k];
-        in.Aberration[k][i] = c.EarthVelocity[k] / CAUPerDay;
-        in.Observer[k][i] = site ? c.Observer[k] : 0.0;
-        for (int j = 0; j < 3; ++j)
-            in.ToDate[k][j][i] = c.ToDate[k][j];
+    const ACPositionContext *c[N];
+    for (int i = 0; i < padded; ++i)
+        c[i] = instants[i < count ? i : count - 1];
+    for (int i = 0; i < padded; ++i)
+        in.T[i] = c[i]->JulianDayTT;
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < padded; ++i)
+            in.Earth[k][i] = c[i]->Earth[k];
+    for (int i = 0; i < padded; ++i)
+        in.EarthDistance[i] = std::sqrt(c[i]->Earth[0] * c[i]->Earth[0] + c[i]->Earth[1] * c[i]->Earth[1] +
+                                        c[i]->Earth[2] * c[i]->Earth[2]);
+    if (ofDate) {
+        for (int k = 0; k < 3; ++k) {
+            for (int i = 0; i < padded; ++i)
+                in.Aberration[k][i] = c[i]->EarthVelocity[k] / CAUPerDay;
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < padded; ++i)
+                    in.ToDate[k][j][i] = c[i]->ToDate[k][j];
+        }
     }
-    in.EarthDistance[i] = std::sqrt(c.Earth[0] * c.Earth[0] + c.Earth[1] * c.Earth[1] + c.Earth[2] * c.Earth[2]);
+    if (topocentric) {
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < padded; ++i)
+                in.Observer[k][i] = c[i]->Topocentric == 1 && c[i]->ObserverKnown == 1 ? c[i]->Observer[k] : 0.0;
+    }
+}
+
+// Every lane of 0 .. padded - 1 given the same closed orbit, array by array (as above).
+void setOneOrbitLanes(Lanes &l, int padded, const OrbitalElements &el, bool asteroid, float h, float g,
+                      std::int16_t magnitudeLaw)
+{
+    setOrbitLane(l, 0, &el, asteroid, true, h, g, magnitudeLaw, 0.0);
+    double *const columns[] = {l.Asteroid, l.A, l.E, l.M0, l.Epoch, l.Tp, l.Peri, l.Node, l.Incl,
+                               l.H,        l.G, l.CometLaw, l.Good};
+    for (double *column : columns)
+        std::fill(column + 1, column + padded, column[0]);
 }
 
 // True when two instants place objects in the same frame, from the same origin, on the same
@@ -419,10 +449,8 @@ void ComputeACObjectTrack(std::int16_t isAsteroid, const OrbitalElements &elemen
         Lanes &l = threadLanes().Orbits;
         InstantLanes &in = threadLanes().Instants;
         const int padded = paddedCount(count);
-        for (int i = 0; i < padded; ++i) {
-            setOrbitLane(l, i, &elements, asteroid, true, h, g, magnitudeLaw, s.T);
-            setInstantLane(in, i, *track.Instants[i < count ? i : count - 1]);
-        }
+        setOneOrbitLanes(l, padded, elements, asteroid, h, g, magnitudeLaw);
+        setInstantLanes(in, track.Instants, count, padded, s.OfDate, s.Topocentric);
         chooseLaneLoop(s.OfDate, s.Topocentric, true)(s, in, l, padded);
         for (int i = 0; i < count; ++i) {
             laneDone[i] = l.Good[i] == 1.0 && sameFrame(*track.Instants[i], first);
