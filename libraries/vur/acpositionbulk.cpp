@@ -54,20 +54,23 @@ struct Shared {
     ChartProjection Projection;
 };
 
-// The lanes in columns. Every input is a double so that the loop has a single vector width.
-struct Lanes {
-    // Inputs: asteroid (1, mean anomaly at the epoch) or comet (0, time of perihelion).
-    double Asteroid[N], A[N], E[N], M0[N], Epoch[N], Tp[N], Peri[N], Node[N], Incl[N];
-    double H[N], G[N], CometLaw[N];
-    // Outputs; Good 1 when the lane's place is final, 0 when the scalar path must redo it.
-    double Good[N], RA[N], DE[N], X[N], Y[N], Magnitude[N], Distance[N];
-};
-
 // One instant per lane (one body along its trajectory): what Shared holds for a whole batch,
 // except the obliquity and the chart's projection, which every instant of a drawing shares.
 // The site is 0 in a lane whose context has none (subtracting it then changes nothing).
 struct InstantLanes {
     double T[N], Earth[3][N], EarthDistance[N], Aberration[3][N], ToDate[3][3][N], Observer[3][N];
+};
+
+// The lanes in columns. Every input is a double so that the loop has a single vector width.
+// All in one object, so that the vectoriser sees that no column overlaps another.
+struct Lanes {
+    // Inputs: asteroid (1, mean anomaly at the epoch) or comet (0, time of perihelion).
+    double Asteroid[N], A[N], E[N], M0[N], Epoch[N], Tp[N], Peri[N], Node[N], Incl[N];
+    double H[N], G[N], CometLaw[N];
+    // Inputs of the loops with one instant per lane.
+    InstantLanes In;
+    // Outputs; Good 1 when the lane's place is final, 0 when the scalar path must redo it.
+    double Good[N], RA[N], DE[N], X[N], Y[N], Magnitude[N], Distance[N];
 };
 
 // One Halley step on the light-time position E + d (sin E, cos E known), d small.
@@ -91,10 +94,11 @@ VUR_VEC_INLINE double lightTimeStep(double d, double ecc, double sinE, double co
 // The loop, for one frame (astrometric J2000 or apparent of date) and one origin (the
 // Earth's centre or the site): the choices are made outside, since a select on a value that
 // does not change along the loop is not vectorised on every instruction set. PerLane: each
-// lane at its own instant (`in`), else every lane at the instant of `shared` (`in` unread).
+// lane at its own instant (l.In), else every lane at the instant of `shared` (l.In unread).
 template <bool OfDate, bool Topocentric, bool PerLane>
-VUR_VEC_INLINE void computeLanes(const Shared &shared, const InstantLanes &in, Lanes &l, int count)
+VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
 {
+    const InstantLanes &in = l.In;
     // A local copy: reads of the shared values then never sit under a condition.
     const Shared s = shared;
     for (int i = 0; i < count; ++i) {
@@ -166,18 +170,16 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, const InstantLanes &in, L
         // precession and nutation), then seen from the site.
         double v0 = rho0, v1 = rho1, v2 = rho2;
         if constexpr (OfDate) {
-            double ab[3], r[3][3];
-            for (int k = 0; k < 3; ++k) {
-                ab[k] = PerLane ? in.Aberration[k][i] : s.Aberration[k];
-                for (int j = 0; j < 3; ++j)
-                    r[k][j] = PerLane ? in.ToDate[k][j][i] : s.ToDate[k][j];
-            }
+            // Written out (no inner loop, which the vectoriser does not take).
+            const auto rot = [&](int k, int j) { return PerLane ? in.ToDate[k][j][i] : s.ToDate[k][j]; };
             const double inverse = 1.0 / safeDelta;
-            const double w0 = rho0 * inverse + ab[0], w1 = rho1 * inverse + ab[1], w2 = rho2 * inverse + ab[2];
+            const double w0 = rho0 * inverse + (PerLane ? in.Aberration[0][i] : s.Aberration[0]);
+            const double w1 = rho1 * inverse + (PerLane ? in.Aberration[1][i] : s.Aberration[1]);
+            const double w2 = rho2 * inverse + (PerLane ? in.Aberration[2][i] : s.Aberration[2]);
             const double k = safeDelta / std::sqrt(w0 * w0 + w1 * w1 + w2 * w2);
-            v0 = (r[0][0] * w0 + r[0][1] * w1 + r[0][2] * w2) * k;
-            v1 = (r[1][0] * w0 + r[1][1] * w1 + r[1][2] * w2) * k;
-            v2 = (r[2][0] * w0 + r[2][1] * w1 + r[2][2] * w2) * k;
+            v0 = (rot(0, 0) * w0 + rot(0, 1) * w1 + rot(0, 2) * w2) * k;
+            v1 = (rot(1, 0) * w0 + rot(1, 1) * w1 + rot(1, 2) * w2) * k;
+            v2 = (rot(2, 0) * w0 + rot(2, 1) * w1 + rot(2, 2) * w2) * k;
         }
         if constexpr (Topocentric) {
             v0 -= PerLane ? in.Observer[0][i] : s.Observer[0];
@@ -237,11 +239,11 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, const InstantLanes &in, L
 }
 
 // The eight loops, one per frame, origin and instant source, each cloned per instruction set.
-using LaneLoop = void (*)(const Shared &, const InstantLanes &, Lanes &, int);
+using LaneLoop = void (*)(const Shared &, Lanes &, int);
 template <bool OfDate, bool Topocentric, bool PerLane>
-VUR_LANE_CLONES void laneLoop(const Shared &s, const InstantLanes &in, Lanes &l, int count)
+VUR_LANE_CLONES void laneLoop(const Shared &s, Lanes &l, int count)
 {
-    computeLanes<OfDate, Topocentric, PerLane>(s, in, l, count);
+    computeLanes<OfDate, Topocentric, PerLane>(s, l, count);
 }
 
 LaneLoop chooseLaneLoop(bool ofDate, bool topocentric, bool perLane)
@@ -371,13 +373,9 @@ bool sameFrame(const ACPositionContext &a, const ACPositionContext &b)
            a.CentreDE == b.CentreDE && a.Field == b.Field && a.Rotation == b.Rotation && a.Mirror == b.Mirror;
 }
 
-struct ThreadLanes {
-    Lanes Orbits;
-    InstantLanes Instants;
-};
-ThreadLanes &threadLanes()
+Lanes &threadLanes()
 {
-    thread_local ThreadLanes lanes;
+    thread_local Lanes lanes;
     return lanes;
 }
 
@@ -391,7 +389,7 @@ int paddedCount(int count) { return (count + 7) / 8 * 8; }
 void ComputeACObjectPositions(const ACPositionContext &c, ACBatch &batch)
 {
     const Shared s = sharedOf(c);
-    Lanes &l = threadLanes().Orbits;
+    Lanes &l = threadLanes();
     const int count = batch.Count;
     const int padded = paddedCount(count);
     for (int i = 0; i < padded; ++i) {
@@ -406,7 +404,7 @@ void ComputeACObjectPositions(const ACPositionContext &c, ACBatch &batch)
     bool closedLane[N];
     for (int i = 0; i < count; ++i)
         closedLane[i] = l.Good[i] == 1.0;
-    chooseLaneLoop(s.OfDate, s.Topocentric, false)(s, threadLanes().Instants, l, padded);
+    chooseLaneLoop(s.OfDate, s.Topocentric, false)(s, l, padded);
     for (int i = 0; i < count; ++i) {
         if (closedLane[i] && l.Good[i] == 1.0) {
             batch.Result[i] = 0;
@@ -446,12 +444,11 @@ void ComputeACObjectTrack(std::int16_t isAsteroid, const OrbitalElements &elemen
         // The origin is chosen by the frame setting; a lane whose instant has no site
         // subtracts a zero site.
         s.Topocentric = first.Topocentric == 1;
-        Lanes &l = threadLanes().Orbits;
-        InstantLanes &in = threadLanes().Instants;
+        Lanes &l = threadLanes();
         const int padded = paddedCount(count);
         setOneOrbitLanes(l, padded, elements, asteroid, h, g, magnitudeLaw);
-        setInstantLanes(in, track.Instants, count, padded, s.OfDate, s.Topocentric);
-        chooseLaneLoop(s.OfDate, s.Topocentric, true)(s, in, l, padded);
+        setInstantLanes(l.In, track.Instants, count, padded, s.OfDate, s.Topocentric);
+        chooseLaneLoop(s.OfDate, s.Topocentric, true)(s, l, padded);
         for (int i = 0; i < count; ++i) {
             laneDone[i] = l.Good[i] == 1.0 && sameFrame(*track.Instants[i], first);
             if (!laneDone[i])
