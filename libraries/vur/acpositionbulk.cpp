@@ -384,6 +384,28 @@ Lanes &threadLanes()
 // fused multiply-adds could differ, so a place does not depend on its lane.
 int paddedCount(int count) { return (count + 7) / 8 * 8; }
 
+// Output i of a batch or a track from lane i, or from the scalar path.
+template <class Out> void takeLane(const Lanes &l, int i, Out &out)
+{
+    out.Result[i] = 0;
+    out.RA[i] = l.RA[i];
+    out.DE[i] = l.DE[i];
+    out.X[i] = l.X[i];
+    out.Y[i] = l.Y[i];
+    out.Magnitude[i] = l.Magnitude[i];
+    out.Distance[i] = l.Distance[i];
+}
+template <class Out> void takePlace(std::int16_t result, const ACPlace &place, int i, Out &out)
+{
+    out.Result[i] = result;
+    out.RA[i] = place.RA;
+    out.DE[i] = place.DE;
+    out.X[i] = place.X;
+    out.Y[i] = place.Y;
+    out.Magnitude[i] = place.Magnitude;
+    out.Distance[i] = place.Distance;
+}
+
 } // namespace
 
 void ComputeACObjectPositions(const ACPositionContext &c, ACBatch &batch)
@@ -407,24 +429,13 @@ void ComputeACObjectPositions(const ACPositionContext &c, ACBatch &batch)
     chooseLaneLoop(s.OfDate, s.Topocentric, false)(s, l, padded);
     for (int i = 0; i < count; ++i) {
         if (closedLane[i] && l.Good[i] == 1.0) {
-            batch.Result[i] = 0;
-            batch.RA[i] = l.RA[i];
-            batch.DE[i] = l.DE[i];
-            batch.X[i] = l.X[i];
-            batch.Y[i] = l.Y[i];
-            batch.Magnitude[i] = l.Magnitude[i];
-            batch.Distance[i] = l.Distance[i];
+            takeLane(l, i, batch);
             continue;
         }
         ACPlace place;
-        batch.Result[i] = ComputeACPlaceAt(c, batch.IsAsteroid[i], *batch.Elements[i], batch.H[i], batch.G[i],
-                                           batch.MagnitudeLaw[i], place);
-        batch.RA[i] = place.RA;
-        batch.DE[i] = place.DE;
-        batch.X[i] = place.X;
-        batch.Y[i] = place.Y;
-        batch.Magnitude[i] = place.Magnitude;
-        batch.Distance[i] = place.Distance;
+        const std::int16_t result = ComputeACPlaceAt(c, batch.IsAsteroid[i], *batch.Elements[i], batch.H[i],
+                                                     batch.G[i], batch.MagnitudeLaw[i], place);
+        takePlace(result, place, i, batch);
     }
     batch.Count = 0;
 }
@@ -453,13 +464,7 @@ void ComputeACObjectTrack(std::int16_t isAsteroid, const OrbitalElements &elemen
             laneDone[i] = l.Good[i] == 1.0 && sameFrame(*track.Instants[i], first);
             if (!laneDone[i])
                 continue;
-            track.Result[i] = 0;
-            track.RA[i] = l.RA[i];
-            track.DE[i] = l.DE[i];
-            track.X[i] = l.X[i];
-            track.Y[i] = l.Y[i];
-            track.Magnitude[i] = l.Magnitude[i];
-            track.Distance[i] = l.Distance[i];
+            takeLane(l, i, track);
         }
     }
     const OrbitOrientation orientation = OrientationOf(elements);
@@ -467,14 +472,9 @@ void ComputeACObjectTrack(std::int16_t isAsteroid, const OrbitalElements &elemen
         if (laneDone[i])
             continue;
         ACPlace place;
-        track.Result[i] = ComputeACPlaceAt(*track.Instants[i], isAsteroid, elements, orientation, h, g, magnitudeLaw,
-                                           place);
-        track.RA[i] = place.RA;
-        track.DE[i] = place.DE;
-        track.X[i] = place.X;
-        track.Y[i] = place.Y;
-        track.Magnitude[i] = place.Magnitude;
-        track.Distance[i] = place.Distance;
+        const std::int16_t result =
+            ComputeACPlaceAt(*track.Instants[i], isAsteroid, elements, orientation, h, g, magnitudeLaw, place);
+        takePlace(result, place, i, track);
     }
 }
 
