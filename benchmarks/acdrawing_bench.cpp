@@ -1,7 +1,9 @@
 // Asteroid and comet trajectories on the chart: 10 trajectories of 1,000 samples each
 // (one Earth per sample date, shared by the ten; J2000 places), drawn on a 1000 x 1000 picture.
 // Arg 0: the Earth from the full series (no theory file); arg 1: from the program's theory
-// file vur.b98 in QOR_DATA_DIR (the running program's case), skipped when absent.
+// file vur.b98 in QOR_DATA_DIR, skipped when absent, geocentric; arg 2: as arg 1, seen from
+// the site (the program's default settings: sidereal time and site per sample date); arg 3:
+// as arg 2, places of date (aberration and rotation per sample date too).
 #include "chart/elements/acdrawing.h"
 
 #include "vur/vur.h"
@@ -56,7 +58,7 @@ void BM_TenTrajectories(benchmark::State &state)
         table.append(r);
     }
     chart::ACDrawSettings s;
-    if (state.range(0) == 1) {
+    if (state.range(0) >= 1) {
         const QByteArray folder = qgetenv("QOR_DATA_DIR");
         const QByteArray file = folder + "/vur.b98";
         if (folder.isEmpty() || !QFile::exists(QString::fromLocal8Bit(file))) {
@@ -66,13 +68,16 @@ void BM_TenTrajectories(benchmark::State &state)
         s.theoryPath = file;
     }
     s.labelDates = false;
-    s.topocentric = 0;
+    s.topocentric = state.range(0) >= 2 ? 1 : 0;
+    s.equinoxOfDate = state.range(0) == 3 ? 1 : 0;
+    s.site.Latitude = 0.8;
+    s.site.Longitude = -0.1;
     chart::ACTrajectoryPointTable points;
     for (auto _ : state) {
         image.fill(0xFF000000u);
         chart::DrawAsteroidsAndComets(c, table, s, points, {});
     }
 }
-BENCHMARK(BM_TenTrajectories)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenTrajectories)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

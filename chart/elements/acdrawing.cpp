@@ -9,6 +9,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -270,40 +271,53 @@ bool SampleACTrajectory(const core::OrbitalElementRecord &r, const ACDrawSetting
     if (!instants)
         instants = &own.emplace(v, s);
     const bool comet = r.IsAsteroid != 1;
-    const vur::OrbitOrientation orientation = vur::OrientationOf(r.Elements);
+    // The dates first (the sum of steps, as the samples are taken), then the places, one
+    // track of up to ACTrack::Capacity dates at a time.
+    std::vector<double> dates;
     double jd = r.TrajectoryFrom;
     for (int n = 0; n < ACTrajectoryPointTable::Capacity; ++n) {
         if (n > 0 && !(jd < r.TrajectoryTo))
             break;
-        const vur::ACPositionContext &ctx = instants->at(jd);
-        ACTrajectorySample p;
-        p.JulianDay = jd;
-        float ra = vur::ACNotComputed, de = vur::ACNotComputed, x = vur::ACNotComputed, y = vur::ACNotComputed;
-        float mag = vur::ACNotComputed;
-        vur::ACPlace place;
-        if (vur::ComputeACPlaceAt(ctx, r.IsAsteroid, r.Elements, orientation, r.H, r.G, r.MagnitudeLaw, place) == 0) {
-            // Rounded to 32-bit reals as ComputeACObjectPositionAt does.
-            ra = float(place.RA);
-            de = float(place.DE);
-            x = float(place.X);
-            y = float(place.Y);
-            mag = float(place.Magnitude);
-        }
-        p.RA = ra;
-        p.DE = de;
-        p.X = x;
-        p.Y = y;
-        p.Magnitude = mag;
-        p.Visible = !(std::fabs(x) > v.AspectX || std::fabs(y) > v.AspectY);
-        if (comet && p.Visible) {
-            // The Sun seen from the Earth is the Earth's heliocentric direction reversed.
-            p.SunRA = std::fmod(std::atan2(-ctx.Earth[1], -ctx.Earth[0]) + TwoPi, TwoPi);
-            const double er = std::sqrt(ctx.Earth[0] * ctx.Earth[0] + ctx.Earth[1] * ctx.Earth[1] +
-                                        ctx.Earth[2] * ctx.Earth[2]);
-            p.SunDE = std::asin(-ctx.Earth[2] / er);
-        }
-        out.Samples.push_back(p);
+        dates.push_back(jd);
         jd += out.Step;
+    }
+    out.Samples.reserve(dates.size());
+    vur::ACTrack track;
+    for (std::size_t first = 0; first < dates.size(); first += vur::ACTrack::Capacity) {
+        const std::size_t last = std::min(dates.size(), first + vur::ACTrack::Capacity);
+        for (std::size_t n = first; n < last; ++n)
+            track.add(instants->at(dates[n]));
+        vur::ComputeACObjectTrack(r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, track);
+        for (std::size_t n = first; n < last; ++n) {
+            const int k = int(n - first);
+            const vur::ACPositionContext &ctx = *track.Instants[k];
+            ACTrajectorySample p;
+            p.JulianDay = dates[n];
+            float ra = vur::ACNotComputed, de = vur::ACNotComputed, x = vur::ACNotComputed, y = vur::ACNotComputed;
+            float mag = vur::ACNotComputed;
+            if (track.Result[k] == 0) {
+                // Rounded to 32-bit reals as ComputeACObjectPositionAt does.
+                ra = float(track.RA[k]);
+                de = float(track.DE[k]);
+                x = float(track.X[k]);
+                y = float(track.Y[k]);
+                mag = float(track.Magnitude[k]);
+            }
+            p.RA = ra;
+            p.DE = de;
+            p.X = x;
+            p.Y = y;
+            p.Magnitude = mag;
+            p.Visible = !(std::fabs(x) > v.AspectX || std::fabs(y) > v.AspectY);
+            if (comet && p.Visible) {
+                // The Sun seen from the Earth is the Earth's heliocentric direction reversed.
+                p.SunRA = std::fmod(std::atan2(-ctx.Earth[1], -ctx.Earth[0]) + TwoPi, TwoPi);
+                const double er = std::sqrt(ctx.Earth[0] * ctx.Earth[0] + ctx.Earth[1] * ctx.Earth[1] +
+                                            ctx.Earth[2] * ctx.Earth[2]);
+                p.SunDE = std::asin(-ctx.Earth[2] / er);
+            }
+            out.Samples.push_back(p);
+        }
     }
     return true;
 }

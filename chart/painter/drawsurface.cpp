@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace qor::chart {
@@ -422,26 +423,43 @@ void DrawSurface::paintImage(const QImage &src, float x, float y, RasterOp op)
 {
     if (src.isNull())
         return;
-    const QImage s = src.format() == QImage::Format_RGB32 || src.format() == QImage::Format_ARGB32
-        ? src
-        : src.convertToFormat(QImage::Format_RGB32);
+    // Pasted once per trajectory point: no copy of the picture unless it needs converting.
+    QImage converted;
+    const QImage *s = &src;
+    if (src.format() != QImage::Format_RGB32 && src.format() != QImage::Format_ARGB32) {
+        converted = src.convertToFormat(QImage::Format_RGB32);
+        s = &converted;
+    }
     const int x0 = toPixelX(x), y0 = toPixelY(y);
-    for (int sy = 0; sy < s.height(); ++sy) {
-        const int dy = y0 + sy;
-        if (dy < 0 || dy >= m_h)
-            continue;
-        const auto *srow = reinterpret_cast<const std::uint32_t *>(s.constScanLine(sy));
-        std::uint32_t *drow = row(dy);
-        for (int sx = 0; sx < s.width(); ++sx) {
-            const int dx = x0 + sx;
-            if (dx < 0 || dx >= m_w)
-                continue;
-            const std::uint32_t v = srow[sx] & 0x00FFFFFFu;
-            switch (op) {
-            case RasterOp::Copy: drow[dx] = v | 0xFF000000u; break;
-            case RasterOp::Or: drow[dx] = (drow[dx] | v) | 0xFF000000u; break;
-            case RasterOp::Xor: drow[dx] = (drow[dx] ^ v) | 0xFF000000u; break;
-            }
+    // The part of the image inside the picture, clipped once (64-bit: x0 may be far away).
+    const auto clip = [](int origin, int size, int limit, int &first, int &end) {
+        first = int(std::max<std::int64_t>(0, -std::int64_t(origin)));
+        end = int(std::min<std::int64_t>(size, std::int64_t(limit) - origin));
+    };
+    int sxFirst = 0, sxEnd = 0, syFirst = 0, syEnd = 0;
+    clip(x0, s->width(), m_w, sxFirst, sxEnd);
+    clip(y0, s->height(), m_h, syFirst, syEnd);
+    const uchar *bits = s->constBits();
+    const qsizetype stride = s->bytesPerLine();
+    const int n = sxEnd - sxFirst;
+    if (n <= 0)
+        return;
+    for (int sy = syFirst; sy < syEnd; ++sy) {
+        const auto *from = reinterpret_cast<const std::uint32_t *>(bits + std::ptrdiff_t(sy) * stride) + sxFirst;
+        std::uint32_t *to = row(y0 + sy) + (x0 + sxFirst);
+        switch (op) {
+        case RasterOp::Copy:
+            for (int i = 0; i < n; ++i)
+                to[i] = (from[i] & 0x00FFFFFFu) | 0xFF000000u;
+            break;
+        case RasterOp::Or:
+            for (int i = 0; i < n; ++i)
+                to[i] = (to[i] | (from[i] & 0x00FFFFFFu)) | 0xFF000000u;
+            break;
+        case RasterOp::Xor:
+            for (int i = 0; i < n; ++i)
+                to[i] = (to[i] ^ (from[i] & 0x00FFFFFFu)) | 0xFF000000u;
+            break;
         }
     }
 }

@@ -84,7 +84,8 @@ std::int16_t PrepareACPositionInstant(std::int16_t equinoxOfDate, std::int16_t t
     }
     // The site (apparent sidereal time, full nutation) serves the topocentric place only.
     if (c.Topocentric == 1) {
-        c.SiderealTime = SideralTime2(julianDay, site.Longitude);
+        c.SiderealTime = c.EquinoxOfDate == 1 ? SideralTime2(julianDay, site.Longitude, c.ToDate)
+                                              : SideralTime2(julianDay, site.Longitude);
         c.ObserverKnown = ParallaxObserver(site, c.SiderealTime, c.Observer) == 0 ? 1 : 0;
     } else {
         c.SiderealTime = 0.0;

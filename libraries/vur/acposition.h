@@ -104,6 +104,30 @@ struct ACBatch {
 };
 void ComputeACObjectPositions(const ACPositionContext &context, ACBatch &batch);
 
+// One object at many instants (a trajectory): the bulk form of ComputeACPlaceAt for one set
+// of elements, each instant with its own context. The caller adds up to Capacity contexts
+// (kept alive until the call), calls ComputeACObjectTrack and reads the outputs in the same
+// order. The instants are meant to share the first one's frame, origin and chart view; one
+// that does not goes through ComputeACPlaceAt. Same lane rules and accuracy as
+// ComputeACObjectPositions: closed orbits with e < 0.9 are computed together, every other
+// orbit and any instant whose Kepler equation fails the check go through ComputeACPlaceAt.
+// About 80 KB of lanes per thread.
+struct ACTrack {
+    static constexpr int Capacity = ACBatch::Capacity;
+    int Count = 0;
+    // Inputs.
+    const ACPositionContext *Instants[Capacity] = {};
+    // Outputs, as ACBatch's.
+    std::int16_t Result[Capacity] = {};
+    double RA[Capacity] = {}, DE[Capacity] = {}, X[Capacity] = {}, Y[Capacity] = {};
+    double Magnitude[Capacity] = {}, Distance[Capacity] = {};
+
+    bool full() const { return Count == Capacity; }
+    void add(const ACPositionContext &instant) { Instants[Count++] = &instant; }
+};
+void ComputeACObjectTrack(std::int16_t isAsteroid, const OrbitalElements &elements, float h, float g,
+                          std::int16_t magnitudeLaw, ACTrack &track);
+
 // The single-object form the callers use: PrepareACPositionContext then
 // ComputeACObjectPositionAt. theory and earthSunDistance are accepted as the callers pass them;
 // the Earth computed here gives the Sun's distance. Returns 0 or -1.

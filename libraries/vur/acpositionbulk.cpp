@@ -18,6 +18,7 @@
 #include "vur/solarsystem.h"
 #include "vur/vectormath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vur {
@@ -53,11 +54,21 @@ struct Shared {
     ChartProjection Projection;
 };
 
+// One instant per lane (one body along its trajectory): what Shared holds for a whole batch,
+// except the obliquity and the chart's projection, which every instant of a drawing shares.
+// The site is 0 in a lane whose context has none (subtracting it then changes nothing).
+struct InstantLanes {
+    double T[N], Earth[3][N], EarthDistance[N], Aberration[3][N], ToDate[3][3][N], Observer[3][N];
+};
+
 // The lanes in columns. Every input is a double so that the loop has a single vector width.
+// All in one object, so that the vectoriser sees that no column overlaps another.
 struct Lanes {
     // Inputs: asteroid (1, mean anomaly at the epoch) or comet (0, time of perihelion).
     double Asteroid[N], A[N], E[N], M0[N], Epoch[N], Tp[N], Peri[N], Node[N], Incl[N];
     double H[N], G[N], CometLaw[N];
+    // Inputs of the loops with one instant per lane.
+    InstantLanes In;
     // Outputs; Good 1 when the lane's place is final, 0 when the scalar path must redo it.
     double Good[N], RA[N], DE[N], X[N], Y[N], Magnitude[N], Distance[N];
 };
@@ -82,13 +93,18 @@ VUR_VEC_INLINE double lightTimeStep(double d, double ecc, double sinE, double co
 
 // The loop, for one frame (astrometric J2000 or apparent of date) and one origin (the
 // Earth's centre or the site): the choices are made outside, since a select on a value that
-// does not change along the loop is not vectorised on every instruction set.
-template <bool OfDate, bool Topocentric>
+// does not change along the loop is not vectorised on every instruction set. PerLane: each
+// lane at its own instant (l.In), else every lane at the instant of `shared` (l.In unread).
+template <bool OfDate, bool Topocentric, bool PerLane>
 VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
 {
+    const InstantLanes &in = l.In;
     // A local copy: reads of the shared values then never sit under a condition.
     const Shared s = shared;
     for (int i = 0; i < count; ++i) {
+        const double T = PerLane ? in.T[i] : s.T;
+        const double earth[3] = {PerLane ? in.Earth[0][i] : s.Earth[0], PerLane ? in.Earth[1][i] : s.Earth[1],
+                                 PerLane ? in.Earth[2][i] : s.Earth[2]};
         const bool asteroid = l.Asteroid[i] == 1.0;
         const double e = l.E[i];
         // Mean anomaly (CometAsteroidEcliRect, ConicPosition): asteroids from M at the epoch,
@@ -96,7 +112,7 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
         // read whatever the kind: a load under a condition would stop the vectoriser of the
         // instruction sets without masked loads.
         const double a = l.A[i], m0 = l.M0[i] * Deg;
-        const double sinceEpoch = s.T - l.Epoch[i], sincePerihelion = s.T - l.Tp[i];
+        const double sinceEpoch = T - l.Epoch[i], sincePerihelion = T - l.Tp[i];
         const double n = GaussK / (a * std::sqrt(a)); // rad / day
         const double m = vm::Remainder(asteroid ? m0 + n * sinceEpoch : n * sincePerihelion, TwoPiHigh, TwoPiLow,
                                        1.0 / TwoPi);
@@ -117,14 +133,14 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
 
         // First place, light time, and the place at t - tau.
         double xo = a * (cosE - e), yo = b * sinE;
-        double rho0 = xo * px + yo * qx - s.Earth[0];
-        double rho1 = xo * py + yo * qy - s.Earth[1];
-        double rho2 = xo * pz + yo * qz - s.Earth[2];
+        double rho0 = xo * px + yo * qx - earth[0];
+        double rho1 = xo * py + yo * qy - earth[1];
+        double rho2 = xo * pz + yo * qz - earth[2];
         const double tau = LightDaysPerAU * std::sqrt(rho0 * rho0 + rho1 * rho1 + rho2 * rho2);
         // The mean anomaly at t - tau from that instant rounded to a Julian day, as
         // ComputeACPlaceAt takes it (the rounding, up to 2e-10 day, moves the place by up to
         // 2e-12 rad), kept next to m across the wrap at pi.
-        const double lightTime = s.T - tau;
+        const double lightTime = T - tau;
         double dm = vm::Remainder(asteroid ? m0 + n * (lightTime - l.Epoch[i]) : n * (lightTime - l.Tp[i]),
                                   TwoPiHigh, TwoPiLow, 1.0 / TwoPi) -
                     m;
@@ -143,9 +159,9 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
         xo = a * (cosE1 - e);
         yo = b * sinE1;
         const double p0 = xo * px + yo * qx, p1 = xo * py + yo * qy, p2 = xo * pz + yo * qz;
-        rho0 = p0 - s.Earth[0];
-        rho1 = p1 - s.Earth[1];
-        rho2 = p2 - s.Earth[2];
+        rho0 = p0 - earth[0];
+        rho1 = p1 - earth[1];
+        rho2 = p2 - earth[2];
         const double delta = std::sqrt(rho0 * rho0 + rho1 * rho1 + rho2 * rho2);
         good = good & (delta > 0.0) & (delta < 1e300);
         const double safeDelta = delta > 0.0 ? delta : 1.0;
@@ -154,18 +170,21 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
         // precession and nutation), then seen from the site.
         double v0 = rho0, v1 = rho1, v2 = rho2;
         if constexpr (OfDate) {
+            // Written out (no inner loop, which the vectoriser does not take).
+            const auto rot = [&](int k, int j) { return PerLane ? in.ToDate[k][j][i] : s.ToDate[k][j]; };
             const double inverse = 1.0 / safeDelta;
-            const double w0 = rho0 * inverse + s.Aberration[0], w1 = rho1 * inverse + s.Aberration[1],
-                         w2 = rho2 * inverse + s.Aberration[2];
+            const double w0 = rho0 * inverse + (PerLane ? in.Aberration[0][i] : s.Aberration[0]);
+            const double w1 = rho1 * inverse + (PerLane ? in.Aberration[1][i] : s.Aberration[1]);
+            const double w2 = rho2 * inverse + (PerLane ? in.Aberration[2][i] : s.Aberration[2]);
             const double k = safeDelta / std::sqrt(w0 * w0 + w1 * w1 + w2 * w2);
-            v0 = (s.ToDate[0][0] * w0 + s.ToDate[0][1] * w1 + s.ToDate[0][2] * w2) * k;
-            v1 = (s.ToDate[1][0] * w0 + s.ToDate[1][1] * w1 + s.ToDate[1][2] * w2) * k;
-            v2 = (s.ToDate[2][0] * w0 + s.ToDate[2][1] * w1 + s.ToDate[2][2] * w2) * k;
+            v0 = (rot(0, 0) * w0 + rot(0, 1) * w1 + rot(0, 2) * w2) * k;
+            v1 = (rot(1, 0) * w0 + rot(1, 1) * w1 + rot(1, 2) * w2) * k;
+            v2 = (rot(2, 0) * w0 + rot(2, 1) * w1 + rot(2, 2) * w2) * k;
         }
         if constexpr (Topocentric) {
-            v0 -= s.Observer[0];
-            v1 -= s.Observer[1];
-            v2 -= s.Observer[2];
+            v0 -= PerLane ? in.Observer[0][i] : s.Observer[0];
+            v1 -= PerLane ? in.Observer[1][i] : s.Observer[1];
+            v2 -= PerLane ? in.Observer[2][i] : s.Observer[2];
         }
         const double horizontal2 = v0 * v0 + v1 * v1;
         double ra = vm::Atan2(v1, v0);
@@ -193,7 +212,8 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
         const double comet = h + 5.0 * logDelta + 2.5 * (g == -1000.0 ? 4.0 : g) * logR;
         // tan^2(beta / 2) = (1 - cos beta) / (1 + cos beta) = (R^2 - (r - D)^2) / ((r + D)^2 - R^2)
         // with the Sun-Earth distance R (law of cosines), clamped like cos beta to [-1, 1].
-        const double big2 = s.EarthDistance * s.EarthDistance;
+        const double bigR = PerLane ? in.EarthDistance[i] : s.EarthDistance;
+        const double big2 = bigR * bigR;
         const double above = big2 - (r - delta) * (r - delta), below = (r + delta) * (r + delta) - big2;
         double t2 = (above > 0.0 ? above : 0.0) / (below > 0.0 ? below : 1e-300);
         t2 = t2 > 1e300 ? 1e300 : t2; // beta = 180 degrees: both phase functions vanish
@@ -218,10 +238,25 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
     }
 }
 
-VUR_LANE_CLONES void computeLanesJ2000(const Shared &s, Lanes &l, int count) { computeLanes<false, false>(s, l, count); }
-VUR_LANE_CLONES void computeLanesJ2000Site(const Shared &s, Lanes &l, int count) { computeLanes<false, true>(s, l, count); }
-VUR_LANE_CLONES void computeLanesOfDate(const Shared &s, Lanes &l, int count) { computeLanes<true, false>(s, l, count); }
-VUR_LANE_CLONES void computeLanesOfDateSite(const Shared &s, Lanes &l, int count) { computeLanes<true, true>(s, l, count); }
+// The eight loops, one per frame, origin and instant source, each cloned per instruction set.
+using LaneLoop = void (*)(const Shared &, Lanes &, int);
+template <bool OfDate, bool Topocentric, bool PerLane>
+VUR_LANE_CLONES void laneLoop(const Shared &s, Lanes &l, int count)
+{
+    computeLanes<OfDate, Topocentric, PerLane>(s, l, count);
+}
+
+LaneLoop chooseLaneLoop(bool ofDate, bool topocentric, bool perLane)
+{
+    if (perLane) {
+        if (ofDate)
+            return topocentric ? laneLoop<true, true, true> : laneLoop<true, false, true>;
+        return topocentric ? laneLoop<false, true, true> : laneLoop<false, false, true>;
+    }
+    if (ofDate)
+        return topocentric ? laneLoop<true, true, false> : laneLoop<true, false, false>;
+    return topocentric ? laneLoop<false, true, false> : laneLoop<false, false, false>;
+}
 
 // True when the elements take the eccentric-anomaly path of CometAsteroidEcliRect and
 // ConicPosition: a closed orbit with e < 0.9 given by a and M (asteroids) or q and T (comets).
@@ -244,9 +279,8 @@ bool closedOrbit(bool asteroid, const OrbitalElements &el)
     return true;
 }
 
-} // namespace
-
-void ComputeACObjectPositions(const ACPositionContext &c, ACBatch &batch)
+// What the lanes share at the instant of a context.
+Shared sharedOf(const ACPositionContext &c)
 {
     Shared s;
     s.T = c.JulianDayTT;
@@ -263,63 +297,185 @@ void ComputeACObjectPositions(const ACPositionContext &c, ACBatch &batch)
     s.OfDate = c.EquinoxOfDate == 1;
     s.Topocentric = c.Topocentric == 1 && c.ObserverKnown == 1;
     s.Projection.reset(c.CentreRA, c.CentreDE, c.Field, c.Rotation, c.Mirror);
+    return s;
+}
 
-    thread_local Lanes l;
+// The inputs of lane i: the object (el null past the batch) when its orbit is closed, else
+// harmless numbers at the instant t (TT) for a lane left to the scalar path.
+void setOrbitLane(Lanes &l, int i, const OrbitalElements *el, bool asteroid, bool closed, float h, float g,
+                  std::int16_t magnitudeLaw, double t)
+{
+    l.Asteroid[i] = asteroid || !closed ? 1.0 : 0.0;
+    // Semi-major axis (comets: q / (1 - e), as ConicPosition takes it).
+    l.A[i] = !closed ? 1.0 : asteroid ? el->SemiMajorAxis : el->PerihelionDistance / (1.0 - el->Eccentricity);
+    l.E[i] = closed ? el->Eccentricity : 0.0;
+    l.M0[i] = closed ? el->MeanAnomaly : 0.0;
+    l.Epoch[i] = closed ? el->Epoch : t;
+    l.Tp[i] = closed ? el->PerihelionTime : t;
+    l.Peri[i] = closed ? el->ArgumentOfPerihelion : 0.0;
+    l.Node[i] = closed ? el->AscendingNode : 0.0;
+    l.Incl[i] = closed ? el->Inclination : 0.0;
+    l.H[i] = el ? h : -1000.0;
+    l.G[i] = el ? g : -1000.0;
+    l.CometLaw[i] = el && magnitudeLaw == MagnitudeLawComet ? 1.0 : 0.0;
+    l.Good[i] = closed ? 1.0 : 0.0;
+}
+
+// The instants of lanes 0 .. padded - 1 (the last context repeated past count), field by
+// field: the lane arrays lie a multiple of 4 KB apart, so that writing every field of one lane
+// in turn would keep evicting the same cache sets. The frame's unused fields are left alone.
+void setInstantLanes(InstantLanes &in, const ACPositionContext *const *instants, int count, int padded,
+                     bool ofDate, bool topocentric)
+{
+    const ACPositionContext *c[N];
+    for (int i = 0; i < padded; ++i)
+        c[i] = instants[i < count ? i : count - 1];
+    for (int i = 0; i < padded; ++i)
+        in.T[i] = c[i]->JulianDayTT;
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < padded; ++i)
+            in.Earth[k][i] = c[i]->Earth[k];
+    for (int i = 0; i < padded; ++i)
+        in.EarthDistance[i] = std::sqrt(c[i]->Earth[0] * c[i]->Earth[0] + c[i]->Earth[1] * c[i]->Earth[1] +
+                                        c[i]->Earth[2] * c[i]->Earth[2]);
+    if (ofDate) {
+        for (int k = 0; k < 3; ++k) {
+            for (int i = 0; i < padded; ++i)
+                in.Aberration[k][i] = c[i]->EarthVelocity[k] / CAUPerDay;
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < padded; ++i)
+                    in.ToDate[k][j][i] = c[i]->ToDate[k][j];
+        }
+    }
+    if (topocentric) {
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < padded; ++i)
+                in.Observer[k][i] = c[i]->Topocentric == 1 && c[i]->ObserverKnown == 1 ? c[i]->Observer[k] : 0.0;
+    }
+}
+
+// Every lane of 0 .. padded - 1 given the same closed orbit, array by array (as above).
+void setOneOrbitLanes(Lanes &l, int padded, const OrbitalElements &el, bool asteroid, float h, float g,
+                      std::int16_t magnitudeLaw)
+{
+    setOrbitLane(l, 0, &el, asteroid, true, h, g, magnitudeLaw, 0.0);
+    double *const columns[] = {l.Asteroid, l.A, l.E, l.M0, l.Epoch, l.Tp, l.Peri, l.Node, l.Incl,
+                               l.H,        l.G, l.CometLaw, l.Good};
+    for (double *column : columns)
+        std::fill(column + 1, column + padded, column[0]);
+}
+
+// True when two instants place objects in the same frame, from the same origin, on the same
+// chart plane.
+bool sameFrame(const ACPositionContext &a, const ACPositionContext &b)
+{
+    return a.EquinoxOfDate == b.EquinoxOfDate && a.Topocentric == b.Topocentric && a.CentreRA == b.CentreRA &&
+           a.CentreDE == b.CentreDE && a.Field == b.Field && a.Rotation == b.Rotation && a.Mirror == b.Mirror;
+}
+
+Lanes &threadLanes()
+{
+    thread_local Lanes lanes;
+    return lanes;
+}
+
+// The loop runs on whole vectors (8 lanes cover every clone's width), the lanes past the
+// count on harmless numbers: no lane goes through a remainder loop, whose contractions into
+// fused multiply-adds could differ, so a place does not depend on its lane.
+int paddedCount(int count) { return (count + 7) / 8 * 8; }
+
+// Output i of a batch or a track from lane i, or from the scalar path.
+template <class Out> void takeLane(const Lanes &l, int i, Out &out)
+{
+    out.Result[i] = 0;
+    out.RA[i] = l.RA[i];
+    out.DE[i] = l.DE[i];
+    out.X[i] = l.X[i];
+    out.Y[i] = l.Y[i];
+    out.Magnitude[i] = l.Magnitude[i];
+    out.Distance[i] = l.Distance[i];
+}
+template <class Out> void takePlace(std::int16_t result, const ACPlace &place, int i, Out &out)
+{
+    out.Result[i] = result;
+    out.RA[i] = place.RA;
+    out.DE[i] = place.DE;
+    out.X[i] = place.X;
+    out.Y[i] = place.Y;
+    out.Magnitude[i] = place.Magnitude;
+    out.Distance[i] = place.Distance;
+}
+
+} // namespace
+
+void ComputeACObjectPositions(const ACPositionContext &c, ACBatch &batch)
+{
+    const Shared s = sharedOf(c);
+    Lanes &l = threadLanes();
     const int count = batch.Count;
-    // The loop runs on whole vectors (8 lanes cover every clone's width), the lanes past the
-    // batch on harmless numbers: no lane goes through a remainder loop, whose contractions
-    // into fused multiply-adds could differ, so a place does not depend on its lane.
-    const int padded = (count + 7) / 8 * 8;
+    const int padded = paddedCount(count);
     for (int i = 0; i < padded; ++i) {
         const OrbitalElements *el = i < count ? batch.Elements[i] : nullptr;
         const bool asteroid = el && batch.IsAsteroid[i] == 1;
         const bool closed = el && closedOrbit(asteroid, *el);
         // Lanes left to the scalar path still run through the loop, on harmless numbers.
-        l.Asteroid[i] = asteroid || !closed ? 1.0 : 0.0;
-        // Semi-major axis (comets: q / (1 - e), as ConicPosition takes it).
-        l.A[i] = !closed ? 1.0 : asteroid ? el->SemiMajorAxis : el->PerihelionDistance / (1.0 - el->Eccentricity);
-        l.E[i] = closed ? el->Eccentricity : 0.0;
-        l.M0[i] = closed ? el->MeanAnomaly : 0.0;
-        l.Epoch[i] = closed ? el->Epoch : s.T;
-        l.Tp[i] = closed ? el->PerihelionTime : s.T;
-        l.Peri[i] = closed ? el->ArgumentOfPerihelion : 0.0;
-        l.Node[i] = closed ? el->AscendingNode : 0.0;
-        l.Incl[i] = closed ? el->Inclination : 0.0;
-        l.H[i] = el ? batch.H[i] : -1000.0;
-        l.G[i] = el ? batch.G[i] : -1000.0;
-        l.CometLaw[i] = el && batch.MagnitudeLaw[i] == MagnitudeLawComet ? 1.0 : 0.0;
-        l.Good[i] = closed ? 1.0 : 0.0;
+        setOrbitLane(l, i, el, asteroid, closed, el ? batch.H[i] : -1000.0F, el ? batch.G[i] : -1000.0F,
+                     el ? batch.MagnitudeLaw[i] : 0, s.T);
     }
     // The flag read back below is the loop's, so remember which lanes were closed orbits.
     bool closedLane[N];
     for (int i = 0; i < count; ++i)
         closedLane[i] = l.Good[i] == 1.0;
-    if (s.OfDate)
-        (s.Topocentric ? computeLanesOfDateSite : computeLanesOfDate)(s, l, padded);
-    else
-        (s.Topocentric ? computeLanesJ2000Site : computeLanesJ2000)(s, l, padded);
+    chooseLaneLoop(s.OfDate, s.Topocentric, false)(s, l, padded);
     for (int i = 0; i < count; ++i) {
         if (closedLane[i] && l.Good[i] == 1.0) {
-            batch.Result[i] = 0;
-            batch.RA[i] = l.RA[i];
-            batch.DE[i] = l.DE[i];
-            batch.X[i] = l.X[i];
-            batch.Y[i] = l.Y[i];
-            batch.Magnitude[i] = l.Magnitude[i];
-            batch.Distance[i] = l.Distance[i];
+            takeLane(l, i, batch);
             continue;
         }
         ACPlace place;
-        batch.Result[i] = ComputeACPlaceAt(c, batch.IsAsteroid[i], *batch.Elements[i], batch.H[i], batch.G[i],
-                                           batch.MagnitudeLaw[i], place);
-        batch.RA[i] = place.RA;
-        batch.DE[i] = place.DE;
-        batch.X[i] = place.X;
-        batch.Y[i] = place.Y;
-        batch.Magnitude[i] = place.Magnitude;
-        batch.Distance[i] = place.Distance;
+        const std::int16_t result = ComputeACPlaceAt(c, batch.IsAsteroid[i], *batch.Elements[i], batch.H[i],
+                                                     batch.G[i], batch.MagnitudeLaw[i], place);
+        takePlace(result, place, i, batch);
     }
     batch.Count = 0;
+}
+
+void ComputeACObjectTrack(std::int16_t isAsteroid, const OrbitalElements &elements, float h, float g,
+                          std::int16_t magnitudeLaw, ACTrack &track)
+{
+    const int count = track.Count;
+    track.Count = 0;
+    if (count <= 0)
+        return;
+    const ACPositionContext &first = *track.Instants[0];
+    const bool asteroid = isAsteroid == 1;
+    bool laneDone[N] = {};
+    if (closedOrbit(asteroid, elements)) {
+        Shared s = sharedOf(first);
+        // The origin is chosen by the frame setting; a lane whose instant has no site
+        // subtracts a zero site.
+        s.Topocentric = first.Topocentric == 1;
+        Lanes &l = threadLanes();
+        const int padded = paddedCount(count);
+        setOneOrbitLanes(l, padded, elements, asteroid, h, g, magnitudeLaw);
+        setInstantLanes(l.In, track.Instants, count, padded, s.OfDate, s.Topocentric);
+        chooseLaneLoop(s.OfDate, s.Topocentric, true)(s, l, padded);
+        for (int i = 0; i < count; ++i) {
+            laneDone[i] = l.Good[i] == 1.0 && sameFrame(*track.Instants[i], first);
+            if (!laneDone[i])
+                continue;
+            takeLane(l, i, track);
+        }
+    }
+    const OrbitOrientation orientation = OrientationOf(elements);
+    for (int i = 0; i < count; ++i) {
+        if (laneDone[i])
+            continue;
+        ACPlace place;
+        const std::int16_t result =
+            ComputeACPlaceAt(*track.Instants[i], isAsteroid, elements, orientation, h, g, magnitudeLaw, place);
+        takePlace(result, place, i, track);
+    }
 }
 
 } // namespace vur

@@ -187,6 +187,19 @@ double SideralTime2(double julianDay, double westLongitude)
     return eraAnp(gast - westLongitude);
 }
 
+double SideralTime2(double julianDay, double westLongitude, const double toDate[3][3])
+{
+    const double utb = julianDay - MjdZero;
+    const double ttb = utb + DeltaT(julianDay) / 86400.0;
+    // eraGst06a is eraGst06 on eraPnm06a of the same TT, the matrix PrecessionMatrix holds.
+    double rnpb[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            rnpb[i][j] = toDate[i][j];
+    const double gast = eraGst06(MjdZero, utb, MjdZero, ttb, rnpb);
+    return eraAnp(gast - westLongitude);
+}
+
 double SideralTime(const DateRecord &date, const ObserverSite &site)
 {
     return SideralTime2(Date2JulianDay(date), site.Longitude);

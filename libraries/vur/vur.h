@@ -130,6 +130,10 @@ std::int16_t Legal2UT(DateRecord &legal, DateRecord &ut, double zoneHours, std::
 double SideralTime(const DateRecord &date, const ObserverSite &site);
 // The same from a Julian day (UT) and a west longitude (radians).
 double SideralTime2(double julianDay, double westLongitude);
+// The same with the date's PrecessionMatrix at hand (toDate, of that same julianDay), which
+// holds the nutation the sidereal time would otherwise compute again: identical results,
+// one IAU 2000A nutation series instead of two for callers that need both.
+double SideralTime2(double julianDay, double westLongitude, const double toDate[3][3]);
 // Delta T = TT - UT in seconds for a Julian day (UT): Espenak & Meeus polynomials
 // (NASA, 2006) up to 2005, IERS values 2005-2025, then a smooth extrapolation.
 double DeltaT(double julianDay);

@@ -230,4 +230,74 @@ TEST(ACDrawing, SharedSampleDatesKeepEachPlace)
     }
 }
 
+// Every drawn trajectory point, whatever path computed it (the vector lanes for closed
+// orbits with e < 0.9, the per-date path for the others), lands on the pixel of the library's
+// place of its own date, and its magnitude is that place's.
+TEST(ACDrawing, TrajectoryPointsLandOnThePixelsOfTheirDatesPlaces)
+{
+    struct Case {
+        const char *name;
+        std::int16_t asteroid;
+        double e, sizeAU; // semi-major axis (asteroids) or perihelion distance (comets)
+        std::int16_t topocentric, ofDate;
+    };
+    const Case cases[] = {{"asteroid e 0.3, geocentric J2000", 1, 0.3, 2.4, 0, 0},
+                          {"elliptic comet, topocentric of date", 0, 0.6, 0.9, 1, 1},
+                          {"near-parabolic comet e 0.98, topocentric J2000", 0, 0.98, 0.7, 1, 0},
+                          {"hyperbolic comet e 1.2, geocentric of date", 0, 1.2, 1.3, 0, 1}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Picture p;
+        p.view.LargerField = 6.0f;
+        OrbitalElementRecord r;
+        r.InUse = 1;
+        r.IsAsteroid = k.asteroid;
+        r.ShowTrajectory = 1;
+        r.Elements.Eccentricity = k.e;
+        r.Elements.SemiMajorAxis = k.asteroid == 1 ? k.sizeAU : 0.0;
+        r.Elements.PerihelionDistance = k.asteroid == 1 ? 0.0 : k.sizeAU;
+        r.Elements.Inclination = 35;
+        r.Elements.AscendingNode = 80;
+        r.Elements.ArgumentOfPerihelion = 150;
+        r.Elements.MeanAnomaly = 60;
+        r.Elements.Epoch = 2460000.5;
+        r.Elements.PerihelionTime = 2460200.5;
+        r.H = 9.0F;
+        r.G = k.asteroid == 1 ? 0.2F : 4.0F;
+        r.MagnitudeLaw = k.asteroid == 1 ? vur::MagnitudeLawHG : vur::MagnitudeLawComet;
+        r.TrajectoryFrom = 2460000.5;
+        r.TrajectoryTo = 2460000.5 + 600;
+        r.TrajectorySteps = 1;
+        r.TrajectoryStepUnit = 3; // days
+        OrbitalElementTable table;
+        table.append(r);
+        ACDrawSettings s;
+        s.labelDates = false;
+        s.topocentric = k.topocentric;
+        s.equinoxOfDate = k.ofDate;
+        s.site.Latitude = 0.8;
+        s.site.Longitude = -0.1;
+        s.site.Altitude = 200;
+        ACTrajectoryPointTable points;
+        DrawAsteroidsAndComets(p.ctx, table, s, points, {});
+        ASSERT_GT(points.Count, 300);
+        const float tx = p.surface.twipsPerPixelX(), ty = p.surface.twipsPerPixelY();
+        for (int n = 0; n < points.Count; ++n) {
+            const ACTrajectoryPoint &q = points.Points[std::size_t(n)];
+            vur::ACPositionContext c;
+            vur::PrepareACPositionContext(k.ofDate, k.topocentric, q.JulianDay, s.site, p.view.CentreRA,
+                                          p.view.CentreDE, p.view.LargerField, 0, 0, "", c);
+            float ra, de, x, y, m, d;
+            ASSERT_EQ(vur::ComputeACObjectPositionAt(c, r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, ra, de, x,
+                                                     y, m, d),
+                      0);
+            ASSERT_EQ(std::nearbyint(p.view.pictureX(q.X) / tx), std::nearbyint(p.view.pictureX(x) / tx)) << n;
+            ASSERT_EQ(std::nearbyint(p.view.pictureY(q.Y) / ty), std::nearbyint(p.view.pictureY(y) / ty)) << n;
+            ASSERT_NEAR(q.RA, ra, 1e-6) << n;
+            ASSERT_NEAR(q.DE, de, 1e-6) << n;
+            ASSERT_NEAR(q.Magnitude, m, 1e-4) << n;
+        }
+    }
+}
+
 } // namespace

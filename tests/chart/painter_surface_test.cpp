@@ -112,6 +112,39 @@ TEST(PainterSurface, PastesCombineByRasterOperation)
     EXPECT_EQ(img.pixel(0, 1) | 0xFF000000u, qRgb(0, 0, 0));
 }
 
+TEST(PainterSurface, PastesAcrossTheEdgesKeepOnlyTheirInsidePart)
+{
+    // A 5 x 4 picture whose pixel (i, j) is a colour of its own, pasted across each edge and
+    // corner, far away, and wholly inside: every picture pixel must hold the XOR of the
+    // pasted pixels that land on it, no other pixel changes.
+    QImage src(5, 4, QImage::Format_RGB32);
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 5; ++i)
+            src.setPixel(i, j, qRgb(10 + i, 20 + j, 1 << (i + 5 * j) % 8));
+    struct Case {
+        const char *name;
+        int x, y;
+    };
+    const Case cases[] = {{"left edge", -2, 3}, {"top edge", 4, -3},  {"right edge", 9, 2},
+                          {"bottom edge", 3, 7}, {"top left", -4, -3}, {"bottom right", 10, 8},
+                          {"inside", 3, 2},      {"far right", 2000000000, 2}, {"far left", -2000000000, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage img = blackImage(12, 10);
+        {
+            DrawSurface s(img, 15, 15);
+            s.paintImage(src, float(15.0 * c.x), float(15.0 * c.y), RasterOp::Xor);
+        }
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const int i = x - c.x, j = y - c.y;
+                const bool covered = i >= 0 && i < 5 && j >= 0 && j < 4;
+                const QRgb want = covered ? src.pixel(i, j) : qRgb(0, 0, 0);
+                ASSERT_EQ(img.pixel(x, y) | 0xFF000000u, want | 0xFF000000u) << x << "," << y;
+            }
+    }
+}
+
 TEST(PainterSurface, PixelReadOffPictureIsInvalid)
 {
     QImage img = blackImage(4, 4);

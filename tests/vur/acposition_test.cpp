@@ -212,6 +212,105 @@ TEST_F(ACPosition, BulkEqualsOneObjectAtATimeWithin1e12Rad)
         }
 }
 
+TEST_F(ACPosition, TrackEqualsOneInstantAtATime)
+{
+    // One body at 700 instants (tracks of various fill), in the four frame and origin
+    // choices: closed orbits with e < 0.9 come from the lanes within 1e-13 rad (5e-15
+    // measured; they do differ from the scalar path somewhere, so the lanes did run); other
+    // orbits, and instants on another chart view, come from ComputeACPlaceAt bit for bit.
+    struct Orbit {
+        const char *name;
+        std::int16_t asteroid;
+        double a, e, q;
+        float h, g;
+        bool lanes;
+    };
+    const Orbit orbits[] = {
+        {"main-belt asteroid e 0.05", 1, 2.7, 0.05, 0, 7.0F, 0.15F, true},
+        {"Earth-crossing asteroid e 0.6", 1, 1.8, 0.6, 0, 16.0F, -1000.0F, true},
+        {"asteroid e 0.88 by the lanes' limit", 1, 3.1, 0.88, 0, 12.0F, 0.3F, true},
+        {"elliptic comet from q and T", 0, 0, 0.5, 1.1, 9.0F, 3.5F, true},
+        {"comet without G (n = 4)", 0, 0, 0.3, 2.0, 11.0F, -1000.0F, true},
+        {"near-parabolic comet e 0.97 (scalar)", 0, 0, 0.97, 0.6, 8.0F, 4.0F, false},
+        {"parabolic comet", 0, 0, 1.0, 0.9, 8.0F, 4.0F, false},
+        {"hyperbolic comet e 1.3", 0, 0, 1.3, 1.5, 10.0F, 4.0F, false},
+        {"no orbit", 1, 2.0, -1.0, 0, 8.0F, 0.15F, false},
+    };
+    vur::ObserverSite site;
+    site.Latitude = 43.6 * Deg;
+    site.Longitude = -1.44 * Deg;
+    site.Altitude = 150;
+    auto track = std::make_unique<vur::ACTrack>();
+    for (const int ofDate : {0, 1})
+        for (const int topocentric : {0, 1}) {
+            std::vector<vur::ACPositionContext> instants(700);
+            for (std::size_t n = 0; n < instants.size(); ++n) {
+                // Every 97th instant on another chart view.
+                const double centreRA = n % 97 == 50 ? 2.5 : 2.0;
+                vur::PrepareACPositionContext(ofDate, topocentric, 2460100.25 + 1.37 * double(n), site, centreRA, 0.4,
+                                              1.2, 0.2, 1, file().c_str(), instants[n]);
+            }
+            for (const Orbit &o : orbits) {
+                SCOPED_TRACE(::testing::Message() << o.name << " of date " << ofDate << " topocentric " << topocentric);
+                vur::OrbitalElements el;
+                el.Eccentricity = o.e;
+                el.SemiMajorAxis = o.a;
+                el.PerihelionDistance = o.q;
+                el.MeanAnomaly = 120.0;
+                el.Epoch = 2460200.5;
+                el.PerihelionTime = 2460400.5;
+                el.ArgumentOfPerihelion = 75.0;
+                el.AscendingNode = 210.0;
+                el.Inclination = 23.0;
+                const std::int16_t law = o.asteroid == 1 ? vur::MagnitudeLawHG : vur::MagnitudeLawComet;
+                double worstAngle = 0, worstPlane = 0, worstMagnitude = 0;
+                int failed = 0;
+                std::size_t next = 0;
+                for (int fill = 200; next < instants.size(); fill = (fill * 7 + 37) % vur::ACTrack::Capacity + 1) {
+                    const std::size_t first = next;
+                    for (int k = 0; k < fill && next < instants.size(); ++k, ++next)
+                        track->add(instants[next]);
+                    vur::ComputeACObjectTrack(o.asteroid, el, o.h, o.g, law, *track);
+                    ASSERT_EQ(track->Count, 0);
+                    for (std::size_t n = first; n < next; ++n) {
+                        const int k = static_cast<int>(n - first);
+                        vur::ACPlace want;
+                        const auto result = vur::ComputeACPlaceAt(instants[n], o.asteroid, el, o.h, o.g, law, want);
+                        ASSERT_EQ(track->Result[k], result) << n;
+                        if (result != 0) {
+                            ++failed;
+                            continue;
+                        }
+                        if (!o.lanes || n % 97 == 50) {
+                            ASSERT_EQ(track->RA[k], want.RA) << n;
+                            ASSERT_EQ(track->DE[k], want.DE) << n;
+                            ASSERT_EQ(track->X[k], want.X) << n;
+                            ASSERT_EQ(track->Y[k], want.Y) << n;
+                            ASSERT_EQ(track->Magnitude[k], want.Magnitude) << n;
+                            ASSERT_EQ(track->Distance[k], want.Distance) << n;
+                            continue;
+                        }
+                        worstAngle = std::max({worstAngle, std::abs(track->RA[k] - want.RA),
+                                               std::abs(track->DE[k] - want.DE)});
+                        // Per radian of sky, as in the batch test.
+                        const double stretch = 1.0 + want.X * want.X + want.Y * want.Y;
+                        worstPlane = std::max({worstPlane, std::abs(track->X[k] - want.X) / stretch,
+                                               std::abs(track->Y[k] - want.Y) / stretch});
+                        worstMagnitude = std::max(worstMagnitude, std::abs(track->Magnitude[k] - want.Magnitude));
+                        ASSERT_NEAR(track->Distance[k], want.Distance, 1e-12 * want.Distance) << n;
+                    }
+                }
+                EXPECT_EQ(failed, o.e < 0 ? 700 : 0);
+                EXPECT_LT(worstAngle, 1e-13);
+                EXPECT_LT(worstPlane, 1e-13);
+                EXPECT_LT(worstMagnitude, 1e-10);
+                if (o.lanes) {
+                    EXPECT_GT(worstAngle + worstPlane, 0.0) << "every place from the scalar path";
+                }
+            }
+        }
+}
+
 TEST_F(ACPosition, HgMagnitudeOfMeeusExample33)
 {
     // Meeus ex. 33.? style check of the H, G law at opposition-like geometry: phase angle 0

@@ -150,6 +150,19 @@ TEST(SideralTime, MeeusExamplesWithinTenMilliseconds)
     }
 }
 
+TEST(SideralTime, WithTheDatesMatrixIsBitForBitTheSame)
+{
+    // The form taking PrecessionMatrix reuses its nutation: same value to the last bit, over
+    // two centuries, at any longitude.
+    for (int n = 0; n < 400; ++n) {
+        const double jd = 2415020.5 + n * 182.37 + 0.123 * (n % 7);
+        const double west = (n % 13 - 6) * 0.45;
+        double m[3][3];
+        vur::PrecessionMatrix(jd, m);
+        ASSERT_EQ(vur::SideralTime2(jd, west, m), vur::SideralTime2(jd, west)) << jd;
+    }
+}
+
 TEST(DeltaT, MatchesObservedValues)
 {
     // Observed Delta T (IERS / Astronomical Almanac), seconds.
