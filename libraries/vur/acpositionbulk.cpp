@@ -1,5 +1,5 @@
-// Bulk asteroid and comet places: the closed orbits of a batch computed lane by lane in one
-// loop the compiler vectorises (this file is compiled with -O3 -fno-math-errno
+// Bulk asteroid and comet places: the closed orbits of a batch computed lane by lane in short
+// loops the compiler vectorises (this file is compiled with -O3 -fno-math-errno
 // -fno-trapping-math -ffp-contract=fast, see CMakeLists.txt), with a clone per instruction set
 // (AVX-512, AVX2 with FMA, SSE2) chosen at run time.
 //
@@ -58,9 +58,24 @@ struct Lanes {
     // Inputs: asteroid (1, mean anomaly at the epoch) or comet (0, time of perihelion).
     double Asteroid[N], A[N], E[N], M0[N], Epoch[N], Tp[N], Peri[N], Node[N], Incl[N];
     double H[N], G[N], CometLaw[N];
+    // Between the stages: mean anomaly (rad) and motion (rad / day); |E| during the Halley
+    // steps, then E with its sine and cosine; the orbit's P and Q vectors (equator of J2000);
+    // the light-time change of E and the mean anomaly at t - tau; the heliocentric place at
+    // t - tau (AU); the magnitudes' logarithms and phase function.
+    double Mean[N], Motion[N], Ecc[N], SinE[N], CosE[N];
+    double Px[N], Py[N], Pz[N], Qx[N], Qy[N], Qz[N];
+    double Step[N], Mean1[N];
+    double Helio0[N], Helio1[N], Helio2[N];
+    // Magnitudes: the logarithm of D (comets) or r D, that of r (comets) or tan(beta / 2),
+    // 1 for a phase angle of 0, the phase function.
+    double LogDistances[N], LogTan[N], ZeroPhase[N], Phase[N];
     // Outputs; Good 1 when the lane's place is final, 0 when the scalar path must redo it.
     double Good[N], RA[N], DE[N], X[N], Y[N], Magnitude[N], Distance[N];
 };
+
+// Lanes per pass through the stages: the columns of one pass stay in the first-level cache.
+constexpr int Chunk = 64;
+static_assert(N % Chunk == 0 && Chunk % 8 == 0, "whole chunks of whole vectors");
 
 // One Halley step on the light-time position E + d (sin E, cos E known), d small.
 VUR_VEC_INLINE double lightTimeStep(double d, double ecc, double sinE, double cosE, double e, double m)
@@ -80,141 +95,193 @@ VUR_VEC_INLINE double lightTimeStep(double d, double ecc, double sinE, double co
 #define VUR_LANE_CLONES
 #endif
 
-// The loop, for one frame (astrometric J2000 or apparent of date) and one origin (the
+// The lanes, for one frame (astrometric J2000 or apparent of date) and one origin (the
 // Earth's centre or the site): the choices are made outside, since a select on a value that
-// does not change along the loop is not vectorised on every instruction set.
+// does not change along the loop is not vectorised on every instruction set. The work is cut
+// into stages, each a short loop over a chunk of lanes: a single loop body of a thousand
+// instructions would run at the latency of its long chain of dependent steps (Kepler's
+// equation, light time, directions, magnitudes), where short ones let the processor overlap
+// the iterations. Flags are combined with & (no short circuit: a branch would stop the
+// vectoriser).
 template <bool OfDate, bool Topocentric>
 VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
 {
     // A local copy: reads of the shared values then never sit under a condition.
     const Shared s = shared;
-    for (int i = 0; i < count; ++i) {
-        const bool asteroid = l.Asteroid[i] == 1.0;
-        const double e = l.E[i];
+    for (int begin = 0; begin < count; begin += Chunk) {
+        const int end = begin + Chunk;
         // Mean anomaly (CometAsteroidEcliRect, ConicPosition): asteroids from M at the epoch,
         // comets from the time of perihelion; reduced to [-pi, pi]. Both kinds' inputs are
         // read whatever the kind: a load under a condition would stop the vectoriser of the
         // instruction sets without masked loads.
-        const double a = l.A[i], m0 = l.M0[i] * Deg;
-        const double sinceEpoch = s.T - l.Epoch[i], sincePerihelion = s.T - l.Tp[i];
-        const double n = GaussK / (a * std::sqrt(a)); // rad / day
-        const double m = vm::Remainder(asteroid ? m0 + n * sinceEpoch : n * sincePerihelion, TwoPiHigh, TwoPiLow,
-                                       1.0 / TwoPi);
-        double bigE = 0.0, sinE = 0.0, cosE = 1.0;
-        // Flags are combined with & (no short circuit: a branch would stop the vectoriser).
-        bool good = KeplerLane(m, e, bigE, sinE, cosE);
-
+        for (int i = begin; i < end; ++i) {
+            const bool asteroid = l.Asteroid[i] == 1.0;
+            const double a = l.A[i], m0 = l.M0[i] * Deg;
+            const double sinceEpoch = s.T - l.Epoch[i], sincePerihelion = s.T - l.Tp[i];
+            const double n = GaussK / (a * std::sqrt(a)); // rad / day
+            const double m = vm::Remainder(asteroid ? m0 + n * sinceEpoch : n * sincePerihelion, TwoPiHigh,
+                                           TwoPiLow, 1.0 / TwoPi);
+            l.Mean[i] = m;
+            l.Motion[i] = n;
+            l.Ecc[i] = KeplerStart(m, l.E[i]);
+        }
+        // Kepler's equation (KeplerLane), one Halley step per loop.
+        for (int step = 0; step < 3; ++step)
+            for (int i = begin; i < end; ++i) {
+                double se = 0.0, ce = 1.0;
+                l.Ecc[i] -= KeplerHalleyStep(l.Ecc[i], l.E[i], vm::Abs(l.Mean[i]), se, ce);
+            }
+        for (int i = begin; i < end; ++i) {
+            double bigE = 0.0, sinE = 0.0, cosE = 1.0;
+            const bool good = KeplerFinish(l.Mean[i], l.E[i], l.Ecc[i], bigE, sinE, cosE);
+            l.Ecc[i] = bigE;
+            l.SinE[i] = sinE;
+            l.CosE[i] = cosE;
+            l.Good[i] = (l.Good[i] == 1.0) & good ? 1.0 : 0.0;
+        }
         // The orbit's P and Q vectors, ecliptic of J2000, then to the equator.
-        double sw, cw, sn, cn, si, ci;
-        vm::SinCos(l.Peri[i] * Deg, sw, cw);
-        vm::SinCos(l.Node[i] * Deg, sn, cn);
-        vm::SinCos(l.Incl[i] * Deg, si, ci);
-        const double px = cw * cn - sw * sn * ci, pyE = cw * sn + sw * cn * ci, pzE = sw * si;
-        const double qx = -sw * cn - cw * sn * ci, qyE = -sw * sn + cw * cn * ci, qzE = cw * si;
-        const double py = pyE * s.CosEps - pzE * s.SinEps, pz = pyE * s.SinEps + pzE * s.CosEps;
-        const double qy = qyE * s.CosEps - qzE * s.SinEps, qz = qyE * s.SinEps + qzE * s.CosEps;
-        const double b = a * std::sqrt((1.0 - e) * (1.0 + e));
-
-        // First place, light time, and the place at t - tau.
-        double xo = a * (cosE - e), yo = b * sinE;
-        double rho0 = xo * px + yo * qx - s.Earth[0];
-        double rho1 = xo * py + yo * qy - s.Earth[1];
-        double rho2 = xo * pz + yo * qz - s.Earth[2];
-        const double tau = LightDaysPerAU * std::sqrt(rho0 * rho0 + rho1 * rho1 + rho2 * rho2);
-        // The mean anomaly at t - tau from that instant rounded to a Julian day, as
-        // ComputeACPlaceAt takes it (the rounding, up to 2e-10 day, moves the place by up to
-        // 2e-12 rad), kept next to m across the wrap at pi.
-        const double lightTime = s.T - tau;
-        double dm = vm::Remainder(asteroid ? m0 + n * (lightTime - l.Epoch[i]) : n * (lightTime - l.Tp[i]),
-                                  TwoPiHigh, TwoPiLow, 1.0 / TwoPi) -
-                    m;
-        dm = dm > vm::Pi ? dm - TwoPi : (dm < -vm::Pi ? dm + TwoPi : dm);
-        const double m1 = m + dm;
-        double d = dm / (1.0 - e * cosE);
-        good = good & (vm::Abs(d) < LightTimeStepLimit);
-        d = vm::Abs(d) < LightTimeStepLimit ? d : 0.0;
-        // Starting error below (e / 2 (1 - e)^3) dm^2; one cubic step brings it to rounding
-        // (the residual check below sends the rare exceptions to the scalar path).
-        d = lightTimeStep(d, bigE, sinE, cosE, e, m1);
-        double sdd = 0.0, cdd = 1.0;
-        SmallSinCos(d, sdd, cdd);
-        const double sinE1 = sinE * cdd + cosE * sdd, cosE1 = cosE * cdd - sinE * sdd;
-        good = good & (vm::Abs((bigE + d) - e * sinE1 - m1) <= KeplerLaneTolerance);
-        xo = a * (cosE1 - e);
-        yo = b * sinE1;
-        const double p0 = xo * px + yo * qx, p1 = xo * py + yo * qy, p2 = xo * pz + yo * qz;
-        rho0 = p0 - s.Earth[0];
-        rho1 = p1 - s.Earth[1];
-        rho2 = p2 - s.Earth[2];
-        const double delta = std::sqrt(rho0 * rho0 + rho1 * rho1 + rho2 * rho2);
-        good = good & (delta > 0.0) & (delta < 1e300);
-        const double safeDelta = delta > 0.0 ? delta : 1.0;
-
+        for (int i = begin; i < end; ++i) {
+            double sw, cw, sn, cn, si, ci;
+            vm::SinCos(l.Peri[i] * Deg, sw, cw);
+            vm::SinCos(l.Node[i] * Deg, sn, cn);
+            vm::SinCos(l.Incl[i] * Deg, si, ci);
+            const double pyE = cw * sn + sw * cn * ci, pzE = sw * si;
+            const double qyE = -sw * sn + cw * cn * ci, qzE = cw * si;
+            l.Px[i] = cw * cn - sw * sn * ci;
+            l.Qx[i] = -sw * cn - cw * sn * ci;
+            l.Py[i] = pyE * s.CosEps - pzE * s.SinEps;
+            l.Pz[i] = pyE * s.SinEps + pzE * s.CosEps;
+            l.Qy[i] = qyE * s.CosEps - qzE * s.SinEps;
+            l.Qz[i] = qyE * s.SinEps + qzE * s.CosEps;
+        }
+        // First place, light time, and the mean anomaly at t - tau from that instant rounded
+        // to a Julian day, as ComputeACPlaceAt takes it (the rounding, up to 2e-10 day, moves
+        // the place by up to 2e-12 rad), kept next to m across the wrap at pi.
+        for (int i = begin; i < end; ++i) {
+            const bool asteroid = l.Asteroid[i] == 1.0;
+            const double a = l.A[i], e = l.E[i], n = l.Motion[i], m = l.Mean[i];
+            const double b = a * std::sqrt((1.0 - e) * (1.0 + e));
+            const double xo = a * (l.CosE[i] - e), yo = b * l.SinE[i];
+            const double rho0 = xo * l.Px[i] + yo * l.Qx[i] - s.Earth[0];
+            const double rho1 = xo * l.Py[i] + yo * l.Qy[i] - s.Earth[1];
+            const double rho2 = xo * l.Pz[i] + yo * l.Qz[i] - s.Earth[2];
+            const double tau = LightDaysPerAU * std::sqrt(rho0 * rho0 + rho1 * rho1 + rho2 * rho2);
+            const double lightTime = s.T - tau;
+            double dm = vm::Remainder(asteroid ? l.M0[i] * Deg + n * (lightTime - l.Epoch[i])
+                                               : n * (lightTime - l.Tp[i]),
+                                      TwoPiHigh, TwoPiLow, 1.0 / TwoPi) -
+                        m;
+            dm = dm > vm::Pi ? dm - TwoPi : (dm < -vm::Pi ? dm + TwoPi : dm);
+            const double d = dm / (1.0 - e * l.CosE[i]);
+            const bool small = vm::Abs(d) < LightTimeStepLimit;
+            l.Good[i] = (l.Good[i] == 1.0) & small ? 1.0 : 0.0;
+            l.Step[i] = small ? d : 0.0;
+            l.Mean1[i] = m + dm;
+        }
+        // The place at t - tau. The change of E moves by n tau / (1 - e cos E): starting
+        // error below (e / 2 (1 - e)^3) dm^2; one cubic step brings it to rounding (the
+        // residual check sends the rare exceptions to the scalar path).
+        for (int i = begin; i < end; ++i) {
+            const double a = l.A[i], e = l.E[i], m1 = l.Mean1[i];
+            const double bigE = l.Ecc[i], sinE = l.SinE[i], cosE = l.CosE[i];
+            const double d = lightTimeStep(l.Step[i], bigE, sinE, cosE, e, m1);
+            double sdd = 0.0, cdd = 1.0;
+            SmallSinCos(d, sdd, cdd);
+            const double sinE1 = sinE * cdd + cosE * sdd, cosE1 = cosE * cdd - sinE * sdd;
+            const bool solved = vm::Abs((bigE + d) - e * sinE1 - m1) <= KeplerLaneTolerance;
+            const double b = a * std::sqrt((1.0 - e) * (1.0 + e));
+            const double xo = a * (cosE1 - e), yo = b * sinE1;
+            const double p0 = xo * l.Px[i] + yo * l.Qx[i], p1 = xo * l.Py[i] + yo * l.Qy[i],
+                         p2 = xo * l.Pz[i] + yo * l.Qz[i];
+            const double rho0 = p0 - s.Earth[0], rho1 = p1 - s.Earth[1], rho2 = p2 - s.Earth[2];
+            const double delta = std::sqrt(rho0 * rho0 + rho1 * rho1 + rho2 * rho2);
+            l.Good[i] = (l.Good[i] == 1.0) & solved & (delta > 0.0) & (delta < 1e300) ? 1.0 : 0.0;
+            l.Helio0[i] = p0;
+            l.Helio1[i] = p1;
+            l.Helio2[i] = p2;
+            l.Distance[i] = delta;
+        }
         // Direction (any length): astrometric J2000, or apparent of date (aberration, then
-        // precession and nutation), then seen from the site.
-        double v0 = rho0, v1 = rho1, v2 = rho2;
-        if constexpr (OfDate) {
-            const double inverse = 1.0 / safeDelta;
-            const double w0 = rho0 * inverse + s.Aberration[0], w1 = rho1 * inverse + s.Aberration[1],
-                         w2 = rho2 * inverse + s.Aberration[2];
-            const double k = safeDelta / std::sqrt(w0 * w0 + w1 * w1 + w2 * w2);
-            v0 = (s.ToDate[0][0] * w0 + s.ToDate[0][1] * w1 + s.ToDate[0][2] * w2) * k;
-            v1 = (s.ToDate[1][0] * w0 + s.ToDate[1][1] * w1 + s.ToDate[1][2] * w2) * k;
-            v2 = (s.ToDate[2][0] * w0 + s.ToDate[2][1] * w1 + s.ToDate[2][2] * w2) * k;
+        // precession and nutation), then seen from the site; right ascension, declination and
+        // the chart plane.
+        for (int i = begin; i < end; ++i) {
+            const double rho0 = l.Helio0[i] - s.Earth[0], rho1 = l.Helio1[i] - s.Earth[1],
+                         rho2 = l.Helio2[i] - s.Earth[2];
+            const double delta = l.Distance[i];
+            const double safeDelta = delta > 0.0 ? delta : 1.0;
+            double v0 = rho0, v1 = rho1, v2 = rho2;
+            if constexpr (OfDate) {
+                const double inverse = 1.0 / safeDelta;
+                const double w0 = rho0 * inverse + s.Aberration[0], w1 = rho1 * inverse + s.Aberration[1],
+                             w2 = rho2 * inverse + s.Aberration[2];
+                const double k = safeDelta / std::sqrt(w0 * w0 + w1 * w1 + w2 * w2);
+                v0 = (s.ToDate[0][0] * w0 + s.ToDate[0][1] * w1 + s.ToDate[0][2] * w2) * k;
+                v1 = (s.ToDate[1][0] * w0 + s.ToDate[1][1] * w1 + s.ToDate[1][2] * w2) * k;
+                v2 = (s.ToDate[2][0] * w0 + s.ToDate[2][1] * w1 + s.ToDate[2][2] * w2) * k;
+            }
+            if constexpr (Topocentric) {
+                v0 -= s.Observer[0];
+                v1 -= s.Observer[1];
+                v2 -= s.Observer[2];
+            }
+            const double horizontal2 = v0 * v0 + v1 * v1;
+            double ra = vm::Atan2(v1, v0);
+            ra = ra < 0.0 ? ra + TwoPi : ra;
+            const double de = vm::Atan2(v2, std::sqrt(horizontal2));
+            // Chart plane: ChartProjection::projectUnit of v / |v|, the length folded into the
+            // one division (rows . v) / (|v| + axis . v).
+            const double vn = std::sqrt(horizontal2 + v2 * v2);
+            const ChartProjection &pr = s.Projection;
+            const double den = vn + pr.axis[0] * v0 + pr.axis[1] * v1 + pr.axis[2] * v2;
+            const bool opposite = !(den >= 1e-12 * vn);
+            const double kk = 1.0 / (opposite ? 1.0 : den);
+            l.RA[i] = ra;
+            l.DE[i] = de;
+            l.X[i] = opposite ? 1e6 : kk * (pr.rowX[0] * v0 + pr.rowX[1] * v1 + pr.rowX[2] * v2);
+            l.Y[i] = opposite ? 1e6 : kk * (pr.rowY[0] * v0 + pr.rowY[1] * v1 + pr.rowY[2] * v2);
         }
-        if constexpr (Topocentric) {
-            v0 -= s.Observer[0];
-            v1 -= s.Observer[1];
-            v2 -= s.Observer[2];
-        }
-        const double horizontal2 = v0 * v0 + v1 * v1;
-        double ra = vm::Atan2(v1, v0);
-        ra = ra < 0.0 ? ra + TwoPi : ra;
-        const double de = vm::Atan2(v2, std::sqrt(horizontal2));
-        // Chart plane (ChartProjection::projectUnit on the unit vector).
-        // Chart plane: ChartProjection::projectUnit of v / |v|, the length folded into the
-        // one division (rows . v) / (|v| + axis . v).
-        const double vn = std::sqrt(horizontal2 + v2 * v2);
-        const ChartProjection &pr = s.Projection;
-        const double den = vn + pr.axis[0] * v0 + pr.axis[1] * v1 + pr.axis[2] * v2;
-        const bool opposite = !(den >= 1e-12 * vn);
-        const double kk = 1.0 / (opposite ? 1.0 : den);
-        const double x = opposite ? 1e6 : kk * (pr.rowX[0] * v0 + pr.rowX[1] * v1 + pr.rowX[2] * v2);
-        const double y = opposite ? 1e6 : kk * (pr.rowY[0] * v0 + pr.rowY[1] * v1 + pr.rowY[2] * v2);
-
         // Magnitudes: comet law H + 5 log D + 2.5 n log r; asteroid H, G (Bowell et al. 1989;
-        // Meeus eq. 33.14).
-        constexpr double Log10e = 0.43429448190325182765;
-        const double r = std::sqrt(p0 * p0 + p1 * p1 + p2 * p2);
-        const double safeR = r > 0.0 ? r : 1.0;
-        const double h = l.H[i], g = l.G[i];
-        const double logDelta = vm::Log(safeDelta) * Log10e;
-        const double logR = vm::Log(safeR) * Log10e;
-        const double comet = h + 5.0 * logDelta + 2.5 * (g == -1000.0 ? 4.0 : g) * logR;
-        // tan^2(beta / 2) = (1 - cos beta) / (1 + cos beta) = (R^2 - (r - D)^2) / ((r + D)^2 - R^2)
-        // with the Sun-Earth distance R (law of cosines), clamped like cos beta to [-1, 1].
-        const double big2 = s.EarthDistance * s.EarthDistance;
-        const double above = big2 - (r - delta) * (r - delta), below = (r + delta) * (r + delta) - big2;
-        double t2 = (above > 0.0 ? above : 0.0) / (below > 0.0 ? below : 1e-300);
-        t2 = t2 > 1e300 ? 1e300 : t2; // beta = 180 degrees: both phase functions vanish
-        const bool zeroPhase = t2 < 1e-300;
-        const double logT = 0.5 * vm::Log(zeroPhase ? 1.0 : t2);
-        const double gg = g == -1000.0 ? 0.15 : g;
-        const double phi1 = vm::Exp(-3.33 * (zeroPhase ? 0.0 : vm::Exp(0.63 * logT)));
-        const double phi2 = vm::Exp(-1.87 * (zeroPhase ? 0.0 : vm::Exp(1.22 * logT)));
-        const double phase = (1.0 - gg) * phi1 + gg * phi2;
-        const double logPhase = vm::Log(phase > 0.0 ? phase : 1.0) * Log10e;
-        const double hg = h + 5.0 * (logR + logDelta) - (phase > 0.0 ? 2.5 * logPhase : 0.0);
-        double magnitude = l.CometLaw[i] == 1.0 ? comet : hg;
-        magnitude = h == -1000.0 ? static_cast<double>(ACNotComputed) : magnitude;
-
-        l.Good[i] = good ? 1.0 : 0.0;
-        l.RA[i] = ra;
-        l.DE[i] = de;
-        l.X[i] = x;
-        l.Y[i] = y;
-        l.Magnitude[i] = magnitude;
-        l.Distance[i] = delta;
+        // Meeus eq. 33.14), in three stages. Two logarithms serve both laws: that of D (comets)
+        // or r D, and that of r (comets) or tan^2(beta / 2).
+        for (int i = begin; i < end; ++i) {
+            const double p0 = l.Helio0[i], p1 = l.Helio1[i], p2 = l.Helio2[i];
+            const double delta = l.Distance[i];
+            const double safeDelta = delta > 0.0 ? delta : 1.0;
+            const double r = std::sqrt(p0 * p0 + p1 * p1 + p2 * p2);
+            const double safeR = r > 0.0 ? r : 1.0;
+            const bool comet = l.CometLaw[i] == 1.0;
+            // tan^2(beta / 2) = (1 - cos beta) / (1 + cos beta) = (R^2 - (r - D)^2) / ((r + D)^2 - R^2)
+            // with the Sun-Earth distance R (law of cosines), clamped like cos beta to [-1, 1].
+            const double big2 = s.EarthDistance * s.EarthDistance;
+            const double above = big2 - (r - delta) * (r - delta), below = (r + delta) * (r + delta) - big2;
+            double t2 = (above > 0.0 ? above : 0.0) / (below > 0.0 ? below : 1e-300);
+            t2 = t2 > 1e300 ? 1e300 : t2; // beta = 180 degrees: both phase functions vanish
+            const bool zeroPhase = t2 < 1e-300;
+            l.LogDistances[i] = vm::Log(comet ? safeDelta : safeR * safeDelta);
+            // log tan(beta / 2), or 0 for a phase angle of 0 (flagged by a non-positive t2).
+            l.LogTan[i] = comet ? vm::Log(safeR) : (zeroPhase ? 0.0 : 0.5 * vm::Log(zeroPhase ? 1.0 : t2));
+            l.ZeroPhase[i] = zeroPhase ? 1.0 : 0.0;
+        }
+        for (int i = begin; i < end; ++i) {
+            const double g = l.G[i];
+            const double logT = l.LogTan[i];
+            const bool zeroPhase = l.ZeroPhase[i] == 1.0;
+            const double gg = g == -1000.0 ? 0.15 : g;
+            const double phi1 = vm::Exp(-3.33 * (zeroPhase ? 0.0 : vm::Exp(0.63 * logT)));
+            const double phi2 = vm::Exp(-1.87 * (zeroPhase ? 0.0 : vm::Exp(1.22 * logT)));
+            l.Phase[i] = (1.0 - gg) * phi1 + gg * phi2;
+        }
+        for (int i = begin; i < end; ++i) {
+            constexpr double Log10e = 0.43429448190325182765;
+            const double h = l.H[i], g = l.G[i];
+            const double phase = l.Phase[i];
+            const double logDistances = l.LogDistances[i] * Log10e;
+            const double comet = h + 5.0 * logDistances + 2.5 * (g == -1000.0 ? 4.0 : g) * (l.LogTan[i] * Log10e);
+            const double logPhase = vm::Log(phase > 0.0 ? phase : 1.0) * Log10e;
+            const double hg = h + 5.0 * logDistances - (phase > 0.0 ? 2.5 * logPhase : 0.0);
+            const double magnitude = l.CometLaw[i] == 1.0 ? comet : hg;
+            l.Magnitude[i] = h == -1000.0 ? static_cast<double>(ACNotComputed) : magnitude;
+        }
     }
 }
 
@@ -266,10 +333,10 @@ void ComputeACObjectPositions(const ACPositionContext &c, ACBatch &batch)
 
     thread_local Lanes l;
     const int count = batch.Count;
-    // The loop runs on whole vectors (8 lanes cover every clone's width), the lanes past the
-    // batch on harmless numbers: no lane goes through a remainder loop, whose contractions
-    // into fused multiply-adds could differ, so a place does not depend on its lane.
-    const int padded = (count + 7) / 8 * 8;
+    // The loops run on whole chunks of whole vectors, the lanes past the batch on harmless
+    // numbers: no lane goes through a remainder loop, whose contractions into fused
+    // multiply-adds could differ, so a place does not depend on its lane.
+    const int padded = (count + Chunk - 1) / Chunk * Chunk;
     for (int i = 0; i < padded; ++i) {
         const OrbitalElements *el = i < count ? batch.Elements[i] : nullptr;
         const bool asteroid = el && batch.IsAsteroid[i] == 1;
