@@ -125,11 +125,23 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
             l.Motion[i] = n;
             l.Ecc[i] = KeplerStart(m, l.E[i]);
         }
-        // Kepler's equation (KeplerLane), one Halley step per loop.
-        for (int step = 0; step < 3; ++step)
+        // Kepler's equation (KeplerLane), one Halley step per loop: two for every lane, a third
+        // for the lanes where e >= KeplerTwoStepLimit, in the chunks that have any (the other lanes
+        // keep their value, so a lane's result does not depend on its neighbours).
+        double largest = 0.0;
+        for (int i = begin; i < end; ++i)
+            largest = l.E[i] > largest ? l.E[i] : largest;
+        for (int step = 0; step < 2; ++step)
             for (int i = begin; i < end; ++i) {
                 double se = 0.0, ce = 1.0;
                 l.Ecc[i] -= KeplerHalleyStep(l.Ecc[i], l.E[i], vm::Abs(l.Mean[i]), se, ce);
+            }
+        if (largest >= KeplerTwoStepLimit)
+            for (int i = begin; i < end; ++i) {
+                double se = 0.0, ce = 1.0;
+                const double x = l.Ecc[i];
+                const double next = x - KeplerHalleyStep(x, l.E[i], vm::Abs(l.Mean[i]), se, ce);
+                l.Ecc[i] = l.E[i] < KeplerTwoStepLimit ? x : next;
             }
         for (int i = begin; i < end; ++i) {
             double bigE = 0.0, sinE = 0.0, cosE = 1.0;

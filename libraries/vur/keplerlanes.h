@@ -31,6 +31,11 @@ VUR_VEC_INLINE double KeplerHalleyStep(double ecc, double e, double m, double &s
 // enough for the processor to overlap successive iterations, where one long body would run
 // at the latency of its chain of dependent steps): the starting value, the Halley steps on
 // |E| (KeplerHalleyStep with |m|), and the last step with its check.
+// Below this eccentricity two Halley steps from KeplerStart leave an error below 1.7e-7 rad
+// (largest at M = 0), which KeplerFinish (cubic) brings to rounding; up to 0.9 three are
+// needed (KeplerLane).
+inline constexpr double KeplerTwoStepLimit = 0.5;
+
 // Danby's starting value for |E| (Danby, Fundamentals of Celestial Mechanics, 2nd ed., 6.6).
 VUR_VEC_INLINE double KeplerStart(double m, double e)
 {
