@@ -77,6 +77,18 @@ struct Lanes {
 constexpr int Chunk = 64;
 static_assert(N % Chunk == 0 && Chunk % 8 == 0, "whole chunks of whole vectors");
 
+// Memory the caller reads next, asked for a few cache lines at a time between the stages.
+struct Prefetcher {
+    const char *Next = nullptr, *End = nullptr;
+    int PerCall = 0;
+    VUR_VEC_INLINE void operator()()
+    {
+        for (int k = 0; k < PerCall && Next < End; ++k, Next += 64)
+            __builtin_prefetch(Next, 1, 3);
+    }
+};
+constexpr int PrefetchCalls = 10; // per chunk
+
 // One Halley step on the light-time position E + d (sin E, cos E known), d small.
 VUR_VEC_INLINE double lightTimeStep(double d, double ecc, double sinE, double cosE, double e, double m)
 {
@@ -104,12 +116,37 @@ VUR_VEC_INLINE double lightTimeStep(double d, double ecc, double sinE, double co
 // the iterations. Flags are combined with & (no short circuit: a branch would stop the
 // vectoriser).
 template <bool OfDate, bool Topocentric>
-VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
+VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count, Prefetcher &ahead)
 {
     // A local copy: reads of the shared values then never sit under a condition.
     const Shared s = shared;
     for (int begin = 0; begin < count; begin += Chunk) {
         const int end = begin + Chunk;
+        // The elements that take the eccentric-anomaly path of CometAsteroidEcliRect and
+        // ConicPosition: a closed orbit with e < 0.9 given by a and M (asteroids) or q and T
+        // (comets), finite and in range. The other lanes go on with harmless numbers, their
+        // places left to the scalar path; a comet's semi-major axis is q / (1 - e), as
+        // ConicPosition takes it.
+        for (int i = begin; i < end; ++i) {
+            constexpr double Largest = 1.79769313486231570815e308; // finite: at most this
+            const bool asteroid = l.Asteroid[i] == 1.0;
+            const double e = l.E[i], size = l.A[i];
+            const bool times = asteroid ? (vm::Abs(l.M0[i]) <= Largest) & (vm::Abs(l.Epoch[i]) <= Largest)
+                                        : vm::Abs(l.Tp[i]) <= Largest;
+            const bool closed = (e >= 0.0) & (e < EllipticLimit) & (size > 0.0) & (size < 1e6) &
+                                (vm::Abs(l.Peri[i]) < 1e5) & (vm::Abs(l.Node[i]) < 1e5) &
+                                (vm::Abs(l.Incl[i]) < 1e5) & times;
+            l.Good[i] = closed ? 1.0 : 0.0;
+            l.Asteroid[i] = asteroid | !closed ? 1.0 : 0.0;
+            l.A[i] = !closed ? 1.0 : asteroid ? size : size / (1.0 - e);
+            l.E[i] = closed ? e : 0.0;
+            l.M0[i] = closed ? l.M0[i] : 0.0;
+            l.Epoch[i] = closed ? l.Epoch[i] : s.T;
+            l.Tp[i] = closed ? l.Tp[i] : s.T;
+            l.Peri[i] = closed ? l.Peri[i] : 0.0;
+            l.Node[i] = closed ? l.Node[i] : 0.0;
+            l.Incl[i] = closed ? l.Incl[i] : 0.0;
+        }
         // Mean anomaly (CometAsteroidEcliRect, ConicPosition): asteroids from M at the epoch,
         // comets from the time of perihelion; reduced to [-pi, pi]. Both kinds' inputs are
         // read whatever the kind: a load under a condition would stop the vectoriser of the
@@ -125,6 +162,7 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
             l.Motion[i] = n;
             l.Ecc[i] = KeplerStart(m, l.E[i]);
         }
+        ahead();
         // Kepler's equation (KeplerLane), one Halley step per loop: two for every lane, a third
         // for the lanes where e >= KeplerTwoStepLimit, in the chunks that have any (the other lanes
         // keep their value, so a lane's result does not depend on its neighbours).
@@ -136,6 +174,7 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
                 double se = 0.0, ce = 1.0;
                 l.Ecc[i] -= KeplerHalleyStep(l.Ecc[i], l.E[i], vm::Abs(l.Mean[i]), se, ce);
             }
+        ahead();
         if (largest >= KeplerTwoStepLimit)
             for (int i = begin; i < end; ++i) {
                 double se = 0.0, ce = 1.0;
@@ -151,6 +190,7 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
             l.CosE[i] = cosE;
             l.Good[i] = (l.Good[i] == 1.0) & good ? 1.0 : 0.0;
         }
+        ahead();
         // The orbit's P and Q vectors, ecliptic of J2000, then to the equator.
         for (int i = begin; i < end; ++i) {
             double sw, cw, sn, cn, si, ci;
@@ -166,6 +206,7 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
             l.Qy[i] = qyE * s.CosEps - qzE * s.SinEps;
             l.Qz[i] = qyE * s.SinEps + qzE * s.CosEps;
         }
+        ahead();
         // First place, light time, and the mean anomaly at t - tau from that instant rounded
         // to a Julian day, as ComputeACPlaceAt takes it (the rounding, up to 2e-10 day, moves
         // the place by up to 2e-12 rad), kept next to m across the wrap at pi.
@@ -190,6 +231,7 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
             l.Step[i] = small ? d : 0.0;
             l.Mean1[i] = m + dm;
         }
+        ahead();
         // The place at t - tau. The change of E moves by n tau / (1 - e cos E): starting
         // error below (e / 2 (1 - e)^3) dm^2; one cubic step brings it to rounding (the
         // residual check sends the rare exceptions to the scalar path).
@@ -213,6 +255,7 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
             l.Helio2[i] = p2;
             l.Distance[i] = delta;
         }
+        ahead();
         // Direction (any length): astrometric J2000, or apparent of date (aberration, then
         // precession and nutation), then seen from the site; right ascension, declination and
         // the chart plane.
@@ -252,6 +295,7 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
             l.X[i] = opposite ? 1e6 : kk * (pr.rowX[0] * v0 + pr.rowX[1] * v1 + pr.rowX[2] * v2);
             l.Y[i] = opposite ? 1e6 : kk * (pr.rowY[0] * v0 + pr.rowY[1] * v1 + pr.rowY[2] * v2);
         }
+        ahead();
         // Magnitudes: comet law H + 5 log D + 2.5 n log r; asteroid H, G (Bowell et al. 1989;
         // Meeus eq. 33.14), in three stages. Two logarithms serve both laws: that of D (comets)
         // or r D, and that of r (comets) or tan^2(beta / 2).
@@ -274,6 +318,7 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
             l.LogTan[i] = comet ? vm::Log(safeR) : (zeroPhase ? 0.0 : 0.5 * vm::Log(zeroPhase ? 1.0 : t2));
             l.ZeroPhase[i] = zeroPhase ? 1.0 : 0.0;
         }
+        ahead();
         for (int i = begin; i < end; ++i) {
             const double g = l.G[i];
             const double logT = l.LogTan[i];
@@ -283,6 +328,7 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
             const double phi2 = vm::Exp(-1.87 * (zeroPhase ? 0.0 : vm::Exp(1.22 * logT)));
             l.Phase[i] = (1.0 - gg) * phi1 + gg * phi2;
         }
+        ahead();
         for (int i = begin; i < end; ++i) {
             constexpr double Log10e = 0.43429448190325182765;
             const double h = l.H[i], g = l.G[i];
@@ -294,34 +340,14 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count)
             const double magnitude = l.CometLaw[i] == 1.0 ? comet : hg;
             l.Magnitude[i] = h == -1000.0 ? static_cast<double>(ACNotComputed) : magnitude;
         }
+        ahead();
     }
 }
 
-VUR_LANE_CLONES void computeLanesJ2000(const Shared &s, Lanes &l, int count) { computeLanes<false, false>(s, l, count); }
-VUR_LANE_CLONES void computeLanesJ2000Site(const Shared &s, Lanes &l, int count) { computeLanes<false, true>(s, l, count); }
-VUR_LANE_CLONES void computeLanesOfDate(const Shared &s, Lanes &l, int count) { computeLanes<true, false>(s, l, count); }
-VUR_LANE_CLONES void computeLanesOfDateSite(const Shared &s, Lanes &l, int count) { computeLanes<true, true>(s, l, count); }
-
-// True when the elements take the eccentric-anomaly path of CometAsteroidEcliRect and
-// ConicPosition: a closed orbit with e < 0.9 given by a and M (asteroids) or q and T (comets).
-bool closedOrbit(bool asteroid, const OrbitalElements &el)
-{
-    const double e = el.Eccentricity;
-    if (!(e >= 0.0 && e < EllipticLimit))
-        return false;
-    const double size = asteroid ? el.SemiMajorAxis : el.PerihelionDistance;
-    if (!(size > 0.0 && size < 1e6))
-        return false;
-    const double angles[] = {el.ArgumentOfPerihelion, el.AscendingNode, el.Inclination};
-    for (double v : angles)
-        if (!(std::abs(v) < 1e5))
-            return false;
-    const double times[] = {asteroid ? el.MeanAnomaly : 0.0, asteroid ? el.Epoch : el.PerihelionTime};
-    for (double v : times)
-        if (!std::isfinite(v))
-            return false;
-    return true;
-}
+VUR_LANE_CLONES void computeLanesJ2000(const Shared &s, Lanes &l, int count, Prefetcher &ahead) { computeLanes<false, false>(s, l, count, ahead); }
+VUR_LANE_CLONES void computeLanesJ2000Site(const Shared &s, Lanes &l, int count, Prefetcher &ahead) { computeLanes<false, true>(s, l, count, ahead); }
+VUR_LANE_CLONES void computeLanesOfDate(const Shared &s, Lanes &l, int count, Prefetcher &ahead) { computeLanes<true, false>(s, l, count, ahead); }
+VUR_LANE_CLONES void computeLanesOfDateSite(const Shared &s, Lanes &l, int count, Prefetcher &ahead) { computeLanes<true, true>(s, l, count, ahead); }
 
 } // namespace
 
@@ -347,58 +373,66 @@ void ComputeACObjectPositions(const ACPositionContext &c, ACBatch &batch)
     const int count = batch.Count;
     // The loops run on whole chunks of whole vectors, the lanes past the batch on harmless
     // numbers: no lane goes through a remainder loop, whose contractions into fused
-    // multiply-adds could differ, so a place does not depend on its lane.
+    // multiply-adds could differ, so a place does not depend on its lane. The elements go in
+    // as they are (the first stage checks them).
     const int padded = (count + Chunk - 1) / Chunk * Chunk;
-    for (int i = 0; i < padded; ++i) {
-        const OrbitalElements *el = i < count ? batch.Elements[i] : nullptr;
-        const bool asteroid = el && batch.IsAsteroid[i] == 1;
-        const bool closed = el && closedOrbit(asteroid, *el);
-        // Lanes left to the scalar path still run through the loop, on harmless numbers.
-        l.Asteroid[i] = asteroid || !closed ? 1.0 : 0.0;
-        // Semi-major axis (comets: q / (1 - e), as ConicPosition takes it).
-        l.A[i] = !closed ? 1.0 : asteroid ? el->SemiMajorAxis : el->PerihelionDistance / (1.0 - el->Eccentricity);
-        l.E[i] = closed ? el->Eccentricity : 0.0;
-        l.M0[i] = closed ? el->MeanAnomaly : 0.0;
-        l.Epoch[i] = closed ? el->Epoch : s.T;
-        l.Tp[i] = closed ? el->PerihelionTime : s.T;
-        l.Peri[i] = closed ? el->ArgumentOfPerihelion : 0.0;
-        l.Node[i] = closed ? el->AscendingNode : 0.0;
-        l.Incl[i] = closed ? el->Inclination : 0.0;
-        l.H[i] = el ? batch.H[i] : -1000.0;
-        l.G[i] = el ? batch.G[i] : -1000.0;
-        l.CometLaw[i] = el && batch.MagnitudeLaw[i] == MagnitudeLawComet ? 1.0 : 0.0;
-        l.Good[i] = closed ? 1.0 : 0.0;
+    for (int k = 0; k < count; ++k) {
+        const OrbitalElements &el = *batch.Elements[k];
+        const bool asteroid = batch.IsAsteroid[k] == 1;
+        l.Asteroid[k] = asteroid ? 1.0 : 0.0;
+        l.A[k] = asteroid ? el.SemiMajorAxis : el.PerihelionDistance;
+        l.E[k] = el.Eccentricity;
+        l.M0[k] = el.MeanAnomaly;
+        l.Epoch[k] = el.Epoch;
+        l.Tp[k] = el.PerihelionTime;
+        l.Peri[k] = el.ArgumentOfPerihelion;
+        l.Node[k] = el.AscendingNode;
+        l.Incl[k] = el.Inclination;
+        l.H[k] = batch.H[k];
+        l.G[k] = batch.G[k];
+        l.CometLaw[k] = batch.MagnitudeLaw[k] == MagnitudeLawComet ? 1.0 : 0.0;
     }
-    // The flag read back below is the loop's, so remember which lanes were closed orbits.
-    bool closedLane[N];
-    for (int i = 0; i < count; ++i)
-        closedLane[i] = l.Good[i] == 1.0;
+    for (int k = count; k < padded; ++k) {
+        l.Asteroid[k] = l.A[k] = 1.0;
+        l.E[k] = l.M0[k] = l.Peri[k] = l.Node[k] = l.Incl[k] = 0.0;
+        l.Epoch[k] = l.Tp[k] = s.T;
+        l.H[k] = l.G[k] = -1000.0;
+        l.CometLaw[k] = 0.0;
+    }
+    Prefetcher ahead;
+    ahead.Next = static_cast<const char *>(batch.Prefetch);
+    ahead.End = ahead.Next ? ahead.Next + batch.PrefetchBytes : nullptr;
+    const int lines = static_cast<int>((batch.PrefetchBytes + 63) / 64);
+    ahead.PerCall = (lines + padded / Chunk * PrefetchCalls - 1) / (padded / Chunk * PrefetchCalls);
     if (s.OfDate)
-        (s.Topocentric ? computeLanesOfDateSite : computeLanesOfDate)(s, l, padded);
+        (s.Topocentric ? computeLanesOfDateSite : computeLanesOfDate)(s, l, padded, ahead);
     else
-        (s.Topocentric ? computeLanesJ2000Site : computeLanesJ2000)(s, l, padded);
-    for (int i = 0; i < count; ++i) {
-        if (closedLane[i] && l.Good[i] == 1.0) {
-            batch.Result[i] = 0;
-            batch.RA[i] = l.RA[i];
-            batch.DE[i] = l.DE[i];
-            batch.X[i] = l.X[i];
-            batch.Y[i] = l.Y[i];
-            batch.Magnitude[i] = l.Magnitude[i];
-            batch.Distance[i] = l.Distance[i];
+        (s.Topocentric ? computeLanesJ2000Site : computeLanesJ2000)(s, l, padded, ahead);
+    for (int k = 0; k < count; ++k) {
+        batch.Result[k] = 0;
+        batch.RA[k] = l.RA[k];
+        batch.DE[k] = l.DE[k];
+        batch.X[k] = l.X[k];
+        batch.Y[k] = l.Y[k];
+        batch.Magnitude[k] = l.Magnitude[k];
+        batch.Distance[k] = l.Distance[k];
+    }
+    for (int k = 0; k < count; ++k) {
+        if (l.Good[k] == 1.0)
             continue;
-        }
         ACPlace place;
-        batch.Result[i] = ComputeACPlaceAt(c, batch.IsAsteroid[i], *batch.Elements[i], batch.H[i], batch.G[i],
-                                           batch.MagnitudeLaw[i], place);
-        batch.RA[i] = place.RA;
-        batch.DE[i] = place.DE;
-        batch.X[i] = place.X;
-        batch.Y[i] = place.Y;
-        batch.Magnitude[i] = place.Magnitude;
-        batch.Distance[i] = place.Distance;
+        batch.Result[k] = ComputeACPlaceAt(c, batch.IsAsteroid[k], *batch.Elements[k], batch.H[k], batch.G[k],
+                                           batch.MagnitudeLaw[k], place);
+        batch.RA[k] = place.RA;
+        batch.DE[k] = place.DE;
+        batch.X[k] = place.X;
+        batch.Y[k] = place.Y;
+        batch.Magnitude[k] = place.Magnitude;
+        batch.Distance[k] = place.Distance;
     }
     batch.Count = 0;
+    batch.Prefetch = nullptr;
+    batch.PrefetchBytes = 0;
 }
 
 } // namespace vur
