@@ -55,9 +55,13 @@ struct Shared {
 
 // The lanes in columns. Every input is a double so that the loop has a single vector width.
 struct Lanes {
-    // Inputs: asteroid (1, mean anomaly at the epoch) or comet (0, time of perihelion).
-    double Asteroid[N], A[N], E[N], M0[N], Epoch[N], Tp[N], Peri[N], Node[N], Incl[N];
+    // Inputs as given: asteroid (1, a and the mean anomaly at the epoch) or comet (0, q and
+    // the time of perihelion), the elements, H, G and the magnitude law.
+    double InAsteroid[N], InSize[N], InE[N], InM0[N], InEpoch[N], InTp[N], InPeri[N], InNode[N], InIncl[N];
     double H[N], G[N], CometLaw[N];
+    // The elements checked (harmless numbers in the lanes left to the scalar path), with the
+    // semi-major axis of comets.
+    double Asteroid[N], A[N], E[N], M0[N], Epoch[N], Tp[N], Peri[N], Node[N], Incl[N];
     // Between the stages: mean anomaly (rad) and motion (rad / day); |E| during the Halley
     // steps, then E with its sine and cosine; the orbit's P and Q vectors (equator of J2000);
     // the light-time change of E and the mean anomaly at t - tau; the heliocentric place at
@@ -129,23 +133,25 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count, Pref
         // ConicPosition takes it.
         for (int i = begin; i < end; ++i) {
             constexpr double Largest = 1.79769313486231570815e308; // finite: at most this
-            const bool asteroid = l.Asteroid[i] == 1.0;
-            const double e = l.E[i], size = l.A[i];
-            const bool times = asteroid ? (vm::Abs(l.M0[i]) <= Largest) & (vm::Abs(l.Epoch[i]) <= Largest)
-                                        : vm::Abs(l.Tp[i]) <= Largest;
+            const bool asteroid = l.InAsteroid[i] == 1.0;
+            const double e = l.InE[i], size = l.InSize[i], m0 = l.InM0[i], epoch = l.InEpoch[i], tp = l.InTp[i];
+            const double peri = l.InPeri[i], node = l.InNode[i], incl = l.InIncl[i];
+            const double cometAxis = size / (1.0 - e);
+            const bool asteroidTimes = (vm::Abs(m0) <= Largest) & (vm::Abs(epoch) <= Largest);
+            const bool cometTime = vm::Abs(tp) <= Largest;
             const bool closed = (e >= 0.0) & (e < EllipticLimit) & (size > 0.0) & (size < 1e6) &
-                                (vm::Abs(l.Peri[i]) < 1e5) & (vm::Abs(l.Node[i]) < 1e5) &
-                                (vm::Abs(l.Incl[i]) < 1e5) & times;
+                                (vm::Abs(peri) < 1e5) & (vm::Abs(node) < 1e5) & (vm::Abs(incl) < 1e5) &
+                                ((asteroid & asteroidTimes) | (!asteroid & cometTime));
             l.Good[i] = closed ? 1.0 : 0.0;
             l.Asteroid[i] = asteroid | !closed ? 1.0 : 0.0;
-            l.A[i] = !closed ? 1.0 : asteroid ? size : size / (1.0 - e);
+            l.A[i] = !closed ? 1.0 : asteroid ? size : cometAxis;
             l.E[i] = closed ? e : 0.0;
-            l.M0[i] = closed ? l.M0[i] : 0.0;
-            l.Epoch[i] = closed ? l.Epoch[i] : s.T;
-            l.Tp[i] = closed ? l.Tp[i] : s.T;
-            l.Peri[i] = closed ? l.Peri[i] : 0.0;
-            l.Node[i] = closed ? l.Node[i] : 0.0;
-            l.Incl[i] = closed ? l.Incl[i] : 0.0;
+            l.M0[i] = closed ? m0 : 0.0;
+            l.Epoch[i] = closed ? epoch : s.T;
+            l.Tp[i] = closed ? tp : s.T;
+            l.Peri[i] = closed ? peri : 0.0;
+            l.Node[i] = closed ? node : 0.0;
+            l.Incl[i] = closed ? incl : 0.0;
         }
         // Mean anomaly (CometAsteroidEcliRect, ConicPosition): asteroids from M at the epoch,
         // comets from the time of perihelion; reduced to [-pi, pi]. Both kinds' inputs are
@@ -166,16 +172,16 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count, Pref
         // Kepler's equation (KeplerLane), one Halley step per loop: two for every lane, a third
         // for the lanes where e >= KeplerTwoStepLimit, in the chunks that have any (the other lanes
         // keep their value, so a lane's result does not depend on its neighbours).
-        double largest = 0.0;
+        int manySteps = 0;
         for (int i = begin; i < end; ++i)
-            largest = l.E[i] > largest ? l.E[i] : largest;
+            manySteps += l.E[i] >= KeplerTwoStepLimit ? 1 : 0;
         for (int step = 0; step < 2; ++step)
             for (int i = begin; i < end; ++i) {
                 double se = 0.0, ce = 1.0;
                 l.Ecc[i] -= KeplerHalleyStep(l.Ecc[i], l.E[i], vm::Abs(l.Mean[i]), se, ce);
             }
         ahead();
-        if (largest >= KeplerTwoStepLimit)
+        if (manySteps > 0)
             for (int i = begin; i < end; ++i) {
                 double se = 0.0, ce = 1.0;
                 const double x = l.Ecc[i];
@@ -220,9 +226,9 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count, Pref
             const double rho2 = xo * l.Pz[i] + yo * l.Qz[i] - s.Earth[2];
             const double tau = LightDaysPerAU * std::sqrt(rho0 * rho0 + rho1 * rho1 + rho2 * rho2);
             const double lightTime = s.T - tau;
-            double dm = vm::Remainder(asteroid ? l.M0[i] * Deg + n * (lightTime - l.Epoch[i])
-                                               : n * (lightTime - l.Tp[i]),
-                                      TwoPiHigh, TwoPiLow, 1.0 / TwoPi) -
+            const double m0 = l.M0[i], epoch = l.Epoch[i], tp = l.Tp[i];
+            double dm = vm::Remainder(asteroid ? m0 * Deg + n * (lightTime - epoch) : n * (lightTime - tp), TwoPiHigh,
+                                      TwoPiLow, 1.0 / TwoPi) -
                         m;
             dm = dm > vm::Pi ? dm - TwoPi : (dm < -vm::Pi ? dm + TwoPi : dm);
             const double d = dm / (1.0 - e * l.CosE[i]);
@@ -315,7 +321,8 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count, Pref
             const bool zeroPhase = t2 < 1e-300;
             l.LogDistances[i] = vm::Log(comet ? safeDelta : safeR * safeDelta);
             // log tan(beta / 2), or 0 for a phase angle of 0 (flagged by a non-positive t2).
-            l.LogTan[i] = comet ? vm::Log(safeR) : (zeroPhase ? 0.0 : 0.5 * vm::Log(zeroPhase ? 1.0 : t2));
+            const double logRT = vm::Log(comet ? safeR : (zeroPhase ? 1.0 : t2));
+            l.LogTan[i] = comet ? logRT : (zeroPhase ? 0.0 : 0.5 * logRT);
             l.ZeroPhase[i] = zeroPhase ? 1.0 : 0.0;
         }
         ahead();
@@ -379,23 +386,23 @@ void ComputeACObjectPositions(const ACPositionContext &c, ACBatch &batch)
     for (int k = 0; k < count; ++k) {
         const OrbitalElements &el = *batch.Elements[k];
         const bool asteroid = batch.IsAsteroid[k] == 1;
-        l.Asteroid[k] = asteroid ? 1.0 : 0.0;
-        l.A[k] = asteroid ? el.SemiMajorAxis : el.PerihelionDistance;
-        l.E[k] = el.Eccentricity;
-        l.M0[k] = el.MeanAnomaly;
-        l.Epoch[k] = el.Epoch;
-        l.Tp[k] = el.PerihelionTime;
-        l.Peri[k] = el.ArgumentOfPerihelion;
-        l.Node[k] = el.AscendingNode;
-        l.Incl[k] = el.Inclination;
+        l.InAsteroid[k] = asteroid ? 1.0 : 0.0;
+        l.InSize[k] = asteroid ? el.SemiMajorAxis : el.PerihelionDistance;
+        l.InE[k] = el.Eccentricity;
+        l.InM0[k] = el.MeanAnomaly;
+        l.InEpoch[k] = el.Epoch;
+        l.InTp[k] = el.PerihelionTime;
+        l.InPeri[k] = el.ArgumentOfPerihelion;
+        l.InNode[k] = el.AscendingNode;
+        l.InIncl[k] = el.Inclination;
         l.H[k] = batch.H[k];
         l.G[k] = batch.G[k];
         l.CometLaw[k] = batch.MagnitudeLaw[k] == MagnitudeLawComet ? 1.0 : 0.0;
     }
     for (int k = count; k < padded; ++k) {
-        l.Asteroid[k] = l.A[k] = 1.0;
-        l.E[k] = l.M0[k] = l.Peri[k] = l.Node[k] = l.Incl[k] = 0.0;
-        l.Epoch[k] = l.Tp[k] = s.T;
+        l.InAsteroid[k] = l.InSize[k] = 1.0;
+        l.InE[k] = l.InM0[k] = l.InPeri[k] = l.InNode[k] = l.InIncl[k] = 0.0;
+        l.InEpoch[k] = l.InTp[k] = s.T;
         l.H[k] = l.G[k] = -1000.0;
         l.CometLaw[k] = 0.0;
     }
