@@ -72,7 +72,7 @@ struct Lanes {
     double Helio0[N], Helio1[N], Helio2[N];
     // Magnitudes: the logarithm of D (comets) or r D, that of r (comets) or tan(beta / 2),
     // 1 for a phase angle of 0, the phase function.
-    double LogDistances[N], LogTan[N], ZeroPhase[N], Phase[N];
+    double LogDistances[N], LogTan[N], ZeroPhase[N], Tan063[N], Tan122[N], Phase[N];
     // Outputs; Good 1 when the lane's place is final, 0 when the scalar path must redo it.
     double Good[N], RA[N], DE[N], X[N], Y[N], Magnitude[N], Distance[N];
 };
@@ -213,19 +213,23 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count, Pref
             l.Qz[i] = qyE * s.SinEps + qzE * s.CosEps;
         }
         ahead();
-        // First place, light time, and the mean anomaly at t - tau from that instant rounded
-        // to a Julian day, as ComputeACPlaceAt takes it (the rounding, up to 2e-10 day, moves
+        // First place and light time (the instant t - tau kept in Mean1), then the mean anomaly
+        // at t - tau from that instant rounded to a Julian day, as ComputeACPlaceAt takes it (the rounding, up to 2e-10 day, moves
         // the place by up to 2e-12 rad), kept next to m across the wrap at pi.
         for (int i = begin; i < end; ++i) {
-            const bool asteroid = l.Asteroid[i] == 1.0;
-            const double a = l.A[i], e = l.E[i], n = l.Motion[i], m = l.Mean[i];
+            const double a = l.A[i], e = l.E[i];
             const double b = a * std::sqrt((1.0 - e) * (1.0 + e));
             const double xo = a * (l.CosE[i] - e), yo = b * l.SinE[i];
             const double rho0 = xo * l.Px[i] + yo * l.Qx[i] - s.Earth[0];
             const double rho1 = xo * l.Py[i] + yo * l.Qy[i] - s.Earth[1];
             const double rho2 = xo * l.Pz[i] + yo * l.Qz[i] - s.Earth[2];
-            const double tau = LightDaysPerAU * std::sqrt(rho0 * rho0 + rho1 * rho1 + rho2 * rho2);
-            const double lightTime = s.T - tau;
+            l.Mean1[i] = s.T - LightDaysPerAU * std::sqrt(rho0 * rho0 + rho1 * rho1 + rho2 * rho2);
+        }
+        ahead();
+        for (int i = begin; i < end; ++i) {
+            const bool asteroid = l.Asteroid[i] == 1.0;
+            const double e = l.E[i], n = l.Motion[i], m = l.Mean[i];
+            const double lightTime = l.Mean1[i];
             const double m0 = l.M0[i], epoch = l.Epoch[i], tp = l.Tp[i];
             double dm = vm::Remainder(asteroid ? m0 * Deg + n * (lightTime - epoch) : n * (lightTime - tp), TwoPiHigh,
                                       TwoPiLow, 1.0 / TwoPi) -
@@ -241,10 +245,13 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count, Pref
         // The place at t - tau. The change of E moves by n tau / (1 - e cos E): starting
         // error below (e / 2 (1 - e)^3) dm^2; one cubic step brings it to rounding (the
         // residual check sends the rare exceptions to the scalar path).
+        for (int i = begin; i < end; ++i)
+            l.Step[i] = lightTimeStep(l.Step[i], l.Ecc[i], l.SinE[i], l.CosE[i], l.E[i], l.Mean1[i]);
+        ahead();
         for (int i = begin; i < end; ++i) {
             const double a = l.A[i], e = l.E[i], m1 = l.Mean1[i];
             const double bigE = l.Ecc[i], sinE = l.SinE[i], cosE = l.CosE[i];
-            const double d = lightTimeStep(l.Step[i], bigE, sinE, cosE, e, m1);
+            const double d = l.Step[i];
             double sdd = 0.0, cdd = 1.0;
             SmallSinCos(d, sdd, cdd);
             const double sinE1 = sinE * cdd + cosE * sdd, cosE1 = cosE * cdd - sinE * sdd;
@@ -319,20 +326,30 @@ VUR_VEC_INLINE void computeLanes(const Shared &shared, Lanes &l, int count, Pref
             double t2 = (above > 0.0 ? above : 0.0) / (below > 0.0 ? below : 1e-300);
             t2 = t2 > 1e300 ? 1e300 : t2; // beta = 180 degrees: both phase functions vanish
             const bool zeroPhase = t2 < 1e-300;
-            l.LogDistances[i] = vm::Log(comet ? safeDelta : safeR * safeDelta);
-            // log tan(beta / 2), or 0 for a phase angle of 0 (flagged by a non-positive t2).
-            const double logRT = vm::Log(comet ? safeR : (zeroPhase ? 1.0 : t2));
-            l.LogTan[i] = comet ? logRT : (zeroPhase ? 0.0 : 0.5 * logRT);
+            l.LogDistances[i] = comet ? safeDelta : safeR * safeDelta;
+            l.LogTan[i] = comet ? safeR : (zeroPhase ? 1.0 : t2);
             l.ZeroPhase[i] = zeroPhase ? 1.0 : 0.0;
         }
         ahead();
+        // The logarithms, in place; log tan(beta / 2), or 0 for a phase angle of 0.
         for (int i = begin; i < end; ++i) {
-            const double g = l.G[i];
+            const bool comet = l.CometLaw[i] == 1.0, zeroPhase = l.ZeroPhase[i] == 1.0;
+            l.LogDistances[i] = vm::Log(l.LogDistances[i]);
+            const double logRT = vm::Log(l.LogTan[i]);
+            l.LogTan[i] = comet ? logRT : (zeroPhase ? 0.0 : 0.5 * logRT);
+        }
+        ahead();
+        for (int i = begin; i < end; ++i) {
             const double logT = l.LogTan[i];
             const bool zeroPhase = l.ZeroPhase[i] == 1.0;
+            l.Tan063[i] = zeroPhase ? 0.0 : vm::Exp(0.63 * logT);
+            l.Tan122[i] = zeroPhase ? 0.0 : vm::Exp(1.22 * logT);
+        }
+        for (int i = begin; i < end; ++i) {
+            const double g = l.G[i];
             const double gg = g == -1000.0 ? 0.15 : g;
-            const double phi1 = vm::Exp(-3.33 * (zeroPhase ? 0.0 : vm::Exp(0.63 * logT)));
-            const double phi2 = vm::Exp(-1.87 * (zeroPhase ? 0.0 : vm::Exp(1.22 * logT)));
+            const double phi1 = vm::Exp(-3.33 * l.Tan063[i]);
+            const double phi2 = vm::Exp(-1.87 * l.Tan122[i]);
             l.Phase[i] = (1.0 - gg) * phi1 + gg * phi2;
         }
         ahead();
