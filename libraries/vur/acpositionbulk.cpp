@@ -7,8 +7,8 @@
 // equation, same light-time evaluation, same magnitude laws), with three changes that only
 // move the results by rounding: the orbit plane is turned into space by the P and Q vectors
 // (Danby, Fundamentals of Celestial Mechanics, 2nd ed., 6.10) instead of the true anomaly and
-// the argument of latitude; Kepler's equation is solved by a fixed number of Halley steps,
-// then checked (KeplerLane); the light-time position starts from the first solution (E moves
+// the argument of latitude; Kepler's equation is solved by a fixed number of Halley steps (one
+// fewer below e = 0.5, KeplerTwoStepLimit), then checked (KeplerLane's parts); the light-time position starts from the first solution (E moves
 // by n tau / (1 - e cos E), a few 1e-4 rad) and takes two Halley steps with the sine and
 // cosine of the small change from their series. The mean anomaly comes from the elements
 // directly (ConicPosition turns it into a time since perihelion and back).
@@ -91,7 +91,9 @@ struct Prefetcher {
             __builtin_prefetch(Next, 1, 3);
     }
 };
-constexpr int PrefetchCalls = 10; // per chunk
+// Calls per chunk the prefetch is spread over (the stages make a few more, which find it done:
+// the next records are in the cache before the batch ends).
+constexpr int PrefetchCalls = 10;
 
 // One Halley step on the light-time position E + d (sin E, cos E known), d small.
 VUR_VEC_INLINE double lightTimeStep(double d, double ecc, double sinE, double cosE, double e, double m)
