@@ -53,7 +53,7 @@ struct Shared {
     ChartProjection Projection;
 };
 
-// The lanes in columns. Every input is a double so that the loop has a single vector width.
+// The lanes in columns. Every input is a double so that the loops have a single vector width.
 struct Lanes {
     // Inputs as given: asteroid (1, a and the mean anomaly at the epoch) or comet (0, q and
     // the time of perihelion), the elements, H, G and the magnitude law.
@@ -64,14 +64,15 @@ struct Lanes {
     double Asteroid[N], A[N], E[N], M0[N], Epoch[N], Tp[N], Peri[N], Node[N], Incl[N];
     // Between the stages: mean anomaly (rad) and motion (rad / day); |E| during the Halley
     // steps, then E with its sine and cosine; the orbit's P and Q vectors (equator of J2000);
-    // the light-time change of E and the mean anomaly at t - tau; the heliocentric place at
-    // t - tau (AU); the magnitudes' logarithms and phase function.
+    // the light-time change of E and the mean anomaly at t - tau (first the instant t - tau);
+    // the heliocentric place at t - tau (AU).
     double Mean[N], Motion[N], Ecc[N], SinE[N], CosE[N];
     double Px[N], Py[N], Pz[N], Qx[N], Qy[N], Qz[N];
     double Step[N], Mean1[N];
     double Helio0[N], Helio1[N], Helio2[N];
-    // Magnitudes: the logarithm of D (comets) or r D, that of r (comets) or tan(beta / 2),
-    // 1 for a phase angle of 0, the phase function.
+    // Magnitudes: the logarithm of D (comets) or r D, that of r (comets) or tan(beta / 2)
+    // (their arguments first), 1 for a phase angle of 0, tan(beta / 2) to the powers 0.63 and
+    // 1.22, the phase function.
     double LogDistances[N], LogTan[N], ZeroPhase[N], Tan063[N], Tan122[N], Phase[N];
     // Outputs; Good 1 when the lane's place is final, 0 when the scalar path must redo it.
     double Good[N], RA[N], DE[N], X[N], Y[N], Magnitude[N], Distance[N];
@@ -434,27 +435,25 @@ void ComputeACObjectPositions(const ACPositionContext &c, ACBatch &batch)
         (s.Topocentric ? computeLanesOfDateSite : computeLanesOfDate)(s, l, padded, ahead);
     else
         (s.Topocentric ? computeLanesJ2000Site : computeLanesJ2000)(s, l, padded, ahead);
-    for (int k = 0; k < count; ++k) {
-        batch.Result[k] = 0;
-        batch.RA[k] = l.RA[k];
-        batch.DE[k] = l.DE[k];
-        batch.X[k] = l.X[k];
-        batch.Y[k] = l.Y[k];
-        batch.Magnitude[k] = l.Magnitude[k];
-        batch.Distance[k] = l.Distance[k];
-    }
-    for (int k = 0; k < count; ++k) {
-        if (l.Good[k] == 1.0)
-            continue;
-        ACPlace place;
-        batch.Result[k] = ComputeACPlaceAt(c, batch.IsAsteroid[k], *batch.Elements[k], batch.H[k], batch.G[k],
-                                           batch.MagnitudeLaw[k], place);
+    const auto put = [&batch](int k, std::int16_t result, const ACPlace &place) {
+        batch.Result[k] = result;
         batch.RA[k] = place.RA;
         batch.DE[k] = place.DE;
         batch.X[k] = place.X;
         batch.Y[k] = place.Y;
         batch.Magnitude[k] = place.Magnitude;
         batch.Distance[k] = place.Distance;
+    };
+    for (int k = 0; k < count; ++k)
+        put(k, 0, {l.RA[k], l.DE[k], l.X[k], l.Y[k], l.Magnitude[k], l.Distance[k]});
+    for (int k = 0; k < count; ++k) {
+        if (l.Good[k] == 1.0)
+            continue;
+        ACPlace place;
+        put(k,
+            ComputeACPlaceAt(c, batch.IsAsteroid[k], *batch.Elements[k], batch.H[k], batch.G[k],
+                             batch.MagnitudeLaw[k], place),
+            place);
     }
     batch.Count = 0;
     batch.Prefetch = nullptr;
