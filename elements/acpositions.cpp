@@ -46,8 +46,12 @@ ACPositionRun UpdateAsteroidCometPositions(ACrepository &repository, const core:
     const auto computeSlice = [&](std::size_t begin, std::size_t end, ACPositionRun &part) {
         auto batch = std::make_unique<vur::ACBatch>();
         std::size_t index[vur::ACBatch::Capacity];
-        const auto flush = [&] {
+        // next: the first record after the batch, whose followers are read while it is computed.
+        const auto flush = [&](std::size_t next) {
             const int n = batch->Count;
+            const std::size_t ahead = std::min(end - next, std::size_t(vur::ACBatch::Capacity));
+            batch->Prefetch = records.data() + next;
+            batch->PrefetchBytes = ahead * sizeof(records[next]);
             vur::ComputeACObjectPositions(context, *batch);
             for (int k = 0; k < n; ++k) {
                 auto &r = records[index[k]];
@@ -81,10 +85,10 @@ ACPositionRun UpdateAsteroidCometPositions(ACrepository &repository, const core:
             index[batch->Count] = i;
             batch->add(r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw);
             if (batch->full())
-                flush();
+                flush(i + 1);
         }
         if (batch->Count > 0)
-            flush();
+            flush(end);
     };
     constexpr std::size_t MinimumSlice = 16384; // below this a thread costs more than it saves
     const std::size_t cores =

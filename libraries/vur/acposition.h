@@ -4,6 +4,7 @@
 #include "vur/solarsystem.h"
 #include "vur/vurtypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vur {
@@ -90,6 +91,11 @@ struct ACBatch {
     std::int16_t Result[Capacity] = {};
     double RA[Capacity] = {}, DE[Capacity] = {}, X[Capacity] = {}, Y[Capacity] = {};
     double Magnitude[Capacity] = {}, Distance[Capacity] = {};
+    // Optional: memory the caller reads after this batch (the next records of a table),
+    // brought into the cache a little at a time while the batch is computed, so that reading
+    // it costs no wait. Cleared with Count.
+    const void *Prefetch = nullptr;
+    std::size_t PrefetchBytes = 0;
 
     bool full() const { return Count == Capacity; }
     void add(std::int16_t isAsteroid, const OrbitalElements &elements, float h, float g, std::int16_t magnitudeLaw)

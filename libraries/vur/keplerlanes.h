@@ -27,23 +27,30 @@ VUR_VEC_INLINE double KeplerHalleyStep(double ecc, double e, double m, double &s
     return f * fp / (fp * fp - 0.5 * f * e * se);
 }
 
-// The eccentric anomaly of a mean anomaly m in [-pi, pi] (radians) for 0 <= e < 0.9, with its
-// sine and cosine. Four Halley steps from Danby's starting value E0 = |m| + 0.85 e (Danby,
-// Fundamentals of Celestial Mechanics, 2nd ed., 6.6): the error is below 4.4e-8 rad after
-// three steps for every such e and m, and the fourth step, below 1e-6, is applied with the
-// series of its sine and cosine. Returns true when the residual is at most
-// KeplerLaneTolerance (always, for e < 0.9 and m in range; false flags a lane to redo).
-VUR_VEC_INLINE bool KeplerLane(double m, double e, double &ecc, double &sinE, double &cosE)
+// KeplerLane in three parts for loops cut into short stages (each stage's loop is short
+// enough for the processor to overlap successive iterations, where one long body would run
+// at the latency of its chain of dependent steps): the starting value, the Halley steps on
+// |E| (KeplerHalleyStep with |m|), and the last step with its check.
+// Below this eccentricity two Halley steps from KeplerStart leave an error below 1.7e-7 rad
+// (largest at M = 0), which KeplerFinish (cubic) brings to rounding; up to 0.9 three are
+// needed (KeplerLane).
+inline constexpr double KeplerTwoStepLimit = 0.5;
+
+// Danby's starting value for |E| (Danby, Fundamentals of Celestial Mechanics, 2nd ed., 6.6).
+VUR_VEC_INLINE double KeplerStart(double m, double e)
+{
+    const double x = vecmath::Abs(m) + 0.85 * e;
+    return x > vecmath::Pi ? vecmath::Pi : x;
+}
+
+// The last Halley step from |E| = x, below 1e-6, applied with the series of its sine and
+// cosine; E, sin E and cos E with the sign of m out. Returns true when the residual is at
+// most KeplerLaneTolerance.
+VUR_VEC_INLINE bool KeplerFinish(double m, double e, double x, double &ecc, double &sinE, double &cosE)
 {
     const double sign = m < 0.0 ? -1.0 : 1.0;
     const double am = vecmath::Abs(m);
-    double x = am + 0.85 * e;
-    x = x > vecmath::Pi ? vecmath::Pi : x;
-    // Written out: the vectoriser takes no inner loop.
     double se = 0.0, ce = 1.0;
-    x -= KeplerHalleyStep(x, e, am, se, ce);
-    x -= KeplerHalleyStep(x, e, am, se, ce);
-    x -= KeplerHalleyStep(x, e, am, se, ce);
     const double step = KeplerHalleyStep(x, e, am, se, ce);
     double sd = 0.0, cd = 1.0;
     SmallSinCos(step, sd, cd);
@@ -56,6 +63,23 @@ VUR_VEC_INLINE bool KeplerLane(double m, double e, double &ecc, double &sinE, do
     cosE = c;
     // & rather than &&: a branch would stop the vectoriser.
     return (residual <= KeplerLaneTolerance) & (vecmath::Abs(step) < 1e-6);
+}
+
+// The eccentric anomaly of a mean anomaly m in [-pi, pi] (radians) for 0 <= e < 0.9, with its
+// sine and cosine. Four Halley steps from Danby's starting value E0 = |m| + 0.85 e: the error
+// is below 4.4e-8 rad after three steps for every such e and m, and the fourth step, below
+// 1e-6, is applied with the series of its sine and cosine. Returns true when the residual is
+// at most KeplerLaneTolerance (always, for e < 0.9 and m in range; false flags a lane to redo).
+VUR_VEC_INLINE bool KeplerLane(double m, double e, double &ecc, double &sinE, double &cosE)
+{
+    const double am = vecmath::Abs(m);
+    double x = KeplerStart(m, e);
+    // Written out: the vectoriser takes no inner loop.
+    double se = 0.0, ce = 1.0;
+    x -= KeplerHalleyStep(x, e, am, se, ce);
+    x -= KeplerHalleyStep(x, e, am, se, ce);
+    x -= KeplerHalleyStep(x, e, am, se, ce);
+    return KeplerFinish(m, e, x, ecc, sinE, cosE);
 }
 
 } // namespace vur

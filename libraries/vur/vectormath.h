@@ -68,19 +68,26 @@ VUR_VEC_INLINE void SinCos(double x, double &s, double &c)
     constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
                      C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
                      C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
-    const double n = RoundNearest(x * TwoOverPi);
+    // RoundNearest written out: the sum holds n + 2^51 in its mantissa, whose two low bits
+    // are the quadrant n mod 4.
+    constexpr double Magic = 6755399441055744.0; // 1.5 * 2^52
+    const double shifted = x * TwoOverPi + Magic;
+    const double n = shifted - Magic;
+    const std::uint64_t quadrant = std::bit_cast<std::uint64_t>(shifted);
     const double r = (x - n * HalfPiHigh) - n * HalfPiLow;
     const double z = r * r;
     const double ps = r + r * z * (S1 + z * (S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)))));
     const double pc = (1.0 - 0.5 * z) + z * z * (C1 + z * (C2 + z * (C3 + z * (C4 + z * (C5 + z * C6)))));
-    // Quadrant n mod 4 in 0..3.
-    double q = n - 4.0 * RoundNearest(n * 0.25);
-    q = q < 0.0 ? q + 4.0 : q;
-    const bool odd = q == 1.0 || q == 3.0;
-    const double a = odd ? pc : ps;
-    const double b = odd ? ps : pc;
-    s = q >= 2.0 ? -a : a;
-    c = (q == 1.0 || q == 2.0) ? -b : b;
+    // Odd quadrants swap sine and cosine; the sine is negative in quadrants 2 and 3, the
+    // cosine in 1 and 2: sign bits from bit 1 of n and of n + 1.
+    // The swap by a mask of all ones in odd quadrants (bit operations only: a 64-bit integer
+    // comparison is missing from the oldest vector instruction set).
+    const std::uint64_t odd = 0 - (quadrant & 1);
+    const std::uint64_t us = std::bit_cast<std::uint64_t>(ps), uc = std::bit_cast<std::uint64_t>(pc);
+    const std::uint64_t a = (uc & odd) | (us & ~odd);
+    const std::uint64_t b = (us & odd) | (uc & ~odd);
+    s = std::bit_cast<double>(a ^ ((quadrant & 2) << 62));
+    c = std::bit_cast<double>(b ^ (((quadrant + 1) & 2) << 62));
 }
 
 // atan(num / den) for 0 <= num <= den, den > 0: Cephes' reduction of t = num / den above

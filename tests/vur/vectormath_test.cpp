@@ -106,6 +106,32 @@ TEST(KeplerLanes, ResidualBelow1e13AndSolverAgreesForEveryEccentricityBelow09)
     EXPECT_LT(worstDifference, 1e-13);
 }
 
+TEST(KeplerLanes, TwoStepsAndTheLastSolveEveryEccentricityBelowTheTwoStepLimit)
+{
+    // The bulk places take one Halley step fewer below KeplerTwoStepLimit: the last step must
+    // then still be accepted everywhere, most of all near M = 0 where the start is farthest.
+    double worstResidual = 0.0;
+    int refused = 0;
+    for (int ie = 0; ie < 500; ++ie)
+        for (int im = -2000; im <= 2000; ++im) {
+            const double e = vur::KeplerTwoStepLimit * (ie + 0.999) / 500.0;
+            const double m = M_PI * im * im * im / 8e9;
+            const double am = std::abs(m);
+            double x = vur::KeplerStart(m, e), se = 0, ce = 1;
+            x -= vur::KeplerHalleyStep(x, e, am, se, ce);
+            x -= vur::KeplerHalleyStep(x, e, am, se, ce);
+            double ecc = 0, s = 0, c = 0;
+            if (!vur::KeplerFinish(m, e, x, ecc, s, c)) {
+                ++refused;
+                continue;
+            }
+            worstResidual = std::max(worstResidual, std::abs(ecc - e * std::sin(ecc) - m));
+            ASSERT_NEAR(ecc, vur::SolveKeplerEquation(m, e), 1e-13) << e << " " << m;
+        }
+    EXPECT_EQ(refused, 0);
+    EXPECT_LT(worstResidual, 1e-13);
+}
+
 TEST(KeplerLanes, FlagsWhatItCannotSolve)
 {
     double ecc = 0, s = 0, c = 0;
