@@ -82,10 +82,12 @@ std::int16_t PrepareACPositionInstant(std::int16_t equinoxOfDate, std::int16_t t
             c.EarthVelocity[i] = (after[i] - before[i]) / 0.1;
         PrecessionMatrix(julianDay, c.ToDate);
     }
-    // The site (apparent sidereal time, full nutation) serves the topocentric place only.
+    // The site serves the topocentric place only. Of date, the sidereal time takes the
+    // nutation of the rotation already computed; for the J2000 place, the IAU 2000B nutation
+    // (within 25 mas, i.e. the site placed within 1e-11 AU) spares the full series per instant.
     if (c.Topocentric == 1) {
         c.SiderealTime = c.EquinoxOfDate == 1 ? SideralTime2(julianDay, site.Longitude, c.ToDate)
-                                              : SideralTime2(julianDay, site.Longitude);
+                                              : SideralTimeForSite(julianDay, site.Longitude);
         c.ObserverKnown = ParallaxObserver(site, c.SiderealTime, c.Observer) == 0 ? 1 : 0;
     } else {
         c.SiderealTime = 0.0;

@@ -200,6 +200,11 @@ double SideralTime2(double julianDay, double westLongitude, const double toDate[
     return eraAnp(gast - westLongitude);
 }
 
+double SideralTimeForSite(double julianDay, double westLongitude)
+{
+    return eraAnp(eraGst00b(MjdZero, julianDay - MjdZero) - westLongitude);
+}
+
 double SideralTime(const DateRecord &date, const ObserverSite &site)
 {
     return SideralTime2(Date2JulianDay(date), site.Longitude);

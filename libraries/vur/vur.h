@@ -134,6 +134,12 @@ double SideralTime2(double julianDay, double westLongitude);
 // holds the nutation the sidereal time would otherwise compute again: identical results,
 // one IAU 2000A nutation series instead of two for callers that need both.
 double SideralTime2(double julianDay, double westLongitude, const double toDate[3][3]);
+// The local apparent sidereal time for placing the site in space (the parallax of near
+// bodies), where a milliarcsecond is a few 1e-12 AU of the site's position: Greenwich apparent
+// sidereal time with the IAU 2000B nutation (ERFA eraGst00b, UT1 taken as UT) minus the west
+// longitude. Within 5 mas of SideralTime2 from 1995 to 2050, 25 mas over 1800-2200; about
+// twenty times cheaper, for callers that need it at many instants (trajectories).
+double SideralTimeForSite(double julianDay, double westLongitude);
 // Delta T = TT - UT in seconds for a Julian day (UT): Espenak & Meeus polynomials
 // (NASA, 2006) up to 2005, IERS values 2005-2025, then a smooth extrapolation.
 double DeltaT(double julianDay);

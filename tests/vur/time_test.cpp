@@ -163,6 +163,22 @@ TEST(SideralTime, WithTheDatesMatrixIsBitForBitTheSame)
     }
 }
 
+TEST(SideralTime, ForTheSiteWithinMilliarcsecondsOfTheFullNutation)
+{
+    // IAU 2000B against 2006/2000A: within 5 mas from 1995 to 2050 (the model's 1 mas and the
+    // precession models' difference), within 25 mas over 1800-2200; the site then
+    // moves by under 1e-11 AU.
+    constexpr double Mas = 3.14159265358979323846 / 180.0 / 3600.0 / 1000.0;
+    for (int n = 0; n < 800; ++n) {
+        const double jd = 2378496.5 + n * 182.6 + 0.37 * (n % 5); // 1800 .. 2200
+        const double west = (n % 11 - 5) * 0.5;
+        double d = vur::SideralTimeForSite(jd, west) - vur::SideralTime2(jd, west);
+        d = std::remainder(d, 2.0 * 3.14159265358979323846);
+        const bool modern = jd >= 2449718.5 && jd <= 2469807.5;
+        EXPECT_LT(std::abs(d), (modern ? 5.0 : 25.0) * Mas) << jd;
+    }
+}
+
 TEST(DeltaT, MatchesObservedValues)
 {
     // Observed Delta T (IERS / Astronomical Almanac), seconds.
