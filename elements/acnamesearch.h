@@ -35,7 +35,10 @@ public:
     std::string_view name(std::int32_t record) const;
 
 private:
-    std::vector<char> m_names;          // NUL, then each folded name followed by NUL
+    std::vector<char> m_names;          // NUL, then each folded name followed by NUL (m_used bytes)
+    std::size_t m_used = 0;
+    std::vector<std::uint32_t> m_home;     // build scratch, kept between builds: home slot of each record
+    std::vector<std::uint64_t> m_byRegion; // build scratch: home << 32 | record index, by region
     std::vector<std::uint32_t> m_starts; // offset of record i's name (i from 0), then the end
     std::vector<std::int32_t> m_slots;   // open addressing: record number, 0 empty
     std::uint64_t m_generation = ~std::uint64_t(0);
