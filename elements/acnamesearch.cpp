@@ -97,20 +97,27 @@ void ACNameIndex::Refresh(const ACrepository &repository)
 {
     if (isCurrent(repository))
         return;
-    Build(repository.table());
+    BuildNames(repository.table());
     m_table = &repository.table();
     m_generation = repository.NameGeneration();
 }
 
 void ACNameIndex::Build(const core::OrbitalElementTable &table)
 {
+    BuildNames(table);
+    BuildSlots();
+}
+
+void ACNameIndex::BuildNames(const core::OrbitalElementTable &table)
+{
     const auto &records = table.records();
     const std::size_t n = records.size();
     m_table = nullptr;
+    m_slotsBuilt = false;
+    m_equalScans = 0;
     std::size_t slotCount = 16;
     while (slotCount < 2 * n)
         slotCount *= 2;
-    m_slots.resize(slotCount); // cleared region by region below
     const std::size_t maskBits = slotCount - 1;
     // The buffers keep their size from one build to the next (no clearing, no new pages); a
     // name is folded 48 bytes at a time, so a whole field of room stays beyond the last one.
@@ -119,8 +126,8 @@ void ACNameIndex::Build(const core::OrbitalElementTable &table)
         m_names.resize(1 + n * 17 + Room);
     m_starts.resize(n + 1);
     m_names[0] = '\0';
-    // First the table streams in (records asked for a few ahead): each name is folded, packed
-    // and hashed. Inserting in table order straight away would be one random access per record
+    // The table streams in (records asked for a few ahead): each name is folded, packed and
+    // hashed. Inserting in table order straight away would be one random access per record
     // in a slot table far larger than the caches; instead the records are grouped by the region
     // of the slot table their home slot lies in (a stable counting sort on the home's top bits)
     // and inserted region after region, each region small enough for the second-level cache.
@@ -130,8 +137,10 @@ void ACNameIndex::Build(const core::OrbitalElementTable &table)
     while ((std::size_t(1) << slotBits) < slotCount)
         ++slotBits;
     constexpr int RegionBits = 12; // 4,096 slots, 16 KB
-    const int shift = std::min(slotBits, RegionBits);
-    std::vector<std::uint32_t> regionStart((slotCount >> shift) + 1, 0);
+    m_regionShift = std::min(slotBits, RegionBits);
+    const int shift = m_regionShift;
+    m_regionStart.assign((slotCount >> shift) + 1, 0);
+    m_slotCount = slotCount;
     m_home.resize(n);
     constexpr std::size_t Ahead = 8;
     std::size_t used = 1; // the leading NUL
@@ -150,12 +159,22 @@ void ACNameIndex::Build(const core::OrbitalElementTable &table)
         m_starts[i] = static_cast<std::uint32_t>(used);
         const auto home = static_cast<std::uint32_t>(hashBytes({out, len}) & maskBits);
         m_home[i] = home;
-        ++regionStart[(home >> shift) + 1];
+        ++m_regionStart[(home >> shift) + 1];
         used += len + 1;
     }
     m_starts[n] = static_cast<std::uint32_t>(used);
     m_used = used;
+}
 
+void ACNameIndex::BuildSlots()
+{
+    const std::size_t n = m_home.size();
+    const std::size_t slotCount = m_slotCount;
+    const std::size_t maskBits = slotCount - 1;
+    const int shift = m_regionShift;
+    std::vector<std::uint32_t> &regionStart = m_regionStart;
+    m_slots.resize(slotCount); // cleared region by region below
+    m_slotsBuilt = true;
     for (std::size_t r = 1; r < regionStart.size(); ++r)
         regionStart[r] += regionStart[r - 1];
     m_byRegion.resize(n);
@@ -193,10 +212,17 @@ std::string_view ACNameIndex::name(std::int32_t record) const
     return {m_names.data() + m_starts[i], m_starts[i + 1] - 1 - m_starts[i]};
 }
 
-std::int32_t ACNameIndex::FirstEqual(std::string_view key, const std::function<bool(std::int32_t)> &visit) const
+std::int32_t ACNameIndex::FirstEqual(std::string_view key, const std::function<bool(std::int32_t)> &visit)
 {
-    if (m_slots.empty())
+    if (m_starts.empty())
         return 0;
+    if (!m_slotsBuilt) {
+        // The first equal search since the names changed reads the packed names (about as long
+        // as a contained search); the second builds the hash, which then answers in a few probes.
+        if (m_equalScans++ == 0)
+            return ScanEqual(key, visit);
+        BuildSlots();
+    }
     // Linear probing keeps records of one name in insertion (table) order along the probe
     // sequence.
     const std::size_t maskBits = m_slots.size() - 1;
@@ -206,6 +232,29 @@ std::int32_t ACNameIndex::FirstEqual(std::string_view key, const std::function<b
             return r;
     }
     return 0;
+}
+
+std::int32_t ACNameIndex::ScanEqual(std::string_view key, const std::function<bool(std::int32_t)> &visit) const
+{
+    if (key.find('\0') != std::string_view::npos)
+        return 0;
+    // Each name lies between two NULs in the packed buffer.
+    std::string bounded(key.size() + 2, '\0');
+    key.copy(bounded.data() + 1, key.size());
+    const char *base = m_names.data();
+    const char *end = base + m_used;
+    const char *p = base;
+    for (;;) {
+        const char *hit = findBytes(p, end, bounded);
+        if (hit == end)
+            return 0;
+        const auto start = static_cast<std::uint32_t>(hit - base) + 1;
+        const auto it = std::lower_bound(m_starts.begin(), m_starts.end() - 1, start);
+        const auto i = static_cast<std::int32_t>(it - m_starts.begin()) + 1; // record number (1-based)
+        if (visit(i))
+            return i;
+        p = base + m_starts[static_cast<std::size_t>(i)] - 1; // this record's closing NUL
+    }
 }
 
 std::int32_t ACNameIndex::FirstContaining(std::string_view key, const std::function<bool(std::int32_t)> &visit) const

@@ -303,6 +303,50 @@ TEST(ACNameIndexBuild, LongProbeRunsAcrossRegionsKeepTableOrder)
     }
 }
 
+// Right after a change the equal search reads the packed names; the next one builds the hash.
+// Both walks give every record of the name in table order (empty names, repeated names, names
+// filling the field, keys that are a name's prefix or suffix).
+TEST(ACNameIndexBuild, EqualSearchByScanAndByHashAgree)
+{
+    test::ElementsEnv env;
+    std::mt19937 random(5);
+    const char letters[] = "aB\xC9\xE9\x8C\x9C ";
+    for (int i = 0; i < 4000; ++i) {
+        core::OrbitalElementRecord r;
+        const int length = i % 50 == 0 ? 48 : int(random() % 4);
+        for (int c = 0; c < length; ++c)
+            r.Name.Bytes[c] = letters[random() % (sizeof letters - 1)];
+        env.table.append(r);
+    }
+    elements::ACNameIndex index;
+    for (int trial = 0; trial < 60; ++trial) {
+        const std::int32_t source = std::int32_t(random() % 4000) + 1;
+        std::string key = elements::LowerNameKey(env.table.record(source).Name.Bytes);
+        if (trial % 5 == 1 && !key.empty())
+            key.pop_back(); // a prefix of some names
+        if (trial % 5 == 2 && !key.empty())
+            key.erase(0, 1); // a suffix
+        std::vector<std::int32_t> expected;
+        for (std::int32_t n = 1; n <= env.table.count(); ++n)
+            if (elements::LowerNameKey(env.table.record(n).Name.Bytes) == key)
+                expected.push_back(n);
+        env.repo.NamesChanged();
+        index.Refresh(env.repo);
+        for (const char *walk : {"scan", "hash built", "hash"}) {
+            std::vector<std::int32_t> got;
+            index.FirstEqual(key, [&](std::int32_t n) {
+                got.push_back(n);
+                return false;
+            });
+            ASSERT_EQ(got, expected) << walk << ", key '" << key << "'";
+        }
+        // A visit that accepts stops the walk at the first record of the name.
+        env.repo.NamesChanged();
+        index.Refresh(env.repo);
+        EXPECT_EQ(index.FirstEqual(key, [](std::int32_t) { return true; }), expected.empty() ? 0 : expected.front());
+    }
+}
+
 // The repository's change counter drives the rebuild: an import, an edit reported by
 // NamesChanged and a pack each make the next search see the new names.
 TEST(ACNameIndexBuild, FollowsImportEditAndPack)
