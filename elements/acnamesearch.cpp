@@ -234,27 +234,33 @@ std::int32_t ACNameIndex::FirstEqual(std::string_view key, const std::function<b
     return 0;
 }
 
-std::int32_t ACNameIndex::ScanEqual(std::string_view key, const std::function<bool(std::int32_t)> &visit) const
+std::int32_t ACNameIndex::WalkHits(std::string_view pattern, std::uint32_t lead,
+                                   const std::function<bool(std::int32_t)> &visit) const
 {
-    if (key.find('\0') != std::string_view::npos)
-        return 0;
-    // Each name lies between two NULs in the packed buffer.
-    std::string bounded(key.size() + 2, '\0');
-    key.copy(bounded.data() + 1, key.size());
     const char *base = m_names.data();
     const char *end = base + m_used;
     const char *p = base;
     for (;;) {
-        const char *hit = findBytes(p, end, bounded);
+        const char *hit = findBytes(p, end, pattern);
         if (hit == end)
             return 0;
-        const auto start = static_cast<std::uint32_t>(hit - base) + 1;
-        const auto it = std::lower_bound(m_starts.begin(), m_starts.end() - 1, start);
-        const auto i = static_cast<std::int32_t>(it - m_starts.begin()) + 1; // record number (1-based)
+        const auto offset = static_cast<std::uint32_t>(hit - base) + lead;
+        const auto it = std::upper_bound(m_starts.begin(), m_starts.end() - 1, offset);
+        const auto i = static_cast<std::int32_t>(it - m_starts.begin()); // record number (1-based)
         if (visit(i))
             return i;
         p = base + m_starts[static_cast<std::size_t>(i)] - 1; // this record's closing NUL
     }
+}
+
+std::int32_t ACNameIndex::ScanEqual(std::string_view key, const std::function<bool(std::int32_t)> &visit) const
+{
+    if (key.find('\0') != std::string_view::npos)
+        return 0;
+    // Each name lies between two NULs in the packed buffer; a hit starts at the NUL before it.
+    std::string bounded(key.size() + 2, '\0');
+    key.copy(bounded.data() + 1, key.size());
+    return WalkHits(bounded, 1, visit);
 }
 
 std::int32_t ACNameIndex::FirstContaining(std::string_view key, const std::function<bool(std::int32_t)> &visit) const
@@ -268,20 +274,7 @@ std::int32_t ACNameIndex::FirstContaining(std::string_view key, const std::funct
     }
     if (key.find('\0') != std::string_view::npos)
         return 0;
-    const char *base = m_names.data();
-    const char *end = base + m_used;
-    const char *p = base;
-    for (;;) {
-        const char *hit = findBytes(p, end, key);
-        if (hit == end)
-            return 0;
-        const auto offset = static_cast<std::uint32_t>(hit - base);
-        const auto it = std::upper_bound(m_starts.begin(), m_starts.end() - 1, offset);
-        const auto i = static_cast<std::int32_t>(it - m_starts.begin()); // record number (1-based)
-        if (visit(i))
-            return i;
-        p = base + m_starts[static_cast<std::size_t>(i)] - 1; // this record's closing NUL
-    }
+    return WalkHits(key, 0, visit);
 }
 
 bool SearchAsteroidComet(ACrepository &repository, ACNameIndex &index, const core::ParamStore &params,

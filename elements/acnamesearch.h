@@ -41,6 +41,11 @@ private:
     void BuildNames(const core::OrbitalElementTable &table);
     void BuildSlots();
     std::int32_t ScanEqual(std::string_view key, const std::function<bool(std::int32_t)> &visit) const;
+    // Visits, in table order, the record of each hit of pattern in the packed names; the
+    // record's name starts lead bytes after the hit (1 when the pattern opens with the NUL
+    // before a name).
+    std::int32_t WalkHits(std::string_view pattern, std::uint32_t lead,
+                          const std::function<bool(std::int32_t)> &visit) const;
 
     std::vector<char> m_names;          // NUL, then each folded name followed by NUL (m_used bytes)
     std::size_t m_used = 0;
