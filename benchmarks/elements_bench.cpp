@@ -253,7 +253,41 @@ void BM_Filter1600k(benchmark::State &state)
 }
 BENCHMARK(BM_Filter1600k)->Unit(benchmark::kMillisecond);
 
+// The quick search's asteroid and comet source over 1.6 M records right after the table
+// changed (load, import, edit): the packed names are rebuilt, then the equal pass and the
+// contained pass run for a name near the end (no record has a position, so both walk every
+// candidate). Arg 1: the second search after the change, which builds the hash.
 void BM_NameSearch1600k(benchmark::State &state)
+{
+    Db db;
+    fillTable(db, 1600000);
+    elements::ACNameIndex index;
+    const core::OrbitalElementTable &table = db.table;
+    auto visit = [&](std::int32_t n) { return table.record(n).RA > -1000; };
+    std::int32_t candidates = 0;
+    auto count = [&](std::int32_t) { ++candidates; return false; };
+    const bool second = state.range(0) == 1;
+    for (auto _ : state) {
+        if (second) {
+            state.PauseTiming();
+            db.repo.NamesChanged();
+            index.Refresh(db.repo);
+            index.FirstEqual("object1299999", visit);
+            state.ResumeTiming();
+        } else {
+            db.repo.NamesChanged();
+        }
+        index.Refresh(db.repo);
+        benchmark::DoNotOptimize(index.FirstEqual("object1299999", visit));
+        candidates = 0;
+        benchmark::DoNotOptimize(index.FirstContaining("object1299999", count));
+    }
+    state.counters["found"] = candidates;
+}
+BENCHMARK(BM_NameSearch1600k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The baseline: a plain scan lower-casing every record's name into a string.
+void BM_NameSearchPlainScan1600k(benchmark::State &state)
 {
     Db db;
     fillTable(db, 1600000);
@@ -266,7 +300,7 @@ void BM_NameSearch1600k(benchmark::State &state)
         benchmark::DoNotOptimize(found);
     }
 }
-BENCHMARK(BM_NameSearch1600k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameSearchPlainScan1600k)->Unit(benchmark::kMillisecond);
 
 // The quick search's asteroid and comet source over 2,000,000 records (more than the
 // repository grows to: the table is filled directly): index build, equal pass, contained pass

@@ -2,6 +2,7 @@
 
 #include "core/settings/paramstore.h"
 #include "core/textcodec.h"
+#include "elements/namematch.h"
 #include "vur/acposition.h"
 
 #include <algorithm>
@@ -19,13 +20,27 @@ namespace {
 
 std::uint64_t hashBytes(std::string_view s)
 {
-    // FNV-1a, 64 bits.
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (const char c : s) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 0x100000001b3ULL;
+    // Eight bytes at a time, each word mixed in by a multiply (constants of MurmurHash64A) and the
+    // length in the seed; the tail's bytes form one last word.
+    constexpr std::uint64_t M = 0xc6a4a7935bd1e995ULL;
+    const char *p = s.data();
+    std::size_t left = s.size();
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ (left * M);
+    for (; left >= 8; p += 8, left -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * M;
+        h ^= h >> 47;
     }
-    return h ^ (h >> 29);
+    if (left > 0) {
+        std::uint64_t w = 0;
+        for (std::size_t i = 0; i < left; ++i)
+            w |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+        h = (h ^ w) * M;
+    }
+    h ^= h >> 29;
+    h *= M;
+    return h ^ (h >> 32);
 }
 
 // First occurrence of key (not empty) in [p, end), or end. Candidates are the places where
@@ -82,55 +97,113 @@ void ACNameIndex::Refresh(const ACrepository &repository)
 {
     if (isCurrent(repository))
         return;
-    Build(repository.table());
+    BuildNames(repository.table());
     m_table = &repository.table();
     m_generation = repository.NameGeneration();
 }
 
 void ACNameIndex::Build(const core::OrbitalElementTable &table)
 {
+    BuildNames(table);
+    BuildSlots();
+}
+
+void ACNameIndex::BuildNames(const core::OrbitalElementTable &table)
+{
     const auto &records = table.records();
     const std::size_t n = records.size();
     m_table = nullptr;
-    m_names.clear();
-    m_starts.clear();
-    m_names.resize(1 + n * 17);
-    m_starts.resize(n + 1);
-    std::size_t used = 1; // the leading NUL
-    for (std::size_t i = 0; i < n; ++i) {
-        const char *bytes = records[i].Name.Bytes;
-        const std::size_t len = static_cast<std::size_t>(vur::ACNameLength(bytes));
-        if (used + len + 1 > m_names.size())
-            m_names.resize(std::max(m_names.size() * 2, used + len + 1));
-        char *out = m_names.data() + used;
-        m_starts[i] = static_cast<std::uint32_t>(used);
-        for (std::size_t c = 0; c < len; ++c)
-            out[c] = static_cast<char>(FoldNameByte(static_cast<unsigned char>(bytes[c])));
-        out[len] = '\0';
-        used += len + 1;
-    }
-    m_names.resize(used);
-    m_starts[n] = static_cast<std::uint32_t>(used);
-
+    m_slotsBuilt = false;
+    m_equalScans = 0;
     std::size_t slotCount = 16;
     while (slotCount < 2 * n)
         slotCount *= 2;
-    m_slots.assign(slotCount, 0);
     const std::size_t maskBits = slotCount - 1;
-    // Home slots first, then the insertions with the slot a few records ahead prefetched:
-    // the table is far larger than the caches and each insertion is a random access.
-    std::vector<std::uint32_t> home(n);
-    for (std::size_t i = 0; i < n; ++i)
-        home[i] = static_cast<std::uint32_t>(hashBytes(name(static_cast<std::int32_t>(i + 1))) & maskBits);
-    constexpr std::size_t Ahead = 16;
+    // The buffers keep their size from one build to the next (no clearing, no new pages); a
+    // name is folded 48 bytes at a time, so a whole field of room stays beyond the last one.
+    constexpr std::size_t Room = vur::ACNameSize + 1;
+    if (m_names.size() < 1 + n * 17 + Room)
+        m_names.resize(1 + n * 17 + Room);
+    m_starts.resize(n + 1);
+    m_names[0] = '\0';
+    // The table streams in (records asked for a few ahead): each name is folded, packed and
+    // hashed. Inserting in table order straight away would be one random access per record
+    // in a slot table far larger than the caches; instead the records are grouped by the region
+    // of the slot table their home slot lies in (a stable counting sort on the home's top bits)
+    // and inserted region after region, each region small enough for the second-level cache.
+    // Records of one name share a home, hence a region, and are inserted in table order, so
+    // they lie in table order along their probe sequence, as FirstEqual needs.
+    int slotBits = 0;
+    while ((std::size_t(1) << slotBits) < slotCount)
+        ++slotBits;
+    constexpr int RegionBits = 12; // 4,096 slots, 16 KB
+    m_regionShift = std::min(slotBits, RegionBits);
+    const int shift = m_regionShift;
+    m_regionStart.assign((slotCount >> shift) + 1, 0);
+    m_slotCount = slotCount;
+    m_home.resize(n);
+    constexpr std::size_t Ahead = 8;
+    std::size_t used = 1; // the leading NUL
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + Ahead < n)
-            __builtin_prefetch(&m_slots[home[i + Ahead]], 1);
-        std::size_t s = home[i];
-        while (m_slots[s] != 0)
-            s = (s + 1) & maskBits;
-        m_slots[s] = static_cast<std::int32_t>(i + 1);
+        if (i + Ahead < n) {
+            // The name may straddle two cache lines.
+            const char *next = records[i + Ahead].Name.Bytes;
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + vur::ACNameSize - 1);
+        }
+        if (used + Room > m_names.size())
+            m_names.resize(std::max(m_names.size() * 2, used + Room));
+        char *out = m_names.data() + used;
+        const std::size_t len = static_cast<std::size_t>(FoldStoredName(records[i].Name.Bytes, out));
+        out[len] = '\0';
+        m_starts[i] = static_cast<std::uint32_t>(used);
+        const auto home = static_cast<std::uint32_t>(hashBytes({out, len}) & maskBits);
+        m_home[i] = home;
+        ++m_regionStart[(home >> shift) + 1];
+        used += len + 1;
     }
+    m_starts[n] = static_cast<std::uint32_t>(used);
+    m_used = used;
+}
+
+void ACNameIndex::BuildSlots()
+{
+    const std::size_t n = m_home.size();
+    const std::size_t slotCount = m_slotCount;
+    const std::size_t maskBits = slotCount - 1;
+    const int shift = m_regionShift;
+    std::vector<std::uint32_t> &regionStart = m_regionStart;
+    m_slots.resize(slotCount); // cleared region by region below
+    m_slotsBuilt = true;
+    for (std::size_t r = 1; r < regionStart.size(); ++r)
+        regionStart[r] += regionStart[r - 1];
+    m_byRegion.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        m_byRegion[regionStart[m_home[i] >> shift]++] = (std::uint64_t(m_home[i]) << 32) | i;
+    // Slots are cleared a region at a time just before they are probed, so the region being
+    // filled is still in the cache. A probe run never skips a slot, so it meets the end of the
+    // cleared part before any slot beyond it; a run past the table's end wraps to cleared slots.
+    const std::size_t regionSlots = std::size_t(1) << shift;
+    std::size_t cleared = 0;
+    auto clearNext = [&] {
+        std::memset(m_slots.data() + cleared, 0, regionSlots * sizeof(std::int32_t));
+        cleared += regionSlots;
+    };
+    for (const std::uint64_t entry : m_byRegion) {
+        std::size_t slot = static_cast<std::size_t>(entry >> 32);
+        while (cleared <= slot)
+            clearNext();
+        for (;;) {
+            if (slot == cleared)
+                clearNext();
+            if (m_slots[slot] == 0)
+                break;
+            slot = (slot + 1) & maskBits;
+        }
+        m_slots[slot] = static_cast<std::int32_t>((entry & 0xFFFFFFFFULL) + 1);
+    }
+    while (cleared < slotCount)
+        clearNext();
 }
 
 std::string_view ACNameIndex::name(std::int32_t record) const
@@ -139,10 +212,17 @@ std::string_view ACNameIndex::name(std::int32_t record) const
     return {m_names.data() + m_starts[i], m_starts[i + 1] - 1 - m_starts[i]};
 }
 
-std::int32_t ACNameIndex::FirstEqual(std::string_view key, const std::function<bool(std::int32_t)> &visit) const
+std::int32_t ACNameIndex::FirstEqual(std::string_view key, const std::function<bool(std::int32_t)> &visit)
 {
-    if (m_slots.empty())
+    if (m_starts.empty())
         return 0;
+    if (!m_slotsBuilt) {
+        // The first equal search since the names changed reads the packed names (about as long
+        // as a contained search); the second builds the hash, which then answers in a few probes.
+        if (m_equalScans++ == 0)
+            return ScanEqual(key, visit);
+        BuildSlots();
+    }
     // Linear probing keeps records of one name in insertion (table) order along the probe
     // sequence.
     const std::size_t maskBits = m_slots.size() - 1;
@@ -152,6 +232,35 @@ std::int32_t ACNameIndex::FirstEqual(std::string_view key, const std::function<b
             return r;
     }
     return 0;
+}
+
+std::int32_t ACNameIndex::WalkHits(std::string_view pattern, std::uint32_t lead,
+                                   const std::function<bool(std::int32_t)> &visit) const
+{
+    const char *base = m_names.data();
+    const char *end = base + m_used;
+    const char *p = base;
+    for (;;) {
+        const char *hit = findBytes(p, end, pattern);
+        if (hit == end)
+            return 0;
+        const auto offset = static_cast<std::uint32_t>(hit - base) + lead;
+        const auto it = std::upper_bound(m_starts.begin(), m_starts.end() - 1, offset);
+        const auto i = static_cast<std::int32_t>(it - m_starts.begin()); // record number (1-based)
+        if (visit(i))
+            return i;
+        p = base + m_starts[static_cast<std::size_t>(i)] - 1; // this record's closing NUL
+    }
+}
+
+std::int32_t ACNameIndex::ScanEqual(std::string_view key, const std::function<bool(std::int32_t)> &visit) const
+{
+    if (key.find('\0') != std::string_view::npos)
+        return 0;
+    // Each name lies between two NULs in the packed buffer; a hit starts at the NUL before it.
+    std::string bounded(key.size() + 2, '\0');
+    key.copy(bounded.data() + 1, key.size());
+    return WalkHits(bounded, 1, visit);
 }
 
 std::int32_t ACNameIndex::FirstContaining(std::string_view key, const std::function<bool(std::int32_t)> &visit) const
@@ -165,20 +274,7 @@ std::int32_t ACNameIndex::FirstContaining(std::string_view key, const std::funct
     }
     if (key.find('\0') != std::string_view::npos)
         return 0;
-    const char *base = m_names.data();
-    const char *end = base + m_names.size();
-    const char *p = base;
-    for (;;) {
-        const char *hit = findBytes(p, end, key);
-        if (hit == end)
-            return 0;
-        const auto offset = static_cast<std::uint32_t>(hit - base);
-        const auto it = std::upper_bound(m_starts.begin(), m_starts.end() - 1, offset);
-        const auto i = static_cast<std::int32_t>(it - m_starts.begin()); // record number (1-based)
-        if (visit(i))
-            return i;
-        p = base + m_starts[static_cast<std::size_t>(i)] - 1; // this record's closing NUL
-    }
+    return WalkHits(key, 0, visit);
 }
 
 bool SearchAsteroidComet(ACrepository &repository, ACNameIndex &index, const core::ParamStore &params,

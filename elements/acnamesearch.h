@@ -17,27 +17,47 @@ namespace qor::elements {
 
 // The folded names of every record packed into one buffer ("\0name1\0name2\0...\0") with a
 // hash of whole names, so that an equal name is found in a few probes and a contained one by
-// one pass over about 15 bytes a record instead of 48 scattered ones. Built from the table on
-// first use and again whenever the repository's NameGeneration or count differs.
+// one pass over about 15 bytes a record instead of 48 scattered ones. The packed names are
+// built from the table on first use and again whenever the repository's NameGeneration or
+// count differs; the hash at the second equal search after that (the first one reads the packed
+// names), so that a search right after a change costs one pass over the table.
 class ACNameIndex {
 public:
-    // Rebuilds when the table changed since the last build.
+    // Rebuilds the packed names when the table changed since the last build.
     void Refresh(const ACrepository &repository);
+    // Packed names and hash.
     void Build(const core::OrbitalElementTable &table);
     bool isCurrent(const ACrepository &repository) const;
 
     // Visits the records (1-based) whose folded name equals / contains key, in table order,
     // until visit returns true. Returns the record that stopped the walk, or 0.
-    std::int32_t FirstEqual(std::string_view key, const std::function<bool(std::int32_t)> &visit) const;
+    std::int32_t FirstEqual(std::string_view key, const std::function<bool(std::int32_t)> &visit);
     std::int32_t FirstContaining(std::string_view key, const std::function<bool(std::int32_t)> &visit) const;
 
     std::int32_t count() const { return static_cast<std::int32_t>(m_starts.size()) - 1; }
     std::string_view name(std::int32_t record) const;
 
 private:
-    std::vector<char> m_names;          // NUL, then each folded name followed by NUL
+    void BuildNames(const core::OrbitalElementTable &table);
+    void BuildSlots();
+    std::int32_t ScanEqual(std::string_view key, const std::function<bool(std::int32_t)> &visit) const;
+    // Visits, in table order, the record of each hit of pattern in the packed names; the
+    // record's name starts lead bytes after the hit (1 when the pattern opens with the NUL
+    // before a name).
+    std::int32_t WalkHits(std::string_view pattern, std::uint32_t lead,
+                          const std::function<bool(std::int32_t)> &visit) const;
+
+    std::vector<char> m_names;          // NUL, then each folded name followed by NUL (m_used bytes)
+    std::size_t m_used = 0;
+    std::vector<std::uint32_t> m_home;     // build scratch, kept between builds: home slot of each record
+    std::vector<std::uint64_t> m_byRegion; // build scratch: home << 32 | record index, by region
     std::vector<std::uint32_t> m_starts; // offset of record i's name (i from 0), then the end
     std::vector<std::int32_t> m_slots;   // open addressing: record number, 0 empty
+    std::size_t m_slotCount = 0;         // size of the hash (a power of two)
+    int m_regionShift = 0;               // slots of one region: 1 << m_regionShift
+    std::vector<std::uint32_t> m_regionStart; // records whose home lies in each region (then offsets)
+    bool m_slotsBuilt = false;
+    int m_equalScans = 0;
     std::uint64_t m_generation = ~std::uint64_t(0);
     const void *m_table = nullptr;
 };

@@ -2,7 +2,9 @@
 
 #include "core/settings/paramstore.h"
 #include "core/textcodec.h"
+#include "elements/namematch.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -78,53 +80,44 @@ void ElementFilterSettings::write(core::ParamStore &p, std::int16_t kind) const
     }
 }
 
-namespace {
-// Lower-case byte of each Windows-1252 byte, by the rule of the same-name replacement.
-struct LowerTable {
-    char map[256];
-    LowerTable()
-    {
-        for (int c = 0; c < 256; ++c) {
-            char one[vur::ACNameSize] = {static_cast<char>(c)};
-            const std::string lowered = c == 0 ? std::string(1, '\0') : LowerNameKey(one);
-            map[c] = lowered[0];
-        }
-    }
-    std::size_t lower(const char *in, std::size_t n, char *out) const
-    {
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = map[static_cast<unsigned char>(in[i])];
-        return n;
-    }
-};
-} // namespace
-
 FilterRun UpdateFilter(ACrepository &repository, const core::ParamStore &params, std::int16_t kind, bool autoDisplay)
 {
-    static const LowerTable lowerTable;
     const ElementFilterSettings s = ElementFilterSettings::read(params, kind);
     const std::uint8_t asteroid = kind == 1 ? 1 : 0;
     // Names compared as stored bytes (Windows-1252): the filter text goes the same way, and
     // both are lower-cased by the same rule when case is ignored.
-    std::string text = core::encodeWindows1252(s.name).toStdString();
-    if (!s.nameCase)
-        lowerTable.lower(text.data(), text.size(), text.data());
+    const std::string text = core::encodeWindows1252(s.name).toStdString();
+    const StoredNameMatcher nameMatcher(text, s.nameCase);
     const bool nameTest = s.onName && !text.empty();
     const bool numberTest = kind == 1 && s.onNumber;
     FilterRun run;
     run.anyTestRan = nameTest || numberTest || s.onEccentricity || s.onMagnitude;
     auto &records = repository.table().records();
-    char lowered[vur::ACNameSize];
-    for (auto &r : records) {
+    // The table (192 bytes a record, 300 MB when full) streams from memory: the bytes the tests
+    // read are asked for a few records ahead. The flags, name and number may straddle two cache
+    // lines; the eccentricity and magnitudes lie further on.
+    std::size_t lines[4] = {offsetof(core::OrbitalElementRecord, IsAsteroid),
+                            offsetof(core::OrbitalElementRecord, Number)};
+    std::size_t lineCount = 2;
+    if (s.onEccentricity)
+        lines[lineCount++] = offsetof(core::OrbitalElementRecord, Elements) + offsetof(vur::OrbitalElements, Eccentricity);
+    if (s.onMagnitude)
+        lines[lineCount++] = s.absoluteMagnitude ? offsetof(core::OrbitalElementRecord, H)
+                                                 : offsetof(core::OrbitalElementRecord, Magnitude);
+    const std::size_t total = records.size();
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t i = 0; i < total; ++i) {
+        if (i + Ahead < total) {
+            const char *next = reinterpret_cast<const char *>(&records[i + Ahead]);
+            for (std::size_t l = 0; l < lineCount; ++l)
+                __builtin_prefetch(next + lines[l]);
+        }
+        auto &r = records[i];
         if (r.IsAsteroid != asteroid)
             continue;
         bool out = false;
-        if (nameTest) {
-            const std::size_t n = std::size_t(vur::ACNameLength(r.Name.Bytes));
-            const std::string_view name = s.nameCase ? std::string_view(r.Name.Bytes, n)
-                                                     : std::string_view(lowered, lowerTable.lower(r.Name.Bytes, n, lowered));
-            out = name.find(text) == std::string_view::npos;
-        }
+        if (nameTest)
+            out = !nameMatcher.matches(r.Name.Bytes);
         if (!out && numberTest)
             out = r.Number < s.number1 || r.Number > s.number2;
         if (!out && s.onEccentricity) {
@@ -135,8 +128,12 @@ FilterRun UpdateFilter(ACrepository &repository, const core::ParamStore &params,
             const float m = s.absoluteMagnitude ? r.H : r.Magnitude;
             out = !(s.magnitude1 <= m && m <= s.magnitude2);
         }
-        r.FilteredOut = out ? 1 : 0;
-        run.filteredOut += out ? 1 : 0;
+        // Written only when it changes: a record left as it was is not dirtied (a table of
+        // 1.6 M records is 300 MB, far beyond the caches).
+        const std::uint8_t flag = out ? 1 : 0;
+        if (r.FilteredOut != flag)
+            r.FilteredOut = flag;
+        run.filteredOut += flag;
     }
     repository.IndexLed = run.filteredOut > 0 ? 2 : (run.anyTestRan ? 3 : 4);
     repository.IsAsteroidFilterSet = ElementFilterSettings::read(params, 1).anyOn();
