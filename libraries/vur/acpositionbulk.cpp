@@ -534,17 +534,7 @@ Lanes &threadLanes()
 // could differ, so a place does not depend on its lane.
 int paddedCount(int count) { return (count + Chunk - 1) / Chunk * Chunk; }
 
-// Output i of a batch or a track from lane i, or from the scalar path.
-template <class Out> void takeLane(const Lanes &l, int i, Out &out)
-{
-    out.Result[i] = 0;
-    out.RA[i] = l.RA[i];
-    out.DE[i] = l.DE[i];
-    out.X[i] = l.X[i];
-    out.Y[i] = l.Y[i];
-    out.Magnitude[i] = l.Magnitude[i];
-    out.Distance[i] = l.Distance[i];
-}
+// Output i of a batch or a track from the scalar path, or from lane i.
 template <class Out> void takePlace(std::int16_t result, const ACPlace &place, int i, Out &out)
 {
     out.Result[i] = result;
@@ -554,6 +544,10 @@ template <class Out> void takePlace(std::int16_t result, const ACPlace &place, i
     out.Y[i] = place.Y;
     out.Magnitude[i] = place.Magnitude;
     out.Distance[i] = place.Distance;
+}
+template <class Out> void takeLane(const Lanes &l, int i, Out &out)
+{
+    takePlace(0, {l.RA[i], l.DE[i], l.X[i], l.Y[i], l.Magnitude[i], l.Distance[i]}, i, out);
 }
 
 } // namespace
