@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/nightvision.h"
 #include "app/windoworder.h"
+#include "elements/elementtransfer.h"
 #include "elements/windows/elementwindow.h"
 #include "elements/windows/exportdialog.h"
 #include "elements/windows/importdialog.h"
@@ -44,7 +45,8 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
       m_repository(table, app.params(), app.messages(), m_progress),
       m_import(m_repository, app.params(), app.messages(),
                {app.state().WorkFolder, [&app] { return vur::Date2JulianDay(app.instant().Date); },
-                [] { QCoreApplication::processEvents(); }})
+                [] { QCoreApplication::processEvents(); },
+                [](const std::function<void()> &reader) { elements::RunWhileEventsRun(reader); }})
 {
     m_repository.setWorkFolder(app.state().WorkFolder);
     m_repository.Init();

@@ -18,6 +18,16 @@ ElementImport::ElementImport(ACrepository &repository, core::ParamStore &params,
 {
 }
 
+// The reader works on files only (its input, vur.act): it may run on another thread while the
+// window's events go on; the table is touched after it, on this thread.
+void ElementImport::runReader(const std::function<void()> &reader)
+{
+    if (m_env.runWhileEventsRun)
+        m_env.runWhileEventsRun(reader);
+    else
+        reader();
+}
+
 QString ElementImport::temporaryPath() const { return QDir(m_env.workFolder).filePath(QStringLiteral("vur.act")); }
 
 std::int16_t ElementImport::finish(std::int16_t result, std::int32_t line, std::int32_t ignored,
@@ -67,8 +77,11 @@ std::int16_t ElementImport::ImportMpcElements(std::int16_t kind, const QString &
     const QByteArray out = native(temporaryPath());
     const double jd = m_env.chartJulianDay ? m_env.chartJulianDay() : 0.0;
     std::int32_t line = 0, ignored = 0;
-    const std::int16_t r = vur::ParseACmpc(kind, m_params.get(IntKey::Ac_mem_imp_ignore_errors), native(file).constData(),
-                                           out.constData(), jd, line, ignored);
+    const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
+    const QByteArray in = native(file);
+    std::int16_t r = 0;
+    runReader([&] { r = vur::ParseACmpc(kind, ignore, in.constData(),
+                                           out.constData(), jd, line, ignored); });
     return finish(r, line, ignored, QStringLiteral(" (MPC)"), 561, kind);
 }
 
@@ -77,8 +90,11 @@ std::int16_t ElementImport::ImportJplElements(std::int16_t kind, const QString &
     const QByteArray out = native(temporaryPath());
     const double jd = m_env.chartJulianDay ? m_env.chartJulianDay() : 0.0;
     std::int32_t line = 0, ignored = 0;
-    const std::int16_t r = vur::ParseACjpl(kind, numbered, m_params.get(IntKey::Ac_mem_imp_ignore_errors),
-                                           native(file).constData(), out.constData(), jd, line, ignored);
+    const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
+    const QByteArray in = native(file);
+    std::int16_t r = 0;
+    runReader([&] { r = vur::ParseACjpl(kind, numbered, ignore,
+                                           in.constData(), out.constData(), jd, line, ignored); });
     if (m_env.processEvents)
         m_env.processEvents();
     return finish(r, line, ignored, QStringLiteral(" (JPL)"), 8892, kind);
@@ -89,8 +105,11 @@ std::int16_t ElementImport::ImportIauElements(std::int16_t kind, const QString &
     const QByteArray out = native(temporaryPath());
     const double jd = m_env.chartJulianDay ? m_env.chartJulianDay() : 0.0;
     std::int32_t line = 0, ignored = 0;
-    const std::int16_t r = vur::ParseACiau(kind, m_params.get(IntKey::Ac_mem_imp_ignore_errors), native(file).constData(),
-                                           out.constData(), jd, line, ignored);
+    const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
+    const QByteArray in = native(file);
+    std::int16_t r = 0;
+    runReader([&] { r = vur::ParseACiau(kind, ignore, in.constData(),
+                                           out.constData(), jd, line, ignored); });
     return finish(r, line, ignored, QStringLiteral(" (IAU)"), 561, kind);
 }
 
@@ -99,8 +118,11 @@ std::int16_t ElementImport::ImportTheSkyElements(std::int16_t kind, const QStrin
     const QByteArray out = native(temporaryPath());
     const double jd = m_env.chartJulianDay ? m_env.chartJulianDay() : 0.0;
     std::int32_t line = 0, ignored = 0;
-    const std::int16_t r = vur::ParseACTheSky(kind, m_params.get(IntKey::Ac_mem_imp_ignore_errors),
-                                              native(file).constData(), out.constData(), jd, line, ignored);
+    const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
+    const QByteArray in = native(file);
+    std::int16_t r = 0;
+    runReader([&] { r = vur::ParseACTheSky(kind, ignore,
+                                              in.constData(), out.constData(), jd, line, ignored); });
     return finish(r, line, ignored, QStringLiteral(" (AC The Sky)"), 507, kind);
 }
 
@@ -109,9 +131,11 @@ std::int16_t ElementImport::ImportBowellElements(std::int16_t mode, const QStrin
     const QByteArray out = native(temporaryPath());
     const double jd = m_env.chartJulianDay ? m_env.chartJulianDay() : 0.0;
     std::int32_t line = 0, ignored = 0;
-    const std::int16_t r =
-        vur::ParseACBowell(m_params.get(IntKey::Ac_mem_imp_ignore_errors), mode, nameOrList.toUtf8().constData(),
-                           native(file).constData(), out.constData(), jd, line, ignored);
+    const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
+    const QByteArray in = native(file), names = nameOrList.toUtf8();
+    std::int16_t r = 0;
+    runReader([&] { r = vur::ParseACBowell(ignore, mode, names.constData(),
+                           in.constData(), out.constData(), jd, line, ignored); });
     return finish(r, line, ignored, QStringLiteral(" (AC Bowell)"), 661, 1);
 }
 
@@ -119,8 +143,11 @@ std::int16_t ElementImport::ImportQorElements(std::int16_t kind, const QString &
 {
     const QByteArray out = native(temporaryPath());
     std::int32_t line = 0, ignored = 0;
-    const std::int16_t r = vur::ParseACQor(kind, m_params.get(IntKey::Ac_mem_imp_ignore_errors),
-                                           native(file).constData(), out.constData(), line, ignored);
+    const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
+    const QByteArray in = native(file);
+    std::int16_t r = 0;
+    runReader([&] { r = vur::ParseACQor(kind, ignore,
+                                           in.constData(), out.constData(), line, ignored); });
     return finish(r, line, ignored, QStringLiteral(" (AC Qor)"), 665, kind);
 }
 

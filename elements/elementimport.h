@@ -15,6 +15,8 @@ struct ImportEnvironment {
     QString workFolder;
     std::function<double()> chartJulianDay;   // Julian day (UT) of the chart instant
     std::function<void()> processEvents;      // lets window events run once (JPL)
+    // Runs a reader off the calling thread while the window's events go on (unset: in line).
+    std::function<void(const std::function<void()> &)> runWhileEventsRun;
 };
 
 class ElementImport {
@@ -40,6 +42,7 @@ private:
     core::ParamStore &m_params;
     core::Messages &m_messages;
     ImportEnvironment m_env;
+    void runReader(const std::function<void()> &reader);
 };
 
 } // namespace qor::elements

@@ -8,34 +8,43 @@
 
 namespace qor::elements {
 
+void RunWhileEventsRun(const std::function<void()> &work, const std::function<void()> &onPoll)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (onPoll)
+            onPoll();
+        if (done)
+            loop.quit();
+    });
+    poll.start(20);
+    if (!done)
+        loop.exec();
+    worker.join();
+}
+
 core::TransferResult RunTransferWhileEventsRun(const core::TransferRequest &request, std::atomic<bool> &cancel,
                                                const std::function<void(std::int64_t bytes)> &progress)
 {
     core::TransferResult result;
     std::atomic<std::int64_t> bytes{0};
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        result = core::TransferToFile(request, &cancel, [&](std::int64_t b) { bytes = b; });
-        done = true;
-    });
-    QEventLoop loop;
-    QTimer poll;
     std::int64_t reported = -1;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    const auto report = [&] {
         const std::int64_t b = bytes.load();
         if (progress && b != reported) {
             reported = b;
             progress(b);
         }
-        if (done)
-            loop.quit();
-    });
-    poll.start(50);
-    if (!done)
-        loop.exec();
-    worker.join();
-    if (progress && bytes.load() != reported)
-        progress(bytes.load());
+    };
+    RunWhileEventsRun([&] { result = core::TransferToFile(request, &cancel, [&](std::int64_t b) { bytes = b; }); },
+                      report);
+    report();
     return result;
 }
 

@@ -9,6 +9,11 @@
 
 namespace qor::elements {
 
+// Runs work on a worker thread while the calling thread's events go on (a window stays alive);
+// onPoll, when given, is called on the calling thread about every 20 ms during the wait.
+// Returns when work has ended.
+void RunWhileEventsRun(const std::function<void()> &work, const std::function<void()> &onPoll = {});
+
 // Runs request on a worker thread and returns its result; progress (bytes so far) is called on
 // the calling thread about every 50 ms while bytes arrive. cancel may be set from an event
 // handler during the wait.

@@ -152,9 +152,11 @@ ImportDialog::ImportDialog(ElementImport &import, ACrepository &repository, core
     });
     connect(recent, &QPushButton::clicked, this, [this] { chooseRecent(); });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (m_transferActive)
-            return; // one transfer at a time
+        if (m_transferActive || m_importActive)
+            return; // one import at a time (the window's events go on while a file is read)
+        m_importActive = true;
         runImport();
+        m_importActive = false;
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] {
@@ -163,6 +165,8 @@ ImportDialog::ImportDialog(ElementImport &import, ACrepository &repository, core
             m_size->clear();
             return;
         }
+        if (m_importActive)
+            return; // the reading ends soon and closes the dialog
         reject();
     });
 }

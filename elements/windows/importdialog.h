@@ -70,6 +70,7 @@ private:
     QLineEdit *m_server = nullptr, *m_remote = nullptr, *m_user = nullptr, *m_password = nullptr;
     QLineEdit *m_legend = nullptr, *m_size = nullptr;
     bool m_transferActive = false;
+    bool m_importActive = false;
     std::atomic<bool> m_cancel{false};
     QString m_sessionPassword[2];
     std::int16_t m_passwordKind = -1; // kind whose password the box holds; -1: not read

@@ -2,6 +2,7 @@
 // listed, sorted, edited and applied; a clipboard import.
 #include "elements/windows/elementwindow.h"
 #include "elements/windows/importdialog.h"
+#include "elements/elementtransfer.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -412,6 +413,59 @@ TEST(ImportDialog, ClipboardImportGoesThroughVurAci)
     EXPECT_TRUE(env.repo.HasChanged);
     EXPECT_FALSE(QFile::exists(env.dir.filePath(QStringLiteral("vur.aci"))));
     EXPECT_EQ(env.params.get(IntKey::Ac_imp_a_source), 3);
+}
+
+// A long file is read off the window's thread: the window's events go on meanwhile, a second
+// OK and a Cancel then do nothing, and the records arrive once.
+TEST(ImportDialog, LongFileReadWhileTheWindowsEventsGoOn)
+{
+    struct LiveEnv : test::ElementsEnv {
+        elements::ElementImport import{repo, params, messages,
+                                       {dir.path(), [] { return 2460000.5; }, {},
+                                        [](const std::function<void()> &reader) {
+                                            elements::RunWhileEventsRun(reader);
+                                        }}};
+    } env;
+    const QByteArray line = "00001    3.34  0.15 K2555 188.70269   73.27343   80.25221   10.58780  0.0794013  "
+                            "0.21424651   2.7660512  0 E2024-V47  7686 125 1801-2024 0.80 M-v 30l MPCLINUX   "
+                            "4000 (1) Ceres                   20241101\n";
+    constexpr int Lines = 400000;
+    const QString path = env.dir.filePath(QStringLiteral("MPCORB.DAT"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray text;
+        text.reserve(line.size() * Lines);
+        for (int i = 0; i < Lines; ++i)
+            text += line;
+        f.write(text);
+    }
+    elements::ImportDialog d(env.import, env.repo, env.params, env.messages, env.dir.path(), {});
+    d.show();
+    d.findChild<QRadioButton *>(QStringLiteral("optAorC0"))->setChecked(true);
+    d.findChild<QRadioButton *>(QStringLiteral("optImportSource0"))->setChecked(true);
+    d.findChild<QLineEdit *>(QStringLiteral("txtFile"))->setText(path);
+    auto *format = d.findChild<QComboBox *>(QStringLiteral("cmbFormat"));
+    format->setCurrentIndex(format->findData(546));
+    ASSERT_GE(format->currentIndex(), 0);
+    auto *ok = d.findChild<QPushButton *>(QStringLiteral("cmdOk"));
+    auto *cancel = d.findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+    int ticks = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        if (++ticks == 1) {
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    });
+    beat.start(1);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    beat.stop();
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(env.repo.ElementCount(), Lines);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(env.sink.boxes().empty());
+    EXPECT_FALSE(QFile::exists(env.dir.filePath(QStringLiteral("vur.act"))));
 }
 
 } // namespace
