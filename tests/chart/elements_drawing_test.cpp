@@ -170,6 +170,19 @@ TEST(ACDrawing, TrajectoryPointsAndOverflow)
     EXPECT_EQ(overflows, 1);
 }
 
+// Drawing settings of the trajectory checks: no date labels, a fixed site, the frame given.
+ACDrawSettings trackSettings(std::int16_t topocentric, std::int16_t ofDate)
+{
+    ACDrawSettings s;
+    s.labelDates = false;
+    s.topocentric = topocentric;
+    s.equinoxOfDate = ofDate;
+    s.site.Latitude = 0.8;
+    s.site.Longitude = -0.1;
+    s.site.Altitude = 200;
+    return s;
+}
+
 // Trajectories sampled at the same dates share each date's Earth, site and rotation: every
 // drawn point, of either trajectory, topocentric or geocentric, J2000 or of date, is still
 // the library's place of its own date.
@@ -201,13 +214,7 @@ TEST(ACDrawing, SharedSampleDatesKeepEachPlace)
             r.TrajectoryStepUnit = 2; // hours
             table.append(r);
         }
-        ACDrawSettings s;
-        s.labelDates = false;
-        s.topocentric = k.topocentric;
-        s.equinoxOfDate = k.ofDate;
-        s.site.Latitude = 0.8;
-        s.site.Longitude = -0.1;
-        s.site.Altitude = 200;
+        const ACDrawSettings s = trackSettings(k.topocentric, k.ofDate);
         ACTrajectoryPointTable points;
         DrawAsteroidsAndComets(p.ctx, table, s, points, {});
         ASSERT_GT(points.Count, 150);
@@ -271,13 +278,7 @@ TEST(ACDrawing, TrajectoryPointsLandOnThePixelsOfTheirDatesPlaces)
         r.TrajectoryStepUnit = 3; // days
         OrbitalElementTable table;
         table.append(r);
-        ACDrawSettings s;
-        s.labelDates = false;
-        s.topocentric = k.topocentric;
-        s.equinoxOfDate = k.ofDate;
-        s.site.Latitude = 0.8;
-        s.site.Longitude = -0.1;
-        s.site.Altitude = 200;
+        const ACDrawSettings s = trackSettings(k.topocentric, k.ofDate);
         ACTrajectoryPointTable points;
         DrawAsteroidsAndComets(p.ctx, table, s, points, {});
         ASSERT_GT(points.Count, 300);
