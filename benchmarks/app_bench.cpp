@@ -1,6 +1,7 @@
 // The main window's commands: building both tool bars with their pictures, applying the
-// help tool tips, and a display toggle from the click to the new frame (a Recompute toggle
-// on a 60° field chart at 1920 x 1080 and a Redraw toggle).
+// help tool tips, a display toggle from the click to the new frame (a Recompute toggle on a
+// 60° field chart at 1920 x 1080 and a Redraw toggle), and a wheel notch and a key from the
+// event to the new frame.
 // Data folder: QOR_DATA_DIR, else <build>/bin/catalog.
 #include "app/application.h"
 #include "app/chartpicture.h"
@@ -9,6 +10,7 @@
 #include "app/toolbars/helptooltips.h"
 #include "app/toolbars/toolbars.h"
 #include "core/messages.h"
+#include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 
 #include <QAction>
@@ -18,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -163,6 +167,53 @@ void RedrawToggleConstellations60DegreesFullHd(benchmark::State &state)
     ToggleToFrame(state, "ConstellMenuItem");
 }
 BENCHMARK(RedrawToggleConstellations60DegreesFullHd)->Unit(benchmark::kMillisecond);
+
+// One notch of the wheel over the chart, from the event to the new frame: zoom about the
+// pointer (Mouse_wheel_behavior 1), in and out in turn so the field stays the same.
+void WheelNotchToFrame60DegreesFullHd(benchmark::State &state)
+{
+    static RunningProgram program;
+    if (!program.ready) {
+        state.SkipWithError("no catalogue data");
+        return;
+    }
+    program.app->params().set(core::IntKey::Mouse_wheel_behavior, 1);
+    ChartPicture &picture = *program.app->mainWindow()->picMap();
+    const QPointF at(picture.width() * 0.3, picture.height() * 0.4);
+    int delta = 120;
+    for (auto _ : state) {
+        program.frame([&] {
+            QWheelEvent wheel(at, picture.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&picture, &wheel);
+        });
+        delta = -delta;
+    }
+}
+BENCHMARK(WheelNotchToFrame60DegreesFullHd)->Unit(benchmark::kMillisecond);
+
+// One key on the chart, from the event to the new frame: "+" and "-" in turn (one time
+// step forward or back, the chart computed again for the new instant).
+void KeyToFrame60DegreesFullHd(benchmark::State &state)
+{
+    static RunningProgram program;
+    if (!program.ready) {
+        state.SkipWithError("no catalogue data");
+        return;
+    }
+    ChartPicture &picture = *program.app->mainWindow()->picMap();
+    picture.setFocus();
+    QString character = QStringLiteral("+");
+    for (auto _ : state) {
+        program.frame([&] {
+            QKeyEvent key(QEvent::KeyPress, character == QLatin1String("+") ? Qt::Key_Plus : Qt::Key_Minus,
+                          Qt::NoModifier, character);
+            QApplication::sendEvent(&picture, &key);
+        });
+        character = character == QLatin1String("+") ? QStringLiteral("-") : QStringLiteral("+");
+    }
+}
+BENCHMARK(KeyToFrame60DegreesFullHd)->Unit(benchmark::kMillisecond);
 
 // One full-screen redraw at 1920 x 1080 on the 60° field: the screen-sized computation and
 // drawing, then the computation again for the main picture.
