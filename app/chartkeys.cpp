@@ -6,6 +6,7 @@
 #include "app/commands/maincommands.h"
 #include "app/elementdatabase.h"
 #include "app/findservice.h"
+#include "app/legendclicks.h"
 #include "app/mainwindow.h"
 #include "app/mountsession.h"
 #include "app/objectinformation.h"
@@ -100,8 +101,9 @@ void WireChartKeys(Application &app, ProgramServices &services)
         in.telescopeConnected = services.mount().connected();
         in.handControllerConnectEnabled = !in.telescopeConnected;
     };
-    // The boxes of the secondary tool bar.
+    // The boxes of the secondary tool bar and the legend strip's labels.
     new ToolBarBoxes(app, mouse->interaction(), services.engine(), *w);
+    new LegendClicks(app, services);
     // The commands of the tool bars and menus read and give the keyboard through the
     // chart's FocusOwner.
     chart::ChartInteraction &ci = mouse->interaction();

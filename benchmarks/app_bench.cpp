@@ -7,6 +7,7 @@
 #include "app/chartpicture.h"
 #include "app/fullscreenwindow.h"
 #include "app/mainwindow.h"
+#include "app/services.h"
 #include "app/toolbars/helptooltips.h"
 #include "app/toolbars/toolbars.h"
 #include "core/messages.h"
@@ -181,6 +182,8 @@ void WheelNotchToFrame60DegreesFullHd(benchmark::State &state)
     ChartPicture &picture = *program.app->mainWindow()->picMap();
     const QPointF at(picture.width() * 0.3, picture.height() * 0.4);
     int delta = 120;
+    int zooms = 0;
+    float field = program.app->services()->engine().view().FieldWidth;
     for (auto _ : state) {
         program.frame([&] {
             QWheelEvent wheel(at, picture.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
@@ -188,7 +191,12 @@ void WheelNotchToFrame60DegreesFullHd(benchmark::State &state)
             QApplication::sendEvent(&picture, &wheel);
         });
         delta = -delta;
+        const float now = program.app->services()->engine().view().FieldWidth;
+        zooms += now != field;
+        field = now;
     }
+    // Every notch zoomed: as many zooms as iterations.
+    state.counters["zooms"] = zooms;
 }
 BENCHMARK(WheelNotchToFrame60DegreesFullHd)->Unit(benchmark::kMillisecond);
 
@@ -204,6 +212,9 @@ void KeyToFrame60DegreesFullHd(benchmark::State &state)
     ChartPicture &picture = *program.app->mainWindow()->picMap();
     picture.setFocus();
     QString character = QStringLiteral("+");
+    core::ParamStore &params = program.app->params();
+    int steps = 0;
+    int hour = params.get(core::IntKey::Date_hours);
     for (auto _ : state) {
         program.frame([&] {
             QKeyEvent key(QEvent::KeyPress, character == QLatin1String("+") ? Qt::Key_Plus : Qt::Key_Minus,
@@ -211,7 +222,12 @@ void KeyToFrame60DegreesFullHd(benchmark::State &state)
             QApplication::sendEvent(&picture, &key);
         });
         character = character == QLatin1String("+") ? QStringLiteral("-") : QStringLiteral("+");
+        const int now = params.get(core::IntKey::Date_hours);
+        steps += now != hour;
+        hour = now;
     }
+    // Every key stepped the date: as many steps as iterations.
+    state.counters["steps"] = steps;
 }
 BENCHMARK(KeyToFrame60DegreesFullHd)->Unit(benchmark::kMillisecond);
 

@@ -21,7 +21,10 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QTabWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -815,4 +818,56 @@ TEST_F(MainWindowKeys, TheWindowShrinksAndTheLegendGivesWay)
     window().resize(1400, 800);
     settle();
     EXPECT_TRUE(window().label(QStringLiteral("lblST"))->isVisible());
+}
+
+// ---------------------------------------------------------------- legend labels
+
+// The legend's labels: the other view's label switches to it, Shift on the Julian day copies
+// it, the Moon-phase picture selects the Moon (Shift) or the Sun (Ctrl), the date label
+// opens the options on the date tab.
+TEST_F(MainWindowKeys, LegendLabelsAct)
+{
+    QLabel *horizon = window().label(QStringLiteral("lblViewType(0)"));
+    QLabel *field = window().label(QStringLiteral("lblViewType(1)"));
+    ASSERT_EQ(params().get(IntKey::Map_field), 1);
+    QTest::mouseClick(field, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(params().get(IntKey::Map_field), 1); // the current view's label does nothing
+    QTest::mouseClick(horizon, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(params().get(IntKey::Map_field), 0);
+    QTest::mouseClick(field, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(params().get(IntKey::Map_field), 1);
+
+    QLabel *jd = window().label(QStringLiteral("lblJD"));
+    jd->setText(QStringLiteral("2460325.375"));
+    jd->show();
+    QTest::mouseClick(jd, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("2460325.375"));
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, app->texts().text(8922));
+
+    QLabel *moon = window().label(QStringLiteral("picMoonPhase"));
+    moon->show();
+    QTest::mouseClick(moon, Qt::LeftButton, Qt::ShiftModifier);
+    settle();
+    const vur::ChartObject &current = mouse().interaction().picker.CurrentObject;
+    EXPECT_EQ(current.Catalogue, 7);
+    EXPECT_EQ(current.Attribute1, 9);
+    QTest::mouseClick(moon, Qt::LeftButton, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(mouse().interaction().picker.CurrentObject.Attribute1, 0);
+
+    int tab = -1;
+    QTimer::singleShot(200, [&] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            if (auto *tabs = d->findChild<QTabWidget *>())
+                tab = tabs->currentIndex();
+            d->reject();
+        }
+    });
+    QTest::mouseClick(window().label(QStringLiteral("lblDate")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(tab, 5);
 }
