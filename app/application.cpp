@@ -458,6 +458,10 @@ bool Application::start()
     step("IdleMouseMode", [&] {
         s.ChartMouseMode = 1;
         s.LibraryMessagesOn = -1;
+        // The start-up ends with the keyboard on the chart, not on the first box of the bars.
+        w.picMap()->setFocus(Qt::OtherFocusReason);
+        if (m_services && m_services->mouse())
+            m_services->mouse()->interaction().FocusOwner = 1;
     });
     step("HookWheels", hooks.hookWheels);
     if (s.StartArgumentsDone == 0) {

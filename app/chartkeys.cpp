@@ -2,13 +2,17 @@
 
 #include "app/application.h"
 #include "app/chartmouse.h"
+#include "app/chartpicture.h"
+#include "app/commands/maincommands.h"
 #include "app/elementdatabase.h"
 #include "app/findservice.h"
+#include "app/legendclicks.h"
 #include "app/mainwindow.h"
 #include "app/mountsession.h"
 #include "app/objectinformation.h"
 #include "app/services.h"
 #include "app/sidepanel.h"
+#include "app/toolbarboxes.h"
 #include "app/windoworder.h"
 #include "core/settings/locationlist.h"
 #include "core/settings/paramstore.h"
@@ -38,7 +42,12 @@ void WireChartKeys(Application &app, ProgramServices &services)
                 app.hooks.menuCommand(QString::fromLatin1(entry));
         };
     };
-    h.findCommand = menu("FindMenuItem");
+    MainCommands &commands = w->commands();
+    // F2 is the Edit menu's Find: the quick search of the side panel or the Find window.
+    h.findCommand = [&commands] { commands.run(QStringLiteral("FindMenuItem")); };
+    // Ctrl+Home and Ctrl+End run the File menu's commands of the default configuration.
+    h.loadDefaultConfiguration = [&commands] { commands.LoadDefaultConfiguration(); };
+    h.saveDefaultConfiguration = [&commands] { commands.SaveDefaultConfiguration(); };
     h.showFindWindow = [&app, &services] {
         services.find().ShowFindWindow();
         KeepFindOnTop(app.toolWindows(), app.params().get(core::IntKey::Find_on_top));
@@ -92,6 +101,38 @@ void WireChartKeys(Application &app, ProgramServices &services)
         in.telescopeConnected = services.mount().connected();
         in.handControllerConnectEnabled = !in.telescopeConnected;
     };
+    // The boxes of the secondary tool bar and the legend strip's labels.
+    new ToolBarBoxes(app, mouse->interaction(), services.engine(), *w);
+    new LegendClicks(app, services);
+    // The commands of the tool bars and menus read and give the keyboard through the
+    // chart's FocusOwner.
+    chart::ChartInteraction &ci = mouse->interaction();
+    commands.targets.keyboardTarget = [&ci] { return ci.FocusOwner; };
+    commands.targets.chartTakesKeyboard = [&ci, w] {
+        w->picMap()->setFocus(Qt::OtherFocusReason);
+        ci.FocusOwner = 1;
+    };
+    // "Poser le repère" makes the landmark entries usable.
+    ci.targets.landmarkSet = [w] {
+        for (const char *name : {"GotoLandmarkMenuItem", "ClearLandmarkMenuItem"})
+            if (QAction *a = w->entry(QString::fromLatin1(name)))
+                a->setEnabled(true);
+    };
+    // "Suivi continu de la cible": the chart follows the telescope marker to each new point.
+    chart::ChartEngine &engine = services.engine();
+    commands.targets.setContinuousTracking = [&engine](bool on) {
+        engine.markers().ContinuousTargetTracking = on ? -1 : 0;
+    };
+    engine.markers().trackTelescope = [&ci](float x, float y) { ci.ExecuteChartAction(3, x, y); };
+    // The map menu tells the command table the constellation of the point it opened on.
+    mouse->contextConstellation = [&commands](std::int16_t constellation) {
+        commands.ContextMenuConstellation = constellation;
+    };
+
+    // After the default configuration's element file replaced vur.ac.
+    if (!commands.targets.reloadElementTable)
+        commands.targets.reloadElementTable = [&services] { services.elementDatabase().reload(); };
+
     // Ctrl+0 to Ctrl+9: the predefined locations bound to the digits.
     h.locationShortcuts = [&services] { return services.locations().shortcuts; };
     h.locationName = [&services](std::int16_t index) {

@@ -1,5 +1,7 @@
 #pragma once
-// The chart keys that open other windows or change the site: wired once the services exist.
+// The chart keys that open other windows or change the site, the tool-bar boxes, and the
+// map-menu entries that reach the command table or the telescope marker: wired once the
+// services exist.
 namespace qor::app {
 
 class Application;

@@ -11,6 +11,7 @@
 #include "chart/painter/chartpainter.h"
 #include "chart/painter/labellimits.h"
 #include "chart/interaction/tiptext.h"
+#include "core/numbertext.h"
 #include "core/textcodec.h"
 #include "vur/objectinfo.h"
 #include <cstring>
@@ -191,6 +192,9 @@ void ChartMouse::wireHooks()
         app.messages().MsgInfoText(c + QStringLiteral(" : pas encore disponible"));
     };
     h.information = [&app](const QString &t) { app.messages().MsgInfoText(t); };
+    h.titledInformation = [&app](const QString &title, const QString &t) {
+        app.messages().sink().show(core::MessageIcon::Information, title, t);
+    };
     h.warning = [&app](int n) { app.messages().MsgRes(n, 0); };
     h.showPopup = [this](const QString &t, std::uint32_t c, float x, float y) { showPopup(t, c, x, y); };
     h.setPopupText = [this](const QString &t) {
@@ -242,8 +246,11 @@ void ChartMouse::wireHooks()
         const chart::MapMenuPreparation prepared = chart::PrepareMapContextMenu(in);
         applyMenuChanges(prepared.changes);
         m_interaction->PickImageSource = prepared.PickImageSource;
-        if (prepared.BoundaryConstellation >= 0)
+        if (prepared.BoundaryConstellation >= 0) {
             m_interaction->drag.BoundaryConstellation = prepared.BoundaryConstellation;
+            if (contextConstellation)
+                contextConstellation(prepared.BoundaryConstellation);
+        }
         showMenu("MapContextMenu", x, y);
     };
     h.databaseMenu = [this, showMenu] {
@@ -308,7 +315,6 @@ void ChartMouse::wireHooks()
         const chart::PainterState &st = m_drawing.painter().state();
         return QPointF(st.CardinalX[std::size_t(i)], st.CardinalY[std::size_t(i)]);
     };
-    h.startFieldValue = [](QChar) { return false; };
     h.centreOnCurrentObject = [this] {
         const vur::ChartObject &o = m_interaction->picker.CurrentObject;
         if (o.RightAscension <= -1000.0)
@@ -516,16 +522,14 @@ void ChartMouse::paintOverlays(QImage &screen) const
 std::int16_t ChartMouse::focusOwner(QWidget *f) const
 {
     // The inputs that hold the keyboard for themselves; anything else leaves it to the chart.
+    // The tool-bar boxes set their own code (0 here): a box entered by a digit typed on the
+    // chart keeps its caret after the digit.
     MainWindow *w = m_app.mainWindow();
     if (!f || !w)
         return 1;
-    if (f == w->timeIncrementValue())
-        return 6;
+    if (f == w->timeIncrementValue() || f == w->fieldValueBox() || f == w->rotationBox())
+        return 0;
     const QString name = f->objectName();
-    if (name == QLatin1String("txtFieldVal"))
-        return 2;
-    if (name == QLatin1String("txtRot"))
-        return 3;
     if (name == QLatin1String("txt_2I_search"))
         return 4;
     if (name.startsWith(QLatin1String("txt_2I_field")))
@@ -562,7 +566,8 @@ bool ChartMouse::menuCommand(const QString &entry)
 QString ChartMouse::TipText(const vur::ChartObject &o) const
 {
     const QString designation = chart::DesignationText(o);
-    const QString magnitude = QLocale().toString(double(o.Magnitude), 'g', QLocale::FloatingPointShortest);
+    // The catalogue's single as the catalogue gives it ("0,45", never the double it widens to).
+    const QString magnitude = core::NumberText(o.Magnitude);
     const QString withMagnitude = designation + QStringLiteral(" (") + magnitude + QLatin1Char(')');
     const chart::SolarSystemPositions &bodies = m_solar.solsys().positions();
     auto bodyName = [&bodies](int n) { return n >= 0 && n < chart::SolarBodyCount ? bodies.BodyName[n] : QString(); };
@@ -634,6 +639,21 @@ bool ChartMouse::eventFilter(QObject *watched, QEvent *event)
     chart::ChartInteraction &ci = *m_interaction;
     const ProgramConstants &c = m_app.constants();
     ChartPicture *pic = w->picMap();
+    // FocusOwner follows the inputs the user puts the keyboard into; the chart picture's
+    // own focus gives it back to the chart, whatever moved it there. A window that only
+    // regains the activation does not move it.
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool user = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                          reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+        if (watched == pic) {
+            ci.FocusOwner = 1;
+        } else if (user && static_cast<QWidget *>(watched)->window() == w) {
+            if (const std::int16_t code = focusOwner(static_cast<QWidget *>(watched)))
+                ci.FocusOwner = code;
+        }
+        return false;
+    }
     if (watched == pic) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -695,19 +715,6 @@ bool ChartMouse::eventFilter(QObject *watched, QEvent *event)
         default:
             return false;
         }
-    }
-    // FocusOwner follows the inputs the user puts the keyboard into; the chart picture's
-    // own focus gives it back to the chart. A window that only regains the activation does
-    // not move it.
-    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        const bool user = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
-                          reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-        if (watched == pic)
-            ci.FocusOwner = 1;
-        else if (user && static_cast<QWidget *>(watched)->window() == w)
-            ci.FocusOwner = focusOwner(static_cast<QWidget *>(watched));
-        return false;
     }
     // Key preview: the main window sees every key before its controls, and the key goes on.
     if (event->type() == QEvent::KeyPress) {

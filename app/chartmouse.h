@@ -56,6 +56,8 @@ public:
         std::function<void(bool)> orbitView, pictureWindow;
     } wheelSwitches;
 
+    // The constellation of the point the map menu opens on, for its boundary entries.
+    std::function<void(std::int16_t constellation)> contextConstellation;
     // A context-menu entry of the chart actions; false for any other entry.
     bool menuCommand(const QString &entry);
     // Replaceable for tests: shows a menu at a global position (QMenu::exec by default).

@@ -1,6 +1,7 @@
 #include "app/defaultconfiguration.h"
 
 #include "core/messages.h"
+#include "core/uitexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +50,9 @@ bool ReplaceFileSafely(const QString &source, const QString &target, const QStri
 
 bool SaveDefaultConfiguration(const QString &work, core::Messages &messages, const DefaultConfigurationHooks &h)
 {
-    if (messages.Ask({8833}, core::Yes | core::No, core::No, core::MessageIcon::Warning) != core::Yes)
+    const core::UiTexts &texts = messages.texts();
+    if (messages.sink().ask(core::MessageIcon::Warning, texts.text(8834), texts.text(8833), core::Yes | core::No,
+                            core::No) != core::Yes)
         return false;
     // The old image set moves aside and comes back when the new one cannot be written.
     const QString images = inWork(work, QStringLiteral("backimg/qor_default"));

@@ -50,12 +50,7 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
 {
     m_repository.setWorkFolder(app.state().WorkFolder);
     m_repository.Init();
-    m_repository.Load(m_repository.acPath());
-    m_repository.HasChanged = false;
-    // Both kinds filtered once after loading; later runs filter the kind the window lists.
-    const std::int16_t listed = app.params().get(IntKey::Ac_asteroid) == 0 ? 0 : 1;
-    elements::UpdateFilter(m_repository, app.params(), std::int16_t(1 - listed), false);
-    elements::UpdateFilter(m_repository, app.params(), listed, false);
+    reload();
 
     engine.hooks.updateAsteroidCometPositions = [this] { updatePositions(2); };
     openers.importDialog = [this] {
@@ -243,6 +238,19 @@ bool ElementDatabaseService::searchByName(const QString &lowerText, int pass, do
 {
     return elements::SearchAsteroidComet(m_repository, m_names, m_app.params(), [this] { return computeInputs(); },
                                          lowerText, pass, ra, dec);
+}
+
+void ElementDatabaseService::reload()
+{
+    m_repository.Load(m_repository.acPath());
+    m_repository.HasChanged = false;
+    // Both kinds filtered once after loading; later runs filter the kind the window lists.
+    const std::int16_t listed = m_app.params().get(IntKey::Ac_asteroid) == 0 ? 0 : 1;
+    elements::UpdateFilter(m_repository, m_app.params(), std::int16_t(1 - listed), false);
+    elements::UpdateFilter(m_repository, m_app.params(), listed, false);
+    // The element window, when loaded, lists the new table.
+    if (auto *w = qobject_cast<elements::ElementWindow *>(m_window.data()))
+        w->UpdateForm();
 }
 
 elements::ACPositionRun ElementDatabaseService::updatePositions(std::int16_t kind)

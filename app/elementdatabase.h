@@ -35,6 +35,9 @@ public:
     elements::ElementImport &import() { return m_import; }
     // The trajectory points drawn at the last drawing (the picking reads them).
     const chart::ACTrajectoryPointTable &trajectoryPoints() const { return m_points; }
+    // Reads vur.ac of the work folder again (the default configuration replaced it): the
+    // table, both kinds' filters and the element window's list follow the file.
+    void reload();
     // Positions of the chosen kind (1 asteroids, 0 comets, 2 both) at the chart instant.
     elements::ACPositionRun updatePositions(std::int16_t kind);
     // What the chart computation gives the position computation.

@@ -76,6 +76,10 @@ InterfaceState computeInterfaceState(const core::ParamStore &store, const core::
     }
     add(ControlState::ButtonEnable, "gridType", store.get(IntKey::Grid_displayed) == 1);
 
+    // The solar system's View entry shows the layer as drawn: ticked for any value but 0,
+    // like its button.
+    add(ControlState::MenuCheck, "SolarSystemMenuItem", store.get(IntKey::Solsys_display) != 0);
+
     // Satellites: the menu only for 1, the button for any value but 0.
     const std::int16_t artsat = store.get(IntKey::Display_artificial_satellites);
     add(ControlState::MenuCheck, "ArtSatMenuItem", artsat == 1);

@@ -18,6 +18,9 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
+#include <vector>
+
 namespace qor::app {
 
 namespace {
@@ -86,10 +89,14 @@ MagnitudeBar::MagnitudeBar(Application &app, chart::ChartEngine &engine, ChartMo
     };
     m_star = indicator("picStarMagFilter");
     m_deepSky = indicator("picDeepSkyMagFilter");
-    // The indicators follow the field boxes, left of the cursor-position box.
-    int at = layout->indexOf(w->legendBox(QStringLiteral("txtLgdPos")));
-    if (at < 0)
-        at = layout->count();
+    // The indicators follow the field boxes; the sliders and the two buttons stand between
+    // the Moon-phase picture and the Julian-day and sidereal-time labels.
+    auto indexOf = [layout, row](const char *block) {
+        auto *b = row->findChild<QLayout *>(QString::fromLatin1(block));
+        const int i = b ? layout->indexOf(b) : -1;
+        return i < 0 ? layout->count() : i;
+    };
+    int at = indexOf("dateBlock");
     layout->insertWidget(at, m_star);
     layout->insertWidget(at + 1, m_deepSky);
 
@@ -112,7 +119,8 @@ MagnitudeBar::MagnitudeBar(Application &app, chart::ChartEngine &engine, ChartMo
     };
     m_sizeShift = slider("sldSizeShift", -5, 5);
     m_lut = slider("sldLUT", 0, 5);
-    layout->addWidget(sliders);
+    at = indexOf("clockBlock");
+    layout->insertWidget(at++, sliders);
     for (int i = 0; i < 2; ++i) {
         auto *b = new QPushButton(i == 0 ? QStringLiteral("+") : QStringLiteral("-"), row);
         b->setObjectName(QStringLiteral("cmdMagAdjust(%1)").arg(i));
@@ -120,7 +128,7 @@ MagnitudeBar::MagnitudeBar(Application &app, chart::ChartEngine &engine, ChartMo
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoFillBackground(true);
         b->installEventFilter(this);
-        layout->addWidget(b);
+        layout->insertWidget(at++, b);
         m_buttons[i] = b;
     }
     showSettings();
@@ -179,6 +187,48 @@ void MagnitudeBar::arrangeLegends()
     apply(m_buttons[1], l.magButton1.visible);
     apply(label("lblJD"), l.julianDay.visible);
     apply(label("lblST"), l.siderealTime.visible);
+    keepLegendWithinWindow();
+}
+
+void MagnitudeBar::keepLegendWithinWindow()
+{
+    MainWindow *w = m_app.mainWindow();
+    QWidget *row = m_lut ? m_lut->parentWidget()->parentWidget() : nullptr;
+    auto *layout = row ? qobject_cast<QBoxLayout *>(row->layout()) : nullptr;
+    if (!w || !layout)
+        return;
+    auto label = [w](const char *name) -> QWidget * { return w->label(QString::fromLatin1(name)); };
+    // The controls that give way, from the right end of the strip; the boxes, the
+    // indicators and the cursor read-out always stay.
+    const std::vector<QWidget *> givesWay = {label("lblST"), label("lblJD"),  m_buttons[1],       m_buttons[0],
+                                             m_lut->parentWidget(), label("picMoonPhase"), label("lblLoc"),
+                                             label("lblDate")};
+    // The strip holds the window no wider than what always stays: the window can shrink
+    // until the rule above hides the rest.
+    const QMargins margins = layout->contentsMargins();
+    int always = margins.left() + margins.right();
+    int items = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        QWidget *widget = item->widget();
+        if (item->layout() || item->spacerItem() || !widget || widget->isHidden() ||
+            std::find(givesWay.begin(), givesWay.end(), widget) != givesWay.end())
+            continue;
+        always += item->minimumSize().width();
+        ++items;
+    }
+    always += std::max(0, items - 1) * layout->spacing();
+    if (row->minimumWidth() != always)
+        row->setMinimumWidth(always);
+    // Beyond the rule's own measure, nothing of the strip is ever squeezed: what does not
+    // fit in the window's width is hidden, from the right end.
+    for (QWidget *widget : givesWay) {
+        layout->invalidate();
+        if (layout->minimumSize().width() <= w->width())
+            break;
+        if (widget && !widget->isHidden())
+            widget->hide();
+    }
 }
 
 void MagnitudeBar::showSettings()

@@ -35,6 +35,9 @@ public:
     // sliders, the buttons and the clock labels shown only where they fit left of the
     // cursor-position box. The main window's resize runs it.
     void arrangeLegends();
+    // The strip's own width rule: it never holds the window wider than its boxes, and
+    // what would be squeezed at the window's width is hidden from the right end.
+    void keepLegendWithinWindow();
 
     QLabel *starIndicator() const { return m_star; }
     QLabel *deepSkyIndicator() const { return m_deepSky; }

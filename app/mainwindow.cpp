@@ -26,9 +26,12 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 
 namespace qor::app {
@@ -73,6 +76,22 @@ bool separatorBefore(const char *control)
 }
 
 constexpr const char *kClockLabels[] = {"lblDate", "lblJD", "lblST", "lblLoc"};
+
+// The width in pixels a box needs to show the widest cursor read-out whole.
+int readoutWidth(const QLineEdit &box)
+{
+    const QFontMetrics m(box.font());
+    int text = 0;
+    for (const QString &sample : {QStringLiteral("00h00m00s  -00\u00B000'00\""),
+                                  QStringLiteral("000\u00B000'00\"  -00\u00B000'00\"")})
+        text = std::max(text, m.horizontalAdvance(sample));
+    QStyleOptionFrame option;
+    option.initFrom(&box);
+    option.lineWidth = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box);
+    // The frame, the box's own text margins and one character to spare.
+    const QSize hint(text + m.horizontalAdvance(QLatin1Char('0')) + 2 * option.lineWidth + 4, m.height());
+    return box.style()->sizeFromContents(QStyle::CT_LineEdit, &option, hint, &box).width();
+}
 
 } // namespace
 
@@ -152,6 +171,8 @@ MainWindow::MainWindow(Application &app, QWidget *parent)
 
     m_txtLegend = new QLabel(this);
     m_txtLegend->setObjectName(QStringLiteral("txtLegend"));
+    // A long status text is cut at the window's edge rather than widening the window.
+    m_txtLegend->setMinimumWidth(1);
     statusBar()->addWidget(m_txtLegend, 1);
 
     m_tmrSecond.setInterval(1000);
@@ -272,14 +293,7 @@ void MainWindow::positionToolBars(bool changeMain, bool changeSecondary)
                                : WindowSizeState::Normal;
     in.windowHeight = float(height()) * ty;
     in.pictureHeight = float(m_picMap->height()) * ty;
-    in.controlPanel = p.get(core::IntKey::Control_pannel);
-    in.findIntegrate = p.get(core::IntKey::Find_integrate);
-    in.fieldIntegrate = p.get(core::IntKey::Field_integrate);
-    in.infoIntegrate = p.get(core::IntKey::Info_integrate);
-    in.heightOf = [this, ty](const QString &name) {
-        const QWidget *c = findChild<QWidget *>(name);
-        return c ? float(c->height()) * ty : 0.0f;
-    };
+    in.controlPanel = 0; // the panel's layouts place its rows
     const ToolBarLayout out = PositionToolBars(in);
     setToolBarsVisible(out.mainVisible, out.secondaryVisible);
     if (out.windowResized) {
@@ -289,9 +303,8 @@ void MainWindow::positionToolBars(bool changeMain, bool changeSecondary)
         resize(width(), std::max(1, int(out.windowHeight / ty + 0.5f)));
         SuppressResize = saved;
     }
-    for (const CellTop &cell : out.cells)
-        if (QWidget *c = findChild<QWidget *>(cell.name))
-            c->move(c->x(), int(cell.top / ty + 0.5f));
+    // The side panel's rows are stacked by its own layouts under the bars; moving its
+    // controls here as well would fight them (labels drawn over boxes after a rebuild).
     if (m_app.hooks.arrangeLegends)
         m_app.hooks.arrangeLegends();
 }
@@ -317,11 +330,15 @@ void MainWindow::buildLegend()
     h->setSpacing(4);
     m_legendWidgets.insert(QStringLiteral("#legendRow"), row);
 
-    auto addLabel = [&](const QString &name) {
+    auto makeLabel = [&](const QString &name) {
         auto *l = new QLabel(name, row);
         l->setObjectName(name);
-        h->addWidget(l);
         m_legendWidgets.insert(name, l);
+        return l;
+    };
+    auto addLabel = [&](const QString &name) {
+        QLabel *l = makeLabel(name);
+        h->addWidget(l);
         return l;
     };
     auto addBox = [&](const QString &name, int width) {
@@ -334,6 +351,11 @@ void MainWindow::buildLegend()
         m_legendWidgets.insert(name, e);
         return e;
     };
+    // Left to right as the legend strip lays them: the view-type labels, the centre and
+    // field boxes, (the magnitude indicators), the date over the place, the Moon-phase
+    // picture, (the sliders and magnitude buttons), the Julian day over the sidereal time,
+    // and the cursor read-out at the right end. What would reach the read-out is hidden
+    // (ArrangeLegends), so the strip never holds the window wider than its boxes.
     addLabel(QStringLiteral("lblViewType(0)"));
     addLabel(QStringLiteral("lblViewType(1)"));
     addLabel(QStringLiteral("lblLgd(0)"));
@@ -346,19 +368,31 @@ void MainWindow::buildLegend()
     addLabel(QStringLiteral("lblLgd(2)"));
     for (int i = 6; i < 9; ++i)
         addBox(QStringLiteral("txtLgdEquaPos(%1)").arg(i), 38);
-    addBox(QStringLiteral("txtLgdPos"), 160);
-    h->addStretch(1);
-    for (const char *name : kClockLabels) {
-        QLabel *l = addLabel(QString::fromLatin1(name));
-        l->clear();
-        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        l->setAutoFillBackground(true);
-        l->setMargin(2);
-    }
+    auto block = [&](const char *name, const char *upper, const char *lower) {
+        auto *v = new QVBoxLayout;
+        v->setObjectName(QString::fromLatin1(name));
+        v->setSpacing(0);
+        for (const char *labelName : {upper, lower}) {
+            QLabel *l = makeLabel(QString::fromLatin1(labelName));
+            l->clear();
+            l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            l->setAutoFillBackground(true);
+            l->setMargin(1);
+            v->addWidget(l);
+        }
+        h->addLayout(v);
+    };
+    block("dateBlock", "lblDate", "lblLoc");
     // The Moon-phase picture: 16 x 16 pixels in a 20-pixel box.
     QLabel *moon = addLabel(QStringLiteral("picMoonPhase"));
     moon->clear();
     moon->setFixedSize(20, 20);
+    block("clockBlock", "lblJD", "lblST");
+    h->addStretch(1);
+    // The cursor read-out as wide as its longest text (the horizontal read-out with a
+    // three-digit azimuth and a negative altitude), so it never shows only its tail.
+    QLineEdit *position = addBox(QStringLiteral("txtLgdPos"), QWIDGETSIZE_MAX);
+    position->setFixedWidth(readoutWidth(*position));
     applyNightLabelColours(false, 1, 1);
 }
 

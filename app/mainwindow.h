@@ -50,7 +50,8 @@ public:
     // Every command of the menus, context menus and tool bars.
     MainCommands &commands() { return *m_commands; }
     // Shows the tool bars from their settings and keeps the chart's size when one was just
-    // switched (the window grows or shrinks), then re-stacks the side panel.
+    // switched (the window grows or shrinks), then arranges the legends. The side panel
+    // under the bars is stacked by its own layouts.
     void positionToolBars(bool changeMain, bool changeSecondary);
     // The rotation box: enabled with the rotation (empty for 0) in a field view, else
     // disabled and empty.

@@ -8,7 +8,6 @@
 #include "app/findservice.h"
 #include "app/automationservice.h"
 #include "app/chartpicture.h"
-#include "app/defaultconfiguration.h"
 #include "app/sidepanel.h"
 #include "app/magnitudebar.h"
 #include "app/textbuffer.h"
@@ -170,29 +169,6 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     if (app.mainWindow()) {
         m_mouse = std::make_unique<ChartMouse>(app, engine, *m_drawing, *m_solarSystem, *m_commands, *m_satellites);
         chart::ChartInteractionHooks &ih = m_mouse->interaction().hooks;
-        auto defaults = [this] {
-            DefaultConfigurationHooks d;
-            d.save = [this](const QString &path) {
-                core::ConfigurationContext ctx{m_app.params(), m_app.messages(), m_app.state().WorkFolder, QString(),
-                                               {}};
-                return core::SaveConfiguration(ctx, path);
-            };
-            d.load = [this](const QString &path) { loadConfiguration(path, true, true); };
-            d.refreshChart = [this] { m_chart->engine.RefreshChart(-1, 0); };
-            d.status = [this](const QString &t) {
-                if (MainWindow *w = m_app.mainWindow()) {
-                    w->status().CustomStatusText = t;
-                    w->status().SetStatusText(0);
-                }
-            };
-            return d;
-        };
-        ih.saveDefaultConfiguration = [this, defaults] {
-            SaveDefaultConfiguration(m_app.state().WorkFolder, m_app.messages(), defaults());
-        };
-        ih.loadDefaultConfiguration = [this, defaults] {
-            LoadDefaultConfiguration(m_app.state().WorkFolder, m_app.messages(), defaults());
-        };
         m_magnitudeBar = std::make_unique<MagnitudeBar>(app, engine, *m_mouse);
         m_magnitudeBar->openOptions = [this](int tab) { ShowOptionsDialog(tab); };
         if (QWidget *host = app.mainWindow()->sidePanelHost()) {

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -31,6 +32,29 @@ constexpr int kCellCaptions[34] = {0,    5934, 5949, 138,  139,  5918, 5919, 592
                                    5957, 5958, 5959, 5969, 5970, 5961, 5962, 5963, 5964, 5960};
 const QColor kFocused(192, 255, 192);
 const QColor kIdle(255, 255, 192);
+
+// A cell's caption: a text wider than the cell ends in "…" and shows whole in its tip,
+// rather than being cut in the middle of a word.
+class CaptionLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(1, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QString full = text();
+        const QString shown = fontMetrics().elidedText(full, Qt::ElideRight, contentsRect().width());
+        setToolTip(shown == full ? QString() : full);
+        if (shown == full) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter p(this);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        p.drawText(contentsRect(), int(alignment()), shown);
+    }
+};
 
 void setBackground(QWidget *w, const QColor &c)
 {
@@ -57,7 +81,10 @@ SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
     m_search->setObjectName(QStringLiteral("txt_2I_search"));
     m_search->installEventFilter(this);
     layout->addWidget(m_searchLabel);
-    layout->addWidget(m_search);
+    m_searchRow = new QHBoxLayout;
+    m_searchRow->setSpacing(1);
+    m_searchRow->addWidget(m_search, 1);
+    layout->addLayout(m_searchRow);
     for (auto *&line : m_separators) {
         line = new QFrame(this);
         line->setFrameShape(QFrame::HLine);
@@ -81,26 +108,36 @@ SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
     layout->addLayout(fields);
     layout->addWidget(m_separators[1]);
 
+    // The information cells in the rows of the panel: each cell a caption over its box, the
+    // small buttons beside the box they act on. Qt's layouts place every control; nothing
+    // moves them by hand.
     m_infoGroup = new QWidget(this);
-    auto *info = new QGridLayout(m_infoGroup);
+    auto *info = new QVBoxLayout(m_infoGroup);
     info->setContentsMargins(0, 0, 0, 0);
-    info->setVerticalSpacing(1);
+    info->setSpacing(1);
     for (int i = 0; i < 34; ++i) {
-        m_labels[std::size_t(i)] = new QLabel(i ? app.texts().text(kCellCaptions[i]) : QString(), m_infoGroup);
+        m_labels[std::size_t(i)] = new CaptionLabel(i ? app.texts().text(kCellCaptions[i]) : QString(), m_infoGroup);
         m_labels[std::size_t(i)]->setObjectName(QStringLiteral("lbl_2I(%1)").arg(i));
-        if (i == 0)
-            m_labels[0]->hide();
-        // The captions give way to the cells in the narrow panel.
-        m_labels[std::size_t(i)]->setMaximumWidth(70);
         if (i < 33) {
             auto *c = new QLineEdit(m_infoGroup);
             c->setReadOnly(true);
             c->setObjectName(QStringLiteral("txt_2I(%1)").arg(i));
             c->installEventFilter(this);
+            // A value longer than its box shows its beginning.
+            connect(c, &QLineEdit::textChanged, c, [c] { c->setCursorPosition(0); });
             m_cells[std::size_t(i)] = c;
-            info->addWidget(m_labels[std::size_t(i)], i, 0);
-            info->addWidget(c, i, 1);
         }
+    }
+    m_labels[0]->hide();
+    const char *captions[7] = {"T", ".", ".", "I", "C", "X", "?"};
+    for (int i = 0; i < 7; ++i) {
+        auto *b = new QPushButton(QString::fromLatin1(captions[i]), i == 6 ? this : m_infoGroup);
+        b->setObjectName(QStringLiteral("cmd2I(%1)").arg(i));
+        b->setFixedWidth(22);
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            cmd2I_MouseDown(i, ShiftBits(QGuiApplication::keyboardModifiers()));
+        });
+        m_buttons[std::size_t(i)] = b;
     }
     // The "+" beside the distance cell: shown by the object information when the
     // computation wrote more about the distances (vur.adi).
@@ -108,7 +145,6 @@ SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
     m_moreDistance->setObjectName(QStringLiteral("cmdMoreDistanceInfo"));
     m_moreDistance->setFixedWidth(18);
     m_moreDistance->hide();
-    info->addWidget(m_moreDistance, 21, 2, Qt::AlignTop);
     connect(m_moreDistance, &QPushButton::clicked, this, [this] {
         chartFocus();
         if (showDistanceInformation)
@@ -116,32 +152,67 @@ SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
         else if (m_mouse.interaction().hooks.notAvailable)
             m_mouse.interaction().hooks.notAvailable(m_moreDistance->objectName());
     });
+    // The rows: the cells of each row and the buttons placed after a cell's box.
+    struct Row {
+        std::vector<int> cells;
+        std::vector<std::pair<int, QPushButton *>> buttonsAfter;
+    };
+    const Row panelRows[] = {
+        {{0}, {{0, m_buttons[3]}}},
+        {{1}, {{1, m_buttons[4]}, {1, m_buttons[5]}}},
+        {{2}, {{2, m_buttons[0]}}},
+        {{3, 4}, {}},
+        {{5, 6}, {{5, m_buttons[1]}, {6, m_buttons[2]}}},
+        {{7, 9, 8}, {}},
+        {{10, 11, 12}, {}},
+        {{13, 14}, {}},
+        {{15, 16}, {}},
+        {{17, 18}, {}},
+        {{19}, {}},
+        {{20, 21, 22, 23}, {{21, m_moreDistance}}},
+        {{24, 25, 26, 27, 28}, {}},
+        {{29, 30, 31, 32}, {}},
+    };
+    for (const Row &row : panelRows) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(2);
+        for (int cell : row.cells) {
+            auto *column = new QVBoxLayout;
+            column->setSpacing(0);
+            QLabel *caption = m_labels[std::size_t(cell)];
+            // The captions never widen their cells: the row shares the panel's width.
+            caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            if (cell != 0)
+                column->addWidget(caption);
+            auto *boxRow = new QHBoxLayout;
+            boxRow->setSpacing(1);
+            QLineEdit *box = m_cells[std::size_t(cell)];
+            box->setMinimumWidth(1);
+            boxRow->addWidget(box, 1);
+            for (const auto &[after, button] : row.buttonsAfter)
+                if (after == cell)
+                    boxRow->addWidget(button);
+            column->addLayout(boxRow);
+            line->addLayout(column, 1);
+        }
+        info->addLayout(line);
+    }
+    m_labels[33]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    info->addWidget(m_labels[33]);
     m_cell33 = new QPlainTextEdit(m_infoGroup);
     m_cell33->setReadOnly(true);
     m_cell33->setObjectName(QStringLiteral("txt_2I(33)"));
-    m_cell33->setMaximumHeight(80);
-    m_labels[33]->setMaximumWidth(QWIDGETSIZE_MAX);
-    info->addWidget(m_labels[33], 33, 0, 1, 2);
-    info->addWidget(m_cell33, 34, 0, 1, 2);
-    auto *buttons = new QHBoxLayout;
-    const char *captions[7] = {"T", ".", ".", "I", "C", "X", "?"};
-    for (int i = 0; i < 7; ++i) {
-        auto *b = new QPushButton(QString::fromLatin1(captions[i]), m_infoGroup);
-        b->setObjectName(QStringLiteral("cmd2I(%1)").arg(i));
-        b->setFixedWidth(22);
-        connect(b, &QPushButton::clicked, this, [this, i] {
-            cmd2I_MouseDown(i, ShiftBits(QGuiApplication::keyboardModifiers()));
-        });
-        m_buttons[std::size_t(i)] = b;
-        buttons->addWidget(b);
-    }
-    info->addLayout(buttons, 35, 0, 1, 2);
-    info->setColumnStretch(1, 1);
+    m_cell33->setMinimumHeight(48);
+    info->addWidget(m_cell33, 1);
     auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sidePanelInformation"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(m_infoGroup);
     layout->addWidget(scroll, 1);
+    // "?" beside the quick search opens the Find window.
+    m_searchRow->addWidget(m_buttons[6]);
 }
 
 void SidePanel::Prepare_2I_interface()

@@ -12,6 +12,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QFrame;
+class QHBoxLayout;
 
 namespace qor::app {
 
@@ -62,6 +63,7 @@ private:
     std::array<QPushButton *, 7> m_buttons{};
     QPushButton *m_moreDistance = nullptr;
     QWidget *m_infoGroup = nullptr;
+    QHBoxLayout *m_searchRow = nullptr;
 };
 
 } // namespace qor::app

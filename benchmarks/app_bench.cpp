@@ -1,14 +1,17 @@
 // The main window's commands: building both tool bars with their pictures, applying the
-// help tool tips, and a display toggle from the click to the new frame (a Recompute toggle
-// on a 60° field chart at 1920 x 1080 and a Redraw toggle).
+// help tool tips, a display toggle from the click to the new frame (a Recompute toggle on a
+// 60° field chart at 1920 x 1080 and a Redraw toggle), and a wheel notch and a key from the
+// event to the new frame.
 // Data folder: QOR_DATA_DIR, else <build>/bin/catalog.
 #include "app/application.h"
 #include "app/chartpicture.h"
 #include "app/fullscreenwindow.h"
 #include "app/mainwindow.h"
+#include "app/services.h"
 #include "app/toolbars/helptooltips.h"
 #include "app/toolbars/toolbars.h"
 #include "core/messages.h"
+#include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 
 #include <QAction>
@@ -18,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -163,6 +168,68 @@ void RedrawToggleConstellations60DegreesFullHd(benchmark::State &state)
     ToggleToFrame(state, "ConstellMenuItem");
 }
 BENCHMARK(RedrawToggleConstellations60DegreesFullHd)->Unit(benchmark::kMillisecond);
+
+// One notch of the wheel over the chart, from the event to the new frame: zoom about the
+// pointer (Mouse_wheel_behavior 1), in and out in turn so the field stays the same.
+void WheelNotchToFrame60DegreesFullHd(benchmark::State &state)
+{
+    static RunningProgram program;
+    if (!program.ready) {
+        state.SkipWithError("no catalogue data");
+        return;
+    }
+    program.app->params().set(core::IntKey::Mouse_wheel_behavior, 1);
+    ChartPicture &picture = *program.app->mainWindow()->picMap();
+    const QPointF at(picture.width() * 0.3, picture.height() * 0.4);
+    int delta = 120;
+    int zooms = 0;
+    float field = program.app->services()->engine().view().FieldWidth;
+    for (auto _ : state) {
+        program.frame([&] {
+            QWheelEvent wheel(at, picture.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&picture, &wheel);
+        });
+        delta = -delta;
+        const float now = program.app->services()->engine().view().FieldWidth;
+        zooms += now != field;
+        field = now;
+    }
+    // Every notch zoomed: as many zooms as iterations.
+    state.counters["zooms"] = zooms;
+}
+BENCHMARK(WheelNotchToFrame60DegreesFullHd)->Unit(benchmark::kMillisecond);
+
+// One key on the chart, from the event to the new frame: "+" and "-" in turn (one time
+// step forward or back, the chart computed again for the new instant).
+void KeyToFrame60DegreesFullHd(benchmark::State &state)
+{
+    static RunningProgram program;
+    if (!program.ready) {
+        state.SkipWithError("no catalogue data");
+        return;
+    }
+    ChartPicture &picture = *program.app->mainWindow()->picMap();
+    picture.setFocus();
+    QString character = QStringLiteral("+");
+    core::ParamStore &params = program.app->params();
+    int steps = 0;
+    int hour = params.get(core::IntKey::Date_hours);
+    for (auto _ : state) {
+        program.frame([&] {
+            QKeyEvent key(QEvent::KeyPress, character == QLatin1String("+") ? Qt::Key_Plus : Qt::Key_Minus,
+                          Qt::NoModifier, character);
+            QApplication::sendEvent(&picture, &key);
+        });
+        character = character == QLatin1String("+") ? QStringLiteral("-") : QStringLiteral("+");
+        const int now = params.get(core::IntKey::Date_hours);
+        steps += now != hour;
+        hour = now;
+    }
+    // Every key stepped the date: as many steps as iterations.
+    state.counters["steps"] = steps;
+}
+BENCHMARK(KeyToFrame60DegreesFullHd)->Unit(benchmark::kMillisecond);
 
 // One full-screen redraw at 1920 x 1080 on the 60° field: the screen-sized computation and
 // drawing, then the computation again for the main picture.

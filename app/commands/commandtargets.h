@@ -45,6 +45,10 @@ struct CommandTargets {
     std::function<void()> usePcClockDate;
 
     // Chart interaction.
+    // Which input holds the keyboard (1 the chart); unset: the commands' own KeyboardTarget.
+    std::function<std::int16_t()> keyboardTarget;
+    // The chart picture takes the keyboard (the tool-bar buttons do it before they act).
+    std::function<void()> chartTakesKeyboard;
     std::function<void(int keyCode, int shift)> formKeyDown;
     // A character typed on the chart; false when no command has that character.
     std::function<bool(QChar c)> formKeyPress;

@@ -4,6 +4,7 @@
 #include "app/chartcommands.h"
 #include "app/commands/fieldmarkerexport.h"
 #include "app/commands/help.h"
+#include "app/defaultconfiguration.h"
 #include "app/toolbars/toolbartable.h"
 #include "core/folders.h"
 #include "core/settings/inifile.h"
@@ -94,10 +95,11 @@ QString stripAmpersands(QString s)
 
 std::span<const EntryShortcut> entryShortcuts()
 {
+    // Ctrl+Home and Ctrl+End are keys of the chart, not shortcuts of their File entries:
+    // the captions name them, and the key preview runs the same command.
     constexpr int C = Qt::CTRL, S = Qt::SHIFT;
     static constexpr EntryShortcut kShortcuts[] = {
         {"OpenConfigMenuItem", C | Qt::Key_O}, {"SaveConfigMenuItem", C | Qt::Key_S},
-        {"DefaultConfigMenuItem(0)", C | Qt::Key_Home}, {"DefaultConfigMenuItem(1)", C | Qt::Key_End},
         {"UserCatalogueListMenuItem", C | Qt::Key_U}, {"RemoteCatalogueMenuItem", C | Qt::Key_F5},
         {"DynamicCatalogueListMenuItem", C | Qt::Key_F6}, {"ExportObjectsMenuItem", C | S | Qt::Key_F2},
         {"PageSetupMenuItem", C | Qt::Key_M}, {"PrintMenuItem", C | Qt::Key_P}, {"ExitMenuItem", C | Qt::Key_X},
@@ -159,7 +161,7 @@ bool MainCommands::run(const QString &name)
             if (&r == row)
                 main = true;
         if (main)
-            KeyboardTarget = 1;
+            chartTakesKeyboard();
     }
     (*it)();
     return true;
@@ -561,7 +563,7 @@ void MainCommands::viewCharacter(const QString &name, QChar c)
 {
     // The character command acts only while the chart owns the keyboard; the menu entries
     // do not take it back from an edit box (the buttons did before they got here).
-    if (KeyboardTarget != 1)
+    if ((targets.keyboardTarget ? targets.keyboardTarget() : KeyboardTarget) != 1)
         return;
     if (!targets.formKeyPress || !targets.formKeyPress(c))
         notAvailable(name);
@@ -709,9 +711,16 @@ void MainCommands::clearRotation()
         targets.resetViewHistory();
 }
 
-void MainCommands::buttonCharacter(QChar c)
+void MainCommands::chartTakesKeyboard()
 {
     KeyboardTarget = 1;
+    if (targets.chartTakesKeyboard)
+        targets.chartTakesKeyboard();
+}
+
+void MainCommands::buttonCharacter(QChar c)
+{
+    chartTakesKeyboard();
     if (targets.formKeyPress)
         targets.formKeyPress(c);
 }
@@ -1059,60 +1068,42 @@ void MainCommands::saveConfiguration()
     targets.saveConfiguration(path);
 }
 
-void MainCommands::LoadDefaultConfiguration()
+DefaultConfigurationHooks MainCommands::defaultConfigurationHooks()
 {
-    const QString name = QStringLiteral("DefaultConfigMenuItem(0)");
-    if (!targets.loadConfiguration) {
-        notAvailable(name);
-        return;
-    }
-    const QDir work(m_ctx.workFolder());
-    const QString ccf = work.filePath(QStringLiteral("qor_default.ccf"));
-    if (!QFileInfo::exists(ccf)) {
-        m_ctx.messages->MsgRes(8835, 0);
-        return;
-    }
-    targets.loadConfiguration(ccf, true, true);
-    const QString acf = work.filePath(QStringLiteral("qor_default.acf"));
-    if (QFileInfo::exists(acf)) {
-        const QString elements = work.filePath(QStringLiteral("vur.ac"));
-        // Copied through a temporary file: a failed copy leaves the element file as it was.
-        const QString tmp = elements + QStringLiteral(".tmp");
-        QFile::remove(tmp);
-        if (QFile::copy(acf, tmp)) {
-            QFile::remove(elements);
-            QFile::rename(tmp, elements);
-        }
+    DefaultConfigurationHooks h;
+    h.save = [this](const QString &path) {
+        if (targets.updateVariablesBeforeSaving)
+            targets.updateVariablesBeforeSaving();
+        return targets.saveConfiguration(path);
+    };
+    h.load = [this](const QString &path) { targets.loadConfiguration(path, true, true); };
+    h.reloadElements = [this](const QString &) {
         if (targets.reloadElementTable)
             targets.reloadElementTable();
-        if (targets.refreshChart)
-            targets.refreshChart(-1, 0);
+    };
+    h.refreshChart = [this] { refresh(); };
+    h.status = [this](const QString &t) { ShowStatusFreeText(t); };
+    return h;
+}
+
+void MainCommands::LoadDefaultConfiguration()
+{
+    if (!targets.loadConfiguration) {
+        notAvailable(QStringLiteral("DefaultConfigMenuItem(0)"));
+        return;
     }
-    ShowStatusFreeText(text(8843));
+    // The element file replaced is kept as vur.ac.bak; a failed copy leaves it as it was.
+    app::LoadDefaultConfiguration(m_ctx.workFolder(), *m_ctx.messages, defaultConfigurationHooks());
 }
 
 void MainCommands::SaveDefaultConfiguration()
 {
-    const QString name = QStringLiteral("DefaultConfigMenuItem(1)");
     if (!targets.saveConfiguration) {
-        notAvailable(name);
+        notAvailable(QStringLiteral("DefaultConfigMenuItem(1)"));
         return;
     }
-    if (m_ctx.messages->sink().ask(core::MessageIcon::Warning, text(8834), text(8833), core::Yes | core::No, core::No) !=
-        core::Yes)
-        return;
-    const QDir work(m_ctx.workFolder());
-    RemoveDefaultConfigurationImages(work);
-    if (targets.updateVariablesBeforeSaving)
-        targets.updateVariablesBeforeSaving();
-    targets.saveConfiguration(work.filePath(QStringLiteral("qor_default.ccf")));
-    const QString elements = work.filePath(QStringLiteral("vur.ac"));
-    if (QFileInfo::exists(elements)) {
-        const QString acf = work.filePath(QStringLiteral("qor_default.acf"));
-        QFile::remove(acf);
-        QFile::copy(elements, acf);
-    }
-    ShowStatusFreeText(text(8842));
+    // The images of the previous default configuration come back when the save fails.
+    app::SaveDefaultConfiguration(m_ctx.workFolder(), *m_ctx.messages, defaultConfigurationHooks());
 }
 
 void MainCommands::ClearDefaultConfiguration()

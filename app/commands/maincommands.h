@@ -21,6 +21,8 @@ class QDir;
 
 namespace qor::app {
 
+struct DefaultConfigurationHooks;
+
 // What the commands need of the main window and the application.
 struct CommandContext {
     std::function<core::ParamStore &()> params;
@@ -91,7 +93,8 @@ public:
     void UpdateToolBarToggles(bool fieldView);
     // Ticks of the catalogue entries of the View menu, set when it opens.
     void ViewMenuAboutToShow();
-    // The default configuration (Ctrl+Home and Ctrl+End).
+    // The default configuration: the File menu's entries and the keys Ctrl+Home and Ctrl+End
+    // run these, nothing else.
     void LoadDefaultConfiguration();
     void SaveDefaultConfiguration();
     void ClearDefaultConfiguration();
@@ -109,6 +112,7 @@ private:
     void add(const QString &name, Handler handler);
     void buildTable();
     void notAvailable(const QString &name);
+    DefaultConfigurationHooks defaultConfigurationHooks();
     // Runs `call` when `target` is set, else the not-available message for `name`.
     template <typename F, typename... A>
     void call(const QString &name, const F &target, A &&...args)
@@ -144,6 +148,7 @@ private:
     void clearRotation();
     void viewCharacter(const QString &name, QChar c);
     void buttonCharacter(QChar c);
+    void chartTakesKeyboard();
     void openConfiguration();
     void saveConfiguration();
     void print();

@@ -134,7 +134,8 @@ NewView WheelZoomCentre(const ChartView &view, bool aboutPointer, float zoomFact
         return target;
     const PointerSky sky = SkyOfPlane(p, view);
     const double f = 1.0 + zoomFactor;
-    double dra = double(view.CentreRA) - sky.ra;
+    // The shorter way round: across 0h the two right ascensions differ by nearly 2π.
+    double dra = std::remainder(double(view.CentreRA) - sky.ra, 2.0 * 3.14159265358979323846);
     double dde = double(view.CentreDE) - sky.de;
     if (delta > 0) {
         dra /= f;

@@ -57,7 +57,9 @@ struct PanResult {
 PanResult FieldViewPan(const ChartView &view, const SkyTransforms &sky, float ra0, float de0, PointerPlane p);
 
 // The wheel's target centre (zoom about the pointer); the current centre when the pointer
-// is off the picture or the plane or `aboutPointer` is false.
+// is off the picture or the plane or `aboutPointer` is false. The offset from the pointer's
+// sky point to the centre is scaled by the zoom, its right ascension taken the shorter way
+// round (within ±π), so a field across 0h or over a pole does not jump.
 NewView WheelZoomCentre(const ChartView &view, bool aboutPointer, float zoomFactor, int delta, double px,
                         double py, float pictureWidth, float pictureHeight);
 

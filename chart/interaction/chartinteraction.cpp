@@ -621,8 +621,11 @@ void ChartInteraction::Form_KeyDown(int key, int shift)
                 if (shortcuts[std::size_t(n - 1)] > 0)
                     lines << QStringLiteral("Ctrl+%1   %2").arg(n).arg(
                                  hooks.locationName ? hooks.locationName(shortcuts[std::size_t(n - 1)]) : QString());
-            if (hooks.information)
-                hooks.information(lines.join(QStringLiteral("\r\n")));
+            const QString list = lines.join(QStringLiteral("\r\n"));
+            if (hooks.titledInformation)
+                hooks.titledInformation(text(6137), list);
+            else if (hooks.information)
+                hooks.information(list);
             return;
         }
         const std::int16_t index = shortcuts[std::size_t(key - 49)];

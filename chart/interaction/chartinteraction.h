@@ -83,6 +83,8 @@ struct ChartInteractionHooks {
     std::function<void(bool)> busy;
     std::function<void(const QString &)> notAvailable;
     std::function<void(const QString &)> information; // MsgInfoText
+    // An information box with its own title (the list of Ctrl+0).
+    std::function<void(const QString &title, const QString &text)> titledInformation;
     std::function<void(int uiText)> warning;          // MsgRes(…, warning)
     // The tip window: text, Windows colour (0xFFFFFFFF: as it is), place beside (x, y).
     std::function<void(const QString &, std::uint32_t, float, float)> showPopup;

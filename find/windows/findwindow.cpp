@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +13,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <tuple>
 
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -25,24 +31,20 @@ namespace {
 
 constexpr int Twips = 15; // twips per pixel
 
-QRect tw(int left, int top, int width, int height)
-{
-    return QRect(left / Twips, top / Twips, width / Twips, height / Twips);
-}
-
 template <typename W>
-W *place(QWidget *parent, const QRect &r)
+W *make(QWidget *parent)
 {
-    auto *w = new W(parent);
-    w->setGeometry(r);
-    return w;
+    return new W(parent);
 }
 
-QComboBox *combo(QWidget *parent, const QRect &r)
+QComboBox *combo(QWidget *parent)
 {
-    auto *c = place<QComboBox>(parent, r);
+    auto *c = make<QComboBox>(parent);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    // A long entry does not widen the window: the list shows it whole when it opens.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(8);
     return c;
 }
 
@@ -63,7 +65,6 @@ FindWindow::FindWindow(FindController &controller, core::ParamStore &params, con
       m_texts(texts)
 {
     setObjectName(QStringLiteral("fmFind"));
-    setFixedSize(3435 / Twips, 5820 / Twips);
     setWindowTitle(text(130));
     build();
     placeFromSettings();
@@ -73,59 +74,125 @@ QString FindWindow::text(int n) const { return m_texts.text(n); }
 
 void FindWindow::build()
 {
-    auto frame = [this](int top, int height, int caption) {
-        auto *g = place<QGroupBox>(this, tw(60, top, 3315, height));
+    // The window keeps the size of its contents (it is not resized by the user); its
+    // layouts give every button its caption and the star list several rows in any font.
+    auto *top = new QVBoxLayout(this);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+    top->setContentsMargins(4, 2, 4, 4);
+    top->setSpacing(2);
+    QFont normal = font();
+    normal.setBold(false); // set explicitly: the frames' bold title font does not pass on
+    auto frame = [this, top](int caption) {
+        auto *g = make<QGroupBox>(this);
         g->setTitle(text(caption));
         QFont f = g->font();
         f.setBold(true);
         g->setFont(f);
-        return g;
+        auto *grid = new QGridLayout(g);
+        grid->setContentsMargins(6, 4, 6, 4);
+        grid->setHorizontalSpacing(4);
+        grid->setVerticalSpacing(3);
+        top->addWidget(g);
+        return std::pair{g, grid};
     };
-    auto button = [this](QWidget *parent, const QRect &r, int caption) {
-        auto *b = place<QPushButton>(parent, r);
+    auto button = [this](QWidget *parent, int caption) {
+        auto *b = make<QPushButton>(parent);
         b->setText(caption ? text(caption) : QString());
-        b->setFont(font());
         return b;
     };
-    m_solsys = frame(30, 645, 400);
-    m_solsysName = combo(m_solsys, tw(120, 240, 2235, 315));
-    m_findSolsys = button(m_solsys, tw(2400, 210, 795, 315), 128);
+    QGridLayout *grid = nullptr;
 
-    m_stars = frame(690, 1005, 125);
-    m_starChoice = place<QListWidget>(m_stars, tw(120, 240, 1095, 450));
-    m_starName = combo(m_stars, tw(1230, 240, 1995, 315));
-    m_starData = place<QLineEdit>(m_stars, tw(1230, 600, 1095, 285));
-    m_findStar = button(m_stars, tw(2400, 570, 795, 315), 128);
+    std::tie(m_solsys, grid) = frame(400);
+    m_solsysName = combo(m_solsys);
+    m_findSolsys = button(m_solsys, 128);
+    grid->addWidget(m_solsysName, 0, 0);
+    grid->addWidget(m_findSolsys, 0, 1);
+    grid->setColumnStretch(0, 1);
 
-    m_constellations = frame(1710, 1005, 126);
-    m_constellationName = combo(m_constellations, tw(120, 240, 1815, 315));
-    m_bayerFlams = combo(m_constellations, tw(120, 600, 1815, 315));
-    m_bayer = place<QRadioButton>(m_constellations, tw(2040, 120, 1215, 255));
+    std::tie(m_stars, grid) = frame(125);
+    m_starChoice = make<QListWidget>(m_stars);
+    m_starName = combo(m_stars);
+    m_starData = make<QLineEdit>(m_stars);
+    m_findStar = button(m_stars, 128);
+    grid->addWidget(m_starChoice, 0, 0, 2, 1);
+    grid->addWidget(m_starName, 0, 1, 1, 2);
+    grid->addWidget(m_starData, 1, 1);
+    grid->addWidget(m_findStar, 1, 2, Qt::AlignBottom);
+    grid->setColumnStretch(1, 1);
+
+    std::tie(m_constellations, grid) = frame(126);
+    m_constellationName = combo(m_constellations);
+    m_bayerFlams = combo(m_constellations);
+    m_bayer = make<QRadioButton>(m_constellations);
     m_bayer->setText(QStringLiteral("Bayer"));
-    m_flamsteed = place<QRadioButton>(m_constellations, tw(2040, 360, 1215, 255));
+    m_flamsteed = make<QRadioButton>(m_constellations);
     m_flamsteed->setText(QStringLiteral("Flamsteed"));
-    m_findConstellation = button(m_constellations, tw(2400, 585, 795, 315), 128);
+    m_findConstellation = button(m_constellations, 128);
+    auto *options = new QVBoxLayout;
+    options->setSpacing(0);
+    options->addWidget(m_bayer);
+    options->addWidget(m_flamsteed);
+    grid->addWidget(m_constellationName, 0, 0);
+    grid->addLayout(options, 0, 1);
+    grid->addWidget(m_bayerFlams, 1, 0);
+    grid->addWidget(m_findConstellation, 1, 1);
+    grid->setColumnStretch(0, 1);
 
-    m_atlas = frame(2730, 1005, 127);
-    m_ostraName = combo(m_atlas, tw(120, 240, 3075, 315));
-    m_ostraNumber = place<QLineEdit>(m_atlas, tw(120, 615, 795, 285));
-    m_ostraObjects = combo(m_atlas, tw(960, 600, 1335, 315));
-    m_findAtlas = button(m_atlas, tw(2400, 585, 795, 315), 128);
+    std::tie(m_atlas, grid) = frame(127);
+    m_ostraName = combo(m_atlas);
+    m_ostraNumber = make<QLineEdit>(m_atlas);
+    m_ostraObjects = combo(m_atlas);
+    m_findAtlas = button(m_atlas, 128);
+    grid->addWidget(m_ostraName, 0, 0, 1, 3);
+    grid->addWidget(m_ostraNumber, 1, 0);
+    grid->addWidget(m_ostraObjects, 1, 1);
+    grid->addWidget(m_findAtlas, 1, 2);
+    grid->setColumnStretch(1, 1);
 
-    m_deepSky = frame(3750, 975, 253);
-    m_deepSkyName = combo(m_deepSky, tw(120, 240, 1095, 315));
-    m_deepSkyNumber = place<QLineEdit>(m_deepSky, tw(1260, 255, 1035, 285));
-    m_findDeepSky = button(m_deepSky, tw(2400, 225, 795, 315), 128);
-    m_commonNames = combo(m_deepSky, tw(120, 600, 2715, 285));
-    m_findCommon = button(m_deepSky, tw(2880, 585, 315, 285), 0);
+    std::tie(m_deepSky, grid) = frame(253);
+    m_deepSkyName = combo(m_deepSky);
+    m_deepSkyNumber = make<QLineEdit>(m_deepSky);
+    m_findDeepSky = button(m_deepSky, 128);
+    m_commonNames = combo(m_deepSky);
+    m_findCommon = button(m_deepSky, 0);
     m_findCommon->setText(QStringLiteral("\u2714"));
+    grid->addWidget(m_deepSkyName, 0, 0);
+    grid->addWidget(m_deepSkyNumber, 0, 1);
+    grid->addWidget(m_findDeepSky, 0, 2);
+    grid->addWidget(m_commonNames, 1, 0, 1, 2);
+    grid->addWidget(m_findCommon, 1, 2);
+    grid->setColumnStretch(0, 1);
 
-    auto *label = place<QLabel>(this, tw(210, 4740, 1335, 255));
+    auto *label = make<QLabel>(this);
     label->setText(text(933));
-    m_quick = place<QLineEdit>(this, tw(180, 4980, 2175, 285));
+    top->addWidget(label);
+    auto *quickRow = new QHBoxLayout;
+    m_quick = make<QLineEdit>(this);
     m_quick->setObjectName(QStringLiteral("txtQuickSearch"));
-    m_findQuick = button(this, tw(2460, 4980, 795, 315), 128);
-    m_close = button(this, tw(1260, 5340, 975, 375), 129);
+    m_findQuick = button(this, 128);
+    quickRow->addWidget(m_quick, 1);
+    quickRow->addWidget(m_findQuick);
+    top->addLayout(quickRow);
+    m_close = button(this, 129);
+    top->addWidget(m_close, 0, Qt::AlignHCenter);
+
+    // The frames' titles are bold, not what they hold.
+    for (QGroupBox *g : {m_solsys, m_stars, m_constellations, m_atlas, m_deepSky})
+        for (QWidget *child : g->findChildren<QWidget *>())
+            child->setFont(normal);
+    // The number boxes take about ten digits; the names' lists open as wide as their names.
+    const int digits = m_starData->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12;
+    for (QLineEdit *box : {m_starData, m_ostraNumber, m_deepSkyNumber})
+        box->setFixedWidth(digits);
+    // The star list shows several choices at once.
+    m_starChoice->setMinimumHeight(4 * m_starChoice->fontMetrics().height() + 2 * m_starChoice->frameWidth() + 4);
+    m_starChoice->setMinimumWidth(m_starChoice->fontMetrics().horizontalAdvance(QStringLiteral("Hipparcos__")));
+    // The buttons of one column take one width, the widest caption's.
+    int width = 0;
+    for (QPushButton *b : {m_findSolsys, m_findStar, m_findConstellation, m_findAtlas, m_findDeepSky, m_findQuick})
+        width = std::max(width, b->sizeHint().width());
+    for (QPushButton *b : {m_findSolsys, m_findStar, m_findConstellation, m_findAtlas, m_findDeepSky, m_findQuick})
+        b->setMinimumWidth(width);
 
     // The user's choices go to the controller's handlers, as code's selections do.
     connect(m_solsysName, &QComboBox::activated, this, [this](int i) { m_c.solsysIndex = i; });
