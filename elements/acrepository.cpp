@@ -99,6 +99,9 @@ void ACrepository::Load(const QString &path)
     m_table.clear();
     m_capacity = 0;
     ++m_nameGeneration;
+    // A save killed between its write and its rename leaves its whole temporary file; the
+    // file itself is the last complete save.
+    QFile::remove(path + QStringLiteral(".tmp"));
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
         if (onReloaded)
@@ -330,7 +333,13 @@ ImportOutcome ACrepository::Import(const QString &path, std::int16_t kind)
             if (replace && !key.empty())
                 firstByName.emplace(std::move(key), m_table.count());
         }
+        if (m_progress.step && n > Block) {
+            ++m_nameGeneration; // name indexes built while events run see the new records
+            m_progress.step(std::min(first + Block, n), n);
+        }
     }
+    if (m_progress.step && n > Block)
+        m_progress.step(n, n);
     file.close();
     ++m_nameGeneration;
     if (full)
