@@ -661,6 +661,10 @@ bool ElementWindow::closeWindow()
 
 void ElementWindow::unloadQuery()
 {
+    // The exit closes the shown windows, then unloads the tool windows: one question.
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
     m_open = false;
     if (m_repository.HasChanged) {
         const core::UiTexts &t = m_messages.texts();

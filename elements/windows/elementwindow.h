@@ -188,6 +188,7 @@ private:
     bool m_open = false;
     bool m_listBuilt = false;
     bool m_listStale = false;
+    bool m_unloaded = false;
     AddDialog *m_add = nullptr;
     SearchDialog *m_search = nullptr;
     SelectDialog *m_select = nullptr;
