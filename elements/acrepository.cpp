@@ -301,7 +301,9 @@ ImportOutcome ACrepository::Import(const QString &path, std::int16_t kind)
         const std::int64_t room = std::int64_t(FirstCapacity + Growth) - m_table.count();
         reserveFor(m_table.count() + static_cast<std::int32_t>(std::min(n, std::max<std::int64_t>(room, 0))));
     }
-    constexpr std::int64_t Block = 65536;
+    // Slices of 8,192 records (1.5 MB): between two of them the windows repaint, within a few
+    // milliseconds even for a quarter of a gigabyte of records.
+    constexpr std::int64_t Block = 8192;
     std::vector<unsigned char> buffer(static_cast<std::size_t>(Block) * vur::ACRecordSize);
     bool readError = false;
     core::OrbitalElementRecord r;

@@ -82,8 +82,8 @@ TEST(ImportProgress, BigImportsReportBetweenSlices)
     test::writeFile(act, bytes);
     env.repo.Import(act, 1);
     EXPECT_EQ(env.repo.ElementCount(), Records);
-    ASSERT_EQ(steps.size(), 4u);
-    EXPECT_EQ(steps.front(), (std::pair<std::int64_t, std::int64_t>{65536, Records}));
+    ASSERT_EQ(steps.size(), 20u); // 19 slices of 8,192 records, then the end
+    EXPECT_EQ(steps.front(), (std::pair<std::int64_t, std::int64_t>{8192, Records}));
     EXPECT_EQ(steps.back(), (std::pair<std::int64_t, std::int64_t>{Records, Records}));
 }
 
