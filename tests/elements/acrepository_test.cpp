@@ -336,7 +336,7 @@ TEST(ACImport, WrapperMessages)
 TEST(ACImport, ManyBadLinesAreNamed)
 {
     Env env;
-    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}});
+    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}, {}});
     const QString mpc = env.path("many.txt");
     const std::string ceres =
         "00001    3.34  0.15 K2555 188.70269   73.27343   80.25221   10.58780  0.0794013  0.21424651   2.7660512  0 "
