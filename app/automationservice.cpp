@@ -1,6 +1,7 @@
 #include "app/automationservice.h"
 
 #include "app/elementdatabase.h"
+#include "elements/windows/elementwindow.h"
 
 #include "app/application.h"
 #include "app/chartpicture.h"
@@ -220,11 +221,15 @@ automation::OwApplyContext AutomationService::owApplyContext()
         o.PerihelionTime = el[7];
         o.Epoch = el[8];
         db.repository().HasChanged = true;
+        if (auto *w = db.window())
+            w->markListStale(); // ElementListStale: the window rebuilds its list when shown next
     };
     e.showPosition = [&db](std::int32_t n) {
         core::OrbitalElementTable &t = db.repository().table();
         if (t.contains(n))
             t.record(n).ShowPosition = 1;
+        if (auto *w = db.window())
+            w->markListStale();
     };
     e.updateAsteroidPositions = [&db] { db.updatePositions(2); };
     e.save = [&db](const QString &path) { db.repository().Save(path); };

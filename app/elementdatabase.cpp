@@ -23,6 +23,7 @@
 #include "vur/vur.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDate>
 #include <QCoreApplication>
@@ -56,17 +57,35 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
     openers.importDialog = [this] {
         elements::ImportDialog::Hooks hooks;
         hooks.clipboardText = [] { return QGuiApplication::clipboard()->text(); };
-        hooks.chooseFile = [this](const QString &start) {
-            return QFileDialog::getOpenFileName(m_window ? m_window.data() : nullptr, QString(), start);
+        hooks.chooseFileOfType = [this](const QString &start, const QString &filter) {
+            // "Caption (*.ext)|*.ext|..." as the file dialog reads it: "Caption (*.ext);;...".
+            const QStringList parts = filter.split(QLatin1Char('|'));
+            QStringList captions;
+            for (qsizetype i = 0; i < parts.size(); i += 2)
+                captions << parts[i];
+            return QFileDialog::getOpenFileName(m_window ? m_window.data() : nullptr, QString(), start,
+                                                captions.join(QStringLiteral(";;")));
         };
         // The minor-planet centre's host as the settings name it (recent-list defaults).
         hooks.mpcHost = QUrl(m_app.params().get(StrKey::Oe_path_astbrgt)).adjusted(QUrl::RemovePath).toString();
         elements::KeepFtpPasswordsIn(hooks, m_secrets);
         hooks.connected = [this] { return !m_app.hooks.internetConnected || m_app.hooks.internetConnected(); };
         hooks.exampleFolder = m_app.params().get(StrKey::Catalog_path);
+        hooks.databaseLegend = [this](const QString &text) {
+            if (auto *w = window()) {
+                w->setLegend(text);
+                w->repaint();
+            }
+        };
+        hooks.updatePositions = [this](std::int16_t kind) { updatePositions(kind); };
         elements::ImportDialog d(m_import, m_repository, m_app.params(), m_app.messages(), m_app.state().WorkFolder,
                                  std::move(hooks), m_window ? m_window.data() : nullptr);
-        if (d.exec() == QDialog::Accepted && m_app.params().get(IntKey::Solsys_ac) == 1)
+        ApplyInterfaceFont(&d, m_app.params().get(IntKey::Font_interface_truetype));
+        m_importDialog = &d;
+        d.exec();
+        m_importDialog = nullptr;
+        m_importDataReady = d.importDataReady();
+        if (m_importDataReady && m_app.params().get(IntKey::Solsys_ac) == 1)
             m_engine.RefreshChart(-1, 0);
     };
     openers.autoImport = [this] {
@@ -109,78 +128,16 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         m_batchWindow->raise();
     };
     openers.elementWindow = [this] {
-        if (!m_window) {
-            elements::ElementWindow::Hooks hooks;
-            hooks.updatePositions = [this](std::int16_t kind) { updatePositions(kind); };
-            hooks.refreshChart = [this] { m_engine.RefreshChart(-1, 0); };
-            hooks.openImport = [this] { open(openers.importDialog, QStringLiteral("Importer...")); };
-            hooks.centreOn = [this](float ra, float de) {
-                const chart::ChartView &v = m_engine.view();
-                m_engine.IdentificationTargetShown = -1; // the target marker at the centre
-                m_engine.SetView(ra, de, v.FieldWidth, v.FieldHeight);
-            };
-            hooks.positionAt = [this](std::int32_t index, double jd, float &ra, float &de, float &x, float &y,
-                                      float &magnitude) {
-                if (!m_repository.table().contains(index))
-                    return false;
-                const auto &r = m_repository.table().record(index);
-                const elements::ACComputeInputs in = computeInputs();
-                const core::ParamStore &p = m_app.params();
-                float distance = 0;
-                return vur::ComputeACObjectPosition(p.get(IntKey::Solsys_planetary_pos), r.IsAsteroid,
-                                                    p.get(IntKey::Solsys_equinox_date), p.get(IntKey::Solsys_topo),
-                                                    r.Elements, r.H, r.G, r.MagnitudeLaw, jd, in.site, in.centreRA,
-                                                    in.centreDE, in.field, in.rotation, in.mirror, 1.0,
-                                                    in.theoryPath.constData(), ra, de, x, y, magnitude,
-                                                    distance) == 0;
-            };
-            hooks.chartJulianDay = [this] { return vur::Date2JulianDay(m_app.instant().Date); };
-            hooks.todayJulianDay = [] {
-                const QDate today = QDate::currentDate();
-                vur::DateRecord d;
-                d.Day = std::int16_t(today.day());
-                d.Month = std::int16_t(today.month());
-                d.Year = std::int16_t(today.year());
-                return vur::Date2JulianDay(d);
-            };
-            hooks.openExport = [this] {
-                elements::ExportDialog::Hooks eh;
-                eh.chooseFile = [this](const QString &start, const QString &filter) {
-                    return QFileDialog::getOpenFileName(m_window, QString(), start, filter);
-                };
-                eh.legend = [this](const QString &text) {
-                    if (auto *w = qobject_cast<elements::ElementWindow *>(m_window.data()))
-                        w->setLegend(text);
-                };
-                elements::ExportDialog d(m_repository, m_app.params(), m_app.messages(), m_app.state().WorkFolder,
-                                         std::move(eh), m_window);
-                d.run();
-            };
-            hooks.openAutoImport = [this] {
-                m_autoImportDone = 0;
-                open(openers.autoImport, m_app.texts().text(6597));
-                return m_autoImportDone == -1;
-            };
-            hooks.refreshFromJpl = [this](const std::vector<std::int32_t> &records) {
-                elements::JplRefreshHooks jpl;
-                jpl.runScript = [this](const QStringList &arguments) {
-                    return runEphemerisScript ? runEphemerisScript(arguments, 180.0F) : QString();
-                };
-                jpl.refreshChart = [this] { m_engine.RefreshChart(-1, 0); };
-                elements::RefreshFromJpl(m_repository, m_app.messages(), m_app.state().WorkFolder, records, jpl);
-            };
-            auto *w = new elements::ElementWindow(m_repository, m_app.params(), m_app.messages(), std::move(hooks),
-                                                  m_app.mainWindow());
-            ApplyInterfaceFont(w, m_app.params().get(IntKey::Font_interface_truetype));
-            SetWindowIcon(w, false);
-            m_app.toolWindows().registerWindow(QStringLiteral("fmToolAC"), w);
-            listRowCount = [w] { return w->rowCount(); };
-            m_window = w;
-        }
+        if (!m_window)
+            makeWindow();
         m_window->show();
         m_window->raise();
         m_window->activateWindow();
     };
+    // The window exists, hidden, from start-up on: its question about unsaved changes comes
+    // at the program's end even when it was never shown.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        makeWindow();
     painterHooks.AsteroidsAndComets = [this](chart::LayerContext &c) {
         const core::ParamStore &p = m_app.params();
         chart::ACDrawSettings s;
@@ -217,6 +174,118 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
             });
         }
     };
+}
+
+void ElementDatabaseService::makeWindow()
+{
+    elements::ElementWindow::Hooks hooks;
+    hooks.updatePositions = [this](std::int16_t kind) { updatePositions(kind); };
+    hooks.refreshChart = [this] { m_engine.RefreshChart(-1, 0); };
+    hooks.openImport = [this] {
+        m_importDataReady = false;
+        open(openers.importDialog, m_app.texts().text(498));
+        return m_importDataReady;
+    };
+    hooks.centreOn = [this](float ra, float de) {
+        const chart::ChartView &v = m_engine.view();
+        m_engine.IdentificationTargetShown = -1; // the target marker at the centre
+        m_engine.SetView(ra, de, v.FieldWidth, v.FieldHeight);
+    };
+    hooks.positionAt = [this](std::int32_t index, double jd, float &ra, float &de, float &x, float &y,
+                              float &magnitude) {
+        if (!m_repository.table().contains(index))
+            return false;
+        const auto &r = m_repository.table().record(index);
+        const elements::ACComputeInputs in = computeInputs();
+        const core::ParamStore &p = m_app.params();
+        float distance = 0;
+        return vur::ComputeACObjectPosition(p.get(IntKey::Solsys_planetary_pos), r.IsAsteroid,
+                                            p.get(IntKey::Solsys_equinox_date), p.get(IntKey::Solsys_topo),
+                                            r.Elements, r.H, r.G, r.MagnitudeLaw, jd, in.site, in.centreRA,
+                                            in.centreDE, in.field, in.rotation, in.mirror, 1.0,
+                                            in.theoryPath.constData(), ra, de, x, y, magnitude, distance) == 0;
+    };
+    hooks.chartJulianDay = [this] { return vur::Date2JulianDay(m_app.instant().Date); };
+    hooks.todayJulianDay = [] {
+        const QDate today = QDate::currentDate();
+        vur::DateRecord d;
+        d.Day = std::int16_t(today.day());
+        d.Month = std::int16_t(today.month());
+        d.Year = std::int16_t(today.year());
+        return vur::Date2JulianDay(d);
+    };
+    hooks.openExport = [this] {
+        elements::ExportDialog::Hooks eh;
+        eh.chooseFile = [this](const QString &start, const QString &filter) {
+            return QFileDialog::getOpenFileName(m_window, QString(), start, filter);
+        };
+        eh.legend = [this](const QString &text) {
+            if (auto *w = window())
+                w->setLegend(text);
+        };
+        elements::ExportDialog d(m_repository, m_app.params(), m_app.messages(), m_app.state().WorkFolder,
+                                 std::move(eh), m_window);
+        d.run();
+    };
+    hooks.openAutoImport = [this] {
+        m_autoImportDone = 0;
+        open(openers.autoImport, m_app.texts().text(6597));
+        return m_autoImportDone == -1;
+    };
+    hooks.refreshFromJpl = [this](const std::vector<std::int32_t> &records) {
+        elements::JplRefreshHooks jpl;
+        jpl.runScript = [this](const QStringList &arguments) {
+            return runEphemerisScript ? runEphemerisScript(arguments, 180.0F) : QString();
+        };
+        jpl.refreshChart = [this] { m_engine.RefreshChart(-1, 0); };
+        elements::RefreshFromJpl(m_repository, m_app.messages(), m_app.state().WorkFolder, records, jpl);
+    };
+    hooks.pickDate = [this](double jd) { return pickDate ? pickDate(jd) : std::optional<double>(); };
+    hooks.pressToolBarButton = [this](const QString &key) {
+        if (MainWindow *w = m_app.mainWindow())
+            if (QAction *a = w->button(key))
+                a->setChecked(true);
+    };
+    hooks.mainWindowVisibility = [this](int mode) {
+        if (mainWindowVisibility)
+            mainWindowVisibility(mode);
+    };
+    hooks.mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
+    auto *w = new elements::ElementWindow(m_repository, m_app.params(), m_app.messages(), std::move(hooks),
+                                          m_app.mainWindow());
+    ApplyInterfaceFont(w, m_app.params().get(IntKey::Font_interface_truetype));
+    SetWindowIcon(w, false);
+    m_app.toolWindows().registerWindow(QStringLiteral("fmToolAC"), w);
+    listRowCount = [w] { return w->rowCount(); };
+    m_window = w;
+    m_progress.windowVisible = [this] { return m_window && m_window->isVisible(); };
+    m_progress.windowOpen = [this] { return window() && window()->isOpen(); };
+    m_progress.legend = [this](const QString &text) {
+        if (auto *e = window()) {
+            e->setLegend(text);
+            e->repaint();
+        }
+    };
+    m_progress.pointer = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    m_progress.step = [this](std::int64_t done, std::int64_t total) {
+        if (auto *e = window())
+            e->setProgress(done, total);
+        if (m_importDialog)
+            m_importDialog->setProgress(done, total);
+        // The windows repaint and the clock goes on; the user's input waits for the end.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    m_repository.setProgress(m_progress);
+}
+
+elements::ElementWindow *ElementDatabaseService::window() const
+{
+    return qobject_cast<elements::ElementWindow *>(m_window.data());
 }
 
 elements::ACComputeInputs ElementDatabaseService::computeInputs() const
@@ -257,7 +326,8 @@ elements::ACPositionRun ElementDatabaseService::updatePositions(std::int16_t kin
 {
     const elements::ACPositionRun run =
         elements::UpdateAsteroidCometPositions(m_repository, m_app.params(), m_app.messages(), m_progress, kind,
-                                               computeInputs(), listRowCount ? listRowCount() : 0);
+                                               computeInputs(), listRowCount ? listRowCount() : 0,
+                                               &m_positionFailures);
     if (run.ran)
         m_app.state().ComputedAsteroidCometCount = run.computed;
     return run;

@@ -15,7 +15,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <memory>
+
+namespace qor::elements {
+class ElementWindow;
+class ImportDialog;
+} // namespace qor::elements
 
 namespace qor::chart {
 class ChartEngine;
@@ -66,8 +72,16 @@ public:
     std::function<QString(const QStringList &arguments, float timeoutSeconds)> runEphemerisScript;
     // Rows of the element window's list, for the closing legend of a computation.
     std::function<std::int32_t()> listRowCount;
+    // The date and time dialog opened on a Julian day (the element editor's date pictures).
+    std::function<std::optional<double>(double julianDay)> pickDate;
+    // UpdateMainWindowVisibility for the element window (window 7): -1 closing, 0 its switch.
+    std::function<void(int mode)> mainWindowVisibility;
+    // The element window (made hidden at start-up when there is a screen), or null.
+    elements::ElementWindow *window() const;
 
 private:
+    void makeWindow();
+
     Application &m_app;
     chart::ChartEngine &m_engine;
     std::function<QString()> m_theoryPath;
@@ -77,8 +91,12 @@ private:
     chart::ACTrajectoryPointTable m_points;
     elements::ACNameIndex m_names;
     bool m_overflowPending = false;
+    // Records whose position failed, named once per run (every chart refresh computes them).
+    elements::PositionFailureReport m_positionFailures;
     QPointer<QWidget> m_window;
     std::int16_t m_autoImportDone = 0; // AutoImportDone of the last automatic import
+    bool m_importDataReady = false;    // ImportDataReady of the last import dialog
+    elements::ImportDialog *m_importDialog = nullptr; // the import dialog while it is open
     QPointer<QWidget> m_batchWindow; // fmToolACupdate, made at its first opening
     // FTP passwords of the import: in the desktop's secret service, never in qor.ini.
     core::SecretStore m_secrets;

@@ -12,6 +12,9 @@
 #include "app/magnitudebar.h"
 #include "app/textbuffer.h"
 #include "app/mainwindow.h"
+#include "app/windoworder.h"
+#include "elements/windows/elementwindow.h"
+#include "info/datetimeexchange.h"
 #include "chart/windows/fieldmarkerdialog.h"
 #include "chart/windows/orbitviewwindow.h"
 #include "app/nightvision.h"
@@ -206,6 +209,31 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     };
     m_elementDatabase = std::make_unique<ElementDatabaseService>(
         app, engine, m_drawing->hooks(), m_elements, [this] { return m_solarSystem->solsys().theoryPath(); });
+    m_elementDatabase->pickDate = [this](double julianDay) -> std::optional<double> {
+        info::DateTimeExchange x;
+        x.FromJulianDay = -1;
+        x.JulianDay = julianDay;
+        if (!m_objectInfo->EditDateTime(x))
+            return std::nullopt;
+        return x.JulianDay;
+    };
+    // The element window (7) and the hand controller (3) hide the main window and bring it back.
+    m_elementDatabase->mainWindowVisibility = [this](int mode) {
+        MainWindow *main = m_app.mainWindow();
+        if (!main)
+            return;
+        std::array<bool, kStandAloneWindowCount + 1> shown{};
+        auto *elementWindow = m_elementDatabase->window();
+        shown[7] = elementWindow && elementWindow->isVisible();
+        shown[TelescopeWindows::kHandControllerWindow] = m_telescopeWindows->handControllerShown();
+        const MainVisibilityChange r =
+            UpdateMainWindowVisibility(mode, 7, m_app.state().StartMode, shown, main->isVisible());
+        if (r.change)
+            main->setVisible(r.visible);
+    };
+    m_telescopeWindows->otherStandAloneShown = [this](int n) {
+        return n == 7 && m_elementDatabase->window() && m_elementDatabase->window()->isVisible();
+    };
     m_elementDatabase->runEphemerisScript = [this](const QStringList &arguments, float timeoutSeconds) {
         return m_scripts->RunPythonHelper(core::PythonSmallBodyLookup, QStringLiteral("qor_ephem.py"), arguments,
                                           timeoutSeconds, true, m_app.params().get(core::IntKey::Python_enable) == 1);

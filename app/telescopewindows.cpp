@@ -81,6 +81,8 @@ telescope::HandController &TelescopeWindows::handController()
     return *m_hand;
 }
 
+bool TelescopeWindows::handControllerShown() const { return m_hand && m_hand->isVisible(); }
+
 void TelescopeWindows::applyMainWindowVisibility(int mode)
 {
     MainWindow *main = m_app.mainWindow();

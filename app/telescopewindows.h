@@ -25,6 +25,8 @@ public:
     ~TelescopeWindows();
 
     telescope::HandController &handController();
+    // The hand controller exists and is shown.
+    bool handControllerShown() const;
     void ShowHandController();
     // The telescope options on `startTab` (-1 the tab shown last), modal.
     void ShowTelescopeOptions(int startTab);

@@ -5,6 +5,8 @@
 #include "core/uitexts.h"
 #include "vur/acposition.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -18,7 +20,7 @@ using core::IntKey;
 ACPositionRun UpdateAsteroidCometPositions(ACrepository &repository, const core::ParamStore &params,
                                            core::Messages &messages, const ElementProgress &progress,
                                            std::int16_t kind, const ACComputeInputs &in, std::int32_t listRows,
-                                           bool showFailure)
+                                           PositionFailureReport *failures)
 {
     ACPositionRun run;
     core::OrbitalElementTable &table = repository.table();
@@ -58,6 +60,7 @@ ACPositionRun UpdateAsteroidCometPositions(ACrepository &repository, const core:
                 if (batch->Result[k] < 0) {
                     r.RA = r.DE = r.X = r.Y = r.Magnitude = vur::ACNotComputed;
                     ++part.failed;
+                    part.failedRecords.push_back(std::int32_t(index[k] + 1));
                     continue;
                 }
                 r.RA = static_cast<float>(batch->RA[k]);
@@ -105,9 +108,12 @@ ACPositionRun UpdateAsteroidCometPositions(ACrepository &repository, const core:
     for (const auto &part : parts) {
         run.computed += part.computed;
         run.failed += part.failed;
+        run.failedRecords.insert(run.failedRecords.end(), part.failedRecords.begin(), part.failedRecords.end());
     }
-    if (run.failed > 0 && showFailure)
-        messages.sink().show(core::MessageIcon::Warning, t.text(573), t.text(891));
+    if (run.failed > 0) {
+        PositionFailureReport once;
+        (failures ? *failures : once).report(table, run.failedRecords, messages);
+    }
     if (visible) {
         if (progress.legend)
             progress.legend(t.text(581));
@@ -119,6 +125,48 @@ ACPositionRun UpdateAsteroidCometPositions(ACrepository &repository, const core:
                         t.text(5645) + QStringLiteral(" / ") + QString::number(listRows) + QLatin1Char(' ') +
                         t.text(5611));
     return run;
+}
+
+namespace {
+std::uint64_t recordKey(const core::OrbitalElementRecord &r)
+{
+    // FNV-1a over the kind and the name bytes.
+    std::uint64_t h = 14695981039346656037ULL;
+    const auto mix = [&h](unsigned char c) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    };
+    mix(r.IsAsteroid);
+    for (char c : r.Name.Bytes)
+        mix(static_cast<unsigned char>(c));
+    return h;
+}
+} // namespace
+
+bool PositionFailureReport::report(const core::OrbitalElementTable &table, const std::vector<std::int32_t> &failed,
+                                   core::Messages &messages)
+{
+    constexpr int Named = 5;
+    QStringList names;
+    int fresh = 0;
+    for (std::int32_t n : failed) {
+        if (!table.contains(n) || !m_named.insert(recordKey(table.record(n))).second)
+            continue;
+        ++fresh;
+        if (names.size() < Named) {
+            const auto &r = table.record(n);
+            const QString name = r.Name.text();
+            names << (name.isEmpty() ? QStringLiteral("(%1)").arg(r.Number) : name);
+        }
+    }
+    if (fresh == 0)
+        return false;
+    const core::UiTexts &t = messages.texts();
+    QString text = t.text(891) + core::kCrLf + t.text(9252) + core::kCrLf + names.join(QStringLiteral(", "));
+    if (fresh > names.size())
+        text += QStringLiteral(", … (%1)").arg(fresh);
+    messages.sink().show(core::MessageIcon::Warning, t.text(573), text);
+    return true;
 }
 
 } // namespace qor::elements

@@ -99,6 +99,9 @@ void ACrepository::Load(const QString &path)
     m_table.clear();
     m_capacity = 0;
     ++m_nameGeneration;
+    // A save killed between its write and its rename leaves its whole temporary file; the
+    // file itself is the last complete save.
+    QFile::remove(path + QStringLiteral(".tmp"));
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
         if (onReloaded)
@@ -298,7 +301,9 @@ ImportOutcome ACrepository::Import(const QString &path, std::int16_t kind)
         const std::int64_t room = std::int64_t(FirstCapacity + Growth) - m_table.count();
         reserveFor(m_table.count() + static_cast<std::int32_t>(std::min(n, std::max<std::int64_t>(room, 0))));
     }
-    constexpr std::int64_t Block = 65536;
+    // Slices of 8,192 records (1.5 MB): between two of them the windows repaint, within a few
+    // milliseconds even for a quarter of a gigabyte of records.
+    constexpr std::int64_t Block = 8192;
     std::vector<unsigned char> buffer(static_cast<std::size_t>(Block) * vur::ACRecordSize);
     bool readError = false;
     core::OrbitalElementRecord r;
@@ -330,7 +335,13 @@ ImportOutcome ACrepository::Import(const QString &path, std::int16_t kind)
             if (replace && !key.empty())
                 firstByName.emplace(std::move(key), m_table.count());
         }
+        if (m_progress.step && n > Block) {
+            ++m_nameGeneration; // name indexes built while events run see the new records
+            m_progress.step(std::min(first + Block, n), n);
+        }
     }
+    if (m_progress.step && n > Block)
+        m_progress.step(n, n);
     file.close();
     ++m_nameGeneration;
     if (full)

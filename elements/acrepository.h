@@ -21,6 +21,9 @@ struct ElementProgress {
     std::function<bool()> windowOpen;
     std::function<void(const QString &)> legend;
     std::function<void(bool busy)> pointer;
+    // Between the slices of a long import: records done of total; the window shows it and
+    // lets its events run (the table is whole at that moment).
+    std::function<void(std::int64_t done, std::int64_t total)> step;
 };
 
 // Outcome of ACrepository::Import.
@@ -35,6 +38,8 @@ public:
     ACrepository(core::OrbitalElementTable &table, core::ParamStore &params, core::Messages &messages,
                  ElementProgress progress = {});
 
+    // Where Load, Save and Import report (the element window, once it exists).
+    void setProgress(ElementProgress progress) { m_progress = std::move(progress); }
     core::OrbitalElementTable &table() { return m_table; }
     const core::OrbitalElementTable &table() const { return m_table; }
     std::int32_t ElementCount() const { return m_table.count(); }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 namespace qor::elements {
 
@@ -31,7 +32,8 @@ void ElementImport::runReader(const std::function<void()> &reader)
 QString ElementImport::temporaryPath() const { return QDir(m_env.workFolder).filePath(QStringLiteral("vur.act")); }
 
 std::int16_t ElementImport::finish(std::int16_t result, std::int32_t line, std::int32_t ignored,
-                                   const QString &suffix, int formatText, std::int16_t kind)
+                                   const vur::ACIgnoredLines &skipped, const QString &file, const QString &suffix,
+                                   int formatText, std::int16_t kind)
 {
     const core::UiTexts &t = m_messages.texts();
     const QString title = t.text(550);
@@ -57,10 +59,23 @@ std::int16_t ElementImport::finish(std::int16_t result, std::int32_t line, std::
     default:
         break;
     }
-    if (ignored >= 2)
-        warn(QString::number(ignored) + QLatin1Char(' ') + t.text(6280));
-    else if (ignored == 1)
-        warn(QStringLiteral("1 ") + t.text(6281));
+    if (ignored >= 1) {
+        // The count, then the first skipped lines and the source they were read from, so that
+        // the user can find and mend them.
+        QStringList numbers;
+        for (std::int32_t n : skipped)
+            numbers << QString::number(n);
+        if (ignored > std::int32_t(skipped.size()))
+            numbers << QStringLiteral("…");
+        QString text = ignored >= 2 ? QString::number(ignored) + QLatin1Char(' ') + t.text(6280)
+                                    : QStringLiteral("1 ") + t.text(6281);
+        if (!numbers.isEmpty())
+            text += core::kCrLf + t.text(ignored >= 2 ? 9250 : 9251) + QLatin1Char(' ') +
+                    numbers.join(QStringLiteral(", "));
+        text += core::kCrLf + t.text(548) + QLatin1Char(' ') +
+                (m_sourceName.isEmpty() ? QDir::toNativeSeparators(file) : m_sourceName);
+        warn(text);
+    }
     const QString path = temporaryPath();
     const ImportOutcome outcome = m_repository.Import(path, kind);
     if (QFile::exists(path) && !QFile::remove(path))
@@ -77,12 +92,13 @@ std::int16_t ElementImport::ImportMpcElements(std::int16_t kind, const QString &
     const QByteArray out = native(temporaryPath());
     const double jd = m_env.chartJulianDay ? m_env.chartJulianDay() : 0.0;
     std::int32_t line = 0, ignored = 0;
+    vur::ACIgnoredLines skipped;
     const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
     const QByteArray in = native(file);
     std::int16_t r = 0;
     runReader([&] { r = vur::ParseACmpc(kind, ignore, in.constData(),
-                                           out.constData(), jd, line, ignored); });
-    return finish(r, line, ignored, QStringLiteral(" (MPC)"), 561, kind);
+                                           out.constData(), jd, line, ignored, &skipped); });
+    return finish(r, line, ignored, skipped, file, QStringLiteral(" (MPC)"), 561, kind);
 }
 
 std::int16_t ElementImport::ImportJplElements(std::int16_t kind, const QString &file, std::int16_t numbered)
@@ -90,14 +106,15 @@ std::int16_t ElementImport::ImportJplElements(std::int16_t kind, const QString &
     const QByteArray out = native(temporaryPath());
     const double jd = m_env.chartJulianDay ? m_env.chartJulianDay() : 0.0;
     std::int32_t line = 0, ignored = 0;
+    vur::ACIgnoredLines skipped;
     const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
     const QByteArray in = native(file);
     std::int16_t r = 0;
     runReader([&] { r = vur::ParseACjpl(kind, numbered, ignore,
-                                           in.constData(), out.constData(), jd, line, ignored); });
+                                           in.constData(), out.constData(), jd, line, ignored, &skipped); });
     if (m_env.processEvents)
         m_env.processEvents();
-    return finish(r, line, ignored, QStringLiteral(" (JPL)"), 8892, kind);
+    return finish(r, line, ignored, skipped, file, QStringLiteral(" (JPL)"), 8892, kind);
 }
 
 std::int16_t ElementImport::ImportIauElements(std::int16_t kind, const QString &file)
@@ -105,12 +122,13 @@ std::int16_t ElementImport::ImportIauElements(std::int16_t kind, const QString &
     const QByteArray out = native(temporaryPath());
     const double jd = m_env.chartJulianDay ? m_env.chartJulianDay() : 0.0;
     std::int32_t line = 0, ignored = 0;
+    vur::ACIgnoredLines skipped;
     const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
     const QByteArray in = native(file);
     std::int16_t r = 0;
     runReader([&] { r = vur::ParseACiau(kind, ignore, in.constData(),
-                                           out.constData(), jd, line, ignored); });
-    return finish(r, line, ignored, QStringLiteral(" (IAU)"), 561, kind);
+                                           out.constData(), jd, line, ignored, &skipped); });
+    return finish(r, line, ignored, skipped, file, QStringLiteral(" (IAU)"), 561, kind);
 }
 
 std::int16_t ElementImport::ImportTheSkyElements(std::int16_t kind, const QString &file)
@@ -118,12 +136,13 @@ std::int16_t ElementImport::ImportTheSkyElements(std::int16_t kind, const QStrin
     const QByteArray out = native(temporaryPath());
     const double jd = m_env.chartJulianDay ? m_env.chartJulianDay() : 0.0;
     std::int32_t line = 0, ignored = 0;
+    vur::ACIgnoredLines skipped;
     const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
     const QByteArray in = native(file);
     std::int16_t r = 0;
     runReader([&] { r = vur::ParseACTheSky(kind, ignore,
-                                              in.constData(), out.constData(), jd, line, ignored); });
-    return finish(r, line, ignored, QStringLiteral(" (AC The Sky)"), 507, kind);
+                                              in.constData(), out.constData(), jd, line, ignored, &skipped); });
+    return finish(r, line, ignored, skipped, file, QStringLiteral(" (AC The Sky)"), 507, kind);
 }
 
 std::int16_t ElementImport::ImportBowellElements(std::int16_t mode, const QString &nameOrList, const QString &file)
@@ -131,24 +150,26 @@ std::int16_t ElementImport::ImportBowellElements(std::int16_t mode, const QStrin
     const QByteArray out = native(temporaryPath());
     const double jd = m_env.chartJulianDay ? m_env.chartJulianDay() : 0.0;
     std::int32_t line = 0, ignored = 0;
+    vur::ACIgnoredLines skipped;
     const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
     const QByteArray in = native(file), names = nameOrList.toUtf8();
     std::int16_t r = 0;
     runReader([&] { r = vur::ParseACBowell(ignore, mode, names.constData(),
-                           in.constData(), out.constData(), jd, line, ignored); });
-    return finish(r, line, ignored, QStringLiteral(" (AC Bowell)"), 661, 1);
+                           in.constData(), out.constData(), jd, line, ignored, &skipped); });
+    return finish(r, line, ignored, skipped, file, QStringLiteral(" (AC Bowell)"), 661, 1);
 }
 
 std::int16_t ElementImport::ImportQorElements(std::int16_t kind, const QString &file)
 {
     const QByteArray out = native(temporaryPath());
     std::int32_t line = 0, ignored = 0;
+    vur::ACIgnoredLines skipped;
     const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
     const QByteArray in = native(file);
     std::int16_t r = 0;
     runReader([&] { r = vur::ParseACQor(kind, ignore,
-                                           in.constData(), out.constData(), line, ignored); });
-    return finish(r, line, ignored, QStringLiteral(" (AC Qor)"), 665, kind);
+                                           in.constData(), out.constData(), line, ignored, &skipped); });
+    return finish(r, line, ignored, skipped, file, QStringLiteral(" (AC Qor)"), 665, kind);
 }
 
 } // namespace qor::elements

@@ -3,6 +3,7 @@
 // folder, reports the parser's failure or its ignored lines (title UI text 550), appends
 // vur.act to the table and deletes it.
 #include "elements/acrepository.h"
+#include "vur/acparsers.h"
 
 #include <QString>
 
@@ -33,10 +34,15 @@ public:
     std::int16_t ImportQorElements(std::int16_t kind, const QString &file);
 
     QString temporaryPath() const;
+    // How the messages of the next imports name their source when it is not the file read
+    // (a web address, an FTP source, the clipboard); empty: the file's path.
+    void setSourceName(const QString &name) { m_sourceName = name; }
 
 private:
-    std::int16_t finish(std::int16_t result, std::int32_t line, std::int32_t ignored, const QString &suffix,
+    std::int16_t finish(std::int16_t result, std::int32_t line, std::int32_t ignored,
+                        const vur::ACIgnoredLines &skipped, const QString &file, const QString &suffix,
                         int formatText, std::int16_t kind);
+    QString m_sourceName;
 
     ACrepository &m_repository;
     core::ParamStore &m_params;

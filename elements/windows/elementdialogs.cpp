@@ -1,5 +1,7 @@
 #include "elements/windows/elementdialogs.h"
 
+#include "elements/elementeditor.h"
+
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/texthelpers.h"
@@ -9,6 +11,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,15 +67,6 @@ void watchFocus(QLineEdit *box)
     box->installEventFilter(new SelectAllOnFocus(box));
 }
 } // namespace
-
-bool ParseBoxReal(const QString &text, double &value)
-{
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    value = t.toDouble(&ok);
-    return ok && std::isfinite(value);
-}
 
 // ---- Add ------------------------------------------------------------------------------------
 
@@ -339,10 +333,10 @@ bool FilterDialog::run(std::int16_t kind, bool &forceRefresh)
     m_case->setChecked(s.nameCase);
     m_num[0]->setText(kind == 1 ? QString::number(s.number1) : QString());
     m_num[1]->setText(kind == 1 ? QString::number(s.number2) : QString());
-    m_e[0]->setText(QString::number(s.eccentricity1, 'g', 15));
-    m_e[1]->setText(QString::number(s.eccentricity2, 'g', 15));
-    m_mag[0]->setText(QString::number(double(s.magnitude1), 'g', 7));
-    m_mag[1]->setText(QString::number(double(s.magnitude2), 'g', 7));
+    m_e[0]->setText(FormatBoxReal(s.eccentricity1, 15));
+    m_e[1]->setText(FormatBoxReal(s.eccentricity2, 15));
+    m_mag[0]->setText(FormatBoxReal(double(s.magnitude1), 7));
+    m_mag[1]->setText(FormatBoxReal(double(s.magnitude2), 7));
     m_absolute->setChecked(s.absoluteMagnitude);
     m_auto->setChecked(m_params.get(IntKey::Ac_filter_auto_pos) == 1);
     m_on[1]->setEnabled(kind == 1);
@@ -431,6 +425,48 @@ void FilterDialog::ok()
     m_params.set(IntKey::Ac_filter_auto_pos, std::int16_t(m_auto->isChecked() ? 1 : 0));
     m_forceRefresh = m_auto->isChecked();
     accept();
+}
+
+// ---- Sort ---------------------------------------------------------------------------------
+
+SortDialog::SortDialog(core::Messages &messages, QWidget *parent) : QDialog(parent)
+{
+    const core::UiTexts &t = messages.texts();
+    setObjectName(QStringLiteral("fmToolACsort"));
+    setWindowTitle(t.text(651));
+    auto *layout = new QVBoxLayout(this);
+    auto *frame = new QGroupBox(t.text(652));
+    frame->setObjectName(QStringLiteral("fraSort"));
+    auto *options = new QVBoxLayout(frame);
+    auto *group = new QButtonGroup(this);
+    for (int i = 0; i < 6; ++i) {
+        m_options[i] = new QRadioButton(t.text(653 + i));
+        m_options[i]->setObjectName(QStringLiteral("optACsort%1").arg(i));
+        group->addButton(m_options[i], i);
+        options->addWidget(m_options[i]);
+    }
+    layout->addWidget(frame);
+    auto *buttons = okCancel(this, t.text(659), "cmdOk", "cmdCancel");
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+}
+
+bool SortDialog::run(std::int16_t kind, std::int16_t &code)
+{
+    // The number order is offered for asteroids only; comets stored with it show "no sort".
+    m_options[1]->setEnabled(kind == 1);
+    const std::int16_t shown = (kind != 1 && code == 1) || code < 0 || code > 5 ? 5 : code;
+    m_options[shown]->setChecked(true);
+    m_options[shown]->setFocus();
+    if (exec() != QDialog::Accepted)
+        return false;
+    code = 5;
+    for (int i = 0; i < 6; ++i)
+        if (m_options[i]->isChecked()) {
+            code = std::int16_t(i);
+            break;
+        }
+    return true;
 }
 
 } // namespace qor::elements

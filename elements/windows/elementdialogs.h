@@ -3,6 +3,7 @@
 // a command applies to, and the filter. Each reads its starting values from the settings or
 // its exchange record and writes its result there; closing by the title bar is Cancel.
 #include "elements/elementcommands.h"
+#include "elements/elementeditor.h"
 #include "elements/elementfilter.h"
 
 #include <QDialog>
@@ -110,7 +111,15 @@ private:
     QLabel *m_numLabel = nullptr, *m_eLabel = nullptr, *m_magLabel = nullptr;
 };
 
-// A real number as typed in a box ("," or "." as the decimal point).
-bool ParseBoxReal(const QString &text, double &value);
+// fmToolACsort: the list order of one kind (codes 0 name, 1 number, 2 e, 3 H, 4 magnitude,
+// 5 none). run() shows the code, and after OK stores the chosen one in code and returns true.
+class SortDialog : public QDialog {
+public:
+    explicit SortDialog(core::Messages &messages, QWidget *parent = nullptr);
+    bool run(std::int16_t kind, std::int16_t &code);
+
+private:
+    QRadioButton *m_options[6] = {};
+};
 
 } // namespace qor::elements

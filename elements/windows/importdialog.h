@@ -12,6 +12,8 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QProgressBar;
+class QPushButton;
 class QRadioButton;
 
 namespace qor::core {
@@ -35,12 +37,23 @@ public:
         // Where a bare file name that is not in the current folder is looked for next: the data
         // folder, which holds the example element files (Exemple_asteroides.qor...).
         QString exampleFolder;
+        // The file dialog with its filter ("Caption (*.ext)|*.ext|..."); empty: cancelled.
+        std::function<QString(const QString &start, const QString &filter)> chooseFileOfType;
+        // The element window's legend and the positions of a kind (the magnitude follow-up).
+        std::function<void(const QString &text)> databaseLegend;
+        std::function<void(std::int16_t kind)> updatePositions;
     };
     ImportDialog(ElementImport &import, ACrepository &repository, core::ParamStore &params, core::Messages &messages,
                  QString workFolder, Hooks hooks, QWidget *parent = nullptr);
 
     // Runs the import as OK does; true when records were imported.
     bool runImport();
+    // ImportDataReady: data was fetched or chosen for import in this showing.
+    bool importDataReady() const { return m_dataReady; }
+    // The filter of the file dialog for the format entry shown (UI text of its caption).
+    QString fileFilter(int formatText) const;
+    // The progress of the table's filling, under the legend (hidden when total is 0 or reached).
+    void setProgress(std::int64_t done, std::int64_t total);
     // A transfer is running (OK is ignored, Cancel stops it).
     bool transferActive() const { return m_transferActive; }
 
@@ -52,7 +65,11 @@ private:
     std::int16_t source() const; // 0 file, 1 web, 2 FTP, 3 clipboard
     // Fetches the web or FTP source into vur.aci; false when there is nothing to import.
     bool fetch(std::int16_t source, QString &file);
-    void chooseRecent();
+    void chooseRecent(int source);
+    void sourceChosen();
+    void showClipboard();
+    void followMagnitudeFilter(std::int16_t kind);
+    bool refuse(int text); // hides the dialog and shows text (title 550); false
     void setLegend(const QString &text);
 
     ElementImport &m_import;
@@ -69,6 +86,9 @@ private:
     QLineEdit *m_url = nullptr;
     QLineEdit *m_server = nullptr, *m_remote = nullptr, *m_user = nullptr, *m_password = nullptr;
     QLineEdit *m_legend = nullptr, *m_size = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QPushButton *m_browse = nullptr, *m_recent[3] = {}, *m_seeClipboard = nullptr;
+    bool m_dataReady = false;
     bool m_transferActive = false;
     bool m_importActive = false;
     std::atomic<bool> m_cancel{false};

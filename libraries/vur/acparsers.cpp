@@ -1,5 +1,6 @@
 // Readers of the published asteroid and comet element formats and the writer of our own.
 #include "vur/acparsers.h"
+#include "vur/acdomain.h"
 #include "vur/decimaltext.h"
 
 #include <algorithm>
@@ -324,10 +325,16 @@ private:
 
 enum class LineResult { Record, Skip, Bad };
 
+void noteIgnored(ACIgnoredLines *lines, std::int32_t number)
+{
+    if (lines && lines->size() < ACIgnoredLinesKept)
+        lines->push_back(number);
+}
+
 // Runs a line reader over a file and writes the output file; the shared part of every parser.
 template <class Reader>
 std::int16_t runParser(const char *inPath, const char *outPath, std::int16_t ignoreErrors, bool dashedHeader,
-                       std::int32_t &line, std::int32_t &ignored, std::size_t bytesPerLine, Reader &&reader)
+                       std::int32_t &line, std::int32_t &ignored, ACIgnoredLines *ignoredLines, Reader &&reader)
 {
     line = 0;
     ignored = 0;
@@ -339,7 +346,6 @@ std::int16_t runParser(const char *inPath, const char *outPath, std::int16_t ign
     if (dashedHeader)
         src.skipDashedHeader();
     RecordSink sink;
-    (void)bytesPerLine;
     if (!sink.open(outPath))
         return -3;
     std::string_view text;
@@ -353,6 +359,7 @@ std::int16_t runParser(const char *inPath, const char *outPath, std::int16_t ign
         else if (result == LineResult::Bad) {
             if (ignoreErrors == 1) {
                 ++ignored;
+                noteIgnored(ignoredLines, src.number());
             } else {
                 line = src.number();
                 return -4;
@@ -505,7 +512,9 @@ bool CompleteACElements(ACRecord &r)
             el.MeanAnomaly = 0.0;
         }
     }
-    return true;
+    // Values no orbit has (a of 1e11 AU, M of 1e300 degrees, an epoch beyond the year 10000,
+    // H of 1e39) would only fail later, at every computation of the chart.
+    return ACElementsAllowed(r.IsAsteroid == 1, el, r.H, r.G);
 }
 
 bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
@@ -622,10 +631,11 @@ bool ParseMpcCometLine(std::string_view line, ACRecord &r)
 
 // ---------------------------------------------------------------- MPC
 std::int16_t ParseACmpc(std::int16_t kind, std::int16_t ignoreErrors, const char *inPath, const char *outPath,
-                        double, std::int32_t &line, std::int32_t &ignored)
+                        double, std::int32_t &line, std::int32_t &ignored,
+                        ACIgnoredLines *ignoredLines)
 {
     const bool asteroid = kind == 1;
-    return runParser(inPath, outPath, ignoreErrors, true, line, ignored, 203,
+    return runParser(inPath, outPath, ignoreErrors, true, line, ignored, ignoredLines,
                      [&](std::string_view text, std::int32_t, ACRecord &r) {
                          const bool ok = asteroid ? ParseMpcAsteroidLine(text, r) : ParseMpcCometLine(text, r);
                          return ok ? LineResult::Record : LineResult::Bad;
@@ -712,11 +722,12 @@ bool parseJplLine(std::string_view text, bool asteroid, bool numbered, ACRecord 
 } // namespace
 
 std::int16_t ParseACjpl(std::int16_t kind, std::int16_t numbered, std::int16_t ignoreErrors, const char *inPath,
-                        const char *outPath, double, std::int32_t &line, std::int32_t &ignored)
+                        const char *outPath, double, std::int32_t &line, std::int32_t &ignored,
+                        ACIgnoredLines *ignoredLines)
 {
     const bool asteroid = kind == 1;
     const bool withNumber = asteroid && numbered == 1;
-    return runParser(inPath, outPath, ignoreErrors, true, line, ignored, 120,
+    return runParser(inPath, outPath, ignoreErrors, true, line, ignored, ignoredLines,
                      [&](std::string_view text, std::int32_t, ACRecord &r) {
                          return parseJplLine(text, asteroid, withNumber, r) ? LineResult::Record : LineResult::Bad;
                      });
@@ -775,14 +786,15 @@ bool sameAsciiNoCase(std::string_view a, std::string_view b)
 } // namespace
 
 std::int16_t ParseACBowell(std::int16_t ignoreErrors, std::int16_t mode, const char *name, const char *inPath,
-                           const char *outPath, double, std::int32_t &line, std::int32_t &ignored)
+                           const char *outPath, double, std::int32_t &line, std::int32_t &ignored,
+                        ACIgnoredLines *ignoredLines)
 {
     const std::string wanted = toAnsi(trim(name ? std::string_view(name) : std::string_view()));
     long long wantedNumber = -1;
     toInt(wanted, wantedNumber);
     long long taken = 0;
     bool done = false;
-    return runParser(inPath, outPath, ignoreErrors, false, line, ignored, 270,
+    return runParser(inPath, outPath, ignoreErrors, false, line, ignored, ignoredLines,
                      [&](std::string_view text, std::int32_t, ACRecord &r) {
                          if (done)
                              return LineResult::Skip;
@@ -870,10 +882,11 @@ bool parseTheSkyLine(std::string_view text, bool asteroid, ACRecord &r)
 } // namespace
 
 std::int16_t ParseACTheSky(std::int16_t kind, std::int16_t ignoreErrors, const char *inPath, const char *outPath,
-                           double, std::int32_t &line, std::int32_t &ignored)
+                           double, std::int32_t &line, std::int32_t &ignored,
+                        ACIgnoredLines *ignoredLines)
 {
     const bool asteroid = kind == 1;
-    return runParser(inPath, outPath, ignoreErrors, false, line, ignored, 120,
+    return runParser(inPath, outPath, ignoreErrors, false, line, ignored, ignoredLines,
                      [&](std::string_view text, std::int32_t, ACRecord &r) {
                          if (trim(text).front() == '#' || trim(text).front() == ';')
                              return LineResult::Skip;
@@ -1003,7 +1016,8 @@ bool isIauElementLine(std::string_view l)
 } // namespace
 
 std::int16_t ParseACiau(std::int16_t kind, std::int16_t ignoreErrors, const char *inPath, const char *outPath,
-                        double, std::int32_t &line, std::int32_t &ignored)
+                        double, std::int32_t &line, std::int32_t &ignored,
+                        ACIgnoredLines *ignoredLines)
 {
     line = 0;
     ignored = 0;
@@ -1029,6 +1043,7 @@ std::int16_t ParseACiau(std::int16_t kind, std::int16_t ignoreErrors, const char
         }
         if (ignoreErrors == 1) {
             ++ignored;
+            noteIgnored(ignoredLines, block.firstLine);
             return true;
         }
         line = block.firstLine;
@@ -1041,6 +1056,7 @@ std::int16_t ParseACiau(std::int16_t kind, std::int16_t ignoreErrors, const char
         if (text.size() > MaxLine) {
             if (ignoreErrors == 1) {
                 ++ignored;
+                noteIgnored(ignoredLines, src.number());
                 continue;
             }
             line = src.number();
@@ -1058,6 +1074,7 @@ std::int16_t ParseACiau(std::int16_t kind, std::int16_t ignoreErrors, const char
                 block.lines.emplace_back(text);
         } else if (ignoreErrors == 1) {
             ++ignored;
+            noteIgnored(ignoredLines, src.number());
         } else {
             line = src.number();
             return -4;
@@ -1112,18 +1129,20 @@ bool parseQorLine(std::string_view text, ACRecord &r)
     r.TrajectoryTo = to;
     r.TrajectorySteps = static_cast<std::int16_t>(steps);
     r.TrajectoryStepUnit = static_cast<std::int16_t>(unit);
-    // The stored elements are kept exactly; only impossible orbits are refused.
-    if (!(e.Eccentricity >= 0.0) || (r.IsAsteroid == 1 ? !(e.SemiMajorAxis > 0.0) : !(e.PerihelionDistance > 0.0)))
+    // The stored elements are kept exactly; only values no orbit or trajectory has are refused.
+    if (!ACElementsAllowed(r.IsAsteroid == 1, e, r.H, r.G))
         return false;
-    return true;
+    const auto trajectoryDate = [](double jd) { return jd == 0.0 || ACElementAllowed(8, jd, true); };
+    return trajectoryDate(from) && trajectoryDate(to) && steps >= 0 && steps <= 31999 && unit >= -1 && unit <= 6;
 }
 } // namespace
 
 std::int16_t ParseACQor(std::int16_t kind, std::int16_t ignoreErrors, const char *inPath, const char *outPath,
-                        std::int32_t &line, std::int32_t &ignored)
+                        std::int32_t &line, std::int32_t &ignored,
+                        ACIgnoredLines *ignoredLines)
 {
     bool headerSeen = false;
-    return runParser(inPath, outPath, ignoreErrors, false, line, ignored, 200,
+    return runParser(inPath, outPath, ignoreErrors, false, line, ignored, ignoredLines,
                      [&](std::string_view text, std::int32_t number, ACRecord &r) {
                          const std::string_view t = trim(text);
                          if (t.front() == '#')

@@ -319,13 +319,40 @@ TEST(ACImport, WrapperMessages)
     env.params.set(IntKey::Ac_mem_imp_ignore_errors, 1);
     EXPECT_EQ(import.ImportMpcElements(1, mpc), 1);
     ASSERT_EQ(env.sink.boxes().size(), 1u);
-    EXPECT_EQ(env.sink.boxes()[0].text, QStringLiteral("1 ") + env.texts.text(6281));
+    // The skipped line is named, and the file it is in.
+    EXPECT_EQ(env.sink.boxes()[0].text, QStringLiteral("1 ") + env.texts.text(6281) + QStringLiteral("\r\n") +
+                                            env.texts.text(9251) + QStringLiteral(" 12\r\n") + env.texts.text(548) +
+                                            QLatin1Char(' ') + QDir::toNativeSeparators(mpc));
     EXPECT_EQ(env.repo.ElementCount(), 11);
     EXPECT_FALSE(QFile::exists(env.path("vur.act")));
     env.sink.clear();
     EXPECT_EQ(import.ImportMpcElements(0, env.path("none.txt")), 0);
     ASSERT_EQ(env.sink.boxes().size(), 1u);
     EXPECT_EQ(env.sink.boxes()[0].text, env.texts.text(552));
+}
+
+// Thirteen bad lines among good ones: the count, the first five line numbers and the source as
+// the import dialog names it (here a web address).
+TEST(ACImport, ManyBadLinesAreNamed)
+{
+    Env env;
+    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}, {}});
+    const QString mpc = env.path("many.txt");
+    const std::string ceres =
+        "00001    3.34  0.15 K2555 188.70269   73.27343   80.25221   10.58780  0.0794013  0.21424651   2.7660512  0 "
+        "E2024-V47  7686 125 1801-2024 0.80 M-v 30l MPCLINUX   4000 (1) Ceres                   20241101\n";
+    std::string text;
+    for (int i = 1; i <= 40; ++i)
+        text += i % 3 == 0 ? std::string("garbage line\n") : ceres;
+    test::writeFile(mpc, QByteArray::fromStdString(text));
+    env.params.set(IntKey::Ac_mem_imp_ignore_errors, 1);
+    import.setSourceName(QStringLiteral("https://example.org/NEA.txt"));
+    EXPECT_EQ(import.ImportMpcElements(1, mpc), 1);
+    ASSERT_EQ(env.sink.boxes().size(), 1u);
+    EXPECT_EQ(env.sink.boxes()[0].text, QStringLiteral("13 ") + env.texts.text(6280) + QStringLiteral("\r\n") +
+                                            env.texts.text(9250) + QStringLiteral(" 3, 6, 9, 12, 15, …\r\n") +
+                                            env.texts.text(548) + QStringLiteral(" https://example.org/NEA.txt"));
+    EXPECT_EQ(env.repo.ElementCount(), 27);
 }
 
 } // namespace

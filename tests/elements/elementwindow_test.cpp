@@ -38,6 +38,7 @@ using core::IntKey;
 struct Env : test::ElementsEnv {
     elements::ElementImport import{repo, params, messages, {dir.path(), [] { return 2460000.5; }, {}}};
     int positionRuns = 0;
+    int refreshRuns = 0;
 };
 
 void fill(core::OrbitalElementTable &t, int n)
@@ -64,6 +65,7 @@ TEST(ElementWindow, ListsSortsEditsAndApplies)
     env.params.set(IntKey::Ac_asteroid, 1);
     elements::ElementWindow::Hooks hooks;
     hooks.updatePositions = [&](std::int16_t) { ++env.positionRuns; };
+    hooks.refreshChart = [&] { ++env.refreshRuns; };
     elements::ElementWindow w(env.repo, env.params, env.messages, std::move(hooks));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -93,7 +95,7 @@ TEST(ElementWindow, ListsSortsEditsAndApplies)
     EXPECT_EQ(env.table.record(2999).ShowPosition, 1);
     w.apply();
     EXPECT_FALSE(env.repo.HasChanged);
-    EXPECT_EQ(env.positionRuns, 1);
+    EXPECT_EQ(env.refreshRuns, 1); // the chart's computation places the shown records
     core::OrbitalElementTable reloaded;
     elements::ACrepository again(reloaded, env.params, env.messages);
     again.Load(env.repo.acPath());
@@ -111,6 +113,8 @@ TEST(ElementWindow, MoreThanTheListHoldsWarns)
     Env env;
     fill(env.table, 4000);
     elements::ElementWindow w(env.repo, env.params, env.messages, {});
+    EXPECT_EQ(w.rowCount(), 0); // built at the first showing
+    w.show();
     EXPECT_EQ(w.rowCount(), 3000);
     ASSERT_EQ(env.sink.boxes().size(), 1u);
     EXPECT_EQ(env.sink.boxes()[0].text, env.texts.text(576));

@@ -144,7 +144,7 @@ TEST(ImportTransfer, AnonymousFtpAndThePasswordOutsideTheSettings)
     env.dialog->findChild<QRadioButton *>(QStringLiteral("optImportSource2"))->setChecked(true);
     env.box("txtFtpServer")->setText(QStringLiteral("127.0.0.1:%1").arg(server.port));
     env.box("txtFtpFile")->setText(QStringLiteral("pub/ast.qor"));
-    env.box("txtFtpUser")->setText(QStringLiteral("anonymous"));
+    env.box("txtFtpUserName")->setText(QStringLiteral("anonymous"));
     env.box("txtFtpPassword")->setText(QStringLiteral("guest@example.org"));
     EXPECT_TRUE(env.dialog->runImport());
     EXPECT_EQ(env.repo.ElementCount(), 1);

@@ -2,6 +2,7 @@
 import bisect
 import glob
 import math
+import json
 import os
 import struct
 import sys
@@ -495,10 +496,34 @@ class ExampleElementFiles(unittest.TestCase):
         hb = self.fields(self.comets, "C/1995 O1 (Hale-Bopp)")
         self.assertEqual(hb[11], "2450465")                # its own epoch kept
 
+    def test_newer_elements_replace_the_older_ones(self):
+        # kstars-data's files: JPL's query answer for asteroids, the MPC's comet elements.
+        asteroids = json.dumps({"fields": ["full_name", "H", "G", "epoch_mjd", "e", "a", "i", "om", "w", "ma"],
+                                "data": [["     1 Ceres (A801 AA)", "3.33", "0.12", "59800", ".07863575691875528",
+                                          "2.766619044655007", "10.58679512153367", "80.2664361119415",
+                                          "73.53162522557164", "334.3271698971151"]]})
+        comets = json.dumps([{"Year_of_perihelion": 2023, "Month_of_perihelion": 10, "Day_of_perihelion": 21.9963,
+                              "Perihelion_dist": 0.337456, "e": 0.847971, "Peri": 187.0986, "Node": 334.2307,
+                              "i": 11.4366, "Epoch_year": 2022, "Epoch_month": 8, "Epoch_day": 24, "H": 11.5,
+                              "G": 6.0, "Designation_and_name": "2P/Encke"}])
+        with tempfile.TemporaryDirectory() as d:
+            a, c = os.path.join(d, "a.qor"), os.path.join(d, "c.qor")
+            self.assertEqual(minorbodies.write_examples(fixture("ssystem_minor_excerpt.ini"), a, c, asteroids, comets),
+                             (2, 3, 1, 1))
+            with open(a, encoding="utf-8") as f:
+                ceres = [l.split(";") for l in f.read().split("\r\n") if ";Ceres;" in l][0]
+            self.assertEqual(float(ceres[11]), 2459800.5)            # the 2022 epoch
+            self.assertEqual(float(ceres[4]), 2.766619044655007)     # a
+            self.assertEqual(float(ceres[3]), 334.3271698971151)     # M
+            with open(c, encoding="utf-8") as f:
+                encke = [l.split(";") for l in f.read().split("\r\n") if ";2P/Encke;" in l][0]
+            self.assertEqual(float(encke[11]), 2459815.5)            # 2022 Aug. 24.0
+            self.assertAlmostEqual(float(encke[10]), 2460239.4963, places=6)  # 2023 Oct. 21.9963 (JD 2460238.5 is Oct. 21.0)
+
     def test_files_have_the_header_and_crlf(self):
         with tempfile.TemporaryDirectory() as d:
             a, c = os.path.join(d, "a.qor"), os.path.join(d, "c.qor")
-            self.assertEqual(minorbodies.write_examples(fixture("ssystem_minor_excerpt.ini"), a, c), (2, 3))
+            self.assertEqual(minorbodies.write_examples(fixture("ssystem_minor_excerpt.ini"), a, c), (2, 3, 0, 0))
             with open(a, "rb") as fa:
                 data = fa.read()
             self.assertTrue(data.startswith(b"QOR-ELEMENTS 1\r\n"))

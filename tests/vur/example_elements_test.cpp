@@ -83,10 +83,12 @@ TEST_F(ExampleElements, ImportWithoutErrorAndGiveThePlacesOfTheirSource)
     EXPECT_EQ(encke->IsAsteroid, 0);
     if (qor::test::pythonWithEphem() == nullptr)
         GTEST_SKIP() << "python3-ephem is not installed";
-    // PyEphem from the source's own numbers (stellarium-data 0.22.2, data/ssystem_minor.ini):
-    // Ceres a 2.7681117, e 0.0757544, i 10.59166, w 72.73324, node 80.3218, M 181.38133 at
-    // JD 2457400.5; Encke q 0.335903, e 0.848334, i 11.7783, w 186.5616, node 334.5608,
-    // perihelion JD 2457822.5908912038. Dates within a few months of each epoch; tolerance 1'.
+    // PyEphem from the source's own numbers (kstars-data 3.6.2: asteroids.dat, JPL's small-body
+    // database at MJD 59800; cometels.json.gz, the minor-planet centre's elements of 2022 Aug. 24):
+    // Ceres a 2.766619044655007, e 0.07863575691875528, i 10.58679512153367, w 73.53162522557164,
+    // node 80.2664361119415, M 334.3271698971151 at JD 2459800.5; Encke q 0.337456, e 0.847971,
+    // i 11.4366, w 187.0986, node 334.2307, perihelion 2023 Oct. 21.9963 (JD 2460239.4963).
+    // Dates within a few months of each epoch; tolerance 1'.
     struct Case {
         const vur::ACRecord *r;
         const char *elements; // a e i w node M epoch
@@ -94,12 +96,14 @@ TEST_F(ExampleElements, ImportWithoutErrorAndGiveThePlacesOfTheirSource)
     };
     std::ostringstream ss;
     ss.precision(17);
-    ss << 0.335903 / (1.0 - 0.848334); // a = q / (1 - e); M = 0 at perihelion
-    const std::string enckeElements = ss.str() + " 0.848334 11.7783 186.5616 334.5608 0 2457822.5908912038";
-    const Case cases[] = {{ceres, "2.7681117 0.0757544 10.59166 72.73324 80.3218 181.38133 2457400.5", 2457400.5},
-                          {ceres, "2.7681117 0.0757544 10.59166 72.73324 80.3218 181.38133 2457400.5", 2457500.5},
-                          {encke, enckeElements.c_str(), 2457822.5},
-                          {encke, enckeElements.c_str(), 2457760.5}};
+    ss << 0.337456 / (1.0 - 0.847971); // a = q / (1 - e); M = 0 at perihelion
+    const std::string enckeElements = ss.str() + " 0.847971 11.4366 187.0986 334.2307 0 2460239.4963";
+    const char *ceresElements = "2.766619044655007 0.07863575691875528 10.58679512153367 73.53162522557164 "
+                                "80.2664361119415 334.3271698971151 2459800.5";
+    const Case cases[] = {{ceres, ceresElements, 2459800.5},
+                          {ceres, ceresElements, 2459900.5},
+                          {encke, enckeElements.c_str(), 2460239.5},
+                          {encke, enckeElements.c_str(), 2460180.5}};
     std::ostringstream input;
     input.precision(15);
     for (const Case &c : cases)

@@ -1,0 +1,55 @@
+#include "vur/acdomain.h"
+
+#include <cmath>
+
+namespace vur {
+
+namespace {
+bool angle(double v) { return v >= ACAngleMin && v <= ACAngleMax; }
+bool julianDay(double v) { return v > 0.0 && v <= ACJulianDayMax; }
+bool distance(double v) { return v > 0.0 && v <= ACDistanceMax; }
+} // namespace
+
+bool ACElementAllowed(int index, double value, bool asteroid)
+{
+    if (!std::isfinite(value))
+        return false;
+    switch (index) {
+    case 0: // M: read by asteroids, derived for comets
+        return asteroid ? angle(value) : true;
+    case 1: // a
+        return asteroid ? distance(value) : value >= 0.0;
+    case 2: // q
+        return asteroid ? value >= 0.0 : distance(value);
+    case 3: // e
+        return value >= 0.0 && (asteroid ? value < 1.0 : value <= ACCometEccentricityMax);
+    case 4: // peri
+    case 5: // node
+        return angle(value);
+    case 6: // incl
+        return value >= 0.0 && value <= 180.0;
+    case 7: // T: derived for asteroids (far from the epoch for distant orbits)
+        return asteroid ? true : julianDay(value);
+    case 8: // epoch
+        return julianDay(value);
+    default:
+        return false;
+    }
+}
+
+bool ACMagnitudeParameterAllowed(float value)
+{
+    return value == -1000.0F || (std::isfinite(value) && std::fabs(value) <= ACMagnitudeParameterMax);
+}
+
+bool ACElementsAllowed(bool asteroid, const OrbitalElements &e, float h, float g)
+{
+    const double values[9] = {e.MeanAnomaly,   e.SemiMajorAxis, e.PerihelionDistance, e.Eccentricity, e.ArgumentOfPerihelion,
+                              e.AscendingNode, e.Inclination,   e.PerihelionTime,     e.Epoch};
+    for (int i = 0; i < 9; ++i)
+        if (!ACElementAllowed(i, values[i], asteroid))
+            return false;
+    return ACMagnitudeParameterAllowed(h) && ACMagnitudeParameterAllowed(g);
+}
+
+} // namespace vur
