@@ -155,11 +155,11 @@ struct PolarClockContext {
     QChar decimalSeparator = QLatin1Char(',');
     PolarClockCatalogue &catalogue;
     // ComputeNightTimes(-1, Julian day of the chart instant).
-    std::function<PolarClockNight(double julianDay)> nightTimes;
+    std::function<PolarClockNight(double julianDay)> nightTimes = {};
     // The save box: title, filter (Qt form), initial folder; the chosen path or empty.
-    std::function<QString(const QString &filter, const QString &initialFolder)> saveFileName;
+    std::function<QString(const QString &filter, const QString &initialFolder)> saveFileName = {};
     // The hourglass on (true) and off.
-    std::function<void(bool)> busy;
+    std::function<void(bool)> busy = {};
     bool compress = true;
 };
 
