@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -388,6 +389,8 @@ TEST_F(PolarClockDocument, TwoPagesOfTextsReadBackByPoppler)
     EXPECT_EQ(m_folder, m_out.path());
     EXPECT_EQ(m_params.get(core::StrKey::Thc_polar_pdf_path), m_out.path());
 
+    if (const char *out = std::getenv("QOR_TEST_SCREENSHOTS"))
+        QFile::copy(path, QDir(QString::fromLocal8Bit(out)).filePath(QStringLiteral("polar-clock.pdf")));
     const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {path}));
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("595.276 x 841.89 pts (A4)"))) << info.toStdString();
