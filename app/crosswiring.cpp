@@ -8,6 +8,7 @@
 #include "app/fullscreenwindow.h"
 #include "app/mainwindow.h"
 #include "app/objectinformation.h"
+#include "app/outputservice.h"
 #include "app/referencepoints.h"
 #include "app/services.h"
 #include "app/sidepanel.h"
@@ -80,6 +81,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     FillUnsetHook(t.options, [&services](int tab) { services.ShowOptionsDialog(tab); });
     WireFullScreen(app, services);
     WireReferencePoints(app, services);
+    WireOutput(app, services);
     // Entries the services answer by name.
     auto byName = [&app](const char *entry) {
         return [&app, entry] {

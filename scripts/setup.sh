@@ -10,7 +10,7 @@ PACKAGES=(
   libnova-dev liberfa-dev libcfitsio-dev libfreeimage-dev libhpdf-dev
   libcurl4-openssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-apps imagemagick socat python3 python3-ephem
+  xvfb xauth x11-apps imagemagick poppler-utils socat python3 python3-ephem
   python3-sgp4 python3-erfa python3-numpy python3-pyftpdlib
   fonts-dejavu-core
   tzdata xz-utils

@@ -1,0 +1,23 @@
+#pragma once
+// Numbers written straight into 8-bit text, for writers of large files that cannot afford a
+// QString per value. Each function gives the same characters as its QString counterpart in
+// core/numbertext.h, with the decimal separator passed in (read once per file).
+#include <cstdint>
+#include <string>
+
+namespace qor::output {
+
+// The shortest text of a single with at most 7 significant digits, no trailing zeros, the
+// exponent form "1,5E-05" below 1e-4 and from 1e7: the text of core::NumberText(float).
+void AppendSingleText(std::string &out, float value, char decimalSeparator);
+
+// `value` with exactly `decimals` decimals (0..9, rounded to nearest) and at least
+// `minIntegerDigits` digits before the separator; a leading "-" for a negative value that
+// does not round to zero: the text of core::FormatNumber with the pattern "00.00",
+// "0.00" and the like.
+void AppendFixed(std::string &out, double value, int decimals, int minIntegerDigits, char decimalSeparator);
+
+// A non-negative integer with at least `minDigits` digits (leading zeros).
+void AppendPadded(std::string &out, std::int64_t value, int minDigits);
+
+} // namespace qor::output
