@@ -267,11 +267,12 @@ void HandController::build()
         place(pic, fraControl, kPadNames[b], {kPadPlace[b][0], kPadPlace[b][1], kPadSize, kPadSize});
         m_pad[std::size_t(b)] = pic;
     }
-    // Each label beside its own control: Alpha under the west and east arrows, Delta at the
-    // outer ends of the north and south arrows, Suivi under the tracking button.
-    m_padLabels[0] = label(fraControl, "lblControlAlphaP", {1380, 1500, 880, 220});
+    // Each label beside its own control: Alpha under the west and east ends (the arrow and
+    // its lock), away from the south arrow between them; Delta at the outer ends of the north
+    // and south arrows; Suivi under the tracking button.
+    m_padLabels[0] = label(fraControl, "lblControlAlphaP", {1280, 1500, 880, 220});
+    m_padLabels[0]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_padLabels[1] = label(fraControl, "lblControlAlphaM", {60, 1500, 840, 220});
-    m_padLabels[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_padLabels[2] = label(fraControl, "lblControlDeltaP", {1380, 310, 880, 220});
     m_padLabels[3] = label(fraControl, "lblControlDeltaM", {1380, 1990, 880, 220});
     lblControlTracking = label(fraControl, "lblControlTracking", {60, 620, 900, 220});

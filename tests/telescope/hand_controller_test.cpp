@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <random>
@@ -527,6 +529,15 @@ TEST(HandController, PadControlsAreToldApart)
             for (const char *o : l.own)
                 own = own || nearest == QLatin1String(o);
             EXPECT_TRUE(own) << "nearest " << nearest.toStdString();
+            // And clearly so: every other button stands at least twice as far.
+            for (const char *pad : pads) {
+                bool mine = false;
+                for (const char *o : l.own)
+                    mine = mine || !std::strcmp(o, pad);
+                if (!mine) {
+                    EXPECT_GE(distance(text, r.child<QWidget>(pad)->geometry()), 2 * best + 2) << pad;
+                }
+            }
         }
         for (const char *a : pads)
             for (const char *b : pads)
@@ -534,6 +545,25 @@ TEST(HandController, PadControlsAreToldApart)
                     EXPECT_FALSE(r.child<QWidget>(a)->geometry().intersects(r.child<QWidget>(b)->geometry()))
                         << a << " " << b;
                 }
+    }
+    // A picture of the lit pad for a look by eye, when asked for.
+    const QString shots = qEnvironmentVariable("QOR_HAND_CONTROLLER_SHOTS");
+    if (!shots.isEmpty()) {
+        r.window->EnableHandControllerControls(false, true);
+        for (int b : {1, 4, 5, 9})
+            r.control->SetControlPadPicture(b, true);
+        r.child<QRadioButton>("optFormFactor0")->click();
+        r.window->grab().save(shots + QStringLiteral("/hand-controller-pad-lit.png"));
+        r.child<QWidget>("fraControl")->grab().save(shots + QStringLiteral("/hand-controller-pad-zoom.png"));
+        // Every look, off then on, four times the pad's size.
+        QImage strip(9 * 100, 2 * 100, QImage::Format_RGB32);
+        strip.fill(Qt::white);
+        QPainter painter(&strip);
+        for (int look = 0; look <= 8; ++look)
+            for (int on = 0; on < 2; ++on)
+                painter.drawPixmap(look * 100 + 2, on * 100 + 2, PadLook(look, on == 1, 96));
+        painter.end();
+        strip.save(shots + QStringLiteral("/hand-controller-pad-looks.png"));
     }
     // The looks: ink of one against the ink of another, as sets of pixels.
     auto ink = [](int look, bool on) {
