@@ -165,8 +165,13 @@ void TargetToJ2000(const TargetTexts &t, int kind, bool southOrigin, const vur::
         texts[0] = QString::number(north, 'f', 12);
         texts[1] = texts[2] = QStringLiteral("0");
     }
+    const double lst = vur::SideralTime(ut, site);
+    if (kind == 0) {
+        TargetToEquatorial(texts, kind, lst, site, ra, dec);
+        return;
+    }
     double raDate = 0, decDate = 0;
-    TargetToEquatorial(texts, kind, vur::SideralTime(ut, site), site, raDate, decDate);
+    TargetToEquatorial(texts, kind, lst, site, raDate, decDate);
     vur::Precession(vur::Date2JulianDay(ut), -1, raDate, decDate, ra, dec);
 }
 

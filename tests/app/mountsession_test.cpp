@@ -198,8 +198,8 @@ TEST(MountSession, StaleAndLostLinkAreShownAndAReconnectionForgetsThePosition)
 }
 
 // One UT for the whole program: with the PC running in another zone than the site's, the hand
-// controller's sidereal time is the chart's, and an hour-angle goto of 0 h aims at the
-// meridian of that time (the target, J2000 as the mount receives it, decoded from the pty).
+// controller's sidereal time is the chart's, and an hour-angle goto of 0 h aims at the right
+// ascension of that sidereal time (as the mount receives it, decoded from the pty).
 TEST(MountSession, HandControllerTakesTheChartsUtForItsClockAndTargets)
 {
     if (!Program::haveData())
@@ -250,7 +250,8 @@ TEST(MountSession, HandControllerTakesTheChartsUtForItsClockAndTargets)
     ASSERT_EQ(sr.size(), 13) << sr.toStdString();
     const double sentRa = vur::Hms2R(std::int16_t(sr.mid(4, 2).toInt()), std::int16_t(sr.mid(7, 2).toInt()),
                                      sr.mid(10, 2).toDouble());
-    // The meridian at the click, in J2000.
+    // The hour angle the hand controller shows is the sidereal time minus the J2000 right
+    // ascension: 0 h is the sidereal time of the click.
     vur::DateRecord at;
     at.Day = std::int16_t(clicked.date().day());
     at.Month = std::int16_t(clicked.date().month());
@@ -258,9 +259,13 @@ TEST(MountSession, HandControllerTakesTheChartsUtForItsClockAndTargets)
     at.Hour = std::int16_t(clicked.time().hour());
     at.Minute = std::int16_t(clicked.time().minute());
     at.Second = clicked.time().second() + clicked.time().msec() / 1000.0;
-    double ra2000 = 0, dec2000 = 0;
-    vur::Precession(vur::Date2JulianDay(at), -1, vur::SideralTime(at, p.app->site()), vur::D2R(10.0), ra2000, dec2000);
-    EXPECT_NEAR(std::remainder(sentRa - ra2000, 2 * M_PI), 0.0, 3 * kSecondOfTime) << sr.toStdString();
+    EXPECT_NEAR(std::remainder(sentRa - vur::SideralTime(at, p.app->site()), 2 * M_PI), 0.0, 3 * kSecondOfTime)
+        << sr.toStdString();
+    QString sd;
+    for (const QString &c : sim.received().mid(from))
+        if (c.startsWith(QLatin1String(":Sd ")))
+            sd = c;
+    EXPECT_EQ(sd, QStringLiteral(":Sd +10*00:00#"));
     hand.cmdDisconnect_Click();
     waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000);
 }

@@ -116,9 +116,10 @@ TEST(Target, EquatorialConversionKeepsNegativeZeroDegrees)
 }
 
 // The typed target as goto and sync take it (J2000) against PyEphem run at test time: an
-// hour angle is measured against the apparent sidereal time of the UT given, an azimuth and
-// a height (no refraction) give the place whose J2000 coordinates ephem's radec_of returns
-// (astrometric, epoch J2000). Within 40": the place here is not corrected for aberration.
+// hour angle is the one the hand controller shows, the apparent sidereal time of the UT given
+// minus the J2000 right ascension (ephem's sidereal time); an azimuth and a height (no
+// refraction) give the place whose J2000 coordinates ephem's radec_of returns (astrometric,
+// epoch J2000). Within 40": the place here is not corrected for aberration.
 TEST(Target, J2000PlaceAgreesWithPyEphem)
 {
     if (!test::pythonWithEphem())
@@ -158,9 +159,7 @@ TEST(Target, J2000PlaceAgreesWithPyEphem)
               "  if k == '2':\n"
               "    ra, dec = o.radec_of(str(a), str(b))\n"
               "  else:\n"
-              "    ra_date = float(o.sidereal_time()) - math.radians(a * 15.0)\n"
-              "    e = ephem.Equatorial(ra_date, math.radians(b), epoch=o.date)\n"
-              "    e = ephem.Equatorial(e, epoch=ephem.J2000); ra, dec = e.ra, e.dec\n"
+              "    ra, dec = float(o.sidereal_time()) - math.radians(a * 15.0), math.radians(b)\n"
               "  print(repr(float(ra)), repr(float(dec)))\n";
     input.precision(12);
     for (const Row &r : rows)
