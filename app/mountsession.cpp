@@ -121,8 +121,6 @@ void MountSession::setHealth(telescope::LinkHealth health)
         hooks.linkHealthChanged(health);
 }
 
-
-
 void MountSession::connectMount()
 {
     if (m_state.TelescopeConnected)
