@@ -213,6 +213,13 @@ void MountSession::refreshDisplay()
         m_control.SplitTelescopeRA();
     if (m_state.PolledDec > telescope::kNoPosition)
         m_control.SplitTelescopeDec();
+    if (m_state.PolledRA <= telescope::kNoPosition || m_state.PolledDec <= telescope::kNoPosition) {
+        // No position of this connection yet: empty read-outs, neither an earlier session's
+        // position nor places worked out from the missing one; no marker, no flip watch.
+        if (hooks.positionDisplayed)
+            hooks.positionDisplayed(telescope::PositionDisplay{});
+        return;
+    }
     const core::ParamStore &p = m_app.params();
     const telescope::PositionDisplay d = telescope::ComputePositionDisplay(p, m_state, m_app.site(), julianDayNow());
     if (hooks.positionDisplayed)

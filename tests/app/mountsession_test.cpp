@@ -168,6 +168,12 @@ TEST(MountSession, StaleAndLostLinkAreShownAndAReconnectionForgetsThePosition)
     EXPECT_FALSE(greyed(hand));
     EXPECT_EQ(lamp(hand), QColor(0, 255, 0));
     ASSERT_TRUE(waitFor([&] { return p.markers().TelescopeMarkerShown == -1; }, 3000));
+    // Pictures of the session for a look by eye, when asked for.
+    const QString shots = qEnvironmentVariable("QOR_MOUNT_SESSION_SHOTS");
+    if (!shots.isEmpty()) {
+        p.app->mainWindow()->grab().save(shots + QStringLiteral("/mount-session-chart.png"));
+        hand.grab().save(shots + QStringLiteral("/mount-session-fresh.png"));
+    }
     hand.cmdDisconnect_Click();
     ASSERT_TRUE(waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000));
     EXPECT_TRUE(greyed(hand));
@@ -188,7 +194,14 @@ TEST(MountSession, StaleAndLostLinkAreShownAndAReconnectionForgetsThePosition)
     EXPECT_EQ(p.boxesSaying(9200), 0);
     ASSERT_TRUE(waitFor([&] { return p.mount().linkHealth() == qor::telescope::LinkHealth::Lost; }, 12000));
     EXPECT_EQ(lamp(hand), QColor(255, 0, 0));
+    // No position came on this connection: the read-outs are empty, not the last session's
+    // position nor places worked out from none.
+    for (const char *name : {"lblTrkRa", "lblTrkDe", "lblTrkAz", "lblTrkHe", "lblAzimutTelescope"})
+        EXPECT_TRUE(hand.findChild<QLabel *>(QLatin1String(name))->text().isEmpty())
+            << name << " " << hand.findChild<QLabel *>(QLatin1String(name))->text().toStdString();
     waitFor([] { return false; }, 1000);
+    if (!shots.isEmpty())
+        hand.grab().save(shots + QStringLiteral("/mount-session-lost.png"));
     EXPECT_EQ(p.boxesSaying(9200), 1);
     EXPECT_EQ(p.sink.boxes().size(), 1u);
     EXPECT_EQ(p.markers().TelescopeMarkerShown, 0);
