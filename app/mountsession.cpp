@@ -7,12 +7,14 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace qor::app {
 
 using core::IntKey;
 
-MountSession::MountSession(Application &app, chart::ChartEngine &engine)
-    : QObject(nullptr), m_app(app), m_engine(engine), m_trace(app.params(), app.messages()),
+MountSession::MountSession(Application &app, chart::ChartEngine &engine, const core::Clock &clock)
+    : QObject(nullptr), m_app(app), m_engine(engine), m_pcClock(clock), m_trace(app.params(), app.messages()),
       m_serial(app.params(), app.messages(), app.texts(), m_state, this),
       m_indi(app.params(), app.messages(), app.texts(), m_state, this),
       m_control(app.params(), m_state, m_pad, {})
@@ -27,6 +29,10 @@ MountSession::MountSession(Application &app, chart::ChartEngine &engine)
     lh.pollTick = [this] { pollTick(); };
     lh.trace = [this](const QString &t) { m_trace.ShowTelescopeTrace(t); };
     lh.showMessage = sh.showMessage;
+    lh.positionParsed = [this] {
+        m_watch.positionRead(m_clock.elapsed());
+        setHealth(telescope::LinkHealth::Fresh);
+    };
     m_serial.link().setHooks(lh);
 
     telescope::IndiMount::Hooks ih;
@@ -62,6 +68,8 @@ MountSession::MountSession(Application &app, chart::ChartEngine &engine)
     ch.nowMs = [this] { return m_clock.elapsed(); };
     m_control.setHooks(ch);
 
+    connect(&m_indi, &telescope::IndiMount::trackingReported, this,
+            [this](bool on) { m_control.ShowMountTracking(on); });
     connect(&m_serial, &telescope::SerialTelescope::connectFinished, this, &MountSession::finishConnect);
     connect(&m_indi, &telescope::IndiMount::connectFinished, this, &MountSession::finishConnect);
     auto lost = [this] {
@@ -78,9 +86,39 @@ MountSession::MountSession(Application &app, chart::ChartEngine &engine)
     connect(&m_indi, &telescope::IndiMount::disconnected, this, lost);
 }
 
+vur::DateRecord MountSession::utNow() const
+{
+    return core::PcClockUt(m_app.params(), m_pcClock);
+}
+
 double MountSession::julianDayNow() const
 {
-    return 2440587.5 + static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 86400000.0;
+    vur::DateRecord ut = utNow();
+    return vur::Date2JulianDay(ut);
+}
+
+void MountSession::setHealth(telescope::LinkHealth health)
+{
+    using telescope::LinkHealth;
+    if (health == m_health)
+        return;
+    const LinkHealth was = m_health;
+    m_health = health;
+    if (health == LinkHealth::Lost) {
+        // The chart no longer claims where the mount points.
+        m_engine.markers().EraseTelescopeMarker();
+        m_trace.ShowTelescopeMessage(m_app.texts().text(9200));
+        if (!m_lostShown) {
+            m_lostShown = true;
+            m_app.messages().MsgRes(9200, 0);
+        }
+    } else if (health == LinkHealth::Fresh && (was == LinkHealth::Stale || was == LinkHealth::Lost)) {
+        m_trace.ShowTelescopeMessage(m_app.texts().text(9201));
+        // The marker comes back at the next refresh, where the mount now stands.
+        m_markerDrawnCount = -1;
+    }
+    if (hooks.linkHealthChanged)
+        hooks.linkHealthChanged(health);
 }
 
 void MountSession::connectMount()
@@ -110,6 +148,18 @@ void MountSession::disconnectMount()
 void MountSession::finishConnect(bool ok)
 {
     m_state.TelescopeConnected = ok;
+    if (ok) {
+        // The position of an earlier session is no position of this one: the display waits
+        // (greyed) for the first reply, and the marker with it.
+        m_state.PolledRA = m_state.PolledDec = telescope::kNoPosition;
+        std::fill(std::begin(m_state.LastShownPosition), std::end(m_state.LastShownPosition), -100);
+        m_watch.start(m_clock.elapsed());
+        m_lostShown = false;
+        m_markerDrawnCount = -1;
+        m_health = telescope::LinkHealth::Waiting;
+        if (hooks.linkHealthChanged)
+            hooks.linkHealthChanged(m_health);
+    }
     if (!ok) {
         m_trace.CloseTelescopeTraceFile();
         if (m_app.params().get(IntKey::Telescope_type) == 1)
@@ -126,12 +176,21 @@ void MountSession::finishConnect(bool ok)
 void MountSession::pollTick()
 {
     const core::ParamStore &p = m_app.params();
-    m_state.LocalSiderealTime = vur::SideralTime2(julianDayNow(), m_app.site().Longitude);
-    if (p.get(IntKey::Telescope_type) == 1 && p.get(IntKey::Lx200_type) == 7) {
+    vur::DateRecord ut = utNow();
+    m_state.LocalSiderealTime = vur::SideralTime(ut, m_app.site());
+    const int type = p.get(IntKey::Telescope_type);
+    if (type == 1 && p.get(IntKey::Lx200_type) == 7) {
         m_control.TelescopeCommand(306, -1, -1);
     } else {
         m_control.TelescopeCommand(301, -1, -1);
         m_control.TelescopeCommand(302, -1, -1);
+    }
+    if (type == 1) {
+        // The serial replies come through the queue; the watch ages the last one.
+        setHealth(m_watch.pollTick(m_clock.elapsed(), p.get(IntKey::Thc_timer_value_slow)));
+    } else if (m_state.PolledRA > telescope::kNoPosition && m_state.PolledDec > telescope::kNoPosition) {
+        // INDI reads the server's last report at once; the server's loss ends the connection.
+        setHealth(telescope::LinkHealth::Fresh);
     }
     if (p.get(IntKey::Telescope_type) == 1 && telescope::IsAudeNative(p)) {
         if (++m_pollCount % 3 == 0)
@@ -154,13 +213,25 @@ void MountSession::refreshDisplay()
         m_control.SplitTelescopeRA();
     if (m_state.PolledDec > telescope::kNoPosition)
         m_control.SplitTelescopeDec();
+    if (m_state.PolledRA <= telescope::kNoPosition || m_state.PolledDec <= telescope::kNoPosition) {
+        // No position of this connection yet: empty read-outs, neither an earlier session's
+        // position nor places worked out from the missing one; no marker, no flip watch.
+        if (hooks.positionDisplayed)
+            hooks.positionDisplayed(telescope::PositionDisplay{});
+        return;
+    }
     const core::ParamStore &p = m_app.params();
     const telescope::PositionDisplay d = telescope::ComputePositionDisplay(p, m_state, m_app.site(), julianDayNow());
     if (hooks.positionDisplayed)
         hooks.positionDisplayed(d);
-    if (!d.positionChanged)
+    // The chart drawn since the marker was painted has no marker: paint it again even when
+    // the mount stands still.
+    chart::ChartMarkers &markers = m_engine.markers();
+    if (!d.positionChanged && markers.drawnCount() == m_markerDrawnCount)
         return;
-    if (m_state.PolledRA > telescope::kNoPosition && m_state.PolledDec > telescope::kNoPosition) {
+    if (m_state.PolledRA > telescope::kNoPosition && m_state.PolledDec > telescope::kNoPosition &&
+        m_health != telescope::LinkHealth::Lost) {
+        m_markerDrawnCount = markers.drawnCount();
         const chart::ChartView &v = m_engine.view();
         double x = 0, y = 0;
         vur::Equa2XY(m_state.PolledRA, m_state.PolledDec, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation,
@@ -172,7 +243,7 @@ void MountSession::refreshDisplay()
             m_engine.SetView(static_cast<float>(m_state.PolledRA), static_cast<float>(m_state.PolledDec), v.FieldWidth,
                              v.FieldHeight);
         } else {
-            m_engine.markers().DrawTelescopeMarker(outside ? -1 : 0, px, py, 0);
+            markers.DrawTelescopeMarker(outside ? -1 : 0, px, py, 0);
         }
     }
     m_control.ApplyFlipActions(telescope::WatchMeridianFlip(p, m_state, telescope::DisplayedHourAngle(m_state),

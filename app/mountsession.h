@@ -3,7 +3,9 @@
 // router with the hand pad, the trace, and the position poll that refreshes the display,
 // the chart's telescope marker and the meridian-flip watch. The hand controller's windows
 // and the Telescope menu use its public members; what they show comes through `hooks`.
+#include "core/chartinstant.h"
 #include "telescope/mount/indimount.h"
+#include "telescope/mount/linkwatch.h"
 #include "telescope/mount/mountcontrol.h"
 #include "telescope/mount/serialtelescope.h"
 #include "telescope/mount/telescopetrace.h"
@@ -26,9 +28,12 @@ public:
         // Each refresh of the position display (command 304).
         std::function<void(const telescope::PositionDisplay &)> positionDisplayed;
         std::function<void(bool connected)> connectionChanged;
+        // What the link knows of the position: waiting, fresh, stale or lost.
+        std::function<void(telescope::LinkHealth)> linkHealthChanged;
     };
 
-    MountSession(Application &app, chart::ChartEngine &engine);
+    // `clock` is the PC clock the chart reads: the mount takes its UT from it the same way.
+    MountSession(Application &app, chart::ChartEngine &engine, const core::Clock &clock);
 
     Hooks hooks;
 
@@ -43,6 +48,9 @@ public:
     telescope::TelescopeState &state() { return m_state; }
     telescope::PadState &pad() { return m_pad; }
     telescope::TelescopeTrace &trace() { return m_trace; }
+    telescope::LinkHealth linkHealth() const { return m_health; }
+    // The present instant in UT, as the chart reads the PC clock.
+    vur::DateRecord utNow() const;
 
     // One tick of the position poll: the requests, then the display refresh.
     void pollTick();
@@ -55,9 +63,11 @@ signals:
 private:
     double julianDayNow() const;
     void finishConnect(bool ok);
+    void setHealth(telescope::LinkHealth health);
 
     Application &m_app;
     chart::ChartEngine &m_engine;
+    const core::Clock &m_pcClock;
     telescope::TelescopeState m_state;
     telescope::PadState m_pad;
     telescope::TelescopeTrace m_trace;
@@ -66,6 +76,10 @@ private:
     telescope::MountControl m_control;
     QElapsedTimer m_clock;
     int m_pollCount = 0; // the Aude focuser is read on one poll in three
+    telescope::LinkWatch m_watch;
+    telescope::LinkHealth m_health = telescope::LinkHealth::Waiting;
+    bool m_lostShown = false;      // the lost-link box, once per connection
+    int m_markerDrawnCount = -1;   // the chart drawing the marker was last painted on
 };
 
 } // namespace qor::app

@@ -77,7 +77,7 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     chart::ChartEngine &engine = m_chart->engine;
     m_drawing = std::make_unique<ChartDrawing>(app, engine, m_fieldMarkerSizes);
     m_solarSystem = std::make_unique<SolarSystemService>(app, engine, m_drawing->painter(), m_clock);
-    m_mount = std::make_unique<MountSession>(app, engine);
+    m_mount = std::make_unique<MountSession>(app, engine, m_clock);
     m_telescopeWindows = std::make_unique<TelescopeWindows>(app, *m_mount);
     m_drawing->connectSolarSystem(m_solarSystem->solsys());
     m_drawing->services().SunMoon = [this](double &sun, double &moon, double &phase) {

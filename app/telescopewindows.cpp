@@ -46,6 +46,7 @@ telescope::HandController &TelescopeWindows::handController()
     };
     h.indiCommand = [this](int code, const telescope::TelescopeCommandArgs &a) { return m_mount.indi().command(code, a); };
     h.site = [this] { return m_app.site(); };
+    h.utNow = [this] { return m_mount.utNow(); };
     h.pulsarReply = [this] { return m_mount.state().ParkStatus; };
     h.clearPulsarReply = [this] { m_mount.state().ParkStatus.clear(); };
     h.openSetup = [this] { ShowSetupPanel(); };
@@ -70,6 +71,7 @@ telescope::HandController &TelescopeWindows::handController()
     QObject::connect(&m_mount, &MountSession::connectionChanged, m_hand.get(),
                      [this](bool ok) { m_hand->mountConnectionChanged(ok); });
     m_mount.hooks.positionDisplayed = [this](const telescope::PositionDisplay &d) { m_hand->showPosition(d); };
+    m_mount.hooks.linkHealthChanged = [this](telescope::LinkHealth health) { m_hand->linkHealth(health); };
     QObject::connect(&m_mount.indi(), &telescope::IndiMount::parkStateChanged, m_hand.get(),
                      &telescope::HandController::parkState);
     m_mount.control().hooks().flipDialog = [this](int mode) {
@@ -206,11 +208,29 @@ telescope::TelescopeOptionsDialog &TelescopeWindows::options()
     dh.chooseMount = [chooser] { chooser(telescope::IndiDeviceChooser::Kind::Mount); };
     dh.chooseFocuser = [chooser] { chooser(telescope::IndiDeviceChooser::Kind::Focuser); };
     dh.resetConnection = [this](std::function<void()> done) {
-        m_mount.disconnectMount();
-        QTimer::singleShot(600, m_hand.get(), [this, done] {
+        // The serial link closes on its own deadlines (the last replies, then the port):
+        // connecting again before it has closed would find the port still open and do nothing.
+        // So the connection is made again when the close has finished, and at the latest
+        // after kResetCloseDeadlineMs.
+        auto once = std::make_shared<bool>(false);
+        auto closedConnection = std::make_shared<QMetaObject::Connection>();
+        auto reconnect = [this, done, once, closedConnection] {
+            if (*once)
+                return;
+            *once = true;
+            QObject::disconnect(*closedConnection);
             m_mount.connectMount();
             done();
-        });
+        };
+        const bool serialOpen = m_mount.serial().link().isOpen();
+        if (serialOpen) {
+            *closedConnection = QObject::connect(&m_mount.serial(), &telescope::SerialTelescope::disconnectFinished,
+                                                 m_hand.get(), reconnect, Qt::QueuedConnection);
+            QTimer::singleShot(kResetCloseDeadlineMs, m_hand.get(), reconnect);
+        }
+        m_mount.disconnectMount();
+        if (!serialOpen)
+            reconnect();
     };
     QStringList ports = core::ListSerialPorts();
     const QString device = m_app.params().get(core::StrKey::Lx200_com_device).trimmed();

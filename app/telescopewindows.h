@@ -43,6 +43,9 @@ public:
 
     // The hand controller is stand-alone window 3 for the main window's visibility.
     static constexpr int kHandControllerWindow = 3;
+    // The options' reset connects again once the serial link has closed, at the latest after
+    // this (a close takes some 600 ms).
+    static constexpr int kResetCloseDeadlineMs = 5000;
 
 private:
     // mode -1: the hand controller closes; 0: its main-window switch was clicked.

@@ -209,8 +209,12 @@ int RadiansToDms360Rounded(double radians, std::int16_t &d, std::int16_t &m, std
 {
     double seconds = 0;
     int flag = vur::R2Dms(radians, 1, d, m, seconds);
-    if (!RoundDmsSeconds(seconds, d, m, s, flag))
+    // 2 pi itself (below TWOPI12) splits as 360 degrees: north, like a carry to 360.
+    if (!RoundDmsSeconds(seconds, d, m, s, flag)) {
+        if (d >= 360)
+            d = 0;
         return flag;
+    }
     if (d < 0)
         d = 0;
     if (d >= 360)

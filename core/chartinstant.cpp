@@ -89,6 +89,20 @@ QString UpdateObserverSite(vur::ObserverSite &site, const ParamStore &store, con
     return caption;
 }
 
+vur::DateRecord PcClockUt(const ParamStore &store, const Clock &clock)
+{
+    switch (store.get(IntKey::Date_local_time)) {
+    case 1: return clock.readUt();
+    case 2: {
+        vur::DateRecord pc = clock.read();
+        vur::DateRecord ut;
+        vur::Legal2UT(pc, ut, static_cast<double>(store.get(SngKey::Date_time_zone)), 1, 0);
+        return ut;
+    }
+    default: return clock.read();
+    }
+}
+
 void UpdateChartInstant(vur::ChartInstant &instant, const vur::ObserverSite &site, const ParamStore &store,
                         const Clock &clock, const VisibilityHooks &hooks)
 {
@@ -96,15 +110,7 @@ void UpdateChartInstant(vur::ChartInstant &instant, const vur::ObserverSite &sit
     const double before = anyShown ? vur::Date2JulianDay(instant.Date) : 0.0;
 
     if (store.get(IntKey::Date_PC_time) == 1) {
-        switch (store.get(IntKey::Date_local_time)) {
-        case 1: instant.Date = clock.readUt(); break;
-        case 2: {
-            vur::DateRecord pc = clock.read();
-            vur::Legal2UT(pc, instant.Date, static_cast<double>(store.get(SngKey::Date_time_zone)), 1, 0);
-            break;
-        }
-        default: instant.Date = clock.read(); break;
-        }
+        instant.Date = PcClockUt(store, clock);
     } else {
         instant.Date = fixedDate(store);
     }

@@ -64,6 +64,12 @@ QString UpdateObserverSite(vur::ObserverSite &site, const ParamStore &store, con
 void UpdateChartInstant(vur::ChartInstant &instant, const vur::ObserverSite &site, const ParamStore &store,
                         const Clock &clock, const VisibilityHooks &hooks = {});
 
+// The present instant in UT as the chart reads the PC clock (Date_local_time 1: the
+// machine's UT; 2: the clock's legal time of the zone Date_time_zone; other: the clock taken
+// as UT). Whatever follows the present (the chart on the PC clock, the mount's clock and
+// targets) takes its UT here, so that the program has one sidereal time.
+vur::DateRecord PcClockUt(const ParamStore &store, const Clock &clock);
+
 // Moves the fixed date settings by one step: forward -1 steps forward, any other
 // value backward; a negative unit means Time_increment; the step is
 // Time_increment_val units times count. Units 0..5 go through the Julian day (the

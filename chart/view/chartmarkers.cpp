@@ -153,6 +153,7 @@ void ChartMarkers::chartDrawn()
     ResetTargetMarker();
     ResetTelescopeMarker();
     m_stale = false;
+    ++m_drawnCount;
     if (m_pendingTarget) {
         const PendingTarget t = *m_pendingTarget;
         m_pendingTarget.reset();
@@ -219,6 +220,9 @@ void ChartMarkers::applyBlinkOverlay(QImage &screenCopy) const
 
 void ChartMarkers::ResetTelescopeMarker()
 {
+    // The chart under the markers is drawn anew: nothing of them is painted any more.
+    TelescopeMarkerShown = 0;
+    PrepointMarkerShown = 0;
     TelescopeMarkerX = -1000.0f;
     TelescopeMarkerY = -1000.0f;
     PrepointMarkerX = -1000.0f;

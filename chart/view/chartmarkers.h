@@ -36,6 +36,9 @@ public:
     void beginRedraw();
     // The paint handler has drawn the whole chart into the back buffer.
     void chartDrawn();
+    // How many times the chart was drawn anew: a marker painted before the last drawing is
+    // gone and must be painted again, even where it stood.
+    int drawnCount() const { return m_drawnCount; }
 
     void ResetTargetMarker();
     // Erases the previous target marker, paints picture p at (x, y) picture units, and for
@@ -88,6 +91,7 @@ private:
     std::array<QImage, kTargetPictures> m_target;
     std::array<QImage, kTelescopePictures> m_telescope;
     bool m_blinkInverted = false;
+    int m_drawnCount = 0;
     bool m_stale = false;
     struct PendingTarget {
         float x, y;

@@ -28,7 +28,35 @@ QString CommandQueue::ui(int n) const
     return m_c.texts ? m_c.texts->text(n) : QString::number(n);
 }
 
-bool CommandQueue::enqueueCall(const QueueEntries &entries, bool positionRequest)
+std::size_t CommandQueue::padSlot(const QueueEntries &entries) const
+{
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    if (!m_c.params || ControllerOf(*m_c.params) == Controller::NexStar)
+        return kNone;
+    for (const QueueEntry &e : entries)
+        if (e.opcode != OpSend && e.opcode != OpWaitTick)
+            return kNone;
+    // The position request in progress: its remaining entries, first the tick it waits.
+    std::size_t j = 0;
+    while (j < m_tags.size() && !(m_tags[j].begun && m_tags[j].positionRequest))
+        ++j;
+    if (j == m_tags.size() || m_entries[j].opcode != OpWaitTick)
+        return kNone;
+    // Only pad calls may stand before it (earlier presses that passed it too), and only
+    // position requests not yet begun after it: no other call is overtaken.
+    for (std::size_t i = 0; i < j; ++i)
+        if (!m_tags[i].pad)
+            return kNone;
+    std::size_t end = j;
+    while (end < m_tags.size() && m_tags[end].begun && m_tags[end].positionRequest)
+        ++end;
+    for (std::size_t i = end; i < m_tags.size(); ++i)
+        if (!m_tags[i].positionRequest || m_tags[i].begun)
+            return kNone;
+    return j;
+}
+
+bool CommandQueue::enqueueCall(const QueueEntries &entries, CallKind kind)
 {
     if (m_entries.size() + entries.size() > static_cast<std::size_t>(kCapacity)) {
         if (!m_overflowShown) {
@@ -40,20 +68,22 @@ bool CommandQueue::enqueueCall(const QueueEntries &entries, bool positionRequest
     }
     if (entries.empty())
         return true;
+    const bool positionRequest = kind == CallKind::PositionRequest;
     std::size_t at = m_entries.size();
-    if (!positionRequest) {
-        // The end of the call in progress: the head has begun its call unless it starts one.
-        std::size_t started = 0;
-        if (!m_tags.empty() && !m_tags.front().callStart) {
-            started = 1;
-            while (started < m_tags.size() && !m_tags[started].callStart)
-                ++started;
-        }
-        while (at > started && m_tags[at - 1].positionRequest)
+    const std::size_t slot = kind == CallKind::Pad ? padSlot(entries) : static_cast<std::size_t>(-1);
+    if (slot != static_cast<std::size_t>(-1)) {
+        at = slot;
+    } else if (!positionRequest) {
+        // After the call in progress and every call queued before, ahead of the position
+        // requests not yet begun.
+        while (at > 0 && m_tags[at - 1].positionRequest && !m_tags[at - 1].begun)
             --at;
     }
     m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(at), entries.begin(), entries.end());
-    std::vector<Tag> tags(entries.size(), Tag{false, positionRequest});
+    Tag tag;
+    tag.positionRequest = positionRequest;
+    tag.pad = kind == CallKind::Pad;
+    std::vector<Tag> tags(entries.size(), tag);
     tags.front().callStart = true;
     m_tags.insert(m_tags.begin() + static_cast<std::ptrdiff_t>(at), tags.begin(), tags.end());
     return true;
@@ -107,8 +137,11 @@ void CommandQueue::runStep()
             return;
         }
         const QueueEntry head = m_entries.front();
-        // From here on the call has begun: nothing may go in front of its remaining entries.
-        m_tags.front().callStart = false;
+        // From here on the call has begun: only a pad call may pass its remaining entries,
+        // and only while a position request waits for its reply.
+        if (!m_tags.front().begun)
+            for (std::size_t i = 0; i < m_tags.size() && (i == 0 || !m_tags[i].callStart); ++i)
+                m_tags[i].begun = true;
         runEntry(head);
         if (!m_entries.empty()) {
             m_entries.pop_front();
@@ -150,6 +183,8 @@ void CommandQueue::runEntry(const QueueEntry &e)
         if (const auto ra = ParseRaReply(m_reply, ctl, native)) {
             st.PolledRA = *ra;
             st.RaPositionConverted = false;
+            if (m_c.positionParsed)
+                m_c.positionParsed();
             if (toJ2000 && m_c.raParsed)
                 m_c.raParsed();
         }
@@ -160,6 +195,8 @@ void CommandQueue::runEntry(const QueueEntry &e)
         if (const auto dec = ParseDecReply(m_reply, ctl, native)) {
             st.PolledDec = *dec;
             st.DecPositionConverted = false;
+            if (m_c.positionParsed)
+                m_c.positionParsed();
             if (toJ2000 && m_c.decParsed)
                 m_c.decParsed();
         }
@@ -216,6 +253,8 @@ void CommandQueue::runEntry(const QueueEntry &e)
             st.PolledDec = axes->second;
             st.RaPositionConverted = false;
             st.DecPositionConverted = false;
+            if (m_c.positionParsed)
+                m_c.positionParsed();
             if (toJ2000 && m_c.raParsed)
                 m_c.raParsed();
             if (toJ2000 && m_c.decParsed)

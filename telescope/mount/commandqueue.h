@@ -47,12 +47,20 @@ struct QueueContext {
     std::function<void(const QString &)> trace;  // trace lines (already prefixed)
     std::function<void()> raParsed;              // after a right ascension was stored
     std::function<void()> decParsed;             // after a declination was stored
+    std::function<void()> positionParsed;        // after any position reply was understood
     std::function<void(QColor)> lamp;            // queue lamp colour, when it changes
     std::function<void(QColor)> parkLamp;        // park lamp colour (opcode 20)
 };
 
 // Lamp colour for a queue holding `count` entries.
 QColor QueueLampColour(int count);
+
+// What a call is, for its place in the queue.
+enum class CallKind {
+    Ordinary,        // goto, sync, focuser reads, set-up values...
+    PositionRequest, // codes 301, 302, 306: sent again at every poll
+    Pad,             // the hand pad: moves, stops, rates, tracking, focuser moves
+};
 
 class CommandQueue {
 public:
@@ -63,12 +71,16 @@ public:
     // Appends the entries of one call, all or none: a call that does not fit whole is dropped
     // (a goto never loses its polling-on entry). The first overflow since the last reset
     // shows UI text 5431. False when dropped.
-    // A position request (`positionRequest`: codes 301, 302, 306, sent again at every poll)
-    // waits behind the calls already queued. Any other call (pad moves and stops, goto,
-    // sync, tracking) goes ahead of the position requests not yet started, after the call
-    // in progress and after every other call queued before it: with a poll of about four
-    // ticks in every 500 ms, a pad press would otherwise wait half a second for stale reads.
-    bool enqueueCall(const QueueEntries &entries, bool positionRequest = false);
+    // A position request waits behind the calls already queued. Any other call goes ahead of
+    // the position requests not yet begun, after the call in progress and after every other
+    // call queued before it: with a poll of about four ticks in every 500 ms, a pad press
+    // would otherwise wait half a second for stale reads.
+    // A pad call made of sends alone goes out at the next tick even while a position request
+    // waits for its reply: the commands of the pad have no reply on the controllers of the
+    // LX200 family, so they may pass between the request and the reading of its reply (not
+    // on NexStar nor the Aude controller's native commands, whose pad calls flush the input).
+    // Otherwise a press follows the end of the exchange in progress, in the tick of its read.
+    bool enqueueCall(const QueueEntries &entries, CallKind kind = CallKind::Ordinary);
     // Empties the queue, clears the overflow flag and any pending hold.
     void reset();
     // One timer tick: runs the head entry and, while chain flags say so, the next ones.
@@ -87,11 +99,15 @@ private:
 
     QueueContext m_c;
     std::deque<QueueEntry> m_entries;
-    // Beside each entry: whether it begins its call, and whether the call is a position request.
+    // Beside each entry: whether it begins its call, whether the call is a position request,
+    // and whether the call has begun (its first entry ran).
     struct Tag {
         bool callStart = false;
         bool positionRequest = false;
+        bool begun = false;
+        bool pad = false;
     };
+    std::size_t padSlot(const QueueEntries &entries) const;
     std::deque<Tag> m_tags;
     bool m_overflowShown = false;
     QString m_reply;

@@ -158,14 +158,13 @@ IndiMount::IndiMount(core::ParamStore &params, core::Messages &messages, const c
         if (!m_connecting)
             return;
         m_connecting = false;
-        m_messages.MsgResText(5178, m_mount.text(), 0);
-        emit connectFinished(false);
+        connectFailed(5731, 5734);
     });
     m_busyDeadline.setSingleShot(true);
     connect(&m_busyDeadline, &QTimer::timeout, this, [this] {
         // The mount never reported the end of its goto or park: stop it rather than wait.
         sendSwitch(m_mount.device, QStringLiteral("TELESCOPE_ABORT_MOTION"), QStringLiteral("ABORT"));
-        m_messages.MsgRes2(5178, 6721, 0);
+        m_messages.MsgRes(9205, 0);
     });
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         if (m_hooks.pollTick)
@@ -188,6 +187,28 @@ void IndiMount::traceLine(const QString &text)
 {
     if (m_params.get(IntKey::Thc_debug_mode) == 1 && m_hooks.trace)
         m_hooks.trace(kTracePrefix + text);
+}
+
+void IndiMount::progress(int text)
+{
+    if (m_hooks.showMessage)
+        m_hooks.showMessage(m_texts.text(text));
+}
+
+void IndiMount::connectFailed(int box, int line)
+{
+    m_messages.MsgRes(box, 0);
+    if (line)
+        progress(line);
+    emit connectFinished(false);
+}
+
+void IndiMount::reportTracking()
+{
+    const IndiProperty *t = property(m_mount.device, QStringLiteral("TELESCOPE_TRACK_STATE"));
+    if (!t)
+        return;
+    emit trackingReported(t->switchOn(QStringLiteral("TRACK_ON")).value_or(false) && !parked());
 }
 
 bool IndiMount::IsAscomAvailable(const QString &host, int port, int timeoutMs)
@@ -286,13 +307,26 @@ void IndiMount::received(IndiProperty p)
         if (c && !c->switchOn(QStringLiteral("CONNECT")).value_or(false) && c->state != IPS_BUSY &&
             !m_focuserConnectSent) {
             m_focuserConnectSent = true;
+            progress(5803);
             sendSwitch(device, QStringLiteral("CONNECTION"), QStringLiteral("CONNECT"));
+        } else if (c && m_focuserConnectSent && !m_focuserReported) {
+            if (c->switchOn(QStringLiteral("CONNECT")).value_or(false) && c->state == IPS_OK) {
+                m_focuserReported = true;
+                progress(5735);
+            } else if (c->state == IPS_ALERT) {
+                m_focuserReported = true;
+                m_messages.MsgRes(5731, 0);
+                progress(5804);
+            }
         }
     }
     if (name == QLatin1String("CONNECTION"))
         checkConnected();
     if (name == QLatin1String("TELESCOPE_PARK") && device == m_mount.device && m_connected)
         emit parkStateChanged(parkState());
+    if ((name == QLatin1String("TELESCOPE_PARK") || name == QLatin1String("TELESCOPE_TRACK_STATE")) &&
+        device == m_mount.device && m_connected)
+        reportTracking();
     emit propertyChanged(device, name);
 }
 
@@ -304,6 +338,7 @@ void IndiMount::removed(const QString &device, const QString &name)
 void IndiMount::serverLost()
 {
     const bool was = m_serverUp;
+    const bool wasConnected = m_connected;
     m_serverUp = false;
     m_connected = false;
     m_state.TelescopeConnected = false;
@@ -312,7 +347,12 @@ void IndiMount::serverLost()
     if (m_connecting) {
         m_connecting = false;
         m_connectDeadline.stop();
-        emit connectFinished(false);
+        connectFailed(5731, 5734);
+    }
+    if (was && wasConnected) {
+        // The server died under a connected mount: say so, the lamp alone is easily missed.
+        progress(9202);
+        m_messages.MsgRes(9202, 0);
     }
     if (was)
         emit disconnected();
@@ -336,13 +376,18 @@ void IndiMount::checkConnected()
         m_state.TrackingManaged = m_params.get(IntKey::Ascom_manage_sideral_tracking) == 1;
         m_state.AlphaMotion = 0;
         m_state.DeltaMotion = 0;
+        progress(5735);
         setPolling(true);
         emit connectFinished(true);
         emit parkStateChanged(parkState());
+        reportTracking();
     } else if (m_connected && !on) {
         m_connected = false;
         m_state.TelescopeConnected = false;
         m_pollTimer.stop();
+        // The driver closed the device itself (the user's disconnect clears m_connected first).
+        progress(9204);
+        m_messages.MsgRes(9204, 0);
         emit disconnected();
     }
 }
@@ -623,19 +668,25 @@ int IndiMount::command(int code, const TelescopeCommandArgs &a)
             return 1;
         const auto mount = IndiAddress::parse(m_params.get(core::StrKey::Ascom_scope_driver_id));
         if (!mount) {
-            m_messages.MsgResText(5178, m_params.get(core::StrKey::Ascom_scope_driver_id), 0);
-            emit connectFinished(false);
+            connectFailed(5732, 0);
             return 0;
         }
         m_mount = *mount;
         m_focuser = {};
         m_focuserConnectSent = false;
-        if (m_params.get(IntKey::Ascom_use_focuser) == 1)
-            if (const auto f = IndiAddress::parse(m_params.get(core::StrKey::Ascom_focuser_driver_id)))
-                m_focuser = *f;
+        m_focuserReported = false;
+        if (m_params.get(IntKey::Ascom_use_focuser) == 1) {
+            const auto f = IndiAddress::parse(m_params.get(core::StrKey::Ascom_focuser_driver_id));
+            if (!f) {
+                connectFailed(5802, 0);
+                return 0;
+            }
+            m_focuser = *f;
+        }
+        progress(5733);
+        traceLine(m_texts.text(5799) + QLatin1Char(' ') + m_mount.text());
         if (!connectServer(m_mount)) {
-            m_messages.MsgResText(5178, m_mount.text(), 0);
-            emit connectFinished(false);
+            connectFailed(5731, 5734);
             return 0;
         }
         m_connecting = true;
@@ -645,6 +696,8 @@ int IndiMount::command(int code, const TelescopeCommandArgs &a)
     }
     if (code == 1102) {
         const bool was = m_connected;
+        m_connecting = false;
+        m_connectDeadline.stop();
         m_pollTimer.stop();
         if (m_serverUp) {
             sendSwitch(m_mount.device, QStringLiteral("CONNECTION"), QStringLiteral("DISCONNECT"));

@@ -107,6 +107,9 @@ signals:
     // What the hand controller's park lamp shows (parkState()), at the connection and at each
     // report of TELESCOPE_PARK.
     void parkStateChanged(int state);
+    // Whether the mount tracks, as it reports it (TELESCOPE_TRACK_STATE on and not parked),
+    // at the connection and at each report of either property.
+    void trackingReported(bool on);
 
 private:
     class Client;
@@ -115,6 +118,9 @@ private:
     void serverLost();
     void checkConnected();
     void traceLine(const QString &text);
+    void progress(int text);
+    void connectFailed(int box, int line);
+    void reportTracking();
     bool sendNumbers(const QString &device, const QString &name, const std::vector<std::pair<QString, double>> &values);
     bool sendSwitch(const QString &device, const QString &name, const QString &element);
     bool sendAllOff(const QString &device, const QString &name);
@@ -138,6 +144,7 @@ private:
     bool m_connected = false;
     bool m_connecting = false;
     bool m_focuserConnectSent = false;
+    bool m_focuserReported = false;
     QTimer m_connectDeadline;
     QTimer m_busyDeadline;
     QTimer m_pollTimer;

@@ -131,15 +131,18 @@ PositionDisplay ComputePositionDisplay(const core::ParamStore &p, TelescopeState
                     az, alt);
     st.TelescopeAzimuth = core::NormalizeAngle2Pi(az);
     st.TelescopeAltitude = alt;
-    auto dms = [](double a, std::int16_t mode) {
-        std::int16_t d = 0, m = 0;
-        double s = 0;
-        const int neg = vur::R2Dms(a, mode, d, m, s);
-        return (neg == 1 && mode == 1 ? QStringLiteral("-") : QString()) + two(d) + QStringLiteral("°") + two(m) +
-               QLatin1Char('\'') + two(static_cast<int>(s)) + QLatin1Char('"');
+    // Seconds rounded with their carries; an azimuth that rounds up to 360° is north, 0°.
+    auto text = [](bool negative, int d, int m, int s) {
+        return (negative ? QStringLiteral("-") : QString()) + two(d) + QStringLiteral("°") + two(m) +
+               QLatin1Char('\'') + two(s) + QLatin1Char('"');
     };
-    out.azimuth = dms(st.TelescopeAzimuth, 1);
-    out.altitude = dms(alt, 0);
+    {
+        std::int16_t d = 0, m = 0, s = 0;
+        core::RadiansToDms360Rounded(st.TelescopeAzimuth, d, m, s);
+        out.azimuth = text(false, d, m, s);
+        const int flag = core::RadiansToDmsRounded(alt, d, m, s);
+        out.altitude = text(d < 0 || flag == 1, std::abs(d), m, s);
+    }
     if (alt > 0.000001)
         out.airmass = QString::number(1.0 / std::cos(1.570796326795 - alt), 'f', 3);
 
@@ -445,6 +448,14 @@ void MountControl::ProcessControlPadChange()
         ProcessControlPadChange();
     }
     --m_padDepth;
+}
+
+void MountControl::ShowMountTracking(bool on)
+{
+    if (m_pad.trackingSuspended)
+        return;
+    m_pad.requested[1] = m_pad.applied[1] = on ? 1 : 0;
+    SetControlPadPicture(1, on);
 }
 
 void MountControl::SplitTelescopeRA()

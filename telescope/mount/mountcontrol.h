@@ -110,6 +110,11 @@ public:
     void ClearControlPadState();
     void SetControlPadPicture(int button, bool on);
 
+    // The mount reports whether it tracks (INDI): the pad's tracking button shows it, nothing
+    // is sent. While a pad move holds tracking off on purpose the report is not taken, so
+    // that the move's release switches tracking on again.
+    void ShowMountTracking(bool on);
+
     void SplitTelescopeRA();
     void SplitTelescopeDec();
 

@@ -54,6 +54,10 @@ MountLink::MountLink(core::ParamStore &params, core::Messages &messages, const c
         if (m_hooks.decParsed)
             m_hooks.decParsed();
     };
+    c.positionParsed = [this] {
+        if (m_hooks.positionParsed)
+            m_hooks.positionParsed();
+    };
     c.lamp = [this](QColor colour) {
         if (m_hooks.queueLamp)
             m_hooks.queueLamp(colour);
@@ -66,6 +70,9 @@ MountLink::MountLink(core::ParamStore &params, core::Messages &messages, const c
 
     m_waitTimer.setSingleShot(true);
     m_waitTimer.setTimerType(Qt::PreciseTimer);
+    // A pad press goes out at the queue's next tick: a coarse timer would let the tick slip
+    // by up to a twentieth of its interval.
+    m_queueTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_waitTimer, &QTimer::timeout, this, [this] { endWait(false); });
     connect(&m_port, &QSerialPort::readyRead, this, &MountLink::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &MountLink::onError);

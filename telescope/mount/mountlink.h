@@ -41,6 +41,7 @@ public:
         std::function<void(QColor)> parkLamp;
         std::function<void()> raParsed;
         std::function<void()> decParsed;
+        std::function<void()> positionParsed; // any position reply understood
     };
 
     MountLink(core::ParamStore &params, core::Messages &messages, const core::UiTexts &texts,

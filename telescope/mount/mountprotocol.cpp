@@ -146,27 +146,16 @@ QChar at(const QString &s, int pos)
     return pos >= 1 && pos <= s.size() ? s[pos - 1] : QChar();
 }
 
-// 360° minus a longitude, split again into whole degrees, minutes and rounded seconds.
-void complementLongitude(double value, int &deg, int &min, int &sec, bool carry)
+// 360° minus a longitude given in whole degrees, minutes and seconds, in whole seconds: the
+// controllers answer whole units, and a split of the difference in single precision would
+// turn 357°37' into 2°22'59".
+void complementLongitude(int &deg, int &min, int &sec)
 {
-    std::int16_t d = 0, m = 0;
-    double s = 0.0;
-    vur::D2Dms(static_cast<float>(360.0 - value), 1, d, m, s);
-    deg = d;
-    min = m;
-    sec = static_cast<int>(vur::NearestInt(s));
-    if (sec >= 60) {
-        if (carry) {
-            sec = 0;
-            if (++min >= 60) {
-                min = 0;
-                if (++deg >= 180)
-                    deg = 0;
-            }
-        } else {
-            sec = 59;
-        }
-    }
+    int rest = 360 * 3600 - (deg * 3600 + min * 60 + sec);
+    rest = ((rest % (360 * 3600)) + 360 * 3600) % (360 * 3600);
+    deg = rest / 3600;
+    min = (rest / 60) % 60;
+    sec = rest % 60;
 }
 
 } // namespace
@@ -580,12 +569,17 @@ std::optional<double> ParseRaReply(const QString &r, Controller ctl, bool audeNa
         } else {
             return std::nullopt;
         }
-    } else {
-        if (at(r, 9) != QLatin1Char('#'))
-            return std::nullopt;
+    } else if (at(r, 9) == QLatin1Char('#')) {
         h = num16(r, 1, 2);
         m = num16(r, 4, 2);
         s = num16(r, 7, 2);
+    } else if (at(r, 8) == QLatin1Char('#') && at(r, 6) == QLatin1Char('.')) {
+        // The low-precision form "HH:MM.T#" of a controller that keeps it (tenths of a minute).
+        h = num16(r, 1, 2);
+        m = num16(r, 4, 2);
+        s = 6.0 * ReplyNumber(mid(r, 7, 1));
+    } else {
+        return std::nullopt;
     }
     return vur::Hms2R(static_cast<std::int16_t>(h), static_cast<std::int16_t>(m), s);
 }
@@ -614,13 +608,18 @@ std::optional<double> ParseDecReply(const QString &r, Controller ctl, bool audeN
         } else {
             return std::nullopt;
         }
-    } else {
-        if (at(r, 10) != QLatin1Char('#'))
-            return std::nullopt;
+    } else if (at(r, 10) == QLatin1Char('#')) {
         negative = at(r, 1) == QLatin1Char('-');
         d = num16(r, 2, 2);
         m = num16(r, 5, 2);
         s = num16(r, 8, 2);
+    } else if (at(r, 7) == QLatin1Char('#') && r.size() == 7) {
+        // The low-precision form "sDD*MM#".
+        negative = at(r, 1) == QLatin1Char('-');
+        d = num16(r, 2, 2);
+        m = num16(r, 5, 2);
+    } else {
+        return std::nullopt;
     }
     const double v = vur::Dms2R(negative ? 1 : 0, static_cast<std::int16_t>(std::abs(d)),
                                 static_cast<std::int16_t>(m), s);
@@ -763,16 +762,23 @@ bool ApplyControllerReply(int code, const QString &r, Controller ctl, Controller
     case 505: {
         int d = 0, m = 0, s = 0;
         if (ctl == Controller::Lx200 || ctl == Controller::Skysensor || ctl == Controller::OnStep) {
-            if (n != 7 && n != 10)
+            // Westwards from 0 to 360 degrees, "DDD*MM#" or "DDD*MM:SS#", or signed from
+            // -180 to 180 (east negative), "sDDD*MM#" or "sDDD*MM:SS#" (Meade's protocol).
+            const QChar first = at(r, 1);
+            const int k = (first == QLatin1Char('+') || first == QLatin1Char('-')) ? 1 : 0;
+            if (n - k != 7 && n - k != 10)
                 return false;
-            d = num16(r, 1, 3);
-            m = num16(r, 5, 2);
-            s = n == 10 ? num16(r, 8, 2) : 0;
-            if (d <= 179) {
+            d = num16(r, 1 + k, 3);
+            m = num16(r, 5 + k, 2);
+            s = n - k == 10 ? num16(r, 8 + k, 2) : 0;
+            const bool eastSigned = first == QLatin1Char('-');
+            if (!eastSigned && d <= 180) {
+                v.LongitudeSide = 1;
+            } else if (eastSigned) {
                 v.LongitudeSide = -1;
             } else {
-                v.LongitudeSide = 1;
-                complementLongitude(static_cast<float>(d + m / 60.0 + s / 3600.0), d, m, s, false);
+                v.LongitudeSide = -1;
+                complementLongitude(d, m, s);
             }
         } else if (ap) {
             if (n == 8 || n == 11) {
@@ -790,7 +796,7 @@ bool ApplyControllerReply(int code, const QString &r, Controller ctl, Controller
                 v.LongitudeSide = 1;
             } else {
                 v.LongitudeSide = -1;
-                complementLongitude(d + m / 60.0 + s / 3600.0, d, m, s, true);
+                complementLongitude(d, m, s);
             }
         } else if (ctl == Controller::Gemini) {
             if (n != 10)
@@ -800,7 +806,7 @@ bool ApplyControllerReply(int code, const QString &r, Controller ctl, Controller
             s = num16(r, 8, 2);
             if (d > 179) {
                 v.LongitudeSide = -1;
-                complementLongitude(d + m / 60.0 + s / 3600.0, d, m, s, false);
+                complementLongitude(d, m, s);
             } else {
                 v.LongitudeSide = 1;
             }
@@ -831,7 +837,9 @@ bool ApplyControllerReply(int code, const QString &r, Controller ctl, Controller
         } else {
             return false;
         }
-        if (ctl == Controller::Skysensor)
+        // Skysensor, LX200 and OnStep answer the hours added to the local time to give UT:
+        // the zone is its opposite.
+        if ((ctl == Controller::Skysensor || ctl == Controller::Lx200 || ctl == Controller::OnStep) && offset != 0.0f)
             offset = -offset;
         v.UtcOffset = offset;
         return true;
@@ -908,7 +916,9 @@ QString SetLongitudeCommand(const ParamStore &p)
     float v = static_cast<float>(d0 + m0 / 60.0 + s0 / 3600.0);
     QString text;
     if (ctl == Controller::Lx200 || ctl == Controller::Skysensor || ctl == Controller::OnStep) {
-        if (!east)
+        // The LX200 command set counts longitudes westwards from 0 to 360 degrees (Meade's
+        // published serial protocol, ":Sg"): an east longitude goes as 360 degrees minus it.
+        if (east && v > 0.0f)
             v = 360.0f - v;
         const int d = static_cast<int>(std::floor(v));
         int m = static_cast<int>(vur::NearestInt((v - d) * 60.0));
@@ -955,6 +965,10 @@ QString SetUtcOffsetCommand(const ParamStore &p, double z)
     QString sign;
     if (ctl == Controller::Skysensor || ctl == Controller::AstroPhysics)
         sign = z >= 0 ? QStringLiteral("-") : QStringLiteral("+");
+    else if (ctl == Controller::Lx200 || ctl == Controller::OnStep)
+        // ":SG" takes the hours added to the local time to give UT, that is minus the zone
+        // (Meade's published serial protocol): UTC+1 goes as -01.0.
+        sign = z > 0 ? QStringLiteral("-") : QStringLiteral("+");
     else
         sign = z < 0 ? QStringLiteral("-") : QStringLiteral("+");
     const double a = std::fabs(z);

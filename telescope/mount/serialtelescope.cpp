@@ -12,6 +12,15 @@ QString two(int v)
 {
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
+
+CallKind callKind(int code)
+{
+    if (code == 301 || code == 302 || code == 306)
+        return CallKind::PositionRequest;
+    if ((code >= 1 && code <= 5) || code == 10 || code == 11)
+        return CallKind::Pad;
+    return CallKind::Ordinary;
+}
 } // namespace
 
 SerialTelescope::SerialTelescope(core::ParamStore &params, core::Messages &messages, const core::UiTexts &texts,
@@ -98,7 +107,7 @@ int SerialTelescope::dispatch(int code, const TelescopeCommandArgs &args, std::f
     case SerialPlan::Kind::Nothing: return 1;
     case SerialPlan::Kind::LinkClosed: return 0;
     case SerialPlan::Kind::Queue:
-        m_link.queue().enqueueCall(plan.entries, code == 301 || code == 302 || code == 306);
+        m_link.queue().enqueueCall(plan.entries, callKind(code));
         return 1;
     case SerialPlan::Kind::Refused: m_messages.MsgRes(plan.message, -1); return 0;
     case SerialPlan::Kind::NotBuilt:

@@ -52,37 +52,58 @@ QPixmap PadLook(int look, bool on, int size)
     p.setBrush(Qt::NoBrush);
     p.drawRect(0, 0, size - 1, size - 1);
     const QColor ink = on ? QColor(160, 0, 0) : QColor(48, 48, 48);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    const double s = size, m = s * 0.22;
+    const double s = size;
+    const double stroke = std::max(1.5, s * 0.1);
     if (look <= 3) {
-        QPolygonF tri;
-        if (look == 0)
-            tri << QPointF(m, s / 2) << QPointF(s - m, m) << QPointF(s - m, s - m);
-        else if (look == 1)
-            tri << QPointF(s - m, s / 2) << QPointF(m, m) << QPointF(m, s - m);
-        else if (look == 2)
-            tri << QPointF(s / 2, m) << QPointF(m, s - m) << QPointF(s - m, s - m);
-        else
-            tri << QPointF(s / 2, s - m) << QPointF(m, m) << QPointF(s - m, m);
-        p.drawPolygon(tri);
-    } else if (look == 4 || look == 5) {
-        // A padlock, upright (vertical) or lying (horizontal).
+        // An arrow with its shaft, pointing left, right, up or down.
         p.save();
         p.translate(s / 2, s / 2);
-        if (look == 5)
-            p.rotate(90);
-        p.drawRect(QRectF(-s * 0.25, -s * 0.05, s * 0.5, s * 0.3));
-        p.setPen(QPen(ink, std::max(1.5, s * 0.08)));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(-s * 0.16, -s * 0.3, s * 0.32, s * 0.4), 0, 180 * 16);
+        p.rotate(look == 0 ? 180 : look == 1 ? 0 : look == 2 ? -90 : 90);
+        p.setPen(QPen(ink, stroke, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(QPointF(-s * 0.32, 0), QPointF(s * 0.05, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF{QPointF(s * 0.34, 0), QPointF(0, -s * 0.25), QPointF(0, s * 0.25)});
         p.restore();
+    } else if (look == 4 || look == 5) {
+        // A padlock: closed when on, its shackle lifted open when off.
+        const double w = s * 0.46, h = s * 0.32;
+        const QRectF body(s / 2 - w / 2, s * 0.5, w, h);
+        const double lift = on ? 0.0 : s * 0.1;
+        const QRectF shackle(s / 2 - w * 0.34, s * 0.2 - lift, w * 0.68, s * 0.42);
+        p.setPen(QPen(ink, std::max(1.2, s * 0.07), Qt::SolidLine, Qt::FlatCap));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath u;
+        u.moveTo(shackle.left(), body.top() - (on ? 0.0 : lift));
+        u.lineTo(shackle.left(), shackle.top() + shackle.width() / 2);
+        u.arcTo(QRectF(shackle.left(), shackle.top(), shackle.width(), shackle.width()), 180, -180);
+        u.lineTo(shackle.right(), on ? body.top() : shackle.top() + shackle.width() / 2 + s * 0.04);
+        p.drawPath(u);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawRoundedRect(body, s * 0.05, s * 0.05);
+        // The keyhole, in the background colour.
+        p.setBrush(on ? QColor(255, 224, 96) : QColor(208, 208, 208));
+        p.drawEllipse(QPointF(s / 2, body.top() + h * 0.42), s * 0.05, s * 0.05);
     } else if (look == 6) {
-        QPolygonF tri;
-        tri << QPointF(s * 0.3, m) << QPointF(s * 0.3, s - m) << QPointF(s * 0.78, s / 2);
-        p.drawPolygon(tri);
+        // Tracking: a "play" triangle in a ring, unlike the direction arrows.
+        p.setPen(QPen(ink, std::max(1.2, s * 0.06)));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(s / 2, s / 2), s * 0.36, s * 0.36);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF{QPointF(s * 0.4, s * 0.3), QPointF(s * 0.4, s * 0.7), QPointF(s * 0.7, s / 2)});
+    } else if (look == 7) {
+        // Stop: a square, red when held.
+        p.setPen(Qt::NoPen);
+        p.setBrush(on ? QColor(220, 0, 0) : ink);
+        p.drawRect(QRectF(s * 0.26, s * 0.26, s * 0.48, s * 0.48));
     } else {
-        p.drawRect(QRectF(m, m, s - 2 * m, s - 2 * m));
+        // The main window's switch: two windows, one over the other.
+        p.setPen(QPen(ink, std::max(1.0, s * 0.06)));
+        p.setBrush(QColor(240, 240, 240));
+        p.drawRect(QRectF(s * 0.18, s * 0.2, s * 0.46, s * 0.36));
+        p.drawRect(QRectF(s * 0.36, s * 0.44, s * 0.46, s * 0.36));
     }
     return pm;
 }
@@ -107,9 +128,11 @@ constexpr const char *kPadNames[15] = {
     "picFocusExtra",
     "picFocusExtraLock",
 };
-// Pad buttons of the direction pad inside fraControl (twips), 1..10.
-constexpr int kPadPlace[11][2] = {{0, 0},       {540, 720},  {1380, 300}, {120, 720},  {120, 1140}, {960, 720},
-                                  {960, 1140},  {540, 1140}, {960, 1560}, {540, 300},  {960, 300}};
+// Pad buttons of the direction pad inside fraControl (twips), 1..10: a cross of the four
+// arrows round the stop button, each lock at the outer end of its arrow, tracking apart in
+// the corner.
+constexpr int kPadPlace[11][2] = {{0, 0},       {120, 240},  {960, 1080}, {540, 1080}, {120, 1080}, {1380, 1080},
+                                  {1800, 1080}, {960, 1500}, {960, 1920}, {960, 660},  {960, 240}};
 constexpr int kPadSize = 360;
 
 void colourShape(QLabel *shape, const QColor &c)
@@ -244,11 +267,15 @@ void HandController::build()
         place(pic, fraControl, kPadNames[b], {kPadPlace[b][0], kPadPlace[b][1], kPadSize, kPadSize});
         m_pad[std::size_t(b)] = pic;
     }
-    m_padLabels[0] = label(fraControl, "lblControlAlphaP", {900, 1980, 700, 220});
-    m_padLabels[1] = label(fraControl, "lblControlAlphaM", {60, 1980, 700, 220});
-    m_padLabels[2] = label(fraControl, "lblControlDeltaP", {1380, 720, 800, 220});
-    m_padLabels[3] = label(fraControl, "lblControlDeltaM", {1380, 1560, 800, 220});
-    lblControlTracking = label(fraControl, "lblControlTracking", {480, 1580, 480, 220});
+    // Each label beside its own control: Alpha under the west and east ends (the arrow and
+    // its lock), away from the south arrow between them; Delta at the outer ends of the north
+    // and south arrows; Suivi under the tracking button.
+    m_padLabels[0] = label(fraControl, "lblControlAlphaP", {1280, 1500, 880, 220});
+    m_padLabels[0]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_padLabels[1] = label(fraControl, "lblControlAlphaM", {60, 1500, 840, 220});
+    m_padLabels[2] = label(fraControl, "lblControlDeltaP", {1380, 310, 880, 220});
+    m_padLabels[3] = label(fraControl, "lblControlDeltaM", {1380, 1990, 880, 220});
+    lblControlTracking = label(fraControl, "lblControlTracking", {60, 620, 900, 220});
     fraModeAlpha = group(fraControl, "fraModeAlpha", {2280, 200, 1300, 1000});
     fraModeDelta = group(fraControl, "fraModeDelta", {3600, 200, 1300, 1000});
     const char *alphaNames[3] = {"optControlCenteringAlpha", "optControlPointingAlpha", "optControlMovingAlpha"};
@@ -364,7 +391,7 @@ void HandController::build()
     shpWindowAlone = shape(this, "shpWindowAlone", {2490, 8070, 420, 330}, QColor(128, 255, 128));
     imgWindowAlone = new PadPicture;
     place(imgWindowAlone, this, "imgWindowAlone", {2520, 8100, 300, 255});
-    imgWindowAlone->setPixmap(PadLook(5, false, px(255)));
+    imgWindowAlone->setPixmap(PadLook(8, false, px(255)));
     imgWindowAlone->setScaledContents(true);
     shpTelescopeStatus = shape(this, "shpTelescopeStatus", {3000, 8060, 180, 180}, QColor(255, 0, 0));
     lblTelescopeStatus = label(this, "lblTelescopeStatus", {3240, 8040, 1740, 220});
@@ -615,6 +642,8 @@ void HandController::startUp()
     m_p.control.ClearControlPadState();
     setButtonsConnected(false);
     txtFocusSet->setText(QString::number(m_p.params.get(LngKey::Thc_focus_value)));
+    // The kept position of the last session is not where the mount points now.
+    linkHealth(LinkHealth::Waiting);
     m_filling = false;
 }
 
@@ -758,6 +787,13 @@ void HandController::ApplyAvailability()
         w->setVisible(pad);
     for (QWidget *w : std::initializer_list<QWidget *>{txtFocusGet, txtFocusSet, cmdFocusGoto, cmdFocusZeroOrStop})
         w->setVisible(position);
+    // "0" zeroes the focuser of a serial controller, "Stop" halts an INDI focuser: the caption
+    // follows the interface as soon as it changes, not only when the window is shown again.
+    if (type == 1 || type == 2) {
+        cmdFocusZeroOrStop->setText(ui(type == 1 ? 5811 : 5812));
+        if (p.get(IntKey::Display_tooltips_help) == 1)
+            cmdFocusZeroOrStop->setToolTip(ui(type == 1 ? 1795 : 1796));
+    }
 }
 
 void HandController::EnableHandControllerControls(bool disable, bool wholeWindow)
@@ -835,10 +871,24 @@ void HandController::cmdConnect_Click()
     }
 }
 
+void HandController::showConnected()
+{
+    colourShape(shpTelescopeStatus, QColor(0, 255, 0));
+    EnableHandControllerControls(false, true);
+    m_clock.start();
+    clockTick();
+    m_siderealAtConnection = m_siderealTime;
+    setButtonsConnected(true);
+    m_p.state.TelescopeConnected = true;
+    m_connected = true;
+    linkHealth(m_health);
+}
+
 void HandController::mountConnectionChanged(bool ok)
 {
     if (!m_connecting) {
-        // A connection lost under the window: the disconnected state.
+        // A connection lost under the window: the disconnected state. A connection the mount
+        // layer made again by itself (the options' reset): the connected state.
         if (!ok && m_connected) {
             m_connected = false;
             m_clock.stop();
@@ -846,6 +896,9 @@ void HandController::mountConnectionChanged(bool ok)
             colourShape(shpQueue, QColor(192, 192, 192));
             EnableHandControllerControls(true, true);
             setButtonsConnected(false);
+            linkHealth(LinkHealth::Waiting);
+        } else if (ok && !m_connected) {
+            showConnected();
         }
         return;
     }
@@ -857,20 +910,52 @@ void HandController::mountConnectionChanged(bool ok)
         m_p.state.TelescopeConnected = false;
         m_connected = false;
     } else {
-        colourShape(shpTelescopeStatus, QColor(0, 255, 0));
-        EnableHandControllerControls(false, true);
-        m_clock.start();
-        clockTick();
-        m_siderealAtConnection = m_siderealTime;
-        setButtonsConnected(true);
-        m_p.state.TelescopeConnected = true;
-        m_connected = true;
+        showConnected();
         if (isVisible())
             cmdDisconnect->setFocus();
     }
     QApplication::restoreOverrideCursor();
     if (m_hooks.mainBusy)
         m_hooks.mainBusy(false);
+}
+
+void HandController::linkHealth(LinkHealth health)
+{
+    m_health = health;
+    const bool fresh = health == LinkHealth::Fresh;
+    // Greyed read-outs: the position shown is not the mount's present one.
+    const QString grey = fresh ? QString() : QStringLiteral("color: #909090;");
+    for (QLabel *l : {lblDisplay[0], lblDisplay[1], lblDisplay[2], lblDisplay[3], lblDisplay[4], lblDisplay[5],
+                      lblAzimutTelescope, lblTrkHa, lblTrkRa, lblTrkDe, lblTrkAz, lblTrkHe, lblTrkAm})
+        l->setStyleSheet(grey);
+    for (QLabel *l : {shpAlphaMinus, shpDeltaMinus})
+        colourShape(l, fresh ? QColor(Qt::black) : QColor(0x90, 0x90, 0x90));
+    setProperty("linkHealth", static_cast<int>(health));
+    if (!m_connected)
+        return;
+    switch (health) {
+    case LinkHealth::Waiting:
+        colourShape(shpTelescopeStatus, QColor(0, 255, 0));
+        shpTelescopeStatus->setToolTip(ui(9203));
+        break;
+    case LinkHealth::Fresh:
+        colourShape(shpTelescopeStatus, QColor(0, 255, 0));
+        shpTelescopeStatus->setToolTip(QString());
+        break;
+    case LinkHealth::Stale:
+        colourShape(shpTelescopeStatus, QColor(255, 160, 0));
+        shpTelescopeStatus->setToolTip(ui(9206));
+        break;
+    case LinkHealth::Lost:
+        colourShape(shpTelescopeStatus, QColor(255, 0, 0));
+        shpTelescopeStatus->setToolTip(ui(9200));
+        break;
+    }
+}
+
+vur::DateRecord HandController::utNow() const
+{
+    return m_hooks.utNow ? m_hooks.utNow() : m_ut;
 }
 
 void HandController::cmdDisconnect_Click()
@@ -887,6 +972,7 @@ void HandController::cmdDisconnect_Click()
     saveHandControllerPositions();
     m_connecting = false;
     m_connected = false;
+    linkHealth(LinkHealth::Waiting);
     // The mount layer stops the pad moves (and tracking when asked) before it closes.
     if (m_hooks.disconnectMount)
         m_hooks.disconnectMount();
@@ -908,8 +994,10 @@ void HandController::clockTick()
     pc.Minute = std::int16_t(now.time().minute());
     pc.Second = now.time().second() + now.time().msec() / 1000.0;
     const vur::ObserverSite site = m_hooks.site ? m_hooks.site() : vur::ObserverSite{};
-    const vur::DateRecord ut = ClockUt(pc, m_p.params.get(IntKey::Date_local_time), site.TimeZone,
-                                       m_p.params.get(core::SngKey::Date_time_zone));
+    const vur::DateRecord ut = m_hooks.utNow ? m_hooks.utNow()
+                                             : ClockUt(pc, m_p.params.get(IntKey::Date_local_time), site.TimeZone,
+                                                       m_p.params.get(core::SngKey::Date_time_zone));
+    m_ut = ut;
     m_siderealTime = vur::SideralTime(ut, site);
     m_p.state.LocalSiderealTime = m_siderealTime;
     lblTimeST->setText(SiderealClockText(m_siderealTime));
@@ -1116,8 +1204,9 @@ void HandController::calibrateOrSlew(int mode)
                                                      const vur::ObserverSite site =
                                                          m_hooks.site ? m_hooks.site() : vur::ObserverSite{};
                                                      double ra = 0, dec = 0;
-                                                     TargetToEquatorial(t, m_p.params.get(IntKey::Thc_calibr_alpha_ra),
-                                                                        m_siderealTime, site, ra, dec);
+                                                     TargetToJ2000(t, m_p.params.get(IntKey::Thc_calibr_alpha_ra),
+                                                                   m_p.params.get(IntKey::South_origin_az) != 0,
+                                                                   utNow(), site, ra, dec);
                                                      if (m == 1)
                                                          m_p.control.SyncTelescopeTo(ra, dec);
                                                      else

@@ -5,6 +5,7 @@
 // mount layer's messages. The connection, the poll and the queue belong to the mount layer;
 // hiding the window changes nothing of them.
 #include "core/settings/paramstore.h"
+#include "telescope/mount/linkwatch.h"
 #include "telescope/mount/mountcontrol.h"
 #include "telescope/mount/telescopetrace.h"
 #include "telescope/windows/telescopemodels.h"
@@ -46,8 +47,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
-// The sixteen pad looks, drawn at `size` pixels: arrows (0 left, 1 right, 2 up, 3 down),
-// 4 vertical lock, 5 horizontal lock, 6 play, 7 stop; On looks are lit.
+// The sixteen pad looks, drawn at `size` pixels: arrows with their shafts (0 left, 1 right,
+// 2 up, 3 down), 4 and 5 padlocks (closed when on, open when off; the vertical and the
+// horizontal lock of the pad look alike), 6 tracking ("play" in a ring), 7 stop (a square);
+// On looks are lit. 8 is the main window's switch (two windows).
 QPixmap PadLook(int look, bool on, int size);
 
 struct HandControllerParts {
@@ -76,6 +79,9 @@ struct HandControllerHooks {
     std::function<void()> clearPulsarReply;
     std::function<vur::ObserverSite()> site;
     std::function<QDateTime()> now; // the PC clock
+    // The present instant in UT as the whole program takes it from the PC clock (the chart's
+    // rule, core::PcClockUt); unset: the PC clock through Date_local_time and the site's zone.
+    std::function<vur::DateRecord()> utNow;
     std::function<void()> openOptions;
     std::function<void()> openSetup;
     std::function<void()> openTracking;
@@ -105,6 +111,9 @@ public:
     // The INDI mount's park state: 1 parked (red), 0 not parked (green), -1 unknown (grey).
     void parkState(int state);
     void queueLamp(const QColor &colour);
+    // What the mount layer knows of the position: the status lamp green while it is fresh or
+    // awaited, amber when stale, red when lost; the read-outs greyed unless fresh.
+    void linkHealth(LinkHealth health);
 
     void ApplyFormFactor(int f);
     // The interface-dependent controls of Telescope_type and the controller.
@@ -144,6 +153,8 @@ private:
     void tooltips();
     void startUp();
     void setButtonsConnected(bool connected);
+    void showConnected();
+    vur::DateRecord utNow() const;
     void saveHandControllerPositions();
     void loadHandControllerPositions();
     void setPicture(int button, bool on);
@@ -171,6 +182,8 @@ private:
     double m_siderealAtConnection = 0.0;
     bool m_connecting = false;
     bool m_connected = false;
+    LinkHealth m_health = LinkHealth::Waiting;
+    vur::DateRecord m_ut; // UT of the last clock tick
     int m_bottomMargin = 0;
     TargetTexts m_lastAccepted;
 

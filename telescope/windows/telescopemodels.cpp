@@ -151,6 +151,30 @@ void TargetToEquatorial(const TargetTexts &t, int kind, double siderealTime, con
     vur::Horiz2Equa(first * M_PI / 180.0, second, siderealTime, site, ra, dec);
 }
 
+void TargetToJ2000(const TargetTexts &t, int kind, bool southOrigin, const vur::DateRecord &ut,
+                   const vur::ObserverSite &site, double &ra, double &dec)
+{
+    if (kind == 1) {
+        TargetToEquatorial(t, kind, 0.0, site, ra, dec);
+        return;
+    }
+    TargetTexts texts = t;
+    if (kind == 2 && southOrigin) {
+        // Typed from the south: the same azimuth from the north, 180 degrees further.
+        const double north = std::fmod(SignedSexagesimal(t[0], t[1], t[2]) + 180.0, 360.0);
+        texts[0] = QString::number(north, 'f', 12);
+        texts[1] = texts[2] = QStringLiteral("0");
+    }
+    const double lst = vur::SideralTime(ut, site);
+    if (kind == 0) {
+        TargetToEquatorial(texts, kind, lst, site, ra, dec);
+        return;
+    }
+    double raDate = 0, decDate = 0;
+    TargetToEquatorial(texts, kind, lst, site, raDate, decDate);
+    vur::Precession(vur::Date2JulianDay(ut), -1, raDate, decDate, ra, dec);
+}
+
 // ---------------------------------------------------------------- availability
 
 InterfaceAvailability AvailabilityFor(int telescopeType, int lx200Type, int audecomMode, int manageTracking)

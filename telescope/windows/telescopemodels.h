@@ -49,6 +49,16 @@ TargetResult ValidateAndSendTarget(int mode, TargetTexts &boxes, TargetTexts &la
 void TargetToEquatorial(const TargetTexts &texts, int kind, double siderealTime, const vur::ObserverSite &site,
                         double &ra, double &dec);
 
+// The target of accepted texts as goto and sync take it: J2000, radians. A right ascension
+// (kind 1) is taken as typed (J2000). An hour angle (kind 0) is the one the hand controller
+// shows: the apparent sidereal time of `ut` minus the J2000 right ascension, so the right
+// ascension is that sidereal time minus the hour angle. An azimuth and height (kind 2, from
+// the north, or from the south when `southOrigin`) give a place of the date `ut`, brought to
+// J2000 (IAU 2006/2000A precession and nutation, no aberration: within 30" of the astrometric
+// place). `ut` is the one UT the program takes from the PC clock (core::PcClockUt).
+void TargetToJ2000(const TargetTexts &texts, int kind, bool southOrigin, const vur::DateRecord &ut,
+                   const vur::ObserverSite &site, double &ra, double &dec);
+
 // ---------------------------------------------------------------- availability
 
 // What the hand controller offers for the chosen interface and controller.

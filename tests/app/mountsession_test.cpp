@@ -1,11 +1,23 @@
 // The running program with a simulated LX200 mount on a pseudo-terminal: connecting starts
 // the position poll, and the polled position moves the chart's telescope marker.
 #include "app/application.h"
+#include "app/chartpicture.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
+#include "app/telescopewindows.h"
 #include "chart/compute/chartengine.h"
+#include "support/mountsimulatorprocess.h"
 #include "support/testsupport.h"
 #include "vur/vur.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,7 +40,282 @@ bool waitFor(const std::function<bool()> &done, int ms)
     return done();
 }
 
+// The running program on a private work folder, its settings from `ini` after the usual
+// first lines, started offscreen with its main window.
+struct Program {
+    QTemporaryDir dir;
+    qor::core::RecordingMessageSink sink;
+    std::unique_ptr<Application> app;
+
+    static bool haveData() { return QFileInfo::exists(qor::test::dataDir() + QStringLiteral("/vur.b98")); }
+    bool start(const QString &ini)
+    {
+        AppEnvironment env;
+        env.programFolder = env.workFolder = env.documentsFolder = dir.path();
+        env.interactive = false;
+        qor::test::writeFile(QDir(dir.path()).filePath(QStringLiteral("qor.ini")),
+                             (QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\n"
+                                             "Catalog_path=%1\r\n")
+                                  .arg(qor::test::dataDir()) +
+                              ini)
+                                 .toUtf8());
+        app = std::make_unique<Application>(QStringList{QStringLiteral("qor")}, &sink, env);
+        if (!app->start())
+            return false;
+        app->mainWindow()->resize(1000, 760);
+        QCoreApplication::processEvents();
+        return true;
+    }
+    ~Program()
+    {
+        if (app && app->mainWindow())
+            app->mainWindow()->close();
+    }
+    MountSession &mount() { return app->services()->mount(); }
+    TelescopeWindows &telescope() { return app->services()->telescopeWindows(); }
+    qor::chart::ChartMarkers &markers() { return app->services()->engine().markers(); }
+    int boxesSaying(int text) const
+    {
+        int n = 0;
+        for (const auto &b : sink.boxes())
+            n += b.text.contains(app->texts().text(text)) ? 1 : 0;
+        return n;
+    }
+    // Draws the chart anew and waits until it has been painted.
+    bool redraw()
+    {
+        ChartPicture &picture = *app->mainWindow()->picMap();
+        const int before = picture.drawingCount();
+        app->RequestChartRedraw();
+        return waitFor([&] { return picture.drawingCount() > before && app->state().ChartRedrawPending == 0; }, 5000);
+    }
+};
+
+// A chart on Orion at 60° and a simulated LX200 (or another family) on the pty `device`.
+QString mountIni(const QString &device, const QString &more = {})
+{
+    return QStringLiteral("Map_field=1\r\nRa_h=5\r\nRa_m=35\r\nRa_s=0\r\nDe_d=10\r\nDe_m=0\r\nDe_s=0\r\n"
+                          "Field_x_d=60\r\nField_x_m=0\r\nField_x_s=0\r\nField_y_d=60\r\nField_y_m=0\r\n"
+                          "Field_y_s=0\r\nTelescope_type=1\r\nLx200_type=1\r\nLx200_com_device=%1\r\n"
+                          "Thc_timer_value_slow=100\r\nThc_timer_value_tds=20\r\n")
+               .arg(device) +
+           more;
+}
+
+QColor lamp(qor::telescope::HandController &hand)
+{
+    return hand.findChild<QLabel *>(QStringLiteral("shpTelescopeStatus"))->property("colour").value<QColor>();
+}
+
+bool greyed(qor::telescope::HandController &hand)
+{
+    return hand.findChild<QLabel *>(QStringLiteral("lblTrkRa"))->styleSheet().contains(QLatin1String("909090"));
+}
+
 } // namespace
+
+// The chart drawn again while the mount stands still: the telescope's marker is painted on
+// the new chart too (it was only painted again when the position changed).
+TEST(MountSession, MarkerIsPaintedAgainAfterEveryRedrawWhileTheMountStandsStill)
+{
+    if (!Program::haveData())
+        GTEST_SKIP() << "no catalogue data";
+    qor::test::MountSimulatorProcess sim({"--family", "lx200"});
+    ASSERT_FALSE(sim.path().isEmpty());
+    Program p;
+    ASSERT_TRUE(p.start(mountIni(sim.path())));
+    ASSERT_TRUE(p.redraw());
+    p.mount().connectMount();
+    ASSERT_TRUE(waitFor([&] { return p.mount().connected(); }, 8000));
+    auto &markers = p.markers();
+    ASSERT_TRUE(waitFor([&] { return markers.TelescopeMarkerShown == -1; }, 5000));
+    const float x0 = markers.TelescopeMarkerX, y0 = markers.TelescopeMarkerY;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(p.redraw());
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return markers.TelescopeMarkerShown == -1 && markers.TelescopeMarkerX == x0 &&
+                       markers.TelescopeMarkerY == y0;
+            },
+            3000))
+            << markers.TelescopeMarkerShown << " at " << markers.TelescopeMarkerX << "," << markers.TelescopeMarkerY;
+    }
+    p.mount().disconnectMount();
+    waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000);
+    EXPECT_TRUE(p.sink.boxes().empty());
+}
+
+// A reconnection starts from no position: the last session's is not shown as the mount's.
+// A mount that answers garbage keeps the display greyed and the lamp green while its first
+// position is awaited, turns the lamp amber once the position is stale, red once the link is
+// lost, with one box, and leaves no marker on the chart.
+TEST(MountSession, StaleAndLostLinkAreShownAndAReconnectionForgetsThePosition)
+{
+    if (!Program::haveData())
+        GTEST_SKIP() << "no catalogue data";
+    qor::test::MountSimulatorProcess sim({"--family", "lx200"});
+    qor::test::MountSimulatorProcess junk({"--family", "lx200", "--mode", "garbage"});
+    ASSERT_FALSE(sim.path().isEmpty());
+    ASSERT_FALSE(junk.path().isEmpty());
+    Program p;
+    ASSERT_TRUE(p.start(mountIni(sim.path())));
+    ASSERT_TRUE(p.redraw());
+    qor::telescope::HandController &hand = p.telescope().handController();
+    hand.cmdConnect_Click();
+    ASSERT_TRUE(waitFor([&] { return p.mount().connected(); }, 8000));
+    ASSERT_TRUE(waitFor([&] { return p.mount().linkHealth() == qor::telescope::LinkHealth::Fresh; }, 3000));
+    EXPECT_FALSE(greyed(hand));
+    EXPECT_EQ(lamp(hand), QColor(0, 255, 0));
+    ASSERT_TRUE(waitFor([&] { return p.markers().TelescopeMarkerShown == -1; }, 3000));
+    // Pictures of the session for a look by eye, when asked for.
+    const QString shots = qEnvironmentVariable("QOR_MOUNT_SESSION_SHOTS");
+    if (!shots.isEmpty()) {
+        p.app->mainWindow()->grab().save(shots + QStringLiteral("/mount-session-chart.png"));
+        hand.grab().save(shots + QStringLiteral("/mount-session-fresh.png"));
+    }
+    hand.cmdDisconnect_Click();
+    ASSERT_TRUE(waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000));
+    EXPECT_TRUE(greyed(hand));
+
+    p.app->params().set(qor::core::StrKey::Lx200_com_device, junk.path());
+    hand.cmdConnect_Click();
+    ASSERT_TRUE(waitFor([&] { return p.mount().connected(); }, 8000));
+    EXPECT_EQ(p.mount().state().PolledRA, qor::telescope::kNoPosition);
+    EXPECT_EQ(p.mount().linkHealth(), qor::telescope::LinkHealth::Waiting);
+    EXPECT_TRUE(greyed(hand));
+    EXPECT_EQ(lamp(hand), QColor(0, 255, 0));
+    ASSERT_TRUE(p.redraw());
+    // Stale after 2 s of polls without a position, lost after 10 s.
+    ASSERT_TRUE(waitFor([&] { return p.mount().linkHealth() == qor::telescope::LinkHealth::Stale; }, 5000));
+    EXPECT_EQ(lamp(hand), QColor(255, 160, 0));
+    EXPECT_TRUE(greyed(hand));
+    EXPECT_EQ(p.markers().TelescopeMarkerShown, 0);
+    EXPECT_EQ(p.boxesSaying(9200), 0);
+    ASSERT_TRUE(waitFor([&] { return p.mount().linkHealth() == qor::telescope::LinkHealth::Lost; }, 12000));
+    EXPECT_EQ(lamp(hand), QColor(255, 0, 0));
+    // No position came on this connection: the read-outs are empty, not the last session's
+    // position nor places worked out from none.
+    for (const char *name : {"lblTrkRa", "lblTrkDe", "lblTrkAz", "lblTrkHe", "lblAzimutTelescope"})
+        EXPECT_TRUE(hand.findChild<QLabel *>(QLatin1String(name))->text().isEmpty())
+            << name << " " << hand.findChild<QLabel *>(QLatin1String(name))->text().toStdString();
+    waitFor([] { return false; }, 1000);
+    if (!shots.isEmpty())
+        hand.grab().save(shots + QStringLiteral("/mount-session-lost.png"));
+    EXPECT_EQ(p.boxesSaying(9200), 1);
+    EXPECT_EQ(p.sink.boxes().size(), 1u);
+    EXPECT_EQ(p.markers().TelescopeMarkerShown, 0);
+    EXPECT_TRUE(p.mount().connected()); // the link stays: a mount that answers again is fresh again
+    hand.cmdDisconnect_Click();
+    waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000);
+}
+
+// One UT for the whole program: with the PC running in another zone than the site's, the hand
+// controller's sidereal time is the chart's, and an hour-angle goto of 0 h aims at the right
+// ascension of that sidereal time (as the mount receives it, decoded from the pty).
+TEST(MountSession, HandControllerTakesTheChartsUtForItsClockAndTargets)
+{
+    if (!Program::haveData())
+        GTEST_SKIP() << "no catalogue data";
+    qor::test::MountSimulatorProcess sim({"--family", "lx200"});
+    ASSERT_FALSE(sim.path().isEmpty());
+    Program p;
+    // New York (zone -5) while the tests run the PC in Paris' zone; the PC clock is the
+    // machine's UT (Date_local_time 1).
+    ASSERT_TRUE(p.start(mountIni(sim.path(), QStringLiteral("Longitude_d=74\r\nLongitude_m=0\r\nLongitude_s=0\r\n"
+                                                            "Longitude_east=0\r\nLatitude_d=40\r\nLatitude_m=43\r\n"
+                                                            "Latitude_s=0\r\nLatitude_south=0\r\nDelta_gmt=-5\r\n"
+                                                            "Summer_time=0\r\nDate_local_time=1\r\nDate_PC_time=1\r\n"
+                                                            "Thc_send_J2000=1\r\nThc_display_TU=1\r\n"))));
+    qor::telescope::HandController &hand = p.telescope().handController();
+    hand.clockTick();
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    vur::DateRecord ut;
+    ut.Day = std::int16_t(utc.date().day());
+    ut.Month = std::int16_t(utc.date().month());
+    ut.Year = std::int16_t(utc.date().year());
+    ut.Hour = std::int16_t(utc.time().hour());
+    ut.Minute = std::int16_t(utc.time().minute());
+    ut.Second = utc.time().second();
+    const double lst = vur::SideralTime(ut, p.app->site());
+    constexpr double kSecondOfTime = M_PI / 43200.0;
+    EXPECT_NEAR(std::remainder(hand.currentSiderealTime() - lst, 2 * M_PI), 0.0, 3 * kSecondOfTime);
+    EXPECT_TRUE(hand.findChild<QLabel *>(QStringLiteral("lblTimeUT"))->text().startsWith(
+        QStringLiteral("%1:").arg(utc.time().hour(), 2, 10, QLatin1Char('0'))));
+
+    hand.show();
+    hand.cmdConnect_Click();
+    ASSERT_TRUE(waitFor([&] { return p.mount().connected(); }, 8000));
+    hand.findChild<QRadioButton *>(QStringLiteral("optCalibrAlpha0"))->click();
+    const char *names[6] = {"txtCalibrRAh", "txtCalibrRAm", "txtCalibrRAs", "txtCalibrDEd", "txtCalibrDEm", "txtCalibrDEs"};
+    const char *values[6] = {"0", "0", "0", "10", "0", "0"};
+    for (int i = 0; i < 6; ++i)
+        hand.findChild<QLineEdit *>(QLatin1String(names[i]))->setText(QLatin1String(values[i]));
+    const int from = int(sim.received().size());
+    p.sink.presetAnswer(qor::core::Yes);
+    const QDateTime clicked = QDateTime::currentDateTimeUtc();
+    hand.findChild<QPushButton *>(QStringLiteral("cmdSlew"))->click();
+    ASSERT_TRUE(waitFor([&] { return sim.received().mid(from).contains(QStringLiteral(":MS#")); }, 5000));
+    QString sr;
+    for (const QString &c : sim.received().mid(from))
+        if (c.startsWith(QLatin1String(":Sr ")))
+            sr = c;
+    ASSERT_EQ(sr.size(), 13) << sr.toStdString();
+    const double sentRa = vur::Hms2R(std::int16_t(sr.mid(4, 2).toInt()), std::int16_t(sr.mid(7, 2).toInt()),
+                                     sr.mid(10, 2).toDouble());
+    // The hour angle the hand controller shows is the sidereal time minus the J2000 right
+    // ascension: 0 h is the sidereal time of the click.
+    vur::DateRecord at;
+    at.Day = std::int16_t(clicked.date().day());
+    at.Month = std::int16_t(clicked.date().month());
+    at.Year = std::int16_t(clicked.date().year());
+    at.Hour = std::int16_t(clicked.time().hour());
+    at.Minute = std::int16_t(clicked.time().minute());
+    at.Second = clicked.time().second() + clicked.time().msec() / 1000.0;
+    EXPECT_NEAR(std::remainder(sentRa - vur::SideralTime(at, p.app->site()), 2 * M_PI), 0.0, 3 * kSecondOfTime)
+        << sr.toStdString();
+    QString sd;
+    for (const QString &c : sim.received().mid(from))
+        if (c.startsWith(QLatin1String(":Sd ")))
+            sd = c;
+    EXPECT_EQ(sd, QStringLiteral(":Sd +10*00:00#"));
+    hand.cmdDisconnect_Click();
+    waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000);
+}
+
+// Options, Réinitialisation: the connection closes, then opens again once the close has
+// finished (a fixed pause raced the link's own close and left the mount disconnected); the
+// hand controller shows the mount connected again.
+TEST(MountSession, ResetOfTheOptionsReconnectsAfterTheClose)
+{
+    if (!Program::haveData())
+        GTEST_SKIP() << "no catalogue data";
+    qor::test::MountSimulatorProcess sim({"--family", "lx200"});
+    ASSERT_FALSE(sim.path().isEmpty());
+    Program p;
+    ASSERT_TRUE(p.start(mountIni(sim.path(), QStringLiteral("Thc_timer_value_slow=500\r\nThc_timer_value_tds=100\r\n"))));
+    qor::telescope::HandController &hand = p.telescope().handController();
+    hand.cmdConnect_Click();
+    ASSERT_TRUE(waitFor([&] { return p.mount().connected(); }, 8000));
+    qor::telescope::TelescopeOptionsDialog &options = p.telescope().options();
+    options.openOn(0);
+    auto *reset = options.findChild<QPushButton *>(QStringLiteral("cmdTelescopeControllerReset"));
+    ASSERT_NE(reset, nullptr);
+    ASSERT_TRUE(reset->isEnabled());
+    const int handshakes = int(sim.received().count(QStringLiteral("<06>")));
+    reset->click();
+    // Closed, then a new handshake, then connected with the window saying so.
+    ASSERT_TRUE(waitFor([&] { return sim.received().count(QStringLiteral("<06>")) > handshakes; }, 6000))
+        << sim.log().toStdString();
+    ASSERT_TRUE(waitFor([&] { return p.mount().connected() && p.mount().serial().link().linkOpen(); }, 6000));
+    EXPECT_TRUE(waitFor([&] { return hand.findChild<QPushButton *>(QStringLiteral("cmdDisconnect"))->isEnabled(); },
+                        2000));
+    EXPECT_EQ(lamp(hand), QColor(0, 255, 0));
+    EXPECT_TRUE(p.mount().serial().link().polling());
+    options.hide();
+    hand.cmdDisconnect_Click();
+    waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000);
+}
 
 TEST(MountSession, PolledPositionMovesTheTelescopeMarker)
 {

@@ -167,6 +167,9 @@ TEST(Dms360Rounded, AzimuthPartsAndCarry)
     EXPECT_EQ(std::tie(d, m, s), std::make_tuple(std::int16_t(181), std::int16_t(0), std::int16_t(0)));
     RadiansToDms360Rounded(dmsRadians(359, 59, 59.7), d, m, s);
     EXPECT_EQ(std::tie(d, m, s), std::make_tuple(std::int16_t(0), std::int16_t(0), std::int16_t(0)));
+    // 2 pi lies below TWOPI12, so a normalised azimuth can be exactly 2 pi: north as well.
+    RadiansToDms360Rounded(2.0 * 3.14159265358979323846, d, m, s);
+    EXPECT_EQ(std::tie(d, m, s), std::make_tuple(std::int16_t(0), std::int16_t(0), std::int16_t(0)));
 }
 
 // ---- Typed times and angles ----

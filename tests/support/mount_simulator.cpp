@@ -1,7 +1,7 @@
 // A mount controller on a pseudo-terminal, for the serial link's tests.
 //
 //   qor_mount_simulator --family lx200|skysensor|aude|gemini|ap|picastro|nexstar|onstep
-//                       [--mode normal|silent|garbage|slow|hangup|refuse|below|nogoto|nohigh]
+//                       [--mode normal|silent|garbage|slow|hangup|mute|refuse|below|nogoto|nohigh]
 //                       [--version MAJOR.MINOR] [--ap-length 7|8|10] [--hangup-after N] [--log FILE]
 //
 // Opens a pty pair, prints the slave's path on one line and answers the commands written to it
@@ -10,11 +10,13 @@
 // every reply sent is logged: "R <text>" and "W <text>" lines, control bytes as <xx>; each "R"
 // line follows a "T <microseconds>" line, the CLOCK_MONOTONIC time of its read. Modes: silent answers nothing;
 // garbage answers every command with junk; slow sends replies one byte every 30 ms; hangup
-// closes the pty after N commands; refuse answers "0" to coordinates; below answers "1" to
+// closes the pty after N commands; mute stops answering after N commands (the pty stays); refuse answers "0" to coordinates; below answers "1" to
 // the goto; nogoto answers nothing to the goto; nohigh never switches to long positions.
 // The Gemini family also keeps a set of set-up values read with ":YG?#", written with
 // ":YS?...#" (answered "1", or "0" in refuse mode), and a park state (":YGk#", ":YH#",
-// ":YL#"); the Gemini modes badsetup answers set-up reads out of range.
+// ":YL#"); the Gemini modes badsetup answers set-up reads out of range. The LX200 family
+// keeps the longitude and UTC offset set by ":Sg" and ":SG" and answers them to ":Gg#" and
+// ":GG#" as received.
 #include <pty.h>
 #include <termios.h>
 #include <poll.h>
@@ -77,7 +79,7 @@ void logBytes(const char *tag, const std::string &s)
 
 void reply(const std::string &s)
 {
-    if (g_mode == "silent" || s.empty())
+    if (g_mode == "silent" || s.empty() || (g_mode == "mute" && g_commands > g_hangupAfter))
         return;
     std::string r = g_mode == "garbage" ? std::string("~?!x") : s;
     logBytes("W", r);
@@ -148,6 +150,9 @@ std::map<char, std::string> g_gemini = {
     {'g', "1500,1500"}, {'n', "0,1"},
 };
 bool g_parked = false;
+// The site's longitude and UTC offset as ":Sg" and ":SG" last set them (LX200 family).
+std::string g_longitude = "358*00";
+std::string g_offset = "-01";
 
 std::string pad4(const std::string &v)
 {
@@ -249,9 +254,17 @@ void lx200(std::string c)
     else if (c == "Gt")
         reply("-33*52#");
     else if (c == "Gg")
-        reply("358*00#");
+        reply(g_longitude + "#");
     else if (c == "GG")
-        reply("-01#");
+        reply(g_offset + "#");
+    else if (c.rfind("Sg", 0) == 0 || c.rfind("SG", 0) == 0) {
+        // Kept as received (blanks before the value dropped) and read back by ":Gg#", ":GG#".
+        std::string v = c.substr(2);
+        while (!v.empty() && v[0] == ' ')
+            v.erase(0, 1);
+        (c[1] == 'g' ? g_longitude : g_offset) = v;
+        reply("1");
+    }
     else if (c == "GZ")
         reply("123*45:06#");
     else if (c == "GA")

@@ -136,6 +136,8 @@ struct Rig {
         QObject::connect(&indi, &IndiMount::disconnected, window.get(),
                          [this] { window->mountConnectionChanged(false); });
         QObject::connect(&indi, &IndiMount::parkStateChanged, window.get(), &HandController::parkState);
+        QObject::connect(&indi, &IndiMount::trackingReported, window.get(),
+                         [this](bool on) { control->ShowMountTracking(on); });
 
         SetupPanelHooks sh;
         sh.command = [this](int code, const TelescopeCommandArgs &a, std::function<void(int)> done) {
@@ -267,6 +269,18 @@ TEST_F(HandControllerIndi, DrivesTheTelescopeSimulator)
         << r.text("lblTrkRa").toStdString();
     EXPECT_TRUE(r.text("lblTrkDe").contains(QStringLiteral("62"))) << r.text("lblTrkDe").toStdString();
 
+    // The tracking button shows what the mount reports: on after the button, off when the
+    // mount stops tracking by another way (another client, the mount's own keypad).
+    QTest::mousePress(r.child<QWidget>("picControlTracking"), Qt::LeftButton);
+    QTest::mouseRelease(r.child<QWidget>("picControlTracking"), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return r.prop("TELESCOPE_TRACK_STATE")->onSwitch() == "TRACK_ON"; }, 5000));
+    EXPECT_TRUE(r.child<QWidget>("picControlTracking")->property("on").toBool());
+    r.indi.command(1, {0, -1, {}});
+    EXPECT_TRUE(waitFor([&] { return !r.child<QWidget>("picControlTracking")->property("on").toBool(); }, 5000));
+    EXPECT_EQ(r.pad.requested[1], 0);
+    r.indi.command(1, {1, -1, {}});
+    EXPECT_TRUE(waitFor([&] { return r.child<QWidget>("picControlTracking")->property("on").toBool(); }, 5000));
+
     // The set-up panel: the INDI layout and what the mount holds.
     QTest::mouseClick(r.child<QPushButton>("cmdSetup"), Qt::LeftButton);
     ASSERT_TRUE(r.panel->isVisible());
@@ -310,6 +324,8 @@ TEST_F(HandControllerIndi, DrivesTheTelescopeSimulator)
     EXPECT_TRUE(waitFor([&] { return r.prop("TELESCOPE_MOTION_WE")->onSwitch().isEmpty(); }, 5000));
     EXPECT_TRUE(waitFor([&] { return r.indi.parked(); }, 90000));
     EXPECT_EQ(r.lamp(), QColor(255, 0, 0));
+    // A parked mount does not track: the tracking button is off.
+    EXPECT_FALSE(r.child<QWidget>("picControlTracking")->property("on").toBool());
 
     // Disconnect.
     QTest::mouseClick(r.child<QPushButton>("cmdDisconnect"), Qt::LeftButton);

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -23,8 +24,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <random>
 
 using namespace qor;
 using namespace qor::telescope;
@@ -199,26 +203,36 @@ TEST(HandController, ConnectPadAndDisconnectOnLx200)
     EXPECT_TRUE(waitFor([&] { return !r.serial->link().linkOpen(); }, 3000));
 }
 
-// Pad press to the first byte at the simulator: the press's entries wait for the next tick of
-// the command queue, so the delay is at most one tick plus the handling of the press and
-// the pty (goal: 5 ms). Times are CLOCK_MONOTONIC on both sides. The figures are printed;
-// the bound checked leaves room for a loaded machine while catching a press that waits
-// for anything slower than the queue (the 200 ms position poll).
+// Pad press to the first byte at the simulator, the press falling at random phases of the
+// queue and of the position poll (a fixed seed). The press's first send goes out at the next
+// tick of the command queue, also while a position request waits for its reply, so the delay
+// is at most one tick plus the handling of the press and the pty (goal: 5 ms). Times are
+// CLOCK_MONOTONIC on both sides. The figures are printed; the bound checked leaves room for
+// a loaded machine while catching a press that waits for the exchange in progress (two
+// ticks) or for the poll.
 TEST(HandController, PadPressReachesTheSimulatorWithinAQueueTick)
 {
-    for (int tick : {10, 100}) {
+    std::mt19937 random(34);
+    for (int tick : {100, 10}) {
         SCOPED_TRACE(tick);
         test::MountSimulatorProcess sim({"--family", "lx200"});
         ASSERT_FALSE(sim.path().isEmpty());
         Rig r(1, sim.path());
+        // The program's defaults (a 100 ms queue tick, a 500 ms poll), then a fast queue.
         r.params.set(IntKey::Thc_timer_value_tds, std::int16_t(tick));
-        // A poll is about four queue ticks of work (two requests: send, wait, read): the
-        // default 500 ms poll for the default 100 ms tick.
         r.params.set(IntKey::Thc_timer_value_slow, std::int16_t(tick == 100 ? 500 : 200));
         ASSERT_TRUE(r.connect());
         QWidget *pad = r.child<QWidget>("picAlphaPlus");
+        const int presses = tick == 100 ? 30 : 12;
+        std::uniform_int_distribution<int> phase(0, tick == 100 ? 1000 : 200);
         std::vector<double> firstByte, move;
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < presses; ++i) {
+            // A random wait with the queue and the poll running.
+            QElapsedTimer idle;
+            idle.start();
+            const int wait = phase(random);
+            while (idle.elapsed() < wait)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             const int from = int(sim.received().size());
             timespec t{};
             clock_gettime(CLOCK_MONOTONIC, &t);
@@ -243,14 +257,27 @@ TEST(HandController, PadPressReachesTheSimulatorWithinAQueueTick)
             QTest::mouseRelease(pad, Qt::LeftButton);
             ASSERT_TRUE(receivedAfter(sim, released, QStringLiteral(":Qe#")));
         }
-        ASSERT_EQ(firstByte.size(), 12u);
-        ASSERT_EQ(move.size(), 12u);
+        ASSERT_EQ(firstByte.size(), std::size_t(presses));
+        ASSERT_EQ(move.size(), std::size_t(presses));
         std::sort(firstByte.begin(), firstByte.end());
         std::sort(move.begin(), move.end());
-        std::printf("queue tick %d ms: pad press to first byte (speed) median %.1f ms, max %.1f ms; to :Me# median "
-                    "%.1f ms, max %.1f ms\n",
-                    tick, firstByte[6], firstByte.back(), move[6], move.back());
-        EXPECT_LT(firstByte[6], tick + 25.0);
+        const std::size_t mid = std::size_t(presses / 2);
+        auto above = [](const std::vector<double> &v, double bound) {
+            return int(std::count_if(v.begin(), v.end(), [bound](double x) { return x > bound; }));
+        };
+        std::printf("queue tick %d ms, %d presses at random phases: pad press to first byte (speed) median %.1f ms, "
+                    "max %.1f ms, %d above one tick + 5 ms; to :Me# median %.1f ms, max %.1f ms\n",
+                    tick, presses, firstByte[mid], firstByte.back(), above(firstByte, tick + 5.0), move[mid],
+                    move.back());
+        // At most one tick: about half a tick on average. A loaded machine (the tests run in
+        // parallel with other builds) delays some presses by a scheduling slice or two (up to
+        // 50 ms seen at a load of 45 on 8 cores); a press that waited for the exchange in
+        // progress or for the poll would be late by more than a tick most of the time.
+        EXPECT_LT(firstByte[mid], 0.75 * tick + 20.0);
+        EXPECT_LE(above(firstByte, tick + 60.0), presses / 6);
+        // The way the queue works, the move follows the speed one tick later.
+        EXPECT_LT(move[mid], 1.75 * tick + 30.0);
+        EXPECT_LE(above(move, 2 * tick + 60.0), presses / 6);
     }
 }
 
@@ -273,6 +300,10 @@ TEST(HandController, TypedSlewAndCalibration)
     test::MountSimulatorProcess sim({"--family", "lx200"});
     Rig r(1, sim.path());
     r.params.set(IntKey::Thc_send_J2000, 1);
+    // The program's timers: a goto reads each reply one queue tick after its command, which a
+    // loaded machine can miss at a 10 ms tick (the goto is then rightly abandoned).
+    r.params.set(IntKey::Thc_timer_value_tds, 100);
+    r.params.set(IntKey::Thc_timer_value_slow, 500);
     ASSERT_TRUE(r.connect());
     r.child<QRadioButton>("optCalibrAlpha1")->click();
     const char *names[6] = {"txtCalibrRAh", "txtCalibrRAm", "txtCalibrRAs",
@@ -283,7 +314,7 @@ TEST(HandController, TypedSlewAndCalibration)
     int from = int(sim.received().size());
     r.sink.presetAnswer(core::Yes);
     r.child<QPushButton>("cmdSlew")->click();
-    ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":MS#")));
+    ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":MS#"))) << sim.received().mid(from).join(' ').toStdString();
     QStringList got = sim.received().mid(from);
     EXPECT_TRUE(got.filter(QStringLiteral(":Sr")).join(QString()).contains(QStringLiteral("06:45:09"))) << got.join(' ').toStdString();
     EXPECT_TRUE(got.filter(QStringLiteral(":Sd")).join(QString()).contains(QStringLiteral("-16"))) << got.join(' ').toStdString();
@@ -449,6 +480,145 @@ TEST(HandController, StartUpClampsPositionAndFormFactor)
     HandController w(HandControllerParts{r.params, r.messages, r.texts, r.state, r.pad, *r.control, r.trace}, hh);
     EXPECT_EQ(w.pos(), QPoint(0, 0));
     EXPECT_TRUE(w.findChild<QRadioButton *>(QStringLiteral("optFormFactor0"))->isChecked());
+}
+
+// The pad as drawn in the full and the intermediate layouts: every label stands nearer to its
+// own control than to any other pad button (the "Delta +" label sat in the east arrow's row),
+// no two buttons overlap, and tracking, the arrows, the stop and the locks have looks of
+// their own, on and off told apart.
+TEST(HandController, PadControlsAreToldApart)
+{
+    test::MountSimulatorProcess sim({"--family", "lx200"});
+    Rig r(1, sim.path());
+    r.window->show();
+    const struct {
+        const char *label;
+        std::vector<const char *> own;
+    } labels[] = {
+        {"lblControlAlphaP", {"picAlphaPlus", "picAlphaPlusLock"}},
+        {"lblControlAlphaM", {"picAlphaMinus", "picAlphaMinusLock"}},
+        {"lblControlDeltaP", {"picDeltaPlus", "picDeltaPlusLock"}},
+        {"lblControlDeltaM", {"picDeltaMinus", "picDeltaMinusLock"}},
+        {"lblControlTracking", {"picControlTracking"}},
+    };
+    const char *pads[] = {"picControlTracking", "picControlStop",    "picAlphaMinus", "picAlphaMinusLock",
+                          "picAlphaPlus",       "picAlphaPlusLock",  "picDeltaMinus", "picDeltaMinusLock",
+                          "picDeltaPlus",       "picDeltaPlusLock"};
+    auto distance = [](const QRect &a, const QRect &b) {
+        const int dx = std::max({0, a.left() - b.right(), b.left() - a.right()});
+        const int dy = std::max({0, a.top() - b.bottom(), b.top() - a.bottom()});
+        return std::hypot(double(dx), double(dy));
+    };
+    for (const char *layout : {"optFormFactor0", "optFormFactor1"}) {
+        SCOPED_TRACE(layout);
+        r.child<QRadioButton>(layout)->click();
+        QCoreApplication::processEvents();
+        for (const auto &l : labels) {
+            SCOPED_TRACE(l.label);
+            QLabel *label = r.child<QLabel>(l.label);
+            ASSERT_TRUE(label->isVisible());
+            // The text's own box: where the label draws it inside its rectangle.
+            const QRect g = label->geometry();
+            const int w = label->fontMetrics().horizontalAdvance(label->text());
+            const QRect text = (label->alignment() & Qt::AlignRight) ? QRect(g.right() - w, g.top(), w, g.height())
+                                                                      : QRect(g.left(), g.top(), w, g.height());
+            QString nearest;
+            double best = 1e9;
+            for (const char *pad : pads) {
+                const double d = distance(text, r.child<QWidget>(pad)->geometry());
+                if (d < best) {
+                    best = d;
+                    nearest = QLatin1String(pad);
+                }
+            }
+            bool own = false;
+            for (const char *o : l.own)
+                own = own || nearest == QLatin1String(o);
+            EXPECT_TRUE(own) << "nearest " << nearest.toStdString();
+            // And clearly so: every other button stands at least twice as far.
+            for (const char *pad : pads) {
+                bool mine = false;
+                for (const char *o : l.own)
+                    mine = mine || !std::strcmp(o, pad);
+                if (!mine) {
+                    EXPECT_GE(distance(text, r.child<QWidget>(pad)->geometry()), 2 * best + 2) << pad;
+                }
+            }
+        }
+        for (const char *a : pads)
+            for (const char *b : pads)
+                if (a != b) {
+                    EXPECT_FALSE(r.child<QWidget>(a)->geometry().intersects(r.child<QWidget>(b)->geometry()))
+                        << a << " " << b;
+                }
+    }
+    // A picture of the lit pad for a look by eye, when asked for.
+    const QString shots = qEnvironmentVariable("QOR_HAND_CONTROLLER_SHOTS");
+    if (!shots.isEmpty()) {
+        r.window->EnableHandControllerControls(false, true);
+        for (int b : {1, 4, 5, 9})
+            r.control->SetControlPadPicture(b, true);
+        r.child<QRadioButton>("optFormFactor0")->click();
+        r.window->grab().save(shots + QStringLiteral("/hand-controller-pad-lit.png"));
+        r.child<QWidget>("fraControl")->grab().save(shots + QStringLiteral("/hand-controller-pad-zoom.png"));
+        // Every look, off then on, four times the pad's size.
+        QImage strip(9 * 100, 2 * 100, QImage::Format_RGB32);
+        strip.fill(Qt::white);
+        QPainter painter(&strip);
+        for (int look = 0; look <= 8; ++look)
+            for (int on = 0; on < 2; ++on)
+                painter.drawPixmap(look * 100 + 2, on * 100 + 2, PadLook(look, on == 1, 96));
+        painter.end();
+        strip.save(shots + QStringLiteral("/hand-controller-pad-looks.png"));
+    }
+    // The looks: ink of one against the ink of another, as sets of pixels.
+    auto ink = [](int look, bool on) {
+        const QImage img = PadLook(look, on, 48).toImage().convertToFormat(QImage::Format_RGB32);
+        std::vector<bool> mask(std::size_t(img.width() * img.height()));
+        for (int y = 2; y < img.height() - 2; ++y)
+            for (int x = 2; x < img.width() - 2; ++x)
+                mask[std::size_t(y * img.width() + x)] = qGray(img.pixel(x, y)) < 140;
+        return mask;
+    };
+    auto overlap = [](const std::vector<bool> &a, const std::vector<bool> &b) {
+        int both = 0, either = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            both += a[i] && b[i];
+            either += a[i] || b[i];
+        }
+        return either ? double(both) / either : 1.0;
+    };
+    // 0..3 arrows, 4 lock, 6 tracking, 7 stop.
+    for (int a : {0, 1, 2, 3, 4, 6, 7})
+        for (int b : {0, 1, 2, 3, 4, 6, 7})
+            if (a < b) {
+                EXPECT_LT(overlap(ink(a, false), ink(b, false)), 0.5) << a << " " << b;
+            }
+    // A lock on (closed) and off (open) differ in more than their colour.
+    EXPECT_LT(overlap(ink(4, true), ink(4, false)), 0.85);
+}
+
+// The focuser's zero/stop button reads "0" for a serial controller and "Stop" for INDI, as
+// soon as the interface changes (the options' OK lays the window out again), without the
+// window being shown again.
+TEST(HandController, FocuserButtonFollowsTheInterface)
+{
+    test::MountSimulatorProcess sim({"--family", "lx200"});
+    Rig r(1, sim.path());
+    r.params.set(IntKey::Lx200_type, 3);
+    r.params.set(IntKey::Audecom_mode, 1); // Aude native: the focuser's position set
+    r.window->ApplyAvailability();
+    r.window->show();
+    auto *button = r.child<QPushButton>("cmdFocusZeroOrStop");
+    EXPECT_EQ(button->text(), r.texts.text(5811));
+    r.params.set(IntKey::Telescope_type, 2);
+    r.window->ApplyAvailability();
+    EXPECT_TRUE(button->isVisibleTo(r.window.get()));
+    EXPECT_EQ(button->text(), r.texts.text(5812));
+    EXPECT_EQ(button->toolTip(), r.texts.text(1796));
+    r.params.set(IntKey::Telescope_type, 1);
+    r.window->ApplyAvailability();
+    EXPECT_EQ(button->text(), r.texts.text(5811));
 }
 
 } // namespace

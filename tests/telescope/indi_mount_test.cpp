@@ -232,3 +232,90 @@ TEST(IndiMount, SimulatorsFollowTheMountCommands)
     EXPECT_FALSE(r.state.TelescopeConnected);
     EXPECT_EQ(r.mount.command(301, {}), 0);
 }
+
+// The INDI connection's failures have their own texts (no serial-port text): no device
+// chosen, no focuser chosen, no server, and the server dying under a connected mount gives a
+// box, not only a red lamp. The mount's own tracking reports (on, off, parked) are passed on.
+TEST(IndiMount, FailuresSayWhatFailedAndTrackingIsReported)
+{
+    auto boxSays = [](const Rig &r, int text) {
+        int n = 0;
+        for (const auto &b : r.sink.boxes())
+            n += b.text.contains(r.texts.text(text)) ? 1 : 0;
+        return n;
+    };
+    QStringList lines;
+    auto withLines = [&lines](Rig &r) {
+        IndiMount::Hooks h;
+        h.julianDayNow = [] { return 2440587.5 + QDateTime::currentMSecsSinceEpoch() / 86400000.0; };
+        h.showMessage = [&lines](const QString &t) { lines << t; };
+        r.mount.setHooks(h);
+    };
+    {
+        Rig r(7624);
+        withLines(r);
+        r.params.set(core::StrKey::Ascom_scope_driver_id, QString());
+        QSignalSpy done(&r.mount, &IndiMount::connectFinished);
+        EXPECT_EQ(r.mount.command(1101, {}), 0);
+        ASSERT_EQ(done.size(), 1);
+        EXPECT_FALSE(done.at(0).at(0).toBool());
+        EXPECT_EQ(boxSays(r, 5732), 1);
+        EXPECT_EQ(boxSays(r, 5178), 0);
+    }
+    {
+        Rig r(7624);
+        withLines(r);
+        r.params.set(core::StrKey::Ascom_focuser_driver_id, QStringLiteral("nothing"));
+        EXPECT_EQ(r.mount.command(1101, {}), 0);
+        EXPECT_EQ(boxSays(r, 5802), 1);
+    }
+    {
+        // A port where nothing listens.
+        Rig r(IndiServer::FreePort());
+        withLines(r);
+        lines.clear();
+        EXPECT_EQ(r.mount.command(1101, {}), 0);
+        EXPECT_EQ(boxSays(r, 5731), 1);
+        EXPECT_EQ(boxSays(r, 5178), 0);
+        EXPECT_EQ(lines, (QStringList{r.texts.text(5733), r.texts.text(5734)}));
+    }
+
+    IndiServer server;
+    if (!server.installed)
+        GTEST_SKIP() << "indiserver not installed";
+    ASSERT_TRUE(server.running) << "indiserver did not start";
+    Rig r(server.port);
+    withLines(r);
+    r.params.set(core::IntKey::Ascom_use_focuser, 0);
+    lines.clear();
+    QSignalSpy tracking(&r.mount, &IndiMount::trackingReported);
+    QSignalSpy connected(&r.mount, &IndiMount::connectFinished);
+    EXPECT_EQ(r.mount.command(1101, {}), 1);
+    ASSERT_TRUE(connected.wait(20000));
+    ASSERT_TRUE(connected.at(0).at(0).toBool());
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{r.texts.text(5733), r.texts.text(5735)}));
+    ASSERT_TRUE(waitFor([&] { return r.prop("TELESCOPE_TRACK_STATE") && r.prop("TELESCOPE_PARK"); }, 10000));
+    if (r.mount.parked()) {
+        r.mount.command(901, {});
+        ASSERT_TRUE(waitFor([&] { return !r.mount.parked(); }, 10000));
+    }
+    auto lastReport = [&] { return tracking.isEmpty() ? -1 : int(tracking.last().at(0).toBool()); };
+    r.mount.command(1, {1, -1, {}});
+    EXPECT_TRUE(waitFor([&] { return lastReport() == 1; }, 5000));
+    r.mount.command(1, {0, -1, {}});
+    EXPECT_TRUE(waitFor([&] { return lastReport() == 0; }, 5000));
+    r.mount.command(1, {1, -1, {}});
+    EXPECT_TRUE(waitFor([&] { return lastReport() == 1; }, 5000));
+    // Parked, the mount does not track, whatever its tracking switch says.
+    r.mount.command(901, {});
+    EXPECT_TRUE(waitFor([&] { return r.mount.parked() && lastReport() == 0; }, 60000));
+
+    QSignalSpy lost(&r.mount, &IndiMount::disconnected);
+    const int before = int(r.sink.boxes().size());
+    server.stop();
+    ASSERT_TRUE(lost.wait(10000));
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(boxSays(r, 9202), 1);
+    EXPECT_EQ(int(r.sink.boxes().size()), before + 1);
+    EXPECT_FALSE(r.state.TelescopeConnected);
+}

@@ -193,6 +193,35 @@ TEST(MountDisplay, SplitsTextsAndAirmass)
     EXPECT_EQ(ComputePositionDisplay(r.params, r.state, site, 2461000.5).airmass, "");
 }
 
+// A mount at the celestial pole (where German mounts park) stands at azimuth 0, never
+// "360°00'00"", whatever its hour angle; a height just below the horizon keeps its sign.
+TEST(MountDisplay, AzimuthAtNorthAndHeightBelowTheHorizon)
+{
+    Rig r;
+    vur::UpdateRefractionInDLL(0);
+    vur::ObserverSite site;
+    site.Latitude = vur::D2R(48.84);
+    const double jd = 2461000.5;
+    double ra0 = 0, dec0 = 0;
+    vur::Precession(jd, -1, 0.0, M_PI / 2, ra0, dec0); // the pole of the date, in J2000
+    for (int h = 0; h < 24; ++h) {
+        r.state.PolledRA = ra0;
+        r.state.PolledDec = dec0;
+        r.state.HourAngleSiderealTime = vur::Hms2R(std::int16_t(h), 7, 0);
+        const auto d = ComputePositionDisplay(r.params, r.state, site, jd);
+        EXPECT_EQ(d.azimuth, QStringLiteral("00°00'00\"")) << h;
+        EXPECT_EQ(d.altitude, QStringLiteral("48°50'24\"")) << h;
+    }
+    // On the meridian, 90.5° south of the pole: half a degree below the southern horizon.
+    vur::Precession(jd, -1, 0.0, site.Latitude - vur::D2R(90.5), ra0, dec0);
+    r.state.PolledRA = ra0;
+    r.state.PolledDec = dec0;
+    r.state.HourAngleSiderealTime = 0.0;
+    const auto low = ComputePositionDisplay(r.params, r.state, site, jd);
+    EXPECT_EQ(low.altitude, QStringLiteral("-00°30'00\""));
+    EXPECT_EQ(low.azimuth, QStringLiteral("180°00'00\""));
+}
+
 TEST(MountDisplay, AzimuthUsesTheSiteLatitude)
 {
     // Equator, on the meridian at declination 0: the zenith region; north pole latitude: the

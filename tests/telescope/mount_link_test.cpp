@@ -107,6 +107,93 @@ TEST(MountLink, Lx200WithoutLongPositionsStillConnectsAfterThreeAttempts)
     EXPECT_EQ(sim.received().count(":U#"), 3);
 }
 
+// A mount that keeps its low-precision replies ("HH:MM.T#", "sDD*MM#") still shows where it
+// points, to the tenth of a minute of time and the minute of arc.
+TEST(MountLink, LowPrecisionPositionsAreRead)
+{
+    Simulator sim({"--family", "lx200", "--mode", "nohigh"});
+    Rig r(1, sim.path());
+    ASSERT_TRUE(r.connectMount());
+    ASSERT_TRUE(r.waitFor([&] { return r.state.PolledDec != kNoPosition && r.state.PolledRA != kNoPosition; }, 3000))
+        << sim.log().toStdString();
+    // The simulator points at 5 h 34 min 32 s, +22° 01' 03": "05:34.5#" and "+22*01#".
+    EXPECT_NEAR(r.state.PolledRA, vur::Hms2R(5, 34, 30), 1e-9);
+    EXPECT_NEAR(r.state.PolledDec, vur::Dms2R(0, 22, 1, 0), 1e-9);
+}
+
+// The site and the zone as the LX200 serial protocol reads them: ":Sg" counts longitudes
+// westwards from 0 to 360 degrees, ":SG" gives the hours that added to the local time give
+// UT. What the pseudo-terminal received is decoded here by those rules alone, then read back
+// through ":Gg#" and ":GG#".
+TEST(MountLink, SiteAndZoneGoOutAsTheLx200ProtocolDefinesThem)
+{
+    struct Site {
+        const char *name;
+        int d, m;
+        bool east;
+        double zone;
+    } sites[] = {
+        {"Paris", 2, 23, true, 1.0},
+        {"New York", 73, 58, false, -5.0},
+        {"Sydney", 151, 12, true, 10.0},
+        {"Greenwich", 0, 0, true, 0.0},
+        {"Newfoundland", 52, 43, false, -3.5},
+    };
+    for (int type : {1, 8}) {
+        SCOPED_TRACE(type);
+        Simulator sim({"--family", type == 1 ? "lx200" : "onstep"});
+        Rig r(type, sim.path());
+        double zone = 0.0;
+        SerialTelescope::Hooks hooks;
+        hooks.zoneHours = [&zone] { return zone; };
+        r.mount->setHooks(hooks);
+        ASSERT_TRUE(r.connectMount());
+        QSignalSpy done(r.mount.get(), &SerialTelescope::exchangeFinished);
+        auto run = [&](int code) {
+            const int before = int(done.size());
+            ASSERT_EQ(r.mount->command(code, {}), 1);
+            ASSERT_TRUE(r.waitFor([&] { return done.size() > before; }, 6000)) << code;
+        };
+        for (const Site &site : sites) {
+            SCOPED_TRACE(site.name);
+            r.params.set(core::IntKey::Longitude_d, std::int16_t(site.d));
+            r.params.set(core::IntKey::Longitude_m, std::int16_t(site.m));
+            r.params.set(core::DblKey::Longitude_s, 0.0);
+            r.params.set(core::IntKey::Longitude_east, std::int16_t(site.east ? 1 : 0));
+            zone = site.zone;
+            run(603);
+            run(604);
+            QString sg, sgZone;
+            for (const QString &c : sim.received()) {
+                if (c.startsWith(QLatin1String(":Sg")))
+                    sg = c;
+                if (c.startsWith(QLatin1String(":SG")))
+                    sgZone = c;
+            }
+            // ":SgDDD*MM#": degrees west of Greenwich.
+            ASSERT_EQ(sg.size(), 10) << sg.toStdString();
+            const double west = sg.mid(3, 3).toDouble() + sg.mid(7, 2).toDouble() / 60.0;
+            double east = -west;
+            if (east <= -180.0)
+                east += 360.0;
+            const double expected = (site.east ? 1.0 : -1.0) * (site.d + site.m / 60.0);
+            EXPECT_NEAR(east, expected, 1e-9) << sg.toStdString();
+            // ":SGsHH.H#": UT = local time + the value, so the value is minus the zone.
+            ASSERT_EQ(sgZone.size(), 9) << sgZone.toStdString();
+            EXPECT_NEAR(sgZone.mid(3, 5).toDouble(), -site.zone, 1e-9) << sgZone.toStdString();
+            // Read back from the controller, the values are the site's again.
+            run(505);
+            EXPECT_EQ(r.state.Controller.LongitudeSide, site.east && (site.d || site.m) ? -1 : 1);
+            EXPECT_EQ(r.state.Controller.LongitudeDeg, site.d);
+            EXPECT_EQ(r.state.Controller.LongitudeMin, site.m);
+            run(506);
+            EXPECT_FLOAT_EQ(r.state.Controller.UtcOffset, float(site.zone));
+        }
+        EXPECT_FALSE(r.boxSays(5366));
+        EXPECT_FALSE(r.boxSays(5367));
+    }
+}
+
 TEST(MountLink, HandshakeOutcomesByFamily)
 {
     struct Row {

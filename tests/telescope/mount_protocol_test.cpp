@@ -234,7 +234,11 @@ TEST(MountProtocol, RightAscensionReplies)
 {
     const ReplyRow rows[] = {
         {"lx200", 1, 2, "05:34:32#", vur::Hms2R(5, 34, 32)},
-        {"lx200 short form refused", 1, 2, "05:34.5#", std::nullopt},
+        // The low-precision form of a mount that refuses ":U#" (tenths of a minute).
+        {"lx200 low precision", 1, 2, "05:34.5#", vur::Hms2R(5, 34, 30)},
+        {"onstep low precision", 8, 2, "23:59.9#", vur::Hms2R(23, 59, 54)},
+        {"gemini low precision", 4, 2, "00:00.0#", vur::Hms2R(0, 0, 0)},
+        {"lx200 eight characters without a point", 1, 2, "05:34:5#", std::nullopt},
         {"ap short", 5, 2, "05:34.5#", vur::Hms2R(5, 34, 30)},
         {"ap long", 5, 2, "05:34:32.5#", vur::Hms2R(5, 34, 32.5)},
         {"ap cut", 5, 2, "05:34", std::nullopt},
@@ -255,7 +259,10 @@ TEST(MountProtocol, DeclinationReplies)
 {
     const ReplyRow rows[] = {
         {"lx200 south", 1, 2, "-05*23:10#", -vur::Dms2R(0, 5, 23, 10)},
-        {"lx200 low precision", 1, 2, "+05*23#", std::nullopt},
+        {"lx200 low precision", 1, 2, "+05*23#", vur::Dms2R(0, 5, 23, 0)},
+        {"lx200 low precision south", 1, 2, "-00*30#", -vur::Dms2R(0, 0, 30, 0)},
+        {"onstep low precision, degree sign", 8, 2, QString::fromLatin1("+89\xdf" "59#"), vur::Dms2R(0, 89, 59, 0)},
+        {"lx200 low precision with a tail", 1, 2, "+05*23#+0", std::nullopt},
         {"ap seven", 5, 2, "+12*30#", vur::Dms2R(0, 12, 30, 0)},
         {"ap long unsigned", 5, 2, "12*30:15#", vur::Dms2R(0, 12, 30, 15)},
         {"ap negative", 5, 2, "-12*30:15#", -vur::Dms2R(0, 12, 30, 15)},
@@ -341,15 +348,28 @@ TEST(MountProtocol, ControllerReadReplies)
              EXPECT_EQ(std::tie(v.LatitudeSign, v.LatitudeDeg, v.LatitudeMin, v.LatitudeSec),
                        std::make_tuple(-1, 33, 52, 0));
          }},
-        {"lx200 east", 505, Controller::Lx200, "002*20#", true,
+        // LX200 longitudes count westwards (Meade's serial protocol): 2° 20' west, then
+        // 358° that is 2° east, then the signed form with east negative.
+        {"lx200 west", 505, Controller::Lx200, "002*20#", true,
          [](auto &v) {
-             EXPECT_EQ(std::tie(v.LongitudeSide, v.LongitudeDeg, v.LongitudeMin), std::make_tuple(-1, 2, 20));
+             EXPECT_EQ(std::tie(v.LongitudeSide, v.LongitudeDeg, v.LongitudeMin), std::make_tuple(1, 2, 20));
          }},
-        {"lx200 west", 505, Controller::Lx200, "358*00#", true,
+        {"lx200 east", 505, Controller::Lx200, "358*00#", true,
          [](auto &v) {
              EXPECT_EQ(std::tie(v.LongitudeSide, v.LongitudeDeg, v.LongitudeMin, v.LongitudeSec),
-                       std::make_tuple(1, 2, 0, 0));
+                       std::make_tuple(-1, 2, 0, 0));
          }},
+        {"onstep signed east", 505, Controller::OnStep, "-002*23#", true,
+         [](auto &v) {
+             EXPECT_EQ(std::tie(v.LongitudeSide, v.LongitudeDeg, v.LongitudeMin, v.LongitudeSec),
+                       std::make_tuple(-1, 2, 23, 0));
+         }},
+        {"onstep signed west with seconds", 505, Controller::OnStep, "+071*30:15#", true,
+         [](auto &v) {
+             EXPECT_EQ(std::tie(v.LongitudeSide, v.LongitudeDeg, v.LongitudeMin, v.LongitudeSec),
+                       std::make_tuple(1, 71, 30, 15));
+         }},
+        {"lx200 cut", 505, Controller::Lx200, "357*3", false, nullptr},
         {"ap east", 505, Controller::AstroPhysics, "+358*00:00#", true,
          [](auto &v) {
              EXPECT_EQ(std::tie(v.LongitudeSide, v.LongitudeDeg, v.LongitudeMin, v.LongitudeSec),
@@ -360,6 +380,12 @@ TEST(MountProtocol, ControllerReadReplies)
         {"aude", 505, Controller::Aude, "-002*20#", true,
          [](auto &v) { EXPECT_EQ(std::tie(v.LongitudeSide, v.LongitudeDeg, v.LongitudeMin), std::make_tuple(-1, 2, 20)); }},
         {"skysensor offset", 506, Controller::Skysensor, "-01#", true, [](auto &v) { EXPECT_FLOAT_EQ(v.UtcOffset, 1.0f); }},
+        // ":GG#" answers the hours added to the local time to give UT: -01.0 is UTC+1.
+        {"lx200 offset", 506, Controller::Lx200, "-01.0#", true, [](auto &v) { EXPECT_FLOAT_EQ(v.UtcOffset, 1.0f); }},
+        {"onstep offset west", 506, Controller::OnStep, "+05#", true,
+         [](auto &v) { EXPECT_FLOAT_EQ(v.UtcOffset, -5.0f); }},
+        {"lx200 offset zero", 506, Controller::Lx200, "+00#", true,
+         [](auto &v) { EXPECT_FALSE(std::signbit(v.UtcOffset)); }},
         {"ap offset", 506, Controller::AstroPhysics, "-05#", true, [](auto &v) { EXPECT_FLOAT_EQ(v.UtcOffset, 5.0f); }},
         {"ap offset unsigned", 506, Controller::AstroPhysics, "05#", true,
          [](auto &v) { EXPECT_FLOAT_EQ(v.UtcOffset, -5.0f); }},
@@ -402,14 +428,25 @@ TEST(MountProtocol, SiteDateTimeAndOffsetTexts)
     lx.set(core::DblKey::Latitude_s, 45);
     EXPECT_EQ(SetLatitudeCommand(lx), ":St+49*00#");
     EXPECT_EQ(SetLatitudeCommand(store(5)), ":St +48*50:24#");
-    EXPECT_EQ(SetLongitudeCommand(store(1)), ":Sg002*23#");
+    // LX200, Skysensor and OnStep count longitudes westwards from 0 to 360 degrees.
+    EXPECT_EQ(SetLongitudeCommand(store(1)), ":Sg357*37#");
+    EXPECT_EQ(SetLongitudeCommand(store(8)), ":Sg357*37#");
+    EXPECT_EQ(SetLongitudeCommand(store(2)), ":Sg 357*37#");
     auto west = store(1);
     west.set(IntKey::Longitude_east, 0);
-    EXPECT_EQ(SetLongitudeCommand(west), ":Sg357*37#");
+    EXPECT_EQ(SetLongitudeCommand(west), ":Sg002*23#");
+    auto greenwich = store(8);
+    greenwich.set(IntKey::Longitude_d, 0);
+    greenwich.set(IntKey::Longitude_m, 0);
+    EXPECT_EQ(SetLongitudeCommand(greenwich), ":Sg000*00#");
     EXPECT_EQ(SetLongitudeCommand(store(5)), ":Sg 357*37:00#");
     EXPECT_EQ(SetLongitudeCommand(store(7)), ":Sg -002*23#");
 
-    EXPECT_EQ(SetUtcOffsetCommand(store(1), 1.0), ":SG+01.0#");
+    // ":SG" takes the hours added to the local time to give UT.
+    EXPECT_EQ(SetUtcOffsetCommand(store(1), 1.0), ":SG-01.0#");
+    EXPECT_EQ(SetUtcOffsetCommand(store(8), 2.0), ":SG-02.0#");
+    EXPECT_EQ(SetUtcOffsetCommand(store(8), -5.5), ":SG+05.5#");
+    EXPECT_EQ(SetUtcOffsetCommand(store(1), 0.0), ":SG+00.0#");
     EXPECT_EQ(SetUtcOffsetCommand(store(2), 1.0), ":SG -01.0#");
     EXPECT_EQ(SetUtcOffsetCommand(store(5), 1.0), ":SG -01:00.0#");
     EXPECT_EQ(SetUtcOffsetCommand(store(5), -5.5), ":SG +05:30.0#");

@@ -241,15 +241,81 @@ TEST(MountQueue, CallsGoAheadOfPositionRequestsNotYetBegun)
     MountFacts facts;
     auto poll = [&](int code) { return BuildPositionRequest(code, r.params, facts); };
     auto send = [](const char *text) { return QueueEntries{QueueEntry{OpSend, QString::fromLatin1(text), false, false}}; };
-    ASSERT_TRUE(r.queue.enqueueCall(poll(301), true));
-    ASSERT_TRUE(r.queue.enqueueCall(poll(302), true));
+    ASSERT_TRUE(r.queue.enqueueCall(poll(301), CallKind::PositionRequest));
+    ASSERT_TRUE(r.queue.enqueueCall(poll(302), CallKind::PositionRequest));
     r.ticks(1); // :GR# sent, its read pending
     ASSERT_EQ(r.sentTexts(), QStringList{":GR#"});
     ASSERT_TRUE(r.queue.enqueueCall(send(":RM#")));
     ASSERT_TRUE(r.queue.enqueueCall(send(":Me#")));
-    ASSERT_TRUE(r.queue.enqueueCall(poll(301), true));
+    ASSERT_TRUE(r.queue.enqueueCall(poll(301), CallKind::PositionRequest));
     ASSERT_TRUE(r.queue.enqueueCall(send(":Qe#")));
     r.ticks(40);
     EXPECT_EQ(r.sentTexts(), (QStringList{":GR#", ":RM#", ":Me#", ":Qe#", ":GD#", ":GR#"}));
     EXPECT_TRUE(r.queue.empty());
+}
+
+// A pad press while a position request waits for its reply: on the LX200 family the press's
+// sends go out at the very next tick (the pad's commands have no reply, so the pending reply
+// is read intact afterwards); on NexStar, or behind another call, it waits for the exchange.
+TEST(MountQueue, PadPressGoesOutAtTheNextTick)
+{
+    struct Row {
+        const char *name;
+        int type;
+        int ticksBefore;        // queue ticks run between the poll and the press
+        bool gotoPending;       // a goto queued before the press
+        QStringList afterOneTick; // what the port received once the press had one tick
+    } rows[] = {
+        {"lx200, reply awaited", 1, 1, false, {":GR#", ":RM#"}},
+        {"lx200, reply due this tick", 1, 2, false, {":GR#", ":RM#"}},
+        {"onstep, reply awaited", 8, 1, false, {":GR#", ":RM#"}},
+        {"lx200 behind a goto", 1, 1, true, {":GR#"}},
+        {"nexstar waits for the reply", 7, 1, false, {"e"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig r;
+        r.params.set(core::IntKey::Lx200_type, std::int16_t(row.type));
+        r.params.set(core::IntKey::Thc_send_J2000, 1);
+        r.version = NexStarVersion{4, 10};
+        const bool nexstar = row.type == 7;
+        // Replies in the order of the sends: the position, nothing to the pad's commands.
+        if (nexstar)
+            r.port.replies = {"40000000,20000000#", "", ""};
+        else if (row.gotoPending)
+            r.port.replies = {"05:34:32#", "1", "1", "0", "", "", "+22*01:03#"};
+        else
+            r.port.replies = {"05:34:32#", "", "", "+22*01:03#"};
+        if (nexstar) {
+            r.queue.enqueueCall(BuildPositionRequest(306, r.params, facts()), CallKind::PositionRequest);
+        } else {
+            r.queue.enqueueCall(BuildPositionRequest(301, r.params, facts()), CallKind::PositionRequest);
+            r.queue.enqueueCall(BuildPositionRequest(302, r.params, facts()), CallKind::PositionRequest);
+        }
+        r.ticks(row.ticksBefore);
+        if (row.gotoPending)
+            r.queue.enqueueCall(BuildGotoEntries(r.params, facts()));
+        const QueueEntries press{{OpSend, ":RM#", false, true}, {OpSend, ":Me#", false, true}};
+        r.queue.enqueueCall(press, CallKind::Pad);
+        r.ticks(1);
+        EXPECT_EQ(r.sentTexts(), row.afterOneTick);
+        r.ticks(60);
+        EXPECT_TRUE(r.queue.empty());
+        if (nexstar) {
+            EXPECT_NEAR(r.state.PolledRA, M_PI / 2, 1e-9);
+        } else {
+            // The reply that waited behind the press is read whole.
+            EXPECT_NEAR(r.state.PolledRA, vur::Hms2R(5, 34, 32), 1e-12);
+            EXPECT_NEAR(r.state.PolledDec, vur::Dms2R(0, 22, 1, 3), 1e-12);
+        }
+        const QStringList sent = r.sentTexts();
+        if (row.gotoPending) {
+            const qsizetype move = sent.indexOf(":RM#");
+            ASSERT_GE(move, 0);
+            // The goto's last command went before the press.
+            ASSERT_GE(sent.indexOf(":MS#"), 0);
+            EXPECT_LT(sent.indexOf(":MS#"), move);
+            EXPECT_TRUE(r.sink.boxes().empty());
+        }
+    }
 }

@@ -179,7 +179,9 @@ TEST(SetupPanel, Lx200ReadoutsAndSetButtons)
     t.start();
     ASSERT_TRUE(r.settle());
     const qint64 refreshMs = t.elapsed();
-    const char *expected[8] = {"15/03/25", "21:07:09", "03:10:20", "33°52'00\" S", "02°00'00\" O", "-1",
+    // The simulator answers ":Gg#" with 358*00# and ":GG#" with -01#: 358° west of Greenwich is
+    // 2° east, and one hour subtracted from the local time gives UT, a zone of +1.
+    const char *expected[8] = {"15/03/25", "21:07:09", "03:10:20", "33°52'00\" S", "02°00'00\" E", "+1",
                                "123°45'06\"", "+45°30'10\""};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(r.panel->readout(i)->text(), QString::fromUtf8(expected[i])) << i;

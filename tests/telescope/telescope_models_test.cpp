@@ -5,8 +5,11 @@
 #include "core/settings/paramstore.h"
 #include "libraries/vur/vur.h"
 #include "support/fixedsettings.h"
+#include "vur/pyephem.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 using namespace qor;
 using namespace qor::telescope;
@@ -110,6 +113,76 @@ TEST(Target, EquatorialConversionKeepsNegativeZeroDegrees)
     TargetToEquatorial({"0", "0", "0", "90", "0", "0"}, 2, 1.0, site, ra, dec);
     EXPECT_NEAR(dec, site.Latitude, 1e-9);
     EXPECT_NEAR(ra, 1.0, 1e-6);
+}
+
+// The typed target as goto and sync take it (J2000) against PyEphem run at test time: an
+// hour angle is the one the hand controller shows, the apparent sidereal time of the UT given
+// minus the J2000 right ascension (ephem's sidereal time); an azimuth and a height (no
+// refraction) give the place whose J2000 coordinates ephem's radec_of returns (astrometric,
+// epoch J2000). Within 40": the place here is not corrected for aberration.
+TEST(Target, J2000PlaceAgreesWithPyEphem)
+{
+    if (!test::pythonWithEphem())
+        GTEST_SKIP() << "python3-ephem is not installed";
+    vur::UpdateRefractionInDLL(0);
+    vur::ObserverSite site;
+    site.Latitude = vur::D2R(-33.8688); // Sydney: a southern site east of Greenwich
+    site.Longitude = -vur::D2R(151.2093);
+    site.Altitude = 40;
+    vur::DateRecord ut;
+    ut.Day = 7;
+    ut.Month = 3;
+    ut.Year = 2026;
+    ut.Hour = 11;
+    ut.Minute = 45;
+    ut.Second = 10;
+    struct Row {
+        const char *name;
+        int kind;
+        bool south;
+        TargetTexts texts;
+        double az, alt; // degrees, from the north (kind 2)
+        double ha, dec; // hours, degrees (kind 0)
+    } rows[] = {
+        {"azimuth east", 2, false, {"95", "30", "0", "40", "15", "0"}, 95.5, 40.25, 0, 0},
+        {"azimuth north-west, low", 2, false, {"315", "0", "0", "5", "0", "0"}, 315.0, 5.0, 0, 0},
+        {"azimuth from the south", 2, true, {"10", "0", "0", "60", "0", "0"}, 190.0, 60.0, 0, 0},
+        {"hour angle west", 0, false, {"2", "30", "0", "-20", "0", "0"}, 0, 0, 2.5, -20.0},
+        {"hour angle east", 0, false, {"-1", "15", "0", "10", "30", "0"}, 0, 0, -1.25, 10.5},
+    };
+    std::ostringstream script, input;
+    script << "import ephem, math, sys\n"
+              "o = ephem.Observer(); o.lat = str(-33.8688); o.lon = str(151.2093); o.elevation = 40\n"
+              "o.pressure = 0; o.date = '2026/3/7 11:45:10'; o.epoch = ephem.J2000\n"
+              "for line in sys.stdin:\n"
+              "  k, a, b = line.split(); a = float(a); b = float(b)\n"
+              "  if k == '2':\n"
+              "    ra, dec = o.radec_of(str(a), str(b))\n"
+              "  else:\n"
+              "    ra, dec = float(o.sidereal_time()) - math.radians(a * 15.0), math.radians(b)\n"
+              "  print(repr(float(ra)), repr(float(dec)))\n";
+    input.precision(12);
+    for (const Row &r : rows)
+        input << r.kind << ' ' << (r.kind == 2 ? r.az : r.ha) << ' ' << (r.kind == 2 ? r.alt : r.dec) << '\n';
+    bool ok = false;
+    std::istringstream out(test::runPyEphem(script.str(), input.str(), ok));
+    ASSERT_TRUE(ok);
+    constexpr double kArcsec = M_PI / (180.0 * 3600.0);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        double eRa = 0, eDec = 0;
+        out >> eRa >> eDec;
+        double ra = 0, dec = 0;
+        TargetToJ2000(r.texts, r.kind, r.south, ut, site, ra, dec);
+        const double dRa = std::remainder(ra - eRa, 2 * M_PI) * std::cos(eDec);
+        EXPECT_NEAR(dRa / kArcsec, 0.0, 40.0) << "ra " << ra << " ephem " << eRa;
+        EXPECT_NEAR((dec - eDec) / kArcsec, 0.0, 40.0) << "dec " << dec << " ephem " << eDec;
+    }
+    // A right ascension is J2000 as typed, whatever the instant.
+    double ra = 0, dec = 0;
+    TargetToJ2000({"6", "45", "9", "-16", "42", "58"}, 1, false, ut, site, ra, dec);
+    EXPECT_NEAR(ra, vur::Hms2R(6, 45, 9), 1e-12);
+    EXPECT_NEAR(dec, -vur::Dms2R(0, 16, 42, 58), 1e-12);
 }
 
 TEST(Availability, PerInterfaceAndController)
