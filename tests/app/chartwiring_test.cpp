@@ -1330,6 +1330,12 @@ TEST_F(RngcIcChart, ADoubleClickOnM31ShowsItsRecordAndItsDistances)
     renderPanel(panel);
     QPushButton *plus = side->moreDistanceInfo();
     ASSERT_TRUE(plus->isVisibleTo(side));
+    side->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("rngcic_m31_panel.png")));
+    // The other designations' cell shows its beginning.
+    QLineEdit *others = side->findChild<QLineEdit *>(QStringLiteral("txt_2I(19)"));
+    ASSERT_NE(others, nullptr);
+    EXPECT_TRUE(others->text().startsWith(QStringLiteral("PGC 2557"))) << others->text().toStdString();
+    EXPECT_EQ(others->cursorPosition(), 0);
     QTest::mouseClick(plus, Qt::LeftButton);
     QCoreApplication::processEvents();
     QString shown;
