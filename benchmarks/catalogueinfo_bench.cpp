@@ -37,13 +37,13 @@ void Ucac4Builder(benchmark::State &state)
     sv.texts = &texts();
     sv.locale = QLocale(QLocale::French, QLocale::France);
     vur::catalog::Ucac4Star star;
-    star.modelMagnitude = 12.345f;
-    star.apertureMagnitude = 12.4f;
-    star.magnitudeError = 0.05f;
-    star.pmRa = -12.3f;
-    star.pmRaError = 25.3f;
-    for (float &a : star.apass)
-        a = 13.2f;
+    star.modelMmag = 12345;
+    star.apertureMmag = 12400;
+    star.magnitudeErrorCmag = 5;
+    star.pmRa = -123;
+    star.pmRaError = 253;
+    for (int &a : star.apass)
+        a = 13200;
     sv.infoUcac4 = [&](std::int16_t, std::int32_t, float, float, vur::catalog::Ucac4Star &s, std::int32_t &e) {
         s = star;
         e = 0;

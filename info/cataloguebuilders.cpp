@@ -125,6 +125,9 @@ CatalogueInfoServices CatalogueServicesFor(const BuildContext &context, const QL
     };
     if (context.services.settings)
         sv.trovikVar = context.services.settings->get(core::IntKey::Staradv_trovikvar) == 1;
+    sv.designationCell = context.info.cells[2].text;
+    const AtlasEntry &atlas = context.info.Atlas;
+    sv.atlasEntry = AtlasEntryView{atlas.Number, atlas.Name, atlas.OtherName, atlas.Comment, atlas.Image};
     return sv;
 }
 
@@ -216,6 +219,8 @@ void WriteCatalogueInfo(const CatalogueInfo &result, ObjectInfo &info)
     };
     sink.showMessage = [&](int first, std::int32_t second) { info.errors.push_back({first, int(second)}); };
     ApplyCatalogueInfo(result, sink);
+    if (result.moreDistanceButton)
+        info.moreDistanceInfoVisible = true;
     if (!result.magnitudeBox.isEmpty()) {
         info.txtInfoMag = result.magnitudeBox;
         info.lblInfoMagEnabled = true;
@@ -254,6 +259,8 @@ void RegisterCatalogueInformationBuilders(CatalogueBuilderRegistry &registry)
     registry.registerBuilder(34, CatalogueBuilderFor(BuildSacInformation));
     registry.registerBuilder(21, CatalogueBuilderFor(BuildPgcInformation));
     registry.registerBuilder(19, CatalogueBuilderFor(BuildGcvsInformation));
+    registry.registerBuilder(11, CatalogueBuilderFor(BuildRngcIcInformation));
+    registry.registerBuilder(5, CatalogueBuilderFor(BuildDEZuzivObjectInformation));
 }
 
 } // namespace qor::info

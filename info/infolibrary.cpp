@@ -3,6 +3,7 @@
 
 #include "core/textcodec.h"
 #include "vur/computeobjects.h"
+#include "vur/imageatlas.h"
 #include "vur/objectinfo.h"
 
 #include <cstring>
@@ -86,14 +87,16 @@ std::int16_t InfoLibrary::searchUcacByPosition(int, double, double, std::int16_t
     return -1;
 }
 
-std::int16_t InfoLibrary::infoAtlasField(float, float, std::int16_t, AtlasEntryTexts &texts, std::int16_t &number,
-                                         std::int32_t &error)
+std::int16_t InfoLibrary::infoAtlasField(float ra, float dec, std::int16_t inMo, AtlasEntryTexts &texts,
+                                         std::int16_t &number, std::int32_t &error)
 {
-    // No image atlas is installed with this program: its "cannot open" answer.
-    texts = AtlasEntryTexts{};
-    number = 0;
-    error = 106;
-    return -1;
+    char name[9] = {}, other[10] = {}, comment[14] = {}, image[9] = {};
+    const std::int16_t r = vur::InfoBTinField(ra, dec, inMo, name, other, comment, image, number, error);
+    texts.name = fromBuffer(name, sizeof name);
+    texts.otherName = fromBuffer(other, sizeof other);
+    texts.comment = fromBuffer(comment, sizeof comment);
+    texts.image = fromBuffer(image, sizeof image);
+    return r;
 }
 
 } // namespace qor::info

@@ -63,8 +63,8 @@ public:
     // default answers "none" (-1).
     virtual std::int16_t searchUcacByPosition(int catalogue, double ra, double dec, std::int16_t &zone,
                                               std::int32_t &number);
-    // The image-atlas look-up: no image atlas is installed here; the default answers -1
-    // with the atlas's "cannot open" text (162's second line).
+    // The image-atlas look-up (InfoBTinField over the data folder's vur.bti): -1 with
+    // the atlas's "cannot open" text when no index is installed.
     virtual std::int16_t infoAtlasField(float ra, float dec, std::int16_t inMo, AtlasEntryTexts &texts,
                                         std::int16_t &number, std::int32_t &error);
 };

@@ -4,6 +4,7 @@
 
 #include "core/numbertext.h"
 #include "core/textcodec.h"
+#include "vur/publishedfiles.h"
 
 namespace qor::info {
 
@@ -30,6 +31,11 @@ QString IdentifierText(const InfoObject &object)
     while (n < sizeof object.designation && object.designation[n] != '\0')
         ++n;
     return core::decodeWindows1252(QByteArray(object.designation, qsizetype(n)));
+}
+
+QString ScaledNumberText(std::int64_t value, double unitsPerOne, const QLocale &locale)
+{
+    return core::NumberText(vur::catalog::scaledValue(value, unitsPerOne), locale);
 }
 
 const QString NotAvailable = QStringLiteral("pas encore disponible");

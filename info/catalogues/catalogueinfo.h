@@ -16,6 +16,7 @@
 #include "vur/computeobjects.h"
 #include "vur/deepskyinfo.h"
 #include "vur/gcvsinfo.h"
+#include "vur/objectinfo.h"
 #include "vur/publishedstars.h"
 #include "vur/tycho2text.h"
 
@@ -46,6 +47,8 @@ struct CatalogueInfo {
     std::int32_t messageSecond = 0;
     // A magnitude for the window's magnitude box (enabled), empty = leave it.
     QString magnitudeBox;
+    // Shows the side panel's "+" beside the distance cell (cmdMoreDistanceInfo).
+    bool moreDistanceButton = false;
 
     void line(const QString &text) { detailLines << text; }
     // A look-up this program does not have yet: said in the detail text, nothing invented.
@@ -167,6 +170,13 @@ struct EtdRecord {
     double duration = 0.0; // minutes
 };
 
+// The image-atlas entry the common section fetched for a catalogue-5 object (AtlasEntry):
+// the Messier number (0 none) and the four texts.
+struct AtlasEntryView {
+    std::int16_t number = 0;
+    QString name, otherName, comment, image;
+};
+
 // Library look-ups and formatting services; an unset look-up reports the catalogue's
 // failure with the "not available yet" text.
 struct CatalogueInfoServices {
@@ -207,6 +217,13 @@ struct CatalogueInfoServices {
     // (GetDeepSkyName) and a constellation's name in the form the settings choose (empty
     // when ConstellationName fails); unset: none.
     std::function<std::int16_t(float, float, vur::SacRecord &, std::int32_t &)> infoSac = vur::InfoSac;
+    // InfoRngcic by place (radians, mode 0).
+    std::function<std::int16_t(float, float, vur::RngcIcRecord &, std::int32_t &)> infoRngcic =
+        [](float ra, float de, vur::RngcIcRecord &r, std::int32_t &e) { return vur::InfoRngcic(ra, de, 0, r, e); };
+    // What the common section wrote before the builder runs: the text of cell 2 (the
+    // designation) and, for catalogue 5, the atlas entry.
+    QString designationCell;
+    AtlasEntryView atlasEntry;
     std::function<std::int16_t(float, float, vur::PgcRecord &, std::int32_t &)> infoPgc = vur::InfoPgc;
     std::function<QString(const QString &)> deepSkyName;
     std::function<QString(std::int16_t)> constellationText;
@@ -247,6 +264,10 @@ struct CatalogueInfoServices {
             return vur::InfoGCVS(core::encodeWindows1252(name).constData(), ra, de, r, e);
         };
 };
+
+// A scaled integer of a catalogue record (millimagnitudes, 0.1 mas/yr...) as the text of
+// the single nearest its decimal value: 9511 mmag reads "9,511" in French.
+QString ScaledNumberText(std::int64_t value, double unitsPerOne, const QLocale &locale);
 
 // The identifier of step 2: the 24 designation bytes read as Windows-1252, cut at the
 // first NUL, nothing trimmed.
@@ -296,6 +317,15 @@ CatalogueInfo BuildLoneosInformation(const InfoObject &object, const CatalogueIn
 
 // Catalogue 12; a failed look-up is silent.
 CatalogueInfo BuildUcac1Information(const InfoObject &object, const CatalogueInfoServices &services);
+
+// Catalogue 11 (RNGC/IC): the record found by the object's place, the object's distance
+// (its number, light-years) and the "+" beside the distance cell.
+CatalogueInfo BuildRngcIcInformation(const InfoObject &object, const CatalogueInfoServices &services);
+// Catalogue 5 (the image atlas): the services' atlas entry and the object's sizes.
+CatalogueInfo BuildDEZuzivObjectInformation(const InfoObject &object, const CatalogueInfoServices &services);
+// A distance in light-years as the deep-sky information writes it: " al" below 9,999,
+// thousands (" kal") below a million, millions (" mal") above.
+QString DistanceText(std::int32_t lightYears, const core::UiTexts &texts, const QLocale &locale);
 
 // Catalogue 36 (Gaia DR2 or EDR3, with the EDR3 variability).
 CatalogueInfo BuildGaiaInformation(const InfoObject &object, const CatalogueInfoServices &services);

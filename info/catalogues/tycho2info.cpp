@@ -59,8 +59,12 @@ CatalogueInfo BuildTycho2Information(const InfoObject &object, const CatalogueIn
         r.cell(32, t(5964), num(rec.errorPmDec), num(rec.errorPmDec) + t(5968));
     }
     const QString mas = QStringLiteral(" mas");
-    lone(t(721) + CatalogueHms(sv, double(rec.meanRa)));
-    lone(t(722) + CatalogueDms(sv, double(rec.meanDec)));
+    // A star without mean place (flag X, Tycho-1 supplement stars) writes no mean-place
+    // lines: its -1000 is no angle.
+    if (rec.meanRa > -1000.0f && rec.meanDec > -1000.0f) {
+        lone(t(721) + CatalogueHms(sv, double(rec.meanRa)));
+        lone(t(722) + CatalogueDms(sv, double(rec.meanDec)));
+    }
     if (rec.errorRa > -1)
         lone(t(725) + integer(rec.errorRa) + mas);
     if (rec.errorDec > -1)
@@ -69,8 +73,10 @@ CatalogueInfo BuildTycho2Information(const InfoObject &object, const CatalogueIn
         lone(t(729) + num(rec.meanEpochRa));
     if (rec.meanEpochDec > -1.0f)
         lone(t(730) + num(rec.meanEpochDec));
-    lone(t(723) + CatalogueHms(sv, double(rec.observedRa)));
-    lone(t(724) + CatalogueDms(sv, double(rec.observedDec)));
+    if (rec.observedRa > -1000.0f && rec.observedDec > -1000.0f) {
+        lone(t(723) + CatalogueHms(sv, double(rec.observedRa)));
+        lone(t(724) + CatalogueDms(sv, double(rec.observedDec)));
+    }
     if (rec.errorObservedRa > -1.0f) {
         r.line(t(745) + num(rec.errorObservedRa) + mas);
         r.cell(27, num(rec.errorObservedRa), num(rec.errorObservedRa) + mas);

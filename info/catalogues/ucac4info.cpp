@@ -20,16 +20,18 @@ QString codeWord(const core::UiTexts &t, int base, int code, int low, int high)
     return code >= low && code <= high ? t(base + code) : QString();
 }
 
-// The proper-motion error codes 25.1 .. 25.5 of the catalogue (mas/yr), compared as
-// 32-bit reals; -1000 means no data.
-float decodePmError(float v)
+// A proper-motion error in 0.1 mas/yr; the catalogue's codes 251..255 stand for 27.5,
+// 32.5, 37.5 and 45 mas/yr and for no data (-1).
+int decodePmError(int tenths)
 {
-    if (v == 25.1f) return 27.5f;
-    if (v == 25.2f) return 32.5f;
-    if (v == 25.3f) return 37.5f;
-    if (v == 25.4f) return 45.0f;
-    if (v == 25.5f) return -1000.0f;
-    return v;
+    switch (tenths) {
+    case 251: return 275;
+    case 252: return 325;
+    case 253: return 375;
+    case 254: return 450;
+    case 255: return -1;
+    default: return tenths;
+    }
 }
 
 } // namespace
@@ -39,7 +41,6 @@ CatalogueInfo BuildUcac4Information(const InfoObject &object, const CatalogueInf
     CatalogueInfo r;
     const core::UiTexts &t = *sv.texts;
     const QLocale &loc = sv.locale;
-    auto num = [&](float v) { return core::NumberText(v, loc); };
     auto integer = [](std::int64_t v) { return core::NumberText(v); };
     r.cell(1, t(CellText), t(CellText));
 
@@ -67,12 +68,17 @@ CatalogueInfo BuildUcac4Information(const InfoObject &object, const CatalogueInf
         r.line(t(label) + value);
         r.cell(row, t(caption), value, value);
     };
-    if (s.modelMagnitude < 20.0f)
-        lineCell(6744, num(s.modelMagnitude), 24, 6745);
-    if (s.apertureMagnitude < 20.0f)
-        lineCell(6746, num(s.apertureMagnitude), 25, 6747);
-    if (s.magnitudeError < 0.99f)
-        lineCell(6748, num(s.magnitudeError), 21, 6749);
+    // The record's scaled integers, written at the catalogue's precision.
+    auto mmag = [&](int v) { return ScaledNumberText(v, 1000.0, loc); };
+    auto cmag = [&](int v) { return ScaledNumberText(v, 100.0, loc); };
+    auto tenths = [&](int v) { return ScaledNumberText(v, 10.0, loc); };
+    // Magnitudes of 20 or more (20000 mmag) and an error of 0.99 or more mean none.
+    if (s.modelMmag < 20000)
+        lineCell(6744, mmag(s.modelMmag), 24, 6745);
+    if (s.apertureMmag < 20000)
+        lineCell(6746, mmag(s.apertureMmag), 25, 6747);
+    if (s.magnitudeErrorCmag < 99)
+        lineCell(6748, cmag(s.magnitudeErrorCmag), 21, 6749);
     lineCell(6756, codeWord(t, 7238, s.objectType, 0, 7) +
                        (s.objectType == 8 ? t(7414) : s.objectType == 9 ? t(7415) : QString()),
              19, 6757);
@@ -97,41 +103,42 @@ CatalogueInfo BuildUcac4Information(const InfoObject &object, const CatalogueInf
         r.line(t(label) + integer(value));
         r.other(t(label) + integer(value));
     }
-    lineCell(6774, num(s.epochRa), 13, 6775);
-    lineCell(6776, num(s.epochDec), 14, 6777);
+    // Central epochs: 0.01 yr after 1900.
+    lineCell(6774, cmag(190000 + s.epochRa), 13, 6775);
+    lineCell(6776, cmag(190000 + s.epochDec), 14, 6777);
     const QString masYear = t(6022);
-    r.line(t(6021) + num(s.pmRa) + masYear);
-    r.cell(29, t(5961), num(s.pmRa), t(6021) + num(s.pmRa) + masYear);
-    r.line(t(6023) + num(s.pmDec) + masYear);
-    r.cell(30, t(5962), num(s.pmDec), t(6023) + num(s.pmDec) + masYear);
+    r.line(t(6021) + tenths(s.pmRa) + masYear);
+    r.cell(29, t(5961), tenths(s.pmRa), t(6021) + tenths(s.pmRa) + masYear);
+    r.line(t(6023) + tenths(s.pmDec) + masYear);
+    r.cell(30, t(5962), tenths(s.pmDec), t(6023) + tenths(s.pmDec) + masYear);
     for (const auto &[label, row, caption, raw] : {std::tuple{6024, 31, 5963, s.pmRaError},
                                                    std::tuple{6025, 32, 5964, s.pmDecError}}) {
-        const float v = decodePmError(raw);
-        if (v <= -1000.0f) {
+        const int v = decodePmError(raw);
+        if (v < 0) {
             r.line(t(label) + t(7250));
             r.cell(row, t(caption), t(7250), t(label) + t(7250));
         } else {
-            r.line(t(label) + num(v) + masYear);
-            r.cell(row, t(caption), num(v), t(label) + num(v) + masYear);
+            r.line(t(label) + tenths(v) + masYear);
+            r.cell(row, t(caption), tenths(v), t(label) + tenths(v) + masYear);
         }
     }
     r.line(t(6786) + integer(std::int32_t(s.twoMassId)));
     r.other(t(6786) + integer(std::int32_t(s.twoMassId)));
     const QString slash = QStringLiteral(" / ");
-    lineCell(7251, num(s.j) + slash + num(s.h) + slash + num(s.k), 16, 7252);
+    lineCell(7251, mmag(s.j) + slash + mmag(s.h) + slash + mmag(s.k), 16, 7252);
     // The combined 2MASS quality byte holds cc_flg in its tens and ph_qual in its units.
     const QString comma = QStringLiteral(", ");
     QStringList cc, ph, err, apass, apassErr;
     for (int i = 0; i < 3; ++i) {
         cc << integer(s.twoMassQuality[i] / 10);
         ph << integer(s.twoMassQuality[i] % 10);
-        err << num(float(s.twoMassErrors[i]) * 0.01f);
+        err << cmag(s.twoMassErrors[i]);
     }
     lineCell(7253, cc.join(comma) + slash + ph.join(comma), 17, 7254);
     lineCell(7255, err.join(slash), 18, 7256);
     for (int i = 0; i < 5; ++i) {
-        apass << (s.apass[i] >= 20.0f ? QStringLiteral("-") : num(s.apass[i]));
-        apassErr << num(float(s.apassErrors[i]) * 0.01f);
+        apass << (s.apass[i] >= 20000 ? QStringLiteral("-") : mmag(s.apass[i]));
+        apassErr << cmag(s.apassErrors[i]);
     }
     lineCell(7270, apass.join(slash), 15, 7271);
     r.line(t(8526) + apassErr.join(slash));

@@ -512,6 +512,9 @@ void RenderSidePanel(const ObjectInfo &info, const SidePanelWidgets &panel)
         }
         if (QLineEdit *b = panel.values[std::size_t(i)]) {
             b->setText(cell.text);
+            // Caret at the start, so that a text longer than the cell shows its beginning
+            // (the designation, the first of the other designations).
+            b->setCursorPosition(0);
             b->setToolTip(cell.tip);
             QPalette p = b->palette();
             p.setColor(QPalette::Base, cell.background.isValid() ? cell.background

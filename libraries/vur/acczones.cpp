@@ -251,7 +251,7 @@ void decodeUsnoB(const unsigned char *p, UsnoBStar &s)
     for (int i = 0; i < 5; ++i) {
         const std::uint32_t w = std::uint32_t(s.words[5 + i]);
         const int mag = int(w % 10000u);
-        s.magnitudes[i] = mag > 0 ? float(mag) * 0.01f : -1000.0f;
+        s.magnitudes[i] = mag > 0 ? scaledValue(mag, 100.0) : -1000.0f;
         s.fields[i] = int(w / 10000u % 1000u);
         s.surveys[i] = int(w / 10000000u % 10u);
         s.starGalaxy[i] = int(w / 100000000u % 100u);
@@ -282,7 +282,7 @@ void decodeNomadFlags(std::int32_t flags, NomadStar &s)
 
 float nomadMagnitude(std::int32_t mmag)
 {
-    return (mmag == 30000 || mmag <= -30000) ? -1000.0f : float(mmag) * 0.001f;
+    return (mmag == 30000 || mmag <= -30000) ? -1000.0f : scaledValue(mmag, 1000.0);
 }
 
 } // namespace
@@ -291,8 +291,8 @@ void decodeNomadShort(const unsigned char *p, NomadStar &s)
 {
     s.ra = double(le32(p)) / NomadLayout.unitsPerDegree;
     s.dec = double(le32(p + 4)) / NomadLayout.unitsPerDegree - 90.0;
-    s.pmRa = float(le32(p + 8)) * 0.1f;
-    s.pmDec = float(le32(p + 12)) * 0.1f;
+    s.pmRa = scaledValue(le32(p + 8), 10.0);
+    s.pmDec = scaledValue(le32(p + 12), 10.0);
     for (int i = 0; i < 6; ++i)
         s.magnitudes[i] = nomadMagnitude(le16(p + 16 + 2 * i));
     s.raError = s.decError = 999.0f;
@@ -302,18 +302,23 @@ void decodeNomadShort(const unsigned char *p, NomadStar &s)
     decodeNomadFlags(le32(p + 28), s);
 }
 
+// The 22 words of the full record, in the order of the catalogue's description: RA and
+// SPD at J2000 (mas); their standard errors at the central epoch (mas); proper motions
+// in RA*cos(Dec) and SPD (0.1 mas/yr); their standard errors (0.1 mas/yr); the central
+// epochs of RA and SPD (0.001 yr); B V R J H K (mmag); the USNO-B1.0, 2MASS, YB6, UCAC-2
+// and Tycho-2 identifiers; the flags.
 void decodeNomad(const unsigned char *p, NomadStar &s)
 {
     s.ra = double(le32(p)) / NomadLayout.unitsPerDegree;
     s.dec = double(le32(p + 4)) / NomadLayout.unitsPerDegree - 90.0;
     s.raError = float(le32(p + 8));
     s.decError = float(le32(p + 12));
-    s.epochRa = float(le32(p + 16)) * 0.001f;
-    s.epochDec = float(le32(p + 20)) * 0.001f;
-    s.pmRa = float(le32(p + 24)) * 0.1f;
-    s.pmDec = float(le32(p + 28)) * 0.1f;
-    s.pmRaError = float(le32(p + 32)) * 0.1f;
-    s.pmDecError = float(le32(p + 36)) * 0.1f;
+    s.pmRa = scaledValue(le32(p + 16), 10.0);
+    s.pmDec = scaledValue(le32(p + 20), 10.0);
+    s.pmRaError = scaledValue(le32(p + 24), 10.0);
+    s.pmDecError = scaledValue(le32(p + 28), 10.0);
+    s.epochRa = scaledValue(le32(p + 32), 1000.0);
+    s.epochDec = scaledValue(le32(p + 36), 1000.0);
     for (int i = 0; i < 6; ++i)
         s.magnitudes[i] = nomadMagnitude(le32(p + 40 + 4 * i));
     s.usnoB = le32(p + 64);

@@ -110,9 +110,10 @@ struct UsnoBStar {
 };
 void decodeUsnoB(const unsigned char *record, UsnoBStar &star);
 
-// NOMAD: words 0..21 (positions and their errors in mas, epochs in 0.001 yr, proper
-// motions and errors in 0.1 mas/yr, B V R J H K in mmag with 30000 for none, the ids of
-// USNO-B, 2MASS, YB6, UCAC2, Tycho-2, and the flags).
+// NOMAD: words 0..21 (RA and SPD at J2000 and their errors in mas, proper motions and
+// their errors in 0.1 mas/yr, central epochs of RA and SPD in 0.001 yr, B V R J H K in
+// mmag with 30000 for none, the ids of USNO-B, 2MASS, YB6, UCAC2, Tycho-2, and the
+// flags).
 struct NomadStar {
     int zone = 0, number = 0;
     double ra = 0.0, dec = 0.0;

@@ -165,6 +165,35 @@ template class RecordFile<DeepSkyRecord>;
 template class RecordFile<StarDetailsRecord>;
 template class RecordFile<HipDetailsRecord>;
 template class RecordFile<DeepSkyDetailsRecord>;
+template class RecordFile<DeepSkyTextRecord>;
+
+std::vector<std::string> deepSkyTexts(const DeepSkyTextFile &file, std::uint32_t i)
+{
+    std::vector<std::string> out;
+    if (i >= file.count())
+        return out;
+    const std::uint32_t at = file.records()[i].text;
+    const std::size_t blob = file.extra();
+    if (at == NoDeepSkyText || blob < sizeof(FileHeader) || blob > file.size() ||
+        std::size_t(at) >= file.size() - blob)
+        return out;
+    const char *p = reinterpret_cast<const char *>(file.base()) + blob + at;
+    const char *end = reinterpret_cast<const char *>(file.base()) + file.size();
+    const char *nul = static_cast<const char *>(std::memchr(p, '\0', std::size_t(end - p)));
+    if (!nul)
+        return out;
+    std::string field;
+    for (; p < nul; ++p) {
+        if (*p == '\x1f') {
+            out.push_back(field);
+            field.clear();
+        } else {
+            field += *p;
+        }
+    }
+    out.push_back(field);
+    return out;
+}
 
 bool readPolylines(const std::string &path, std::vector<Polyline> &lines, std::string *error)
 {

@@ -28,6 +28,7 @@ enum class FileKind : std::uint32_t {
     Extended = 7,
     HipDetails = 8,
     DeepSkyDetails = 9,
+    DeepSkyTexts = 10,
 };
 
 #pragma pack(push, 1)
@@ -52,7 +53,8 @@ struct StarRecord {
     std::int32_t parallax;  // micro-arcseconds, 0 = unknown
     std::int16_t constellation; // 0..87, -1 unknown
     std::uint8_t flags;     // 1 variable, 2 multiple; Tycho-2: entry kind 0..4
-    std::uint8_t pad;
+    std::uint8_t spectral;  // vur.hip: first letter of the spectral type (character
+                            // code), 0 unknown; other files: 0
 };
 
 // 72 bytes: a star with a 16-character name and three values (GCVS: maximum and
@@ -107,11 +109,30 @@ struct DeepSkyDetailsRecord {
     std::int16_t ugc;           // 0 = none
     std::int16_t constellation; // 0..87, -1 unknown
 };
+
+// 20 bytes, one per record of a deep-sky file in the same order (vur.ngx for vur.ngc,
+// vur.pgx for vur.pgc, vur.sax for vur.sac), with a blob of texts after the records
+// (its offset in the header's extra word). By file:
+//   vur.ngx  number: PGC number (0 none); value1, value2: V and B-V in millimagnitudes
+//            (-32768 none); value3, value4: B magnitude and redshift (-1000 none);
+//            texts: the identifications in other catalogues
+//   vur.pgx  number: PGC number; value1: 1 a galaxy, 2 a multiple system, 3 a galaxy in
+//            a multiple system; texts: the morphological type, then the other names
+//   vur.sax  value1: constellation code (-1 unknown); texts: the other designation,
+//            the class
+struct DeepSkyTextRecord {
+    std::int32_t number;
+    std::int16_t value1, value2;
+    float value3, value4;
+    std::uint32_t text;         // offset in the blob, NoDeepSkyText = none
+};
+constexpr std::uint32_t NoDeepSkyText = 0xFFFFFFFFu;
 #pragma pack(pop)
 
 static_assert(sizeof(FileHeader) == 32);
 static_assert(sizeof(HipDetailsRecord) == 44);
 static_assert(sizeof(DeepSkyDetailsRecord) == 4);
+static_assert(sizeof(DeepSkyTextRecord) == 20);
 static_assert(sizeof(StarRecord) == 44);
 static_assert(sizeof(NamedStarRecord) == 72);
 static_assert(sizeof(DeepSkyRecord) == 64);
@@ -164,6 +185,12 @@ using DeepSkyFile = RecordFile<DeepSkyRecord>;
 using StarDetailsFile = RecordFile<StarDetailsRecord>;
 using HipDetailsFile = RecordFile<HipDetailsRecord>;
 using DeepSkyDetailsFile = RecordFile<DeepSkyDetailsRecord>;
+using DeepSkyTextFile = RecordFile<DeepSkyTextRecord>;
+
+// The texts of record i of a deep-sky texts file: its blob fields (Windows-1252, split
+// at the unit separator 0x1F), empty when it has none. A field or an offset that runs
+// past the file gives no texts.
+std::vector<std::string> deepSkyTexts(const DeepSkyTextFile &file, std::uint32_t i);
 
 struct UnitVector {
     float x, y, z;

@@ -123,6 +123,9 @@ void CatalogueStore::setFolder(const std::string &folder)
     m_details.reset();
     m_hipDetails.reset();
     m_ngcDetails.reset();
+    m_ngcTexts.reset();
+    m_pgcTexts.reset();
+    m_sacTexts.reset();
     m_lines.reset();
     m_bounds.reset();
     m_milkyWay.reset();
@@ -230,6 +233,37 @@ const DeepSkyDetailsFile *CatalogueStore::ngcDetails(std::string *error)
             *error = path("vur.ngd") + " : " + why;
     }
     return m_ngcDetails.get();
+}
+
+const DeepSkyTextFile *CatalogueStore::texts(std::unique_ptr<DeepSkyTextFile> &slot, const char *name,
+                                             const LoadedDeepSky *main, std::string *error)
+{
+    if (!slot) {
+        std::string why;
+        slot = DeepSkyTextFile::open(path(name), FileKind::DeepSkyTexts, &why);
+        if (slot && (!main || main->file->count() != slot->count())) {
+            slot.reset();
+            why = "ne correspond pas au fichier du ciel profond";
+        }
+        if (!slot)
+            *error = path(name) + " : " + why;
+    }
+    return slot.get();
+}
+
+const DeepSkyTextFile *CatalogueStore::ngcTexts(std::string *error)
+{
+    return texts(m_ngcTexts, "vur.ngx", ngc(error), error);
+}
+
+const DeepSkyTextFile *CatalogueStore::pgcTexts(std::string *error)
+{
+    return texts(m_pgcTexts, "vur.pgx", pgc(error), error);
+}
+
+const DeepSkyTextFile *CatalogueStore::sacTexts(std::string *error)
+{
+    return texts(m_sacTexts, "vur.sax", sac(error), error);
 }
 
 const std::vector<Polyline> *CatalogueStore::constellationLines(std::string *error)

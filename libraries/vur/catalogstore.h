@@ -167,6 +167,11 @@ public:
     const HipDetailsFile *hipDetails(std::string *error);
     // vur.ngd, checked to hold one record per vur.ngc record.
     const DeepSkyDetailsFile *ngcDetails(std::string *error);
+    // vur.ngx, vur.pgx and vur.sax, each checked to hold one record per record of its
+    // deep-sky file; nullptr when missing (older data) or when they do not match.
+    const DeepSkyTextFile *ngcTexts(std::string *error);
+    const DeepSkyTextFile *pgcTexts(std::string *error);
+    const DeepSkyTextFile *sacTexts(std::string *error);
     const std::vector<Polyline> *constellationLines(std::string *error);
     const PolylineSet *boundaries(std::string *error);
     const PolylineSet *milkyWay(const std::string &path, std::string *error);
@@ -198,6 +203,9 @@ private:
     std::unique_ptr<StarDetailsFile> m_details;
     std::unique_ptr<HipDetailsFile> m_hipDetails;
     std::unique_ptr<DeepSkyDetailsFile> m_ngcDetails;
+    std::unique_ptr<DeepSkyTextFile> m_ngcTexts, m_pgcTexts, m_sacTexts;
+    const DeepSkyTextFile *texts(std::unique_ptr<DeepSkyTextFile> &slot, const char *name,
+                                 const LoadedDeepSky *main, std::string *error);
     std::unique_ptr<std::vector<Polyline>> m_lines;
     std::unique_ptr<PolylineSet> m_bounds, m_milkyWay;
     std::string m_milkyWayPath;

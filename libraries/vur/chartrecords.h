@@ -109,7 +109,8 @@ enum : std::int16_t {
 //   Flags       4: kind of catalogue entry: 0, 1, 2 main catalogue with a normal mean
 //               position, one referring to the BT photocentre, none (observed
 //               position); 3 supplement star from Hipparcos, 4 supplement star from
-//               Tycho-1 (no proper motion); 19: 1 = has range; else 0
+//               Tycho-1 (no proper motion); 19: 1 = has range; 1: the first letter of
+//               the spectral type (character code, 0 = unknown); else 0
 //   Designation "SAO 12345", "HIP 12345", "TYC 1-2-3", the GCVS or WDS name
 // Deep sky (catalogues 6, 11, 21, 34):
 //   Attribute1, Attribute2  major and minor diameter, tenths of arcminute (0 = none)
@@ -117,7 +118,8 @@ enum : std::int16_t {
 //               (-1 = none)
 //   Attribute4  galaxy class 1..8 (elliptical, lenticular, spiral, irregular,
 //               peculiar, compact, dwarf, ring), 0 = none or not a galaxy
-//   Number      NGC number, IC number as -n, PGC number for catalogue 21
+//   Number      NGC number, IC number as -n (6, 34); for catalogue 11 the distance in
+//               light-years (0 = unknown); PGC number for catalogue 21
 //   Magnitude   visual (else blue) magnitude, -1000 = none
 //   SecondValue surface brightness, mag/arcmin^2 (-1000 = none)
 //   ThirdValue  distance in parsecs (0 = unknown)

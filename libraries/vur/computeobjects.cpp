@@ -35,6 +35,7 @@
 #include "vur/dynamiclists.h"
 #include "vur/publishedstars.h"
 #include "vur/tycho2text.h"
+#include "vur/imageatlas.h"
 #include "vur/vur.h"
 
 namespace vur {
@@ -278,7 +279,9 @@ void fillStarPrototype(const File &file, StarKind kind, std::uint32_t i, ChartOb
         s = &file.records()[i].star;
     else
         s = &file.records()[i];
-    const float mag = s->vmag * 0.001f;
+    // Millimagnitudes to the single nearest the decimal value (a product by 0.001f
+    // would print 0.8700001 for 870).
+    const float mag = float(s->vmag / 1000.0);
     o.X = o.Y = 0.0f;
     o.RightAscension = o.Declination = 0.0;
     o.Kind = ObjectKind::Star;
@@ -287,7 +290,7 @@ void fillStarPrototype(const File &file, StarKind kind, std::uint32_t i, ChartOb
     o.Attribute3 = 0;
     o.Attribute4 = s->constellation;
     o.Magnitude = mag;
-    o.SecondValue = s->bv == -32768 ? -1000.0f : s->bv * 0.001f;
+    o.SecondValue = s->bv == -32768 ? -1000.0f : float(s->bv / 1000.0);
     o.ThirdValue = 0.0;
     o.Flags = 0;
     o.padding_[0] = o.padding_[1] = o.padding_[2] = 0;
@@ -295,6 +298,8 @@ void fillStarPrototype(const File &file, StarKind kind, std::uint32_t i, ChartOb
     case StarKind::Sao:
         o.Catalogue = CatalogueCode::Sao;
         o.Number = s->id;
+        // The flag byte of an SAO star is its spectral letter (the information's "T.S.").
+        o.Flags = s->spectral;
         // The SAO rule indexes the colour table with no test: white when unknown.
         if (o.Attribute2 == 0)
             o.Attribute2 = 3;
@@ -487,6 +492,13 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
     sink.count = count;
 }
 
+// A distance in parsecs as whole light-years (IAU: 1 pc = 3.261564 ly), 0 when unknown.
+std::int32_t lightYears(float parsecs)
+{
+    const double ly = double(parsecs) * 3.261564;
+    return ly > 0.0 && ly < 2.0e9 ? std::int32_t(std::lround(ly)) : 0;
+}
+
 void writeDeepSky(const ChartFrame &f, const LoadedDeepSky &d, std::int16_t catalogue,
                   bool ngcIcOnly, float magLimit, bool withoutMagnitude, ObjectSink &sink)
 {
@@ -557,7 +569,9 @@ void writeDeepSky(const ChartFrame &f, const LoadedDeepSky &d, std::int16_t cata
             o->Attribute2 = r.minor;
             o->Attribute3 = r.positionAngle;
             o->Attribute4 = r.galaxyClass;
-            o->Number = r.number;
+            // The RNGC/IC objects carry their distance in light-years for the object
+            // information; the others their catalogue number.
+            o->Number = catalogue == CatalogueCode::RngcIc ? lightYears(r.distance) : r.number;
             o->Magnitude = hasMag ? r.magnitude : -1000.0f;
             o->SecondValue = r.surfaceBrightness;
             o->ThirdValue = r.distance;
@@ -568,6 +582,11 @@ void writeDeepSky(const ChartFrame &f, const LoadedDeepSky &d, std::int16_t cata
         }
     }
 }
+
+// The objects of the image atlas in the view (catalogue 5): sizes and inclination in the
+// first three attributes, the Messier number in the flag byte.
+void writeAtlasObjects(const ChartFrame &f, const AtlasIndex &atlas, float magLimit, bool withoutMagnitude,
+                       ObjectSink &sink);
 
 // Error number (UI text 6890) of a downloaded list that is missing, unreadable, too
 // large or without its column header.
@@ -592,6 +611,33 @@ bool placeInView(const ChartFrame &f, double raDeg, double decDeg, ChartObject &
     o.RightAscension = shownRa;
     o.Declination = std::atan2(v[2], std::hypot(v[0], v[1]));
     return true;
+}
+
+void writeAtlasObjects(const ChartFrame &f, const AtlasIndex &atlas, float magLimit, bool withoutMagnitude,
+                       ObjectSink &sink)
+{
+    const bool noLimit = magLimit >= 999.0f;
+    for (const AtlasObject &a : atlas.objects) {
+        const bool hasMag = a.magnitude > -999.0f;
+        if (hasMag ? (!noLimit && a.magnitude > magLimit) : !withoutMagnitude)
+            continue;
+        ChartObject o;
+        if (!placeInView(f, a.ra * 180.0 / M_PI, a.dec * 180.0 / M_PI, o))
+            continue;
+        ChartObject *out = sink.next();
+        if (!out)
+            return;
+        o.Kind = a.kind;
+        o.Catalogue = CatalogueCode::ImageAtlas;
+        o.Attribute1 = a.major;
+        o.Attribute2 = a.minor;
+        o.Attribute3 = a.inclination;
+        o.Magnitude = hasMag ? a.magnitude : -1000.0f;
+        o.SecondValue = -1000.0f;
+        std::strncpy(o.Designation, a.designation.c_str(), sizeof o.Designation - 1);
+        o.Flags = std::uint8_t(a.messier > 0 && a.messier < 256 ? a.messier : 0);
+        *out = o;
+    }
 }
 
 // The radiants of the meteor-shower stream file at the chart's date. The list gives each
@@ -841,6 +887,12 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
             writeDeepSky(frame, *sac, CatalogueCode::Sac, false, dsLimit, withoutMag, sink);
         else
             failure.set(ErrDataFile, why);
+    }
+    if (request.ImageAtlasDisplayed != 0) {
+        if (const AtlasIndex *atlas = LoadAtlasIndex(store.folder()))
+            writeAtlasObjects(frame, *atlas, dsLimit, withoutMag, sink);
+        else
+            failure.set(std::int16_t(AtlasError::CannotOpen), store.path("vur.bti"));
     }
     if (dynamicLists && request.MeteorShowersDisplayed != 0)
         request.MeteorShowersError =

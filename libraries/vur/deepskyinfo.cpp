@@ -57,25 +57,52 @@ float arcminutes(std::int16_t tenths) { return tenths > 0 ? float(tenths) / 10.0
 std::int16_t InfoSac(float ra, float dec, SacRecord &record, std::int32_t &error)
 {
     std::string why;
-    const catalog::DeepSkyRecord *r = find(catalog::libraryStore().sac(&why), ra, dec, record, error);
+    catalog::CatalogueStore &store = catalog::libraryStore();
+    const catalog::LoadedDeepSky *sac = store.sac(&why);
+    const catalog::DeepSkyRecord *r = find(sac, ra, dec, record, error);
     if (!r)
         return -1;
     record.magnitude = r->magnitude > -1000.0f ? r->magnitude : -1000.0f;
     record.surfaceBrightness = r->surfaceBrightness > -100.0f ? r->surfaceBrightness : -100.0f;
     record.major = arcminutes(r->major);
     record.minor = arcminutes(r->minor);
+    record.inclination = r->positionAngle >= 0 ? r->positionAngle : std::int16_t(-1);
+    if (const catalog::DeepSkyTextFile *t = store.sacTexts(&why)) {
+        const std::uint32_t i = std::uint32_t(r - sac->file->records());
+        record.constellation = t->records()[i].value1;
+        const std::vector<std::string> texts = catalog::deepSkyTexts(*t, i);
+        if (texts.size() > 0)
+            record.otherDesignation = texts[0].substr(0, 18);
+        if (texts.size() > 1)
+            record.objectClass = texts[1].substr(0, 11);
+    }
     return 0;
 }
 
 std::int16_t InfoPgc(float ra, float dec, PgcRecord &record, std::int32_t &error)
 {
     std::string why;
-    const catalog::DeepSkyRecord *r = find(catalog::libraryStore().pgc(&why), ra, dec, record, error);
+    catalog::CatalogueStore &store = catalog::libraryStore();
+    const catalog::LoadedDeepSky *pgc = store.pgc(&why);
+    const catalog::DeepSkyRecord *r = find(pgc, ra, dec, record, error);
     if (!r)
         return -1;
     record.type = 1;
     record.major = arcminutes(r->major);
     record.minor = arcminutes(r->minor);
+    record.inclination = r->positionAngle >= 0 ? r->positionAngle : std::int16_t(-1);
+    if (const catalog::DeepSkyTextFile *t = store.pgcTexts(&why)) {
+        const std::uint32_t i = std::uint32_t(r - pgc->file->records());
+        const std::int16_t type = t->records()[i].value1;
+        record.type = type >= 1 && type <= 3 ? type : std::int16_t(1);
+        const std::vector<std::string> texts = catalog::deepSkyTexts(*t, i);
+        if (!texts.empty())
+            record.morphology = texts[0].substr(0, 7);
+        for (std::size_t k = 1; k < texts.size() && k <= 12; ++k) {
+            record.names[k - 1] = texts[k].substr(0, 22);
+            record.lastName = std::int16_t(k - 1);
+        }
+    }
     return 0;
 }
 

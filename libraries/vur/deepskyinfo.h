@@ -1,9 +1,13 @@
 #pragma once
 // The SAC and PGC records of the information window, found by position in the library's
 // deep-sky lists (vur.sac from the SAC 8.1 list of d3-celestial, vur.pgc from
-// Stellarium's galaxy list). Those lists keep the designation, kind, sizes, position
-// angle, galaxy class and magnitudes; every other field of the records is returned as
-// missing.
+// Stellarium's galaxy list) and their texts (vur.sax, vur.pgx). SAC: other designation,
+// constellation, class, magnitude, surface brightness, sizes and position angle (given
+// as the inclination); the atlas pages, star counts, brightest stars, catalogue codes,
+// descriptions and notes of SAC 8.1 are in none of the public lists at hand and read as
+// missing. PGC: object type (a galaxy, or a galaxy in a multiple system for the list's
+// interacting galaxies), morphological type, sizes, position angle (as the inclination)
+// and up to 12 other names; the errors of the diameter and axis ratio read as missing.
 #include <cstdint>
 #include <string>
 

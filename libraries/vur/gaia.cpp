@@ -436,9 +436,31 @@ std::vector<std::string> GaiaCatalogue::filesFor(double decMin, double decMax, d
 
 std::int16_t GaiaCatalogue::lookUp(std::uint64_t sourceId, double raDeg, double decDeg, GaiaStar &star)
 {
+    // By the identifier first: a star of large proper motion stands far from its
+    // catalogue place on a chart of another epoch (Barnard's star moves 10" a year). The
+    // source_id holds the star's HEALPix pixel (level 8: source_id / 2^43, Gaia DR2
+    // documentation 14.1.1), which names the files that can hold it.
+    const std::int64_t pixel = std::int64_t(sourceId >> 43);
+    std::int16_t error = 0;
+    for (const File &f : m_files) {
+        if (f.first >= 0 && (pixel < f.first || pixel > f.last))
+            continue;
+        const GaiaFileContent *c = content(f.name);
+        if (!c) {
+            error = GaiaError::CannotAccess;
+            continue;
+        }
+        for (const GaiaStar &s : c->stars)
+            if (s.sourceId == sourceId) {
+                star = s;
+                return 0;
+            }
+    }
+    // Then the files about the place (a file whose name's range does not follow the
+    // identifiers it holds).
     bool found = false;
     const double reach = 0.05, cd = std::max(std::cos(decDeg * Deg), 0.01);
-    double raMin = std::fmod(raDeg - reach / cd + 360.0, 360.0), raMax = std::fmod(raDeg + reach / cd + 360.0, 360.0);
+    const double raMin = std::fmod(raDeg - reach / cd + 360.0, 360.0), raMax = std::fmod(raDeg + reach / cd + 360.0, 360.0);
     const std::int16_t e = visit(decDeg - reach, decDeg + reach, raMin, raMax, [&](const GaiaStar &s) {
         if (!found && s.sourceId == sourceId) {
             star = s;
@@ -447,7 +469,7 @@ std::int16_t GaiaCatalogue::lookUp(std::uint64_t sourceId, double raDeg, double 
     });
     if (found)
         return 0;
-    return e != 0 ? e : GaiaError::NotFound;
+    return error != 0 ? error : e != 0 ? e : GaiaError::NotFound;
 }
 
 std::int16_t GaiaCatalogue::variability(std::uint64_t sourceId, GaiaVariability &record, bool &listed)

@@ -55,7 +55,7 @@ std::int16_t gaiaClassNumber(std::string_view name);
 
 namespace GaiaError {
 constexpr std::int16_t CannotAccess = 8793;
-constexpr std::int16_t NotFound = 8799;
+constexpr std::int16_t NotFound = 9100;    // "Source Gaia introuvable dans les fichiers du catalogue"
 constexpr std::int16_t Variability = 8952;
 }
 
@@ -85,6 +85,8 @@ public:
     // chosen file does not read.
     template <class Visit>
     std::int16_t visit(double decMin, double decMax, double raMin, double raMax, Visit &&v);
+    // The source `sourceId` in the files whose HEALPix range holds it, else in the files
+    // about the place (degrees): 0, NotFound or CannotAccess.
     std::int16_t lookUp(std::uint64_t sourceId, double raDeg, double decDeg, GaiaStar &star);
     std::int16_t variability(std::uint64_t sourceId, GaiaVariability &record, bool &listed);
     // The files a field reads (tests): names in the folder.

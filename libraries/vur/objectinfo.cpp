@@ -392,29 +392,10 @@ std::int16_t InfoDeepSky(float ra, float dec, std::int16_t &messier, std::int16_
     return 0;
 }
 
-std::int16_t InfoRngcic(float ra, float dec, std::int16_t, std::int16_t &type, std::int16_t &messier,
-                        std::int16_t &inDreyer, std::int16_t &precisePosition, std::int16_t &constellation,
-                        float &vMagnitude, float &bMagnitude, float &bv, float &surfaceBrightness, float &major,
-                        float &minor, std::int16_t &inclination, float &redshift, float &redshiftDistance,
-                        float &metricDistance, std::int16_t &moreDistances, char *description, std::int32_t &pgc,
-                        std::int16_t &lastSlot, char *identifications, char *otherDesignation, char *discoverer,
-                        std::int16_t &year, std::int16_t &month, std::int16_t &day, std::int16_t &aperture,
-                        std::int16_t &instrument, std::int16_t &observation, char *herschel, std::int32_t &error)
+std::int16_t InfoRngcic(float ra, float dec, std::int16_t, RngcIcRecord &record, std::int32_t &error)
 {
-    type = messier = inDreyer = precisePosition = moreDistances = 0;
-    constellation = -1;
-    vMagnitude = bMagnitude = bv = surfaceBrightness = redshift = redshiftDistance = metricDistance = -1000.0f;
-    major = minor = 0.0f;
-    inclination = -1;
-    pgc = 0;
-    lastSlot = -1;
-    year = month = day = aperture = instrument = observation = 0;
+    record = RngcIcRecord{};
     error = 0;
-    putText(description, 9, nullptr);
-    putText(identifications, 363, nullptr);
-    putText(otherDesignation, 12, nullptr);
-    putText(discoverer, 16, nullptr);
-    putText(herschel, 24, nullptr);
     std::string why;
     catalog::CatalogueStore &store = catalog::libraryStore();
     const catalog::LoadedDeepSky *ngc = store.ngc(&why);
@@ -428,18 +409,85 @@ std::int16_t InfoRngcic(float ra, float dec, std::int16_t, std::int16_t &type, s
         return -1;
     }
     const catalog::DeepSkyRecord &r = ngc->file->records()[i];
-    type = r.kind;
-    messier = r.messier;
-    inDreyer = (r.flags & 1) ? 1 : 0;
-    vMagnitude = r.magnitude > -1000.0f ? r.magnitude : -1000.0f;
-    surfaceBrightness = r.surfaceBrightness > -1000.0f ? r.surfaceBrightness : -1000.0f;
-    major = r.major > 0 ? float(r.major) / 10.0f : 0.0f;
-    minor = r.minor > 0 ? float(r.minor) / 10.0f : 0.0f;
-    if (r.distance > 0.0f)
-        metricDistance = r.distance / 1e6f;
+    record.type = r.kind;
+    record.messier = r.messier;
+    record.inDreyer = (r.flags & 1) ? 1 : 0;
+    record.vMagnitude = r.magnitude > -1000.0f ? r.magnitude : -1000.0f;
+    record.surfaceBrightness = r.surfaceBrightness > -1000.0f ? r.surfaceBrightness : -1000.0f;
+    record.major = r.major > 0 ? float(r.major) / 10.0f : 0.0f;
+    record.minor = r.minor > 0 ? float(r.minor) / 10.0f : 0.0f;
+    record.inclination = r.positionAngle >= 0 ? r.positionAngle : std::int16_t(-1);
+    if (r.distance > 0.0f) {
+        record.metricDistance = r.distance / 1e6f;
+        record.moreDistances = 1;
+    }
     if (const catalog::DeepSkyDetailsFile *d = store.ngcDetails(&why))
-        constellation = d->records()[i].constellation;
+        record.constellation = d->records()[i].constellation;
+    if (const catalog::DeepSkyTextFile *t = store.ngcTexts(&why)) {
+        const catalog::DeepSkyTextRecord &x = t->records()[i];
+        record.pgc = x.number > 0 ? x.number : 0;
+        // The V magnitude and B-V of the list that gives both magnitudes (the chart's
+        // magnitude may be another band's).
+        if (x.value1 != -32768)
+            record.vMagnitude = float(x.value1 / 1000.0);
+        if (x.value2 != -32768)
+            record.bv = float(x.value2 / 1000.0);
+        if (x.value3 > -1000.0f && std::isfinite(x.value3))
+            record.bMagnitude = x.value3;
+        if (x.value4 > -1000.0f && std::isfinite(x.value4))
+            record.redshift = x.value4;
+        const std::vector<std::string> ids = catalog::deepSkyTexts(*t, std::uint32_t(i));
+        for (std::size_t k = 0; k < ids.size() && k < 11; ++k) {
+            record.identifications[k] = ids[k].substr(0, 32);
+            record.lastSlot = std::int16_t(k);
+        }
+    }
     return 0;
+}
+
+std::int16_t InfoRngcic(float ra, float dec, std::int16_t mode, std::int16_t &type, std::int16_t &messier,
+                        std::int16_t &inDreyer, std::int16_t &precisePosition, std::int16_t &constellation,
+                        float &vMagnitude, float &bMagnitude, float &bv, float &surfaceBrightness, float &major,
+                        float &minor, std::int16_t &inclination, float &redshift, float &redshiftDistance,
+                        float &metricDistance, std::int16_t &moreDistances, char *description, std::int32_t &pgc,
+                        std::int16_t &lastSlot, char *identifications, char *otherDesignation, char *discoverer,
+                        std::int16_t &year, std::int16_t &month, std::int16_t &day, std::int16_t &aperture,
+                        std::int16_t &instrument, std::int16_t &observation, char *herschel, std::int32_t &error)
+{
+    RngcIcRecord r;
+    const std::int16_t status = InfoRngcic(ra, dec, mode, r, error);
+    type = r.type;
+    messier = r.messier;
+    inDreyer = r.inDreyer;
+    precisePosition = r.precisePosition;
+    constellation = r.constellation;
+    vMagnitude = r.vMagnitude;
+    bMagnitude = r.bMagnitude;
+    bv = r.bv;
+    surfaceBrightness = r.surfaceBrightness;
+    major = r.major;
+    minor = r.minor;
+    inclination = r.inclination;
+    redshift = r.redshift;
+    redshiftDistance = r.redshiftDistance;
+    metricDistance = r.metricDistance;
+    moreDistances = r.moreDistances;
+    pgc = r.pgc;
+    lastSlot = r.lastSlot;
+    year = r.year;
+    month = r.month;
+    day = r.day;
+    aperture = r.aperture;
+    instrument = r.instrument;
+    observation = r.observation;
+    putText(description, 9, r.description.c_str());
+    putText(identifications, 363, nullptr);
+    for (int k = 0; k < 11; ++k)
+        putText(identifications + 33 * k, 33, r.identifications[k].c_str());
+    putText(otherDesignation, 12, r.otherDesignation.c_str());
+    putText(discoverer, 16, r.discoverer.c_str());
+    putText(herschel, 24, r.herschel.c_str());
+    return status;
 }
 
 std::int16_t WriteDistanceInformation(const std::string &path, const ChartObject *objects, std::int32_t count)

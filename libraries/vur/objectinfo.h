@@ -104,13 +104,38 @@ std::int16_t InfoHipparcos(std::int32_t hip, float ra, float dec, std::int32_t &
 std::int16_t InfoDeepSky(float ra, float dec, std::int16_t &messier, std::int16_t &ugc,
                          std::int16_t &constellation, float &major, float &minor,
                          std::int16_t &inclination, char *description, std::int32_t &error);
+// The RNGC/IC record of an object: texts in Windows-1252 without their NUL, missing
+// values as the record of InfoRngcic gives them (-1000, 0, -1, empty).
+struct RngcIcRecord {
+    std::int16_t type = 0, messier = 0, inDreyer = 0, precisePosition = 0, constellation = -1;
+    float vMagnitude = -1000.0f, bMagnitude = -1000.0f, bv = -1000.0f, surfaceBrightness = -1000.0f;
+    float major = 0.0f, minor = 0.0f;                    // arcminutes
+    std::int16_t inclination = -1;                       // degrees
+    float redshift = -1000.0f, redshiftDistance = -1000.0f, metricDistance = -1000.0f; // Mpc
+    std::int16_t moreDistances = 0;
+    std::string description;                             // at most 8 characters
+    std::int32_t pgc = 0;
+    std::int16_t lastSlot = -1;
+    std::string identifications[11];                     // at most 32 characters each
+    std::string otherDesignation;                        // at most 11
+    std::string discoverer;                              // at most 15
+    std::int16_t year = 0, month = 0, day = 0, aperture = 0, instrument = 0, observation = 0;
+    std::string herschel;                                // at most 23
+};
+
 // The RNGC/IC record of the vur.ngc object nearest to (ra, dec) within 1' (the same
-// index as InfoDeepSky; `mode` is accepted and changes nothing). What the public OpenNGC
-// data do not give takes its missing value: B, B-V, redshift and its distance -1000,
-// inclination -1, PGC 0, no identification slot (lastSlot -1), empty texts, no
-// discovery data (0). metricDistance: the catalogue distance in Mpc, -1000 when unknown.
-// Buffers: description 9, identifications 363, otherDesignation 12, discoverer 16,
-// herschel 24 bytes. Returns 0, or -1 with `error` 255 (nothing within 1') or 106.
+// index as InfoDeepSky; `mode` is accepted and changes nothing), with its vur.ngd and
+// vur.ngx details: type, Messier number, Dreyer flag (an NGC/IC entry), constellation,
+// V and B magnitudes and B-V (of the catalogue that gives both), surface brightness,
+// sizes, position angle (given as the inclination), redshift, catalogue distance
+// (metricDistance, Mpc; moreDistances 1 when known, the chart's distance list then
+// holds it), PGC number and identifications in other catalogues. The public lists give
+// no description, same-object designation, discovery data or Herschel designation: they
+// read as missing. Returns 0, or -1 with `error` 255 (nothing within 1') or 106.
+std::int16_t InfoRngcic(float ra, float dec, std::int16_t mode, RngcIcRecord &record, std::int32_t &error);
+
+// The same record in the library's flat form. Buffers: description 9, identifications
+// 363 (11 slots of 33), otherDesignation 12, discoverer 16, herschel 24 bytes.
 std::int16_t InfoRngcic(float ra, float dec, std::int16_t mode, std::int16_t &type, std::int16_t &messier,
                         std::int16_t &inDreyer, std::int16_t &precisePosition, std::int16_t &constellation,
                         float &vMagnitude, float &bMagnitude, float &bv, float &surfaceBrightness, float &major,

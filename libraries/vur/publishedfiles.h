@@ -71,6 +71,12 @@ inline std::int16_t le16(const unsigned char *p)
 }
 inline std::uint16_t leu16(const unsigned char *p) { return std::uint16_t(p[0] | p[1] << 8); }
 
+// A scaled integer of a record (millimagnitudes, 0.1 mas/yr...) as the 32-bit real
+// nearest to its decimal value: one division in double, then the rounding to single.
+// 9511 mmag reads 9.511 (v * 0.001f would read 9.511001, the product of two rounded
+// values).
+inline float scaledValue(std::int64_t v, double unitsPerOne) { return float(double(v) / unitsPerOne); }
+
 // The first of `count` fixed-size records of a file sorted on their first 32-bit word
 // whose word is at least `key`, by bisection (about log2(count) reads of 4 bytes).
 // False on a read error.

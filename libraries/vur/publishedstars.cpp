@@ -164,7 +164,7 @@ catalog::ZonedCatalogue *zoned(std::unique_ptr<catalog::ZonedCatalogue> &slot, c
 
 // What the chart needs of a record of a zoned catalogue.
 struct ChartStar {
-    double ra, dec;           // degrees, J2000
+    double ra, dec;           // degrees, ICRS at `epoch`
     float pmRa, pmDec;        // mas/yr, RA with cos DE
     float magnitude;          // 20 or more: none
     std::int32_t number;
@@ -174,6 +174,7 @@ struct ChartStar {
     const char *text = nullptr;
     int zone = 0, running = 0;
     bool longZone = false;
+    double epoch = 2000.0;    // Julian epoch of ra and dec (URAT1: each record's mean epoch)
 };
 
 std::int16_t s16(const unsigned char *p) { return catalog::le16(p); }
@@ -185,9 +186,11 @@ void ucac3ChartStar(const unsigned char *p, ChartStar &c)
 {
     catalog::recordPlace(catalog::Ucac3Layout, p, c.ra, c.dec);
     const int m1 = s16(p + 8), m2 = s16(p + 10);
-    c.magnitude = (m1 > 0 && m1 < 20000) ? m1 * 0.001f : ((m2 > 0 && m2 < 20000) ? m2 * 0.001f : 20.0f);
-    c.pmRa = float(catalog::le32(p + 28)) * 0.1f;
-    c.pmDec = float(catalog::le32(p + 32)) * 0.1f;
+    c.magnitude = (m1 > 0 && m1 < 20000)   ? catalog::scaledValue(m1, 1000.0)
+                  : (m2 > 0 && m2 < 20000) ? catalog::scaledValue(m2, 1000.0)
+                                           : 20.0f;
+    c.pmRa = catalog::scaledValue(catalog::le32(p + 28), 10.0);
+    c.pmDec = catalog::scaledValue(catalog::le32(p + 32), 10.0);
     c.number = catalog::le32(p + 80);
     c.flags = std::uint8_t((p[15] != 0 ? 1 : 0) | (p[14] == 3 ? 2 : 0));
 }
@@ -198,9 +201,9 @@ void ucac2ChartStar(const unsigned char *p, ChartStar &c)
 {
     catalog::recordPlace(catalog::Ucac2Layout, p, c.ra, c.dec);
     const int m = s16(p + 8);
-    c.magnitude = (m > 0 && m < 2000) ? m * 0.01f : 20.0f;
-    c.pmRa = float(catalog::le32(p + 20)) * 0.1f;
-    c.pmDec = float(catalog::le32(p + 24)) * 0.1f;
+    c.magnitude = (m > 0 && m < 2000) ? catalog::scaledValue(m, 100.0) : 20.0f;
+    c.pmRa = catalog::scaledValue(catalog::le32(p + 20), 10.0);
+    c.pmDec = catalog::scaledValue(catalog::le32(p + 24), 10.0);
     c.number = 0;
     c.flags = 0;
 }
@@ -397,8 +400,10 @@ std::int16_t writeFieldStars(const ChartFrame &frame, std::int16_t code, bool wi
         }
         double sd0, cd0;
         nearDec.sinCos(s.dec * Deg, sd0, cd0);
-        const double dec = (s.dec + s.pmDec * MasToDeg * years) * Deg;
-        double ra = (s.ra + (cd0 > 1e-9 ? s.pmRa / cd0 : 0.0) * MasToDeg * years) * Deg;
+        // From the star's own epoch to the chart's.
+        const double t = years - (s.epoch - 2000.0);
+        const double dec = (s.dec + s.pmDec * MasToDeg * t) * Deg;
+        double ra = (s.ra + (cd0 > 1e-9 ? s.pmRa / cd0 : 0.0) * MasToDeg * t) * Deg;
         double sd, cd, sa, ca;
         nearDec.sinCos(dec, sd, cd);
         nearRa.sinCos(ra, sa, ca);
@@ -469,6 +474,7 @@ void urat1ChartStar(const unsigned char *p, ChartStar &c)
     catalog::decodeUrat1(p, s);
     c.ra = s.ra;
     c.dec = s.dec;
+    c.epoch = s.epoch;
     c.pmRa = s.pmRa;
     c.pmDec = s.pmDec;
     c.magnitude = catalog::urat1ChartMagnitude(s);
@@ -484,10 +490,12 @@ void urat1ChartStar(const unsigned char *p, ChartStar &c)
 void ucac4ChartStar(const unsigned char *p, ChartStar &c)
 {
     catalog::recordPlace(catalog::Ucac4Layout, p, c.ra, c.dec);
-    const unsigned m1 = catalog::leu16(p + 8), m2 = catalog::leu16(p + 10);
-    c.magnitude = m1 < 20000 ? float(m1) * 0.001f : (m2 < 20000 ? float(m2) * 0.001f : 20.0f);
-    c.pmRa = float(s16(p + 24)) * 0.1f;
-    c.pmDec = float(s16(p + 26)) * 0.1f;
+    // Signed millimagnitudes: the brightest stars are below magnitude 0.
+    const int m1 = s16(p + 8), m2 = s16(p + 10);
+    c.magnitude = m1 < 20000 ? catalog::scaledValue(m1, 1000.0)
+                             : (m2 < 20000 ? catalog::scaledValue(m2, 1000.0) : 20.0f);
+    c.pmRa = catalog::scaledValue(s16(p + 24), 10.0);
+    c.pmDec = catalog::scaledValue(s16(p + 26), 10.0);
     c.number = catalog::le32(p + 68);
     c.flags = std::uint8_t((p[14] / 10 != 0 ? 1 : 0) | (p[13] == 1 ? 2 : 0) |
                            (catalog::le32(p + 62) / 100000000 != 0 ? 4 : 0));

@@ -151,9 +151,9 @@ void UseCmc15Folders(const std::string &folder, const std::string &accelerator);
 // The edition of the Gaia files of the last chart request's folder: 1 DR2, 2 EDR3, 0 when
 // none reads.
 std::int16_t GetGaiaCatalogueType();
-// The Gaia source of identifier (the source_id digits) near the place (radians) the chart
-// showed it. Result 0 when found; else -1 with `error` 8793 (no catalogue, a file that
-// does not read) or 8799 (not found).
+// The Gaia source of identifier (the source_id digits), found by the identifier (the
+// files of its HEALPix pixel), else near the place (radians). Result 0 when found; else
+// -1 with `error` 8793 (no catalogue, a file that does not read) or 9100 (not found).
 std::int16_t InfoGaia(const std::string &identifier, double rightAscension, double declination,
                       catalog::GaiaStar &star, std::int32_t &error);
 // The variability record of a source: 1 when listed, 0 when not, -1 with `error` 8952

@@ -123,10 +123,31 @@ std::string join(const std::string &folder, const char *name)
     return folder.empty() ? std::string(name) : folder + "/" + name;
 }
 
+// Carries a place (radians) by its proper motion (mas/yr, RA with cos DE) over `years`,
+// along the great circle of the motion: the unit vector moves by its rate, then is
+// normalised (the straight-line space motion of a star without parallax or radial
+// velocity, as eraPmsafe gives it).
+void carryPlace(double &ra, double &dec, double pmRa, double pmDec, double years)
+{
+    const double k = M_PI / (180.0 * 3.6e6);
+    const double pa = pmRa * k, pd = pmDec * k;
+    const double sa = std::sin(ra), ca = std::cos(ra), sd = std::sin(dec), cd = std::cos(dec);
+    const double v[3] = {cd * ca + years * (-pa * sa - pd * sd * ca), cd * sa + years * (pa * ca - pd * sd * sa),
+                         sd + years * pd * cd};
+    ra = std::atan2(v[1], v[0]);
+    if (ra < 0.0)
+        ra += 2.0 * M_PI;
+    dec = std::atan2(v[2], std::hypot(v[0], v[1]));
+}
+
 } // namespace
 
-bool parseTycho2Line(const std::string &line, bool supplement, int tyc1, int tyc2, int tyc3, Tycho2Record &r)
+bool parseTycho2Line(const std::string &text, bool supplement, int tyc1, int tyc2, int tyc3, Tycho2Record &r)
 {
+    // The line without its end (LF or CR LF), so that the last field holds only data.
+    std::string line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
     const auto f = fields(line);
     if (f.size() < (supplement ? 18u : 32u))
         return false;
@@ -137,16 +158,16 @@ bool parseTycho2Line(const std::string &line, bool supplement, int tyc1, int tyc
     const float none = -1000.0f;
     auto radians = [](float deg) { return deg <= -1000.0f ? deg : float(deg * Deg); };
     // BT, its error, VT, its error, proximity, Tycho-1 flag and HIP + CCDM in seven
-    // fields from `first` (both files keep this order).
+    // fields from `first` (both files keep this order). A blank HIP is none (-1).
     auto photometry = [&](std::size_t first) {
         r.bt = real(f[first]);
-        r.errorBt = real(f[first + 1]);
+        r.errorBt = real(f[first + 1], -1.0f);
         r.vt = real(f[first + 2]);
-        r.errorVt = real(f[first + 3]);
+        r.errorVt = real(f[first + 3], -1.0f);
         r.proximity = std::int16_t(integer(f[first + 4], 999));
         r.tycho1 = f[first + 5].find('T') != std::string::npos ? 1 : 0;
         const std::string &hip = f[first + 6];
-        r.hip = integer(hip.substr(0, std::min<std::size_t>(6, hip.size())));
+        r.hip = integer(hip.substr(0, std::min<std::size_t>(6, hip.size())), -1);
         if (hip.size() > 6)
             std::memcpy(r.ccdm, hip.c_str() + 6, std::min<std::size_t>(3, hip.size() - 6));
     };
@@ -161,7 +182,7 @@ bool parseTycho2Line(const std::string &line, bool supplement, int tyc1, int tyc
         r.errorPmDec = real(f[9], -1.0f);
         r.meanEpochRa = real(f[10]);
         r.meanEpochDec = real(f[11]);
-        r.positions = std::int16_t(integer(f[12]));
+        r.positions = std::int16_t(integer(f[12], -1));
         r.fitRa = real(f[13]);
         r.fitDec = real(f[14]);
         r.fitPmRa = real(f[15]);
@@ -170,28 +191,55 @@ bool parseTycho2Line(const std::string &line, bool supplement, int tyc1, int tyc
         r.observedRa = radians(real(f[24]));
         r.observedDec = radians(real(f[25]));
         const float epRa = real(f[26]), epDec = real(f[27]);
-        r.observedEpochRa = epRa > none ? 1990.0f + epRa : none;
-        r.observedEpochDec = epDec > none ? 1990.0f + epDec : none;
-        r.errorObservedRa = real(f[28]);
-        r.errorObservedDec = real(f[29]);
+        r.observedEpochRa = epRa > none ? float(1990.0 + double(epRa)) : none;
+        r.observedEpochDec = epDec > none ? float(1990.0 + double(epDec)) : none;
+        r.errorObservedRa = real(f[28], -1.0f);
+        r.errorObservedDec = real(f[29], -1.0f);
         const auto flag = f[30].find_first_not_of(' ');
         const char pf = flag == std::string::npos ? ' ' : f[30][flag];
         r.solutionType = std::int16_t(pf == 'D' ? 1 : pf == 'P' ? 2 : 0);
-        r.correlation = real(f[31]);
+        // A blank correlation is none; -1001 rather than -1000, which marks an Hp.
+        r.correlation = real(f[31], NoCorrelation);
     } else {
-        r.meanRa = r.observedRa = radians(real(f[2]));
-        r.meanDec = r.observedDec = radians(real(f[3]));
+        // The supplement's places are at epoch J1991.25 (ICRS): the observed place of the
+        // record. A Hipparcos star ("H") with its proper motion has its mean place at
+        // J2000 carried from there; a Tycho-1 star ("T") has no proper motion and no mean
+        // place. The errors (F5.1 mas) are those of the J1991.25 place.
+        const auto flagAt = f[1].find_first_not_of(' ');
+        const char kind = flagAt == std::string::npos ? ' ' : f[1][flagAt];
+        const float ra = real(f[2]), dec = real(f[3]);
+        r.observedRa = radians(ra);
+        r.observedDec = radians(dec);
+        r.observedEpochRa = r.observedEpochDec = ra > none ? SupplementEpoch : none;
+        r.errorObservedRa = real(f[6], -1.0f);
+        r.errorObservedDec = real(f[7], -1.0f);
         r.pmRa = real(f[4]);
         r.pmDec = real(f[5]);
-        r.errorRa = std::int16_t(integer(f[6], -1));
-        r.errorDec = std::int16_t(integer(f[7], -1));
         r.errorPmRa = real(f[8], -1.0f);
         r.errorPmDec = real(f[9], -1.0f);
-        r.meanEpochRa = r.meanEpochDec = r.observedEpochRa = r.observedEpochDec = none;
+        r.meanRa = r.meanDec = none;
+        r.meanEpochRa = r.meanEpochDec = none;
+        r.errorRa = r.errorDec = -1;
+        if (kind == 'H' && ra > none && dec > none && r.pmRa > none && r.pmDec > none) {
+            double a = double(ra) * Deg, d = double(dec) * Deg;
+            carryPlace(a, d, r.pmRa, r.pmDec, 2000.0 - double(SupplementEpoch));
+            r.meanRa = float(a);
+            r.meanDec = float(d);
+            r.meanEpochRa = r.meanEpochDec = SupplementEpoch;
+            // Whole mas, rounded (the record keeps these errors as integers).
+            if (r.errorObservedRa > -1.0f)
+                r.errorRa = std::int16_t(std::lround(r.errorObservedRa));
+            if (r.errorObservedDec > -1.0f)
+                r.errorDec = std::int16_t(std::lround(r.errorObservedDec));
+        }
+        r.positions = -1;
         r.fitRa = r.fitDec = r.fitPmRa = r.fitPmDec = none;
-        r.errorObservedRa = r.errorObservedDec = none;
         photometry(11);
-        r.correlation = none;
+        // The magnitude flag "H": the VT column holds the Hipparcos Hp, which the record
+        // tells by a correlation of exactly -1000.
+        const auto mflagAt = f[10].find_first_not_of(' ');
+        const char mflag = mflagAt == std::string::npos ? ' ' : f[10][mflagAt];
+        r.correlation = mflag == 'H' ? none : NoCorrelation;
     }
     return true;
 }

@@ -12,7 +12,12 @@
 namespace vur {
 
 #pragma pack(push, 4)
-// The record of InfoTycho2, 124 bytes; reals are 32-bit, -1000 where a value is missing.
+// The record of InfoTycho2, 124 bytes; reals are 32-bit, -1000 where a value is missing
+// (errors: -1). Supplement stars (suppl_1.dat) have their place at epoch J1991.25 as the
+// observed place; a Hipparcos one also its mean place carried to J2000 with its proper
+// motion (mean epochs 1991.25); a Tycho-1 one has no mean place. The correlation is
+// exactly -1000 when the visual magnitude is the Hipparcos Hp (the supplement's
+// magnitude flag "H"), and NoCorrelation when it is VT with no correlation given.
 struct Tycho2Record {
     char reserved1[8];
     float meanRa, meanDec;              // radians, J2000
@@ -27,13 +32,13 @@ struct Tycho2Record {
     char reserved2[4];
     float errorObservedRa, errorObservedDec; // mas
     float vt, bt, errorBt, errorVt;     // magnitudes
-    std::int16_t positions;             // number of positions used
+    std::int16_t positions;             // number of positions used, -1 = none
     std::int16_t proximity;             // 0.1 arcsec, 999 = none within 10"
     std::int16_t tycho1;                // 1: a Tycho-1 star
     char ccdm[4];                       // CCDM component letters
     std::int16_t solutionType;          // 0 normal, 1 double star, 2 photocentre
-    float correlation;                  // RA/DE correlation, -1000 = none
-    std::int32_t hip;                   // 0 = none
+    float correlation;                  // RA/DE correlation, -1000 (Hp) or NoCorrelation = none
+    std::int32_t hip;                   // -1 = none
 };
 #pragma pack(pop)
 static_assert(sizeof(Tycho2Record) == 124, "Tycho2Record is 124 bytes");
@@ -44,6 +49,11 @@ static_assert(offsetof(Tycho2Record, meanRa) == 8 && offsetof(Tycho2Record, erro
                   offsetof(Tycho2Record, solutionType) == 114 && offsetof(Tycho2Record, correlation) == 116 &&
                   offsetof(Tycho2Record, hip) == 120,
               "Tycho2Record layout");
+
+// The correlation of a record without one whose visual magnitude is VT.
+constexpr float NoCorrelation = -1001.0f;
+// Epoch of the supplement's places (the Hipparcos epoch, Julian years).
+constexpr float SupplementEpoch = 1991.25f;
 
 namespace Tycho2Error {
 constexpr std::int32_t CannotAccess = 702;

@@ -26,16 +26,16 @@ void decodeUcac1(const unsigned char *p, Ucac1Star &s)
     s.ra = double(le32(p)) / MasPerDegree;
     s.dec = double(le32(p + 4)) / MasPerDegree - 90.0;
     const int m = le16(p + 8);
-    s.magnitude = m > 0 && m < 2000 ? float(m) * 0.01f : 20.0f;
+    s.magnitude = m > 0 && m < 2000 ? scaledValue(m, 100.0) : 20.0f;
     s.raError = le16(p + 10);
     s.decError = le16(p + 12);
     s.observations = p[14];
     s.positions = p[15];
-    s.epoch = 1997.0f + float(le16(p + 16)) * 0.001f;
-    s.pmRa = float(le32(p + 20)) * 0.1f;
-    s.pmDec = float(le32(p + 24)) * 0.1f;
-    s.pmRaError = float(le16(p + 28)) * 0.1f;
-    s.pmDecError = float(le16(p + 30)) * 0.1f;
+    s.epoch = scaledValue(1997000 + le16(p + 16), 1000.0);
+    s.pmRa = scaledValue(le32(p + 20), 10.0);
+    s.pmDec = scaledValue(le32(p + 24), 10.0);
+    s.pmRaError = scaledValue(le16(p + 28), 10.0);
+    s.pmDecError = scaledValue(le16(p + 30), 10.0);
     s.number = le32(p + 32);
 }
 

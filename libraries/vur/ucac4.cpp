@@ -19,20 +19,15 @@ std::string join(const std::string &folder, const char *name)
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-float mag(std::uint16_t mmag)
-{
-    return mmag >= 20000 ? 20.0f : float(mmag) * 0.001f;
-}
-
 } // namespace
 
 void decodeUcac4(const unsigned char *p, Ucac4Star &s)
 {
     s.ra = double(le32(p)) / MasPerDegree;
     s.dec = double(le32(p + 4)) / MasPerDegree - 90.0;
-    s.modelMagnitude = mag(leu16(p + 8));
-    s.apertureMagnitude = mag(leu16(p + 10));
-    s.magnitudeError = float(p[12]) * 0.01f;
+    s.modelMmag = le16(p + 8);
+    s.apertureMmag = le16(p + 10);
+    s.magnitudeErrorCmag = p[12];
     s.objectType = p[13];
     s.doubleStarFlag = p[14] / 10;
     s.doubleStarType = p[14] % 10;
@@ -42,22 +37,22 @@ void decodeUcac4(const unsigned char *p, Ucac4Star &s)
     s.imagesTotal = p[17];
     s.imagesUsed = p[18];
     s.cataloguesUsed = p[19];
-    s.epochRa = 1900.0f + float(leu16(p + 20)) * 0.01f;
-    s.epochDec = 1900.0f + float(leu16(p + 22)) * 0.01f;
-    s.pmRa = float(le16(p + 24)) * 0.1f;
-    s.pmDec = float(le16(p + 26)) * 0.1f;
-    s.pmRaError = float(int(std::int8_t(p[28])) + 128) * 0.1f;
-    s.pmDecError = float(int(std::int8_t(p[29])) + 128) * 0.1f;
+    s.epochRa = leu16(p + 20);
+    s.epochDec = leu16(p + 22);
+    s.pmRa = le16(p + 24);
+    s.pmDec = le16(p + 26);
+    s.pmRaError = int(std::int8_t(p[28])) + 128;
+    s.pmDecError = int(std::int8_t(p[29])) + 128;
     s.twoMassId = leu32(p + 30);
-    s.j = float(leu16(p + 34)) * 0.001f;
-    s.h = float(leu16(p + 36)) * 0.001f;
-    s.k = float(leu16(p + 38)) * 0.001f;
+    s.j = le16(p + 34);
+    s.h = le16(p + 36);
+    s.k = le16(p + 38);
     for (int i = 0; i < 3; ++i) {
         s.twoMassQuality[i] = p[40 + i];
         s.twoMassErrors[i] = p[43 + i];
     }
     for (int i = 0; i < 5; ++i) {
-        s.apass[i] = float(leu16(p + 46 + 2 * i)) * 0.001f;
+        s.apass[i] = le16(p + 46 + 2 * i);
         s.apassErrors[i] = p[56 + i];
     }
     s.yaleFlags = p[61];

@@ -20,25 +20,30 @@
 
 namespace vur::catalog {
 
-// One UCAC4 star, decoded. Angles in degrees at J2000 (ICRS), proper motions in mas per
-// year (RA with cos DE), magnitudes in magnitudes with 20 or more meaning none.
+// One UCAC4 star as its record holds it. Angles in degrees at J2000 (ICRS); the other
+// values are the catalogue's scaled integers, kept as integers so that its codes are
+// compared exactly and each value is written at the catalogue's precision:
+// magnitudes in millimagnitudes (signed; 20000 = none for the UCAC and APASS ones),
+// magnitude errors in 0.01 mag (UCAC: 99 = none), epochs in 0.01 yr after 1900, proper
+// motions and their errors in 0.1 mas/yr (RA with cos DE; the errors 251..255 are codes
+// for 27.5, 32.5, 37.5, 45 mas/yr and none).
 struct Ucac4Star {
     int zone = 0;              // 1..900
     int number = 0;            // running number in the zone, from 1
     double ra = 0.0, dec = 0.0;
-    float modelMagnitude = 20.0f, apertureMagnitude = 20.0f, magnitudeError = 0.99f;
+    int modelMmag = 20000, apertureMmag = 20000, magnitudeErrorCmag = 99;
     int objectType = 0, doubleStarFlag = 0, doubleStarType = 0;
     int raError = 0, decError = 0;        // mas at the central epoch
     int imagesTotal = 0, imagesUsed = 0, cataloguesUsed = 0;
-    float epochRa = 0.0f, epochDec = 0.0f;// years
-    float pmRa = 0.0f, pmDec = 0.0f;      // mas/yr
-    float pmRaError = 0.0f, pmDecError = 0.0f;
+    int epochRa = 0, epochDec = 0;        // 0.01 yr after 1900
+    int pmRa = 0, pmDec = 0;              // 0.1 mas/yr
+    int pmRaError = 0, pmDecError = 0;    // 0.1 mas/yr, 251..255 codes
     std::uint32_t twoMassId = 0;
-    float j = 0.0f, h = 0.0f, k = 0.0f;
+    int j = 0, h = 0, k = 0;              // mmag
     int twoMassQuality[3] = {};
-    int twoMassErrors[3] = {};            // centimagnitudes
-    float apass[5] = {};                  // B, V, g, r, i
-    int apassErrors[5] = {};              // centimagnitudes
+    int twoMassErrors[3] = {};            // 0.01 mag
+    int apass[5] = {};                    // B, V, g, r, i in mmag
+    int apassErrors[5] = {};              // 0.01 mag
     int yaleFlags = 0;
     std::int32_t catalogueFlags = 0;      // the 9 digits of the source catalogues
     int ledaFlag = 0, twoMassExtendedFlag = 0;
@@ -48,7 +53,13 @@ struct Ucac4Star {
 };
 
 constexpr std::size_t Ucac4RecordSize = 78;
-// Decodes one record of 78 bytes.
+// Decodes one record of 78 bytes, in the order of the catalogue's description (u4
+// binary record): ra, spd (I*4, mas); magm, maga (I*2, mmag); sigmag (I*1, 0.01 mag);
+// objt; cdf (double-star flag * 10 + type); sigra, sigdc (I*1 less 128, mas); na1, nu1,
+// cu1; cepra, cepdc (I*2, 0.01 yr after 1900); pmrac, pmdc (I*2, 0.1 mas/yr); sigpmr,
+// sigpmd (I*1 less 128, 0.1 mas/yr); pts_key (I*4); j_m, h_m, k_m (I*2, mmag); icqflg (3
+// bytes); e2mpho (3 bytes, 0.01 mag); apasm (5 I*2, mmag); apase (5 bytes, 0.01 mag);
+// gcflg; icf (I*4); leda; x2m; rnm (I*4); zn2 (I*2); rn2 (I*4).
 void decodeUcac4(const unsigned char *record, Ucac4Star &star);
 
 // Error numbers (UI texts).

@@ -13,7 +13,7 @@ namespace vur::catalog {
 // One URAT1 star, decoded, in the units the information window shows.
 struct Urat1Star {
     int zone = 0, number = 0;
-    double ra = 0.0, dec = 0.0;           // degrees, ICRS at the mean epoch
+    double ra = 0.0, dec = 0.0;           // degrees, ICRS at the mean epoch `epoch`
     std::int16_t scatterError = 0;        // mas
     std::int16_t modelError = 0;          // mas
     std::int16_t setsTotal = 0, setsUsed = 0;
@@ -39,10 +39,11 @@ struct Urat1Star {
 constexpr std::size_t Urat1RecordSize = 80;
 extern const ZoneLayout Urat1Layout;  // 900 zones of 0.2 degree, 80 bytes
 
-// Decodes one 80-byte record: ra, spd (mas); sigs, sigm (mas); nst, nsu; epoc (0.001 yr
-// after 2000); mmag, sigp (mmag); nsm, ref; nit, niu (16-bit); ngt, ngu; pmr, pmd, pme
-// (0.1 mas/yr); mf2, mfa; id2 (32-bit); J, H, K (mmag); their errors (cmag); cc flags
-// and ph flags (bytes); APASS B, V, g, r, i and errors (mmag); nights, observations.
+// Decodes one 80-byte record: ra, spd (mas, ICRS at the mean epoch of the record, not
+// J2000); sigs, sigm (mas); nst, nsu; epoc (0.001 yr after 2000); mmag, sigp (mmag); nsm,
+// ref; nit, niu (16-bit); ngt, ngu; pmr, pmd, pme (0.1 mas/yr); mf2, mfa; id2 (32-bit);
+// J, H, K and their errors (mmag); cc flags and ph flags (bytes); APASS B, V, g, r, i and
+// errors (mmag); nights, observations.
 void decodeUrat1(const unsigned char *record, Urat1Star &star);
 
 // Chart magnitude of a record: the URAT magnitude, else APASS V, else 20 (none).

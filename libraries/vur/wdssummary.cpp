@@ -142,7 +142,11 @@ std::int16_t InfoWDSText(std::string_view all, const std::string &designation, W
 
 std::int16_t InfoWDS(const std::string &designation, const std::string &folder, WdsPair &pair, std::int32_t &error)
 {
-    const std::string path = (folder.empty() ? catalog::libraryStore().folder() : folder) + "/wdsweb_summ.txt";
+    // The published summary, else the data build's subset in its columns.
+    const std::string dir = folder.empty() ? catalog::libraryStore().folder() : folder;
+    std::string path = dir + "/wdsweb_summ.txt";
+    if (!std::ifstream(path, std::ios::binary))
+        path = dir + "/" + WdsSubsetFile;
     Index &index = cache();
     if (index.path != path) {
         index = Index{};

@@ -37,10 +37,15 @@ constexpr std::int32_t NotFound = 6835;
 // Decodes one line; false when it has no identifier.
 bool decodeWdsLine(std::string_view line, std::string &identifier, WdsPair &pair);
 
+// The data build's subset of the summary, in the same columns (the Hipparcos stars of
+// the WDS; tools/databuild/wdstext.py says which columns it fills).
+constexpr const char *WdsSubsetFile = "wds-subset.txt";
+
 // The first pair of `designation` (its first ten characters, the WDS identifier) in
-// `folder`/wdsweb_summ.txt, or in the data folder of the last chart request when
-// `folder` is empty, with the count of pairs of that identifier. Result 0 when found;
-// else -1 with `error` 6830 (no readable file) or 6835 (not found).
+// `folder`/wdsweb_summ.txt, else in `folder`/wds-subset.txt, `folder` being the data
+// folder of the last chart request when empty, with the count of pairs of that
+// identifier. Result 0 when found; else -1 with `error` 6830 (no readable file) or 6835
+// (not found).
 std::int16_t InfoWDS(const std::string &designation, const std::string &folder, WdsPair &pair, std::int32_t &error);
 // The same on a text (tests and the fuzz target).
 std::int16_t InfoWDSText(std::string_view text, const std::string &designation, WdsPair &pair, std::int32_t &error);

@@ -10,6 +10,7 @@
 #include "chart/solarsystem/solsysdrawing.h"
 #include "chart/windows/fieldmarkerdialog.h"
 #include "core/settings/paramstore.h"
+#include "info/windows/dialogs.h"
 #include "info/windows/infowindow.h"
 #include "support/testsupport.h"
 #include "vur/computeobjects.h"
@@ -1272,4 +1273,93 @@ TEST_F(MeteorShowerAway, TheQuickSearchFindsTheShowerOfTheList)
     drawn();
     EXPECT_NEAR(engine().view().CentreRA * 180.0 / M_PI, 230.1, 0.05);
     EXPECT_NEAR(engine().view().CentreDE * 180.0 / M_PI, 48.5, 0.05);
+}
+
+namespace {
+
+// A 3-degree field on M 31 with the default deep-sky catalogue (RNGC/IC).
+class RngcIcChart : public DoubleClickChart {
+protected:
+    QString viewSettings() const override
+    {
+        return QStringLiteral("Deepsky_database=11\r\nInfo_integrate=0\r\nMap_field=1\r\nRa_h=0\r\nRa_m=42\r\n"
+                              "Ra_s=44\r\nDe_d=41\r\nDe_m=16\r\nDe_s=9\r\nField_x_d=3\r\nField_x_m=0\r\n"
+                              "Field_x_s=0\r\nField_y_d=3\r\nField_y_m=0\r\nField_y_s=0\r\n");
+    }
+};
+
+} // namespace
+
+// A double-click on M 31 of the default deep-sky catalogue opens its RNGC/IC record: the
+// catalogue cell, the Messier number beside the designation, the common name, the PGC
+// number and identifications, the distance with the "+" that shows the field's
+// distances.
+TEST_F(RngcIcChart, ADoubleClickOnM31ShowsItsRecordAndItsDistances)
+{
+    const vur::ChartObject *m31 = find("NGC 224");
+    ASSERT_NE(m31, nullptr);
+    EXPECT_EQ(m31->Catalogue, vur::CatalogueCode::RngcIc);
+    ObjectInformationService &service = app->services()->objectInformation();
+    const auto renderPanel = service.renderSidePanel;
+    qor::info::InfoWindow &w = doubleClick(*m31);
+    ASSERT_TRUE(w.isVisible());
+    const QString misc = details(w);
+    // A picture of the window, to look at.
+    w.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("rngcic_m31_info.png")));
+    w.close();
+    EXPECT_FALSE(misc.contains(QStringLiteral("pas encore disponible"))) << misc.toStdString();
+    EXPECT_TRUE(misc.contains(QStringLiteral("N° PGC : 2557"))) << misc.toStdString();
+    EXPECT_TRUE(misc.contains(QStringLiteral("  UGC 454"))) << misc.toStdString();
+    EXPECT_TRUE(misc.contains(QStringLiteral("Galaxie d'Andromède"))) << misc.toStdString();
+    EXPECT_EQ(panel.cells[1].text, QStringLiteral("Revised NGC/IC"));
+    EXPECT_EQ(panel.cells[2].text, QStringLiteral("NGC 224 / Messier 31"));
+    EXPECT_EQ(panel.cells[15].text, QStringLiteral("Galaxie d'Andromède"));
+    EXPECT_EQ(panel.cells[13].text, QStringLiteral("Andromède"));
+    EXPECT_FALSE(panel.cells[21].text.isEmpty()) << "distance";
+    EXPECT_TRUE(panel.moreDistanceInfoVisible);
+    EXPECT_TRUE(sink.boxes().empty());
+
+    // The "+" of the side panel (the information integrated in the panel) shows the
+    // distances the chart computation wrote.
+    SidePanel *side = app->services()->sidePanel();
+    ASSERT_NE(side, nullptr);
+    app->params().set(IntKey::Info_integrate, 1);
+    app->params().set(IntKey::Control_pannel, 1);
+    side->Prepare_2I_interface();
+    ASSERT_TRUE(renderPanel);
+    renderPanel(panel);
+    QPushButton *plus = side->moreDistanceInfo();
+    ASSERT_TRUE(plus->isVisibleTo(side));
+    side->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("rngcic_m31_panel.png")));
+    // The other designations' cell shows its beginning.
+    QLineEdit *others = side->findChild<QLineEdit *>(QStringLiteral("txt_2I(19)"));
+    ASSERT_NE(others, nullptr);
+    EXPECT_TRUE(others->text().startsWith(QStringLiteral("PGC 2557"))) << others->text().toStdString();
+    EXPECT_EQ(others->cursorPosition(), 0);
+    QTest::mouseClick(plus, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QString shown;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *text = qobject_cast<qor::info::TextInformationWindow *>(t); text && text->isVisible()) {
+            shown = text->text();
+            text->close();
+        }
+    EXPECT_TRUE(shown.contains(QStringLiteral("NGC 224"))) << shown.toStdString();
+}
+
+// An SAO star shows the letter of its spectral type in the window and the panel's "T.S."
+// cell (the flag byte the chart computation writes).
+TEST_F(RunningChart, AnSaoStarShowsItsSpectralLetter)
+{
+    const vur::ChartObject *betelgeuse = find("SAO 113271");
+    ASSERT_NE(betelgeuse, nullptr);
+    ObjectInformationService &service = app->services()->objectInformation();
+    qor::info::ObjectInfo panel;
+    service.renderSidePanel = [&](const qor::info::ObjectInfo &i) { panel = i; };
+    app->params().set(IntKey::Info_integrate, 0);
+    service.ShowObjectInformation(*betelgeuse);
+    EXPECT_EQ(panel.cells[9].text, QStringLiteral("M"));
+    EXPECT_EQ(service.infoWindow().findChild<QLineEdit *>(QStringLiteral("txtInfoSpectralType"))->text(),
+              QStringLiteral("M"));
+    service.infoWindow().close();
 }

@@ -75,6 +75,18 @@ void lookUpExtendedObjects()
     }
 }
 
+// A deep-sky texts file read as the look-ups read it: every record's texts.
+void readDeepSkyTexts(const std::string &path)
+{
+    std::string why;
+    const auto file = vur::catalog::DeepSkyTextFile::open(path, vur::catalog::FileKind::DeepSkyTexts, &why);
+    if (!file)
+        return;
+    const std::uint32_t n = std::min<std::uint32_t>(file->count(), 64);
+    for (std::uint32_t i = 0; i < n; ++i)
+        (void)vur::catalog::deepSkyTexts(*file, i);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -115,6 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         vur::ConstellationNamesPosition(1.5, 0.3, 2.0, 0.0, 0, x, y);
     } else if (kFile == "vur.ext")
         lookUpExtendedObjects();
+    else if (kFile == "vur.ngx")
+        readDeepSkyTexts(path);
     else
         __builtin_trap();
     return 0;

@@ -27,10 +27,10 @@ TEST(CatalogueBuilders, RegisteredCodes)
 {
     CatalogueBuilderRegistry registry;
     RegisterCatalogueInformationBuilders(registry);
-    for (int code : {4, 12, 15, 16, 18, 19, 20, 21, 22, 23, 24, 25, 27, 28, 30, 31, 32, 33, 34})
+    for (int code : {4, 5, 11, 12, 15, 16, 18, 19, 20, 21, 22, 23, 24, 25, 27, 28, 30, 31, 32, 33, 34})
         EXPECT_NE(registry.find(code), nullptr) << code;
     // Catalogues whose builder needs a table of the running program are registered there.
-    for (int code : {11, 26, 35})
+    for (int code : {26, 35})
         EXPECT_EQ(registry.find(code), nullptr) << code;
 }
 

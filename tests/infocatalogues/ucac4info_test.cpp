@@ -20,22 +20,23 @@ const qor::core::UiTexts &texts()
     return t;
 }
 
+// Values as the record holds them: mmag, 0.01 mag, 0.01 yr after 1900, 0.1 mas/yr.
 Ucac4Star plainStar()
 {
     Ucac4Star s;
-    s.modelMagnitude = 12.5f;
-    s.apertureMagnitude = 12.6f;
-    s.magnitudeError = 0.05f;
+    s.modelMmag = 12500;
+    s.apertureMmag = 12600;
+    s.magnitudeErrorCmag = 5;
     s.raError = 15;
     s.decError = 16;
-    s.epochRa = 2000.12f;
-    s.epochDec = 1999.5f;
-    s.pmRa = -12.3f;
-    s.pmDec = 4.5f;
-    s.pmRaError = 1.5f;
-    s.pmDecError = 2.5f;
-    for (float &a : s.apass)
-        a = 13.0f;
+    s.epochRa = 10012;
+    s.epochDec = 9950;
+    s.pmRa = -123;
+    s.pmDec = 45;
+    s.pmRaError = 15;
+    s.pmDecError = 25;
+    for (int &a : s.apass)
+        a = 13000;
     s.yaleFlags = 12;
     s.catalogueFlags = 300000000;
     return s;
@@ -119,12 +120,12 @@ TEST(Ucac4Info, EdgeCasesOfTheTable)
         const char *noLine;    // a line start that must be absent, "" = none
     };
     const Row rows[] = {
-        {"magnitude 20 not shown", [](Ucac4Star &s) { s.modelMagnitude = 20.0f; }, 24, nullptr, "",
+        {"magnitude 20 not shown", [](Ucac4Star &s) { s.modelMmag = 20000; }, 24, nullptr, "",
          "Magnitude 'Fit Model'"},
-        {"magnitude 19.99 shown", [](Ucac4Star &s) { s.modelMagnitude = 19.99f; }, 24, "19.99",
+        {"magnitude 19.99 shown", [](Ucac4Star &s) { s.modelMmag = 19990; }, 24, "19.99",
          "Magnitude 'Fit Model' : 19.99", ""},
-        {"error 0.98 shown", [](Ucac4Star &s) { s.magnitudeError = 0.98f; }, 21, "0.98", "", ""},
-        {"error 0.99 not shown", [](Ucac4Star &s) { s.magnitudeError = 0.99f; }, 21, nullptr, "",
+        {"error 0.98 shown", [](Ucac4Star &s) { s.magnitudeErrorCmag = 98; }, 21, "0.98", "", ""},
+        {"error 0.99 not shown", [](Ucac4Star &s) { s.magnitudeErrorCmag = 99; }, 21, nullptr, "",
          "Erreur sur la magnitude"},
         {"object type 10: empty word", [](Ucac4Star &s) { s.objectType = 10; }, 19, "", "Type objet : ", ""},
         {"object type 8", [](Ucac4Star &s) { s.objectType = 8; }, 19,
@@ -135,15 +136,17 @@ TEST(Ucac4Info, EdgeCasesOfTheTable)
          "Type étoile double : Vraissembablement double réelle", ""},
         {"double type 9: empty word", [](Ucac4Star &s) { s.doubleStarType = 9; }, 22, "9",
          "Type étoile double : ", ""},
-        {"pm error 25.3 is 37.5", [](Ucac4Star &s) { s.pmRaError = 25.3f; }, 31, "37.5",
+        {"pm error code 253 is 37.5", [](Ucac4Star &s) { s.pmRaError = 253; }, 31, "37.5",
          "Erreur mouvement propre AD : 37.5 mas/an", ""},
-        {"pm error 25.5: no data", [](Ucac4Star &s) { s.pmRaError = 25.5f; }, 31, "Pas de données",
+        {"pm error code 251 is 27.5", [](Ucac4Star &s) { s.pmRaError = 251; }, 31, "27.5", "", ""},
+        {"pm error code 254 is 45", [](Ucac4Star &s) { s.pmRaError = 254; }, 31, "45", "", ""},
+        {"pm error code 255: no data", [](Ucac4Star &s) { s.pmRaError = 255; }, 31, "Pas de données",
          "Erreur mouvement propre AD : Pas de données", ""},
-        {"pm error 25.35 unchanged", [](Ucac4Star &s) { s.pmRaError = 25.35f; }, 31, "25.35", "", ""},
-        {"pm error -1000: no data", [](Ucac4Star &s) { s.pmDecError = -1000.0f; }, 32, "Pas de données",
+        {"pm error 250 unchanged", [](Ucac4Star &s) { s.pmRaError = 250; }, 31, "25", "", ""},
+        {"pm error in DE, 255: no data", [](Ucac4Star &s) { s.pmDecError = 255; }, 32, "Pas de données",
          "Erreur mouvement propre DE : Pas de données", ""},
         {"APASS dashes", [](Ucac4Star &s) {
-             const float m[5] = {20.0f, 13.5f, 21.0f, 12.9f, 12.4f};
+             const int m[5] = {20000, 13500, 21000, 12900, 12400};
              std::memcpy(s.apass, m, sizeof m);
          }, 15, "- / 13.5 / - / 12.9 / 12.4", "", ""},
         {"Yale codes out of range", [](Ucac4Star &s) { s.yaleFlags = 40; }, 0, nullptr, "",
@@ -175,7 +178,7 @@ TEST(Ucac4Info, EdgeCasesOfTheTable)
 TEST(Ucac4Info, CommaUnderTheFrenchLocale)
 {
     Ucac4Star s = plainStar();
-    s.apass[1] = 13.5f;
+    s.apass[1] = 13500;
     const BuildRun r = build(s, "451-000002", QLocale(QLocale::French, QLocale::France));
     EXPECT_EQ(cell(r.info, 24)->text, QStringLiteral("12,5"));
     EXPECT_EQ(cell(r.info, 15)->text, QStringLiteral("13 / 13,5 / 13 / 13 / 13"));

@@ -8,6 +8,7 @@ import struct
 import sys
 import tempfile
 import unittest
+import warnings
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIX = os.path.join(HERE, "fixtures")
@@ -18,6 +19,8 @@ import minorbodies  # noqa: E402
 import qorcat  # noqa: E402
 import sources  # noqa: E402
 import tycho2  # noqa: E402
+import dsonames  # noqa: E402
+import wdstext  # noqa: E402
 
 
 def fixture(name, binary=False):
@@ -182,22 +185,62 @@ class ObjectInformationSources(unittest.TestCase):
         text = ("# comment\n"
                 "NGC  40              _(\"Bow-Tie Nebula\") # ESKY\n"
                 "M    42              _(\"Orion Nebula\") # WK\n"
-                "NGC  1976            _(\"Orion Nebula\") # WK\n"
+                "NGC  1976            _(\"Orion Nebula\") # WK, SIMBAD\n"
                 "NGC  1976            _(\"Orion Nebula\") # twice\n"
                 "LDN  1622            _(\"Boogeyman Nebula\")\n"
                 "IC   434             _(\"Horsehead, the\")\n"
-                "NGC  2070            _(\"Tarantula Nebula\")\n")
-        entries = sources.parse_dso_names(text)
-        self.assertEqual(entries[0], ("NGC", "40", "Bow-Tie Nebula"))
-        fr = {"Orion Nebula": "N\u00e9buleuse d'Orion"}
-        lines = sources.dsonames_lines(entries, fr)
-        self.assertEqual(lines, ["NGC 40,40,Bow-Tie Nebula",
-                                 "NGC 1976,1976,N\u00e9buleuse d'Orion",
-                                 "NGC 2070,2070,Tarantula Nebula",
-                                 "Messier 42,42,N\u00e9buleuse d'Orion"])
-        self.assertEqual(len(sources.dsonames_lines(entries * 300, {}, 512)), 4)
-        many = [("NGC", str(n), "Name %d" % n) for n in range(1, 700)]
-        self.assertEqual(len(sources.dsonames_lines(many, {})), 512)
+                "NGC  2070            _(\"Tarantula Nebula\") # WK, A, B, C\n"
+                "NGC  5139            _(\"\u03c9 Cen Cluster\") # WK\n"
+                "NGC  7000            _(\"North America Nebula\") # A, B\n"
+                "M    45              _(\"Pleiades\") # WK\n"
+                "NGC  6611            _(\"Eagle Nebula\") # A\n")
+        entries = sources.parse_dso_names(text, with_sources=True)
+        self.assertEqual(entries[0], ("NGC", "40", "Bow-Tie Nebula", ("ESKY",)))
+        self.assertEqual(sources.parse_dso_names(text)[0], ("NGC", "40", "Bow-Tie Nebula"))
+        fr = {"Orion Nebula": "N\u00e9buleuse d'Orion", "\u03c9 Cen Cluster": "Amas \u03c9 Cen",
+              "Pleiades": "Pl\u00e9iades"}
+        fr_d3 = {("NGC 7000", "North America Nebula"): "N\u00e9buleuse Am\u00e9rique du Nord"}
+        messier = {42: "NGC 1976", 16: "NGC 6611"}
+        genitives = {"cen": "Centauri", "ori": "Orionis"}
+        saved = dsonames.FRENCH_USUAL
+        dsonames.FRENCH_USUAL = [("M", 45, "Pl\u00e9iades"), ("NGC", 6960, "Dentelles du Cygne")]
+        try:
+            lines = dsonames.lines(entries, fr, fr_d3, messier, genitives)
+        finally:
+            dsonames.FRENCH_USUAL = saved
+        self.assertEqual(lines, [
+            # our own French names first (a Messier object without NGC number twice)
+            "Messier 45,45,Pl\u00e9iades", "M 45,45,Pl\u00e9iades", "NGC 6960,6960,Dentelles du Cygne",
+            # the Messier objects' French names, by Messier number, on their NGC designation
+            "NGC 1976,1976,N\u00e9buleuse d'Orion",
+            # the well-known names in French, Greek letters spelled with the genitive
+            "NGC 5139,5139,Amas Omega Centauri",
+            # then English names of the Messier and well-known objects
+            "NGC 6611,6611,Eagle Nebula", "NGC 2070,2070,Tarantula Nebula",
+            # then the others, French first, the most cited first
+            "NGC 7000,7000,N\u00e9buleuse Am\u00e9rique du Nord", "NGC 40,40,Bow-Tie Nebula"])
+        self.assertFalse(any("," in l.split(",", 2)[2] for l in lines))
+        many = [("NGC", str(n), "Name %d" % n, ()) for n in range(1, 700)]
+        self.assertEqual(len(dsonames.lines(many, {}, {}, {}, {})), 512)
+
+    def test_greek_letters_spelled(self):
+        g = {"cen": "Centauri", "per": "Persei", "cyg": "Cygni"}
+        rows = {"\u03c9 Cen Cluster": "Omega Centauri Cluster",
+                "Nuage \u03bf Per": "Nuage Omicron Persei",
+                "\u03c71 Persei": "Chi1 Persei",
+                "N\u00e9buleuse \u03b3 Cyg": "N\u00e9buleuse Gamma Cygni",
+                "\u03b7 Car Nebula": "Eta Car Nebula"}
+        for name, spelled in rows.items():
+            self.assertEqual(dsonames.spell_greek(name, g), spelled, name)
+            self.assertTrue(dsonames.writable(spelled))
+        self.assertFalse(dsonames.writable("\u03c9 Cen"))
+        self.assertFalse(dsonames.writable("Horsehead, the"))
+
+    def test_spectral_letters(self):
+        rows = {"A1V+DA": "A", "kA2hA5mA7V": "A", "sdB5": "B", "M1-2Ia-Iab": "M", "DA2": "D",
+                "C5II": "C", "": "", "k": ""}
+        for spectral, letter in rows.items():
+            self.assertEqual(sources.spectral_letter(spectral), letter, spectral)
 
     def test_plx_err(self):
         err = sources.parse_hip_plx_err("# HIP PlxErr\n27989\t0.83\nbad line\n")
@@ -233,6 +276,50 @@ class Writers(unittest.TestCase):
         self.assertAlmostEqual(sum(a * b for a, b in zip(v, p)), 0.0, places=15)
         self.assertAlmostEqual(math.sqrt(sum(a * a for a in v)), math.hypot(pmra, pmde) * k,
                                places=12)
+
+
+class DoubleStarSubset(unittest.TestCase):
+    """wds-subset.txt in the columns of wdsweb_summ.txt."""
+
+    def test_discoverer_codes(self):
+        rows = {"\u03a3_1110": "STF1110", "\u039f\u03a3_254": "STT 254", "HJ_5437": "HJ 5437",
+                "A_1248": "A  1248", "\u03b2_860": "BU  860", "AGC_1": "AGC   1",
+                "\u03bb_12": "", "HDS_12345": "", "nounderscore": ""}
+        for code, want in rows.items():
+            self.assertEqual(wdstext.discoverer(code), want, code)
+        self.assertEqual(wdstext.discoverers("    3|\u03b2_860\n   21|UC_302\n   21|X_1\nbad\n"),
+                         {3: "BU  860", 21: "UC  302"})
+
+    def test_lines_in_the_summary_columns(self):
+        pairs = [{"hip": 1, "wds": "00315-6257", "year": 2015.0, "pa": 22.0, "sep": 999.9},
+                 {"hip": 2, "wds": "00315-6257", "year": 2017.0, "pa": 347.0, "sep": 0.4},
+                 {"hip": 3, "wds": "06451-1643", "year": 2011.0, "pa": -1.0, "sep": -1.0},
+                 {"hip": 9, "wds": "12345+1234", "year": 2000.0, "pa": 1.0, "sep": 1.0}]
+        stars = {1: (7.86, -63.47, 7.46, None), 2: (7.89, -62.97, 4.53, None),
+                 3: (101.287, -16.716, -1.44, None)}
+        lines = wdstext.subset_lines(pairs, stars, {2: "I   260"}, lambda hip: "A3IV" if hip == 2 else "",
+                                     {2: (95.0, -49.0), 3: (-546.0, -1223.0)})
+        self.assertEqual(len(lines), 3)  # the pair of an unknown star is left out
+        first = lines[0]
+        # The pair with a meaningful separation first; columns of wdsweb_format.txt.
+        self.assertEqual(first[0:10], "00315-6257")
+        self.assertEqual(first[10:17], "I   260")
+        self.assertEqual(first[28:32], "2017")
+        self.assertEqual(first[42:45], "347")
+        self.assertEqual(first[52:57], "  0.4")
+        self.assertEqual(first[58:63], " 4.53")
+        self.assertEqual(first[70:74], "A3IV")
+        self.assertEqual(first[80:88], "+095-049")
+        self.assertEqual(first[112:130], "003133.60-625812.0")
+        # The source's 999.9 and -1 are no separations, -1 no angle; a proper motion that
+        # does not fit its four columns is left out.
+        self.assertEqual(lines[1][52:57].strip(), "")
+        self.assertEqual(lines[1][42:45], " 22")
+        self.assertEqual(lines[2][42:45].strip(), "")
+        self.assertEqual(lines[2][52:57].strip(), "")
+        self.assertEqual(lines[2][80:88].strip(), "-546")
+        for line in lines:
+            self.assertNotIn("999.9", line)
 
 
 class Locations(unittest.TestCase):
@@ -298,6 +385,84 @@ class Tycho2(unittest.TestCase):
         self.assertEqual((row[2], row[3]), (0.0, 0.0))
         self.assertAlmostEqual(row[4], 11.6 - 0.09 * 0.5)
         self.assertIsNone(tycho2.parse_suppl_line("0001 00039 1|Z|1|2|"))
+
+
+def erfa_or_none():
+    """ERFA's Python binding (python3-erfa), from the system's packages when the
+    interpreter running the tests has its own; None when neither has it."""
+    try:
+        import erfa
+        return erfa
+    except ImportError:
+        pass
+    if "/usr/lib/python3/dist-packages" not in sys.path:
+        sys.path.append("/usr/lib/python3/dist-packages")
+    try:
+        import erfa
+        return erfa
+    except ImportError:
+        return None
+
+
+class Tycho2Supplement(unittest.TestCase):
+    """suppl_1.dat lines written from the catalogue's byte layout (ReadMe of I/259):
+    TYC 1-4, 6-10, 12; flag 14; RA, Dec (ICRS, epoch J1991.25) 16-27, 29-40; pmRA*,
+    pmDE 42-48, 50-56; e_RA*, e_DE 58-62, 64-68; e_pm 70-74, 76-80; mflag 82; BT 84-89,
+    e_BT 91-95, VT 97-102, e_VT 104-108; prox 110-112; TYC 114; HIP 116-121; CCDM 122."""
+
+    @staticmethod
+    def line(tyc, flag, ra, dec, pmra, pmde, mflag=" ", vt=9.5, hip=None):
+        cols = [" "] * 122
+        def put(first, text):
+            cols[first - 1:first - 1 + len(text)] = list(text)
+        put(1, "%04d %05d %d" % tyc)
+        put(14, flag)
+        put(16, "%12.8f" % ra)
+        put(29, "%12.8f" % dec)
+        if pmra is not None:
+            put(42, "%7.1f" % pmra)
+            put(50, "%7.1f" % pmde)
+        put(58, " 12.6")
+        put(64, "  9.4")
+        put(82, mflag)
+        put(84, "10.123")
+        put(97, "%6.3f" % vt)
+        put(110, "999")
+        if hip:
+            put(116, "%6d" % hip)
+        for c in (13, 15, 28, 41, 49, 57, 63, 69, 75, 81, 83, 90, 96, 103, 109, 113, 115):
+            cols[c - 1] = "|"
+        return "".join(cols) + "\r\n"
+
+    def test_hipparcos_stars_are_carried_to_j2000(self):
+        erfa = erfa_or_none()
+        if erfa is None:
+            self.skipTest("python3-erfa is not installed")
+        # Barnard's star and a star near the pole, at their J1991.25 places.
+        rows = [((4, 1234, 1), 269.45402305, 4.66828815, -797.84, 10326.93),
+                ((4628, 230, 1), 10.0, 86.5, 150.0, -80.0)]
+        for tyc, ra, dec, pmra, pmde in rows:
+            parsed, kind = tycho2.parse_suppl_line(self.line(tyc, "H", ra, dec, pmra, pmde, hip=87937))
+            self.assertEqual(kind, 3)
+            # Straight-line motion from J1991.25 to J2000 (no parallax: eraPmsafe's own).
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore")  # "distance overridden": no parallax given
+                r = erfa.pmsafe(math.radians(ra), math.radians(dec),
+                                math.radians(pmra / math.cos(math.radians(dec)) / 3.6e6),
+                                math.radians(pmde / 3.6e6), 0.0, 0.0,
+                                2451545.0 + (1991.25 - 2000.0) * 365.25, 0.0, 2451545.0, 0.0)
+            want_ra, want_dec = math.degrees(r[0]) % 360.0, math.degrees(r[1])
+            got_ra, got_dec = parsed[0], parsed[1]
+            err = math.hypot((got_ra - want_ra) * math.cos(math.radians(want_dec)), got_dec - want_dec) * 3.6e6
+            self.assertLess(err, 2.0, "%s: %.2f mas from ERFA's J2000 place" % (tyc, err))
+            # ...and not left at the J1991.25 place (Barnard's star moved 90" since).
+            moved = math.hypot((ra - want_ra) * math.cos(math.radians(dec)), dec - want_dec) * 3600.0
+            self.assertGreater(moved, 0.5)
+
+    def test_tycho1_stars_keep_their_place(self):
+        parsed, kind = tycho2.parse_suppl_line(self.line((2, 123, 1), "T", 5.0, 3.0, None, None, "V"))
+        self.assertEqual(kind, 4)
+        self.assertEqual((parsed[0], parsed[1]), (5.0, 3.0))
 
 
 class Tycho2Tier(unittest.TestCase):

@@ -296,6 +296,63 @@ TEST(CatalogCompute, StarAndDeepSkyAttributes)
     }());
 }
 
+// An SAO star carries the first letter of its spectral type in its flag byte (the
+// information's "T.S."): Betelgeuse M1-2Ia-Iab, Rigel B8Ia, Sirius A1V, Procyon F5IV-V.
+TEST(CatalogCompute, SaoStarsCarryTheirSpectralLetter)
+{
+    REQUIRE_DATA();
+    const struct {
+        const char *name;
+        double ra, dec;
+        const char *designation;
+        char letter;
+    } rows[] = {
+        {"Betelgeuse", 88.79, 7.41, "SAO 113271", 'M'},
+        {"Rigel", 78.63, -8.20, "SAO 131907", 'B'},
+        {"Sirius", 101.29, -16.72, "SAO 151881", 'A'},
+        {"Procyon", 114.83, 5.22, "SAO 115756", 'F'},
+    };
+    for (const auto &row : rows) {
+        vur::ChartRequest r = makeRequest(data, row.ra, row.dec, 2.0);
+        Buffers b;
+        b.allocate(r);
+        ASSERT_EQ(compute(r, b), 0);
+        const vur::ChartObject *o = find(b, r, row.designation, vur::CatalogueCode::Sao);
+        ASSERT_NE(o, nullptr) << row.name;
+        EXPECT_EQ(char(o->Flags), row.letter) << row.name;
+    }
+}
+
+// Magnitudes are the singles nearest the catalogue's millimagnitudes: their shortest
+// text has at most three decimals (870 mmag reads 0.87, not 0.8700001).
+TEST(CatalogCompute, MagnitudesReadAtTheCataloguePrecision)
+{
+    REQUIRE_DATA();
+    vur::ChartRequest r = makeRequest(data, 88.0, 0.0, 60.0);
+    r.StarMagnitudeLimit = 7.0f;
+    Buffers b;
+    b.allocate(r);
+    ASSERT_EQ(compute(r, b), 0);
+    int stars = 0, noisy = 0;
+    std::string example;
+    for (int i = 0; i < r.ObjectCount; ++i) {
+        const vur::ChartObject &o = b.objects[std::size_t(i)];
+        if (o.Catalogue != vur::CatalogueCode::Sao)
+            continue;
+        ++stars;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.7g", double(o.Magnitude));
+        const char *dot = std::strchr(text, '.');
+        if (dot && std::strlen(dot + 1) > 3) {
+            ++noisy;
+            if (example.empty())
+                example = designation(o) + " " + text;
+        }
+    }
+    EXPECT_GT(stars, 500);
+    EXPECT_EQ(noisy, 0) << "e.g. " << example;
+}
+
 // The galaxy fields of Cancer, Leo, Virgo and Coma on wide charts: the NGC/IC stars
 // without magnitude and the members of pairs and groups listed beside their entry
 // made clumps of symbols where the sky holds a few galaxies.

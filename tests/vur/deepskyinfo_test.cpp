@@ -33,15 +33,19 @@ TEST(DeepSkyInfo, SacAndPgcRecordsByPlace)
     EXPECT_GT(sac.major, 60.0f) << "Andromeda spans degrees";
     EXPECT_GT(sac.magnitude, 2.0f);
     EXPECT_LT(sac.magnitude, 5.0f);
-    EXPECT_EQ(sac.uranometria, 0);
-    EXPECT_EQ(sac.inclination, -1);
+    EXPECT_EQ(sac.uranometria, 0) << "no public list gives the atlas pages";
+    EXPECT_EQ(sac.inclination, 45) << "the position angle of the Stellarium list";
+    EXPECT_EQ(sac.otherDesignation, "NGC 224");
 
     ASSERT_EQ(vur::SearchPgc(2557, ra, dec, error), 0) << error;
     vur::PgcRecord pgc;
     ASSERT_EQ(vur::InfoPgc(float(ra), float(dec), pgc, error), 0) << error;
     EXPECT_EQ(pgc.type, 1);
     EXPECT_GT(pgc.major, 60.0f);
-    EXPECT_EQ(pgc.lastName, -1);
+    ASSERT_GE(pgc.lastName, 1);
+    EXPECT_EQ(pgc.names[0], "M 31");
+    EXPECT_EQ(pgc.names[1], "NGC 224");
+    EXPECT_FALSE(pgc.morphology.empty());
 
     // Twenty degrees north of Andromeda (no galaxy within an arcminute) and the south pole.
     EXPECT_EQ(vur::InfoPgc(float(ra), float(dec + 20.0 * M_PI / 180.0), pgc, error), -1);

@@ -329,9 +329,15 @@ TEST(ObjectInfoRealData, RngcicRecordOfM42)
     EXPECT_EQ(messier, 42);
     EXPECT_EQ(dreyer, 1);
     EXPECT_EQ(cons, codeOf("Ori"));
-    EXPECT_EQ(b, -1000.0f);
-    EXPECT_EQ(last, -1);
-    EXPECT_STREQ(ids, "");
+    // The Stellarium list's V of M 42 and its other designations in 33-character
+    // slots (Sh2-281 among them).
+    EXPECT_FLOAT_EQ(v, 4.0f);
+    EXPECT_EQ(b, -1000.0f) << "the list gives M 42 no B magnitude";
+    ASSERT_GE(last, 0);
+    bool sharpless = false;
+    for (int k = 0; k <= last; ++k)
+        sharpless = sharpless || std::strcmp(ids + 33 * k, "Sh2-281") == 0;
+    EXPECT_TRUE(sharpless);
     EXPECT_EQ(vur::InfoRngcic(0.3f, float(-89.9 * Deg), 0, type, messier, dreyer, precise, cons, v, b, bv, sb, major,
                               minor, incl, z, zd, md, more, desc, pgc, last, ids, other, disc, y, mo, d, ap, ins, obs,
                               hersch, error),

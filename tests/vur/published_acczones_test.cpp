@@ -27,14 +27,16 @@ std::string nomadRecord(const Star &s)
     unsigned char r[88] = {};
     put32(r, std::llround(s.ra * 3.6e6));
     put32(r + 4, std::llround((s.dec + 90.0) * 3.6e6));
+    // The published order: errors of RA and SPD (mas), proper motions and their errors
+    // (0.1 mas/yr), central epochs (0.001 yr).
     put32(r + 8, 45);
     put32(r + 12, 60);
-    put32(r + 16, 1987250);
-    put32(r + 20, 1990500);
-    put32(r + 24, -123);
-    put32(r + 28, 456);
-    put32(r + 32, 12);
-    put32(r + 36, 34);
+    put32(r + 16, -123);
+    put32(r + 20, 456);
+    put32(r + 24, 12);
+    put32(r + 28, 34);
+    put32(r + 32, 1987250);
+    put32(r + 36, 1990500);
     put32(r + 40, 13100);       // B
     put32(r + 44, s.vmmag);     // V
     put32(r + 48, 30000);       // R: none

@@ -80,7 +80,12 @@ TEST(Tycho2Text, LooksUpMainAndSupplementStars)
     ASSERT_EQ(vur::InfoTycho2(1, 39, 1, 0, 0, r, error, files.folder()), 0);
     EXPECT_EQ(r.hip, 364);
     EXPECT_FLOAT_EQ(r.pmRa, 7.9f);
-    EXPECT_FLOAT_EQ(r.correlation, -1000.0f);
+    // BT and VT (no magnitude flag "H"): no correlation, and no Hp.
+    EXPECT_FLOAT_EQ(r.correlation, vur::NoCorrelation);
+    // The J1991.25 place is the observed one; the mean place is at J2000.
+    EXPECT_NEAR(r.observedRa, 1.12551889 * M_PI / 180.0, 1e-8);
+    EXPECT_FLOAT_EQ(r.observedEpochRa, 1991.25f);
+    EXPECT_GT(std::fabs(r.meanDec - r.observedDec), float(8.0 * 0.9 / 3.6e6 * M_PI / 180.0));
 }
 
 TEST(Tycho2Text, FailuresByNumber)

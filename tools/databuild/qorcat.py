@@ -3,11 +3,12 @@
 Every file starts with a 32-byte header, little-endian:
     char magic[8]   b"QORCAT1\\0"
     u32  kind       1 stars, 2 named stars, 3 deep sky, 4 polylines, 5 labels,
-                    6 star details, 7 extended objects
+                    6 star details, 7 extended objects, 8 Hipparcos details,
+                    9 deep-sky details, 10 deep-sky texts
     u32  recordSize bytes per record (0 for variable-length files)
     u32  count      records (or polylines)
     u32  zoneCount  declination zones (0 when the file has no zone index)
-    u32  extra      kind-specific (star details: offset of the name blob)
+    u32  extra      kind-specific (star details, deep-sky texts: offset of the blob)
     u32  reserved
 Star and deep-sky files are sorted by declination zone (ZONE_DEG wide, from -90),
 then by magnitude; the header is followed by zoneCount + 1 u32 record indices (the
@@ -29,6 +30,7 @@ KIND_STAR_DETAILS = 6
 KIND_EXTENDED = 7
 KIND_HIP_DETAILS = 8
 KIND_DEEPSKY_DETAILS = 9
+KIND_DEEPSKY_TEXTS = 10
 
 ZONE_DEG = 2.0
 ZONE_COUNT = int(180 / ZONE_DEG)
@@ -38,6 +40,9 @@ ZONE_COUNT = int(180 / ZONE_DEG)
 # constellation code (-1 unknown); flags (1 variable, 2 multiple; Tycho-2: the kind of
 # catalogue entry 0..4); padding.
 STAR = struct.Struct("<3f3fhhiiihBx")
+# The same record whose last byte holds the first letter of the star's spectral type
+# (the character code, 0 unknown): vur.hip, whose SAO stars show it.
+STAR_SPECTRAL = struct.Struct("<3f3fhhiiihBB")
 # A star record followed by a 16-character name and three values (GCVS: maximum,
 # minimum magnitude, period in days; WDS: position angle, separation, year).
 NAMED_STAR = struct.Struct("<3f3fhhiiihBx16s3f")
@@ -57,9 +62,18 @@ HIP_DETAILS = struct.Struct("<ifffffih14s")
 # Deep-sky details (vur.ngd), one per vur.ngc record in the same order: UGC number
 # (0 none), constellation code (-1 unknown).
 DEEPSKY_DETAILS = struct.Struct("<hh")
+# Deep-sky texts (vur.ngx, vur.pgx, vur.sax), one per record of the deep-sky file in the
+# same order: a number, two 16-bit values, two reals (their meaning by file, see
+# build_catalogues.py) and the offset of the record's texts in the blob (0xFFFFFFFF
+# none): Windows-1252 fields separated by TEXT_SEPARATOR, ended by a NUL.
+DEEPSKY_TEXTS = struct.Struct("<ihhffI")
+TEXT_SEPARATOR = b"\x1f"
+NO_TEXT = 0xFFFFFFFF
 HEADER = struct.Struct("<8sIIIIII")
 
 assert STAR.size == 44
+assert DEEPSKY_TEXTS.size == 20
+assert STAR_SPECTRAL.size == 44
 assert NAMED_STAR.size == 72
 assert DEEPSKY.size == 64
 assert STAR_DETAILS.size == 56
@@ -111,6 +125,31 @@ def write_zoned(path, kind, rec_struct, items):
         for _, _, rec in items:
             f.write(rec)
     return len(items)
+
+
+def text_blob_entry(blob, fields):
+    """Appends the fields (texts, Windows-1252) to the bytearray blob; returns their
+    offset, NO_TEXT when every field is empty."""
+    encoded = [(f or "").encode("cp1252", "replace").replace(TEXT_SEPARATOR, b" ").replace(b"\0", b" ")
+               for f in fields]
+    if not any(encoded):
+        return NO_TEXT
+    at = len(blob)
+    blob += TEXT_SEPARATOR.join(encoded) + b"\0"
+    return at
+
+
+def write_zoned_texts(path, items, blob):
+    """A deep-sky texts file: items as for write_zoned (DEEPSKY_TEXTS records, with the
+    keys of the deep-sky file they describe so that both sort alike), then the blob."""
+    n = write_zoned(path, KIND_DEEPSKY_TEXTS, DEEPSKY_TEXTS, items)
+    with open(path, "r+b") as f:
+        f.seek(0, 2)
+        at = f.tell()
+        f.write(bytes(blob))
+        f.seek(0)
+        f.write(header(KIND_DEEPSKY_TEXTS, DEEPSKY_TEXTS.size, n, ZONE_COUNT, at))
+    return n
 
 
 def write_polylines(path, polylines, kind=KIND_POLYLINES):

@@ -479,21 +479,84 @@ def read_stellarium_dso(data):
         _, ra, dec, bmag, vmag, typ = head.unpack_from(raw, pos)
         pos += head.size
         morph = qstring()
-        major, minor, pa, _, _, _, _, dist, _ = mid.unpack_from(raw, pos)
+        major, minor, pa, z, _, _, _, dist, _ = mid.unpack_from(raw, pos)
         pos += mid.size
         (ngc, ic, m, c, b, sh2, vdb, rcw, ldn, lbn, cr, mel, pgc, ugc) = ids1.unpack_from(raw, pos)
         pos += ids1.size
         ced = qstring()
-        ids2.unpack_from(raw, pos)
+        arp, vv = ids2.unpack_from(raw, pos)
         pos += ids2.size
-        for _ in range(7):
-            qstring()
+        pk, png, snrg, aco, hcg, eso, vdbh = (qstring() for _ in range(7))
         ids3.unpack_from(raw, pos)
         pos += ids3.size
         out.append({"ra": ra, "dec": dec, "bmag": bmag, "vmag": vmag, "type": typ,
-                    "morph": morph, "major": major, "minor": minor, "pa": pa,
+                    "morph": morph, "major": major, "minor": minor, "pa": pa, "z": z,
                     "dist": dist, "ngc": ngc, "ic": ic, "m": m, "pgc": pgc, "sh2": sh2,
-                    "vdb": vdb, "ldn": ldn, "lbn": lbn, "ced": ced, "b": b})
+                    "vdb": vdb, "ldn": ldn, "lbn": lbn, "ced": ced, "b": b, "c": c,
+                    "rcw": rcw, "cr": cr, "mel": mel, "ugc": ugc, "arp": arp, "vv": vv,
+                    "pk": pk, "png": png, "snrg": snrg, "aco": aco, "hcg": hcg, "eso": eso,
+                    "vdbh": vdbh})
+    return out
+
+
+# The designations of a Stellarium catalogue row, in this order, as written in the
+# information: (key, prefix); numbers follow the prefix, texts too.
+STELLARIUM_IDS = [("m", "M "), ("ngc", "NGC "), ("ic", "IC "), ("c", "C "), ("pgc", "PGC "),
+                  ("ugc", "UGC "), ("arp", "Arp "), ("vv", "VV "), ("mel", "Mel "),
+                  ("cr", "Cr "), ("b", "B "), ("sh2", "Sh2-"), ("vdb", "vdB "),
+                  ("rcw", "RCW "), ("ldn", "LDN "), ("lbn", "LBN "), ("ced", "Ced "),
+                  ("pk", "PK "), ("png", "PN G"), ("snrg", "SNR G"), ("aco", "Abell "),
+                  ("hcg", "HCG "), ("eso", "ESO "), ("vdbh", "vdBH ")]
+
+
+# Catalogue prefixes of the d3-celestial (SAC) designations -> Stellarium keys.
+DESIGNATION_KEYS = {"M": "m", "NGC": "ngc", "IC": "ic", "C": "c", "Cr": "cr", "Mel": "mel",
+                    "B": "b", "LDN": "ldn", "LBN": "lbn", "PGC": "pgc", "UGC": "ugc",
+                    "VdB": "vdb", "RCW": "rcw", "Ced": "ced", "Sh": "sh2", "ACO": "aco",
+                    "VV": "vv", "Arp": "arp"}
+
+
+def _designation_key(desig):
+    """("ngc", "869") for "NGC 869", ("sh2", "155") for "Sh 2-155"; None when the
+    prefix is not one of DESIGNATION_KEYS."""
+    m = re.match(r"^\s*([A-Za-z]+)\s*(?:2-)?\s*0*([0-9A-Za-z+\-.]+)\s*$", desig or "")
+    if not m or m.group(1) not in DESIGNATION_KEYS:
+        return None
+    return DESIGNATION_KEYS[m.group(1)], m.group(2)
+
+
+def stellarium_index(rows):
+    """(key, number text) -> Stellarium catalogue row, for every designation of the
+    rows (the first row of a designation wins)."""
+    out = {}
+    for r in rows:
+        for key in set(DESIGNATION_KEYS.values()):
+            v = r.get(key)
+            if v:
+                out.setdefault((key, str(v).strip().lstrip("0") or "0"), r)
+    return out
+
+
+def other_designation(desig, index):
+    """(the first designation in another catalogue of the object `desig`, its
+    Stellarium row), ("", None) when the object is not in the Stellarium list."""
+    k = _designation_key(desig)
+    row = index.get(k) if k else None
+    if not row:
+        return "", None
+    others = stellarium_designations(row, skip=(k[0],))
+    return (others[0] if others else ""), row
+
+
+def stellarium_designations(row, skip=()):
+    """The designations of a Stellarium catalogue row ("M 31", "NGC 224", "UGC 454"), in
+    the order of STELLARIUM_IDS, leaving out the keys of `skip`."""
+    out = []
+    for key, prefix in STELLARIUM_IDS:
+        v = row.get(key)
+        if key in skip or not v:
+            continue
+        out.append(prefix + str(v).strip())
     return out
 
 
@@ -566,36 +629,33 @@ def ugc_number(long_name):
     return int(m.group(1)) if m else 0
 
 
-def parse_dso_names(text):
-    """Stellarium nebulae names.dat: list of (prefix, id, English name) in file order."""
+# The letters of the spectral classes (MK, carbon and S stars, Wolf-Rayet, white dwarfs).
+SPECTRAL_CLASSES = "OBAFGKMRNSCWD"
+
+
+def spectral_letter(spectral):
+    """The class letter of a spectral type ("A1V+DA" -> "A", "kA2hA5mA7V" -> "A",
+    "sdB5" -> "B"), "" when none: the first capital that names a class."""
+    for ch in spectral or "":
+        if ch in SPECTRAL_CLASSES:
+            return ch
+    return ""
+
+
+def parse_dso_names(text, with_sources=False):
+    """Stellarium nebulae names.dat: list of (prefix, id, English name) in file order;
+    with_sources adds the source keys written after "#" ("WK", "SIMBAD"...) as a tuple."""
     out = []
-    pat = re.compile(r'_\("(.*)"\)')
+    pat = re.compile(r'_\("(.*)"\)\s*(?:#(.*))?$')
     for line in text.splitlines():
         if not line.strip() or line.startswith("#"):
             continue
         m = pat.search(line[20:])
         if not m:
             continue
-        out.append((line[0:5].strip(), line[5:20].strip(), m.group(1)))
+        entry = (line[0:5].strip(), line[5:20].strip(), m.group(1))
+        if with_sources:
+            keys = tuple(k.strip() for k in (m.group(2) or "").split(",") if k.strip())
+            entry += (keys,)
+        out.append(entry)
     return out
-
-
-def dsonames_lines(entries, french, limit=512):
-    """Lines of dsonames.txt ("NGC 224,224,Galaxie d'Andromède"): NGC and IC names first,
-    then Messier names, in file order, French where known; names holding a comma are
-    left out. At most `limit` lines."""
-    lines = []
-    seen = set()
-    for want in (("NGC", "IC"), ("M",)):
-        for prefix, ident, name in entries:
-            if prefix not in want or not ident.isdigit():
-                continue
-            label = french.get(name, name)
-            if "," in label or not label.strip():
-                continue
-            key = ("Messier" if prefix == "M" else prefix) + " " + str(int(ident))
-            if (key, label) in seen:
-                continue
-            seen.add((key, label))
-            lines.append("%s,%d,%s" % (key, int(ident), label))
-    return lines[:limit]

@@ -7,8 +7,12 @@ position (columns 153-164 and 166-177, epoch about 1991.5) without proper motion
 Johnson V = VT - 0.090 (BT - VT) and B-V = 0.850 (BT - VT) (ESA 1997, vol. 1, 1.3).
 
 suppl_1.dat adds the Hipparcos ("H") and Tycho-1 ("T") stars missing from the main
-catalogue: TYC, flag, RAdeg, DEdeg (J2000), pmRA*cos(dec), pmDE (blank for "T"), BT and
-VT in fields 12 and 14, HIP in field 18.
+catalogue: TYC, flag, RAdeg, DEdeg (ICRS at epoch J1991.25, the Hipparcos epoch),
+pmRA*cos(dec), pmDE (blank for "T"), BT and VT in fields 12 and 14 (the VT column holds
+Hp when the magnitude flag, field 11, is "H"), HIP in field 18. A star with a proper
+motion is carried from J1991.25 to J2000 (straight-line space motion without parallax:
+the unit vector moves by its rate and is normalised, as eraPmsafe does for such stars);
+a "T" star keeps its J1991.25 place.
 
 The tier also unpacks the catalogue's own files, which the information window's look-up
 reads: tyc2.dat (its parts joined in order), suppl_1.dat and index.dat, into the data
@@ -23,6 +27,7 @@ mean position ("X"), 3 a supplement star with Hipparcos data, 4 a supplement sta
 Tycho-1 data and no proper motion.
 """
 import gzip
+import math
 import os
 import re
 import shutil
@@ -79,6 +84,23 @@ def entry_kind(line):
     return {"P": 1, "X": 2}.get(flag, 0)
 
 
+# Epoch of the supplement's places (Julian years).
+SUPPLEMENT_EPOCH = 1991.25
+
+
+def carry(ra, dec, pmra, pmde, years):
+    """(ra, dec) in degrees carried by the proper motion (mas/yr, RA with cos dec) over
+    years: unit vector plus its rate times the years, normalised."""
+    if not pmra and not pmde:
+        return ra, dec
+    u = qorcat.unit_vector(ra, dec)
+    v = qorcat.space_motion(ra, dec, pmra, pmde)
+    p = [u[i] + v[i] * years for i in range(3)]
+    ra2 = math.degrees(math.atan2(p[1], p[0])) % 360.0
+    dec2 = math.degrees(math.atan2(p[2], math.hypot(p[0], p[1])))
+    return ra2, dec2
+
+
 def parse_suppl_line(line):
     """One suppl_1.dat line -> ((ra, dec, pmra, pmde, V, B-V or None, hip, packed TYC),
     entry kind 3 or 4) or None when the line cannot be used."""
@@ -99,6 +121,7 @@ def parse_suppl_line(line):
         return None
     if vt is None and bt is None:
         return None
+    ra, dec = carry(ra, dec, pmra, pmde, 2000.0 - SUPPLEMENT_EPOCH)
     v, bv = _johnson(bt, vt)
     hip = _hip(f[17])
     return (ra, dec, pmra, pmde, v, bv, hip, (t1 << 16) | (t2 << 2) | t3), (3 if flag == "H" else 4)
