@@ -352,10 +352,12 @@ void SolarSystemDrawer::drawSatellitesOf(LayerContext &c, int body, const SolarS
     const std::size_t b = std::size_t(body);
     const int count = vur::SatelliteCount[code];
     double ra[8] = {}, de[8] = {};
-    const int year = s.instant.Year;
-    if (year >= 1995 && year <= 2020) {
+    if (vur::SatelliteTheoryCovers(s.instant.Year)) {
         std::int16_t error = 0;
         if (vur::SatellitePositionsIMCCE(s.instant, std::int16_t(code), ra, de, error) == 1) {
+            if (m_solsys.frameFlag() == 0)
+                SatelliteOffsetsToDate(vur::Date2JulianDay(s.instant), pos.RightAscension[b], pos.Declination[b],
+                                       count, ra, de);
             DrawNaturalSatellites(c, body, pos.RightAscension[b], pos.Declination[b], count, ra, de, s);
         } else if (std::find(m_satelliteErrorsShown.begin(), m_satelliteErrorsShown.end(), error)
                    == m_satelliteErrorsShown.end()) {
@@ -387,6 +389,21 @@ void SolarSystemDrawer::drawSatellitesOf(LayerContext &c, int body, const SolarS
         de[i] = (f[2].trimmed().toDouble() - pos.Declination[b]) * 180.0 / kPi * 3600.0;
     }
     DrawNaturalSatellites(c, body, pos.RightAscension[b], pos.Declination[b], count, ra, de, s);
+}
+
+void SatelliteOffsetsToDate(double julianDay, double planetRa, double planetDe, int count, double *raOffsets,
+                            double *deOffsets)
+{
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double arcsec = pi / 180.0 / 3600.0;
+    double ra0 = 0, de0 = 0;
+    vur::Precession(julianDay, -1, planetRa, planetDe, ra0, de0);
+    for (int i = 0; i < count; ++i) {
+        double ra = 0, de = 0;
+        vur::Precession(julianDay, 1, ra0 + raOffsets[i] * arcsec, de0 + deOffsets[i] * arcsec, ra, de);
+        raOffsets[i] = std::remainder(ra - planetRa, 2.0 * pi) / arcsec;
+        deOffsets[i] = (de - planetDe) / arcsec;
+    }
 }
 
 void SolarSystemDrawer::DrawNaturalSatellites(LayerContext &c, int planet, double ra, double de, int count,

@@ -51,6 +51,13 @@ PlanePoint NorthOfChartCentre(const ChartView &view, double offset);
 // Saturn are turned by. Radians, 0 <= a < 2 pi.
 double PlanetPictureRotation(const ChartView &view);
 
+// Satellite offsets (arcseconds of right ascension and of declination, as the library
+// gives them in J2000) turned into the true equator and equinox of a UT Julian day, about
+// a planet at (planetRa, planetDe) of that date (radians): the satellite's J2000 place
+// taken to the date, less the planet's.
+void SatelliteOffsetsToDate(double julianDay, double planetRa, double planetDe, int count, double *raOffsets,
+                            double *deOffsets);
+
 struct NaturalSatellitePoint {
     float RightAscension = 0, Declination = 0; // radians
     float X = 0, Y = 0;                         // chart plane
@@ -92,8 +99,9 @@ struct SolarSystemDrawHooks {
     std::function<void()> cancelFastPlanet;
     // The chart frame drawn again over a true-size body.
     std::function<void(LayerContext &)> drawHorizonFrame;
-    // The natural-satellite script for Jupiter or Saturn outside 1995..2020: the answer
-    // line, or an empty text. Empty hook: no satellites there.
+    // The natural-satellite script for Jupiter or Saturn in the years the library's
+    // satellite theories do not cover (vur::SatelliteTheoryCovers): the answer line, or an
+    // empty text. Empty hook: no satellites there.
     std::function<QString(int body, const QString &dateText)> naturalSatelliteScript;
     // The Moon-phase picture to show (1..16) and the tool tip of the Moon-phase picture.
     std::function<void(int index)> moonPhasePicture;

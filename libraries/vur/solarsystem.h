@@ -209,6 +209,17 @@ std::int16_t SampleRiseTransitSet(std::int16_t body, double julianDay, const cha
 // ---------------------------------------------------------------- planetary satellites
 // Satellite counts of SatellitePositionsIMCCE by planet code.
 inline constexpr int SatelliteCount[4] = {2, 4, 8, 5};
+// Years (UT calendar) over which SatellitePositionsIMCCE is used for the four planets:
+// the years of the planetary theory file vur.b98. Checked against PyEphem's IMCCE-based
+// tables over 1999-2039 (every satellite within 1.5", Hyperion 5", Iapetus 2.5"); the
+// other years are the same analytical series taken further from the observations they
+// were fitted to (no reference at hand checks them there).
+inline constexpr int SatelliteTheoryFirstYear = 1800;
+inline constexpr int SatelliteTheoryLastYear = 2200;
+inline constexpr bool SatelliteTheoryCovers(int year)
+{
+    return year >= SatelliteTheoryFirstYear && year <= SatelliteTheoryLastYear;
+}
 // Offsets of a planet's satellites from the planet's centre at a UT instant, as seen
 // from the Earth's centre: right ascension offset (alpha_satellite - alpha_planet,
 // arcseconds of right ascension, not multiplied by cos delta) and declination offset

@@ -1,16 +1,19 @@
 // The Sun, Moon and planets drawn into a QImage: exclusive-OR symbols with the pixel
 // cache, the picture's edge, the true-size limit, the Moon's phase, Saturn's picture at
 // twice the disc, natural satellites, the picture angle and the Moon-phase tip.
+#include "../vur/pyephem.h"
 #include "chart/solarsystem/solsysdrawing.h"
 #include "core/chartinstant.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "support/testsupport.h"
+#include "vur/vur.h"
 
 #include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sstream>
 
 using namespace qor;
 using namespace qor::chart;
@@ -226,7 +229,7 @@ TEST(SolarSystemDrawing, SaturnsPictureSpansTwiceTheDiscJupitersOnce)
     for (int body : {4, 5}) {
         Fixture f(20.0 / 60.0 * kPi / 180.0);
         f.settings.dataFolder = dir.path();
-        f.instant.Date.Year = 2030; // no satellites drawn
+        f.settings.instant.Year = 2300; // no satellites drawn: beyond the library's years, no script
         // 1' of diameter on a 20' field of 400 pixels: r = 10 pixels.
         f.place(body, 200, 200, 1.0 / 60.0 * kPi / 180.0);
         f.draw(-1);
@@ -319,14 +322,14 @@ TEST(SolarSystemDrawing, SatellitesOutsideTheLibraryYearsComeFromTheScript)
         int drawn;       // entries added to the table
         double firstDe;  // first satellite's declination offset, arcseconds
     } rows[] = {
-        {"Jupiter in 2030: four satellites", 4, 2030,
+        {"Jupiter in 2201: four satellites", 4, 2201,
          QStringLiteral("Io;1.0;0.2010#Europa;1.0;0.2#Ganymede;1.0;0.2#Callisto;1.0;0.2#"), 4,
          0.001 * 180 / kPi * 3600},
-        {"a part without three fields keeps its offsets at 0", 4, 2030,
+        {"a part without three fields keeps its offsets at 0", 4, 2250,
          QStringLiteral("Io;1.0#Europa;1.0;0.2#Ganymede;1.0;0.2#Callisto;1.0;0.2#"), 4, 0.0},
-        {"a count that does not match: nothing", 4, 1994, QStringLiteral("Io;1.0;0.2#Europa;1.0;0.2#"), 0, 0.0},
-        {"an error line: nothing", 5, 2021, QStringLiteral("Error: no ephem"), 0, 0.0},
-        {"Mars outside the library's years: no script, nothing", 3, 1994,
+        {"a count that does not match: nothing", 4, 1799, QStringLiteral("Io;1.0;0.2#Europa;1.0;0.2#"), 0, 0.0},
+        {"an error line: nothing", 5, 2201, QStringLiteral("Error: no ephem"), 0, 0.0},
+        {"Mars outside the library's years: no script, nothing", 3, 1799,
          QStringLiteral("Phobos;1.0;0.2#Deimos;1.0;0.2#"), 0, 0.0},
     };
     for (const Row &r : rows) {
@@ -348,5 +351,168 @@ TEST(SolarSystemDrawing, SatellitesOutsideTheLibraryYearsComeFromTheScript)
         if (r.drawn > 0) {
             EXPECT_NEAR(f.drawer.naturalSatellites().entries[0].DeOffset, r.firstDe, 0.01) << r.name;
         }
+    }
+}
+
+// The satellites the chart draws around Mars, Jupiter, Saturn and Uranus, in the years the
+// script used to answer for Jupiter and Saturn (and none for Mars and Uranus), against
+// PyEphem run at test time, whose places for 1999-2039 come from the IMCCE's theories.
+// PyEphem puts a satellite at its planet's right ascension plus its offset on the sky, so
+// its right-ascension difference is our offset times cos delta; its Uranian satellites
+// stand 7% too far out (the factor the library's own test fits). Both frames: J2000, and
+// the equator and equinox of date (PyEphem gives the same offsets in both, which the
+// tolerances cover at these dates; the turn of the offsets is checked against ERFA below).
+TEST(SolarSystemDrawing, SatellitesOfTheFourPlanetsAfter2020ComeFromTheLibraryAsPyEphemPlacesThem)
+{
+    if (!test::pythonWithEphem())
+        GTEST_SKIP() << "python3-ephem is not installed";
+    struct Planet {
+        int body;
+        const char *name;
+        std::vector<const char *> moons;
+        double scale;
+        std::vector<double> tolerance; // arcseconds on the sky
+    };
+    // PyEphem's tables past 2020 are the IMCCE's theories taken beyond their data:
+    // Hyperion drifts by 5", Iapetus by 2.5" (the largest differences over 2021-2039).
+    const std::vector<Planet> planets = {
+        {3, "Mars", {"Phobos", "Deimos"}, 1.0, {1.0, 1.0}},
+        {4, "Jupiter", {"Io", "Europa", "Ganymede", "Callisto"}, 1.0, {1.0, 1.2, 1.5, 1.8}},
+        {5,
+         "Saturn",
+         {"Mimas", "Enceladus", "Tethys", "Dione", "Rhea", "Titan", "Hyperion", "Iapetus"},
+         1.0,
+         {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 5.5, 2.6}},
+        {6, "Uranus", {"Miranda", "Ariel", "Umbriel", "Titania", "Oberon"}, 0.935, {1.0, 1.0, 1.0, 1.0, 1.0}},
+    };
+    std::ostringstream script;
+    script << "import ephem, sys\n"
+              "groups = [";
+    for (const Planet &p : planets) {
+        script << "(ephem." << p.name << "(), [";
+        for (const char *m : p.moons)
+            script << "ephem." << m << "(), ";
+        script << "]), ";
+    }
+    script << "]\n"
+              "for line in sys.stdin:\n"
+              "  d = ephem.Date(float(line) - 2415020.0)\n"
+              "  out = []\n"
+              "  for planet, moons in groups:\n"
+              "    planet.compute(d)\n"
+              "    out += [repr(float(planet.a_ra)), repr(float(planet.a_dec)), repr(float(planet.g_ra)), "
+              "repr(float(planet.g_dec))]\n"
+              "    for m in moons:\n"
+              "      m.compute(d)\n"
+              "      out += [repr(float(m.a_ra)), repr(float(m.a_dec)), repr(float(m.g_ra)), repr(float(m.g_dec))]\n"
+              "  print(' '.join(out))\n";
+    // 2021-06-01 03:00, 2026-09-10 22:00 and 2033-02-20 12:00 UT.
+    const std::vector<vur::DateRecord> dates = {{1, 6, 2021, 3, 0, 0, 0.0}, {10, 9, 2026, 22, 0, 0, 0.0},
+                                                {20, 2, 2033, 12, 0, 0, 0.0}};
+    std::ostringstream input;
+    input.precision(12);
+    for (const vur::DateRecord &d : dates)
+        input << vur::Date2JulianDay(d) << '\n';
+    bool ok = false;
+    std::istringstream answer(test::runPyEphem(script.str(), input.str(), ok));
+    ASSERT_TRUE(ok);
+    constexpr double toArcsec = 180.0 * 3600.0 / kPi;
+    for (const vur::DateRecord &date : dates) {
+        struct Place {
+            double ra[2], de[2]; // J2000 (astrometric), of date (apparent)
+        };
+        std::vector<std::pair<Place, std::vector<Place>>> read;
+        for (const Planet &p : planets) {
+            Place planet;
+            answer >> planet.ra[0] >> planet.de[0] >> planet.ra[1] >> planet.de[1];
+            std::vector<Place> moons(p.moons.size());
+            for (Place &m : moons)
+                answer >> m.ra[0] >> m.de[0] >> m.ra[1] >> m.de[1];
+            read.emplace_back(planet, moons);
+        }
+        ASSERT_TRUE(answer) << "PyEphem's answer for " << date.Year;
+        for (int frame : {0, 1}) {
+            for (std::size_t k = 0; k < planets.size(); ++k) {
+                const Planet &p = planets[k];
+                const Place &planet = read[k].first;
+                Fixture f(5.0 / 60.0 * kPi / 180.0); // below Mars' and Uranus' 7' limit
+                f.params.set(core::IntKey::Solsys_equinox_date, std::int16_t(frame == 1 ? 1 : 0));
+                f.settings.instant = date;
+                f.view.CentreRA = float(planet.ra[frame]);
+                f.view.CentreDE = float(planet.de[frame]);
+                int scriptCalls = 0;
+                f.drawer.hooks.naturalSatelliteScript = [&scriptCalls](int, const QString &) {
+                    ++scriptCalls;
+                    return QString();
+                };
+                SolarSystemPositions &pos = f.solsys.positions();
+                pos.RightAscension[std::size_t(p.body)] = planet.ra[frame];
+                pos.Declination[std::size_t(p.body)] = planet.de[frame];
+                pos.ApparentDiameter[std::size_t(p.body)] = 10.0 / 3600.0 * kPi / 180.0;
+                f.draw(0);
+                const char *frameName = frame == 0 ? "J2000" : "of date";
+                EXPECT_EQ(scriptCalls, 0) << p.name << " " << date.Year;
+                const NaturalSatellitePointTable &t = f.drawer.naturalSatellites();
+                ASSERT_EQ(t.count(), int(p.moons.size())) << p.name << " " << date.Year << " " << frameName;
+                for (std::size_t m = 0; m < p.moons.size(); ++m) {
+                    const Place &moon = read[k].second[m];
+                    const double theirs[2] = {
+                        std::remainder(moon.ra[frame] - planet.ra[frame], 2 * kPi) * toArcsec * p.scale,
+                        (moon.de[frame] - planet.de[frame]) * toArcsec * p.scale};
+                    const NaturalSatellitePoint &e = t.entries[m];
+                    const double ours[2] = {e.RaOffset * std::cos(planet.de[frame]), e.DeOffset};
+                    EXPECT_LT(std::hypot(ours[0] - theirs[0], ours[1] - theirs[1]), p.tolerance[m])
+                        << p.moons[m] << " " << date.Year << "-" << date.Month << " " << frameName << ": ours ("
+                        << ours[0] << ", " << ours[1] << ")\", PyEphem (" << theirs[0] << ", " << theirs[1] << ")\"";
+                }
+            }
+        }
+    }
+}
+
+// Offsets turned from J2000 to the equator and equinox of date, against python3-erfa run at
+// test time: both places (planet of date taken back, satellite = planet + offsets in J2000)
+// through IAU 2006/2000A precession-nutation. In 2150 the frames differ by about 2 degrees,
+// so a 600" offset turns by several arcseconds.
+TEST(SolarSystemDrawing, SatelliteOffsetsTurnedToTheFrameOfDateAsErfaTurnsThem)
+{
+    const char *python = test::pythonWithEphem();
+    if (!python || std::system((std::string(python) + " -c 'import erfa' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "python3-erfa is not installed";
+    const vur::DateRecord date{1, 3, 2150, 0, 0, 0, 0.0};
+    const double jd = vur::Date2JulianDay(date);
+    const double planetRa = 4.0, planetDe = -0.3;
+    double ra[3] = {600.0, -450.0, 30.0}, de[3] = {-200.0, 35.0, 900.0};
+    const std::string script = R"(import erfa, math, sys
+jd, ra, de = [float(x) for x in sys.stdin.readline().split()]
+offsets = [float(x) for x in sys.stdin.readline().split()]
+arcsec = math.pi / 180 / 3600
+m = erfa.pnm06a(jd, 0.0)
+ra0, de0 = erfa.c2s(m.T @ erfa.s2c(ra, de))
+out = []
+for i in range(0, len(offsets), 2):
+    r, d = erfa.c2s(m @ erfa.s2c(ra0 + offsets[i] * arcsec, de0 + offsets[i + 1] * arcsec))
+    out += [repr(math.remainder(r - ra, 2 * math.pi) / arcsec), repr((d - de) / arcsec)]
+print(' '.join(out))
+)";
+    std::ostringstream input;
+    input.precision(17);
+    input << jd << ' ' << planetRa << ' ' << planetDe << '\n';
+    for (int i = 0; i < 3; ++i)
+        input << ra[i] << ' ' << de[i] << ' ';
+    input << '\n';
+    bool ok = false;
+    std::istringstream answer(test::runPyEphem(script, input.str(), ok));
+    ASSERT_TRUE(ok);
+    const double raBefore[3] = {ra[0], ra[1], ra[2]}, deBefore[3] = {de[0], de[1], de[2]};
+    SatelliteOffsetsToDate(jd, planetRa, planetDe, 3, ra, de);
+    for (int i = 0; i < 3; ++i) {
+        double eRa = 0, eDe = 0;
+        answer >> eRa >> eDe;
+        // ERFA's own TT-UT difference is not ours: a few milliarcseconds at most.
+        EXPECT_NEAR(ra[i], eRa, 0.02) << "satellite " << i;
+        EXPECT_NEAR(de[i], eDe, 0.02) << "satellite " << i;
+        EXPECT_GT(std::hypot((ra[i] - raBefore[i]) * std::cos(planetDe), de[i] - deBefore[i]), 1.0)
+            << "satellite " << i << ": the frames differ by more than the tolerance";
     }
 }
