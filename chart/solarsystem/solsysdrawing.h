@@ -29,8 +29,17 @@ QImage SolarSystemSymbol(int body);
 QImage MoonPhasePicture(int index);
 
 // Paints the Moon's phase: a disc of radius r (pixels) about (cx, cy) with the lit
-// fraction k on the right (litRight) or on the left, lit part white, dark part `dark`.
-void DrawMoonPhase(QPainter &painter, double cx, double cy, double r, double k, bool litRight, QRgb dark);
+// fraction k, the lit limb toward `litAngle` (radians on the picture from the right,
+// clockwise: 0 lit on the right, pi on the left), lit part white, dark part `dark`.
+void DrawMoonPhase(QPainter &painter, double cx, double cy, double r, double k, double litAngle, QRgb dark);
+
+// Direction on the picture (radians from the right, clockwise) of the Moon's bright limb:
+// the point `distance` radians from the Moon's centre toward the Sun (position angle of
+// vur::BrightLimbPositionAngle), projected as the chart projects the sky, so that the
+// chart's rotation, mirrors and horizon view turn it as they turn the sky. The Moon and
+// the Sun in one frame (radians); pixelsPerUnit: picture pixels per chart-plane unit.
+double MoonLitAngle(const LayerProjection &projection, double pixelsPerUnitX, double pixelsPerUnitY, double moonRa,
+                    double moonDe, double sunRa, double sunDe, double distance);
 
 // Copies `source` into a picture of the same size turned by `angle` (radians, clockwise on
 // the screen) about its centre, after mirroring it left-right (mirrorH) and top-bottom
@@ -85,7 +94,6 @@ struct SolarSystemDrawSettings {
     bool planetImages = true; // Solsys_planet_images
     QString dataFolder;       // Catalog_path: planet pictures
     bool mirrorH = false, mirrorV = false; // Map_symmetry_H, Map_symmetry_V
-    bool latitudeSouth = false; // Latitude_south: orientation of the Moon's phase
     QRgb labelColour = qRgb(255, 255, 0);     // chart colour 24
     QRgb satelliteColour = qRgb(255, 0, 0);   // chart colour 36
     vur::DateRecord instant;  // chart instant, UT

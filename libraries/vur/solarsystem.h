@@ -65,6 +65,15 @@ double ComputeMoonAge(const char *theoryPath, double now);
 // Factor 0..1 of the Moon's light on the sky: 0 below the horizon, sqrt|fraction|
 // above 30 degrees of altitude, ramped from 0.2 to 1 times that between 0 and 30 degrees.
 double MoonLightFactor(double fraction, double altitude);
+// Position angle of the Moon's bright limb: the direction of the Sun seen from the Moon's
+// centre on the sky, counted from the north through the east (Meeus, Astronomical
+// Algorithms, 2nd ed., eq. 48.5). Right ascensions and declinations in radians, the
+// Moon's and the Sun's in one frame (both geocentric or both topocentric, J2000 or of
+// date). Radians, 0 <= chi < 2 pi; exact as the formula (ERFA's eraPas gives the same).
+double BrightLimbPositionAngle(double moonRa, double moonDe, double sunRa, double sunDe);
+// The point `distance` radians from (ra, de) along the great circle of position angle
+// `angle` (radians, from the north through the east); for drawing directions on a chart.
+void PointAtPositionAngle(double ra, double de, double angle, double distance, double &raOut, double &deOut);
 
 // ---------------------------------------------------------------- Jupiter
 // Longitudes (degrees, 0 <= value < 360) of Jupiter's central meridian in System I

@@ -178,40 +178,123 @@ TEST(SolarSystemDrawing, TrueSizeFromTheFieldLimitOn)
 
 TEST(SolarSystemDrawing, MoonPhaseLitSideAndFraction)
 {
+    // The lit side faces the Sun, whatever the site's hemisphere and the sense of change.
     struct Row {
         const char *name;
         double k;
-        std::int16_t waxing;
-        bool south;
-        QRgb left, right; // pixels at -r/4 and +r/4
+        int sunX, sunY;   // the Sun's pixel
+        QPoint a, b;      // pixels r/4 from the centre, toward and away from the Sun's side
+        QRgb atA, atB;
     } rows[] = {
-        {"new Moon", 0.0, -1, false, qRgb(0, 0, 255), qRgb(0, 0, 255)},
-        {"full Moon", 1.0, -1, false, qRgb(255, 255, 255), qRgb(255, 255, 255)},
-        {"first quarter, north: lit on the right", 0.5, -1, false, qRgb(0, 0, 255), qRgb(255, 255, 255)},
-        {"last quarter, north: lit on the left", 0.5, 0, false, qRgb(255, 255, 255), qRgb(0, 0, 255)},
-        {"first quarter, south: lit on the left", 0.5, -1, true, qRgb(255, 255, 255), qRgb(0, 0, 255)},
-        {"gibbous waxing: beyond the terminator", 0.75, -1, false, qRgb(255, 255, 255), qRgb(255, 255, 255)},
-        {"crescent waxing: dark inside the terminator", 0.25, -1, false, qRgb(0, 0, 255), qRgb(0, 0, 255)},
+        {"new Moon", 0.0, 390, 200, {210, 200}, {190, 200}, qRgb(0, 0, 255), qRgb(0, 0, 255)},
+        {"full Moon", 1.0, 390, 200, {210, 200}, {190, 200}, qRgb(255, 255, 255), qRgb(255, 255, 255)},
+        {"quarter, Sun on the right: lit on the right", 0.5, 390, 200, {210, 200}, {190, 200},
+         qRgb(255, 255, 255), qRgb(0, 0, 255)},
+        {"quarter, Sun on the left: lit on the left", 0.5, 10, 200, {190, 200}, {210, 200},
+         qRgb(255, 255, 255), qRgb(0, 0, 255)},
+        {"quarter, Sun above: lit on top", 0.5, 200, 10, {200, 190}, {200, 210}, qRgb(255, 255, 255),
+         qRgb(0, 0, 255)},
+        {"gibbous: lit beyond the terminator", 0.75, 390, 200, {210, 200}, {190, 200}, qRgb(255, 255, 255),
+         qRgb(255, 255, 255)},
+        {"crescent: dark inside the terminator", 0.25, 390, 200, {210, 200}, {190, 200}, qRgb(0, 0, 255),
+         qRgb(0, 0, 255)},
     };
     for (const Row &r : rows) {
         Fixture f(10.0 * kPi / 180.0);
-        f.settings.latitudeSouth = r.south;
         // 2 degrees on a 10-degree field of 400 pixels: radius about 40 pixels.
         f.place(9, 200, 200, 2.0 * kPi / 180.0);
+        f.place(0, r.sunX, r.sunY);
         f.solsys.positions().Phase[9] = r.k;
-        f.solsys.positions().MoonWaxing = r.waxing;
         f.draw(-1);
-        EXPECT_EQ(f.at(190, 200), r.left) << r.name;
-        EXPECT_EQ(f.at(210, 200), r.right) << r.name;
+        EXPECT_EQ(f.at(r.a.x(), r.a.y()), r.atA) << r.name;
+        EXPECT_EQ(f.at(r.b.x(), r.b.y()), r.atB) << r.name;
     }
-    // A thin waxing crescent is lit at the right limb only.
+    // A thin crescent is lit at the limb toward the Sun only.
     Fixture f(10.0 * kPi / 180.0);
     f.place(9, 200, 200, 2.0 * kPi / 180.0);
+    f.place(0, 390, 200);
     f.solsys.positions().Phase[9] = 0.25;
-    f.solsys.positions().MoonWaxing = -1;
     f.draw(-1);
     EXPECT_EQ(f.at(230, 200), qRgb(255, 255, 255));
     EXPECT_EQ(f.at(215, 200), qRgb(0, 0, 255));
+}
+
+// The Moon's lit side on the chart faces the Sun at a southern and a northern site, on
+// charts mirrored either way: the topocentric Sun and Moon of PyEphem and the position
+// angle of the Sun seen from the Moon by ERFA's eraPas (python3-erfa), both at test time.
+// An unmirrored chart has the north up and the east on the left at its centre; the
+// left-right mirror puts the east on the right, the top-bottom one the north down. The
+// direction of the lit pixels' centroid from the disc's centre is compared.
+TEST(SolarSystemDrawing, MoonLitSideFacesTheSunAtEverySiteAndInMirroredCharts)
+{
+    const char *python = test::pythonWithEphem();
+    if (!python || std::system((std::string(python) + " -c 'import erfa' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "python3-ephem or python3-erfa is not installed";
+    const std::string script = R"(import ephem, erfa, sys
+sites = []
+for lat, lon in (('-33.8688', '151.2093'), ('48.8566', '2.3522')):
+    o = ephem.Observer()
+    o.lat, o.lon, o.elevation, o.pressure = lat, lon, 0, 0
+    sites.append(o)
+sun, moon = ephem.Sun(), ephem.Moon()
+for line in sys.stdin:
+    out = []
+    for o in sites:
+        o.date = ephem.Date(float(line) - 2415020.0)
+        sun.compute(o)
+        moon.compute(o)
+        m = [float(moon.ra), float(moon.dec), float(sun.ra), float(sun.dec)]
+        out += [repr(v) for v in m] + [repr(float(moon.moon_phase)), repr(float(erfa.pas(*m)))]
+    print(' '.join(out))
+)";
+    // One lunation from 2024-01-12, every 1.9 days.
+    std::vector<double> dates;
+    bool ok = false;
+    std::istringstream lines = test::runPyEphemOverDates(script, 2460321.5, 2460351.0, 1.9, dates, ok);
+    ASSERT_TRUE(ok);
+    int compared = 0;
+    for (double jd : dates)
+        for (const char *site : {"Sydney", "Paris"}) {
+            double moonRa = 0, moonDe = 0, sunRa = 0, sunDe = 0, k = 0, chi = 0;
+            lines >> moonRa >> moonDe >> sunRa >> sunDe >> k >> chi;
+            ASSERT_TRUE(lines) << "PyEphem's answer at JD " << jd;
+            if (k < 0.1 || k > 0.9)
+                continue; // a near-new or near-full Moon has no side to speak of
+            for (std::int16_t mirror : {0, 1, 2, 3}) {
+                Fixture f(2.0 * kPi / 180.0);
+                f.view.CentreRA = float(moonRa);
+                f.view.CentreDE = float(moonDe);
+                f.view.MirrorBits = mirror;
+                SolarSystemPositions &p = f.solsys.positions();
+                p.RightAscension[9] = moonRa;
+                p.Declination[9] = moonDe;
+                p.ApparentDiameter[9] = 0.5 * kPi / 180.0; // radius 50 pixels
+                p.Phase[9] = k;
+                p.RightAscension[0] = sunRa;
+                p.Declination[0] = sunDe;
+                f.draw(0);
+                const PlanePoint c = ViewProjection(f.view).toPlane(moonRa, moonDe);
+                const double cx = f.view.pictureX(c.x) / 15.0, cy = f.view.pictureY(c.y) / 15.0;
+                double sx = 0, sy = 0;
+                int lit = 0;
+                for (int y = int(cy) - 55; y <= int(cy) + 55; ++y)
+                    for (int x = int(cx) - 55; x <= int(cx) + 55; ++x)
+                        if (f.at(x, y) == qRgb(255, 255, 255)) {
+                            sx += x + 0.5 - cx;
+                            sy += y + 0.5 - cy;
+                            ++lit;
+                        }
+                ASSERT_GT(lit, 100) << site << " JD " << jd;
+                const double east = (mirror & 1) ? 1.0 : -1.0, north = (mirror & 2) ? 1.0 : -1.0;
+                const double expected = std::atan2(north * std::cos(chi), east * std::sin(chi));
+                const double got = std::atan2(sy, sx);
+                EXPECT_NEAR(std::remainder(got - expected, 2 * kPi) * 180.0 / kPi, 0.0, 3.0)
+                    << site << " JD " << jd << " k " << k << " mirror " << mirror << ": lit toward "
+                    << got * 180.0 / kPi << " deg on the picture, the Sun's side " << expected * 180.0 / kPi;
+                ++compared;
+            }
+        }
+    EXPECT_GT(compared, 40);
 }
 
 TEST(SolarSystemDrawing, SaturnsPictureSpansTwiceTheDiscJupitersOnce)
