@@ -863,27 +863,33 @@ protected:
     }
 };
 
-// A satellite of the chart's table shown in the running program: its name in the
-// designation (window and panel), its element file in cell 1, and no rise, transit and
-// set (the times of a fixed star at its place).
-TEST_F(SatelliteChart, AnArtificialSatelliteIsNamedWithoutFixedStarTimes)
+// A satellite of the chart's table double-clicked in the running program (the chart
+// centred on it): its name in the designation (window and panel), its element file in
+// cell 1, and no rise, transit and set (the times of a fixed star at its place).
+TEST_F(SatelliteChart, ADoubleClickedArtificialSatelliteIsNamedWithoutFixedStarTimes)
 {
     const auto &table = app->services()->satellites().satellites().table();
     waitFor([&] { return table.count() > 0; }, 15000);
     ASSERT_EQ(table.count(), 1);
     EXPECT_EQ(table.entries[0].Name, QStringLiteral("ISS (ZARYA)"));
-    vur::ChartObject sat{};
-    sat.Kind = 28;
-    sat.Catalogue = 35;
-    sat.Attribute1 = 1;
-    sat.RightAscension = table.entries[0].RA;
-    sat.Declination = table.entries[0].DE;
-    sat.Magnitude = -1000.0f;
+    const qor::chart::ChartView &v = engine().view();
+    engine().SetView(float(table.entries[0].RA), float(table.entries[0].DE), v.FieldWidth / 6, v.FieldHeight / 6);
+    const int before = picture().drawingCount();
+    engine().RefreshChart(-1, 0);
+    waitFor([&] { return picture().drawingCount() > before && table.count() > 0; }, 15000);
+    ASSERT_EQ(table.count(), 1);
     ObjectInformationService &service = app->services()->objectInformation();
     qor::info::ObjectInfo panel;
     service.renderSidePanel = [&](const qor::info::ObjectInfo &i) { panel = i; };
     app->params().set(IntKey::Info_integrate, 0);
-    service.ShowObjectInformation(sat);
+    const qor::chart::PlanePoint p =
+        qor::chart::ViewProjection(engine().view()).toPlane(table.entries[0].RA, table.entries[0].DE);
+    const ProgramConstants &c = app->constants();
+    const QPoint at(int(std::floor(engine().view().pictureX(p.x) / c.ScreenTwipsPerPixelX)),
+                    int(std::floor(engine().view().pictureY(p.y) / c.ScreenTwipsPerPixelY)));
+    QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
     qor::info::InfoWindow &w = service.infoWindow();
     ASSERT_TRUE(w.isVisible());
     EXPECT_EQ(w.findChild<QLineEdit *>(QStringLiteral("txtInfoName"))->text(), QStringLiteral("ISS (ZARYA)"));
@@ -896,6 +902,10 @@ TEST_F(SatelliteChart, AnArtificialSatelliteIsNamedWithoutFixedStarTimes)
     for (int text : {888, 889, 890})
         EXPECT_FALSE(misc.contains(app->texts().text(text))) << misc.toStdString();
     EXPECT_TRUE(sink.boxes().empty());
+    // A picture for a look by eye, when asked for.
+    const QString shots = qEnvironmentVariable("QOR_SATELLITE_INFO_SHOTS");
+    if (!shots.isEmpty())
+        w.grab().save(shots + QStringLiteral("/satellite-information.png"));
     w.close();
 }
 
