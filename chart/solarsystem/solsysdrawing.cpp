@@ -69,6 +69,7 @@ void DrawMoonPhase(QPainter &p, double cx, double cy, double r, double k, double
     p.setPen(QPen(QColor::fromRgb(kOutline)));
     p.setBrush(QBrush(QColor::fromRgb(dark)));
     p.drawEllipse(disc);
+    k = std::clamp(k, 0.0, 1.0);
     const double e = r * (1.0 - 2.0 * k);
     if (k > 0.0) {
         QPainterPath lit(QPointF(0, -r));
