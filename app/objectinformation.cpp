@@ -74,6 +74,10 @@ info::InfoServices ObjectInformationService::services()
         return solsys.SampleRiseTransitSet(body, jd, r, t, set);
     };
     s.greatRedSpotOffset = [&solsys](double jd) { return solsys.GreatRedSpotOffset(jd); };
+    s.naturalSatelliteName = naturalSatelliteName;
+    s.asterismName = asterismName;
+    s.extendedObjectName = extendedObjectName;
+    s.artificialSatelliteName = artificialSatelliteName;
     s.runElongationScript = [this](const QStringList &args) {
         return m_scripts.RunPythonHelper(core::PythonElongations, QStringLiteral("qor_ephem.py"), args, 3.0f, false,
                                          m_app.params().get(IntKey::Python_enable) == 1);

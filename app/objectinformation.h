@@ -51,6 +51,10 @@ public:
     // The asterism and artificial-satellite tables of the chart, for their builders.
     std::function<bool(int, info::AsterismEntry &)> asterismEntry;
     std::function<bool(int, QString &)> satelliteFileName;
+    // Names of the entries of the chart's own tables, by the object's first 16-bit value
+    // (the designation of the information): the natural satellites drawn (from 0), the
+    // asterisms, the extended objects and the artificial satellites (from 1).
+    std::function<QString(int)> naturalSatelliteName, asterismName, extendedObjectName, artificialSatelliteName;
     // The main window's text buffer (AppendToTextBuffer).
     std::function<void(const QString &)> appendToTextBuffer;
 

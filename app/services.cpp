@@ -207,6 +207,23 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
         file = table[std::size_t(index - 1)].File;
         return true;
     };
+    // An index the table no longer holds (rebuilt since the pick) names nothing.
+    m_objectInfo->artificialSatelliteName = [this](int index) {
+        const auto &table = m_satellites->satellites().table().entries;
+        return index >= 1 && index <= int(table.size()) ? table[std::size_t(index - 1)].Name : QString();
+    };
+    m_objectInfo->naturalSatelliteName = [this](int index) {
+        const auto &table = m_solarSystem->drawer().naturalSatellites().entries;
+        return index >= 0 && index < int(table.size()) ? table[std::size_t(index)].Name : QString();
+    };
+    m_objectInfo->asterismName = [this](int index) {
+        const auto &table = m_drawing->layers().asterisms.entries;
+        return index >= 1 && index <= int(table.size()) ? table[std::size_t(index - 1)].Name : QString();
+    };
+    m_objectInfo->extendedObjectName = [this](int index) {
+        const auto &table = m_drawing->layers().extendedObjects.entries;
+        return index >= 1 && index <= int(table.size()) ? table[std::size_t(index - 1)].DisplayName : QString();
+    };
     m_elementDatabase = std::make_unique<ElementDatabaseService>(
         app, engine, m_drawing->hooks(), m_elements, [this] { return m_solarSystem->solsys().theoryPath(); });
     m_elementDatabase->pickDate = [this](double julianDay) -> std::optional<double> {

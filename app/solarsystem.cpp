@@ -91,7 +91,6 @@ chart::SolarSystemDrawSettings SolarSystemService::drawSettings() const
     s.dataFolder = p.get(StrKey::Catalog_path);
     s.mirrorH = p.get(IntKey::Map_symmetry_H) != 0;
     s.mirrorV = p.get(IntKey::Map_symmetry_V) != 0;
-    s.latitudeSouth = p.get(IntKey::Latitude_south) == 1;
     const chart::ChartColourTable colours = chartColoursOf(m_app.lists().ColourPreferences);
     s.labelColour = colours[24];
     s.satelliteColour = colours[36];

@@ -254,8 +254,19 @@ void positionLines(BuildContext &c)
     info.AppendDetailLine(deConv);
     info.AppendOtherInformation(deConv);
 
-    // Rise, transit and set on the UT day of the chart instant.
+    // Rise, transit and set on the UT day of the chart instant. An artificial satellite
+    // crosses the sky in minutes: the times of a fixed star at its place mean nothing, so
+    // its cells stay empty and no line is written.
     const bool local = setting(s, IntKey::Time_display_local_time) == 1;
+    const QString suffix = c.text(local ? 5927 : 5926);
+    const int captions[3] = {5923, 5924, 5925};
+    if (cat == 35) {
+        for (int k = 0; k < 3; ++k) {
+            info.SetPanelCell(10 + k, QString(), c.text(captions[k]) + suffix);
+            info.setStyles(10 + k, 3, 3);
+        }
+        return;
+    }
     vur::DateRecord day;
     vur::JulianDay2Date(jd, 1, day);
     day.Hour = day.Minute = 0;
@@ -315,8 +326,6 @@ void positionLines(BuildContext &c)
         times[0] = times[1] = times[2] = kNoTime;
         info.AppendDetailLine(c.text(889));
     }
-    const QString suffix = c.text(local ? 5927 : 5926);
-    const int captions[3] = {5923, 5924, 5925};
     for (int k = 0; k < 3; ++k) {
         info.SetPanelCell(10 + k, times[k], c.text(captions[k]) + suffix);
         info.setStyles(10 + k, 3, 3);

@@ -22,8 +22,11 @@ double dotNumber(const QByteArray &text)
 bool isInteger(const QByteArray &t) { return core::IsSignedInteger(QString::fromLatin1(t)); }
 bool isDecimal(const QByteArray &t) { return core::IsSignedDecimal(QString::fromLatin1(t)); }
 
-// Degrees in the first `degreeDigits` characters, minutes and their fraction after them.
-bool splitAngle(const QByteArray &field, int degreeDigits, int &degrees, int &minutes, int &seconds)
+// Degrees in the first `degreeDigits` characters, minutes and their fraction after them;
+// the angle (degrees and minutes together) at most `limit` degrees: 90 for a latitude, 180
+// for a longitude. Anything else is a damaged sentence, refused whole so that no part of
+// it (minutes, hemisphere) reaches the site.
+bool splitAngle(const QByteArray &field, int degreeDigits, double limit, int &degrees, int &minutes, int &seconds)
 {
     if (field.size() <= degreeDigits)
         return false;
@@ -35,6 +38,8 @@ bool splitAngle(const QByteArray &field, int degreeDigits, int &degrees, int &mi
     const double m = dotNumber(rest);
     // Minutes of arc below 60; anything else is a damaged sentence.
     if (!(m >= 0.0 && m < 60.0))
+        return false;
+    if (degrees < 0 || degrees + m / 60.0 > limit)
         return false;
     minutes = static_cast<int>(m);
     seconds = static_cast<int>(vur::NearestInt((m - minutes) * 60.0));
@@ -48,7 +53,26 @@ QList<QByteArray> fieldsOf(const QByteArray &sentence)
     return sentence.split(',');
 }
 
+bool isUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// Where a sentence of `type` ("RMC", "GGA") from any talker starts in `text`, or -1.
+qsizetype findSentence(const QByteArray &text, const char *type, qsizetype from = 0)
+{
+    for (qsizetype at = text.indexOf('$', from); at >= 0; at = text.indexOf('$', at + 1))
+        if (IsNmeaSentence(text.mid(at, 6), type))
+            return at;
+    return -1;
+}
+
 } // namespace
+
+bool IsNmeaSentence(const QByteArray &sentence, const char *type)
+{
+    // "$", a two-letter talker (GP GPS, GL GLONASS, GA Galileo, GB or BD BeiDou, GN
+    // several systems, ...), then the type. "$P" starts a maker's own sentence instead.
+    return sentence.size() >= 6 && sentence[0] == '$' && isUpperLetter(sentence[1]) && sentence[1] != 'P'
+           && isUpperLetter(sentence[2]) && sentence.mid(3, 3) == type;
+}
 
 bool NmeaChecksumOk(const QByteArray &sentence)
 {
@@ -68,14 +92,15 @@ bool NmeaChecksumOk(const QByteArray &sentence)
 std::optional<NmeaRmc> ParseRmc(const QByteArray &sentence)
 {
     const QList<QByteArray> f = fieldsOf(sentence);
-    if (f.size() != 12 && f.size() != 13)
+    // 12 fields up to NMEA 2.2, 13 with the mode (2.3), 14 with the navigational status (4.10).
+    if (f.size() < 12 || f.size() > 14)
         return std::nullopt;
     NmeaRmc out;
     NmeaPosition p;
     p.east = f[6] == "E";
     p.north = f[4] == "N";
-    if (splitAngle(f[5], 3, p.longitudeDegrees, p.longitudeMinutes, p.longitudeSeconds)
-        && splitAngle(f[3], 2, p.latitudeDegrees, p.latitudeMinutes, p.latitudeSeconds))
+    if (splitAngle(f[5], 3, 180.0, p.longitudeDegrees, p.longitudeMinutes, p.longitudeSeconds)
+        && splitAngle(f[3], 2, 90.0, p.latitudeDegrees, p.latitudeMinutes, p.latitudeSeconds))
         out.position = p;
     const QByteArray &time = f[1];
     const QByteArray &date = f[9];
@@ -126,7 +151,7 @@ void NmeaReading::feed(const QByteArray &bytes)
     if (m_buffer.size() > kMaxLine)
         m_buffer = m_buffer.right(kMaxLine);
     // A wanted sentence still waiting for its line end counts as seen.
-    if ((!m_rmcDone && m_buffer.contains("$GPRMC")) || (!m_ggaDone && m_buffer.contains("$GPGGA")))
+    if ((!m_rmcDone && findSentence(m_buffer, "RMC") >= 0) || (!m_ggaDone && findSentence(m_buffer, "GGA") >= 0))
         m_seen = true;
 }
 
@@ -136,8 +161,8 @@ void NmeaReading::line(const QByteArray &raw)
     if (start < 0)
         return;
     const QByteArray sentence = raw.mid(start);
-    const bool isRmc = sentence.startsWith("$GPRMC");
-    const bool isGga = sentence.startsWith("$GPGGA");
+    const bool isRmc = IsNmeaSentence(sentence, "RMC");
+    const bool isGga = IsNmeaSentence(sentence, "GGA");
     if ((isRmc && !m_rmcDone) || (isGga && !m_ggaDone))
         m_seen = true;
     else

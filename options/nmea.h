@@ -1,9 +1,10 @@
 #pragma once
-// NMEA 0183 sentences of a GPS receiver: "$GPRMC" (UTC time, position, date) and "$GPGGA"
-// (altitude). A line buffer keeps a sentence split between two reads; a sentence whose
-// "*hh" checksum is wrong, an RMC whose status is not "A" and a GGA whose fix quality is
-// below 1 are not used (they still count as seen). Numbers are read with "." whatever
-// the locale.
+// NMEA 0183 sentences of a GPS receiver: RMC (UTC time, position, date) and GGA
+// (altitude), from any talker ("$GPRMC" of a GPS receiver, "$GNRMC" of one that combines
+// several systems, ...). A line buffer keeps a sentence split between two reads; a
+// sentence whose "*hh" checksum is wrong, an RMC whose status is not "A" or whose
+// latitude passes 90 degrees or longitude 180, and a GGA whose fix quality is below 1
+// are not used (they still count as seen). Numbers are read with "." whatever the locale.
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -27,12 +28,16 @@ struct NmeaRmc {
     std::optional<NmeaDateTime> dateTime; // set when the time and date fields are well formed
 };
 
+// True when `sentence` begins with a sentence of `type` ("RMC", "GGA") from any talker:
+// "$", two capital letters other than a maker's "$P", then the type.
+bool IsNmeaSentence(const QByteArray &sentence, const char *type);
+
 // True when the sentence ("$...*hh", without the line end) carries a matching checksum:
 // the XOR of the characters between "$" and "*" equals the two hexadecimal digits.
 bool NmeaChecksumOk(const QByteArray &sentence);
 
 // The fields of an RMC sentence (checksum and status already accepted); nullopt when its
-// field count is not 12 or 13.
+// field count is not 12 to 14.
 std::optional<NmeaRmc> ParseRmc(const QByteArray &sentence);
 // The rounded altitude of a GGA sentence of exactly 15 fields with a fix; nullopt else.
 std::optional<int> ParseGgaAltitude(const QByteArray &sentence);

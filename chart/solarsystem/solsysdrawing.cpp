@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -34,16 +35,6 @@ int satellitePlanetCode(int body) { return body >= vur::Mars && body <= vur::Ura
 
 bool fastBody(int body) { return body == vur::Moon || body == vur::Mercury || body == vur::Venus; }
 
-// A half disc or half ellipse of semi-axes (rx, r): the right half (270..90 degrees) or the left one.
-void halfShape(QPainter &p, double cx, double cy, double rx, double r, bool right, QRgb colour)
-{
-    p.setPen(QPen(QColor::fromRgb(colour)));
-    p.setBrush(QBrush(QColor::fromRgb(colour)));
-    const QRectF box(cx - rx, cy - r, 2 * rx, 2 * r);
-    // Qt's angles are in sixteenths of a degree, counter-clockwise from the right.
-    p.drawPie(box, right ? -90 * 16 : 90 * 16, 180 * 16);
-}
-
 } // namespace
 
 QImage SolarSystemSymbol(int body)
@@ -65,26 +56,33 @@ QImage SolarSystemSymbol(int body)
     return img;
 }
 
-void DrawMoonPhase(QPainter &p, double cx, double cy, double r, double k, bool litRight, QRgb dark)
+void DrawMoonPhase(QPainter &p, double cx, double cy, double r, double k, double litAngle, QRgb dark)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    const double ellipse = r * std::fabs(2.0 * k - 1.0);
-    const QRectF disc(cx - r, cy - r, 2 * r, 2 * r);
-    if (k > 0.5) {
-        p.setPen(QPen(QColor::fromRgb(kOutline)));
-        p.setBrush(QBrush(QColor::fromRgb(dark)));
-        p.drawEllipse(disc);
-        halfShape(p, cx, cy, r, r, litRight, kLit);
-        if (ellipse > 0)
-            halfShape(p, cx, cy, ellipse, r, !litRight, kLit);
-    } else {
-        p.setPen(QPen(QColor::fromRgb(kOutline)));
+    p.translate(cx, cy);
+    p.rotate(litAngle * 180.0 / kPi);
+    // In the turned frame the lit limb is on the right (+x): the lit part lies between
+    // that limb and the terminator, a half ellipse of semi-axes r |1 - 2k| and r, on the
+    // lit side for a crescent (k < 0.5) and beyond the centre for a gibbous Moon.
+    const QRectF disc(-r, -r, 2 * r, 2 * r);
+    p.setPen(QPen(QColor::fromRgb(kOutline)));
+    p.setBrush(QBrush(QColor::fromRgb(dark)));
+    p.drawEllipse(disc);
+    k = std::clamp(k, 0.0, 1.0);
+    const double e = r * (1.0 - 2.0 * k);
+    if (k > 0.0) {
+        QPainterPath lit(QPointF(0, -r));
+        // Qt's arc angles are in degrees, counter-clockwise on the screen from 3 o'clock.
+        lit.arcTo(disc, 90, -180);
+        if (e == 0.0)
+            lit.lineTo(0, -r);
+        else
+            lit.arcTo(QRectF(-std::fabs(e), -r, 2 * std::fabs(e), 2 * r), 270, e > 0 ? 180 : -180);
+        lit.closeSubpath();
+        p.setPen(QPen(QColor::fromRgb(k >= 1.0 ? kOutline : kLit)));
         p.setBrush(QBrush(QColor::fromRgb(kLit)));
-        p.drawEllipse(disc);
-        halfShape(p, cx, cy, r, r, !litRight, dark);
-        if (ellipse > 0)
-            halfShape(p, cx, cy, ellipse, r, litRight, dark);
+        p.drawPath(lit);
     }
     p.restore();
 }
@@ -98,8 +96,20 @@ QImage MoonPhasePicture(int index)
     QImage img(16, 16, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    DrawMoonPhase(p, 7.5, 7.5, 7.0, k, right, qRgb(64, 64, 64));
+    DrawMoonPhase(p, 7.5, 7.5, 7.0, k, right ? 0.0 : kPi, qRgb(64, 64, 64));
     return img;
+}
+
+double MoonLitAngle(const LayerProjection &projection, double pixelsPerUnitX, double pixelsPerUnitY, double moonRa,
+                    double moonDe, double sunRa, double sunDe, double distance)
+{
+    const double chi = vur::BrightLimbPositionAngle(moonRa, moonDe, sunRa, sunDe);
+    double ra = 0, de = 0;
+    vur::PointAtPositionAngle(moonRa, moonDe, chi, std::max(distance, 1e-5), ra, de);
+    const PlanePoint centre = projection.toPlane(moonRa, moonDe);
+    const PlanePoint limb = projection.toPlane(ra, de);
+    // The chart plane's y goes up, the picture's down.
+    return std::atan2(-(limb.y - centre.y) * pixelsPerUnitY, (limb.x - centre.x) * pixelsPerUnitX);
 }
 
 QPoint RotatePointAbout(int cx, int cy, QPoint point, double angle)
@@ -310,9 +320,10 @@ bool SolarSystemDrawer::DrawBodyDisc(LayerContext &c, int body, float x, float y
     QPainter &painter = surface.painter();
 
     if (body == vur::Moon) {
-        // Lit on the right for a waxing Moon seen from the north or a waning one from the south.
-        const bool right = MoonLitOnRight(s.latitudeSouth, pos.MoonWaxing == -1);
-        DrawMoonPhase(painter, x / tx, y / ty, r / tx, pos.Phase[b], right, style.BodyColour[b]);
+        const double angle = MoonLitAngle(c.projection, v.Scale / tx, v.Scale / ty, pos.RightAscension[b],
+                                          pos.Declination[b], pos.RightAscension[vur::Sun], pos.Declination[vur::Sun],
+                                          pos.ApparentDiameter[b] / 2);
+        DrawMoonPhase(painter, x / tx, y / ty, r / tx, pos.Phase[b], angle, style.BodyColour[b]);
     } else {
         const QString file = body >= 1 && body <= 7
             ? QDir(s.dataFolder).filePath(QString::fromLatin1(kPictureFiles[body]))
@@ -352,10 +363,12 @@ void SolarSystemDrawer::drawSatellitesOf(LayerContext &c, int body, const SolarS
     const std::size_t b = std::size_t(body);
     const int count = vur::SatelliteCount[code];
     double ra[8] = {}, de[8] = {};
-    const int year = s.instant.Year;
-    if (year >= 1995 && year <= 2020) {
+    if (vur::SatelliteTheoryCovers(s.instant.Year)) {
         std::int16_t error = 0;
         if (vur::SatellitePositionsIMCCE(s.instant, std::int16_t(code), ra, de, error) == 1) {
+            if (m_solsys.frameFlag() == 0)
+                SatelliteOffsetsToDate(vur::Date2JulianDay(s.instant), pos.RightAscension[b], pos.Declination[b],
+                                       count, ra, de);
             DrawNaturalSatellites(c, body, pos.RightAscension[b], pos.Declination[b], count, ra, de, s);
         } else if (std::find(m_satelliteErrorsShown.begin(), m_satelliteErrorsShown.end(), error)
                    == m_satelliteErrorsShown.end()) {
@@ -387,6 +400,21 @@ void SolarSystemDrawer::drawSatellitesOf(LayerContext &c, int body, const SolarS
         de[i] = (f[2].trimmed().toDouble() - pos.Declination[b]) * 180.0 / kPi * 3600.0;
     }
     DrawNaturalSatellites(c, body, pos.RightAscension[b], pos.Declination[b], count, ra, de, s);
+}
+
+void SatelliteOffsetsToDate(double julianDay, double planetRa, double planetDe, int count, double *raOffsets,
+                            double *deOffsets)
+{
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double arcsec = pi / 180.0 / 3600.0;
+    double ra0 = 0, de0 = 0;
+    vur::Precession(julianDay, -1, planetRa, planetDe, ra0, de0);
+    for (int i = 0; i < count; ++i) {
+        double ra = 0, de = 0;
+        vur::Precession(julianDay, 1, ra0 + raOffsets[i] * arcsec, de0 + deOffsets[i] * arcsec, ra, de);
+        raOffsets[i] = std::remainder(ra - planetRa, 2.0 * pi) / arcsec;
+        deOffsets[i] = (de - planetDe) / arcsec;
+    }
 }
 
 void SolarSystemDrawer::DrawNaturalSatellites(LayerContext &c, int planet, double ra, double de, int count,

@@ -29,8 +29,17 @@ QImage SolarSystemSymbol(int body);
 QImage MoonPhasePicture(int index);
 
 // Paints the Moon's phase: a disc of radius r (pixels) about (cx, cy) with the lit
-// fraction k on the right (litRight) or on the left, lit part white, dark part `dark`.
-void DrawMoonPhase(QPainter &painter, double cx, double cy, double r, double k, bool litRight, QRgb dark);
+// fraction k, the lit limb toward `litAngle` (radians on the picture from the right,
+// clockwise: 0 lit on the right, pi on the left), lit part white, dark part `dark`.
+void DrawMoonPhase(QPainter &painter, double cx, double cy, double r, double k, double litAngle, QRgb dark);
+
+// Direction on the picture (radians from the right, clockwise) of the Moon's bright limb:
+// the point `distance` radians from the Moon's centre toward the Sun (position angle of
+// vur::BrightLimbPositionAngle), projected as the chart projects the sky, so that the
+// chart's rotation, mirrors and horizon view turn it as they turn the sky. The Moon and
+// the Sun in one frame (radians); pixelsPerUnit: picture pixels per chart-plane unit.
+double MoonLitAngle(const LayerProjection &projection, double pixelsPerUnitX, double pixelsPerUnitY, double moonRa,
+                    double moonDe, double sunRa, double sunDe, double distance);
 
 // Copies `source` into a picture of the same size turned by `angle` (radians, clockwise on
 // the screen) about its centre, after mirroring it left-right (mirrorH) and top-bottom
@@ -50,6 +59,13 @@ PlanePoint NorthOfChartCentre(const ChartView &view, double offset);
 // the chart rotation and mirrored as the chart: the angle the pictures of Jupiter and
 // Saturn are turned by. Radians, 0 <= a < 2 pi.
 double PlanetPictureRotation(const ChartView &view);
+
+// Satellite offsets (arcseconds of right ascension and of declination, as the library
+// gives them in J2000) turned into the true equator and equinox of a UT Julian day, about
+// a planet at (planetRa, planetDe) of that date (radians): the satellite's J2000 place
+// taken to the date, less the planet's.
+void SatelliteOffsetsToDate(double julianDay, double planetRa, double planetDe, int count, double *raOffsets,
+                            double *deOffsets);
 
 struct NaturalSatellitePoint {
     float RightAscension = 0, Declination = 0; // radians
@@ -78,7 +94,6 @@ struct SolarSystemDrawSettings {
     bool planetImages = true; // Solsys_planet_images
     QString dataFolder;       // Catalog_path: planet pictures
     bool mirrorH = false, mirrorV = false; // Map_symmetry_H, Map_symmetry_V
-    bool latitudeSouth = false; // Latitude_south: orientation of the Moon's phase
     QRgb labelColour = qRgb(255, 255, 0);     // chart colour 24
     QRgb satelliteColour = qRgb(255, 0, 0);   // chart colour 36
     vur::DateRecord instant;  // chart instant, UT
@@ -92,8 +107,9 @@ struct SolarSystemDrawHooks {
     std::function<void()> cancelFastPlanet;
     // The chart frame drawn again over a true-size body.
     std::function<void(LayerContext &)> drawHorizonFrame;
-    // The natural-satellite script for Jupiter or Saturn outside 1995..2020: the answer
-    // line, or an empty text. Empty hook: no satellites there.
+    // The natural-satellite script for Jupiter or Saturn in the years the library's
+    // satellite theories do not cover (vur::SatelliteTheoryCovers): the answer line, or an
+    // empty text. Empty hook: no satellites there.
     std::function<QString(int body, const QString &dateText)> naturalSatelliteScript;
     // The Moon-phase picture to show (1..16) and the tool tip of the Moon-phase picture.
     std::function<void(int index)> moonPhasePicture;

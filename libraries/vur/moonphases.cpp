@@ -228,4 +228,21 @@ double GreatRedSpotOffset(double julianDay, double spotLongitude)
     return NormalizeAngle360(JupiterCentralMeridianII(julianDay) - spotLongitude);
 }
 
+double BrightLimbPositionAngle(double moonRa, double moonDe, double sunRa, double sunDe)
+{
+    const double dra = sunRa - moonRa;
+    const double chi = std::atan2(std::cos(sunDe) * std::sin(dra),
+                                  std::sin(sunDe) * std::cos(moonDe) - std::cos(sunDe) * std::sin(moonDe) * std::cos(dra));
+    constexpr double twoPi = 6.283185307179586476925;
+    return chi < 0 ? chi + twoPi : chi;
+}
+
+void PointAtPositionAngle(double ra, double de, double angle, double distance, double &raOut, double &deOut)
+{
+    const double sd = std::sin(de) * std::cos(distance) + std::cos(de) * std::sin(distance) * std::cos(angle);
+    deOut = std::asin(std::clamp(sd, -1.0, 1.0));
+    raOut = ra + std::atan2(std::sin(angle) * std::sin(distance) * std::cos(de),
+                            std::cos(distance) - std::sin(de) * sd);
+}
+
 } // namespace vur

@@ -952,7 +952,13 @@ std::int16_t acceleratorPiece(std::unique_ptr<catalog::TextZoneCatalogue> Publis
         lock.unlock();
     }
     catalog::TextZoneCatalogue cat(*layer, bands(), raOf, errors);
-    cat.open(folder, std::string());
+    // A folder without any file of the catalogue would give an index of empty zones that
+    // replaces a good one: refused on every piece, so the old index stays.
+    if (!cat.open(folder, std::string())) {
+        std::remove(partPath.c_str());
+        error = errors.cannotAccess;
+        return -1;
+    }
     if (const std::int16_t e = cat.writeAcceleratorRow(index, partPath)) {
         error = e == errors.accelerator ? writeError : e;
         return -1;

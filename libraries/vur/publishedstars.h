@@ -126,7 +126,8 @@ std::int16_t InfoPpmxl(const std::string &identifier, float rightAscension, floa
 // part (0..3, a..d) of the folder of the last chart request, written to the accelerator
 // path of that request + ".part"; the last call (lastCall 1) renames it over the
 // accelerator. Result 0, else -1 with `error` 7158 (piece out of range), 7155 (cannot
-// write) or 7121 (a damaged data file). A rebuild stopped early leaves the old one.
+// write) or 7121 (no file of the catalogue in the folder, a damaged data file). A rebuild
+// stopped early or refused leaves the old one.
 std::int16_t ComputePpmxlAccelerator(std::int16_t lastCall, std::int16_t hemisphere, std::int16_t band,
                                      std::int16_t part, std::int32_t &error);
 // The PPMXL folder and accelerator, as a chart request would set them.
@@ -143,7 +144,8 @@ std::int16_t InfoCmc15(const std::string &identifier, float rightAscension, floa
 // the last chart request, written to that request's accelerator path + ".part"; the last
 // call (lastCall 1) renames it over the accelerator, so a rebuild stopped early leaves the
 // old one. Result 0, else -1 with `error` 8246 (zone out of range, no accelerator path),
-// 8244 (cannot write) or 8241 (a damaged data file).
+// 8244 (cannot write), 8235 (no file of the catalogue in the folder: the old index stays)
+// or 8241 (a damaged data file).
 std::int16_t ComputeCmc15Accelerator(std::int16_t lastCall, std::int16_t zone, std::int32_t &error);
 // The CMC15 folder and accelerator, as a chart request would set them.
 void UseCmc15Folders(const std::string &folder, const std::string &accelerator);

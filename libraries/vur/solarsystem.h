@@ -65,6 +65,15 @@ double ComputeMoonAge(const char *theoryPath, double now);
 // Factor 0..1 of the Moon's light on the sky: 0 below the horizon, sqrt|fraction|
 // above 30 degrees of altitude, ramped from 0.2 to 1 times that between 0 and 30 degrees.
 double MoonLightFactor(double fraction, double altitude);
+// Position angle of the Moon's bright limb: the direction of the Sun seen from the Moon's
+// centre on the sky, counted from the north through the east (Meeus, Astronomical
+// Algorithms, 2nd ed., eq. 48.5). Right ascensions and declinations in radians, the
+// Moon's and the Sun's in one frame (both geocentric or both topocentric, J2000 or of
+// date). Radians, 0 <= chi < 2 pi; exact as the formula (ERFA's eraPas gives the same).
+double BrightLimbPositionAngle(double moonRa, double moonDe, double sunRa, double sunDe);
+// The point `distance` radians from (ra, de) along the great circle of position angle
+// `angle` (radians, from the north through the east); for drawing directions on a chart.
+void PointAtPositionAngle(double ra, double de, double angle, double distance, double &raOut, double &deOut);
 
 // ---------------------------------------------------------------- Jupiter
 // Longitudes (degrees, 0 <= value < 360) of Jupiter's central meridian in System I
@@ -209,6 +218,17 @@ std::int16_t SampleRiseTransitSet(std::int16_t body, double julianDay, const cha
 // ---------------------------------------------------------------- planetary satellites
 // Satellite counts of SatellitePositionsIMCCE by planet code.
 inline constexpr int SatelliteCount[4] = {2, 4, 8, 5};
+// Years (UT calendar) over which SatellitePositionsIMCCE is used for the four planets:
+// the years of the planetary theory file vur.b98. Checked against PyEphem's IMCCE-based
+// tables over 1999-2039 (every satellite within 1.5", Hyperion 5", Iapetus 2.5"); the
+// other years are the same analytical series taken further from the observations they
+// were fitted to (no reference at hand checks them there).
+inline constexpr int SatelliteTheoryFirstYear = 1800;
+inline constexpr int SatelliteTheoryLastYear = 2200;
+inline constexpr bool SatelliteTheoryCovers(int year)
+{
+    return year >= SatelliteTheoryFirstYear && year <= SatelliteTheoryLastYear;
+}
 // Offsets of a planet's satellites from the planet's centre at a UT instant, as seen
 // from the Earth's centre: right ascension offset (alpha_satellite - alpha_planet,
 // arcseconds of right ascension, not multiplied by cos delta) and declination offset

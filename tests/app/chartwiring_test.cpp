@@ -831,6 +831,85 @@ TEST_F(RunningChart, ATycho2StarFillsTheWindowAndThePanel)
     w.close();
 }
 
+// The running program with one displayed two-line element file (the ISS) and the
+// ephemeris script beside it, run by Debian's Python with its SGP4 package.
+class SatelliteChart : public RunningChart {
+protected:
+    void SetUp() override
+    {
+        if (!QFile::exists(QStringLiteral("/usr/bin/python3"))
+            || std::system("/usr/bin/python3 -c 'import sgp4' >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "python3-sgp4 is not installed";
+        ASSERT_TRUE(dir.isValid());
+        const QDir folder(dir.path());
+        QFile tle(folder.filePath(QStringLiteral("station.tle")));
+        ASSERT_TRUE(tle.open(QIODevice::WriteOnly));
+        tle.write("ISS (ZARYA)\r\n"
+                  "1 25544U 98067A   24015.50000000  .00016717  00000-0  10270-3 0  9990\r\n"
+                  "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.50125391 43530\r\n");
+        tle.close();
+        QFile list(folder.filePath(QStringLiteral("vur.sat")));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("1 " + tle.fileName().toUtf8() + "\r\n");
+        list.close();
+        ASSERT_TRUE(QFile::copy(qor::test::sourceDir() + QStringLiteral("/tools/ephem/qor_ephem.py"),
+                                folder.filePath(QStringLiteral("qor_ephem.py"))));
+        // The program runs "python3" from the path: Debian's, which has SGP4.
+        qputenv("PATH", "/usr/bin:" + qgetenv("PATH"));
+        RunningChart::SetUp();
+    }
+    QString viewSettings() const override
+    {
+        return RunningChart::viewSettings() + QStringLiteral("Display_artificial_satellites=1\r\nPython_enable=1\r\n");
+    }
+};
+
+// A satellite of the chart's table double-clicked in the running program (the chart
+// centred on it): its name in the designation (window and panel), its element file in
+// cell 1, and no rise, transit and set (the times of a fixed star at its place).
+TEST_F(SatelliteChart, ADoubleClickedArtificialSatelliteIsNamedWithoutFixedStarTimes)
+{
+    const auto &table = app->services()->satellites().satellites().table();
+    waitFor([&] { return table.count() > 0; }, 15000);
+    ASSERT_EQ(table.count(), 1);
+    EXPECT_EQ(table.entries[0].Name, QStringLiteral("ISS (ZARYA)"));
+    const qor::chart::ChartView &v = engine().view();
+    engine().SetView(float(table.entries[0].RA), float(table.entries[0].DE), v.FieldWidth / 6, v.FieldHeight / 6);
+    const int before = picture().drawingCount();
+    engine().RefreshChart(-1, 0);
+    waitFor([&] { return picture().drawingCount() > before && table.count() > 0; }, 15000);
+    ASSERT_EQ(table.count(), 1);
+    ObjectInformationService &service = app->services()->objectInformation();
+    qor::info::ObjectInfo panel;
+    service.renderSidePanel = [&](const qor::info::ObjectInfo &i) { panel = i; };
+    app->params().set(IntKey::Info_integrate, 0);
+    const qor::chart::PlanePoint p =
+        qor::chart::ViewProjection(engine().view()).toPlane(table.entries[0].RA, table.entries[0].DE);
+    const ProgramConstants &c = app->constants();
+    const QPoint at(int(std::floor(engine().view().pictureX(p.x) / c.ScreenTwipsPerPixelX)),
+                    int(std::floor(engine().view().pictureY(p.y) / c.ScreenTwipsPerPixelY)));
+    QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    qor::info::InfoWindow &w = service.infoWindow();
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_EQ(w.findChild<QLineEdit *>(QStringLiteral("txtInfoName"))->text(), QStringLiteral("ISS (ZARYA)"));
+    EXPECT_EQ(panel.cells[0].text, app->texts().text(8762));
+    EXPECT_EQ(panel.cells[2].text, QStringLiteral("ISS (ZARYA)"));
+    EXPECT_EQ(panel.cells[1].text, QStringLiteral("station.tle"));
+    for (int cell : {10, 11, 12})
+        EXPECT_TRUE(panel.cells[cell].text.isEmpty()) << "cell " << cell << ": " << panel.cells[cell].text.toStdString();
+    const QString misc = w.findChild<QPlainTextEdit *>(QStringLiteral("txtInfoMisc"))->toPlainText();
+    for (int text : {888, 889, 890})
+        EXPECT_FALSE(misc.contains(app->texts().text(text))) << misc.toStdString();
+    EXPECT_TRUE(sink.boxes().empty());
+    // A picture for a look by eye, when asked for.
+    const QString shots = qEnvironmentVariable("QOR_SATELLITE_INFO_SHOTS");
+    if (!shots.isEmpty())
+        w.grab().save(shots + QStringLiteral("/satellite-information.png"));
+    w.close();
+}
+
 // The magnitude controls of the legend row, driven with real presses: the automatic star
 // table moves by half a magnitude, the right button restores it, the tip shows for a second,
 // the sliders apply on release, the indicator click opens the options on its tab.

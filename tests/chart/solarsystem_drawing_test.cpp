@@ -1,16 +1,19 @@
 // The Sun, Moon and planets drawn into a QImage: exclusive-OR symbols with the pixel
 // cache, the picture's edge, the true-size limit, the Moon's phase, Saturn's picture at
 // twice the disc, natural satellites, the picture angle and the Moon-phase tip.
+#include "../vur/pyephem.h"
 #include "chart/solarsystem/solsysdrawing.h"
 #include "core/chartinstant.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "support/testsupport.h"
+#include "vur/vur.h"
 
 #include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sstream>
 
 using namespace qor;
 using namespace qor::chart;
@@ -175,40 +178,123 @@ TEST(SolarSystemDrawing, TrueSizeFromTheFieldLimitOn)
 
 TEST(SolarSystemDrawing, MoonPhaseLitSideAndFraction)
 {
+    // The lit side faces the Sun, whatever the site's hemisphere and the sense of change.
     struct Row {
         const char *name;
         double k;
-        std::int16_t waxing;
-        bool south;
-        QRgb left, right; // pixels at -r/4 and +r/4
+        int sunX, sunY;   // the Sun's pixel
+        QPoint a, b;      // pixels r/4 from the centre, toward and away from the Sun's side
+        QRgb atA, atB;
     } rows[] = {
-        {"new Moon", 0.0, -1, false, qRgb(0, 0, 255), qRgb(0, 0, 255)},
-        {"full Moon", 1.0, -1, false, qRgb(255, 255, 255), qRgb(255, 255, 255)},
-        {"first quarter, north: lit on the right", 0.5, -1, false, qRgb(0, 0, 255), qRgb(255, 255, 255)},
-        {"last quarter, north: lit on the left", 0.5, 0, false, qRgb(255, 255, 255), qRgb(0, 0, 255)},
-        {"first quarter, south: lit on the left", 0.5, -1, true, qRgb(255, 255, 255), qRgb(0, 0, 255)},
-        {"gibbous waxing: beyond the terminator", 0.75, -1, false, qRgb(255, 255, 255), qRgb(255, 255, 255)},
-        {"crescent waxing: dark inside the terminator", 0.25, -1, false, qRgb(0, 0, 255), qRgb(0, 0, 255)},
+        {"new Moon", 0.0, 390, 200, {210, 200}, {190, 200}, qRgb(0, 0, 255), qRgb(0, 0, 255)},
+        {"full Moon", 1.0, 390, 200, {210, 200}, {190, 200}, qRgb(255, 255, 255), qRgb(255, 255, 255)},
+        {"quarter, Sun on the right: lit on the right", 0.5, 390, 200, {210, 200}, {190, 200},
+         qRgb(255, 255, 255), qRgb(0, 0, 255)},
+        {"quarter, Sun on the left: lit on the left", 0.5, 10, 200, {190, 200}, {210, 200},
+         qRgb(255, 255, 255), qRgb(0, 0, 255)},
+        {"quarter, Sun above: lit on top", 0.5, 200, 10, {200, 190}, {200, 210}, qRgb(255, 255, 255),
+         qRgb(0, 0, 255)},
+        {"gibbous: lit beyond the terminator", 0.75, 390, 200, {210, 200}, {190, 200}, qRgb(255, 255, 255),
+         qRgb(255, 255, 255)},
+        {"crescent: dark inside the terminator", 0.25, 390, 200, {210, 200}, {190, 200}, qRgb(0, 0, 255),
+         qRgb(0, 0, 255)},
     };
     for (const Row &r : rows) {
         Fixture f(10.0 * kPi / 180.0);
-        f.settings.latitudeSouth = r.south;
         // 2 degrees on a 10-degree field of 400 pixels: radius about 40 pixels.
         f.place(9, 200, 200, 2.0 * kPi / 180.0);
+        f.place(0, r.sunX, r.sunY);
         f.solsys.positions().Phase[9] = r.k;
-        f.solsys.positions().MoonWaxing = r.waxing;
         f.draw(-1);
-        EXPECT_EQ(f.at(190, 200), r.left) << r.name;
-        EXPECT_EQ(f.at(210, 200), r.right) << r.name;
+        EXPECT_EQ(f.at(r.a.x(), r.a.y()), r.atA) << r.name;
+        EXPECT_EQ(f.at(r.b.x(), r.b.y()), r.atB) << r.name;
     }
-    // A thin waxing crescent is lit at the right limb only.
+    // A thin crescent is lit at the limb toward the Sun only.
     Fixture f(10.0 * kPi / 180.0);
     f.place(9, 200, 200, 2.0 * kPi / 180.0);
+    f.place(0, 390, 200);
     f.solsys.positions().Phase[9] = 0.25;
-    f.solsys.positions().MoonWaxing = -1;
     f.draw(-1);
     EXPECT_EQ(f.at(230, 200), qRgb(255, 255, 255));
     EXPECT_EQ(f.at(215, 200), qRgb(0, 0, 255));
+}
+
+// The Moon's lit side on the chart faces the Sun at a southern and a northern site, on
+// charts mirrored either way: the topocentric Sun and Moon of PyEphem and the position
+// angle of the Sun seen from the Moon by ERFA's eraPas (python3-erfa), both at test time.
+// An unmirrored chart has the north up and the east on the left at its centre; the
+// left-right mirror puts the east on the right, the top-bottom one the north down. The
+// direction of the lit pixels' centroid from the disc's centre is compared.
+TEST(SolarSystemDrawing, MoonLitSideFacesTheSunAtEverySiteAndInMirroredCharts)
+{
+    const char *python = test::pythonWithEphem();
+    if (!python || std::system((std::string(python) + " -c 'import erfa' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "python3-ephem or python3-erfa is not installed";
+    const std::string script = R"(import ephem, erfa, sys
+sites = []
+for lat, lon in (('-33.8688', '151.2093'), ('48.8566', '2.3522')):
+    o = ephem.Observer()
+    o.lat, o.lon, o.elevation, o.pressure = lat, lon, 0, 0
+    sites.append(o)
+sun, moon = ephem.Sun(), ephem.Moon()
+for line in sys.stdin:
+    out = []
+    for o in sites:
+        o.date = ephem.Date(float(line) - 2415020.0)
+        sun.compute(o)
+        moon.compute(o)
+        m = [float(moon.ra), float(moon.dec), float(sun.ra), float(sun.dec)]
+        out += [repr(v) for v in m] + [repr(float(moon.moon_phase)), repr(float(erfa.pas(*m)))]
+    print(' '.join(out))
+)";
+    // One lunation from 2024-01-12, every 1.9 days.
+    std::vector<double> dates;
+    bool ok = false;
+    std::istringstream lines = test::runPyEphemOverDates(script, 2460321.5, 2460351.0, 1.9, dates, ok);
+    ASSERT_TRUE(ok);
+    int compared = 0;
+    for (double jd : dates)
+        for (const char *site : {"Sydney", "Paris"}) {
+            double moonRa = 0, moonDe = 0, sunRa = 0, sunDe = 0, k = 0, chi = 0;
+            lines >> moonRa >> moonDe >> sunRa >> sunDe >> k >> chi;
+            ASSERT_TRUE(lines) << "PyEphem's answer at JD " << jd;
+            if (k < 0.1 || k > 0.9)
+                continue; // a near-new or near-full Moon has no side to speak of
+            for (std::int16_t mirror : {0, 1, 2, 3}) {
+                Fixture f(2.0 * kPi / 180.0);
+                f.view.CentreRA = float(moonRa);
+                f.view.CentreDE = float(moonDe);
+                f.view.MirrorBits = mirror;
+                SolarSystemPositions &p = f.solsys.positions();
+                p.RightAscension[9] = moonRa;
+                p.Declination[9] = moonDe;
+                p.ApparentDiameter[9] = 0.5 * kPi / 180.0; // radius 50 pixels
+                p.Phase[9] = k;
+                p.RightAscension[0] = sunRa;
+                p.Declination[0] = sunDe;
+                f.draw(0);
+                const PlanePoint c = ViewProjection(f.view).toPlane(moonRa, moonDe);
+                const double cx = f.view.pictureX(c.x) / 15.0, cy = f.view.pictureY(c.y) / 15.0;
+                double sx = 0, sy = 0;
+                int lit = 0;
+                for (int y = int(cy) - 55; y <= int(cy) + 55; ++y)
+                    for (int x = int(cx) - 55; x <= int(cx) + 55; ++x)
+                        if (f.at(x, y) == qRgb(255, 255, 255)) {
+                            sx += x + 0.5 - cx;
+                            sy += y + 0.5 - cy;
+                            ++lit;
+                        }
+                ASSERT_GT(lit, 100) << site << " JD " << jd;
+                const double east = (mirror & 1) ? 1.0 : -1.0, north = (mirror & 2) ? 1.0 : -1.0;
+                const double expected = std::atan2(north * std::cos(chi), east * std::sin(chi));
+                const double got = std::atan2(sy, sx);
+                EXPECT_NEAR(std::remainder(got - expected, 2 * kPi) * 180.0 / kPi, 0.0, 3.0)
+                    << site << " JD " << jd << " k " << k << " mirror " << mirror << ": lit toward "
+                    << got * 180.0 / kPi << " deg on the picture, the Sun's side " << expected * 180.0 / kPi;
+                ++compared;
+            }
+        }
+    EXPECT_GT(compared, 40);
 }
 
 TEST(SolarSystemDrawing, SaturnsPictureSpansTwiceTheDiscJupitersOnce)
@@ -226,7 +312,7 @@ TEST(SolarSystemDrawing, SaturnsPictureSpansTwiceTheDiscJupitersOnce)
     for (int body : {4, 5}) {
         Fixture f(20.0 / 60.0 * kPi / 180.0);
         f.settings.dataFolder = dir.path();
-        f.instant.Date.Year = 2030; // no satellites drawn
+        f.settings.instant.Year = 2300; // no satellites drawn: beyond the library's years, no script
         // 1' of diameter on a 20' field of 400 pixels: r = 10 pixels.
         f.place(body, 200, 200, 1.0 / 60.0 * kPi / 180.0);
         f.draw(-1);
@@ -319,14 +405,14 @@ TEST(SolarSystemDrawing, SatellitesOutsideTheLibraryYearsComeFromTheScript)
         int drawn;       // entries added to the table
         double firstDe;  // first satellite's declination offset, arcseconds
     } rows[] = {
-        {"Jupiter in 2030: four satellites", 4, 2030,
+        {"Jupiter in 2201: four satellites", 4, 2201,
          QStringLiteral("Io;1.0;0.2010#Europa;1.0;0.2#Ganymede;1.0;0.2#Callisto;1.0;0.2#"), 4,
          0.001 * 180 / kPi * 3600},
-        {"a part without three fields keeps its offsets at 0", 4, 2030,
+        {"a part without three fields keeps its offsets at 0", 4, 2250,
          QStringLiteral("Io;1.0#Europa;1.0;0.2#Ganymede;1.0;0.2#Callisto;1.0;0.2#"), 4, 0.0},
-        {"a count that does not match: nothing", 4, 1994, QStringLiteral("Io;1.0;0.2#Europa;1.0;0.2#"), 0, 0.0},
-        {"an error line: nothing", 5, 2021, QStringLiteral("Error: no ephem"), 0, 0.0},
-        {"Mars outside the library's years: no script, nothing", 3, 1994,
+        {"a count that does not match: nothing", 4, 1799, QStringLiteral("Io;1.0;0.2#Europa;1.0;0.2#"), 0, 0.0},
+        {"an error line: nothing", 5, 2201, QStringLiteral("Error: no ephem"), 0, 0.0},
+        {"Mars outside the library's years: no script, nothing", 3, 1799,
          QStringLiteral("Phobos;1.0;0.2#Deimos;1.0;0.2#"), 0, 0.0},
     };
     for (const Row &r : rows) {
@@ -348,5 +434,168 @@ TEST(SolarSystemDrawing, SatellitesOutsideTheLibraryYearsComeFromTheScript)
         if (r.drawn > 0) {
             EXPECT_NEAR(f.drawer.naturalSatellites().entries[0].DeOffset, r.firstDe, 0.01) << r.name;
         }
+    }
+}
+
+// The satellites the chart draws around Mars, Jupiter, Saturn and Uranus, in the years the
+// script used to answer for Jupiter and Saturn (and none for Mars and Uranus), against
+// PyEphem run at test time, whose places for 1999-2039 come from the IMCCE's theories.
+// PyEphem puts a satellite at its planet's right ascension plus its offset on the sky, so
+// its right-ascension difference is our offset times cos delta; its Uranian satellites
+// stand 7% too far out (the factor the library's own test fits). Both frames: J2000, and
+// the equator and equinox of date (PyEphem gives the same offsets in both, which the
+// tolerances cover at these dates; the turn of the offsets is checked against ERFA below).
+TEST(SolarSystemDrawing, SatellitesOfTheFourPlanetsAfter2020ComeFromTheLibraryAsPyEphemPlacesThem)
+{
+    if (!test::pythonWithEphem())
+        GTEST_SKIP() << "python3-ephem is not installed";
+    struct Planet {
+        int body;
+        const char *name;
+        std::vector<const char *> moons;
+        double scale;
+        std::vector<double> tolerance; // arcseconds on the sky
+    };
+    // PyEphem's tables past 2020 are the IMCCE's theories taken beyond their data:
+    // Hyperion drifts by 5", Iapetus by 2.5" (the largest differences over 2021-2039).
+    const std::vector<Planet> planets = {
+        {3, "Mars", {"Phobos", "Deimos"}, 1.0, {1.0, 1.0}},
+        {4, "Jupiter", {"Io", "Europa", "Ganymede", "Callisto"}, 1.0, {1.0, 1.2, 1.5, 1.8}},
+        {5,
+         "Saturn",
+         {"Mimas", "Enceladus", "Tethys", "Dione", "Rhea", "Titan", "Hyperion", "Iapetus"},
+         1.0,
+         {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 5.5, 2.6}},
+        {6, "Uranus", {"Miranda", "Ariel", "Umbriel", "Titania", "Oberon"}, 0.935, {1.0, 1.0, 1.0, 1.0, 1.0}},
+    };
+    std::ostringstream script;
+    script << "import ephem, sys\n"
+              "groups = [";
+    for (const Planet &p : planets) {
+        script << "(ephem." << p.name << "(), [";
+        for (const char *m : p.moons)
+            script << "ephem." << m << "(), ";
+        script << "]), ";
+    }
+    script << "]\n"
+              "for line in sys.stdin:\n"
+              "  d = ephem.Date(float(line) - 2415020.0)\n"
+              "  out = []\n"
+              "  for planet, moons in groups:\n"
+              "    planet.compute(d)\n"
+              "    out += [repr(float(planet.a_ra)), repr(float(planet.a_dec)), repr(float(planet.g_ra)), "
+              "repr(float(planet.g_dec))]\n"
+              "    for m in moons:\n"
+              "      m.compute(d)\n"
+              "      out += [repr(float(m.a_ra)), repr(float(m.a_dec)), repr(float(m.g_ra)), repr(float(m.g_dec))]\n"
+              "  print(' '.join(out))\n";
+    // 2021-06-01 03:00, 2026-09-10 22:00 and 2033-02-20 12:00 UT.
+    const std::vector<vur::DateRecord> dates = {{1, 6, 2021, 3, 0, 0, 0.0}, {10, 9, 2026, 22, 0, 0, 0.0},
+                                                {20, 2, 2033, 12, 0, 0, 0.0}};
+    std::ostringstream input;
+    input.precision(12);
+    for (const vur::DateRecord &d : dates)
+        input << vur::Date2JulianDay(d) << '\n';
+    bool ok = false;
+    std::istringstream answer(test::runPyEphem(script.str(), input.str(), ok));
+    ASSERT_TRUE(ok);
+    constexpr double toArcsec = 180.0 * 3600.0 / kPi;
+    for (const vur::DateRecord &date : dates) {
+        struct Place {
+            double ra[2], de[2]; // J2000 (astrometric), of date (apparent)
+        };
+        std::vector<std::pair<Place, std::vector<Place>>> read;
+        for (const Planet &p : planets) {
+            Place planet;
+            answer >> planet.ra[0] >> planet.de[0] >> planet.ra[1] >> planet.de[1];
+            std::vector<Place> moons(p.moons.size());
+            for (Place &m : moons)
+                answer >> m.ra[0] >> m.de[0] >> m.ra[1] >> m.de[1];
+            read.emplace_back(planet, moons);
+        }
+        ASSERT_TRUE(answer) << "PyEphem's answer for " << date.Year;
+        for (int frame : {0, 1}) {
+            for (std::size_t k = 0; k < planets.size(); ++k) {
+                const Planet &p = planets[k];
+                const Place &planet = read[k].first;
+                Fixture f(5.0 / 60.0 * kPi / 180.0); // below Mars' and Uranus' 7' limit
+                f.params.set(core::IntKey::Solsys_equinox_date, std::int16_t(frame == 1 ? 1 : 0));
+                f.settings.instant = date;
+                f.view.CentreRA = float(planet.ra[frame]);
+                f.view.CentreDE = float(planet.de[frame]);
+                int scriptCalls = 0;
+                f.drawer.hooks.naturalSatelliteScript = [&scriptCalls](int, const QString &) {
+                    ++scriptCalls;
+                    return QString();
+                };
+                SolarSystemPositions &pos = f.solsys.positions();
+                pos.RightAscension[std::size_t(p.body)] = planet.ra[frame];
+                pos.Declination[std::size_t(p.body)] = planet.de[frame];
+                pos.ApparentDiameter[std::size_t(p.body)] = 10.0 / 3600.0 * kPi / 180.0;
+                f.draw(0);
+                const char *frameName = frame == 0 ? "J2000" : "of date";
+                EXPECT_EQ(scriptCalls, 0) << p.name << " " << date.Year;
+                const NaturalSatellitePointTable &t = f.drawer.naturalSatellites();
+                ASSERT_EQ(t.count(), int(p.moons.size())) << p.name << " " << date.Year << " " << frameName;
+                for (std::size_t m = 0; m < p.moons.size(); ++m) {
+                    const Place &moon = read[k].second[m];
+                    const double theirs[2] = {
+                        std::remainder(moon.ra[frame] - planet.ra[frame], 2 * kPi) * toArcsec * p.scale,
+                        (moon.de[frame] - planet.de[frame]) * toArcsec * p.scale};
+                    const NaturalSatellitePoint &e = t.entries[m];
+                    const double ours[2] = {e.RaOffset * std::cos(planet.de[frame]), e.DeOffset};
+                    EXPECT_LT(std::hypot(ours[0] - theirs[0], ours[1] - theirs[1]), p.tolerance[m])
+                        << p.moons[m] << " " << date.Year << "-" << date.Month << " " << frameName << ": ours ("
+                        << ours[0] << ", " << ours[1] << ")\", PyEphem (" << theirs[0] << ", " << theirs[1] << ")\"";
+                }
+            }
+        }
+    }
+}
+
+// Offsets turned from J2000 to the equator and equinox of date, against python3-erfa run at
+// test time: both places (planet of date taken back, satellite = planet + offsets in J2000)
+// through IAU 2006/2000A precession-nutation. In 2150 the frames differ by about 2 degrees,
+// so a 600" offset turns by several arcseconds.
+TEST(SolarSystemDrawing, SatelliteOffsetsTurnedToTheFrameOfDateAsErfaTurnsThem)
+{
+    const char *python = test::pythonWithEphem();
+    if (!python || std::system((std::string(python) + " -c 'import erfa' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "python3-erfa is not installed";
+    const vur::DateRecord date{1, 3, 2150, 0, 0, 0, 0.0};
+    const double jd = vur::Date2JulianDay(date);
+    const double planetRa = 4.0, planetDe = -0.3;
+    double ra[3] = {600.0, -450.0, 30.0}, de[3] = {-200.0, 35.0, 900.0};
+    const std::string script = R"(import erfa, math, sys
+jd, ra, de = [float(x) for x in sys.stdin.readline().split()]
+offsets = [float(x) for x in sys.stdin.readline().split()]
+arcsec = math.pi / 180 / 3600
+m = erfa.pnm06a(jd, 0.0)
+ra0, de0 = erfa.c2s(m.T @ erfa.s2c(ra, de))
+out = []
+for i in range(0, len(offsets), 2):
+    r, d = erfa.c2s(m @ erfa.s2c(ra0 + offsets[i] * arcsec, de0 + offsets[i + 1] * arcsec))
+    out += [repr(math.remainder(r - ra, 2 * math.pi) / arcsec), repr((d - de) / arcsec)]
+print(' '.join(out))
+)";
+    std::ostringstream input;
+    input.precision(17);
+    input << jd << ' ' << planetRa << ' ' << planetDe << '\n';
+    for (int i = 0; i < 3; ++i)
+        input << ra[i] << ' ' << de[i] << ' ';
+    input << '\n';
+    bool ok = false;
+    std::istringstream answer(test::runPyEphem(script, input.str(), ok));
+    ASSERT_TRUE(ok);
+    const double raBefore[3] = {ra[0], ra[1], ra[2]}, deBefore[3] = {de[0], de[1], de[2]};
+    SatelliteOffsetsToDate(jd, planetRa, planetDe, 3, ra, de);
+    for (int i = 0; i < 3; ++i) {
+        double eRa = 0, eDe = 0;
+        answer >> eRa >> eDe;
+        // ERFA's own TT-UT difference is not ours: a few milliarcseconds at most.
+        EXPECT_NEAR(ra[i], eRa, 0.02) << "satellite " << i;
+        EXPECT_NEAR(de[i], eDe, 0.02) << "satellite " << i;
+        EXPECT_GT(std::hypot((ra[i] - raBefore[i]) * std::cos(planetDe), de[i] - deBefore[i]), 1.0)
+            << "satellite " << i << ": the frames differ by more than the tolerance";
     }
 }

@@ -1,5 +1,5 @@
-// NMEA sentences from a GPS receiver: the bytes arrive in pieces of any size, read for each of
-// the three modes; the fields of every complete line are also parsed alone.
+// NMEA sentences from a GPS receiver (any talker): the bytes arrive in pieces of any size, read
+// for each of the three modes; the fields of every complete line are also parsed alone.
 #include "options/nmea.h"
 
 #include <QByteArray>
@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     for (const QByteArray &line : bytes.split('\n')) {
         (void)qor::options::NmeaChecksumOk(line.trimmed());
+        (void)qor::options::IsNmeaSentence(line, "RMC");
         (void)qor::options::ParseRmc(line);
         (void)qor::options::ParseGgaAltitude(line);
     }

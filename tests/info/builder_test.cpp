@@ -530,6 +530,33 @@ TEST_F(Fixture, RiseTransitSetLinesAndCells)
     EXPECT_EQ(info.cells[12].text, QStringLiteral("00h00m"));
 }
 
+// An artificial satellite is named from the satellite table; the times of a fixed star
+// at its place mean nothing for it: its rise, transit and set cells stay empty and the
+// detail text holds no such line, while a star at the same place keeps its times.
+TEST_F(Fixture, ArtificialSatelliteIsNamedAndHasNoFixedStarTimes)
+{
+    library.riseStatus = 0;
+    library.rise = 5.0 * M_PI / 12.0;
+    library.transit = 11.0 * M_PI / 12.0;
+    library.set = 17.0 * M_PI / 12.0;
+    services.artificialSatelliteName = [](int index) { return index == 2 ? QStringLiteral("ISS (ZARYA)") : QString(); };
+    vur::ChartObject sat = object(28, 35, "");
+    sat.Attribute1 = 2;
+    const ObjectInfo info = build(sat);
+    EXPECT_EQ(info.txtInfoName, QStringLiteral("ISS (ZARYA)"));
+    EXPECT_EQ(info.cells[2].text, QStringLiteral("ISS (ZARYA)"));
+    for (int cell : {10, 11, 12}) {
+        EXPECT_TRUE(info.cells[cell].text.isEmpty()) << "cell " << cell;
+        EXPECT_FALSE(info.cells[cell].captionEnabled) << "cell " << cell;
+    }
+    for (int text : {888, 889, 890})
+        EXPECT_FALSE(info.txtInfoMisc.contains(texts.text(text))) << info.txtInfoMisc.toStdString();
+    EXPECT_TRUE(info.txtInfoMisc.contains(texts.text(7103))) << "the position lines stay";
+    const ObjectInfo star = build(object(0, 1, "SAO 1"));
+    EXPECT_EQ(star.cells[10].text, QStringLiteral("05h00m"));
+    EXPECT_TRUE(star.txtInfoMisc.contains(texts.text(888)));
+}
+
 TEST_F(Fixture, PositionLinesPrecisionByCatalogue)
 {
     vur::ChartObject o = object(0, 36, "G");

@@ -135,6 +135,62 @@ TEST(Nmea, ImpossibleMinutesAndAltitudeAreRefused)
     EXPECT_EQ(ParseGgaAltitude("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,").value_or(0), 545);
 }
 
+// Receivers that combine several systems send RMC and GGA under their own talker; a
+// maker's own sentence ("$P...") is no RMC whatever its letters.
+TEST(Nmea, RmcAndGgaOfAnyTalker)
+{
+    struct Row {
+        const char *name;
+        QByteArray talker;
+        bool taken;
+    } rows[] = {{"GPS", "GP", true},     {"several systems", "GN", true}, {"GLONASS", "GL", true},
+                {"Galileo", "GA", true}, {"BeiDou", "GB", true},          {"BeiDou (old)", "BD", true},
+                {"maker's own", "PG", false}, {"lower case", "gn", false}};
+    for (const Row &r : rows) {
+        NmeaReading reading(1);
+        reading.feed(sentence(r.talker + "RMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W")
+                     + sentence(r.talker + "GGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+        EXPECT_EQ(reading.done(), r.taken) << r.name;
+        EXPECT_EQ(reading.position().has_value(), r.taken) << r.name;
+        EXPECT_EQ(reading.closingMessage(), r.taken ? 0 : 7669) << r.name;
+    }
+}
+
+// A position beyond the sphere (latitude past 90 degrees, longitude past 180, degrees and
+// minutes together) is a damaged sentence even with a good checksum: nothing of it is
+// taken; the poles and the antimeridian themselves are.
+TEST(Nmea, AnglesBeyondTheSphereAreRefusedWhole)
+{
+    struct Row {
+        const char *name;
+        QByteArray latitude, longitude;
+        bool taken;
+        int latD, latM, lonD, lonM;
+    } rows[] = {
+        {"latitude 95", "9500.000,N", "01131.000,E", false, 0, 0, 0, 0},
+        {"longitude 200", "4807.038,N", "20000.000,E", false, 0, 0, 0, 0},
+        {"latitude 90 and a half minute", "9000.500,S", "01131.000,E", false, 0, 0, 0, 0},
+        {"longitude 180 and a minute", "4807.038,N", "18001.000,W", false, 0, 0, 0, 0},
+        {"negative degrees", "-507.038,N", "01131.000,E", false, 0, 0, 0, 0},
+        {"north pole", "9000.000,N", "00000.000,E", true, 90, 0, 0, 0},
+        {"antimeridian", "0000.000,S", "18000.000,W", true, 0, 0, 180, 0},
+        {"just inside", "8959.999,N", "17959.999,E", true, 89, 59, 179, 59},
+    };
+    for (const Row &r : rows) {
+        NmeaReading reading(1);
+        reading.feed(sentence("GPRMC,123519,A," + r.latitude + "," + r.longitude + ",022.4,084.4,230394,003.1,W") +
+                     kGga);
+        ASSERT_EQ(reading.position().has_value(), r.taken) << r.name;
+        EXPECT_EQ(reading.closingMessage(), r.taken ? 0 : 7670) << r.name;
+        if (r.taken) {
+            EXPECT_EQ(reading.position()->latitudeDegrees, r.latD) << r.name;
+            EXPECT_EQ(reading.position()->latitudeMinutes, r.latM) << r.name;
+            EXPECT_EQ(reading.position()->longitudeDegrees, r.lonD) << r.name;
+            EXPECT_EQ(reading.position()->longitudeMinutes, r.lonM) << r.name;
+        }
+    }
+}
+
 TEST(Nmea, MinutesJustBelowSixtyAndNegativeAltitude)
 {
     NmeaReading r(1);
@@ -275,6 +331,30 @@ TEST(GpsFakePty, RecordedSearchWithoutFixSaysSo)
     EXPECT_EQ(reader.reading().closingMessage(), 8646);
 }
 
+// A receiver combining GPS, GLONASS and Galileo, replayed by gpsd's FakePTY: its $GNRMC
+// (NMEA 4.10, 14 fields) and $GNGGA among the satellites-in-view sentences of each system.
+TEST(GpsFakePty, MultiConstellationReceiverGivesThePosition)
+{
+    if (!fakePtyAvailable())
+        GTEST_SKIP() << "python3-gps is not installed";
+    FakeGps gps(test::sourceDir() + QStringLiteral("/tests/options/data/gps_fix_gn.log"));
+    ASSERT_FALSE(gps.device.isEmpty());
+    GpsReader reader(1);
+    ASSERT_TRUE(reader.open(gps.device, 9600));
+    runReader(reader, 8000);
+    ASSERT_TRUE(reader.reading().done()) << "closing message " << reader.reading().closingMessage();
+    const NmeaPosition &p = *reader.reading().position();
+    EXPECT_EQ(p.latitudeDegrees, 33);
+    EXPECT_EQ(p.latitudeMinutes, 51);
+    EXPECT_EQ(p.latitudeSeconds, 50); // 0.828 minute is 49.68 seconds
+    EXPECT_FALSE(p.north);
+    EXPECT_EQ(p.longitudeDegrees, 151);
+    EXPECT_EQ(p.longitudeMinutes, 12);
+    EXPECT_EQ(p.longitudeSeconds, 33);
+    EXPECT_TRUE(p.east);
+    EXPECT_EQ(*reader.reading().altitude(), 58);
+}
+
 // ---- The dialog's readings -------------------------------------------------------------------
 
 TEST(GpsDialog, PositionFillsTheLocationFieldsAndFixedDateTheDateTab)
@@ -299,6 +379,41 @@ TEST(GpsDialog, PositionFillsTheLocationFieldsAndFixedDateTheDateTab)
     EXPECT_EQ(f.state.values.date.inputScale, 0);
     EXPECT_EQ(f.state.values.date.fixed[2], QStringLiteral("1994"));
     EXPECT_EQ(f.state.values.date.fixed[5], QStringLiteral("19"));
+}
+
+// A sentence with a good checksum whose latitude is 95 degrees leaves every location
+// field as it was (no minutes, no hemisphere) and says no usable RMC came.
+TEST(GpsDialog, PositionBeyondTheSphereLeavesTheSiteAlone)
+{
+    test::OptionsFixture f;
+    OptionsDialog dialog(f.state, f.context, {});
+    Pty pty;
+    f.state.values.misc.gpsPort = pty.path;
+    LocationTab &loc = f.state.values.location;
+    loc.lonD = QStringLiteral("2");
+    loc.lonM = QStringLiteral("20");
+    loc.lonS = QStringLiteral("14");
+    loc.east = 0;
+    loc.latD = QStringLiteral("48");
+    loc.latM = QStringLiteral("51");
+    loc.latS = QStringLiteral("24");
+    loc.south = 1;
+    dialog.showValues();
+    const LocationTab before = loc;
+    const QByteArray bad = sentence("GPRMC,123519,A,9507.038,S,01131.000,W,022.4,084.4,230394,003.1,W");
+    QTimer::singleShot(20, [&pty, bad] { pty.write(bad + kGga); });
+    QTimer::singleShot(1500, [&pty, bad] { pty.write(bad + kGga); });
+    dialog.ReadGpsNmea(1);
+    EXPECT_EQ(loc.lonD, before.lonD);
+    EXPECT_EQ(loc.lonM, before.lonM);
+    EXPECT_EQ(loc.lonS, before.lonS);
+    EXPECT_EQ(loc.east, before.east);
+    EXPECT_EQ(loc.latD, before.latD);
+    EXPECT_EQ(loc.latM, before.latM);
+    EXPECT_EQ(loc.latS, before.latS);
+    EXPECT_EQ(loc.south, before.south);
+    ASSERT_EQ(f.sink.boxes().size(), 1u);
+    EXPECT_EQ(f.sink.boxes()[0].text, QStringLiteral("7670"));
 }
 
 TEST(GpsDialog, ClockIsSetOnlyAfterTheQuestionAndNtpIsReported)

@@ -372,22 +372,34 @@ TEST_F(StarAdvanced, RebuildButtonAsksHidesBothDialogsAndReports)
     EXPECT_EQ(f.sink.boxes().back().text, QStringLiteral("8252"));
 }
 
-// The PPMXL button over the computation library itself: every piece of an empty catalogue
-// folder, then the index in the catalogue folder; an index folder that cannot be written
-// stops at the first piece with the library's text.
+// The PPMXL button over the computation library itself: every piece of a catalogue
+// folder, then the index in the data folder; a catalogue folder without any PPMXL file
+// is refused with the catalogue's "cannot access" text and keeps the old index; an index
+// folder that cannot be written stops at the first piece with the library's text.
 TEST_F(StarAdvanced, PpmxlRebuildThroughTheLibrary)
 {
-    QTemporaryDir catalogue, ppmxl;
+    QTemporaryDir catalogue, ppmxl, noPpmxl;
+    QFile zone(ppmxl.filePath(QStringLiteral("n00a.dat")));
+    ASSERT_TRUE(zone.open(QIODevice::WriteOnly));
+    zone.close();
     struct Row {
         const char *name;
-        QString catalogueFolder;
+        QString ppmxlFolder, catalogueFolder;
         QString message;
         bool indexWritten;
     };
-    const Row rows[] = {{"writable", catalogue.path(), QStringLiteral("7153"), true},
-                        {"missing folder", catalogue.path() + QStringLiteral("/none"), QStringLiteral("7155"), false}};
+    const Row rows[] = {
+        {"writable", ppmxl.path(), catalogue.path(), QStringLiteral("7153"), true},
+        {"no catalogue in the folder", noPpmxl.path(), catalogue.path(), QStringLiteral("7121"), false},
+        {"missing folder", ppmxl.path(), catalogue.path() + QStringLiteral("/none"), QStringLiteral("7155"), false}};
     for (const Row &r : rows) {
-        f.params.set(core::StrKey::Ppmxl_path, ppmxl.path());
+        const QString index = r.catalogueFolder + QStringLiteral("/vur.ppi");
+        QFile old(index);
+        if (old.open(QIODevice::WriteOnly)) {
+            old.write("old index");
+            old.close();
+        }
+        f.params.set(core::StrKey::Ppmxl_path, r.ppmxlFolder);
         f.params.set(core::StrKey::Catalog_path, r.catalogueFolder);
         open();
         dialog.tabs()->setCurrentIndex(8);
@@ -397,7 +409,15 @@ TEST_F(StarAdvanced, PpmxlRebuildThroughTheLibrary)
         ASSERT_NE(dialog.rebuild(), nullptr) << r.name;
         QTRY_VERIFY_WITH_TIMEOUT(dialog.rebuild()->outcome() != IndexRebuildRunner::Outcome::Running, 60000);
         EXPECT_EQ(f.sink.boxes().back().text, r.message) << r.name;
-        EXPECT_EQ(QFile::exists(r.catalogueFolder + QStringLiteral("/vur.ppi")), r.indexWritten) << r.name;
+        EXPECT_EQ(f.sink.boxes().back().icon, r.indexWritten ? core::MessageIcon::Information : core::MessageIcon::Error)
+            << r.name;
+        if (QFile::exists(index)) {
+            QFile read(index);
+            ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+            EXPECT_EQ(read.readAll() != "old index", r.indexWritten) << r.name;
+        } else {
+            EXPECT_FALSE(r.indexWritten) << r.name;
+        }
     }
 }
 

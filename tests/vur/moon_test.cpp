@@ -101,6 +101,71 @@ TEST(MoonPhases, AgainstPyEphem1900To2100)
     std::printf("largest phase difference from PyEphem: %.2f s\n", worst * 60.0);
 }
 
+// The bright limb's position angle: Meeus' example 48.a (1992 April 12, 0h TD: 285.0
+// degrees), then the topocentric Sun and Moon of PyEphem at a southern and a northern site
+// over a year, against ERFA's eraPas (position angle of the Sun seen from the Moon) run
+// in python3-erfa at test time.
+TEST(MoonLimb, BrightLimbPositionAngleAgainstMeeusAndErfa)
+{
+    EXPECT_NEAR(vur::BrightLimbPositionAngle(134.6885 * Deg, 13.7684 * Deg, 20.6579 * Deg, 8.6964 * Deg) / Deg, 285.0,
+                0.05);
+    const char *python = qor::test::pythonWithEphem();
+    if (!python || std::system((std::string(python) + " -c 'import erfa' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "python3-ephem or python3-erfa is not installed";
+    const std::string script = R"(import ephem, erfa, sys
+sites = []
+for lat, lon in (('-33.8688', '151.2093'), ('48.8566', '2.3522')):
+    o = ephem.Observer()
+    o.lat, o.lon, o.elevation, o.pressure = lat, lon, 0, 0
+    sites.append(o)
+sun, moon = ephem.Sun(), ephem.Moon()
+for line in sys.stdin:
+    out = []
+    for o in sites:
+        o.date = ephem.Date(float(line) - 2415020.0)
+        sun.compute(o)
+        moon.compute(o)
+        m = [float(moon.ra), float(moon.dec), float(sun.ra), float(sun.dec)]
+        out += [repr(v) for v in m] + [repr(float(erfa.pas(*m)))]
+    print(' '.join(out))
+)";
+    std::vector<double> dates;
+    bool ok = false;
+    std::istringstream lines = qor::test::runPyEphemOverDates(script, 2460310.5, 2460676.5, 1.37, dates, ok);
+    ASSERT_TRUE(ok);
+    for (double jd : dates)
+        for (const char *site : {"Sydney", "Paris"}) {
+            double moonRa = 0, moonDe = 0, sunRa = 0, sunDe = 0, pas = 0;
+            lines >> moonRa >> moonDe >> sunRa >> sunDe >> pas;
+            ASSERT_TRUE(lines) << "PyEphem's answer at JD " << jd;
+            const double chi = vur::BrightLimbPositionAngle(moonRa, moonDe, sunRa, sunDe);
+            EXPECT_TRUE(chi >= 0 && chi < 2 * Pi) << site << " JD " << jd << ": " << chi;
+            EXPECT_NEAR(std::remainder(chi - pas, 2 * Pi), 0.0, 1e-9)
+                << site << " JD " << jd << ": ours " << chi / Deg << " deg, ERFA " << pas / Deg;
+        }
+}
+
+// A point along a great circle: 10 degrees north, east at the equator, toward the pole.
+TEST(MoonLimb, PointAtPositionAngle)
+{
+    struct Row {
+        const char *name;
+        double ra, de, angle, distance, raOut, deOut; // degrees
+    } rows[] = {
+        {"north", 30, 10, 0, 10, 30, 20},
+        {"east at the equator", 30, 0, 90, 10, 40, 0},
+        {"west at the equator", 30, 0, 270, 10, 20, 0},
+        {"south across the pole's side", 30, 85, 180, 10, 30, 75},
+        {"north over the pole", 30, 85, 0, 10, 210, 85},
+    };
+    for (const Row &r : rows) {
+        double ra = 0, de = 0;
+        vur::PointAtPositionAngle(r.ra * Deg, r.de * Deg, r.angle * Deg, r.distance * Deg, ra, de);
+        EXPECT_NEAR(std::remainder(ra / Deg - r.raOut, 360.0), 0.0, 1e-9) << r.name;
+        EXPECT_NEAR(de / Deg, r.deOut, 1e-9) << r.name;
+    }
+}
+
 TEST(MoonLight, Factor)
 {
     struct Row {

@@ -229,6 +229,48 @@ TEST(Cmc15Reader, DamageAndRebuildFailures)
     EXPECT_EQ(error, Cmc15Error::Zones);
 }
 
+// A rebuild over a folder holding no CMC15 file (set to nothing, missing, empty, or
+// holding only other files) is refused on its first zone with the catalogue's "cannot
+// access" text and leaves the index in use as it was; a folder with one zone file builds.
+TEST(Cmc15Reader, RebuildWithoutTheCatalogueKeepsTheOldIndex)
+{
+    QTemporaryDir dir, index, empty, other;
+    writeCatalogue(dir, {{"J1", 10.0, 2.0}, {"J2", 11.0, 2.0}});
+    writeBytes(other.filePath(QStringLiteral("readme.txt")).toStdString(), "not a zone\n");
+    const std::string accel = index.filePath(QStringLiteral("vur.cmi")).toStdString();
+    const struct {
+        const char *name;
+        std::string folder;
+        std::int32_t error;
+    } rows[] = {
+        {"no folder set", std::string(), Cmc15Error::CannotAccess},
+        {"missing folder", dir.filePath(QStringLiteral("none")).toStdString(), Cmc15Error::CannotAccess},
+        {"empty folder", empty.path().toStdString(), Cmc15Error::CannotAccess},
+        {"other files only", other.path().toStdString(), Cmc15Error::CannotAccess},
+        {"one zone file", dir.path().toStdString(), 0},
+    };
+    for (const auto &r : rows) {
+        const QByteArray old("the index of a good catalogue");
+        qor::test::writeFile(QString::fromStdString(accel), old);
+        vur::UseCmc15Folders(r.folder, accel);
+        std::int32_t error = -1;
+        std::int16_t result = 0;
+        int zone = 0;
+        for (; zone < Cmc15Zones && result == 0; ++zone)
+            result = vur::ComputeCmc15Accelerator(zone == Cmc15Zones - 1, std::int16_t(zone), error);
+        if (r.error != 0) {
+            EXPECT_EQ(result, -1) << r.name;
+            EXPECT_EQ(zone, 1) << r.name << ": refused on the first zone";
+            EXPECT_EQ(error, r.error) << r.name;
+            EXPECT_EQ(qor::test::readFile(QString::fromStdString(accel)), old) << r.name;
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(accel + ".part"))) << r.name;
+        } else {
+            EXPECT_EQ(result, 0) << r.name << ": error " << error;
+            EXPECT_NE(qor::test::readFile(QString::fromStdString(accel)), old) << r.name;
+        }
+    }
+}
+
 TEST(Cmc15Chart, StarsOnASmallFieldAndTheirInformation)
 {
     const std::string data = dataFolder();

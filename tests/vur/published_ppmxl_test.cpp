@@ -257,6 +257,50 @@ TEST(PpmxlReader, DamagedTruncatedAndStaleFiles)
     EXPECT_EQ(error, PpmxlError::Zones);
 }
 
+// A rebuild over a folder holding no PPMXL file (set to nothing, missing, empty, or
+// holding only other files) is refused on its first file with the catalogue's "cannot
+// access" text and leaves the index in use as it was; a folder with one file builds.
+TEST(PpmxlReader, RebuildWithoutTheCatalogueKeepsTheOldIndex)
+{
+    QTemporaryDir dir, index, empty, other;
+    writeCatalogue(dir, {{"1", 10.0, 0.05}});
+    writeBytes(other.filePath(QStringLiteral("readme.txt")).toStdString(), "not a zone\n");
+    const std::string accel = index.filePath(QStringLiteral("vur.ppi")).toStdString();
+    const struct {
+        const char *name;
+        std::string folder;
+        std::int32_t error;
+    } rows[] = {
+        {"no folder set", std::string(), PpmxlError::CannotAccess},
+        {"missing folder", dir.filePath(QStringLiteral("none")).toStdString(), PpmxlError::CannotAccess},
+        {"empty folder", empty.path().toStdString(), PpmxlError::CannotAccess},
+        {"other files only", other.path().toStdString(), PpmxlError::CannotAccess},
+        {"one file", dir.path().toStdString(), 0},
+    };
+    for (const auto &r : rows) {
+        const QByteArray old("the index of a good catalogue");
+        qor::test::writeFile(QString::fromStdString(accel), old);
+        vur::UsePpmxlFolders(r.folder, accel);
+        std::int32_t error = -1;
+        std::int16_t result = 0;
+        int pieces = 0;
+        for (int h = 0; h < 2 && result == 0; ++h)
+            for (int b = 0; b < 90 && result == 0; ++b)
+                for (int p = 0; p < 4 && result == 0; ++p, ++pieces)
+                    result = vur::ComputePpmxlAccelerator(h == 1 && b == 89 && p == 3, h, b, p, error);
+        if (r.error != 0) {
+            EXPECT_EQ(result, -1) << r.name;
+            EXPECT_EQ(pieces, 1) << r.name << ": refused on the first file";
+            EXPECT_EQ(error, r.error) << r.name;
+            EXPECT_EQ(qor::test::readFile(QString::fromStdString(accel)), old) << r.name;
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(accel + ".part"))) << r.name;
+        } else {
+            EXPECT_EQ(result, 0) << r.name << ": error " << error;
+            EXPECT_NE(qor::test::readFile(QString::fromStdString(accel)), old) << r.name;
+        }
+    }
+}
+
 TEST(PpmxlChart, StarsOnASmallFieldAndTheirInformation)
 {
     const std::string data = dataFolder();

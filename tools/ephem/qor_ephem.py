@@ -13,7 +13,8 @@ Modes (the answer is the first line written on standard output; a line beginning
       The natural satellites of Jupiter (4: Io, Europa, Ganymede, Callisto) or Saturn
       (5: Mimas, Enceladus, Tethys, Dione, Rhea, Titan, Hyperion, Iapetus), geocentric:
       "name;ra;de#" per satellite, in that order; in the chart's frame: astrometric J2000
-      (FRAME 1, the default) or apparent of date (FRAME 0).
+      (FRAME 1, the default) or apparent of date (FRAME 0). The program asks it only for
+      the years its own satellite theories do not cover.
   day_num_in_year DATE
       The day number (1 to 366) of the date in its year.
   elongation BODY DATE [MODE]
@@ -227,14 +228,21 @@ def mode_natsat(args):
 
     year, month, day, hour, minute, second = parse_date(args[1])
     when = ephem.Date((year, month, day, hour, minute, second))
+    planet = (ephem.Jupiter if body == 4 else ephem.Saturn)()
+    planet.compute(when, epoch=ephem.J2000)
+    planet_ra, planet_de = ((planet.g_ra, planet.g_dec) if of_date else (planet.a_ra, planet.a_dec))
     out = []
     for name in NATURAL_SATELLITES[body]:
         moon = getattr(ephem, name)()
         moon.compute(when, epoch=ephem.J2000)
-        if of_date:
-            out.append(record(name, float(moon.g_ra), float(moon.g_dec)))
-        else:
-            out.append(record(name, float(moon.a_ra), float(moon.a_dec)))
+        ra, de = ((moon.g_ra, moon.g_dec) if of_date else (moon.a_ra, moon.a_dec))
+        # PyEphem puts a satellite at its planet's right ascension plus the satellite's
+        # eastward offset on the sky, not plus its offset in right ascension: the offset
+        # is divided by cos(declination) to give the satellite's own right ascension
+        # (Callisto would otherwise stand tens of arcseconds too close to Jupiter).
+        offset = math.remainder(float(ra) - float(planet_ra), 2 * math.pi)
+        ra = (float(planet_ra) + offset / math.cos(float(planet_de))) % (2 * math.pi)
+        out.append(record(name, ra, float(de)))
     print("".join(out))
 
 

@@ -211,21 +211,55 @@ class Answers(unittest.TestCase):
                     self.assertEqual(line, expected)
 
     def test_natural_satellites_against_pyephem(self):
+        # PyEphem puts a satellite at its planet's right ascension plus its eastward offset
+        # on the sky: the script's offset in right ascension times cos(declination) is that
+        # offset, its declination is PyEphem's.
         import ephem
         date = "2031/05/06 03:04:05.0"
-        for body, names in [("4", ["Io", "Europa", "Ganymede", "Callisto"]),
-                            ("5", ["Mimas", "Enceladus", "Tethys", "Dione", "Rhea", "Titan", "Hyperion", "Iapetus"])]:
+        arcsec = math.degrees(1) * 3600
+        for body, planet_type, names in [
+                ("4", ephem.Jupiter, ["Io", "Europa", "Ganymede", "Callisto"]),
+                ("5", ephem.Saturn, ["Mimas", "Enceladus", "Tethys", "Dione", "Rhea", "Titan", "Hyperion", "Iapetus"])]:
+            planet = planet_type(date)
             got = records(run("natsat", body, date))
             self.assertEqual([g[0] for g in got], names)
-            for name, ra, de in got:
-                moon = getattr(ephem, name)(date)
-                self.assertLessEqual(math.degrees(ephem.separation((ra, de), (moon.a_ra, moon.a_dec))) * 3600, 0.01)
             # Frame 0: apparent places of the date, as the chart asks in equinox-of-date mode.
-            for name, ra, de in records(run("natsat", body, date, "0")):
-                moon = getattr(ephem, name)(date)
-                self.assertLessEqual(math.degrees(ephem.separation((ra, de), (moon.g_ra, moon.g_dec))) * 3600, 0.01)
+            for frame, answer in (("J2000", got), ("of date", records(run("natsat", body, date, "0")))):
+                pra, pde = (planet.a_ra, planet.a_dec) if frame == "J2000" else (planet.g_ra, planet.g_dec)
+                for name, ra, de in answer:
+                    with self.subTest(name=name, frame=frame):
+                        moon = getattr(ephem, name)(date)
+                        mra, mde = (moon.a_ra, moon.a_dec) if frame == "J2000" else (moon.g_ra, moon.g_dec)
+                        east = math.remainder(ra - pra, 2 * math.pi) * math.cos(pde)
+                        self.assertAlmostEqual(east * arcsec, math.remainder(mra - pra, 2 * math.pi) * arcsec,
+                                               delta=0.01)
+                        self.assertAlmostEqual(de * arcsec, mde * arcsec, delta=0.01)
             self.assertEqual(records(run("natsat", body, date, "1")), got)
         self.assertTrue(run("natsat", "6", date).startswith("Error"))
+
+    def test_callisto_reaches_its_orbit_from_jupiter(self):
+        # Over one orbit (16.69 days), Callisto's largest distance from Jupiter on the sky,
+        # in kilometres at Jupiter's distance, is its semi-major axis 1,882,700 km within its
+        # eccentricity 0.0074. Jupiter at declination -22 degrees in 2031: a right ascension
+        # offset left undivided by cos(declination) would fall 7% short.
+        import contextlib
+        import io
+        import ephem
+        start = ephem.Date("2031/05/01 00:00:00")
+        au_km = 149597870.7
+        widest = 0.0
+        for step in range(0, 17 * 12):
+            when = ephem.Date(start + step / 12.0)
+            text = io.StringIO()
+            with contextlib.redirect_stdout(text):
+                qor_ephem.mode_natsat(["4", str(when).replace("-", "/")])
+            ra, de = records(text.getvalue().splitlines()[0])[3][1:]
+            jupiter = ephem.Jupiter(when)
+            # ephem.separation takes (longitude, latitude) pairs: the exact great-circle angle.
+            angle = float(ephem.separation((ra, de), (float(jupiter.a_ra), float(jupiter.a_dec))))
+            widest = max(widest, angle * jupiter.earth_distance * au_km)
+        self.assertLess(float(ephem.Jupiter(start).a_dec), math.radians(-15))
+        self.assertAlmostEqual(widest / 1882700.0, 1.0, delta=0.012)
 
     def test_elongation_is_the_signed_sun_angle(self):
         import ephem
