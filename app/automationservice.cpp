@@ -20,12 +20,14 @@ using core::IntKey;
 
 void HeadlessMessageSink::show(core::MessageIcon, const QString &title, const QString &text)
 {
+    core::ReportEmptyBox(title, text);
     std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
 }
 
 core::MessageButton HeadlessMessageSink::ask(core::MessageIcon, const QString &title, const QString &text,
                                              int buttons, core::MessageButton defaultButton)
 {
+    core::ReportEmptyBox(title, text);
     core::MessageButton answer = defaultButton;
     if (answer == core::NoButton || (buttons & answer) == 0) {
         // The first button of the box, in the order the boxes lay them out.

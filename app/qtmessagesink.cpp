@@ -39,6 +39,7 @@ QString boxText(QString text)
 
 void QtMessageSink::show(core::MessageIcon icon, const QString &title, const QString &text)
 {
+    core::ReportEmptyBox(title, text);
     QMessageBox box(toQt(icon), title, boxText(text), QMessageBox::Ok, m_parent);
     box.exec();
 }
@@ -46,6 +47,7 @@ void QtMessageSink::show(core::MessageIcon icon, const QString &title, const QSt
 core::MessageButton QtMessageSink::ask(core::MessageIcon icon, const QString &title, const QString &text,
                                        int buttons, core::MessageButton defaultButton)
 {
+    core::ReportEmptyBox(title, text);
     QMessageBox box(toQt(icon), title, boxText(text), QMessageBox::NoButton, m_parent);
     for (const auto &b : kButtons) {
         if (buttons & b.ours) {
