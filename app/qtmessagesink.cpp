@@ -1,7 +1,11 @@
 #include "app/qtmessagesink.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 
 namespace qor::app {
 
@@ -62,6 +66,25 @@ core::MessageButton QtMessageSink::ask(core::MessageIcon icon, const QString &ti
         if (b.qt == chosen)
             return b.ours;
     return (buttons & core::Cancel) ? core::Cancel : defaultButton;
+}
+
+bool InstallQtFrenchTranslations()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return false;
+    // One translator for the whole run, owned by the application object.
+    const QString name = QStringLiteral("qorQtFrench");
+    if (application->findChild<QTranslator *>(name, Qt::FindDirectChildrenOnly))
+        return true;
+    auto *translator = new QTranslator(application);
+    translator->setObjectName(name);
+    if (!translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 } // namespace qor::app
