@@ -47,7 +47,6 @@ core::MessageButton HeadlessMessageSink::ask(core::MessageIcon, const QString &t
 AutomationService::AutomationService(Application &app, ProgramServices &services)
     : m_app(app), m_services(services)
 {
-    selectedObject = [] { return std::pair<double, double>(-1000.0, -1000.0); };
     m_scripts = std::make_unique<core::ScriptRunner>(app.messages(), app.state().ProgramFolder,
                                                      app.state().WorkFolder);
     automation::CommandServerHandlers handlers;
@@ -132,7 +131,8 @@ automation::TcpApplyHooks AutomationService::tcpApplyHooks()
 
 QString AutomationService::runTcpCommands(const QString &request, bool &quit)
 {
-    const auto [ra, de] = selectedObject();
+    // Without a chart (no main window) nothing can be selected.
+    const auto [ra, de] = selectedObject ? selectedObject() : std::pair<double, double>(-1000.0, -1000.0);
     const automation::TcpCommandState state{m_app.params(), ra, de, m_app.instant().Date, m_app.site().TimeZone};
     const automation::TcpCommandResult r = automation::ExecuteTcpCommands(request, state);
     if (!r.error)

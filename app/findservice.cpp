@@ -119,6 +119,8 @@ FindService::FindService(Application &app, ProgramServices &services) : m_app(ap
     m_controller->quickTables.meteorWord = app.texts().text(7839);
     m_controller->Load(bodies, activeNames(services.engine().constellationNames()), common, app.texts().text(203));
     m_window = std::make_unique<find::FindWindow>(*m_controller, app.params(), app.texts(), app.mainWindow());
+    // Its close stores its place and marks it to open again at the next start.
+    app.toolWindows().registerWindow(QStringLiteral("fmFind"), m_window.get(), [this] { m_window->close(); });
     m_window->activeConstellationNames = [&services] { return activeNames(services.engine().constellationNames()); };
     m_window->refresh();
 }

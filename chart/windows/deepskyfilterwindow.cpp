@@ -185,6 +185,23 @@ DeepSkyFilterWindowValues DeepSkyFilterWindow::values() const
     return v;
 }
 
+void DeepSkyFilterWindow::setValues(const DeepSkyFilterWindowValues &v)
+{
+    for (std::size_t i = 0; i < 9; ++i)
+        m_types[i]->setChecked(v.types[i]);
+    for (std::size_t i = 0; i < 8; ++i)
+        m_classes[i]->setChecked(v.classes[i]);
+    typesChanged();
+    m_magMin->setText(v.magMin);
+    m_magMax->setText(v.magMax);
+    m_sizeMin->setText(v.sizeMin);
+    m_sizeMax->setText(v.sizeMax);
+    m_magWo[v.magWithoutIgnored ? 1 : 0]->setChecked(true);
+    m_sizeWo[v.sizeWithoutIgnored ? 1 : 0]->setChecked(true);
+    m_messierOnly->setChecked(v.messierOnly);
+    m_messierMarks->setChecked(v.messierMarks);
+}
+
 void DeepSkyFilterWindow::clearForCommit()
 {
     for (QCheckBox *b : m_types)

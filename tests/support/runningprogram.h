@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -30,7 +31,8 @@
 
 namespace qor::test {
 
-inline void waitFor(const std::function<bool()> &done, int ms = 5000)
+// Lets events run until `done` holds or the time is up; whether it holds.
+inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
 {
     QElapsedTimer t;
     t.start();
@@ -38,6 +40,7 @@ inline void waitFor(const std::function<bool()> &done, int ms = 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }
+    return done();
 }
 
 // Closes every modal window and popup menu shortly after it opens, so that a command that
@@ -71,7 +74,7 @@ private:
 };
 
 class RunningProgram : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         data = dataDir();
@@ -85,8 +88,14 @@ protected:
             QFile::copy(help.filePath(f), dir.filePath(QStringLiteral("help/") + f));
         env.programFolder = env.workFolder = env.documentsFolder = dir.path();
         env.interactive = false;
+        // A command socket of its own: test programs run side by side.
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+        probe.close();
         writeFile(dir.filePath(QStringLiteral("qor.ini")),
                   (QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
+                                  "Command_socket_port=%2\r\n"
                                   "Date_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\n"
                                   "Date_hours=21\r\nDate_minutes=0\r\nDate_seconds=0\r\n"
                                   "Zoom_factor=1\r\nSynthDisplay=0\r\nTime_increment=2\r\nTime_increment_val=1\r\n"
@@ -94,6 +103,7 @@ protected:
                                   "Field_x_d=60\r\nField_x_m=0\r\nField_x_s=0\r\nField_y_d=60\r\n"
                                   "Field_y_m=0\r\nField_y_s=0\r\n")
                        .arg(data)
+                       .arg(port)
                    + extraSettings())
                       .toUtf8());
         app = std::make_unique<app::Application>(QStringList{QStringLiteral("qor")}, &sink, env);
@@ -166,6 +176,7 @@ protected:
     std::unique_ptr<app::Application> app;
     app::MainWindow *w = nullptr;
     QStringList opened;
+    quint16 port = 0;
 };
 
 } // namespace qor::test
