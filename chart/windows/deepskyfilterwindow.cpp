@@ -76,6 +76,10 @@ DeepSkyFilterWindow::DeepSkyFilterWindow(const core::UiTexts &texts, QWidget *pa
     });
     auto *note = new QLabel(texts.text(8382), classesBox);
     note->setWordWrap(true);
+    note->setObjectName(QStringLiteral("lblGalaxyClass"));
+    // A wrapped label in a grid is given one line's height by the layout: room for the three
+    // lines the note takes at the window's narrowest.
+    note->setMinimumHeight(note->fontMetrics().lineSpacing() * 3 + 2);
     classesGrid->addWidget(note, 5, 0, 1, 2);
     layout->addWidget(classesBox);
 

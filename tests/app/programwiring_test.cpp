@@ -59,6 +59,14 @@ template <typename T> T *child(QWidget *parent, const char *name)
     return c;
 }
 
+// With QOR_TEST_SCREENSHOTS set, the window is kept as a picture to look at.
+void keep(QWidget *window, const char *file)
+{
+    const QString folder = qEnvironmentVariable("QOR_TEST_SCREENSHOTS");
+    if (!folder.isEmpty())
+        window->grab().save(folder + QLatin1Char('/') + QLatin1String(file));
+}
+
 void click(QWidget *parent, const char *name)
 {
     if (auto *b = child<QAbstractButton>(parent, name)) {
@@ -143,10 +151,12 @@ TEST_F(ProgramWiring, TheObjectFilterOpensFromTheOptionsAndColoursItsButton)
             windowOpened = true;
             // Galaxies filtered out.
             click(filter, "chkDSObjectFilter(0)");
+            keep(filter, "object-filter.png");
             click(filter, "cmdDSObjectFilterOk");
         });
         click(d, "cmdOptionsDeepSkyObjectFilter");
         afterWindow = button->palette().color(QPalette::Button);
+        keep(d, "options-object-filter.png");
         click(d, "cmdOptionsApply");
     });
     EXPECT_TRUE(windowOpened);
@@ -233,6 +243,7 @@ TEST_F(ProgramWiring, TheOrbitViewsCalendarButtonSetsItsDate)
     auto *calendar = child<QPushButton>(orbit, "imgEcliCalendar");
     ASSERT_NE(calendar, nullptr);
     EXPECT_TRUE(calendar->isVisible());
+    keep(orbit, "orbit-view.png");
     bool dialog = false;
     whenModal(QStringLiteral("fmDateTime"), [&](QWidget *d) {
         dialog = true;

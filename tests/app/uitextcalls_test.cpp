@@ -103,9 +103,15 @@ struct Use {
 };
 
 // The numbers an argument names: a literal, a constant of the same file ("constexpr int
-// kName = 123;"), or the literals of an initialiser list ({7631, 8959}).
-QList<int> numbersOf(const QString &argument, const QHash<QString, int> &constants)
+// kName = 123;"), the literals of an initialiser list ({7631, 8959}), or every number of an
+// array of the same file indexed in the call ("static const int typeTexts[3] = {230, 231,
+// 232};" and text(typeTexts[i])).
+QList<int> numbersOf(const QString &argument, const QHash<QString, int> &constants,
+                     const QHash<QString, QList<int>> &arrays = {})
 {
+    static const QRegularExpression indexed(QStringLiteral("^(\\w+)\\s*\\[[^\\]]*\\]$"));
+    if (const auto m = indexed.match(argument); m.hasMatch() && arrays.contains(m.captured(1)))
+        return arrays.value(m.captured(1));
     static const QRegularExpression literal(QStringLiteral("^\\d{1,5}$"));
     static const QRegularExpression list(QStringLiteral("^\\{([\\d\\s,]+)\\}$"));
     QList<int> out;
@@ -133,6 +139,18 @@ std::vector<Use> textUsesIn(const QString &path)
         const auto m = it.next();
         constants.insert(m.captured(1), m.captured(2).toInt());
     }
+    QHash<QString, QList<int>> arrays;
+    static const QRegularExpression array(QStringLiteral(
+        "(?:const|constexpr)\\s+(?:int|std::int16_t|short)\\s+(\\w+)\\s*\\[\\s*\\w*\\s*\\]\\s*=\\s*\\{([\\d\\s,]+)\\}"));
+    for (auto it = array.globalMatch(source); it.hasNext();) {
+        const auto m = it.next();
+        QList<int> numbers;
+        // A 0 holds the place of an entry without text.
+        for (const QString &part : m.captured(2).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (part.trimmed().toInt() != 0)
+                numbers << part.trimmed().toInt();
+        arrays.insert(m.captured(1), numbers);
+    }
     std::vector<Use> uses;
     for (const TextCall &call : textCalls()) {
         const QRegularExpression re(QStringLiteral("(?<![\\w])%1\\s*\\(").arg(QLatin1String(call.name)));
@@ -148,7 +166,7 @@ std::vector<Use> textUsesIn(const QString &path)
             const int line = int(source.left(m.capturedStart()).count(QLatin1Char('\n'))) + 1;
             for (int place : call.places)
                 if (place < args.size())
-                    for (int n : numbersOf(args[place], constants))
+                    for (int n : numbersOf(args[place], constants, arrays))
                         uses.push_back({n, QStringLiteral("%1:%2 %3(…)").arg(path).arg(line).arg(QLatin1String(call.name))});
         }
     }
@@ -210,10 +228,13 @@ TEST(UiTextCalls, TheReadingFindsTheNumbersOfEachKindOfCall)
                                             "  m.Ask({7631, 8959}, Yes | No, Yes);\n"
                                             "  ValidateIntegerText(m, box->text(), 360, 361, kRetry, 1, 12);\n"
                                             "  status(4); c.text(12, 3); t(5);\n"
+                                            "  static const int kinds[3] = {230, 231, 251};\n"
+                                            "  static const int widths[2] = {7, 8};\n"
+                                            "  for (int i = 0; i < 3; ++i) box(texts.text(kinds[i]), widths[i % 2]);\n"
                                             "}\n"));
     std::vector<int> found;
     for (const Use &u : textUsesIn(path))
         found.push_back(u.number);
     std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (std::vector<int>{5, 43, 360, 361, 429, 7631, 8959, 9532}));
+    EXPECT_EQ(found, (std::vector<int>{5, 43, 230, 231, 251, 360, 361, 429, 7631, 8959, 9532}));
 }
