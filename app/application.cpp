@@ -76,6 +76,7 @@ vur::DateRecord dateRecordOf(const QDateTime &t)
 Application::Application(QStringList arguments, core::MessageSink *sink, AppEnvironment environment)
     : m_arguments(std::move(arguments)), m_env(std::move(environment))
 {
+    InstallQtFrenchTranslations();
     if (!sink) {
         m_ownSink = std::make_unique<QtMessageSink>();
         sink = m_ownSink.get();

@@ -21,12 +21,14 @@ using core::IntKey;
 
 void HeadlessMessageSink::show(core::MessageIcon, const QString &title, const QString &text)
 {
+    core::ReportEmptyBox(title, text);
     std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
 }
 
 core::MessageButton HeadlessMessageSink::ask(core::MessageIcon, const QString &title, const QString &text,
                                              int buttons, core::MessageButton defaultButton)
 {
+    core::ReportEmptyBox(title, text);
     core::MessageButton answer = defaultButton;
     if (answer == core::NoButton || (buttons & answer) == 0) {
         // The first button of the box, in the order the boxes lay them out.
@@ -46,7 +48,6 @@ core::MessageButton HeadlessMessageSink::ask(core::MessageIcon, const QString &t
 AutomationService::AutomationService(Application &app, ProgramServices &services)
     : m_app(app), m_services(services)
 {
-    selectedObject = [] { return std::pair<double, double>(-1000.0, -1000.0); };
     m_scripts = std::make_unique<core::ScriptRunner>(app.messages(), app.state().ProgramFolder,
                                                      app.state().WorkFolder);
     automation::CommandServerHandlers handlers;
@@ -131,7 +132,8 @@ automation::TcpApplyHooks AutomationService::tcpApplyHooks()
 
 QString AutomationService::runTcpCommands(const QString &request, bool &quit)
 {
-    const auto [ra, de] = selectedObject();
+    // Without a chart (no main window) nothing can be selected.
+    const auto [ra, de] = selectedObject ? selectedObject() : std::pair<double, double>(-1000.0, -1000.0);
     const automation::TcpCommandState state{m_app.params(), ra, de, m_app.instant().Date, m_app.site().TimeZone};
     const automation::TcpCommandResult r = automation::ExecuteTcpCommands(request, state);
     if (!r.error)

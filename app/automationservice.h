@@ -42,7 +42,8 @@ public:
     void wire();
 
     // The selected object's right ascension and declination (radians); (-1000, -1000)
-    // while none is selected. Set by the chart interaction when it selects objects.
+    // while none is selected. Filled by the wiring with the chart's current object; unset
+    // (no chart), nothing is selected.
     std::function<std::pair<double, double>()> selectedObject;
 
     // The /ow command as the command line and Ctrl+Shift+D run it.

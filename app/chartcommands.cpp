@@ -226,6 +226,8 @@ void ChartCommands::refreshAfterDateChange()
         m_params.set(DblKey::Alt, alt);
     }
     m_engine.RefreshChart(0, 0);
+    if (hooks.refreshTrackedObjectInfo)
+        hooks.refreshTrackedObjectInfo();
 }
 
 } // namespace qor::app

@@ -51,6 +51,9 @@ struct ChartCommandHooks {
     std::function<QString(const QString &dateText)> dayNumberInYear;
     // An information box.
     std::function<void(const QString &)> showInformation;
+    // After a date change and its computation: the information of a current object that
+    // moves with the date is brought up to date.
+    std::function<void()> refreshTrackedObjectInfo;
 };
 
 class ChartCommands {

@@ -47,7 +47,7 @@ void ChartPicture::paintEvent(QPaintEvent *)
 {
     MessageQueue::Hold hold(messageQueue);
     ensureBuffer();
-    if (m_pending == -1) {
+    if (m_pending == -1 && !(drawingHeld && drawingHeld())) {
         if (beforeDrawing)
             beforeDrawing();
         // Cleared before the drawing: a request made while drawing gives one more drawing.

@@ -37,6 +37,9 @@ public:
     // The picture took a new size (the window, a tool bar or a panel moved its edges).
     std::function<void()> resized;
     std::function<void(QImage &)> paintOverlay;
+    // While it holds, a paint shows the buffer as it is and a pending drawing waits: another
+    // picture (the full screen) has the chart computed for its own size.
+    std::function<bool()> drawingHeld;
 
     int drawingCount() const { return m_drawings; }
 

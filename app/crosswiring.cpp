@@ -3,25 +3,75 @@
 #include "app/application.h"
 #include "app/automationservice.h"
 #include "app/chartmouse.h"
+#include "app/elementdatabase.h"
 #include "app/commands/maincommands.h"
 #include "app/findservice.h"
 #include "app/fullscreenwindow.h"
 #include "app/mainwindow.h"
+#include "app/mountcommands.h"
 #include "app/objectinformation.h"
 #include "app/outputservice.h"
 #include "app/referencepoints.h"
 #include "app/services.h"
 #include "app/sidepanel.h"
 #include "app/telescopewindows.h"
+#include "app/solarsystem.h"
 #include "app/textbuffer.h"
 #include "app/hookfill.h"
 #include "info/windows/infowindow.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QPlainTextEdit>
 
 namespace qor::app {
+
+void RefreshTrackedObjectInfo(Application &app, ProgramServices &services)
+{
+    ChartMouse *mouse = services.mouse();
+    if (!mouse)
+        return;
+    chart::ObjectPicker &picker = mouse->interaction().picker;
+    const vur::ChartObject before = picker.CurrentObject;
+    if (!(before.RightAscension > -1000.0))
+        return;
+    const chart::ChartView &view = services.engine().view();
+    if (before.Kind == 22 && before.Catalogue == 7) {
+        picker.SelectSolarSystemBody(before.Attribute1, view, services.solarSystem().solsys().positions());
+    } else if ((before.Kind == 5 || before.Kind == 6) && before.Catalogue == 8) {
+        // The element record (its number is the object's) holds the place the computation
+        // just gave it; a record deleted or left without a position keeps the old one.
+        const core::OrbitalElementTable &table = services.elementDatabase().repository().table();
+        if (!table.contains(before.Number))
+            return;
+        const core::OrbitalElementRecord &r = table.record(before.Number);
+        if (!r.InUse || !(r.RA > -1000.0f))
+            return;
+        chart::AsteroidCometPlace place;
+        place.Record = before.Number;
+        place.Asteroid = r.IsAsteroid != 0;
+        place.Name = r.Name.text();
+        place.Number = r.Number;
+        place.Magnitude = r.Magnitude;
+        place.RightAscension = r.RA;
+        place.Declination = r.DE;
+        place.X = r.X;
+        place.Y = r.Y;
+        picker.SelectAsteroidComet(place, view);
+    } else {
+        return;
+    }
+    ObjectInformationService &info = services.objectInformation();
+    const core::ParamStore &p = app.params();
+    const QWidget *window = app.toolWindows().window(QStringLiteral("fmInfo"));
+    const bool panel = p.get(core::IntKey::Info_integrate) == 1 && p.get(core::IntKey::Control_pannel) == 1;
+    const vur::ChartObject &shown = info.currentObject();
+    const bool sameObject = info.hasObject() && shown.Kind == before.Kind && shown.Catalogue == before.Catalogue
+                            && shown.Attribute1 == before.Attribute1 && shown.Number == before.Number;
+    if (sameObject && ((window && window->isVisible()) || panel))
+        info.ShowObjectInformation(picker.CurrentObject);
+}
 
 void WireServicesTogether(Application &app, ProgramServices &services)
 {
@@ -60,10 +110,12 @@ void WireServicesTogether(Application &app, ProgramServices &services)
         });
         // The panel's quick search runs with the Find window hidden.
         FillUnsetHook(panel->quickSearch, [&services](const QString &text) { services.find().QuickSearch(text); });
-        // Button 3 shows the information window, 6 the Find window; the telescope button (0)
-        // waits for the hand controller.
-        FillUnsetHook(panel->buttonCommand, [&info, &services, mouse, panel](int index, int) {
-            if (index == 3)
+        // Button 0 drives the mount on the shown object, 3 shows the information window, 6
+        // the Find window.
+        FillUnsetHook(panel->buttonCommand, [&app, &info, &services, mouse, panel](int index, int shift) {
+            if (index == 0)
+                SidePanelTelescopeCommand(app, services, shift);
+            else if (index == 3)
                 info.showInfoWindow();
             else if (index == 6)
                 services.find().ShowFindWindow();
@@ -71,6 +123,8 @@ void WireServicesTogether(Application &app, ProgramServices &services)
                 mouse->interaction().hooks.notAvailable(panel->button(index)->objectName());
         });
     }
+    FillUnsetHook(services.commands().hooks.refreshTrackedObjectInfo,
+                  [&app, &services] { RefreshTrackedObjectInfo(app, services); });
     if (TextBuffer *buffer = services.textBuffer())
         FillUnsetHook(info.appendToTextBuffer, [buffer](const QString &t) { buffer->AppendToTextBuffer(t); });
 
@@ -79,7 +133,20 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     MainCommands &commands = w->commands();
     CommandTargets &t = commands.targets;
     FillUnsetHook(t.options, [&services](int tab) { services.ShowOptionsDialog(tab); });
+    if (SidePanel *panel = services.sidePanel()) {
+        // Ctrl+F and Ctrl+H with the tools integrated in the panel: the keyboard goes to its
+        // boxes, text selected so that typing replaces it.
+        FillUnsetHook(t.focusQuickSearch, [panel] {
+            panel->searchBox()->setFocus(Qt::ShortcutFocusReason);
+            panel->searchBox()->selectAll();
+        });
+        FillUnsetHook(t.focusSidePanelField, [panel] {
+            panel->fieldBox(0)->setFocus(Qt::ShortcutFocusReason);
+            panel->fieldBox(0)->selectAll();
+        });
+    }
     WireFullScreen(app, services);
+    WireMountCommands(app, services);
     WireReferencePoints(app, services);
     WireOutput(app, services);
     // Entries the services answer by name.

@@ -12,4 +12,11 @@ class ProgramServices;
 // Fills only what is still empty, so a test or a later service may set a hook first.
 void WireServicesTogether(Application &app, ProgramServices &services);
 
+// After the chart instant changed and the chart was computed again: a current object that
+// moves with the date (a solar-system body, an asteroid or comet of the element database)
+// is selected again at its new place, and its information is shown again when it is on
+// display (the information window, or the side panel that shows it). Anything else, or no
+// current object, is left alone.
+void RefreshTrackedObjectInfo(Application &app, ProgramServices &services);
+
 } // namespace qor::app

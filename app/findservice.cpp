@@ -1,7 +1,6 @@
 #include "app/findservice.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include "app/application.h"
 #include "app/chartmouse.h"
@@ -39,8 +38,10 @@ FindService::FindService(Application &app, ProgramServices &services) : m_app(ap
     find::FindServices s;
     s.message = [&app](int text) { app.messages().MsgRes(text, 0); };
     s.errorMessage2 = [&app](int a, int b) { app.messages().MsgRes2(a, b, -1); };
+    // Titled "Recherche rapide" rather than the product name, through the program's boxes
+    // (the socket and the tests answer them too).
     s.quickSearchNotFound = [&app] {
-        QMessageBox::warning(app.mainWindow(), app.texts().text(931), app.texts().text(932));
+        app.messages().sink().show(core::MessageIcon::Warning, app.texts().text(931), app.texts().text(932));
     };
     s.status = [&app](int code) {
         if (MainWindow *w = app.mainWindow())
@@ -118,6 +119,8 @@ FindService::FindService(Application &app, ProgramServices &services) : m_app(ap
     m_controller->quickTables.meteorWord = app.texts().text(7839);
     m_controller->Load(bodies, activeNames(services.engine().constellationNames()), common, app.texts().text(203));
     m_window = std::make_unique<find::FindWindow>(*m_controller, app.params(), app.texts(), app.mainWindow());
+    // Its close stores its place and marks it to open again at the next start.
+    app.toolWindows().registerWindow(QStringLiteral("fmFind"), m_window.get(), [this] { m_window->close(); });
     m_window->activeConstellationNames = [&services] { return activeNames(services.engine().constellationNames()); };
     m_window->refresh();
 }

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/chartdrawing.h"
 #include "app/chartmouse.h"
+#include "app/chartpicture.h"
 #include "app/commands/maincommands.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
@@ -170,14 +171,30 @@ void WireFullScreen(Application &app, ProgramServices &services)
     auto window = std::make_shared<FullScreenWindow *>(nullptr);
     if (!app.hooks.fullScreenVisible)
         app.hooks.fullScreenVisible = [window] { return *window && (*window)->isVisible(); };
+    // A repaint of the main window while the full screen computes its chart (a status text
+    // repainted synchronously flushes every pending paint) must not draw the main chart
+    // with the full screen's projection: the main drawing waits until the full screen has
+    // gone.
+    w->picMap()->drawingHeld = [window] { return *window && (*window)->isVisible(); };
     CommandTargets &t = w->commands().targets;
     if (t.fullScreen)
         return;
     t.fullScreen = [&app, &services, window, w] {
-        if (!*window)
-            *window = new FullScreenWindow(app.params(), FullScreenHooksFor(services),
-                                           app.params().environment().twipsPerPixel, w);
+        if (!*window) {
+            FullScreenHooks hooks = FullScreenHooksFor(services);
+            // The drawing gives the markers (telescope, blink) its picture; they belong to
+            // the main picture again once the full screen is drawn.
+            hooks.drawChart = [&app, &services, w, draw = std::move(hooks.drawChart)](QImage &image) {
+                draw(image);
+                services.engine().markers().setSurface(&w->picMap()->buffer(), app.constants().ScreenTwipsPerPixelX,
+                                                       app.constants().ScreenTwipsPerPixelY);
+            };
+            *window = new FullScreenWindow(app.params(), std::move(hooks), app.params().environment().twipsPerPixel, w);
+        }
         (*window)->exec();
+        // A drawing the keys asked for while it showed.
+        if (app.state().ChartRedrawPending == -1)
+            w->picMap()->update();
     };
 }
 

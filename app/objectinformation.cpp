@@ -88,8 +88,11 @@ info::InfoServices ObjectInformationService::services()
 info::InfoWindow &ObjectInformationService::infoWindow()
 {
     if (!m_window) {
-        m_window = std::make_unique<info::InfoWindow>(m_app.params(), m_app.texts());
-        m_app.toolWindows().registerWindow(QStringLiteral("fmInfo"), m_window.get());
+        // A tool window of the main window: it stays above it (a click on the chart does
+        // not hide it).
+        m_window = std::make_unique<info::InfoWindow>(m_app.params(), m_app.texts(), m_app.mainWindow());
+        m_app.toolWindows().registerWindow(QStringLiteral("fmInfo"), m_window.get(),
+                                           [this] { m_window->unloadWindow(); });
         info::InfoWindowHooks &h = m_window->hooks;
         h.appendToTextBuffer = [this](const QString &line) {
             if (appendToTextBuffer)
@@ -218,8 +221,9 @@ void ObjectInformationService::ShowDistanceInformation()
 void ObjectInformationService::ShowFieldWindow()
 {
     if (!m_field) {
-        m_field = std::make_unique<info::FieldWindow>(m_app.params(), m_app.texts());
-        m_app.toolWindows().registerWindow(QStringLiteral("fmField"), m_field.get());
+        m_field = std::make_unique<info::FieldWindow>(m_app.params(), m_app.texts(), m_app.mainWindow());
+        m_app.toolWindows().registerWindow(QStringLiteral("fmField"), m_field.get(),
+                                           [this] { m_field->unloadWindow(); });
         m_field->hooks.fill = [this] { return m_engine.viewController().FillFieldWindow(); };
         m_field->hooks.keys = infoWindow().hooks.keys;
         m_field->hooks.applyView = [this] {

@@ -1,8 +1,16 @@
 #include "app/optionsservice.h"
 
 #include "app/application.h"
+#include "app/crosswiring.h"
+#include "app/findservice.h"
+#include "app/hookfill.h"
 #include "app/mainwindow.h"
+#include "app/services.h"
+#include "app/solarsystem.h"
+#include "app/windoworder.h"
 #include "chart/compute/chartengine.h"
+#include "chart/windows/deepskyfilterwindow.h"
+#include "options/objectfilterbutton.h"
 #include "options/windows/compoundmagdialog.h"
 
 #include <QAction>
@@ -165,6 +173,107 @@ OptionsService::OptionsService(Application &app, chart::ChartEngine &engine, cor
 }
 
 OptionsService::~OptionsService() = default;
+
+namespace {
+
+chart::DeepSkyFilterWindowValues windowValuesOf(const options::ObjectFilterValues &f)
+{
+    chart::DeepSkyFilterWindowValues v;
+    for (std::size_t i = 0; i < 9; ++i)
+        v.types[i] = f.types[i] != 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        v.classes[i] = f.galaxyClasses[i] != 0;
+    v.sizeMin = f.sizeMin;
+    v.sizeMax = f.sizeMax;
+    v.magMin = f.magMin;
+    v.magMax = f.magMax;
+    v.sizeWithoutIgnored = f.sizeWithout != 0;
+    v.magWithoutIgnored = f.magWithout != 0;
+    v.messierOnly = f.messierOnly == 1;
+    v.messierMarks = f.messierMarks == 1;
+    return v;
+}
+
+options::ObjectFilterValues optionsValuesOf(const chart::DeepSkyFilterWindowValues &v)
+{
+    options::ObjectFilterValues f;
+    for (std::size_t i = 0; i < 9; ++i)
+        f.types[i] = v.types[i] ? 1 : 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        f.galaxyClasses[i] = v.classes[i] ? 1 : 0;
+    f.sizeMin = v.sizeMin;
+    f.sizeMax = v.sizeMax;
+    f.magMin = v.magMin;
+    f.magMax = v.magMax;
+    f.sizeWithout = v.sizeWithoutIgnored ? 1 : 0;
+    f.magWithout = v.magWithoutIgnored ? 1 : 0;
+    f.messierOnly = v.messierOnly ? 1 : 0;
+    f.messierMarks = v.messierMarks ? 1 : 0;
+    return f;
+}
+
+} // namespace
+
+void OptionsService::wireProgram(ProgramServices &services)
+{
+    Application &app = m_app;
+    StartupHooks &h = app.hooks;
+    options::AfterApplyActions &a = m_dialog->afterApplyActions();
+    // A changed panel choice rebuilds the side panel and lays the window out again.
+    FillUnsetHook(a.prepareSidePanel, [&h] {
+        if (h.prepareSidePanel)
+            h.prepareSidePanel();
+    });
+    FillUnsetHook(a.positionToolBars, [&h] {
+        if (h.positionToolBars)
+            h.positionToolBars();
+    });
+    FillUnsetHook(a.refreshTrackedObjectInfo, [&app, &services] { RefreshTrackedObjectInfo(app, services); });
+    // Window 0 the information window, 1 Find, 2 the field window.
+    static const char *const kWindows[3] = {"fmInfo", "fmFind", "fmField"};
+    FillUnsetHook(a.toolWindowShown, [&app](int window) {
+        const QWidget *w = window >= 0 && window < 3 ? app.toolWindows().window(QString::fromLatin1(kWindows[window]))
+                                                     : nullptr;
+        return w && w->isVisible();
+    });
+    FillUnsetHook(a.keepOnTop, [&app](int window, bool onTop) {
+        ToolWindowRegistry &r = app.toolWindows();
+        if (window == 0)
+            KeepInfoOnTop(r, 0, onTop ? 1 : 0);
+        else if (window == 1)
+            KeepFindOnTop(r, onTop ? 1 : 0);
+        else if (window == 2)
+            KeepFieldOnTop(r, onTop ? 1 : 0);
+    });
+    // The theory chosen on the solar-system tab is selected before the fixed date is
+    // checked against its years.
+    chart::Solsys &solsys = services.solarSystem().solsys();
+    FillUnsetHook(m_context->selectPlanetaryTheory, [&solsys] { solsys.SelectPlanetaryTheory(); });
+    FillUnsetHook(m_context->theoryYears, [&solsys] {
+        return std::pair<int, int>(solsys.range().FirstYear, solsys.range().LastYear);
+    });
+    // fmObjfilter: filled from the stored filter, or from the values that wait for the
+    // Apply (its OK, or the clear button); the button's colour follows what it holds.
+    auto &filterOpener = m_dialog->hooks.subDialogs[QStringLiteral("cmdOptionsDeepSkyObjectFilter")];
+    FillUnsetHook(filterOpener, [this] {
+        auto *window = m_dialog->findChild<chart::DeepSkyFilterWindow *>();
+        if (!window)
+            window = new chart::DeepSkyFilterWindow(m_app.texts(), m_dialog.get());
+        if (m_state.flags.ObjectFilterPending == -1) {
+            window->setValues(windowValuesOf(m_state.objectFilter));
+        } else {
+            const DeepSkyFilter &f = m_app.lists().DeepSkyFilterFlags;
+            window->setAccepted(false);
+            window->fill(f.typeFlags, f.galaxyClassFlags, m_app.params());
+        }
+        window->exec();
+        if (window->accepted()) {
+            m_state.objectFilter = optionsValuesOf(window->values());
+            m_state.flags.ObjectFilterPending = -1;
+        }
+        m_dialog->SetObjectFilterButtonColorFromDialog(window->restricts());
+    });
+}
 
 int OptionsService::ShowOptionsDialog(int tab)
 {

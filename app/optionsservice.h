@@ -13,6 +13,7 @@ class ChartEngine;
 namespace qor::app {
 
 class Application;
+class ProgramServices;
 
 class OptionsService {
 public:
@@ -23,6 +24,12 @@ public:
     int ShowOptionsDialog(int tab = -1);
     options::OptionsDialog &dialog() { return *m_dialog; }
     options::OptionsState &state() { return m_state; }
+    options::OptionsContext &context() { return *m_context; }
+
+    // Connects Apply to the rest of the running program: the side panel and tool-bar
+    // layout, the tracked object, the tool windows' keep-on-top, the planetary theory and
+    // its years, and the deep-sky object filter window. Hooks already set are kept.
+    void wireProgram(ProgramServices &services);
 
 private:
     class Mirrors;

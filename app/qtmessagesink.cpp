@@ -1,7 +1,11 @@
 #include "app/qtmessagesink.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 
 namespace qor::app {
 
@@ -39,6 +43,7 @@ QString boxText(QString text)
 
 void QtMessageSink::show(core::MessageIcon icon, const QString &title, const QString &text)
 {
+    core::ReportEmptyBox(title, text);
     QMessageBox box(toQt(icon), title, boxText(text), QMessageBox::Ok, m_parent);
     box.exec();
 }
@@ -46,6 +51,7 @@ void QtMessageSink::show(core::MessageIcon icon, const QString &title, const QSt
 core::MessageButton QtMessageSink::ask(core::MessageIcon icon, const QString &title, const QString &text,
                                        int buttons, core::MessageButton defaultButton)
 {
+    core::ReportEmptyBox(title, text);
     QMessageBox box(toQt(icon), title, boxText(text), QMessageBox::NoButton, m_parent);
     for (const auto &b : kButtons) {
         if (buttons & b.ours) {
@@ -60,6 +66,25 @@ core::MessageButton QtMessageSink::ask(core::MessageIcon icon, const QString &ti
         if (b.qt == chosen)
             return b.ours;
     return (buttons & core::Cancel) ? core::Cancel : defaultButton;
+}
+
+bool InstallQtFrenchTranslations()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return false;
+    // One translator for the whole run, owned by the application object.
+    const QString name = QStringLiteral("qorQtFrench");
+    if (application->findChild<QTranslator *>(name, Qt::FindDirectChildrenOnly))
+        return true;
+    auto *translator = new QTranslator(application);
+    translator->setObjectName(name);
+    if (!translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 } // namespace qor::app

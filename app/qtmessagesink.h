@@ -19,4 +19,9 @@ private:
     QWidget *m_parent;
 };
 
+// Loads Qt's own French texts into the application once, so that the standard buttons and
+// dialogs read "Oui", "Non", "Annuler" in the French interface. False when the translation
+// files are not installed (qt6-translations-l10n) or there is no application object.
+bool InstallQtFrenchTranslations();
+
 } // namespace qor::app

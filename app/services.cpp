@@ -28,6 +28,7 @@
 #include "core/transfer.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -289,6 +290,15 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
         if (!m_orbitView) {
             chart::OrbitViewWindow::Hooks hooks;
             hooks.chartInstant = [this] { return m_app.instant(); };
+            // The date dialog opens on the shown day (the chart's when the view follows it).
+            hooks.chooseDate = [this](double julianDay) -> std::optional<double> {
+                info::DateTimeExchange exchange;
+                exchange.FromJulianDay = -1;
+                exchange.JulianDay = julianDay > 0.0 ? julianDay : std::floor(vur::Date2JulianDay(m_app.instant().Date) - 0.5) + 0.5;
+                if (!m_objectInfo->EditDateTime(exchange) || exchange.Cancelled == -1)
+                    return std::nullopt;
+                return exchange.JulianDay;
+            };
             auto *w = new chart::OrbitViewWindow(m_app.params(), m_app.messages(), m_elements, std::move(hooks),
                                                  m_app.constants().ScreenTwipsPerPixelX, m_app.mainWindow());
             ApplyInterfaceFont(w, m_app.params().get(core::IntKey::Font_interface_truetype));
@@ -335,6 +345,7 @@ OptionsService &ProgramServices::options()
             d.stored = [this] { core::SetTransferProxy(core::ProxyFromSettings(m_app.params())); };
             d.exec();
         };
+        m_options->wireProgram(*this);
         m_options->dialog().hooks.editDateTime = [this](vur::DateRecord &date) {
             info::DateTimeExchange exchange;
             exchange.Date = date;

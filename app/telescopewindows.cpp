@@ -16,6 +16,7 @@
 #include "telescope/windows/indioptionsopener.h"
 #include "telescope/windows/indioptionswindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
@@ -67,7 +68,9 @@ telescope::HandController &TelescopeWindows::handController()
     m_hand = std::make_unique<telescope::HandController>(
         telescope::HandControllerParts{m_app.params(), m_app.messages(), m_app.texts(), m_mount.state(), m_mount.pad(),
                                        m_mount.control(), m_mount.trace()},
-        h);
+        h, m_app.mainWindow());
+    // Closing hides it; at exit the registry hides it too (this service deletes it).
+    m_app.toolWindows().registerWindow(QStringLiteral("fmThc"), m_hand.get(), [this] { m_hand->hide(); });
     QObject::connect(&m_mount, &MountSession::connectionChanged, m_hand.get(),
                      [this](bool ok) { m_hand->mountConnectionChanged(ok); });
     m_mount.hooks.positionDisplayed = [this](const telescope::PositionDisplay &d) { m_hand->showPosition(d); };
@@ -103,9 +106,12 @@ void TelescopeWindows::applyMainWindowVisibility(int mode)
 void TelescopeWindows::ShowHandController()
 {
     telescope::HandController &w = handController();
+    KeepHandControllerOnTop(m_app.toolWindows(), m_app.params().get(IntKey::Thc_on_top));
     w.show();
     w.raise();
     w.activateWindow();
+    if (m_app.params().get(IntKey::Thc_auto_connect) == 1 && !m_mount.connected())
+        w.cmdConnect_Click();
 }
 
 telescope::TelescopeOptionsDialog &TelescopeWindows::options()
@@ -129,14 +135,25 @@ telescope::TelescopeOptionsDialog &TelescopeWindows::options()
     };
     mh.immediateEffect = [this, &hand](telescope::ImmediateBox box, bool on) {
         using B = telescope::ImmediateBox;
-        if (box == B::DisplayHAngle)
+        if (box == B::DisplayHAngle) {
             hand.setAlphaCaption(on);
-        else if (box == B::DisplayTU)
+        } else if (box == B::DisplayTU) {
             hand.setTimeLegend(!on);
-        else if (box == B::HAngle12)
+        } else if (box == B::Swing) {
+            // The manual flip is offered exactly while the flip option is on.
+            if (MainWindow *w = m_app.mainWindow())
+                if (QAction *a = w->entry(QStringLiteral("ManualSwingTelescopeMenuItem")))
+                    a->setEnabled(on);
+        } else if (box == B::HAngle12) {
             hand.setCalibrationAlphaTexts({m_app.params().get(core::StrKey::Thc_calibr_alpha_text_h),
                                            m_app.params().get(core::StrKey::Thc_calibr_alpha_text_m),
                                            m_app.params().get(core::StrKey::Thc_calibr_alpha_text_s)});
+        }
+    };
+    mh.keepOnTop = [this, &hand](bool on) {
+        // A hidden hand controller takes the setting when it is next shown.
+        if (hand.isVisible())
+            KeepHandControllerOnTop(m_app.toolWindows(), on ? 1 : 0);
     };
     mh.padLabel = [&hand](int i, const QString &t) { hand.setPadLabel(i, t); };
     // The settings are stored by then; 0 stops the timer instead of letting it spin.

@@ -36,9 +36,9 @@ void UnloadToolWindows(ToolWindowHost &host)
     }
 }
 
-void ToolWindowRegistry::registerWindow(const QString &name, QWidget *window)
+void ToolWindowRegistry::registerWindow(const QString &name, QWidget *window, std::function<void()> unload)
 {
-    m_windows[name] = Entry{window, window != nullptr};
+    m_windows[name] = Entry{window, window != nullptr, std::move(unload)};
 }
 
 QWidget *ToolWindowRegistry::window(const QString &name) const
@@ -71,12 +71,16 @@ void ToolWindowRegistry::unload(const QString &window)
     if (it == m_windows.end())
         return;
     QWidget *w = it->second.widget.data();
-    it->second.loaded = false;
-    if (w) {
+    const std::function<void()> ownUnload = std::move(it->second.unload);
+    m_windows.erase(it);
+    if (!w)
+        return;
+    if (ownUnload) {
+        ownUnload();
+    } else {
         w->close();
         delete w;
     }
-    m_windows.erase(it);
 }
 
 MainVisibilityChange UpdateMainWindowVisibility(int mode, int n, int startMode,

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <map>
 #include <span>
 
@@ -39,7 +40,10 @@ void UnloadToolWindows(ToolWindowHost &host);
 // it loads (its loaded flag) and is forgotten when destroyed.
 class ToolWindowRegistry : public ToolWindowHost {
 public:
-    void registerWindow(const QString &name, QWidget *window);
+    // A window that another part of the program owns gives its own unload (it stores its
+    // place and hides; the owner deletes it later); without one the unload closes and
+    // deletes the window.
+    void registerWindow(const QString &name, QWidget *window, std::function<void()> unload = {});
     QWidget *window(const QString &name) const;
     // Clears every loaded flag (launch preparation): the windows stay, the flags are reset.
     void clearFlags();
@@ -52,6 +56,7 @@ private:
     struct Entry {
         QPointer<QWidget> widget;
         bool loaded = false;
+        std::function<void()> unload;
     };
     std::map<QString, Entry> m_windows;
 };

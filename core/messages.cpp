@@ -1,17 +1,28 @@
 #include "core/messages.h"
 
 #include <QLocale>
+#include <QLoggingCategory>
 
 namespace qor::core {
 
+Q_LOGGING_CATEGORY(lcMessageBoxes, "qor.messages")
+
+void ReportEmptyBox(const QString &title, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        qCWarning(lcMessageBoxes, "a message box without text (title \"%s\")", qUtf8Printable(title));
+}
+
 void RecordingMessageSink::show(MessageIcon icon, const QString &title, const QString &text)
 {
+    ReportEmptyBox(title, text);
     m_boxes.push_back({icon, title, text, Ok});
 }
 
 MessageButton RecordingMessageSink::ask(MessageIcon icon, const QString &title, const QString &text,
                                         int buttons, MessageButton defaultButton)
 {
+    ReportEmptyBox(title, text);
     m_boxes.push_back({icon, title, text, buttons});
     if (m_answers.empty())
         return defaultButton;

@@ -40,6 +40,10 @@ public:
                               int buttons, MessageButton defaultButton) = 0;
 };
 
+// A box whose text is empty or blank tells the user nothing: it is reported on the logging
+// category "qor.messages" (the test programs turn that report into a failure).
+void ReportEmptyBox(const QString &title, const QString &text);
+
 // Remembers every box and answers questions from a preset queue (then with the default
 // button). Used by tests and by headless runs.
 class RecordingMessageSink : public MessageSink {

@@ -16,6 +16,10 @@ PACKAGES=(
   tzdata xz-utils
   clang libclang-rt-14-dev
   python3-gps python3-dbusmock dbus desktop-file-utils xdg-utils shared-mime-info
+  # xdg-mime asks mimetype for a file's type; without it, it falls back to file(1).
+  libfile-mimeinfo-perl
+  # Qt's own French texts for the standard buttons and dialogs.
+  qt6-translations-l10n
   libindi-dev indi-bin
   zlib1g-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring

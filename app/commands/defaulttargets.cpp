@@ -155,6 +155,14 @@ void WireCommandTargets(Application &app, ProgramServices &services)
     FillUnsetHook(t.artificialSatellites,
          [&services] { services.satellites().command(QStringLiteral("ArtificialSatellitesMenuItem")); });
     FillUnsetHook(t.about, [&app] { app.showAbout(); });
+    // The product's web page, as the About window's address opens it.
+    FillUnsetHook(t.productUpgrades, [&app, &t] {
+        const QString page = app.texts().text(913);
+        if (t.shellOpen)
+            t.shellOpen(page);
+        else
+            core::ShellOpen(page);
+    });
     FillUnsetHook(t.toggleNightVision, [&app] { app.ToggleNightVision(); });
     FillUnsetHook(t.eclipticView, [&services] { services.commands().Run(QStringLiteral("EclipticViewMenuItem")); });
     FillUnsetHook(t.fieldMarkers, [&services] { services.commands().Run(QStringLiteral("FieldBordersMenuItem")); });

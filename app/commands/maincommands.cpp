@@ -976,6 +976,13 @@ void MainCommands::presetCommand(int index)
         notAvailable(name);
         return;
     }
+    Preset &p = Presets[std::size_t(index / 2)];
+    if (targets.presetPosition)
+        targets.presetPosition(index / 2, p.defined, p.name, p.azimuth, p.altitude);
+    // An undefined preset's entries are hidden; reached otherwise, its -1000 azimuth and
+    // altitude must not send the mount anywhere.
+    if (p.defined < 1)
+        return;
     if (params().get(IntKey::Date_PC_time) == 0) {
         const core::MessageButton answer = m_ctx.messages->sink().ask(
             core::MessageIcon::Warning, text(8779),
@@ -985,9 +992,6 @@ void MainCommands::presetCommand(int index)
         if (answer == core::Yes && targets.usePcClockDate)
             targets.usePcClockDate();
     }
-    Preset &p = Presets[std::size_t(index / 2)];
-    if (targets.presetPosition)
-        targets.presetPosition(index / 2, p.defined, p.name, p.azimuth, p.altitude);
     const auto placed = targets.presetTarget(p.azimuth, p.altitude);
     if (!placed)
         return;

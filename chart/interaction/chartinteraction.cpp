@@ -547,7 +547,7 @@ void ChartInteraction::Form_KeyDown(int key, int shift)
         if (hooks.appendToTextBuffer && hooks.cursorReadoutText)
             hooks.appendToTextBuffer(hooks.cursorReadoutText());
         else
-            unavailable(6905);
+            unavailable(5828);
         return;
     case 85:
         if (shift == 3) {

@@ -76,6 +76,10 @@ DeepSkyFilterWindow::DeepSkyFilterWindow(const core::UiTexts &texts, QWidget *pa
     });
     auto *note = new QLabel(texts.text(8382), classesBox);
     note->setWordWrap(true);
+    note->setObjectName(QStringLiteral("lblGalaxyClass"));
+    // A wrapped label in a grid is given one line's height by the layout: room for the three
+    // lines the note takes at the window's narrowest.
+    note->setMinimumHeight(note->fontMetrics().lineSpacing() * 3 + 2);
     classesGrid->addWidget(note, 5, 0, 1, 2);
     layout->addWidget(classesBox);
 
@@ -183,6 +187,23 @@ DeepSkyFilterWindowValues DeepSkyFilterWindow::values() const
     v.messierOnly = m_messierOnly->isChecked();
     v.messierMarks = m_messierMarks->isChecked();
     return v;
+}
+
+void DeepSkyFilterWindow::setValues(const DeepSkyFilterWindowValues &v)
+{
+    for (std::size_t i = 0; i < 9; ++i)
+        m_types[i]->setChecked(v.types[i]);
+    for (std::size_t i = 0; i < 8; ++i)
+        m_classes[i]->setChecked(v.classes[i]);
+    typesChanged();
+    m_magMin->setText(v.magMin);
+    m_magMax->setText(v.magMax);
+    m_sizeMin->setText(v.sizeMin);
+    m_sizeMax->setText(v.sizeMax);
+    m_magWo[v.magWithoutIgnored ? 1 : 0]->setChecked(true);
+    m_sizeWo[v.sizeWithoutIgnored ? 1 : 0]->setChecked(true);
+    m_messierOnly->setChecked(v.messierOnly);
+    m_messierMarks->setChecked(v.messierMarks);
 }
 
 void DeepSkyFilterWindow::clearForCommit()

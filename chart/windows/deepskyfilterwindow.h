@@ -27,6 +27,8 @@ public:
     void fill(const std::array<std::int16_t, 9> &types, const std::array<std::int16_t, 8> &classes,
               const core::ParamStore &params);
     DeepSkyFilterWindowValues values() const;
+    // Writes values into the controls (values that wait for the Apply, shown again).
+    void setValues(const DeepSkyFilterWindowValues &values);
     // OK: -1 (values wait for the Apply); Cancel, Escape or a commit: 0.
     bool accepted() const { return m_accepted; }
     void setAccepted(bool on) { m_accepted = on; }

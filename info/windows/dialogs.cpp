@@ -489,6 +489,16 @@ void FieldWindow::closeField()
     WriteFieldSettings(m_settings, m_snapshot);
 }
 
+void FieldWindow::unloadWindow()
+{
+    if (normalState(this)) {
+        m_settings.set(SngKey::Field_top, float(y() * kTwips));
+        m_settings.set(SngKey::Field_left, float(x() * kTwips));
+    }
+    m_settings.set(IntKey::Field_displayed_at_launch, 1);
+    hide();
+}
+
 void FieldWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {

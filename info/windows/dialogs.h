@@ -125,6 +125,9 @@ public:
     void fill();
     void apply();
     void closeField();
+    // At exit: the place as on Close and the window marked to open again at the next start
+    // (Field_displayed_at_launch 1); the settings are not restored; the window hides.
+    void unloadWindow();
     const FieldValues &snapshot() const { return m_snapshot; }
     QLineEdit *fieldBox(const char *name) const;
     FieldWindowHooks hooks;

@@ -450,6 +450,18 @@ void InfoWindow::closeWindow()
     m_settings.set(IntKey::Info_displayed_at_launch, 0);
 }
 
+void InfoWindow::unloadWindow()
+{
+    if (!isMinimized() && !isMaximized()) {
+        m_settings.set(SngKey::Info_top, float(y() * kTwipsPerPixel));
+        m_settings.set(SngKey::Info_left, float(x() * kTwipsPerPixel));
+    }
+    m_timer.stop();
+    m_settings.set(IntKey::Info_displayed_at_launch, 1);
+    m_settings.set(IntKey::Info_tab, std::int16_t(m_tabs->currentIndex()));
+    hide();
+}
+
 bool MainCommandKeys::run(int key) const
 {
     const std::function<void()> *f = key == Qt::Key_F2   ? &find

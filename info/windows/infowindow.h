@@ -68,6 +68,9 @@ public:
     void countdownTick();
     // Close button and Escape.
     void closeWindow();
+    // At exit: the place as on Close, the tab shown and the window marked to open again at
+    // the next start (Info_displayed_at_launch 1); the window hides.
+    void unloadWindow();
 
     InfoWindowHooks hooks;
 

@@ -1,5 +1,7 @@
 #include "options/windows/optionsdialog.h"
 
+#include "options/objectfilterbutton.h"
+
 #include "options/windows/displaysubdialogs.h"
 #include "options/windows/magnitudelimitsdialog.h"
 #include "options/windows/coloursdialog.h"
@@ -13,6 +15,7 @@
 #include "options/folderdetection.h"
 #include "options/numbertext.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -383,6 +386,7 @@ void OptionsDialog::buildDeepSky()
                 f.magMin.clear();
                 f.magMax.clear();
                 m_state.flags.ObjectFilterPending = -1;
+                SetObjectFilterButtonColorFromDialog(ObjectFilterValuesRestrict(f));
             });
     auto *box = new QGroupBox(text(172));
     box->setObjectName(QStringLiteral("frmOptionsDeepSkyDatabases"));
@@ -1067,6 +1071,7 @@ void OptionsDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (FillOptions(m_state, m_context)) {
         showValues();
+        SetObjectFilterButtonColor();
         if (m_state.flags.RequestedOptionsTab >= 0)
             m_tabs->setCurrentIndex(m_state.flags.RequestedOptionsTab);
         focusTab(m_tabs->currentIndex());
@@ -1079,6 +1084,29 @@ void OptionsDialog::applyClicked()
     ApplyOptions(m_state, m_context);
     RunAfterApply(m_state, m_context, m_actions);
     showValues();
+    SetObjectFilterButtonColor();
+}
+
+void OptionsDialog::SetObjectFilterButtonColor()
+{
+    std::array<int, 9> types{1, 1, 1, 1, 1, 1, 1, 1, 1};
+    std::array<int, 8> classes{1, 1, 1, 1, 1, 1, 1, 1};
+    if (m_context.deepSkyFilterFlags)
+        std::tie(types, classes) = m_context.deepSkyFilterFlags();
+    SetObjectFilterButtonColorFromDialog(StoredObjectFilterRestricts(types, classes, m_context.params));
+}
+
+void OptionsDialog::SetObjectFilterButtonColorFromDialog(bool restricts)
+{
+    auto *button = qobject_cast<QPushButton *>(control(QStringLiteral("cmdOptionsDeepSkyObjectFilter")));
+    if (!button)
+        return;
+    QPalette palette = QApplication::palette(button);
+    if (restricts) {
+        const std::uint32_t c = kObjectFilterActiveColour; // 0x00BBGGRR
+        palette.setColor(QPalette::Button, QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    }
+    button->setPalette(palette);
 }
 
 void OptionsDialog::okClicked()

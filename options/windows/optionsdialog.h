@@ -81,6 +81,13 @@ public:
     QWidget *control(const QString &name) const;
     // Writes every control from the values, then the dependent states.
     void showValues();
+    // The Object Filter button: light red while the stored filter restricts anything, the
+    // button face otherwise (at each fill).
+    void SetObjectFilterButtonColor();
+    // The same from what the filter window holds (after it closes, after the clear button).
+    void SetObjectFilterButtonColorFromDialog(bool restricts);
+    // What Apply runs once the settings are stored (the program fills the main window's part).
+    AfterApplyActions &afterApplyActions() { return m_actions; }
     // Reads every control into the values.
     void readValues();
 

@@ -175,6 +175,45 @@ void TargetToJ2000(const TargetTexts &t, int kind, bool southOrigin, const vur::
     vur::Precession(vur::Date2JulianDay(ut), -1, raDate, decDate, ra, dec);
 }
 
+TargetTexts HandControllerTargetTexts(double ra, double dec, int kind, bool alpha12, int azimuthOrigin,
+                                      double julianDay, double siderealTime, const vur::ObserverSite &site)
+{
+    TargetTexts t;
+    auto number = [](int n) { return QString::number(n); };
+    if (kind == 2) {
+        double raDate = ra, decDate = dec, azimuth = 0, altitude = 0;
+        vur::Precession(julianDay, 1, ra, dec, raDate, decDate);
+        vur::Equa2Horiz(std::int16_t(azimuthOrigin), raDate, decDate, siderealTime, site, azimuth, altitude);
+        vur::DEDetails az;
+        az.Angle = azimuth;
+        vur::ComputeDEDetailsLp(az);
+        vur::DEDetails alt;
+        alt.Angle = altitude;
+        vur::ComputeDEDetailsLp(alt);
+        t = {number(az.Degrees), number(az.Minutes), number(az.Seconds),
+             (altitude < 0 ? QStringLiteral("-") : QString()) + number(std::abs(alt.Degrees)), number(alt.Minutes),
+             number(alt.Seconds)};
+        return t;
+    }
+    const double angle = kind == 1 ? ra : core::NormalizeAnglePi(siderealTime - ra);
+    std::int16_t h = 0, m = 0, s = 0;
+    core::RadiansToHmsRounded(angle, h, m, s);
+    QString hours = number(h);
+    if (kind == 0 && alpha12 && (h > 12 || (h == 12 && (m > 0 || s > 0)))) {
+        // West of the meridian by more than 12 h: shown as the hours east of it, from the
+        // rounded parts so that a whole hour stays whole.
+        const int east = 24 * 3600 - (h * 3600 + m * 60 + s);
+        h = std::int16_t(east / 3600);
+        m = std::int16_t(east / 60 % 60);
+        s = std::int16_t(east % 60);
+        hours = QStringLiteral("-") + number(h);
+    }
+    std::int16_t d = 0, dm = 0, ds = 0;
+    const int minusZero = core::RadiansToDmsRounded(dec, d, dm, ds);
+    t = {hours, number(m), number(s), minusZero == 1 ? QStringLiteral("-0") : number(d), number(dm), number(ds)};
+    return t;
+}
+
 // ---------------------------------------------------------------- availability
 
 InterfaceAvailability AvailabilityFor(int telescopeType, int lx200Type, int audecomMode, int manageTracking)

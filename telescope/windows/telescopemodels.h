@@ -59,6 +59,16 @@ void TargetToEquatorial(const TargetTexts &texts, int kind, double siderealTime,
 void TargetToJ2000(const TargetTexts &texts, int kind, bool southOrigin, const vur::DateRecord &ut,
                    const vur::ObserverSite &site, double &ra, double &dec);
 
+// The six target boxes written for a J2000 position (radians) by the coordinate kind
+// Thc_calibr_alpha_ra: 1 the right ascension; 0 the hour angle, the local sidereal time
+// (radians) minus the right ascension, shown as -11 h 59 min 59 s to 12 h when `alpha12`
+// (Thc_alpha_12 = 1), else 0 to 24 h; 2 the azimuth (from the south when `azimuthOrigin` is
+// not 0) and the altitude of the position precessed to the date `julianDay` (UT), at the site.
+// Whole seconds, rounded with their carry; a negative declination or altitude above -1
+// degree shows "-0" degrees.
+TargetTexts HandControllerTargetTexts(double ra, double dec, int kind, bool alpha12, int azimuthOrigin,
+                                      double julianDay, double siderealTime, const vur::ObserverSite &site);
+
 // ---------------------------------------------------------------- availability
 
 // What the hand controller offers for the chosen interface and controller.

@@ -1,0 +1,167 @@
+// Every menu entry, tool-bar button and context-menu entry of the running program, driven
+// offscreen: an entry whose window or service exists acts; only the entries of the windows
+// still to be built say « … » : pas encore disponible, and each of them is listed below with
+// the part of the program it waits for. An entry that starts working leaves the list.
+#include "support/runningprogram.h"
+
+#include <QTest>
+#include <QSet>
+#include <map>
+
+using namespace qor;
+using qor::test::ModalCloser;
+using qor::test::RunningProgram;
+
+namespace {
+
+// The entries that wait for a window not built yet, with what they wait for.
+const std::map<QString, const char *> &allowedNotAvailable()
+{
+    static const std::map<QString, const char *> table = {
+        {QStringLiteral("AddPlannerContextMenuItem"), "observation planner (19)"},
+        {QStringLiteral("ObservationPlannerMenuItem"), "observation planner (19)"},
+        {QStringLiteral("obsPlanner"), "observation planner (19)"},
+        {QStringLiteral("AddScheduleContextMenuItem"), "observation list (25)"},
+        {QStringLiteral("ObservationSchedulerMenuItem"), "observation list (25)"},
+        {QStringLiteral("obsScheduler"), "observation list (25)"},
+        {QStringLiteral("ImageProcessingMenuItem"), "picture window (13)"},
+        {QStringLiteral("imageProcessor"), "picture window (13)"},
+        {QStringLiteral("PopupAstrometricMenuItem(0)"), "picture window's astrometry (13)"},
+        {QStringLiteral("PopupAstrometricMenuItem(1)"), "picture window's astrometry (13)"},
+        {QStringLiteral("BrowseBTMenuItem"), "image-atlas browser (28)"},
+        {QStringLiteral("BT"), "image-atlas browser (28)"},
+        {QStringLiteral("PopupImageMenuItem"), "image-atlas and user pictures (28)"},
+        {QStringLiteral("BackgroundImagesMenuItem"), "background images (28)"},
+        {QStringLiteral("backImages"), "background images (28)"},
+        {QStringLiteral("DSSMenuItem"), "sky-survey images (28)"},
+        {QStringLiteral("DSSonFieldMenuItem"), "sky-survey images (28)"},
+        {QStringLiteral("DSS"), "sky-survey images (28)"},
+        {QStringLiteral("ESODSS"), "sky-survey images (28)"},
+        {QStringLiteral("ImaObsMenuItem"), "user images and observations (28)"},
+        {QStringLiteral("userImaObs"), "user images and observations (28)"},
+        {QStringLiteral("PopupObservationMenuItem"), "user images and observations (28)"},
+        {QStringLiteral("ImageAnalysisMenuItem"), "image analysis (28)"},
+        {QStringLiteral("imageAnalysis"), "image analysis (28)"},
+        {QStringLiteral("EphemerisMenuItem"), "ephemerides (15)"},
+        {QStringLiteral("ephemeris"), "ephemerides (15)"},
+        {QStringLiteral("MoonPhasesMenuItem"), "Moon phases (15)"},
+        {QStringLiteral("moonPhases"), "Moon phases (15)"},
+        {QStringLiteral("PposMenuItem"), "planet positions (15)"},
+        {QStringLiteral("planetPos"), "planet positions (15)"},
+        {QStringLiteral("SsTrajMenuItem"), "solar-system trajectory settings (15)"},
+        {QStringLiteral("solsystraj"), "solar-system trajectory settings (15)"},
+        {QStringLiteral("VisibilityWindowMenuItem"), "visibility window (24)"},
+        {QStringLiteral("visibility"), "visibility window (24)"},
+        {QStringLiteral("PopupVisibilityMenuItem"), "visibility window (24)"},
+        {QStringLiteral("PvisibilityMenuItem"), "planet visibility (24)"},
+        {QStringLiteral("planetVisi"), "planet visibility (24)"},
+        {QStringLiteral("SunRiseSetMenuItem"), "Sun rise and set (24)"},
+        {QStringLiteral("sunriseset"), "Sun rise and set (24)"},
+        {QStringLiteral("MagnitudeHistogramMenuItem"), "magnitude histogram (24)"},
+        {QStringLiteral("LogbookMenuItem"), "logbook (16)"},
+        {QStringLiteral("logbook"), "logbook (16)"},
+        {QStringLiteral("PopupLogbookMenuItem(0)"), "logbook (16)"},
+        {QStringLiteral("PopupLogbookMenuItem(1)"), "logbook (16)"},
+        {QStringLiteral("UserCatalogueListMenuItem"), "user catalogues (26)"},
+        {QStringLiteral("RemoteCatalogueMenuItem"), "remote catalogues (26)"},
+        {QStringLiteral("PopupUsnoBMenuItem"), "remote catalogues (26)"},
+        {QStringLiteral("DynamicCatalogueListMenuItem"), "dynamic catalogues (26)"},
+        {QStringLiteral("PageSetupMenuItem"), "printing (29)"},
+        {QStringLiteral("PrintMenuItem"), "printing (29)"},
+        {QStringLiteral("ExportObjectsMenuItem"), "object export (29)"},
+        {QStringLiteral("PolarClockMenuItem"), "polar clock in PDF (29)"},
+        {QStringLiteral("pdfPolarClock"), "polar clock in PDF (29)"},
+        {QStringLiteral("SnaphotMenuItem"), "snapshot of the view (29)"},
+        {QStringLiteral("snap"), "snapshot of the view (29)"},
+        {QStringLiteral("TrackingDriftAnalysisMenuItem"), "tracking drift analysis (27)"},
+        {QStringLiteral("trackDriftAnalysis"), "tracking drift analysis (27)"},
+        {QStringLiteral("TelescopePrepointTrackMenuItem"), "pre-pointing (27)"},
+        {QStringLiteral("prePointTrackTelescope"), "pre-pointing (27)"},
+        {QStringLiteral("tarvMenuItem"), "remote-observatory console (30)"},
+    };
+    return table;
+}
+
+// Two preset telescope positions, so that their slew and calibrate entries act.
+class Reachability : public RunningProgram {
+protected:
+    QString extraSettings() const override
+    {
+        return QStringLiteral("Thc_scope_predef_pos=1;Parc;180;10;-1000;-1000#1;Est;90;45;-1000;-1000\r\n");
+    }
+};
+
+} // namespace
+
+TEST_F(Reachability, EveryEntryActsOrWaitsForAListedWindow)
+{
+    ModalCloser closer;
+    const qor::chart::ChartView start = engine().view();
+    // The entries of the chart's context menu and its submenus.
+    QSet<QString> contextEntries;
+    std::function<void(QMenu *)> collect = [&](QMenu *m) {
+        for (QAction *a : m->actions()) {
+            contextEntries.insert(a->objectName());
+            if (a->menu())
+                collect(a->menu());
+        }
+    };
+    collect(w->menu(QStringLiteral("MapContextMenu")));
+    QStringList names = w->commands().names();
+    names.sort();
+    std::map<QString, QString> saidNotAvailable;
+    for (const QString &name : names) {
+        if (name.startsWith(QLatin1String("Exit")))
+            continue;
+        QAction *a = action(name);
+        if (!a)
+            continue;
+        // The context menu opened on the brightest object of the chart: its entries act on
+        // that object.
+        if (contextEntries.contains(name)) {
+        // Each entry starts from the first view (an earlier one may have changed it).
+        app->params().set(qor::core::IntKey::Map_field, 1);
+        engine().SetView(start.CentreRA, start.CentreDE, start.FieldWidth, start.FieldHeight);
+        drawn();
+        QPoint star(-1, -1);
+        float brightest = 1000.0f;
+        const auto &objects = engine().buffers().ChartObjects;
+        for (std::int32_t i = 0; i < objects.count; ++i) {
+            const vur::ChartObject &o = objects.records[std::size_t(i)];
+            const QPoint p = pixelOf(o);
+            if (o.Magnitude > -50.0f && o.Magnitude < brightest && picture().rect().adjusted(8, 8, -8, -8).contains(p)) {
+                brightest = o.Magnitude;
+                star = p;
+            }
+        }
+        ASSERT_GE(star.x(), 0) << name.toStdString();
+        QTest::mouseClick(&picture(), Qt::RightButton, Qt::NoModifier, star);
+        closer.closeNow();
+        }
+        sink.clear();
+        if (name.startsWith(QLatin1String("PopupPresetCmd(")) && name != QLatin1String("PopupPresetCmd(10)")) {
+            // Keep the chart's own date, then confirm the slew or the calibration.
+            sink.presetAnswer(qor::core::No);
+            sink.presetAnswer(qor::core::Yes);
+        }
+        a->setEnabled(true);
+        a->trigger();
+        QCoreApplication::processEvents();
+        if (qEnvironmentVariableIsSet("QOR_TEST_VERBOSE"))
+            for (const auto &b : sink.boxes())
+                qWarning() << name << b.text;
+        const QStringList boxes = notAvailableBoxes();
+        if (!boxes.isEmpty())
+            saidNotAvailable[name] = boxes.first();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != w && top->isVisible())
+                top->hide();
+        ASSERT_TRUE(w->isVisible()) << name.toStdString();
+    }
+    for (const auto &[name, text] : saidNotAvailable)
+        if (!allowedNotAvailable().count(name))
+            ADD_FAILURE() << name.toStdString() << " says " << text.toStdString();
+    for (const auto &[name, waitsFor] : allowedNotAvailable())
+        if (!saidNotAvailable.count(name))
+            ADD_FAILURE() << name.toStdString() << " acts now: take it off the list (" << waitsFor << ")";
+}

@@ -1,0 +1,182 @@
+#pragma once
+// The whole program started offscreen on the built catalogue data, for the tests that
+// drive it as a user would: Paris on 2024-01-15 at 21:00 UT, a 60-degree field view on
+// Orion drawn with star discs, every box recorded by a RecordingMessageSink. Only the app
+// area's tests include it (it needs the qor_app library).
+#include "app/application.h"
+#include "app/chartmouse.h"
+#include "app/chartpicture.h"
+#include "app/commands/maincommands.h"
+#include "app/mainwindow.h"
+#include "app/services.h"
+#include "chart/compute/chartengine.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace qor::test {
+
+// Lets events run until `done` holds or the time is up; whether it holds.
+inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+// Closes every modal window and popup menu shortly after it opens, so that a command that
+// shows one returns; counts what it closed.
+class ModalCloser {
+public:
+    ModalCloser()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { closeNow(); });
+        m_timer.start();
+    }
+    void closeNow()
+    {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            ++closed;
+            popup->close();
+        }
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            ++closed;
+            if (auto *d = qobject_cast<QDialog *>(m))
+                d->reject();
+            else
+                m->close();
+        }
+    }
+    int closed = 0;
+
+private:
+    QTimer m_timer;
+};
+
+class RunningProgram : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        data = dataDir();
+        if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+            GTEST_SKIP() << "no catalogue data in " << data.toStdString();
+        ASSERT_TRUE(dir.isValid());
+        // The help pages beside the program.
+        const QDir help(sourceDir() + QStringLiteral("/resources/help"));
+        QDir().mkpath(dir.filePath(QStringLiteral("help")));
+        for (const QString &f : help.entryList(QDir::Files))
+            QFile::copy(help.filePath(f), dir.filePath(QStringLiteral("help/") + f));
+        env.programFolder = env.workFolder = env.documentsFolder = dir.path();
+        env.interactive = false;
+        // A command socket of its own: test programs run side by side.
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+        probe.close();
+        writeFile(dir.filePath(QStringLiteral("qor.ini")),
+                  (QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
+                                  "Command_socket_port=%2\r\n"
+                                  "Date_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\n"
+                                  "Date_hours=21\r\nDate_minutes=0\r\nDate_seconds=0\r\n"
+                                  "Zoom_factor=1\r\nSynthDisplay=0\r\nTime_increment=2\r\nTime_increment_val=1\r\n"
+                                  "Map_field=1\r\nRa_h=5\r\nRa_m=35\r\nRa_s=0\r\nDe_d=2\r\nDe_m=0\r\nDe_s=0\r\n"
+                                  "Field_x_d=60\r\nField_x_m=0\r\nField_x_s=0\r\nField_y_d=60\r\n"
+                                  "Field_y_m=0\r\nField_y_s=0\r\n")
+                       .arg(data)
+                       .arg(port)
+                   + extraSettings())
+                      .toUtf8());
+        app = std::make_unique<app::Application>(QStringList{QStringLiteral("qor")}, &sink, env);
+        ASSERT_TRUE(app->start());
+        w = app->mainWindow();
+        w->resize(1000, 760);
+        drawn();
+        app::CommandTargets &t = w->commands().targets;
+        t.shellOpen = [this](const QString &p) {
+            opened << p;
+            return 42;
+        };
+        t.openFileDialog = [](const app::FileDialogRequest &) { return QString(); };
+        t.saveFileDialog = [](const app::FileDialogRequest &) { return QString(); };
+    }
+    void TearDown() override
+    {
+        if (app && app->mainWindow())
+            app->mainWindow()->close();
+    }
+    // More settings lines of qor.ini ("Key=Value\r\n").
+    virtual QString extraSettings() const { return {}; }
+
+    app::ChartPicture &picture() { return *w->picMap(); }
+    chart::ChartEngine &engine() { return app->services()->engine(); }
+    app::ChartMouse &mouse() { return *app->services()->mouse(); }
+    void drawn()
+    {
+        const int before = picture().drawingCount();
+        app->RequestChartRedraw();
+        waitFor([&] { return picture().drawingCount() > before && app->state().ChartRedrawPending == 0; });
+        QCoreApplication::processEvents();
+    }
+    // A chart object of the last computation by its designation (the first 24 characters).
+    const vur::ChartObject *find(const char *designation)
+    {
+        const auto &objects = engine().buffers().ChartObjects;
+        for (std::int32_t i = 0; i < objects.count; ++i)
+            if (std::strncmp(objects.records[std::size_t(i)].Designation, designation, 24) == 0)
+                return &objects.records[std::size_t(i)];
+        return nullptr;
+    }
+    QPoint pixelOf(const vur::ChartObject &o)
+    {
+        const chart::ChartView &v = engine().view();
+        const app::ProgramConstants &c = app->constants();
+        return {int(std::floor(v.pictureX(o.X) / c.ScreenTwipsPerPixelX)),
+                int(std::floor(v.pictureY(o.Y) / c.ScreenTwipsPerPixelY))};
+    }
+    // The entry or tool-bar button of that name.
+    QAction *action(const QString &name) const
+    {
+        QAction *a = w->entry(name);
+        return a ? a : w->button(name);
+    }
+    // Boxes recorded since the last clear whose text says the command is not available.
+    QStringList notAvailableBoxes() const
+    {
+        QStringList out;
+        for (const auto &b : sink.boxes())
+            if (b.text.endsWith(QStringLiteral("pas encore disponible")))
+                out << b.text;
+        return out;
+    }
+
+    QString data;
+    QTemporaryDir dir;
+    app::AppEnvironment env;
+    core::RecordingMessageSink sink;
+    std::unique_ptr<app::Application> app;
+    app::MainWindow *w = nullptr;
+    QStringList opened;
+    quint16 port = 0;
+};
+
+} // namespace qor::test
