@@ -132,9 +132,11 @@ bool LibraryBandLookup::lookUp(std::int16_t catalogue, const BandKey &key, float
         cat::Ucac4Star s;
         if (vur::InfoUcac4(key.zone, key.number, ra, de, s, error) != 0)
             return false;
-        const float values[] = {s.modelMagnitude, s.apertureMagnitude, s.j, s.h, s.k};
-        std::copy(std::begin(values), std::end(values), v);
-        std::copy(s.apass, s.apass + 5, v + 5);
+        // The record keeps its magnitudes in millimagnitudes.
+        const int mmag[] = {s.modelMmag, s.apertureMmag, s.j, s.h, s.k,
+                            s.apass[0], s.apass[1], s.apass[2], s.apass[3], s.apass[4]};
+        for (std::size_t i = 0; i < std::size(mmag); ++i)
+            v[i] = float(mmag[i]) / 1000.0f;
         return true;
     }
     case 32: {
