@@ -1,4 +1,5 @@
 #include "elements/windows/importdialog.h"
+#include "core/fileio.h"
 
 #include "core/messages.h"
 #include "core/secretstore.h"
@@ -254,11 +255,8 @@ bool ImportDialog::runImport()
     if (src == 3) {
         // The clipboard text goes through the same readers as a file, from vur.aci.
         file = aci;
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!core::WriteFileAtomically(file, (m_hooks.clipboardText ? m_hooks.clipboardText() : QString()).toUtf8()))
             return false;
-        f.write((m_hooks.clipboardText ? m_hooks.clipboardText() : QString()).toUtf8());
-        f.close();
     } else if (src == 0) {
         file = m_file->text();
         m_params.set(k == 1 ? StrKey::Ac_imp_a_file : StrKey::Ac_imp_c_file, file);
