@@ -5,6 +5,8 @@
 #include "core/uitexts.h"
 #include "vur/acposition.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -14,6 +16,10 @@
 namespace qor::elements {
 
 using core::IntKey;
+
+namespace {
+constexpr int kTextRecordNumber = 9318;
+} // namespace
 
 ACPositionRun UpdateAsteroidCometPositions(ACrepository &repository, const core::ParamStore &params,
                                            core::Messages &messages, const ElementProgress &progress,
@@ -43,7 +49,15 @@ ACPositionRun UpdateAsteroidCometPositions(ACrepository &repository, const core:
     // are grouped, so the places do not depend on the number of threads.
     auto &records = table.records();
     const std::size_t count = records.size();
-    const auto computeSlice = [&](std::size_t begin, std::size_t end, ACPositionRun &part) {
+    constexpr std::size_t MinimumSlice = 16384; // below this a thread costs more than it saves
+    const std::size_t cores =
+        in.threads > 0 ? in.threads : std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t slices = std::max<std::size_t>(1, std::min(cores, count / MinimumSlice));
+    std::vector<ACPositionRun> parts(slices);
+    // The records of each slice whose position failed, in table order.
+    std::vector<std::vector<std::size_t>> failures(slices);
+    const auto computeSlice = [&](std::size_t begin, std::size_t end, ACPositionRun &part,
+                                  std::vector<std::size_t> &failed) {
         auto batch = std::make_unique<vur::ACBatch>();
         std::size_t index[vur::ACBatch::Capacity];
         // next: the first record after the batch, whose followers are read while it is computed.
@@ -58,6 +72,7 @@ ACPositionRun UpdateAsteroidCometPositions(ACrepository &repository, const core:
                 if (batch->Result[k] < 0) {
                     r.RA = r.DE = r.X = r.Y = r.Magnitude = vur::ACNotComputed;
                     ++part.failed;
+                    failed.push_back(index[k]);
                     continue;
                 }
                 r.RA = static_cast<float>(batch->RA[k]);
@@ -90,24 +105,45 @@ ACPositionRun UpdateAsteroidCometPositions(ACrepository &repository, const core:
         if (batch->Count > 0)
             flush(end);
     };
-    constexpr std::size_t MinimumSlice = 16384; // below this a thread costs more than it saves
-    const std::size_t cores =
-        in.threads > 0 ? in.threads : std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t slices = std::max<std::size_t>(1, std::min(cores, count / MinimumSlice));
-    std::vector<ACPositionRun> parts(slices);
     std::vector<std::thread> workers;
     workers.reserve(slices - 1);
     for (std::size_t k = 1; k < slices; ++k)
-        workers.emplace_back(computeSlice, count * k / slices, count * (k + 1) / slices, std::ref(parts[k]));
-    computeSlice(0, count / slices, parts[0]);
+        workers.emplace_back(computeSlice, count * k / slices, count * (k + 1) / slices, std::ref(parts[k]),
+                             std::ref(failures[k]));
+    computeSlice(0, count / slices, parts[0], failures[0]);
     for (auto &w : workers)
         w.join();
     for (const auto &part : parts) {
         run.computed += part.computed;
         run.failed += part.failed;
     }
-    if (run.failed > 0 && showFailure)
-        messages.sink().show(core::MessageIcon::Warning, t.text(573), t.text(891));
+    if (run.failed > 0 && showFailure) {
+        // Each failing record is named once per run: a damaged record would otherwise bring
+        // the same box at every refresh and every zoom.
+        QStringList named;
+        for (const auto &slice : failures)
+            for (std::size_t i : slice) {
+                const auto &r = records[i];
+                const QString name = r.Name.text().trimmed();
+                // A record without a name or a number is named by its place in the table.
+                const bool anonymous = name.isEmpty() && r.Number <= 0;
+                const std::string key = anonymous ? "#" + std::to_string(i + 1)
+                                                  : name.toStdString() + '\x1F' + std::to_string(r.Number);
+                if (!repository.ReportedPositionFailures.insert(key).second)
+                    continue;
+                if (anonymous)
+                    named << t.text(kTextRecordNumber) + u' ' + QString::number(i + 1);
+                else
+                    named << (r.Number > 0 ? QStringLiteral("(%1) %2").arg(r.Number).arg(name).trimmed() : name);
+            }
+        if (!named.isEmpty()) {
+            constexpr int Shown = 10;
+            QString list = named.mid(0, Shown).join(QStringLiteral("\n"));
+            if (named.size() > Shown)
+                list += QStringLiteral("\n… (%1)").arg(named.size());
+            messages.sink().show(core::MessageIcon::Warning, t.text(573), t.text(891) + QStringLiteral("\n") + list);
+        }
+    }
     if (visible) {
         if (progress.legend)
             progress.legend(t.text(581));

@@ -28,8 +28,9 @@ struct ACPositionRun {
 // kind 1 asteroids, 0 comets, 2 both: every record in use, of that kind, with ShowPosition 1
 // gets Magnitude, RA, DE, X, Y (settings Solsys_equinox_date, Solsys_topo). The Earth and the
 // precession are computed once for the instant. A record whose elements give no orbit gets
-// -1000 everywhere and the others go on; UI text 891 (title 573) is shown once when
-// showFailure is true, else left to the caller (drawing code shows it after painting).
+// -1000 everywhere and the others go on; UI text 891 (title 573) is shown when showFailure
+// is true, naming the failing records not named before in this run (the repository keeps
+// them), else left to the caller (drawing code shows it after painting).
 // listRows: the element window's row count, for the closing legend.
 ACPositionRun UpdateAsteroidCometPositions(ACrepository &repository, const core::ParamStore &params,
                                            core::Messages &messages, const ElementProgress &progress,

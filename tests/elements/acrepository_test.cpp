@@ -9,6 +9,9 @@
 #include "vur/acparsers.h"
 
 #include "elementsenv.h"
+#include <QElapsedTimer>
+#include <sys/stat.h>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -112,7 +115,7 @@ TEST(ACFile, LoadSizes)
     test::writeFile(ac, {});
     env.repo.Load(ac);
     EXPECT_EQ(env.repo.ElementCount(), 0);
-    // 179 n + 100 bytes: n records, the partial one dropped.
+    // 179 n + 100 bytes: n records, the partial one dropped and said, naming the file.
     writeRecords(ac, {record(true, "A"), record(false, "B"), record(true, "C")});
     {
         QFile f(ac);
@@ -122,13 +125,40 @@ TEST(ACFile, LoadSizes)
     env.repo.Load(ac);
     EXPECT_EQ(env.repo.ElementCount(), 3);
     EXPECT_EQ(env.table.record(2).Name.text(), QStringLiteral("B"));
-    EXPECT_TRUE(env.sink.boxes().empty());
+    ASSERT_EQ(env.sink.boxes().size(), 1u);
+    EXPECT_TRUE(env.boxed(9309));
+    EXPECT_TRUE(env.sink.boxes()[0].text.contains(QDir::toNativeSeparators(ac)));
+    env.sink.clear();
     // 100,001 records: one growth.
     ASSERT_EQ(::truncate(QFile::encodeName(ac).constData(), off_t(100001) * vur::ACRecordSize), 0);
     env.repo.Load(ac);
     EXPECT_EQ(env.repo.ElementCount(), 100001);
     EXPECT_EQ(env.repo.capacity(), 1600000);
     EXPECT_TRUE(env.sink.boxes().empty());
+}
+
+TEST(ACFile, SpecialFilesInTheTablesPlaceAreRefusedAtOnce)
+{
+    struct Row {
+        const char *name;
+        std::function<bool(const QString &)> make;
+    };
+    const Row rows[] = {
+        {"fifo", [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        {"deviceLink", [](const QString &p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
+        {"folder", [](const QString &p) { return QDir().mkpath(p); }},
+    };
+    for (const Row &row : rows) {
+        Env env;
+        const QString ac = env.path("vur.ac");
+        ASSERT_TRUE(row.make(ac)) << row.name;
+        QElapsedTimer t;
+        t.start();
+        env.repo.Load(ac);
+        EXPECT_LT(t.elapsed(), 2000) << row.name;
+        EXPECT_EQ(env.repo.ElementCount(), 0) << row.name;
+        EXPECT_TRUE(env.boxed(485)) << row.name;
+    }
 }
 
 TEST(ACFile, MoreThanTheTableHoldsLoadsTheFirstAndSaysSo)
