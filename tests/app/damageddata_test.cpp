@@ -219,7 +219,9 @@ TEST(DamagedData, StartUpWithADamagedDataFileNeitherCrashesNorHangsAndNamesTheFi
 // also the program and documents folder of these runs), empty, cut in half or a FIFO: the
 // program neither hangs nor crashes, and every box it shows says something. The element
 // table cut in the middle of a record, or replaced by a FIFO, is named.
-TEST(DamagedData, AnyDamagedFileOfTheDataOrWorkFolderNeitherHangsNorCrashes)
+// Every file of the data folder (but those of the test above) and of the work folder, damaged
+// one at a time in the way given, under a program start each.
+void startWithEachFileDamaged(const char *damageName, Damage damage)
 {
     const QString data = qor::test::dataDir();
     if (data.isEmpty() || !QFile::exists(QDir(data).filePath(QStringLiteral("vur.hip"))))
@@ -251,7 +253,7 @@ TEST(DamagedData, AnyDamagedFileOfTheDataOrWorkFolderNeitherHangsNorCrashes)
     const struct {
         const char *name;
         Damage damage;
-    } damages[] = {{"empty", Damage::Empty}, {"half", Damage::Half}, {"fifo", Damage::Fifo}};
+    } damages[] = {{damageName, damage}};
 
     struct Case {
         QString label;
@@ -337,5 +339,21 @@ TEST(DamagedData, AnyDamagedFileOfTheDataOrWorkFolderNeitherHangsNorCrashes)
             }
         }
     }
-    std::printf("%zu cases, %d hangs, %d crashes, %d boxes\n", cases.size(), hangs, crashes, boxes);
+    std::printf("%s: %zu cases, %d hangs, %d crashes, %d boxes\n", damageName, cases.size(), hangs, crashes, boxes);
+}
+
+// One test per damage, each within the time one test is given.
+TEST(DamagedData, AnyEmptiedFileOfTheDataOrWorkFolderNeitherHangsNorCrashes)
+{
+    startWithEachFileDamaged("empty", Damage::Empty);
+}
+
+TEST(DamagedData, AnyFileCutInHalfInTheDataOrWorkFolderNeitherHangsNorCrashes)
+{
+    startWithEachFileDamaged("half", Damage::Half);
+}
+
+TEST(DamagedData, AnyFileReplacedByAFifoInTheDataOrWorkFolderNeitherHangsNorCrashes)
+{
+    startWithEachFileDamaged("fifo", Damage::Fifo);
 }

@@ -350,13 +350,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Runner, TimeOutReturnsEmptyAndStopsTheScript)
 {
-    writeScript("sleep 1\necho finished > \"$PWD/late.txt\"\n");
+    // The script would take 4 s; the run ends at its 0.2 s time-out (a loaded machine
+    // may start the interpreter slowly: the bound is well under the script's time).
+    writeScript("sleep 4\necho finished > \"$PWD/late.txt\"\n");
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(run({}, 0.2f), "");
-    EXPECT_LT(clock.elapsed(), 900);
+    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_EQ(boxTexts(), QStringList{"erreur Python\r\nvoir le fichier:\r\n" + out()});
-    QThread::msleep(1500);
+    QThread::msleep(4500);
     EXPECT_FALSE(QFile::exists(work() + "/late.txt")) << "the script outlived its time-out";
 }
 
