@@ -309,7 +309,7 @@ TEST(ACImport, LargeTableQuestion)
     EXPECT_EQ(env.repo.ElementCount(), 10002);
     EXPECT_TRUE(env.sink.boxes().empty());
     // Asteroids: asked; Cancel imports nothing and the wrapper answers 0.
-    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}});
+    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}, {}});
     const QString qor = env.path("list.qor");
     test::writeFile(qor, "QOR-ELEMENTS 1\n1;5;Astraea;0;2.57;2.3;0.19;358;141;5.4;2460000;2460000;8.7;0.15;0;0;0;0;3\n");
     env.sink.presetAnswer(core::Cancel);
@@ -328,7 +328,7 @@ TEST(ACImport, LargeTableQuestion)
 TEST(ACImport, WrapperMessages)
 {
     Env env;
-    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}});
+    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}, {}});
     const QString mpc = env.path("bad.txt");
     std::string text;
     const std::string ceres =
