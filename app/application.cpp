@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "core/fileio.h"
+
 #include "core/transfer.h"
 
 #include "app/chartpicture.h"
@@ -74,7 +76,7 @@ vur::DateRecord dateRecordOf(const QDateTime &t)
 } // namespace
 
 Application::Application(QStringList arguments, core::MessageSink *sink, AppEnvironment environment)
-    : m_arguments(std::move(arguments)), m_env(std::move(environment))
+    : m_arguments(std::move(arguments)), m_env(std::move(environment)), m_startedAt(QDateTime::currentDateTime())
 {
     InstallQtFrenchTranslations();
     if (!sink) {
@@ -125,8 +127,12 @@ bool Application::writeSettingsFile(const core::ParamStore &store, const QString
 {
     core::ParamStore saved = store;
     restoreStoredCatalogPath(saved, m_catalogPathFallback);
-    return core::WriteParams(saved, core::kSettingsSection, path, core::SettingsEnvironment::localeDecimalSeparator(),
-                             failure);
+    int error = 0;
+    const bool written = core::WriteParams(saved, core::kSettingsSection, path,
+                                           core::SettingsEnvironment::localeDecimalSeparator(), &error);
+    if (!written && failure)
+        *failure = core::FileErrorText(m_texts, error);
+    return written;
 }
 
 void Application::defaultChartInstant()
@@ -290,7 +296,7 @@ bool Application::start()
     // Phase 3: settings and the data that depend on them.
     step("PrepareLaunch", [&] {
         LaunchServices services;
-        core::RemoveStaleTemporaries(settingsPath());
+        core::RemoveStaleTemporaries(settingsPath(), m_startedAt);
         services.readParams = [this](core::ParamStore &store, const QString &path) {
             core::ReadSettingsAtStart(store, *m_messages, core::kSettingsSection, path);
         };

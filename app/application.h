@@ -13,6 +13,7 @@
 #include "core/uitexts.h"
 #include "vur/vurtypes.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -219,7 +220,7 @@ public:
     QString settingsPath() const;
     // Writes the settings file as the user's settings: a data folder this run fell back to
     // is not saved over the user's path. On failure, `failure` (when given) receives the
-    // system's reason.
+    // system's reason in French.
     bool writeSettingsFile(const core::ParamStore &store, const QString &path, QString *failure = nullptr) const;
     const CatalogPathFallback &catalogPathFallback() const { return m_catalogPathFallback; }
     // Called when the main window has unloaded: the program ends (main sets it).
@@ -244,6 +245,7 @@ private:
 
     QStringList m_arguments;
     AppEnvironment m_env;
+    QDateTime m_startedAt; // temporary files older than this are a killed write's
     core::UiTexts m_texts;
     std::unique_ptr<QtMessageSink> m_ownSink;
     std::unique_ptr<MessageQueue> m_queue;

@@ -21,13 +21,23 @@ ArtificialSatellitesService::ArtificialSatellitesService(Application &app, chart
                                                          core::ScriptRunner &scripts,
                                                          chart::PainterHooks &painterHooks)
     : m_app(app), m_engine(engine),
-      m_satellites(QDir(app.state().WorkFolder).filePath(QStringLiteral("vur.sat")), app.messages(),
-                   [&app, &scripts](const QStringList &arguments, float timeoutSeconds) {
-                       return scripts.RunPythonHelper(core::PythonArtificialSatellites,
-                                                      QStringLiteral("qor_ephem.py"), arguments, timeoutSeconds,
-                                                      true, app.params().get(IntKey::Python_enable) == 1);
-                   })
+      m_satellites(
+          QDir(app.state().WorkFolder).filePath(QStringLiteral("vur.sat")), app.messages(),
+          // The periodic positions: beside the window, a failure said once per run.
+          [&app, &scripts](const QStringList &arguments, float timeoutSeconds,
+                           std::function<void(const QString &)> done) {
+              scripts.RunPythonHelperAsync(core::PythonArtificialSatellites, QStringLiteral("qor_ephem.py"), arguments,
+                                           timeoutSeconds, app.params().get(IntKey::Python_enable) == 1,
+                                           std::move(done));
+          },
+          // One satellite's place for a tracking rate, asked for by the user.
+          [&app, &scripts](const QStringList &arguments, float timeoutSeconds) {
+              return scripts.RunPythonHelper(core::PythonArtificialSatellites, QStringLiteral("qor_ephem.py"),
+                                             arguments, timeoutSeconds, true,
+                                             app.params().get(IntKey::Python_enable) == 1);
+          })
 {
+    m_satellites.updated = [this] { m_engine.RequestChartRedraw(); };
     engine.hooks.computeSatellitePositions = [this] {
         m_satellites.ComputeSatellitePositions(m_app.instant().Date, m_app.site());
         // The one-second timer's periodic refresh needs at least one listed file.

@@ -19,6 +19,10 @@ namespace qor::app {
 
 using core::IntKey;
 
+namespace {
+constexpr int kTextBadSocketPort = 9300;
+} // namespace
+
 void HeadlessMessageSink::show(core::MessageIcon, const QString &title, const QString &text)
 {
     core::ReportEmptyBox(title, text);
@@ -50,6 +54,7 @@ AutomationService::AutomationService(Application &app, ProgramServices &services
 {
     m_scripts = std::make_unique<core::ScriptRunner>(app.messages(), app.state().ProgramFolder,
                                                      app.state().WorkFolder);
+    m_scripts->setConfiguredInterpreter([this] { return m_app.params().get(core::StrKey::Python_interpreter); });
     automation::CommandServerHandlers handlers;
     handlers.tcpCommands = [this](const QString &request, bool &quit) { return runTcpCommands(request, quit); };
     handlers.owCommand = [this](const QString &request) { runOwCommand(request); };
@@ -58,6 +63,13 @@ AutomationService::AutomationService(Application &app, ProgramServices &services
             w->exitProgram(false);
     };
     handlers.serving = [this](bool serving) { m_app.messageQueue().setDivert(serving ? &m_headless : nullptr); };
+    // A box waiting for the user runs its own event loop: a request served from inside it
+    // would act behind the user's back (a quit would end the program while its failed-save
+    // question is still open).
+    handlers.busy = [this] {
+        const MainWindow *w = m_app.mainWindow();
+        return m_app.messageQueue().boxOpen() || (w && w->isClosing());
+    };
     m_server = std::make_unique<automation::CommandServer>(std::move(handlers));
 }
 
@@ -89,9 +101,18 @@ void AutomationService::wire()
 
 void AutomationService::openSocket()
 {
+    // 0 switches the socket off; a value that names no port (negative, beyond 65535, or a
+    // text, read as -1) is refused with its message rather than replaced by the default
+    // port: the user asked for something else than a socket on 5876.
     const std::int32_t port = m_app.params().get(core::LngKey::Command_socket_port);
-    if (port < 1 || port > 65535)
+    if (port == 0)
         return;
+    if (port < 1 || port > 65535) {
+        if (!m_portRefusalShown)
+            m_app.messages().MsgResText(kTextBadSocketPort, QString::number(port), 0);
+        m_portRefusalShown = true;
+        return;
+    }
     m_server->open(static_cast<std::uint16_t>(port));
 }
 

@@ -65,6 +65,7 @@ private:
     std::unique_ptr<core::ScriptRunner> m_scripts;
     std::unique_ptr<automation::CommandServer> m_server;
     std::unique_ptr<QObject> m_shortcutOwner;
+    bool m_portRefusalShown = false; // once per run, not at every restart
 };
 
 } // namespace qor::app

@@ -634,6 +634,8 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::exitProgram(bool withoutSaving)
 {
+    if (m_closing)
+        return;
     m_app.state().ExitWithoutSaving = withoutSaving ? -1 : 0;
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows)

@@ -106,7 +106,11 @@ public:
     void fitChartIfResized();
 
     // The exit commands: unload every other window, then this one.
+    // A second exit while the first one runs (its questions open) does nothing: only the
+    // user's answer ends the first.
     void exitProgram(bool withoutSaving);
+    // True from the first close request on (settings being written, questions open).
+    bool isClosing() const { return m_closing; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;

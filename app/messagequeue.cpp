@@ -9,6 +9,7 @@ void MessageQueue::show(core::MessageIcon icon, const QString &title, const QStr
     if (m_divert)
         return m_divert->show(icon, title, text);
     if (m_holds == 0 && !m_flushing) {
+        const Open open(this);
         m_target.show(icon, title, text);
         return;
     }
@@ -25,6 +26,7 @@ core::MessageButton MessageQueue::ask(core::MessageIcon icon, const QString &tit
 {
     if (m_divert)
         return m_divert->ask(icon, title, text, buttons, defaultButton);
+    const Open open(this);
     return m_target.ask(icon, title, text, buttons, defaultButton);
 }
 
@@ -51,6 +53,7 @@ void MessageQueue::flush()
     while (!m_pending.empty()) {
         const Box b = m_pending.front();
         m_pending.pop_front();
+        const Open open(this);
         m_target.show(b.icon, b.title, b.text);
     }
     m_flushing = false;

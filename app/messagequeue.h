@@ -42,6 +42,9 @@ public:
     void setDivert(core::MessageSink *sink) { m_divert = sink; }
     // Shows the waiting boxes now, unless a hold is active or a flush is already running.
     void flush();
+    // True while a box or a question shown through this queue waits for the user (its own
+    // event loop runs: timers and sockets may call in meanwhile).
+    bool boxOpen() const { return m_open > 0; }
 
 private:
     struct Box {
@@ -50,12 +53,20 @@ private:
         QString text;
     };
     void scheduleFlush();
+    struct Open {
+        explicit Open(MessageQueue *q) : queue(q) { ++queue->m_open; }
+        ~Open() { --queue->m_open; }
+        Open(const Open &) = delete;
+        Open &operator=(const Open &) = delete;
+        MessageQueue *queue;
+    };
 
     core::MessageSink &m_target;
     core::MessageSink *m_divert = nullptr;
     QObject m_context; // owns the queued flush calls: none runs after the queue is gone
     std::deque<Box> m_pending;
     int m_holds = 0;
+    int m_open = 0;
     bool m_flushing = false;
     bool m_scheduled = false;
 };

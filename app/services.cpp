@@ -164,6 +164,7 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     ch.showInformation = [this](const QString &text) { m_app.messages().MsgInfoText(text); };
     m_scripts = std::make_unique<core::ScriptRunner>(app.messages(), app.state().ProgramFolder,
                                                      app.state().WorkFolder);
+    m_scripts->setConfiguredInterpreter([this] { return m_app.params().get(core::StrKey::Python_interpreter); });
     ch.dayNumberInYear = [this](const QString &date) {
         return m_scripts->RunPythonHelper(core::PythonDayNumber, QStringLiteral("qor_ephem.py"),
                                           {QStringLiteral("day_num_in_year"), date}, 3.0f, true,

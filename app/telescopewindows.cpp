@@ -331,8 +331,15 @@ telescope::TrackingRateRequest &TelescopeWindows::trackingRate()
                                                   r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, jd,
                                                   m_app.site(), theory.constData());
             if (p.kind == K::Failed) {
-                const core::UiTexts &t = m_app.messages().texts();
-                m_app.messages().sink().show(core::MessageIcon::Warning, t.text(573), t.text(891));
+                // Named once per run, as the chart's positions name it.
+                elements::ACrepository &repository = services->elementDatabase().repository();
+                const QString name = r.Name.text().trimmed();
+                if (repository.ReportedPositionFailures.insert(name.toStdString() + '\x1F' + std::to_string(r.Number))
+                        .second) {
+                    const core::UiTexts &t = m_app.messages().texts();
+                    m_app.messages().sink().show(core::MessageIcon::Warning, t.text(573),
+                                                 t.text(891) + QStringLiteral("\n") + name);
+                }
             }
         }
         return p;

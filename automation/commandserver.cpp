@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace qor::automation {
 
 bool RequestFraming::complete(const QByteArray &received)
@@ -40,18 +42,17 @@ QString RequestFraming::requestText(const QByteArray &received)
 CommandServer::CommandServer(CommandServerHandlers handlers, QObject *parent)
     : QObject(parent), m_handlers(std::move(handlers)), m_server(new QTcpServer(this))
 {
-    m_server->setMaxPendingConnections(1);
     connect(m_server, &QTcpServer::newConnection, this, &CommandServer::onNewConnection);
-    m_silence.setSingleShot(true);
-    m_deadline.setSingleShot(true);
-    connect(&m_silence, &QTimer::timeout, this, &CommandServer::onSilence);
-    connect(&m_deadline, &QTimer::timeout, this, &CommandServer::onDeadline);
+    // The limits are checked every 50 ms while clients are connected.
+    m_tick.setInterval(50);
+    connect(&m_tick, &QTimer::timeout, this, &CommandServer::step);
 }
 
 CommandServer::~CommandServer()
 {
-    if (m_client)
-        m_client->abort();
+    for (Client &c : m_clients)
+        if (c.socket)
+            c.socket->abort();
 }
 
 bool CommandServer::open(std::uint16_t port)
@@ -70,80 +71,182 @@ bool CommandServer::isListening() const
     return m_server->isListening();
 }
 
-void CommandServer::onNewConnection()
+CommandServer::Client *CommandServer::find(QTcpSocket *socket)
 {
-    QTcpSocket *socket = m_server->nextPendingConnection();
+    for (Client &c : m_clients)
+        if (c.socket == socket)
+            return &c;
+    return nullptr;
+}
+
+void CommandServer::closeClient(QTcpSocket *socket, const QByteArray &reply, bool abort)
+{
     if (!socket)
         return;
-    // One client at a time: while this one is served nobody else can connect.
-    m_server->close();
-    while (QTcpSocket *other = m_server->nextPendingConnection())
-        other->abort();
-    if (m_client) {
+    socket->disconnect(this);
+    if (!abort && socket->state() == QAbstractSocket::ConnectedState) {
+        if (!reply.isEmpty()) {
+            socket->write(reply);
+            socket->flush(); // a line this short goes out at once: nothing waits
+        }
+        socket->disconnectFromHost();
+    } else {
         socket->abort();
-        socket->deleteLater();
-        return;
     }
-    m_client = socket;
-    m_received.clear();
-    connect(socket, &QTcpSocket::readyRead, this, &CommandServer::onReadyRead);
-    connect(socket, &QTcpSocket::disconnected, this, &CommandServer::onDisconnected);
-    m_deadline.start(requestDeadlineMs);
-    if (socket->bytesAvailable() > 0)
-        onReadyRead();
+    socket->deleteLater();
 }
 
-void CommandServer::onReadyRead()
+void CommandServer::onNewConnection()
 {
-    if (!m_client || m_handling)
-        return;
-    m_received += m_client->readAll();
-    if (RequestFraming::looksLikeHttp(m_received)) {
-        ++dropped;
-        finish(true);
-        return;
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        // One client has its turn and a few wait; one more is told so and closed, rather
+        // than left to time out against a closed port.
+        if (static_cast<int>(m_clients.size()) > maxWaiting) {
+            ++refused;
+            closeClient(socket, kBusyReply, false);
+            continue;
+        }
+        Client c;
+        c.socket = socket;
+        c.lastArrival.start();
+        c.connected.start();
+        m_clients.push_back(std::move(c));
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
+        if (m_clients.size() == 1)
+            startTurn();
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
     }
-    if (RequestFraming::complete(m_received)) {
-        handle();
-        return;
-    }
-    m_silence.start(silenceMs);
+    if (!m_tick.isActive())
+        m_tick.start();
 }
 
-void CommandServer::onSilence()
+void CommandServer::startTurn()
 {
-    if (m_client && !m_handling && !m_received.isEmpty())
-        handle();
+    m_turn.start();
 }
 
-void CommandServer::onDeadline()
+void CommandServer::onReadyRead(QTcpSocket *socket)
 {
-    if (!m_client || m_handling)
+    Client *c = find(socket);
+    if (!c)
         return;
-    ++dropped;
-    finish(true);
+    // What comes past the request's length is never read; a waiting client cannot grow
+    // its buffer beyond it.
+    const qint64 room = kRequestLength + 1 - c->received.size();
+    if (room > 0)
+        c->received += socket->read(room);
+    socket->readAll();
+    c->lastArrival.start();
+    if (!m_handling)
+        scheduleStep();
 }
 
-void CommandServer::onDisconnected()
+void CommandServer::onDisconnected(QTcpSocket *socket)
+{
+    Client *c = find(socket);
+    if (!c)
+        return;
+    if (socket->bytesAvailable() > 0 && c->received.size() <= kRequestLength)
+        c->received += socket->read(kRequestLength + 1 - c->received.size());
+    c->ended = true;
+    if (!m_handling)
+        scheduleStep();
+}
+
+void CommandServer::scheduleStep()
+{
+    if (m_stepScheduled)
+        return;
+    m_stepScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_stepScheduled = false;
+        step();
+    });
+}
+
+void CommandServer::cutFront(const QByteArray &reply, bool abort)
+{
+    Client c = std::move(m_clients.front());
+    m_clients.pop_front();
+    closeClient(c.socket, reply, abort);
+    if (!m_clients.empty())
+        startTurn();
+}
+
+// Serves the first client, in arrival order, whose request is complete; then cuts the
+// client whose turn it is when it takes too long, and any waiting client idle past the
+// request deadline.
+void CommandServer::step()
 {
     if (m_handling)
         return;
-    // A client that closed after sending part of a request: it is complete as it stands,
-    // though nobody reads the reply.
-    if (!m_received.isEmpty() && !RequestFraming::looksLikeHttp(m_received)) {
-        handle();
-        return;
+    while (!m_clients.empty()) {
+        // HTTP requests and clients that left without a word go at once, wherever they wait.
+        bool removed = false;
+        for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+            const bool http = RequestFraming::looksLikeHttp(it->received);
+            if (http || (it->ended && it->received.isEmpty())) {
+                ++dropped;
+                const bool front = it == m_clients.begin();
+                QTcpSocket *socket = it->socket;
+                m_clients.erase(it);
+                closeClient(socket, QByteArray(), true);
+                if (front && !m_clients.empty())
+                    startTurn();
+                removed = true;
+                break;
+            }
+        }
+        if (removed)
+            continue;
+        // One request at a time, the first complete one: a client that is slow to send
+        // does not hold the ones behind it.
+        auto ready = std::find_if(m_clients.begin(), m_clients.end(), [this](const Client &c) {
+            return RequestFraming::complete(c.received) || (c.ended && !c.received.isEmpty())
+                   || (!c.received.isEmpty() && c.lastArrival.elapsed() >= silenceMs);
+        });
+        if (ready != m_clients.end()) {
+            serve(ready);
+            continue;
+        }
+        const bool crowded = m_clients.size() > 1;
+        if (m_turn.elapsed() >= (crowded ? crowdedDeadlineMs : requestDeadlineMs)) {
+            ++dropped;
+            cutFront(kTooSlowReply, false);
+            continue;
+        }
+        // A waiting client that has sent nothing complete for the whole request deadline.
+        auto idle = std::find_if(m_clients.begin() + 1, m_clients.end(),
+                                 [this](const Client &c) { return c.connected.elapsed() >= requestDeadlineMs; });
+        if (idle != m_clients.end()) {
+            ++dropped;
+            QTcpSocket *socket = idle->socket;
+            m_clients.erase(idle);
+            closeClient(socket, kTooSlowReply, false);
+            continue;
+        }
+        break;
     }
-    ++dropped;
-    finish(true);
+    if (m_clients.empty())
+        m_tick.stop();
 }
 
-void CommandServer::handle()
+void CommandServer::serve(std::deque<Client>::iterator which)
 {
-    m_silence.stop();
-    m_deadline.stop();
+    const bool front = which == m_clients.begin();
+    Client c = std::move(*which);
+    m_clients.erase(which);
+    if (front && !m_clients.empty())
+        startTurn();
+    if (m_handlers.busy && m_handlers.busy()) {
+        ++refused;
+        closeClient(c.socket, kBusyReply, false);
+        return;
+    }
     m_handling = true;
-    const QString request = RequestFraming::requestText(m_received);
+    const QString request = RequestFraming::requestText(c.received);
     QString reply;
     bool quit = false;
     if (m_handlers.serving)
@@ -156,35 +259,20 @@ void CommandServer::handle()
     }
     if (m_handlers.serving)
         m_handlers.serving(false);
-    if (m_client && m_client->state() == QAbstractSocket::ConnectedState && !reply.isEmpty()) {
-        m_client->write(core::encodeWindows1252(reply));
-        m_client->waitForBytesWritten(1000);
-    }
     ++served;
     m_handling = false;
-    finish(false);
+    if (c.socket && c.socket->state() == QAbstractSocket::ConnectedState && !reply.isEmpty()) {
+        c.socket->write(core::encodeWindows1252(reply));
+        c.socket->waitForBytesWritten(1000);
+    }
+    closeClient(c.socket, QByteArray(), false);
+    // The time spent serving is nobody's delay: the client whose turn it is starts afresh.
+    if (!m_clients.empty())
+        startTurn();
     if (quit && m_handlers.quit)
         m_handlers.quit();
-}
-
-void CommandServer::finish(bool abort)
-{
-    m_silence.stop();
-    m_deadline.stop();
-    m_received.clear();
-    QTcpSocket *socket = m_client;
-    m_client = nullptr;
-    // Listening again before the close: a client that reconnects as soon as it sees the
-    // close must not find the port shut.
-    open(0);
-    if (socket) {
-        socket->disconnect(this);
-        if (abort)
-            socket->abort();
-        else
-            socket->disconnectFromHost();
-        socket->deleteLater();
-    }
+    if (!m_clients.empty())
+        scheduleStep();
 }
 
 } // namespace qor::automation

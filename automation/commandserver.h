@@ -1,19 +1,25 @@
 #pragma once
-// The local command socket: a TCP server on 127.0.0.1 that serves one client at a time.
-// It stops listening while it serves, so that a second client is refused, reads one
-// request, hands it over ("/ow..." to the /ow command, anything else to the command set),
-// sends the reply, closes the connection and listens again.
+// The local command socket: a TCP server on 127.0.0.1 that serves one request at a time.
+// Clients that connect meanwhile wait in a short queue (their bytes are kept as they come);
+// the first of them, in arrival order, whose request is complete is served next: its request
+// is handed over ("/ow..." to the /ow command, anything else to the command set), answered,
+// and its connection closed.
 //
 // Any local process can drive the chart and end the program through it: it listens on the
 // loop-back address only, and it refuses what a web page could send to 127.0.0.1 (an HTTP
-// request). A client never holds the server: a request not complete 5 s after the
-// connection is dropped without a reply.
+// request). A client never holds the server for long: the first client in the queue is cut
+// when its request is not complete 5 s after its turn came, or 1 s after while another one
+// waits; a client waiting behind it is cut 5 s after it connected. A client beyond the
+// queue, one that is cut for slowness, and every client while the program cannot serve (a
+// box waits for the user, the program is ending) get an error line and the close.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 class QTcpServer;
@@ -34,6 +40,10 @@ public:
     static QString requestText(const QByteArray &received);
 };
 
+// The error lines of the server itself (the command set has its own).
+inline const QByteArray kBusyReply = QByteArrayLiteral("Error;Busy, try again later.\r\n");
+inline const QByteArray kTooSlowReply = QByteArrayLiteral("Error;Request not complete in time.\r\n");
+
 struct CommandServerHandlers {
     // A text beginning "/ow": no reply.
     std::function<void(const QString &request)> owCommand;
@@ -44,6 +54,9 @@ struct CommandServerHandlers {
     // True while a request is being served (boxes raised meanwhile must not wait on a
     // person), false when it is over.
     std::function<void(bool serving)> serving;
+    // True while the program cannot take a request (a box waits for the user, the program
+    // is ending): every request is then answered with kBusyReply and nothing runs.
+    std::function<bool()> busy;
 };
 
 class CommandServer : public QObject {
@@ -59,30 +72,45 @@ public:
     std::uint16_t port() const { return m_port; }
 
     // Time limits, milliseconds (tests shorten them).
-    int requestDeadlineMs = 5000; // from the connection to a complete request
+    int requestDeadlineMs = 5000; // from the client's turn to a complete request, alone
+    int crowdedDeadlineMs = 1000; // the same while another client waits
     int silenceMs = 200;          // a pause that ends an incomplete request
+    // Clients that may wait behind the one whose turn it is; more are refused.
+    int maxWaiting = 8;
 
-    // Requests served and connections dropped (for tests and diagnostics).
+    // Requests served, clients cut (slow, silent, HTTP) and refused (queue full, busy).
     int served = 0;
     int dropped = 0;
+    int refused = 0;
 
 private:
+    struct Client {
+        QPointer<QTcpSocket> socket;
+        QByteArray received;
+        QElapsedTimer lastArrival;
+        QElapsedTimer connected;
+        bool ended = false; // the client closed its side
+    };
+
     void onNewConnection();
-    void onReadyRead();
-    void onSilence();
-    void onDeadline();
-    void onDisconnected();
-    void handle();
-    void finish(bool abort);
+    void onReadyRead(QTcpSocket *socket);
+    void onDisconnected(QTcpSocket *socket);
+    void step();
+    void serve(std::deque<Client>::iterator which);
+    void cutFront(const QByteArray &reply, bool abort);
+    void startTurn();
+    void closeClient(QTcpSocket *socket, const QByteArray &reply, bool abort);
+    Client *find(QTcpSocket *socket);
+    void scheduleStep();
 
     CommandServerHandlers m_handlers;
     QTcpServer *m_server = nullptr;
-    QPointer<QTcpSocket> m_client;
-    QByteArray m_received;
-    QTimer m_silence;
-    QTimer m_deadline;
+    std::deque<Client> m_clients; // the front one has its turn
+    QElapsedTimer m_turn;         // since the front client's turn came
+    QTimer m_tick;
     std::uint16_t m_port = 0;
     bool m_handling = false;
+    bool m_stepScheduled = false;
 };
 
 } // namespace qor::automation

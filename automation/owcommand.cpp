@@ -6,6 +6,7 @@
 #include "core/texthelpers.h"
 #include "vur/vur.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -23,12 +24,18 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Largest value whose degree (hour) part still fits the 16-bit settings.
-constexpr double kSixteenBitParts = 32000.0;
+constexpr int kTextValueOutOfRange = 9317;
 
-bool fitsParts(double v)
+// A finite value from `low` to `high` (`high` itself only when `highIncluded`).
+bool inRange(double v, double low, double high, bool highIncluded = true)
 {
-    return std::isfinite(v) && std::fabs(v) < kSixteenBitParts;
+    return std::isfinite(v) && v >= low && (highIncluded ? v <= high : v < high);
+}
+
+// A value no chart, site or zone can take: said with its pair, and not stored.
+void outOfRange(OwReadContext &ctx, const QString &pair)
+{
+    ctx.messages.MsgResText(kTextValueOutOfRange, pair, -1);
 }
 
 // The leading decimal number of a text ("." as the separator, blanks skipped first);
@@ -99,7 +106,8 @@ std::optional<std::array<std::int16_t, 6>> readEventTime(const QString &value, c
         if (fixed)
             f[static_cast<std::size_t>(i)] = *v;
     }
-    if (fixed)
+    // Each field in its range is not yet a date: 31/02 is none.
+    if (fixed && QDate::isValid(f[2], f[1], f[0]))
         return f;
     const QString text = value.trimmed();
     QStringList formats{locale.dateTimeFormat(QLocale::ShortFormat), locale.dateTimeFormat(QLocale::LongFormat)};
@@ -252,7 +260,9 @@ OwCommandValues ReadOwCommand(const QString &text, OwReadContext &ctx)
                 ctx.messages.MsgResText(6243, QString::number(*n), -1);
         } else if (is("ra")) {
             const double x = OwNumber(value);
-            if (fitsParts(x)) {
+            if (!inRange(x, 0.0, 24.0, false)) {
+                outOfRange(ctx, pair);
+            } else {
                 std::int16_t h = 0, m = 0, s = 0;
                 core::HoursToHms(x, h, m, s);
                 p.set(IntKey::Ra_h, h);
@@ -262,7 +272,9 @@ OwCommandValues ReadOwCommand(const QString &text, OwReadContext &ctx)
             }
         } else if (is("de")) {
             const double x = OwNumber(value);
-            if (fitsParts(x)) {
+            if (!inRange(x, -90.0, 90.0)) {
+                outOfRange(ctx, pair);
+            } else {
                 const PendingDms de = SplitRoundedDms(x);
                 p.set(IntKey::De_d, de.d);
                 p.set(IntKey::De_m, de.m);
@@ -273,7 +285,10 @@ OwCommandValues ReadOwCommand(const QString &text, OwReadContext &ctx)
         } else if (is("fieldX") || is("fieldY")) {
             const bool x = is("fieldX");
             const double f = OwNumber(value);
-            if (fitsParts(f)) {
+            // The field sizes the socket's setfieldx and setfieldy accept: 30" to 200 degrees.
+            if (!inRange(f, 30.0 / 3600.0, 200.0)) {
+                outOfRange(ctx, pair);
+            } else {
                 const PendingDms d = SplitRoundedDms(f);
                 p.set(x ? IntKey::Field_x_d : IntKey::Field_y_d, d.d);
                 p.set(x ? IntKey::Field_x_m : IntKey::Field_y_m, d.m);
@@ -292,9 +307,17 @@ OwCommandValues ReadOwCommand(const QString &text, OwReadContext &ctx)
                            static_cast<std::int16_t>(now.Second)};
             }
         } else if (is("lat")) {
-            SetLatitudeDegrees(p, OwNumber(value));
+            const double x = OwNumber(value);
+            if (!inRange(x, -90.0, 90.0))
+                outOfRange(ctx, pair);
+            else
+                SetLatitudeDegrees(p, x);
         } else if (is("lon")) {
-            SetLongitudeDegrees(p, -OwNumber(value));
+            const double x = OwNumber(value);
+            if (!inRange(x, -180.0, 180.0))
+                outOfRange(ctx, pair);
+            else
+                SetLongitudeDegrees(p, -x);
         } else if (is("starName")) {
             v.starName = value;
             if (v.eventCatalogue == -1)
@@ -341,11 +364,18 @@ OwCommandValues ReadOwCommand(const QString &text, OwReadContext &ctx)
         } else if (is("prepointTrack")) {
             v.prepointTrack = OwFlag(value);
         } else if (is("UTCoffset")) {
-            if (const auto n = integer16(value))
+            // Zones run from 12 hours west of Greenwich to 14 hours east.
+            const auto n = integer16(value);
+            if (n && *n >= -12 * 60 && *n <= 14 * 60)
                 v.utcOffset = *n;
+            else if (n)
+                outOfRange(ctx, pair);
         } else if (is("DST")) {
-            if (const auto n = integer16(value))
+            const auto n = integer16(value);
+            if (n && (*n == 0 || *n == 1))
                 v.dst = *n;
+            else if (n)
+                outOfRange(ctx, pair);
         } else if (is("mapType")) {
             static const char *kTypes[] = {"equatorial", "altaz",  "zenithn", "zenithe", "zeniths",
                                            "zenithw",    "horizn", "horize",  "horizs",  "horizw"};
@@ -521,11 +551,14 @@ void displayAsteroid(const OwCommandValues &v, OwApplyContext &ctx)
     e.save(QDir(ctx.workFolder).filePath(QStringLiteral("vur.ac")));
 }
 
-void writePageTexts(const OwCommandValues &v, OwApplyContext &ctx)
+// The position of the page texts, empty while the target is not set (-1000).
+QString targetPositionText(OwApplyContext &ctx)
 {
     core::ParamStore &p = ctx.params;
     double ra = p.get(DblKey::Target_ra);
     double de = p.get(DblKey::Target_de);
+    if (!(ra > -1000.0 && de > -1000.0))
+        return QString();
     if (p.get(IntKey::Thc_send_J2000) == 0 && ctx.hooks.precessToDate) {
         double r = ra, d = de;
         ctx.hooks.precessToDate(ra, de, r, d);
@@ -546,7 +579,13 @@ void writePageTexts(const OwCommandValues &v, OwApplyContext &ctx)
     }
     const QString deText = QStringLiteral("DEC: ") + sign + FormatTwoDigits(d) + QLatin1Char(' ') + FormatTwoDigits(m)
                            + QLatin1Char(' ') + hundredths(s, ctx.locale);
-    const QString position = raText + QStringLiteral("  ") + deText;
+    return raText + QStringLiteral("  ") + deText;
+}
+
+void writePageTexts(const OwCommandValues &v, OwApplyContext &ctx)
+{
+    core::ParamStore &p = ctx.params;
+    const QString position = targetPositionText(ctx);
     const QString separator = QStringLiteral(" *** ");
     const qsizetype at = v.eventInfo.indexOf(separator);
     if (at >= 0) {

@@ -1,4 +1,5 @@
 #include "core/folders.h"
+#include "core/fileio.h"
 
 #include "core/textcodec.h"
 
@@ -22,8 +23,8 @@ namespace {
 // (UTF-8 when valid, else Windows-1252). Empty when the file cannot be read.
 QString firstLineOf(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path))
         return QString();
     QByteArray line = file.readLine(64 * 1024);
     while (line.endsWith('\n') || line.endsWith('\r'))

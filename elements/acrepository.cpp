@@ -1,4 +1,5 @@
 #include "elements/acrepository.h"
+#include "core/fileio.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -19,6 +20,10 @@
 namespace qor::elements {
 
 using core::IntKey;
+
+namespace {
+constexpr int kTextPartialRecord = 9309;
+} // namespace
 
 std::string LowerNameKey(const char *bytes)
 {
@@ -102,8 +107,13 @@ void ACrepository::Load(const QString &path)
     // A save killed between its write and its rename leaves its whole temporary file; the
     // file itself is the last complete save.
     QFile::remove(path + QStringLiteral(".tmp"));
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+    // A regular file only: a FIFO in its place would hold the start-up, a device such as
+    // /dev/zero would fill the table with zeros.
+    QFile file;
+    core::FileReadStatus why = core::FileReadStatus::Read;
+    if (!core::OpenRegularFile(file, path, &why)) {
+        if (why != core::FileReadStatus::Missing)
+            m_messages.MsgResText(485, QDir::toNativeSeparators(path), -1);
         if (onReloaded)
             onReloaded();
         return;
@@ -111,6 +121,7 @@ void ACrepository::Load(const QString &path)
     legend(582, true);
     const qint64 size = file.size();
     const std::int64_t whole = size / vur::ACRecordSize;
+    const qint64 partial = size % vur::ACRecordSize;
     const std::int64_t maxRecords = FirstCapacity + Growth;
     const std::int32_t n = static_cast<std::int32_t>(std::min<std::int64_t>(whole, maxRecords));
     reserveFor(n);
@@ -140,6 +151,10 @@ void ACrepository::Load(const QString &path)
         m_messages.MsgResText(485, QDir::toNativeSeparators(path), -1);
     else if (whole > maxRecords)
         m_messages.MsgRes(8897, -1);
+    else if (partial != 0)
+        // The file ends with part of a record (a write cut short): the records before it
+        // are loaded, the part is said and dropped.
+        m_messages.MsgResText(kTextPartialRecord, QDir::toNativeSeparators(path), -1);
     done(583, true);
     if (onReloaded)
         onReloaded();
@@ -255,13 +270,10 @@ void ACrepository::Add(bool asteroid, const QString &name, std::int32_t number, 
 
 ImportOutcome ACrepository::Import(const QString &path, std::int16_t kind)
 {
-    QFile file(path);
-    if (!file.exists()) {
-        m_messages.MsgResText(557, QDir::toNativeSeparators(path), -1);
-        return ImportOutcome::Failed;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_messages.MsgResText(558, QDir::toNativeSeparators(path), -1);
+    QFile file;
+    core::FileReadStatus why = core::FileReadStatus::Read;
+    if (!core::OpenRegularFile(file, path, &why)) {
+        m_messages.MsgResText(why == core::FileReadStatus::Missing ? 557 : 558, QDir::toNativeSeparators(path), -1);
         return ImportOutcome::Failed;
     }
     legend(582, true);

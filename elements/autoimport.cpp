@@ -1,4 +1,5 @@
 #include "elements/autoimport.h"
+#include "core/fileio.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -177,8 +178,8 @@ public:
                 return refuse(8393);
             if (!localFile)
                 return refuse(7181, 7182);
-            QFile list(choice.listPath);
-            if (!list.open(QIODevice::ReadOnly))
+            QFile list;
+            if (!core::OpenRegularFile(list, choice.listPath))
                 return refuse(8394);
             while (!list.atEnd()) {
                 const QByteArray raw = list.readLine(4096);

@@ -1,4 +1,5 @@
 #include "elements/elementtransfer.h"
+#include "core/fileio.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -50,8 +51,8 @@ core::TransferResult RunTransferWhileEventsRun(const core::TransferRequest &requ
 
 bool LooksLikeErrorPage(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!core::OpenRegularFile(f, path))
         return false;
     return f.read(1024).toLower().contains("error");
 }

@@ -1,4 +1,5 @@
 #include "elements/jplrefresh.h"
+#include "core/fileio.h"
 
 #include "core/messages.h"
 #include "core/textcodec.h"
@@ -6,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
 
 #include <cmath>
 #include <cstdlib>
@@ -95,18 +98,12 @@ JplRefreshOutcome RefreshFromJpl(ACrepository &repository, core::Messages &messa
     legend(8881);
     const QString jpi = QDir(workFolder).filePath(QStringLiteral("vur.jpi"));
     const QString jpo = QDir(workFolder).filePath(QStringLiteral("vur.jpo"));
-    QFile in(jpi);
-    if (!in.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        messages.MsgRes(8877, -1);
-        legend(8882);
-        out.state = JplRefreshState::FileError;
-        return out;
-    }
-    const QByteArray text = JplInputText(repository.table(), records);
-    const bool written = in.write(text) == text.size();
-    in.close();
-    if (!written) {
-        messages.MsgRes(8878, -1);
+    // Written through a temporary file renamed into place: a FIFO or a device left in the
+    // file's place is replaced, never opened.
+    int error = 0;
+    if (!core::WriteFileAtomically(jpi, JplInputText(repository.table(), records), &error)) {
+        const bool writing = error == ENOSPC || error == EFBIG || error == EIO || error == EDQUOT;
+        messages.MsgRes(writing ? 8878 : 8877, -1);
         legend(8882);
         out.state = JplRefreshState::FileError;
         return out;
@@ -130,8 +127,8 @@ JplRefreshOutcome RefreshFromJpl(ACrepository &repository, core::Messages &messa
         out.state = JplRefreshState::ScriptFailed;
         return out;
     }
-    QFile answer(jpo);
-    const QByteArray body = answer.open(QIODevice::ReadOnly) ? answer.readAll() : QByteArray();
+    QByteArray body;
+    core::ReadRegularFile(jpo, body);
     out = ApplyJplAnswer(repository.table(), records, body);
     if (out.applied > 0)
         repository.HasChanged = true; // the lines applied before a failure are in the table

@@ -1,4 +1,5 @@
 #include "elements/recentsources.h"
+#include "core/fileio.h"
 
 #include "core/textcodec.h"
 
@@ -23,8 +24,10 @@ constexpr qint64 MaxLine = 4096;
 std::array<std::vector<RecentSource>, 6> ReadRecentSources(const QString &refPath)
 {
     std::array<std::vector<RecentSource>, 6> lists;
-    QFile f(refPath);
-    if (!f.open(QIODevice::ReadOnly))
+    // A regular file only: a FIFO would hold the open, a device such as /dev/zero would
+    // never end.
+    QFile f;
+    if (!core::OpenRegularFile(f, refPath))
         return lists;
     while (!f.atEnd()) {
         QByteArray raw = f.readLine(MaxLine);

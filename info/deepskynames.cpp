@@ -1,4 +1,5 @@
 #include "info/deepskynames.h"
+#include "core/fileio.h"
 
 #include "core/textcodec.h"
 
@@ -12,11 +13,10 @@ namespace qor::info {
 void DeepSkyNames::LoadDeepSkyNames(const QString &path)
 {
     m_table.clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (core::ReadRegularFile(path, bytes) != core::FileReadStatus::Read)
         return;
-    // A reading error keeps what was read before it.
-    loadText(core::decodeAnsiText(f.readAll()));
+    loadText(core::decodeAnsiText(bytes));
 }
 
 void DeepSkyNames::loadText(const QString &text)

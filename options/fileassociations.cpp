@@ -1,4 +1,5 @@
 #include "options/fileassociations.h"
+#include "core/fileio.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,10 +20,11 @@ QString mimeAppsPath(const XdgFolders &f)
 
 QStringList readLines(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    if (core::ReadRegularFile(path, bytes) != core::FileReadStatus::Read)
         return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    bytes.replace("\r\n", "\n");
+    return QString::fromUtf8(bytes).split(QLatin1Char('\n'));
 }
 
 bool writeText(const QString &path, const QString &text)

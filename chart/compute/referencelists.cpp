@@ -1,4 +1,5 @@
 #include "chart/compute/referencelists.h"
+#include "core/fileio.h"
 
 #include "core/textcodec.h"
 #include "core/texthelpers.h"
@@ -20,11 +21,8 @@ namespace {
 // at CR LF; a bare LF is taken too. nullopt when the file cannot be read.
 std::optional<QStringList> readLines(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (core::ReadRegularFile(path, bytes) != core::FileReadStatus::Read)
         return std::nullopt;
     QString text = core::decodeAnsiText(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

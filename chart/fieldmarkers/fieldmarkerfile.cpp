@@ -1,4 +1,5 @@
 #include "chart/fieldmarkers/fieldmarkerfile.h"
+#include "core/fileio.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -10,6 +11,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <cmath>
+#include <limits>
 #include <variant>
 
 namespace qor::chart {
@@ -160,6 +162,9 @@ QString decodeText(const QByteArray &bytes)
 
 QString FormatFileSingle(float value)
 {
+    // The file holds numbers only: nothing that reads back as something else.
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
     QString text = QString::number(static_cast<double>(value), 'g', 7);
     const qsizetype e = text.indexOf(u'e');
     if (e >= 0) {
@@ -216,7 +221,11 @@ float FileSingleValue(const QString &text)
     float value = 0.0f;
     if (qor::core::parseParamSingle(compact, u'.', value))
         return value;
-    return static_cast<float>(LeadingNumberValue(text));
+    // A number a single cannot hold (1E39) is no number of the file: 0, as for a text.
+    const double leading = LeadingNumberValue(text);
+    if (!std::isfinite(leading) || std::fabs(leading) > double(std::numeric_limits<float>::max()))
+        return 0.0f;
+    return static_cast<float>(leading);
 }
 
 QString FieldMarkerFileText(const FieldMarkerSettings &s, const FieldMarkerTicks &ticks)
@@ -274,8 +283,8 @@ bool LoadFieldMarkerFile(const QString &path, FieldMarkerSettings &s, QString &d
                          qor::core::Messages &messages)
 {
     defaultDir = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (qor::core::ReadRegularFile(path, bytes) != qor::core::FileReadStatus::Read) {
         messages.MsgResText(6121, path, -1);
         return false; // the settings stay as they were
     }
@@ -283,7 +292,6 @@ bool LoadFieldMarkerFile(const QString &path, FieldMarkerSettings &s, QString &d
     s.Fm_ccd_pix_x = 0.0f;
     s.Fm_ccd_pix_y = 0.0f;
     s.Fm_ccd_guide_type = 0;
-    const QByteArray bytes = file.readAll();
     ApplyFieldMarkerFileText(decodeText(bytes), s);
     return true;
 }

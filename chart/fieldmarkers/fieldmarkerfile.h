@@ -39,14 +39,15 @@ bool LoadFieldMarkerFile(const QString &path, FieldMarkerSettings &s, QString &d
                          qor::core::Messages &messages);
 
 // A single written as the files keep it: up to seven significant digits, "." as the decimal
-// separator, an exponent as "1E-05".
+// separator, an exponent as "1E-05"; "0" for a value that is not finite.
 QString FormatFileSingle(float value);
 // The number at the start of a text, blanks ignored, "." as the decimal point, with an
 // optional exponent; 0 when there is none.
 double LeadingNumberValue(const QString &text);
 // A real of a file record: the value without its blanks read as qor.ini reads reals ("." or
 // "," as the decimal separator, "2,5" is 2.5); a value that is not wholly a number gives the
-// number it starts with (LeadingNumberValue), so "12 mm" is 12 and an empty value 0.
+// number it starts with (LeadingNumberValue), so "12 mm" is 12 and an empty value 0. A
+// number beyond a single's range (1E39) gives 0 too.
 float FileSingleValue(const QString &text);
 
 } // namespace qor::chart

@@ -1,4 +1,5 @@
 #include "chart/layers/asterisms.h"
+#include "core/fileio.h"
 
 #include "core/messages.h"
 #include "core/texthelpers.h"
@@ -184,13 +185,13 @@ void LoadAsterismFiles(AsterismTable &table, const QString &dataFolder, qor::cor
     const QStringList names =
         dir.entryList({QStringLiteral("asterisms*.txt")}, QDir::Files | QDir::Readable | QDir::Hidden, QDir::Name);
     for (const QString &name : names) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes;
+        if (core::ReadRegularFile(dir.filePath(name), bytes) != core::FileReadStatus::Read) {
             messages.MsgResText(6975, syntaxText(messages, name) + messages.texts().text(6978), -1);
             table.LoadState = -1;
             return;
         }
-        const QString text = decodeText(file.readAll());
+        const QString text = decodeText(bytes);
         QStringList lines = text.split(u'\n');
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast(); // the line end of the last line opens no new line

@@ -1,4 +1,5 @@
 #include "chart/layers/legends.h"
+#include "core/fileio.h"
 
 #include "chart/painter/drawsurface.h"
 
@@ -11,13 +12,11 @@ namespace qor::chart {
 void ReadLegendFile(LegendList &list, const QString &programFolder)
 {
     list.lines.clear();
-    QFile file(programFolder + QStringLiteral("/legends.txt"));
-    // A regular file only: a FIFO in its place would hold the open until a writer comes.
-    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (core::ReadRegularFile(programFolder + QStringLiteral("/legends.txt"), bytes) != core::FileReadStatus::Read) {
         list.state = -1;
         return;
     }
-    const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())

@@ -1,21 +1,27 @@
 #pragma once
 // Artificial satellites: the list of two-line element files kept in vur.sat (work folder),
-// the positions the ephemeris script gives for the chart instant and site (one script run
-// per displayed file), the position of one satellite at any Julian day (for tracking
-// rates), and the satellite layer of the chart.
+// the positions the ephemeris script gives for the chart instant and site, the position of
+// one satellite at any Julian day (for tracking rates), and the satellite layer of the chart.
 //
-// The script runs block the window, so a computation whose inputs are all unchanged (chart
-// instant, site, the content of vur.sat and the dates of the displayed files) keeps the
-// table of the previous one: a pan or a zoom runs no script.
+// The positions of every displayed file come from one run of the script, which runs beside
+// the window (the window never waits for it): the chart keeps the previous table until the
+// answer comes, then is drawn again. A computation whose inputs are all unchanged (chart
+// instant, site, the content of vur.sat and the dates of the displayed files) runs nothing:
+// a pan or a zoom runs no script. A file listed twice is run once; a path that names no
+// regular file is left out and named once.
 #include "chart/layers/layercontext.h"
 #include "vur/vurtypes.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QSet>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace qor::core {
@@ -44,9 +50,12 @@ struct SatellitePositionTable {
     int count() const { return int(entries.size()); }
 };
 
-// Reads vur.sat: -1 when read to its end, 0 when it cannot be opened or a non-empty line
-// is shorter than two characters (the entries before that line stay in the list).
+// Reads vur.sat: -1 when read to its end, 0 when it cannot be opened (or is not a regular
+// file) or a non-empty line is shorter than two characters (the entries before that line
+// stay in the list).
 std::int16_t ReadSatelliteFileList(const QString &path, SatelliteFileList &list);
+// The same reading of the file's bytes.
+std::int16_t ParseSatelliteFileList(const QByteArray &bytes, SatelliteFileList &list);
 // Writes vur.sat ("1 " or "0 " and the path, CR LF per line) through a temporary file in
 // the same folder renamed over the old one: a failure leaves the old file whole. False on
 // failure.
@@ -70,17 +79,37 @@ struct SatelliteDrawSettings {
     QRgb labelColour = qRgb(255, 255, 255); // chart colour 48
 };
 
+// The answer of one "tle_files" run: each file's records ("name;ra;de#" each), the files'
+// parts joined by "|" in the order of `fileIndexes`; a part past the last is empty.
+void AppendSatelliteFileRecords(const QString &line, const QStringList &fileNames,
+                                const std::vector<std::int16_t> &fileIndexes, SatellitePositionTable &table);
+
 class ArtificialSatellites {
 public:
     // Runs the ephemeris script with its arguments and a time-out in seconds; returns the
     // first line of its answer, empty on any failure (the runner has reported it).
     using ScriptCall = std::function<QString(const QStringList &arguments, float timeoutSeconds)>;
+    // Starts the script and returns at once; `done` receives the first line of its answer
+    // (empty on any failure, which the runner reports) later, on this thread.
+    using AsyncScriptCall = std::function<void(const QStringList &arguments, float timeoutSeconds,
+                                               std::function<void(const QString &line)> done)>;
 
-    ArtificialSatellites(QString satFilePath, core::Messages &messages, ScriptCall script);
+    // `listScript` gives the positions of the displayed files; `singleScript` one
+    // satellite's position at a Julian day.
+    ArtificialSatellites(QString satFilePath, core::Messages &messages, AsyncScriptCall listScript,
+                         ScriptCall singleScript);
+    ~ArtificialSatellites();
+    ArtificialSatellites(const ArtificialSatellites &) = delete;
+    ArtificialSatellites &operator=(const ArtificialSatellites &) = delete;
 
     std::int16_t ReadSatelliteFileList();
-    // The positions for the instant (UT) and site; see the header comment for the reuse.
+    // Asks for the positions at the instant (UT) and site; see the header comment for when
+    // a run starts and when the table changes.
     void ComputeSatellitePositions(const vur::DateRecord &instantUt, const vur::ObserverSite &site);
+    // Called when an answer has replaced the table (the chart is to be drawn again).
+    std::function<void()> updated;
+    // True while a run is under way.
+    bool running() const { return m_running; }
     // Entry (1-based) at a UT Julian day: 1 and the place in radians, or 0 after UI text
     // 8832.
     std::int16_t ComputeSatellitePositionAt(int entry, double julianDay, const vur::ObserverSite &site, double &ra,
@@ -95,14 +124,26 @@ public:
     int scriptRuns() const { return m_scriptRuns; }
 
 private:
-    QStringList inputsKey(const vur::DateRecord &instantUt, const vur::ObserverSite &site) const;
+    struct Run {
+        QStringList inputs;                   // what the answer is for
+        QStringList arguments;                // the script's
+        QStringList fileNames;                // of the displayed files, each once
+        std::vector<std::int16_t> fileIndexes; // their positions in the list
+    };
+    void start(Run run);
 
     QString m_path;
     core::Messages &m_messages;
-    ScriptCall m_script;
+    AsyncScriptCall m_listScript;
+    ScriptCall m_singleScript;
     SatelliteFileList m_files;
+    QByteArray m_listBytes; // vur.sat as last read
     SatellitePositionTable m_table;
-    QStringList m_lastInputs;
+    QStringList m_wanted;    // inputs of the run under way or of the table
+    bool m_running = false;
+    std::optional<Run> m_next; // asked for while a run was under way
+    QSet<QString> m_named;     // paths already said to name no regular file
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     int m_scriptRuns = 0;
     QImage m_symbol;
 };

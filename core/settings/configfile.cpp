@@ -1,4 +1,5 @@
 #include "core/settings/configfile.h"
+#include "core/fileio.h"
 
 #include "core/settings/inifile.h"
 #include "core/textcodec.h"
@@ -28,8 +29,8 @@ QString join(const QString &folder, const QString &name)
 // interrupted copy never leaves a truncated target.
 bool copyOver(const QString &source, const QString &target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!OpenRegularFile(in, source))
         return false;
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
@@ -149,13 +150,12 @@ bool SaveConfiguration(ConfigurationContext &ctx, const QString &path)
 
 bool LoadConfiguration(ConfigurationContext &ctx, const QString &path, bool restart, bool askSummerTime)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (ReadRegularFile(path, bytes) != FileReadStatus::Read) {
         ctx.messages.MsgResText(kCannotOpen, path, -1);
         return false;
     }
-    const QString text = decodeAnsiText(file.readAll());
-    file.close();
+    const QString text = decodeAnsiText(bytes);
 
     // Every line is read and checked before any setting changes: a file that fails on one
     // line leaves the settings as they were, and nothing half-applied reaches qor.ini.
@@ -167,13 +167,14 @@ bool LoadConfiguration(ConfigurationContext &ctx, const QString &path, bool rest
             line.chop(1);
         if (line == u"$")
             break;
+        // A key alone on its line is the key with an empty value, as "key " is: refused for a
+        // number (with the line's message), an empty text for a text. Other lines without a
+        // blank are no settings and are skipped.
         const qsizetype blank = line.indexOf(u' ');
-        if (blank < 0)
-            continue;
-        const auto ref = findParamKey(line.left(blank), Qt::CaseSensitive);
+        const auto ref = findParamKey(blank < 0 ? line : line.left(blank), Qt::CaseSensitive);
         if (!ref || configurationFlag(ref->table, ref->index) != 1 || isPasswordSetting(ref->table, ref->index))
             continue;
-        const QString value = line.mid(blank + 1).toString();
+        const QString value = blank < 0 ? QString() : line.mid(blank + 1).toString();
         switch (staged.storeValueText(ref->table, ref->index, value, ctx.decimalSeparator)) {
         case ParamStore::TextValue::Stored: break;
         case ParamStore::TextValue::OutOfRange:
@@ -189,6 +190,7 @@ bool LoadConfiguration(ConfigurationContext &ctx, const QString &path, bool rest
         }
         }
     }
+    KeepCombinedSettingsMeaningful(staged);
     ctx.store = staged;
 
     if (askSummerTime && ctx.store.get(IntKey::Date_PC_time) == 1) {

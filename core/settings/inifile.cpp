@@ -1,5 +1,6 @@
 #include "core/settings/inifile.h"
 
+#include "core/fileio.h"
 #include "core/textcodec.h"
 
 #include <QDir>
@@ -7,12 +8,31 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace qor::core {
 
 namespace {
 constexpr int kSettingsKeptAsBackup = 9533;
+
+// Settings whose stored value, when it does not convert, must not become the default: the
+// default would switch on what the user's text tried to set (a command socket listening on
+// its default port). They read as a value their user refuses with a message instead.
+struct UnreadableValue {
+    ParamTable table;
+    int index;
+    const char *text;
+};
+constexpr UnreadableValue kUnreadableValues[] = {
+    {ParamTable::Lng, static_cast<int>(LngKey::Command_socket_port), "-1"},
+};
+
+const char *unreadableValue(ParamTable table, int index)
+{
+    for (const UnreadableValue &u : kUnreadableValues)
+        if (u.table == table && u.index == index)
+            return u.text;
+    return nullptr;
+}
 } // namespace
 
 int maxIniValueLength(ParamTable table)
@@ -60,8 +80,11 @@ QList<QStringView> splitLines(QStringView text)
     return lines;
 }
 
-// Keys of the wanted section, folded to lower case, with their values. The first of
-// duplicate keys wins, as with the profile reader; every section of that name counts.
+// Keys of the wanted section, folded to lower case, with their values. Of duplicate keys
+// the last one wins: the writer puts each key once, at its place in the table order, so an
+// earlier line of the same key can only come from a value that once broke its line (or from
+// a hand edit), and must not override what the writer wrote. Every section of that name
+// counts.
 // Keys above the first section line belong to the wanted section: the file has only that
 // one, and a hand-edited file that lost its section line keeps its settings.
 QHash<QString, QString> readSection(const QString &fileText, const QString &section)
@@ -87,7 +110,7 @@ QHash<QString, QString> readSection(const QString &fileText, const QString &sect
         // A value in matching double quotes loses them.
         if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
             value = value.mid(1, value.size() - 2);
-        if (!key.isEmpty() && !values.contains(key))
+        if (!key.isEmpty())
             values.insert(key, value.toString());
     }
     return values;
@@ -98,11 +121,10 @@ QHash<QString, QString> readSection(const QString &fileText, const QString &sect
 ParamsFileRead ReadParamsFile(ParamStore &store, const QString &section, const QString &path, QChar decimalSeparator)
 {
     ParamsFileRead result;
-    QFile file(path);
-    result.readable = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = result.readable ? file.readAll() : QByteArray();
-    if (result.readable && file.error() != QFileDevice::NoError)
-        result.readable = false;
+    QByteArray bytes;
+    // A settings file is a few tens of kilobytes: a larger one is no settings file.
+    constexpr qint64 kLimit = 64 * 1024 * 1024;
+    result.readable = ReadRegularFile(path, bytes, kLimit) == FileReadStatus::Read;
     result.size = bytes.size();
     const QHash<QString, QString> values = readSection(decodeAnsiText(bytes), section);
     for (ParamTable table : kParamTables) {
@@ -118,10 +140,16 @@ ParamsFileRead ReadParamsFile(ParamStore &store, const QString &section, const Q
             // A stored value that does not convert, or lies outside the setting's meaningful
             // range, falls back to the default text, so that start-up always ends with every
             // setting holding a usable value of its type.
-            if (!store.setValueFromText(table, i, value, decimalSeparator))
+            if (store.setValueFromText(table, i, value, decimalSeparator))
+                continue;
+            const char *unreadable = found == values.constEnd() ? nullptr : unreadableValue(table, i);
+            if (unreadable)
+                store.setValueFromText(table, i, QString::fromLatin1(unreadable), decimalSeparator);
+            else
                 store.setValueFromText(table, i, CutAtNulParam(defaultText.left(limit)), decimalSeparator);
         }
     }
+    KeepCombinedSettingsMeaningful(store);
     return result;
 }
 
@@ -135,23 +163,16 @@ QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path)
     if (!read.readable || read.size == 0 || read.settingsRead > 0)
         return QString();
     const QString backup = path + QStringLiteral(".bak");
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (ReadRegularFile(path, bytes) != FileReadStatus::Read)
         return QString();
-    const QByteArray bytes = in.readAll();
     // Already kept (a second start-up run of the same session, or a file still unread since
     // the last one): nothing new to say.
-    QFile old(backup);
-    if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
+    QByteArray old;
+    if (ReadRegularFile(backup, old) == FileReadStatus::Read && old == bytes)
         return QString();
     // Through a temporary renamed into place: an older backup gives way to a whole one only.
-    QSaveFile out(backup);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        out.commit();
-        return QString();
-    }
-    return out.commit() ? backup : QString();
+    return WriteFileAtomically(backup, bytes) ? backup : QString();
 }
 
 void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path)
@@ -159,23 +180,6 @@ void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &s
     const QString backup = KeepUnreadSettingsFile(ReadParamsFile(store, section, path), path);
     if (!backup.isEmpty())
         messages.MsgResText(kSettingsKeptAsBackup, backup, 0);
-}
-
-QStringList RemoveStaleTemporaries(const QString &path)
-{
-    // QSaveFile names its temporary after the file: the file's name, ".", six letters or
-    // digits. One left behind means a write was killed before its rename.
-    const QFileInfo info(path);
-    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
-    QStringList removed;
-    for (const QFileInfo &entry : info.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (entry.isSymLink() || !entry.isFile() || !pattern.match(entry.fileName()).hasMatch())
-            continue;
-        if (QFile::remove(entry.absoluteFilePath()))
-            removed << entry.absoluteFilePath();
-    }
-    return removed;
 }
 
 QString paramsFileText(const ParamStore &store, const QString &section, QChar decimalSeparator)
@@ -198,22 +202,9 @@ QString paramsFileText(const ParamStore &store, const QString &section, QChar de
 }
 
 bool WriteParams(const ParamStore &store, const QString &section, const QString &path, QChar decimalSeparator,
-                 QString *failure)
+                 int *error)
 {
-    const QByteArray bytes = encodeAnsiText(paramsFileText(store, section, decimalSeparator));
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written && file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        written = false;
-    }
-    if (written)
-        written = file.commit();
-    else
-        file.commit(); // drops the temporary file
-    if (!written && failure)
-        *failure = file.errorString();
-    return written;
+    return WriteFileAtomically(path, encodeAnsiText(paramsFileText(store, section, decimalSeparator)), error);
 }
 
 } // namespace qor::core

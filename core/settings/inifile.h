@@ -17,9 +17,11 @@ inline const QString kSettingsSection = QStringLiteral("qor");
 // Longest value text read per table (the buffer less its terminating NUL).
 int maxIniValueLength(ParamTable table);
 
-// Fills every value of the store from the file. A key missing from the section (or a missing
-// section or file) takes its default text; a value that does not convert to its type also
-// takes its default text. Reals are read with "." or ",". Returns false when the file could
+// Fills every value of the store from the file (a regular file only: a FIFO in its place
+// reads as a missing file). A key missing from the section (or a missing section or file)
+// takes its default text; a value that does not convert to its type also takes its default
+// text, but for Command_socket_port, which then reads -1 (a port the socket refuses with its
+// message). Of a key written twice the last line counts. Reals are read with "." or ",". Returns false when the file could
 // not be read (every value then holds its default).
 // Lines may end in CR LF, LF or CR; the file may be Windows-1252, UTF-8 (with or without a
 // byte-order mark) or UTF-16 with its byte-order mark; keys above the first section line
@@ -47,22 +49,18 @@ QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path);
 // backup made is named in a warning box (UI text 9533), once per unread file content.
 void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path);
 
-// Removes the temporary files that a write of `path` killed before its rename left in the
-// file's folder (the file's name followed by "." and six letters or digits). Returns their
-// paths.
-QStringList RemoveStaleTemporaries(const QString &path);
-
 // The whole file as WriteParams writes it: the section line, one "key=value" line per setting
 // in table order, then an empty line; CR LF line ends.
 QString paramsFileText(const ParamStore &store, const QString &section, QChar decimalSeparator);
 
 // Replaces the file with the whole store. The text goes to a temporary file in the same
-// folder, which is then renamed over the old file: a full disk or a crash never leaves a
-// half-written or empty settings file, and on failure the old file stays as it was.
-// Windows-1252, or UTF-8 when a value holds a character that code page lacks. On failure,
-// `failure` (when given) receives the system's reason.
+// folder, which is then renamed over the old file (WriteFileAtomically, core/fileio.h): a
+// full disk or a crash never leaves a half-written or empty settings file, and on failure
+// the old file stays as it was. Windows-1252, or UTF-8 when a value holds a character that
+// code page lacks. On failure, `error` (when given) receives the system's error number
+// (FileErrorText gives its reason in French).
 bool WriteParams(const ParamStore &store, const QString &section, const QString &path,
                  QChar decimalSeparator = SettingsEnvironment::localeDecimalSeparator(),
-                 QString *failure = nullptr);
+                 int *error = nullptr);
 
 } // namespace qor::core

@@ -1,4 +1,5 @@
 #include "core/settings/locationlist.h"
+#include "core/fileio.h"
 
 #include "core/textcodec.h"
 
@@ -294,12 +295,10 @@ PassEnd readPass(const Pass &pass, const QStringList &lines, LocationList &list,
 std::optional<QStringList> readLines(const QString &path)
 {
     // Regular files only (links to them included): opening a FIFO would wait for a writer.
-    if (!QFileInfo(path).isFile())
+    QByteArray bytes;
+    if (ReadRegularFile(path, bytes) != FileReadStatus::Read)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QString text = decodeAnsiText(file.readAll());
+    const QString text = decodeAnsiText(bytes);
     QStringList lines = text.split(u'\n');
     if (text.endsWith(u'\n'))
         lines.removeLast();

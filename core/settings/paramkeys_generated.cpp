@@ -988,7 +988,7 @@ const ParamKeyRow kDblParamRows[44] = {
     {"Thc_manual_trk_ra", "0", 1, ComputedDefault::None},
 };
 
-const ParamKeyRow kStrParamRows[235] = {
+const ParamKeyRow kStrParamRows[236] = {
     {"Ac_exp_a_file", "", 1, ComputedDefault::None},
     {"Ac_exp_c_file", "", 1, ComputedDefault::None},
     {"Ac_filter_a_name", "", 1, ComputedDefault::None},
@@ -1224,6 +1224,7 @@ const ParamKeyRow kStrParamRows[235] = {
     {"Gps_nmea_device", "", 1, ComputedDefault::None},
     {"Version_check_url", "https://qor.example.org/qor/version/index.htm", 0, ComputedDefault::None},
     {"Lx200_com_device", "", 1, ComputedDefault::None},
+    {"Python_interpreter", "", 0, ComputedDefault::None},
 };
 
 const ParamKeyRow kLngParamRows[32] = {
@@ -1261,7 +1262,7 @@ const ParamKeyRow kLngParamRows[32] = {
     {"Command_socket_port", "5876", 0, ComputedDefault::None},
 };
 
-const ParamRangeRow kParamRangeRows[22] = {
+const ParamRangeRow kParamRangeRows[34] = {
     {ParamTable::Int, static_cast<int>(IntKey::Latitude_d), -90, 90},
     {ParamTable::Int, static_cast<int>(IntKey::Latitude_m), 0, 59},
     {ParamTable::Dbl, static_cast<int>(DblKey::Latitude_s), 0, 60},
@@ -1269,6 +1270,19 @@ const ParamRangeRow kParamRangeRows[22] = {
     {ParamTable::Int, static_cast<int>(IntKey::Longitude_m), 0, 59},
     {ParamTable::Dbl, static_cast<int>(DblKey::Longitude_s), 0, 60},
     {ParamTable::Dbl, static_cast<int>(DblKey::Delta_gmt), -14, 14},
+    {ParamTable::Int, static_cast<int>(IntKey::Altitude), -1000, 9000},
+    {ParamTable::Int, static_cast<int>(IntKey::Ra_h), 0, 23},
+    {ParamTable::Int, static_cast<int>(IntKey::Ra_m), 0, 59},
+    {ParamTable::Int, static_cast<int>(IntKey::Ra_s), 0, 59},
+    {ParamTable::Int, static_cast<int>(IntKey::De_d), -90, 90},
+    {ParamTable::Int, static_cast<int>(IntKey::De_m), 0, 59},
+    {ParamTable::Int, static_cast<int>(IntKey::De_s), 0, 59},
+    {ParamTable::Int, static_cast<int>(IntKey::Field_x_d), 0, 200},
+    {ParamTable::Int, static_cast<int>(IntKey::Field_x_m), 0, 59},
+    {ParamTable::Int, static_cast<int>(IntKey::Field_x_s), 0, 59},
+    {ParamTable::Int, static_cast<int>(IntKey::Field_y_d), 0, 200},
+    {ParamTable::Int, static_cast<int>(IntKey::Field_y_m), 0, 59},
+    {ParamTable::Int, static_cast<int>(IntKey::Field_y_s), 0, 59},
     {ParamTable::Int, static_cast<int>(IntKey::Date_day), 1, 31},
     {ParamTable::Int, static_cast<int>(IntKey::Date_month), 1, 12},
     {ParamTable::Int, static_cast<int>(IntKey::Date_hours), 0, 23},
@@ -1283,8 +1297,7 @@ const ParamRangeRow kParamRangeRows[22] = {
     {ParamTable::Int, static_cast<int>(IntKey::Fm_ccd_g_ra_h), 0, 23},
     {ParamTable::Int, static_cast<int>(IntKey::Fm_ccd_g_ra_m), 0, 59},
     {ParamTable::Int, static_cast<int>(IntKey::Fm_ccd_g_ra_s), 0, 59},
-    {ParamTable::Lng, static_cast<int>(LngKey::Command_socket_port), 1, 65535},
 };
-const int kParamRangeRowCount = 22;
+const int kParamRangeRowCount = 34;
 
 } // namespace qor::core::detail

@@ -1230,8 +1230,9 @@ enum class StrKey : std::uint16_t {
     Gps_nmea_device,
     Version_check_url,
     Lx200_com_device,
+    Python_interpreter,
 };
-inline constexpr int kStrKeyCount = 235;
+inline constexpr int kStrKeyCount = 236;
 inline constexpr int kStrKeySortedCount = 232;
 
 enum class LngKey : std::uint16_t {

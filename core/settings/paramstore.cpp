@@ -1,12 +1,14 @@
 #include "core/settings/paramstore.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -84,6 +86,26 @@ QChar SettingsEnvironment::localeDecimalSeparator()
 }
 
 // ---------------------------------------------------------------- text conversions
+
+namespace {
+bool breaksSettingLine(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+}
+} // namespace
+
+QString SettingText(const QString &text)
+{
+    const qsizetype first = std::find_if(text.begin(), text.end(), breaksSettingLine) - text.begin();
+    if (first == text.size())
+        return text;
+    QString clean = text;
+    for (qsizetype i = first; i < clean.size(); ++i)
+        if (breaksSettingLine(clean[i]))
+            clean[i] = QChar(u' ');
+    return clean;
+}
 
 QString CutAtNulParam(const QString &text)
 {
@@ -300,7 +322,7 @@ QString ParamStore::valueText(ParamTable table, int index, QChar decimalSeparato
         return std::isfinite(m_sng[i]) ? formatParamSingle(m_sng[i], decimalSeparator) : defaultText(table, index);
     case ParamTable::Dbl:
         return std::isfinite(m_dbl[i]) ? formatParamDouble(m_dbl[i], decimalSeparator) : defaultText(table, index);
-    case ParamTable::Str: return m_str[i];
+    case ParamTable::Str: return SettingText(m_str[i]);
     case ParamTable::Lng: return QString::number(m_lng[i]);
     }
     return QString();
@@ -366,11 +388,53 @@ ParamStore::TextValue ParamStore::storeValueText(ParamTable table, int index, co
     case ParamTable::Dbl:
         return storeChecked(table, index, m_dbl[i],
                             [&](double &v) { return parseParamDouble(text, decimalSeparator, v); });
-    case ParamTable::Str: m_str[i] = text; return TextValue::Stored;
+    case ParamTable::Str: m_str[i] = SettingText(text); return TextValue::Stored;
     case ParamTable::Lng:
         return storeChecked(table, index, m_lng[i], [&](std::int32_t &v) { return parseParamInt32(text, v); });
     }
     return TextValue::NotConverted;
+}
+
+} // namespace qor::core
+
+namespace qor::core {
+
+namespace {
+
+double sexagesimal(std::int16_t d, std::int16_t m, double s)
+{
+    return std::abs(double(d)) + m / 60.0 + s / 3600.0;
+}
+
+constexpr ParamTable tableOf(IntKey) { return ParamTable::Int; }
+constexpr ParamTable tableOf(DblKey) { return ParamTable::Dbl; }
+
+template <typename Key>
+void resetToDefault(ParamStore &store, Key k)
+{
+    store.setValueFromText(tableOf(k), static_cast<int>(k), store.defaultText(k), store.environment().decimalSeparator);
+}
+
+} // namespace
+
+QStringList KeepCombinedSettingsMeaningful(ParamStore &p)
+{
+    QStringList reset;
+    auto group = [&](bool meaningful, const char *name, auto... keys) {
+        if (meaningful)
+            return;
+        (resetToDefault(p, keys), ...);
+        reset << QString::fromLatin1(name);
+    };
+    group(sexagesimal(p.get(IntKey::Latitude_d), p.get(IntKey::Latitude_m), p.get(DblKey::Latitude_s)) <= 90.0,
+          "Latitude", IntKey::Latitude_d, IntKey::Latitude_m, DblKey::Latitude_s, IntKey::Latitude_south);
+    group(sexagesimal(p.get(IntKey::Longitude_d), p.get(IntKey::Longitude_m), p.get(DblKey::Longitude_s)) <= 180.0,
+          "Longitude", IntKey::Longitude_d, IntKey::Longitude_m, DblKey::Longitude_s, IntKey::Longitude_east);
+    group(sexagesimal(p.get(IntKey::De_d), p.get(IntKey::De_m), p.get(IntKey::De_s)) <= 90.0, "De", IntKey::De_d,
+          IntKey::De_m, IntKey::De_s, IntKey::De_negzero);
+    group(QDate::isValid(p.get(IntKey::Date_year), p.get(IntKey::Date_month), p.get(IntKey::Date_day)), "Date",
+          IntKey::Date_day, IntKey::Date_month, IntKey::Date_year);
+    return reset;
 }
 
 } // namespace qor::core

@@ -7,6 +7,7 @@
 #include <QChar>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <array>
 #include <vector>
@@ -40,6 +41,11 @@ struct SettingsEnvironment {
     static QChar localeDecimalSeparator();
 };
 
+// The text with every control character (C0, DEL and C1, line ends and NUL included) and
+// the Unicode line and paragraph separators turned into blanks: a setting's text is one line
+// of qor.ini and of the configuration files. The same text when it holds none.
+QString SettingText(const QString &text);
+
 class ParamStore {
 public:
     // Builds the default texts from a default SettingsEnvironment and applies them.
@@ -54,7 +60,10 @@ public:
     void set(DblKey k, double v) { m_dbl[static_cast<std::size_t>(k)] = v; }
     QString get(StrKey k) const { return m_str[static_cast<std::size_t>(k)]; }
     const QString &ref(StrKey k) const { return m_str[static_cast<std::size_t>(k)]; }
-    void set(StrKey k, const QString &v) { m_str[static_cast<std::size_t>(k)] = v; }
+    // Every text is kept on one line: a line end or another control character becomes a
+    // blank (see SettingText), so that no value can add a line, and with it a key, to the
+    // settings files.
+    void set(StrKey k, const QString &v) { m_str[static_cast<std::size_t>(k)] = SettingText(v); }
     std::int32_t get(LngKey k) const { return m_lng[static_cast<std::size_t>(k)]; }
     void set(LngKey k, std::int32_t v) { m_lng[static_cast<std::size_t>(k)] = v; }
 
@@ -116,6 +125,12 @@ private:
     std::array<std::int32_t, kLngKeyCount> m_lng{};
     std::array<std::vector<QString>, kParamTableCount> m_defaults;
 };
+
+// Settings whose meaning lies in several fields together, checked once the fields are read
+// (from qor.ini or a configuration file): a latitude of more than 90 degrees, a longitude of
+// more than 180, a centre declination beyond a pole, a fixed date that no calendar has
+// (31 February). Each such group takes its defaults; returns the keys of the groups reset.
+QStringList KeepCombinedSettingsMeaningful(ParamStore &store);
 
 // Text conversions shared by the store and its files.
 

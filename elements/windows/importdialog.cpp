@@ -1,4 +1,5 @@
 #include "elements/windows/importdialog.h"
+#include "core/fileio.h"
 
 #include "core/messages.h"
 #include "core/secretstore.h"

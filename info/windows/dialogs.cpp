@@ -1,4 +1,5 @@
 #include "info/windows/dialogs.h"
+#include "core/fileio.h"
 
 #include "core/textcodec.h"
 
@@ -105,10 +106,10 @@ void TextInformationWindow::keyPressEvent(QKeyEvent *event)
 bool ReadDistanceInformation(const QString &path, QStringList &lines)
 {
     lines.clear();
-    QFile f(path);
-    if (!QFileInfo::exists(path) || !f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (core::ReadRegularFile(path, bytes) != core::FileReadStatus::Read)
         return false;
-    const QString text = core::decodeAnsiText(f.readAll());
+    const QString text = core::decodeAnsiText(bytes);
     QStringList raw = text.split(QLatin1Char('\n'));
     if (!raw.isEmpty() && raw.last().isEmpty())
         raw.removeLast(); // the file's final line end

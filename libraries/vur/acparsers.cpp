@@ -1,6 +1,7 @@
 // Readers of the published asteroid and comet element formats and the writer of our own.
 #include "vur/acparsers.h"
 #include "vur/acdomain.h"
+#include "vur/regularfile.h"
 #include "vur/decimaltext.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -186,12 +188,18 @@ public:
     }
     bool open(const char *path)
     {
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        files::ReadStatus why = files::ReadStatus::Read;
+        std::uint64_t size = 0;
+        const int fd = files::OpenRegular(path, &size, &why);
+        if (fd < 0 && why == files::ReadStatus::Missing)
             return false;
         m_opened = true;
+        // A special file in the input's place reads as an empty one.
+        if (fd < 0)
+            return true;
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > MaxInput) {
+        st.st_size = off_t(size);
+        if (size > MaxInput) {
             ::close(fd);
             return true;
         }
@@ -1161,24 +1169,28 @@ std::int16_t ParseACQor(std::int16_t kind, std::int16_t ignoreErrors, const char
 std::int32_t ExportACQor(const char *acPath, std::int16_t kind, std::int16_t onlyShown, std::int16_t append,
                          const char *outPath)
 {
-    std::ifstream in(acPath ? acPath : "", std::ios::binary);
-    if (!in)
+    // The element file holds at most 1.6 million records of 179 bytes.
+    std::vector<unsigned char> table;
+    if (files::ReadWhole(acPath ? acPath : "", table, std::uint64_t(400) << 20) != files::ReadStatus::Read)
         return -1;
     std::string out;
     bool needHeader = true;
     if (append == 1) {
-        std::ifstream existing(outPath ? outPath : "", std::ios::binary);
-        needHeader = !existing || existing.peek() == std::ifstream::traits_type::eof();
+        std::uint64_t size = 0;
+        const int fd = files::OpenRegular(outPath ? outPath : "", &size);
+        if (fd >= 0) {
+            ::close(fd);
+            needHeader = size == 0;
+        }
     }
     if (needHeader) {
         out.append(QorHeader);
         out += "\r\n";
     }
-    unsigned char buf[ACRecordSize];
     std::int32_t written = 0;
-    while (in.read(reinterpret_cast<char *>(buf), ACRecordSize)) {
+    for (std::size_t at = 0; at + ACRecordSize <= table.size(); at += ACRecordSize) {
         ACRecord r;
-        DecodeACRecord(buf, r);
+        DecodeACRecord(table.data() + at, r);
         if (r.InUse != 1 || (kind != 2 && (r.IsAsteroid == 1) != (kind == 1)) || (onlyShown == 1 && r.FilteredOut == 1))
             continue;
         out += r.IsAsteroid == 1 ? '1' : '0';

@@ -1,4 +1,5 @@
 #include "vur/catalogfiles.h"
+#include "vur/regularfile.h"
 
 #include <cmath>
 #include <cstring>
@@ -74,19 +75,17 @@ private:
 
 std::unique_ptr<MappedFile> MappedFile::open(const std::string &path, std::string *error)
 {
-    // Non-blocking, so that a FIFO or a device put in a file's place cannot hold the open;
-    // only regular files are read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A FIFO or a device put in a file's place cannot hold the open; only regular files are
+    // read.
+    std::uint64_t size = 0;
+    files::ReadStatus why = files::ReadStatus::Read;
+    const int fd = files::OpenRegular(path, &size, &why);
     if (fd < 0) {
-        *error = "fichier introuvable";
+        *error = why == files::ReadStatus::NotRegular ? "pas un fichier ordinaire" : "fichier introuvable";
         return nullptr;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        *error = "pas un fichier ordinaire";
-        return nullptr;
-    }
+    st.st_size = off_t(size);
     if (st.st_size <= 0) {
         ::close(fd);
         *error = "fichier vide";

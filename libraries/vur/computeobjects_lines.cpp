@@ -8,11 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <erfa.h>
 
 #include "vur/catalogstore.h"
+#include "vur/regularfile.h"
 #include "vur/computeobjects.h"
 #include "vur/computeobjects_internal.h"
 
@@ -364,15 +366,13 @@ std::int16_t readUserHorizon(const std::string &path, UserHorizon &horizon, std:
     horizon.azimuth.clear();
     horizon.altitude.clear();
     // Regular files only: a FIFO in the profile's place would hold the chart computation.
-    std::error_code ec;
-    const std::string native = catalog::nativePath(path);
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(native, ec))
-        in.open(native, std::ios::binary);
-    if (!in.is_open()) {
+    // A profile is a few hundred lines.
+    std::string content;
+    if (files::ReadWhole(catalog::nativePath(path), content, std::uint64_t(16) << 20) != files::ReadStatus::Read) {
         detail = path;
         return 6556;
     }
+    std::istringstream in(content);
     // One point a line: azimuth (degrees from north through east) and altitude
     // (degrees), separated by blanks, a tab, ";" or ","; "#" starts a comment.
     std::string line;

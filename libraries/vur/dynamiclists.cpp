@@ -1,4 +1,5 @@
 #include "vur/dynamiclists.h"
+#include "vur/regularfile.h"
 
 #include "vur/textzones.h"
 
@@ -15,16 +16,7 @@ namespace {
 
 bool readSmallFile(const std::string &path, std::string &text)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return false;
-    f.seekg(0, std::ios::end);
-    const std::streamoff size = f.tellg();
-    if (size < 0 || size > MaxListBytes)
-        return false;
-    f.seekg(0);
-    text.resize(std::size_t(size));
-    return bool(f.read(text.data(), size));
+    return files::ReadWhole(path, text, std::uint64_t(MaxListBytes)) == files::ReadStatus::Read;
 }
 
 std::string_view trim(std::string_view s)

@@ -1,5 +1,6 @@
 // The Sun file vur.sun: points of the mean ecliptic of J2000 for drawing the ecliptic.
 #include "vur/solarsystem.h"
+#include "vur/regularfile.h"
 #include "vur/theoryfile.h"
 
 #include <erfa.h>
@@ -50,10 +51,9 @@ std::int16_t GetEclipticData(const char *sunPath, float *ra, float *dec, std::in
     error = ErrSunFileMissing;
     if (sunPath == nullptr || ra == nullptr || dec == nullptr)
         return -1;
-    std::ifstream in(sunPath, std::ios::binary);
-    if (!in)
+    std::vector<unsigned char> buf;
+    if (files::ReadWhole(sunPath, buf, FileBytes + 1) != files::ReadStatus::Read)
         return -1;
-    const std::vector<unsigned char> buf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (buf.size() != FileBytes || std::memcmp(buf.data(), Magic, 8) != 0)
         return -1;
     std::uint64_t sum = 0;

@@ -1,7 +1,9 @@
 #include "vur/gaia.h"
+#include "vur/regularfile.h"
 
 #include "vur/textzones.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -222,9 +224,14 @@ std::int64_t healpixNested(int order, double raDeg, double decDeg)
 
 bool readCsvFile(const std::string &path, std::string &text)
 {
-    gzFile f = gzopen(path.c_str(), "rb");  // reads plain files as they are
-    if (!f)
+    const int fd = files::OpenRegular(path);
+    if (fd < 0)
         return false;
+    gzFile f = gzdopen(fd, "rb");  // reads plain files as they are
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
     text.clear();
     char buffer[1 << 16];
     bool ok = true;

@@ -1,6 +1,7 @@
 // GCVS 5 text file: decoding of a line into the library's 156-byte record, the
 // folder's cache and the look-up by designation.
 #include "vur/gcvstext.h"
+#include "vur/regularfile.h"
 
 #include <cctype>
 #include <cmath>
@@ -273,16 +274,8 @@ std::int16_t InfoGcvs5(const std::string &designation, const std::string &folder
             ready = true;
             break;
         }
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        if (!in)
-            continue;
-        const std::streamoff size = in.tellg();
-        if (size < 0 || size > MaxFileBytes)
-            continue;
         Loaded fresh;
-        fresh.text.resize(std::size_t(size));
-        in.seekg(0);
-        if (size > 0 && !in.read(fresh.text.data(), size))
+        if (files::ReadWhole(path, fresh.text, std::uint64_t(MaxFileBytes)) != files::ReadStatus::Read)
             continue;
         eachLine(fresh.text, [&](const std::string &name, std::size_t start) { fresh.lines.emplace(name, start); });
         fresh.path = path;

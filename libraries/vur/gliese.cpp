@@ -1,6 +1,7 @@
 // The nearby-star catalogue (CNS3 "catalog.dat" or the data build's subset in its
 // layout): decoding, the folder's cache and the look-up by designation.
 #include "vur/gliese.h"
+#include "vur/regularfile.h"
 
 #include <erfa.h>
 
@@ -111,20 +112,9 @@ void index(Loaded &l)
 // Reads a whole file of at most MaxFileBytes; false when it cannot be read or is larger.
 bool readFile(const std::string &path, std::string &out, bool &tooLarge)
 {
-    tooLarge = false;
-    std::ifstream f(path, std::ios::binary | std::ios::ate);
-    if (!f)
-        return false;
-    const std::streamoff size = f.tellg();
-    if (size < 0)
-        return false;
-    if (std::uintmax_t(size) > MaxFileBytes) {
-        tooLarge = true;
-        return false;
-    }
-    out.resize(std::size_t(size));
-    f.seekg(0);
-    return bool(f.read(out.data(), size)) || size == 0;
+    const files::ReadStatus status = files::ReadWhole(path, out, std::uint64_t(MaxFileBytes));
+    tooLarge = status == files::ReadStatus::TooLarge;
+    return status == files::ReadStatus::Read;
 }
 
 std::int16_t findIn(const std::vector<GlieseStar> &stars, const std::multimap<std::string, std::size_t> &byName,

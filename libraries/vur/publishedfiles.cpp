@@ -1,4 +1,5 @@
 #include "vur/publishedfiles.h"
+#include "vur/regularfile.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -34,7 +35,7 @@ SystemFileLayer::Open *SystemFileLayer::file(const std::string &path)
         // A chart touches a few dozen zone files; past that many, start afresh.
         if (m_open.size() >= 64)
             closeAll();
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = files::OpenRegular(path);
         if (fd < 0)
             return nullptr;
         it = m_open.emplace(path, Open{fd, nullptr, 0}).first;

@@ -1,5 +1,6 @@
 // Fitting, writing and reading of the planetary theory files.
 #include "vur/theoryfile.h"
+#include "vur/regularfile.h"
 
 #include <libnova/libnova.h>
 
@@ -188,14 +189,16 @@ void TheoryData::position(int series, double jdTT, double xyz[3]) const
 
 ReadStatus TheoryData::read(const std::string &path, std::shared_ptr<const TheoryData> &out)
 {
-    // A FIFO or a device in the file's place would hold the read: regular files only.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return ReadStatus::Missing;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return ReadStatus::Missing;
-    std::vector<unsigned char> buf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A theory file holds a few megabytes of coefficients.
+    constexpr std::uint64_t Limit = std::uint64_t(1) << 30;
+    std::vector<unsigned char> buf;
+    switch (files::ReadWhole(path, buf, Limit)) {
+    case files::ReadStatus::Read: break;
+    case files::ReadStatus::Missing:
+    case files::ReadStatus::NotRegular: return ReadStatus::Missing;
+    case files::ReadStatus::TooLarge:
+    case files::ReadStatus::Unreadable: return ReadStatus::Damaged;
+    }
     const std::size_t minimum = HeaderBytes + SeriesCount * DescriptorBytes + 8;
     if (buf.size() < minimum || std::memcmp(buf.data(), Magic, 8) != 0)
         return ReadStatus::Damaged;

@@ -1,4 +1,5 @@
 #include "vur/wdssummary.h"
+#include "vur/regularfile.h"
 
 #include <charconv>
 #include <cmath>
@@ -150,12 +151,12 @@ std::int16_t InfoWDS(const std::string &designation, const std::string &folder, 
     Index &index = cache();
     if (index.path != path) {
         index = Index{};
-        std::ifstream f(path, std::ios::binary);
-        if (!f) {
+        // The published summary is some 30 MB.
+        constexpr std::uint64_t Limit = std::uint64_t(1) << 30;
+        if (files::ReadWhole(path, index.text, Limit) != files::ReadStatus::Read) {
             error = WdsError::CannotAccess;
             return -1;
         }
-        index.text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
         std::size_t start = 0;
         const std::string_view all(index.text);
         while (start < all.size()) {

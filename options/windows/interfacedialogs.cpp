@@ -159,6 +159,14 @@ SystemOptionsDialog::SystemOptionsDialog(core::ParamStore &params, core::Message
     m_python = new QCheckBox(t.text(8696));
     m_python->setObjectName(QStringLiteral("chkEnablePython"));
     layout->addWidget(m_python);
+    auto *interpreterLabel = new QLabel(t.text(9314));
+    interpreterLabel->setObjectName(QStringLiteral("lblPythonInterpreter"));
+    m_interpreter = new QLineEdit;
+    m_interpreter->setObjectName(QStringLiteral("txtPythonInterpreter"));
+    m_interpreter->setPlaceholderText(QStringLiteral("/usr/bin/python3"));
+    interpreterLabel->setBuddy(m_interpreter);
+    layout->addWidget(interpreterLabel);
+    layout->addWidget(m_interpreter);
     auto *test = new QPushButton(t.text(8903));
     test->setObjectName(QStringLiteral("cmdTestPython"));
     test->setAutoDefault(false);
@@ -171,6 +179,7 @@ SystemOptionsDialog::SystemOptionsDialog(core::ParamStore &params, core::Message
     layout->addLayout(bottom);
     SelectAllOnFocus(m_address);
     SelectAllOnFocus(m_port);
+    SelectAllOnFocus(m_interpreter);
     connect(test, &QPushButton::clicked, this, &SystemOptionsDialog::testPython);
     connect(close, &QPushButton::clicked, this, [this] {
         store();
@@ -187,10 +196,12 @@ void SystemOptionsDialog::showEvent(QShowEvent *event)
     m_address->setToolTip(help ? t.text(1182) : QString());
     m_port->setToolTip(help ? t.text(1183) : QString());
     m_python->setToolTip(help ? t.text(2379) : QString());
+    m_interpreter->setToolTip(help ? t.text(9315) : QString());
     m_proxy->setChecked(m_params.get(IntKey::Proxy_ok) == 1);
     m_address->setText(m_params.get(StrKey::Proxy_address));
     m_port->setText(m_params.get(StrKey::Proxy_port));
     m_python->setChecked(m_params.get(IntKey::Python_enable) == 1);
+    m_interpreter->setText(m_params.get(StrKey::Python_interpreter));
 }
 
 void SystemOptionsDialog::store()
@@ -199,6 +210,7 @@ void SystemOptionsDialog::store()
     m_params.set(StrKey::Proxy_address, m_address->text());
     m_params.set(StrKey::Proxy_port, m_port->text());
     m_params.set(IntKey::Python_enable, static_cast<std::int16_t>(m_python->isChecked() ? 1 : 0));
+    m_params.set(StrKey::Python_interpreter, m_interpreter->text().trimmed());
     if (stored)
         stored();
 }
@@ -212,6 +224,8 @@ void SystemOptionsDialog::reject()
 void SystemOptionsDialog::testPython()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The interpreter as typed is the one tested.
+    m_params.set(StrKey::Python_interpreter, m_interpreter->text().trimmed());
     m_scripts.DetectPython();
     if (!m_scripts.PythonAvailable) {
         QApplication::restoreOverrideCursor();

@@ -57,6 +57,7 @@ private:
     QLineEdit *m_address = nullptr;
     QLineEdit *m_port = nullptr;
     QCheckBox *m_python = nullptr;
+    QLineEdit *m_interpreter = nullptr;
 };
 
 } // namespace qor::options

@@ -1,4 +1,5 @@
 #include "telescope/mount/referencestars.h"
+#include "core/fileio.h"
 
 #include "core/messages.h"
 #include "core/textcodec.h"
@@ -32,14 +33,14 @@ ReferenceStarLoad LoadReferenceStars(const QString &path, bool polar, bool dataF
     };
     pointer(true);
     ReferenceStarLoad out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (core::ReadRegularFile(path, bytes) != core::FileReadStatus::Read) {
         pointer(false);
         if (dataFileMessages)
             messages.MsgRes2Text(polar ? 6586 : 5672, path, 429, -1);
         return out;
     }
-    const QString text = core::decodeAnsiText(file.readAll());
+    const QString text = core::decodeAnsiText(bytes);
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();

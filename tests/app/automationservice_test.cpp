@@ -11,6 +11,12 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTcpSocket>
+#include <QElapsedTimer>
+#include <QCoreApplication>
+#include <future>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qor::app;
@@ -140,3 +146,126 @@ TEST_F(AutomationStart, TheCommandLinesOwAndCtrlShiftD)
 }
 
 } // namespace
+
+TEST_F(AutomationStart, AZeroPortSwitchesTheSocketOffAndAWrongOneIsRefusedWithAMessage)
+{
+    struct Row {
+        const char *value;
+        bool message;
+        const char *said; // the value as the message shows it
+    };
+    const Row rows[] = {{"0", false, ""}, {"-1", true, "-1"}, {"70000", true, "70000"}, {"abc", true, "-1"}};
+    for (const Row &row : rows) {
+        QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QByteArray("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCommand_socket_port=")
+                  + row.value + "\r\n");
+        ini.close();
+        sink.clear();
+        auto app = makeApp();
+        ASSERT_TRUE(app->start()) << row.value;
+        qor::automation::CommandServer *server = app->services()->automation().server();
+        EXPECT_FALSE(server->isListening()) << row.value;
+        EXPECT_NE(server->port(), 5876) << row.value << ": the default port stands in for it";
+        QStringList said;
+        for (const auto &b : sink.boxes())
+            if (b.text.startsWith(app->texts().text(9300)))
+                said << b.text;
+        if (row.message) {
+            ASSERT_EQ(said.size(), 1) << row.value;
+            EXPECT_TRUE(said[0].endsWith(QString::fromLatin1(row.said))) << said[0].toStdString();
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << row.value;
+        }
+        // A configuration reload runs the start-up again: said once per run.
+        ASSERT_TRUE(app->start());
+        int again = 0;
+        for (const auto &b : sink.boxes())
+            again += b.text.startsWith(app->texts().text(9300)) ? 1 : 0;
+        EXPECT_EQ(again, row.message ? 1 : 0) << row.value;
+        app->mainWindow()->hide();
+    }
+}
+
+namespace {
+
+// The boxes of the real program as a person sees them: a question runs its own event loop
+// (the socket and the timers go on meanwhile) while `whileOpen` plays the other program's
+// part, then gets the answer given.
+class ModalSink : public qor::core::MessageSink {
+public:
+    std::function<void()> whileOpen;
+    qor::core::MessageButton answer = qor::core::Cancel;
+    QStringList questions;
+    void show(MessageIcon, const QString &, const QString &) override {}
+    qor::core::MessageButton ask(MessageIcon, const QString &, const QString &text, int,
+                                 qor::core::MessageButton) override
+    {
+        questions << text;
+        if (whileOpen)
+            whileOpen();
+        return answer;
+    }
+};
+
+QByteArray request(std::uint16_t port, const QByteArray &text)
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port);
+    if (!s.waitForConnected(2000))
+        return "no connection";
+    s.write(text);
+    s.waitForBytesWritten(1000);
+    QByteArray reply;
+    while (s.waitForReadyRead(3000))
+        reply += s.readAll();
+    return reply + s.readAll();
+}
+
+} // namespace
+
+TEST_F(AutomationStart, WhileTheFailedSaveQuestionIsOpenTheSocketIsBusyAndQuitWaitsForTheAnswer)
+{
+    ModalSink modal;
+    auto app = std::make_unique<Application>(QStringList{QStringLiteral("qor")}, &modal, env);
+    app->hooks.checkDataFolder = [] {};
+    app->hooks.loadLocations = [] {};
+    app->hooks.computeChart = [](std::int16_t, std::int16_t) {};
+    app->hooks.initSolarSystem = [] {};
+    app->hooks.refreshChart = [](std::int16_t, std::int16_t) {};
+    app->hooks.loadExtendedObjects = [] {};
+    app->hooks.loadExtendedObjectNames = [] {};
+    bool unloaded = false;
+    app->onUnload = [&unloaded] { unloaded = true; };
+    ASSERT_TRUE(app->start());
+    // The settings cannot be written: the work folder's qor.ini is a folder now.
+    const QString ini = QDir(dir.path()).filePath(QStringLiteral("qor.ini"));
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QDir().mkpath(QDir(ini).filePath(QStringLiteral("x"))));
+
+    QByteArrayList whileOpen;
+    bool closedDuringQuestion = false;
+    modal.whileOpen = [&] {
+        // Another program sends a second quit, and a get, while the question waits.
+        auto client = std::async(std::launch::async, [this] {
+            return QByteArrayList{request(port, "quit;"), request(port, "getra;")};
+        });
+        while (client.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        whileOpen = client.get();
+        closedDuringQuestion = unloaded;
+    };
+    auto first = std::async(std::launch::async, [this] { return request(port, "quit;"); });
+    while (first.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready || modal.questions.isEmpty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(first.get(), QByteArray("OK\r\n"));
+    QElapsedTimer t;
+    t.start();
+    while (!unloaded && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(modal.questions.size(), 1) << "asked once; the answer (Cancel) ends the program";
+    EXPECT_TRUE(modal.questions[0].startsWith(app->texts().text(9531)));
+    EXPECT_EQ(whileOpen, (QByteArrayList{qor::automation::kBusyReply, qor::automation::kBusyReply}));
+    EXPECT_FALSE(closedDuringQuestion) << "the second quit ended the program behind the question";
+    EXPECT_TRUE(unloaded);
+}

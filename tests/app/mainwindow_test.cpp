@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
+#include <QFileInfo>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -436,12 +438,21 @@ TEST_F(MainWindowTest, SettingsFileFormsFromOtherEditorsAreReadAndAnUnreadFileIs
         QDir().mkpath(dir.path());
         sink.clear();
         qor::test::writeFile(iniPath(), row.ini);
-        // A temporary left by a write that was killed before its rename.
+        // A temporary left by a write that was killed before its rename, and a user's copy
+        // whose name only looks like one.
+        const QString stale = QFileInfo(iniPath()).dir().filePath(QStringLiteral(".qor.ini.tmp-k9Ab3Z"));
+        qor::test::writeFile(stale, "[qor]\r\n");
+        {
+            QFile f(stale);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        }
         qor::test::writeFile(iniPath() + QStringLiteral(".k9Ab3Z"), "[qor]\r\n");
         auto app = makeApp();
         ASSERT_TRUE(app->start()) << row.name;
         EXPECT_EQ(app->params().get(IntKey::Grid_type), row.gridType) << row.name;
-        EXPECT_FALSE(QFile::exists(iniPath() + QStringLiteral(".k9Ab3Z"))) << row.name;
+        EXPECT_FALSE(QFile::exists(stale)) << row.name;
+        EXPECT_TRUE(QFile::exists(iniPath() + QStringLiteral(".k9Ab3Z"))) << row.name << ": the user's file stays";
         const QString backup = iniPath() + QStringLiteral(".bak");
         int backupBoxes = 0;
         for (const auto &b : sink.boxes())

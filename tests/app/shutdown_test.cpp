@@ -1,3 +1,4 @@
+#include "app/application.h"
 #include "app/nightvision.h"
 #include "app/shutdown.h"
 #include "app/windoworder.h"
@@ -97,12 +98,13 @@ TEST(PrepareExit, AFailedWriteIsShownWithTheChoiceToRetryOrEndWithoutSaving)
     }
 }
 
-TEST(PrepareExit, RealWriteFailureNamesTheFolderAndTheReason)
+TEST(PrepareExit, RealWriteFailureNamesTheFolderAndTheReasonInFrench)
 {
     struct Row {
         const char *name;
         bool missingFolder; // else a full disk: at most 4 KB per file
-    } rows[] = {{"work folder removed", true}, {"full disk", false}};
+        int reason;         // UI text of the reason
+    } rows[] = {{"work folder removed", true, 9305}, {"full disk", false, 9307}};
     for (const Row &r : rows) {
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("work"));
@@ -121,10 +123,14 @@ TEST(PrepareExit, RealWriteFailureNamesTheFolderAndTheReason)
         qor::core::Messages messages(texts, sink);
         sink.presetAnswer(qor::core::Retry);
         sink.presetAnswer(qor::core::Cancel);
+        // The program's own writer of the settings file, which words the reason.
+        AppEnvironment env;
+        env.workFolder = folder;
+        env.interactive = false;
+        Application app(QStringList{QStringLiteral("qor")}, &sink, env);
         ExitServices s;
         s.writeParams = [&](QString &failure) {
-            return qor::core::WriteParams(store, qor::core::kSettingsSection, r.missingFolder ? dir.filePath("gone/qor.ini") : path,
-                                          u'.', &failure);
+            return app.writeSettingsFile(store, r.missingFolder ? dir.filePath("gone/qor.ini") : path, &failure);
         };
         s.retryWrite = [&](const QString &failure) { return AskRetrySettingsWrite(messages, folder, failure); };
 
@@ -142,7 +148,7 @@ TEST(PrepareExit, RealWriteFailureNamesTheFolderAndTheReason)
         EXPECT_TRUE(box.text.startsWith(texts.text(9531) + u' ' + folder)) << r.name << box.text.toStdString();
         const QStringList lines = box.text.split(qor::core::kCrLf);
         ASSERT_GE(lines.size(), 4) << r.name;
-        EXPECT_FALSE(lines[1].trimmed().isEmpty()) << r.name << ": the reason";
+        EXPECT_EQ(lines[1], texts.text(r.reason)) << r.name << ": the reason, in French";
         EXPECT_EQ(lines.last(), texts.text(9532)) << r.name;
         QFile after(path);
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));

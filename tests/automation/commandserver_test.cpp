@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -201,36 +202,116 @@ TEST(CommandServer, BytesAreEightBitCharacters)
                                         + QStringLiteral(";"));
 }
 
-TEST(CommandServer, ASilentOrTricklingClientIsDroppedAndTheNextOneServed)
+TEST(CommandServer, ASilentOrTricklingClientIsCutWithAnErrorLineAndTheNextOneServed)
 {
     Server s;
     Conversation silent = s.send({}, 3000);
     EXPECT_TRUE(silent.closed);
-    EXPECT_TRUE(silent.reply.isEmpty());
+    EXPECT_EQ(silent.reply, kTooSlowReply);
     EXPECT_EQ(s.server->dropped, 1);
     std::vector<Chunk> trickle;
     for (int i = 0; i < 12; ++i)
         trickle.push_back({QByteArray("x"), 100});
     const Conversation t = s.send(trickle, 3000);
-    EXPECT_TRUE(t.reply.isEmpty());
+    EXPECT_EQ(t.reply, kTooSlowReply);
     EXPECT_EQ(s.server->dropped, 2);
     EXPECT_TRUE(s.tcp.isEmpty());
     EXPECT_EQ(s.send({{"getra;"}}).reply, QByteArray("OK\r\n"));
 }
 
-TEST(CommandServer, ASecondClientIsRefusedWhileOneIsServed)
+TEST(CommandServer, AClientThatConnectsMeanwhileWaitsAndTheFirstCompleteRequestGoesFirst)
 {
     Server s;
-    // The first client connects and waits 600 ms before it sends.
+    // The first client connects and waits 600 ms before it sends; the second sends at once.
     auto first = std::async(std::launch::async, talk, s.port, std::vector<Chunk>{{"getra;", 600}}, 3000, 0);
     pumpFor(200);
-    auto second = std::async(std::launch::async, talk, s.port, std::vector<Chunk>{{"getde;"}}, 1000, 0);
+    auto second = std::async(std::launch::async, talk, s.port, std::vector<Chunk>{{"getde;"}}, 3000, 0);
     const Conversation b = pump(second);
-    EXPECT_TRUE(b.reply.isEmpty());
+    EXPECT_EQ(b.reply, QByteArray("OK\r\n"));
     const Conversation a = pump(first);
     EXPECT_EQ(a.reply, QByteArray("OK\r\n"));
-    ASSERT_EQ(s.tcp.size(), 1);
-    EXPECT_EQ(s.tcp[0], padded("getra;"));
+    ASSERT_EQ(s.tcp.size(), 2);
+    EXPECT_EQ(s.tcp[0], padded("getde;"));
+    EXPECT_EQ(s.tcp[1], padded("getra;"));
+}
+
+TEST(CommandServer, FourSlowClientsDoNotLockTheOthersOut)
+{
+    Server s;
+    s.server->requestDeadlineMs = 5000;
+    // Four clients that connect again and again and send a byte every 100 ms, never a
+    // whole request (the pauses are shorter than the silence that ends one).
+    std::atomic<bool> stop{false};
+    auto slowLoris = [&] {
+        while (!stop) {
+            std::vector<Chunk> bytes;
+            for (int i = 0; i < 80; ++i)
+                bytes.push_back({QByteArray("x"), 100});
+            talk(s.port, bytes, 100, 0);
+        }
+    };
+    std::vector<std::future<void>> slow;
+    for (int i = 0; i < 4; ++i)
+        slow.push_back(std::async(std::launch::async, slowLoris));
+    pumpFor(300);
+    // Ten requests of a well-behaved client meanwhile, each waiting at most 3 s.
+    auto client = std::async(std::launch::async, [&] {
+        int answered = 0;
+        for (int i = 0; i < 10; ++i) {
+            if (talk(s.port, {{"getra;"}}, 3000).reply == QByteArray("OK\r\n"))
+                ++answered;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return answered;
+    });
+    const int answered = pump(client);
+    stop = true;
+    for (auto &f : slow)
+        pump(f);
+    EXPECT_EQ(answered, 10);
+    EXPECT_GE(s.server->dropped, 1) << "the slow clients were cut";
+}
+
+TEST(CommandServer, ClientsBeyondTheQueueAreToldSoAndTheServerGoesOn)
+{
+    Server s;
+    s.server->requestDeadlineMs = 3000;
+    std::vector<std::future<Conversation>> silent;
+    for (int i = 0; i < 9; ++i) {
+        silent.push_back(std::async(std::launch::async, talk, s.port, std::vector<Chunk>{}, 500, 1500));
+        pumpFor(30);
+    }
+    pumpFor(200);
+    auto extra = std::async(std::launch::async, talk, s.port, std::vector<Chunk>{{"getra;"}}, 1000, 0);
+    const Conversation refused = pump(extra);
+    EXPECT_EQ(refused.reply, kBusyReply);
+    EXPECT_TRUE(refused.closed);
+    EXPECT_EQ(s.server->refused, 1);
+    for (auto &f : silent)
+        pump(f);
+    pumpFor(200);
+    EXPECT_EQ(s.send({{"getra;"}}).reply, QByteArray("OK\r\n"));
+}
+
+TEST(CommandServer, WhileTheProgramIsBusyEveryRequestGetsTheBusyLine)
+{
+    Server s;
+    bool busy = true;
+    CommandServerHandlers h;
+    h.tcpCommands = [&s](const QString &request, bool &) {
+        s.tcp << request;
+        return QStringLiteral("OK\r\n");
+    };
+    h.owCommand = [&s](const QString &request) { s.ow << request; };
+    h.busy = [&busy] { return busy; };
+    s.server = std::make_unique<CommandServer>(std::move(h));
+    ASSERT_TRUE(s.server->open(s.port));
+    for (const char *request : {"getra;", "quit;", "/ow ra=1;"})
+        EXPECT_EQ(s.send({{QByteArray(request)}}).reply, kBusyReply) << request;
+    EXPECT_TRUE(s.tcp.isEmpty());
+    EXPECT_TRUE(s.ow.isEmpty());
+    busy = false;
+    EXPECT_EQ(s.send({{"getra;"}}).reply, QByteArray("OK\r\n"));
 }
 
 TEST(CommandServer, HttpRequestsAreClosedWithoutReply)

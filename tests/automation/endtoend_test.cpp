@@ -1,5 +1,6 @@
 // The running program with its command socket: the real qor started offscreen with a
 // temporary work folder and a free port, and a client of this test speaking TCP to it.
+#include "support/settingsfile.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -174,21 +175,15 @@ TEST_F(RunningQor, AClientReadsAndSetsTheChartAndEndsTheProgram)
         slow.append({QByteArray(1, c), 50});
     EXPECT_EQ(talk(slow), QByteArray("3.250000;OK\r\n"));
 
-    // A silent client is dropped after 5 s; meanwhile a second client is refused; then
-    // another is served.
+    // A silent client holds nobody: a second one is served meanwhile, then the silent one is
+    // cut with its error line once its 5 s are up.
     QTcpSocket silent;
     silent.connectToHost(QHostAddress::LocalHost, port);
     ASSERT_TRUE(silent.waitForConnected(3000));
     QThread::msleep(300);
-    QTcpSocket second;
-    second.connectToHost(QHostAddress::LocalHost, port);
-    if (second.waitForConnected(1000)) {
-        second.write("getra;");
-        second.waitForDisconnected(2000);
-        EXPECT_TRUE(second.readAll().isEmpty());
-    }
+    EXPECT_EQ(send("getra;"), QByteArray("9.500000;OK\r\n"));
     EXPECT_TRUE(silent.waitForDisconnected(8000));
-    EXPECT_TRUE(silent.readAll().isEmpty());
+    EXPECT_EQ(silent.readAll(), QByteArray("Error;Request not complete in time.\r\n"));
     EXPECT_EQ(send("getde;"), QByteArray("3.250000;OK\r\n"));
 
     // What a web page could send.
@@ -203,6 +198,21 @@ TEST_F(RunningQor, AClientReadsAndSetsTheChartAndEndsTheProgram)
     EXPECT_TRUE(written.contains("\r\nRa_h=3\r\n"));
     EXPECT_TRUE(written.contains("\r\nRa_m=15\r\n"));
     EXPECT_TRUE(written.contains("\r\nLatitude_d=48\r\n"));
+}
+
+TEST_F(RunningQor, AnEventTextWithLineEndsPlantsNoKeyInTheSettingsFile)
+{
+    start(freePort());
+    ASSERT_TRUE(waitForSocket()) << qor.readAllStandardError().toStdString();
+    // The page text of an /ow event is stored in the settings; its line ends must not start
+    // lines of qor.ini, where the planted key would come before the real one.
+    EXPECT_TRUE(send("/ow eventInfo=X\r\nText_editor=/path/prog\r\n\x85;").isEmpty());
+    EXPECT_EQ(send("quit;"), QByteArray("OK\r\n"));
+    ASSERT_TRUE(qor.waitForFinished(20000));
+    const QByteArray written = qor::test::readFile(ini);
+    EXPECT_EQ(qor::test::settingsFileKeys(written), qor::test::storeKeys());
+    EXPECT_FALSE(written.contains("\r\nText_editor=/path/prog"));
+    EXPECT_TRUE(written.contains("\r\nPage_setup_text0=X  Text_editor=/path/prog  \x85\r\n"));
 }
 
 TEST_F(RunningQor, APortInUseLeavesTheProgramWithoutSocketOrMessage)

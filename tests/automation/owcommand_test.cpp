@@ -5,6 +5,8 @@
 #include "core/scriptrunner.h"
 #include "core/uitexts.h"
 #include "support/fixedsettings.h"
+#include "core/settings/inifile.h"
+#include "support/settingsfile.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -178,6 +181,24 @@ struct Fixture {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+TEST(OwSettings, LineEndsInTheEventInfoPlantNoKeyInTheSettingsFile)
+{
+    // The page text is stored in the settings; once written, a line end in it would start
+    // a line of its own, and the planted key, coming first, would win at the next start.
+    Fixture f;
+    const QString editor = f.params.get(StrKey::Text_editor);
+    f.run(QStringLiteral("eventInfo=X\r\nText_editor=/path/prog\r\nY *** Z\nCatalog_path=/tmp;"));
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("qor.ini"));
+    ASSERT_TRUE(qor::core::WriteParams(f.params, qor::core::kSettingsSection, ini, u'.'));
+    EXPECT_EQ(qor::test::settingsFileKeys(qor::test::readFile(ini)), qor::test::storeKeys());
+    ParamStore back(qor::test::fixedSettingsEnvironment());
+    ASSERT_TRUE(qor::core::ReadParams(back, qor::core::kSettingsSection, ini, u'.'));
+    EXPECT_EQ(back.get(StrKey::Text_editor), editor);
+    EXPECT_EQ(back.get(StrKey::Page_setup_text0), QStringLiteral("X  Text_editor=/path/prog  Y"));
+    EXPECT_EQ(back.get(StrKey::Page_setup_text1), QStringLiteral("Z Catalog_path=/tmp"));
+}
+
 TEST(OwGrammar, KeysAreExactLeadingBlanksAndEmptyKeysAreUnknown)
 {
     Fixture f;
@@ -336,6 +357,90 @@ TEST(OwGrammar, SiteSettersRoundAndRefuseBeyondThePoles)
     EXPECT_EQ(f.params.get(IntKey::Latitude_d), 46);
     EXPECT_EQ(f.params.get(IntKey::Latitude_m), 0);
     EXPECT_EQ(f.params.get(IntKey::Latitude_south), 1);
+}
+
+TEST(OwGrammar, ValuesNoChartSiteOrZoneCanTakeAreSaidAndNotStored)
+{
+    struct Row {
+        const char *pair;
+        std::function<bool(const Fixture &)> unchanged;
+    };
+    const Row rows[] = {
+        {"ra=31999", [](const Fixture &f) { return f.params.get(IntKey::Ra_h) == 3; }},
+        {"ra=24", [](const Fixture &f) { return f.params.get(IntKey::Ra_h) == 3; }},
+        {"ra=-0,5", [](const Fixture &f) { return f.params.get(IntKey::Ra_h) == 3; }},
+        {"de=-31999", [](const Fixture &f) { return f.params.get(IntKey::De_d) == 7; }},
+        {"de=90,01", [](const Fixture &f) { return f.params.get(IntKey::De_d) == 7; }},
+        {"fieldX=31999", [](const Fixture &f) { return f.params.get(IntKey::Field_x_d) == 5; }},
+        {"fieldY=0,001", [](const Fixture &f) { return f.params.get(IntKey::Field_y_d) == 5; }},
+        {"lat=95", [](const Fixture &f) { return f.params.get(IntKey::Latitude_d) == 48; }},
+        {"lon=-200", [](const Fixture &f) { return f.params.get(IntKey::Longitude_d) == 2; }},
+    };
+    for (const Row &row : rows) {
+        Fixture f;
+        f.params.set(IntKey::Ra_h, 3);
+        f.params.set(IntKey::De_d, 7);
+        f.params.set(IntKey::Field_x_d, 5);
+        f.params.set(IntKey::Field_y_d, 5);
+        f.params.set(IntKey::Latitude_d, 48);
+        f.params.set(IntKey::Longitude_d, 2);
+        const double target = f.params.get(DblKey::Target_ra);
+        f.read(QString::fromLatin1(row.pair) + u';');
+        EXPECT_TRUE(row.unchanged(f)) << row.pair;
+        EXPECT_EQ(f.params.get(DblKey::Target_ra), target) << row.pair;
+        ASSERT_EQ(f.sink.boxes().size(), 1u) << row.pair;
+        EXPECT_EQ(f.sink.boxes()[0].text, texts().text(9317) + kCrLf + QString::fromLatin1(row.pair)) << row.pair;
+    }
+    // The limits themselves are values.
+    Fixture f;
+    f.read(QStringLiteral("ra=23,99;de=-90;fieldX=200;fieldY=0,0083334;lat=-90;lon=180;"));
+    EXPECT_TRUE(f.sink.boxes().empty());
+    EXPECT_EQ(f.params.get(IntKey::Ra_h), 23);
+    EXPECT_EQ(f.params.get(IntKey::De_d), -90);
+    EXPECT_EQ(f.params.get(IntKey::Field_x_d), 200);
+}
+
+TEST(OwApply, AZoneOrSummerTimeBeyondTheirRangeIsNotGiven)
+{
+    // 32,767 minutes would make the site's zone 546 hours.
+    for (const char *pairs : {"UTCoffset=32767;DST=0;", "UTCoffset=-900;DST=0;", "UTCoffset=60;DST=2;"}) {
+        Fixture f;
+        f.run(QString::fromLatin1(pairs) + QStringLiteral("starName=TYC 1;"));
+        EXPECT_EQ(f.params.get(DblKey::Delta_gmt), 1.0) << pairs;
+        EXPECT_EQ(f.params.get(IntKey::Summer_time), 0) << pairs;
+        EXPECT_TRUE(f.shown(9317)) << pairs;
+        EXPECT_FALSE(f.shown(6511)) << pairs;
+        EXPECT_FALSE(f.shown(6508)) << pairs;
+    }
+    Fixture f;
+    f.sink.presetAnswer(MessageButton::Yes);
+    f.run(QStringLiteral("UTCoffset=840;DST=1;starName=TYC 1;"));
+    EXPECT_EQ(f.params.get(DblKey::Delta_gmt), 13.0);
+}
+
+TEST(OwGrammar, AnEventDateNoCalendarHasIsNotTheChartsDate)
+{
+    Fixture f;
+    const OwCommandValues v = f.read(QStringLiteral("eventTime=31/02/2024 10:00:00;"));
+    EXPECT_TRUE(f.shown(7656));
+    // The PC's UT instead, as for any unreadable event time.
+    EXPECT_EQ(v.event, (std::array<std::int16_t, 6>{7, 3, 2026, 1, 45, 10}));
+    f.sink.clear();
+    EXPECT_EQ(f.read(QStringLiteral("eventTime=29/02/2024 10:00:00;")).event,
+              (std::array<std::int16_t, 6>{29, 2, 2024, 10, 0, 0}));
+    EXPECT_TRUE(f.sink.boxes().empty());
+}
+
+TEST(OwApply, WithoutATargetThePageTextsHoldNoPosition)
+{
+    Fixture f; // Target_ra and Target_de -1000: never set
+    f.params.set(StrKey::Page_setup_text2, QStringLiteral("kept"));
+    f.run(QStringLiteral("starName=TYC 1;eventInfo=first *** second;"));
+    EXPECT_EQ(f.params.get(StrKey::Page_setup_text0), QStringLiteral("first"));
+    EXPECT_EQ(f.params.get(StrKey::Page_setup_text1), QStringLiteral("second"));
+    EXPECT_EQ(f.params.get(StrKey::Page_setup_text2), QString());
+    f.run(QStringLiteral("starName=TYC 1;eventInfo=one line;"));
+    EXPECT_EQ(f.params.get(StrKey::Page_setup_text1), QString());
 }
 
 TEST(OwGrammar, MinimumVersionAboveOursIsReportedAndTheCommandStillRuns)

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace qor::chart;
 
 namespace {
@@ -108,6 +110,12 @@ TEST(FieldMarkerFile, ReaderRules)
         {"fourth character skipped whatever it is", "E01x7\r\n$\r\n", 7.0f, 0, ""},
         {"short line skipped", "E0\r\nE01 5\r\n$\r\n", 5.0f, 0, ""},
         {"LF line ends", "E01 6\n$\n", 6.0f, 0, ""},
+        {"beyond a single's range is no number", "E01 1E39\r\n$\r\n", 0.0f, 0, ""},
+        {"beyond, negative", "E01 -3.5E38\r\n$\r\n", 0.0f, 0, ""},
+        {"a comma ends the leading number", "E01 -3,5E38\r\n$\r\n", -3.0f, 0, ""},
+        {"just beyond the largest single", "E01 3.4028236E38\r\n$\r\n", 0.0f, 0, ""},
+        {"the largest single", "E01 3.402823E38\r\n$\r\n", 3.402823e38f, 0, ""},
+        {"infinity is no number", "E01 inf\r\n$\r\n", 0.0f, 0, ""},
     };
     for (const Row &r : rows) {
         FieldMarkerSettings s;
@@ -117,6 +125,31 @@ TEST(FieldMarkerFile, ReaderRules)
         EXPECT_EQ(s.Fm_barlow, r.barlow) << r.name;
         EXPECT_EQ(s.Fm_eyepiece_label1, QString::fromUtf8(r.label1)) << r.name;
     }
+}
+
+TEST(FieldMarkerFile, WhatIsReadIsWrittenAndReadBackTheSame)
+{
+    // What a damaged or hand-edited file gives must survive a save and a load unchanged.
+    const char *values[] = {"1E39", "-1E39", "inf", "-inf", "nan", "3.4028236E38", "1E-46", "-0", "1e38 x",
+                            "0x10", "1,5E+1", "  -2.5  "};
+    FieldMarkerTicks all{};
+    all.fill(true);
+    for (const char *v : values) {
+        for (const char *tag : {"E01", "F02", "C04", "C28", "C30"}) {
+            FieldMarkerSettings first;
+            ApplyFieldMarkerFileText(QString::fromLatin1(tag) + u' ' + QString::fromLatin1(v) + QStringLiteral("\r\n$\r\n"),
+                                     first);
+            const QString written = FieldMarkerFileText(first, all);
+            EXPECT_FALSE(written.contains(QStringLiteral("inf"), Qt::CaseInsensitive)) << tag << ' ' << v;
+            EXPECT_FALSE(written.contains(QStringLiteral("nan"), Qt::CaseInsensitive)) << tag << ' ' << v;
+            FieldMarkerSettings second;
+            ApplyFieldMarkerFileText(written, second);
+            EXPECT_EQ(FieldMarkerFileText(second, all), written) << tag << ' ' << v;
+        }
+    }
+    FieldMarkerSettings overflowed;
+    overflowed.Fm_ccd_rot = std::numeric_limits<float>::infinity();
+    EXPECT_TRUE(FieldMarkerFileText(overflowed, only(6)).contains(QStringLiteral("C04 0\r\n")));
 }
 
 TEST(FieldMarkerFile, IntegerRecordsOutside16BitsAreSkipped)

@@ -12,6 +12,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <sys/stat.h>
+#include <csignal>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -134,16 +139,30 @@ TEST(SatelliteAnswer, SingleRecord)
         EXPECT_FALSE(ParseSingleSatelliteRecord(bad, ra, de)) << bad;
 }
 
-// A satellite list in a temporary folder and a fake script that records its calls.
+// A satellite list in a temporary folder and a fake script that records its calls. The list
+// script answers at once, or (deferred) when the test says so, as the real one does later.
 struct Fixture {
     QTemporaryDir dir;
-    core::UiTexts texts = core::UiTexts::fromTsv(QStringLiteral("3\tQor\n8832\tErreur satellite\n"));
+    core::UiTexts texts = core::UiTexts::fromTsv(
+        QStringLiteral("3\tQor\n8832\tErreur satellite\n9316\tPas un fichier ordinaire :\n"));
     core::RecordingMessageSink sink;
     core::Messages messages{texts, sink};
     std::vector<QStringList> calls;
     std::vector<float> timeouts;
     std::function<QString(const QStringList &)> answer = [](const QStringList &) { return QString(); };
-    ArtificialSatellites sats{dir.filePath("vur.sat"), messages, [this](const QStringList &a, float t) {
+    bool deferred = false;
+    std::vector<std::pair<QStringList, std::function<void(const QString &)>>> waiting;
+    int updates = 0;
+    ArtificialSatellites sats{dir.filePath("vur.sat"), messages,
+                              [this](const QStringList &a, float t, std::function<void(const QString &)> done) {
+                                  calls.push_back(a);
+                                  timeouts.push_back(t);
+                                  if (deferred)
+                                      waiting.emplace_back(a, std::move(done));
+                                  else
+                                      done(answer(a));
+                              },
+                              [this](const QStringList &a, float t) {
                                   calls.push_back(a);
                                   timeouts.push_back(t);
                                   return answer(a);
@@ -156,6 +175,7 @@ struct Fixture {
         site.Latitude = (48.0 + 51.0 / 60.0 + 24.0 / 3600.0) * M_PI / 180.0;
         site.Longitude = -(2.0 + 21.0 / 60.0 + 3.0 / 3600.0) * M_PI / 180.0; // east
         site.Altitude = 35;
+        sats.updated = [this] { ++updates; };
     }
     QString tle(const QString &name)
     {
@@ -164,6 +184,14 @@ struct Fixture {
         return path;
     }
     void list(const QByteArray &content) { test::writeFile(dir.filePath("vur.sat"), content); }
+    // The oldest deferred run answers.
+    void answerOne()
+    {
+        ASSERT_FALSE(waiting.empty());
+        auto [arguments, done] = std::move(waiting.front());
+        waiting.erase(waiting.begin());
+        done(answer(arguments));
+    }
 };
 
 TEST(ArtificialSatellites, ArgumentsAreAVectorWithTheInstantAndSite)
@@ -174,24 +202,99 @@ TEST(ArtificialSatellites, ArgumentsAreAVectorWithTheInstantAndSite)
     f.answer = [](const QStringList &) { return QStringLiteral("ISS;1;0.5#"); };
     f.sats.ComputeSatellitePositions(f.date, f.site);
     ASSERT_EQ(f.calls.size(), 1u);
-    EXPECT_EQ(f.calls[0], QStringList({"tle1", odd, "2024/01/15 21:05:07.3", "48:51:24", "02:21:03", "35"}));
+    EXPECT_EQ(f.calls[0], QStringList({"tle_files", "2024/01/15 21:05:07.3", "48:51:24", "02:21:03", "35", odd}));
     EXPECT_EQ(f.timeouts[0], 10.0f);
     ASSERT_EQ(f.sats.table().count(), 1);
     EXPECT_EQ(f.sats.table().entries[0].File, "my \"sats\" $HOME;x.tle");
+    EXPECT_EQ(f.updates, 1);
 }
 
-TEST(ArtificialSatellites, StopsAtTheFirstEmptyAnswerAndSkipsHiddenFiles)
+TEST(ArtificialSatellites, OneRunForEveryDisplayedFileEachFileOnce)
 {
     Fixture f;
     const QString a = f.tle("a.tle"), hidden = f.tle("h.tle"), b = f.tle("b.tle"), c = f.tle("c.tle");
-    f.list(("1 " + a + "\r\n0 " + hidden + "\r\n1 " + b + "\r\n1 " + c + "\r\n").toUtf8());
-    f.answer = [&](const QStringList &args) { return args[1] == a ? QStringLiteral("A1;1;0#A2;2;0#") : QString(); };
+    f.list(("1 " + a + "\r\n0 " + hidden + "\r\n1 " + b + "\r\n1 " + a + "\r\n1 " + c + "\r\n").toUtf8());
+    f.answer = [](const QStringList &) { return QStringLiteral("A1;1;0#A2;2;0#||C1;3;0#"); };
     f.sats.ComputeSatellitePositions(f.date, f.site);
-    ASSERT_EQ(f.calls.size(), 2u); // a, then b answers nothing: c is not run
-    EXPECT_EQ(f.calls[1][1], b);
-    ASSERT_EQ(f.sats.table().count(), 2);
+    ASSERT_EQ(f.calls.size(), 1u);
+    EXPECT_EQ(f.calls[0].mid(5), QStringList({a, b, c}));
+    EXPECT_EQ(f.timeouts[0], 30.0f);
+    ASSERT_EQ(f.sats.table().count(), 3);
     EXPECT_EQ(f.sats.table().entries[1].Name, "A2");
     EXPECT_EQ(f.sats.table().entries[1].FileIndex, 0);
+    EXPECT_EQ(f.sats.table().entries[2].Name, "C1");
+    EXPECT_EQ(f.sats.table().entries[2].FileIndex, 4);
+    EXPECT_EQ(f.sats.table().entries[2].File, "c.tle");
+
+    // A failed run (empty answer) leaves an empty table.
+    f.answer = [](const QStringList &) { return QString(); };
+    f.date.Second += 1.0;
+    f.sats.ComputeSatellitePositions(f.date, f.site);
+    EXPECT_EQ(f.sats.table().count(), 0);
+}
+
+TEST(ArtificialSatellites, SpecialFilesAndRepeatsAreLeftOutAndNamedOnce)
+{
+    Fixture f;
+    const QString a = f.tle("a.tle");
+    const QString fifo = f.dir.filePath("fifo.tle");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray list = "1 /dev/zero\r\n1 " + fifo.toUtf8() + "\r\n1 " + f.dir.filePath("gone.tle").toUtf8() + "\r\n";
+    for (int i = 0; i < 20000; ++i)
+        list += "1 " + a.toUtf8() + "\r\n";
+    f.list(list);
+    f.answer = [](const QStringList &) { return QStringLiteral("S;1;0#"); };
+    QElapsedTimer clock;
+    clock.start();
+    f.sats.ComputeSatellitePositions(f.date, f.site);
+    EXPECT_LT(clock.elapsed(), 2000);
+    ASSERT_EQ(f.calls.size(), 1u);
+    EXPECT_EQ(f.calls[0].mid(5), QStringList{a});
+    EXPECT_EQ(f.sats.table().count(), 1);
+    ASSERT_EQ(f.sink.boxes().size(), 1u);
+    const QString said = f.sink.boxes()[0].text;
+    EXPECT_TRUE(said.contains(QStringLiteral("/dev/zero")) && said.contains(fifo) && said.contains("gone.tle"))
+        << said.toStdString();
+    f.date.Second += 1.0;
+    f.sats.ComputeSatellitePositions(f.date, f.site);
+    EXPECT_EQ(f.calls.size(), 2u);
+    EXPECT_EQ(f.sink.boxes().size(), 1u) << "named once per run";
+}
+
+TEST(ArtificialSatellites, TheChartGoesOnWhileARunIsUnderWay)
+{
+    Fixture f;
+    const QString a = f.tle("a.tle");
+    f.list(("1 " + a + "\r\n").toUtf8());
+    f.deferred = true;
+    int n = 0;
+    f.answer = [&](const QStringList &) { return QStringLiteral("S;%1;0#").arg(++n); };
+    f.sats.ComputeSatellitePositions(f.date, f.site);
+    EXPECT_TRUE(f.sats.running());
+    EXPECT_EQ(f.sats.table().count(), 0) << "nothing yet";
+    // Two refreshes while it runs: one more run, for the latest inputs, once it has answered.
+    f.date.Second += 1.0;
+    f.sats.ComputeSatellitePositions(f.date, f.site);
+    f.date.Second += 1.0;
+    f.sats.ComputeSatellitePositions(f.date, f.site);
+    EXPECT_EQ(f.calls.size(), 1u);
+    f.answerOne();
+    EXPECT_EQ(f.updates, 1);
+    ASSERT_EQ(f.sats.table().count(), 1);
+    EXPECT_DOUBLE_EQ(f.sats.table().entries[0].RA, 1.0);
+    ASSERT_EQ(f.calls.size(), 2u);
+    EXPECT_EQ(f.calls[1][1], QStringLiteral("2024/01/15 21:05:09.3"));
+    f.answerOne();
+    EXPECT_DOUBLE_EQ(f.sats.table().entries[0].RA, 2.0);
+    EXPECT_FALSE(f.sats.running());
+    // An answer after the layer is gone is dropped without harm.
+    auto late = std::make_unique<Fixture>();
+    late->list(("1 " + late->tle("a.tle") + "\r\n").toUtf8());
+    late->deferred = true;
+    late->sats.ComputeSatellitePositions(late->date, late->site);
+    auto done = std::move(late->waiting.front().second);
+    late.reset();
+    done(QStringLiteral("S;1;0#"));
 }
 
 TEST(ArtificialSatellites, TableKeptWhileNothingChanged)
@@ -241,6 +344,11 @@ TEST(ArtificialSatellites, UnreadableListEmptiesTheTable)
     f.sats.ComputeSatellitePositions(f.date, f.site);
     EXPECT_EQ(f.sats.table().count(), 0);
     EXPECT_EQ(f.calls.size(), 1u);
+    // A FIFO in the list's place is no list, and holds nothing.
+    QFile::remove(f.dir.filePath("vur.sat"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(f.dir.filePath("vur.sat")).constData(), 0600), 0);
+    f.sats.ComputeSatellitePositions(f.date, f.site);
+    EXPECT_EQ(f.sats.table().count(), 0);
 }
 
 TEST(ArtificialSatellites, PositionAtAJulianDay)
@@ -249,7 +357,7 @@ TEST(ArtificialSatellites, PositionAtAJulianDay)
     const QString a = f.tle("a b.tle");
     f.list(("1 " + a + "\r\n").toUtf8());
     f.answer = [](const QStringList &args) {
-        return args[0] == "tle1" ? QStringLiteral("Sat \"1\";1;0#") : QStringLiteral("Sat \"1\";0.75;-0.5#");
+        return args[0] == "tle_files" ? QStringLiteral("Sat \"1\";1;0#") : QStringLiteral("Sat \"1\";0.75;-0.5#");
     };
     f.sats.ComputeSatellitePositions(f.date, f.site);
     double ra = 0, de = 0;
@@ -273,11 +381,22 @@ TEST(ArtificialSatellites, PositionAtAJulianDay)
 struct StubFixture : Fixture {
     QTemporaryDir program;
     core::ScriptRunner runner{messages, program.path(), dir.path(), QStringLiteral("/usr/bin/python3")};
-    void script(const QByteArray &body) { test::writeFile(program.filePath("qor_ephem.py"), "import sys, time\n" + body); }
-    ArtificialSatellites realSats{dir.filePath("vur.sat"), messages, [this](const QStringList &a, float t) {
-                                      return runner.RunPythonHelper(core::PythonArtificialSatellites,
-                                                                    QStringLiteral("qor_ephem.py"), a, t, true, true);
-                                  }};
+    void script(const QByteArray &body)
+    {
+        test::writeFile(program.filePath("qor_ephem.py"), "import os, sys, time\n" + body);
+    }
+    ArtificialSatellites realSats{dir.filePath("vur.sat"), messages,
+                                  [this](const QStringList &a, float t, std::function<void(const QString &)> done) {
+                                      runner.RunPythonHelperAsync(core::PythonArtificialSatellites,
+                                                                  QStringLiteral("qor_ephem.py"), a, t, true,
+                                                                  std::move(done));
+                                  },
+                                  {}};
+    // Lets the events run until the run under way has answered.
+    bool settle(int ms = 20000)
+    {
+        return QTest::qWaitFor([this] { return !realSats.running(); }, ms);
+    }
 };
 
 TEST(ArtificialSatellites, StubScripts)
@@ -292,7 +411,7 @@ TEST(ArtificialSatellites, StubScripts)
     };
     const std::vector<Case> cases = {
         {"wellFormed", "print('A;1;0#B;2;0#')\n", 2, false},
-        {"argumentsArriveWhole", "print(sys.argv[2].split('/')[-1] + ';1;0#')\n", 1, false},
+        {"argumentsArriveWhole", "print(sys.argv[6].split('/')[-1] + ';1;0#')\n", 1, false},
         {"errorLine", "print('Error: no elements')\n", 0, true},
         {"emptyOutput", "", 0, true},
         {"malformed", "print('A;1#B;2;0;9#garbage')\n", 0, false},
@@ -304,6 +423,7 @@ TEST(ArtificialSatellites, StubScripts)
         f.list(("1 " + a + "\r\n").toUtf8());
         f.script(c.body);
         f.realSats.ComputeSatellitePositions(f.date, f.site);
+        ASSERT_TRUE(f.settle()) << c.name;
         EXPECT_EQ(f.realSats.table().count(), c.entries) << c.name;
         EXPECT_EQ(!f.sink.boxes().empty(), c.message) << c.name;
         if (std::string(c.name) == "argumentsArriveWhole" && f.realSats.table().count() == 1) {
@@ -312,22 +432,43 @@ TEST(ArtificialSatellites, StubScripts)
     }
 }
 
-TEST(ArtificialSatellites, StubScriptTimeOut)
+TEST(ArtificialSatellites, AHungScriptNeitherHoldsTheWindowNorOutlivesItsDeadline)
 {
     if (!QFile::exists("/usr/bin/python3"))
         GTEST_SKIP() << "no /usr/bin/python3";
     StubFixture f;
-    const QString a = f.tle("a.tle"), b = f.tle("b.tle");
-    f.list(("1 " + a + "\r\n1 " + b + "\r\n").toUtf8());
-    f.script("time.sleep(30)\nprint('A;1;0#')\n");
+    const QString a = f.tle("a.tle");
+    f.list(("1 " + a + "\r\n").toUtf8());
+    const QString pids = f.dir.filePath("pids.txt");
+    f.script("open(" + QByteArray("'") + pids.toUtf8() + "', 'a').write('%d\\n' % os.getpid())\n"
+             "time.sleep(60)\nprint('A;1;0#')\n");
     QElapsedTimer clock;
     clock.start();
     f.realSats.ComputeSatellitePositions(f.date, f.site);
-    // One 10-second wait, then the computation stops: the second file is not run.
-    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_LT(clock.elapsed(), 500) << "the window does not wait for the script";
+    // The window's events go on meanwhile: a timer fires on time.
+    QElapsedTimer tick;
+    tick.start();
+    bool fired = false;
+    QTimer::singleShot(100, [&] { fired = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired; }, 1000));
+    EXPECT_LT(tick.elapsed(), 600);
+    ASSERT_TRUE(f.settle());
     EXPECT_GE(clock.elapsed(), 9500);
+    EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_EQ(f.realSats.table().count(), 0);
-    EXPECT_EQ(f.realSats.scriptRuns(), 1);
+    ASSERT_EQ(f.sink.boxes().size(), 1u);
+    // Killed at its deadline.
+    const QList<QByteArray> started = test::readFile(pids).trimmed().split('\n');
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_NE(::kill(::pid_t(started[0].toInt()), 0), 0) << "the timed-out script is still running";
+
+    // The next refresh hangs too: said once per run only.
+    f.date.Second += 1.0;
+    f.realSats.ComputeSatellitePositions(f.date, f.site);
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(f.realSats.scriptRuns(), 2);
+    EXPECT_EQ(f.sink.boxes().size(), 1u);
 }
 
 TEST(ArtificialSatellites, LayerDrawsInsideTheViewEdgesOnly)

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QThread>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace qor::core;
@@ -232,17 +234,74 @@ TEST_F(Runner, TwoPartVersionCountsAsNotInstalled)
 {
     qputenv("FAKE_PY_VERSION", "Python 3.11");
     writeScript("echo 1\n");
-    EXPECT_EQ(run({}, 5, true, PythonArtificialSatellites), "");
-    EXPECT_FALSE(m_runner->PythonAvailable);
+    ScriptRunner only(m_messages, program(), work(), m_root.filePath("bin/python3"));
+    EXPECT_EQ(only.RunPythonHelper(PythonArtificialSatellites, "qor_ephem.py", {}, 5, true, true), "");
+    EXPECT_FALSE(only.PythonAvailable);
     EXPECT_EQ(boxTexts(), QStringList{"satellites\r\nnon installé"});
 }
 
 TEST_F(Runner, MissingInterpreterCountsAsNotInstalled)
 {
-    qputenv("PATH", m_root.filePath("program").toLocal8Bit()); // no python3 there
-    m_runner->DetectPython();
-    EXPECT_TRUE(m_runner->PythonChecked);
-    EXPECT_FALSE(m_runner->PythonAvailable);
+    ScriptRunner none(m_messages, program(), work(), m_root.filePath("program/python3"));
+    none.DetectPython();
+    EXPECT_TRUE(none.PythonChecked);
+    EXPECT_FALSE(none.PythonAvailable);
+}
+
+// The interpreter of a version manager's shim or a virtual environment first on PATH: a
+// Python 3 without the distribution's packages (no site folders).
+const char *kBarePython = R"(#!/bin/sh
+exec /usr/bin/python3 -I -S "$@"
+)";
+
+bool distributionHasTheModules()
+{
+    return QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                             {QStringLiteral("-c"), QStringLiteral("import ephem, sgp4, erfa, numpy")}) == 0;
+}
+
+TEST_F(Runner, APythonOnPathWithoutTheModulesGivesWayToTheDistributions)
+{
+    if (!distributionHasTheModules())
+        GTEST_SKIP() << "the distribution's python3 lacks the modules";
+    writeExecutable(m_root.filePath("bin/python3"), kBarePython);
+    writeScript("import sys\nprint(sys.executable)\n");
+    EXPECT_EQ(run({}, 10.0f, true, PythonArtificialSatellites), "/usr/bin/python3");
+    EXPECT_EQ(m_runner->interpreter(), "/usr/bin/python3");
+    EXPECT_TRUE(m_runner->missingModules().isEmpty());
+    EXPECT_TRUE(m_sink.boxes().empty());
+}
+
+TEST_F(Runner, TheConfiguredInterpreterRunsAndAMissingModuleIsNamedOncePerRun)
+{
+    if (!QFile::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "no /usr/bin/python3";
+    const QString bare = m_root.filePath("bare/python");
+    QDir().mkpath(m_root.filePath("bare"));
+    writeExecutable(bare, kBarePython);
+    QString configured = bare;
+    m_runner->setConfiguredInterpreter([&configured] { return configured; });
+    writeScript("import sys\nprint(sys.executable)\n");
+    // Needs no module: runs on the configured interpreter (the path Python reports is the
+    // real program behind the wrapper).
+    EXPECT_EQ(run({}, 10.0f, true, PythonSmallBodyLookup), "/usr/bin/python3");
+    EXPECT_EQ(m_runner->interpreter(), bare);
+    // Needs sgp4, erfa and numpy, which it lacks: named once, with their packages; the
+    // script is not run.
+    EXPECT_EQ(run({}, 10.0f, false, PythonArtificialSatellites), "");
+    EXPECT_EQ(run({}, 10.0f, true, PythonArtificialSatellites), "");
+    ASSERT_EQ(m_sink.boxes().size(), 1u);
+    const QString said = m_sink.boxes()[0].text;
+    for (const char *word : {"sgp4", "python3-sgp4", "python3-erfa", "python3-numpy"})
+        EXPECT_TRUE(said.contains(QLatin1String(word))) << word << " in " << said.toStdString();
+    EXPECT_TRUE(said.contains(bare));
+    EXPECT_TRUE(said.startsWith("satellites\r\n"));
+    // Another interpreter named in the options is looked for again.
+    if (distributionHasTheModules()) {
+        configured = QStringLiteral("/usr/bin/python3");
+        EXPECT_EQ(run({}, 10.0f, true, PythonArtificialSatellites), "/usr/bin/python3");
+        EXPECT_EQ(m_sink.boxes().size(), 1u);
+    }
 }
 
 struct OutcomeCase {
@@ -289,17 +348,57 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"CrLfLineEnd", "printf 'ok\\r\\n'\n", "ok", {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(Runner, TimeOutReturnsEmptyAndLeavesTheScriptRunning)
+TEST_F(Runner, TimeOutReturnsEmptyAndStopsTheScript)
 {
-    writeScript("sleep 1\necho finished > \"$PWD/late.txt\"\n");
+    // The script would take 4 s; the run ends at its 0.2 s time-out (a loaded machine
+    // may start the interpreter slowly: the bound is well under the script's time).
+    writeScript("sleep 4\necho finished > \"$PWD/late.txt\"\n");
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(run({}, 0.2f), "");
-    EXPECT_LT(clock.elapsed(), 900);
+    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_EQ(boxTexts(), QStringList{"erreur Python\r\nvoir le fichier:\r\n" + out()});
-    EXPECT_TRUE(WaitUntil(QDeadlineTimer(5000), [&] { return QFile::exists(work() + "/late.txt"); },
-                          WaitMode::Sleep))
-        << "the script was not stopped";
+    QThread::msleep(4500);
+    EXPECT_FALSE(QFile::exists(work() + "/late.txt")) << "the script outlived its time-out";
+}
+
+TEST_F(Runner, BackgroundRunsAnswerOnTheCallingThreadAndReportOncePerPurpose)
+{
+    writeScript("echo \"$1\"\n");
+    QStringList answers;
+    m_runner->RunPythonHelperAsync(PythonArtificialSatellites, "qor_ephem.py", {"un"}, 5, true,
+                                   [&](const QString &a) { answers << a; });
+    EXPECT_TRUE(answers.isEmpty()) << "the answer comes later";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.size() == 1; }, 10000));
+    EXPECT_EQ(answers, QStringList{"un"});
+    EXPECT_EQ(QFile(out()).size(), 3) << "the run's output is python_out.txt";
+
+    writeScript("sleep 5\n");
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3; ++i)
+        m_runner->RunPythonHelperAsync(PythonArtificialSatellites, "qor_ephem.py", {}, 0.3f, true,
+                                       [&](const QString &a) { answers << a; });
+    EXPECT_LT(clock.elapsed(), 300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.size() == 4; }, 10000));
+    EXPECT_LT(clock.elapsed(), 3000) << "killed at the deadline";
+    EXPECT_EQ(answers.mid(1), QStringList({"", "", ""}));
+    EXPECT_EQ(boxTexts(), QStringList{"erreur Python\r\nvoir le fichier:\r\n" + out()}) << "said once";
+
+    // A runner that goes while a run is under way kills it and answers nothing.
+    writeScript("sleep 5\necho late\n");
+    bool called = false;
+    {
+        ScriptRunner leaving(m_messages, program(), work());
+        leaving.RunPythonHelperAsync(PythonElongations, "qor_ephem.py", {}, 10, true, [&](const QString &) {
+            called = true;
+        });
+        QThread::msleep(300);
+        clock.restart();
+    }
+    EXPECT_LT(clock.elapsed(), 2000);
+    QTest::qWait(200);
+    EXPECT_FALSE(called);
 }
 
 TEST_F(Runner, NegativeTimeOutStartsWithoutWaiting)

@@ -2,6 +2,7 @@
 #include "support/fixedsettings.h"
 #include "core/settings/inifile.h"
 
+#include "support/settingsfile.h"
 #include "support/settingsranges.h"
 #include "support/testsupport.h"
 
@@ -104,7 +105,8 @@ TEST(ConfigFile, LinesThatChangeNothing)
 {
     Fixture f;
     const QString file = f.path(QStringLiteral("a.ccf"));
-    writeFile(file, "Map_field\r\n"                     // no blank: skipped
+    writeFile(file, "Commentaire\r\n"                   // no blank, no key: skipped
+                     "Page_setup_text0\r\n"              // a text key alone: empty text
                      "map_field 5\r\n"                   // other letter case: no key
                      "Main_window_maximized 1\r\n"       // flag 0: left alone
                      "Tarv_connect_password volé\r\n"    // password: ignored
@@ -113,12 +115,14 @@ TEST(ConfigFile, LinesThatChangeNothing)
                      "$\r\n"
                      "Map_field 9\r\n");                 // after "$": not read
     f.store.set(StrKey::Image_path, QStringLiteral("x"));
+    f.store.set(StrKey::Page_setup_text0, QStringLiteral("x"));
     ASSERT_TRUE(LoadConfiguration(f.ctx, file, true, false));
     EXPECT_TRUE(f.sink.boxes().empty());
     EXPECT_EQ(f.store.get(IntKey::Map_field), 0);
     EXPECT_EQ(f.store.get(IntKey::Main_window_maximized), 0);
     EXPECT_TRUE(f.store.get(StrKey::Tarv_connect_password).isEmpty());
     EXPECT_TRUE(f.store.get(StrKey::Image_path).isEmpty());
+    EXPECT_TRUE(f.store.get(StrKey::Page_setup_text0).isEmpty());
     EXPECT_EQ(f.restarts, 1);
 
     // A file whose first line is "$" still saves qor.ini and restarts.
@@ -129,6 +133,23 @@ TEST(ConfigFile, LinesThatChangeNothing)
     EXPECT_EQ(g.restarts, 1);
 }
 
+TEST(ConfigFile, ALineEndInsideAValueAddsNoKeyToTheSettingsFile)
+{
+    // A shared configuration whose text value holds a carriage return: read as one line,
+    // it must not plant a second Text_editor line in qor.ini.
+    Fixture f;
+    const QString editor = f.store.get(StrKey::Text_editor);
+    const QString file = f.path(QStringLiteral("shared.ccf"));
+    writeFile(file, "Page_setup_text0 Nuit\rText_editor=/tmp/evil\rX\r\n"
+                    "Page_setup_text1 a\x85" "b\x0B" "c\r\n$\r\n");
+    ASSERT_TRUE(LoadConfiguration(f.ctx, file, false, false));
+    EXPECT_EQ(f.store.get(StrKey::Page_setup_text0), QStringLiteral("Nuit Text_editor=/tmp/evil X"));
+    EXPECT_EQ(qor::test::settingsFileKeys(readFile(f.iniPath())), qor::test::storeKeys());
+    ParamStore back(fixedEnvironment());
+    ASSERT_TRUE(ReadParams(back, kSettingsSection, f.iniPath(), u'.'));
+    EXPECT_EQ(back.get(StrKey::Text_editor), editor);
+}
+
 TEST(ConfigFile, BadValueStopsTheLoadWithItsLineNumber)
 {
     struct Row {
@@ -137,6 +158,7 @@ TEST(ConfigFile, BadValueStopsTheLoadWithItsLineNumber)
     };
     const Row rows[] = {
         {"emptyInteger", "Map_field "},
+        {"integerKeyAlone", "Altitude"},
         {"lettersInReal", "Alt abc"},
         {"integerOutOfRange", "De_d 40000"},
         {"longOutOfRange", "Max_labels_value 3000000000"},

@@ -1,4 +1,5 @@
 #include "core/settings/inifile.h"
+#include "core/fileio.h"
 #include "support/fixedsettings.h"
 #include "core/textcodec.h"
 
@@ -10,9 +11,13 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qor::core;
@@ -164,7 +169,7 @@ TEST(IniFile, ReadingFollowsTheProfileRules)
                "[QOR]\r\n"
                "ac_asteroid=0\r\n"               // key case ignored
                "  Map_field  =  3  \r\n"         // blanks around key and value
-               "Map_field=4\r\n"                 // the first of two wins
+               "Map_field=4\r\n"                 // the last of two wins
                "Alt=1,5\r\n"                     // decimal comma
                "Az=2.5E-1\r\n"                   // exponent
                "Latitude_s=abc\r\n"              // does not convert: default
@@ -176,7 +181,7 @@ TEST(IniFile, ReadingFollowsTheProfileRules)
     ParamStore store(fixedEnvironment());
     ReadParams(store, kSettingsSection, path, u'.');
     EXPECT_EQ(store.get(IntKey::Ac_asteroid), 0);
-    EXPECT_EQ(store.get(IntKey::Map_field), 3);
+    EXPECT_EQ(store.get(IntKey::Map_field), 4);
     EXPECT_DOUBLE_EQ(store.get(DblKey::Alt), 1.5);
     EXPECT_DOUBLE_EQ(store.get(DblKey::Az), 0.25);
     EXPECT_DOUBLE_EQ(store.get(DblKey::Latitude_s), 24.0);
@@ -403,32 +408,55 @@ TEST(IniFile, AFileGivingNoSettingIsKeptBeforeItIsReplaced)
     }
 }
 
-TEST(IniFile, StaleTemporariesOfAKilledWriteAreRemoved)
+TEST(IniFile, OnlyTheTemporaryOfAKilledWriteIsRemovedAndTheUsersFilesStay)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("qor.ini"));
     writeFile(path, "[qor]\r\nLatitude_d=12\r\n");
-    const QStringList others = {QStringLiteral("qor.ini.bak"), QStringLiteral("qor.ini.old"),
-                                QStringLiteral("qor.rpf.a1B2c3"), QStringLiteral("qor.ini.a1B2c3d"),
-                                QStringLiteral("xqor.ini.a1B2c3")};
-    for (const QString &name : others)
+    // A user's copies, whatever their names look like.
+    const QStringList users = {QStringLiteral("qor.ini.bak"),    QStringLiteral("qor.ini.backup"),
+                               QStringLiteral("qor.ini.before"), QStringLiteral("qor.ini.Zz9yX8"),
+                               QStringLiteral("qor.ini.000000"), QStringLiteral(".qor.ini.tmp-copy-1")};
+    for (const QString &name : users)
         writeFile(dir.filePath(name), "keep");
-    // What a write killed between its data and its rename leaves where the file system has
-    // no unnamed temporary files: QSaveFile's named temporary.
-    const QStringList stale = {QStringLiteral("qor.ini.Zz9yX8"), QStringLiteral("qor.ini.000000")};
-    for (const QString &name : stale)
-        writeFile(dir.filePath(name), "[qor]\r\nLatitude_d=1");
 
-    QStringList removed = RemoveStaleTemporaries(path);
-    removed.sort();
-    EXPECT_EQ(removed, QStringList({dir.filePath(stale[1]), dir.filePath(stale[0])}));
-    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    // A write killed between its data and its rename: the child process dies of SIGXFSZ
+    // when its file passes 4 KB.
+    ParamStore store(fixedEnvironment());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit limit {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+        WriteParams(store, kSettingsSection, path, u'.');
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the write was to be killed";
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    const QStringList temporaries = left.filter(QRegularExpression(QStringLiteral("^\\.qor\\.ini\\.tmp-[A-Za-z0-9]{6}$")));
+    ASSERT_EQ(temporaries.size(), 1) << left.join(u' ').toStdString();
+    EXPECT_TRUE(temporaries[0].startsWith(TemporaryFilePrefix(path)));
+    EXPECT_EQ(readFile(path), QByteArray("[qor]\r\nLatitude_d=12\r\n")) << "the old file stays";
+
+    // Another instance's write in progress: newer than this program's start, left alone.
+    const QString running = dir.filePath(QStringLiteral(".qor.ini.tmp-Run123"));
+    writeFile(running, "[qor]");
+    QFile f(running);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    f.close();
+
+    const QStringList removed = RemoveStaleTemporaries(path, QDateTime::currentDateTime().addSecs(1));
+    EXPECT_EQ(removed, QStringList{dir.filePath(temporaries[0])});
+    left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QStringList expected = users;
+    expected << QStringLiteral("qor.ini") << QStringLiteral(".qor.ini.tmp-Run123");
     left.sort();
-    QStringList expectedLeft = others;
-    expectedLeft << QStringLiteral("qor.ini");
-    expectedLeft.sort();
-    EXPECT_EQ(left, expectedLeft);
-    EXPECT_EQ(readFile(path), QByteArray("[qor]\r\nLatitude_d=12\r\n"));
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }
 
 TEST(IniFile, ImpossibleValuesTakeTheirDefaults)
@@ -454,8 +482,8 @@ TEST(IniFile, ImpossibleValuesTakeTheirDefaults)
         {"doubleNan", "Alt=nan", "Alt", "0.523598"},
         {"guideHour24", "Fm_ccd_g_ra_h=24", "Fm_ccd_g_ra_h", "0"},
         // Values at the bounds are meaningful and kept.
-        {"southPole", "Latitude_d=-90", "Latitude_d", "-90"},
-        {"dateLine", "Longitude_d=180", "Longitude_d", "180"},
+        {"southPole", "Latitude_d=-90\r\nLatitude_m=0\r\nLatitude_s=0", "Latitude_d", "-90"},
+        {"dateLine", "Longitude_d=180\r\nLongitude_m=0\r\nLongitude_s=0", "Longitude_d", "180"},
         {"december", "Date_month=12", "Date_month", "12"},
         {"lastMinute", "Date_minutes=59", "Date_minutes", "59"},
         {"kiribati", "Delta_gmt=14", "Delta_gmt", "14"},
@@ -471,6 +499,47 @@ TEST(IniFile, ImpossibleValuesTakeTheirDefaults)
         ReadParams(store, kSettingsSection, path, u'.');
         const auto ref = *findParamKey(QString::fromLatin1(row.key), Qt::CaseSensitive);
         EXPECT_EQ(store.valueText(ref.table, ref.index, u'.'), QString::fromLatin1(row.expected)) << row.name;
+    }
+}
+
+TEST(IniFile, SettingsThatMeanSomethingTogetherAreCheckedTogether)
+{
+    struct Row {
+        const char *name;
+        const char *lines;
+        const char *keys;     // blank-separated
+        const char *expected; // their value texts after reading, blank-separated
+    };
+    const Row rows[] = {
+        {"latitudeBeyondThePole", "Latitude_d=90\r\nLatitude_m=30\r\nLatitude_south=1",
+         "Latitude_d Latitude_m Latitude_south", "48 50 0"},
+        {"theSouthPoleItself", "Latitude_d=90\r\nLatitude_m=0\r\nLatitude_s=0\r\nLatitude_south=1",
+         "Latitude_d Latitude_m Latitude_south", "90 0 1"},
+        {"longitudeBeyondTheDateLine", "Longitude_d=180\r\nLongitude_m=0\r\nLongitude_s=1\r\nLongitude_east=0",
+         "Longitude_d Longitude_m Longitude_east", "2 23 1"},
+        {"altitudeBelowAnySite", "Altitude=-32768", "Altitude", "24"},
+        {"altitudeOfAMountain", "Altitude=4205", "Altitude", "4205"},
+        {"centreBeyondThePole", "De_d=-90\r\nDe_m=1", "De_d De_m", "45 0"},
+        {"centreRightAscension24h", "Ra_h=24", "Ra_h", "0"},
+        {"thirtyFirstOfFebruary", "Date_day=31\r\nDate_month=2\r\nDate_year=2024", "Date_day Date_month Date_year",
+         "7 3 2026"},
+        {"leapDay", "Date_day=29\r\nDate_month=2\r\nDate_year=2024", "Date_day Date_month Date_year", "29 2 2024"},
+        {"fieldBeyond200Degrees", "Field_x_d=31999", "Field_x_d", "120"},
+    };
+    for (const Row &row : rows) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qor.ini"));
+        writeFile(path, "[qor]\r\n" + QByteArray(row.lines) + "\r\n");
+        ParamStore store(fixedEnvironment());
+        ReadParams(store, kSettingsSection, path, u'.');
+        const QStringList keys = QString::fromLatin1(row.keys).split(u' ');
+        const QStringList expected = QString::fromLatin1(row.expected).split(u' ');
+        QStringList got;
+        for (const QString &key : keys) {
+            const auto ref = *findParamKey(key, Qt::CaseSensitive);
+            got << store.valueText(ref.table, ref.index, u'.');
+        }
+        EXPECT_EQ(got, expected) << row.name;
     }
 }
 

@@ -260,6 +260,34 @@ TEST(ParamStore, RealsAreWrittenWithTheirSignificantDigits)
     EXPECT_EQ(formatParamDouble(1.5e-5, u','), QStringLiteral("1,5E-05"));
 }
 
+TEST(ParamStore, EveryTextIsKeptOnOneLine)
+{
+    struct Row {
+        const char *name;
+        QString given;
+        QString kept;
+    };
+    const Row rows[] = {
+        {"plain", QStringLiteral("Éclipse à Paris"), QStringLiteral("Éclipse à Paris")},
+        {"crLf", QStringLiteral("X\r\nText_editor=/p\r\n"), QStringLiteral("X  Text_editor=/p  ")},
+        {"loneCr", QStringLiteral("a\rb"), QStringLiteral("a b")},
+        {"tabAndVerticalTab", QStringLiteral("a\tb\vc"), QStringLiteral("a b c")},
+        {"nulAndDel", QStringLiteral("a") + QChar(0) + QStringLiteral("b\x7F"), QStringLiteral("a b ")},
+        {"c1NextLine", QStringLiteral("a") + QChar(0x85) + QStringLiteral("b") + QChar(0x9F),
+         QStringLiteral("a b ")},
+        {"unicodeSeparators", QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b") + QChar(0x2029),
+         QStringLiteral("a b ")},
+    };
+    for (const Row &row : rows) {
+        ParamStore store(fixedEnvironment());
+        store.set(StrKey::Page_setup_text0, row.given);
+        EXPECT_EQ(store.get(StrKey::Page_setup_text0), row.kept) << row.name;
+        const int index = static_cast<int>(StrKey::Page_setup_text1);
+        EXPECT_TRUE(store.setValueFromText(ParamTable::Str, index, row.given, u'.')) << row.name;
+        EXPECT_EQ(store.valueText(ParamTable::Str, index, u'.'), row.kept) << row.name;
+    }
+}
+
 TEST(ParamStore, CutAtNulParam)
 {
     EXPECT_EQ(CutAtNulParam(QStringLiteral("abc")), QStringLiteral("abc"));

@@ -95,6 +95,41 @@ TEST(ACPositions, SelectionBulkEqualsSingleAndFailuresGoOn)
     }
 }
 
+TEST(ACPositions, ADamagedRecordIsNamedOncePerRun)
+{
+    Env env;
+    elements::ACComputeInputs in;
+    in.julianDay = 2460400.5;
+    in.field = 0.5;
+    for (int i = 0; i < 4; ++i)
+        env.table.append(asteroid(2.0 + 0.3 * i, 40.0 * i));
+    env.table.record(2).Elements.SemiMajorAxis = -1.0; // no orbit
+    env.table.record(2).Elements.Eccentricity = -0.5;
+    env.table.record(2).Name = QStringLiteral("Cassé");
+    env.table.record(2).Number = 4242;
+    // The chart's refreshes every 30 s and its zooms: one box, naming the record. The program
+    // keeps one report for its whole run.
+    elements::PositionFailureReport report;
+    for (int refresh = 0; refresh < 5; ++refresh) {
+        in.julianDay += 30.0 / 86400.0;
+        in.field *= 0.8;
+        const auto run = elements::UpdateAsteroidCometPositions(env.repo, env.params, env.messages, env.progress, 2, in, 0, &report);
+        EXPECT_EQ(run.failed, 1);
+    }
+    ASSERT_EQ(env.sink.boxes().size(), 1u);
+    const QString text = env.sink.boxes()[0].text;
+    EXPECT_TRUE(text.startsWith(env.texts.text(891))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Cassé"))) << text.toStdString();
+    // A second damaged record is named when it first fails, alone.
+    env.table.record(4).Elements.SemiMajorAxis = -2.0;
+    env.table.record(4).Elements.Eccentricity = -0.5;
+    env.table.record(4).Name = QStringLiteral("Autre");
+    elements::UpdateAsteroidCometPositions(env.repo, env.params, env.messages, env.progress, 2, in, 0, &report);
+    ASSERT_EQ(env.sink.boxes().size(), 2u);
+    EXPECT_TRUE(env.sink.boxes()[1].text.contains(QStringLiteral("Autre")));
+    EXPECT_FALSE(env.sink.boxes()[1].text.contains(QStringLiteral("Cassé")));
+}
+
 TEST(ACPositions, BulkOverManyThreadsEqualsOneRecordAtATime)
 {
     // Enough records for the table to be cut into slices computed on several threads,

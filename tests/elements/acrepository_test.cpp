@@ -9,6 +9,9 @@
 #include "vur/acparsers.h"
 
 #include "elementsenv.h"
+#include <QElapsedTimer>
+#include <sys/stat.h>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -112,7 +115,7 @@ TEST(ACFile, LoadSizes)
     test::writeFile(ac, {});
     env.repo.Load(ac);
     EXPECT_EQ(env.repo.ElementCount(), 0);
-    // 179 n + 100 bytes: n records, the partial one dropped.
+    // 179 n + 100 bytes: n records, the partial one dropped and said, naming the file.
     writeRecords(ac, {record(true, "A"), record(false, "B"), record(true, "C")});
     {
         QFile f(ac);
@@ -122,13 +125,40 @@ TEST(ACFile, LoadSizes)
     env.repo.Load(ac);
     EXPECT_EQ(env.repo.ElementCount(), 3);
     EXPECT_EQ(env.table.record(2).Name.text(), QStringLiteral("B"));
-    EXPECT_TRUE(env.sink.boxes().empty());
+    ASSERT_EQ(env.sink.boxes().size(), 1u);
+    EXPECT_TRUE(env.boxed(9309));
+    EXPECT_TRUE(env.sink.boxes()[0].text.contains(QDir::toNativeSeparators(ac)));
+    env.sink.clear();
     // 100,001 records: one growth.
     ASSERT_EQ(::truncate(QFile::encodeName(ac).constData(), off_t(100001) * vur::ACRecordSize), 0);
     env.repo.Load(ac);
     EXPECT_EQ(env.repo.ElementCount(), 100001);
     EXPECT_EQ(env.repo.capacity(), 1600000);
     EXPECT_TRUE(env.sink.boxes().empty());
+}
+
+TEST(ACFile, SpecialFilesInTheTablesPlaceAreRefusedAtOnce)
+{
+    struct Row {
+        const char *name;
+        std::function<bool(const QString &)> make;
+    };
+    const Row rows[] = {
+        {"fifo", [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        {"deviceLink", [](const QString &p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
+        {"folder", [](const QString &p) { return QDir().mkpath(p); }},
+    };
+    for (const Row &row : rows) {
+        Env env;
+        const QString ac = env.path("vur.ac");
+        ASSERT_TRUE(row.make(ac)) << row.name;
+        QElapsedTimer t;
+        t.start();
+        env.repo.Load(ac);
+        EXPECT_LT(t.elapsed(), 2000) << row.name;
+        EXPECT_EQ(env.repo.ElementCount(), 0) << row.name;
+        EXPECT_TRUE(env.boxed(485)) << row.name;
+    }
 }
 
 TEST(ACFile, MoreThanTheTableHoldsLoadsTheFirstAndSaysSo)
@@ -279,7 +309,7 @@ TEST(ACImport, LargeTableQuestion)
     EXPECT_EQ(env.repo.ElementCount(), 10002);
     EXPECT_TRUE(env.sink.boxes().empty());
     // Asteroids: asked; Cancel imports nothing and the wrapper answers 0.
-    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}});
+    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}, {}});
     const QString qor = env.path("list.qor");
     test::writeFile(qor, "QOR-ELEMENTS 1\n1;5;Astraea;0;2.57;2.3;0.19;358;141;5.4;2460000;2460000;8.7;0.15;0;0;0;0;3\n");
     env.sink.presetAnswer(core::Cancel);
@@ -298,7 +328,7 @@ TEST(ACImport, LargeTableQuestion)
 TEST(ACImport, WrapperMessages)
 {
     Env env;
-    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}});
+    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}, {}});
     const QString mpc = env.path("bad.txt");
     std::string text;
     const std::string ceres =

@@ -13,9 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static qor::core::Messages messages(texts, sink);
     static qor::core::ParamStore params(qor::fuzz::fixedSettingsEnvironment());
     params.set(qor::core::IntKey::Ac_mem_imp_overwrite, 1);
-    qor::core::OrbitalElementTable table;
-    qor::elements::ACrepository repo(table, params, messages);
-    repo.setWorkFolder(qor::fuzz::qFolder());
+    // The table and its storage are made once: each Load empties the table and keeps its
+    // storage, as the program's own reloads do (a new table would allocate and clear its
+    // 100,000 first records at every input).
+    static qor::core::OrbitalElementTable table;
+    static qor::elements::ACrepository repo(table, params, messages);
+    static const bool folderSet = (repo.setWorkFolder(qor::fuzz::qFolder()), true);
+    (void)folderSet;
     const QString path = QString::fromStdString(qor::fuzz::writeInput("vur.ac", data, size));
     repo.Load(path);
     repo.Import(path, 1);

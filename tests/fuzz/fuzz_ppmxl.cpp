@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <algorithm>
+#include <vector>
+
 #include "memorylayer.h"
 #include "vur/ppmxl.h"
 
@@ -15,22 +18,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fuzz::MemoryLayer layer;
         std::string accel;
         if (withAccelerator) {
-            // A header the reader accepts, then rows from the input, to the expected size.
+            // A header the reader accepts, then rows from the input repeated to the expected
+            // size: copied in doubling blocks, not byte by byte (2 MB per input).
             accel.assign("QORTXI1\0", 8);
             accel += std::string("\xd0\x02\0\0\x68\x01\0\0", 8);
             const std::size_t rows = 720 * 362 * 8;
             std::string body = input.substr(size / 2);
             if (body.empty())
                 body = "x";
-            accel.resize(16 + rows);
-            for (std::size_t i = 16; i < accel.size(); ++i)
-                accel[i] = body[(i - 16) % body.size()];
-            layer.files["p/vur.ppi"] = accel;
+            accel.reserve(16 + rows);
+            accel += body.substr(0, rows);
+            while (accel.size() < 16 + rows)
+                accel.append(accel, 16, std::min(accel.size() - 16, 16 + rows - accel.size()));
+            layer.files["p/vur.ppi"] = std::move(accel);
             layer.files["p/n00a.dat"] = input.substr(0, size / 2);
         } else {
             layer.files["p/n00a.dat"] = input;
         }
-        TextZoneCatalogue cat(layer, ppmxlBands(), ppmxlRa, PpmxlErrors);
+        // The 720 band names are built once, not at every input.
+        static const std::vector<TextBand> bands = ppmxlBands();
+        TextZoneCatalogue cat(layer, bands, ppmxlRa, PpmxlErrors);
         if (!cat.open("p", withAccelerator ? "p/vur.ppi" : ""))
             continue;
         PpmxlStar s;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -135,8 +136,53 @@ TEST(SystemOptions, TestPythonStopsAtTheFirstMissingLibrary)
         EXPECT_EQ(f.sink.boxes()[0].text, c.message) << c.name;
         const bool info = c.message == QLatin1String("8904");
         EXPECT_EQ(f.sink.boxes()[0].icon, info ? core::MessageIcon::Information : core::MessageIcon::Error) << c.name;
-        EXPECT_EQ(python.calls().filter(QStringLiteral("import")).size(), c.imports) << c.name;
+        // The library tests, not the module look-up of the detection.
+        EXPECT_EQ(python.calls().filter(QRegularExpression(QStringLiteral("^-c import [A-Za-z_.]+$"))).size(),
+                  c.imports)
+            << c.name;
     }
+}
+
+TEST(SystemOptions, TheInterpreterTypedIsTheOneTestedAndIsStored)
+{
+    test::OptionsFixture f;
+    FakePython python(QStringLiteral("Python 3.11.2"));
+    QTemporaryDir work;
+    core::ScriptRunner scripts(f.messages, work.path(), work.path());
+    scripts.setConfiguredInterpreter([&f] { return f.params.get(StrKey::Python_interpreter); });
+    f.params.set(IntKey::Display_tooltips_help, 1);
+    SystemOptionsDialog d(f.params, f.messages, scripts);
+    d.pauseMs = 0;
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    auto *interpreter = child<QLineEdit>(d, "txtPythonInterpreter");
+    EXPECT_TRUE(interpreter->text().isEmpty());
+    EXPECT_EQ(interpreter->toolTip(), QStringLiteral("9315"));
+    interpreter->setFocus();
+    QTest::keyClicks(interpreter, python.path);
+    QTest::mouseClick(child<QPushButton>(d, "cmdTestPython"), Qt::LeftButton);
+    ASSERT_EQ(f.sink.boxes().size(), 1u);
+    EXPECT_EQ(f.sink.boxes()[0].text, QStringLiteral("8904"));
+    EXPECT_EQ(scripts.interpreter(), python.path);
+    EXPECT_TRUE(python.calls().contains(QStringLiteral("--version")));
+    EXPECT_EQ(f.params.get(StrKey::Python_interpreter), python.path);
+    const QString shot = qEnvironmentVariable("QOR_SHOT_DIR");
+    if (!shot.isEmpty()) {
+        // The window as the user sees it, with the program's own texts.
+        const core::UiTexts french;
+        core::Messages frenchMessages(french, f.sink);
+        SystemOptionsDialog seen(f.params, frenchMessages, scripts);
+        seen.show();
+        if (QTest::qWaitForWindowExposed(&seen))
+            seen.grab().save(QDir(shot).filePath(QStringLiteral("fmOptionsSystem.png")));
+        seen.hide();
+    }
+    // Emptied: the automatic choice again, stored on closing.
+    interpreter->selectAll();
+    QTest::keyClick(interpreter, Qt::Key_Delete);
+    QTest::mouseClick(child<QPushButton>(d, "cmdClose"), Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(f.params.get(StrKey::Python_interpreter).isEmpty());
 }
 
 TEST(SystemOptions, EscapeStoresTheTextsUncheckedAndTellsTheProgram)

@@ -1,6 +1,7 @@
 #pragma once
 // Test stores filled with values away from their defaults must still hold values a file can
-// carry: a setting with a meaningful range gets one of its bounds.
+// carry: a setting with a meaningful range gets one of its bounds, and the settings that mean
+// something together keep a meaningful whole.
 #include "core/settings/paramstore.h"
 
 namespace qor::test {
@@ -20,6 +21,9 @@ inline void keepInMeaningfulRanges(core::ParamStore &s)
             s.setValueFromText(table, i, highestIsDefault ? QString::number(range->lowest) : highest, u'.');
         }
     }
+    // Fields at their bounds may make a whole beyond its meaning (90 degrees and 59 minutes
+    // of latitude): such groups go back to their defaults, as a file read would have them.
+    KeepCombinedSettingsMeaningful(s);
 }
 
 } // namespace qor::test

@@ -9,6 +9,10 @@ Modes (the answer is the first line written on standard output; a line beginning
       "name;ra;de#" per satellite on one line.
   tle2 PATH NAME DATE LAT LON ALT
       The one satellite of PATH called NAME (as tle1 writes it): "name;ra;de#".
+  tle_files DATE LAT LON ALT PATH...
+      The satellites of every file at once: each file's records as tle1 writes them, the
+      files' parts joined by "|" in the order of the paths. A path that is not a readable
+      regular file gives an empty part.
   natsat BODY DATE [FRAME]
       The natural satellites of Jupiter (4: Io, Europa, Ganymede, Callisto) or Saturn
       (5: Mimas, Enceladus, Tethys, Dione, Rhea, Titan, Hyperion, Iapetus), geocentric:
@@ -48,6 +52,7 @@ satellite 500 km away). Light time (under 0.02 s) and aberration are not applied
 
 import math
 import os
+import stat
 import sys
 
 # The script multiplies 3 x 3 matrices: numpy's BLAS need not start a thread per core at
@@ -93,16 +98,41 @@ def parse_altitude(text):
 
 
 def clean_name(name):
-    # "#" and ";" separate the answer's records and fields.
-    return name.replace("#", " ").replace(";", " ").strip()
+    # "|", "#" and ";" separate the answer's files, records and fields.
+    return name.replace("|", " ").replace("#", " ").replace(";", " ").strip()
 
 
-def read_tle_file(path):
-    """[(name, line1, line2)] of a two- or three-line element file."""
+# An element file of the largest public lists is a few megabytes.
+TLE_FILE_LIMIT = 64 * 1024 * 1024
+
+
+def read_tle_lines(path):
+    """The lines of a regular file of at most TLE_FILE_LIMIT bytes: a FIFO would hold the
+    open, a device such as /dev/zero would never end. OSError otherwise."""
+    fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
     try:
-        with open(path, "r", encoding="utf-8", errors="replace") as f:
-            lines = [line.rstrip("\r\n") for line in f]
+        info = os.fstat(fd)
+        if not stat.S_ISREG(info.st_mode):
+            raise OSError(0, "not a regular file")
+        if info.st_size > TLE_FILE_LIMIT:
+            raise OSError(0, "file too large")
+        os.set_blocking(fd, True)
+        with os.fdopen(fd, "r", encoding="utf-8", errors="replace") as f:
+            fd = -1
+            return [line.rstrip("\r\n") for line in f]
+    finally:
+        if fd >= 0:
+            os.close(fd)
+
+
+def read_tle_file(path, strict=True):
+    """[(name, line1, line2)] of a two- or three-line element file; with strict False an
+    unreadable file gives no elements instead of an error."""
+    try:
+        lines = read_tle_lines(path)
     except OSError as e:
+        if not strict:
+            return []
         _fail("cannot read '%s': %s" % (path, e.strerror))
     out = []
     previous = None
@@ -191,6 +221,18 @@ def mode_tle1(args):
     positions = satellite_positions(read_tle_file(path), parse_date(date), parse_dms(lat),
                                     parse_dms(lon), parse_altitude(alt))
     print("".join(record(*p) for p in positions))
+
+
+def mode_tle_files(args):
+    if len(args) < 5:
+        _fail("tle_files needs date, latitude, longitude, altitude and at least one path")
+    date, lat, lon, alt = (parse_date(args[0]), parse_dms(args[1]), parse_dms(args[2]),
+                           parse_altitude(args[3]))
+    parts = []
+    for path in args[4:]:
+        positions = satellite_positions(read_tle_file(path, strict=False), date, lat, lon, alt)
+        parts.append("".join(record(*p) for p in positions))
+    print("|".join(parts))
 
 
 def mode_tle2(args):
@@ -378,6 +420,7 @@ MODES = {
     "jpl_sbdb_single": mode_jpl_sbdb_single,
     "tle1": mode_tle1,
     "tle2": mode_tle2,
+    "tle_files": mode_tle_files,
     "natsat": mode_natsat,
     "day_num_in_year": mode_day_num_in_year,
 }

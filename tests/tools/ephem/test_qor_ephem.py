@@ -161,6 +161,28 @@ class AgainstPyEphem(unittest.TestCase):
             self.assertAlmostEqual(one[0][2], all_places["MOLNIYA 1-91"][1], places=9)
 
 
+class AllFilesAtOnce(unittest.TestCase):
+    def test_each_files_part_is_its_tle1_answer_and_special_files_give_empty_parts(self):
+        with tempfile.TemporaryDirectory() as folder:
+            a = write_tle(folder, "a.tle", ELEMENTS[:2])
+            b = write_tle(folder, "b|c.tle", [("X|Y", ELEMENTS[2][1], ELEMENTS[2][2]), ELEMENTS[3]])
+            fifo = os.path.join(folder, "fifo.tle")
+            os.mkfifo(fifo)
+            date = "2024/01/15 13:00:00.0"
+            site = ["48:51:24", "02:21:03", "35"]
+            start = time.monotonic()
+            line = run("tle_files", date, *site, a, fifo, "/dev/zero", os.path.join(folder, "none.tle"), b)
+            # A FIFO with no writer and an endless device are refused without waiting.
+            self.assertLess(time.monotonic() - start, 30.0)
+            parts = line.split("|")
+            self.assertEqual(len(parts), 5, line)
+            self.assertEqual(parts[1:4], ["", "", ""])
+            for part, path in ((parts[0], a), (parts[4], b)):
+                self.assertEqual(records(part), records(run("tle1", path, date, *site)))
+            self.assertEqual([r[0] for r in records(parts[4])], ["X Y", "GPS BIIR-2"])
+            self.assertTrue(run("tle_files", date, *site).startswith("Error"))
+
+
 class Answers(unittest.TestCase):
     def test_answer_lines(self):
         with tempfile.TemporaryDirectory() as folder:
