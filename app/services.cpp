@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "app/findservice.h"
+#include "app/printing.h"
 #include "app/automationservice.h"
 #include "app/chartpicture.h"
 #include "app/defaultconfiguration.h"
@@ -285,6 +286,13 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
 
 ProgramServices::~ProgramServices() = default;
 
+PrintingService &ProgramServices::printing()
+{
+    if (!m_printing)
+        m_printing = std::make_unique<PrintingService>(m_app, *this);
+    return *m_printing;
+}
+
 FindService &ProgramServices::find()
 {
     if (!m_find)
@@ -465,6 +473,7 @@ void ProgramServices::wire()
     WireServicesTogether(m_app, *this);
     WireChartKeys(m_app, *this);
     WireCommandTargets(m_app, *this);
+    WirePrinting(m_app, *this);
 }
 
 core::StartArgumentHandlers ProgramServices::startArgumentHandlers()
