@@ -197,6 +197,12 @@ void WirePrinting(Application &app, ProgramServices &services)
         t.printChart = [&printing] { printing.PrintChart(); };
     if (!t.pageSetup)
         t.pageSetup = [&printing] { printing.ShowPageSetup(false); };
+    // The print command fits the whole field (aspect 1) and recomputes the chart before the
+    // print when FullFieldVisible is 0, and puts the picture's projection back after it.
+    if (!t.setAspectFactor) {
+        chart::ChartEngine &engine = services.engine();
+        t.setAspectFactor = [&engine](float aspect) { engine.viewController().view().PictureAspect = aspect; };
+    }
 }
 
 } // namespace qor::app
