@@ -100,20 +100,31 @@ bool PrintingService::ShowPageSetup(bool printMode)
 
 void PrintingService::connectHooks()
 {
-    // The paper halves of the other parts' layers are the screen's layers, branching on the
-    // paper style of the page's context.
-    const chart::PainterHooks &screen = m_services.drawing().hooks();
-    m_hooks.FieldMarkers = screen.FieldMarkers;
-    m_hooks.Asterisms = screen.Asterisms;
-    m_hooks.Satellites = screen.Satellites;
-    m_hooks.AsteroidsAndComets = screen.AsteroidsAndComets;
-    m_hooks.Trajectories = screen.Trajectories;
-    m_hooks.SunAnalemma = screen.SunAnalemma;
     m_hooks.NaturalSatellites = [this](chart::LayerContext &c, int body, double ra, double de, int count,
                                        const double *raOffsets, const double *deOffsets) {
         SolarSystemService &solar = m_services.solarSystem();
         solar.drawer().DrawNaturalSatellites(c, body, ra, de, count, raOffsets, deOffsets, solar.drawSettings());
     };
+}
+
+output::PrintHooks PrintingService::printHooks() const
+{
+    // The paper halves of the other parts' layers are the screen's layers, branching on the
+    // paper style of the page's context; a hook set here for the print alone wins.
+    const chart::PainterHooks &screen = m_services.drawing().hooks();
+    output::PrintHooks h = m_hooks;
+    const auto take = [](std::function<void(chart::LayerContext &)> &to,
+                         const std::function<void(chart::LayerContext &)> &from) {
+        if (!to)
+            to = from;
+    };
+    take(h.FieldMarkers, screen.FieldMarkers);
+    take(h.Asterisms, screen.Asterisms);
+    take(h.Satellites, screen.Satellites);
+    take(h.AsteroidsAndComets, screen.AsteroidsAndComets);
+    take(h.Trajectories, screen.Trajectories);
+    take(h.SunAnalemma, screen.SunAnalemma);
+    return h;
 }
 
 output::PrintOutcome PrintingService::PrintChart()
@@ -149,7 +160,7 @@ output::PrintOutcome PrintingService::PrintChart()
     in.solarSystem.style = solar.solsys().style();
     in.solarSystem.instant = app.instant().Date;
     in.solarSystem.satelliteScript = solar.drawer().hooks.naturalSatelliteScript;
-    in.hooks = m_hooks;
+    in.hooks = printHooks();
 
     output::PrintEnvironment env;
     env.printer = [this] { return openPrinter ? openPrinter() : nullptr; };

@@ -31,12 +31,16 @@ public:
     output::PrintOutcome PrintChart();
     // The printer of a job on the current printer (tests replace it with a file or a fake).
     std::function<std::unique_ptr<output::PrintTarget>()> openPrinter;
-    // The chart print's own paper halves of other layers (the pre-pointing tool sets its own).
+    // Layers of the chart print set for the print alone: the pre-pointing tool sets
+    // PrepointTrack (PrintPrepointTrack, drawn with the page's LayerContext while Prepoint_set
+    // is 1); a layer left unset prints through the screen's hook of the same layer, which
+    // branches on the context's paper style.
     output::PrintHooks &hooks() { return m_hooks; }
     const output::ChartPrinter &chartPrinter() const { return m_printer; }
 
 private:
     void connectHooks();
+    output::PrintHooks printHooks() const;
 
     Application &m_app;
     ProgramServices &m_services;

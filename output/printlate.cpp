@@ -3,11 +3,11 @@
 #include "chart/painter/printsymbols.h"
 #include "chart/painter/rounding.h"
 #include "output/printdrawing.h"
+#include "output/satelliteanswer.h"
 #include "vur/solarsystem.h"
 #include "vur/vur.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace qor::output::detail {
@@ -19,14 +19,6 @@ namespace {
 int nearest(double v)
 {
     return chart::roundHalfEven(v);
-}
-
-// The number at the start of a text (the script writes radians with a decimal point).
-double leadingNumber(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
-    const QRegularExpressionMatch m = number.match(text);
-    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
 }
 
 QString twoDigits(int v)
@@ -185,16 +177,9 @@ bool PrintDrawing::printPlanetDisc(int body, float X, float Y)
                                      .arg(d.Year, 4, 10, QLatin1Char('0'))
                                      .arg(twoDigits(d.Month), twoDigits(d.Day), twoDigits(d.Hour),
                                           twoDigits(d.Minute), twoDigits(int(d.Second)));
-        const QStringList parts = sol.satelliteScript(body, dateText).split(QLatin1Char('#'));
-        if (parts.size() != count + 1)
+        if (!ParseNaturalSatelliteAnswer(sol.satelliteScript(body, dateText), count, pos.RightAscension[b],
+                                         pos.Declination[b], ra, de))
             return true;
-        for (int j = 0; j < count; ++j) {
-            const QStringList fields = parts[j].split(QLatin1Char(';'));
-            if (fields.size() != 3)
-                continue;
-            ra[j] = (leadingNumber(fields[1]) - pos.RightAscension[b]) * 180.0 / Pi * 3600.0;
-            de[j] = (leadingNumber(fields[2]) - pos.Declination[b]) * 180.0 / Pi * 3600.0;
-        }
     }
     in.hooks.NaturalSatellites(ctx, body, pos.RightAscension[b], pos.Declination[b], count, ra, de);
     return true;
