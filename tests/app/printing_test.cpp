@@ -301,3 +301,21 @@ TEST_F(ChartPrint, CancelLeavesNoFileAndAFailedPrinterNoPartialPage)
     ASSERT_EQ(m_sink.boxes().size(), 1u);
     EXPECT_TRUE(m_sink.boxes()[0].text.contains(QStringLiteral("Impression annulée")));
 }
+
+TEST_F(ChartPrint, APrintAskedDuringAPrintIsRefused)
+{
+    // The page set-up runs its own event loop: a second Imprimer there (a key press, a
+    // command-socket request) would start a print inside the print.
+    PrintingService &printing = m_app->services()->printing();
+    int shown = 0;
+    QTimer::singleShot(0, [&] {
+        ++shown;
+        EXPECT_EQ(printing.PrintChart(), qor::output::PrintOutcome::Cancelled) << "refused while the first runs";
+        QTest::mouseClick(printing.pageSetup().pageSetupDialog().findChild<QPushButton *>(QStringLiteral("cmdPaperSizeOk")),
+                          Qt::LeftButton);
+    });
+    m_app->mainWindow()->entry(QStringLiteral("PrintMenuItem"))->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(QFileInfo::exists(m_pdf)) << "the first print goes on";
+    EXPECT_TRUE(m_sink.boxes().empty());
+}

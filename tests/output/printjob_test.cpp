@@ -3,6 +3,12 @@
 // printer that fails where it is told to.
 #include "output/printtestsupport.h"
 
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -165,4 +171,47 @@ TEST(PrintJob, PrinterPreparedFromTheSettings)
         EXPECT_EQ(job.busy, (std::vector<bool>{true, false})) << r.name;
         EXPECT_EQ(job.refreshes, 2) << r.name;
     }
+}
+
+TEST(PrintTargets, AFailedDocumentLeavesNoFile)
+{
+    QTemporaryDir dir;
+    // A PDF file: written beside itself and renamed at the end; abandoned, nothing stays.
+    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+    {
+        PdfTarget target(pdf, 300, 15, 15);
+        ASSERT_TRUE(target.setPaperSize(9));
+        chart::ChartSurface *page = target.beginDocument();
+        ASSERT_NE(page, nullptr);
+        page->line(0, 0, 1440, 1440, qRgb(0, 0, 0));
+        target.abortDocument();
+    }
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "no temporary file either";
+    {
+        PdfTarget target(pdf, 300, 15, 15);
+        ASSERT_NE(target.beginDocument(), nullptr);
+        EXPECT_TRUE(target.endDocument());
+    }
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(qor::test::readFile(pdf).startsWith("%PDF-"));
+    EXPECT_FALSE(PdfTarget(pdf, 300, 15, 15).setPaperSize(0)) << "no paper: refused";
+    EXPECT_FALSE(PdfTarget(pdf, 300, 15, 15).setPaperSize(42));
+
+    // A printer writing a file: abort() and the painter ended, the file taken away.
+    const QString printed = dir.filePath(QStringLiteral("printer.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed);
+    PrinterTarget target(printer, 15, 15);
+    ASSERT_TRUE(target.setPaperSize(11));
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A5);
+    ASSERT_TRUE(target.setOrientation(true));
+    const QSizeF twips = target.pageTwips();
+    EXPECT_GT(twips.height(), twips.width());
+    chart::ChartSurface *page = target.beginDocument();
+    ASSERT_NE(page, nullptr);
+    page->box(100, 100, 2000, 2000, qRgb(0, 0, 0));
+    target.abortDocument();
+    EXPECT_FALSE(QFileInfo::exists(printed));
 }
