@@ -168,12 +168,14 @@ output::PrintOutcome PrintingService::PrintChart()
         if (w)
             w->status().SetStatusText(code);
     };
-    env.busy = [](bool on) {
-        if (on)
+    // The hourglass the print set, taken away once.
+    auto hourglass = std::make_shared<bool>(false);
+    env.busy = [hourglass](bool on) {
+        if (on && !*hourglass)
             QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            while (QApplication::overrideCursor())
-                QApplication::restoreOverrideCursor();
+        else if (!on && *hourglass)
+            QApplication::restoreOverrideCursor();
+        *hourglass = on;
     };
     env.refresh = [w] {
         if (w) {

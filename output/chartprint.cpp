@@ -97,7 +97,7 @@ const std::array<bool, 30> &PrintKindDotted()
     return d;
 }
 
-PrintDrawing::PrintDrawing(ChartPrinter &printer, PrintState &state_, chart::LabelEngine &labels_,
+PrintDrawing::PrintDrawing(PrintState &state_, chart::LabelEngine &labels_,
                            chart::ChartSurface &surface, const PrintChartInput &input, float pageWidth,
                            float pageHeight, bool highResolution)
     : state(state_), labels(labels_), s(surface), in(input), f(*input.frame), st(*input.frame->settings),
@@ -126,7 +126,6 @@ PrintDrawing::PrintDrawing(ChartPrinter &printer, PrintState &state_, chart::Lab
           input.frame->colours, &labels_, &paperStyle},
       col(input.frame->colours)
 {
-    (void)printer;
     W = pageWidth;
     H = pageHeight;
     tx = s.twipsPerPixelX();
@@ -274,7 +273,7 @@ void ChartPrinter::DrawPage(chart::ChartSurface &surface, const PrintChartInput 
     m_state.PrintHighResolution = highResolution;
     m_state.PrintStarSizeShift = std::int16_t(std::clamp(starSizeShift(input), -32768, 32767));
     drawFrame(surface, m_state.geometry);
-    detail::PrintDrawing d(*this, m_state, m_labels, surface, input, pageWidth, pageHeight, highResolution);
+    detail::PrintDrawing d(m_state, m_labels, surface, input, pageWidth, pageHeight, highResolution);
     drawLayers(d);
 }
 
@@ -355,7 +354,7 @@ PrintOutcome ChartPrinter::PrintChart(const PrintChartInput &input, const PrintE
     if (env.refresh)
         env.refresh();
 
-    detail::PrintDrawing d(*this, m_state, m_labels, *surface, input, W, H, highResolution);
+    detail::PrintDrawing d(m_state, m_labels, *surface, input, W, H, highResolution);
     d.extendedFailureMessage = env.message2;
     d.message = env.message;
     if (!drawLayers(d)) {

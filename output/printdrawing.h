@@ -35,7 +35,7 @@ const std::array<bool, 30> &PrintKindDotted();
 int ExtendedObjectSteps(float largerField);
 
 struct PrintDrawing {
-    PrintDrawing(ChartPrinter &printer, PrintState &state, chart::LabelEngine &labels, chart::ChartSurface &surface,
+    PrintDrawing(PrintState &state, chart::LabelEngine &labels, chart::ChartSurface &surface,
                  const PrintChartInput &input, float pageWidth, float pageHeight, bool highResolution);
 
     PrintState &state;

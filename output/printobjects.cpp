@@ -148,7 +148,9 @@ void PrintDrawing::printExtendedObject(const QString &name, QRgb outline, const 
     float ra = 0, de = 0;
     double lx = -1000, ly = -1000;
     std::int32_t error = 0;
-    QByteArray id = name.toLatin1();
+    // The identifier as a fixed text of 64 characters, blank-padded.
+    QByteArray id = name.left(64).toLatin1();
+    id.append(QByteArray(64 - id.size(), ' '));
     const std::int16_t result =
         in.extendedSource.getExtendedObject(id, 1024, values.data(), count, ra, de, lx, ly, error);
     // One box per object and print: a page near many objects of a damaged file says it once.

@@ -46,11 +46,11 @@ public:
     DrawSurface(QImage &image, float twipsPerPixelX, float twipsPerPixelY, TextMetricsCache *metrics = nullptr);
     ~DrawSurface() override;
 
-    // Picture size in twips and pixels.
-    float width() const override { return float(m_w) * m_tx; }
-    float height() const override { return float(m_h) * m_ty; }
-    int pixelWidth() const override { return m_w; }
-    int pixelHeight() const override { return m_h; }
+    // Picture size in twips and pixels (final: the symbol writers read them per symbol).
+    float width() const final { return float(m_w) * m_tx; }
+    float height() const final { return float(m_h) * m_ty; }
+    int pixelWidth() const final { return m_w; }
+    int pixelHeight() const final { return m_h; }
     // Font by name and size in points (one point = 4/3 screen pixel at 96 dots per inch).
     void setFont(const QString &name, float sizePoints, bool bold, bool italic) override;
 
