@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -318,4 +319,20 @@ TEST_F(ChartPrint, APrintAskedDuringAPrintIsRefused)
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(QFileInfo::exists(m_pdf)) << "the first print goes on";
     EXPECT_TRUE(m_sink.boxes().empty());
+}
+
+TEST_F(ChartPrint, TheHourglassOfAnotherWorkOutlivesThePrint)
+{
+    // The print takes away its own hourglass only: one set by a longer work around it stays,
+    // on a printed page as on a failed one.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    ASSERT_TRUE(print());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr) << "the other work's cursor is kept";
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    m_pdf = QStringLiteral("/proc/qor-cannot-write-here.pdf");
+    EXPECT_FALSE(print());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "and the print left none of its own";
 }
