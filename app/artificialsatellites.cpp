@@ -49,7 +49,9 @@ ArtificialSatellitesService::ArtificialSatellitesService(Application &app, chart
         s.labelNames = p.get(IntKey::Artsat_label_names) == 1;
         s.font = {p.get(StrKey::Font_objects_name), p.get(SngKey::Font_objects_size),
                   p.get(IntKey::Font_objects_bold) == 1, p.get(IntKey::Font_objects_italic) == 1};
-        s.labelColour = c.colours[48];
+        // On paper a grey label turns black under automatic colours, and everything is black
+        // without colour printing.
+        s.labelColour = c.paper ? chart::PaperLabelColour(c.colours[48], *c.paper, qRgb(128, 128, 128)) : c.colours[48];
         m_satellites.DrawSatellites(c, s);
     };
 }

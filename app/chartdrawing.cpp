@@ -6,6 +6,7 @@
 #include "chart/labels/labeltexts.h"
 #include "chart/layers/layercontext.h"
 #include "chart/painter/drawsurface.h"
+#include "chart/painter/printsymbols.h"
 #include "chart/solarsystem/solsysdrawing.h"
 #include "core/settings/paramstore.h"
 #include "vur/computeobjects.h"
@@ -136,7 +137,7 @@ void ChartDrawing::connectHooks()
     };
     m_hooks.SyntheticStar = [&app, &L, &ls](chart::LayerContext &c, float x, float y, int sizeClass,
                                             int colourClass) {
-        L.syntheticStars.DrawStar(c.surface, x, y, sizeClass, colourClass, ls.synthetic, ls.dataFolder,
+        L.syntheticStars.DrawStar(*c.picture(), x, y, sizeClass, colourClass, ls.synthetic, ls.dataFolder,
                                   app.messages());
     };
     m_hooks.PlannerMarks = [&L, &st](chart::LayerContext &c, std::int16_t level) {
@@ -232,7 +233,8 @@ void ChartDrawing::connectSolarSystem(chart::Solsys &solsys)
         // Normally computed after the chart computation already; a drawing after a change
         // of the settings alone computes here.
         updateSolarPaths();
-        chart::TrajectoryDrawStyle style = chart::ScreenTrajectoryStyle(c.colours);
+        chart::TrajectoryDrawStyle style =
+            c.paper ? chart::PaperTrajectoryStyle(c.colours, *c.paper) : chart::ScreenTrajectoryStyle(c.colours);
         if (m_solsys)
             style.names = m_solsys->positions().BodyName;
         const ProgramConstants &k = m_app.constants();
@@ -242,16 +244,21 @@ void ChartDrawing::connectSolarSystem(chart::Solsys &solsys)
         style.pictureWidth = float(m_trajectoryPictures[0].width()) * k.ScreenTwipsPerPixelX;
         style.pictureHeight = float(m_trajectoryPictures[0].height()) * k.ScreenTwipsPerPixelY;
         style.unitsPerPixelX = k.ScreenTwipsPerPixelX;
-        style.picture = [this, &style](chart::DrawSurface &s, int body, float x, float y) {
-            s.paintImage(m_trajectoryPictures[std::size_t(body)], x - style.pictureWidth / 2,
-                         y - style.pictureHeight / 2, chart::RasterOp::Xor);
+        style.picture = [this, &style, paper = c.paper](chart::ChartSurface &s, int body, float x, float y) {
+            if (chart::DrawSurface *picture = s.raster())
+                picture->paintImage(m_trajectoryPictures[std::size_t(body)], x - style.pictureWidth / 2,
+                                    y - style.pictureHeight / 2, chart::RasterOp::Xor);
+            else if (paper)
+                chart::PrintSolarSystemSymbol(s, *paper, 1, 2, body + 1, x, y);
         };
-        if (L.trajectories.draw(c, chart::ScreenPageProjection(c.view), style, &L.trajectoryPoints))
+        // On paper nothing is recorded for the identification.
+        if (L.trajectories.draw(c, chart::ScreenPageProjection(c.view), style, c.paper ? nullptr : &L.trajectoryPoints))
             m_trajectoryOverflow = true;
     };
     m_hooks.SunAnalemma = [this](chart::LayerContext &c) {
         updateSolarPaths();
-        m_layers.analemma.draw(c, chart::ScreenPageProjection(c.view), chart::AnalemmaDrawStyle(),
+        m_layers.analemma.draw(c, chart::ScreenPageProjection(c.view),
+                               c.paper ? chart::PaperAnalemmaStyle(*c.paper) : chart::AnalemmaDrawStyle(),
                                m_layers.analemmaPoints);
     };
 }

@@ -64,6 +64,8 @@ public:
 
     // The paint handler's drawing of the whole chart into the back buffer.
     void draw(QImage &image);
+    // The frame a drawing would read now, for the chart print.
+    void buildFrameForPrint(chart::ChartFrame &frame) { buildFrame(frame); }
 
     ChartLayers &layers() { return m_layers; }
     chart::ChartPainter &painter() { return m_painter; }

@@ -15,7 +15,9 @@
 #include "elements/elementfilter.h"
 #include "elements/jplrefresh.h"
 #include "chart/compute/chartengine.h"
+#include "chart/elements/acprinting.h"
 #include "chart/painter/chartframe.h"
+#include "chart/painter/pagesurface.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -164,6 +166,20 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         if (s.sunRA < 0)
             s.sunRA += 2 * 3.14159265358979323846;
         s.sunDE = r > 0 ? std::asin(-ctx.Earth[2] / r) : 0.0;
+        if (auto *page = dynamic_cast<chart::PageSurface *>(&c.surface)) {
+            // The printed chart (PrintAsteroidsAndComets): the page's own projection and
+            // colours; the labels join the page's queue.
+            const chart::ChartView &v = c.view;
+            chart::PrintPage paper{page->painter(), page->dotsPerTwip(), {v.Scale, v.ScreenCentreX, v.ScreenCentreY},
+                                   page->twipsPerPixelX(), page->twipsPerPixelY(),
+                                   c.paper && c.paper->colourPrinting, c.paper && c.paper->maxContrast,
+                                   c.paper && c.paper->highResolution, c.colours, {}};
+            paper.queueLabel = [&c](float x, float y, int dx, int dy, const QString &text, QRgb colour) {
+                c.queueLabel(x, y, dx, dy, text, colour, 0);
+            };
+            chart::PrintAsteroidsAndComets(paper, v, m_repository.table(), s);
+            return;
+        }
         chart::DrawAsteroidsAndComets(c, m_repository.table(), s, m_points, [this] { m_overflowPending = true; });
         if (m_overflowPending) {
             // A modal box inside a paint event would stop the painting: shown right after it.

@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "app/findservice.h"
+#include "app/printing.h"
 #include "app/automationservice.h"
 #include "app/chartpicture.h"
 #include "app/sidepanel.h"
@@ -317,6 +318,13 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
 
 ProgramServices::~ProgramServices() = default;
 
+PrintingService &ProgramServices::printing()
+{
+    if (!m_printing)
+        m_printing = std::make_unique<PrintingService>(m_app, *this);
+    return *m_printing;
+}
+
 FindService &ProgramServices::find()
 {
     if (!m_find)
@@ -498,6 +506,7 @@ void ProgramServices::wire()
     WireServicesTogether(m_app, *this);
     WireChartKeys(m_app, *this);
     WireCommandTargets(m_app, *this);
+    WirePrinting(m_app, *this);
 }
 
 core::StartArgumentHandlers ProgramServices::startArgumentHandlers()

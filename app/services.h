@@ -35,6 +35,7 @@ class SidePanel;
 class MagnitudeBar;
 class TextBuffer;
 class FindService;
+class PrintingService;
 
 class ProgramServices {
 public:
@@ -75,6 +76,8 @@ public:
     TextBuffer *textBuffer() { return m_textBuffer; }
     // The Find window and its searches, made on first use.
     FindService &find();
+    // The page set-up, the printers and the chart print, made on first use.
+    PrintingService &printing();
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -116,6 +119,7 @@ private:
     std::unique_ptr<MagnitudeBar> m_magnitudeBar;
     std::unique_ptr<options::VersionCheck> m_versionCheck;
     std::unique_ptr<FindService> m_find;
+    std::unique_ptr<PrintingService> m_printing;
 };
 
 } // namespace qor::app

@@ -40,9 +40,10 @@ public:
     // The bodies into `image`; with remember 0 their screen positions are not recorded
     // (the full-screen chart).
     void draw(QImage &image, std::int16_t remember);
+    // The drawing's settings (also those of the printed natural satellites).
+    chart::SolarSystemDrawSettings drawSettings() const;
 
 private:
-    chart::SolarSystemDrawSettings drawSettings() const;
 
     Application &m_app;
     chart::ChartEngine &m_engine;

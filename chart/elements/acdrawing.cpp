@@ -75,7 +75,7 @@ void drawPosition(LayerContext &c, const core::OrbitalElementRecord &r, const AC
     const ChartView &v = c.view;
     if (std::fabs(r.X) > v.AspectX || std::fabs(r.Y) > v.AspectY)
         return;
-    DrawSurface &surface = c.surface;
+    DrawSurface &surface = *c.picture();
     const float tx = surface.twipsPerPixelX(), ty = surface.twipsPerPixelY();
     const float x = v.pictureX(r.X), y = v.pictureY(r.Y);
     const bool isAsteroid = r.IsAsteroid == 1;
@@ -115,7 +115,7 @@ void drawTrajectory(LayerContext &c, const core::OrbitalElementTable &table, std
     const QRgb labelColour = c.colours[isAsteroid ? 27 : 28];
     const QRgb lineColour = c.colours[isAsteroid ? 28 : 27];
     const QRgb dateColour = c.colours[29];
-    DrawSurface &surface = c.surface;
+    DrawSurface &surface = *c.picture();
     const ChartView &v = c.view;
     const float tx = surface.twipsPerPixelX(), ty = surface.twipsPerPixelY();
     const int w = img.width(), h = img.height();
@@ -219,6 +219,8 @@ void DrawAsteroidsAndComets(LayerContext &c, const core::OrbitalElementTable &ta
                             ACTrajectoryPointTable &points, const std::function<void()> &overflow)
 {
     points.clear();
+    if (!c.picture())
+        return; // the printed chart has its own pass (PrintAsteroidsAndComets)
     static const QImage symbols[4] = {ACSymbol(11), ACSymbol(12), ACSymbol(13), ACSymbol(14)};
     if (s.labelNames)
         c.surface.setFont(s.font.name, s.font.size, s.font.bold, s.font.italic);

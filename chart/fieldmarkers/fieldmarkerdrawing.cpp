@@ -16,7 +16,7 @@ double degToRad(double d) { return d * 3.14159265358979323846 / 180.0; }
 int roundPixel(double v) { return int(std::lround(v)); }
 
 // Corners (-w,-h), (-w,+h), (+w,+h), (+w,-h) turned by `angle` about (cx, cy), joined.
-void rotatedBox(DrawSurface &s, double cx, double cy, double w, double h, double angle, QRgb c)
+void rotatedBox(ChartSurface &s, double cx, double cy, double w, double h, double angle, QRgb c)
 {
     const double ca = std::cos(angle), sa = std::sin(angle);
     const double u[4] = {-w, -w, w, w};
@@ -28,20 +28,22 @@ void rotatedBox(DrawSurface &s, double cx, double cy, double w, double h, double
         s.line(float(p[i].x()), float(p[i].y()), float(p[(i + 1) % 4].x()), float(p[(i + 1) % 4].y()), c);
 }
 
-void diagonalCross(DrawSurface &s, double x, double y, double armPixels, QRgb c)
+void diagonalCross(ChartSurface &s, double x, double y, double armPixels, QRgb c)
 {
     const double ax = armPixels * s.twipsPerPixelX(), ay = armPixels * s.twipsPerPixelY();
     s.line(float(x - ax), float(y + ay), float(x + ax), float(y - ay), c);
     s.line(float(x + ax), float(y + ay), float(x - ax), float(y - ay), c);
 }
 
-void printLabel(DrawSurface &s, const QString &text, double cx, double top, const LabelFont &font, QRgb colour)
+// The label centred on cx, its bottom `lift` text heights above `top`.
+void printLabel(ChartSurface &s, const QString &text, double cx, double top, const LabelFont &font, QRgb colour,
+                double lift = 1.0)
 {
     s.setFont(font.name, font.size, font.bold, font.italic);
     s.setForeColour(colour);
     const float w = s.textWidth(text);
     const float h = s.textHeight();
-    s.setCurrentPosition(float(cx - w / 2.0), float(top - h));
+    s.setCurrentPosition(float(cx - w / 2.0), float(top - lift * h));
     s.print(text);
 }
 
@@ -51,7 +53,7 @@ void printLabel(DrawSurface &s, const QString &text, double cx, double top, cons
 // chart (a label, a line in another colour across the outline) can open a way into the
 // marker. Seeds for which `insideMarker` is true are not used.
 void paintAround(DrawSurface &s, const std::array<QPoint, 4> &seeds, QRgb border, QRgb fill,
-                 const std::function<void(DrawSurface &)> &shapes,
+                 const std::function<void(ChartSurface &)> &shapes,
                  const std::function<bool(const QPoint &)> &insideMarker)
 {
     const QRgb b = border | 0xFF000000u;
@@ -85,7 +87,11 @@ void paintAround(DrawSurface &s, const std::array<QPoint, 4> &seeds, QRgb border
 
 double HalfWidthAngle(const LayerContext &ctx)
 {
-    const double w = ctx.surface.width();
+    return HalfWidthAngle(ctx, ctx.surface.width());
+}
+
+double HalfWidthAngle(const LayerContext &ctx, double w)
+{
     const double cx = ctx.view.ScreenCentreX;
     const double scale = ctx.view.Scale;
     const SkyPoint a = ctx.projection.toSky((w / 4.0 - cx) / scale, 0.0);
@@ -96,11 +102,17 @@ double HalfWidthAngle(const LayerContext &ctx)
 FieldMarkerCommandState DrawFieldMarkers(const LayerContext &ctx, const FieldMarkerSizes &sizes,
                                          const FieldMarkerSettings &fm, const FieldMarkerDrawOptions &options)
 {
-    DrawSurface &s = ctx.surface;
+    ChartSurface &s = ctx.surface;
     const ChartView &view = ctx.view;
     const double tpx = s.twipsPerPixelX(), tpy = s.twipsPerPixelY();
-    const double W = s.width();
+    // The span the scale is measured over: the picture's width, the printed frame's half width.
+    const double W = ctx.paper ? double(view.RadiusX) : double(s.width());
     const double cx = view.ScreenCentreX, cy = view.ScreenCentreY;
+    // Printed in black and white: black with maximum contrast, else dark grey.
+    const PaperStyle *paper = ctx.paper;
+    const QRgb paperGrey = paper && paper->maxContrast ? colour::Black : colour::DarkGrey;
+    const auto paperColour = [&](QRgb c) { return !paper || paper->colourPrinting ? c : paperGrey; };
+    const QRgb nameColour = paperColour(ctx.colours[35]);
 
     FieldMarkerCommandState state;
     state.exportEnabled = fm.Fm_ccd_foc > 0 && fm.Fm_ccd_x > 0 && fm.Fm_ccd_y > 0 && fm.Fm_type == 2 && fm.Fm_ccd_0 == 1;
@@ -123,7 +135,7 @@ FieldMarkerCommandState DrawFieldMarkers(const LayerContext &ctx, const FieldMar
         if (width > view.FieldWidth && (circle || height > view.FieldHeight))
             continue; // larger than the field: nothing of it would show
         if (d < 0)
-            d = HalfWidthAngle(ctx);
+            d = HalfWidthAngle(ctx, W);
         const double rw = W * width / d / 4.0;
         if (2.0 * tpx > rw)
             continue;
@@ -132,13 +144,13 @@ FieldMarkerCommandState DrawFieldMarkers(const LayerContext &ctx, const FieldMar
             continue;
         s.setFillStyle(FillStyle::Transparent);
         s.setDrawStyle(DrawStyle::Solid);
-        const QRgb c = ctx.colours[30 + i];
+        const QRgb c = paperColour(ctx.colours[30 + i]);
         const bool label = !sizes.Label[i].isEmpty() && fm.Fm_display_fm_label != 0;
         const double rho = !circle && rotations[i] > 0 ? rotations[i] : 0.0;
 
         // Everything of the marker drawn in its colour (the outline that bounds the painting
         // around it); the guide sensor's sweep circles only on the chart itself.
-        auto drawShapes = [&](DrawSurface &t, bool sweepCircles) {
+        auto drawShapes = [&](ChartSurface &t, bool sweepCircles) {
             if (circle) {
                 t.circle(float(cx), float(cy), float(rw), c);
                 return;
@@ -182,8 +194,10 @@ FieldMarkerCommandState DrawFieldMarkers(const LayerContext &ctx, const FieldMar
                         const double minY = std::min(std::abs(gy - gh), std::abs(gy + gh));
                         const double maxX = std::max(std::abs(gx - gw), std::abs(gx + gw));
                         const double maxY = std::max(std::abs(gy - gh), std::abs(gy + gh));
-                        const QRgb dim = qRgb(roundPixel(qRed(c) * 0.7), roundPixel(qGreen(c) * 0.7),
-                                              roundPixel(qBlue(c) * 0.7));
+                        const QRgb dim = paper && !paper->colourPrinting
+                                             ? paperGrey
+                                             : qRgb(roundPixel(qRed(c) * 0.7), roundPixel(qGreen(c) * 0.7),
+                                                    roundPixel(qBlue(c) * 0.7));
                         t.setDrawStyle(DrawStyle::Dot);
                         t.circle(float(cx), float(cy), float(std::sqrt(minY * minY + minX * minX)), dim);
                         t.circle(float(cx), float(cy), float(std::sqrt(maxY * maxY + maxX * maxX)), dim);
@@ -212,7 +226,7 @@ FieldMarkerCommandState DrawFieldMarkers(const LayerContext &ctx, const FieldMar
         if (!circle)
             lastColour = c;
 
-        if (fm.Fm_fill_around == 1) {
+        if (fm.Fm_fill_around == 1 && ctx.picture()) {
             bool largest = true;
             for (int j = 0; j < 3; ++j) {
                 if (j == i || sizes.Width[j] <= 0)
@@ -232,7 +246,7 @@ FieldMarkerCommandState DrawFieldMarkers(const LayerContext &ctx, const FieldMar
                     const int pw = roundPixel(W / tpx), ph = roundPixel(s.height() / tpy);
                     seeds = {QPoint(5, 5), QPoint(5, ph - 5), QPoint(pw - 5, ph - 5), QPoint(pw - 5, 5)};
                 }
-                paintAround(s, seeds, c, ctx.colours[2], [&](DrawSurface &t) { drawShapes(t, false); },
+                paintAround(*ctx.picture(), seeds, c, ctx.colours[2], [&](ChartSurface &t) { drawShapes(t, false); },
                             [&](const QPoint &p) {
                                 // A seed inside the marker (a marker over a picture corner)
                                 // would paint the marker itself.
@@ -249,9 +263,14 @@ FieldMarkerCommandState DrawFieldMarkers(const LayerContext &ctx, const FieldMar
 
         // Labels last, so that the painting around never covers them.
         if (label) {
-            printLabel(s, sizes.Label[i], cx, cy - rh, options.font, ctx.colours[35]);
+            // A circle's label keeps colour 35 in every print mode; a rectangle's label and the
+            // centre cross after a circle's label take the print mode's colour.
             if (circle)
-                lastColour = ctx.colours[35];
+                printLabel(s, sizes.Label[i], cx, cy - rh, options.font, ctx.colours[35]);
+            else
+                printLabel(s, sizes.Label[i], cx, cy - rh, options.font, nameColour, paper ? 1.2 : 1.0);
+            if (circle)
+                lastColour = nameColour;
         }
     }
 
@@ -264,7 +283,7 @@ int DrawUserFrame(const LayerContext &ctx, float x, float y, float width, float 
                   QRgb colour, std::int16_t lineStyle, const QString &label, double northAngle,
                   const UserFrameOptions &options)
 {
-    DrawSurface &s = ctx.surface;
+    ChartSurface &s = ctx.surface;
     const float d = float(HalfWidthAngle(ctx));
     const double hw = width / d * s.width() / 4.0;
     const double hh = height / d * s.width() / 4.0; // the chart's scale is the same both ways
@@ -291,14 +310,27 @@ int DrawUserFrame(const LayerContext &ctx, float x, float y, float width, float 
     case 3: s.setDrawStyle(DrawStyle::DashDot); break;
     default: s.setDrawStyle(DrawStyle::DashDotDot); break;
     }
+    // On paper a solid frame is four dots wide, the others one; the cross keeps the width.
+    if (ctx.paper)
+        s.setDrawWidth(lineStyle == 0 ? 4 : 1);
     rotatedBox(s, x, y, hw, hh, phi, colour);
     s.setDrawStyle(DrawStyle::Solid);
     const float ax = 8 * s.twipsPerPixelX(), ay = 8 * s.twipsPerPixelY();
     s.line(x - ax, y, x + ax, y, colour);
     s.line(x, y - ay, x, y + ay, colour);
+    if (ctx.paper)
+        s.setDrawWidth(1);
     if (options.labelNames) {
         s.setFont(options.font.name, options.font.size, options.font.bold, options.font.italic);
-        ctx.queueLabel(x, y, 12, -5, label, colour, 0);
+        if (!ctx.paper) {
+            ctx.queueLabel(x, y, 12, -5, label, colour, 0);
+        } else {
+            // On paper only a frame centred inside the printed chart is labelled.
+            const ChartView &v = ctx.view;
+            if (x >= v.ScreenCentreX - v.RadiusX && x <= v.ScreenCentreX + v.RadiusX
+                && y >= v.ScreenCentreY - v.RadiusY && y <= v.ScreenCentreY + v.RadiusY)
+                ctx.queueLabel(x, y, 8, -6, label, colour, 0);
+        }
     }
     return 1;
 }
@@ -314,7 +346,7 @@ int DrawUserFrameRecord(const LayerContext &ctx, const vur::ChartObject &frame, 
 void DrawReferenceMark(const LayerContext &ctx, double ra, double de, const QString &label,
                        const AltitudeFunction &altitudeDeg)
 {
-    DrawSurface &s = ctx.surface;
+    ChartSurface &s = ctx.surface;
     const QPointF p = ctx.project(ra, de);
     const double sx = p.x(), sy = p.y();
     if (sx < 0 || sy < 0 || sx > s.width() || sy > s.height())

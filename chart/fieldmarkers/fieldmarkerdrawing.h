@@ -29,10 +29,16 @@ struct FieldMarkerCommandState {
 // quarter and three quarters of the picture's width on the chart's horizontal axis
 // (radians). An angle a spans width * a / (2 * HalfWidthAngle) twips.
 double HalfWidthAngle(const LayerContext &ctx);
+// The same over a span of w twips (the points at w/4 and 3w/4): the page measures it over the
+// printed frame's half width (markers) or the page's width (user frames).
+double HalfWidthAngle(const LayerContext &ctx, double w);
 
 // Draws the three markers of `sizes` centred on the chart centre, their labels, the guiding
 // camera's frame and sweep circles, the painting outside the largest marker and the centre
-// cross. Colours: chart colours 2 (painting around), 30..32 (markers), 35 (labels).
+// cross. Colours: chart colours 2 (painting around), 30..32 (markers), 35 (labels). On a
+// printed page (PrintFieldMarkers) the scale is measured over the frame's half width, nothing
+// is painted around, black and white prints black or dark grey, and a rectangle's label
+// stands 1.2 text heights above it.
 FieldMarkerCommandState DrawFieldMarkers(const LayerContext &ctx, const FieldMarkerSizes &sizes,
                                          const FieldMarkerSettings &fm, const FieldMarkerDrawOptions &options);
 

@@ -240,14 +240,15 @@ bool DrawAsterisms(const LayerContext &ctx, AsterismTable &table, const QString 
     if (table.LoadState == -1)
         return false;
 
-    DrawSurface &s = ctx.surface;
+    ChartSurface &s = ctx.surface;
+    DrawSurface *picture = ctx.picture();
     const double px = s.twipsPerPixelX(), py = s.twipsPerPixelY();
     if (options.labelNames)
         s.setFont(options.font.name, options.font.size, options.font.bold, options.font.italic);
     s.setDrawStyle(DrawStyle::Solid);
     s.setDrawWidth(1);
     const QRgb c44 = ctx.colours[44];
-    const QRgb c45 = ctx.colours[45];
+    const QRgb c45 = ctx.paper ? PaperLabelColour(ctx.colours[45], *ctx.paper, colour::Grey) : ctx.colours[45];
 
     for (const Asterism &a : table.entries) {
         if (options.maxSizeArcmin > 0 && a.SizeA * 180.0 / kPiFull * 60.0 > options.maxSizeArcmin)
@@ -261,21 +262,24 @@ bool DrawAsterisms(const LayerContext &ctx, AsterismTable &table, const QString 
         if (2.0 * px > r)
             continue;
         s.setFillStyle(FillStyle::Transparent);
-        s.circle(float(X), float(Y), float(r), colour::DarkGrey);
-        s.setFillStyle(FillStyle::DownwardDiagonal);
-        s.setFillColour(c44);
-        s.floodFillBorder(s.toPixelX(X), s.toPixelY(Y), colour::DarkGrey);
-        s.setFillStyle(FillStyle::Transparent);
+        if (picture) {
+            // On paper: the circle and the cross alone, without hatch or symbols.
+            s.circle(float(X), float(Y), float(r), colour::DarkGrey);
+            s.setFillStyle(FillStyle::DownwardDiagonal);
+            s.setFillColour(c44);
+            picture->floodFillBorder(s.toPixelX(X), s.toPixelY(Y), colour::DarkGrey);
+            s.setFillStyle(FillStyle::Transparent);
+        }
         s.circle(float(X), float(Y), float(r), c44);
         s.line(float(X - 4 * px), float(Y), float(X + 4 * px), float(Y), c44);
         s.line(float(X), float(Y - 4 * py), float(X), float(Y + 4 * py), c44);
         if (options.labelNames)
             ctx.queueLabel(float(X), float(Y), 12, -5, a.Name, c45, 0);
-        if (options.findUserImage) {
+        if (picture && options.findUserImage) {
             const auto paste = [&](const QImage *symbol) {
                 if (symbol && !symbol->isNull())
-                    s.paintImage(*symbol, float(X - symbol->width() * px / 2.0),
-                                 float(Y - symbol->height() * py / 2.0), RasterOp::Or);
+                    picture->paintImage(*symbol, float(X - symbol->width() * px / 2.0),
+                                        float(Y - symbol->height() * py / 2.0), RasterOp::Or);
             };
             if (options.tagUserImages && options.findUserImage(a.Name, 1))
                 paste(options.imageSymbol);

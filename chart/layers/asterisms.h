@@ -70,7 +70,9 @@ struct AsterismDrawOptions {
 };
 
 // Draws the asterisms of the table on the chart (colours 44 and 45), loading the files on
-// the first call of the run. False when the files are not available (load state -1).
+// the first call of the run. False when the files are not available (load state -1). On a
+// printed page (PrintAsterisms) only the circles and crosses are drawn, without hatch or
+// user symbols, and the labels print black unless the page is in colour.
 bool DrawAsterisms(const LayerContext &ctx, AsterismTable &table, const QString &dataFolder,
                    qor::core::Messages &messages, const AsterismDrawOptions &options);
 

@@ -40,7 +40,10 @@ int DrawBackgroundImages(const LayerContext &ctx, const std::vector<BackgroundIm
     if (options.mapField != 1)
         return 0;
     const ChartView &v = ctx.view;
-    DrawSurface &s = ctx.surface;
+    DrawSurface *picture = ctx.picture();
+    if (!picture)
+        return 0;
+    DrawSurface &s = *picture;
     int painted = 0;
     for (const BackgroundImageEntry &e : entries) {
         if (e.Visible != 1 || e.InUse != -1 || e.CachedFile.isEmpty() || !QFileInfo::exists(e.CachedFile))

@@ -172,8 +172,8 @@ bool ExtendedObjectDrawer::ProjectExtendedObject(const LayerContext &ctx, const 
                                                  bool mark, const ExtendedObjectOptions &options,
                                                  const ExtendedObjectSource &source, qor::core::Messages &messages)
 {
-    if (!source.getExtendedObject)
-        return false;
+    if (!source.getExtendedObject || !ctx.picture())
+        return false; // the printed chart draws its outlines itself
     std::int16_t count = 0;
     float ra = 0, de = 0;
     double lx = -1000, ly = -1000;
@@ -188,7 +188,7 @@ bool ExtendedObjectDrawer::ProjectExtendedObject(const LayerContext &ctx, const 
     }
     count = std::int16_t(std::min<int>(count, OutlineCapacity));
 
-    DrawSurface &s = ctx.surface;
+    DrawSurface &s = *ctx.picture();
     const ChartView &v = ctx.view;
     const double px = s.twipsPerPixelX(), py = s.twipsPerPixelY();
     const double W = s.width(), H = s.height();

@@ -1,7 +1,8 @@
 #pragma once
-// What every chart layer of this folder needs to draw: the picture (DrawSurface, twips),
-// the view, the projection of the current chart both ways, the chart colours and the
-// label queue. The painter builds one LayerContext per drawing.
+// What every chart layer of this folder needs to draw: the surface (the chart picture or a
+// printed page, twips), the view, the projection of the current chart both ways, the chart
+// colours, the label queue and, on paper, the paper's colour rules. The painter builds one
+// LayerContext per drawing, the chart print one per printed page.
 #include "chart/painter/drawsurface.h"
 #include "chart/painter/labelengine.h"
 #include "chart/painter/palette.h"
@@ -27,12 +28,37 @@ struct LabelFont {
     bool italic = false;
 };
 
+// How a printed page colours what it prints: Color_printing = 1 (colour, else black and
+// grey), Color_autocolor = 1 (colours meant for the dark screen that would vanish on white
+// paper are replaced), Color_max_contrast non-zero (black rather than grey in black and
+// white), and whether the printer printed above 300 dots per inch before the job.
+struct PaperStyle {
+    bool colourPrinting = false;
+    bool autoColour = true;
+    bool maxContrast = false;
+    bool highResolution = false;
+};
+
+// A label colour on paper: black without colour printing, and black in place of a colour
+// that would vanish on white paper (`vanishing`, e.g. mid grey) under automatic colours.
+inline QRgb PaperLabelColour(QRgb colour, const PaperStyle &paper, QRgb vanishing)
+{
+    if (!paper.colourPrinting || (paper.autoColour && (colour | 0xFF000000u) == (vanishing | 0xFF000000u)))
+        return 0xFF000000u;
+    return colour;
+}
+
 struct LayerContext {
-    DrawSurface &surface;
+    ChartSurface &surface;
+    // On a printed page: the view's scale, centre and frame are the page's (PrintChartView).
     const ChartView &view;
     LayerProjection projection;
     const ChartColourTable &colours;
     LabelEngine *labels = nullptr; // null: labels are not queued (e.g. a test without labels)
+    const PaperStyle *paper = nullptr; // null on the screen
+
+    // The chart picture's pixels (pasted pictures, flood fills), null on a printed page.
+    DrawSurface *picture() const { return surface.raster(); }
 
     // Picture position (twips) of a J2000 position.
     QPointF project(double ra, double de) const

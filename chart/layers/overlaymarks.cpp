@@ -17,7 +17,7 @@ void DrawPlannerMarks(const LayerContext &ctx, const std::vector<PlannerEntryPos
 {
     if (!display || entries.empty())
         return;
-    DrawSurface &s = ctx.surface;
+    ChartSurface &s = ctx.surface;
     const float r = float(PlannerMarkRadius(detailLevel)) * s.twipsPerPixelX();
     s.setDrawStyle(DrawStyle::Solid);
     s.setFillStyle(FillStyle::Transparent);
@@ -31,7 +31,7 @@ void DrawReferencePoints(const LayerContext &ctx, const OverlayInputs &in)
 {
     if (in.referenceStars.empty() || !in.altitudeDeg)
         return;
-    DrawSurface &s = ctx.surface;
+    ChartSurface &s = ctx.surface;
     s.setFont(in.font.name, in.font.size, false, false);
     s.setDrawStyle(DrawStyle::Solid);
     s.setFillStyle(FillStyle::Transparent);
@@ -44,7 +44,10 @@ void DrawReferencePoints(const LayerContext &ctx, const OverlayInputs &in)
 
 void DrawOverlayMarks(const LayerContext &ctx, const OverlayInputs &in)
 {
-    DrawSurface &s = ctx.surface;
+    DrawSurface *picture = ctx.picture();
+    if (!picture)
+        return;
+    DrawSurface &s = *picture;
     if (in.messierSymbol && !in.messierSymbol->isNull()) {
         const float w = in.messierSymbol->width() * s.twipsPerPixelX();
         const float h = in.messierSymbol->height() * s.twipsPerPixelY();

@@ -52,8 +52,7 @@ void TextMetricsCache::clear()
 }
 
 DrawSurface::DrawSurface(QImage &image, float twipsPerPixelX, float twipsPerPixelY, TextMetricsCache *metrics)
-    : m_image(image), m_tx(twipsPerPixelX > 0 ? twipsPerPixelX : 15.0f), m_ty(twipsPerPixelY > 0 ? twipsPerPixelY : 15.0f),
-      m_metrics(metrics)
+    : ChartSurface(twipsPerPixelX, twipsPerPixelY), m_image(image), m_metrics(metrics)
 {
     if (m_image.format() != QImage::Format_RGB32 && m_image.format() != QImage::Format_ARGB32
         && m_image.format() != QImage::Format_ARGB32_Premultiplied)
@@ -79,16 +78,6 @@ DrawSurface::~DrawSurface()
 {
     if (m_painter.isActive())
         m_painter.end();
-}
-
-int DrawSurface::toPixelX(double twips) const
-{
-    return roundHalfEven(twips / double(m_tx));
-}
-
-int DrawSurface::toPixelY(double twips) const
-{
-    return roundHalfEven(twips / double(m_ty));
 }
 
 void DrawSurface::setFont(const QString &name, float sizePoints, bool bold, bool italic)
@@ -286,6 +275,82 @@ void DrawSurface::circle(float x, float y, float r, QRgb colour)
         return;
     }
     m_painter.drawEllipse(QRect(l, t, rr - l, b - t));
+}
+
+void DrawSurface::fillPath(const QPainterPath &twips)
+{
+    if (!m_painter.isActive() || m_fillStyle == FillStyle::Transparent)
+        return;
+    applyBrush();
+    m_painter.setPen(Qt::NoPen);
+    m_penValid = false;
+    m_painter.drawPath(QTransform::fromScale(1.0 / m_tx, 1.0 / m_ty).map(twips));
+}
+
+namespace {
+// Horizontal and vertical radii (twips) of an ellipse of aspect vertical / horizontal: r is
+// the horizontal radius when the aspect is below 1, the vertical one otherwise.
+void ellipseRadii(float r, float aspect, double &rx, double &ry)
+{
+    if (!(aspect > 0))
+        aspect = 1.0f;
+    if (aspect < 1.0f) {
+        rx = r;
+        ry = double(r) * aspect;
+    } else {
+        ry = r;
+        rx = double(r) / aspect;
+    }
+}
+} // namespace
+
+void DrawSurface::ellipse(float x, float y, float r, QRgb colour, float aspect)
+{
+    if (!m_painter.isActive())
+        return;
+    if (aspect == 1.0f) {
+        circle(x, y, r, colour);
+        return;
+    }
+    double rx = 0, ry = 0;
+    ellipseRadii(r, aspect, rx, ry);
+    applyPen(colour);
+    if (m_fillStyle == FillStyle::Transparent) m_painter.setBrush(Qt::NoBrush);
+    else applyBrush();
+    m_painter.drawEllipse(QRect(toPixelX(x - rx), toPixelY(y - ry), toPixelX(x + rx) - toPixelX(x - rx),
+                                toPixelY(y + ry) - toPixelY(y - ry)));
+}
+
+void DrawSurface::sector(float x, float y, float r, QRgb colour, float aspect, double start, double end)
+{
+    if (!m_painter.isActive())
+        return;
+    double rx = 0, ry = 0;
+    ellipseRadii(r, aspect, rx, ry);
+    constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+    double span = (end - start) * kDegrees;
+    while (span <= 0)
+        span += 360.0;
+    applyPen(colour);
+    if (m_fillStyle == FillStyle::Transparent) m_painter.setBrush(Qt::NoBrush);
+    else applyBrush();
+    const QRect box(toPixelX(x - rx), toPixelY(y - ry), toPixelX(x + rx) - toPixelX(x - rx),
+                    toPixelY(y + ry) - toPixelY(y - ry));
+    m_painter.drawPie(box, int(std::lround(start * kDegrees * 16.0)), int(std::lround(span * 16.0)));
+}
+
+void DrawSurface::pset(float x, float y, QRgb colour)
+{
+    const int px = toPixelX(x), py = toPixelY(y);
+    if (m_drawWidth <= 1) {
+        if (px >= 0 && py >= 0 && px < m_w && py < m_h)
+            row(py)[px] = colour | 0xFF000000u;
+    } else if (m_painter.isActive()) {
+        m_painter.fillRect(QRect(px - m_drawWidth / 2, py - m_drawWidth / 2, m_drawWidth, m_drawWidth),
+                           QColor::fromRgb(colour));
+    }
+    m_curX = x;
+    m_curY = y;
 }
 
 float DrawSurface::textWidth(const QString &text)

@@ -1,6 +1,6 @@
 #include "chart/painter/labelengine.h"
 
-#include "chart/painter/drawsurface.h"
+#include "chart/painter/chartsurface.h"
 #include "chart/painter/rounding.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ void LabelEngine::init(int rows, int columns)
     m_queue.reserve(QueueCapacity);
 }
 
-void LabelEngine::init(const DrawSurface &surface)
+void LabelEngine::init(const ChartSurface &surface)
 {
     init(surface.pixelHeight(), surface.pixelWidth());
 }
@@ -125,7 +125,7 @@ LabelPlacement LabelEngine::place(int x, int y, int dx, int dy, int W, int H)
     return {best + 1, c[best].L, c[best].T, W, H, c[best].from, c[best].to};
 }
 
-LabelPlacement LabelEngine::placeAndDraw(DrawSurface &s, int x, int y, int dx, int dy, const QString &text, QRgb colour,
+LabelPlacement LabelEngine::placeAndDraw(ChartSurface &s, int x, int y, int dx, int dy, const QString &text, QRgb colour,
                                          int leader)
 {
     QSize size;
@@ -146,7 +146,7 @@ LabelPlacement LabelEngine::placeAndDraw(DrawSurface &s, int x, int y, int dx, i
     return p;
 }
 
-void LabelEngine::drawQueued(DrawSurface &s)
+void LabelEngine::drawQueued(ChartSurface &s)
 {
     for (const LabelRequest &r : m_queue)
         placeAndDraw(s, r.x, r.y, r.dx, r.dy, r.text, r.colour, r.leader);

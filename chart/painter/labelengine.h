@@ -17,7 +17,7 @@
 
 namespace qor::chart {
 
-class DrawSurface;
+class ChartSurface;
 
 struct LabelRequest {
     std::int16_t x = 0;  // anchor, pixels
@@ -43,8 +43,8 @@ public:
 
     // Sizes and clears the grid (rows 1..rows, columns 1..columns) and empties the queue.
     void init(int rows, int columns);
-    // The same for a picture: one row per pixel row, one column per pixel column.
-    void init(const DrawSurface &surface);
+    // The same for a surface: one row and one column per cell of one screen pixel.
+    void init(const ChartSurface &surface);
     int rows() const { return m_rows; }
     int columns() const { return m_cols; }
 
@@ -65,10 +65,10 @@ public:
 
     // Places and writes one label on the surface at once, measuring it with the surface's
     // current font (or with the injected measure).
-    LabelPlacement placeAndDraw(DrawSurface &surface, int x, int y, int dx, int dy, const QString &text, QRgb colour,
+    LabelPlacement placeAndDraw(ChartSurface &surface, int x, int y, int dx, int dy, const QString &text, QRgb colour,
                                 int leader);
     // Places and writes every queued label in queue order; the queue stays as it is.
-    void drawQueued(DrawSurface &surface);
+    void drawQueued(ChartSurface &surface);
 
     // Replaces the measure of texts (tests, printing); empty restores the surface's.
     void setMeasure(MeasureFn fn) { m_measure = std::move(fn); }

@@ -1,6 +1,6 @@
 #include "chart/painter/rotatedellipse.h"
 
-#include "chart/painter/drawsurface.h"
+#include "chart/painter/chartsurface.h"
 
 #include <cmath>
 
@@ -12,7 +12,7 @@ std::pair<float, float> Rotate2D(float x, float y, double angle)
     return {float(double(x) * c - double(y) * s), float(double(x) * s + double(y) * c)};
 }
 
-void DrawRotatedEllipse(DrawSurface &surface, float cx, float cy, float a, float b, double angle, QRgb colour)
+void DrawRotatedEllipse(ChartSurface &surface, float cx, float cy, float a, float b, double angle, QRgb colour)
 {
     const float tpx = surface.twipsPerPixelX(), tpy = surface.twipsPerPixelY();
     float sx = tpx, sy = tpx;

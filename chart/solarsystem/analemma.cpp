@@ -101,7 +101,7 @@ bool AnalemmaLayer::update(const vur::ChartInstant &instant, const vur::Observer
 void AnalemmaLayer::draw(LayerContext &c, const PageProjection &page, const AnalemmaDrawStyle &style,
                          AnalemmaPointTable &table)
 {
-    DrawSurface &s = c.surface;
+    ChartSurface &s = c.surface;
     const int n = m_valid ? int(m_points.size()) : 0;
     table.count = std::int16_t(n);
     for (int i = 0; i < n; ++i) {
@@ -140,11 +140,33 @@ void AnalemmaLayer::draw(LayerContext &c, const PageProjection &page, const Anal
     // The marks of the points on the picture; the curve is drawn through the others too.
     const DiscShape &disc = m_discs.shape(style.markRadius, s.twipsPerPixelX(), s.twipsPerPixelY());
     const float width = s.width(), height = s.height();
+    DrawSurface *picture = c.picture();
     for (int f = 0; f < n; ++f) {
         const float X = e[std::size_t(f)].X, Y = e[std::size_t(f)].Y;
-        if (X >= 0 && X <= width && Y >= 0 && Y <= height)
-            StarDiscWriter::write(s, s.toPixelX(X), s.toPixelY(Y), disc, style.fill, style.outline);
+        if (!(X >= 0 && X <= width && Y >= 0 && Y <= height))
+            continue;
+        if (picture)
+            StarDiscWriter::write(*picture, s.toPixelX(X), s.toPixelY(Y), disc, style.fill, style.outline);
+        else
+            s.circle(X, Y, style.markRadius, style.outline);
     }
+}
+
+AnalemmaDrawStyle PaperAnalemmaStyle(const PaperStyle &paper)
+{
+    AnalemmaDrawStyle s;
+    if (paper.colourPrinting) {
+        s.fill = qRgb(255, 255, 0);
+        s.curve = qRgb(192, 192, 192);
+    } else if (paper.maxContrast) {
+        s.fill = s.curve = qRgb(0, 0, 0);
+    } else {
+        s.fill = qRgb(48, 48, 48);
+        s.curve = qRgb(72, 72, 72);
+    }
+    s.outline = qRgb(192, 192, 192);
+    s.markRadius = 32.0f;
+    return s;
 }
 
 } // namespace qor::chart

@@ -46,6 +46,9 @@ struct AnalemmaDrawStyle {
     QRgb outline = qRgb(192, 192, 192);
     float markRadius = 32.0f; // page units
 };
+// Colours of the printed analemma: in colour a light grey curve and yellow marks; in black
+// and white black with maximum contrast, else a dark grey curve (72) and darker marks (48).
+AnalemmaDrawStyle PaperAnalemmaStyle(const PaperStyle &paper);
 
 // The analemma points for a chart instant (UT, with its local sidereal time) and site: day
 // k = 1..count at JD0 + k step. The Sun's J2000 place at that day (one ephemeris call),

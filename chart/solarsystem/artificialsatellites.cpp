@@ -1,6 +1,7 @@
 #include "chart/solarsystem/artificialsatellites.h"
 
 #include "chart/fieldmarkers/fieldmarkerfile.h"
+#include "chart/painter/printsymbols.h"
 #include "core/anglehelpers.h"
 #include "core/fileio.h"
 #include "core/messages.h"
@@ -275,7 +276,7 @@ std::int16_t ArtificialSatellites::DrawSatellites(LayerContext &c, const Satelli
 {
     if (m_table.entries.empty())
         return 0;
-    DrawSurface &surface = c.surface;
+    ChartSurface &surface = c.surface;
     if (s.labelNames)
         surface.setFont(s.font.name, s.font.size, s.font.bold, s.font.italic);
     surface.setDrawStyle(DrawStyle::Solid);
@@ -288,7 +289,10 @@ std::int16_t ArtificialSatellites::DrawSatellites(LayerContext &c, const Satelli
         if (std::fabs(p.x) > v.AspectX || std::fabs(p.y) > v.AspectY)
             continue;
         const float x = v.pictureX(float(p.x)), y = v.pictureY(float(p.y));
-        surface.paintImage(m_symbol, x - w * tx / 2.0f, y - h * ty / 2.0f, RasterOp::Or);
+        if (DrawSurface *picture = c.picture())
+            picture->paintImage(m_symbol, x - w * tx / 2.0f, y - h * ty / 2.0f, RasterOp::Or);
+        else
+            PrintSolarSystemSymbol(surface, c.paper ? *c.paper : PaperStyle(), 1, 1, 25, x, y);
         if (s.labelNames)
             c.queueLabel(x, y, w - 2, -int(std::lround(h / 2.0)), e.Name, s.labelColour, 0);
     }

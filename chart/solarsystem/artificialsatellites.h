@@ -114,7 +114,8 @@ public:
     // 8832.
     std::int16_t ComputeSatellitePositionAt(int entry, double julianDay, const vur::ObserverSite &site, double &ra,
                                             double &de);
-    // The layer: 0 when the table is empty, else -1.
+    // The layer: 0 when the table is empty, else -1. On a printed page (PrintSatellites) each
+    // satellite is the printed symbol "s" and the label colour is the caller's paper colour.
     std::int16_t DrawSatellites(LayerContext &c, const SatelliteDrawSettings &s);
 
     const SatelliteFileList &fileList() const { return m_files; }

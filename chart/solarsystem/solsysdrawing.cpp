@@ -229,9 +229,11 @@ const QImage &SolarSystemDrawer::symbol(int body)
 
 void SolarSystemDrawer::DrawSolarSystem(LayerContext &c, std::int16_t remember, const SolarSystemDrawSettings &s)
 {
+    if (!c.picture())
+        return; // the printed chart has its own pass
     const SolarSystemPositions &pos = m_solsys.positions();
     PlanetDrawCache &cache = m_solsys.drawCache();
-    DrawSurface &surface = c.surface;
+    ChartSurface &surface = c.surface;
     const ChartView &v = c.view;
     if (s.labelNames)
         surface.setFont(s.font.name, s.font.size, s.font.bold, s.font.italic);
@@ -281,7 +283,7 @@ QString SolarSystemDrawer::moonToolTip(const SolarSystemDrawSettings &s) const
 void SolarSystemDrawer::DrawBodySymbol(LayerContext &c, int body, float x, float y, std::int16_t remember,
                                        const SolarSystemDrawSettings &s)
 {
-    DrawSurface &surface = c.surface;
+    DrawSurface &surface = *c.picture();
     PlanetDrawCache &cache = m_solsys.drawCache();
     const QImage &img = symbol(body);
     const float hw = img.width() * surface.twipsPerPixelX() / 2.0f;
@@ -313,7 +315,7 @@ bool SolarSystemDrawer::DrawBodyDisc(LayerContext &c, int body, float x, float y
             hooks.cancelFastPlanet();
         return false;
     }
-    DrawSurface &surface = c.surface;
+    DrawSurface &surface = *c.picture();
     const PlanePoint edge = c.projection.toPlane(pos.RightAscension[b], pos.Declination[b] + pos.ApparentDiameter[b] / 2);
     const double r = std::hypot(double(v.pictureX(edge.x)) - x, double(v.pictureY(edge.y)) - y);
     const double tx = surface.twipsPerPixelX(), ty = surface.twipsPerPixelY();
@@ -424,11 +426,23 @@ void SolarSystemDrawer::DrawNaturalSatellites(LayerContext &c, int planet, doubl
     const int code = satellitePlanetCode(planet);
     if (code < 0)
         return;
-    DrawSurface &surface = c.surface;
+    ChartSurface &surface = c.surface;
     const ChartView &v = c.view;
+    // On paper (DrawNaturalSatellitesOnPrinter) the colours follow the print mode and the
+    // satellites are not recorded for the identification.
+    QRgb nameColour = s.labelColour, circleColour = s.satelliteColour;
+    if (c.paper) {
+        const PaperStyle &paper = *c.paper;
+        if (paper.colourPrinting && paper.autoColour) {
+            nameColour = qRgb(72, 72, 72);
+            circleColour = qRgb(0, 0, 0);
+        } else if (!paper.colourPrinting) {
+            nameColour = circleColour = paper.maxContrast ? qRgb(0, 0, 0) : qRgb(192, 192, 192);
+        }
+    }
     if (s.labelNames) {
         surface.setFont(s.font.name, s.font.size, s.font.bold, s.font.italic);
-        surface.setForeColour(s.labelColour);
+        surface.setForeColour(nameColour);
     }
     const std::vector<QString> &names = satelliteNames.names[std::size_t(code)];
     const float tx = surface.twipsPerPixelX();
@@ -439,9 +453,9 @@ void SolarSystemDrawer::DrawNaturalSatellites(LayerContext &c, int planet, doubl
         const double sde = de + vur::D2R(deOffsets[i] / 3600.0);
         const PlanePoint p = c.projection.toPlane(sra, sde);
         const float x = v.pictureX(p.x), y = v.pictureY(p.y);
-        surface.circle(x, y, 1.5f * tx, s.satelliteColour);
+        surface.circle(x, y, 1.5f * tx, circleColour);
         const QString name = i < int(names.size()) ? names[std::size_t(i)] : QString();
-        if (m_satellites.count() < NaturalSatellitePointTable::Capacity)
+        if (!c.paper && m_satellites.count() < NaturalSatellitePointTable::Capacity)
             m_satellites.entries.push_back({float(sra), float(sde), float(p.x), float(p.y), name,
                                             float(raOffsets[i]), float(deOffsets[i])});
         if (s.labelNames) {

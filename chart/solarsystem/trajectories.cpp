@@ -147,6 +147,26 @@ TrajectoryDrawStyle ScreenTrajectoryStyle(const ChartColourTable &colours)
     return s;
 }
 
+TrajectoryDrawStyle PaperTrajectoryStyle(const ChartColourTable &colours, const PaperStyle &paper)
+{
+    TrajectoryDrawStyle s;
+    const QRgb black = qRgb(0, 0, 0);
+    if (!paper.colourPrinting) {
+        s.nameColour = s.lineColour = s.markColour = s.dateColour = black;
+    } else if (paper.autoColour) {
+        s.lineColour = colours[25];
+        s.nameColour = qRgb(72, 72, 72);
+        s.dateColour = black;
+        s.markColour = qRgb(0, 128, 0);
+    } else {
+        s.lineColour = colours[25];
+        s.nameColour = colours[24];
+        s.markColour = colours[26];
+        s.dateColour = colours[29];
+    }
+    return s;
+}
+
 float TrajectoryMarkRadius(float fieldWidth, float fieldHeight, int n)
 {
     // Rows: both field sides above 60, 30, 10 and 1 degrees, then the rest; columns: up to
@@ -209,7 +229,7 @@ void TrajectoryLayer::makeLabels(std::size_t i, std::int16_t format)
 bool TrajectoryLayer::draw(LayerContext &c, const PageProjection &page, const TrajectoryDrawStyle &style,
                            TrajectoryPointTable *table)
 {
-    DrawSurface &s = c.surface;
+    ChartSurface &s = c.surface;
     const ChartView &v = c.view;
     const TrajectorySettings &set = m_key.s;
     bool overflow = false;
@@ -317,12 +337,18 @@ bool TrajectoryLayer::draw(LayerContext &c, const PageProjection &page, const Tr
         if (radius == 0.0f && style.picture) {
             for (const Drawn &d : m_drawn)
                 style.picture(s, body.index, d.x, d.y);
-        } else {
+        } else if (DrawSurface *picture = c.picture()) {
             const DiscShape &shape =
                 m_discs.shape((radius == 0.0f ? 2.0f : radius) * style.unitsPerPixelX, s.twipsPerPixelX(),
                               s.twipsPerPixelY());
             for (const Drawn &d : m_drawn)
-                StarDiscWriter::writeRim(s, s.toPixelX(d.x), s.toPixelY(d.y), shape, style.markColour);
+                StarDiscWriter::writeRim(*picture, s.toPixelX(d.x), s.toPixelY(d.y), shape, style.markColour);
+        } else {
+            const float r = (radius == 0.0f ? 2.0f : radius) * style.unitsPerPixelX;
+            s.setFillStyle(FillStyle::Transparent);
+            s.setDrawStyle(DrawStyle::Solid);
+            for (const Drawn &d : m_drawn)
+                s.circle(d.x, d.y, r, style.markColour);
         }
     }
     return overflow;

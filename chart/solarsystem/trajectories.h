@@ -107,11 +107,15 @@ struct TrajectoryDrawStyle {
     float unitsPerPixelX = 15.0f;
     // Paints the small picture of a body centred on a point (screen: the body's symbol by
     // exclusive OR; paper: the printer's symbol). Empty: a circle of 2 pixels instead.
-    std::function<void(DrawSurface &, int body, float x, float y)> picture;
+    std::function<void(ChartSurface &, int body, float x, float y)> picture;
 };
 
 // Colours of the screen layer from the chart colours (24, 25, 26, 29).
 TrajectoryDrawStyle ScreenTrajectoryStyle(const ChartColourTable &colours);
+// Colours of the printed layer: in colour the lines in colour 25 and, with automatic colours,
+// the names dark grey, the dates black and the marks green, else colours 24, 29 and 26;
+// everything black without colour printing.
+TrajectoryDrawStyle PaperTrajectoryStyle(const ChartColourTable &colours, const PaperStyle &paper);
 
 // Mark of the positions of a body: the circle radius in pixels for n drawn positions in a
 // field of the given sides (radians), or 0 for the body's picture.
