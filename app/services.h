@@ -13,6 +13,7 @@
 #include "app/chartmouse.h"
 #include "app/objectinformation.h"
 #include "app/elementdatabase.h"
+#include "app/pictureservice.h"
 #include "options/versioncheck.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
@@ -75,6 +76,8 @@ public:
     TextBuffer *textBuffer() { return m_textBuffer; }
     // The Find window and its searches, made on first use.
     FindService &find();
+    // The picture window and its displayed image.
+    PictureService &picture() { return *m_picture; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -116,6 +119,7 @@ private:
     std::unique_ptr<MagnitudeBar> m_magnitudeBar;
     std::unique_ptr<options::VersionCheck> m_versionCheck;
     std::unique_ptr<FindService> m_find;
+    std::unique_ptr<PictureService> m_picture;
 };
 
 } // namespace qor::app

@@ -16,7 +16,7 @@ PACKAGES=(
   tzdata xz-utils
   clang libclang-rt-14-dev
   python3-gps python3-dbusmock dbus desktop-file-utils xdg-utils shared-mime-info
-  libindi-dev indi-bin
+  libindi-dev indi-bin libraw-dev
   zlib1g-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
 )
