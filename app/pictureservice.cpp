@@ -45,9 +45,10 @@ images::PictureWindow &PictureService::window()
                 return;
             // Alone, the picture window is the program: closing it ends Qor as the main
             // window's close does (settings saved).
-            QTimer::singleShot(0, [this] {
-                if (MainWindow *w = m_app.mainWindow())
-                    w->close();
+            QPointer<QWidget> main = m_app.mainWindow();
+            QTimer::singleShot(0, [main] {
+                if (main)
+                    main->close();
                 QCoreApplication::quit();
             });
         };
