@@ -204,7 +204,9 @@ int readUnsigned(const std::string &path, const FitsLayout &l, Sink &&sink)
         if (!(lo >= 0 && hi <= 65535))
             direct = false;
     }
-    const double scale = hi > lo ? 65535.0 / (hi - lo) : 0.0;
+    // (v - lo) x 65535 / (hi - lo) in this order: a precomputed factor rounds the halves of
+    // some values the other way.
+    const double range = hi > lo ? hi - lo : 0.0;
     const bool ok = forEachBlock([&](std::size_t first, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             const double v = decode(block.data() + i * std::size_t(bpv));
@@ -213,7 +215,8 @@ int readUnsigned(const std::string &path, const FitsLayout &l, Sink &&sink)
             else if (direct)
                 out[i] = std::uint16_t(v);
             else
-                out[i] = std::uint16_t(std::clamp(std::lround((v - lo) * scale), 0L, 65535L));
+                out[i] = range > 0 ? std::uint16_t(std::clamp(std::lround((v - lo) * 65535.0 / range), 0L, 65535L))
+                                   : 0;
         }
         sink(out.data(), first, count);
     });

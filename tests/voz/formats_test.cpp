@@ -509,7 +509,11 @@ TEST_F(Fixture, JpegBecomesA24BitBitmap)
 {
     QImage source(40, 30, QImage::Format_RGB32);
     source.fill(QColor(200, 100, 50));
-    source.setPixelColor(0, 0, QColor(0, 0, 255));
+    // A whole 16 x 16 coding unit in blue: a single pixel would be blurred by the chroma
+    // subsampling of the encoder.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            source.setPixelColor(x, y, QColor(0, 0, 255));
     const std::string jpg = path("photo.jpg");
     ASSERT_TRUE(source.save(QString::fromStdString(jpg), "JPEG", 95));
     voz::JpegConversionInfo j;
@@ -522,7 +526,7 @@ TEST_F(Fixture, JpegBecomesA24BitBitmap)
     QImage bmp(QString::fromStdString(j.BitmapPath));
     ASSERT_FALSE(bmp.isNull());
     EXPECT_EQ(bmp.size(), QSize(40, 30));
-    EXPECT_NEAR(bmp.pixelColor(20, 15).red(), 200, 6);
+    EXPECT_NEAR(bmp.pixelColor(30, 22).red(), 200, 6);
     EXPECT_GT(bmp.pixelColor(0, 0).blue(), 150) << "top-left stays top-left";
 
     voz::JpegConversionInfo missing;

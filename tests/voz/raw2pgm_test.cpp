@@ -114,7 +114,8 @@ QString converter()
 TEST(Raw2Pgm, SensorValuesOfADngNamedNefComeOutUnscaled)
 {
     QTemporaryDir dir;
-    const int w = 24, h = 16;
+    // The raw decoder refuses images narrower or lower than 22 pixels.
+    const int w = 32, h = 24;
     auto value = [](int x, int y) { return 1000 + x * 100 + y * 7 + ((x + y) % 2) * 3000; };
     const QString nef = dir.filePath(QStringLiteral("IMG_0001.nef"));
     QFile f(nef);
@@ -130,7 +131,7 @@ TEST(Raw2Pgm, SensorValuesOfADngNamedNefComeOutUnscaled)
     QFile out(pgm);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     const QByteArray b = out.readAll();
-    const QByteArray header = QByteArrayLiteral("P5\n24 16\n65535\n");
+    const QByteArray header = QByteArrayLiteral("P5\n32 24\n65535\n");
     ASSERT_TRUE(b.startsWith(header)) << b.left(20).toStdString();
     ASSERT_EQ(b.size(), header.size() + w * h * 2);
     for (int y = 0; y < h; ++y)
