@@ -81,6 +81,7 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     m_solarSystem = std::make_unique<SolarSystemService>(app, engine, m_drawing->painter(), m_clock);
     m_mount = std::make_unique<MountSession>(app, engine, m_clock);
     m_telescopeWindows = std::make_unique<TelescopeWindows>(app, *m_mount);
+    m_picture = std::make_unique<PictureService>(app);
     m_drawing->connectSolarSystem(m_solarSystem->solsys());
     m_drawing->services().SunMoon = [this](double &sun, double &moon, double &phase) {
         m_solarSystem->sunMoon(sun, moon, phase);
@@ -516,6 +517,8 @@ core::StartArgumentHandlers ProgramServices::startArgumentHandlers()
     core::StartArgumentHandlers handlers;
     handlers.loadConfiguration = [this](const QString &path) { loadConfiguration(path, true, false); };
     handlers.owCommand = m_app.hooks.owCommand;
+    handlers.imageProcessing = [this] { m_picture->ShowImageProcessing(); };
+    handlers.openImage = [this](const QString &path, const QString &) { m_picture->OpenImage(path); };
     handlers.updateElements = [this] {
         // The update runs without the user, then the program ends as an ordinary exit does,
         // with the update's status.

@@ -13,6 +13,7 @@
 #include "app/chartmouse.h"
 #include "app/objectinformation.h"
 #include "app/elementdatabase.h"
+#include "app/pictureservice.h"
 #include "options/versioncheck.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
@@ -78,6 +79,8 @@ public:
     FindService &find();
     // The page set-up, the printers and the chart print, made on first use.
     PrintingService &printing();
+    // The picture window and its displayed image.
+    PictureService &picture() { return *m_picture; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -120,6 +123,7 @@ private:
     std::unique_ptr<options::VersionCheck> m_versionCheck;
     std::unique_ptr<FindService> m_find;
     std::unique_ptr<PrintingService> m_printing;
+    std::unique_ptr<PictureService> m_picture;
 };
 
 } // namespace qor::app

@@ -20,7 +20,7 @@ PACKAGES=(
   libfile-mimeinfo-perl
   # Qt's own French texts for the standard buttons and dialogs.
   qt6-translations-l10n
-  libindi-dev indi-bin
+  libindi-dev indi-bin libraw-dev
   zlib1g-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
   cups-daemon cups-client poppler-utils

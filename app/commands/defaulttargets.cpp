@@ -85,6 +85,8 @@ void WireCommandTargets(Application &app, ProgramServices &services)
         if (app.hooks.updateLegendTexts)
             app.hooks.updateLegendTexts();
     });
+    FillUnsetHook(t.imageProcessing, [&services] { services.picture().ShowImageProcessing(); });
+    FillUnsetHook(t.pictureWindowImageSize, [&services] { return services.picture().ImageSize(); });
     FillUnsetHook(t.fieldMarkerSizes, [&services] { return services.fieldMarkerSizes(); });
     FillUnsetHook(t.checkStarCatalogueFolder,
          [&engine](std::int16_t code) { return checkStarFolder(engine.folderChecks(), code); });

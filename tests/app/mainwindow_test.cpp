@@ -1,6 +1,8 @@
 #include "app/application.h"
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
+#include "images/windows/picturewindow.h"
+#include "voz/voz.h"
 #include "app/services.h"
 #include "app/smallwindows.h"
 #include "core/settings/configfile.h"
@@ -255,12 +257,12 @@ TEST_F(MainWindowTest, StartsSilentlyOnTheRealCatalogues)
     app->mainWindow()->close();
 }
 
-// An argument for a window the program does not have yet (the picture window, the console)
-// must not leave a run without any window: the main window shows, the argument is named as
-// not available, and closing saves the settings as usual.
+// An argument for a window the program does not have yet (the console) must not leave a run
+// without any window: the main window shows, the argument is named as not available, and
+// closing saves the settings as usual.
 TEST_F(MainWindowTest, StartArgumentWithoutItsWindowShowsTheMainWindow)
 {
-    const char *rows[] = {"image.jpg", "/image_processing", "/tarv"};
+    const char *rows[] = {"/tarv"};
     for (const char *arg : rows) {
         SCOPED_TRACE(arg);
         sink.clear();
@@ -274,6 +276,51 @@ TEST_F(MainWindowTest, StartArgumentWithoutItsWindowShowsTheMainWindow)
         EXPECT_TRUE(sink.boxes()[0].text.startsWith(QStringLiteral("Non disponible")));
         app->mainWindow()->close();
         EXPECT_TRUE(QFile::exists(iniPath()));
+    }
+}
+
+// An image given at start, or "/image_processing", opens the picture window alone (start
+// mode 1, main window hidden); closing the picture window ends the run with the settings saved.
+TEST_F(MainWindowTest, ImageArgumentOpensThePictureWindowAloneAndItsCloseEndsTheRun)
+{
+    const QString pic = QDir(dir.path()).filePath(QStringLiteral("m42.pic"));
+    std::vector<std::int16_t> pixels(40 * 30);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = std::int16_t(i % 700);
+    voz::PixelImageInfo info;
+    info.FileName = QFile::encodeName(pic).toStdString();
+    info.Width = 40;
+    info.Height = 30;
+    info.LowThreshold = 10;
+    info.HighThreshold = 600;
+    ASSERT_EQ(voz::writepic(info, pixels.data()), 0);
+    struct Row {
+        QString argument;
+        QString title;
+        int width;
+    } rows[] = {{pic, QStringLiteral("m42.pic"), 40}, {QStringLiteral("/image_processing"), QStringLiteral("Traitement image"), 0}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.argument.toStdString());
+        sink.clear();
+        QFile::remove(iniPath());
+        arguments = QStringList{r.argument};
+        auto app = makeApp();
+        ASSERT_TRUE(app->start());
+        EXPECT_EQ(app->state().StartMode, 1);
+        EXPECT_FALSE(app->mainWindow()->isVisible());
+        for (const auto &b : sink.boxes())
+            ADD_FAILURE() << "unexpected message: " << b.text.toStdString();
+        QWidget *picture = app->toolWindows().window(QStringLiteral("fmPicture"));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->isVisible());
+        EXPECT_EQ(picture->windowTitle(), r.title);
+        auto *window = static_cast<qor::images::PictureWindow *>(picture);
+        EXPECT_EQ(window->model().image().Width, r.width);
+        picture->close();
+        for (int i = 0; i < 5 && app->mainWindow() && !QFile::exists(iniPath()); ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(QFile::exists(iniPath()));
+        EXPECT_FALSE(app->mainWindow()->isVisible());
     }
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// The picture window of the program: made on first use, opened by the main window's image
+// processing command and by the start arguments (an image file, "/image_processing"); in
+// the picture-alone start mode closing it ends the program.
+#include "images/windows/picturewindow.h"
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <utility>
+
+namespace qor::app {
+
+class Application;
+
+class PictureService {
+public:
+    explicit PictureService(Application &app);
+    ~PictureService();
+
+    // The image-processing command: the window shown, with the last image opened again
+    // when the window was closed since.
+    void ShowImageProcessing();
+    // An image given at start: opened alone in the window. An unknown kind is reported.
+    void OpenImage(const QString &path);
+    // The displayed image's size in pixels (0, 0 without one).
+    std::pair<int, int> ImageSize() const;
+
+    images::PictureModel &model();
+    images::PictureWindow &window();
+    bool hasWindow() const { return m_window != nullptr; }
+
+private:
+    void showWindow();
+
+    Application &m_app;
+    std::unique_ptr<images::PictureModel> m_model;
+    QPointer<images::PictureWindow> m_window;
+};
+
+} // namespace qor::app

@@ -1,0 +1,443 @@
+#include "images/picturemodel.h"
+
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "images/fitsheader.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QTextStream>
+#include <QTimer>
+
+namespace qor::images {
+
+using core::DblKey;
+using core::StrKey;
+
+namespace {
+
+std::string local(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Texts of the load's failures.
+constexpr int kTextUnknownType = 5079;
+constexpr int kTextGif = 223;
+constexpr int kTextBmp = 5080;
+constexpr int kTextTemporary = 101;
+constexpr int kTextJpegMissing = 5718;
+constexpr int kTextJpegRead = 5719;
+constexpr int kTextRawMissing = 5888;
+constexpr int kTextRawTimeout = 5889;
+constexpr int kTextRawFailed = 5890;
+constexpr int kTextFitsConversion = 6098;
+constexpr int kTextFitsHeader = 5061;
+
+// The converted picture kinds are limited to the 16-bit sizes of the records.
+bool sizeFits(const QSize &s)
+{
+    return s.width() > 0 && s.height() > 0 && s.width() <= voz::kMaxSide && s.height() <= voz::kMaxSide;
+}
+
+} // namespace
+
+PictureControls ControlsForKind(int type, bool commentEmpty, int backgroundIndex, int startMode)
+{
+    PictureControls c;
+    const bool bits16 = Is16BitKind(type);
+    const bool picture = IsPictureKind(type);
+    c.thresholds = c.palettes = c.autoThresholds = c.pixelValue = c.starProfile = bits16;
+    c.info = bits16 || !commentEmpty;
+    if (bits16)
+        c.imageBack = backgroundIndex < 0 && startMode == 0;
+    else if (picture)
+        c.imageBack = startMode == 0;
+    c.updateImageBack = bits16 && backgroundIndex >= 0;
+    c.print = c.zoom = bits16 || picture;
+    c.load = true;
+    c.astrometry = type == FitsImage;
+    c.astrometryExport = false;
+    return c;
+}
+
+PictureModel::PictureModel(core::Messages &messages, core::ParamStore &params, PictureEnvironment env)
+    : m_messages(messages), m_params(params), m_env(std::move(env)),
+      m_renderer(messages, [this] { return workFile(kRenderedBmp); })
+{
+    m_controls = ControlsForKind(NoImage, true, -1, m_env.startMode);
+}
+
+QString PictureModel::workFile(const char *name) const
+{
+    return QDir(m_env.workFolder).filePath(QString::fromLatin1(name));
+}
+
+void PictureModel::setBusy(bool on)
+{
+    if (busy)
+        busy(on);
+}
+
+bool PictureModel::OpenFile(const QString &path)
+{
+    const int type = ImageTypeOfFile(path);
+    if (type < 0) {
+        m_messages.MsgResText(kTextUnknownType, QFileInfo(path).fileName(), -1);
+        return false;
+    }
+    m_state.ChartMatchStatus = 0;
+    return LoadImageFile(type, path, QFileInfo(path).fileName(), 0, -1, 0, QString(), 0, 0, 0);
+}
+
+bool PictureModel::LoadImageFile(int type, const QString &path, const QString &title, int toBackground,
+                                 int backgroundIndex, int listNavigation, const QString &commentFile,
+                                 int useGivenThresholds, int lowThreshold, int highThreshold)
+{
+    // The request is remembered whatever becomes of it.
+    m_state.LastLoadType = std::int16_t(type);
+    m_state.LastLoadPath = path;
+    m_state.LastLoadTitle = title;
+    m_state.LastLoadToBackground = std::int16_t(toBackground);
+    m_state.BackgroundEntryIndex = std::int16_t(backgroundIndex);
+    m_solved.clear();
+    m_controls.astrometryExport = false;
+
+    m_previous = m_next = false;
+    if (listNavigation == -1 && listPosition) {
+        const auto [index, count] = listPosition();
+        m_previous = index > 1;
+        m_next = index < count;
+    }
+
+    QString comment;
+    if (!commentFile.isEmpty()) {
+        QFile f(commentFile);
+        if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            QTextStream in(&f);
+            QStringList lines;
+            while (!in.atEnd())
+                lines << in.readLine();
+            comment = lines.join(QStringLiteral("\r\n"));
+        }
+    }
+    m_state.ImageCommentText = comment;
+
+    const bool background = toBackground == -1 && m_state.ChartMatchStatus == 0;
+    switch (type) {
+    case NoImage:
+        m_state.CurrentImageType = NoImage;
+        m_controls = ControlsForKind(NoImage, comment.isEmpty(), backgroundIndex, m_env.startMode);
+        m_image.Width = m_image.Height = 0;
+        m_picture = QImage();
+        return true;
+    case GifImage:
+    case BmpImage:
+    case JpegImage:
+        return loadPicture(type, path, title, background);
+    case PicImage:
+    case FitsImage:
+    case PpmImage:
+    case PgmImage:
+    case RawImage:
+        return load16Bit(type, path, title, background, useGivenThresholds == -1, lowThreshold, highThreshold);
+    default:
+        return false;
+    }
+}
+
+bool PictureModel::loadPicture(int type, const QString &path, const QString &title, bool toBackground)
+{
+    QString picturePath = path;
+    if (type == JpegImage) {
+        picturePath = workFile(kRenderedBmp);
+        voz::JpegConversionInfo jpeg;
+        jpeg.JpegPath = local(path);
+        jpeg.BitmapPath = local(picturePath);
+        m_renderer.pending().drop(picturePath);
+        int r = voz::GetJpegImageInfo(jpeg);
+        if (r == voz::kOk) {
+            setBusy(true);
+            r = voz::ReadJpegImage(jpeg);
+            setBusy(false);
+        }
+        if (r == voz::kEmpty) {
+            m_messages.MsgRes(kTextJpegMissing, -1);
+            return false;
+        }
+        if (r != voz::kOk) {
+            m_messages.MsgResText(kTextJpegRead, QString::fromStdString(jpeg.ErrorText), -1);
+            return false;
+        }
+        m_renderer.forget(picturePath);
+    }
+    const int failureText = type == GifImage ? kTextGif : type == BmpImage ? kTextBmp : kTextTemporary;
+    QImageReader reader(picturePath);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (size.isValid() && !sizeFits(size)) {
+        m_messages.MsgRes(failureText, -1);
+        return false;
+    }
+    QImage picture;
+    if (!toBackground) {
+        picture = reader.read();
+        if (picture.isNull() || !sizeFits(picture.size())) {
+            m_messages.MsgRes(failureText, -1);
+            return false;
+        }
+    }
+    m_state.CurrentImageType = std::int16_t(type);
+    m_params.set(StrKey::Image_path, picturePath);
+    m_controls = ControlsForKind(type, m_state.ImageCommentText.isEmpty(), m_state.BackgroundEntryIndex,
+                                 m_env.startMode);
+    if (toBackground) {
+        if (addBackgroundImage)
+            addBackgroundImage(title, picturePath, QString());
+        return false;
+    }
+    m_state.ImageTitle = title;
+    m_picture = picture;
+    m_image.Width = std::int16_t(picture.width());
+    m_image.Height = std::int16_t(picture.height());
+    return true;
+}
+
+bool PictureModel::convertRaw(const QString &path)
+{
+    const QString converter = QDir(m_env.programFolder).filePath(QStringLiteral("qor_raw2pgm"));
+    if (!QFileInfo(converter).isExecutable()) {
+        m_messages.MsgRes(kTextRawMissing, -1);
+        return false;
+    }
+    const QString pgm = workFile(kRawPgm);
+    QFile::remove(pgm);
+    // The user's path is one argument of the converter, never part of a command line.
+    QProcess process;
+    process.setProgram(converter);
+    process.setArguments({path, pgm});
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            loop.quit();
+    });
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    process.start();
+    deadline.start(m_env.rawTimeoutMs);
+    // The windows keep painting while the converter runs; the user's input waits.
+    if (process.state() != QProcess::NotRunning || process.error() != QProcess::FailedToStart)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (timedOut) {
+        process.kill();
+        process.waitForFinished(2000);
+        m_messages.MsgRes(kTextRawTimeout, -1);
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+        process.error() == QProcess::FailedToStart) {
+        m_messages.MsgRes(process.exitCode() == 2 ? kTextRawTimeout : kTextRawFailed, -1);
+        return false;
+    }
+    return true;
+}
+
+bool PictureModel::load16Bit(int type, const QString &path, const QString &title, bool toBackground,
+                             bool givenThresholds, int low, int high)
+{
+    QString picPath = path;
+    if (type != PicImage) {
+        picPath = workFile(kConvertedPic);
+        // A PIC left by an earlier load must never stand in for this one.
+        m_renderer.pending().drop(picPath);
+        QFile::remove(picPath);
+        int r = voz::kOk;
+        setBusy(true);
+        if (type == FitsImage) {
+            r = voz::Fits2pic(local(path), local(picPath), 0.0, 0, 0);
+            setBusy(false);
+            if (r != voz::kOk) {
+                m_messages.MsgResText(kTextFitsConversion, QString::number(r), -1);
+                return false;
+            }
+        } else {
+            QString source = path;
+            int kind = type;
+            if (type == RawImage) {
+                if (!convertRaw(path)) {
+                    setBusy(false);
+                    return false;
+                }
+                source = workFile(kRawPgm);
+                kind = PgmImage;
+            }
+            r = voz::PpmPgm2pic(kind, local(source), local(picPath));
+            setBusy(false);
+            if (r != voz::kOk) {
+                m_messages.MsgResText(93, native(path), -1);
+                return false;
+            }
+        }
+    }
+
+    // Read aside; the displayed image changes only when everything succeeded.
+    voz::PixelImageInfo info;
+    info.FileName = local(picPath);
+    const int variant = voz::GetPicImageInfo(info);
+    if (variant == voz::kUnsupported) {
+        m_messages.MsgResText(95, native(path), -1);
+        return false;
+    }
+    if (variant == voz::kEmpty) {
+        m_messages.MsgResText(94, native(path), -1);
+        return false;
+    }
+    if (variant < 0 || variant > 3) {
+        m_messages.MsgResText(93, native(path), -1);
+        return false;
+    }
+    PixelImage next;
+    const int r = voz::ReadPicPixels(info, variant, next.Pixels);
+    if (r == voz::kNoMemory) {
+        m_messages.MsgResText(97, native(picPath), -1);
+        return false;
+    }
+    if (r != voz::kOk) {
+        m_messages.MsgResText(96, native(picPath), -1);
+        return false;
+    }
+    next.Width = info.Width;
+    next.Height = info.Height;
+    int lo = info.LowThreshold, hi = info.HighThreshold;
+    if (givenThresholds) {
+        lo = std::int16_t(low);
+        hi = std::int16_t(high);
+    }
+    const int palette = m_state.PaletteCode;
+    const QString rendered = workFile(kRenderedBmp);
+    int result;
+    if (lo != 0 || hi != 0)
+        result = m_renderer.RenderImageToBmp(next, lo, hi, palette, rendered, -1, -1, -1, -1, picPath);
+    else
+        result = m_renderer.AutoThresholds(next, palette, rendered, lo, hi, false, 4, picPath);
+    if (result < 0)
+        return false;
+
+    m_state.CurrentImageType = std::int16_t(type);
+    m_state.PicFilePath = picPath;
+    m_params.set(StrKey::Image_path, rendered);
+    m_controls = ControlsForKind(type, m_state.ImageCommentText.isEmpty(), m_state.BackgroundEntryIndex,
+                                 m_env.startMode);
+    std::swap(m_image, next);
+    m_state.LowThreshold = std::int16_t(lo);
+    m_state.HighThreshold = std::int16_t(hi);
+    m_low = lo;
+    m_high = hi;
+
+    if (toBackground) {
+        m_renderer.flush();
+        if (addBackgroundImage)
+            addBackgroundImage(title, rendered, picPath);
+        return false;
+    }
+    if (type == FitsImage) {
+        const QString header = workFile(kFitsHeaderText);
+        if (voz::FitsInfo(local(path), local(header)) != voz::kOk) {
+            m_messages.MsgRes(kTextFitsHeader, -1);
+        } else {
+            double v = 0;
+            if (GetFitsNumericKeyword(header, QStringLiteral("QORCTRRA"), v, nullptr))
+                m_params.set(DblKey::FITS_center_ra, v);
+            if (GetFitsNumericKeyword(header, QStringLiteral("QORCTRDE"), v, nullptr))
+                m_params.set(DblKey::FITS_center_de, v);
+            if (GetFitsNumericKeyword(header, QStringLiteral("QORSCLX"), v, nullptr))
+                m_params.set(DblKey::FITS_scale_x, v);
+            if (GetFitsNumericKeyword(header, QStringLiteral("QORSCLY"), v, nullptr))
+                m_params.set(DblKey::FITS_scale_y, v);
+        }
+    }
+    m_state.ImageTitle = title;
+    m_picture = m_renderer.renderedPicture(rendered);
+    if (m_picture.isNull()) {
+        m_renderer.flush();
+        m_picture = QImage(rendered);
+    }
+    return !m_picture.isNull();
+}
+
+bool PictureModel::Render(int low, int high)
+{
+    if (!Is16BitKind(m_state.CurrentImageType) || m_image.Width <= 0)
+        return false;
+    const QString rendered = workFile(kRenderedBmp);
+    if (m_renderer.RenderImageToBmp(m_image, low, high, m_state.PaletteCode, rendered, -1, -1, -1, -1,
+                                    m_state.PicFilePath) < 0)
+        return false;
+    m_low = low;
+    m_high = high;
+    m_picture = m_renderer.renderedPicture(rendered);
+    return true;
+}
+
+bool PictureModel::SetPalette(int palette)
+{
+    m_state.PaletteCode = std::int16_t(palette);
+    return Render(m_low, m_high);
+}
+
+bool PictureModel::AutoLevel(int level, bool negative)
+{
+    if (!Is16BitKind(m_state.CurrentImageType) || m_image.Width <= 0)
+        return false;
+    const QString rendered = workFile(kRenderedBmp);
+    int lo = 0, hi = 0;
+    if (m_renderer.AutoThresholds(m_image, m_state.PaletteCode, rendered, lo, hi, negative, level,
+                                  m_state.PicFilePath) < 0)
+        return false;
+    m_low = lo;
+    m_high = hi;
+    m_picture = m_renderer.renderedPicture(rendered);
+    return true;
+}
+
+bool PictureModel::ResetThresholds()
+{
+    return Render(m_state.LowThreshold, m_state.HighThreshold);
+}
+
+bool PictureModel::SavePic(const QString &path)
+{
+    if (!Is16BitKind(m_state.CurrentImageType) || m_image.Width <= 0)
+        return false;
+    return m_renderer.SaveImageAsPic(m_image, m_low, m_high, path);
+}
+
+PictureModel::StarProfile PictureModel::Profile(int x1, int y1, int x2, int y2) const
+{
+    StarProfile p;
+    if (!Is16BitKind(m_state.CurrentImageType) || m_image.Width <= 0)
+        return p;
+    voz::Compute_PSF(x1, y1, x2, y2, m_image.data(), m_image.Width, m_image.Height, p.fwhmX, p.fwhmY, p.x, p.y,
+                     p.background, p.intensity);
+    p.found = p.x != 0 || p.y != 0;
+    return p;
+}
+
+} // namespace qor::images

@@ -1,0 +1,130 @@
+#pragma once
+// The displayed image of the picture window and the one road every image takes in
+// (LoadImageFile): conversion of the astronomical kinds to a 16-bit PIC image, reading,
+// first rendering, and the picture handed to the window. The window stays thin over it.
+//
+// A load decodes aside: the displayed image, its thresholds and its picture change only
+// when the new image has been read and rendered, so a failed load leaves everything as it
+// was (one message said why).
+#include "images/imagetypes.h"
+#include "images/renderer.h"
+
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace qor::core {
+class Messages;
+class ParamStore;
+} // namespace qor::core
+
+namespace qor::images {
+
+// Which of the window's controls a kind of image enables.
+struct PictureControls {
+    bool thresholds = false;   // labels, boxes, up-downs, sliders, refresh
+    bool palettes = false;     // negative, grey, orange, rainbow, save, reset
+    bool info = false;         // image information
+    bool imageBack = false;    // show as chart background
+    bool updateImageBack = false;
+    bool print = false;
+    bool load = true;
+    bool autoThresholds = false; // the automatic and the seven level buttons
+    bool zoom = false;          // zoom in, out, x1, fit
+    bool astrometry = false;    // solving, astrometry boxes (FITS only)
+    bool astrometryExport = false;
+    bool pixelValue = false;
+    bool starProfile = false;
+};
+PictureControls ControlsForKind(int type, bool commentEmpty, int backgroundIndex, int startMode);
+
+// The outside things a load needs.
+struct PictureEnvironment {
+    QString workFolder;
+    // The folder holding qor_raw2pgm (the program folder).
+    QString programFolder;
+    int startMode = 0;
+    // The longest wait for the camera-raw converter, milliseconds.
+    int rawTimeoutMs = 20000;
+};
+
+class PictureModel {
+public:
+    PictureModel(core::Messages &messages, core::ParamStore &params, PictureEnvironment env);
+
+    // LoadImageFile. True when the image reached the window (picture() then holds it); false
+    // on a failure (reported), an unknown kind or a background registration.
+    bool LoadImageFile(int type, const QString &path, const QString &title, int toBackground, int backgroundIndex,
+                       int listNavigation, const QString &commentFile, int useGivenThresholds, int lowThreshold,
+                       int highThreshold);
+    // The file given by the user: its kind from its name; an unknown kind is reported with
+    // UI text 5079 and the file name. ChartMatchStatus is set to 0.
+    bool OpenFile(const QString &path);
+
+    // Renders the 16-bit image again with the thresholds and palette (low above high gives
+    // the negative); the picture changes on success.
+    bool Render(int low, int high);
+    bool SetPalette(int palette);
+    // Automatic thresholds of a level (1..7).
+    bool AutoLevel(int level, bool negative = false);
+    // The thresholds of the first rendering of the image.
+    bool ResetThresholds();
+    // Writes the 16-bit image as a PIC file with the current thresholds.
+    bool SavePic(const QString &path);
+
+    // Star profile in the window of 1-based image corners.
+    struct StarProfile {
+        bool found = false;
+        double fwhmX = 0, fwhmY = 0, x = 0, y = 0, background = 0, intensity = 0;
+    };
+    StarProfile Profile(int x1, int y1, int x2, int y2) const;
+
+    const DisplayedImageState &state() const { return m_state; }
+    DisplayedImageState &state() { return m_state; }
+    PixelImage &image() { return m_image; }
+    const PixelImage &image() const { return m_image; }
+    // The thresholds in use (the boxes' values).
+    int low() const { return m_low; }
+    int high() const { return m_high; }
+    const QImage &picture() const { return m_picture; }
+    const PictureControls &controls() const { return m_controls; }
+    const QString &title() const { return m_state.ImageTitle; }
+    PictureRenderer &renderer() { return m_renderer; }
+    bool previousEnabled() const { return m_previous; }
+    bool nextEnabled() const { return m_next; }
+    const SolvedStarList &solvedStars() const { return m_solved; }
+
+    // The user-file list position for the previous and next commands (set by the list's
+    // owner): current index (1-based) and count.
+    std::function<std::pair<int, int>()> listPosition;
+    // Registers a background image (title, rendered picture, PIC source); unset: nothing.
+    std::function<void(const QString &, const QString &, const QString &)> addBackgroundImage;
+    // Called around the conversions (busy pointer).
+    std::function<void(bool)> busy;
+
+    QString workFile(const char *name) const;
+
+private:
+    bool loadPicture(int type, const QString &path, const QString &title, bool toBackground);
+    bool load16Bit(int type, const QString &path, const QString &title, bool toBackground, bool givenThresholds,
+                   int low, int high);
+    bool convertRaw(const QString &path);
+    void setBusy(bool on);
+
+    core::Messages &m_messages;
+    core::ParamStore &m_params;
+    PictureEnvironment m_env;
+    PictureRenderer m_renderer;
+    DisplayedImageState m_state;
+    PixelImage m_image;
+    QImage m_picture;
+    PictureControls m_controls;
+    SolvedStarList m_solved;
+    int m_low = 0;
+    int m_high = 0;
+    bool m_previous = false;
+    bool m_next = false;
+};
+
+} // namespace qor::images

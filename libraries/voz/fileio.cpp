@@ -1,0 +1,98 @@
+#include "voz/fileio.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace voz::detail {
+
+bool WriteAll(int fd, const void *data, std::size_t size)
+{
+    const auto *p = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+bool ReadAt(int fd, void *data, std::size_t size, std::int64_t offset)
+{
+    auto *p = static_cast<char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, p, size, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return false;
+        p += n;
+        size -= std::size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
+std::int64_t FileSize(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return std::int64_t(st.st_size);
+}
+
+bool WriteAtomically(const std::string &path, const std::function<bool(int fd)> &write)
+{
+    if (path.empty())
+        return false;
+    std::string pattern = path + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return false;
+    const std::string temporary(name.data());
+    bool ok = write(fd);
+    // The new file gets the usual permissions of a user's file, not mkstemp's 0600.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ok = ok && ::fchmod(fd, 0666 & ~mask) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+ReadFile::ReadFile(const std::string &path)
+{
+    if (path.empty())
+        return;
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd >= 0) {
+        m_size = FileSize(m_fd);
+        if (m_size < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+}
+
+ReadFile::~ReadFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+} // namespace voz::detail

@@ -1,0 +1,248 @@
+// PIC files: header, the four readers and the two writers.
+#include "voz/fileio.h"
+#include "voz/voz.h"
+
+#include <zlib.h>
+
+#include <bit>
+#include <cstring>
+#include <new>
+
+namespace voz {
+
+namespace {
+
+constexpr char kMagic[7] = {'Q', 'O', 'R', 'P', 'I', 'C', '\0'};
+constexpr int kFixedWidth = 146;
+constexpr int kFixedHeight = 221;
+
+std::int16_t get16(const unsigned char *p)
+{
+    return std::int16_t(std::uint16_t(p[0] | (p[1] << 8)));
+}
+
+void put16(unsigned char *p, std::int16_t v)
+{
+    p[0] = std::uint8_t(std::uint16_t(v) & 0xff);
+    p[1] = std::uint8_t(std::uint16_t(v) >> 8);
+}
+
+struct Header {
+    int variant = -1;
+    int width = 0;
+    int height = 0;
+    std::int16_t high = 0;
+    std::int16_t low = 0;
+};
+
+// 0 with the header read, else the result of GetPicImageInfo.
+int readHeader(const detail::ReadFile &file, Header &h)
+{
+    if (!file.open())
+        return kReadError;
+    unsigned char raw[kPicHeaderSize];
+    if (file.size() < kPicHeaderSize || !detail::ReadAt(file.fd(), raw, sizeof raw, 0))
+        return file.size() >= 0 && file.size() < kPicHeaderSize ? kUnsupported : kReadError;
+    if (std::memcmp(raw, kMagic, sizeof kMagic) != 0 || raw[7] > 3)
+        return kUnsupported;
+    h.variant = raw[7];
+    h.width = get16(raw + 8);
+    h.height = get16(raw + 10);
+    h.high = get16(raw + 12);
+    h.low = get16(raw + 14);
+    if (h.variant == 3) {
+        h.width = kFixedWidth;
+        h.height = kFixedHeight;
+    }
+    if (h.width <= 0 || h.height <= 0)
+        return kEmpty;
+    if (std::int64_t(h.width) * h.height > kMaxPixels)
+        return kNoMemory;
+    return kOk;
+}
+
+bool sameSize(const PixelImageInfo &info, const Header &h)
+{
+    return info.Width == h.width && info.Height == h.height;
+}
+
+int readPlain(PixelImageInfo &info, std::int16_t *pixels, int wantedVariant)
+{
+    detail::ReadFile file(info.FileName);
+    Header h;
+    if (const int r = readHeader(file, h); r != kOk)
+        return r == kNoMemory ? kNoMemory : kReadError;
+    if (h.variant != wantedVariant || !sameSize(info, h) || pixels == nullptr)
+        return kReadError;
+    const std::int64_t bytes = std::int64_t(h.width) * h.height * 2;
+    if (file.size() < kPicHeaderSize + bytes)
+        return kReadError;
+    if (!detail::ReadAt(file.fd(), pixels, std::size_t(bytes), kPicHeaderSize))
+        return kReadError;
+    if constexpr (std::endian::native != std::endian::little) {
+        auto *p = reinterpret_cast<unsigned char *>(pixels);
+        for (std::int64_t i = 0; i < bytes; i += 2)
+            std::swap(p[i], p[i + 1]);
+    }
+    return kOk;
+}
+
+int readCompressed(PixelImageInfo &info, std::int16_t *pixels, int wantedVariant)
+{
+    detail::ReadFile file(info.FileName);
+    Header h;
+    if (const int r = readHeader(file, h); r != kOk)
+        return r == kNoMemory ? kNoMemory : kReadError;
+    if (h.variant != wantedVariant || !sameSize(info, h) || pixels == nullptr)
+        return kReadError;
+    const std::size_t rowBytes = std::size_t(h.width) * 2;
+    std::vector<unsigned char> packed;
+    std::vector<unsigned char> row(rowBytes);
+    std::int64_t offset = kPicHeaderSize;
+    for (int y = 0; y < h.height; ++y) {
+        unsigned char lengthBytes[4];
+        if (!detail::ReadAt(file.fd(), lengthBytes, 4, offset))
+            return kReadError;
+        offset += 4;
+        const std::uint32_t length = std::uint32_t(lengthBytes[0]) | (std::uint32_t(lengthBytes[1]) << 8) |
+                                     (std::uint32_t(lengthBytes[2]) << 16) | (std::uint32_t(lengthBytes[3]) << 24);
+        // A row never deflates to more than compressBound of its size.
+        if (length == 0 || length > compressBound(uLong(rowBytes)) || offset + std::int64_t(length) > file.size())
+            return kReadError;
+        packed.resize(length);
+        if (!detail::ReadAt(file.fd(), packed.data(), length, offset))
+            return kReadError;
+        offset += length;
+        uLongf outLength = uLongf(rowBytes);
+        if (uncompress(row.data(), &outLength, packed.data(), length) != Z_OK || outLength != rowBytes)
+            return kReadError;
+        std::int16_t *out = pixels + std::size_t(y) * std::size_t(h.width);
+        const std::int16_t *below = y > 0 ? out - h.width : nullptr;
+        for (int x = 0; x < h.width; ++x) {
+            std::int16_t v = get16(row.data() + 2 * x);
+            if (wantedVariant == 2 && below)
+                v = std::int16_t(std::uint16_t(v) + std::uint16_t(below[x]));
+            out[x] = v;
+        }
+    }
+    return kOk;
+}
+
+bool validSize(const PixelImageInfo &info)
+{
+    return info.Width > 0 && info.Height > 0 && std::int64_t(info.Width) * info.Height <= kMaxPixels;
+}
+
+void fillHeader(unsigned char *raw, const PixelImageInfo &info, int variant)
+{
+    std::memset(raw, 0, kPicHeaderSize);
+    std::memcpy(raw, kMagic, sizeof kMagic);
+    raw[7] = std::uint8_t(variant);
+    put16(raw + 8, info.Width);
+    put16(raw + 10, info.Height);
+    put16(raw + 12, info.HighThreshold);
+    put16(raw + 14, info.LowThreshold);
+}
+
+} // namespace
+
+int GetPicImageInfo(PixelImageInfo &info)
+{
+    detail::ReadFile file(info.FileName);
+    Header h;
+    const int r = readHeader(file, h);
+    if (r == kNoMemory)
+        return kReadError;
+    if (r != kOk)
+        return r;
+    info.Width = std::int16_t(h.width);
+    info.Height = std::int16_t(h.height);
+    info.HighThreshold = h.high;
+    info.LowThreshold = h.low;
+    return h.variant;
+}
+
+int readpic(PixelImageInfo &info, std::int16_t *pixels) { return readPlain(info, pixels, 0); }
+int readcps1(PixelImageInfo &info, std::int16_t *pixels) { return readCompressed(info, pixels, 1); }
+int readcps2(PixelImageInfo &info, std::int16_t *pixels) { return readCompressed(info, pixels, 2); }
+int readpic7852(PixelImageInfo &info, std::int16_t *pixels) { return readPlain(info, pixels, 3); }
+
+int ReadPicPixels(PixelImageInfo &info, int variant, std::vector<std::int16_t> &pixels)
+{
+    if (variant == 3) {
+        info.Width = kFixedWidth;
+        info.Height = kFixedHeight;
+    }
+    if (!validSize(info) || variant < 0 || variant > 3)
+        return kReadError;
+    try {
+        pixels.resize(std::size_t(info.Width) * std::size_t(info.Height));
+    } catch (const std::bad_alloc &) {
+        return kNoMemory;
+    }
+    switch (variant) {
+    case 0: return readpic(info, pixels.data());
+    case 1: return readcps1(info, pixels.data());
+    case 2: return readcps2(info, pixels.data());
+    default: return readpic7852(info, pixels.data());
+    }
+}
+
+int writepic(const PixelImageInfo &info, const std::int16_t *pixels)
+{
+    if (!validSize(info) || pixels == nullptr)
+        return kNoMemory;
+    const bool ok = detail::WriteAtomically(info.FileName, [&](int fd) {
+        unsigned char raw[kPicHeaderSize];
+        fillHeader(raw, info, 0);
+        if (!detail::WriteAll(fd, raw, sizeof raw))
+            return false;
+        const std::size_t bytes = std::size_t(info.Width) * std::size_t(info.Height) * 2;
+        if constexpr (std::endian::native == std::endian::little)
+            return detail::WriteAll(fd, pixels, bytes);
+        std::vector<unsigned char> row(std::size_t(info.Width) * 2);
+        for (int y = 0; y < info.Height; ++y) {
+            for (int x = 0; x < info.Width; ++x)
+                put16(row.data() + 2 * x, pixels[std::size_t(y) * std::size_t(info.Width) + std::size_t(x)]);
+            if (!detail::WriteAll(fd, row.data(), row.size()))
+                return false;
+        }
+        return true;
+    });
+    return ok ? kOk : kWriteError;
+}
+
+int WriteCps(const PixelImageInfo &info, const std::int16_t *pixels, int variant)
+{
+    if (!validSize(info) || pixels == nullptr || (variant != 1 && variant != 2))
+        return kNoMemory;
+    const bool ok = detail::WriteAtomically(info.FileName, [&](int fd) {
+        unsigned char raw[kPicHeaderSize];
+        fillHeader(raw, info, variant);
+        if (!detail::WriteAll(fd, raw, sizeof raw))
+            return false;
+        const std::size_t rowBytes = std::size_t(info.Width) * 2;
+        std::vector<unsigned char> row(rowBytes);
+        std::vector<unsigned char> packed(compressBound(uLong(rowBytes)) + 4);
+        for (int y = 0; y < info.Height; ++y) {
+            const std::int16_t *in = pixels + std::size_t(y) * std::size_t(info.Width);
+            for (int x = 0; x < info.Width; ++x) {
+                std::int16_t v = in[x];
+                if (variant == 2 && y > 0)
+                    v = std::int16_t(std::uint16_t(v) - std::uint16_t(in[x - info.Width]));
+                put16(row.data() + 2 * x, v);
+            }
+            uLongf length = uLongf(packed.size() - 4);
+            if (compress2(packed.data() + 4, &length, row.data(), uLong(rowBytes), Z_DEFAULT_COMPRESSION) != Z_OK)
+                return false;
+            for (int i = 0; i < 4; ++i)
+                packed[std::size_t(i)] = std::uint8_t((length >> (8 * i)) & 0xff);
+            if (!detail::WriteAll(fd, packed.data(), length + 4))
+                return false;
+        }
+        return true;
+    });
+    return ok ? kOk : kWriteError;
+}
+
+} // namespace voz

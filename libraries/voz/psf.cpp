@@ -1,0 +1,208 @@
+// Star profile: an elliptical Gaussian plus a flat sky fitted by Levenberg-Marquardt
+// (Press et al., Numerical Recipes, 3rd ed., section 15.5.2).
+#include "voz/voz.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace voz {
+
+namespace {
+
+constexpr double kFwhmPerSigma = 2.3548200450309493; // 2 sqrt(2 ln 2)
+constexpr double kTwoPi = 6.283185307179586;
+
+enum { B, A, X0, Y0, SX, SY, N };
+using Params = std::array<double, N>;
+
+struct Window {
+    int x1, y1, w, h; // 0-based origin and size
+    std::vector<double> z;
+};
+
+// Sum of squared residuals, and J^T J and J^T r when asked.
+double evaluate(const Window &win, const Params &p, std::array<double, N * N> *jtj, std::array<double, N> *jtr,
+                std::vector<double> &ex, std::vector<double> &ey)
+{
+    const double ix = 1.0 / (p[SX] * p[SX]);
+    const double iy = 1.0 / (p[SY] * p[SY]);
+    ex.resize(std::size_t(win.w));
+    ey.resize(std::size_t(win.h));
+    for (int i = 0; i < win.w; ++i) {
+        const double d = i - p[X0];
+        ex[std::size_t(i)] = std::exp(-0.5 * d * d * ix);
+    }
+    for (int j = 0; j < win.h; ++j) {
+        const double d = j - p[Y0];
+        ey[std::size_t(j)] = std::exp(-0.5 * d * d * iy);
+    }
+    if (jtj) {
+        jtj->fill(0);
+        jtr->fill(0);
+    }
+    double sse = 0;
+    for (int j = 0; j < win.h; ++j) {
+        const double dy = j - p[Y0];
+        for (int i = 0; i < win.w; ++i) {
+            const double e = ex[std::size_t(i)] * ey[std::size_t(j)];
+            const double r = win.z[std::size_t(j) * std::size_t(win.w) + std::size_t(i)] - (p[B] + p[A] * e);
+            sse += r * r;
+            if (!jtj)
+                continue;
+            const double dx = i - p[X0];
+            const double ae = p[A] * e;
+            const double g[N] = {1.0, e, ae * dx * ix, ae * dy * iy, ae * dx * dx * ix / p[SX], ae * dy * dy * iy / p[SY]};
+            for (int a = 0; a < N; ++a) {
+                (*jtr)[std::size_t(a)] += g[a] * r;
+                for (int b = 0; b <= a; ++b)
+                    (*jtj)[std::size_t(a * N + b)] += g[a] * g[b];
+            }
+        }
+    }
+    if (jtj)
+        for (int a = 0; a < N; ++a)
+            for (int b = a + 1; b < N; ++b)
+                (*jtj)[std::size_t(a * N + b)] = (*jtj)[std::size_t(b * N + a)];
+    return sse;
+}
+
+// Solves m x = v in place (Gaussian elimination with partial pivoting); false when singular.
+bool solve(std::array<double, N * N> m, std::array<double, N> &v)
+{
+    for (int c = 0; c < N; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < N; ++r)
+            if (std::abs(m[std::size_t(r * N + c)]) > std::abs(m[std::size_t(pivot * N + c)]))
+                pivot = r;
+        if (std::abs(m[std::size_t(pivot * N + c)]) < 1e-300)
+            return false;
+        if (pivot != c) {
+            for (int k = 0; k < N; ++k)
+                std::swap(m[std::size_t(c * N + k)], m[std::size_t(pivot * N + k)]);
+            std::swap(v[std::size_t(c)], v[std::size_t(pivot)]);
+        }
+        for (int r = c + 1; r < N; ++r) {
+            const double f = m[std::size_t(r * N + c)] / m[std::size_t(c * N + c)];
+            for (int k = c; k < N; ++k)
+                m[std::size_t(r * N + k)] -= f * m[std::size_t(c * N + k)];
+            v[std::size_t(r)] -= f * v[std::size_t(c)];
+        }
+    }
+    for (int c = N - 1; c >= 0; --c) {
+        double s = v[std::size_t(c)];
+        for (int k = c + 1; k < N; ++k)
+            s -= m[std::size_t(c * N + k)] * v[std::size_t(k)];
+        v[std::size_t(c)] = s / m[std::size_t(c * N + c)];
+    }
+    return true;
+}
+
+} // namespace
+
+void Compute_PSF(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int width, int height, double &fwhmX,
+                 double &fwhmY, double &centreX, double &centreY, double &background, double &intensity)
+{
+    fwhmX = fwhmY = centreX = centreY = background = intensity = 0.0;
+    if (pixels == nullptr || width <= 0 || height <= 0)
+        return;
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    x1 = std::clamp(x1, 1, width) - 1;
+    x2 = std::clamp(x2, 1, width) - 1;
+    y1 = std::clamp(y1, 1, height) - 1;
+    y2 = std::clamp(y2, 1, height) - 1;
+    Window win{x1, y1, x2 - x1 + 1, y2 - y1 + 1, {}};
+    if (win.w < 3 || win.h < 3)
+        return;
+    win.z.resize(std::size_t(win.w) * std::size_t(win.h));
+    for (int j = 0; j < win.h; ++j)
+        for (int i = 0; i < win.w; ++i)
+            win.z[std::size_t(j) * std::size_t(win.w) + std::size_t(i)] =
+                pixels[std::size_t(y1 + j) * std::size_t(width) + std::size_t(x1 + i)];
+
+    // First guess: the median as sky, the moments of what rises above it.
+    std::vector<double> sorted = win.z;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+    const double sky = sorted[sorted.size() / 2];
+    const double peak = *std::max_element(win.z.begin(), win.z.end());
+    if (peak <= sky)
+        return;
+    double sw = 0, sx = 0, sy = 0;
+    for (int j = 0; j < win.h; ++j)
+        for (int i = 0; i < win.w; ++i) {
+            const double w = std::max(0.0, win.z[std::size_t(j) * std::size_t(win.w) + std::size_t(i)] - sky);
+            sw += w;
+            sx += w * i;
+            sy += w * j;
+        }
+    if (sw <= 0)
+        return;
+    Params p{};
+    p[B] = sky;
+    p[A] = peak - sky;
+    p[X0] = sx / sw;
+    p[Y0] = sy / sw;
+    // The width from the area above half the peak: pi s^2 2 ln 2 pixels for a round star.
+    int above = 0;
+    for (double v : win.z)
+        if (v - sky > 0.5 * p[A])
+            ++above;
+    const double s0 = std::clamp(std::sqrt(std::max(1, above) / (kTwoPi * std::log(2.0))), 0.5, 0.5 * std::max(win.w, win.h));
+    p[SX] = s0;
+    p[SY] = s0;
+
+    std::vector<double> ex, ey;
+    std::array<double, N * N> jtj;
+    std::array<double, N> jtr;
+    double sse = evaluate(win, p, &jtj, &jtr, ex, ey);
+    double lambda = 1e-3;
+    for (int iteration = 0; iteration < 100; ++iteration) {
+        std::array<double, N * N> m = jtj;
+        for (int a = 0; a < N; ++a)
+            m[std::size_t(a * N + a)] *= 1.0 + lambda;
+        std::array<double, N> step = jtr;
+        if (!solve(m, step))
+            return;
+        Params trial = p;
+        for (int a = 0; a < N; ++a)
+            trial[std::size_t(a)] += step[std::size_t(a)];
+        trial[SX] = std::abs(trial[SX]);
+        trial[SY] = std::abs(trial[SY]);
+        if (trial[SX] < 0.05 || trial[SY] < 0.05) {
+            lambda *= 10;
+            continue;
+        }
+        std::array<double, N * N> tjtj;
+        std::array<double, N> tjtr;
+        const double tsse = evaluate(win, trial, &tjtj, &tjtr, ex, ey);
+        if (tsse < sse) {
+            const double gain = (sse - tsse) / std::max(sse, 1e-300);
+            p = trial;
+            sse = tsse;
+            jtj = tjtj;
+            jtr = tjtr;
+            lambda = std::max(lambda * 0.1, 1e-12);
+            if (gain < 1e-10)
+                break;
+        } else {
+            lambda *= 10;
+            if (lambda > 1e12)
+                break;
+        }
+    }
+    const bool inside = p[X0] >= 0 && p[X0] <= win.w - 1 && p[Y0] >= 0 && p[Y0] <= win.h - 1;
+    if (!(p[A] > 0) || !inside || p[SX] > 2.0 * win.w || p[SY] > 2.0 * win.h || !std::isfinite(sse))
+        return;
+    fwhmX = kFwhmPerSigma * p[SX];
+    fwhmY = kFwhmPerSigma * p[SY];
+    centreX = x1 + p[X0] + 1.0;
+    centreY = y1 + p[Y0] + 1.0;
+    background = p[B];
+    intensity = kTwoPi * p[A] * p[SX] * p[SY];
+}
+
+} // namespace voz

@@ -1,0 +1,177 @@
+#pragma once
+// The image library: every pixel operation of the picture window. Plain C++ on CFITSIO,
+// FreeImage and zlib, no Qt. Calls come from one thread at a time; nothing is kept between
+// calls except what the caller holds (PixelCount, buffers).
+//
+// Conventions shared by every function here:
+// - An image is Width x Height 16-bit signed pixels, x varying fastest, row 0 the bottom row
+//   as displayed (FITS order). FITS and camera data are brought to unsigned 16 bits u and
+//   stored as u / 2, so pixels of converted images lie in 0..32767.
+// - Results are the numbers the callers test: 0 success unless a function says otherwise;
+//   250 unsupported format, 251 empty or not found, 252 equal thresholds, 253 cannot write,
+//   254 not enough memory (or an image beyond kMaxPixels), 255 cannot read.
+// - Paths are taken literally (no CFITSIO extended syntax); files are written to a
+//   temporary file in the same folder and renamed over the old one.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace voz {
+
+inline constexpr int kOk = 0;
+inline constexpr int kUnsupported = 250;
+inline constexpr int kEmpty = 251;
+inline constexpr int kEqualThresholds = 252;
+inline constexpr int kWriteError = 253;
+inline constexpr int kNoMemory = 254;
+inline constexpr int kReadError = 255;
+
+// Largest image accepted by the readers: 2^28 pixels (512 MB of 16-bit pixels), each side
+// at most 32767 (the 16-bit sizes of the records).
+inline constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
+inline constexpr int kMaxSide = 32767;
+
+// The image-information record exchanged with every pixel operation.
+struct PixelImageInfo {
+    std::string FileName; // the file read or written (at most 128 characters are used)
+    std::int16_t Width = 0;
+    std::int16_t Height = 0;
+    std::int16_t HighThreshold = 0;
+    std::int16_t LowThreshold = 0;
+    std::int16_t Palette = 0; // 1 grey, 2 orange, 3 rainbow; other values grey
+};
+
+// The record of the JPEG conversion.
+struct JpegConversionInfo {
+    std::string JpegPath;
+    std::string BitmapPath;
+    std::int16_t Value1 = 0; // width of the image read
+    std::int16_t Value2 = 0; // height of the image read
+    std::string ErrorText;   // description of a failure
+};
+
+// ---- PIC files -------------------------------------------------------------------------
+// Qor's 16-bit image file. A 32-byte header (little-endian): "QORPIC" and a zero byte, the
+// variant byte, width, height, high threshold and low threshold (16-bit signed), then
+// reserved zeros; then the rows, row 0 (the bottom) first:
+//   variant 0: Width x Height 16-bit little-endian pixels;
+//   variant 1 ("CPS"): per row, a 32-bit byte count and the row deflated (zlib);
+//   variant 2 ("CPS" with row deltas): as 1, each row stored as its difference from the
+//     row below, modulo 2^16 (the bottom row from zeros);
+//   variant 3: as 0, the image being always 146 x 221 pixels whatever the header says.
+inline constexpr int kPicHeaderSize = 32;
+
+// Reads the header of info.FileName: fills Width, Height and the two thresholds and gives
+// the reader to use (0 readpic, 1 readcps1, 2 readcps2, 3 readpic7852), 250 for a file that
+// is not a PIC file of a known variant, 251 for an empty image, 255 when it cannot be read.
+int GetPicImageInfo(PixelImageInfo &info);
+// Fill pixels (info.Width x info.Height values) from info.FileName: 254 no memory, 255
+// read error (short or damaged file, sizes that do not match), else 0.
+int readpic(PixelImageInfo &info, std::int16_t *pixels);
+int readcps1(PixelImageInfo &info, std::int16_t *pixels);
+int readcps2(PixelImageInfo &info, std::int16_t *pixels);
+int readpic7852(PixelImageInfo &info, std::int16_t *pixels);
+// The four readers behind one call, after GetPicImageInfo's answer; sizes the vector.
+int ReadPicPixels(PixelImageInfo &info, int variant, std::vector<std::int16_t> &pixels);
+// Writes a plain PIC file (variant 0) with the record's size and thresholds; 253 when the
+// file cannot be written, 254 for sizes outside the limits.
+int writepic(const PixelImageInfo &info, const std::int16_t *pixels);
+// Writes a compressed PIC file (variant 1 or 2).
+int WriteCps(const PixelImageInfo &info, const std::int16_t *pixels, int variant);
+
+// ---- Rendering ---------------------------------------------------------------------------
+// The 256 colours of a palette code as 0xRRGGBB: 1 grey, 2 orange (black, dark red, orange,
+// yellow, white), 3 rainbow (dark blue, blue, cyan, green, yellow, red); others grey.
+std::array<std::uint32_t, 256> PaletteColours(int palette);
+// The 8-bit index of every 16-bit value for the thresholds: 0 at or below the low one, 255
+// at or above the high one, linear between; low above high gives the negative (255 at or
+// below high, 0 at or above low). Indexed by value + 32768.
+void BuildRenderTable(int low, int high, std::array<std::uint8_t, 65536> &table);
+// Renders the window [x1, x2] x [y1, y2] (0-based, inclusive, PIC rows) through the table
+// into out, top row first, each row `stride` bytes apart: the displayed orientation.
+void RenderRows(const std::int16_t *pixels, int width, int x1, int y1, int x2, int y2,
+                const std::array<std::uint8_t, 65536> &table, std::uint8_t *out, std::ptrdiff_t stride);
+// Writes an 8-bit indexed BMP of width x height indexes given top row first.
+int WriteBmp8(const std::string &path, const std::uint8_t *indexes, int width, int height, std::ptrdiff_t stride,
+              const std::array<std::uint32_t, 256> &colours);
+// Renders the whole image with the record's thresholds and palette into the BMP
+// info.FileName: 252 equal thresholds, 253 write error, 254 no memory, else 0.
+int savebmp(const PixelImageInfo &info, const std::int16_t *pixels);
+// The same for the window whose corners are the 1-based pixels (x1, y1) and (x2, y2) in
+// either order; corners outside the image are brought inside.
+int savewindowbmp(const PixelImageInfo &info, const std::int16_t *pixels, int x1, int y1, int x2, int y2);
+
+// ---- Statistics --------------------------------------------------------------------------
+// The count of every 16-bit value of an image, kept by the caller while the image lasts so
+// that backgrounds and histograms of any range are folded from it.
+struct PixelCount {
+    std::vector<std::uint32_t> counts; // 65536 entries, indexed by value + 32768
+    std::uint64_t total = 0;
+    std::vector<std::uint32_t> scratch; // working tables, kept so that a recount allocates nothing
+    bool valid() const { return counts.size() == 65536; }
+};
+void CountPixels(const std::int16_t *pixels, int width, int height, PixelCount &count);
+// Sky background: the mean of the pixels left after clipping at 3 standard deviations
+// about the median, repeated until stable (at most 10 rounds); background rounded to the
+// nearest value, sigma their standard deviation. 0 success, 255 for an empty image.
+int GetImageBackground(const std::int16_t *pixels, int width, int height, std::int16_t &background, double &sigma);
+int BackgroundFromCount(const PixelCount &count, std::int16_t &background, double &sigma);
+// Counts of 330 classes of equal width between low and high (class k holds the values v
+// with floor((v - low) * 330 / (high - low + 1)) = k); values outside are left out. Gives
+// 1 on success, 0 when high is not above low or the image is empty.
+inline constexpr int kHistogramClasses = 330;
+int histogram(int width, int height, const std::int16_t *pixels, int low, int high, std::int32_t *counts);
+int HistogramFromCount(const PixelCount &count, int low, int high, std::int32_t *counts);
+
+// Star profile: fits an elliptical Gaussian with axes along x and y plus a flat sky,
+//   z = B + A exp(-(x - x0)^2 / (2 sx^2) - (y - y0)^2 / (2 sy^2)),
+// to the window of 1-based corners (x1, y1), (x2, y2) by Levenberg-Marquardt from the
+// moments of the pixels above the window's median. Gives FWHM 2 sqrt(2 ln 2) s along x and
+// y (pixels), the centre (1-based pixels, fractional), B and the integrated intensity
+// 2 pi A sx sy. No star (a flat window, a fit that diverges or leaves the window): centre
+// 0, 0 and the other values 0. FWHM of a sampled Gaussian of 2 to 20 pixels within 1 %.
+void Compute_PSF(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int width, int height, double &fwhmX,
+                 double &fwhmY, double &centreX, double &centreY, double &background, double &intensity);
+
+// ---- FITS ----------------------------------------------------------------------------------
+// The primary image (its first plane for a cube) to 16-bit pixels: values scaled by
+// BSCALE/BZERO; when every value is an integer within 0..65535 it is kept as u, otherwise
+// the range min..max of the finite values is mapped linearly onto 0..65535 (NaN and
+// infinities give 0); pixel = u / 2. A non-zero rotation (radians) turns the image about its
+// centre, keeping its size (nearest pixel, outside 0). Results: 0, or a CFITSIO status
+// (104 cannot open, 108 read error, 320 bad dimensions, 113 no memory, 107 the data lie
+// beyond the end of the file).
+int ReadFitsPixels(const std::string &fitsPath, double rotation, PixelImageInfo &info,
+                   std::vector<std::int16_t> &pixels);
+// ReadFitsPixels, then writepic into picPath with both thresholds 0.
+int Fits2pic(const std::string &fitsPath, const std::string &picPath, double rotation, int reserved1, int reserved2);
+// The header of the primary unit as text, one 80-column card a line ("\n"), END last.
+int FitsInfo(const std::string &fitsPath, const std::string &textPath);
+// Pixel encoding 1..5 for BITPIX 8, 16, 32, -32, -64; -1 for another BITPIX or a file
+// without image; status the CFITSIO status (0 when the header was read).
+int FitsBitPix(const std::string &fitsPath, int &status);
+// Writes a 16-bit copy (BITPIX 16, BZERO 32768, unsigned values u as ReadFitsPixels forms
+// them, the header's other cards kept) to outputPath (a leading "!" is dropped; the file is
+// always replaced). 0 converted, -1 already 16-bit (nothing written), -2 encoding not
+// recognised, other values the CFITSIO status.
+int FitsConv(const std::string &fitsPath, const std::string &outputPath, int &status);
+// Writes (or replaces) one numeric card keyword = number with `decimals` decimals and the
+// comment; the file is changed through a copy renamed over it. 0, or the CFITSIO status.
+int FitsUpdateHeader(const std::string &fitsPath, const std::string &keyword, const std::string &textValue,
+                     double number, int decimals, int reserved1, int reserved2, const std::string &comment);
+
+// ---- Other formats -------------------------------------------------------------------------
+// A binary or text PGM (kind 7) or PPM (kind 6; the mean of red, green and blue) of 8 or 16
+// bits to a plain PIC: u = value x 65535 / maxval, pixel = u / 2, top row of the file as
+// the image's top row. 0, 250 not such a file, 251 empty, 253 cannot write, 254 too large,
+// 255 cannot read or damaged.
+int PpmPgm2pic(int kind, const std::string &inputPath, const std::string &picPath);
+// Reads the JPEG's size into Value1 and Value2: 251 no such file, 255 not a readable JPEG
+// (ErrorText says why).
+int GetJpegImageInfo(JpegConversionInfo &jpeg);
+// Converts the JPEG into the 24-bit BMP BitmapPath: 251, 255 as above, 255 when the BMP
+// cannot be written.
+int ReadJpegImage(JpegConversionInfo &jpeg);
+
+} // namespace voz

@@ -1,0 +1,309 @@
+// The one road of every image into the picture window: FITS, PGM, PIC, JPEG, BMP and camera
+// raw (through stub converters) written by the tests, the controls each kind enables, and the
+// failures that must leave the displayed image as it was.
+#include "images/picturemodel.h"
+
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "imagefixtures.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace qor;
+using namespace qor::images;
+using namespace qor::test::images;
+
+struct Loader : ::testing::Test {
+    QTemporaryDir work;
+    QTemporaryDir program;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    core::ParamStore params;
+    std::unique_ptr<PictureModel> model;
+
+    void SetUp() override { make(20000); }
+    void make(int rawTimeoutMs)
+    {
+        model = std::make_unique<PictureModel>(messages, params,
+                                               PictureEnvironment{work.path(), program.path(), 0, rawTimeoutMs});
+    }
+    QString file(const char *name) const { return work.filePath(QString::fromLatin1(name)); }
+    // The text of the only box shown, empty when none was.
+    QString onlyBox() const
+    {
+        if (sink.boxes().size() != 1)
+            return QStringLiteral("<%1 boxes>").arg(sink.boxes().size());
+        return sink.boxes().front().text;
+    }
+    bool open(const QString &path) { return model->OpenFile(path); }
+    // A stub converter in the program folder: a shell script.
+    void stubConverter(const QByteArray &body)
+    {
+        const QString path = program.filePath(QStringLiteral("qor_raw2pgm"));
+        test::writeFile(path, "#!/bin/sh\n" + body);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+};
+
+TEST(PictureControlsTable, EachKindEnablesItsControls)
+{
+    struct Case {
+        int type;
+        bool commentEmpty;
+        int backgroundIndex;
+        int startMode;
+        bool thresholds, info, imageBack, updateBack, zoom, astrometry;
+    } cases[] = {
+        {FitsImage, true, -1, 0, true, true, true, false, true, true},
+        {FitsImage, true, 2, 0, true, true, false, true, true, true},
+        {PicImage, true, -1, 1, true, true, false, false, true, false},
+        {RawImage, true, -1, 0, true, true, true, false, true, false},
+        {JpegImage, true, -1, 0, false, false, true, false, true, false},
+        {GifImage, false, -1, 1, false, true, false, false, true, false},
+        {NoImage, true, -1, 0, false, false, false, false, false, false},
+        {NoImage, false, -1, 0, false, true, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        const PictureControls p = ControlsForKind(c.type, c.commentEmpty, c.backgroundIndex, c.startMode);
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " start mode " << c.startMode);
+        EXPECT_EQ(p.thresholds, c.thresholds);
+        EXPECT_EQ(p.palettes, c.thresholds);
+        EXPECT_EQ(p.starProfile, c.thresholds);
+        EXPECT_EQ(p.info, c.info);
+        EXPECT_EQ(p.imageBack, c.imageBack);
+        EXPECT_EQ(p.updateImageBack, c.updateBack);
+        EXPECT_EQ(p.zoom, c.zoom);
+        EXPECT_EQ(p.print, c.zoom);
+        EXPECT_EQ(p.astrometry, c.astrometry);
+        EXPECT_FALSE(p.astrometryExport);
+        EXPECT_TRUE(p.load);
+    }
+}
+
+TEST_F(Loader, FitsIsConvertedShownWithAutomaticThresholdsAndItsOwnKeywordsRead)
+{
+    const int w = 64, h = 48;
+    auto values = skyImage(w, h, 1000, {{20, 30, 2.0, 20000}});
+    values[0] = 4000;                  // bottom-left corner
+    values[std::size_t(h - 1) * w] = 6000; // top-left corner
+    ASSERT_TRUE(writeFits16(file("m42.fits"), w, h, values, "QORCTRRA", 5.58811));
+    params.set(core::DblKey::FITS_center_de, -5.25); // no QORCTRDE: kept
+
+    ASSERT_TRUE(open(file("m42.fits"))) << onlyBox().toStdString();
+    EXPECT_TRUE(sink.boxes().empty());
+    EXPECT_EQ(model->state().CurrentImageType, FitsImage);
+    EXPECT_EQ(model->title(), QStringLiteral("m42.fits"));
+    EXPECT_EQ(model->image().Width, w);
+    EXPECT_EQ(model->image().Height, h);
+    // Row 0 is the bottom row; pixels are the unsigned values halved.
+    EXPECT_EQ(model->image().at(0, 0), 2000);
+    EXPECT_EQ(model->image().at(0, h - 1), 3000);
+    EXPECT_EQ(model->image().at(20, 30), (values[30 * w + 20]) / 2);
+    // The picture shows the top row first.
+    ASSERT_EQ(model->picture().size(), QSize(w, h));
+    EXPECT_GT(qGray(model->picture().pixel(0, 0)), qGray(model->picture().pixel(5, h / 2)));
+    // Automatic level 4: background .. background + 1 sigma around the sky of 500.
+    EXPECT_NEAR(model->low(), 500, 5);
+    EXPECT_GT(model->high(), model->low());
+    EXPECT_LT(model->high(), 540);
+    EXPECT_EQ(model->state().LowThreshold, model->low());
+    EXPECT_EQ(model->state().PicFilePath, file("_Qorw_tmp.pic"));
+    EXPECT_EQ(params.get(core::StrKey::Image_path), file("_Qorw_tmp.bmp"));
+    EXPECT_NEAR(params.get(core::DblKey::FITS_center_ra), 5.58811, 1e-9);
+    EXPECT_EQ(params.get(core::DblKey::FITS_center_de), -5.25);
+    EXPECT_TRUE(model->controls().astrometry);
+    EXPECT_TRUE(QFile::exists(file("_Qorw_tmp.fti")));
+    // The rendered picture is on disk once pending writes are done.
+    model->renderer().flush();
+    EXPECT_EQ(QImage(file("_Qorw_tmp.bmp")).size(), QSize(w, h));
+}
+
+TEST_F(Loader, PgmPicRoundTripKeepsPixelsAndThresholds)
+{
+    const int w = 5, h = 3;
+    std::vector<std::uint16_t> top = {0, 2, 4, 6, 8, 100, 200, 300, 400, 500, 65535, 65534, 1000, 1001, 1002};
+    test::writeFile(file("a.pgm"), pgm16(w, h, top));
+    ASSERT_TRUE(open(file("a.pgm"))) << onlyBox().toStdString();
+    EXPECT_EQ(model->state().CurrentImageType, PgmImage);
+    // The file's first row is the image's top row.
+    EXPECT_EQ(model->image().at(0, h - 1), 0);
+    EXPECT_EQ(model->image().at(4, h - 1), 4);
+    EXPECT_EQ(model->image().at(0, 0), 32767);
+    ASSERT_TRUE(model->Render(10, 400));
+    ASSERT_TRUE(model->SavePic(file("saved.pic")));
+
+    ASSERT_TRUE(open(file("saved.pic")));
+    EXPECT_TRUE(sink.boxes().empty());
+    EXPECT_EQ(model->state().CurrentImageType, PicImage);
+    EXPECT_EQ(model->state().PicFilePath, file("saved.pic"));
+    EXPECT_EQ(model->low(), 10);
+    EXPECT_EQ(model->high(), 400);
+    EXPECT_EQ(model->image().at(4, h - 1), 4);
+    EXPECT_EQ(model->image().at(2, 1), 150);
+}
+
+TEST_F(Loader, GivenThresholdsReplaceTheHeadersAndZeroGivesAutomatic)
+{
+    const int w = 32, h = 32;
+    ASSERT_TRUE(writeFits16(file("s.fit"), w, h, skyImage(w, h, 2000, {})));
+    ASSERT_TRUE(model->LoadImageFile(FitsImage, file("s.fit"), QStringLiteral("s"), 0, -1, 0, {}, -1, 300, 1200));
+    EXPECT_EQ(model->low(), 300);
+    EXPECT_EQ(model->high(), 1200);
+    ASSERT_TRUE(model->LoadImageFile(FitsImage, file("s.fit"), QStringLiteral("s"), 0, -1, 0, {}, -1, 0, 0));
+    EXPECT_NEAR(model->low(), 1000, 5);
+}
+
+TEST_F(Loader, PictureKindsLoadAsPicturesOnly)
+{
+    QImage rgb(40, 30, QImage::Format_RGB32);
+    rgb.fill(qRgb(200, 100, 50));
+    ASSERT_TRUE(rgb.save(file("p.jpg"), "JPG"));
+    ASSERT_TRUE(rgb.save(file("p.bmp"), "BMP"));
+    ASSERT_TRUE(rgb.save(file("p.gif"), "GIF") || true);
+    struct Case {
+        const char *name;
+        int type;
+        QString imagePath;
+    } cases[] = {{"p.jpg", JpegImage, file("_Qorw_tmp.bmp")}, {"p.bmp", BmpImage, file("p.bmp")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(open(file(c.name))) << onlyBox().toStdString();
+        EXPECT_EQ(model->state().CurrentImageType, c.type);
+        EXPECT_EQ(model->picture().size(), QSize(40, 30));
+        EXPECT_EQ(model->image().Width, 40);
+        EXPECT_FALSE(model->controls().thresholds);
+        EXPECT_TRUE(model->controls().zoom);
+        EXPECT_FALSE(model->controls().info); // no comment
+        EXPECT_EQ(params.get(core::StrKey::Image_path), c.imagePath);
+    }
+    EXPECT_TRUE(sink.boxes().empty());
+}
+
+TEST_F(Loader, FailuresAreReportedAndLeaveTheDisplayedImageAsItWas)
+{
+    const int w = 16, h = 12;
+    ASSERT_TRUE(writeFits16(file("good.fits"), w, h, skyImage(w, h, 800, {})));
+    ASSERT_TRUE(open(file("good.fits")));
+    const int low = model->low();
+    const QImage picture = model->picture();
+
+    test::writeFile(file("bad.fits"), QByteArray("SIMPLE  =                    T").leftJustified(2880, ' '));
+    test::writeFile(file("bad.pgm"), "P5\n70000 70000\n65535\n");
+    test::writeFile(file("bad.jpg"), "not a jpeg");
+    test::writeFile(file("bad.bmp"), "BMnot a bitmap");
+    test::writeFile(file("bad.pic"), "QORPIC");
+    struct Case {
+        const char *name;
+        int text;
+    } cases[] = {{"bad.fits", 6098}, {"bad.pgm", 93}, {"bad.jpg", 5719}, {"missing.jpg", 5718},
+                 {"bad.bmp", 5080},  {"bad.pic", 95}, {"photo.xyz", 5079}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.clear();
+        EXPECT_FALSE(open(file(c.name)));
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        EXPECT_TRUE(sink.boxes().front().text.startsWith(texts.text(c.text).trimmed()))
+            << sink.boxes().front().text.toStdString();
+        EXPECT_EQ(model->state().CurrentImageType, FitsImage);
+        EXPECT_EQ(model->image().Width, w);
+        EXPECT_EQ(model->image().Height, h);
+        EXPECT_EQ(model->low(), low);
+        EXPECT_EQ(model->picture(), picture);
+        EXPECT_EQ(model->title(), QStringLiteral("good.fits"));
+    }
+}
+
+TEST_F(Loader, AStaleTemporaryPicIsNeverReadForAFailedConversion)
+{
+    const int w = 8, h = 8;
+    ASSERT_TRUE(writeFits16(file("first.fits"), w, h, skyImage(w, h, 800, {})));
+    ASSERT_TRUE(open(file("first.fits")));
+    ASSERT_TRUE(QFile::exists(file("_Qorw_tmp.pic")));
+    test::writeFile(file("broken.pgm"), "P5\n8 8\n65535\n\x01\x02");
+    EXPECT_FALSE(open(file("broken.pgm")));
+    EXPECT_TRUE(onlyBox().startsWith(texts.text(93))) << onlyBox().toStdString();
+    EXPECT_EQ(model->state().CurrentImageType, FitsImage);
+}
+
+TEST_F(Loader, SaveFailureNamesThePath)
+{
+    const int w = 8, h = 8;
+    ASSERT_TRUE(writeFits16(file("s.fits"), w, h, skyImage(w, h, 800, {})));
+    ASSERT_TRUE(open(file("s.fits")));
+    const QString target = file("no-such-folder/out.pic");
+    EXPECT_FALSE(model->SavePic(target));
+    EXPECT_TRUE(onlyBox().startsWith(texts.text(5113))) << onlyBox().toStdString();
+    EXPECT_TRUE(onlyBox().contains(QDir::toNativeSeparators(target)));
+}
+
+TEST_F(Loader, RawGoesThroughTheConverterWithThePathAsOneArgument)
+{
+    // The stub writes its arguments and a 16-bit PGM to its second argument.
+    const int w = 4, h = 2;
+    test::writeFile(file("sensor.pgm"), pgm16(w, h, {10, 20, 30, 40, 50, 60, 70, 80}));
+    stubConverter("printf '%s\\n' \"$@\" > '" + file("args.txt").toUtf8() + "'\ncp '" +
+                  file("sensor.pgm").toUtf8() + "' \"$2\"\n");
+    const QString raw = file("it's \"my\" $(touch pwned) photo.nef");
+    test::writeFile(raw, "raw");
+    ASSERT_TRUE(open(raw)) << onlyBox().toStdString();
+    EXPECT_EQ(model->state().CurrentImageType, RawImage);
+    EXPECT_EQ(model->image().at(0, h - 1), 5);
+    EXPECT_EQ(model->image().at(3, 0), 40);
+    const QStringList args = QString::fromUtf8(test::readFile(file("args.txt"))).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(args.size(), 2);
+    EXPECT_EQ(args[0], raw);
+    EXPECT_EQ(args[1], file("_Qorw_tmp.pgm"));
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
+    EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("pwned"))));
+}
+
+TEST_F(Loader, RawConverterFailuresTakeTheirTexts)
+{
+    test::writeFile(file("x.cr2"), "raw");
+    struct Case {
+        const char *body; // empty: no converter
+        int timeoutMs;
+        int text;
+    } cases[] = {{nullptr, 20000, 5888}, {"exit 3\n", 20000, 5890}, {"exit 2\n", 20000, 5889},
+                 {"sleep 5\n", 300, 5889}, {"exit 0\n", 20000, 93}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        QFile::remove(program.filePath(QStringLiteral("qor_raw2pgm")));
+        if (c.body)
+            stubConverter(c.body);
+        make(c.timeoutMs);
+        sink.clear();
+        QElapsedTimer t;
+        t.start();
+        EXPECT_FALSE(open(file("x.cr2")));
+        EXPECT_LT(t.elapsed(), 4000);
+        EXPECT_TRUE(onlyBox().startsWith(texts.text(c.text).left(20))) << onlyBox().toStdString();
+    }
+}
+
+TEST_F(Loader, StarProfileOfASyntheticStarGivesItsWidthAndCentre)
+{
+    const int w = 60, h = 60;
+    ASSERT_TRUE(writeFits16(file("star.fits"), w, h, skyImage(w, h, 2000, {{30.3, 24.6, 2.5, 30000}}, 0)));
+    ASSERT_TRUE(open(file("star.fits")));
+    const auto p = model->Profile(15, 10, 45, 40);
+    ASSERT_TRUE(p.found);
+    EXPECT_NEAR(p.fwhmX, 2.5 * 2.354820045, 0.01 * 2.5 * 2.354820045);
+    EXPECT_NEAR(p.fwhmY, 2.5 * 2.354820045, 0.01 * 2.5 * 2.354820045);
+    EXPECT_NEAR(p.x, 31.3, 0.05); // 1-based
+    EXPECT_NEAR(p.y, 25.6, 0.05);
+    EXPECT_NEAR(p.background, 1000, 2);
+    EXPECT_FALSE(model->Profile(1, 50, 10, 60).found);
+}
+
+} // namespace
