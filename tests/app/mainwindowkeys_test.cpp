@@ -730,10 +730,16 @@ TEST_F(MainWindowKeys, BoxesAndTipsReadWhole)
     EXPECT_TRUE(QFileInfo(work(QStringLiteral("qor.rpf"))).size() > 0);
 
     sink.clear();
+    // One place bound to Ctrl+3: the list names it under its title.
+    qor::core::LocationList &places = app->services()->locations();
+    ASSERT_GE(places.count(), 1);
+    places.shortcuts[2] = 1;
     picture().setFocus();
     key(Qt::Key_0, Qt::ControlModifier);
     ASSERT_EQ(sink.boxes().size(), 1u);
     EXPECT_EQ(sink.boxes()[0].title, QStringLiteral("Raccourcis des lieux pré-définis"));
+    EXPECT_TRUE(sink.boxes()[0].text.startsWith(QStringLiteral("Ctrl+3   "))) << sink.boxes()[0].text.toStdString();
+    places.shortcuts[2] = -1;
 
     // The deep-sky filter's conflict message is whole.
     const QString conflict = app->texts().text(6285);
