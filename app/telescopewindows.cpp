@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "app/commands/maincommands.h"
 #include "app/launch.h"
 #include "app/artificialsatellites.h"
 #include "app/services.h"
@@ -83,6 +84,9 @@ telescope::HandController &TelescopeWindows::handController()
         const telescope::TelescopeState &s = m_mount.state();
         return m_flipPrompt->ask(mode, s.FlipDirection, s.PierSide);
     };
+    // The window loads once, here: loading it turns continuous tracking off.
+    if (MainWindow *main = m_app.mainWindow())
+        main->commands().SetContinuousTracking(false);
     return *m_hand;
 }
 

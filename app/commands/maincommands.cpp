@@ -195,6 +195,14 @@ void MainCommands::setChecked(const QString &entry, bool on)
     }
 }
 
+void MainCommands::SetContinuousTracking(bool on)
+{
+    setChecked(QStringLiteral("TelescopeTrackingMenuItem"), on);
+    ContinuousTracking = on ? -1 : 0;
+    if (targets.setContinuousTracking)
+        targets.setContinuousTracking(on);
+}
+
 bool MainCommands::isChecked(const QString &entry) const
 {
     QAction *a = m_ctx.entry(entry);
@@ -350,13 +358,8 @@ void MainCommands::buildTable()
     add(QStringLiteral("TelescopeConnectMenuItem(0)"), [this] { telescopeConnect(true); });
     add(QStringLiteral("TelescopeConnectMenuItem(1)"), [this] { telescopeConnect(false); });
     add(QStringLiteral("TelescopePositionMenuItem"), [this] { telescopePosition(); });
-    add(QStringLiteral("TelescopeTrackingMenuItem"), [this] {
-        const bool on = !isChecked(QStringLiteral("TelescopeTrackingMenuItem"));
-        setChecked(QStringLiteral("TelescopeTrackingMenuItem"), on);
-        ContinuousTracking = on ? -1 : 0;
-        if (targets.setContinuousTracking)
-            targets.setContinuousTracking(on);
-    });
+    add(QStringLiteral("TelescopeTrackingMenuItem"),
+        [this] { SetContinuousTracking(!isChecked(QStringLiteral("TelescopeTrackingMenuItem"))); });
     win("ManualSwingTelescopeMenuItem", &CommandTargets::flipTelescope);
     win("ObservationPlannerMenuItem", &CommandTargets::observationPlanner);
     win("ObservationSchedulerMenuItem", &CommandTargets::observationScheduler);

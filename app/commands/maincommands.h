@@ -78,6 +78,9 @@ public:
     std::int16_t KeyboardTarget = 1;     // 1: the chart owns the keyboard
     std::int16_t OptionsStartTab = -1;
     std::int16_t ContinuousTracking = 0;
+    // Sets continuous tracking on or off: the Telescope menu's check mark, the flag and the
+    // chart's following of the mount together.
+    void SetContinuousTracking(bool on);
     QPointF ContextMenuPoint;
     std::int16_t ContextMenuConstellation = -1;
     // The five preset positions: defined flag, name, azimuth and altitude in degrees.

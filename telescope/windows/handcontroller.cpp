@@ -379,6 +379,11 @@ void HandController::build()
     // Messages.
     fraMessages = group(this, "fraMessages", {60, 6840, 6360, 1140});
     lstMessages = static_cast<QListWidget *>(place(new QListWidget, fraMessages, "lstMessages", {120, 220, 4800, 860}));
+    // A long message wraps onto further lines rather than running past the list's edge.
+    lstMessages->setWordWrap(true);
+    lstMessages->setTextElideMode(Qt::ElideNone);
+    lstMessages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstMessages->setResizeMode(QListView::Adjust);
     cmdMessagesDelete = button(fraMessages, "cmdMessagesDelete", {5040, 240, 1260, 360});
     cmdMessagesClear = button(fraMessages, "cmdMessagesClear", {5040, 660, 1260, 360});
 

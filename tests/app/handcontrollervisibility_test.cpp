@@ -1,7 +1,10 @@
 // The hand controller and the main window's visibility in the running program: its
 // main-window switch hides and shows the main window, and closing it brings a hidden main
-// window back unless another stand-alone window is still shown.
+// window back unless another stand-alone window is still shown. Opening it turns the
+// chart's continuous tracking off, and its message list shows long messages whole.
 #include "app/application.h"
+#include "app/commands/maincommands.h"
+#include "app/mountsession.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
 #include "app/telescopewindows.h"
@@ -10,6 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -105,4 +110,75 @@ TEST_F(HandControllerVisibility, OtherStartModesLeaveTheMainWindowAlone)
     QCoreApplication::processEvents();
     QTest::mouseClick(windowSwitch(hand), Qt::LeftButton);
     EXPECT_TRUE(m_app->mainWindow()->isVisible());
+}
+
+TEST_F(HandControllerVisibility, OpeningItTurnsContinuousTrackingOff)
+{
+    MainWindow &main = *m_app->mainWindow();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QAction *tracking = main.entry(QStringLiteral("TelescopeTrackingMenuItem"));
+    ASSERT_NE(tracking, nullptr);
+    auto keyToMain = [&main](Qt::Key k) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &main;
+        QTest::keyClick(target, k, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+    };
+
+    keyToMain(Qt::Key_F4);
+    ASSERT_TRUE(tracking->isChecked());
+    ASSERT_EQ(main.commands().ContinuousTracking, -1);
+    ASSERT_EQ(m_app->services()->engine().markers().ContinuousTargetTracking, -1);
+
+    // Shift+F1: the Telescope menu's hand controller entry.
+    keyToMain(Qt::Key_F1);
+    TelescopeWindows &windows = m_app->services()->telescopeWindows();
+    ASSERT_TRUE(windows.handControllerShown());
+    EXPECT_FALSE(tracking->isChecked());
+    EXPECT_EQ(main.commands().ContinuousTracking, 0);
+    EXPECT_EQ(m_app->services()->engine().markers().ContinuousTargetTracking, 0);
+
+    // The menu item still switches it on afterwards.
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    keyToMain(Qt::Key_F4);
+    EXPECT_TRUE(tracking->isChecked());
+    EXPECT_EQ(main.commands().ContinuousTracking, -1);
+}
+
+TEST_F(HandControllerVisibility, MessageListShowsTheLostLinkMessageWhole)
+{
+    TelescopeWindows &windows = m_app->services()->telescopeWindows();
+    windows.ShowHandController();
+    auto &hand = windows.handController();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hand));
+    const QSize before = hand.size();
+    const QString lost = m_app->texts().text(9200);
+    ASSERT_EQ(lost, QStringLiteral("Le télescope ne répond plus : la position affichée n'est plus à jour."));
+    m_app->services()->mount().trace().ShowTelescopeMessage(lost);
+    QCoreApplication::processEvents();
+
+    auto *list = hand.findChild<QListWidget *>(QStringLiteral("lstMessages"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_GE(list->count(), 1);
+    QListWidgetItem *item = list->item(list->count() - 1);
+    ASSERT_EQ(item->text(), lost);
+    list->scrollToItem(item);
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    const QRect rect = list->visualItemRect(item);
+    EXPECT_TRUE(list->viewport()->rect().contains(rect))
+        << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height() << " in "
+        << list->viewport()->width() << "x" << list->viewport()->height();
+    // The text fits the item's width once wrapped: no line is wider than the item.
+    const QFontMetrics fm(list->font());
+    const QRect needed = fm.boundingRect(QRect(0, 0, rect.width(), 10000), Qt::TextWordWrap, lost);
+    EXPECT_LE(needed.width(), rect.width());
+    EXPECT_LE(needed.height(), rect.height());
+    EXPECT_EQ(hand.size(), before);
+    if (!qEnvironmentVariableIsEmpty("QOR_SCREENSHOT"))
+        hand.grab().save(qEnvironmentVariable("QOR_SCREENSHOT"));
 }
