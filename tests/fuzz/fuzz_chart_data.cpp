@@ -9,6 +9,7 @@
 #include "vur/computeobjects.h"
 #include "vur/vur.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,15 @@ const std::map<std::string, std::vector<std::uint8_t>> &goodFiles()
     return files;
 }
 
+// Puts file k back as the good one, or removes it when there is none.
+void restoreGoodFile(int k)
+{
+    if (const auto it = goodFiles().find(kFiles[k]); it != goodFiles().end())
+        qor::fuzz::writeInput(kFiles[k], it->second.data(), it->second.size());
+    else
+        std::remove((qor::fuzz::folder() + "/" + kFiles[k]).c_str());
+}
+
 struct View {
     double raDeg, deDeg, fieldDeg, rotationDeg;
     std::int16_t mirror, fieldOnly;
@@ -62,13 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int chosen = data[0] % kFileCount;
     const View &v = kViews[data[1] % std::size(kViews)];
     vur::catalog::libraryStore().setFolder("/"); // closes the files of the last input
-    for (int k = 0; k < kFileCount; ++k) {
-        if (k == chosen) {
-            qor::fuzz::writeInput(kFiles[k], data + 2, size - 2);
-        } else if (const auto it = goodFiles().find(kFiles[k]); it != goodFiles().end()) {
-            qor::fuzz::writeInput(kFiles[k], it->second.data(), it->second.size());
-        }
-    }
+    // The good files are written once; then only the file the last input replaced is put
+    // back before this input takes its place.
+    static int replaced = [] {
+        for (int k = 0; k < kFileCount; ++k)
+            restoreGoodFile(k);
+        return -1;
+    }();
+    if (replaced >= 0 && replaced != chosen)
+        restoreGoodFile(replaced);
+    qor::fuzz::writeInput(kFiles[chosen], data + 2, size - 2);
+    replaced = chosen;
     constexpr double Deg = M_PI / 180.0;
     vur::ChartRequest r;
     const std::string folder = qor::fuzz::folder();
@@ -95,9 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     r.HorizonCapacity = 2800;
     r.MilkyWayCapacity = 3400;
     r.FieldOnly = v.fieldOnly;
-    std::vector<vur::ChartObject> objects(std::size_t(r.ObjectCapacity));
-    std::vector<double> grid(std::size_t(r.GridCapacity)), lines(std::size_t(r.ConstellationLineCapacity)),
+    // The output arrays are allocated once and cleared at every input, as new ones would be.
+    static std::vector<vur::ChartObject> objects(std::size_t(r.ObjectCapacity));
+    static std::vector<double> grid(std::size_t(r.GridCapacity)), lines(std::size_t(r.ConstellationLineCapacity)),
         horizon(std::size_t(r.HorizonCapacity)), milkyWay(std::size_t(r.MilkyWayCapacity));
+    std::fill(objects.begin(), objects.end(), vur::ChartObject{});
+    for (auto *v : {&grid, &lines, &horizon, &milkyWay})
+        std::fill(v->begin(), v->end(), 0.0);
     vur::ObserverSite site;
     site.Latitude = 48.8566 * Deg;
     site.Longitude = -2.3522 * Deg;

@@ -3,6 +3,7 @@
 // every line decoded.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include <algorithm>
 #include <vector>
@@ -10,27 +11,65 @@
 #include "memorylayer.h"
 #include "vur/ppmxl.h"
 
+namespace {
+
+// The accelerator is a header the reader accepts, then rows from the second half of the
+// input repeated to the expected size (2 MB). The layer serves its bytes where they are
+// read instead of holding the 2 MB copy: the reader sees the same file, byte for byte.
+class AcceleratorLayer : public fuzz::MemoryLayer {
+public:
+    static constexpr std::size_t HeaderSize = 16;
+    static constexpr std::size_t Rows = 720 * 362 * 8;
+
+    std::string acceleratorPath;
+    std::string body; // never empty
+
+    std::int64_t size(const std::string &path) override
+    {
+        if (path == acceleratorPath)
+            return std::int64_t(HeaderSize + Rows);
+        return MemoryLayer::size(path);
+    }
+    bool read(const std::string &path, std::uint64_t offset, void *buffer, std::size_t n) override
+    {
+        if (path != acceleratorPath)
+            return MemoryLayer::read(path, offset, buffer, n);
+        const std::uint64_t total = HeaderSize + Rows;
+        if (offset > total || total - offset < n)
+            return false;
+        static const char header[HeaderSize + 1] = "QORTXI1\0\xd0\x02\0\0\x68\x01\0\0";
+        auto *out = static_cast<char *>(buffer);
+        while (n > 0 && offset < HeaderSize) {
+            *out++ = header[offset++];
+            --n;
+        }
+        // Past the header, byte k of the rows is byte k of the body, cyclically (a body longer
+        // than the rows is cut to them).
+        std::size_t k = std::size_t(offset - HeaderSize) % body.size();
+        while (n > 0) {
+            const std::size_t run = std::min(n, body.size() - k);
+            std::memcpy(out, body.data() + k, run);
+            out += run;
+            n -= run;
+            k = 0;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace vur::catalog;
     const std::string input(reinterpret_cast<const char *>(data), size);
     for (int withAccelerator = 0; withAccelerator < 2; ++withAccelerator) {
-        fuzz::MemoryLayer layer;
-        std::string accel;
+        AcceleratorLayer layer;
         if (withAccelerator) {
-            // A header the reader accepts, then rows from the input repeated to the expected
-            // size: copied in doubling blocks, not byte by byte (2 MB per input).
-            accel.assign("QORTXI1\0", 8);
-            accel += std::string("\xd0\x02\0\0\x68\x01\0\0", 8);
-            const std::size_t rows = 720 * 362 * 8;
-            std::string body = input.substr(size / 2);
-            if (body.empty())
-                body = "x";
-            accel.reserve(16 + rows);
-            accel += body.substr(0, rows);
-            while (accel.size() < 16 + rows)
-                accel.append(accel, 16, std::min(accel.size() - 16, 16 + rows - accel.size()));
-            layer.files["p/vur.ppi"] = std::move(accel);
+            layer.acceleratorPath = "p/vur.ppi";
+            layer.body = input.substr(size / 2, AcceleratorLayer::Rows);
+            if (layer.body.empty())
+                layer.body = "x";
             layer.files["p/n00a.dat"] = input.substr(0, size / 2);
         } else {
             layer.files["p/n00a.dat"] = input;
