@@ -129,7 +129,7 @@ void ACrepository::Load(const QString &path)
     records.resize(static_cast<std::size_t>(n));
     // Read in blocks of records so that a read error keeps what came before it.
     constexpr std::int32_t Block = 65536;
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(Block) * vur::ACRecordSize);
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min(Block, n)) * vur::ACRecordSize);
     std::int32_t read = 0;
     bool failed = false;
     while (read < n) {
@@ -316,7 +316,7 @@ ImportOutcome ACrepository::Import(const QString &path, std::int16_t kind)
     // Slices of 8,192 records (1.5 MB): between two of them the windows repaint, within a few
     // milliseconds even for a quarter of a gigabyte of records.
     constexpr std::int64_t Block = 8192;
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(Block) * vur::ACRecordSize);
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min(Block, n)) * vur::ACRecordSize);
     bool readError = false;
     core::OrbitalElementRecord r;
     for (std::int64_t first = 0; first < n && !full && !readError; first += Block) {
