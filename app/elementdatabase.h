@@ -38,6 +38,8 @@ public:
                            core::OrbitalElementTable &table, std::function<QString()> theoryPath);
 
     elements::ACrepository &repository() { return m_repository; }
+    // The records whose position failed, each named once per run (chart and mount alike).
+    elements::PositionFailureReport &positionFailures() { return m_positionFailures; }
     elements::ElementImport &import() { return m_import; }
     // The trajectory points drawn at the last drawing (the picking reads them).
     const chart::ACTrajectoryPointTable &trajectoryPoints() const { return m_points; }

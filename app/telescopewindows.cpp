@@ -335,15 +335,9 @@ telescope::TrackingRateRequest &TelescopeWindows::trackingRate()
                                                   r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, jd,
                                                   m_app.site(), theory.constData());
             if (p.kind == K::Failed) {
-                // Named once per run, as the chart's positions name it.
-                elements::ACrepository &repository = services->elementDatabase().repository();
-                const QString name = r.Name.text().trimmed();
-                if (repository.ReportedPositionFailures.insert(name.toStdString() + '\x1F' + std::to_string(r.Number))
-                        .second) {
-                    const core::UiTexts &t = m_app.messages().texts();
-                    m_app.messages().sink().show(core::MessageIcon::Warning, t.text(573),
-                                                 t.text(891) + QStringLiteral("\n") + name);
-                }
+                // Named once per run, in the same report as the chart's positions.
+                services->elementDatabase().positionFailures().report(table, {std::int32_t(o.Number)},
+                                                                      m_app.messages());
             }
         }
         return p;

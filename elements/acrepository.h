@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <functional>
 
@@ -55,9 +54,6 @@ public:
     std::int16_t IndexLed = 4;
     bool IsCometFilterSet = false;
     bool IsAsteroidFilterSet = false;
-    // Records (name and number) whose position failed and were named in a box this run: a
-    // damaged record is said once, not at every refresh.
-    std::set<std::string> ReportedPositionFailures;
 
     void Init();
     // Replaces the table by the records of a vur.ac file; missing or unreadable: empty table.
