@@ -836,7 +836,8 @@ void LogbookWindow::cmdFilter()
             if (m_cmdValues[std::size_t(i)])
                 m_cmdValues[std::size_t(i)]->setEnabled(true);
             std::size_t w = 0;
-            setFieldText(i, FieldText(textField(f, i, w), w));
+            const char *field = textField(f, i, w);
+            setFieldText(i, FieldText(field, w));
         }
         QPalette tag = m_lbl[18]->palette();
         tag.setColor(QPalette::Window, QColor(135, 140, 255));
@@ -879,7 +880,8 @@ void LogbookWindow::cmdFilter()
         f.obsEnd = -1000;
     for (int i : kCriteriaBoxes) {
         std::size_t w = 0;
-        SetFieldText(textField(f, i, w), w, fieldText(i));
+        char *field = textField(f, i, w);
+        SetFieldText(field, w, fieldText(i));
     }
     f.objectType = m_cmbType->currentIndex() < 1 ? std::int16_t(-1) : std::int16_t(m_cmbType->currentIndex());
     const int row = m_cmbConst->currentIndex();
