@@ -96,6 +96,10 @@ LogbookWindow::LogbookWindow(LogbookSession &session, core::ParamStore &params, 
 {
     setObjectName(QStringLiteral("fmLogbookTool"));
     setFixedSize(px(10005), px(7275));
+    // The layout is in twips for an 8-point interface font.
+    QFont small = font();
+    small.setPointSizeF(7.5);
+    setFont(small);
     buildControls();
     setCaptions();
     // The place of last time, back to 0 when beyond 95 % of the screen.
@@ -170,7 +174,7 @@ void LogbookWindow::buildControls()
         m_txt[std::size_t(i)] = w;
         auto *label = new QLabel(this);
         label->setObjectName(QStringLiteral("lblLogbook%1").arg(i));
-        label->setGeometry(tw(p.l, p.t - 240, std::max(p.w, 1600), 240));
+        label->setGeometry(tw(p.l, p.t - 240, i == 16 ? 1780 : p.w, 240));
         m_lbl[std::size_t(i)] = label;
     }
     static_cast<QLineEdit *>(m_txt[0])->setReadOnly(true);
@@ -232,7 +236,7 @@ void LogbookWindow::buildControls()
     m_fraObs->setGeometry(tw(2040, 6180, 1875, 675));
     for (int i = 0; i < 2; ++i) {
         m_optObs[std::size_t(i)] = new QRadioButton(m_fraObs);
-        m_optObs[std::size_t(i)]->setGeometry(px(90 + 900 * i), px(300), px(880), px(285));
+        m_optObs[std::size_t(i)]->setGeometry(px(60 + 930 * i), px(300), px(900), px(285));
         m_optObs[std::size_t(i)]->installEventFilter(this);
     }
     m_fraObsFilter = new QGroupBox(this);
@@ -406,9 +410,10 @@ QString LogbookWindow::fieldText(int index) const
 void LogbookWindow::setFieldText(int index, const QString &text)
 {
     QWidget *w = m_txt[std::size_t(index)];
-    if (auto *e = qobject_cast<QLineEdit *>(w))
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
         e->setText(text);
-    else
+        e->setCursorPosition(0);
+    } else
         static_cast<QPlainTextEdit *>(w)->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
