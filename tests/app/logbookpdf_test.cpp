@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "app/logbookservice.h"
@@ -67,7 +68,9 @@ TEST(LogbookPdfFile, PopplerReadsLabelsAccentsOrderAndPages)
     const app::LogbookPdfResult res = app::WriteLogbookPdf(r.input(), r.texts, file, false);
     ASSERT_TRUE(res.saved);
     const QString info = run(QStringLiteral("pdfinfo"), {file});
-    EXPECT_TRUE(info.contains(QStringLiteral("Pages:          %1").arg(res.pages))) << info.toStdString();
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
+    EXPECT_EQ(pages.captured(1).toInt(), res.pages);
     EXPECT_GT(res.pages, 1);
     const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("Journal d'observation")));
