@@ -7,6 +7,7 @@
 #include "app/commands/maincommands.h"
 #include "app/findservice.h"
 #include "app/fullscreenwindow.h"
+#include "app/logbookservice.h"
 #include "app/mainwindow.h"
 #include "app/mountcommands.h"
 #include "app/objectinformation.h"
@@ -157,6 +158,9 @@ void WireServicesTogether(Application &app, ProgramServices &services)
         };
     };
     FillUnsetHook(t.fileAssociations, byName("FileAssociationMenuItem"));
+    // The logbook: opened on first use; its window shown by the Tools menu and the chart.
+    FillUnsetHook(t.openLogbook, [&services] { return services.logbook().OpenLogbook(); });
+    FillUnsetHook(t.logbookWindow, [&services] { services.logbook().ShowWindow(); });
     FillUnsetHook(t.asteroidsComets, byName("ToolACMenuItem"));
     FillUnsetHook(t.toggleTextBuffer, [&services] {
         if (TextBuffer *b = services.textBuffer())
@@ -191,6 +195,18 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     FillUnsetHook(t.setSamplingTarget, [&ci](double x, double y) {
         ci.targets.AstrometricSamplingX = x;
         ci.targets.AstrometricSamplingY = y;
+    });
+    FillUnsetHook(ci.targets.openLogbook, [&services] { return services.logbook().OpenLogbook(); });
+    FillUnsetHook(ci.targets.addLogbookEntry, [&services](const QString &name, const QString &second,
+                                                          const vur::ChartObject &o, const QString &size, int constellation) {
+        LogbookService &l = services.logbook();
+        l.ShowWindow();
+        l.AddEntryForObject(name, second, o.Kind, o.RightAscension, o.Declination, o.Magnitude, size, constellation);
+    });
+    FillUnsetHook(ci.targets.showLogbookEntries, [&services](const QString &name) {
+        LogbookService &l = services.logbook();
+        l.ShowWindow();
+        l.ShowEntriesForTarget(name);
     });
     FillUnsetHook(ci.targets.setTrackingRate, [&services](const vur::ChartObject &o, bool manual, bool reset) {
         services.telescopeWindows().trackingRate().SetTrackingRateForObject(o, manual, reset);

@@ -5,6 +5,7 @@
 #include "app/chartkeys.h"
 
 #include "app/application.h"
+#include "app/logbookservice.h"
 #include "app/findservice.h"
 #include "app/printing.h"
 #include "app/automationservice.h"
@@ -324,6 +325,13 @@ PrintingService &ProgramServices::printing()
     if (!m_printing)
         m_printing = std::make_unique<PrintingService>(m_app, *this);
     return *m_printing;
+}
+
+LogbookService &ProgramServices::logbook()
+{
+    if (!m_logbook)
+        m_logbook = std::make_unique<LogbookService>(m_app, *this);
+    return *m_logbook;
 }
 
 FindService &ProgramServices::find()

@@ -36,6 +36,7 @@ class SidePanel;
 class MagnitudeBar;
 class TextBuffer;
 class FindService;
+class LogbookService;
 class PrintingService;
 
 class ProgramServices {
@@ -77,6 +78,8 @@ public:
     TextBuffer *textBuffer() { return m_textBuffer; }
     // The Find window and its searches, made on first use.
     FindService &find();
+    // The observing logbook (its session and window), made on first use.
+    LogbookService &logbook();
     // The page set-up, the printers and the chart print, made on first use.
     PrintingService &printing();
     // The picture window and its displayed image.
@@ -122,6 +125,7 @@ private:
     std::unique_ptr<MagnitudeBar> m_magnitudeBar;
     std::unique_ptr<options::VersionCheck> m_versionCheck;
     std::unique_ptr<FindService> m_find;
+    std::unique_ptr<LogbookService> m_logbook;
     std::unique_ptr<PrintingService> m_printing;
     std::unique_ptr<PictureService> m_picture;
 };

@@ -39,6 +39,11 @@ void PdfPage::setFontSize(float size)
     HPDF_Page_SetFontAndSize(page(m_page), static_cast<HPDF_Font>(m_font), size);
 }
 
+void PdfPage::setFont(void *font, float size)
+{
+    HPDF_Page_SetFontAndSize(page(m_page), static_cast<HPDF_Font>(font ? font : m_font), size);
+}
+
 float PdfPage::fontSize() const { return HPDF_Page_GetCurrentFontSize(page(m_page)); }
 
 float PdfPage::textWidth(const QString &text) const
@@ -93,6 +98,11 @@ PdfPage PdfDocument::addPage(PdfPaper paper)
     HPDF_Page_SetSize(p, paper == PdfPaper::Letter ? HPDF_PAGE_SIZE_LETTER : HPDF_PAGE_SIZE_A4,
                       HPDF_PAGE_PORTRAIT);
     return PdfPage(p, m_helvetica);
+}
+
+void *PdfDocument::standardFont(const char *name)
+{
+    return m_doc ? HPDF_GetFont(static_cast<HPDF_Doc>(m_doc), name, "WinAnsiEncoding") : nullptr;
 }
 
 bool PdfDocument::save(const QString &path)

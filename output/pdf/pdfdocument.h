@@ -37,6 +37,8 @@ public:
 
     // Helvetica at `size` points for the texts that follow.
     void setFontSize(float size);
+    // Another font of the document (PdfDocument::standardFont) for the texts that follow.
+    void setFont(void *font, float size);
     float fontSize() const;
     // Width in points of a text in the current font and size.
     float textWidth(const QString &text) const;
@@ -63,6 +65,9 @@ public:
 
     // A portrait page of the paper size, its font Helvetica (WinAnsiEncoding).
     PdfPage addPage(PdfPaper paper);
+    // One of the standard Type 1 fonts ("Helvetica-Bold", "Helvetica-Oblique", ...) in
+    // WinAnsiEncoding; null when the document has none.
+    void *standardFont(const char *name);
 
     // Writes the document to `path` through a temporary file in its folder, renamed over
     // an old file once complete. False when nothing could be written (no file is left,

@@ -1,0 +1,1195 @@
+#include "vur/logbookstore.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace vur {
+
+namespace {
+
+constexpr std::int16_t kErrInit = 7528;
+constexpr std::int16_t kErrOpen = 7529;
+constexpr std::int16_t kErrClose = 7530;
+constexpr std::int16_t kErrTable = 7531;
+constexpr std::int16_t kErrInsert = 7532;
+constexpr std::int16_t kErrUpdate = 7533;
+constexpr std::int16_t kErrDelete = 7534;
+constexpr std::int16_t kErrSearch = 7535;
+constexpr std::int16_t kErrNotFound = 7536;
+constexpr std::int16_t kErrColumn = 7537;
+constexpr std::int16_t kErrWalk = 7538;
+constexpr std::int16_t kErrTooMany = 7583;
+constexpr std::int16_t kErrExportOpen = 7638;
+constexpr std::int16_t kErrImportOpen = 7639;
+constexpr std::int16_t kErrImportRead = 7640;
+constexpr std::int16_t kErrUpgrade = 8593;
+constexpr std::int16_t kErrExportWrite = 9750;
+constexpr std::int16_t kErrBackup = 9752;
+
+constexpr const char *kMagic = "QORLGB";
+constexpr int kExchangeVersion = 1;
+
+enum class Kind { Real, Int16, Text };
+struct Field {
+    const char *name;
+    Kind kind;
+    std::size_t offset;
+    std::size_t width;
+};
+
+#define LB_REAL(f) Field{#f, Kind::Real, offsetof(LogbookEntry, f), 0}
+#define LB_INT(f) Field{#f, Kind::Int16, offsetof(LogbookEntry, f), 0}
+#define LB_TEXT(f) Field{#f, Kind::Text, offsetof(LogbookEntry, f), sizeof(LogbookEntry::f)}
+// The stored fields in column order; the notes follow as the 24th value.
+const std::array<Field, 23> kFields = {
+    LB_REAL(obsStart),     LB_REAL(obsEnd),      LB_TEXT(observerName), LB_TEXT(obsLocation),
+    LB_TEXT(targetObject), LB_TEXT(targetName),  LB_INT(objectType),    LB_REAL(ra),
+    LB_REAL(de),           LB_REAL(magnitude),   LB_TEXT(objectSize),   LB_INT(constellation),
+    LB_INT(obsType),       LB_TEXT(mountDesc),   LB_TEXT(scopeDesc),    LB_TEXT(cameraDesc),
+    LB_TEXT(eyepieceDesc), LB_TEXT(filterDesc),  LB_INT(seeing),        LB_INT(moonPhase),
+    LB_TEXT(weather),      LB_TEXT(images),      LB_TEXT(obsTag)};
+#undef LB_REAL
+#undef LB_INT
+#undef LB_TEXT
+constexpr int kValueCount = 24;
+
+// Windows-1252 bytes 0x80..0x9F as Unicode (0 for the five undefined bytes, which map to the
+// C1 control of the same value).
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 character at `i`; false (and i unchanged) when the bytes are not valid.
+bool decodeUtf8(std::string_view s, std::size_t &i, char32_t &c)
+{
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b0 = b(i);
+    int n = 0;
+    if (b0 < 0x80) {
+        c = b0;
+        ++i;
+        return true;
+    }
+    if ((b0 & 0xE0) == 0xC0) {
+        n = 1;
+        c = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        n = 2;
+        c = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        n = 3;
+        c = b0 & 0x07;
+    } else {
+        return false;
+    }
+    if (i + std::size_t(n) >= s.size())
+        return false;
+    for (int k = 1; k <= n; ++k) {
+        if ((b(i + std::size_t(k)) & 0xC0) != 0x80)
+            return false;
+        c = (c << 6) | (b(i + std::size_t(k)) & 0x3F);
+    }
+    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return false;
+    i += std::size_t(n) + 1;
+    return true;
+}
+
+unsigned char foldByte(unsigned char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<unsigned char>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return static_cast<unsigned char>(c + 32);
+    switch (c) {
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
+    default: return c;
+    }
+}
+
+std::string undoubleApostrophes(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        out += s[i];
+        if (s[i] == '\'' && i + 1 < s.size() && s[i + 1] == '\'')
+            ++i;
+    }
+    return out;
+}
+
+// The SQL function qor_contains(field, needle): whether the field (UTF-8) contains the
+// needle (UTF-8), letters folded over Windows-1252.
+void sqlContains(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto *f = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const auto *n = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    if (!f || !n) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    const std::string field = LogbookFoldCp1252(LogbookUtf8ToCp1252(f));
+    const std::string needle = LogbookFoldCp1252(LogbookUtf8ToCp1252(n));
+    sqlite3_result_int(ctx, field.find(needle) != std::string::npos ? 1 : 0);
+}
+
+// qor_fold(text): the folded key of a UTF-8 text (used by the schema upgrade).
+void sqlFold(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const std::string key = LogbookFoldCp1252(LogbookUtf8ToCp1252(t ? t : ""));
+    sqlite3_result_text(ctx, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
+}
+
+bool exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+std::string fieldUtf8(const LogbookEntry &e, const Field &f, bool undouble)
+{
+    const char *p = reinterpret_cast<const char *>(&e) + f.offset;
+    std::string t = LogbookFieldText(p, f.width);
+    if (undouble)
+        t = undoubleApostrophes(t);
+    return LogbookCp1252ToUtf8(t);
+}
+
+// Binds the 23 fields and the notes to parameters first..first+23.
+void bindEntry(sqlite3_stmt *s, int first, const LogbookEntry &e, const std::string &notesUtf8, bool undouble)
+{
+    for (std::size_t k = 0; k < kFields.size(); ++k) {
+        const Field &f = kFields[k];
+        const int p = first + int(k);
+        const char *base = reinterpret_cast<const char *>(&e) + f.offset;
+        switch (f.kind) {
+        case Kind::Real: {
+            double v;
+            std::memcpy(&v, base, sizeof v);
+            sqlite3_bind_double(s, p, v);
+            break;
+        }
+        case Kind::Int16: {
+            std::int16_t v;
+            std::memcpy(&v, base, sizeof v);
+            sqlite3_bind_int(s, p, v);
+            break;
+        }
+        case Kind::Text: {
+            const std::string t = fieldUtf8(e, f, undouble);
+            sqlite3_bind_text(s, p, t.c_str(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    sqlite3_bind_text(s, first + int(kFields.size()), notesUtf8.c_str(), int(notesUtf8.size()), SQLITE_TRANSIENT);
+}
+
+// Reads the 23 fields from columns first..first+22 and the notes after them.
+void readEntry(sqlite3_stmt *s, int first, LogbookEntry &e, std::string &notesUtf8)
+{
+    for (std::size_t k = 0; k < kFields.size(); ++k) {
+        const Field &f = kFields[k];
+        const int c = first + int(k);
+        char *base = reinterpret_cast<char *>(&e) + f.offset;
+        switch (f.kind) {
+        case Kind::Real: {
+            const double v = sqlite3_column_double(s, c);
+            std::memcpy(base, &v, sizeof v);
+            break;
+        }
+        case Kind::Int16: {
+            const std::int16_t v = static_cast<std::int16_t>(sqlite3_column_int(s, c));
+            std::memcpy(base, &v, sizeof v);
+            break;
+        }
+        case Kind::Text: {
+            const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
+            SetLogbookFieldText(base, f.width, LogbookUtf8ToCp1252(t ? t : ""));
+            break;
+        }
+        }
+    }
+    const auto *n = reinterpret_cast<const char *>(sqlite3_column_text(s, first + int(kFields.size())));
+    notesUtf8 = n ? n : "";
+}
+
+std::string columnList()
+{
+    std::string s;
+    for (const Field &f : kFields) {
+        s += f.name;
+        s += ',';
+    }
+    return s + "notes";
+}
+
+std::string keyOf(const LogbookEntry &, const char *field, std::size_t width, bool undouble)
+{
+    std::string t = LogbookFieldText(field, width);
+    if (undouble)
+        t = undoubleApostrophes(t);
+    return LogbookFoldCp1252(t);
+}
+
+std::string notesText(const char *notes, bool undouble)
+{
+    std::string t = notes ? LogbookFieldText(notes, kLogbookNotesSize) : std::string();
+    if (undouble)
+        t = undoubleApostrophes(t);
+    return LogbookCp1252ToUtf8(t);
+}
+
+std::string folderOf(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A new temporary file beside `target` (its descriptor), or -1.
+int makeTemp(const std::string &target, std::string &tempPath)
+{
+    const std::string folder = folderOf(target);
+    std::string base = target.substr(target.find_last_of('/') == std::string::npos ? 0 : target.find_last_of('/') + 1);
+    std::string pattern = folder + "/." + base + ".tmp-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    const int fd = ::mkstemp(buf.data());
+    if (fd >= 0)
+        tempPath = buf.data();
+    return fd;
+}
+
+bool syncFolder(const std::string &path)
+{
+    const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    ::fsync(fd);
+    ::close(fd);
+    return true;
+}
+
+std::string realText(double v)
+{
+    std::array<char, 64> buf{};
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+    return std::string(buf.data(), r.ptr);
+}
+
+bool parseReal(std::string_view t, double &v)
+{
+    if (t.empty())
+        return false;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size() && v == v && v > -1e300 && v < 1e300;
+}
+
+bool parseInt16(std::string_view t, std::int16_t &v)
+{
+    if (t.empty())
+        return false;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+std::vector<std::string_view> splitTabs(std::string_view line)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const auto tab = line.find('\t', start);
+        if (tab == std::string_view::npos) {
+            parts.push_back(line.substr(start));
+            return parts;
+        }
+        parts.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+}
+
+bool validUtf8(std::string_view s)
+{
+    std::size_t i = 0;
+    char32_t c;
+    while (i < s.size())
+        if (!decodeUtf8(s, i, c))
+            return false;
+    return true;
+}
+
+// One exchange line into an entry and its notes (UTF-8); false for a bad line.
+bool parseExchangeLine(std::string_view line, LogbookEntry &e, std::string &notesUtf8)
+{
+    const std::vector<std::string_view> parts = splitTabs(line);
+    if (int(parts.size()) != kValueCount)
+        return false;
+    e = LogbookEntry{};
+    for (std::size_t k = 0; k < kFields.size(); ++k) {
+        const Field &f = kFields[k];
+        char *base = reinterpret_cast<char *>(&e) + f.offset;
+        switch (f.kind) {
+        case Kind::Real: {
+            double v;
+            if (!parseReal(parts[k], v))
+                return false;
+            std::memcpy(base, &v, sizeof v);
+            break;
+        }
+        case Kind::Int16: {
+            std::int16_t v;
+            if (!parseInt16(parts[k], v))
+                return false;
+            std::memcpy(base, &v, sizeof v);
+            break;
+        }
+        case Kind::Text: {
+            std::string t;
+            if (!LogbookUnescape(parts[k], t) || !validUtf8(t))
+                return false;
+            const std::string cp = LogbookUtf8ToCp1252(t);
+            if (cp.size() >= f.width || cp.find('\0') != std::string::npos)
+                return false;
+            SetLogbookFieldText(base, f.width, cp);
+            break;
+        }
+        }
+    }
+    std::string n;
+    if (!LogbookUnescape(parts.back(), n) || !validUtf8(n))
+        return false;
+    const std::string cp = LogbookUtf8ToCp1252(n);
+    if (cp.size() >= kLogbookNotesSize || cp.find('\0') != std::string::npos)
+        return false;
+    notesUtf8 = LogbookCp1252ToUtf8(cp);
+    return true;
+}
+
+std::string exchangeLine(const LogbookEntry &e, const std::string &notesUtf8)
+{
+    std::string line;
+    for (const Field &f : kFields) {
+        const char *base = reinterpret_cast<const char *>(&e) + f.offset;
+        switch (f.kind) {
+        case Kind::Real: {
+            double v;
+            std::memcpy(&v, base, sizeof v);
+            line += realText(v);
+            break;
+        }
+        case Kind::Int16: {
+            std::int16_t v;
+            std::memcpy(&v, base, sizeof v);
+            line += std::to_string(v);
+            break;
+        }
+        case Kind::Text:
+            line += LogbookEscape(fieldUtf8(e, f, false));
+            break;
+        }
+        line += '\t';
+    }
+    line += LogbookEscape(notesUtf8);
+    line += '\n';
+    return line;
+}
+
+const char *const kValueColumns[] = {"observerName", "obsLocation", "mountDesc", "scopeDesc",
+                                     "cameraDesc",   "eyepieceDesc", "filterDesc", "obsTag"};
+
+} // namespace
+
+// ---- Texts -------------------------------------------------------------------------------------
+
+std::string LogbookFieldText(const char *field, std::size_t width)
+{
+    const void *nul = std::memchr(field, 0, width);
+    return std::string(field, nul ? static_cast<const char *>(nul) - field : width);
+}
+
+void SetLogbookFieldText(char *field, std::size_t width, std::string_view text)
+{
+    if (width == 0)
+        return;
+    const std::size_t n = std::min(text.size(), width - 1);
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+    std::memset(field + n + 1, ' ', width - n - 1);
+}
+
+LogbookEntry EmptyLogbookFilter()
+{
+    LogbookEntry f;
+    f.objectType = -1;
+    f.constellation = -1;
+    f.obsType = 0;
+    f.seeing = -1;
+    f.moonPhase = -1;
+    return f;
+}
+
+std::string LogbookCp1252ToUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80)
+            out += ch;
+        else if (c < 0xA0)
+            appendUtf8(out, kHigh[c - 0x80] ? kHigh[c - 0x80] : c);
+        else
+            appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string LogbookUtf8ToCp1252(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t c;
+        if (!decodeUtf8(text, i, c)) {
+            out += text[i++];
+            continue;
+        }
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += char(c);
+            continue;
+        }
+        char b = '?';
+        for (std::size_t k = 0; k < kHigh.size(); ++k)
+            if (kHigh[k] ? kHigh[k] == c : (0x80 + k) == c)
+                b = char(0x80 + k);
+        out += b;
+    }
+    return out;
+}
+
+std::string LogbookFoldCp1252(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out)
+        c = static_cast<char>(foldByte(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string LogbookEscape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+bool LogbookUnescape(std::string_view text, std::string &out)
+{
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n')
+            return false;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i >= text.size())
+            return false;
+        switch (text[i]) {
+        case '\\': out += '\\'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        case 'n': out += '\n'; break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+// ---- Store ------------------------------------------------------------------------------------
+
+LogbookStore::LogbookStore() = default;
+
+LogbookStore::~LogbookStore()
+{
+    LogbookExportAbort();
+    LogbookClose();
+}
+
+sqlite3_stmt *LogbookStore::prepare(const char *sql)
+{
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return nullptr;
+    }
+    return s;
+}
+
+void LogbookStore::finalizeAll()
+{
+    for (sqlite3_stmt **s : {&m_insert, &m_update, &m_lookup, &m_delete, &m_same, &m_name}) {
+        sqlite3_finalize(*s);
+        *s = nullptr;
+    }
+}
+
+std::int16_t LogbookStore::createSchema()
+{
+    const char *sql =
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE info(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+        "CREATE TABLE entries(id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " obsStart REAL NOT NULL, obsEnd REAL NOT NULL, observerName TEXT NOT NULL, obsLocation TEXT NOT NULL,"
+        " targetObject TEXT NOT NULL, targetName TEXT NOT NULL, objectType INTEGER NOT NULL, ra REAL NOT NULL,"
+        " de REAL NOT NULL, magnitude REAL NOT NULL, objectSize TEXT NOT NULL, constellation INTEGER NOT NULL,"
+        " obsType INTEGER NOT NULL, mountDesc TEXT NOT NULL, scopeDesc TEXT NOT NULL, cameraDesc TEXT NOT NULL,"
+        " eyepieceDesc TEXT NOT NULL, filterDesc TEXT NOT NULL, seeing INTEGER NOT NULL, moonPhase INTEGER NOT NULL,"
+        " weather TEXT NOT NULL, images TEXT NOT NULL, obsTag TEXT NOT NULL, notes TEXT NOT NULL,"
+        " targetObjectKey TEXT NOT NULL, targetNameKey TEXT NOT NULL);"
+        "CREATE INDEX entries_object ON entries(targetObjectKey);"
+        "CREATE INDEX entries_name ON entries(targetNameKey);"
+        "PRAGMA user_version=2;"
+        "COMMIT;";
+    if (!exec(m_db, sql)) {
+        exec(m_db, "ROLLBACK");
+        return kErrTable;
+    }
+    return 0;
+}
+
+// Version 1 files have no observation tag and no target keys.
+std::int16_t LogbookStore::upgradeSchema(int from)
+{
+    if (from != 1)
+        return kErrUpgrade;
+    const char *sql =
+        "BEGIN IMMEDIATE;"
+        "ALTER TABLE entries ADD COLUMN obsTag TEXT NOT NULL DEFAULT '';"
+        "ALTER TABLE entries ADD COLUMN targetObjectKey TEXT NOT NULL DEFAULT '';"
+        "ALTER TABLE entries ADD COLUMN targetNameKey TEXT NOT NULL DEFAULT '';"
+        "UPDATE entries SET targetObjectKey=qor_fold(targetObject), targetNameKey=qor_fold(targetName);"
+        "CREATE INDEX entries_object ON entries(targetObjectKey);"
+        "CREATE INDEX entries_name ON entries(targetNameKey);"
+        "PRAGMA user_version=2;"
+        "COMMIT;";
+    if (!exec(m_db, sql)) {
+        exec(m_db, "ROLLBACK");
+        return kErrUpgrade;
+    }
+    return 0;
+}
+
+std::int16_t LogbookStore::LogbookOpen(const std::string &path)
+{
+    if (m_db)
+        return 0;
+    if (sqlite3_initialize() != SQLITE_OK)
+        return kErrInit;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return kErrOpen;
+    }
+    m_db = db;
+    auto fail = [this](std::int16_t code) {
+        finalizeAll();
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return code;
+    };
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_create_function_v2(db, "qor_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                               sqlContains, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "qor_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                               sqlFold, nullptr, nullptr, nullptr);
+
+    // A damaged file shows here: the header, the journal mode or the check fails.
+    {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            return fail(kErrOpen);
+        }
+        const int rc = sqlite3_step(s);
+        const bool ok = rc == SQLITE_ROW && sqlite3_column_text(s, 0)
+                        && std::strcmp(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "ok") == 0;
+        sqlite3_finalize(s);
+        if (!ok)
+            return fail(kErrOpen);
+    }
+    if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL")
+        || !exec(db, "PRAGMA foreign_keys=OFF"))
+        return fail(kErrOpen);
+
+    int version = -1;
+    bool hasEntries = false;
+    {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr) != SQLITE_OK || sqlite3_step(s) != SQLITE_ROW) {
+            sqlite3_finalize(s);
+            return fail(kErrOpen);
+        }
+        version = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE type='table' AND name='entries'", -1, &s,
+                               nullptr)
+                != SQLITE_OK
+            || sqlite3_step(s) != SQLITE_ROW) {
+            sqlite3_finalize(s);
+            return fail(kErrOpen);
+        }
+        hasEntries = sqlite3_column_int(s, 0) > 0;
+        sqlite3_finalize(s);
+    }
+    if (!hasEntries && version == 0) {
+        if (const std::int16_t r = createSchema())
+            return fail(r);
+    } else if (version < kLogbookSchemaVersion) {
+        if (!hasEntries)
+            return fail(kErrOpen);
+        if (const std::int16_t r = upgradeSchema(version))
+            return fail(r);
+    } else if (version > kLogbookSchemaVersion || !hasEntries) {
+        return fail(kErrOpen);
+    }
+
+    const std::string cols = columnList();
+    std::string marks;
+    for (int k = 0; k < kValueCount + 2; ++k)
+        marks += k ? ",?" : "?";
+    const std::string insertSql = "INSERT INTO entries(" + cols + ",targetObjectKey,targetNameKey) VALUES(" + marks + ")";
+    std::string sets;
+    for (const Field &f : kFields)
+        sets += std::string(f.name) + "=?,";
+    const std::string updateSql =
+        "UPDATE entries SET " + sets + "notes=?,targetObjectKey=?,targetNameKey=? WHERE id=?";
+    const std::string lookupSql = "SELECT " + cols + " FROM entries WHERE id=?";
+    std::string same = "SELECT 1 FROM entries WHERE ";
+    for (const Field &f : kFields)
+        same += std::string(f.name) + " IS ? AND ";
+    same += "notes IS ? LIMIT 1";
+    m_insert = prepare(insertSql.c_str());
+    m_update = prepare(updateSql.c_str());
+    m_lookup = prepare(lookupSql.c_str());
+    m_delete = prepare("DELETE FROM entries WHERE id=?");
+    m_same = prepare(same.c_str());
+    m_name = prepare("SELECT 1 FROM entries WHERE targetObjectKey=?1 OR targetNameKey=?1 LIMIT 1");
+    if (!m_insert || !m_update || !m_lookup || !m_delete || !m_same || !m_name)
+        return fail(kErrOpen);
+    return 0;
+}
+
+std::int16_t LogbookStore::LogbookSetInformation()
+{
+    if (!m_db)
+        return kErrOpen;
+    sqlite3_stmt *s = prepare("INSERT OR REPLACE INTO info(key,value) VALUES('writer','Qor logbook')");
+    const int rc = s ? sqlite3_step(s) : SQLITE_ERROR;
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE ? 0 : kErrInsert;
+}
+
+std::int16_t LogbookStore::LogbookGetInformation(std::int32_t &value, char text[24])
+{
+    value = 0;
+    std::memset(text, 0, 24);
+    if (!m_db)
+        return kErrOpen;
+    value = kLogbookSchemaVersion;
+    sqlite3_stmt *s = prepare("SELECT value FROM info WHERE key='writer'");
+    std::int16_t r = kErrNotFound;
+    if (s && sqlite3_step(s) == SQLITE_ROW) {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, 0));
+        SetLogbookFieldText(text, 24, LogbookUtf8ToCp1252(t ? t : ""));
+        r = 0;
+    }
+    sqlite3_finalize(s);
+    return r;
+}
+
+std::int16_t LogbookStore::LogbookClose()
+{
+    if (!m_db)
+        return 0;
+    LogbookExportAbort();
+    finalizeAll();
+    const int rc = sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    return rc == SQLITE_OK ? 0 : kErrClose;
+}
+
+std::int16_t LogbookStore::LogbookListEntries(LogbookEntry &filter, std::int32_t *ids, double *dates,
+                                              std::int32_t &count)
+{
+    count = 0;
+    if (!m_db)
+        return kErrOpen;
+    // The WHERE clause is built from fixed fragments only; every value is bound.
+    std::string sql = "SELECT id, obsStart FROM entries WHERE 1";
+    struct Bind {
+        int kind; // 0 real, 1 int, 2 text
+        double real;
+        int integer;
+        std::string text;
+    };
+    std::vector<Bind> binds;
+    if (filter.obsStart > -1000) {
+        sql += " AND obsStart >= ?";
+        binds.push_back({0, filter.obsStart, 0, {}});
+    }
+    if (filter.obsEnd > -1000) {
+        sql += " AND obsStart <= ?";
+        binds.push_back({0, filter.obsEnd, 0, {}});
+    }
+    const std::pair<const char *, const char *> texts[] = {
+        {"observerName", filter.observerName}, {"obsLocation", filter.obsLocation},
+        {"targetObject", filter.targetObject}, {"targetName", filter.targetName},
+        {"mountDesc", filter.mountDesc},       {"scopeDesc", filter.scopeDesc},
+        {"cameraDesc", filter.cameraDesc},     {"eyepieceDesc", filter.eyepieceDesc},
+        {"filterDesc", filter.filterDesc},     {"obsTag", filter.obsTag}};
+    for (const auto &[column, field] : texts) {
+        const std::string t = LogbookFieldText(field, 64);
+        if (t.empty())
+            continue;
+        sql += std::string(" AND qor_contains(") + column + ", ?)";
+        binds.push_back({2, 0, 0, LogbookCp1252ToUtf8(t)});
+    }
+    if (filter.objectType >= 0) {
+        sql += " AND objectType = ?";
+        binds.push_back({1, 0, filter.objectType, {}});
+    }
+    if (filter.constellation >= 0) {
+        sql += " AND constellation = ?";
+        binds.push_back({1, 0, filter.constellation, {}});
+    }
+    if (filter.obsType == 1 || filter.obsType == 2) {
+        sql += filter.obsType == 1 ? " AND obsType = 1" : " AND obsType <> 1";
+    }
+    sql += " ORDER BY id LIMIT ?";
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return kErrWalk;
+    }
+    int p = 1;
+    for (const Bind &b : binds) {
+        if (b.kind == 0)
+            sqlite3_bind_double(s, p, b.real);
+        else if (b.kind == 1)
+            sqlite3_bind_int(s, p, b.integer);
+        else
+            sqlite3_bind_text(s, p, b.text.c_str(), int(b.text.size()), SQLITE_TRANSIENT);
+        ++p;
+    }
+    sqlite3_bind_int(s, p, kLogbookMaxListed);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        ids[count] = sqlite3_column_int(s, 0);
+        dates[count] = sqlite3_column_double(s, 1);
+        ++count;
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) {
+        count = 0;
+        return kErrWalk;
+    }
+    return 0;
+}
+
+std::int16_t LogbookStore::LogbookLookupEntry(LogbookEntry &entry, char *notes)
+{
+    if (!m_db)
+        return kErrOpen;
+    sqlite3_reset(m_lookup);
+    sqlite3_bind_int(m_lookup, 1, entry.entryId);
+    const int rc = sqlite3_step(m_lookup);
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(m_lookup);
+        return kErrNotFound;
+    }
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(m_lookup);
+        return kErrSearch;
+    }
+    const std::int32_t id = entry.entryId;
+    std::string n;
+    readEntry(m_lookup, 0, entry, n);
+    entry.entryId = id;
+    std::memset(entry.padding, 0, sizeof entry.padding);
+    sqlite3_reset(m_lookup);
+    if (notes)
+        SetLogbookFieldText(notes, kLogbookNotesSize, LogbookUtf8ToCp1252(n));
+    return 0;
+}
+
+std::int16_t LogbookStore::LogbookAddEntry(LogbookEntry &entry, const char *notes, std::int32_t &newId)
+{
+    newId = 0;
+    if (!m_db)
+        return kErrOpen;
+    sqlite3_reset(m_insert);
+    bindEntry(m_insert, 1, entry, notesText(notes, true), true);
+    const std::string ko = keyOf(entry, entry.targetObject, 64, true), kn = keyOf(entry, entry.targetName, 64, true);
+    sqlite3_bind_text(m_insert, kValueCount + 1, ko.c_str(), int(ko.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(m_insert, kValueCount + 2, kn.c_str(), int(kn.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(m_insert);
+    sqlite3_reset(m_insert);
+    if (rc != SQLITE_DONE)
+        return kErrInsert;
+    newId = static_cast<std::int32_t>(sqlite3_last_insert_rowid(m_db));
+    entry.entryId = newId;
+    return 0;
+}
+
+std::int16_t LogbookStore::LogbookUpdateEntry(LogbookEntry &entry, const char *notes)
+{
+    if (!m_db)
+        return kErrOpen;
+    sqlite3_reset(m_update);
+    bindEntry(m_update, 1, entry, notesText(notes, true), true);
+    const std::string ko = keyOf(entry, entry.targetObject, 64, true), kn = keyOf(entry, entry.targetName, 64, true);
+    sqlite3_bind_text(m_update, kValueCount + 1, ko.c_str(), int(ko.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(m_update, kValueCount + 2, kn.c_str(), int(kn.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(m_update, kValueCount + 3, entry.entryId);
+    const int rc = sqlite3_step(m_update);
+    sqlite3_reset(m_update);
+    if (rc != SQLITE_DONE)
+        return kErrUpdate;
+    return sqlite3_changes(m_db) == 1 ? 0 : kErrNotFound;
+}
+
+std::int16_t LogbookStore::LogbookDeleteEntry(std::int32_t id)
+{
+    if (!m_db)
+        return kErrOpen;
+    sqlite3_reset(m_delete);
+    sqlite3_bind_int(m_delete, 1, id);
+    const int rc = sqlite3_step(m_delete);
+    sqlite3_reset(m_delete);
+    if (rc != SQLITE_DONE)
+        return kErrDelete;
+    return sqlite3_changes(m_db) == 1 ? 0 : kErrNotFound;
+}
+
+std::int16_t LogbookStore::LogbookListValuesStr(const char *column, char *buffer, std::int32_t size,
+                                                std::int32_t &count)
+{
+    count = 0;
+    if (size > 0)
+        buffer[0] = '\0';
+    if (!m_db)
+        return kErrOpen;
+    const char *chosen = nullptr;
+    for (const char *c : kValueColumns)
+        if (column && std::strcmp(column, c) == 0)
+            chosen = c;
+    if (!chosen)
+        return kErrColumn;
+    const std::string sql = std::string("SELECT DISTINCT ") + chosen + " FROM entries WHERE " + chosen
+                            + " <> '' ORDER BY " + chosen + " COLLATE NOCASE, " + chosen;
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return kErrWalk;
+    }
+    std::string out;
+    int n = 0, rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, 0));
+        std::string v = LogbookUtf8ToCp1252(t ? t : "");
+        // A TAB inside a value would split it in two.
+        for (char &c : v)
+            if (c == '\t')
+                c = ' ';
+        if (n)
+            out += '\t';
+        out += v;
+        ++n;
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE)
+        return kErrWalk;
+    if (std::int64_t(out.size()) + 1 > std::int64_t(size))
+        return kErrTooMany;
+    std::memcpy(buffer, out.data(), out.size());
+    buffer[out.size()] = '\0';
+    count = n;
+    return 0;
+}
+
+std::int16_t LogbookStore::LogbookExportOpen(std::int32_t count, const std::string &path)
+{
+    LogbookExportAbort();
+    if (!m_db)
+        return kErrOpen;
+    const int fd = makeTemp(path, m_exportTemp);
+    if (fd < 0)
+        return kErrExportOpen;
+    m_export = ::fdopen(fd, "wb");
+    if (!m_export) {
+        ::close(fd);
+        ::unlink(m_exportTemp.c_str());
+        return kErrExportOpen;
+    }
+    m_exportTarget = path;
+    m_exportAnnounced = count;
+    m_exportWritten = 0;
+    const std::string header = std::string(kMagic) + '\t' + std::to_string(kExchangeVersion) + '\t'
+                               + std::to_string(count) + '\n';
+    if (std::fwrite(header.data(), 1, header.size(), m_export) != header.size()) {
+        LogbookExportAbort();
+        return kErrExportWrite;
+    }
+    return 0;
+}
+
+std::int16_t LogbookStore::LogbookExportEntry(std::int32_t id)
+{
+    if (!m_export)
+        return kErrExportOpen;
+    LogbookEntry e;
+    e.entryId = id;
+    sqlite3_reset(m_lookup);
+    sqlite3_bind_int(m_lookup, 1, id);
+    const int rc = sqlite3_step(m_lookup);
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(m_lookup);
+        LogbookExportAbort();
+        return rc == SQLITE_DONE ? kErrNotFound : kErrSearch;
+    }
+    std::string notes;
+    readEntry(m_lookup, 0, e, notes);
+    sqlite3_reset(m_lookup);
+    const std::string line = exchangeLine(e, notes);
+    if (std::fwrite(line.data(), 1, line.size(), m_export) != line.size()) {
+        LogbookExportAbort();
+        return kErrExportWrite;
+    }
+    ++m_exportWritten;
+    return 0;
+}
+
+std::int16_t LogbookStore::LogbookExportClose()
+{
+    if (!m_export)
+        return kErrExportOpen;
+    const bool complete = m_exportWritten == m_exportAnnounced;
+    bool ok = complete && std::fflush(m_export) == 0 && ::fsync(::fileno(m_export)) == 0;
+    ok = std::fclose(m_export) == 0 && ok;
+    m_export = nullptr;
+    if (ok)
+        ok = std::rename(m_exportTemp.c_str(), m_exportTarget.c_str()) == 0;
+    if (!ok) {
+        ::unlink(m_exportTemp.c_str());
+        m_exportTemp.clear();
+        return kErrExportWrite;
+    }
+    syncFolder(m_exportTarget);
+    m_exportTemp.clear();
+    return 0;
+}
+
+void LogbookStore::LogbookExportAbort()
+{
+    if (m_export) {
+        std::fclose(m_export);
+        m_export = nullptr;
+    }
+    if (!m_exportTemp.empty()) {
+        ::unlink(m_exportTemp.c_str());
+        m_exportTemp.clear();
+    }
+}
+
+std::int16_t LogbookStore::LogbookImportEntries(const std::string &path, std::vector<int> *badLines, int *added)
+{
+    if (badLines)
+        badLines->clear();
+    if (added)
+        *added = 0;
+    if (!m_db)
+        return kErrOpen;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return kErrImportOpen;
+    std::string line;
+    std::vector<int> bad;
+    auto stripCr = [](std::string &l) {
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+    };
+    if (!std::getline(in, line)) {
+        if (badLines)
+            badLines->push_back(1);
+        return kErrImportRead;
+    }
+    stripCr(line);
+    {
+        const auto parts = splitTabs(line);
+        std::int32_t announced = -1;
+        if (parts.size() != 3 || parts[0] != kMagic || parts[1] != "1"
+            || std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), announced).ec != std::errc()
+            || announced < 0) {
+            if (badLines)
+                badLines->push_back(1);
+            return kErrImportRead;
+        }
+        if (!exec(m_db, "BEGIN IMMEDIATE"))
+            return kErrInsert;
+        int lineNo = 1, entries = 0, count = 0;
+        bool failed = false;
+        while (std::getline(in, line)) {
+            ++lineNo;
+            const bool ended = !in.eof();
+            stripCr(line);
+            if (line.empty() && !ended)
+                continue;
+            LogbookEntry e;
+            std::string notes;
+            if (!ended || !parseExchangeLine(line, e, notes)) {
+                // A line without its end is a cut file.
+                bad.push_back(lineNo);
+                continue;
+            }
+            ++entries;
+            sqlite3_reset(m_same);
+            bindEntry(m_same, 1, e, notes, false);
+            const int rs = sqlite3_step(m_same);
+            sqlite3_reset(m_same);
+            if (rs == SQLITE_ROW)
+                continue;
+            if (rs != SQLITE_DONE) {
+                failed = true;
+                break;
+            }
+            sqlite3_reset(m_insert);
+            bindEntry(m_insert, 1, e, notes, false);
+            const std::string ko = keyOf(e, e.targetObject, 64, false), kn = keyOf(e, e.targetName, 64, false);
+            sqlite3_bind_text(m_insert, kValueCount + 1, ko.c_str(), int(ko.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(m_insert, kValueCount + 2, kn.c_str(), int(kn.size()), SQLITE_TRANSIENT);
+            const int ri = sqlite3_step(m_insert);
+            sqlite3_reset(m_insert);
+            if (ri != SQLITE_DONE) {
+                failed = true;
+                break;
+            }
+            ++count;
+        }
+        if (failed || in.bad()) {
+            exec(m_db, "ROLLBACK");
+            return kErrInsert;
+        }
+        // Fewer entries than the header announced: the file was cut after a line end.
+        if (entries + int(bad.size()) < announced)
+            bad.push_back(lineNo + 1);
+        if (!exec(m_db, "COMMIT")) {
+            exec(m_db, "ROLLBACK");
+            return kErrInsert;
+        }
+        if (added)
+            *added = count;
+    }
+    if (badLines)
+        *badLines = bad;
+    return bad.empty() ? 0 : kErrImportRead;
+}
+
+bool LogbookStore::LogbookLookupName(std::string_view name)
+{
+    if (!m_db || name.empty())
+        return false;
+    const std::string key = LogbookFoldCp1252(name);
+    sqlite3_reset(m_name);
+    sqlite3_bind_text(m_name, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(m_name) == SQLITE_ROW;
+    sqlite3_reset(m_name);
+    return found;
+}
+
+std::int16_t LogbookStore::LogbookBackup(const std::string &targetPath)
+{
+    if (!m_db)
+        return kErrOpen;
+    std::string temp;
+    const int fd = makeTemp(targetPath, temp);
+    if (fd < 0)
+        return kErrBackup;
+    ::close(fd);
+    sqlite3 *copy = nullptr;
+    bool ok = sqlite3_open_v2(temp.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup *b = sqlite3_backup_init(copy, "main", m_db, "main");
+        ok = b != nullptr;
+        if (b) {
+            ok = sqlite3_backup_step(b, -1) == SQLITE_DONE;
+            ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
+        }
+        // The copy is a plain rollback-journal file, whole on its own.
+        ok = ok && exec(copy, "PRAGMA journal_mode=DELETE");
+    }
+    ok = sqlite3_close_v2(copy) == SQLITE_OK && ok;
+    if (ok) {
+        const int f = ::open(temp.c_str(), O_RDONLY);
+        ok = f >= 0 && ::fsync(f) == 0;
+        if (f >= 0)
+            ::close(f);
+    }
+    if (ok)
+        ok = std::rename(temp.c_str(), targetPath.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return kErrBackup;
+    }
+    syncFolder(targetPath);
+    return 0;
+}
+
+} // namespace vur

@@ -1,0 +1,363 @@
+// The logbook's rules and its session on a real database in a temporary folder: the
+// creation modes, the position text, the list order, the removal stack, the edit checks,
+// the filter settings and the commands on whole entries.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+#include "logbook/logbookrules.h"
+#include "logbook/logbooksession.h"
+#include "support/testsupport.h"
+
+using namespace qor;
+using namespace qor::logbook;
+using core::DblKey;
+using core::IntKey;
+using core::StrKey;
+
+namespace {
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+TEST(LogbookRules, EditChecks)
+{
+    struct Case {
+        const char *text;
+        std::optional<std::int16_t> moon;
+    };
+    const std::vector<Case> moon = {{"0", 0},        {"100", 100},          {"+50", 50},         {"", -1000},
+                                    {"101", {}},     {"99999", {}},         {"-1", {}},          {"50%", {}},
+                                    {"000050", 50},  {"1000000000000", {}}, {"+", {}},           {"5 0", {}}};
+    for (const Case &c : moon)
+        EXPECT_EQ(CheckMoonText(QString::fromUtf8(c.text)), c.moon) << c.text;
+    EXPECT_EQ(CheckMagnitudeText(QString()), -1000.0);
+    EXPECT_EQ(CheckMagnitudeText(QStringLiteral("3.5")), 3.5);
+    EXPECT_FALSE(CheckMagnitudeText(QStringLiteral("abc")));
+
+    bool cut = false;
+    const QString n63(63, QLatin1Char('a'));
+    EXPECT_EQ(LimitDoubledLength(n63, 63, &cut), n63);
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(LimitDoubledLength(n63 + QLatin1Char('b'), 63, &cut), n63);
+    EXPECT_TRUE(cut);
+    // 63 characters holding an apostrophe: 64 once doubled, cut so the doubled form fits.
+    const QString withQuote = QStringLiteral("l'") + QString(61, QLatin1Char('x'));
+    const QString kept = LimitDoubledLength(withQuote, 63, &cut);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(kept, QStringLiteral("l'") + QString(60, QLatin1Char('x')));
+}
+
+TEST(LogbookRules, PositionAndCoordinateTexts)
+{
+    struct Case {
+        const char *name;
+        DmsParts parts;
+        const char *text;
+    };
+    const std::vector<Case> cases = {
+        {"azimuth 0 unsigned", SplitAzimuth(0.0), "00° 00' 00\""},
+        {"azimuth 12°", SplitAzimuth(12.5 * kDeg), "+12° 30' 00\""},
+        {"altitude -5°30'", SplitAltitude(-5.5 * kDeg), "-05° 30' 00\""},
+        {"altitude -0°30'", SplitAltitude(-0.5 * kDeg), "-00° 30' 00\""},
+        {"altitude 45°", SplitAltitude(45.25 * kDeg), "+45° 15' 00\""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatPositionAngle(c.parts), QString::fromUtf8(c.text)) << c.name;
+    EXPECT_EQ(PositionText(QStringLiteral("Azimut"), SplitAzimuth(0.0), QStringLiteral("Hauteur"),
+                           SplitAltitude(-5.5 * kDeg)),
+              QStringLiteral("Azimut: 00° 00' 00\"   Hauteur: -05° 30' 00\"\r\n"));
+
+    EXPECT_EQ(FormatEntryRa((23 + 59 / 60.0 + 59.6 / 3600) * 15 * kDeg), QStringLiteral("00h00m00s"));
+    EXPECT_EQ(FormatEntryDe(-0.5 * kDeg), QStringLiteral("-00°30'00\""));
+    EXPECT_EQ(FormatEntryDe(-5.5 * kDeg), QStringLiteral("-05°30'00\""));
+    EXPECT_EQ(FormatEntryDe(5.5 * kDeg), QStringLiteral("+05°30'00\""));
+    // JD 2460000.5 is 2023-02-25 at 0 h (Meeus, ch. 7).
+    EXPECT_EQ(FormatEntryDate(2460000.5 + 21.5 / 24, 0), QStringLiteral("25/02/2023 - 21:30"));
+}
+
+TEST(LogbookRules, SortOrders)
+{
+    struct Case {
+        std::int16_t sort;
+        std::vector<std::int32_t> expected;
+    };
+    // Ids 10..13 with dates 3, 1, 2, 1: the equal dates (ids 11 and 13) keep their order.
+    for (const Case &c : std::vector<Case>{{1, {11, 13, 12, 10}}, {2, {10, 12, 11, 13}}, {0, {10, 11, 12, 13}}}) {
+        std::vector<std::int32_t> ids = {10, 11, 12, 13};
+        std::vector<double> dates = {3, 1, 2, 1};
+        SortEntryList(ids, dates, c.sort);
+        EXPECT_EQ(ids, c.expected) << c.sort;
+    }
+}
+
+TEST(LogbookRules, CreationModes)
+{
+    LogbookEntry shown;
+    shown.obsStart = 100;
+    shown.obsEnd = 101;
+    SetFieldText(shown.observerName, QStringLiteral("Ann"));
+    SetFieldText(shown.targetObject, QStringLiteral("M 42"));
+    SetFieldText(shown.weather, QStringLiteral("clair"));
+    SetFieldText(shown.images, QStringLiteral("a.jpg"));
+    shown.magnitude = 4;
+    shown.ra = 1;
+    shown.seeing = 4;
+    LogbookNotes shownNotes{};
+    SetNotesText(shownNotes, QStringLiteral("notes"));
+    EntryDefaults d;
+    d.observerName = QStringLiteral("Default");
+    d.typeObs = 1;
+    struct Case {
+        int mode;
+        double start, end;
+        const char *observer, *target, *weather, *notes;
+        double magnitude;
+        std::int16_t seeing;
+    };
+    const std::vector<Case> cases = {
+        {0, 200, -1000, "Default", "", "", "pos", -1000, 0},
+        {1, 200, 101, "Ann", "", "", "pos", -1000, 0},
+        {2, 200, 101, "Ann", "M 42", "", "pos", 4, 0},
+        {3, 100, 101, "Ann", "M 42", "clair", "notes", 4, 4},
+    };
+    for (const Case &c : cases) {
+        LogbookEntry e = shown;
+        LogbookNotes n = shownNotes;
+        BuildNewEntry(c.mode, e, n, d, 200, 55, QStringLiteral("pos"), {});
+        EXPECT_EQ(e.obsStart, c.start) << c.mode;
+        EXPECT_EQ(e.obsEnd, c.end) << c.mode;
+        EXPECT_EQ(FieldText(e.observerName), QString::fromUtf8(c.observer)) << c.mode;
+        EXPECT_EQ(FieldText(e.targetObject), QString::fromUtf8(c.target)) << c.mode;
+        EXPECT_EQ(FieldText(e.weather), QString::fromUtf8(c.weather)) << c.mode;
+        EXPECT_EQ(NotesText(n), QString::fromUtf8(c.notes)) << c.mode;
+        EXPECT_EQ(e.magnitude, c.magnitude) << c.mode;
+        EXPECT_EQ(e.seeing, c.seeing) << c.mode;
+    }
+    // A target with a position but no magnitude replaces a duplicate's magnitude; a long
+    // name keeps 63 characters; the kind is stored plus one.
+    LogbookEntry e = shown;
+    LogbookNotes n = shownNotes;
+    EntryTarget t;
+    t.name = QString(70, QLatin1Char('n'));
+    t.ra = 0.5;
+    t.de = 0.2;
+    t.kind = 8;
+    BuildNewEntry(2, e, n, d, 200, 55, {}, t);
+    EXPECT_EQ(e.magnitude, -1000);
+    EXPECT_EQ(FieldText(e.targetName).size(), 63);
+    EXPECT_EQ(e.objectType, 9);
+}
+
+TEST(LogbookRules, ElevenPushesKeepTheTenNewest)
+{
+    DeletedEntryStack s;
+    for (int i = 1; i <= 11; ++i) {
+        LogbookEntry e;
+        e.entryId = i;
+        s.push(e, {});
+    }
+    EXPECT_EQ(s.count(), 10);
+    std::vector<int> popped;
+    while (!s.empty()) {
+        popped.push_back(s.top().first.entryId);
+        s.pop();
+    }
+    EXPECT_EQ(popped, (std::vector<int>{11, 10, 9, 8, 7, 6, 5, 4, 3, 2}));
+}
+
+TEST(LogbookRules, TargetPrefixes)
+{
+    struct Case {
+        const char *text;
+        int catalogue;
+        const char *rest;
+    };
+    const std::vector<Case> cases = {
+        {"NGC 224", 1, "224"}, {"ngc224", 1, "224"}, {"Ngc 224", 1, "224"}, {"ic 434", 2, "434"},
+        {"ic 434a", 0, ""},    {"ngc 5194a", 1, "5194a"}, {"ngc 2237-1", 1, "2237-1"},
+        {"messier 31", 3, "31"}, {"m 31", 0, ""}, {"m31", 0, ""}, {"pgc 2557", 4, "2557"},
+        {"pgc 99999999999", 0, ""}, {"ngc", 0, ""}, {"ngc ", 0, ""},
+    };
+    for (const Case &c : cases) {
+        const auto d = ParseTargetPrefix(QString::fromUtf8(c.text));
+        EXPECT_EQ(d ? d->catalogue : 0, c.catalogue) << c.text;
+        if (d) {
+            EXPECT_EQ(d->rest, QString::fromUtf8(c.rest)) << c.text;
+        }
+    }
+    EXPECT_EQ(FillSizeText(178, 63), QStringLiteral("178' x 63'"));
+    EXPECT_EQ(FillSizeText(6, 0), QStringLiteral("6"));
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        params.set(StrKey::Logbook_path, dir.path());
+        LogbookServices s;
+        s.chartInstantUt = [this] { return instantUt; };
+        s.siteTimeZone = [] { return 2.0; };
+        s.moonIllumination = [this](double jd) {
+            moonAskedAt = jd;
+            return -42.7;
+        };
+        s.horizontal = [](double, double, double &az, double &alt) {
+            az = 0;
+            alt = -5.5 * kDeg;
+            return true;
+        };
+        s.localNow = [] { return QDateTime(QDate(2024, 6, 3), QTime(21, 5, 9)); };
+        session = std::make_unique<LogbookSession>(params, messages, texts, s);
+        session->view.message = [this](std::uint32_t colour, const QString &text, double) {
+            shownMessages.push_back({colour, text});
+        };
+    }
+    void reopen()
+    {
+        session->CloseLogbook();
+        ASSERT_TRUE(session->OpenLogbook());
+    }
+    QTemporaryDir dir;
+    core::ParamStore params;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    std::unique_ptr<LogbookSession> session;
+    double instantUt = 2460000.5;
+    double moonAskedAt = 0;
+    std::vector<std::pair<std::uint32_t, QString>> shownMessages;
+};
+
+TEST_F(SessionTest, OpenCreatesListsAndTellsAnEmptyLogbook)
+{
+    ASSERT_TRUE(session->OpenLogbook());
+    ASSERT_TRUE(session->OpenLogbook());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Logbook.sqlite"))));
+    EXPECT_EQ(session->listedCount(), 0);
+    ASSERT_FALSE(shownMessages.empty());
+    EXPECT_EQ(shownMessages.back().second, texts.text(7586));
+    EXPECT_EQ(shownMessages.back().first, kMessageGrey);
+    // A missing folder is not created: the open fails with its message.
+    params.set(StrKey::Logbook_path, dir.filePath(QStringLiteral("missing")));
+    LogbookSession other(params, messages, texts, {});
+    EXPECT_FALSE(other.OpenLogbook());
+    ASSERT_FALSE(sink.boxes().empty());
+    EXPECT_TRUE(sink.boxes().back().text.startsWith(QStringLiteral("Erreur à l'ouverture")));
+}
+
+TEST_F(SessionTest, AddFromTheChartUsesLocalDateAndUtMoon)
+{
+    ASSERT_TRUE(session->OpenLogbook());
+    EntryTarget t;
+    t.object = QStringLiteral("NGC 224");
+    t.name = QStringLiteral("Galaxie d'Andromède");
+    t.kind = 8;
+    t.ra = 0.2;
+    t.de = 0.7;
+    t.magnitude = 3.4;
+    session->AddLogbookEntry(0, t);
+    ASSERT_EQ(session->listedCount(), 1);
+    const LogbookEntry &e = session->current();
+    EXPECT_DOUBLE_EQ(e.obsStart, instantUt + 2.0 / 24);
+    EXPECT_DOUBLE_EQ(moonAskedAt, instantUt) << "the Moon is computed at UT";
+    EXPECT_EQ(e.moonPhase, 42);
+    EXPECT_EQ(FieldText(e.targetName), QStringLiteral("Galaxie d'Andromède"));
+    EXPECT_EQ(NotesText(session->currentNotes()), QStringLiteral("Azimut: 00° 00' 00\"   Hauteur: -05° 30' 00\"\r\n"));
+    EXPECT_EQ(e.objectType, 9);
+    EXPECT_TRUE(session->LogbookLookupName(QStringLiteral("ngc 224")));
+    EXPECT_TRUE(session->LogbookLookupName(QStringLiteral("GALAXIE D'ANDROMÈDE")));
+    EXPECT_FALSE(session->LogbookLookupName(QStringLiteral("NGC 22")));
+}
+
+TEST_F(SessionTest, FilterSettingsRoundTripAndAddOutsideTheFilterIsTold)
+{
+    params.set(IntKey::Logbook_f_constellation, 0);
+    params.set(IntKey::Logbook_f_typeobs, 3);
+    params.set(IntKey::Logbook_f_typeobject, 0);
+    ASSERT_TRUE(session->OpenLogbook());
+    EXPECT_TRUE(session->filterActive());
+    EXPECT_EQ(session->filter().constellation, 0);
+    EXPECT_EQ(session->filter().obsType, 0);
+    EXPECT_EQ(session->filter().objectType, -1);
+    EXPECT_EQ(shownMessages.back().first, kFilterColour);
+    session->AddLogbookEntry(0);
+    ASSERT_FALSE(sink.boxes().empty());
+    EXPECT_TRUE(sink.boxes().back().text.startsWith(QStringLiteral("Un filtre est actuellement")));
+    SetFieldText(session->filter().observerName, QStringLiteral("O'Brien"));
+    session->CloseLogbook();
+    EXPECT_EQ(params.get(StrKey::Logbook_f_observername), QStringLiteral("O'Brien"));
+    EXPECT_EQ(params.get(IntKey::Logbook_f_constellation), 0);
+    EXPECT_EQ(params.get(IntKey::Logbook_f_typeobs), 0);
+    EXPECT_EQ(params.get(DblKey::Logbook_f_jdstart), -1000);
+    // First start defaults: nothing set, everything listed.
+    core::ParamStore fresh;
+    fresh.set(StrKey::Logbook_path, dir.path());
+    LogbookSession other(fresh, messages, texts, {});
+    ASSERT_TRUE(other.OpenLogbook());
+    EXPECT_FALSE(other.filterActive());
+    EXPECT_EQ(other.listedCount(), 1);
+}
+
+TEST_F(SessionTest, ApostrophesSaveAndFilter)
+{
+    ASSERT_TRUE(session->OpenLogbook());
+    session->AddLogbookEntry(0);
+    SetFieldText(session->current().observerName, QStringLiteral("O'Brien"));
+    SetNotesText(session->currentNotes(), QStringLiteral("l'été"));
+    session->SaveCurrentEntry();
+    EXPECT_EQ(FieldText(session->current().observerName), QStringLiteral("O'Brien"));
+    reopen();
+    EXPECT_EQ(FieldText(session->current().observerName), QStringLiteral("O'Brien"));
+    EXPECT_EQ(NotesText(session->currentNotes()), QStringLiteral("l'été"));
+    session->ShowLogbookEntriesForTarget(QStringLiteral("nothing"));
+    EXPECT_EQ(session->listedCount(), 0);
+    EXPECT_EQ(shownMessages.back().second, texts.text(7587));
+}
+
+TEST_F(SessionTest, RemoveAllThenUndoNewestFirst)
+{
+    ASSERT_TRUE(session->OpenLogbook());
+    for (int i = 0; i < 5; ++i) {
+        instantUt = 2460000.5 + i;
+        session->AddLogbookEntry(0);
+    }
+    std::vector<std::int32_t> before = session->listedIds();
+    ASSERT_EQ(before.size(), 5u);
+    // Ctrl (2) does nothing; Shift asks and removes every listed entry.
+    session->RemoveEntries(2);
+    EXPECT_EQ(session->listedCount(), 5);
+    sink.presetAnswer(core::Yes);
+    session->RemoveEntries(1);
+    EXPECT_EQ(session->listedCount(), 0);
+    EXPECT_EQ(sink.boxes().back().title, texts.text(8598));
+    for (int i = 0; i < 5; ++i)
+        session->UndoRemoval();
+    EXPECT_TRUE(session->deletedEntries().empty());
+    EXPECT_EQ(session->listedCount(), 5);
+    // Answering No removes nothing.
+    sink.presetAnswer(core::No);
+    session->RemoveEntries(0);
+    EXPECT_EQ(session->listedCount(), 5);
+}
+
+TEST_F(SessionTest, ExportImportAndBackupNames)
+{
+    ASSERT_TRUE(session->OpenLogbook());
+    for (int i = 0; i < 3; ++i)
+        session->AddLogbookEntry(0);
+    const QString file = dir.filePath(QStringLiteral("x.lgb"));
+    EXPECT_TRUE(session->ExportListed(file));
+    EXPECT_EQ(shownMessages.back().second, texts.text(7642));
+    // Re-importing the same entries adds nothing.
+    EXPECT_TRUE(session->ImportFile(file));
+    EXPECT_EQ(session->listedCount(), 3);
+    EXPECT_TRUE(session->BackupDatabase());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("2024_06_03_21_05_09_Logbook.sqlite"))));
+    EXPECT_EQ(shownMessages.back().second, texts.text(7590));
+}
+
+} // namespace

@@ -1,0 +1,613 @@
+// The logbook store on real SQLite files in temporary folders: every call, reopening,
+// apostrophes, field limits, matching, distinct values, exchange files, backups, damaged
+// files and processes killed in the middle of writes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "vur/logbookstore.h"
+
+using vur::LogbookEntry;
+using vur::LogbookStore;
+
+namespace {
+
+std::string cp(const char *utf8) { return vur::LogbookUtf8ToCp1252(utf8); }
+
+LogbookEntry makeEntry(double start, const std::string &observer, const std::string &target = {})
+{
+    LogbookEntry e;
+    e.obsStart = start;
+    vur::SetLogbookFieldText(e.observerName, observer);
+    vur::SetLogbookFieldText(e.targetObject, target);
+    e.obsType = 1;
+    return e;
+}
+
+std::vector<std::int32_t> list(LogbookStore &s, LogbookEntry filter = vur::EmptyLogbookFilter())
+{
+    std::vector<std::int32_t> ids(vur::kLogbookMaxListed);
+    std::vector<double> dates(vur::kLogbookMaxListed);
+    std::int32_t n = -1;
+    EXPECT_EQ(s.LogbookListEntries(filter, ids.data(), dates.data(), n), 0);
+    ids.resize(std::size_t(std::max(n, 0)));
+    return ids;
+}
+
+std::int32_t add(LogbookStore &s, LogbookEntry e, const std::string &notes = {})
+{
+    std::vector<char> n(vur::kLogbookNotesSize);
+    vur::SetLogbookFieldText(n.data(), n.size(), notes);
+    std::int32_t id = 0;
+    EXPECT_EQ(s.LogbookAddEntry(e, n.data(), id), 0);
+    return id;
+}
+
+struct Read {
+    LogbookEntry e;
+    std::string notes;
+};
+
+Read lookup(LogbookStore &s, std::int32_t id, std::int16_t *result = nullptr)
+{
+    Read r;
+    r.e.entryId = id;
+    std::vector<char> n(vur::kLogbookNotesSize);
+    const std::int16_t rc = s.LogbookLookupEntry(r.e, n.data());
+    if (result)
+        *result = rc;
+    else
+        EXPECT_EQ(rc, 0);
+    r.notes = vur::LogbookFieldText(n.data(), n.size());
+    return r;
+}
+
+class LogbookStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = (dir.path() + QStringLiteral("/Logbook.sqlite")).toStdString();
+    }
+    QTemporaryDir dir;
+    std::string path;
+};
+
+TEST_F(LogbookStoreTest, AddLookupUpdateDeleteAndReopen)
+{
+    {
+        LogbookStore s;
+        ASSERT_EQ(s.LogbookOpen(path), 0);
+        EXPECT_EQ(s.LogbookSetInformation(), 0);
+        LogbookEntry e = makeEntry(2460000.5, cp("Jérôme"), "NGC 224");
+        e.ra = 0.1;
+        e.de = -0.2;
+        e.magnitude = 3.4;
+        e.constellation = 0;
+        e.objectType = 9;
+        e.seeing = 3;
+        e.moonPhase = 45;
+        vur::SetLogbookFieldText(e.weather, cp("Clair\r\nvent d'est"));
+        vur::SetLogbookFieldText(e.images, "a.fit;b.jpg");
+        vur::SetLogbookFieldText(e.obsTag, "tag");
+        const std::int32_t id = add(s, e, cp("Première\r\nligne"));
+        ASSERT_GT(id, 0);
+        Read r = lookup(s, id);
+        EXPECT_EQ(vur::LogbookFieldText(r.e.observerName), cp("Jérôme"));
+        EXPECT_EQ(vur::LogbookFieldText(r.e.weather), cp("Clair\r\nvent d'est"));
+        EXPECT_EQ(r.notes, cp("Première\r\nligne"));
+        EXPECT_DOUBLE_EQ(r.e.ra, 0.1);
+        EXPECT_EQ(r.e.constellation, 0);
+        EXPECT_EQ(r.e.moonPhase, 45);
+
+        vur::SetLogbookFieldText(r.e.targetName, "Andromeda");
+        std::vector<char> n(vur::kLogbookNotesSize);
+        vur::SetLogbookFieldText(n.data(), n.size(), "new notes");
+        EXPECT_EQ(s.LogbookUpdateEntry(r.e, n.data()), 0);
+        std::int32_t value = 0;
+        char info[24];
+        EXPECT_EQ(s.LogbookGetInformation(value, info), 0);
+        EXPECT_EQ(value, vur::kLogbookSchemaVersion);
+        EXPECT_EQ(s.LogbookClose(), 0);
+    }
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    const auto ids = list(s);
+    ASSERT_EQ(ids.size(), 1u);
+    Read r = lookup(s, ids[0]);
+    EXPECT_EQ(vur::LogbookFieldText(r.e.targetName), "Andromeda");
+    EXPECT_EQ(r.notes, "new notes");
+    EXPECT_EQ(s.LogbookDeleteEntry(ids[0]), 0);
+    EXPECT_EQ(s.LogbookDeleteEntry(ids[0]), 7536);
+    std::int16_t rc = 0;
+    lookup(s, ids[0], &rc);
+    EXPECT_EQ(rc, 7536);
+    // A deleted id is never given again.
+    EXPECT_GT(add(s, makeEntry(1, "x")), ids[0]);
+}
+
+TEST_F(LogbookStoreTest, ApostrophesArriveDoubledAndAreStoredSingle)
+{
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    LogbookEntry e = makeEntry(1, "O''Brien", "l''objet");
+    const std::int32_t id = add(s, e, "it''s");
+    Read r = lookup(s, id);
+    EXPECT_EQ(vur::LogbookFieldText(r.e.observerName), "O'Brien");
+    EXPECT_EQ(r.notes, "it's");
+    // Filters are single, as typed.
+    LogbookEntry f = vur::EmptyLogbookFilter();
+    vur::SetLogbookFieldText(f.observerName, "o'b");
+    EXPECT_EQ(list(s, f).size(), 1u);
+    vur::SetLogbookFieldText(f.observerName, "' OR 1=1 --");
+    EXPECT_TRUE(list(s, f).empty());
+    EXPECT_TRUE(s.LogbookLookupName("l'objet"));
+    EXPECT_FALSE(s.LogbookLookupName("l''objet"));
+}
+
+TEST_F(LogbookStoreTest, FieldsAreReadWithinTheirWidth)
+{
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    LogbookEntry e;
+    // Full fields without any NUL: the text is taken at its width.
+    std::memset(e.observerName, 'a', sizeof e.observerName);
+    std::memset(e.weather, 'w', sizeof e.weather);
+    std::vector<char> notes(vur::kLogbookNotesSize, 'n');
+    std::int32_t id = 0;
+    ASSERT_EQ(s.LogbookAddEntry(e, notes.data(), id), 0);
+    Read r = lookup(s, id);
+    EXPECT_EQ(vur::LogbookFieldText(r.e.observerName), std::string(63, 'a'));
+    EXPECT_EQ(vur::LogbookFieldText(r.e.weather), std::string(1023, 'w'));
+    EXPECT_EQ(r.notes.size(), 8191u);
+    // 63 / 1023 / 8191 characters are kept whole.
+    vur::SetLogbookFieldText(e.obsTag, std::string(63, 't'));
+    vur::SetLogbookFieldText(e.images, std::string(1023, 'i'));
+    id = add(s, e, std::string(8191, 'z'));
+    r = lookup(s, id);
+    EXPECT_EQ(vur::LogbookFieldText(r.e.obsTag).size(), 63u);
+    EXPECT_EQ(vur::LogbookFieldText(r.e.images).size(), 1023u);
+    EXPECT_EQ(r.notes, std::string(8191, 'z'));
+}
+
+TEST_F(LogbookStoreTest, Matching)
+{
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    LogbookEntry a = makeEntry(10, cp("Émile Dupont"), "NGC 224");
+    a.constellation = 0;
+    a.objectType = 9;
+    LogbookEntry b = makeEntry(20, "Marie", "M 42");
+    b.obsType = 2;
+    b.constellation = 5;
+    vur::SetLogbookFieldText(b.scopeDesc, "Dobson 200");
+    LogbookEntry c = makeEntry(30, cp("émile"), "ngc 2237");
+    const std::int32_t ia = add(s, a), ib = add(s, b), ic = add(s, c);
+    struct Case {
+        const char *name;
+        std::function<void(LogbookEntry &)> set;
+        std::vector<std::int32_t> expected;
+    };
+    const std::vector<Case> cases = {
+        {"none", [](LogbookEntry &) {}, {ia, ib, ic}},
+        {"text folded over accents", [](LogbookEntry &f) { vur::SetLogbookFieldText(f.observerName, cp("ÉMILE")); }, {ia, ic}},
+        {"accent is not the bare letter", [](LogbookEntry &f) { vur::SetLogbookFieldText(f.observerName, "emile"); }, {}},
+        {"contained", [](LogbookEntry &f) { vur::SetLogbookFieldText(f.targetObject, "GC"); }, {ia, ic}},
+        {"percent is no wildcard", [](LogbookEntry &f) { vur::SetLogbookFieldText(f.targetObject, "%"); }, {}},
+        {"underscore is no wildcard", [](LogbookEntry &f) { vur::SetLogbookFieldText(f.targetObject, "M_42"); }, {}},
+        {"from date", [](LogbookEntry &f) { f.obsStart = 20; }, {ib, ic}},
+        {"until date", [](LogbookEntry &f) { f.obsEnd = 20; }, {ia, ib}},
+        {"constellation 0 is a criterion", [](LogbookEntry &f) { f.constellation = 0; }, {ia}},
+        {"object type", [](LogbookEntry &f) { f.objectType = 9; }, {ia}},
+        {"visual", [](LogbookEntry &f) { f.obsType = 1; }, {ia, ic}},
+        {"photographic", [](LogbookEntry &f) { f.obsType = 2; }, {ib}},
+        {"two criteria", [](LogbookEntry &f) {
+             f.obsType = 1;
+             vur::SetLogbookFieldText(f.targetObject, "2237");
+         }, {ic}},
+        {"instrument", [](LogbookEntry &f) { vur::SetLogbookFieldText(f.scopeDesc, "dobson"); }, {ib}},
+    };
+    for (const Case &c : cases) {
+        LogbookEntry f = vur::EmptyLogbookFilter();
+        c.set(f);
+        EXPECT_EQ(list(s, f), c.expected) << c.name;
+    }
+    EXPECT_TRUE(s.LogbookLookupName("ngc 224"));
+    EXPECT_FALSE(s.LogbookLookupName("ngc 22"));
+}
+
+TEST_F(LogbookStoreTest, ListingStopsAt8192)
+{
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(s.LogbookClose(), 0);
+    // Fill quickly through SQLite itself.
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<8200) "
+                           "INSERT INTO entries(obsStart,obsEnd,observerName,obsLocation,targetObject,targetName,"
+                           "objectType,ra,de,magnitude,objectSize,constellation,obsType,mountDesc,scopeDesc,"
+                           "cameraDesc,eyepieceDesc,filterDesc,seeing,moonPhase,weather,images,obsTag,notes,"
+                           "targetObjectKey,targetNameKey) SELECT i,-1000,'','','','',0,-1000,-1000,-1000,'',-1,1,"
+                           "'','','','','',0,-1,'','','','','','' FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    EXPECT_EQ(list(s).size(), 8192u);
+}
+
+TEST_F(LogbookStoreTest, DistinctValues)
+{
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    for (const char *o : {"Marie", "", "alain", "Marie", "Zoé"})
+        add(s, makeEntry(1, cp(o)));
+    std::vector<char> buf(vur::kLogbookValuesSize);
+    std::int32_t n = 0;
+    ASSERT_EQ(s.LogbookListValuesStr("observerName", buf.data(), std::int32_t(buf.size()), n), 0);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(std::string(buf.data()), cp("alain\tMarie\tZoé"));
+    EXPECT_EQ(s.LogbookListValuesStr("notes", buf.data(), std::int32_t(buf.size()), n), 7537);
+    EXPECT_EQ(s.LogbookListValuesStr("observerName; DROP TABLE entries", buf.data(), 8192, n), 7537);
+    // Values that do not fit: 7583.
+    for (int i = 0; i < 200; ++i)
+        add(s, makeEntry(1, std::to_string(i) + std::string(50, 'x')));
+    EXPECT_EQ(s.LogbookListValuesStr("observerName", buf.data(), std::int32_t(buf.size()), n), 7583);
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(LogbookStoreTest, ExchangeRoundTripUnderAFilterKeepsOrderAndCount)
+{
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < 6; ++i) {
+        LogbookEntry e = makeEntry(100 - i, cp(i % 2 ? "Ann\te" : "Émile\\"), "T" + std::to_string(i));
+        vur::SetLogbookFieldText(e.weather, "a\r\nb");
+        ids.push_back(add(s, e, cp("n°") + std::to_string(i) + "\r\n"));
+    }
+    const std::string file = (dir.path() + QStringLiteral("/out.lgb")).toStdString();
+    // Export entries 5, 3, 1 in that order.
+    ASSERT_EQ(s.LogbookExportOpen(3, file), 0);
+    for (int k : {5, 3, 1})
+        ASSERT_EQ(s.LogbookExportEntry(ids[std::size_t(k)]), 0);
+    ASSERT_EQ(s.LogbookExportClose(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("tmp")).size(), 0);
+
+    const std::string other = (dir.path() + QStringLiteral("/other.sqlite")).toStdString();
+    LogbookStore t;
+    ASSERT_EQ(t.LogbookOpen(other), 0);
+    std::vector<int> bad;
+    int added = 0;
+    ASSERT_EQ(t.LogbookImportEntries(file, &bad, &added), 0);
+    EXPECT_EQ(added, 3);
+    const auto got = list(t);
+    ASSERT_EQ(got.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Read a = lookup(t, got[i]), b = lookup(s, ids[std::size_t(5 - 2 * int(i))]);
+        EXPECT_EQ(vur::LogbookFieldText(a.e.observerName), vur::LogbookFieldText(b.e.observerName));
+        EXPECT_EQ(vur::LogbookFieldText(a.e.targetObject), vur::LogbookFieldText(b.e.targetObject));
+        EXPECT_EQ(vur::LogbookFieldText(a.e.weather), "a\r\nb");
+        EXPECT_EQ(a.notes, b.notes);
+        EXPECT_EQ(a.e.obsStart, b.e.obsStart);
+    }
+    // A second import adds nothing.
+    ASSERT_EQ(t.LogbookImportEntries(file, &bad, &added), 0);
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(list(t).size(), 3u);
+}
+
+TEST_F(LogbookStoreTest, CutExchangeFileNamesItsLineAndKeepsTheGoodEntries)
+{
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    for (int i = 0; i < 4; ++i)
+        add(s, makeEntry(i, "obs" + std::to_string(i)));
+    const std::string file = (dir.path() + QStringLiteral("/x.lgb")).toStdString();
+    ASSERT_EQ(s.LogbookExportOpen(4, file), 0);
+    for (std::int32_t id : list(s))
+        ASSERT_EQ(s.LogbookExportEntry(id), 0);
+    ASSERT_EQ(s.LogbookExportClose(), 0);
+    QFile f(QString::fromStdString(file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    const QList<QByteArray> lines = whole.split('\n');
+    struct Case {
+        const char *name;
+        QByteArray content;
+        std::vector<int> bad;
+        int added;
+    };
+    QByteArray cutMid = whole.left(whole.size() - 10);
+    QByteArray cutAtEnd = lines[0] + '\n' + lines[1] + '\n' + lines[2] + '\n';
+    QByteArray badNumber = whole;
+    badNumber.replace(lines[2], QByteArray(lines[2]).replace(0, 1, "x"));
+    QByteArray badEscape = lines[0] + '\n' + lines[1] + "\\q\n" + lines[2] + '\n' + lines[3] + '\n' + lines[4] + '\n';
+    const std::vector<Case> cases = {
+        {"cut in the last line", cutMid, {5}, 3},
+        {"cut after a line end", cutAtEnd, {4}, 2},
+        {"bad number", badNumber, {3}, 3},
+        {"bad escape", badEscape, {2}, 3},
+        {"bad header", "NOTLGB\t1\t1\n" + lines[1] + '\n', {1}, 0},
+        {"empty file", QByteArray(), {1}, 0},
+    };
+    for (const Case &c : cases) {
+        const std::string other = (dir.path() + QStringLiteral("/%1.sqlite").arg(c.name)).toStdString();
+        LogbookStore t;
+        ASSERT_EQ(t.LogbookOpen(other), 0);
+        const std::string in = (dir.path() + QStringLiteral("/in.lgb")).toStdString();
+        QFile g(QString::fromStdString(in));
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        g.write(c.content);
+        g.close();
+        std::vector<int> bad;
+        int added = -1;
+        EXPECT_EQ(t.LogbookImportEntries(in, &bad, &added), 7640) << c.name;
+        EXPECT_EQ(bad, c.bad) << c.name;
+        EXPECT_EQ(int(list(t).size()), c.added) << c.name;
+    }
+    LogbookStore t;
+    EXPECT_EQ(t.LogbookOpen((dir.path() + QStringLiteral("/y.sqlite")).toStdString()), 0);
+    EXPECT_EQ(t.LogbookImportEntries((dir.path() + QStringLiteral("/missing.lgb")).toStdString()), 7639);
+}
+
+TEST_F(LogbookStoreTest, FailedExportLeavesNoFileAndKeepsTheOldOne)
+{
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    const std::int32_t id = add(s, makeEntry(1, "a"));
+    const QString file = dir.path() + QStringLiteral("/keep.lgb");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    // Announced two, wrote one.
+    ASSERT_EQ(s.LogbookExportOpen(2, file.toStdString()), 0);
+    ASSERT_EQ(s.LogbookExportEntry(id), 0);
+    EXPECT_NE(s.LogbookExportClose(), 0);
+    // An unknown id ends the export.
+    ASSERT_EQ(s.LogbookExportOpen(1, file.toStdString()), 0);
+    EXPECT_EQ(s.LogbookExportEntry(id + 100), 7536);
+    EXPECT_NE(s.LogbookExportClose(), 0);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("tmp")).isEmpty());
+}
+
+TEST_F(LogbookStoreTest, BackupIsAWholeDatabase)
+{
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    add(s, makeEntry(1, "a"), "notes");
+    add(s, makeEntry(2, "b"));
+    const std::string copy = (dir.path() + QStringLiteral("/2024_06_03_21_05_09_Logbook.sqlite")).toStdString();
+    ASSERT_EQ(s.LogbookBackup(copy), 0);
+    ASSERT_EQ(s.LogbookBackup(copy), 0); // the same second replaces it
+    LogbookStore t;
+    ASSERT_EQ(t.LogbookOpen(copy), 0);
+    EXPECT_EQ(list(t).size(), 2u);
+    EXPECT_EQ(s.LogbookBackup((dir.path() + QStringLiteral("/no/such/folder/x.sqlite")).toStdString()), 9752);
+}
+
+TEST_F(LogbookStoreTest, OlderFileIsUpgraded)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE info(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                           "CREATE TABLE entries(id INTEGER PRIMARY KEY AUTOINCREMENT, obsStart REAL NOT NULL,"
+                           " obsEnd REAL NOT NULL, observerName TEXT NOT NULL, obsLocation TEXT NOT NULL,"
+                           " targetObject TEXT NOT NULL, targetName TEXT NOT NULL, objectType INTEGER NOT NULL,"
+                           " ra REAL NOT NULL, de REAL NOT NULL, magnitude REAL NOT NULL, objectSize TEXT NOT NULL,"
+                           " constellation INTEGER NOT NULL, obsType INTEGER NOT NULL, mountDesc TEXT NOT NULL,"
+                           " scopeDesc TEXT NOT NULL, cameraDesc TEXT NOT NULL, eyepieceDesc TEXT NOT NULL,"
+                           " filterDesc TEXT NOT NULL, seeing INTEGER NOT NULL, moonPhase INTEGER NOT NULL,"
+                           " weather TEXT NOT NULL, images TEXT NOT NULL, notes TEXT NOT NULL);"
+                           "INSERT INTO entries VALUES(NULL,5,-1000,'Ann','','M 31','',9,-1000,-1000,-1000,'',-1,1,"
+                           "'','','','','',0,-1,'','','old');"
+                           "PRAGMA user_version=1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    const auto ids = list(s);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(lookup(s, ids[0]).notes, "old");
+    EXPECT_TRUE(s.LogbookLookupName("m 31"));
+    ASSERT_EQ(s.LogbookClose(), 0);
+    // A version this program does not know is refused.
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA user_version=7", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(s.LogbookOpen(path), 7529);
+}
+
+TEST_F(LogbookStoreTest, DamagedCopiesAreRefusedWithoutCrash)
+{
+    {
+        LogbookStore s;
+        ASSERT_EQ(s.LogbookOpen(path), 0);
+        for (int i = 0; i < 40; ++i)
+            add(s, makeEntry(i, "observer " + std::to_string(i), "NGC " + std::to_string(i)), std::string(300, 'n'));
+        ASSERT_EQ(s.LogbookClose(), 0);
+    }
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    ASSERT_GT(good.size(), 4096);
+    QRandomGenerator rng(41);
+    int refused = 0;
+    const std::string copy = (dir.path() + QStringLiteral("/damaged.sqlite")).toStdString();
+    for (int k = 0; k < 1000; ++k) {
+        QByteArray bad = good;
+        const int flips = 1 + int(rng.bounded(8));
+        for (int i = 0; i < flips; ++i) {
+            // Half the damage lands in the header and page headers, where it shows.
+            const int at = (k % 2) ? int(rng.bounded(quint32(bad.size()))) : int(rng.bounded(120u)) + 4096 * int(rng.bounded(quint32(bad.size() / 4096)));
+            bad[at] = char(bad[at] ^ char(1 + rng.bounded(255)));
+        }
+        QFile::remove(QString::fromStdString(copy));
+        QFile g(QString::fromStdString(copy));
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(bad);
+        g.close();
+        LogbookStore s;
+        const std::int16_t rc = s.LogbookOpen(copy);
+        ASSERT_TRUE(rc == 0 || rc == 7529 || rc == 8593) << rc;
+        if (rc == 0) {
+            // Damage the check does not see (inside a text) still reads without a crash.
+            LogbookEntry filter = vur::EmptyLogbookFilter();
+            std::vector<std::int32_t> ids(vur::kLogbookMaxListed);
+            std::vector<double> dates(vur::kLogbookMaxListed);
+            std::int32_t n = 0;
+            s.LogbookListEntries(filter, ids.data(), dates.data(), n);
+            for (int i = 0; i < n; ++i) {
+                std::int16_t r;
+                lookup(s, ids[std::size_t(i)], &r);
+            }
+        } else {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 300);
+}
+
+// A child process adds and updates entries in a loop and reports each id once the call has
+// returned; it is killed at random moments, also during imports and backups. What it
+// acknowledged must be there afterwards, whole.
+TEST_F(LogbookStoreTest, KilledWritersLoseNothingAcknowledged)
+{
+    const std::string lgb = (dir.path() + QStringLiteral("/batch.lgb")).toStdString();
+    {
+        LogbookStore s;
+        ASSERT_EQ(s.LogbookOpen((dir.path() + QStringLiteral("/src.sqlite")).toStdString()), 0);
+        for (int i = 0; i < 200; ++i)
+            add(s, makeEntry(5000 + i, "batch", "B" + std::to_string(i)), std::string(200, 'b'));
+        ASSERT_EQ(s.LogbookExportOpen(200, lgb), 0);
+        for (std::int32_t id : list(s))
+            ASSERT_EQ(s.LogbookExportEntry(id), 0);
+        ASSERT_EQ(s.LogbookExportClose(), 0);
+    }
+    // id -> the update round acknowledged last (0 = added only).
+    std::map<std::int32_t, int> acked;
+    QRandomGenerator rng(7);
+    const std::string backupPath = (dir.path() + QStringLiteral("/backup.sqlite")).toStdString();
+    for (int run = 0; run < 100; ++run) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            LogbookStore s;
+            if (s.LogbookOpen(path) != 0)
+                _exit(3);
+            for (int round = 1;; ++round) {
+                LogbookEntry e = makeEntry(round, "writer " + std::to_string(run), "T" + std::to_string(round));
+                std::vector<char> notes(vur::kLogbookNotesSize);
+                vur::SetLogbookFieldText(notes.data(), notes.size(), "round " + std::to_string(round));
+                std::int32_t id = 0;
+                if (s.LogbookAddEntry(e, notes.data(), id) != 0)
+                    _exit(4);
+                char line[64];
+                int len = std::snprintf(line, sizeof line, "A %d\n", id);
+                if (write(fds[1], line, std::size_t(len)) != len)
+                    _exit(5);
+                vur::SetLogbookFieldText(e.targetName, "updated " + std::to_string(round));
+                if (s.LogbookUpdateEntry(e, notes.data()) != 0)
+                    _exit(6);
+                len = std::snprintf(line, sizeof line, "U %d %d\n", id, round);
+                if (write(fds[1], line, std::size_t(len)) != len)
+                    _exit(7);
+                if (round % 7 == 0)
+                    s.LogbookImportEntries(lgb);
+                if (round % 11 == 0)
+                    s.LogbookBackup(backupPath);
+            }
+        }
+        close(fds[1]);
+        usleep(useconds_t(2000 + rng.bounded(100000)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own: " << WEXITSTATUS(status);
+        std::string out;
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0)
+            out.append(buf, std::size_t(n));
+        close(fds[0]);
+        std::istringstream lines(out);
+        std::string kind;
+        while (lines >> kind) {
+            int id = 0, round = 0;
+            if (kind == "A") {
+                lines >> id;
+                acked[id] = 0;
+            } else {
+                lines >> id >> round;
+                acked[id] = round;
+            }
+        }
+        // After each kill: the file checks whole and holds every acknowledged write.
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok");
+        sqlite3_finalize(st);
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM entries WHERE observerName='batch'", -1, &st, nullptr)
+            != SQLITE_OK) {
+            // Killed before its tables were made: nothing was acknowledged either.
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+            ASSERT_TRUE(acked.empty());
+            continue;
+        }
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        const int batch = sqlite3_column_int(st, 0);
+        EXPECT_TRUE(batch == 0 || batch == 200) << "an import stored " << batch << " of 200";
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        LogbookStore s;
+        ASSERT_EQ(s.LogbookOpen(path), 0);
+        for (const auto &[id, round] : acked) {
+            std::int16_t rc = 0;
+            const Read r = lookup(s, id, &rc);
+            ASSERT_EQ(rc, 0) << "acknowledged entry " << id << " lost after run " << run;
+            if (round > 0) {
+                EXPECT_EQ(vur::LogbookFieldText(r.e.targetName), "updated " + std::to_string(round));
+            }
+        }
+        s.LogbookClose();
+        if (QFile::exists(QString::fromStdString(backupPath))) {
+            LogbookStore b;
+            EXPECT_EQ(b.LogbookOpen(backupPath), 0) << "a backup is whole or absent";
+        }
+    }
+    EXPECT_GT(acked.size(), 10u) << "the writers acknowledged too little to show anything";
+}
+
+} // namespace
