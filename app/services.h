@@ -37,6 +37,7 @@ class MagnitudeBar;
 class TextBuffer;
 class FindService;
 class PrintingService;
+class ObservingService;
 
 class ProgramServices {
 public:
@@ -81,6 +82,8 @@ public:
     PrintingService &printing();
     // The picture window and its displayed image.
     PictureService &picture() { return *m_picture; }
+    // The pre-pointing track and dialog, the drift analysis.
+    ObservingService &observing() { return *m_observing; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<FindService> m_find;
     std::unique_ptr<PrintingService> m_printing;
     std::unique_ptr<PictureService> m_picture;
+    std::unique_ptr<ObservingService> m_observing;
 };
 
 } // namespace qor::app
