@@ -20,7 +20,7 @@ QString fixed(double v, int decimals, QChar decimal)
     return t;
 }
 
-int nearestInt(double v) { return int(std::nearbyint(v)); }
+int nearestInt(double v) { return ClampToInt(std::nearbyint(v)); }
 
 // The window's common finish: end from start and width, global flag.
 void finish(DriftSeries &d, bool setEnd)
@@ -97,8 +97,9 @@ QString TimeLabel(float t, float step)
                QLatin1Char('s');
     }
     if (step <= 90) {
-        int m = int(std::floor(t / 60.0f));
-        int s = 10 * nearestInt((double(t) - 60.0 * m) / 10.0);
+        const double minutes = std::floor(double(t) / 60.0);
+        int m = ClampToInt(minutes);
+        int s = 10 * nearestInt((double(t) - 60.0 * minutes) / 10.0);
         if (s > 59) {
             s = 0;
             ++m;
@@ -208,7 +209,7 @@ DriftPlotModel BuildDriftPlot(DriftSeries &d, const DriftPlotSettings &s, int ax
                 c.points.emplace_back(t, v);
                 continue;
             }
-            const int k = std::min(columnsWide - 1, int((t - t0) / sliceWidth));
+            const int k = std::min(columnsWide - 1, ClampToInt((t - t0) / sliceWidth));
             if (k != slice) {
                 flush();
                 slice = k;

@@ -2,6 +2,7 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -17,7 +18,11 @@ std::mutex &planMutex()
 }
 
 // Halves to even, as the spectrum's rounding.
-int roundEven(double v) { return int(std::nearbyint(v)); }
+int roundEven(double v) { return ClampToInt(std::nearbyint(v)); }
+
+// The longest period shown, seconds (11.6 days): the bins of a log whose times are damaged
+// stay within a few megabytes.
+constexpr int kMaxShownPeriod = 1000000;
 
 } // namespace
 
@@ -119,7 +124,7 @@ SpectrumPeaks BinSpectrum(const DriftSpectrum &spectrum)
             break;
         }
     const double h = longest > 0 ? 1.2 * longest : (2.0 / 3.0) * spectrum.period[half - 1];
-    r.H = std::max(0, roundEven(h));
+    r.H = std::clamp(roundEven(h), 0, kMaxShownPeriod);
     r.SecondBins.assign(std::size_t(r.H) + 1, 0.0);
     for (std::size_t j = 0; j < half; ++j) {
         int o = roundEven(spectrum.period[j]);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -471,10 +472,19 @@ GuidingLogLoad LoadGuidingLogFile(const QString &path, bool switchXY, const QLoc
     return load;
 }
 
+int ClampToInt(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::clamp(v, -2147483000.0, 2147483000.0));
+}
+
 void MinutesSeconds(float seconds, int &m, int &s)
 {
-    m = int(std::floor(seconds / 60.0f));
-    s = int(std::nearbyint(double(seconds) - 60.0 * m));
+    // Times of a damaged log can be any float: minutes beyond the int range are clamped.
+    const double minutes = std::floor(double(seconds) / 60.0);
+    m = ClampToInt(minutes);
+    s = ClampToInt(std::nearbyint(double(seconds) - 60.0 * minutes));
     if (s > 59) {
         s = 0;
         ++m;

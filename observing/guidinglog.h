@@ -94,6 +94,8 @@ GuidingLogLoad LoadGuidingLogFile(const QString &path, bool switchXY, const QLoc
 
 // " Durée : " (UI text 5663 given) then minutes, "m", two-digit seconds, "s".
 QString DurationText(const QString &label, float seconds);
+// The nearest int of a value clamped to the int range; 0 for NaN and infinities.
+int ClampToInt(double v);
 // m and s of a time in seconds, s rounded halves to even, 60 carried into the minute.
 void MinutesSeconds(float seconds, int &m, int &s);
 
