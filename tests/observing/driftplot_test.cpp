@@ -1,6 +1,7 @@
 // The drift plot's model (factor, scale divisions, shown window, labels, read-outs) and the
 // view navigation over a series.
 #include "observing/driftplot.h"
+#include "observing/driftspectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -166,4 +167,16 @@ TEST(DriftNavigation, ZoomPanAndGlobal)
     DriftSeries empty;
     EXPECT_FALSE(ZoomIn(empty));
     EXPECT_FALSE(PanLeft(empty));
+}
+
+TEST(DriftPlot, DamagedTimesGiveBoundedLabelsAndSpectrum)
+{
+    // Times far beyond any log (a damaged file): labels stay positive, the spectrum's range
+    // stays bounded instead of asking for terabytes of bins.
+    EXPECT_FALSE(TimeLabel(3.0e11f, 100).startsWith(QLatin1Char('-')));
+    EXPECT_FALSE(TimeLabel(3.0e11f, 10).startsWith(QLatin1Char('-')));
+    EXPECT_FALSE(DurationText(QString(), 2.6e9f).startsWith(QLatin1Char('-')));
+    const DriftSeries d = MakeDriftSeries(LayoutPhd, {0, 1e30f, 2e30f, 3e30f}, {1, 2, 1, 2}, {0, 0, 0, 0}, false);
+    const SpectrumPeaks p = BinSpectrum(ComputeDriftSpectrum(d, 0));
+    EXPECT_LE(p.H, 1000000);
 }

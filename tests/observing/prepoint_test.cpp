@@ -324,3 +324,32 @@ TEST(PrepointTarget, MarkerFollowsTheChartInstantWithinTheSpan)
     EXPECT_EQ(calls[2].mode, -1);
     EXPECT_NE(state.TargetLastX, -1000.0f);
 }
+
+TEST(PrepointDrawing, PaperColoursFollowThePrintSettings)
+{
+    struct Row {
+        const char *name;
+        qor::chart::PaperStyle paper;
+        QRgb line;
+    } rows[] = {
+        {"black and white, maximum contrast", {false, true, true, false}, qRgb(0, 0, 0)},
+        {"black and white", {false, true, false, false}, qRgb(192, 192, 192)},
+        {"colour, automatic", {true, true, false, false}, qRgb(192, 192, 192)},
+        {"colour, chart colours", {true, false, false, false}, 0}, // colour 40
+    };
+    for (const Row &r : rows) {
+        Canvas c;
+        c.image.fill(Qt::white);
+        PrepointState state;
+        state.PointCount = 2;
+        state.Points.resize(2);
+        state.Points[0].X = -0.5f, state.Points[1].X = 0.5f;
+        state.Points[0].Label = QStringLiteral("T");
+        state.Points[1].Label = QStringLiteral("21:59");
+        qor::chart::LayerContext ctx = c.context();
+        ctx.paper = &r.paper;
+        DrawPrepointTrack(ctx, state, {});
+        const QRgb expected = r.line ? r.line : (c.colours[40] | 0xFF000000u);
+        EXPECT_EQ(c.image.pixel(200, 150) | 0xFF000000u, expected | 0xFF000000u) << r.name;
+    }
+}
