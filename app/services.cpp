@@ -2,6 +2,7 @@
 
 #include "app/commands/defaulttargets.h"
 #include "app/crosswiring.h"
+#include "app/observingservice.h"
 #include "app/chartkeys.h"
 
 #include "app/application.h"
@@ -83,6 +84,7 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     m_mount = std::make_unique<MountSession>(app, engine, m_clock);
     m_telescopeWindows = std::make_unique<TelescopeWindows>(app, *m_mount);
     m_picture = std::make_unique<PictureService>(app);
+    m_observing = std::make_unique<ObservingService>(app, *this);
     m_drawing->connectSolarSystem(m_solarSystem->solsys());
     m_drawing->services().SunMoon = [this](double &sun, double &moon, double &phase) {
         m_solarSystem->sunMoon(sun, moon, phase);
@@ -514,6 +516,7 @@ void ProgramServices::wire()
     fill(h.updateObjectCoordinates, [&info] { info.UpdateObjectHorizontalCoordinates(); });
     WireServicesTogether(m_app, *this);
     WireChartKeys(m_app, *this);
+    m_observing->wire();
     WireCommandTargets(m_app, *this);
     WirePrinting(m_app, *this);
 }

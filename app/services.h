@@ -38,6 +38,7 @@ class TextBuffer;
 class FindService;
 class LogbookService;
 class PrintingService;
+class ObservingService;
 
 class ProgramServices {
 public:
@@ -84,6 +85,8 @@ public:
     PrintingService &printing();
     // The picture window and its displayed image.
     PictureService &picture() { return *m_picture; }
+    // The pre-pointing track and dialog, the drift analysis.
+    ObservingService &observing() { return *m_observing; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -128,6 +131,7 @@ private:
     std::unique_ptr<LogbookService> m_logbook;
     std::unique_ptr<PrintingService> m_printing;
     std::unique_ptr<PictureService> m_picture;
+    std::unique_ptr<ObservingService> m_observing;
 };
 
 } // namespace qor::app

@@ -22,6 +22,8 @@ PACKAGES=(
   qt6-translations-l10n
   libindi-dev indi-bin libraw-dev
   zlib1g-dev
+  # The drift spectrum's FFT (GPL-2+).
+  libfftw3-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
   cups-daemon cups-client poppler-utils
 )

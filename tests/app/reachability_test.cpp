@@ -59,10 +59,6 @@ const std::map<QString, const char *> &allowedNotAvailable()
         {QStringLiteral("RemoteCatalogueMenuItem"), "remote catalogues (26)"},
         {QStringLiteral("PopupUsnoBMenuItem"), "remote catalogues (26)"},
         {QStringLiteral("DynamicCatalogueListMenuItem"), "dynamic catalogues (26)"},
-        {QStringLiteral("TrackingDriftAnalysisMenuItem"), "tracking drift analysis (27)"},
-        {QStringLiteral("trackDriftAnalysis"), "tracking drift analysis (27)"},
-        {QStringLiteral("TelescopePrepointTrackMenuItem"), "pre-pointing (27)"},
-        {QStringLiteral("prePointTrackTelescope"), "pre-pointing (27)"},
         {QStringLiteral("tarvMenuItem"), "remote-observatory console (30)"},
     };
     return table;

@@ -1,0 +1,99 @@
+#pragma once
+// The focus tool: waits for the next file of a numbered image series (a folder watcher and a
+// 250 ms poll, then 500 ms for the camera program to finish writing), opens it in the picture
+// window, measures the selected star's width, and shows the last sixteen star images with
+// their figures and a chart of every figure. Stop and Close act at once.
+#include "core/settings/paramstore.h"
+#include "observing/focussession.h"
+
+#include <QImage>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QChart;
+class QChartView;
+class QLineSeries;
+class QScatterSeries;
+class QValueAxis;
+class QFileSystemWatcher;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace qor::core {
+class Messages;
+class UiTexts;
+} // namespace qor::core
+
+namespace qor::observing {
+
+// What the focus tool asks of the picture window (its camera tab's star selection starts it).
+struct FocusPictureInterface {
+    // Opens the file in the picture window as an ordinary display (type from the extension).
+    std::function<bool(int type, const QString &path)> loadImage;
+    // Compute_PSF over the star window of the displayed image: FWHM along x and y, pixels.
+    std::function<bool(const StarWindow &window, double &fwhmX, double &fwhmY)> measure;
+    // The star window of the displayed image rendered with the session's thresholds.
+    std::function<QImage(const StarWindow &window, int low, int high)> renderWindow;
+    // The image type of a lower-case extension (-1 unknown).
+    std::function<int(const QString &extension)> typeOfExtension;
+};
+
+class FocusWindow : public QWidget {
+    Q_OBJECT
+public:
+    FocusWindow(core::ParamStore &params, core::Messages &messages, const core::UiTexts &texts,
+                FocusPictureInterface picture, QWidget *parent = nullptr);
+
+    // A session on the displayed image: its full path, the selected star's window and figure,
+    // the display thresholds. 0 shown, -1 no extension, -2 no running number.
+    int StartFocusTool(const QString &imagePath, const StarWindow &window, double figure, int low, int high);
+    void WatchFocusImages();
+    void StopFocusSession();
+    void ClearFocusData();
+    void PlotFocusCurve();
+    // Measures the displayed image (true) or takes the session's figure as it stands.
+    void MeasureFocusImage(bool measure);
+    void closeWindow();
+
+    const FocusSession &session() const { return m_session; }
+    QLabel *slotLabel(int i) const { return m_figures[std::size_t(i)]; }
+    QLabel *slotPicture(int i) const { return m_thumbs[std::size_t(i)]; }
+    QChartView *chartView() const { return m_view; }
+    // "grey", "green" or "red".
+    QString lamp() const { return m_lamp; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void check();
+    void settled();
+    void setLamp(const QString &colour);
+
+    core::ParamStore &m_params;
+    core::Messages &m_messages;
+    const core::UiTexts &m_texts;
+    FocusPictureInterface m_picture;
+    FocusSession m_session;
+    std::array<QImage, FocusSession::kSlots> m_stored;
+    std::array<QLabel *, FocusSession::kSlots> m_thumbs{};
+    std::array<QLabel *, FocusSession::kSlots> m_figures{};
+    QLineEdit *m_folder = nullptr, *m_current = nullptr, *m_expected = nullptr, *m_window = nullptr, *m_min = nullptr,
+              *m_max = nullptr;
+    QPushButton *m_acquire = nullptr, *m_stop = nullptr, *m_clear = nullptr, *m_close = nullptr;
+    QLabel *m_lampWidget = nullptr;
+    QString m_lamp = QStringLiteral("grey");
+    QChart *m_chart = nullptr;
+    QChartView *m_view = nullptr;
+    QValueAxis *m_axisX = nullptr, *m_axisY = nullptr;
+    QLineSeries *m_line = nullptr;
+    QScatterSeries *m_marks = nullptr;
+    QFileSystemWatcher *m_watcher = nullptr;
+    QTimer *m_poll = nullptr, *m_settle = nullptr;
+};
+
+} // namespace qor::observing

@@ -1,0 +1,191 @@
+// The drift-analysis window and its spectrum window driven offscreen with Qt events: a PHD
+// log loaded through the file chooser, zoom by clicks and keys, the read-outs under the mouse,
+// the number boxes' fall-backs, the copy to the clipboard and the labelled peaks.
+#include "core/messages.h"
+#include "core/uitexts.h"
+#include "observing/windows/driftwindow.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <cmath>
+
+using namespace qor::observing;
+using qor::core::IntKey;
+using qor::core::SngKey;
+using qor::core::StrKey;
+
+namespace {
+
+QByteArray phdLog(int count)
+{
+    QByteArray out = "PHD Guide 1.14\r\nFrame,Time,dx,dy,Theta,RADuration,RADistance,DECDuration,DECDistance,StarMass,SNR\r\n";
+    for (int i = 0; i < count; ++i) {
+        const double t = 2.0 * i;
+        out += QByteArray::number(i + 1) + ',' + QByteArray::number(t, 'f', 3) + ',' +
+               QByteArray::number(2.0 * std::sin(2 * M_PI * t / 60.0), 'f', 4) + ',' +
+               QByteArray::number(0.5 * std::cos(2 * M_PI * t / 240.0), 'f', 4) + ",0,0,0,0,0,0,0\r\n";
+    }
+    return out;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    qor::core::ParamStore params;
+    qor::core::UiTexts texts = qor::core::UiTexts::fromTsv(
+        QString::fromUtf8(qor::test::readFile(qor::test::sourceDir() + QStringLiteral("/resources/ui-texts.tsv"))));
+    qor::core::RecordingMessageSink sink;
+    qor::core::Messages messages{texts, sink};
+    QString chosen;
+    int chooserCalls = 0;
+    std::unique_ptr<DriftWindow> window;
+    void open()
+    {
+        DriftWindowContext ctx{params, messages, texts, {}};
+        ctx.chooseFile = [this](const QString &title, const QString &, const QString &filter, int &index) {
+            ++chooserCalls;
+            EXPECT_EQ(title, QStringLiteral("Fichier de suivi Iris"));
+            EXPECT_TRUE(filter.startsWith(QStringLiteral("Dat (*.dat)|*.dat|")));
+            index = 3;
+            return chosen;
+        };
+        window = std::make_unique<DriftWindow>(std::move(ctx));
+        window->resize(1000, 560);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    template <typename T>
+    T *child(const char *name)
+    {
+        return window->findChild<T *>(QLatin1String(name));
+    }
+    QPoint plotPoint(double fx, double fy)
+    {
+        const QRectF a = window->chartView()->chart()->plotArea();
+        const QPointF scene = window->chartView()->chart()->mapToScene(
+            QPointF(a.left() + fx * a.width(), a.top() + fy * a.height()));
+        return window->chartView()->mapFromScene(scene);
+    }
+};
+
+} // namespace
+
+TEST(DriftWindowTest, LoadZoomReadoutsCopyAndSpectrum)
+{
+    Fixture f;
+    f.chosen = f.dir.filePath(QStringLiteral("guide.txt"));
+    qor::test::writeFile(f.chosen, phdLog(1024));
+    f.params.set(IntKey::Tracking_test_fft_labels, 1);
+    f.open();
+    EXPECT_EQ(f.window->windowTitle(), QStringLiteral("Analyse des dérives de suivi"));
+    QTest::mouseClick(f.child<QPushButton>("cmdFileSelect"), Qt::LeftButton);
+    EXPECT_EQ(f.chooserCalls, 1);
+    EXPECT_EQ(f.params.get(IntKey::Tracking_test_ext_index), 3);
+    EXPECT_EQ(f.params.get(StrKey::Tracking_test_file), f.chosen);
+    ASSERT_EQ(f.window->series().SampleCount, 1024);
+    EXPECT_EQ(f.child<QLabel>("lblDataType")->text(), QStringLiteral("Source données: PHD Guiding"));
+    EXPECT_EQ(f.child<QLineEdit>("txtRange")->text(), QStringLiteral(" Durée : 34m06s"));
+    EXPECT_FALSE(f.window->chartView()->chart()->series().isEmpty());
+
+    // Both axes, then a left click in the middle of the plot halves the window around it.
+    QTest::mouseClick(f.child<QRadioButton>("optAxis(2)"), Qt::LeftButton, {}, QPoint(6, 8));
+    EXPECT_EQ(f.params.get(IntKey::Tracking_test_axis), 2);
+    EXPECT_TRUE(f.child<QLabel>("lblRange")->text().startsWith(QStringLiteral("Amplitude X/Y : ")));
+    QTest::mouseClick(f.window->chartView()->viewport(), Qt::LeftButton, {}, f.plotPoint(0.5, 0.5));
+    EXPECT_EQ(f.window->series().IsGlobalView, 0);
+    EXPECT_NEAR(f.window->series().ViewWidth, 2046.0f / 2, 1.0f);
+    EXPECT_NEAR(f.window->series().ViewStart, 2046.0f / 4, 20.0f);
+    // The mouse over the plot shows time and value.
+    {
+        const QPoint at = f.plotPoint(0.01, 0.5);
+        QMouseEvent move(QEvent::MouseMove, at, f.window->chartView()->viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(f.window->chartView()->viewport(), &move);
+    }
+    EXPECT_TRUE(f.child<QLineEdit>("txtTimevalue")->text().startsWith(QStringLiteral(" Temps : ")));
+    EXPECT_TRUE(f.child<QLineEdit>("txtPosvalue")->text().startsWith(QStringLiteral(" Valeur : ")));
+    // Key G: back to the whole series.
+    f.child<QPushButton>("cmdClose")->setFocus();
+    QTest::keyClick(f.window.get(), Qt::Key_G);
+    EXPECT_EQ(f.window->series().IsGlobalView, -1);
+
+    // A declination of 90 is refused: "0", correction off; a word as maximum empties the box.
+    QLineEdit *delta = f.child<QLineEdit>("txtDelta");
+    delta->setFocus();
+    delta->selectAll();
+    QTest::keyClicks(delta, QStringLiteral("90"));
+    QTest::keyClick(delta, Qt::Key_Return);
+    EXPECT_EQ(delta->text(), QStringLiteral("0"));
+    EXPECT_EQ(f.params.get(SngKey::Tracking_test_delta), 0.0f);
+    QTest::mouseClick(f.child<QCheckBox>("chkAuto"), Qt::LeftButton);
+    QLineEdit *max = f.child<QLineEdit>("txtMaximum");
+    max->setFocus();
+    QTest::keyClicks(max, QStringLiteral("abc"));
+    QTest::keyClick(max, Qt::Key_Return);
+    EXPECT_TRUE(max->text().isEmpty());
+    EXPECT_EQ(f.params.get(IntKey::Tracking_test_scale_max_ok), 0);
+    QTest::mouseClick(f.child<QCheckBox>("chkAuto"), Qt::LeftButton);
+
+    QApplication::clipboard()->clear();
+    f.child<QPushButton>("cmdClose")->setFocus();
+    QTest::keyClick(f.window.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(QApplication::clipboard()->pixmap().isNull());
+    f.window->grab().save(QStringLiteral("/tmp/h45-drift.png"));
+
+    // The spectrum of X: a 60 s sine, its peak labelled.
+    QTest::mouseClick(f.child<QRadioButton>("optAxis(0)"), Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(f.child<QPushButton>("cmdFFT"), Qt::LeftButton);
+    SpectrumWindow *s = f.window->spectrumWindow();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s));
+    EXPECT_EQ(s->peaks().PeakPeriods[0], 60);
+    QTest::qWait(50);
+    EXPECT_TRUE(s->peakLabel(0)->isVisible());
+    EXPECT_EQ(s->peakLabel(0)->text(), QStringLiteral("60"));
+    s->grab().save(QStringLiteral("/tmp/h45-fft.png"));
+    QTest::keyClick(s, Qt::Key_Escape);
+    EXPECT_FALSE(s->isVisible());
+
+    // Escape closes the window and keeps its position.
+    QTest::keyClick(f.window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(f.window->isVisible());
+}
+
+TEST(DriftWindowTest, FailedLoadKeepsTheShownSeries)
+{
+    Fixture f;
+    f.chosen = f.dir.filePath(QStringLiteral("guide.txt"));
+    qor::test::writeFile(f.chosen, phdLog(100));
+    f.open();
+    QTest::mouseClick(f.child<QPushButton>("cmdFileSelect"), Qt::LeftButton);
+    ASSERT_EQ(f.window->series().SampleCount, 100);
+    // A GuideMaster file with a bad line: message 6061, the shown series stays whole.
+    f.chosen = f.dir.filePath(QStringLiteral("bad.txt"));
+    qor::test::writeFile(f.chosen, "Date-Time Timer\r\nd 1 2 3 4 5 6 7 8\r\nd 1  2 3 4 5 6 7 8\r\n");
+    QTest::mouseClick(f.child<QPushButton>("cmdFileSelect"), Qt::LeftButton);
+    ASSERT_EQ(f.sink.boxes().size(), 1u);
+    EXPECT_EQ(f.sink.boxes()[0].text, f.texts.text(6061));
+    EXPECT_EQ(f.window->series().SampleCount, 100);
+    EXPECT_EQ(f.window->series().Times.size(), 100u);
+    EXPECT_EQ(f.child<QLineEdit>("txtFilePath")->text(), f.chosen);
+    // A cancelled chooser changes nothing.
+    f.chosen.clear();
+    QTest::mouseClick(f.child<QPushButton>("cmdFileSelect"), Qt::LeftButton);
+    EXPECT_EQ(f.window->series().SampleCount, 100);
+    // Navigation and clicks with the old series still work.
+    QTest::mouseClick(f.child<QPushButton>("cmdZoomIn"), Qt::LeftButton);
+    EXPECT_EQ(f.window->series().IsGlobalView, 0);
+}
