@@ -17,6 +17,7 @@
 #include "app/telescopewindows.h"
 #include "app/solarsystem.h"
 #include "app/textbuffer.h"
+#include "app/visibilityservice.h"
 #include "app/hookfill.h"
 #include "info/windows/infowindow.h"
 
@@ -149,6 +150,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     WireMountCommands(app, services);
     WireReferencePoints(app, services);
     WireOutput(app, services);
+    WireVisibility(app, services);
     // Entries the services answer by name.
     auto byName = [&app](const char *entry) {
         return [&app, entry] {
