@@ -79,8 +79,10 @@ WindowEvents eventsFrom(std::int16_t body, double windowStart, const vur::Observ
                         double altitude, const BodyEphemeris &ephemeris)
 {
     WindowEvents w;
-    if (!p.ok)
+    if (!p.ok) {
+        w.status = -2;
         return w;
+    }
     const double end = windowStart + 1.0;
     bool anyAbove = false;
     for (int k = 1; k <= 2; ++k) {
@@ -202,8 +204,8 @@ NightSun ComputeNightSun(double midnightJd, const vur::ObserverSite &site, const
         n.setFraction = n.duskFraction = n.dawnFraction = n.riseFraction = 1.0;
         return n;
     }
-    if (sun.status == -1) {
-        n.status = -1;
+    if (sun.status == -1 || sun.status == -2) {
+        n.status = sun.status;
         n.setFraction = n.duskFraction = 0.0;
         n.dawnFraction = n.riseFraction = 1.0;
         return n;

@@ -32,7 +32,8 @@ BodyEphemeris TheoryFileEphemeris(const std::string &theoryPath);
 
 // Events of one body within a 24-hour window, as UT Julian days; -1 when the event does not
 // occur in the window. status: 0 rise and set both found; 1 the body stays above the
-// crossed altitude all the window; -1 it stays below; 2 only one of rise and set found.
+// crossed altitude all the window; -1 it stays below; 2 only one of rise and set found;
+// -2 the ephemeris could not give the body's places.
 struct WindowEvents {
     std::int16_t status = -1;
     double rise = -1.0, transit = -1.0, set = -1.0;
@@ -67,7 +68,7 @@ SunTimes ComputeSunTimes(const vur::DateRecord &date, std::int16_t localTime, co
 // graph and the planets' chart paint their sky band from. Fractions of the night, 0 at the
 // first local noon, 1 at the next.
 struct NightSun {
-    std::int16_t status = -1;     // 0 the Sun sets and rises; -1 it stays down; 1 it stays up
+    std::int16_t status = -1;     // 0 the Sun sets and rises; -1 it stays down; 1 it stays up; -2 unknown
     double setFraction = 0, duskFraction = 0, dawnFraction = 1, riseFraction = 1;
     bool darkness = false;        // astronomical darkness: the Sun goes below -18 degrees
     double setJd = -1, riseJd = -1, duskJd = -1, dawnJd = -1; // UT Julian days, -1 none

@@ -8,7 +8,10 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -60,11 +63,9 @@ PlanetVisibilityWindow::PlanetVisibilityWindow(core::ParamStore &params, const c
 {
     setObjectName(QStringLiteral("fmPlanetVisibility"));
     setWindowTitle(texts(7060));
-    setFixedSize(twips(0, 0, 8685, 5835).size());
 
     m_picture = new GraphPicture(8595, 3675, this);
     m_picture->setObjectName(QStringLiteral("picPlanetVisibility"));
-    m_picture->move(twips(60, 60, 0, 0).topLeft());
     m_picture->doubleClicked = [this](float, float y) { chartDoubleClicked(y); };
     m_picture->mouseReleased = [this](float x, float y) { chartMouseUp(x, y); };
     // The Moon's box over the chart's label band (window 4230, 3390), a child of the picture.
@@ -78,15 +79,17 @@ PlanetVisibilityWindow::PlanetVisibilityWindow(core::ParamStore &params, const c
 
     QGroupBox *frames[2] = {new QGroupBox(texts(7065), this), new QGroupBox(texts(7066), this)};
     frames[0]->setObjectName(QStringLiteral("fraMarks"));
-    frames[0]->setGeometry(twips(60, 3780, 3435, 915));
+
     frames[1]->setObjectName(QStringLiteral("fraDisplay"));
-    frames[1]->setGeometry(twips(3540, 3780, 3795, 915));
+
+    // The designed places give each box's row and column in its frame.
+    QGridLayout *grids[2] = {new QGridLayout(frames[0]), new QGridLayout(frames[1])};
     for (int i = 0; i < 9; ++i) {
         const TickBox &b = kBoxes[i];
         m_boxes[std::size_t(i)] = new QCheckBox(texts(b.caption), frames[b.frame]);
         QCheckBox *box = m_boxes[std::size_t(i)];
         box->setObjectName(QString::fromLatin1(b.name));
-        box->setGeometry(twips(b.left, b.top, b.width + 300, 255));
+        grids[b.frame]->addWidget(box, b.top > 300 ? 1 : 0, b.left / 1300);
         connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
             m_params.set(kBoxes[i].key, on ? 1 : 0);
             RefreshPlanetVisibilityWindow();
@@ -94,13 +97,13 @@ PlanetVisibilityWindow::PlanetVisibilityWindow(core::ParamStore &params, const c
     }
     m_export = new QPushButton(QStringLiteral("E"), this);
     m_export->setObjectName(QStringLiteral("cmdExport"));
-    m_export->setGeometry(twips(7380, 3840, 285, 375));
+    m_export->setFixedWidth(28);
     m_colourButton = new QPushButton(texts(7078), this);
     m_colourButton->setObjectName(QStringLiteral("cmdPlanetVisibilityColors"));
-    m_colourButton->setGeometry(twips(7680, 3840, 915, 375));
+
     m_close = new QPushButton(texts(7079), this);
     m_close->setObjectName(QStringLiteral("cmdPlanetVisibilityClose"));
-    m_close->setGeometry(twips(7680, 4260, 915, 375));
+
     for (QPushButton *b : {m_export, m_colourButton, m_close})
         b->setAutoDefault(false);
     connect(m_export, &QPushButton::clicked, this, &PlanetVisibilityWindow::cmdExport_Click);
@@ -110,7 +113,9 @@ PlanetVisibilityWindow::PlanetVisibilityWindow(core::ParamStore &params, const c
     // fgRTS: row 0 the bodies, column 0 the events; the chart fills the rest.
     m_table = new QTableWidget(4, 10, this);
     m_table->setObjectName(QStringLiteral("fgRTS"));
-    m_table->setGeometry(twips(30, 4740, 8595, 1035));
+    QFont small = m_table->font();
+    small.setPointSizeF(8);
+    m_table->setFont(small);
     m_table->horizontalHeader()->hide();
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -119,7 +124,7 @@ PlanetVisibilityWindow::PlanetVisibilityWindow(core::ParamStore &params, const c
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int headers[10] = {0, 385, 394, 386, 387, 388, 389, 390, 391, 392};
-    const int innerWidth = m_table->width() - 2 * m_table->frameWidth();
+    const int innerWidth = m_picture->width() - 2 * m_table->frameWidth();
     for (int c = 0; c < 10; ++c) {
         for (int r = 0; r < 4; ++r) {
             auto *item = new QTableWidgetItem(r == 0 && c > 0 ? texts(headers[c]) : QString());
@@ -137,9 +142,24 @@ PlanetVisibilityWindow::PlanetVisibilityWindow(core::ParamStore &params, const c
         m_table->item(r, 0)->setFont(bold);
         m_table->item(r, 0)->setForeground(QColor(48, 48, 48));
     }
-    const int rowHeight = (m_table->height() - 2 * m_table->frameWidth()) / 4;
+    const int rowHeight = QFontMetrics(small).height() + 4;
     for (int r = 0; r < 4; ++r)
         m_table->setRowHeight(r, rowHeight);
+    m_table->setFixedSize(m_picture->width(), 4 * rowHeight + 2 * m_table->frameWidth());
+
+    auto *buttons = new QGridLayout;
+    buttons->addWidget(m_export, 0, 0);
+    buttons->addWidget(m_colourButton, 0, 1);
+    buttons->addWidget(m_close, 1, 1);
+    auto *controls = new QHBoxLayout;
+    controls->addWidget(frames[0]);
+    controls->addWidget(frames[1]);
+    controls->addLayout(buttons);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_picture);
+    layout->addLayout(controls);
+    layout->addWidget(m_table);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     PlaceFromTwips(this, params.get(SngKey::Planet_visibility_left), params.get(SngKey::Planet_visibility_top));
 }
