@@ -124,7 +124,9 @@ PlanetVisibilityWindow::PlanetVisibilityWindow(core::ParamStore &params, const c
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int headers[10] = {0, 385, 394, 386, 387, 388, 389, 390, 391, 392};
-    const int innerWidth = m_picture->width() - 2 * m_table->frameWidth();
+    // As wide as the window under the chart, so that every time reads whole.
+    const int tableWidth = std::max(m_picture->width(), 730);
+    const int innerWidth = tableWidth - 2 * m_table->frameWidth();
     for (int c = 0; c < 10; ++c) {
         for (int r = 0; r < 4; ++r) {
             auto *item = new QTableWidgetItem(r == 0 && c > 0 ? texts(headers[c]) : QString());
@@ -145,7 +147,7 @@ PlanetVisibilityWindow::PlanetVisibilityWindow(core::ParamStore &params, const c
     const int rowHeight = QFontMetrics(small).height() + 4;
     for (int r = 0; r < 4; ++r)
         m_table->setRowHeight(r, rowHeight);
-    m_table->setFixedSize(m_picture->width(), 4 * rowHeight + 2 * m_table->frameWidth());
+    m_table->setFixedSize(tableWidth, 4 * rowHeight + 2 * m_table->frameWidth());
 
     auto *buttons = new QGridLayout;
     buttons->addWidget(m_export, 0, 0);
@@ -156,7 +158,7 @@ PlanetVisibilityWindow::PlanetVisibilityWindow(core::ParamStore &params, const c
     controls->addWidget(frames[1]);
     controls->addLayout(buttons);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_picture);
+    layout->addWidget(m_picture, 0, Qt::AlignHCenter);
     layout->addLayout(controls);
     layout->addWidget(m_table);
     layout->setSizeConstraint(QLayout::SetFixedSize);
