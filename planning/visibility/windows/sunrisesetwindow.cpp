@@ -32,8 +32,8 @@ constexpr int kPictureWidth = 700, kPictureHeight = 250;
 QPointF discCentre(int i)
 {
     const double x = (i + 0.5) * kPictureWidth / 9.0;
-    const double horizon = 150.0;
-    static const double depth[9] = {18, 12, 6, 0, -40, 0, 6, 12, 18};
+    const double horizon = 110.0;
+    static const double depth[9] = {18, 12, 6, 0, -18, 0, 6, 12, 18};
     return {x, horizon + depth[i] * 4.0};
 }
 
@@ -44,13 +44,13 @@ QImage NineSunsPicture(const core::UiTexts &texts)
     QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, 150);
+    QLinearGradient sky(0, 0, 0, 110);
     sky.setColorAt(0, QColor(20, 40, 120));
     sky.setColorAt(1, QColor(110, 150, 220));
-    p.fillRect(0, 0, kPictureWidth, 150, sky);
-    p.fillRect(0, 150, kPictureWidth, kPictureHeight - 150, QColor(96, 96, 96));
+    p.fillRect(0, 0, kPictureWidth, 110, sky);
+    p.fillRect(0, 110, kPictureWidth, kPictureHeight - 110, QColor(96, 96, 96));
     p.setPen(QPen(QColor(220, 220, 220), 1));
-    p.drawLine(0, 150, kPictureWidth, 150);
+    p.drawLine(0, 110, kPictureWidth, 110);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 230, 0));
     for (int i = 0; i < 9; ++i)
@@ -63,7 +63,7 @@ QImage NineSunsPicture(const core::UiTexts &texts)
     const int labelText[9] = {9701, 9702, 9703, 9704, 9705, 9706, 9703, 9702, 9701};
     for (int i = 0; i < 9; ++i) {
         const QPointF c = discCentre(i);
-        const QRectF box(c.x() - 38, i == 4 ? c.y() + 12 : (i == 3 || i == 5 ? c.y() - 42 : c.y() + 12), 76, 30);
+        const QRectF box(c.x() - 38, i == 3 || i == 5 ? c.y() - 30 : c.y() + 12, 76, 48);
         p.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, texts(labelText[i]));
     }
     return image;
