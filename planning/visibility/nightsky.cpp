@@ -21,9 +21,17 @@ NightOf NightOfInstant(const vur::DateRecord &instantUt, const vur::ObserverSite
 }
 
 NightAltitudes::NightAltitudes(double midnightJd, const vur::ObserverSite &site)
-    : m_site(site), m_sinPhi(std::sin(site.Latitude)), m_cosPhi(std::cos(site.Latitude))
+    : m_site(site), m_sinPhi(std::sin(site.Latitude)), m_cosPhi(std::cos(site.Latitude)), m_jd0(midnightJd),
+      m_lst0(vur::SideralTimeForSite(midnightJd, site.Longitude))
 {
     vur::PrecessionMatrix(midnightJd, m_matrix);
+}
+
+double NightAltitudes::siderealTime(double jd) const
+{
+    // The sidereal day's rate from the reference instant: the nutation's changes over half a
+    // year stay below 1.2 s of time, a fraction of a pixel on the graphs.
+    return m_lst0 + 6.28318530717958647692 * 1.00273790935 * (jd - m_jd0);
 }
 
 double NightAltitudes::altitude(double ra, double dec, double jd) const
@@ -35,7 +43,7 @@ double NightAltitudes::altitude(double ra, double dec, double jd) const
         w[i] = m_matrix[i][0] * v[0] + m_matrix[i][1] * v[1] + m_matrix[i][2] * v[2];
     const double raDate = std::atan2(w[1], w[0]);
     const double decDate = std::asin(std::max(-1.0, std::min(1.0, w[2])));
-    const double hourAngle = vur::SideralTimeForSite(jd, m_site.Longitude) - raDate;
+    const double hourAngle = siderealTime(jd) - raDate;
     return std::asin(m_sinPhi * std::sin(decDate) + m_cosPhi * std::cos(decDate) * std::cos(hourAngle));
 }
 
@@ -45,7 +53,7 @@ void NightAltitudes::topocentric(double ra, double dec, double distanceAU, doubl
     // The parallax in the J2000 frame: the site's vector of date turned back by the
     // transposed precession matrix.
     double observer[3];
-    if (vur::ParallaxObserver(m_site, vur::SideralTimeForSite(jd, m_site.Longitude), observer) != 0) {
+    if (vur::ParallaxObserver(m_site, siderealTime(jd), observer) != 0) {
         raOut = ra;
         decOut = dec;
         return;

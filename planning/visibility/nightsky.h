@@ -29,9 +29,12 @@ public:
     void topocentric(double ra, double dec, double distanceAU, double jd, double &raOut, double &decOut) const;
 
 private:
+    double siderealTime(double jd) const;
+
     double m_matrix[3][3];
     vur::ObserverSite m_site;
     double m_sinPhi, m_cosPhi;
+    double m_jd0, m_lst0;
 };
 
 // The sky band over [0, W] twips, the day blue and the twilights graded from 239 down to 64
