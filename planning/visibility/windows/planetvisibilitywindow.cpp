@@ -226,6 +226,8 @@ QImage PlanetVisibilityWindow::drawForExport(int day)
     PlanetChartInput in = input(true);
     in.instant.Day = std::int16_t(day);
     QImage image(m_picture->image().size(), QImage::Format_RGB32);
+    // The chart paints up to 75 twips from the right edge: the strip beyond stays black.
+    image.fill(Qt::black);
     draw(image, in);
     return image;
 }
