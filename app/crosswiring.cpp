@@ -18,6 +18,7 @@
 #include "app/telescopewindows.h"
 #include "app/solarsystem.h"
 #include "app/textbuffer.h"
+#include "app/visibilityservice.h"
 #include "app/hookfill.h"
 #include "info/windows/infowindow.h"
 
@@ -150,6 +151,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     WireMountCommands(app, services);
     WireReferencePoints(app, services);
     WireOutput(app, services);
+    WireVisibility(app, services);
     // Entries the services answer by name.
     auto byName = [&app](const char *entry) {
         return [&app, entry] {

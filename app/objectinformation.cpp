@@ -94,6 +94,10 @@ info::InfoWindow &ObjectInformationService::infoWindow()
         m_app.toolWindows().registerWindow(QStringLiteral("fmInfo"), m_window.get(),
                                            [this] { m_window->unloadWindow(); });
         info::InfoWindowHooks &h = m_window->hooks;
+        h.visibility = [this] {
+            if (showVisibility)
+                showVisibility();
+        };
         h.appendToTextBuffer = [this](const QString &line) {
             if (appendToTextBuffer)
                 appendToTextBuffer(line);

@@ -57,6 +57,8 @@ public:
     std::function<QString(int)> naturalSatelliteName, asterismName, extendedObjectName, artificialSatelliteName;
     // The main window's text buffer (AppendToTextBuffer).
     std::function<void(const QString &)> appendToTextBuffer;
+    // The information window's visibility button: the visibility window for the object.
+    std::function<void()> showVisibility;
 
     info::InfoWindow &infoWindow();
     void showInfoWindow();

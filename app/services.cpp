@@ -403,13 +403,13 @@ void ProgramServices::wire()
         core::LoadLocations(m_locations, sources, app.messages());
     });
     fill(h.updateObserverSite, [this, &app] {
-        const QString caption = core::UpdateObserverSite(app.site(), app.params(), m_locations);
+        const QString caption = core::UpdateObserverSite(app.site(), app.params(), m_locations, visibilityHooks);
         if (app.mainWindow())
             if (QLabel *loc = app.mainWindow()->label(QStringLiteral("lblLoc")))
                 loc->setText(caption);
     });
     fill(h.updateChartInstant,
-         [this, &app] { core::UpdateChartInstant(app.instant(), app.site(), app.params(), m_clock); });
+         [this, &app] { core::UpdateChartInstant(app.instant(), app.site(), app.params(), m_clock, visibilityHooks); });
     fill(h.updateHorizonCentre, [&engine, &app] {
         engine.viewController().UpdateHorizonCentre(app.params().get(core::DblKey::Az),
                                                    app.params().get(core::DblKey::Alt));

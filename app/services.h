@@ -73,6 +73,8 @@ public:
     MagnitudeBar *magnitudeBar() { return m_magnitudeBar.get(); }
     // The Python helper scripts' runner.
     core::ScriptRunner &scripts() { return *m_scripts; }
+    // The visibility windows that the instant's jumps and the site's changes refresh.
+    core::VisibilityHooks visibilityHooks;
     // The integrated side panel (owned by its host in the main window); null without one.
     SidePanel *sidePanel() { return m_sidePanel; }
     // The text buffer over the chart (owned by the chart picture); null without a window.

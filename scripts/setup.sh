@@ -11,7 +11,7 @@ PACKAGES=(
   libcurl4-openssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick poppler-utils socat python3 python3-ephem
-  python3-sgp4 python3-erfa python3-numpy python3-pyftpdlib
+  python3-sgp4 python3-erfa python3-numpy python3-pyftpdlib python3-matplotlib
   fonts-dejavu-core
   tzdata xz-utils
   clang libclang-rt-14-dev

@@ -21,7 +21,8 @@ using SunPlaceAt = std::function<bool(double julianDay, double &ra, double &dec,
 std::int16_t GetNightDate(const DateRecord &instant, const ObserverSite &site, DateRecord &nightDate);
 
 // The Sun's rise, transit and set for the night that contains the UT Julian day: RiseSet
-// (Meeus, Astronomical Algorithms, 2nd ed., ch. 15; centre of the Sun at -0 deg 34') on
+// (Meeus, Astronomical Algorithms, 2nd ed., ch. 15; the Sun's upper limb on the refracted
+// horizon, its centre at -0 deg 50') on
 // the night's date, with the Sun's topocentric places at 0 h UT of that date and of the
 // days before and after. Status: 0 rise, transit and set
 // found; 1 the Sun stays up (transit only); -1 it stays down. localTime -1 gives the legal

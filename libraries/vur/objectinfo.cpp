@@ -165,8 +165,8 @@ std::int16_t Luminosity(std::int16_t code, char *buffer)
     return 0;
 }
 
-std::int16_t RiseSet(std::int16_t, const ObserverSite &site, const DateRecord &day, const double ra[3],
-                     const double dec[3], double &rise, double &transit, double &set)
+std::int16_t RiseSetAtAltitude(const ObserverSite &site, const DateRecord &day, const double ra[3], const double dec[3],
+                               double h0, double &rise, double &transit, double &set)
 {
     rise = transit = set = 0.0;
     DateRecord midnight = day;
@@ -190,7 +190,6 @@ std::int16_t RiseSet(std::int16_t, const ObserverSite &site, const DateRecord &d
     alpha[0] = unwrapNear(alpha[0], alpha[1]);
     alpha[2] = unwrapNear(alpha[2], alpha[1]);
 
-    const double h0 = -34.0 / 60.0 * M_PI / 180.0;
     const double phi = site.Latitude;
     const double west = site.Longitude;
     const double theta0 = eraGmst06(2400000.5, ut, 2400000.5, tt); // Greenwich, 0 h UT
@@ -199,41 +198,101 @@ std::int16_t RiseSet(std::int16_t, const ObserverSite &site, const DateRecord &d
     double m0 = (alpha[1] + west - theta0) / TwoPi;
     m0 -= std::floor(m0);
 
-    // One pass of Meeus' corrections for an event at day fraction m (transit when
-    // `isTransit`), returning the corrected fraction.
-    auto correct = [&](double m, bool isTransit) {
-        for (int pass = 0; pass < 3; ++pass) {
+    // Meeus' corrections for an event near day fraction m (transit when `isTransit`),
+    // repeated until they settle (a grazing crossing needs more than the book's one or two
+    // passes; each step is held within an hour so that it cannot run off to another event).
+    // The fraction returned is not wrapped: outside 0..1 the event belongs to the day
+    // before or after. `found`: the crossing was reached (altitude within 1e-6 rad of h0)
+    // on the side asked (rising east of the meridian, setting west of it).
+    auto correct = [&](double m, int kind, bool &found) { // kind 0 transit, -1 rise, 1 set
+        double H = 0, residual = 0;
+        for (int pass = 0; pass < 20; ++pass) {
             const double theta = theta0 + TwoPi * 1.00273790935 * m;
             const double a = interpolate3(alpha, m);
             const double dl = interpolate3(delta, m);
-            double H = theta - west - a;
-            H = std::remainder(H, TwoPi);
-            if (isTransit) {
-                m -= H / TwoPi;
+            H = std::remainder(theta - west - a, TwoPi);
+            double step = 0;
+            if (kind == 0) {
+                step = -H / TwoPi;
             } else {
                 const double h = std::asin(std::sin(phi) * std::sin(dl)
                                            + std::cos(phi) * std::cos(dl) * std::cos(H));
+                residual = h - h0;
                 const double denom = TwoPi * std::cos(dl) * std::cos(phi) * std::sin(H);
                 if (std::fabs(denom) < 1e-12)
                     break;
-                m += (h - h0) / denom;
+                step = residual / denom;
             }
+            step = std::clamp(step, -1.0 / 24.0, 1.0 / 24.0);
+            m += step;
+            if (std::fabs(step) < 1e-7)
+                break;
         }
-        return m - std::floor(m);
+        found = kind == 0 || (std::fabs(residual) < 1e-6 && (kind < 0 ? H < 0 : H > 0) && m > -0.5 && m < 1.5);
+        return m;
     };
 
-    if (cosH0 > 1.0)
-        return -1;
-    transit = correct(m0, true) * TwoPi;
-    if (cosH0 < -1.0)
-        return 1;
-    const double H0 = std::acos(cosH0) / TwoPi;
-    double m1 = m0 - H0, m2 = m0 + H0;
+    bool ok = true;
+    transit = correct(m0, 0, ok) * TwoPi;
+    // Starting points: half the diurnal arc either side of the transit; beyond the arc's
+    // limits (the declination of the middle of the day says the body stays up or down) the
+    // crossings of a grazing day lie near the lower or the upper culmination.
+    double m1 = 0, m2 = 0;
+    if (cosH0 < -1.0) {
+        m1 = m0 + 0.5 + 0.02;
+        m2 = m0 + 0.5 - 0.02;
+    } else if (cosH0 > 1.0) {
+        m1 = m0 - 0.02;
+        m2 = m0 + 0.02;
+    } else {
+        const double H0 = std::acos(cosH0) / TwoPi;
+        m1 = m0 - H0;
+        m2 = m0 + H0;
+    }
     m1 -= std::floor(m1);
     m2 -= std::floor(m2);
-    rise = correct(m1, false) * TwoPi;
-    set = correct(m2, false) * TwoPi;
-    return 0;
+    bool riseFound = false, setFound = false;
+    rise = correct(m1, -1, riseFound) * TwoPi;
+    set = correct(m2, 1, setFound) * TwoPi;
+    if (!riseFound)
+        rise = std::nan("");
+    if (!setFound)
+        set = std::nan("");
+    if (riseFound && setFound)
+        return 0;
+    if (cosH0 > 1.0)
+        return -1;
+    if (cosH0 < -1.0)
+        return 1;
+    // Neither crossing reached although the middle of the day says both exist: above or
+    // below as the culmination stands.
+    const double a = interpolate3(alpha, transit / TwoPi), dl = interpolate3(delta, transit / TwoPi);
+    const double theta = theta0 + TwoPi * 1.00273790935 * (transit / TwoPi);
+    const double hTransit = std::asin(std::sin(phi) * std::sin(dl)
+                                      + std::cos(phi) * std::cos(dl) * std::cos(theta - west - a));
+    return hTransit > h0 ? (riseFound || setFound ? 0 : 1) : -1;
+}
+
+std::int16_t RiseSet(std::int16_t body, const ObserverSite &site, const DateRecord &day, const double ra[3],
+                     const double dec[3], double &rise, double &transit, double &set)
+{
+    const std::int16_t status = RiseSetAtAltitude(site, day, ra, dec, StandardRiseSetAltitude(body), rise, transit, set);
+    // The day's times of day: an event that fell on the day before or after is given at
+    // its time of day.
+    for (double *t : {&rise, &transit, &set})
+        *t = std::isnan(*t) ? 0.0 : *t - TwoPi * std::floor(*t / TwoPi);
+    if (status != 0)
+        rise = set = 0.0;
+    if (status == -1)
+        transit = 0.0;
+    return status;
+}
+
+double StandardRiseSetAltitude(std::int16_t body)
+{
+    // Refraction at the horizon 34'; the Sun's upper limb a further 16' (Meeus ch. 15).
+    const double arcminute = M_PI / (180.0 * 60.0);
+    return body == 0 ? -50.0 * arcminute : -34.0 * arcminute;
 }
 
 std::int16_t MagHistogramSAO(std::int16_t, double minimumAltitude, std::int32_t *bins, std::int32_t &error)

@@ -59,18 +59,32 @@ std::int16_t GreekId(std::int16_t letter, char *buffer);
 std::int16_t Luminosity(std::int16_t code, char *buffer);
 
 // Rise, transit and set of an object on one UT day (Meeus, Astronomical Algorithms, 2nd
-// ed., ch. 15: interpolation over three days and three correction passes).
-// body: -1 (any object; other values are treated the same). day: the day at 0 h UT.
-// ra, dec: J2000 positions (radians) at 0 h UT of the day before, the day and the day
-// after; they are precessed to the mean equator of the day inside (IAU 2006) and
-// compared with Greenwich mean sidereal time. h0 = -0 deg 34' (refraction at the
-// horizon, point source). Outputs: UT times as angles (2pi = 24 h) in 0..2pi.
-// Status 0: rise, transit and set found; 1: circumpolar (transit only); -1: never
-// rises (nothing). Accuracy: about 10 s of time for stars away from the poles; the
-// day's times may fall on the next or previous day near 0 h (the caller formats them).
+// ed., ch. 15: interpolation over three days and three correction passes), for the
+// standard altitude of the body (StandardRiseSetAltitude). body: 0 Sun, 1..8 planets,
+// 9 Moon, -1 any other object. day: the day at 0 h UT. ra, dec: J2000 positions
+// (radians) at 0 h UT of the day before, the day and the day after; they are precessed
+// to the mean equator of the day inside (IAU 2006) and compared with Greenwich mean
+// sidereal time. Outputs: UT times as angles (2pi = 24 h) in 0..2pi; the transit is the
+// upper culmination. Status 0: rise, transit and set found; 1: stays above (transit
+// only); -1: stays below (nothing). Accuracy: about 10 s of time for stars away from
+// the poles; the day's times may fall on the next or previous day near 0 h (the caller
+// formats them).
 std::int16_t RiseSet(std::int16_t body, const ObserverSite &site, const DateRecord &day,
                      const double ra[3], const double dec[3], double &rise, double &transit,
                      double &set);
+// The same search for the crossings of any geometric altitude h0 (radians) by the
+// object's centre: the Sun's twilight depths (-18, -12, -6 degrees), the Moon's horizon
+// less its semi-diameter. Status as RiseSet's, the altitude h0 taking the horizon's place,
+// but the transit is given whatever the status, a rise or set that is not reached is NaN
+// (also on the grazing days when only one of them happens, or both near a culmination),
+// and the times are not wrapped: a time below 0 or from 2pi on is an event of the day
+// before or after (callers keep the events of their own window).
+std::int16_t RiseSetAtAltitude(const ObserverSite &site, const DateRecord &day, const double ra[3],
+                               const double dec[3], double h0, double &rise, double &transit, double &set);
+// The altitude (radians) at which RiseSet finds a body rising or setting: the Sun's
+// upper limb on the refracted horizon, -0 deg 50'; every other body's centre, -0 deg 34'
+// (the Moon's callers take its semi-diameter off themselves).
+double StandardRiseSetAltitude(std::int16_t body);
 
 // Counts the SAO stars standing above `minimumAltitude` (degrees, geometric, no
 // refraction) at the site and instant of the last chart computation into 136 bins by

@@ -1,6 +1,6 @@
 // The night of an instant and the Sun's times for it: the night rule by hand, the times
-// against PyEphem with the same definition (the Sun's centre at -0 deg 34', no further
-// refraction) on a theory file written for the test.
+// against PyEphem with the same definition (the Sun's centre at -0 deg 50': its upper limb
+// on the refracted horizon, no further refraction) on a theory file written for the test.
 #include "pyephem.h"
 #include "theoryfixture.h"
 
@@ -110,7 +110,7 @@ TEST_F(NightTimes, LocalTimesAgainstPyEphem)
         "  lat, lon, day = line.split()\n"
         "  start = ephem.Date(float(day) - 2415020.0)\n"
         "  o = ephem.Observer(); o.lat = lat; o.lon = lon; o.elevation = 0\n"
-        "  o.pressure = 0; o.horizon = '-0:34'\n"
+        "  o.pressure = 0; o.horizon = '-0:50'\n"
         "  s = ephem.Sun()\n"
         "  r = float(o.next_rising(s, start=start, use_center=True)) + 2415020.0\n"
         "  t = float(o.next_transit(s, start=start)) + 2415020.0\n"
