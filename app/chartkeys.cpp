@@ -19,6 +19,7 @@
 #include "images/windows/picturewindow.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace qor::app {

@@ -106,7 +106,8 @@ void BM_ThresholdChangeToFrame(benchmark::State &state)
     m.OpenFile(b.fits);
     int i = 0;
     for (auto _ : state) {
-        m.Render(400 + (i & 7), 2000 + (++i & 15));
+        ++i;
+        m.Render(400 + (i & 7), 2000 + (i & 15));
         benchmark::DoNotOptimize(m.picture().constBits());
     }
     m.renderer().flush();

@@ -250,6 +250,8 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     add("cmdPictureZoomGlobal", 9509, 1832);
     add("cmdPictureAdjustWH", 9510, 2030);
     buttons->addStretch(1);
+    // The picture under the chart, for every kind of image.
+    add("cmdImageBack", 9530, 1461);
     root->addLayout(buttons);
 
     auto *thresholds = new QHBoxLayout;
@@ -329,7 +331,6 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     box("txtDeS", 1948, 2);
     astro->addStretch(1);
     astro->addWidget(addButton(QStringLiteral("cmdCenterMap"), 9529, 1952));
-    astro->addWidget(addButton(QStringLiteral("cmdImageBack"), 9530, 1461));
     root->addWidget(m_astrometry);
 
     m_view = new PictureView;

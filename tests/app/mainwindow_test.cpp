@@ -589,6 +589,9 @@ TEST_F(MainWindowTest, PictureLaidUnderTheChartInsideItsField)
     auto *window = static_cast<qor::images::PictureWindow *>(app->toolWindows().window(QStringLiteral("fmPicture")));
     ASSERT_NE(window, nullptr);
     QPushButton *back = window->button(QStringLiteral("cmdImageBack"));
+    for (const auto &b : sink.boxes())
+        ADD_FAILURE() << b.text.toStdString();
+    ASSERT_EQ(window->model().state().CurrentImageType, qor::images::PicImage) << app->state().StartMode;
     ASSERT_TRUE(back->isEnabled());
     const float degree = float(M_PI / 180);
     services.engine().SetView(1.0f, 0.5f, 2 * degree, 1 * degree);
@@ -612,11 +615,18 @@ TEST_F(MainWindowTest, PictureLaidUnderTheChartInsideItsField)
     EXPECT_EQ(e.Visible, 1);
     EXPECT_FLOAT_EQ(e.CentreRA, v.CentreRA);
     EXPECT_FLOAT_EQ(e.CentreDE, v.CentreDE);
-    // The field (c = FieldWidth / FieldHeight) is wider than the image (a = 4/3): the image
-    // takes the field's height.
-    ASSERT_GT(v.FieldWidth / v.FieldHeight, 4.0f / 3.0f);
-    EXPECT_NEAR(e.FieldHeight, v.FieldHeight, 1e-7);
-    EXPECT_NEAR(e.FieldWidth, v.FieldHeight * 4.0f / 3.0f, 1e-7);
+    // Inside the field with the image's shape (a = 4/3): the field's width when the field is
+    // not wider than the image, else its height.
+    ASSERT_GT(v.FieldWidth, 0.0f);
+    if (v.FieldWidth / v.FieldHeight > 4.0f / 3.0f) {
+        EXPECT_NEAR(e.FieldHeight, v.FieldHeight, 1e-7);
+        EXPECT_NEAR(e.FieldWidth, v.FieldHeight * 4.0f / 3.0f, 1e-7);
+    } else {
+        EXPECT_NEAR(e.FieldWidth, v.FieldWidth, 1e-7);
+        EXPECT_NEAR(e.FieldHeight, v.FieldWidth * 3.0f / 4.0f, 1e-7);
+    }
+    EXPECT_LE(e.FieldWidth, v.FieldWidth * 1.000001f);
+    EXPECT_LE(e.FieldHeight, v.FieldHeight * 1.000001f);
     // The chart keeps its own copy of the picture, which later renderings leave alone.
     const QImage copy(e.CachedFile);
     EXPECT_EQ(copy.size(), QSize(40, 30));

@@ -342,6 +342,9 @@ TEST_F(Window, InformationOfAPictureIsTextOnlyAndTheLargeBoxIsRemembered)
                                     0, work.filePath(QStringLiteral("vue.txt")), 0, 0, 0));
     w->refresh(true);
     ASSERT_TRUE(w->button(QStringLiteral("cmdPictureInfo"))->isEnabled());
+    // A picture goes under the chart like any image; the astrometry boxes are for FITS.
+    EXPECT_TRUE(w->button(QStringLiteral("cmdImageBack"))->isEnabled());
+    EXPECT_FALSE(w->astrometryBox("txtRaH")->isEnabled());
     whenShown("fmIminfo", [&](QDialog *dlg) {
         auto *d = static_cast<ImageInfoDialog *>(dlg);
         EXPECT_EQ(d->layoutShown(), 0);
