@@ -16,8 +16,10 @@
 #include "app/windoworder.h"
 #include "core/settings/locationlist.h"
 #include "core/settings/paramstore.h"
+#include "images/windows/picturewindow.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace qor::app {
@@ -100,7 +102,20 @@ void WireChartKeys(Application &app, ProgramServices &services)
         in.markerWidth1 = services.fieldMarkerSizes().Width[1];
         in.telescopeConnected = services.mount().connected();
         in.handControllerConnectEnabled = !in.telescopeConnected;
+        // The astrometry entries need the picture window's boxes.
+        PictureService &picture = services.picture();
+        in.pictureVisible = picture.hasWindow() && picture.window().isVisible();
+        if (in.pictureVisible) {
+            in.pictureRaEnabled = picture.window().astrometryBox("txtRaH")->isEnabled();
+            in.pictureScaleEnabled = picture.window().astrometryBox("txtXscale")->isEnabled();
+        }
     };
+    // Both astrometry entries store the settings, then the boxes show them.
+    if (!mouse->interaction().targets.showAstrometricCentre)
+        mouse->interaction().targets.showAstrometricCentre = [&services] {
+            if (services.picture().hasWindow())
+                services.picture().window().showAstrometricCentre();
+        };
     // The boxes of the secondary tool bar and the legend strip's labels.
     new ToolBarBoxes(app, mouse->interaction(), services.engine(), *w);
     new LegendClicks(app, services);

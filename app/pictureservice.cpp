@@ -2,9 +2,22 @@
 
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "images/picturemodel.h"
 #include "images/windows/picturewindow.h"
 
+#include "app/commands/maincommands.h"
+#include "app/services.h"
+#include "chart/layers/backgroundimages.h"
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+
+#include <QDir>
+#include <QFile>
+#include "output/printtarget.h"
+
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
 namespace qor::app {
@@ -40,6 +53,47 @@ images::PictureWindow &PictureService::window()
         QWidget *parent = m_app.state().StartMode == 1 ? nullptr : m_app.mainWindow();
         m_window = new images::PictureWindow(model(), m_app.texts(), parent);
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        const float tpp = m_app.constants().ScreenTwipsPerPixelX;
+        m_window->setTwipsPerPixel(tpp);
+        m_window->status = [this](int code) {
+            if (MainWindow *w = m_app.mainWindow())
+                w->status().SetStatusText(code);
+        };
+        m_window->showPageSetup = [this] { return showPageSetup && showPageSetup(); };
+        m_window->openPrinter = [this]() -> std::unique_ptr<output::PrintTarget> {
+            return openPrinter ? openPrinter() : nullptr;
+        };
+        m_window->mainWindowVisible = [this] {
+            MainWindow *w = m_app.mainWindow();
+            return w && w->isVisible();
+        };
+        m_window->centreChart = [this](double ra, double de) {
+            ProgramServices *services = m_app.services();
+            if (!services)
+                return;
+            chart::ChartEngine &engine = services->engine();
+            const chart::ChartView &v = engine.view();
+            engine.SetView(float(ra), float(de), v.FieldWidth, v.FieldHeight);
+            m_app.RequestChartRedraw();
+            if (MainWindow *w = m_app.mainWindow())
+                w->activateWindow();
+        };
+        m_window->imageBackRequested = [this] { layUnderChart(); };
+        // The geometry kept in twips; a position off the screen comes back to its edge.
+        const core::ParamStore &p = m_app.params();
+        const QScreen *screen = QApplication::primaryScreen();
+        const QRect avail = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+        int left = int(p.get(core::SngKey::Picture_left) / tpp);
+        int top = int(p.get(core::SngKey::Picture_top) / tpp);
+        if (left < 0 || left > 0.95 * avail.width())
+            left = 0;
+        if (top < 0 || top > 0.95 * avail.height())
+            top = 0;
+        const int width = int(p.get(core::SngKey::Picture_width) / tpp);
+        const int height = int(p.get(core::SngKey::Picture_height) / tpp);
+        if (width > 200 && height > 150)
+            m_window->resize(width, height);
+        m_window->move(left, top);
         m_window->closed = [this] {
             if (m_app.state().StartMode != 1)
                 return;
@@ -86,6 +140,64 @@ void PictureService::OpenImage(const QString &path)
 {
     showWindow();
     window().openFile(path);
+}
+
+void PictureService::layUnderChart()
+{
+    ProgramServices *services = m_app.services();
+    images::PictureModel &m = model();
+    if (!services || !m_window)
+        return;
+    // An image fetched for another field (set by the sky-survey download) stays here.
+    if (m.state().ChartMatchStatus != 0) {
+        m_window->activateWindow();
+        return;
+    }
+    core::ParamStore &p = m_app.params();
+    if (p.get(core::IntKey::Map_field) != 1) {
+        const core::MessageButton answer = m_app.messages().sink().ask(
+            core::MessageIcon::Warning, m_app.texts().text(5254), m_app.texts().text(5253),
+            core::Yes | core::No | core::Cancel, core::No);
+        if (answer == core::Cancel)
+            return;
+        if (answer == core::Yes && m_app.mainWindow())
+            m_app.mainWindow()->commands().run(QStringLiteral("DisplayFieldViewMenuItem"));
+    }
+    const chart::ChartView &v = services->engine().view();
+    double width = 0, height = 0;
+    images::BackgroundSizeOnChart(m.image().Width, m.image().Height, v.FieldWidth, v.FieldHeight, width, height);
+    // The rendered picture is rewritten by the next rendering: the chart keeps its own copy.
+    std::vector<chart::BackgroundImageEntry> &entries = services->drawing().layers().backgroundImages;
+    if (entries.size() >= 64)
+        return;
+    const QString rendered = p.get(core::StrKey::Image_path);
+    const QString copy =
+        QDir(m_app.state().WorkFolder).filePath(QStringLiteral("_Qorw_back_%1.bmp").arg(entries.size() + 1));
+    const QString temporary = copy + QStringLiteral(".tmp");
+    QFile::remove(temporary);
+    if (!QFile::copy(rendered, temporary) || !(QFile::remove(copy) || !QFile::exists(copy)) ||
+        !QFile::rename(temporary, copy)) {
+        QFile::remove(temporary);
+        m_app.messages().MsgResText(5113, QDir::toNativeSeparators(copy), -1);
+        return;
+    }
+    chart::BackgroundImageEntry e;
+    e.InUse = -1;
+    e.CachedFile = copy;
+    e.CentreRA = v.CentreRA;
+    e.CentreDE = v.CentreDE;
+    e.FieldWidth = float(width);
+    e.FieldHeight = float(height);
+    e.Rotation = 0;
+    e.Visible = 1;
+    entries.push_back(e);
+    m_app.RequestChartRedraw();
+    m_window->activateWindow();
+}
+
+bool PictureService::hasWindow() const
+{
+    return m_window != nullptr;
 }
 
 std::pair<int, int> PictureService::ImageSize() const

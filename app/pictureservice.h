@@ -2,12 +2,20 @@
 // The picture window of the program: made on first use, opened by the main window's image
 // processing command and by the start arguments (an image file, "/image_processing"); in
 // the picture-alone start mode closing it ends the program.
-#include "images/windows/picturewindow.h"
 
 #include <QPointer>
+#include <functional>
 #include <QString>
 #include <memory>
 #include <utility>
+
+namespace qor::output {
+class PrintTarget;
+}
+namespace qor::images {
+class PictureModel;
+class PictureWindow;
+} // namespace qor::images
 
 namespace qor::app {
 
@@ -26,9 +34,17 @@ public:
     // The displayed image's size in pixels (0, 0 without one).
     std::pair<int, int> ImageSize() const;
 
+    // The page set-up before a print and the printer of one job (set by the program's
+    // services); unset: the print command does nothing.
+    std::function<bool()> showPageSetup;
+    std::function<std::unique_ptr<output::PrintTarget>()> openPrinter;
+
     images::PictureModel &model();
     images::PictureWindow &window();
-    bool hasWindow() const { return m_window != nullptr; }
+    bool hasWindow() const;
+
+    // The displayed picture laid under the chart at the chart's centre, inside its field.
+    void layUnderChart();
 
 private:
     void showWindow();

@@ -85,6 +85,10 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     m_telescopeWindows = std::make_unique<TelescopeWindows>(app, *m_mount);
     m_picture = std::make_unique<PictureService>(app);
     m_observing = std::make_unique<ObservingService>(app, *this);
+    m_picture->showPageSetup = [this] { return printing().ShowPageSetup(true); };
+    m_picture->openPrinter = [this]() -> std::unique_ptr<output::PrintTarget> {
+        return printing().openPrinter ? printing().openPrinter() : nullptr;
+    };
     m_drawing->connectSolarSystem(m_solarSystem->solsys());
     m_drawing->services().SunMoon = [this](double &sun, double &moon, double &phase) {
         m_solarSystem->sunMoon(sun, moon, phase);

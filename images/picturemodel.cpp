@@ -113,8 +113,8 @@ bool PictureModel::LoadImageFile(int type, const QString &path, const QString &t
     m_controls.astrometryExport = false;
 
     m_previous = m_next = false;
-    if (listNavigation == -1 && listPosition) {
-        const auto [index, count] = listPosition();
+    if (listNavigation == -1) {
+        const auto [index, count] = listPosition ? listPosition() : std::pair{userFiles.index, userFiles.count()};
         m_previous = index > 1;
         m_next = index < count;
     }
@@ -419,7 +419,41 @@ bool PictureModel::AutoLevel(int level, bool negative)
 
 bool PictureModel::ResetThresholds()
 {
+    // The grey palette with the thresholds found at load.
+    m_state.PaletteCode = 1;
     return Render(m_state.LowThreshold, m_state.HighThreshold);
+}
+
+bool PictureModel::SaveAs(const QString &path, int format)
+{
+    if (!Is16BitKind(m_state.CurrentImageType) || m_image.Width <= 0)
+        return false;
+    if (format == 1)
+        return m_renderer.RenderImageToBmp(m_image, m_low, m_high, m_state.PaletteCode, path, -1, -1, -1, -1,
+                                           m_state.PicFilePath) == 0;
+    return SavePic(path);
+}
+
+bool PictureModel::StepUserFiles(int direction)
+{
+    const int next = StepUserFile(userFiles, direction);
+    if (next == 0)
+        return false;
+    const int shown = userFiles.index;
+    const bool previous = m_previous, nextOn = m_next;
+    const QString shownComment = m_state.ImageCommentText;
+    userFiles.index = next;
+    const UserFileEntry e = userFiles.entries[size_t(next - 1)];
+    const QString comment = !e.commentPath.isEmpty() && QFileInfo::exists(e.commentPath) ? e.commentPath : QString();
+    m_state.ChartMatchStatus = 0;
+    if (LoadImageFile(e.type, e.path, userFiles.objectName, 0, -1, -1, comment, 0, 0, 0))
+        return true;
+    // The shown image stays; so do its place and the two buttons.
+    userFiles.index = shown;
+    m_state.ImageCommentText = shownComment;
+    m_previous = previous;
+    m_next = nextOn;
+    return false;
 }
 
 bool PictureModel::SavePic(const QString &path)

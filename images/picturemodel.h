@@ -7,6 +7,7 @@
 // when the new image has been read and rendered, so a failed load leaves everything as it
 // was (one message said why).
 #include "images/imagetypes.h"
+#include "images/picturecommands.h"
 #include "images/renderer.h"
 
 #include <QImage>
@@ -72,6 +73,15 @@ public:
     bool ResetThresholds();
     // Writes the 16-bit image as a PIC file with the current thresholds.
     bool SavePic(const QString &path);
+    // The save command's formats: 1 the rendering with the current thresholds and palette as
+    // a BMP file, any other value the 16-bit image as a PIC file. The display is unchanged.
+    bool SaveAs(const QString &path, int format);
+
+    // The current object's files (set by whoever shows one of them) and the previous (-1)
+    // and next (+1) commands: nothing at either end; a file that fails to load leaves the
+    // shown one and its place in the list.
+    UserFileList userFiles;
+    bool StepUserFiles(int direction);
 
     // Star profile in the window of 1-based image corners.
     struct StarProfile {
@@ -112,6 +122,11 @@ private:
     bool convertRaw(const QString &path);
     void setBusy(bool on);
 
+public:
+    core::Messages &messages() { return m_messages; }
+    core::ParamStore &params() { return m_params; }
+
+private:
     core::Messages &m_messages;
     core::ParamStore &m_params;
     PictureEnvironment m_env;

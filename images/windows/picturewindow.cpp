@@ -1,8 +1,23 @@
 #include "images/windows/picturewindow.h"
 
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "images/picturecommands.h"
+#include "images/windows/imageinfodialog.h"
+#include "images/windows/pictureoptionsdialog.h"
+#include "images/windows/pictureprint.h"
+#include "output/filedialogfilter.h"
+#include "output/printtarget.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSizePolicy>
+#include <QScreen>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,7 +37,6 @@ namespace qor::images {
 
 namespace {
 
-constexpr double kZoomStep = 1.2;
 constexpr double kZoomMax = 20.0;
 constexpr double kZoomMin = 0.05;
 
@@ -76,6 +90,15 @@ void PictureView::setZoom(double zoom)
     updateBars();
     horizontalScrollBar()->setValue(int(std::lround(cx * m_zoom - v.width() / 2.0)));
     verticalScrollBar()->setValue(int(std::lround(cy * m_zoom - v.height() / 2.0)));
+    viewport()->update();
+}
+
+void PictureView::setZoomAt(double zoom, int h, int v)
+{
+    m_zoom = std::clamp(zoom, kZoomMin, kZoomMax);
+    updateBars();
+    horizontalScrollBar()->setValue(h);
+    verticalScrollBar()->setValue(v);
     viewport()->update();
 }
 
@@ -182,15 +205,14 @@ void PictureView::wheelEvent(QWheelEvent *e)
     const int delta = e->angleDelta().y();
     if (delta == 0)
         return;
-    if (e->modifiers() & Qt::ControlModifier) {
-        emit wheelZoom(delta > 0);
-    } else if (e->modifiers() & Qt::ShiftModifier) {
-        QScrollBar *h = horizontalScrollBar();
-        h->setValue(h->value() - (delta > 0 ? 1 : -1) * std::max(1, h->pageStep() / 10));
-    } else {
-        QScrollBar *v = verticalScrollBar();
-        v->setValue(v->value() - (delta > 0 ? 1 : -1) * std::max(1, v->pageStep() / 10));
-    }
+    int state = 0;
+    if (e->modifiers() & Qt::ShiftModifier)
+        state |= 4;
+    if (e->modifiers() & Qt::ControlModifier)
+        state |= 8;
+    if (e->buttons() & Qt::MiddleButton)
+        state |= 16;
+    emit wheelTurned(state, delta);
     e->accept();
 }
 
@@ -203,22 +225,33 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     setWindowTitle(m_texts.text(5081));
     auto *root = new QVBoxLayout(this);
 
+    // Two rows of buttons: the file and window commands, then the rendering and zoom.
     auto *buttons = new QHBoxLayout;
     auto add = [&](const char *name, int caption, int tip) { buttons->addWidget(addButton(QLatin1String(name), caption, tip)); };
     add("cmdPictureLoad", 9500, 1589);
+    add("cmdPicturePrevious", 9521, 1874);
+    add("cmdPictureNext", 9522, 1873);
     add("cmdPictureSave", 9501, 9513);
+    add("cmdPicturePrint", 9525, 1094);
+    add("cmdPictureInfo", 9523, 1017);
+    add("cmdPictureOptions", 9524, 2032);
+    buttons->addStretch(1);
+    add("cmdPictureClose", 9512, 1010);
+    root->addLayout(buttons);
+    buttons = new QHBoxLayout;
     add("cmdPictureNegative", 9502, 1006);
     add("cmdPictureGray", 9503, 1007);
     add("cmdPictureYellow", 9504, 1009);
     add("cmdPictureColor", 9505, 1008);
     add("cmdPictureReset", 9506, 1011);
-    add("cmdAutoThresholds", 9511, 2090);
+    buttons->addSpacing(12);
     add("cmdPictureZoomPlus", 9507, 1830);
     add("cmdPictureZoomMinus", 9508, 1831);
     add("cmdPictureZoomGlobal", 9509, 1832);
     add("cmdPictureAdjustWH", 9510, 2030);
     buttons->addStretch(1);
-    add("cmdPictureClose", 9512, 1010);
+    // The picture under the chart, for every kind of image.
+    add("cmdImageBack", 9530, 1461);
     root->addLayout(buttons);
 
     auto *thresholds = new QHBoxLayout;
@@ -252,7 +285,53 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     makeThreshold(147, 1002, 1004, m_highBox, m_highSlider);
     m_lowBox->setObjectName(QStringLiteral("txtLowThresh"));
     m_highBox->setObjectName(QStringLiteral("txtHighThresh"));
+    m_lowSlider->setObjectName(QStringLiteral("sldLowThresh"));
+    m_highSlider->setObjectName(QStringLiteral("sldHighThresh"));
+    // The automatic thresholds: the middle level, and the seven levels from the highest
+    // high threshold (1) to the lowest (7).
+    QPushButton *autoButton = addButton(QStringLiteral("cmdAutoThresholds"), 9511, 2090);
+    thresholds->addWidget(autoButton);
+    for (int i = 0; i < 7; ++i) {
+        QPushButton *b = addButton(QStringLiteral("cmdAutoThreshDiscrete%1").arg(i), 0, 2091 + i);
+        b->setText(QString::number(i + 1));
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("77")) + 12);
+        thresholds->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            autoLevel(i + 1);
+            m_lowSlider->setFocus();
+        });
+    }
     root->addLayout(thresholds);
+
+    // The astrometry boxes: approximate scales and centre of the image.
+    m_astrometry = new QGroupBox(m_texts.text(9526));
+    m_astrometry->setObjectName(QStringLiteral("fraAstrometry"));
+    auto *astro = new QHBoxLayout(m_astrometry);
+    auto box = [&](const char *name, int tip, int chars) {
+        auto *b = new QLineEdit;
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(m_texts.text(tip));
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 14);
+        astro->addWidget(b);
+        return b;
+    };
+    astro->addWidget(new QLabel(m_texts.text(9527)));
+    box("txtXscale", 1949, 6);
+    astro->addWidget(new QLabel(m_texts.text(9528)));
+    box("txtYscale", 1950, 6);
+    astro->addSpacing(12);
+    astro->addWidget(new QLabel(m_texts.text(138)));
+    box("txtRaH", 1943, 2);
+    box("txtRaM", 1944, 2);
+    box("txtRaS", 1945, 2);
+    astro->addSpacing(12);
+    astro->addWidget(new QLabel(m_texts.text(139)));
+    box("txtDeD", 1946, 3);
+    box("txtDeM", 1947, 2);
+    box("txtDeS", 1948, 2);
+    astro->addStretch(1);
+    astro->addWidget(addButton(QStringLiteral("cmdCenterMap"), 9529, 1952));
+    root->addWidget(m_astrometry);
 
     m_view = new PictureView;
     m_view->setObjectName(QStringLiteral("picImage"));
@@ -275,39 +354,49 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
 
     connect(m_view, &PictureView::pointerMoved, this, &PictureWindow::pointerMoved);
     connect(m_view, &PictureView::rectangleSelected, this, &PictureWindow::rectangleSelected);
-    connect(m_view, &PictureView::wheelZoom, this, [this](bool in) { in ? zoomIn() : zoomOut(); });
+    connect(m_view, &PictureView::wheelTurned, this, &PictureWindow::wheelTurned);
 
     connect(button(QStringLiteral("cmdPictureLoad")), &QPushButton::clicked, this, &PictureWindow::open);
+    connect(button(QStringLiteral("cmdPicturePrevious")), &QPushButton::clicked, this, &PictureWindow::previous);
+    connect(button(QStringLiteral("cmdPictureNext")), &QPushButton::clicked, this, &PictureWindow::next);
     connect(button(QStringLiteral("cmdPictureSave")), &QPushButton::clicked, this, &PictureWindow::save);
+    connect(button(QStringLiteral("cmdPicturePrint")), &QPushButton::clicked, this, &PictureWindow::print);
+    connect(button(QStringLiteral("cmdPictureInfo")), &QPushButton::clicked, this, &PictureWindow::showInformation);
+    connect(button(QStringLiteral("cmdPictureOptions")), &QPushButton::clicked, this, &PictureWindow::showOptions);
     connect(button(QStringLiteral("cmdPictureNegative")), &QPushButton::clicked, this, &PictureWindow::negative);
     auto palette = [this](int code) {
+        setStatus(7);
         if (m_model.SetPalette(code))
             refresh(false);
+        setStatus(1);
     };
     connect(button(QStringLiteral("cmdPictureGray")), &QPushButton::clicked, this, [palette] { palette(1); });
     connect(button(QStringLiteral("cmdPictureYellow")), &QPushButton::clicked, this, [palette] { palette(2); });
     connect(button(QStringLiteral("cmdPictureColor")), &QPushButton::clicked, this, [palette] { palette(3); });
     connect(button(QStringLiteral("cmdPictureReset")), &QPushButton::clicked, this, [this] {
+        setStatus(7);
         if (m_model.ResetThresholds())
             refresh(false);
+        setStatus(1);
     });
-    connect(button(QStringLiteral("cmdAutoThresholds")), &QPushButton::clicked, this, [this] {
-        if (m_model.AutoLevel(4))
-            refresh(false);
-    });
+    connect(autoButton, &QPushButton::clicked, this, [this] { autoLevel(4); });
     connect(button(QStringLiteral("cmdPictureZoomPlus")), &QPushButton::clicked, this, &PictureWindow::zoomIn);
     connect(button(QStringLiteral("cmdPictureZoomMinus")), &QPushButton::clicked, this, &PictureWindow::zoomOut);
     connect(button(QStringLiteral("cmdPictureZoomGlobal")), &QPushButton::clicked, this, &PictureWindow::zoomOne);
     connect(button(QStringLiteral("cmdPictureAdjustWH")), &QPushButton::clicked, this, &PictureWindow::zoomFit);
     connect(button(QStringLiteral("cmdPictureClose")), &QPushButton::clicked, this, &QWidget::close);
+    connect(button(QStringLiteral("cmdCenterMap")), &QPushButton::clicked, this, &PictureWindow::centreChartOnEntry);
+    connect(button(QStringLiteral("cmdImageBack")), &QPushButton::clicked, this, &PictureWindow::imageBack);
 
     resize(900, 700);
     applyControls();
 }
 
+PictureWindow::~PictureWindow() = default;
+
 QPushButton *PictureWindow::addButton(const QString &name, int caption, int tip)
 {
-    auto *b = new QPushButton(m_texts.text(caption));
+    auto *b = new QPushButton(caption ? m_texts.text(caption) : QString());
     b->setObjectName(name);
     b->setToolTip(m_texts.text(tip));
     b->setAutoDefault(false);
@@ -323,6 +412,12 @@ QPushButton *PictureWindow::button(const QString &name) const
     return nullptr;
 }
 
+void PictureWindow::setStatus(int code)
+{
+    if (status)
+        status(code);
+}
+
 void PictureWindow::applyControls()
 {
     const PictureControls &c = m_model.controls();
@@ -333,9 +428,17 @@ void PictureWindow::applyControls()
                           "cmdPictureSave", "cmdPictureReset"})
         button(QLatin1String(n))->setEnabled(c.palettes);
     button(QStringLiteral("cmdAutoThresholds"))->setEnabled(c.autoThresholds);
+    for (int i = 0; i < 7; ++i)
+        button(QStringLiteral("cmdAutoThreshDiscrete%1").arg(i))->setEnabled(c.autoThresholds);
     for (const char *n : {"cmdPictureZoomPlus", "cmdPictureZoomMinus", "cmdPictureZoomGlobal", "cmdPictureAdjustWH"})
         button(QLatin1String(n))->setEnabled(c.zoom);
     button(QStringLiteral("cmdPictureLoad"))->setEnabled(c.load);
+    button(QStringLiteral("cmdPictureInfo"))->setEnabled(c.info);
+    button(QStringLiteral("cmdPicturePrint"))->setEnabled(c.print);
+    m_astrometry->setEnabled(c.astrometry);
+    button(QStringLiteral("cmdImageBack"))->setEnabled(c.imageBack);
+    button(QStringLiteral("cmdPicturePrevious"))->setEnabled(m_model.previousEnabled());
+    button(QStringLiteral("cmdPictureNext"))->setEnabled(m_model.nextEnabled());
     m_value->setEnabled(c.pixelValue);
     m_value->clear();
     m_profile->setEnabled(c.starProfile);
@@ -359,7 +462,133 @@ void PictureWindow::refresh(bool fit)
     if (fit) {
         setWindowTitle(m_model.title().isEmpty() ? m_texts.text(5081) : m_model.title());
         applyControls();
-        zoomFit();
+        if (m_model.state().CurrentImageType == FitsImage)
+            showAstrometricCentre();
+        fitOnLoad();
+    }
+}
+
+QLineEdit *PictureWindow::astrometryBox(const char *name) const
+{
+    return m_astrometry->findChild<QLineEdit *>(QLatin1String(name));
+}
+
+AstrometricEntryText PictureWindow::astrometricText() const
+{
+    AstrometricEntryText t;
+    t.xScale = astrometryBox("txtXscale")->text();
+    t.yScale = astrometryBox("txtYscale")->text();
+    t.raH = astrometryBox("txtRaH")->text();
+    t.raM = astrometryBox("txtRaM")->text();
+    t.raS = astrometryBox("txtRaS")->text();
+    t.deD = astrometryBox("txtDeD")->text();
+    t.deM = astrometryBox("txtDeM")->text();
+    t.deS = astrometryBox("txtDeS")->text();
+    return t;
+}
+
+void PictureWindow::showAstrometricCentre()
+{
+    const core::ParamStore &p = m_model.params();
+    const AstrometricEntryText t =
+        AstrometricEntryFor(p.get(core::DblKey::FITS_center_ra), p.get(core::DblKey::FITS_center_de),
+                            p.get(core::DblKey::FITS_scale_x), p.get(core::DblKey::FITS_scale_y));
+    astrometryBox("txtXscale")->setText(t.xScale);
+    astrometryBox("txtYscale")->setText(t.yScale);
+    astrometryBox("txtRaH")->setText(t.raH);
+    astrometryBox("txtRaM")->setText(t.raM);
+    astrometryBox("txtRaS")->setText(t.raS);
+    astrometryBox("txtDeD")->setText(t.deD);
+    astrometryBox("txtDeM")->setText(t.deM);
+    astrometryBox("txtDeS")->setText(t.deS);
+}
+
+void PictureWindow::centreChartOnEntry()
+{
+    // Alone (no main window shown) there is no chart to centre: not even the entry check.
+    if (!mainWindowVisible || !mainWindowVisible() || !centreChart)
+        return;
+    const AstrometricEntry e = ReadAstrometricEntry(astrometricText());
+    if (!e.ok) {
+        m_model.messages().MsgRes(e.failureText, -1);
+        return;
+    }
+    centreChart(e.ra * M_PI / 12.0, e.dec * M_PI / 180.0);
+}
+
+void PictureWindow::imageBack()
+{
+    m_model.renderer().flush();
+    if (imageBackRequested)
+        imageBackRequested();
+}
+
+PictureFrame PictureWindow::frame() const
+{
+    // The available area of the rules (window less the picture's left and top, the frame
+    // margin, and the height margin with its 300 twips) is the view's viewport.
+    PictureFrame f;
+    f.twipsX = f.twipsY = m_tpp;
+    const QSize vp = m_view->maximumViewportSize();
+    const QRect g = m_view->geometry();
+    f.windowWidth = width() * m_tpp;
+    f.windowHeight = height() * m_tpp;
+    f.pictureLeft = g.left() * m_tpp;
+    f.pictureTop = g.top() * m_tpp;
+    f.frameMargin = (width() - g.left() - vp.width()) * m_tpp;
+    f.heightMargin = (height() - g.top() - vp.height()) * m_tpp - 300;
+    f.minWidth = minimumSizeHint().width() * m_tpp;
+    f.tabBottom = g.top() * m_tpp;
+    const QScreen *sc = screen() ? screen() : QApplication::primaryScreen();
+    const QRect avail = sc ? sc->availableGeometry() : QRect(0, 0, 1920, 1080);
+    f.maxWidth = std::max(0, avail.width() - (width() - vp.width())) * m_tpp;
+    f.maxHeight = std::max(0, avail.height() - (height() - vp.height()) - 40) * m_tpp;
+    return f;
+}
+
+void PictureWindow::fitOnLoad()
+{
+    const QImage &pic = m_model.picture();
+    if (pic.isNull())
+        return;
+    const core::ParamStore &p = m_model.params();
+    const FitResult r = FitPictureToWindow(frame(), pic.width() * m_tpp, pic.height() * m_tpp,
+                                           p.get(core::IntKey::Picture_options_autozoom) != 0,
+                                           p.get(core::IntKey::Picture_options_smallimages) != 0);
+    if (r.resizeWindow && !isMaximized() && !isFullScreen())
+        resize(int(std::lround(r.windowWidth / m_tpp)), int(std::lround(r.windowHeight / m_tpp)));
+    m_view->setZoomAt(r.layout.zoom, 0, 0);
+}
+
+void PictureWindow::zoomKey(ZoomKey key)
+{
+    if (!m_model.controls().zoom)
+        return;
+    const QImage &pic = m_model.picture();
+    const QSize vp = m_view->viewport()->size();
+    const double shownW = std::min<double>(vp.width(), std::lround(pic.width() * m_view->zoom()));
+    const double shownH = std::min<double>(vp.height(), std::lround(pic.height() * m_view->zoom()));
+    const ZoomRequest r = ZoomKeyRequest(key, m_view->zoom(), frame(), pic.width() * m_tpp, pic.height() * m_tpp,
+                                         shownW, shownH, m_view->horizontalScrollBar()->value(),
+                                         m_view->verticalScrollBar()->value());
+    if (r.act)
+        m_view->setZoomAt(r.zoom, r.hPosition, r.vPosition);
+}
+
+void PictureWindow::wheelTurned(int keyState, int delta)
+{
+    if (m_model.params().get(core::IntKey::Mouse_wheel) != 1)
+        return;
+    QScrollBar *h = m_view->horizontalScrollBar();
+    QScrollBar *v = m_view->verticalScrollBar();
+    const QSize vp = m_view->viewport()->size();
+    const WheelAction a = MouseWheelAction(keyState, delta, h->maximum() > 0, h->value(), h->maximum(),
+                                           v->maximum() > 0, v->value(), v->maximum(), vp.width(), vp.height());
+    switch (a.kind) {
+    case WheelAction::Zoom: zoomKey(a.key); break;
+    case WheelAction::ScrollH: h->setValue(a.value); break;
+    case WheelAction::ScrollV: v->setValue(a.value); break;
+    case WheelAction::None: break;
     }
 }
 
@@ -380,28 +609,175 @@ bool PictureWindow::openFile(const QString &path)
     return true;
 }
 
+FileDialogAnswer PictureWindow::askFile(const FileDialogRequest &r)
+{
+    if (fileDialog)
+        return fileDialog(r);
+    QFileDialog d(this);
+    d.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters = output::QtFileDialogFilter(r.filter).split(QStringLiteral(";;"));
+    d.setNameFilters(filters);
+    if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
+        d.selectNameFilter(filters[r.filterIndex - 1]);
+    if (!r.folder.isEmpty())
+        d.setDirectory(r.folder);
+    if (!r.proposedName.isEmpty()) {
+        if (r.folder.isEmpty())
+            d.setDirectory(QFileInfo(r.proposedName).path());
+        d.selectFile(QFileInfo(r.proposedName).fileName());
+    }
+    FileDialogAnswer a;
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return a;
+    a.accepted = true;
+    a.path = d.selectedFiles().first();
+    a.filterIndex = int(filters.indexOf(d.selectedNameFilter())) + 1;
+    return a;
+}
+
+namespace {
+
+// The initial folder of the dialogs: Picture_dir_path when it names an existing folder.
+QString dialogFolder(const core::ParamStore &p)
+{
+    const QString dir = p.get(core::StrKey::Picture_dir_path);
+    return !dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QString();
+}
+
+} // namespace
+
 void PictureWindow::open()
 {
-    const QString path = askOpenPath ? askOpenPath()
-                                     : QFileDialog::getOpenFileName(this, m_texts.text(1589), QString(),
-                                                                    m_texts.text(9514));
-    if (!path.isEmpty())
-        openFile(path);
+    core::ParamStore &p = m_model.params();
+    FileDialogRequest r;
+    r.filter = OpenDialogFilter(m_texts);
+    r.filterIndex = OpenFilterIndex(p.get(core::IntKey::Picture_load_mem_type));
+    r.folder = dialogFolder(p);
+    const FileDialogAnswer a = askFile(r);
+    if (!a.accepted)
+        return;
+    p.set(core::IntKey::Picture_load_mem_type, std::int16_t(a.filterIndex));
+    if (!a.path.isEmpty())
+        p.set(core::StrKey::Picture_dir_path, QDir::toNativeSeparators(QFileInfo(a.path).path()));
+    if (!OpenableName(a.path))
+        return;
+    openFile(a.path);
 }
 
 void PictureWindow::save()
 {
-    const QString path = askSavePath ? askSavePath()
-                                     : QFileDialog::getSaveFileName(this, m_texts.text(9513), QString(),
-                                                                    m_texts.text(9515));
-    if (!path.isEmpty())
-        m_model.SavePic(path);
+    core::ParamStore &p = m_model.params();
+    FileDialogRequest r;
+    r.save = true;
+    r.filter = SaveDialogFilter(m_texts);
+    r.filterIndex = SaveFilterIndex(p.get(core::IntKey::Picture_save_mem_type));
+    r.folder = dialogFolder(p);
+    r.proposedName = ProposedSaveName(m_model.state().PicFilePath);
+    const FileDialogAnswer a = askFile(r);
+    if (!a.accepted || a.path.isEmpty())
+        return;
+    p.set(core::IntKey::Picture_save_mem_type, std::int16_t(a.filterIndex));
+    p.set(core::StrKey::Picture_dir_path, QDir::toNativeSeparators(QFileInfo(a.path).path()));
+    setStatus(7);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The format follows the filter chosen, not the extension typed.
+    m_model.SaveAs(a.path, a.filterIndex == 1 ? 1 : 2);
+    QApplication::restoreOverrideCursor();
+    setStatus(1);
 }
 
 void PictureWindow::negative()
 {
-    if (m_model.Render(m_model.high(), m_model.low()))
+    setStatus(7);
+    if (m_model.Render(m_highBox->value(), m_lowBox->value()))
         refresh(false);
+    setStatus(1);
+}
+
+void PictureWindow::autoLevel(int level)
+{
+    setStatus(7);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool negative = m_highBox->value() < m_lowBox->value();
+    if (m_model.AutoLevel(level, negative))
+        refresh(false);
+    QApplication::restoreOverrideCursor();
+    setStatus(1);
+}
+
+void PictureWindow::previous()
+{
+    if (m_model.StepUserFiles(-1))
+        refresh(true);
+    else
+        applyControls();
+}
+
+void PictureWindow::next()
+{
+    if (m_model.StepUserFiles(+1))
+        refresh(true);
+    else
+        applyControls();
+}
+
+ImageInfoDialog *PictureWindow::infoDialog()
+{
+    if (!m_info) {
+        m_info = new ImageInfoDialog(m_texts, m_model.params(), m_model.messages(), m_tpp, this);
+        m_info->status = [this](int c) { setStatus(c); };
+    }
+    return m_info;
+}
+
+PictureOptionsDialog *PictureWindow::optionsDialog()
+{
+    if (!m_options)
+        m_options = new PictureOptionsDialog(m_texts, m_model.params(), this);
+    return m_options;
+}
+
+void PictureWindow::showInformation()
+{
+    const DisplayedImageState &s = m_model.state();
+    ImageInfoContent c;
+    c.text = s.ImageCommentText;
+    c.path = s.LastLoadPath;
+    c.name = s.LastLoadTitle;
+    c.width = m_model.image().Width;
+    c.height = m_model.image().Height;
+    ImageInfoDialog *d = infoDialog();
+    d->prepare(c, Is16BitKind(s.CurrentImageType) ? &m_model.image() : nullptr);
+    d->exec();
+}
+
+void PictureWindow::showOptions()
+{
+    optionsDialog()->exec();
+}
+
+void PictureWindow::print()
+{
+    if (!showPageSetup || !openPrinter || m_model.picture().isNull())
+        return;
+    if (!showPageSetup())
+        return;
+    std::unique_ptr<output::PrintTarget> target = openPrinter();
+    if (!target)
+        return;
+    const core::ParamStore &p = m_model.params();
+    PicturePrintSettings settings;
+    settings.colour = p.get(core::IntKey::Color_printing) == 1;
+    settings.paperSize = p.get(core::IntKey::Paper_size);
+    settings.portrait = p.get(core::IntKey::Orientation_map_portrait) == 1;
+    setStatus(16);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int failure = PrintPicture(*target, m_model.picture(), settings);
+    QApplication::restoreOverrideCursor();
+    if (failure)
+        m_model.messages().MsgRes(failure, -1);
+    setStatus(1);
 }
 
 void PictureWindow::thresholdsEdited()
@@ -439,30 +815,6 @@ void PictureWindow::rectangleSelected(int x1, int y1, int x2, int y2)
                            .arg(m_texts.text(9520), fr.toString(p.intensity, 'f', 0)));
 }
 
-void PictureWindow::zoomIn()
-{
-    if (m_model.controls().zoom && m_view->zoom() * kZoomStep <= kZoomMax)
-        m_view->setZoom(m_view->zoom() * kZoomStep);
-}
-
-void PictureWindow::zoomOut()
-{
-    if (m_model.controls().zoom && m_view->zoom() / kZoomStep >= kZoomMin)
-        m_view->setZoom(m_view->zoom() / kZoomStep);
-}
-
-void PictureWindow::zoomFit()
-{
-    if (m_model.controls().zoom)
-        m_view->setZoom(m_view->fitZoom());
-}
-
-void PictureWindow::zoomOne()
-{
-    if (m_model.controls().zoom)
-        m_view->setZoom(1);
-}
-
 void PictureWindow::keyPressEvent(QKeyEvent *e)
 {
     if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
@@ -483,6 +835,14 @@ void PictureWindow::keyPressEvent(QKeyEvent *e)
 void PictureWindow::closeEvent(QCloseEvent *e)
 {
     m_model.renderer().flush();
+    if (windowState() == Qt::WindowNoState) {
+        // Geometry in twips, as the settings keep it.
+        core::ParamStore &p = m_model.params();
+        p.set(core::SngKey::Picture_left, float(x() * m_tpp));
+        p.set(core::SngKey::Picture_top, float(y() * m_tpp));
+        p.set(core::SngKey::Picture_width, float(width() * m_tpp));
+        p.set(core::SngKey::Picture_height, float(height() * m_tpp));
+    }
     QWidget::closeEvent(e);
     if (closed)
         closed();

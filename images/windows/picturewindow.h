@@ -2,19 +2,27 @@
 // fmPicture: the picture window. A thin view over PictureModel: the command buttons, the
 // two threshold controls, the zoomable picture with its scroll bars, the pointer's pixel
 // read-out and the star profile of a dragged rectangle.
+#include "images/astrometryentry.h"
+#include "images/picturelayout.h"
 #include "images/picturemodel.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSlider;
 class QSpinBox;
 
 namespace qor::core {
 class UiTexts;
+}
+namespace qor::output {
+class PrintTarget;
 }
 
 namespace qor::images {
@@ -31,6 +39,8 @@ public:
     double zoom() const { return m_zoom; }
     // Sets the zoom (0.05 .. 20) keeping the centre of the view on the same image point.
     void setZoom(double zoom);
+    // Sets the zoom (0.05 .. 20) and the scroll values (clamped to the bars' ranges).
+    void setZoomAt(double zoom, int h, int v);
     // The zoom that shows the whole picture in the view.
     double fitZoom() const;
     // Image pixel under a viewport point (1-based, row 1 at the bottom); false outside.
@@ -40,7 +50,8 @@ signals:
     void pointerMoved(int x, int y, bool inside);
     // A rectangle dragged with the left button, 1-based image corners.
     void rectangleSelected(int x1, int y1, int x2, int y2);
-    void wheelZoom(bool in);
+    // A wheel turn: the key state (4 Shift, 8 Ctrl, 16 middle button) and the delta.
+    void wheelTurned(int keyState, int delta);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -61,10 +72,29 @@ private:
     QPoint m_dragStart, m_dragEnd;
 };
 
+class ImageInfoDialog;
+class PictureOptionsDialog;
+
+// A file dialog's question and answer; the filter is in the "name|pattern" form of the UI
+// texts, indexes from 1.
+struct FileDialogRequest {
+    bool save = false;
+    QString filter;
+    int filterIndex = 1;
+    QString folder;
+    QString proposedName;
+};
+struct FileDialogAnswer {
+    bool accepted = false;
+    QString path;
+    int filterIndex = 1;
+};
+
 class PictureWindow : public QWidget {
     Q_OBJECT
 public:
     PictureWindow(PictureModel &model, const core::UiTexts &texts, QWidget *parent = nullptr);
+    ~PictureWindow() override;
 
     // Loads through the model and shows the result; false when nothing new is shown.
     bool loadImage(int type, const QString &path, const QString &title);
@@ -73,10 +103,32 @@ public:
     void refresh(bool fit);
 
     // The zoom keys: F3 in, F4 out, A fit, G x1.
-    void zoomIn();
-    void zoomOut();
-    void zoomFit();
-    void zoomOne();
+    void zoomIn() { zoomKey(ZoomKey::In); }
+    void zoomOut() { zoomKey(ZoomKey::Out); }
+    void zoomFit() { zoomKey(ZoomKey::Fit); }
+    void zoomOne() { zoomKey(ZoomKey::One); }
+    void zoomKey(ZoomKey key);
+    // The fit after a load (Picture_options_autozoom, Picture_options_smallimages).
+    void fitOnLoad();
+    // The window's quantities in twips for the layout rules.
+    PictureFrame frame() const;
+    void setTwipsPerPixel(double t) { m_tpp = t > 0 ? t : 15; }
+
+    // The commands of the buttons.
+    void showInformation();
+    void showOptions();
+    void print();
+    void previous();
+    void next();
+    void autoLevel(int level);
+    // The chart commands: centre the chart on the entered centre (only while the main window
+    // is shown), lay the picture under the chart.
+    void centreChartOnEntry();
+    void imageBack();
+    // ShowAstrometricCentre: the boxes filled from the FITS centre and scale settings.
+    void showAstrometricCentre();
+    AstrometricEntryText astrometricText() const;
+    QLineEdit *astrometryBox(const char *name) const;
 
     PictureView *view() const { return m_view; }
     QSpinBox *lowBox() const { return m_lowBox; }
@@ -88,9 +140,22 @@ public:
     QLabel *profileLabel() const { return m_profile; }
     PictureModel &model() { return m_model; }
 
-    // Asked for the file to open or to save (a test answers them); unset: file dialogs.
-    std::function<QString()> askOpenPath;
-    std::function<QString()> askSavePath;
+    ImageInfoDialog *infoDialog();
+    PictureOptionsDialog *optionsDialog();
+
+    // The open and save dialogs (a test answers them); unset: Qt's file dialogs.
+    std::function<FileDialogAnswer(const FileDialogRequest &)> fileDialog;
+    // The page set-up before a print (true: accepted) and the printer of one job; unset:
+    // printing does nothing.
+    std::function<bool()> showPageSetup;
+    std::function<std::unique_ptr<output::PrintTarget>()> openPrinter;
+    // The chart side: whether the main window is shown, SetView on a centre in radians with
+    // the chart's field kept, and the background-image hand-over; unset: nothing happens.
+    std::function<bool()> mainWindowVisible;
+    std::function<void(double ra, double de)> centreChart;
+    std::function<void()> imageBackRequested;
+    // SetStatusText codes (7 processing, 11 histogram, 16 printing, 1 ready); unset: nothing.
+    std::function<void(int)> status;
     // Called when the window is closed by the user or the Close button.
     std::function<void()> closed;
 
@@ -108,6 +173,9 @@ private:
     void open();
     void save();
     void negative();
+    FileDialogAnswer askFile(const FileDialogRequest &r);
+    void wheelTurned(int keyState, int delta);
+    void setStatus(int code);
 
     PictureModel &m_model;
     const core::UiTexts &m_texts;
@@ -120,7 +188,11 @@ private:
     QLabel *m_value = nullptr;
     QLabel *m_profile = nullptr;
     QList<QPushButton *> m_buttons;
+    QGroupBox *m_astrometry = nullptr;
     bool m_echo = false; // set while the controls are filled from the model
+    double m_tpp = 15;   // twips per screen pixel
+    ImageInfoDialog *m_info = nullptr;
+    PictureOptionsDialog *m_options = nullptr;
 };
 
 } // namespace qor::images

@@ -5,6 +5,7 @@
 #include "voz/voz.h"
 #include "app/services.h"
 #include "app/smallwindows.h"
+#include "chart/layers/backgroundimages.h"
 #include "core/settings/configfile.h"
 #include "core/settings/inifile.h"
 #include "support/testsupport.h"
@@ -22,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace qor::app;
@@ -561,3 +564,76 @@ TEST(MessageWindow, EscapeRequestsAbort)
     EXPECT_EQ(abort, -1);
     EXPECT_TRUE(esc.isAccepted());
 }
+
+namespace {
+
+// The picture window hands its picture to the chart: laid under the field at the chart's
+// centre with the image's own shape; the question about the field view can cancel it.
+TEST_F(MainWindowTest, PictureLaidUnderTheChartInsideItsField)
+{
+    const QString pic = QDir(dir.path()).filePath(QStringLiteral("m31.pic"));
+    std::vector<std::int16_t> pixels(40 * 30);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = std::int16_t(i % 700);
+    voz::PixelImageInfo info;
+    info.FileName = QFile::encodeName(pic).toStdString();
+    info.Width = 40;
+    info.Height = 30;
+    info.LowThreshold = 10;
+    info.HighThreshold = 600;
+    ASSERT_EQ(voz::writepic(info, pixels.data()), 0);
+    auto app = makeApp();
+    ASSERT_TRUE(app->start());
+    ProgramServices &services = *app->services();
+    services.picture().OpenImage(pic);
+    auto *window = static_cast<qor::images::PictureWindow *>(app->toolWindows().window(QStringLiteral("fmPicture")));
+    ASSERT_NE(window, nullptr);
+    QPushButton *back = window->button(QStringLiteral("cmdImageBack"));
+    for (const auto &b : sink.boxes())
+        ADD_FAILURE() << b.text.toStdString();
+    ASSERT_EQ(window->model().state().CurrentImageType, qor::images::PicImage) << app->state().StartMode;
+    ASSERT_TRUE(back->isEnabled());
+    const float degree = float(M_PI / 180);
+    services.engine().SetView(1.0f, 0.5f, 2 * degree, 1 * degree);
+    const qor::chart::ChartView v = services.engine().view();
+    auto &entries = services.drawing().layers().backgroundImages;
+
+    app->params().set(IntKey::Map_field, 0);
+    sink.clear();
+    sink.presetAnswer(qor::core::Cancel);
+    QTest::mouseClick(back, Qt::LeftButton);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_TRUE(sink.boxes()[0].text.startsWith(QStringLiteral("Les images ne sont affichées que dans des vues")));
+    EXPECT_TRUE(entries.empty());
+
+    app->params().set(IntKey::Map_field, 1);
+    sink.clear();
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_TRUE(sink.boxes().empty());
+    ASSERT_EQ(entries.size(), 1u);
+    const qor::chart::BackgroundImageEntry &e = entries[0];
+    EXPECT_EQ(e.Visible, 1);
+    EXPECT_FLOAT_EQ(e.CentreRA, v.CentreRA);
+    EXPECT_FLOAT_EQ(e.CentreDE, v.CentreDE);
+    // Inside the field with the image's shape (a = 4/3): the field's width when the field is
+    // not wider than the image, else its height.
+    ASSERT_GT(v.FieldWidth, 0.0f);
+    if (v.FieldWidth / v.FieldHeight > 4.0f / 3.0f) {
+        EXPECT_NEAR(e.FieldHeight, v.FieldHeight, 1e-7);
+        EXPECT_NEAR(e.FieldWidth, v.FieldHeight * 4.0f / 3.0f, 1e-7);
+    } else {
+        EXPECT_NEAR(e.FieldWidth, v.FieldWidth, 1e-7);
+        EXPECT_NEAR(e.FieldHeight, v.FieldWidth * 3.0f / 4.0f, 1e-7);
+    }
+    EXPECT_LE(e.FieldWidth, v.FieldWidth * 1.000001f);
+    EXPECT_LE(e.FieldHeight, v.FieldHeight * 1.000001f);
+    // The chart keeps its own copy of the picture, which later renderings leave alone.
+    const QImage copy(e.CachedFile);
+    EXPECT_EQ(copy.size(), QSize(40, 30));
+    EXPECT_NE(e.CachedFile, app->params().get(qor::core::StrKey::Image_path));
+    // The print command reaches the page set-up of the program.
+    EXPECT_TRUE(static_cast<bool>(services.picture().showPageSetup));
+    EXPECT_TRUE(static_cast<bool>(services.picture().openPrinter));
+}
+
+} // namespace

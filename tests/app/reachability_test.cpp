@@ -24,7 +24,6 @@ const std::map<QString, const char *> &allowedNotAvailable()
         {QStringLiteral("AddScheduleContextMenuItem"), "observation list (25)"},
         {QStringLiteral("ObservationSchedulerMenuItem"), "observation list (25)"},
         {QStringLiteral("obsScheduler"), "observation list (25)"},
-        {QStringLiteral("PopupAstrometricMenuItem(0)"), "picture window's astrometry (13)"},
         {QStringLiteral("BrowseBTMenuItem"), "image-atlas browser (28)"},
         {QStringLiteral("BT"), "image-atlas browser (28)"},
         {QStringLiteral("PopupImageMenuItem"), "image-atlas and user pictures (28)"},

@@ -307,3 +307,95 @@ TEST_F(Loader, StarProfileOfASyntheticStarGivesItsWidthAndCentre)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Loader, PreviousAndNextWalkTheObjectsFilesWithoutWrap)
+{
+    const auto fits = [&](const char *name, double sky) {
+        EXPECT_TRUE(writeFits16(file(name), 40, 30, skyImage(40, 30, sky, {{20, 15, 2.0, 20000}})));
+        return file(name);
+    };
+    UserFileList &l = model->userFiles;
+    l.objectName = QStringLiteral("M 42");
+    l.entries = {{fits("a.fits", 1000), FitsImage, file("a.txt")},
+                 {fits("b.fits", 2000), FitsImage, file("b.txt")},
+                 {file("missing.fits"), FitsImage, QString()},
+                 {fits("d.fits", 4000), FitsImage, file("d.txt")}};
+    test::writeFile(file("a.txt"), "premier\nfichier");
+    test::writeFile(file("d.txt"), "dernier");
+    l.index = 1;
+    ASSERT_TRUE(model->LoadImageFile(FitsImage, l.entries[0].path, l.objectName, 0, -1, -1, file("a.txt"), 0, 0, 0));
+    EXPECT_FALSE(model->previousEnabled());
+    EXPECT_TRUE(model->nextEnabled());
+    EXPECT_EQ(model->state().ImageCommentText, QStringLiteral("premier\r\nfichier"));
+
+    EXPECT_FALSE(model->StepUserFiles(-1)); // first: nothing, no message
+    EXPECT_EQ(l.index, 1);
+    EXPECT_TRUE(sink.boxes().empty());
+
+    ASSERT_TRUE(model->StepUserFiles(+1));
+    EXPECT_EQ(l.index, 2);
+    EXPECT_EQ(model->state().LastLoadPath, l.entries[1].path);
+    EXPECT_EQ(model->title(), QStringLiteral("M 42"));
+    EXPECT_TRUE(model->state().ImageCommentText.isEmpty()); // its comment file does not exist
+    EXPECT_TRUE(model->previousEnabled());
+    EXPECT_TRUE(model->nextEnabled());
+    const auto shown = model->image().Pixels;
+
+    // A file that fails: reported, the shown image, its place and buttons stay.
+    EXPECT_FALSE(model->StepUserFiles(+1));
+    EXPECT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(l.index, 2);
+    EXPECT_EQ(model->image().Pixels, shown);
+    EXPECT_TRUE(model->previousEnabled());
+    EXPECT_TRUE(model->nextEnabled());
+
+    l.index = 3; // as if the failing entry were skipped by the list's owner
+    ASSERT_TRUE(model->StepUserFiles(+1));
+    EXPECT_EQ(l.index, 4);
+    EXPECT_EQ(model->state().ImageCommentText, QStringLiteral("dernier"));
+    EXPECT_FALSE(model->nextEnabled());
+    EXPECT_FALSE(model->StepUserFiles(+1)); // last: no wrap
+    EXPECT_EQ(l.index, 4);
+}
+
+TEST_F(Loader, ResetGivesTheGreyPaletteAndTheLoadThresholds)
+{
+    ASSERT_TRUE(writeFits16(file("r.fits"), 40, 30, skyImage(40, 30, 1000, {{20, 15, 2.0, 20000}})));
+    ASSERT_TRUE(open(file("r.fits")));
+    const QImage first = model->picture().copy();
+    ASSERT_TRUE(model->SetPalette(3));
+    ASSERT_TRUE(model->Render(10, 20));
+    ASSERT_TRUE(model->ResetThresholds());
+    EXPECT_EQ(model->state().PaletteCode, 1);
+    EXPECT_EQ(model->low(), model->state().LowThreshold);
+    EXPECT_EQ(model->high(), model->state().HighThreshold);
+    EXPECT_EQ(model->picture(), first);
+    // Negative twice gives the first rendering again.
+    ASSERT_TRUE(model->Render(model->high(), model->low()));
+    EXPECT_NE(model->picture(), first);
+    ASSERT_TRUE(model->Render(model->high(), model->low()));
+    EXPECT_EQ(model->picture(), first);
+}
+
+TEST_F(Loader, SaveFormatFollowsTheChosenFilterNotTheName)
+{
+    ASSERT_TRUE(writeFits16(file("s.fits"), 40, 30, skyImage(40, 30, 1000, {{20, 15, 2.0, 20000}})));
+    ASSERT_TRUE(open(file("s.fits")));
+    ASSERT_TRUE(model->SaveAs(file("as-pic.bmp"), 2));
+    QFile pic(file("as-pic.bmp"));
+    ASSERT_TRUE(pic.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(pic.peek(2) == "BM");
+    PictureModel reread(messages, params, PictureEnvironment{work.path(), work.path(), 0, 20000});
+    ASSERT_TRUE(reread.LoadImageFile(PicImage, file("as-pic.bmp"), QStringLiteral("x"), 0, -1, 0, QString(), 0, 0, 0));
+    EXPECT_EQ(reread.image().Pixels, model->image().Pixels);
+
+    ASSERT_TRUE(model->SaveAs(file("as-bmp.pic"), 1));
+    const QImage bmp(file("as-bmp.pic"), "BMP");
+    ASSERT_FALSE(bmp.isNull());
+    EXPECT_EQ(bmp.size(), QSize(40, 30));
+    EXPECT_TRUE(sink.boxes().empty());
+}
+
+} // namespace

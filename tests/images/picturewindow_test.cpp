@@ -3,6 +3,10 @@
 // star, edit the thresholds, negative and palettes, save a PIC.
 #include "images/windows/picturewindow.h"
 
+#include "images/windows/imageinfodialog.h"
+#include "images/windows/pictureoptionsdialog.h"
+#include "output/printtarget.h"
+
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "imagefixtures.h"
@@ -11,6 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -33,6 +42,8 @@ struct Window : ::testing::Test {
     core::ParamStore params;
     PictureModel model{messages, params, PictureEnvironment{work.path(), work.path(), 0, 20000}};
     std::unique_ptr<PictureWindow> w;
+    std::vector<FileDialogRequest> requests;
+    std::vector<FileDialogAnswer> answers; // given in turn, then the defaults
     static constexpr int W = 120, H = 90;
 
     void SetUp() override
@@ -40,8 +51,16 @@ struct Window : ::testing::Test {
         ASSERT_TRUE(writeFits16(work.filePath(QStringLiteral("m42.fits")), W, H,
                                 skyImage(W, H, 1000, {{40, 60, 2.0, 30000}, {90, 20, 3.0, 20000}})));
         w = std::make_unique<PictureWindow>(model, texts);
-        w->askOpenPath = [this] { return work.filePath(QStringLiteral("m42.fits")); };
-        w->askSavePath = [this] { return work.filePath(QStringLiteral("saved.pic")); };
+        w->fileDialog = [this](const FileDialogRequest &r) {
+            requests.push_back(r);
+            if (!answers.empty()) {
+                const FileDialogAnswer a = answers.front();
+                answers.erase(answers.begin());
+                return a;
+            }
+            return r.save ? FileDialogAnswer{true, work.filePath(QStringLiteral("saved.pic")), 2}
+                          : FileDialogAnswer{true, work.filePath(QStringLiteral("m42.fits")), 3};
+        };
         w->resize(900, 700);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -83,6 +102,7 @@ TEST_F(Window, EmptyWindowOffersOnlyOpen)
 
 TEST_F(Window, OpenFitsFitsItAndEnablesTheControls)
 {
+    params.set(core::IntKey::Picture_options_smallimages, 0);
     openByButton();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("m42.fits"));
     EXPECT_TRUE(w->lowBox()->isEnabled());
@@ -109,22 +129,65 @@ TEST_F(Window, ZoomKeysAndWheel)
         QTest::keyClick(w.get(), Qt::Key_F3);
     EXPECT_LE(w->view()->zoom(), 20.0);
     EXPECT_GT(w->view()->zoom(), 20.0 / 1.2);
-    // Zoomed beyond the view: bars appear; the wheel scrolls, Ctrl+wheel zooms.
+    // Zoomed beyond the view: bars appear. The wheel zooms; Shift+wheel scrolls down by a
+    // tenth of the view, Ctrl+wheel across; both together do nothing.
     QScrollBar *v = w->view()->verticalScrollBar();
+    QScrollBar *h = w->view()->horizontalScrollBar();
     EXPECT_GT(v->maximum(), 0);
-    const int before = v->value();
     const QPoint centre = w->view()->viewport()->rect().center();
-    QWheelEvent down(centre, w->view()->viewport()->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
-                     Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w->view()->viewport(), &down);
-    EXPECT_GT(v->value(), before);
+    const auto wheel = [&](Qt::KeyboardModifiers m, int delta) {
+        QWheelEvent e(centre, w->view()->viewport()->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton, m,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w->view()->viewport(), &e);
+    };
+    const int vBefore = v->value(), hBefore = h->value();
+    wheel(Qt::ShiftModifier, -120);
+    EXPECT_EQ(v->value(), std::min(v->maximum(), vBefore + int(std::lround(w->view()->viewport()->height() / 10.0))));
+    EXPECT_EQ(h->value(), hBefore);
+    wheel(Qt::ControlModifier, 120);
+    EXPECT_EQ(h->value(), std::max(0, hBefore - int(std::lround(w->view()->viewport()->width() / 10.0))));
+    const int vNow = v->value(), hNow = h->value();
     const double z = w->view()->zoom();
-    QWheelEvent out(centre, w->view()->viewport()->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
-                    Qt::ControlModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w->view()->viewport(), &out);
+    wheel(Qt::ControlModifier | Qt::ShiftModifier, -120);
+    EXPECT_EQ(v->value(), vNow);
+    EXPECT_EQ(h->value(), hNow);
+    EXPECT_EQ(w->view()->zoom(), z);
+    wheel(Qt::NoModifier, -120);
     EXPECT_NEAR(w->view()->zoom(), z / 1.2, 1e-9);
+    // With the wheel setting off nothing moves.
+    params.set(core::IntKey::Mouse_wheel, 0);
+    wheel(Qt::NoModifier, -120);
+    EXPECT_NEAR(w->view()->zoom(), z / 1.2, 1e-9);
+    params.set(core::IntKey::Mouse_wheel, 1);
     QTest::keyClick(w.get(), Qt::Key_A);
     EXPECT_EQ(v->maximum(), 0);
+}
+
+TEST_F(Window, FitOnLoadFollowsTheTwoOptions)
+{
+    const struct {
+        int autozoom, small;
+        bool enlarged, resized;
+    } cases[] = {{1, 1, false, false}, {1, 0, true, false}, {0, 1, false, true}, {0, 0, false, true}};
+    for (const auto &c : cases) {
+        params.set(core::IntKey::Picture_options_autozoom, std::int16_t(c.autozoom));
+        params.set(core::IntKey::Picture_options_smallimages, std::int16_t(c.small));
+        w->resize(900, 700);
+        QCoreApplication::processEvents();
+        const QSize before = w->size();
+        openByButton();
+        QCoreApplication::processEvents();
+        const QSize vp = w->view()->maximumViewportSize();
+        if (c.enlarged)
+            EXPECT_NEAR(w->view()->zoom(), std::min(double(vp.width()) / W, double(vp.height()) / H), 1e-6);
+        else
+            EXPECT_EQ(w->view()->zoom(), 1.0) << c.autozoom << c.small;
+        // Without the fit the window is brought to the picture (never below its smallest).
+        if (c.resized)
+            EXPECT_LT(w->height(), before.height()) << c.autozoom << c.small;
+        else
+            EXPECT_EQ(w->size(), before);
+    }
 }
 
 TEST_F(Window, PointerReadsThePixelAndADragMeasuresTheStar)
@@ -178,6 +241,401 @@ TEST_F(Window, ThresholdsNegativePalettesAndSave)
     EXPECT_EQ(reread.image().Pixels, model.image().Pixels);
     EXPECT_EQ(reread.low(), model.low());
     EXPECT_TRUE(sink.boxes().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Runs `body` once the modal dialog `name` is shown by the command that follows.
+void whenShown(const char *name, std::function<void(QDialog *)> body)
+{
+    auto tries = std::make_shared<int>(0);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [name, body, tries, poll] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *d = qobject_cast<QDialog *>(top);
+            if (!d)
+                for (QDialog *c : top->findChildren<QDialog *>())
+                    if (c->objectName() == QLatin1String(name) && c->isVisible())
+                        d = c;
+            if (d && d->objectName() == QLatin1String(name) && d->isVisible()) {
+                body(d);
+                return;
+            }
+        }
+        if (++*tries < 200)
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+TEST_F(Window, InformationShowsTheHistogramThatTheMouseZoomsAndPans)
+{
+    openByButton();
+    bool seen = false;
+    whenShown("fmIminfo", [&](QDialog *dlg) {
+        auto *d = static_cast<ImageInfoDialog *>(dlg);
+        seen = true;
+        EXPECT_EQ(d->layoutShown(), -1);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Information"));
+        EXPECT_EQ(d->field("txtIminfoPath")->text(), work.filePath(QStringLiteral("m42.fits")));
+        EXPECT_EQ(d->field("txtIminfoName")->text(), QStringLiteral("m42.fits"));
+        EXPECT_EQ(d->field("txtIminfoWidth")->text(), QStringLiteral("120"));
+        EXPECT_EQ(d->field("txtIminfoHeight")->text(), QStringLiteral("90"));
+        EXPECT_EQ(d->field("txtHistoMin")->text(), QStringLiteral("0"));
+        EXPECT_EQ(d->field("txtHistoMax")->text(), QStringLiteral("32767"));
+        EXPECT_EQ(d->field("txtHistoCursor")->text(), QStringLiteral("X:"));
+        // The sky of 1000 (noise 20, halved by the FITS road) fills one class of the 330:
+        // most of the 10 800 pixels.
+        const QString max = d->field("txtHistoMaxValue")->text();
+        ASSERT_TRUE(max.startsWith(QStringLiteral("Max: "))) << max.toStdString();
+        EXPECT_GT(max.mid(5).toInt(), 1000);
+        EXPECT_TRUE(d->chart()->isVisible());
+        EXPECT_FALSE(d->largeBox()->isVisible());
+        EXPECT_EQ(d->size(), QSize(325, 297)); // 4875 x 4455 twips
+
+        // A left click at the left edge of the plot: 0..6553.
+        HistogramChartWidget *chart = d->chart();
+        const QPoint leftEdge(18, 40); // 270 twips, 600 twips
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, leftEdge);
+        EXPECT_EQ(d->view().low, 0);
+        EXPECT_EQ(d->view().high, 6553);
+        EXPECT_EQ(d->field("txtHistoMax")->text(), QStringLiteral("6553"));
+        // The pointer reads the value under it; beside the plot it goes back to "X:".
+        const auto move = [chart](QPoint p) {
+            QMouseEvent e(QEvent::MouseMove, p, chart->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(chart, &e);
+        };
+        move(QPoint(143, 40)); // 2145 twips: the middle
+        EXPECT_EQ(d->field("txtHistoCursor")->text(), QStringLiteral("X: %1").arg(RoundHalfEven(6553 * 0.5)));
+        EXPECT_EQ(chart->cursor().shape(), Qt::CrossCursor);
+        move(QPoint(5, 40));
+        EXPECT_EQ(chart->cursor().shape(), Qt::SizeHorCursor);
+        EXPECT_EQ(d->field("txtHistoCursor")->text(), QStringLiteral("X:"));
+        // Right of the plot pans by two thirds.
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, QPoint(chart->width() - 3, 40));
+        EXPECT_EQ(d->view().low, RoundHalfEven(2 * 6553 / 3.0));
+        // A right click zooms out about the middle.
+        QTest::mouseClick(chart, Qt::RightButton, Qt::NoModifier, QPoint(143, 40));
+        // 5 x 6553 = 32765 < 32768: low = round(4369 + 3276.5 - 16382.5) limited to 0.
+        EXPECT_EQ(d->view().low, 0);
+        EXPECT_EQ(d->view().high, 32765);
+        const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            d->grab().save(dir + QStringLiteral("/imageinfo-histogram.png"));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    QTest::mouseClick(w->button(QStringLiteral("cmdPictureInfo")), Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(w->infoDialog()->isVisible());
+    EXPECT_TRUE(sink.boxes().empty());
+}
+
+TEST_F(Window, InformationOfAPictureIsTextOnlyAndTheLargeBoxIsRemembered)
+{
+    QImage bmp(64, 48, QImage::Format_RGB32);
+    bmp.fill(Qt::darkBlue);
+    ASSERT_TRUE(bmp.save(work.filePath(QStringLiteral("vue.bmp")), "BMP"));
+    test::writeFile(work.filePath(QStringLiteral("vue.txt")), "Nébuleuse d'Orion\nposé 30 s");
+    ASSERT_TRUE(model.LoadImageFile(BmpImage, work.filePath(QStringLiteral("vue.bmp")), QStringLiteral("M 42"), 0, -1,
+                                    0, work.filePath(QStringLiteral("vue.txt")), 0, 0, 0));
+    w->refresh(true);
+    ASSERT_TRUE(w->button(QStringLiteral("cmdPictureInfo"))->isEnabled());
+    // A picture goes under the chart like any image; the astrometry boxes are for FITS.
+    EXPECT_TRUE(w->button(QStringLiteral("cmdImageBack"))->isEnabled());
+    EXPECT_FALSE(w->astrometryBox("txtRaH")->isEnabled());
+    whenShown("fmIminfo", [&](QDialog *dlg) {
+        auto *d = static_cast<ImageInfoDialog *>(dlg);
+        EXPECT_EQ(d->layoutShown(), 0);
+        EXPECT_FALSE(d->chart()->isVisible());
+        EXPECT_FALSE(d->chart()->isEnabled());
+        EXPECT_TRUE(d->infoText()->toPlainText().contains(QStringLiteral("Nébuleuse d'Orion")));
+        EXPECT_EQ(d->size(), QSize(325, 430)); // 4875 x 6455 twips
+        QTest::mouseClick(d->largeBox(), Qt::LeftButton);
+        EXPECT_EQ(params.get(core::IntKey::Image_info_large), 1);
+        EXPECT_EQ(d->width(), 592); // 8875 twips
+        EXPECT_EQ(d->okButton()->x(), 269); // 4040 twips
+        const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            d->grab().save(dir + QStringLiteral("/imageinfo-text.png"));
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->button(QStringLiteral("cmdPictureInfo")), Qt::LeftButton);
+    // The next opening of a picture is wide at once.
+    whenShown("fmIminfo", [&](QDialog *d) {
+        EXPECT_EQ(d->width(), 592);
+        EXPECT_TRUE(static_cast<ImageInfoDialog *>(d)->largeBox()->isChecked());
+        d->hide();
+    });
+    QTest::mouseClick(w->button(QStringLiteral("cmdPictureInfo")), Qt::LeftButton);
+}
+
+TEST_F(Window, OptionsAreReadAtEachShowingAndStoredOnCloseOrEscape)
+{
+    params.set(core::IntKey::Picture_options_autozoom, 0);
+    params.set(core::IntKey::Picture_options_smallimages, 1);
+    whenShown("fmPictureOptions", [&](QDialog *dlg) {
+        auto *d = static_cast<PictureOptionsDialog *>(dlg);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Options du traitement d'images"));
+        EXPECT_FALSE(d->adjustZoom()->isChecked());
+        EXPECT_FALSE(d->smallImages()->isEnabled());
+        EXPECT_TRUE(d->smallImages()->isChecked());
+        QTest::mouseClick(d->adjustZoom(), Qt::LeftButton);
+        EXPECT_TRUE(d->smallImages()->isEnabled());
+        QTest::mouseClick(d->smallImages(), Qt::LeftButton);
+        const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            d->grab().save(dir + QStringLiteral("/pictureoptions.png"));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    QTest::mouseClick(w->button(QStringLiteral("cmdPictureOptions")), Qt::LeftButton);
+    EXPECT_EQ(params.get(core::IntKey::Picture_options_autozoom), 1);
+    EXPECT_EQ(params.get(core::IntKey::Picture_options_smallimages), 0);
+    whenShown("fmPictureOptions", [&](QDialog *dlg) {
+        auto *d = static_cast<PictureOptionsDialog *>(dlg);
+        EXPECT_TRUE(d->adjustZoom()->isChecked());
+        EXPECT_FALSE(d->smallImages()->isChecked());
+        QTest::mouseClick(d->adjustZoom(), Qt::LeftButton);
+        QTest::mouseClick(d->closeButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->button(QStringLiteral("cmdPictureOptions")), Qt::LeftButton);
+    EXPECT_EQ(params.get(core::IntKey::Picture_options_autozoom), 0);
+}
+
+TEST_F(Window, OpenDialogRules)
+{
+    params.set(core::IntKey::Picture_load_mem_type, 12);
+    params.set(core::StrKey::Picture_dir_path, work.path());
+    // A short name opens nothing; the filter and folder are stored anyway.
+    answers = {{true, QStringLiteral("a.fi"), 5}};
+    QTest::mouseClick(w->button(QStringLiteral("cmdPictureLoad")), Qt::LeftButton);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].filterIndex, 9);
+    EXPECT_EQ(requests[0].folder, work.path());
+    EXPECT_EQ(requests[0].filter.split(QLatin1Char('|')).size(), 18);
+    EXPECT_EQ(params.get(core::IntKey::Picture_load_mem_type), 5);
+    EXPECT_EQ(model.state().CurrentImageType, NoImage);
+    EXPECT_TRUE(sink.boxes().empty());
+    // ".fts2" is refused by name.
+    answers = {{true, work.filePath(QStringLiteral("m42.fts2")), 3}};
+    QTest::mouseClick(w->button(QStringLiteral("cmdPictureLoad")), Qt::LeftButton);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_TRUE(sink.boxes()[0].text.startsWith(QStringLiteral("Type de fichier inconnu : ")));
+    EXPECT_TRUE(sink.boxes()[0].text.contains(QStringLiteral("m42.fts2")));
+    // A cancelled dialog changes nothing.
+    params.set(core::IntKey::Picture_load_mem_type, 4);
+    answers = {{false, QString(), 1}};
+    QTest::mouseClick(w->button(QStringLiteral("cmdPictureLoad")), Qt::LeftButton);
+    EXPECT_EQ(params.get(core::IntKey::Picture_load_mem_type), 4);
+    // ".fits" is FITS; the folder is not stored when it does not exist.
+    params.set(core::StrKey::Picture_dir_path, work.filePath(QStringLiteral("gone")));
+    openByButton();
+    EXPECT_TRUE(requests.back().folder.isEmpty());
+    EXPECT_EQ(params.get(core::StrKey::Picture_dir_path), work.path());
+}
+
+TEST_F(Window, SaveProposesThePicsNameAndStoresItsFilter)
+{
+    openByButton();
+    answers = {{true, work.filePath(QStringLiteral("rendu.bmp")), 1}};
+    QTest::mouseClick(w->button(QStringLiteral("cmdPictureSave")), Qt::LeftButton);
+    const FileDialogRequest &r = requests.back();
+    EXPECT_TRUE(r.save);
+    EXPECT_EQ(r.filterIndex, 1);
+    EXPECT_EQ(r.proposedName, work.filePath(QStringLiteral("_Qorw_tmp")));
+    EXPECT_EQ(params.get(core::IntKey::Picture_save_mem_type), 1);
+    const QImage saved(work.filePath(QStringLiteral("rendu.bmp")));
+    EXPECT_EQ(saved.size(), QSize(W, H));
+    QTest::mouseClick(w->button(QStringLiteral("cmdPictureSave")), Qt::LeftButton);
+    EXPECT_EQ(requests.back().filterIndex, 1);
+    EXPECT_EQ(params.get(core::IntKey::Picture_save_mem_type), 2);
+    EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("saved.pic"))));
+}
+
+TEST_F(Window, SevenLevelButtonsLowerTheHighThresholdInTurn)
+{
+    openByButton();
+    int previousHigh = 40000, firstHigh = 0;
+    for (int i = 0; i < 7; ++i) {
+        QPushButton *b = w->button(QStringLiteral("cmdAutoThreshDiscrete%1").arg(i));
+        ASSERT_TRUE(b->isEnabled());
+        EXPECT_EQ(b->toolTip(), texts.text(2091 + i));
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(w->highBox()->value(), model.high());
+        EXPECT_LE(model.high(), previousHigh) << i;
+        EXPECT_LT(model.low(), model.high());
+        EXPECT_TRUE(w->lowSlider()->hasFocus() || !QApplication::focusWidget());
+        previousHigh = model.high();
+        if (i == 0)
+            firstHigh = model.high();
+    }
+    EXPECT_LT(previousHigh, firstHigh);
+    // With the boxes in negative order a level stays negative.
+    QTest::mouseClick(w->button(QStringLiteral("cmdPictureNegative")), Qt::LeftButton);
+    QTest::mouseClick(w->button(QStringLiteral("cmdAutoThresholds")), Qt::LeftButton);
+    EXPECT_GT(model.low(), model.high());
+}
+
+// A printer that refuses what it is told to refuse.
+struct RefusingPrinter : output::PrintTarget {
+    bool paper = true, colour = true;
+    bool begun = false;
+    bool setColourMode(bool) override { return colour; }
+    bool setPaperSize(std::int16_t) override { return paper; }
+    bool setOrientation(bool) override { return true; }
+    int printQuality() const override { return 300; }
+    bool setHighQuality() override { return true; }
+    QSizeF pageTwips() const override { return {11000, 15000}; }
+    chart::ChartSurface *beginDocument() override
+    {
+        begun = true;
+        return nullptr;
+    }
+    bool endDocument() override { return false; }
+    void abortDocument() override {}
+};
+
+TEST_F(Window, PrintPutsThePictureAtItsOwnSizeAfterThePageSetUp)
+{
+    openByButton();
+    bool accept = false;
+    int setups = 0;
+    const QString pdf = work.filePath(QStringLiteral("page.pdf"));
+    w->showPageSetup = [&] {
+        ++setups;
+        return accept;
+    };
+    w->openPrinter = [&]() -> std::unique_ptr<output::PrintTarget> {
+        return std::make_unique<output::PdfTarget>(pdf, 150, 15.f, 15.f);
+    };
+    QTest::mouseClick(w->button(QStringLiteral("cmdPicturePrint")), Qt::LeftButton);
+    EXPECT_EQ(setups, 1);
+    EXPECT_FALSE(QFile::exists(pdf)); // left without accepting: nothing printed
+    accept = true;
+    params.set(core::IntKey::Paper_size, 9); // A4
+    QTest::mouseClick(w->button(QStringLiteral("cmdPicturePrint")), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(sink.boxes().empty());
+    // The page, rendered back: the picture's W x H screen pixels at 96 per inch take
+    // W x 150 / 96 dots at 150 dots per inch, from the top-left corner.
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), pdf, work.filePath(QStringLiteral("page"))});
+    if (render.waitForFinished(20000) && render.exitCode() == 0) {
+        const QImage page(work.filePath(QStringLiteral("page.png")));
+        ASSERT_FALSE(page.isNull());
+        // Landscape A4 (Orientation_map_portrait 0).
+        EXPECT_GT(page.width(), page.height());
+        int right = 0, bottom = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 250) {
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_NEAR(right + 1, W * 150.0 / 96, 3.0);
+        EXPECT_NEAR(bottom + 1, H * 150.0 / 96, 3.0);
+    }
+
+    // Refusals take their texts and send nothing.
+    RefusingPrinter *last = nullptr;
+    w->openPrinter = [&]() -> std::unique_ptr<output::PrintTarget> {
+        auto p = std::make_unique<RefusingPrinter>();
+        p->paper = false;
+        last = p.get();
+        return p;
+    };
+    QTest::mouseClick(w->button(QStringLiteral("cmdPicturePrint")), Qt::LeftButton);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_TRUE(sink.boxes()[0].text.contains(QStringLiteral("format de papier")));
+    w->openPrinter = [&]() -> std::unique_ptr<output::PrintTarget> {
+        auto p = std::make_unique<RefusingPrinter>();
+        p->colour = false;
+        return p;
+    };
+    QTest::mouseClick(w->button(QStringLiteral("cmdPicturePrint")), Qt::LeftButton);
+    ASSERT_EQ(sink.boxes().size(), 2u);
+    EXPECT_EQ(sink.boxes()[1].text, QStringLiteral("Problème lors de l'impression"));
+}
+
+TEST_F(Window, PreviousAndNextButtonsFollowTheList)
+{
+    ASSERT_TRUE(writeFits16(work.filePath(QStringLiteral("b.fits")), 60, 40, skyImage(60, 40, 3000, {})));
+    model.userFiles.objectName = QStringLiteral("NGC 7000");
+    model.userFiles.entries = {{work.filePath(QStringLiteral("m42.fits")), FitsImage, QString()},
+                               {work.filePath(QStringLiteral("b.fits")), FitsImage, QString()}};
+    model.userFiles.index = 1;
+    ASSERT_TRUE(model.LoadImageFile(FitsImage, work.filePath(QStringLiteral("m42.fits")), QStringLiteral("NGC 7000"), 0,
+                                    -1, -1, QString(), 0, 0, 0));
+    w->refresh(true);
+    EXPECT_FALSE(w->button(QStringLiteral("cmdPicturePrevious"))->isEnabled());
+    ASSERT_TRUE(w->button(QStringLiteral("cmdPictureNext"))->isEnabled());
+    QTest::mouseClick(w->button(QStringLiteral("cmdPictureNext")), Qt::LeftButton);
+    EXPECT_EQ(model.image().Width, 60);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("NGC 7000"));
+    EXPECT_TRUE(w->button(QStringLiteral("cmdPicturePrevious"))->isEnabled());
+    EXPECT_FALSE(w->button(QStringLiteral("cmdPictureNext"))->isEnabled());
+    QTest::mouseClick(w->button(QStringLiteral("cmdPicturePrevious")), Qt::LeftButton);
+    EXPECT_EQ(model.image().Width, W);
+    // A file opened by the user leaves the list: both disabled.
+    openByButton();
+    EXPECT_FALSE(w->button(QStringLiteral("cmdPicturePrevious"))->isEnabled());
+    EXPECT_FALSE(w->button(QStringLiteral("cmdPictureNext"))->isEnabled());
+    shot(QStringLiteral("picturewindow-buttons.png"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Window, AstrometryBoxesCentreTheChartOnlyWithAValidEntry)
+{
+    QLocale::setDefault(QLocale(QLocale::C));
+    params.set(core::DblKey::FITS_center_ra, 5.5);
+    params.set(core::DblKey::FITS_center_de, -0.5);
+    params.set(core::DblKey::FITS_scale_x, 1.5);
+    params.set(core::DblKey::FITS_scale_y, 1.5);
+    openByButton();
+    EXPECT_EQ(w->astrometryBox("txtRaH")->text(), QStringLiteral("5"));
+    EXPECT_EQ(w->astrometryBox("txtRaM")->text(), QStringLiteral("30"));
+    EXPECT_EQ(w->astrometryBox("txtDeD")->text(), QStringLiteral("-0"));
+    EXPECT_EQ(w->astrometryBox("txtDeM")->text(), QStringLiteral("30"));
+    EXPECT_TRUE(w->astrometryBox("txtRaH")->isEnabled());
+
+    bool mainShown = false;
+    std::vector<std::pair<double, double>> centres;
+    w->mainWindowVisible = [&] { return mainShown; };
+    w->centreChart = [&](double ra, double de) { centres.emplace_back(ra, de); };
+    QPushButton *centre = w->button(QStringLiteral("cmdCenterMap"));
+    // Alone: nothing, not even the entry check.
+    w->astrometryBox("txtDeD")->clear();
+    QTest::mouseClick(centre, Qt::LeftButton);
+    EXPECT_TRUE(centres.empty());
+    EXPECT_TRUE(sink.boxes().empty());
+    mainShown = true;
+    QTest::mouseClick(centre, Qt::LeftButton);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, QStringLiteral("Spécification DE incorrecte"));
+    // 90° 30' is past the pole.
+    QTest::keyClicks(w->astrometryBox("txtDeD"), QStringLiteral("90"));
+    QTest::mouseClick(centre, Qt::LeftButton);
+    ASSERT_EQ(sink.boxes().size(), 2u);
+    EXPECT_TRUE(centres.empty());
+    w->astrometryBox("txtDeD")->clear();
+    QTest::keyClicks(w->astrometryBox("txtDeD"), QStringLiteral("-0"));
+    QTest::mouseClick(centre, Qt::LeftButton);
+    ASSERT_EQ(centres.size(), 1u);
+    EXPECT_NEAR(centres[0].first, 5.5 * M_PI / 12, 1e-12);
+    EXPECT_NEAR(centres[0].second, -0.5 * M_PI / 180, 1e-12);
+
+    // The background hand-over is asked of the chart side.
+    int handed = 0;
+    w->imageBackRequested = [&] { ++handed; };
+    ASSERT_TRUE(w->button(QStringLiteral("cmdImageBack"))->isEnabled());
+    QTest::mouseClick(w->button(QStringLiteral("cmdImageBack")), Qt::LeftButton);
+    EXPECT_EQ(handed, 1);
+    EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("_Qorw_tmp.bmp")))); // written before the hand-over
 }
 
 } // namespace

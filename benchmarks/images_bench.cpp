@@ -1,0 +1,162 @@
+// The picture window's work on a 4096 x 4096 16-bit FITS image held in the page cache:
+// opening to the first rendered frame, a threshold change to the next frame, the first
+// histogram (with the full count) and a histogram zoom (folded from the kept count), and
+// the star profile of a 40 x 40 window.
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+#include "images/histogramview.h"
+#include "images/picturemodel.h"
+#include "voz/voz.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <fitsio.h>
+
+#include <cmath>
+#include <random>
+
+using namespace qor;
+
+namespace {
+
+constexpr int kSide = 4096;
+
+// Messages go nowhere: a benchmark has nobody to read them.
+struct QuietSink : core::MessageSink {
+    void show(core::MessageIcon, const QString &, const QString &) override {}
+    core::MessageButton ask(core::MessageIcon, const QString &, const QString &, int,
+                            core::MessageButton d) override
+    {
+        return d;
+    }
+};
+
+struct Bench {
+    QTemporaryDir work;
+    core::UiTexts texts;
+    QuietSink sink;
+    core::Messages messages{texts, sink};
+    core::ParamStore params;
+    QString fits;
+
+    Bench()
+    {
+        fits = QDir(work.path()).filePath(QStringLiteral("big.fits"));
+        // A sky of 1000 with noise and a few hundred Gaussian stars.
+        std::vector<std::uint16_t> values(std::size_t(kSide) * kSide);
+        std::mt19937 random(38);
+        std::normal_distribution<double> noise(1000.0, 20.0);
+        for (auto &v : values)
+            v = std::uint16_t(std::clamp(noise(random), 0.0, 65535.0));
+        std::uniform_int_distribution<int> where(20, kSide - 21);
+        for (int s = 0; s < 400; ++s) {
+            const int cx = where(random), cy = where(random);
+            for (int y = -10; y <= 10; ++y)
+                for (int x = -10; x <= 10; ++x) {
+                    auto &v = values[std::size_t(cy + y) * kSide + std::size_t(cx + x)];
+                    v = std::uint16_t(std::min(65535.0, v + 30000.0 * std::exp(-(x * x + y * y) / 8.0)));
+                }
+        }
+        fitsfile *f = nullptr;
+        int status = 0;
+        const QByteArray p = QFile::encodeName(fits);
+        fits_create_diskfile(&f, p.constData(), &status);
+        long naxes[2] = {kSide, kSide};
+        fits_create_img(f, USHORT_IMG, 2, naxes, &status);
+        fits_write_img(f, TUSHORT, 1, LONGLONG(values.size()), values.data(), &status);
+        fits_close_file(f, &status);
+    }
+};
+
+Bench &bench()
+{
+    static int argc = 1;
+    static char name[] = "images_bench";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)app;
+    static Bench b;
+    return b;
+}
+
+void BM_OpenToFirstFrame(benchmark::State &state)
+{
+    Bench &b = bench();
+    images::PictureModel m(b.messages, b.params, {b.work.path(), b.work.path(), 0, 20000});
+    for (auto _ : state) {
+        if (!m.OpenFile(b.fits))
+            state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(m.picture().constBits());
+    }
+    m.renderer().flush();
+}
+BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ThresholdChangeToFrame(benchmark::State &state)
+{
+    Bench &b = bench();
+    images::PictureModel m(b.messages, b.params, {b.work.path(), b.work.path(), 0, 20000});
+    m.OpenFile(b.fits);
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        m.Render(400 + (i & 7), 2000 + (i & 15));
+        benchmark::DoNotOptimize(m.picture().constBits());
+    }
+    m.renderer().flush();
+}
+BENCHMARK(BM_ThresholdChangeToFrame)->Unit(benchmark::kMillisecond);
+
+void BM_FirstHistogram(benchmark::State &state)
+{
+    Bench &b = bench();
+    images::PictureModel m(b.messages, b.params, {b.work.path(), b.work.path(), 0, 20000});
+    m.OpenFile(b.fits);
+    images::ImageHistogramView v;
+    for (auto _ : state) {
+        m.image().pixelsChanged(); // the count is made again
+        benchmark::DoNotOptimize(images::ComputeHistogram(m.image(), v));
+    }
+}
+BENCHMARK(BM_FirstHistogram)->Unit(benchmark::kMillisecond);
+
+void BM_HistogramZoom(benchmark::State &state)
+{
+    Bench &b = bench();
+    images::PictureModel m(b.messages, b.params, {b.work.path(), b.work.path(), 0, 20000});
+    m.OpenFile(b.fits);
+    images::ImageHistogramView v;
+    images::ComputeHistogram(m.image(), v);
+    bool in = true;
+    for (auto _ : state) {
+        images::HistogramMouseDown(v, 2145, 800, in);
+        in = !in;
+        benchmark::DoNotOptimize(images::ComputeHistogram(m.image(), v));
+    }
+}
+BENCHMARK(BM_HistogramZoom)->Unit(benchmark::kMicrosecond);
+
+void BM_StarProfile40(benchmark::State &state)
+{
+    // One star of FWHM 4 pixels on a sky of 500 in a 40 x 40 window.
+    std::vector<std::int16_t> pixels(40 * 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            pixels[std::size_t(y * 40 + x)] =
+                std::int16_t(500 + 10000 * std::exp(-((x - 19.3) * (x - 19.3) + (y - 20.6) * (y - 20.6)) / (2 * 1.7 * 1.7)));
+    double fx, fy, cx, cy, bg, in;
+    for (auto _ : state) {
+        voz::Compute_PSF(1, 1, 40, 40, pixels.data(), 40, 40, fx, fy, cx, cy, bg, in);
+        benchmark::DoNotOptimize(fx);
+    }
+}
+BENCHMARK(BM_StarProfile40)->Unit(benchmark::kMicrosecond);
+
+} // namespace
