@@ -279,8 +279,23 @@ std::int16_t starSearch(const PlannerCriteria &criteria, PlannerEntry *list, std
         const float m = magKnown ? float(r.vmag + (bvMagnitude == 1 ? r.bv : 0)) / 1000.0f : 1000.0f;
         if (!magnitudePasses(test, criteria, m, magKnown))
             continue;
-        const char type[2] = {char(r.spectral), 0};
-        if (!spectralPasses(criteria, type))
+        // The full spectral type of the details file when it has one, else the record's letter.
+        const char letter[2] = {char(r.spectral), 0};
+        std::string spectral(letter);
+        float distance = -1.0f;
+        if (details) {
+            const catalog::HipDetailsRecord *b = details->records(), *end = b + details->count();
+            const catalog::HipDetailsRecord *d = std::lower_bound(
+                b, end, r.hip, [](const catalog::HipDetailsRecord &x, std::int32_t h) { return x.hip < h; });
+            if (d != end && d->hip == r.hip) {
+                if (d->parallax > 0)
+                    distance = float(1000.0 / d->parallax * kLightYearsPerParsec);
+                const std::string full = ByteArrayToString(d->spectral, sizeof d->spectral);
+                if (!full.empty())
+                    spectral = full;
+            }
+        }
+        if (!spectralPasses(criteria, spectral.c_str()))
             continue;
         const double ra = hip->angles.ra[i], de = hip->angles.dec[i];
         if (!test.zone(ra, de))
@@ -300,19 +315,7 @@ std::int16_t starSearch(const PlannerCriteria &criteria, PlannerEntry *list, std
         const std::string name = sao ? "SAO " + std::to_string(r.id) : "HIP " + std::to_string(r.hip);
         StringToByteArray(name, e->Name, sizeof e->Name);
         e->Magnitude = m;
-        std::string spectral(type);
-        if (details) {
-            const catalog::HipDetailsRecord *b = details->records(), *end = b + details->count();
-            const catalog::HipDetailsRecord *d = std::lower_bound(
-                b, end, r.hip, [](const catalog::HipDetailsRecord &x, std::int32_t h) { return x.hip < h; });
-            if (d != end && d->hip == r.hip) {
-                if (d->parallax > 0)
-                    e->Distance = float(1000.0 / d->parallax * kLightYearsPerParsec);
-                const std::string full = ByteArrayToString(d->spectral, sizeof d->spectral);
-                if (!full.empty())
-                    spectral = full;
-            }
-        }
+        e->Distance = distance;
         StringToByteArray(spectral, e->SpectralType, sizeof e->SpectralType);
     }
     return finish(sink, error);
