@@ -1,6 +1,8 @@
 #include "app/services.h"
 
 #include "app/commands/defaulttargets.h"
+#include "app/observationlistservice.h"
+#include "app/plannerservice.h"
 #include "app/crosswiring.h"
 #include "app/chartkeys.h"
 
@@ -324,6 +326,20 @@ PrintingService &ProgramServices::printing()
     if (!m_printing)
         m_printing = std::make_unique<PrintingService>(m_app, *this);
     return *m_printing;
+}
+
+PlannerService &ProgramServices::planner()
+{
+    if (!m_planner)
+        m_planner = std::make_unique<PlannerService>(m_app, *this);
+    return *m_planner;
+}
+
+ObservationListService &ProgramServices::observationList()
+{
+    if (!m_observationList)
+        m_observationList = std::make_unique<ObservationListService>(m_app, *this);
+    return *m_observationList;
 }
 
 FindService &ProgramServices::find()

@@ -37,6 +37,8 @@ class MagnitudeBar;
 class TextBuffer;
 class FindService;
 class PrintingService;
+class PlannerService;
+class ObservationListService;
 
 class ProgramServices {
 public:
@@ -79,6 +81,9 @@ public:
     FindService &find();
     // The page set-up, the printers and the chart print, made on first use.
     PrintingService &printing();
+    // The observation planner and the observation list, made on first use.
+    PlannerService &planner();
+    ObservationListService &observationList();
     // The picture window and its displayed image.
     PictureService &picture() { return *m_picture; }
     // The field-marker memory kept between runs.
@@ -123,6 +128,8 @@ private:
     std::unique_ptr<options::VersionCheck> m_versionCheck;
     std::unique_ptr<FindService> m_find;
     std::unique_ptr<PrintingService> m_printing;
+    std::unique_ptr<PlannerService> m_planner;
+    std::unique_ptr<ObservationListService> m_observationList;
     std::unique_ptr<PictureService> m_picture;
 };
 

@@ -156,6 +156,19 @@ bool SaveObservationList(const QString &path, const ObservationList &list, QStri
     return false;
 }
 
+bool SaveTextLines(const QString &path, const QStringList &lines, QString *why)
+{
+    QByteArray bytes;
+    for (const QString &l : lines)
+        bytes += core::encodeWindows1252(l) + "\r\n";
+    int error = 0;
+    if (core::WriteFileAtomically(path, bytes, &error))
+        return true;
+    if (why)
+        *why = QString::fromLocal8Bit(std::strerror(error));
+    return false;
+}
+
 bool AddToObservationList(ObservationList &list, std::int16_t mode, std::int16_t index,
                           const ObservationListItem &item)
 {

@@ -58,6 +58,9 @@ QString ObservationLine(const ObservationListItem &item, const QLocale &locale);
 bool SaveObservationList(const QString &path, const ObservationList &list, QString *why = nullptr,
                          const QLocale &locale = QLocale());
 
+// Writes text lines (an export) the same way.
+bool SaveTextLines(const QString &path, const QStringList &lines, QString *why = nullptr);
+
 // Appends (mode -1) or replaces item `index`; false when 2,047 items or more are held.
 bool AddToObservationList(ObservationList &list, std::int16_t mode, std::int16_t index,
                           const ObservationListItem &item);
