@@ -252,7 +252,7 @@ void SchedulerWindow::build()
     // Date frame.
     auto *date = new QGroupBox(text(7019), this);
     reg(date, QStringLiteral("fraSchedulerObservationDate"), 0);
-    date->setGeometry(tw(60, 3060, 2800, 1560));
+    date->setGeometry(tw(60, 3060, 2680, 1560));
     m_date = new QButtonGroup(this);
     auto *chartDate = new QRadioButton(text(6997), date);
     reg(chartDate, QStringLiteral("optSchedulerDate(0)"), 2108);
@@ -294,11 +294,11 @@ void SchedulerWindow::build()
     // Sequence frame.
     auto *seq = new QGroupBox(text(7002), this);
     reg(seq, QStringLiteral("fraSchedulerComputeSequence"), 0);
-    seq->setGeometry(tw(2940, 3060, 4600, 1560));
+    seq->setGeometry(tw(2800, 3060, 4760, 1560));
     const int labelTexts[] = {7003, 7004, 7005};
     for (int r = 0; r < 3; ++r) {
         auto *l = new QLabel(text(labelTexts[r]), seq);
-        l->setGeometry(tw(120, 300 + 360 * r, 2400, 300));
+        l->setGeometry(tw(120, 300 + 360 * r, 2780, 300));
     }
     const struct {
         const char *name;
@@ -310,25 +310,25 @@ void SchedulerWindow::build()
     for (const auto &b : boxes) {
         auto *e = new QLineEdit(seq);
         reg(e, QString::fromLatin1(b.name), b.tip);
-        e->setGeometry(tw(2500 + 520 * b.col, 300 + 360 * b.row, 380, 300));
+        e->setGeometry(tw(2900 + 420 * b.col, 300 + 360 * b.row, 330, 300));
         auto *u = new QLabel(QString::fromLatin1(unitOf[b.col]), seq);
-        u->setGeometry(tw(2900 + 520 * b.col, 300 + 360 * b.row, 120, 300));
+        u->setGeometry(tw(3240 + 420 * b.col, 300 + 360 * b.row, 120, 300));
     }
     m_tfo = new QButtonGroup(this);
     auto *ut = new QRadioButton(text(7045), seq);
     reg(ut, QStringLiteral("optSchedulerTFO(0)"), 2120);
-    ut->setGeometry(tw(4000, 300, 500, 300));
+    ut->setGeometry(tw(4180, 300, 560, 300));
     auto *loc = new QRadioButton(text(7046), seq);
     reg(loc, QStringLiteral("optSchedulerTFO(1)"), 2121);
-    loc->setGeometry(tw(4000, 620, 500, 300));
+    loc->setGeometry(tw(4180, 620, 560, 300));
     m_tfo->addButton(ut, 0);
     m_tfo->addButton(loc, 1);
     auto *overwrite = new QCheckBox(text(7006), seq);
     reg(overwrite, QStringLiteral("chkSchedulerDEOoverwrite"), 2122);
-    overwrite->setGeometry(tw(120, 1250, 1500, 270));
+    overwrite->setGeometry(tw(120, 1250, 1600, 270));
     auto *compute = new QPushButton(text(7007), seq);
     reg(compute, QStringLiteral("cmdSchedulerComputeSequence"), 2123);
-    compute->setGeometry(tw(3500, 1080, 1000, 330));
+    compute->setGeometry(tw(1800, 1230, 1100, 300));
     connect(compute, &QPushButton::clicked, this, &SchedulerWindow::cmdComputeSequence_Click);
     // Display boxes and the command row.
     const struct {

@@ -66,7 +66,7 @@ protected:
         window->hooks.listChanged = [this] { ++listChanges; };
         window->hooks.setView = [this](float ra, float de) { centred = {ra, de}; };
         window->show();
-        QTest::qWaitForWindowExposed(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
     template <typename T> T *find(const char *name) { return window->findChild<T *>(QString::fromLatin1(name)); }
