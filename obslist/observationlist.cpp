@@ -217,6 +217,8 @@ std::vector<QStringList> RefreshObservationList(ObservationList &list, const Ref
     const double tz = ctx.site.TimeZone;
     std::vector<QStringList> lines;
     lines.reserve(list.items.size());
+    bool haveReference = false;
+    double referenceJd = 0, referenceLst = 0, toDate[3][3];
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         ObservationListItem &it = list.items[i];
         int local = 0;
@@ -237,10 +239,31 @@ std::vector<QStringList> RefreshObservationList(ObservationList &list, const Ref
             legal.Second = sec;
             vur::DateRecord ut{};
             vur::Legal2UT(legal, ut, tz, 1, 0);
-            it.StartSiderealTime = vur::SideralTime(ut, ctx.site);
             it.StartJulianDay = vur::Date2JulianDay(ut);
+            // One full sidereal time and one precession-nutation matrix per refresh; the other
+            // starts of the night advance the sidereal time at its rate (1.00273781191135448
+            // turns a day) and share the matrix: the nutation moves less than 0.2" in a day.
+            if (!haveReference) {
+                referenceJd = it.StartJulianDay;
+                referenceLst = vur::SideralTime(ut, ctx.site);
+                vur::PrecessionMatrix(referenceJd, toDate);
+                haveReference = true;
+            }
+            it.StartSiderealTime =
+                std::fmod(referenceLst + (it.StartJulianDay - referenceJd) * kTwoPi * 1.00273781191135448, kTwoPi);
+            if (it.StartSiderealTime < 0)
+                it.StartSiderealTime += kTwoPi;
             double ra = 0, de = 0, az = 0, alt = 0;
-            vur::Precession(it.StartJulianDay, 1, it.RightAscension, it.Declination, ra, de);
+            const double c = std::cos(it.Declination);
+            const double v[3] = {c * std::cos(it.RightAscension), c * std::sin(it.RightAscension),
+                                 std::sin(it.Declination)};
+            double w[3];
+            for (int k = 0; k < 3; ++k)
+                w[k] = toDate[k][0] * v[0] + toDate[k][1] * v[1] + toDate[k][2] * v[2];
+            ra = std::atan2(w[1], w[0]);
+            if (ra < 0)
+                ra += kTwoPi;
+            de = std::atan2(w[2], std::hypot(w[0], w[1]));
             vur::Equa2Horiz(s.southOrigin, ra, de, it.StartSiderealTime, ctx.site, az, alt);
             it.StartAzimuth = az;
             it.StartAltitude = alt;

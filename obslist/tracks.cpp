@@ -32,6 +32,8 @@ std::vector<ItemTrack> ComputeObservationTracks(const ObservationList &list, con
     tracks.reserve(list.items.size());
     double chartToDate[3][3];
     vur::PrecessionMatrix(chartJulianDay, chartToDate);
+    double startToDate[3][3];
+    bool haveStart = false;
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         const ObservationListItem &it = list.items[i];
         ItemTrack t;
@@ -41,8 +43,20 @@ std::vector<ItemTrack> ComputeObservationTracks(const ObservationList &list, con
             tracks.push_back(std::move(t));
             continue;
         }
+        // The items of one night share the precession-nutation matrix of the first start
+        // (it moves less than 0.2" in a day).
+        if (!haveStart) {
+            vur::PrecessionMatrix(it.StartJulianDay, startToDate);
+            haveStart = true;
+        }
         double raDate = 0, deDate = 0;
-        vur::Precession(it.StartJulianDay, 1, it.RightAscension, it.Declination, raDate, deDate);
+        {
+            double v[3], w[3];
+            toVector(it.RightAscension, it.Declination, v);
+            for (int k = 0; k < 3; ++k)
+                w[k] = startToDate[k][0] * v[0] + startToDate[k][1] * v[1] + startToDate[k][2] * v[2];
+            fromVector(w, raDate, deDate);
+        }
         for (std::int32_t s = 0;; s += 60) {
             const bool last = s >= it.Duration;
             const std::int32_t at = last ? it.Duration : s;

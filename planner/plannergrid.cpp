@@ -4,6 +4,7 @@
 #include "vur/vur.h"
 
 #include <QCollator>
+#include <optional>
 #include <cmath>
 
 namespace qor::planner {
@@ -110,7 +111,7 @@ enum class Unknown { Plain, KnownFirst };
 
 struct SortValue {
     float number = 0;
-    QCollatorSortKey text{QCollator().sortKey(QString())};
+    std::optional<QCollatorSortKey> text; // text keys only
     bool unknown = false;
 };
 
@@ -163,7 +164,10 @@ void SortPlannerList(PlannerList &list, int key, int direction, const PlannerDis
     // 1 when a > b, -1 when a < b, 0 when equal.
     const auto compare = [&](const SortValue &a, const SortValue &b) {
         if (textKey)
-            return a.text.compare(b.text) > 0 ? 1 : a.text.compare(b.text) < 0 ? -1 : 0;
+            {
+                const int c = a.text->compare(*b.text);
+                return c > 0 ? 1 : c < 0 ? -1 : 0;
+            }
         return a.number > b.number ? 1 : a.number < b.number ? -1 : 0;
     };
     const auto exchange = [&](int i, int j) {

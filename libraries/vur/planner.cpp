@@ -15,6 +15,7 @@ namespace vur {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+constexpr double kOneDegree = 0.017453292519943295;
 // Light-years in a parsec (IAU 2015 parsec, Julian year).
 constexpr double kLightYearsPerParsec = 3.261563777;
 
@@ -134,6 +135,11 @@ PlannerTest::PlannerTest(const PlannerCriteria &criteria, const PlannerSky &sky,
 {
     PrecessionMatrix(sky.JulianDay, m_toDate);
     m_zone = criteria.CentreRA > -1000.0f && criteria.CentreDE > -1000.0f;
+    m_altBound = bound(criteria.AltMin) || bound(criteria.AltMax);
+    m_sinLat = std::sin(sky.Site.Latitude);
+    m_cosLat = std::cos(sky.Site.Latitude);
+    m_sinLst = std::sin(sky.SiderealTime);
+    m_cosLst = std::cos(sky.SiderealTime);
     m_circle = criteria.ZoneDiameter > -1000.0f;
 }
 
@@ -168,6 +174,16 @@ bool PlannerTest::horizonOfVector(const double v[3], float &azimuth, float &alti
     double d[3];
     for (int i = 0; i < 3; ++i)
         d[i] = m_toDate[i][0] * v[0] + m_toDate[i][1] * v[1] + m_toDate[i][2] * v[2];
+    // The altitude without refraction from the hour-angle rotation alone (Meeus eq. 13.6):
+    // a candidate more than one degree outside an altitude bound is left out without the
+    // full conversion (refraction lifts by 0.6 degree at most).
+    if (m_altBound) {
+        const double sinAlt = m_sinLat * d[2] + m_cosLat * (d[0] * m_cosLst + d[1] * m_sinLst);
+        const double rough = std::asin(std::clamp(sinAlt, -1.0, 1.0));
+        if ((bound(m_c.AltMin) && rough < m_c.AltMin - kOneDegree) ||
+            (bound(m_c.AltMax) && rough > m_c.AltMax + kOneDegree))
+            return false;
+    }
     double ra, de, az, alt;
     fromVector(d, ra, de);
     Equa2Horiz(m_south, ra, de, m_sky.SiderealTime, m_sky.Site, az, alt);

@@ -126,7 +126,8 @@ private:
     PlannerSky m_sky;
     std::int16_t m_south;
     double m_toDate[3][3];
-    bool m_zone = false, m_circle = false;
+    bool m_zone = false, m_circle = false, m_altBound = false;
+    double m_sinLat = 0, m_cosLat = 1, m_sinLst = 0, m_cosLst = 1;
 };
 
 // Keeps entries and the 5499 count; true while there is room.
