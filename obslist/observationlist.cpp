@@ -138,7 +138,10 @@ QString ObservationLine(const ObservationListItem &it, const QLocale &l)
         t.remove(l.groupSeparator());
         return t;
     };
-    return it.Name + QLatin1Char(';') + real(it.RightAscension) + QLatin1Char(';') + real(it.Declination) +
+    // A name beginning with "#" would read back as a comment line: a leading blank, which the
+    // reading drops, keeps it an item.
+    const QString name = it.Name.startsWith(QLatin1Char('#')) ? QLatin1Char(' ') + it.Name : it.Name;
+    return name + QLatin1Char(';') + real(it.RightAscension) + QLatin1Char(';') + real(it.Declination) +
            QLatin1Char(';') + real(it.Magnitude) + QLatin1Char(';') + QString::number(it.StartTime) +
            QLatin1Char(';') + QString::number(it.Duration) + QLatin1Char(';') + it.Comment;
 }

@@ -81,6 +81,19 @@ TEST(ObservationListFiles, RoundTripAcrossDecimalSeparators)
     EXPECT_NEAR(back.items[0].Declination, it.Declination, 1e-14);
 }
 
+TEST(ObservationListFiles, ANameBeginningWithAHashReadsBackAsAnItem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.cos"));
+    ObservationList list;
+    list.items.push_back(item("#1 du programme"));
+    ASSERT_TRUE(SaveObservationList(path, list));
+    ObservationList back;
+    ASSERT_TRUE(LoadObservationList(path, back).opened);
+    ASSERT_EQ(back.count(), 1);
+    EXPECT_EQ(back.items[0].Name, QStringLiteral("#1 du programme"));
+}
+
 TEST(ObservationListFiles, TwoThousandFortyNineLinesKeepTheFirst2048)
 {
     QTemporaryDir dir;
