@@ -244,7 +244,9 @@ int solarSystemSearch(core::ParamStore &p, PlannerList &list, PlannerHost &h, co
     const bool planets = p.get(IntKey::Plnr_solsys_planets) == 1;
     const bool asteroids = p.get(IntKey::Plnr_solsys_asteroids) == 1, comets = p.get(IntKey::Plnr_solsys_comets) == 1;
     const int records = h.elementRecordCount ? h.elementRecordCount() : 0;
-    if ((asteroids || comets) && records <= 0 && h.messages)
+    if ((asteroids || comets) && !h.minorBodyPositions)
+        msg(h, 9859); // no asteroid and comet computation in this program: the planets only
+    else if ((asteroids || comets) && records <= 0 && h.messages)
         h.messages->sink().show(core::MessageIcon::Information, h.messages->texts().text(5480),
                                 h.messages->texts().text(5514));
     const std::int16_t south = p.get(IntKey::South_origin_az);
@@ -298,7 +300,7 @@ int solarSystemSearch(core::ParamStore &p, PlannerList &list, PlannerHost &h, co
             e->BodyIndex = std::int16_t(b.index);
         }
     }
-    if ((asteroids || comets) && records > 0) {
+    if ((asteroids || comets) && records > 0 && h.minorBodyPositions) {
         if (p.get(IntKey::Solsys_ac) == 0) {
             const MessageButton a = ask(h, 5515, core::Yes | core::No | core::Cancel, core::Yes);
             if (a == core::Cancel)
@@ -395,7 +397,12 @@ int ComputePlannerList(core::ParamStore &p, PlannerList &list, PlannerHost &h)
         if (!displayQuestion(p, h, q.catalogue, q.wanted, q.display, q.a, q.b, q.c, QString::fromLatin1(q.button)))
             return -1;
     } else {
-        if (!h.anyUserCatalogueChecked || !h.anyUserCatalogueChecked()) {
+        if (!h.anyUserCatalogueChecked || !h.searchUserCatalogues) {
+            // The user catalogues are not part of this program.
+            msg(h, 9851);
+            return -1;
+        }
+        if (!h.anyUserCatalogueChecked()) {
             msg(h, 7186);
             return -1;
         }

@@ -361,3 +361,96 @@ TEST(PlannerEdits, DeleteRangesAndAppendToAFullList)
     for (int k : {9, 13, 15, 0, 7, 17})
         EXPECT_FALSE(IsDeepSkyType(k)) << k;
 }
+
+namespace {
+
+struct ComputeFixture {
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    core::ParamStore params;
+    PlannerList list;
+    PlannerHost host;
+    ComputeFixture()
+    {
+        host.messages = &messages;
+        host.context = [] {
+            PlannerChartContext c;
+            c.fieldWidth = c.fieldHeight = 1;
+            c.sky.Site.Latitude = 0.85;
+            return c;
+        };
+        params.set(IntKey::Plnr_search_everywhere, 1);
+    }
+};
+
+} // namespace
+
+TEST(PlannerCompute, QuestionsStopsAndMissingServices)
+{
+    {
+        // Cancel at the display question: -1, the list as it was, no search.
+        ComputeFixture f;
+        f.params.set(IntKey::Display_deepsky, 0);
+        f.list.count = 7;
+        f.sink.presetAnswer(core::Cancel);
+        EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), -1);
+        EXPECT_EQ(f.list.count, 7);
+        ASSERT_EQ(f.sink.boxes().size(), 1u);
+        EXPECT_EQ(f.sink.boxes()[0].title, f.texts.text(5480));
+        EXPECT_EQ(f.sink.boxes()[0].text, f.texts.text(5513));
+    }
+    {
+        // A typed zone refused: its message, -1, list unchanged.
+        ComputeFixture f;
+        f.params.set(IntKey::Plnr_search_everywhere, 0);
+        f.params.set(IntKey::Plnr_search_diam, 2);
+        f.list.count = 3;
+        EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), -1);
+        EXPECT_EQ(f.list.count, 3);
+        EXPECT_EQ(f.sink.boxes().back().text, f.texts.text(5498));
+    }
+    {
+        // User catalogues absent from the program: said, never an empty success.
+        ComputeFixture f;
+        f.params.set(IntKey::Plnr_object_type, 5);
+        EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), -1);
+        EXPECT_EQ(f.sink.boxes().back().text, f.texts.text(9851));
+    }
+    {
+        // Solar system: the Sun (-26) is left out by a minimum of -20; asteroids wanted without
+        // their computation in the program are said and the planets still searched.
+        ComputeFixture f;
+        f.params.set(IntKey::Plnr_object_type, 0);
+        f.params.set(IntKey::Plnr_solsys_planets, 1);
+        f.params.set(IntKey::Plnr_solsys_asteroids, 1);
+        f.params.set(SngKey::Plnr_mag_prim_min, -20);
+        f.host.solarSystemBodies = [] {
+            return std::vector<PlannerBody>{{0, QStringLiteral("Soleil"), 1.0, 0.3, -26.7f},
+                                            {4, QStringLiteral("Mars"), 2.0, 0.2, 1.2f}};
+        };
+        EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), 0);
+        ASSERT_EQ(f.list.count, 1);
+        EXPECT_EQ(EntryName(f.list.at(0)), QStringLiteral("Mars"));
+        EXPECT_EQ(f.list.at(0).Kind, 22);
+        EXPECT_EQ(f.list.at(0).Catalogue, 7);
+        EXPECT_EQ(f.list.at(0).BodyIndex, 4);
+        EXPECT_EQ(f.sink.boxes().back().text, f.texts.text(9859));
+    }
+    {
+        // The logbook filter without a logbook in the program: said, the objects kept.
+        ComputeFixture f;
+        f.params.set(IntKey::Plnr_object_type, 0);
+        f.params.set(IntKey::Plnr_solsys_planets, 1);
+        f.params.set(IntKey::Plnr_ignore_logbook, 1);
+        f.host.solarSystemBodies = [] { return std::vector<PlannerBody>{{4, QStringLiteral("Mars"), 2.0, 0.2, 1.2f}}; };
+        EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), 0);
+        EXPECT_EQ(f.list.count, 1);
+        EXPECT_EQ(f.sink.boxes().back().text, f.texts.text(9852));
+        // With a logbook that holds Mars, the entry goes.
+        f.host.openLogbook = [] { return true; };
+        f.host.logbookHasName = [](const QString &n) { return n == QLatin1String("Mars"); };
+        EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), 0);
+        EXPECT_EQ(f.list.count, 0);
+    }
+}
