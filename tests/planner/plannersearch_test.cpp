@@ -3,6 +3,7 @@
 // Greenwich apparent sidereal time, eraHd2ae), without refraction.
 #include "planner/plannercompute.h"
 #include "support/testsupport.h"
+#include "vur/catalogstore.h"
 #include "vur/vur.h"
 
 #include <erfa.h>
@@ -56,6 +57,8 @@ protected:
         if (test::dataDir().isEmpty())
             GTEST_SKIP() << "no catalogue data built";
         vur::UpdateRefractionInDLL(0);
+        // The star searches read the data folder of the last chart computation.
+        vur::catalog::libraryStore().setFolder(test::dataDir().toStdString());
     }
 };
 
