@@ -342,6 +342,8 @@ void ChartDrawing::buildFrame(chart::ChartFrame &f)
     f.plannerCount = std::int32_t(m_layers.plannerPositions.size());
     f.services = m_services;
     f.hooks = m_hooks;
+    if (observationListFrame)
+        observationListFrame(f, m_settings);
 }
 
 void ChartDrawing::draw(QImage &image)

@@ -80,6 +80,9 @@ public:
     const chart::SkyTransforms &sky() const { return m_sky; }
     // The current object's place (-1000: none) for the identification mark after a drawing.
     std::function<void(double &ra, double &de)> currentObject;
+    // The observation list's part of each frame (its count and refreshed flag, the tracks of
+    // one drawing asked by its map command); unset: no list.
+    std::function<void(chart::ChartFrame &, chart::PainterSettings &)> observationListFrame;
 
     // The Sun, Moon and planets the trajectories and the analemma take their theory and
     // names from; their places are brought up to date after each chart computation.

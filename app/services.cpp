@@ -1,6 +1,8 @@
 #include "app/services.h"
 
 #include "app/commands/defaulttargets.h"
+#include "app/observationlistservice.h"
+#include "app/plannerservice.h"
 #include "app/crosswiring.h"
 #include "app/observingservice.h"
 #include "app/chartkeys.h"
@@ -338,6 +340,20 @@ LogbookService &ProgramServices::logbook()
     if (!m_logbook)
         m_logbook = std::make_unique<LogbookService>(m_app, *this);
     return *m_logbook;
+}
+
+PlannerService &ProgramServices::planner()
+{
+    if (!m_planner)
+        m_planner = std::make_unique<PlannerService>(m_app, *this);
+    return *m_planner;
+}
+
+ObservationListService &ProgramServices::observationList()
+{
+    if (!m_observationList)
+        m_observationList = std::make_unique<ObservationListService>(m_app, *this);
+    return *m_observationList;
 }
 
 FindService &ProgramServices::find()

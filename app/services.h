@@ -39,6 +39,8 @@ class FindService;
 class LogbookService;
 class PrintingService;
 class ObservingService;
+class PlannerService;
+class ObservationListService;
 
 class ProgramServices {
 public:
@@ -85,6 +87,9 @@ public:
     LogbookService &logbook();
     // The page set-up, the printers and the chart print, made on first use.
     PrintingService &printing();
+    // The observation planner and the observation list, made on first use.
+    PlannerService &planner();
+    ObservationListService &observationList();
     // The picture window and its displayed image.
     PictureService &picture() { return *m_picture; }
     // The pre-pointing track and dialog, the drift analysis.
@@ -132,6 +137,8 @@ private:
     std::unique_ptr<FindService> m_find;
     std::unique_ptr<LogbookService> m_logbook;
     std::unique_ptr<PrintingService> m_printing;
+    std::unique_ptr<PlannerService> m_planner;
+    std::unique_ptr<ObservationListService> m_observationList;
     std::unique_ptr<PictureService> m_picture;
     std::unique_ptr<ObservingService> m_observing;
 };

@@ -6,6 +6,8 @@
 #include "app/commands/maincommands.h"
 #include "app/hookfill.h"
 #include "app/mainwindow.h"
+#include "app/observationlistservice.h"
+#include "app/plannerservice.h"
 #include "app/services.h"
 #include "app/toolbars/toolbardialog.h"
 #include "app/toolbars/helptooltips.h"
@@ -218,6 +220,46 @@ void WireCommandTargets(Application &app, ProgramServices &services)
         az = p.azimuth;
         alt = p.altitude;
     });
+
+    // The observation planner and the observation list.
+    FillUnsetHook(t.observationPlanner, [&services] { services.planner().ShowPlanner(); });
+    FillUnsetHook(t.observationScheduler, [&services] { services.observationList().ShowScheduler(); });
+    services.observationList().connectChart();
+    {
+        PlannerService &planner = services.planner();
+        planner::PlannerWindowHooks &ph = planner.hooks();
+        ObservationListService &obs = services.observationList();
+        ph.observationCount = [&obs] { return obs.window(), obs.list().count(); };
+        ph.addToObservationList = [&obs](const QString &name, double ra, double de, double mag, std::int32_t start,
+                                         const QString &comment) {
+            obslist::ObservationListItem it;
+            it.Name = name;
+            it.RightAscension = ra;
+            it.Declination = de;
+            it.Magnitude = mag;
+            it.StartTime = start;
+            it.Duration = -1;
+            it.Comment = comment;
+            return obs.AddToObservationList(it, -1, 0, -1);
+        };
+        if (ChartMouse *mouse = services.mouse()) {
+            chart::ChartActionTargets &ct = mouse->interaction().targets;
+            FillUnsetHook(ct.addToPlanner, [&planner](const vur::ChartObject &o) { planner.AddInfoObjectToPlanner(o); });
+            FillUnsetHook(ct.addToObservationList,
+                          [&obs](const QString &name, double ra, double de, double mag, std::int32_t start,
+                                 std::int32_t duration, const QString &comment, int select) {
+                              obslist::ObservationListItem it;
+                              it.Name = name;
+                              it.RightAscension = ra;
+                              it.Declination = de;
+                              it.Magnitude = mag;
+                              it.StartTime = start;
+                              it.Duration = duration;
+                              it.Comment = comment;
+                              return obs.AddToObservationList(it, -1, 0, select);
+                          });
+        }
+    }
 
     // Start-up steps of the tool bars.
     FillUnsetHook(h.defaultToolBarIcons, [](ListSettings &lists) {

@@ -18,12 +18,6 @@ namespace {
 const std::map<QString, const char *> &allowedNotAvailable()
 {
     static const std::map<QString, const char *> table = {
-        {QStringLiteral("AddPlannerContextMenuItem"), "observation planner (19)"},
-        {QStringLiteral("ObservationPlannerMenuItem"), "observation planner (19)"},
-        {QStringLiteral("obsPlanner"), "observation planner (19)"},
-        {QStringLiteral("AddScheduleContextMenuItem"), "observation list (25)"},
-        {QStringLiteral("ObservationSchedulerMenuItem"), "observation list (25)"},
-        {QStringLiteral("obsScheduler"), "observation list (25)"},
         {QStringLiteral("BrowseBTMenuItem"), "image-atlas browser (28)"},
         {QStringLiteral("BT"), "image-atlas browser (28)"},
         {QStringLiteral("PopupImageMenuItem"), "image-atlas and user pictures (28)"},

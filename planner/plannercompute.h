@@ -1,0 +1,89 @@
+#pragma once
+// The planner's computation: the criteria record built from the "Plnr_" settings (zone,
+// bounds, source fields), and ComputePlannerList in its steps: display questions, chart
+// computation, the search of the chosen source, the logbook filter. Questions, messages,
+// the chart and the neighbouring parts of the program are reached through PlannerHost, so
+// every path runs without a screen.
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "planner/plannerlist.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace qor::planner {
+
+// What the computation reads of the chart after its recomputation.
+struct PlannerChartContext {
+    float centreRA = 0, centreDE = 0;    // chart centre, J2000 radians
+    float fieldWidth = 0, fieldHeight = 0; // radians
+    float telescopeRA = -1000, telescopeDE = -1000; // -1000: unknown
+    std::array<float, 3> fieldMarkerWidths{};        // radians, 0 or less: none
+    QString catalogPath;                             // Catalog_path
+    vur::PlannerSky sky;
+};
+
+// A body of the solar system for the search (body numbers 0 Sun, 1..8 Mercury..Pluto, 9 Moon).
+struct PlannerBody {
+    int index = 0;
+    QString name;
+    double ra = 0, de = 0; // J2000, radians
+    float magnitude = 1000;
+};
+
+// An asteroid or comet position computed for the search.
+struct PlannerMinorBody {
+    std::int32_t record = 0; // 1-based record of the element table
+    bool asteroid = true;
+    QString name;            // "(n) name" or the name alone
+    float ra = 0, de = 0, magnitude = 1000;
+};
+
+struct PlannerHost {
+    core::Messages *messages = nullptr;
+    std::function<void(const QString &)> showMessage;   // ShowPlannerMessage
+    std::function<void()> computeChart;                  // ComputeChart(0, 1)
+    std::function<PlannerChartContext()> context;
+    // The main tool bar's button with that key shown pressed; the menu tick by entry name.
+    std::function<void(const QString &key)> pressToolButton;
+    std::function<void(const QString &entry, bool)> checkMenu;
+    std::function<void()> refreshChart;                  // RefreshChart(-1, 0)
+    std::function<void()> showMoonPhase;
+    // The Sun, Moon and planets as the solar system holds them now.
+    std::function<std::vector<PlannerBody>()> solarSystemBodies;
+    // Asteroids and comets: the number of element records, and their positions (only the
+    // wanted kinds; false when one could not be computed). Unset: none loaded.
+    std::function<int()> elementRecordCount;
+    std::function<bool(bool asteroids, bool comets, std::vector<PlannerMinorBody> &out)> minorBodyPositions;
+    // Logbook (another part of the program): unset means no logbook in this program.
+    std::function<bool()> openLogbook;
+    std::function<bool(const QString &name)> logbookHasName;
+    // User catalogues (another part of the program).
+    std::function<bool()> anyUserCatalogueChecked;
+    std::function<std::int16_t(const vur::PlannerCriteria &, PlannerList &, std::int16_t southOrigin,
+                               std::int32_t &error, const vur::PlannerSky &)>
+        searchUserCatalogues;
+};
+
+// Steps 2 to 5 of the computation: the zone and the common bounds. A stop returns the
+// message number to show (5494 to 5498, 7216, 7217).
+struct CriteriaResult {
+    vur::PlannerCriteria criteria;
+    int stopMessage = 0;
+};
+CriteriaResult BuildPlannerCriteria(const core::ParamStore &p, const PlannerChartContext &ctx);
+// The source's own fields (step 8), added to a criteria record.
+void AddSourceCriteria(const core::ParamStore &p, int source, const QString &catalogPath,
+                       vur::PlannerCriteria &c);
+
+// The whole computation; 0 computed (possibly cut to 2,000), -1 stopped (already said why).
+int ComputePlannerList(core::ParamStore &p, PlannerList &list, PlannerHost &host);
+
+// The bulk variant of the RNGC/IC search with the chart context at hand (used by the
+// computation and by the speed measurements).
+std::int16_t SearchRngcic(const vur::PlannerCriteria &c, PlannerList &list, std::int16_t southOrigin,
+                          std::int32_t &error, const vur::PlannerSky &sky);
+
+} // namespace qor::planner

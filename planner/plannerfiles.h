@@ -1,0 +1,12 @@
+#pragma once
+// Writing the planner's files: lines in Windows-1252 ended by CR LF, through a temporary
+// file renamed over the old one (a failed write leaves the old file whole).
+#include <QString>
+#include <QStringList>
+
+namespace qor::planner {
+
+// False with the system's reason in `why` when the file could not be written.
+bool WritePlannerLines(const QString &path, const QStringList &lines, QString *why = nullptr);
+
+} // namespace qor::planner

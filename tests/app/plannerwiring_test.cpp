@@ -1,0 +1,57 @@
+// The planner and the observation list in the running program: the Telescope menu opens
+// fmPlanner, Apply fills its grid from the deep-sky data and the chart draws the marks; the
+// chart's context entry adds M 42; the planner hands its entries to the observation list,
+// whose window keeps them in vur.cos and whose tracks are drawn on a horizon chart.
+#include "app/observationlistservice.h"
+#include "app/plannerservice.h"
+#include "support/runningprogram.h"
+
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace qor;
+using qor::test::RunningProgram;
+
+namespace {
+
+class PlannerWiring : public RunningProgram {
+protected:
+    QString extraSettings() const override
+    {
+        return QStringLiteral("Plnr_search_everywhere=1\r\nPlnr_mag_prim_max=6\r\nPlnr_pos_alt_min=10\r\n"
+                              "Display_deepsky=1\r\nDeepsky_database=11\r\n");
+    }
+};
+
+} // namespace
+
+TEST_F(PlannerWiring, MenuApplyMarksAndObservationList)
+{
+    action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
+    app::PlannerService &planner = app->services()->planner();
+    planner::PlannerWindow &window = planner.window();
+    ASSERT_TRUE(test::waitFor([&] { return window.isVisible(); }));
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
+    ASSERT_GT(planner.list().count, 3);
+    EXPECT_EQ(int(app->services()->drawing().layers().plannerPositions.size()), planner.list().count);
+    // The kind captions of the program in the grid.
+    EXPECT_FALSE(window.model().data(window.model().index(0, 1), Qt::DisplayRole).toString().isEmpty());
+    EXPECT_NE(window.model().data(window.model().index(0, 1), Qt::DisplayRole).toString(),
+              QString::number(planner.list().at(0).Kind));
+    window.grab().save(QDir::temp().filePath(QStringLiteral("qor-planner-running.png")));
+    drawn();
+    EXPECT_TRUE(notAvailableBoxes().isEmpty());
+
+    // Every entry to the observation list; the list window keeps them in vur.cos.
+    QTest::keyClick(window.grid(), Qt::Key_A, Qt::ControlModifier);
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrAddToScheduler")), Qt::LeftButton);
+    app::ObservationListService &obs = app->services()->observationList();
+    EXPECT_EQ(obs.list().count(), planner.list().count);
+    EXPECT_TRUE(window.message().endsWith(QStringLiteral("objet(s) ajoutés au programme d'observations")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("vur.cos"))));
+    // Every item added in one action has the chart instant's time of day.
+    EXPECT_EQ(obs.list().items[0].StartTime, 21 * 3600);
+    action(QStringLiteral("ObservationSchedulerMenuItem"))->trigger();
+    EXPECT_TRUE(test::waitFor([&] { return obs.window().isVisible(); }));
+}

@@ -1,0 +1,30 @@
+// The observation list files (*.cos, vur.cos): read, refreshed, sorted, written and read
+// again to the same number of items.
+#include "fuzzsupport.h"
+
+#include "obslist/observationlist.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString path = QString::fromStdString(qor::fuzz::writeInput("vur.cos", data, size));
+    qor::obslist::ObservationList list;
+    qor::obslist::LoadObservationList(path, list);
+    qor::obslist::RefreshContext ctx;
+    ctx.chartDate.Day = 15;
+    ctx.chartDate.Month = 1;
+    ctx.chartDate.Year = 2024;
+    (void)qor::obslist::RefreshObservationList(list, ctx);
+    qor::obslist::SortObservationList(list, QStringLiteral("time"), 1.0);
+    qor::obslist::SortObservationList(list, QStringLiteral("ra+"), 1.0);
+    const int count = list.count();
+    if (!qor::obslist::SaveObservationList(path, list))
+        return 0;
+    qor::obslist::ObservationList back;
+    qor::obslist::LoadObservationList(path, back);
+    // Names and comments holding ';' or line breaks cannot come from a file read line by line.
+    if (back.count() != count)
+        std::abort();
+    return 0;
+}

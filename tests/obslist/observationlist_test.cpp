@@ -1,0 +1,258 @@
+// The observation list's logic: list files, additions, the refresh's texts and computed
+// fields, the sequence, the sorts and the exports.
+#include "obslist/observationlist.h"
+#include "support/testsupport.h"
+#include "vur/vur.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace qor;
+using namespace qor::obslist;
+
+namespace {
+
+ObservationListItem item(const char *name, double raHours = 0, std::int32_t start = -1000, std::int32_t duration = -1000)
+{
+    ObservationListItem it;
+    it.Name = QString::fromUtf8(name);
+    it.RightAscension = raHours * M_PI / 12.0;
+    it.StartTime = start;
+    it.Duration = duration;
+    return it;
+}
+
+QStringList names(const ObservationList &l)
+{
+    QStringList n;
+    for (const auto &it : l.items)
+        n << it.Name;
+    return n;
+}
+
+} // namespace
+
+TEST(ObservationListFiles, BadLinesAreSkippedAndReported)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.cos"));
+    test::writeFile(path, "# commentaire\r\n"
+                          "M 31;0,186;0,72;3,4;79200;600;belle\r\n"
+                          "M 42;1.46;-0.09;4;-1000;-1000;\r\n"
+                          "  # pas un commentaire\r\n"
+                          "M 45;x;0;1;0;0;\r\n"
+                          "\xc9toile;0.1;0.2;-1000;10;20;   espaces  \r\n"
+                          "\r\n");
+    ObservationList list;
+    const ListFileReport r = LoadObservationList(path, list);
+    ASSERT_TRUE(r.opened);
+    EXPECT_EQ(names(list), (QStringList{"M 31", "M 42", QStringLiteral("Étoile")}));
+    EXPECT_EQ(r.badLines, 3);
+    EXPECT_EQ(r.firstBadLines, (std::vector<int>{4, 5, 7}));
+    EXPECT_DOUBLE_EQ(list.items[0].RightAscension, 0.186);
+    EXPECT_EQ(list.items[0].StartTime, 79200);
+    EXPECT_EQ(list.items[2].Comment, QStringLiteral("espaces  "));
+    // An unreadable file leaves the list as it was.
+    const ListFileReport missing = LoadObservationList(path + QStringLiteral("x"), list);
+    EXPECT_FALSE(missing.opened);
+    EXPECT_EQ(list.count(), 3);
+}
+
+TEST(ObservationListFiles, RoundTripAcrossDecimalSeparators)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.cos"));
+    ObservationList list;
+    ObservationListItem it = item("NGC 7000", 20.98, 82800, 600);
+    it.Declination = 0.7731234567890123;
+    it.Magnitude = -1000;
+    list.items.push_back(it);
+    ASSERT_TRUE(SaveObservationList(path, list, nullptr, QLocale(QLocale::French, QLocale::France)));
+    EXPECT_TRUE(test::readFile(path).contains(",773123456789012"));
+    ObservationList back;
+    ASSERT_TRUE(LoadObservationList(path, back).opened);
+    ASSERT_EQ(back.count(), 1);
+    EXPECT_NEAR(back.items[0].Declination, it.Declination, 1e-14);
+    EXPECT_EQ(back.items[0].Magnitude, -1000);
+    EXPECT_EQ(back.items[0].StartTime, 82800);
+    ASSERT_TRUE(SaveObservationList(path, list, nullptr, QLocale::c()));
+    ASSERT_TRUE(LoadObservationList(path, back).opened);
+    EXPECT_NEAR(back.items[0].Declination, it.Declination, 1e-14);
+}
+
+TEST(ObservationListFiles, ANameBeginningWithAHashReadsBackAsAnItem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.cos"));
+    ObservationList list;
+    list.items.push_back(item("#1 du programme"));
+    ASSERT_TRUE(SaveObservationList(path, list));
+    ObservationList back;
+    ASSERT_TRUE(LoadObservationList(path, back).opened);
+    ASSERT_EQ(back.count(), 1);
+    EXPECT_EQ(back.items[0].Name, QStringLiteral("#1 du programme"));
+}
+
+TEST(ObservationListFiles, TwoThousandFortyNineLinesKeepTheFirst2048)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.cos"));
+    QByteArray text;
+    for (int i = 0; i < 2048; ++i)
+        text += "o;0;0;1;0;0;\r\n";
+    text += "malformed\r\n";
+    test::writeFile(path, text);
+    ObservationList list;
+    const ListFileReport r = LoadObservationList(path, list);
+    EXPECT_EQ(list.count(), 2048);
+    EXPECT_TRUE(r.tooMany);
+    EXPECT_EQ(r.badLines, 0);
+    // Adding stops at 2,047 items.
+    EXPECT_FALSE(AddToObservationList(list, -1, 0, item("x")));
+    list.items.resize(2046);
+    EXPECT_TRUE(AddToObservationList(list, -1, 0, item("x")));
+    EXPECT_FALSE(AddToObservationList(list, -1, 0, item("y")));
+    EXPECT_TRUE(list.items.size() == 2047);
+}
+
+TEST(ObservationListFiles, AFailedSaveLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vur.cos"));
+    test::writeFile(path, "ancien;0;0;0;0;0;\r\n");
+    ObservationList list;
+    for (int i = 0; i < 50; ++i)
+        list.items.push_back(item("un objet au nom assez long"));
+    QString why;
+    {
+        test::ScopedFileSizeLimit full(30);
+        EXPECT_FALSE(SaveObservationList(path, list, &why));
+    }
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(test::readFile(path), QByteArray("ancien;0;0;0;0;0;\r\n"));
+}
+
+TEST(ObservationSequence, StartsPastMidnightKeepCounting)
+{
+    ObservationList list;
+    for (int i = 0; i < 8; ++i)
+        list.items.push_back(item("o", 0, -1000, 300));
+    ObservationSettings s;
+    s.tfoH = 23;
+    s.tfoM = 50;
+    s.tfoUt = false;
+    s.deoM = 10;
+    s.ib2oM = 1;
+    s.deoOverwrite = true;
+    ComputeObservationSequence(list, s, 1.0);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(list.items[std::size_t(i)].StartTime, 82200 + 660 * i) << i;
+    EXPECT_EQ(list.items[7].StartTime, 86820);
+    RefreshContext ctx;
+    ctx.settings = s;
+    ctx.site.TimeZone = 1.0;
+    ctx.chartDate.Day = 15;
+    ctx.chartDate.Month = 1;
+    ctx.chartDate.Year = 2024;
+    EXPECT_EQ(RefreshObservationList(list, ctx)[7][2], QStringLiteral("24:07:00"));
+    ctx.settings.localTime = true;
+    EXPECT_EQ(RefreshObservationList(list, ctx)[7][2], QStringLiteral("01:07:00"));
+    // Without overwrite, an item's own duration is kept.
+    ObservationList kept;
+    kept.items = {item("a", 0, -1000, 300), item("b")};
+    s.deoOverwrite = false;
+    s.tfoUt = true;
+    s.tfoH = 20;
+    s.tfoM = 0;
+    ComputeObservationSequence(kept, s, 1.0);
+    EXPECT_EQ(kept.items[1].StartTime, 72000 + 300 + 60);
+    EXPECT_EQ(kept.items[1].Duration, 600);
+}
+
+TEST(ObservationRefresh, FieldsAndTexts)
+{
+    ObservationList list;
+    ObservationListItem a = item("M 42", 5.5, 79200, 600);
+    a.Declination = -5.4 * M_PI / 180.0;
+    a.Magnitude = 3.45;
+    ObservationListItem b = item("sans début");
+    b.Magnitude = 12;
+    list.items = {a, b};
+    RefreshContext ctx;
+    ctx.site.Latitude = 48.8566 * M_PI / 180.0;
+    ctx.site.Longitude = -2.3522 * M_PI / 180.0;
+    ctx.site.TimeZone = 2.0;
+    ctx.chartDate.Day = 31;
+    ctx.chartDate.Month = 12;
+    ctx.chartDate.Year = 2023;
+    ctx.locale = QLocale(QLocale::French, QLocale::France);
+    ctx.settings.localTime = true;
+    const auto lines = RefreshObservationList(list, ctx);
+    // 22:00 UT with TZ +2 is local midnight: the night of the 31st, 1 January 2024 0 h local.
+    EXPECT_EQ(lines[0][0], QStringLiteral("001"));
+    EXPECT_EQ(lines[0][2], QStringLiteral("00:00:00"));
+    vur::DateRecord ut;
+    ut.Day = 31;
+    ut.Month = 12;
+    ut.Year = 2023;
+    ut.Hour = 22;
+    EXPECT_NEAR(list.items[0].StartJulianDay, vur::Date2JulianDay(ut), 1e-9);
+    EXPECT_EQ(lines[0][6], QStringLiteral("3,45"));
+    EXPECT_EQ(lines[0][4], QStringLiteral("05h30m00s"));
+    EXPECT_EQ(lines[0][5], QStringLiteral("-05°24'00\""));
+    EXPECT_EQ(list.items[1].StartAzimuth, -1000);
+    EXPECT_EQ(lines[1][2], QString());
+    EXPECT_EQ(lines[1][6], QStringLiteral("12"));
+    EXPECT_EQ(list.Computed, -1);
+    ctx.settings.horizontal = true;
+    const auto horizontal = RefreshObservationList(list, ctx);
+    EXPECT_TRUE(horizontal[0][4].startsWith(QLatin1Char('+')));
+    EXPECT_EQ(horizontal[1][4], QString());
+}
+
+TEST(ObservationSort, ByTimeWithinTheNightAndByRightAscension)
+{
+    ObservationList list;
+    list.items = {item("21", 0, 21 * 3600), item("none1"), item("02", 0, 2 * 3600), item("2330", 0, 23 * 3600 + 1800),
+                  item("none2")};
+    SortObservationList(list, QStringLiteral("time"), 1.0);
+    EXPECT_EQ(names(list), (QStringList{"21", "2330", "02", "none1", "none2"}));
+    ObservationList ra;
+    ra.items = {item("20", 20), item("2", 2), item("22", 22), item("10", 10), item("20b", 20)};
+    SortObservationList(ra, QStringLiteral("ra+"), 0);
+    EXPECT_EQ(names(ra), (QStringList{"20", "22", "2", "10", "20b"}));
+    ra.items = {item("20", 20), item("2", 2), item("22", 22), item("10", 10), item("20b", 20)};
+    SortObservationList(ra, QStringLiteral("ra-"), 0);
+    EXPECT_EQ(names(ra), (QStringList{"20", "10", "2", "22", "20b"}));
+}
+
+TEST(ObservationExport, BothLayouts)
+{
+    ObservationList list;
+    ObservationListItem a = item("A", 5.5);
+    a.Declination = 0.5 * M_PI / 180.0;
+    a.Magnitude = 3.5;
+    ObservationListItem b = item("B", 5.5);
+    b.Declination = 5.5 * M_PI / 180.0;
+    ObservationListItem c = item("C", 5.5);
+    c.Declination = -5.5 * M_PI / 180.0;
+    list.items = {a, b, c};
+    const QStringList tab = ExportTabLayout(list, {});
+    ASSERT_EQ(tab.size(), 4);
+    EXPECT_EQ(tab[0].count(QLatin1Char('\t')), 22);
+    const QStringList f = tab[1].split(QLatin1Char('\t'));
+    ASSERT_EQ(f.size(), 16);
+    EXPECT_EQ(f[2], QStringLiteral("3.5"));
+    EXPECT_EQ(f[11], QStringLiteral("05 30.00"));
+    EXPECT_EQ(f[12], QStringLiteral("00 30.00"));
+    EXPECT_EQ(tab[2].split(QLatin1Char('\t'))[12], QStringLiteral("+05 30.00"));
+    EXPECT_EQ(tab[3].split(QLatin1Char('\t'))[12], QStringLiteral("-05 30.00"));
+    // The list layout: a header, the selected lines, a line with a TAB in a field left out.
+    std::vector<QStringList> lines = {{"001", "A", "", "", "x", "y", "", "c"},
+                                      {"002", "B", "", "", "x", "y", "", "un\ttab"}};
+    const QStringList all = ExportListLayout({"#", "Objet", "Début", "Durée", "AD", "DE", "Mag.", "Commentaire"}, lines, {});
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_TRUE(all[1].startsWith(QStringLiteral("001  A                     ")));
+    EXPECT_EQ(ExportListLayout({}, lines, {false, false}).size(), 1);
+}

@@ -1,0 +1,157 @@
+// fmScheduler offscreen with real Qt events: the working copy read with a bad line (reported,
+// kept as vur.cos.bak), Add and Edit through the item editor, Delete, the sequence, Save and
+// Load, Escape. A screenshot of the window goes to the temporary folder.
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+#include "obslist/windows/schedulerwindow.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qor::obslist;
+using core::IntKey;
+
+namespace {
+
+class SchedulerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::writeFile(dir.filePath(QStringLiteral("vur.cos")), "M 31;0.186;0.72;3.4;79200;600;\r\n"
+                                                                  "cassée\r\n"
+                                                                  "M 42;1.46;-0.09;4;80000;600;nébuleuse\r\n");
+        window = std::make_unique<SchedulerWindow>(list, params, texts, messages, dir.path());
+        window->hooks.site = [] {
+            vur::ObserverSite s;
+            s.Latitude = 48.8566 * M_PI / 180.0;
+            s.Longitude = -2.3522 * M_PI / 180.0;
+            s.TimeZone = 1.0;
+            return s;
+        };
+        window->hooks.chartDate = [] {
+            vur::DateRecord d;
+            d.Day = 15;
+            d.Month = 1;
+            d.Year = 2024;
+            return d;
+        };
+        window->hooks.theoryYears = [] { return std::pair{1900, 2100}; };
+        window->loadWorkingCopy();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    template <typename T> T *find(const char *name) { return window->findChild<T *>(QString::fromLatin1(name)); }
+    // Fills the modal editor once it is shown, then presses OK.
+    void editorWill(std::function<void(SchedEditDialog &)> fill)
+    {
+        QTimer::singleShot(0, window.get(), [this, fill] {
+            SchedEditDialog &e = window->editor();
+            fill(e);
+            QTest::mouseClick(e.findChild<QPushButton *>(QStringLiteral("cmdSchedEditOK")), Qt::LeftButton);
+        });
+    }
+
+    QTemporaryDir dir;
+    test::ScopedLocale locale{QLocale(QLocale::French, QLocale::France)};
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    core::ParamStore params;
+    ObservationList list;
+    std::unique_ptr<SchedulerWindow> window;
+};
+
+} // namespace
+
+TEST_F(SchedulerWindowTest, WorkingCopyAddEditDeleteSequenceSaveLoad)
+{
+    // The bad line is reported and skipped; the good ones are kept.
+    ASSERT_EQ(list.count(), 2);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_TRUE(sink.boxes()[0].text.contains(QStringLiteral("2"))) << sink.boxes()[0].text.toStdString();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Programme d'observations [2 items]"));
+    EXPECT_EQ(window->table()->item(0, 1)->text(), QStringLiteral("M 31"));
+
+    // Add through the editor.
+    editorWill([](SchedEditDialog &e) {
+        const char *values[] = {"NGC 7000", "20", "59", "17", "44", "31", "43", "4", "", "", "", "", "", "", ""};
+        for (int i = 0; i < 15; ++i) {
+            e.box(i)->setFocus();
+            QTest::keyClicks(e.box(i), QString::fromUtf8(values[i]));
+        }
+    });
+    QTest::mouseClick(find<QPushButton>("cmdSchedulerAdd"), Qt::LeftButton);
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.items[2].Name, QStringLiteral("NGC 7000"));
+    // The backup of the file with the bad line was kept before the rewrite.
+    EXPECT_TRUE(test::readFile(dir.filePath(QStringLiteral("vur.cos.bak"))).contains("cassée") ||
+                test::readFile(dir.filePath(QStringLiteral("vur.cos.bak"))).contains("cass\xe9"));
+    EXPECT_FALSE(test::readFile(dir.filePath(QStringLiteral("vur.cos"))).contains("cass"));
+
+    // Edit the selected row: the comment changes, the count does not.
+    window->table()->selectRow(2);
+    editorWill([](SchedEditDialog &e) { e.box(14)->setText(QStringLiteral("Pélican à côté")); });
+    QTest::mouseClick(find<QPushButton>("cmdSchedulerEdit"), Qt::LeftButton);
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(list.items[2].Comment, QStringLiteral("Pélican à côté"));
+
+    // The sequence from 23:50 local, ten-minute observations, one-minute gaps, overwrite.
+    find<QLineEdit>("txtSchedulerTFO(0)")->setText(QStringLiteral("23"));
+    find<QLineEdit>("txtSchedulerTFO(1)")->setText(QStringLiteral("50"));
+    QTest::mouseClick(find<QCheckBox>("chkSchedulerDEOoverwrite"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("cmdSchedulerComputeSequence"), Qt::LeftButton);
+    EXPECT_EQ(list.items[0].StartTime, 82200);
+    EXPECT_EQ(list.items[2].StartTime, 82200 + 2 * 660);
+    EXPECT_EQ(window->table()->item(0, 2)->text(), QStringLiteral("22:50:00"));
+
+    const QString shot = QDir::temp().filePath(QStringLiteral("qor-scheduler-window.png"));
+    window->grab().save(shot);
+
+    // A bad time box stops the command with its message and shows the stored value again.
+    find<QLineEdit>("txtSchedulerTFO(0)")->setText(QStringLiteral("24"));
+    sink.clear();
+    QTest::mouseClick(find<QPushButton>("cmdSchedulerRefresh"), Qt::LeftButton);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(7012));
+    EXPECT_EQ(find<QLineEdit>("txtSchedulerTFO(0)")->text(), QStringLiteral("23"));
+
+    // Delete rows 1 and 3: one is left.
+    window->table()->clearSelection();
+    window->table()->selectionModel()->select(window->table()->model()->index(0, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    window->table()->selectionModel()->select(window->table()->model()->index(2, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::mouseClick(find<QPushButton>("cmdSchedulerDelete"), Qt::LeftButton);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.items[0].Name, QStringLiteral("M 42"));
+
+    // Save to a file, clear, load it back.
+    const QString path = dir.filePath(QStringLiteral("nuit.cos"));
+    window->hooks.saveFileName = [path](const QString &, const QString &, const QString &) { return path; };
+    window->hooks.openFileName = [path](const QString &, const QString &, const QString &) { return path; };
+    QTest::mouseClick(find<QPushButton>("cmdSchedulerSave"), Qt::LeftButton);
+    sink.presetAnswer(core::Yes);
+    QTest::mouseClick(find<QPushButton>("cmdSchedulerClear"), Qt::LeftButton);
+    EXPECT_EQ(list.count(), 0);
+    QTest::mouseClick(find<QPushButton>("cmdSchedulerLoad"), Qt::LeftButton);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.items[0].Comment, QStringLiteral("nébuleuse"));
+    EXPECT_EQ(params.get(core::StrKey::Scheduler_dir_path), dir.path());
+
+    // Escape closes (hides) the window and writes the working copy.
+    QTest::keyClick(window->table(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    ObservationList back;
+    ASSERT_TRUE(LoadObservationList(dir.filePath(QStringLiteral("vur.cos")), back).opened);
+    EXPECT_EQ(back.count(), 1);
+}

@@ -1,0 +1,456 @@
+// The planner's logic: the search zone built from the settings, the grid's cell texts, the
+// comb sort, the object-list lines and their reading back.
+#include "core/settings/paramstore.h"
+#include "planner/plannercompute.h"
+#include "planner/plannerfiles.h"
+#include "planner/plannergrid.h"
+#include "support/testsupport.h"
+#include "vur/vur.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace qor;
+using namespace qor::planner;
+using core::IntKey;
+using core::SngKey;
+
+namespace {
+
+vur::PlannerEntry entry(const char *name, float mag = 1000, int kind = 8)
+{
+    vur::PlannerEntry e;
+    SetEntryText(e.Name, sizeof e.Name, QString::fromLatin1(name));
+    e.Magnitude = mag;
+    e.Kind = std::int16_t(kind);
+    return e;
+}
+
+PlannerDisplay display(int source = 1)
+{
+    PlannerDisplay d;
+    d.source = source;
+    d.kindCaption = [](int k) { return QStringLiteral("K%1").arg(k); };
+    d.locale = QLocale(QLocale::French, QLocale::France);
+    return d;
+}
+
+} // namespace
+
+TEST(PlannerRecords, NameOfSixtyFourCharactersFillsTheField)
+{
+    vur::PlannerEntry e;
+    const QString n64(64, QLatin1Char('a'));
+    SetEntryText(e.Name, sizeof e.Name, n64);
+    EXPECT_EQ(EntryName(e), n64);
+    SetEntryText(e.Name, sizeof e.Name, n64 + QStringLiteral("bcd"));
+    EXPECT_EQ(EntryName(e), n64);
+    SetEntryText(e.Name2, sizeof e.Name2, QStringLiteral("Nébuleuse"));
+    EXPECT_EQ(EntryName2(e), QStringLiteral("Nébuleuse"));
+}
+
+struct ZoneRow {
+    const char *name;
+    std::vector<std::pair<IntKey, int>> settings;
+    int stop;
+};
+
+TEST(PlannerCriteriaZone, TypedValuesAreCheckedAtTheirLimits)
+{
+    const std::vector<ZoneRow> rows = {
+        {"declination 90 0 0 accepted", {{IntKey::Plnr_search_center, 2}, {IntKey::Plnr_search_de_d, 90}}, 0},
+        {"declination 90 0 1 refused",
+         {{IntKey::Plnr_search_center, 2}, {IntKey::Plnr_search_de_d, 90}, {IntKey::Plnr_search_de_s, 1}},
+         5496},
+        {"hours 24 refused", {{IntKey::Plnr_search_center, 2}, {IntKey::Plnr_search_ra_h, 24}}, 5495},
+        {"diameter 180 accepted", {{IntKey::Plnr_search_diam, 2}, {IntKey::Plnr_search_diam_de_d, 180}}, 0},
+        {"diameter 180 0 1 refused",
+         {{IntKey::Plnr_search_diam, 2}, {IntKey::Plnr_search_diam_de_d, 180}, {IntKey::Plnr_search_diam_de_s, 1}},
+         5498},
+        {"diameter 0 refused", {{IntKey::Plnr_search_diam, 2}}, 5498},
+        {"rectangle 12 h accepted",
+         {{IntKey::Plnr_search_diam, 3}, {IntKey::Plnr_search_diam_de_d, 10}, {IntKey::Plnr_search_diam_ra_h, 12}},
+         0},
+        {"rectangle 12 h 0 m 1 s refused",
+         {{IntKey::Plnr_search_diam, 3},
+          {IntKey::Plnr_search_diam_de_d, 10},
+          {IntKey::Plnr_search_diam_ra_h, 12},
+          {IntKey::Plnr_search_diam_ra_s, 1}},
+         7217},
+        {"rectangle without declination extent", {{IntKey::Plnr_search_diam, 3}, {IntKey::Plnr_search_diam_ra_h, 1}},
+         7216},
+        {"field markers none", {{IntKey::Plnr_search_diam, 1}}, 5497},
+        {"telescope unknown", {{IntKey::Plnr_search_center, 1}}, 5494},
+        {"whole sky skips every check",
+         {{IntKey::Plnr_search_everywhere, 1}, {IntKey::Plnr_search_center, 1}, {IntKey::Plnr_search_diam, 2}},
+         0},
+    };
+    for (const ZoneRow &row : rows) {
+        core::ParamStore p;
+        for (const auto &[k, v] : row.settings)
+            p.set(k, std::int16_t(v));
+        PlannerChartContext ctx;
+        ctx.fieldWidth = 0.5f;
+        const CriteriaResult r = BuildPlannerCriteria(p, ctx);
+        EXPECT_EQ(r.stopMessage, row.stop) << row.name;
+    }
+    core::ParamStore p;
+    p.set(IntKey::Plnr_search_everywhere, 1);
+    const CriteriaResult r = BuildPlannerCriteria(p, {});
+    EXPECT_EQ(r.criteria.CentreRA, -1000.0f);
+    EXPECT_EQ(r.criteria.ZoneDiameter, -1000.0f);
+    EXPECT_EQ(r.criteria.ZoneWidthRA, -1000.0f);
+}
+
+TEST(PlannerCriteriaZone, MinusZeroHourAngleIsTwentyThreeAndAHalfHoursBeforeTheMeridian)
+{
+    core::ParamStore p;
+    p.set(IntKey::Plnr_search_center, 2);
+    p.set(IntKey::Plnr_search_center_ra_ha, 1);
+    p.set(IntKey::Horar_angle_12, 1);
+    p.set(IntKey::Plnr_search_center_neg_zero_ha, 1);
+    p.set(IntKey::Plnr_search_ra_m, 30);
+    PlannerChartContext ctx;
+    ctx.sky.SiderealTime = vur::Hms2R(6, 0, 0);
+    const CriteriaResult r = BuildPlannerCriteria(p, ctx);
+    ASSERT_EQ(r.stopMessage, 0);
+    // RA = LST - HA = 6 h - 23 h 30 m = 6 h 30 m.
+    EXPECT_NEAR(r.criteria.CentreRA, vur::Hms2R(6, 30, 0), 1e-6);
+    // The source fields: RNGC/IC gets the folder, kinds and classes; others none.
+    vur::PlannerCriteria c = r.criteria;
+    AddSourceCriteria(p, 1, QStringLiteral("/data"), c);
+    EXPECT_EQ(c.Kinds[8], 1);
+    EXPECT_EQ(c.Kinds[9], 0);
+    EXPECT_EQ(c.GalaxyClasses[0], 1);
+    EXPECT_EQ(std::string(c.CatalogueFolder, 5), "/data");
+    EXPECT_EQ(c.CatalogueFolder[5], '\0');
+    EXPECT_EQ(c.CatalogueFolder[127], ' ');
+    vur::PlannerCriteria s = r.criteria;
+    AddSourceCriteria(p, 2, QStringLiteral("/data"), s);
+    EXPECT_EQ(s.Kinds[8], 0);
+    EXPECT_EQ(s.CatalogueFolder[0], '\0');
+}
+
+TEST(PlannerGrid, CellTextsUnderAFrenchLocale)
+{
+    const PlannerDisplay d = display();
+    struct Row {
+        float mag;
+        const char *text;
+    };
+    for (const Row &r : {Row{12, "12"}, Row{12.5f, "12,5"}, Row{12.25f, "12,25"}, Row{12.3f, "12,30"},
+                         Row{-1, "-1"}, Row{1000, "?"}}) {
+        vur::PlannerEntry e = entry("x", r.mag);
+        EXPECT_EQ(PlannerCellOf(e, CellContent::Magnitude, d).text, QString::fromUtf8(r.text)) << r.mag;
+    }
+    vur::PlannerEntry e = entry("x");
+    e.Size = -1000;
+    EXPECT_EQ(PlannerCellOf(e, CellContent::Size, d).text, QStringLiteral("?"));
+    EXPECT_EQ(PlannerCellOf(e, CellContent::Size, d).align, CellAlign::Centre);
+    e.Size = 0;
+    EXPECT_EQ(PlannerCellOf(e, CellContent::Size, d).text, QStringLiteral("0,0'"));
+    e.Altitude = 0.5f;
+    EXPECT_EQ(PlannerCellOf(e, CellContent::Altitude, d).text, QStringLiteral("28,6°"));
+    e.Distance = 23.45f;
+    EXPECT_EQ(PlannerCellOf(e, CellContent::Distance, d).text, QStringLiteral("23,45"));
+    PlannerDisplay dms = d;
+    dms.altitudeDms = true;
+    e.Altitude = float(vur::Dms2R(1, 0, 30, 0.2));
+    EXPECT_EQ(PlannerCellOf(e, CellContent::Altitude, dms).text, QStringLiteral("-00° 30' 00\""));
+    e.Kind = 0;
+    SetEntryText(e.SpectralType, sizeof e.SpectralType, QStringLiteral("G2V"));
+    EXPECT_EQ(PlannerCellOf(e, CellContent::KindCaption, display(5)).text, QStringLiteral("K0 / G2V"));
+    EXPECT_EQ(PlannerCellOf(e, CellContent::KindCaption, display(1)).text, QStringLiteral("K0"));
+}
+
+namespace {
+
+QStringList names(const PlannerList &l)
+{
+    QStringList n;
+    for (int i = 0; i < l.count; ++i)
+        n << EntryName(l.at(i));
+    return n;
+}
+
+} // namespace
+
+TEST(PlannerSort, UnknownValuesEndLastAndEqualKeysNeverExchange)
+{
+    struct Row {
+        const char *name;
+        int key, direction;
+        QStringList expected;
+    };
+    const auto make = [] {
+        PlannerList l;
+        l.count = 3;
+        l.at(0) = entry("a", 5);
+        l.at(1) = entry("b", 1000);
+        l.at(2) = entry("c", 3);
+        l.at(0).Size = 2;
+        l.at(1).Size = -1000;
+        l.at(2).Size = 7;
+        SetEntryText(l.at(0).SpectralType, 24, QStringLiteral("K0"));
+        SetEntryText(l.at(2).SpectralType, 24, QStringLiteral("A2"));
+        return l;
+    };
+    const std::vector<Row> rows = {
+        {"magnitude up", 2, 0, {"c", "a", "b"}},   {"magnitude down", 2, 1, {"a", "c", "b"}},
+        {"size up", 4, 0, {"a", "c", "b"}},        {"size down", 4, 1, {"c", "a", "b"}},
+        {"spectral up", 7, 0, {"c", "a", "b"}},    {"spectral down", 7, 1, {"a", "c", "b"}},
+        {"unknown key 11", 11, 0, {"a", "b", "c"}},
+    };
+    for (const Row &r : rows) {
+        PlannerList l = make();
+        SortPlannerList(l, r.key, r.direction, display());
+        EXPECT_EQ(names(l), r.expected) << r.name;
+    }
+    PlannerList l;
+    l.count = 2;
+    l.at(0) = entry("ngc 7000");
+    l.at(1) = entry("NGC 7000");
+    SortPlannerList(l, 0, 0, display());
+    EXPECT_EQ(names(l), (QStringList{"ngc 7000", "NGC 7000"}));
+    SortPlannerList(l, 0, 1, display());
+    EXPECT_EQ(names(l), (QStringList{"ngc 7000", "NGC 7000"}));
+    // French collation: accents do not send a name behind "z".
+    l.count = 3;
+    l.at(0) = entry("zeta");
+    l.at(1) = entry("\xc9toile"); // "Étoile" in Windows-1252
+    l.at(2) = entry("alpha");
+    SortPlannerList(l, 0, 0, display());
+    EXPECT_EQ(names(l), (QStringList{"alpha", QStringLiteral("Étoile"), "zeta"}));
+}
+
+TEST(PlannerSort, TwoThousandEntriesEndInOrder)
+{
+    PlannerList l;
+    l.count = 2000;
+    for (int i = 0; i < 2000; ++i)
+        l.at(i) = entry("x", float((i * 7919) % 2000) / 100.0f);
+    SortPlannerList(l, 2, 0, display());
+    for (int i = 1; i < 2000; ++i)
+        ASSERT_LE(l.at(i - 1).Magnitude, l.at(i).Magnitude) << i;
+}
+
+TEST(PlannerFiles, LinesOfTheObjectList)
+{
+    vur::PlannerEntry m27 = entry("M 27", 7.4f, 14);
+    m27.RA = float(vur::Hms2R(19, 59, 36));
+    m27.DE = float(vur::Dms2R(0, 22, 43, 16));
+    m27.Size = 8;
+    EXPECT_EQ(PlannerFileLine(m27), QStringLiteral("nebuleuse planetaire, 19 59 36, +22 43 16,  7.4,  8 0 -1, \"M 27\""));
+    struct Row {
+        const char *name;
+        float ra, de, mag, size;
+        int kind;
+        const char *line;
+    };
+    const double ra2359 = vur::Hms2R(23, 59, 59.6);
+    const std::vector<Row> rows = {
+        {"unknown magnitude and size", 0, 0, 1000, -1000, 8, "galaxie, 00 00 00, +00 00 00, ?, 0 0 -1, \"g\""},
+        {"globular cluster of unknown size", 0, 0, 5.5f, -1000, 11, "amas globulaire, 00 00 00, +00 00 00,  5.5, 0, \"g\""},
+        {"seconds carry to 24 h", float(ra2359), 0, 10, 0.26f, 8, "galaxie, 00 00 00, +00 00 00,  10,  .3 0 -1, \"g\""},
+        {"declination -0.5", 0, float(vur::D2R(-0.50001)), -1.46f, 1, 10, "amas ouvert, 00 00 00, -00 30 00, -1.5,  1 0 -1, \"g\""},
+        {"declination seconds capped", 0, float(vur::Dms2R(0, 10, 0, 59.7)), 1, 1, 12,
+         "nebuleuse diffuse, 00 00 00, +10 00 59,  1,  1 0 -1, \"g\""},
+    };
+    for (const Row &r : rows) {
+        vur::PlannerEntry e = entry("g", r.mag, r.kind);
+        e.RA = r.ra;
+        e.DE = r.de;
+        e.Size = r.size;
+        EXPECT_EQ(PlannerFileLine(e), QString::fromLatin1(r.line)) << r.name;
+    }
+    // Seconds just under a minute are held at 59 (never carried) in the file.
+    vur::PlannerEntry close = entry("g", 1, 8);
+    close.DE = float(vur::D2R(-0.5));
+    EXPECT_TRUE(PlannerFileLine(close).contains(QStringLiteral("-00 29 59")) ||
+                PlannerFileLine(close).contains(QStringLiteral("-00 30 00")));
+    vur::PlannerEntry star = entry("SAO 1", 3, 0);
+    EXPECT_TRUE(PlannerFileLine(star).isEmpty());
+}
+
+TEST(PlannerFiles, EveryWrittenLineReadsBack)
+{
+    const char *names[] = {"M 27", "NGC \"7000\" nord", "IC 434, tête de cheval", ""};
+    int kinds[] = {8, 10, 11, 12, 14, 16};
+    int n = 0;
+    for (const char *name : names)
+        for (int kind : kinds) {
+            vur::PlannerEntry e = entry("", float(n % 3 == 0 ? 1000 : n * 0.7 - 2), kind);
+            SetEntryText(e.Name, sizeof e.Name, QString::fromUtf8(name));
+            e.RA = float(vur::Hms2R(std::int16_t(n % 24), std::int16_t(n * 7 % 60), n * 13 % 60));
+            e.DE = float(vur::Dms2R(n % 2, std::int16_t(n * 3 % 90), std::int16_t(n * 11 % 60), n * 17 % 60));
+            e.Size = n % 4 == 0 ? -1000.0f : float(n) * 1.3f;
+            const QString line = PlannerFileLine(e);
+            vur::PlannerEntry back;
+            ASSERT_TRUE(vur::ParsePlannerLine(line.toLatin1().toStdString(), back)) << line.toStdString();
+            EXPECT_EQ(PlannerFileLine(back), line);
+            ++n;
+        }
+}
+
+TEST(PlannerFiles, ReaderReportsTheBadLineAndTooManyObjects)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("l.qor"));
+    test::writeFile(path, "galaxie, 00 42 44, +41 16 09,  3.4,  178 0 -1, \"M 31\"\r\n"
+                          "galaxie, 25 42 44, +41 16 09,  3.4,  178 0 -1, \"bad\"\r\n");
+    PlannerList l;
+    std::int16_t error = 0, line = 0;
+    const vur::PlannerSky sky;
+    EXPECT_EQ(vur::ParsePlannerFile(path.toStdString(), l.entries.data(), 0, l.count, 2000, error, line, sky), -1);
+    EXPECT_EQ(error, 5641);
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(vur::ParsePlannerFile(path.toStdString() + "x", l.entries.data(), 0, l.count, 2000, error, line, sky), -1);
+    EXPECT_EQ(error, 5638);
+    QStringList many;
+    for (int i = 0; i < 3; ++i)
+        many << QStringLiteral("galaxie, 00 42 44, +41 16 09,  3.4,  178 0 -1, \"M 31\"");
+    ASSERT_TRUE(WritePlannerLines(path, many));
+    EXPECT_EQ(vur::ParsePlannerFile(path.toStdString(), l.entries.data(), 0, l.count, 2, error, line, sky), -1);
+    EXPECT_EQ(error, 5642);
+    EXPECT_EQ(vur::ParsePlannerFile(path.toStdString(), l.entries.data(), 0, l.count, 2000, error, line, sky), 0);
+    EXPECT_EQ(l.count, 3);
+}
+
+TEST(PlannerFiles, AFailedWriteLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("l.qor"));
+    ASSERT_TRUE(WritePlannerLines(path, {QStringLiteral("ancien")}));
+    QString why;
+    {
+        test::ScopedFileSizeLimit full(4);
+        EXPECT_FALSE(WritePlannerLines(path, {QStringLiteral("un contenu bien plus long")}, &why));
+    }
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(test::readFile(path), QByteArray("ancien\r\n"));
+}
+
+TEST(PlannerFiles, TextListingOfThreeEntriesHasFiveLines)
+{
+    core::UiTexts texts;
+    PlannerList l;
+    l.count = 3;
+    for (int i = 0; i < 3; ++i)
+        l.at(i) = entry("NGC 1", 5);
+    const QStringList lines = PlannerTextLines(l, display(1), texts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[1], QString(89, QLatin1Char('-')));
+    EXPECT_EQ(PlannerTextLines(l, display(0), texts)[1].size(), 67);
+}
+
+TEST(PlannerEdits, DeleteRangesAndAppendToAFullList)
+{
+    PlannerList l;
+    l.count = 5;
+    for (int i = 0; i < 5; ++i)
+        l.at(i) = entry(QByteArray::number(i + 1).constData());
+    DeletePlannerEntries(l, 2, 4);
+    EXPECT_EQ(names(l), (QStringList{"1", "5"}));
+    l.count = kPlannerCapacity;
+    NewPlannerEntry n;
+    EXPECT_FALSE(AppendPlannerEntry(l, n, {}, 0));
+    EXPECT_EQ(l.count, kPlannerCapacity);
+    for (int k : {8, 10, 11, 12, 14, 16})
+        EXPECT_TRUE(IsDeepSkyType(k)) << k;
+    for (int k : {9, 13, 15, 0, 7, 17})
+        EXPECT_FALSE(IsDeepSkyType(k)) << k;
+}
+
+namespace {
+
+struct ComputeFixture {
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    core::ParamStore params;
+    PlannerList list;
+    PlannerHost host;
+    ComputeFixture()
+    {
+        host.messages = &messages;
+        host.context = [] {
+            PlannerChartContext c;
+            c.fieldWidth = c.fieldHeight = 1;
+            c.sky.Site.Latitude = 0.85;
+            return c;
+        };
+        params.set(IntKey::Plnr_search_everywhere, 1);
+    }
+};
+
+} // namespace
+
+TEST(PlannerCompute, QuestionsStopsAndMissingServices)
+{
+    {
+        // Cancel at the display question: -1, the list as it was, no search.
+        ComputeFixture f;
+        f.params.set(IntKey::Display_deepsky, 0);
+        f.list.count = 7;
+        f.sink.presetAnswer(core::Cancel);
+        EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), -1);
+        EXPECT_EQ(f.list.count, 7);
+        ASSERT_EQ(f.sink.boxes().size(), 1u);
+        EXPECT_EQ(f.sink.boxes()[0].title, f.texts.text(5480));
+        EXPECT_EQ(f.sink.boxes()[0].text, f.texts.text(5513));
+    }
+    {
+        // A typed zone refused: its message, -1, list unchanged.
+        ComputeFixture f;
+        f.params.set(IntKey::Plnr_search_everywhere, 0);
+        f.params.set(IntKey::Plnr_search_diam, 2);
+        f.list.count = 3;
+        EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), -1);
+        EXPECT_EQ(f.list.count, 3);
+        EXPECT_EQ(f.sink.boxes().back().text, f.texts.text(5498));
+    }
+    {
+        // User catalogues absent from the program: said, never an empty success.
+        ComputeFixture f;
+        f.params.set(IntKey::Plnr_object_type, 5);
+        EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), -1);
+        EXPECT_EQ(f.sink.boxes().back().text, f.texts.text(9851));
+    }
+    {
+        // Solar system: the Sun (-26) is left out by a minimum of -20; asteroids wanted without
+        // their computation in the program are said and the planets still searched.
+        ComputeFixture f;
+        f.params.set(IntKey::Plnr_object_type, 0);
+        f.params.set(IntKey::Plnr_solsys_planets, 1);
+        f.params.set(IntKey::Plnr_solsys_asteroids, 1);
+        f.params.set(SngKey::Plnr_mag_prim_min, -20);
+        f.host.solarSystemBodies = [] {
+            return std::vector<PlannerBody>{{0, QStringLiteral("Soleil"), 1.0, 0.3, -26.7f},
+                                            {4, QStringLiteral("Mars"), 2.0, 0.2, 1.2f}};
+        };
+        EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), 0);
+        ASSERT_EQ(f.list.count, 1);
+        EXPECT_EQ(EntryName(f.list.at(0)), QStringLiteral("Mars"));
+        EXPECT_EQ(f.list.at(0).Kind, 22);
+        EXPECT_EQ(f.list.at(0).Catalogue, 7);
+        EXPECT_EQ(f.list.at(0).BodyIndex, 4);
+        EXPECT_EQ(f.sink.boxes().back().text, f.texts.text(9859));
+    }
+    {
+        // The logbook filter without a logbook in the program: said, the objects kept.
+        ComputeFixture f;
+        f.params.set(IntKey::Plnr_object_type, 0);
+        f.params.set(IntKey::Plnr_solsys_planets, 1);
+        f.params.set(IntKey::Plnr_ignore_logbook, 1);
+        f.host.solarSystemBodies = [] { return std::vector<PlannerBody>{{4, QStringLiteral("Mars"), 2.0, 0.2, 1.2f}}; };
+        EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), 0);
+        EXPECT_EQ(f.list.count, 1);
+        EXPECT_EQ(f.sink.boxes().back().text, f.texts.text(9852));
+        // With a logbook that holds Mars, the entry goes.
+        f.host.openLogbook = [] { return true; };
+        f.host.logbookHasName = [](const QString &n) { return n == QLatin1String("Mars"); };
+        EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), 0);
+        EXPECT_EQ(f.list.count, 0);
+    }
+}
