@@ -1,11 +1,14 @@
 #include "app/observationlistservice.h"
 
 #include "app/application.h"
+#include "app/logbookservice.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
 #include "app/printing.h"
 #include "app/textprint.h"
 #include "chart/layers/layercontext.h"
+#include "logbook/logbookrules.h"
+#include "logbook/logbooksession.h"
 #include "obslist/tracks.h"
 #include "vur/vur.h"
 
@@ -18,6 +21,17 @@ ObservationListService::ObservationListService(Application &app, ProgramServices
     : m_app(app), m_services(services)
 {
     m_hooks.site = [this] { return m_app.site(); };
+    m_hooks.openLogbook = [this] { return m_services.logbook().OpenLogbook(); };
+    m_hooks.addLogbookEntry = [this](const obslist::ObservationListItem &item) {
+        logbook::EntryTarget t;
+        t.object = item.Name;
+        t.ra = item.RightAscension;
+        t.de = item.Declination;
+        t.magnitude = item.Magnitude;
+        LogbookService &l = m_services.logbook();
+        l.ShowWindow();
+        l.session().AddLogbookEntry(0, t);
+    };
     m_hooks.chartDate = [this] { return m_app.instant().Date; };
     m_hooks.requestChartRedraw = [this] { m_app.RequestChartRedraw(); };
     m_hooks.setView = [this](float ra, float de) {

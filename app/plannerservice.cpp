@@ -2,11 +2,14 @@
 
 #include "app/application.h"
 #include "app/commands/maincommands.h"
+#include "app/logbookservice.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
 #include "app/printing.h"
 #include "app/textprint.h"
 #include "core/textcodec.h"
+#include "logbook/logbookrules.h"
+#include "logbook/logbooksession.h"
 #include "vur/objectinfo.h"
 #include "vur/vur.h"
 
@@ -60,6 +63,24 @@ PlannerService::PlannerService(Application &app, ProgramServices &services) : m_
             bodies.push_back({i, p.BodyName[std::size_t(i)], p.RightAscension[std::size_t(i)],
                               p.Declination[std::size_t(i)], float(p.Magnitude[std::size_t(i)])});
         return bodies;
+    };
+    // The logbook: the filter of objects already observed and the new entry of a list row.
+    h.openLogbook = [this] { return m_services.logbook().OpenLogbook(); };
+    h.logbookHasName = [this](const QString &name) { return m_services.logbook().session().LogbookLookupName(name); };
+    m_hooks.openLogbook = h.openLogbook;
+    m_hooks.addLogbookEntry = [this](const QString &name, const QString &name2, const vur::PlannerEntry &e,
+                                     double magnitude, const QString &size) {
+        logbook::EntryTarget t;
+        t.object = name;
+        t.name = name2;
+        t.kind = e.Kind;
+        t.ra = e.RA;
+        t.de = e.DE;
+        t.magnitude = magnitude;
+        t.size = size;
+        LogbookService &l = m_services.logbook();
+        l.ShowWindow();
+        l.session().AddLogbookEntry(0, t);
     };
     m_hooks.sky = [this] { return skyNow(); };
     m_hooks.computeChart = h.computeChart;

@@ -9,7 +9,9 @@
 #include "app/nightvision.h"
 #include "app/objectinformation.h"
 #include "app/optionsservice.h"
+#include "app/plannerservice.h"
 #include "app/services.h"
+#include "planner/windows/plannerwindow.h"
 #include "app/solarsystem.h"
 #include "chart/interaction/chartinteraction.h"
 #include "chart/interaction/picking.h"
@@ -217,6 +219,21 @@ void WireVisibility(Application &app, ProgramServices &services)
     CommandTargets &t = w->commands().targets;
 
     FillUnsetHook(t.visibilityWindow, [&app, &services, state] { showVisibility(app, services, state, 0, nullptr); });
+    // The planner's row (mode 2): its name, kind, catalogue and J2000 place.
+    planner::PlannerWindowHooks &ph = services.planner().hooks();
+    FillUnsetHook(ph.showVisibility, [&app, &services, state](const QString &name, const vur::PlannerEntry &e) {
+        planning::TargetValues v;
+        v.name = name;
+        v.kind = e.Kind;
+        v.catalogue = e.Catalogue;
+        v.rightAscension = e.RA;
+        v.declination = e.DE;
+        v.bodyIndex = e.BodyIndex;
+        v.sourceIndex = e.ElementIndex;
+        planning::SetVisibilityTarget(state->target, 2, nullptr, v);
+        visibilityWindow(app, services, state).ShowForTarget();
+    });
+    FillUnsetHook(ph.visibilityVisible, [state] { return state->visibility && state->visibility->isVisible(); });
     FillUnsetHook(t.planetVisibility, [&app, &services, state] {
         planning::PlanetVisibilityWindow &p = planetWindow(app, services, state);
         p.ShowPlanetVisibilityWindow();

@@ -2,8 +2,13 @@
 // fmPlanner, Apply fills its grid from the deep-sky data and the chart draws the marks; the
 // chart's context entry adds M 42; the planner hands its entries to the observation list,
 // whose window keeps them in vur.cos and whose tracks are drawn on a horizon chart.
+#include "app/logbookservice.h"
+#include "app/mainwindow.h"
 #include "app/observationlistservice.h"
 #include "app/plannerservice.h"
+#include "logbook/logbooksession.h"
+#include "logbook/windows/logbookwindow.h"
+#include "planning/visibility/windows/visibilitywindow.h"
 #include "support/runningprogram.h"
 
 #include <QPushButton>
@@ -54,4 +59,31 @@ TEST_F(PlannerWiring, MenuApplyMarksAndObservationList)
     EXPECT_EQ(obs.list().items[0].StartTime, 21 * 3600);
     action(QStringLiteral("ObservationSchedulerMenuItem"))->trigger();
     EXPECT_TRUE(test::waitFor([&] { return obs.window().isVisible(); }));
+}
+
+// A planner row goes to the logbook as a new entry with its name, and to the visibility
+// window as its target: both are filled by the program, neither answers "not available".
+TEST_F(PlannerWiring, RowGoesToTheLogbookAndTheVisibilityWindow)
+{
+    action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
+    app::PlannerService &planner = app->services()->planner();
+    planner::PlannerWindow &window = planner.window();
+    ASSERT_TRUE(test::waitFor([&] { return window.isVisible(); }));
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
+    ASSERT_GT(planner.list().count, 0);
+    const QModelIndex first = window.model().index(0, 0);
+    QTest::mouseClick(window.grid()->viewport(), Qt::LeftButton, {}, window.grid()->visualRect(first).center());
+    const QString name = QString::fromLatin1(planner.list().at(0).Name);
+    ASSERT_FALSE(name.isEmpty());
+
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrCreateLogbookEntry")), Qt::LeftButton);
+    app::LogbookService &logbook = app->services()->logbook();
+    EXPECT_TRUE(test::waitFor([&] { return logbook.window().isVisible(); }));
+    EXPECT_EQ(QString::fromLatin1(logbook.session().current().targetObject), name);
+
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrVisibility")), Qt::LeftButton);
+    auto *visibility = app->mainWindow()->findChild<planning::VisibilityWindow *>();
+    ASSERT_NE(visibility, nullptr);
+    EXPECT_TRUE(test::waitFor([&] { return visibility->isVisible(); }));
+    EXPECT_TRUE(notAvailableBoxes().isEmpty());
 }
