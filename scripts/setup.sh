@@ -22,6 +22,8 @@ PACKAGES=(
   qt6-translations-l10n
   libindi-dev indi-bin libraw-dev
   zlib1g-dev
+  # The transit database's index page is read by libxml2's HTML parser.
+  libxml2-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
   cups-daemon cups-client poppler-utils
 )
