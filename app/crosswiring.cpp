@@ -1,4 +1,5 @@
 #include "app/crosswiring.h"
+#include "app/cataloguesservice.h"
 
 #include "app/application.h"
 #include "app/automationservice.h"
@@ -149,6 +150,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     WireMountCommands(app, services);
     WireReferencePoints(app, services);
     WireOutput(app, services);
+    WireCatalogues(app, services);
     // Entries the services answer by name.
     auto byName = [&app](const char *entry) {
         return [&app, entry] {
