@@ -287,6 +287,7 @@ DynamicCataloguesDialog::DynamicCataloguesDialog(core::ParamStore &params, core:
     flag(m_highlight, &DynamicCatalogueEntry::Highlighted);
     flag(m_ignoreMag, &DynamicCatalogueEntry::IgnoreMagnitudeFilter);
     connect(m_interval, &QLineEdit::editingFinished, this, [this] { validateInterval(); });
+    connect(m_interval, &QLineEdit::textEdited, this, [this] { m_intervalReset = false; });
     connect(m_immediate, &QPushButton::clicked, this, [this] { immediateUpdate(); });
     connect(m_close, &QPushButton::clicked, this, [this] { closeWindow(); });
     connect(m_filter, &QPushButton::clicked, this, [this] {
@@ -394,6 +395,7 @@ void DynamicCataloguesDialog::select(int index)
     m_highlight->setChecked(e.Highlighted == -1);
     m_ignoreMag->setChecked(e.IgnoreMagnitudeFilter == -1);
     m_interval->setText(QString::number(e.AutoUpdateHours));
+    m_intervalReset = false;
     m_filling = false;
     const QString line = LastUpdateLine(e.LastUpdate, m_params.get(IntKey::Date_format));
     if (!line.isEmpty())
@@ -402,17 +404,17 @@ void DynamicCataloguesDialog::select(int index)
 
 void DynamicCataloguesDialog::validateInterval()
 {
+    // The "0" shown after a refused value is not a value the user typed: the catalogue keeps
+    // its interval until the box is edited again.
+    if (m_intervalReset)
+        return;
     bool ok = false;
     const int v = m_interval->text().trimmed().toInt(&ok);
     DynamicCatalogueEntry &e = m_table[std::size_t(selected())];
-    if (!ok) {
-        m_messages.MsgRes(6882, 0);
+    if (!ok || v < 0 || v > 100) {
+        m_messages.MsgRes(ok ? 6883 : 6882, 0);
         m_interval->setText(QStringLiteral("0"));
-        return;
-    }
-    if (v < 0 || v > 100) {
-        m_messages.MsgRes(6883, 0);
-        m_interval->setText(QStringLiteral("0"));
+        m_intervalReset = true;
         return;
     }
     e.AutoUpdateHours = std::int16_t(v);

@@ -120,6 +120,7 @@ private:
     std::unique_ptr<DynamicCatalogueUpdater> m_updater;
     QTimer *m_timer = nullptr;
     bool m_filling = false;
+    bool m_intervalReset = false;
 
     QButtonGroup *m_options = nullptr;
     QRadioButton *m_option[3] = {};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -50,6 +51,13 @@ void snapshot(QWidget *w, const char *name)
 {
     QDir().mkpath(QStringLiteral("screenshots"));
     w->grab().save(QStringLiteral("screenshots/%1.png").arg(QLatin1String(name)));
+}
+
+// A click on a check box or option button lands on its indicator (a click beyond its text
+// does not toggle it).
+void clickIndicator(QAbstractButton *b)
+{
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
 }
 
 template <typename T> T *child(QWidget *w, const char *name)
@@ -199,8 +207,8 @@ TEST_F(Windows, DynamicCataloguesDialogAndFilter)
     EXPECT_FALSE(child<QCheckBox>(&d, "chkDCIgnoreMagFilter")->isEnabled());
 
     // The exoplanet option: tick its display, type 100 hours.
-    QTest::mouseClick(child<QRadioButton>(&d, "optDynamicCatalogue1"), Qt::LeftButton);
-    QTest::mouseClick(child<QCheckBox>(&d, "chkDCDisplay"), Qt::LeftButton);
+    clickIndicator(child<QRadioButton>(&d, "optDynamicCatalogue1"));
+    clickIndicator(child<QCheckBox>(&d, "chkDCDisplay"));
     EXPECT_EQ(d.table()[1].Displayed, -1);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back()[1].Displayed, -1) << "the chart's copy follows at once";
@@ -219,11 +227,11 @@ TEST_F(Windows, DynamicCataloguesDialogAndFilter)
     snapshot(&d, "fmDynamicCatalogues");
 
     // The filter: month button 2 gives 1 to 29 February 2024; an end before the start is swapped.
-    QTest::mouseClick(child<QRadioButton>(&d, "optDynamicCatalogue2"), Qt::LeftButton);
+    clickIndicator(child<QRadioButton>(&d, "optDynamicCatalogue2"));
     QTimer::singleShot(0, [&] {
         auto *f = d.findChild<QDialog *>(QStringLiteral("fmDCFilter"));
         ASSERT_NE(f, nullptr);
-        QTest::mouseClick(f->findChild<QRadioButton *>(QStringLiteral("optMSDate1")), Qt::LeftButton);
+        clickIndicator(f->findChild<QRadioButton *>(QStringLiteral("optMSDate1")));
         EXPECT_EQ(params.get(IntKey::Dc_filter_ms_date), 1);
         QTest::mouseClick(f->findChild<QPushButton *>(QStringLiteral("cmdMSmonth2")), Qt::LeftButton);
         EXPECT_DOUBLE_EQ(params.get(DblKey::Dc_filter_ms_start), 2460341.5);
@@ -300,8 +308,9 @@ TEST_F(Remote, DefaultQueryIsOneBoxWithTheExactString)
     QTest::mouseClick(child<QPushButton>(&w, "cmdRCSend"), Qt::LeftButton);
     const QStringList requests = peer->requests();
     ASSERT_EQ(requests.size(), 1);
+    // The query is built with "%2b"; the shared transfer layer writes its escapes in capitals.
     EXPECT_EQ(requests[0],
-              QStringLiteral("/viz-bin/VizieR?-c=0.000000%2b0.000000&-c.geom=b&-c.bs=300x300&-c.eq=J2000&-c.u=arcsec"
+              QStringLiteral("/viz-bin/VizieR?-c=0.000000%2B0.000000&-c.geom=b&-c.bs=300x300&-c.eq=J2000&-c.u=arcsec"
                              "&-oc.form=dec&-sort=USNO-B1.0&-out.form=ascii&-out.max=u&-source=I/284/out&-out=USNO-B1.0"
                              "&-out=RAJ2000&-out=DEJ2000&-out=R1mag&-out=B1mag&-out=Epoch&-out=e_RAJ2000&-out=e_DEJ2000"
                              "&-out=pmRA&-out=pmDE&-out=e_pmRA&-out=e_pmDE&-out=Flags&-out=Tycho-2"));
