@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/chartpicture.h"
+#include "app/commands/maincommands.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
 #include "chart/fieldmarkers/fieldmarkersettings.h"
@@ -195,6 +196,12 @@ automation::OwApplyContext AutomationService::owApplyContext()
                 a->setChecked(pressed);
     };
     h.resetViewHistory = [&engine] { engine.ResetViewHistory(); };
+    // Step 13: the remote catalogue queries the chart's field at once.
+    h.fetchUsnoB = [&app] {
+        if (MainWindow *w = app.mainWindow())
+            if (w->commands().targets.remoteCatalogue)
+                w->commands().targets.remoteCatalogue(-1);
+    };
     h.updateToolBarToggles = [&app](bool fieldMap) {
         if (app.hooks.updateToolBarToggles)
             app.hooks.updateToolBarToggles(fieldMap ? -1 : 0);

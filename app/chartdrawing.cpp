@@ -331,6 +331,7 @@ void ChartDrawing::buildFrame(chart::ChartFrame &f)
     for (int i = 0; i < 3; ++i) {
         f.dynamicCatalogues[std::size_t(i + 1)].Displayed = entries[i]->displayed;
         f.dynamicCatalogues[std::size_t(i + 1)].IgnoreMagFilter = entries[i]->ignoreMagnitudeFilter;
+        f.dynamicCatalogues[std::size_t(i + 1)].Highlight = entries[i]->highlighted;
     }
     f.dynamicCatalogueDisplayed = dyn.beStars.displayed != 0 || dyn.exoplanetTransits.displayed != 0;
     f.userCatalogueDisplayed = p.get(IntKey::Display_user_catalogues) == 1;

@@ -1,4 +1,5 @@
 #include "app/crosswiring.h"
+#include "app/cataloguesservice.h"
 
 #include "app/application.h"
 #include "app/automationservice.h"
@@ -152,6 +153,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     WireReferencePoints(app, services);
     WireOutput(app, services);
     WireVisibility(app, services);
+    WireCatalogues(app, services);
     // Entries the services answer by name.
     auto byName = [&app](const char *entry) {
         return [&app, entry] {

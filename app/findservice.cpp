@@ -1,5 +1,9 @@
 #include "app/findservice.h"
 
+#include "catalogues/usercataloguelist.h"
+#include "vur/usercatalogues.h"
+#include <QFile>
+
 #include <QApplication>
 
 #include "app/application.h"
@@ -104,6 +108,16 @@ FindService::FindService(Application &app, ProgramServices &services) : m_app(ap
         listSearch(&chart::DynamicCatalogueFlags::exoplanetTransits, "vur.etd", vur::SearchETDbyName);
     m_controller->quickHooks.meteorShowers =
         listSearch(&chart::DynamicCatalogueFlags::meteorShowers, "vur.met", vur::SearchIAUMetorShower);
+    // The shown user catalogues, in the order of vur.ucl: the first object of that name.
+    m_controller->quickHooks.userCatalogues = [&app](const QString &text, double &ra, double &dec) {
+        std::vector<vur::UserCatalogueHit> hits;
+        const std::string list = QFile::encodeName(catalogues::UserCatalogueListPath(app.state().WorkFolder)).toStdString();
+        if (vur::SearchUserCatalogues(list, text.toLocal8Bit().toStdString(), hits) <= 0)
+            return false;
+        ra = hits.front().record.rightAscension;
+        dec = hits.front().record.declination;
+        return true;
+    };
     m_controller->quickHooks.gaiaScript = [&app, &services](const QString &sourceId) {
         return services.scripts().RunPythonHelper(core::PythonGaiaSearch, QStringLiteral("qor_gaia.py"),
                                                   {QStringLiteral("search"), sourceId}, 5.0f, false,

@@ -78,6 +78,7 @@ info::InfoServices ObjectInformationService::services()
     s.asterismName = asterismName;
     s.extendedObjectName = extendedObjectName;
     s.artificialSatelliteName = artificialSatelliteName;
+    s.userCatalogues = userCatalogues;
     s.runElongationScript = [this](const QStringList &args) {
         return m_scripts.RunPythonHelper(core::PythonElongations, QStringLiteral("qor_ephem.py"), args, 3.0f, false,
                                          m_app.params().get(IntKey::Python_enable) == 1);

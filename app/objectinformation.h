@@ -55,6 +55,8 @@ public:
     // (the designation of the information): the natural satellites drawn (from 0), the
     // asterisms, the extended objects and the artificial satellites (from 1).
     std::function<QString(int)> naturalSatelliteName, asterismName, extendedObjectName, artificialSatelliteName;
+    // The user catalogues' list and objects (filled by the catalogues' wiring).
+    info::UserCatalogueHooks userCatalogues;
     // The main window's text buffer (AppendToTextBuffer).
     std::function<void(const QString &)> appendToTextBuffer;
     // The information window's visibility button: the visibility window for the object.

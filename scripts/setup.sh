@@ -24,6 +24,8 @@ PACKAGES=(
   zlib1g-dev
   # The drift spectrum's FFT (GPL-2+).
   libfftw3-dev
+  # The transit database's index page is read by libxml2's HTML parser.
+  libxml2-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
   cups-daemon cups-client poppler-utils
 )

@@ -16,6 +16,7 @@ struct DynamicCatalogueFlags {
     struct Entry {
         std::int16_t displayed = 0;
         std::int16_t ignoreMagnitudeFilter = 0;
+        std::int16_t highlighted = 0; // -1: the drawing marks the catalogue's objects
     };
     Entry beStars;
     Entry exoplanetTransits;

@@ -35,6 +35,8 @@
 #include "vur/dynamiclists.h"
 #include "vur/publishedstars.h"
 #include "vur/tycho2text.h"
+#include "vur/regularfile.h"
+#include "vur/usercatalogues.h"
 #include "vur/imageatlas.h"
 #include "vur/vur.h"
 
@@ -736,6 +738,7 @@ std::int16_t writeTransitStars(const ChartFrame &f, const ChartRequest &r, float
 struct Failure {
     std::int16_t number = 0;
     std::string detail;
+    std::int16_t line = 0;
     void set(std::int16_t n, const std::string &d)
     {
         if (number == 0) {
@@ -743,7 +746,75 @@ struct Failure {
             detail = d;
         }
     }
+    void set(std::int16_t n, const std::string &d, std::int32_t l)
+    {
+        if (number == 0)
+            line = std::int16_t(std::clamp<std::int32_t>(l, 0, 32767));
+        set(n, d);
+    }
 };
+
+// The objects of the shown user catalogues (code 14): the catalogue's place in vur.ucl in
+// Attribute4; Number the record index of a compiled catalogue, -2 for a text one (whose
+// objects are found again by place). Sizes in tenths of arcminute (minor -1: round),
+// inclination in degrees (-1 none). The first catalogue that cannot be read, or the first
+// bad line, is the error; the catalogue's good objects are drawn all the same.
+void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starLimit, float deepSkyLimit,
+                         ObjectSink &sink, Failure &failure)
+{
+    UserCatalogueList list;
+    if (!ReadUserCatalogueList(r.UserCatalogueListPath, list)) {
+        if (list.CatalogueCount > 0 || files::IsRegular(r.UserCatalogueListPath))
+            failure.set(UserCatalogueError::ListUnreadable, r.UserCatalogueListPath);
+        return;
+    }
+    for (std::int16_t i = 0; i < list.CatalogueCount; ++i) {
+        if (list.CatalogueDisplayed[std::size_t(i)] == 0)
+            continue;
+        const std::string &path = list.CataloguePaths[std::size_t(i)];
+        std::int16_t error = 0;
+        const UserCatalogue *c = LoadUserCatalogue(path, error);
+        if (!c) {
+            failure.set(error, path);
+            continue;
+        }
+        if (c->firstError != 0)
+            failure.set(c->firstError, path, c->firstErrorLine);
+        const bool compiled = c->kind == UserCatalogueKind::Compiled;
+        for (std::size_t k = 0; k < c->records.size(); ++k) {
+            const UserCatalogueRecord &u = c->records[k];
+            const bool star = u.kind >= ObjectKind::Star && u.kind <= ObjectKind::MultipleStar;
+            const float limit = star ? starLimit : deepSkyLimit;
+            if (u.magnitude > -999.0f && limit < 999.0f && u.magnitude > limit)
+                continue;
+            ChartObject placed;
+            if (!placeInView(f, u.rightAscension * 180.0 / M_PI, u.declination * 180.0 / M_PI, placed))
+                continue;
+            ChartObject *o = sink.next();
+            if (!o)
+                return;
+            *o = placed;
+            o->Kind = u.kind;
+            o->Catalogue = CatalogueCode::UserCatalogue;
+            auto tenths = [](float arcmin) {
+                return std::int16_t(std::clamp(std::lround(double(arcmin) * 10.0), 0l, 32767l));
+            };
+            if (star) {
+                o->Attribute1 = sizeClass(u.magnitude > -999.0f ? u.magnitude : 20.0f);
+            } else {
+                o->Attribute1 = tenths(u.majorSize);
+                o->Attribute2 = u.minorSize > 0.0f ? tenths(u.minorSize) : std::int16_t(-1);
+                o->Attribute3 = u.inclination >= 0.0f && u.inclination <= 360.0f
+                                    ? std::int16_t(std::lround(u.inclination)) : std::int16_t(-1);
+            }
+            o->Attribute4 = i;
+            o->Number = compiled ? std::int32_t(k) : -2;
+            o->Magnitude = u.magnitude;
+            o->SecondValue = -1000.0f;
+            setDesignationText(o->Designation, u.name.c_str(), 23);
+        }
+    }
+}
 
 } // namespace
 
@@ -894,6 +965,8 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
         else
             failure.set(std::int16_t(AtlasError::CannotOpen), store.path("vur.bti"));
     }
+    if (request.UserCataloguesDisplayed != 0)
+        writeUserCatalogues(frame, request, starLimit, dsLimit, sink, failure);
     if (dynamicLists && request.MeteorShowersDisplayed != 0)
         request.MeteorShowersError =
             writeMeteorRadiants(frame, request, 2451545.0 + (epoch - 2000.0) * 365.25, sink);
@@ -951,6 +1024,8 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     }
     if (failure.number != 0) {
         request.ErrorNumber = failure.number;
+        if (failure.line != 0)
+            request.ErrorDetailNumber = failure.line;
         request.ErrorDetailText = failure.detail.substr(0, 127);
         return -1;
     }

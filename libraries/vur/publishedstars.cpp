@@ -686,7 +686,9 @@ std::int16_t writeAccZoneStars(const ChartFrame &frame, catalog::AccZoneCatalogu
                                                   [&](const unsigned char *p, int zone, int number) {
                                                       decode(p, c);
                                                       c.zone = zone;
-                                                      c.running = number;
+                                                      // A record that names its own star (running set by
+                                                      // the decoder) keeps that number.
+                                                      c.running = c.running > 0 ? c.running : number;
                                                       c.number = number;  // the source index
                                                       c.longZone = true;
                                                       emit(c);
@@ -735,6 +737,9 @@ std::int16_t writeUsnoBStars(const ChartFrame &frame, const ChartRequest &reques
                                                                  (u.diffractionSpike != 0 ? 2 : 0) |
                                                                  (u.ys4 != 0 ? 4 : 0));
                                  c = ChartStar{u.ra, u.dec, u.pmRa, u.pmDec, usnoBMagnitude(u, red), 0, flags};
+                                 // The remote query's cache keeps the star's number, minus, in the
+                                 // last word (see usnobcache.h): a partial zone names it rightly.
+                                 c.running = u.words[19] < 0 ? -u.words[19] : 0;
                              });
 }
 

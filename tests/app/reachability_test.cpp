@@ -40,10 +40,6 @@ const std::map<QString, const char *> &allowedNotAvailable()
         {QStringLiteral("planetPos"), "planet positions (15)"},
         {QStringLiteral("SsTrajMenuItem"), "solar-system trajectory settings (15)"},
         {QStringLiteral("solsystraj"), "solar-system trajectory settings (15)"},
-        {QStringLiteral("UserCatalogueListMenuItem"), "user catalogues (26)"},
-        {QStringLiteral("RemoteCatalogueMenuItem"), "remote catalogues (26)"},
-        {QStringLiteral("PopupUsnoBMenuItem"), "remote catalogues (26)"},
-        {QStringLiteral("DynamicCatalogueListMenuItem"), "dynamic catalogues (26)"},
         {QStringLiteral("tarvMenuItem"), "remote-observatory console (30)"},
     };
     return table;

@@ -1,0 +1,320 @@
+#include "catalogues/dynamiccatalogues.h"
+
+#include "catalogues/transitpages.h"
+#include "core/anglehelpers.h"
+#include "core/settings/paramstore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <cmath>
+
+#include "vur/vur.h"
+
+namespace qor::catalogues {
+
+using core::StrKey;
+
+namespace {
+
+QStringList parts(const QString &text)
+{
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char(','));
+}
+
+bool signedInteger(const QString &t, int &value)
+{
+    bool ok = false;
+    value = t.trimmed().toInt(&ok);
+    return ok;
+}
+
+bool signedDecimal(const QString &t, double &value)
+{
+    bool ok = false;
+    value = t.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+} // namespace
+
+DynamicCatalogueTable ReadDynamicCatalogueTable(const core::ParamStore &params)
+{
+    DynamicCatalogueTable t;
+    const QStringList display = parts(params.get(StrKey::Dc_display));
+    const QStringList highlight = parts(params.get(StrKey::Dc_highlight));
+    const QStringList ignore = parts(params.get(StrKey::Dc_ignoremag));
+    const QStringList hours = parts(params.get(StrKey::Dc_autoupdate));
+    const QStringList last = parts(params.get(StrKey::Dc_lastupdate));
+    for (int i = 0; i < 3; ++i) {
+        DynamicCatalogueEntry &e = t[std::size_t(i)];
+        int v = 0;
+        double d = 0.0;
+        e.Displayed = signedInteger(display.value(i), v) && v == 1 ? -1 : 0;
+        e.Highlighted = signedInteger(highlight.value(i), v) && v == 1 ? -1 : 0;
+        e.IgnoreMagnitudeFilter = signedInteger(ignore.value(i), v) && v == 0 ? 0 : -1;
+        e.AutoUpdateHours = signedInteger(hours.value(i), v) && v >= 1 && v <= 99 ? std::int16_t(v) : 0;
+        e.LastUpdate = signedDecimal(last.value(i), d) && d > 0 ? d : 0.0;
+    }
+    return t;
+}
+
+void WriteDynamicCatalogueTable(core::ParamStore &params, const DynamicCatalogueTable &t)
+{
+    QStringList display, highlight, ignore, hours, last;
+    for (const DynamicCatalogueEntry &e : t) {
+        display << QString::number(e.Displayed == -1 ? 1 : 0);
+        highlight << QString::number(e.Highlighted == -1 ? 1 : 0);
+        ignore << QString::number(e.IgnoreMagnitudeFilter == -1 ? 1 : 0);
+        hours << QString::number(e.AutoUpdateHours);
+        last << (e.LastUpdate > 0 ? QString::number(e.LastUpdate, 'g', 15) : QStringLiteral("0"));
+    }
+    const QString comma = QStringLiteral(",");
+    params.set(StrKey::Dc_display, display.join(comma));
+    params.set(StrKey::Dc_highlight, highlight.join(comma));
+    params.set(StrKey::Dc_ignoremag, ignore.join(comma));
+    params.set(StrKey::Dc_autoupdate, hours.join(comma));
+    params.set(StrKey::Dc_lastupdate, last.join(comma));
+}
+
+bool IsRefreshDue(const DynamicCatalogueEntry &e, double nowJd)
+{
+    return e.Displayed == -1 && e.AutoUpdateHours > 0 && nowJd > e.LastUpdate + e.AutoUpdateHours / 24.0;
+}
+
+double LocalJulianDay(const QDateTime &local)
+{
+    const QDate d = local.date();
+    const QTime t = local.time();
+    vur::DateRecord r;
+    r.Day = std::int16_t(d.day());
+    r.Month = std::int16_t(d.month());
+    r.Year = std::int16_t(d.year());
+    r.Hour = std::int16_t(t.hour());
+    r.Minute = std::int16_t(t.minute());
+    r.Second = t.second();
+    return vur::Date2JulianDay(r);
+}
+
+QString LastUpdateLine(double lastUpdate, std::int16_t dateFormat)
+{
+    if (!(lastUpdate > 0))
+        return {};
+    vur::DateRecord r;
+    vur::JulianDay2Date(lastUpdate, 1, r);
+    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    return QStringLiteral("Dernière mise à jour : ") + core::FormatDate(r.Day, r.Month, r.Year, dateFormat)
+           + QLatin1Char(' ') + two(r.Hour) + QLatin1Char(':') + two(r.Minute) + QLatin1Char(':')
+           + two(int(std::nearbyint(r.Second)));
+}
+
+DynamicCatalogueAddresses BuildDynamicCatalogueAddresses(const DynamicCatalogueHosts &hosts,
+                                                         const std::array<QString, 3> &userAddresses)
+{
+    DynamicCatalogueAddresses a;
+    const QString be1 = hosts.beStars.trimmed();
+    const QString be2 = hosts.beStarsSecond.trimmed();
+    a.lists[0] = {be1.isEmpty() ? QString() : be1 + QStringLiteral("/robot/ObsQorFull.txt"),
+                  be1.isEmpty() ? QString() : be1 + QStringLiteral("/robot/ObsQor.txt"),
+                  be2.isEmpty() ? QString() : be2 + QStringLiteral("/robot/ObsQor.txt")};
+    a.lists[1] = {hosts.exoplanetTransits.trimmed() + QStringLiteral("/ETD")};
+    a.lists[2] = {hosts.meteorShowers.trimmed() + QStringLiteral("/IAUC22DB/MDC2007/Etc/streamfulldata.txt")};
+    for (int i = 0; i < 3; ++i) {
+        a.builtIn[std::size_t(i)] = int(a.lists[std::size_t(i)].size());
+        const QString user = userAddresses[std::size_t(i)].trimmed();
+        a.user[std::size_t(i)] = user;
+        if (!user.isEmpty() && !a.lists[std::size_t(i)].contains(user))
+            a.lists[std::size_t(i)] << user;
+    }
+    return a;
+}
+
+QString DynamicCatalogueAddressInUse(const DynamicCatalogueAddresses &a, int index, int &choice)
+{
+    const QStringList &list = a.lists[std::size_t(index)];
+    const int builtIn = a.builtIn[std::size_t(index)];
+    if (choice >= 0 && choice < builtIn && (index != 0 || choice <= 2))
+        return list.at(choice);
+    if (choice != 0 && !a.user[std::size_t(index)].isEmpty())
+        return a.user[std::size_t(index)];
+    choice = 0;
+    return list.value(0);
+}
+
+DynamicCatalogueUpdater::DynamicCatalogueUpdater(QString workFolder, DynamicCatalogueHooks hooks)
+    : m_workFolder(std::move(workFolder)), m_hooks(std::move(hooks))
+{
+}
+
+void DynamicCatalogueUpdater::say(const QString &line)
+{
+    if (m_hooks.log)
+        m_hooks.log(line);
+}
+
+core::TransferResult DynamicCatalogueUpdater::fetch(const QString &url, const QString &target, std::int64_t cap)
+{
+    core::TransferRequest r;
+    r.url = url;
+    r.target = target;
+    r.connectSeconds = 20;
+    r.stallSeconds = 30;
+    r.limitSeconds = 120;
+    core::TransferResult result = m_hooks.transfer ? m_hooks.transfer(r) : core::TransferResult{};
+    if (result.state == core::TransferState::Complete && QFileInfo(target).size() > cap) {
+        QFile::remove(target);
+        result.state = core::TransferState::Truncated;
+    }
+    return result;
+}
+
+// The reply goes to a temporary name of the work folder; it replaces the catalogue only when
+// it begins with the prefix the server's file always has.
+bool DynamicCatalogueUpdater::downloadChecked(int number, const QString &address, const QByteArray &prefix)
+{
+    const QString name = kDynamicCatalogueFiles[std::size_t(number - 1)];
+    const QString target = QDir(m_workFolder).filePath(name);
+    const QString temporary = target + QStringLiteral(".download");
+    say(QStringLiteral("URL ") + address);
+    const core::TransferResult r = fetch(address, temporary, kMaxCatalogueBytes);
+    const QString tag = number == 1 ? QStringLiteral(" [1]") : QStringLiteral(" [4]");
+    if (r.state != core::TransferState::Complete) {
+        QFile::remove(temporary);
+        m_hooks.status(m_nameText, 23);
+        say(QStringLiteral("Accès impossible à ") + m_name + tag);
+        return false;
+    }
+    QFile reply(temporary);
+    const QByteArray head = reply.open(QIODevice::ReadOnly) ? reply.read(prefix.size()) : QByteArray();
+    reply.close();
+    if (head != prefix) {
+        QFile::remove(temporary);
+        m_hooks.status(m_nameText, 25);
+        say(QStringLiteral("Erreur dans fichier ") + m_name);
+        return false;
+    }
+    // rename(2) replaces the old file in one step.
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temporary);
+        m_hooks.status(m_nameText, 25);
+        say(QStringLiteral("Erreur dans fichier ") + m_name);
+        return false;
+    }
+    return true;
+}
+
+bool DynamicCatalogueUpdater::UpdateDynamicCatalogue(int number, const QString &address)
+{
+    if (number < 1 || number > 3)
+        return false;
+    if (m_running) {
+        say(QStringLiteral("Mise à jour déjà en cours : demande ignorée"));
+        return false;
+    }
+    m_running = true;
+    m_nameText = kDynamicCatalogueNames[std::size_t(number - 1)];
+    m_name = m_hooks.text ? m_hooks.text(m_nameText) : QString();
+    m_hooks.status(m_nameText, 21);
+    if (m_hooks.busyCursor)
+        m_hooks.busyCursor(true);
+    say(QStringLiteral("Téléchargement du catalogue dynamique ") + m_name);
+    bool done = false;
+    if (number == 2)
+        done = buildTransitCatalogue(address);
+    else
+        done = downloadChecked(number, address, number == 1 ? QByteArrayLiteral("File created")
+                                                            : QByteArrayLiteral(":==========="));
+    if (done) {
+        m_hooks.status(m_nameText, 24);
+        say(m_name + QStringLiteral(" téléchargé"));
+    }
+    if (m_hooks.busyCursor)
+        m_hooks.busyCursor(false);
+    m_running = false;
+    if (done && m_hooks.succeeded)
+        m_hooks.succeeded(number);
+    if (done && m_hooks.refreshChart)
+        m_hooks.refreshChart();
+    return true;
+}
+
+void DynamicCatalogueUpdater::Tick(DynamicCatalogueTable &table, double nowJd, const std::array<QString, 3> &addresses)
+{
+    if (m_running) {
+        say(QStringLiteral("Mise à jour déjà en cours : échéance reportée"));
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        DynamicCatalogueEntry &e = table[std::size_t(i)];
+        if (!IsRefreshDue(e, nowJd))
+            continue;
+        e.LastUpdate = nowJd;
+        UpdateDynamicCatalogue(i + 1, addresses[std::size_t(i)]);
+    }
+}
+
+bool DynamicCatalogueUpdater::buildTransitCatalogue(const QString &base)
+{
+    const QDir work(m_workFolder);
+    const QString page = work.filePath(QStringLiteral("vur.et1"));
+    const QString index = base + QStringLiteral("/index.php");
+    say(QStringLiteral("URL ") + index);
+    if (fetch(index, page, kMaxPageBytes).state != core::TransferState::Complete) {
+        QFile::remove(page);
+        m_hooks.status(m_nameText, 23);
+        say(QStringLiteral("Accès impossible à ") + m_name + QStringLiteral(" [1]"));
+        return false;
+    }
+    std::vector<TransitStarRecord> stars;
+    {
+        QFile f(page);
+        const QByteArray html = f.open(QIODevice::ReadOnly) ? f.read(kMaxPageBytes) : QByteArray();
+        if (!ReadTransitIndex(TransitIndexLines(html), stars) || stars.empty()) {
+            m_hooks.status(m_nameText, 25);
+            say(QStringLiteral("Erreur dans fichier ") + m_name);
+            return false;
+        }
+    }
+    for (TransitStarRecord &star : stars) {
+        say(QStringLiteral("Chargement des données pour l'objet ") + star.name);
+        bool fetched = false;
+        for (int attempt = 0; attempt < kTransitPageAttempts && !fetched; ++attempt) {
+            fetched = fetch(base + QLatin1Char('/') + TransitPageRequest(star.page), page, kMaxPageBytes).state
+                      == core::TransferState::Complete;
+            if (!fetched)
+                say(QStringLiteral("Accès impossible à ") + m_name + QStringLiteral(" (") + star.page + QLatin1Char(')'));
+        }
+        if (!fetched) {
+            QFile::remove(page);
+            m_hooks.status(m_nameText, 23);
+            say(QStringLiteral("Accès impossible à ") + m_name + QStringLiteral(" [1]"));
+            return false;
+        }
+        say(QStringLiteral("Traitement de l'objet ") + star.name);
+        QFile f(page);
+        if (!f.open(QIODevice::ReadOnly)) {
+            m_hooks.status(m_nameText, 25);
+            say(QStringLiteral("Erreur dans fichier ") + m_name);
+            return false;
+        }
+        ReadTransitStarPage(f.read(kMaxPageBytes), star);
+    }
+    QFile::remove(page);
+    int missing = 0;
+    const QByteArray text = TransitCatalogueText(stars, missing);
+    QSaveFile out(work.filePath(kDynamicCatalogueFiles[1]));
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+        m_hooks.status(m_nameText, 25);
+        say(QStringLiteral("Erreur dans fichier ") + m_name);
+        return false;
+    }
+    if (missing > 0)
+        say(QString::number(missing) + QStringLiteral(" objets ignorés du fait de données manquantes"));
+    say(QString::number(stars.size()) + QStringLiteral(" étoiles avec des transits d'exoplanètes"));
+    return true;
+}
+
+} // namespace qor::catalogues

@@ -1,0 +1,315 @@
+#include "catalogues/windows/usercataloguedialog.h"
+
+#include "catalogues/usercataloguelist.h"
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace qor::catalogues {
+
+using core::IntKey;
+using core::StrKey;
+
+UserCatalogueDialog::UserCatalogueDialog(core::ParamStore &params, core::Messages &messages, QString workFolder,
+                                         UserCatalogueDialogHooks hooks, QWidget *parent)
+    : QDialog(parent), m_params(params), m_messages(messages), m_workFolder(std::move(workFolder)),
+      m_hooks(std::move(hooks))
+{
+    const core::UiTexts &t = m_messages.texts();
+    setObjectName(QStringLiteral("fmUserCatalogue"));
+    setWindowTitle(t.text(6248));
+    setModal(true);
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto *label = new QLabel(t.text(5214));
+    label->setObjectName(QStringLiteral("lblUserCatalogues"));
+    m_files = new QListWidget;
+    m_files->setObjectName(QStringLiteral("lstFiles"));
+    m_files->setMinimumSize(460, 160);
+    m_description = new QLineEdit;
+    m_description->setObjectName(QStringLiteral("txtCatalogue"));
+    m_description->setReadOnly(true);
+    m_markObjects = new QCheckBox(t.text(5911));
+    m_markObjects->setObjectName(QStringLiteral("chkMarkObjects"));
+    m_add = button("cmdAdd", t.text(5217));
+    m_remove = button("cmdRemove", t.text(5218));
+    m_clear = button("cmdClear", t.text(5216));
+    m_edit = button("cmdEdit", t.text(5233));
+    m_ok = button("cmdOK", QStringLiteral("OK"));
+    m_ok->setDefault(true);
+    m_cancel = button("cmdCancel", t.text(5219));
+    // Their tool tips say what they do: the observation list, field or whole catalogue.
+    m_scheduler1 = button("cmdScheduler1", t.text(9900));
+    m_scheduler2 = button("cmdScheduler2", t.text(9901));
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(label, 0, 0, 1, 2);
+    layout->addWidget(m_files, 1, 0, 6, 1);
+    auto *side = new QVBoxLayout;
+    for (QPushButton *b : {m_add, m_remove, m_clear, m_edit})
+        side->addWidget(b);
+    side->addStretch();
+    side->addWidget(m_scheduler1);
+    side->addWidget(m_scheduler2);
+    layout->addLayout(side, 1, 1, 6, 1);
+    layout->addWidget(m_description, 7, 0, 1, 2);
+    layout->addWidget(m_markObjects, 8, 0, 1, 2);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(m_ok);
+    bottom->addWidget(m_cancel);
+    layout->addLayout(bottom, 9, 0, 1, 2);
+
+    connect(m_files, &QListWidget::currentRowChanged, this, [this] { showDescription(); });
+    connect(m_add, &QPushButton::clicked, this, [this] { add(); });
+    connect(m_remove, &QPushButton::clicked, this, [this] { remove(); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { clearAll(); });
+    connect(m_edit, &QPushButton::clicked, this, [this] { edit(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { ApplyUserCatalogueList(true); });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_scheduler1, &QPushButton::clicked, this, [this] { AddUserCatalogueObjectsToList(false); });
+    connect(m_scheduler2, &QPushButton::clicked, this, [this] { AddUserCatalogueObjectsToList(true); });
+}
+
+void UserCatalogueDialog::setToolTips()
+{
+    const bool on = m_params.get(IntKey::Display_tooltips_help) == 1;
+    const core::UiTexts &t = m_messages.texts();
+    const std::pair<QWidget *, int> tips[] = {
+        {m_ok, 1565}, {m_cancel, 1566}, {m_files, 1567},     {m_add, 1568},        {m_remove, 1569},
+        {m_clear, 1570}, {m_edit, 1571}, {m_markObjects, 1896}, {m_scheduler1, 2431}, {m_scheduler2, 2432}};
+    for (const auto &[w, number] : tips)
+        w->setToolTip(on ? t.text(number) : QString());
+    m_description->setToolTip(QString());
+}
+
+void UserCatalogueDialog::enableEntryButtons(bool on)
+{
+    const bool listExists = bool(m_hooks.addToObservationList);
+    for (QPushButton *b : {m_remove, m_clear, m_edit})
+        b->setEnabled(on);
+    m_scheduler1->setEnabled(on && listExists);
+    m_scheduler2->setEnabled(on && listExists);
+    if (!on)
+        m_description->clear();
+}
+
+void UserCatalogueDialog::activate()
+{
+    setToolTips();
+    m_files->clear();
+    std::vector<UserCatalogueEntry> entries;
+    // A list that stops at a faulty line shows nothing: the user sees the file is wrong.
+    if (LoadUserCatalogueEntries(m_workFolder, entries)) {
+        for (const UserCatalogueEntry &e : entries) {
+            auto *item = new QListWidgetItem(e.path, m_files);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(e.shown ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    const bool any = m_files->count() > 0;
+    if (any)
+        m_files->setFocus();
+    enableEntryButtons(any);
+    m_markObjects->setChecked(m_params.get(IntKey::Tag_user_objects) == 1);
+}
+
+void UserCatalogueDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void UserCatalogueDialog::showDescription()
+{
+    QListWidgetItem *item = m_files->currentItem();
+    if (!item)
+        return;
+    std::string description;
+    std::int16_t kind = 0;
+    std::int32_t count = 0;
+    if (vur::GetUserCatalogueInfo(QFile::encodeName(item->text()).toStdString(), description, kind, count) == 0)
+        m_description->setText(QString::fromLocal8Bit(description.c_str()));
+    else
+        m_description->clear();
+}
+
+void UserCatalogueDialog::add()
+{
+    const core::UiTexts &t = m_messages.texts();
+    const QString filter = t.text(5211) + QStringLiteral(" (*.qor);;") + t.text(5384) + QStringLiteral(" (*.ccc);;")
+                           + t.text(553) + QStringLiteral(" (*.txt);;") + t.text(554) + QStringLiteral(" (*)");
+    int index = m_params.get(IntKey::User_cata_filter);
+    if (index < 1 || index > 4)
+        index = 1;
+    QString folder = m_params.get(StrKey::User_cata_dir_path);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder.clear();
+    const QString path = m_hooks.openFile ? m_hooks.openFile(filter, index, folder) : QString();
+    if (path.isEmpty())
+        return;
+    m_params.set(StrKey::User_cata_dir_path, QFileInfo(path).absolutePath());
+    m_params.set(IntKey::User_cata_filter, std::int16_t(index));
+    auto *item = new QListWidgetItem(path, m_files);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Checked);
+    m_files->setCurrentItem(item);
+    enableEntryButtons(true);
+}
+
+void UserCatalogueDialog::remove()
+{
+    const int row = m_files->currentRow();
+    if (row < 0)
+        return;
+    delete m_files->takeItem(row);
+    if (m_files->count() == 0)
+        enableEntryButtons(false);
+}
+
+void UserCatalogueDialog::clearAll()
+{
+    const core::UiTexts &t = m_messages.texts();
+    if (m_messages.sink().ask(core::MessageIcon::Warning, t.text(5213), t.text(5212),
+                              core::Yes | core::No | core::Cancel, core::No)
+        != core::Yes)
+        return;
+    m_files->clear();
+    enableEntryButtons(false);
+}
+
+void UserCatalogueDialog::edit()
+{
+    QListWidgetItem *item = m_files->currentItem();
+    if (!item)
+        return;
+    const QString path = item->text();
+    if (!QFileInfo(path).isFile()) {
+        m_messages.MsgRes(5389, 0);
+        return;
+    }
+    std::string description;
+    std::int16_t kind = 0;
+    std::int32_t count = 0;
+    if (vur::GetUserCatalogueInfo(QFile::encodeName(path).toStdString(), description, kind, count) != 0)
+        return;
+    const core::UiTexts &t = m_messages.texts();
+    if (kind == vur::UserCatalogueKind::Compiled) {
+        const QString text = t.text(5386) + core::kCrLf + QStringLiteral("Catalogue: ")
+                             + QString::fromLocal8Bit(description.c_str()) + core::kCrLf + t.text(5385)
+                             + QStringLiteral(": ") + path + core::kCrLf + t.text(5388) + QStringLiteral(": ")
+                             + QString::number(count);
+        m_messages.sink().show(core::MessageIcon::Information, t.text(5387), text);
+        return;
+    }
+    // The editor and the path travel as separate arguments: no shell sees the path.
+    QString editor = m_params.get(StrKey::Text_editor).trimmed();
+    if (editor.isEmpty())
+        editor = QStringLiteral("xdg-open");
+    const bool started = m_hooks.startDetached && m_hooks.startDetached(editor, {path});
+    if (!started)
+        m_messages.MsgRes(5230, -1);
+}
+
+void UserCatalogueDialog::ApplyUserCatalogueList(bool hide)
+{
+    std::vector<UserCatalogueEntry> entries;
+    bool anyShown = false;
+    for (int i = 0; i < m_files->count(); ++i) {
+        const bool shown = m_files->item(i)->checkState() == Qt::Checked;
+        entries.push_back({m_files->item(i)->text(), shown});
+        anyShown = anyShown || shown;
+    }
+    QString why;
+    if (!WriteUserCatalogueList(m_workFolder, entries, &why)) {
+        // The old list stays whole; the dialog stays open so the user keeps the edits.
+        m_messages.MsgResText(9902, UserCatalogueListPath(m_workFolder) + core::kCrLf + why, -1);
+        return;
+    }
+    const bool tag = m_markObjects->isChecked();
+    m_params.set(IntKey::Tag_user_objects, tag ? 1 : 0);
+    if (m_hooks.tagObjectsChecked)
+        m_hooks.tagObjectsChecked(tag);
+    if (hide)
+        accept();
+    if (m_params.get(IntKey::Display_user_catalogues) == 0 && anyShown) {
+        const core::UiTexts &t = m_messages.texts();
+        if (m_messages.sink().ask(core::MessageIcon::Question, t.text(5241), t.text(5240), core::Yes | core::No,
+                                  core::No)
+            == core::Yes) {
+            m_params.set(IntKey::Display_user_catalogues, 1);
+            if (m_hooks.displaySwitchedOn)
+                m_hooks.displaySwitchedOn();
+        }
+    }
+    if (m_hooks.refreshChart)
+        m_hooks.refreshChart();
+}
+
+void UserCatalogueDialog::AddUserCatalogueObjectsToList(bool all)
+{
+    const int row = m_files->currentRow();
+    vur::UserCatalogueList before;
+    if (m_files->count() == 0 || row < 0 || !LoadUserCatalogueList(m_workFolder, before)
+        || !m_hooks.addToObservationList || !m_hooks.chartObjects)
+        return;
+    ApplyUserCatalogueList(false);
+    const std::vector<vur::ChartObject> objects = m_hooks.chartObjects(all ? 0 : 1);
+    std::vector<const vur::ChartObject *> chosen;
+    for (const vur::ChartObject &o : objects)
+        if (o.Catalogue == vur::CatalogueCode::UserCatalogue && o.Attribute4 == row)
+            chosen.push_back(&o);
+    const core::UiTexts &t = m_messages.texts();
+    auto restore = [&] {
+        if (all && m_hooks.restoreField)
+            m_hooks.restoreField();
+    };
+    if (chosen.empty()) {
+        m_messages.sink().show(core::MessageIcon::Warning, t.text(8942), t.text(all ? 8947 : 8943));
+        restore();
+        return;
+    }
+    const QString question = t.text(8940) + QLatin1Char(' ') + QString::number(chosen.size()) + t.text(all ? 8946 : 8941);
+    if (m_messages.sink().ask(core::MessageIcon::Warning, t.text(8942), question, core::Yes | core::No, core::No)
+        != core::Yes) {
+        restore();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Whole seconds, a half to the even neighbour.
+    const double start = m_hooks.chartSecondsOfDay ? std::nearbyint(m_hooks.chartSecondsOfDay()) : 0.0;
+    for (const vur::ChartObject *o : chosen) {
+        const QString name = QString::fromLocal8Bit(o->Designation, int(strnlen(o->Designation, sizeof o->Designation)));
+        const double magnitude = QString::number(double(o->Magnitude), 'g', 7).toDouble();
+        if (!m_hooks.addToObservationList(name, QString::number(o->RightAscension, 'g', 15).toDouble(),
+                                          QString::number(o->Declination, 'g', 15).toDouble(), magnitude, start))
+            break;
+    }
+    restore();
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace qor::catalogues

@@ -1,0 +1,370 @@
+// The user's catalogues: the list file vur.ucl, the three catalogue formats (the planner's
+// object list, the field export's text, the compiled file) with their bad lines, the
+// chart's code-14 objects and the searches of Find and the planner.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "vur/chartrecords.h"
+#include "vur/computeobjects.h"
+#include "vur/usercatalogues.h"
+
+namespace {
+
+constexpr double Deg = M_PI / 180.0;
+
+struct ListCase {
+    const char *name;
+    const char *text;
+    bool complete;
+    std::vector<std::string> paths;
+    std::vector<std::int16_t> shown;
+};
+
+class UserCatalogueList : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(UserCatalogueList, ReadsAsTheListRulesSay)
+{
+    const ListCase &c = GetParam();
+    vur::UserCatalogueList list;
+    list.CatalogueCount = 7; // reset by every read
+    EXPECT_EQ(vur::ReadUserCatalogueListText(c.text, list), c.complete);
+    ASSERT_EQ(list.CatalogueCount, std::int16_t(c.paths.size()));
+    for (std::size_t i = 0; i < c.paths.size(); ++i) {
+        EXPECT_EQ(list.CataloguePaths[i], c.paths[i]) << "entry " << i;
+        EXPECT_EQ(list.CatalogueDisplayed[i], c.shown[i]) << "entry " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, UserCatalogueList,
+    ::testing::Values(
+        ListCase{"empty", "", true, {}, {}},
+        ListCase{"blanksInPath", "1 /home/a b/my cat.qor\r\n", true, {"/home/a b/my cat.qor"}, {-1}},
+        ListCase{"otherFlags", "0 /a.qor\r\n2 /b.qor\r\n1x/c.qor\r\n", true, {"/a.qor", "/b.qor", "/c.qor"}, {0, 0, -1}},
+        ListCase{"emptyLinesTakeNoIndex", "1 /a.qor\r\n\r\n\r\n0 /b.qor\n", true, {"/a.qor", "/b.qor"}, {-1, 0}},
+        ListCase{"twoCharacters", "1 \r\n", true, {""}, {-1}},
+        ListCase{"oneCharacterEnds", "1 /a.qor\r\n1\r\n1 /b.qor\r\n", false, {"/a.qor"}, {-1}},
+        ListCase{"lastShown", "0 /a\r\n0 /b\r\n1 /c", true, {"/a", "/b", "/c"}, {0, 0, -1}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(UserCatalogueListFile, MissingFileAndWrittenTextReadBack)
+{
+    vur::UserCatalogueList list;
+    EXPECT_FALSE(vur::ReadUserCatalogueList("/nonexistent/vur.ucl", list));
+    EXPECT_EQ(list.CatalogueCount, 0);
+    const std::string text = vur::UserCatalogueListText({"/x y/a.qor", "/b.ccc", "/x y/a.qor"}, {true, false, true});
+    EXPECT_EQ(text, "1 /x y/a.qor\r\n0 /b.ccc\r\n1 /x y/a.qor\r\n");
+    ASSERT_TRUE(vur::ReadUserCatalogueListText(text, list));
+    EXPECT_EQ(list.CatalogueCount, 3);
+}
+
+// The planner writes "nebuleuse planetaire, 19 59 36, +22 43 16,  7.4,  8 0 -1, "M 27"".
+TEST(ObjectListCatalogue, ReadsThePlannersLinesAndSkipsBadOnes)
+{
+    const std::string text = "# Mes nébuleuses\r\n"
+                             "# second comment, not the description\r\n"
+                             "nebuleuse planetaire, 19 59 36, +22 43 16,  7.4,  8 0 -1, \"M 27\"\r\n"
+                             "amas globulaire, 16 41 41, +36 27 37,  5.8,  20, \"M 13, Hercule\"\r\n"
+                             "galaxie, 00 42 44, -00 30 00, ?,  190 60 35, \"Test \"quoted\"\"\r\n"
+                             "\r\n"
+                             "planete, 01 00 00, +10 00 00, 5, 1, \"bad type\"\r\n"
+                             "galaxie, 25 00 00, +10 00 00, 5, 1, \"bad ra\"\r\n"
+                             "galaxie, 01 00 00, +91 00 00, 5, 1, \"bad de\"\r\n"
+                             "galaxie, 01 00 00, +10 00 00, x, 1, \"bad mag\"\r\n"
+                             "galaxie, 01 00 00, +10 00 00, 5, 1, no quotes\r\n"
+                             "etoile, 05 55 10, +07 24 25,  .5,  0 0 -1, \"Betelgeuse\"";
+    vur::UserCatalogue c;
+    vur::ParseObjectListCatalogue(text, c);
+    EXPECT_EQ(c.description, "Mes nébuleuses");
+    ASSERT_EQ(c.records.size(), 4u);
+    EXPECT_EQ(c.badRecords, 5);
+    EXPECT_EQ(c.firstError, vur::UserCatalogueError::UnknownType);
+    EXPECT_EQ(c.firstErrorLine, 7);
+
+    const vur::UserCatalogueRecord &m27 = c.records[0];
+    EXPECT_EQ(m27.kind, vur::ObjectKind::PlanetaryNebula);
+    EXPECT_NEAR(m27.rightAscension, (19 + 59 / 60.0 + 36 / 3600.0) * 15 * Deg, 1e-12);
+    EXPECT_NEAR(m27.declination, (22 + 43 / 60.0 + 16 / 3600.0) * Deg, 1e-12);
+    EXPECT_FLOAT_EQ(m27.magnitude, 7.4f);
+    EXPECT_FLOAT_EQ(m27.majorSize, 8.0f);
+    EXPECT_FLOAT_EQ(m27.minorSize, 0.0f);
+    EXPECT_FLOAT_EQ(m27.inclination, -1.0f);
+    EXPECT_EQ(m27.name, "M 27");
+    EXPECT_EQ(c.records[1].name, "M 13, Hercule") << "a comma inside the quotes belongs to the name";
+    EXPECT_EQ(c.records[1].kind, vur::ObjectKind::GlobularCluster);
+    EXPECT_NEAR(c.records[2].declination, -0.5 * Deg, 1e-12) << "the sign of -00 30 00 is kept";
+    EXPECT_FLOAT_EQ(c.records[2].magnitude, -1000.0f);
+    EXPECT_FLOAT_EQ(c.records[2].inclination, 35.0f);
+    EXPECT_EQ(c.records[2].name, "Test \"quoted\"");
+    EXPECT_FLOAT_EQ(c.records[3].magnitude, 0.5f);
+}
+
+struct ErrorCase {
+    const char *name;
+    const char *line;
+    std::int16_t error;
+};
+class ObjectListErrors : public ::testing::TestWithParam<ErrorCase> {};
+TEST_P(ObjectListErrors, NamesTheLinesFault)
+{
+    vur::UserCatalogue c;
+    vur::ParseObjectListCatalogue(std::string("galaxie, 01 00 00, +10 00 00, 5, 1, \"ok\"\r\n") + GetParam().line, c);
+    EXPECT_EQ(c.records.size(), 1u);
+    EXPECT_EQ(c.firstError, GetParam().error);
+    EXPECT_EQ(c.firstErrorLine, 2);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ObjectListErrors,
+    ::testing::Values(ErrorCase{"type", "nebula, 01 00 00, +10 00 00, 5, 1, \"x\"", 5224},
+                      ErrorCase{"ra", "galaxie, 01 60 00, +10 00 00, 5, 1, \"x\"", 5226},
+                      ErrorCase{"de", "galaxie, 01 00 00, +10 00 x, 5, 1, \"x\"", 5228},
+                      ErrorCase{"size", "galaxie, 01 00 00, +10 00 00, 5, -3, \"x\"", 5229},
+                      ErrorCase{"fewFields", "galaxie, 01 00 00, +10 00 00, \"x\"", 5229},
+                      ErrorCase{"name", "galaxie, 01 00 00, +10 00 00, 5, 1, x", 5231}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The field export's lines with each of its separators and both decimal marks.
+TEST(TextCatalogue, ReadsTheFieldExportWithAnySeparator)
+{
+    const std::string text = "AD; DE; Type; Mag; Nom\r\n"
+                             "05h34m31,94s; +22\xB0" "00'52,1\"; N\xE9" "buleuse diffuse; 8,4; M 1\r\n"
+                             "05h35m17.30s\t-05\xC2\xB0" "23'28\"\tAmas ouvert et n\xC3\xA9" "buleuse diffuse\t4.0\tM 42\r\n"
+                             "12h00m00s, +10\xB0" "00'00\", Etoile, -, HD 1, bis\r\n"
+                             "01h00m00s +10\xB0" "00'00\" Galaxie 12,5 NGC 1 A\r\n"
+                             "xx; yy; Etoile; 1; bad\r\n"
+                             "01h00m00s; +10\xB0" "00'00\"; Planete; 1; bad type\r\n";
+    vur::UserCatalogue c;
+    vur::ParseTextCatalogue(text, "export.txt", c);
+    EXPECT_EQ(c.description, "export.txt");
+    ASSERT_EQ(c.records.size(), 4u);
+    EXPECT_EQ(c.badRecords, 2);
+    EXPECT_EQ(c.firstError, vur::UserCatalogueError::BadRightAscension);
+    EXPECT_EQ(c.firstErrorLine, 6);
+    EXPECT_EQ(c.records[0].kind, vur::ObjectKind::DiffuseNebula);
+    EXPECT_NEAR(c.records[0].rightAscension, (5 + 34 / 60.0 + 31.94 / 3600.0) * 15 * Deg, 1e-12);
+    EXPECT_NEAR(c.records[0].declination, (22 + 52.1 / 3600.0) * Deg, 1e-12);
+    EXPECT_FLOAT_EQ(c.records[0].magnitude, 8.4f);
+    EXPECT_EQ(c.records[0].name, "M 1");
+    EXPECT_EQ(c.records[1].kind, vur::ObjectKind::ClusterWithNebula);
+    EXPECT_NEAR(c.records[1].declination, -(5 + 23 / 60.0 + 28 / 3600.0) * Deg, 1e-12);
+    EXPECT_EQ(c.records[1].name, "M 42");
+    EXPECT_FLOAT_EQ(c.records[2].magnitude, -1000.0f);
+    EXPECT_EQ(c.records[2].name, "HD 1, bis") << "the name runs to the end of the line";
+    EXPECT_EQ(c.records[3].kind, vur::ObjectKind::Galaxy);
+    EXPECT_FLOAT_EQ(c.records[3].magnitude, 12.5f);
+    EXPECT_EQ(c.records[3].name, "NGC 1 A");
+}
+
+TEST(CompiledCatalogue, WriterAndReaderAgreeAndDamageIsBounded)
+{
+    std::vector<vur::UserCatalogueRecord> records(3);
+    records[0].kind = vur::ObjectKind::Galaxy;
+    records[0].rightAscension = 1.0;
+    records[0].declination = -0.3;
+    records[0].magnitude = 10.5f;
+    records[0].majorSize = 3.5f;
+    records[0].minorSize = 1.2f;
+    records[0].inclination = 45.0f;
+    records[0].name = std::string(200, 'n');
+    records[0].text = "ligne 1\nligne 2";
+    records[1].name = "bad";
+    records[1].declination = 2.0; // beyond the pole: skipped on reading
+    records[2].name = "third";
+    records[2].rightAscension = 6.0;
+    const std::string bytes = vur::CompiledCatalogueBytes("Mon catalogue", records);
+
+    vur::UserCatalogue c;
+    ASSERT_TRUE(vur::ParseCompiledCatalogue(bytes, c));
+    EXPECT_EQ(c.kind, vur::UserCatalogueKind::Compiled);
+    EXPECT_EQ(c.description, "Mon catalogue");
+    ASSERT_EQ(c.records.size(), 2u);
+    EXPECT_EQ(c.badRecords, 1);
+    EXPECT_EQ(c.firstError, vur::UserCatalogueError::Damaged);
+    EXPECT_EQ(c.firstErrorLine, 2);
+    EXPECT_EQ(c.records[0].name, std::string(104, 'n')) << "names are cut at 104 bytes";
+    EXPECT_EQ(c.records[0].text, "ligne 1\nligne 2");
+    EXPECT_DOUBLE_EQ(c.records[0].declination, -0.3);
+    EXPECT_FLOAT_EQ(c.records[0].inclination, 45.0f);
+    EXPECT_EQ(c.records[1].name, "third");
+
+    // Cut inside the last record: the earlier ones stay.
+    ASSERT_TRUE(vur::ParseCompiledCatalogue(bytes.substr(0, bytes.size() - 3), c));
+    EXPECT_EQ(c.records.size(), 1u);
+    // A count far beyond the file reserves nothing it cannot hold and reads what is there.
+    std::string huge = bytes;
+    const std::uint32_t many = 0xFFFFFFFFu;
+    std::memcpy(&huge[8 + 128], &many, 4);
+    ASSERT_TRUE(vur::ParseCompiledCatalogue(huge, c));
+    EXPECT_EQ(c.records.size(), 2u);
+    EXPECT_FALSE(vur::ParseCompiledCatalogue("QORCCC0", c));
+    EXPECT_EQ(c.firstError, vur::UserCatalogueError::NotCompiled);
+    EXPECT_FALSE(vur::ParseCompiledCatalogue(bytes.substr(0, 40), c));
+    EXPECT_EQ(c.firstError, vur::UserCatalogueError::Damaged);
+}
+
+class UserCatalogueFiles : public ::testing::Test {
+protected:
+    std::string write(const char *name, const std::string &text)
+    {
+        const std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(UserCatalogueFiles, InfoSearchAndPlannerRecordsFollowTheList)
+{
+    const std::string qor = write("deep sky.qor", "# Objets profonds\r\n"
+                                                 "galaxie, 00 42 44, +41 16 09,  3.4,  190 60 35, \"M 31\"\r\n"
+                                                 "galaxie, 00 40 22, +41 41 07,  8.1,  8 0 -1, \"M 110\"\r\n");
+    std::vector<vur::UserCatalogueRecord> recs(1);
+    recs[0].name = "m 31";
+    recs[0].rightAscension = 0.2;
+    const std::string ccc = write("c.ccc", vur::CompiledCatalogueBytes("Compilé", recs));
+    const std::string hidden = write("hidden.qor", "galaxie, 00 42 44, +41 16 09, 3.4, 1, \"M 31\"\r\n");
+    const std::string list = write("vur.ucl", "1 " + qor + "\r\n1 " + ccc + "\r\n0 " + hidden + "\r\n1 /missing.qor\r\n");
+
+    std::string description;
+    std::int16_t kind = -1;
+    std::int32_t count = 0;
+    EXPECT_EQ(vur::GetUserCatalogueInfo(qor, description, kind, count), 0);
+    EXPECT_EQ(description, "Objets profonds");
+    EXPECT_EQ(kind, vur::UserCatalogueKind::ObjectList);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(vur::GetUserCatalogueInfo(ccc, description, kind, count), 0);
+    EXPECT_EQ(kind, vur::UserCatalogueKind::Compiled);
+    EXPECT_EQ(vur::GetUserCatalogueInfo("/missing.qor", description, kind, count), 5222);
+
+    std::vector<vur::UserCatalogueHit> hits;
+    EXPECT_EQ(vur::SearchUserCatalogues(list, "  M 31 ", hits), 2);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].catalogueIndex, 0);
+    EXPECT_EQ(hits[0].objectIndex, 0);
+    EXPECT_EQ(hits[1].catalogueIndex, 1) << "case is ignored; the unticked catalogue is not searched";
+    EXPECT_EQ(vur::PlannerRecords(list, hits), 3);
+    EXPECT_EQ(vur::SearchUserCatalogues("/none/vur.ucl", "M 31", hits), -1);
+
+    // A catalogue rewritten is read again (size or time changed).
+    write("deep sky.qor", "galaxie, 00 42 44, +41 16 09, 3.4, 1, \"M 31\"\r\n");
+    EXPECT_EQ(vur::GetUserCatalogueInfo(qor, description, kind, count), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(description, "");
+}
+
+struct Chart {
+    vur::ChartRequest r;
+    std::vector<vur::ChartObject> objects = std::vector<vur::ChartObject>(2000);
+    std::vector<double> grid = std::vector<double>(30000), lines = std::vector<double>(30000),
+                        horizon = std::vector<double>(30000), milkyWay = std::vector<double>(30000);
+    Chart(double raDeg, double decDeg, double fieldDeg)
+    {
+        r.GridCapacity = r.ConstellationLineCapacity = r.HorizonCapacity = r.MilkyWayCapacity = 30000;
+        r.CentreRA = float(raDeg * Deg);
+        r.CentreDE = float(decDeg * Deg);
+        r.Field = float(fieldDeg * Deg);
+        r.StarMagnitudeLimit = 9.0f;
+        r.ObjectCapacity = std::int32_t(objects.size());
+        r.UserCataloguesDisplayed = 1;
+    }
+    std::int16_t compute()
+    {
+        vur::ObserverSite site;
+        site.Latitude = 48.0 * Deg;
+        return vur::ComputeObjectsPositions(r, 1.0, 2000.0, site, objects.data(), grid.data(), lines.data(),
+                                            horizon.data(), milkyWay.data());
+    }
+    std::vector<const vur::ChartObject *> userObjects() const
+    {
+        std::vector<const vur::ChartObject *> out;
+        for (std::int32_t i = 0; i < r.ObjectCount; ++i)
+            if (objects[std::size_t(i)].Catalogue == vur::CatalogueCode::UserCatalogue)
+                out.push_back(&objects[std::size_t(i)]);
+        return out;
+    }
+};
+
+TEST_F(UserCatalogueFiles, ChartShowsTheTickedCataloguesObjects)
+{
+    const std::string a = write("a.qor", "galaxie, 00 42 44, +41 16 09,  3.4,  190 60 35, \"M 31\"\r\n"
+                                         "etoile, 00 40 00, +40 00 00,  12,  0 0 -1, \"faint\"\r\n"
+                                         "galaxie, 12 00 00, -41 00 00,  3.4,  1, \"far away\"\r\n");
+    std::vector<vur::UserCatalogueRecord> recs(2);
+    recs[0].kind = vur::ObjectKind::OpenCluster;
+    recs[0].rightAscension = (0 + 45 / 60.0) * 15 * Deg;
+    recs[0].declination = 42 * Deg;
+    recs[0].majorSize = 10.0f;
+    recs[0].name = "compiled one";
+    recs[1] = recs[0];
+    recs[1].rightAscension = 3.0;
+    const std::string c = write("c.ccc", vur::CompiledCatalogueBytes("C", recs));
+    Chart chart(10.7, 41.3, 10.0);
+    chart.r.UserCatalogueListPath = write("vur.ucl", "0 /unticked.qor\r\n1 " + a + "\r\n1 " + c + "\r\n");
+    chart.compute();
+    // Without a data folder the constellation labels fail; no user-catalogue error comes.
+    EXPECT_TRUE(chart.r.ErrorNumber < 5221 || chart.r.ErrorNumber > 5383) << chart.r.ErrorNumber;
+    const auto objects = chart.userObjects();
+    ASSERT_EQ(objects.size(), 2u) << "the 12th-magnitude star is below the 9th-magnitude limit";
+    const vur::ChartObject &m31 = *objects[0];
+    EXPECT_EQ(m31.Kind, vur::ObjectKind::Galaxy);
+    EXPECT_EQ(m31.Attribute1, 1900);
+    EXPECT_EQ(m31.Attribute2, 600);
+    EXPECT_EQ(m31.Attribute3, 35);
+    EXPECT_EQ(m31.Attribute4, 1) << "the catalogue's place in vur.ucl";
+    EXPECT_EQ(m31.Number, -2) << "text catalogues' objects are found again by place";
+    EXPECT_STREQ(m31.Designation, "M 31");
+    EXPECT_FLOAT_EQ(m31.Magnitude, 3.4f);
+    EXPECT_EQ(objects[1]->Attribute4, 2);
+    EXPECT_EQ(objects[1]->Number, 0) << "compiled catalogues' objects carry their record index";
+    EXPECT_EQ(objects[1]->Attribute2, -1) << "a round object";
+
+    chart.r.UserCataloguesDisplayed = 0;
+    chart.compute();
+    EXPECT_TRUE(chart.userObjects().empty());
+}
+
+struct ChartErrorCase {
+    const char *name;
+    const char *list;   // %s: the catalogue's path
+    const char *catalogue;
+    std::int16_t error;
+    std::int16_t line;
+    bool detailIsCatalogue;
+};
+class UserCatalogueChartErrors : public UserCatalogueFiles, public ::testing::WithParamInterface<ChartErrorCase> {};
+TEST_P(UserCatalogueChartErrors, ReportTheFirstFault)
+{
+    const ChartErrorCase &e = GetParam();
+    const std::string cat = write("cat.qor", e.catalogue);
+    std::string list = e.list;
+    const std::size_t at = list.find("%s");
+    if (at != std::string::npos)
+        list.replace(at, 2, cat);
+    Chart chart(10.7, 41.3, 10.0);
+    chart.r.UserCatalogueListPath = write("vur.ucl", list);
+    EXPECT_EQ(chart.compute(), -1);
+    EXPECT_EQ(chart.r.ErrorNumber, e.error);
+    EXPECT_EQ(chart.r.ErrorDetailNumber, e.line);
+    if (e.detailIsCatalogue) {
+        EXPECT_EQ(chart.r.ErrorDetailText, cat);
+    }
+    EXPECT_EQ(chart.userObjects().size(), e.error == 5221 ? 0u : 1u) << "good objects are still drawn";
+}
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UserCatalogueChartErrors,
+    ::testing::Values(
+        ChartErrorCase{"badLine", "1 %s\r\n", "galaxie, 00 42 44, +41 16 09, 3.4, 1, \"M 31\"\r\nx, 1 0 0, +1 0 0, 1, 1, \"y\"\r\n", 5224, 2, true},
+        ChartErrorCase{"listLineOfOneCharacter", "1 %s\r\n1\r\n", "galaxie, 00 42 44, +41 16 09, 3, 1, \"M 31\"\r\n",
+                       5221, 0, false},
+        ChartErrorCase{"missingCatalogue", "1 /no/such.qor\r\n1 %s\r\n", "galaxie, 00 42 44, +41 16 09, 3, 1, \"M\"\r\n",
+                       5222, 0, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
