@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "app/nightvision.h"
 #include "app/objectinformation.h"
+#include "app/observationlistservice.h"
 #include "app/services.h"
 #include "catalogues/usercataloguelist.h"
 #include "catalogues/windows/dynamiccataloguesdialog.h"
@@ -19,6 +20,7 @@
 #include "info/windows/dialogs.h"
 #include "chart/compute/chartengine.h"
 #include "core/settings/paramstore.h"
+#include "obslist/observationlist.h"
 #include "vur/usercatalogues.h"
 #include "vur/vur.h"
 
@@ -254,6 +256,17 @@ void WireCatalogues(Application &app, ProgramServices &services)
                 return std::vector<vur::ChartObject>(list.records.begin(), list.records.begin() + list.count);
             };
             h.restoreField = [&services] { services.engine().ComputeChart(0, 1); };
+            h.addToObservationList = [&services](const QString &name, double ra, double de, double magnitude,
+                                                 double start) {
+                obslist::ObservationListItem it;
+                it.Name = name;
+                it.RightAscension = ra;
+                it.Declination = de;
+                it.Magnitude = magnitude;
+                it.StartTime = std::int32_t(start);
+                it.Duration = -1;
+                return services.observationList().AddToObservationList(it, -1, 0, -1);
+            };
             h.chartSecondsOfDay = [&app] {
                 const vur::DateRecord &d = app.instant().Date;
                 return d.Hour * 3600.0 + d.Minute * 60.0 + d.Second;

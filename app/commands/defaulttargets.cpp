@@ -15,7 +15,11 @@
 #include "core/folders.h"
 #include "core/settings/configfile.h"
 
+#include "catalogues/usercataloguelist.h"
+#include "vur/planner.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QLabel>
@@ -230,6 +234,15 @@ void WireCommandTargets(Application &app, ProgramServices &services)
         planner::PlannerWindowHooks &ph = planner.hooks();
         ObservationListService &obs = services.observationList();
         ph.observationCount = [&obs] { return obs.window(), obs.list().count(); };
+        // The planner's fifth source: the objects of the shown user catalogues.
+        ph.host.anyUserCatalogueChecked = [&app] { return catalogues::IsAnyUserCatalogueChecked(app.state().WorkFolder); };
+        ph.host.searchUserCatalogues = [&app](const vur::PlannerCriteria &c, planner::PlannerList &list,
+                                              std::int16_t south, std::int32_t &error,
+                                              const vur::PlannerSky &sky) -> std::int16_t {
+            const std::string path =
+                QFile::encodeName(catalogues::UserCatalogueListPath(app.state().WorkFolder)).toStdString();
+            return vur::ComputePlannerUserCatalogues(path, c, list.entries.data(), south, list.count, error, sky);
+        };
         ph.addToObservationList = [&obs](const QString &name, double ra, double de, double mag, std::int32_t start,
                                          const QString &comment) {
             obslist::ObservationListItem it;

@@ -267,6 +267,56 @@ std::int16_t ComputePlannerRngcic(const PlannerCriteria &criteria, PlannerEntry 
     return finish(sink, error);
 }
 
+std::int16_t ComputePlannerUserCatalogues(const std::string &listPath, const PlannerCriteria &criteria,
+                                          PlannerEntry *list, std::int16_t southOrigin, std::int32_t &count,
+                                          std::int32_t &error, const PlannerSky &sky)
+{
+    count = 0;
+    std::vector<UserCatalogueHit> records;
+    if (PlannerRecords(listPath, records) < 0) {
+        error = PlannerCatalogueMissing;
+        return -1;
+    }
+    const PlannerTest test(criteria, sky, southOrigin);
+    PlannerSink sink{list, count, std::clamp<std::int32_t>(criteria.MaxEntries, 0, 2000)};
+    for (const UserCatalogueHit &h : records) {
+        const UserCatalogueRecord &r = h.record;
+        if (r.kind < 0 || r.kind > 28 || criteria.Kinds[r.kind] != 1)
+            continue;
+        const bool magKnown = r.magnitude > -1000.0f;
+        if (!magnitudePasses(test, criteria, r.magnitude, magKnown))
+            continue;
+        const float size = r.majorSize > 0.0f ? r.majorSize : -1000.0f;
+        if (size <= -1000.0f) {
+            if (criteria.SizeWithout != 0)
+                continue;
+        } else {
+            if (bound(criteria.SizeMin) && size < criteria.SizeMin)
+                continue;
+            if (bound(criteria.SizeMax) && size > criteria.SizeMax)
+                continue;
+        }
+        if (!test.zone(r.rightAscension, r.declination))
+            continue;
+        float az, alt;
+        if (!test.horizon(r.rightAscension, r.declination, az, alt))
+            continue;
+        PlannerEntry *e = sink.next();
+        if (!e)
+            break;
+        e->RA = float(r.rightAscension);
+        e->DE = float(r.declination);
+        e->Azimuth = az;
+        e->Altitude = alt;
+        e->Kind = r.kind;
+        e->Catalogue = 14;
+        StringToByteArray(r.name, e->Name, sizeof e->Name);
+        e->Magnitude = magKnown ? r.magnitude : 1000.0f;
+        e->Size = size;
+    }
+    return finish(sink, error);
+}
+
 namespace {
 
 std::int16_t starSearch(const PlannerCriteria &criteria, PlannerEntry *list, std::int16_t southOrigin,

@@ -168,6 +168,13 @@ std::int16_t ComputePlannerWDS(std::int16_t properMotion, const PlannerCriteria 
                                std::int16_t southOrigin, std::int32_t &count, std::int32_t &error,
                                const PlannerSky &sky);
 
+// The objects of the shown user catalogues listed in `listPath` (vur.ucl): kinds, magnitude,
+// size (major axis), zone and horizon. Catalogue code 14. Returns 0, or -1 with error 5499
+// (the list holds the first MaxEntries matches) or 9850 (the list cannot be read).
+std::int16_t ComputePlannerUserCatalogues(const std::string &listPath, const PlannerCriteria &criteria,
+                                          PlannerEntry *list, std::int16_t southOrigin, std::int32_t &count,
+                                          std::int32_t &error, const PlannerSky &sky);
+
 // The word of an object kind in a planner file ("galaxie", "amas ouvert", ...), codes 0 to
 // 20; empty for other codes. Kind of a word: -1 when unknown.
 std::string PlannerKindWord(int kind);
