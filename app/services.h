@@ -14,6 +14,7 @@
 #include "app/objectinformation.h"
 #include "app/elementdatabase.h"
 #include "app/pictureservice.h"
+#include "app/observatoryservice.h"
 #include "options/versioncheck.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
@@ -81,6 +82,8 @@ public:
     PrintingService &printing();
     // The picture window and its displayed image.
     PictureService &picture() { return *m_picture; }
+    // The remote-observatory console.
+    ObservatoryService &observatory() { return *m_observatory; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<FindService> m_find;
     std::unique_ptr<PrintingService> m_printing;
     std::unique_ptr<PictureService> m_picture;
+    std::unique_ptr<ObservatoryService> m_observatory;
 };
 
 } // namespace qor::app

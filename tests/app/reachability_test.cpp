@@ -67,7 +67,6 @@ const std::map<QString, const char *> &allowedNotAvailable()
         {QStringLiteral("trackDriftAnalysis"), "tracking drift analysis (27)"},
         {QStringLiteral("TelescopePrepointTrackMenuItem"), "pre-pointing (27)"},
         {QStringLiteral("prePointTrackTelescope"), "pre-pointing (27)"},
-        {QStringLiteral("tarvMenuItem"), "remote-observatory console (30)"},
     };
     return table;
 }
