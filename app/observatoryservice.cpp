@@ -4,6 +4,7 @@
 #include "app/chartcommands.h"
 #include "app/mainwindow.h"
 #include "chart/compute/chartengine.h"
+#include "core/http.h"
 #include "observatory/link/credentials.h"
 #include "libraries/vur/vur.h"
 
@@ -69,11 +70,13 @@ observatory::TarvWindow &ObservatoryService::window()
         s.chartFollowsPcClock = [this] { return m_app.params().get(IntKey::Date_PC_time) != 0; };
         s.usePcClock = [this] { m_commands.UsePCClockDate(); };
         s.remoteMountMarker = [this](double ra, double dec, int image) { drawRemoteMarker(ra, dec, image); };
+        s.workFolder = [this] { return m_app.state().WorkFolder; };
         s.connectPassword = [this] { return credential(core::StrKey::Tarv_connect_password); };
         s.roofPassword = [this] { return credential(core::StrKey::Tarv_roof_password); };
-        s.publicAddress = [] {
-            // Three what-is-my-address services, asked in turn (setting Tarv_public_ip_services).
-            return QString();
+        s.publicAddress = [this] {
+            return observatory::PublicAddressFrom(observatory::kPublicAddressServices, [this](const QString &url) {
+                return m_rest.RestGet(1, url, 3);
+            });
         };
         QWidget *parent = m_app.state().StartMode == 2 ? nullptr : m_app.mainWindow();
         m_window = new observatory::TarvWindow(m_app.params(), m_app.texts(), m_app.messages().sink(), std::move(s), parent);

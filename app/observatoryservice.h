@@ -2,6 +2,7 @@
 // The remote-observatory console of the program: made on first use, opened by the menu entry
 // and by the start argument "/tarv"; its passwords come from the desktop's secret service,
 // its remote mount is drawn as the chart's telescope marker.
+#include "core/http.h"
 #include "core/secretstore.h"
 #include "observatory/windows/tarvwindow.h"
 
@@ -33,6 +34,7 @@ private:
     chart::ChartEngine &m_engine;
     ChartCommands &m_commands;
     core::SecretStore m_secrets;
+    core::RestClient m_rest;
     bool m_sessionOnlySaid = false;
     QPointer<observatory::TarvWindow> m_window;
 };

@@ -70,15 +70,29 @@ struct AllSkyCameraStatus {
     std::int16_t Single = 0, Loop = 0;
 };
 
-// State of the observation program as the PC controller last reported it; the console's
-// program windows read this value, never the caption shown for it.
+// State of the observation program as its controller last reported it (the code of the
+// obsprog_state pair); the program windows read this value, never the caption shown for it.
 enum class ProgramState : std::int16_t {
     Unknown = -1,
-    Idle = 0,
+    Available = 0,
     Running = 1,
-    Paused = 2,
-    Stopped = 3,
-    Error = 4,
+    Stopped = 2,
+    Error = 3,
+    Waiting = 4,
+    Cooling = 5,
+    Unparking = 6,
+    Parking = 7,
+    Slewing = 8,
+    OpeningCap = 9,
+    ClosingCap = 10,
+    Calibrating = 11,
+    GuidingStart = 12,
+    Delay = 13,
+    Focusing = 14,
+    Exposing = 15,
+    Warmup = 16,
+    Weather = 17,
+    // Any other code the controller sends is kept as it came.
 };
 
 // One sample of the climate chart.
@@ -113,6 +127,7 @@ struct ConsoleState {
     ProgramState programState = ProgramState::Unknown;
 
     double OutsideTemperature = -1000;
+    qint32 CloudWatcherBrightness = -1000;
     double ObservatoryTemperature = -1000;
     std::int16_t ObservatoryHumidity = -1;
     std::vector<ClimateSample> history; // at most 400, oldest first

@@ -6,10 +6,14 @@
 #include "core/uitexts.h"
 #include "observatory/link/crypto.h"
 
+#include <QDir>
+#include <QFile>
+#include <QLocale>
 #include <QNetworkDatagram>
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include <charconv>
 #include <cmath>
 
 namespace qor::observatory {
@@ -42,6 +46,14 @@ double lenient(const QString &text)
     bool ok = false;
     const double v = text.mid(start, i - start).toDouble(&ok);
     return ok ? v : 0.0;
+}
+
+// The shortest decimal text that reads back as the same single-precision value ("." point).
+QString shortestSingle(float v)
+{
+    char buf[48];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return QString::fromLatin1(buf, r.ptr - buf);
 }
 
 QString signedOneDecimal(double v)
@@ -166,6 +178,25 @@ QString ClientCodeOfAddress(const QString &address)
         joined += (negative && v != 0 ? QStringLiteral("-") : QString()) + formatted;
     }
     return joined.right(8);
+}
+
+QString PublicAddressFrom(const QStringList &services, const std::function<QString(const QString &)> &get)
+{
+    for (const QString &url : services) {
+        QString reply = get(url.trimmed()).trimmed();
+        if (reply.endsWith(u'\n') || reply.endsWith(u'\r'))
+            reply.chop(1);
+        const QStringList parts = reply.split(u'.');
+        bool good = parts.size() == 4;
+        for (const QString &p : parts) {
+            bool ok = false;
+            const int v = p.toInt(&ok);
+            good = good && ok && v >= 0 && v <= 255 && !p.startsWith(u'+') && !p.startsWith(u'-');
+        }
+        if (good)
+            return reply;
+    }
+    return {};
 }
 
 QString LogLineAt(const QTime &time, const QString &text)
@@ -386,7 +417,7 @@ void ControllerLink::dispatch(int slot, const QString &reply)
         LogMessage(text(7704));
     } else if (name == u"tarv_ret_poll") {
         if (isConnected() && reply.size() >= 17)
-            ApplyStatusPairs(reply.mid(14));
+            applyPairs(reply.mid(14));
     } else if (name == u"tarv_ret_mount_location") {
         siteCheck(fields);
     } else if (name == u"tarv_ret_temp_proc") {
@@ -538,7 +569,7 @@ void ControllerLink::ResetCapabilityMap()
     if (m_services.remoteMountMarker)
         m_services.remoteMountMarker(-1000, -1000, 0);
     ShowMountActivity(0);
-    m_state.programState = ProgramState::Unknown;
+    ShowObservationProgramState(-1);
     m_view.mountChanged();
 }
 
@@ -959,6 +990,15 @@ void ControllerLink::setPcIndicator(QRgb fill, const QString &caption, const QSt
 
 void ControllerLink::ApplyStatusPairs(const QString &pairs)
 {
+    try {
+        applyPairs(pairs);
+    } catch (const ReplyFailure &) {
+        LogMessage(text(7695) + pairs.left(200));
+    }
+}
+
+void ControllerLink::applyPairs(const QString &pairs)
+{
     const QStringList parts = pairs.split(u';');
     bool mountInReply = false;
     for (const QString &part : parts) {
@@ -985,8 +1025,10 @@ void ControllerLink::powerOutlet(int lamp, const QString &value, const QString &
 void ControllerLink::applyPair(const QString &key, const QString &value, bool &mountInReply)
 {
     // Controllers.
+    static const QString controllerKeys[3] = {QStringLiteral("controller_state_1"), QStringLiteral("controller_state_2"),
+                                              QStringLiteral("controller_state_3")};
     for (int c = 0; c < 3; ++c) {
-        if (key != QStringLiteral("controller_state_%1").arg(c + 1))
+        if (key != controllerKeys[c])
             continue;
         auto hide = [&] {
             if (m_state.heartbeat[std::size_t(c)]) {
@@ -1197,17 +1239,107 @@ void ControllerLink::applyPair(const QString &key, const QString &value, bool &m
         mountState(value, mountInReply);
         return;
     }
-    // Devices of the PC controller whose detail handling is not in this link: their lamp shows
-    // undetermined on "?" and the key is known.
+    // Emergency shut-down, its two contacts and the automatic shut-down.
+    struct Shutdown {
+        const char *key;
+        int lamp;
+        LampState on, off;
+        const char *unknown, *onTip, *offTip;
+    };
+    static const Shutdown shutdowns[] = {
+        {"obs_shutdown_state", 25, LampRed, LampGreen, "L'état de l'arrêt d'urgence n'est pas déterminé",
+         "L'arrêt d'urgence est activé", "L'arrêt d'urgence n'est pas activé"},
+        {"obs_shutdown_gsm_state", 26, LampRed, LampGreen, "L'état du contact de fermeture d'urgence GSM n'est pas déterminé",
+         "Le contact de fermeture d'urgence GSM est activé", "Le contact de fermeture d'urgence GSM n'est pas activé"},
+        {"obs_shutdown_pwr_state", 27, LampRed, LampGreen, "L'état du contact de fermeture d'urgence PWR n'est pas déterminé",
+         "Le contact de fermeture d'urgence PWR est activé", "Le contact de fermeture d'urgence PWR n'est pas activé"},
+        {"obs_auto_shutdown_state", 40, LampGreen, LampYellow, "L'état de fermeture automatique n'est pas déterminé",
+         "La fermeture automatique est activée", "La fermeture automatique est désactivée"},
+    };
+    for (const Shutdown &s : shutdowns) {
+        if (key != QLatin1String(s.key))
+            continue;
+        const bool launch = s.lamp == 25;
+        if (value == u"?" || value.size() != 1) {
+            setLamp(s.lamp, LampGrey, QString::fromUtf8(s.unknown));
+        } else if (value == u"1") {
+            if (setLamp(s.lamp, s.on, QString::fromUtf8(s.onTip)) && launch) {
+                setEnabled(QStringLiteral("cmdShutdownLaunch"), false);
+                setEnabled(QStringLiteral("cmdShutdownReset"), true);
+            }
+        } else if (value == u"0") {
+            if (setLamp(s.lamp, s.off, QString::fromUtf8(s.offTip)) && launch) {
+                setEnabled(QStringLiteral("cmdShutdownLaunch"), true);
+                setEnabled(QStringLiteral("cmdShutdownReset"), false);
+            }
+        }
+        return;
+    }
+    struct Running {
+        const char *key;
+        int lamp;
+        const char *unknown, *onTip, *offTip;
+    };
+    static const Running running[] = {
+        {"skycalibr_state", 37, "L'état de la calibration sur le ciel n'est pas déterminé",
+         "Une calibration sur le ciel est en cours", "Pas de calibration sur le ciel en cours"},
+        {"focuser_state", 38, "L'état du focuser n'est pas déterminé", "Une focalisation est en cours",
+         "Pas de focalisation en cours"},
+    };
+    for (const Running &r : running) {
+        if (key != QLatin1String(r.key))
+            continue;
+        if (value == u"?" || value.size() != 1)
+            setLampAlways(r.lamp, LampGrey, QString::fromUtf8(r.unknown));
+        else if (value == u"1")
+            setLamp(r.lamp, LampDarkRed, QString::fromUtf8(r.onTip));
+        else
+            setLamp(r.lamp, LampDarkGreen, QString::fromUtf8(r.offTip));
+        return;
+    }
+    if (key == u"guiding_state") {
+        guiding(value);
+        return;
+    }
+    if (key == u"cw_state") {
+        cloudWatcher(value);
+        return;
+    }
+    if (key == u"cw_alert_state") {
+        const bool applies = value != u"?" && m_state.lamps[23] == LampGreen && m_state.lamps[20] == LampGreen;
+        if (!applies)
+            setLamp(24, LampGrey, QStringLiteral("L'état du contact d'alerte du CloudWatcher est inconnu"));
+        else if (value == u"1")
+            setLamp(24, LampRed, QStringLiteral("Le contact d'alerte du CloudWatcher est activé"));
+        else if (value == u"0")
+            setLamp(24, LampGreen, QStringLiteral("Le contact d'alerte du CloudWatcher est ouvert"));
+        return;
+    }
+    if (key == u"cap_state") {
+        if (value == u"1") {
+            if (setLamp(32, LampGreen, QStringLiteral("Le volet est ouvert"))) {
+                setEnabled(QStringLiteral("cmdMountCapOpen"), false);
+                setEnabled(QStringLiteral("cmdMountCapClose"), true);
+            }
+        } else if (value == u"2") {
+            if (setLamp(32, LampDarkGreen, QStringLiteral("Le volet est fermé"))) {
+                setEnabled(QStringLiteral("cmdMountCapOpen"), true);
+                setEnabled(QStringLiteral("cmdMountCapClose"), false);
+            }
+        } else if (setLamp(32, LampGrey, QStringLiteral("L'état du volet est inconnu"))) {
+            setEnabled(QStringLiteral("cmdMountCapOpen"), false);
+            setEnabled(QStringLiteral("cmdMountCapClose"), false);
+        }
+        return;
+    }
+    // Camera, cloud watcher and guiding: their lamps show undetermined on "?"; their detailed
+    // values are not read by this link yet.
     struct Simple {
         const char *key;
         std::vector<int> lamps;
     };
     static const Simple simple[] = {
-        {"cw_state", {23}}, {"cw_alert_state", {24}}, {"camera_state", {33, 36}}, {"skycalibr_state", {37}},
-        {"focuser_state", {38}}, {"guiding_state", {39}}, {"cap_state", {32}}, {"obs_shutdown_state", {25}},
-        {"obs_shutdown_gsm_state", {26}}, {"obs_shutdown_pwr_state", {27}}, {"obs_auto_shutdown_state", {40}},
-        {"obsprog_state", {}},
+        {"camera_state", {33, 36}},
     };
     for (const Simple &s : simple) {
         if (key != QLatin1String(s.key))
@@ -1215,8 +1347,10 @@ void ControllerLink::applyPair(const QString &key, const QString &value, bool &m
         if (value == u"?")
             for (int lamp : s.lamps)
                 setLamp(lamp, LampGrey);
-        if (key == u"obsprog_state" && value == u"?" && !mountInReply)
-            m_state.programState = ProgramState::Unknown;
+        return;
+    }
+    if (key == u"obsprog_state") {
+        programState(value, mountInReply);
         return;
     }
     LogMessage(text(7988) + key);
@@ -1362,6 +1496,362 @@ void ControllerLink::mountState(const QString &value, bool &mountInReply)
     if (equatorial && m_services.remoteMountMarker)
         m_services.remoteMountMarker(m_state.mountRa, m_state.mountDec, image);
     m_view.mountChanged();
+}
+
+void ControllerLink::ShowObservationProgramState(int code)
+{
+    struct Row {
+        int textNumber;
+        const char *caption;
+        QRgb fore, back;
+    };
+    static const Row rows[] = {
+        {8445, nullptr, colours::White, qRgb(0, 128, 0)},       {8461, nullptr, colours::Black, qRgb(0, 255, 0)},
+        {8463, nullptr, colours::White, qRgb(64, 64, 64)},      {8462, nullptr, colours::White, qRgb(255, 0, 0)},
+        {8464, nullptr, colours::Black, qRgb(255, 255, 128)},   {0, "Cooling", colours::Black, qRgb(128, 255, 255)},
+        {0, "Unparking", colours::Black, qRgb(192, 192, 255)},  {0, "Parking", colours::Black, qRgb(192, 192, 255)},
+        {0, "Slewing", colours::Black, qRgb(192, 192, 255)},    {0, "Opening cap", colours::Black, qRgb(192, 192, 255)},
+        {0, "Closing cap", colours::Black, qRgb(192, 192, 255)}, {0, "Calibrating", colours::Black, qRgb(192, 192, 255)},
+        {0, "Guiding start", colours::Black, qRgb(192, 192, 255)}, {0, "Delay", colours::Black, qRgb(255, 255, 128)},
+        {0, "Focusing", colours::Black, qRgb(192, 192, 255)},   {0, "Exposing", colours::Black, qRgb(0, 255, 0)},
+        {0, "Warmup", colours::Black, qRgb(128, 255, 255)},     {6541, nullptr, colours::White, qRgb(255, 0, 0)},
+    };
+    m_state.programState = ProgramState(code);
+    Cell c;
+    if (code == -1) {
+        c = {QString(), colours::PaleGrey, colours::Black, {}};
+    } else if (code >= 0 && code <= 17) {
+        const Row &r = rows[code];
+        c = {r.caption ? QString::fromLatin1(r.caption) : text(r.textNumber), r.back, r.fore, {}};
+    } else {
+        c = {QString(), colours::Black, colours::Black, {}};
+    }
+    setCell(QStringLiteral("lblObsProg"), c);
+}
+
+void ControllerLink::programState(const QString &value, bool mountInReply)
+{
+    const QStringList f = value.split(u'/');
+    auto eraseMarker = [this] {
+        m_state.mountRa = m_state.mountDec = -1000;
+        if (m_services.remoteMountMarker)
+            m_services.remoteMountMarker(-1000, -1000, 0);
+    };
+    if (value == u"?" || f.size() != 15) {
+        if (!mountInReply) {
+            for (const char *l : {"lblRa", "lblDe", "lblAz", "lblAlt"})
+                setCell(QString::fromLatin1(l), {});
+            eraseMarker();
+        }
+        ShowObservationProgramState(-1);
+        m_view.mountChanged();
+        return;
+    }
+    auto toInt16 = [](const QString &t) -> int {
+        if (!core::IsSignedInteger(t))
+            return -1;
+        bool ok = false;
+        const std::int16_t v = strictInt16(t, ok);
+        if (!ok)
+            throw ReplyFailure{};
+        return v;
+    };
+    ShowObservationProgramState(toInt16(f[0]));
+    Cell seq = m_state.cell(QStringLiteral("lblSequence"));
+    seq.caption = f[1] == u"-3" ? QString() : f[1] == u"-2" ? QStringLiteral("St") : f[1] == u"-1" ? QStringLiteral("Sh") : f[1];
+    setCell(QStringLiteral("lblSequence"), seq);
+
+    auto dms = [](double degrees, const QString &sign) {
+        const qint64 total = qRound64(std::fabs(degrees) * 3600);
+        return sign + QStringLiteral("%1°%2'%3\"").arg(total / 3600, 2, 10, QLatin1Char('0'))
+                          .arg(total / 60 % 60, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0'));
+    };
+    if (!mountInReply) {
+        auto valid = [](const QString &v) { return v != u"-1000" && v != u"-1001" && core::IsSignedDecimal(v); };
+        bool equatorial = true;
+        if (valid(f[2])) {
+            const double hours = lenient(f[2]);
+            m_state.mountRa = hours * kPi / 12;
+            const qint64 total = qRound64(hours * 3600);
+            setCell(QStringLiteral("lblRa"), {QStringLiteral("%1h%2m%3s").arg(total / 3600 % 24, 2, 10, QLatin1Char('0'))
+                                                  .arg(total / 60 % 60, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0')),
+                                              colours::PaleGrey, colours::Black, {}});
+        } else {
+            setCell(QStringLiteral("lblRa"), {});
+            equatorial = false;
+        }
+        if (valid(f[3])) {
+            const double dec = lenient(f[3]);
+            m_state.mountDec = dec * kPi / 180;
+            setCell(QStringLiteral("lblDe"), {dms(dec, dec < 0 ? QStringLiteral("-") : QStringLiteral("+")), colours::PaleGrey, colours::Black, {}});
+        } else {
+            setCell(QStringLiteral("lblDe"), {});
+            equatorial = false;
+        }
+        if (!equatorial)
+            eraseMarker();
+        auto horizontal = [&](const QString &v, const char *label, bool signedValue) {
+            if (v == u"-1000" || v == u"-1001" || !core::IsSignedDecimal(v)) {
+                setCell(QString::fromLatin1(label), {});
+                return;
+            }
+            const double x = lenient(v);
+            setCell(QString::fromLatin1(label),
+                    {signedValue ? dms(x, x < 0 ? QStringLiteral("-") : QStringLiteral("+")) : dms(std::fmod(x + 360.0, 360.0), {}),
+                     colours::PaleGrey, colours::Black, {}});
+        };
+        horizontal(f[4], "lblAz", false);
+        horizontal(f[5], "lblAlt", true);
+        if (equatorial && m_services.remoteMountMarker)
+            m_services.remoteMountMarker(m_state.mountRa, m_state.mountDec,
+                                         m_state.cell(QStringLiteral("lblGuidingActivity")).caption == u"Guiding" ? 1 : 0);
+        m_view.mountChanged();
+    }
+    if (m_state.lamps[33] == LampGreen)
+        return;
+    // Camera label: value / cooler power, coloured by the cooler power.
+    if (f[6] != u"-1000" && f[7] != u"-1000" && core::IsSignedDecimal(f[7])) {
+        const QString caption = f[6] + u'/' + f[7] + u'%';
+        if (m_state.cell(QStringLiteral("lblCameraActivity")).caption != caption) {
+            const double power = lenient(f[7]);
+            const auto [back, fore] = power >= 99   ? std::pair{qRgb(255, 0, 0), colours::White}
+                                      : power >= 96 ? std::pair{qRgb(255, 128, 0), colours::White}
+                                      : power >= 93 ? std::pair{qRgb(255, 255, 0), colours::Black}
+                                      : power >= 90 ? std::pair{qRgb(255, 255, 100), colours::Black}
+                                                    : std::pair{qRgb(0, 255, 0), colours::Black};
+            setCell(QStringLiteral("lblCameraActivity"), {caption, back, fore, {}});
+        }
+    } else {
+        Cell c = m_state.cell(QStringLiteral("lblCameraActivity"));
+        c.caption.clear();
+        setCell(QStringLiteral("lblCameraActivity"), c);
+    }
+    if (m_state.isEnabled(QStringLiteral("cmdCameraExposure(0)")))
+        return;
+    auto toReal = [](const QString &t) -> double {
+        if (!core::IsSignedDecimal(t))
+            return -1;
+        const double v = lenient(t);
+        if (std::fabs(v) > 3.4e38)
+            throw ReplyFailure{};
+        return v;
+    };
+    const double elapsed = toReal(f[8]), total = toReal(f[9]);
+    const int index = toInt16(f[10]), count = toInt16(f[11]);
+    Cell progress = m_state.cell(QStringLiteral("lblCurrentExposure"));
+    if (elapsed < 0 || total < 0) {
+        if (!progress.caption.isEmpty())
+            setCell(QStringLiteral("lblCurrentExposure"), {QString(), qRgb(192, 255, 255), colours::Black, {}, false});
+        return;
+    }
+    int percent = 0;
+    QString percentText;
+    if (total > 0) {
+        percent = elapsed >= total ? 100 : std::min(100, int(elapsed * 100 / total));
+        percentText = QStringLiteral(" (%1%)").arg(percent);
+    }
+    const QString elapsedText = shortestSingle(float(elapsed)).replace(u'.', QLocale().decimalPoint());
+    const QString caption = (index > 0 && count > 0 ? QStringLiteral(" %1/%2").arg(index).arg(count) : QStringLiteral(" "))
+                            + QStringLiteral("  >>  ") + elapsedText + u's' + percentText;
+    if (progress.caption != caption)
+        setCell(QStringLiteral("lblCurrentExposure"), {caption, qRgb(128, 255, 128), colours::Black, {}, true});
+}
+
+void ControllerLink::cloudWatcher(const QString &value)
+{
+    const bool fromSensor = m_params.get(IntKey::Tarv_temps_from_server) == 0;
+    CloudValues unknown;
+    unknown.temperature = fromSensor ? -1000 : -1001;
+    if (value == u"?") {
+        if (setLamp(23, LampGrey, QStringLiteral("Les données météo ne sont pas disponibles")) || fromSensor)
+            ShowCloudWatcherValues(unknown, false, false);
+        return;
+    }
+    const QStringList f = value.split(u'/');
+    if (f.size() != 11) {
+        if (setLamp(23, LampRed, QStringLiteral("Erreur sur les données météo")))
+            ShowCloudWatcherValues(unknown, false, false);
+        return;
+    }
+    auto int16 = [](const QString &t) {
+        bool ok = false;
+        const std::int16_t v = strictInt16(t, ok);
+        if (!ok)
+            throw ReplyFailure{};
+        return int(v);
+    };
+    auto int32 = [](const QString &t) {
+        bool ok = false;
+        const qint32 v = t.toInt(&ok);
+        if (!ok)
+            throw ReplyFailure{};
+        return v;
+    };
+    CloudValues v;
+    v.clouds = int16(f[0]);
+    v.sky = float(lenient(f[1]));
+    v.rain = int16(f[2]);
+    v.rainReading = int32(f[3]);
+    v.brightness = int16(f[4]);
+    v.brightnessReading = int32(f[5]);
+    v.wind = int16(f[6]);
+    v.windSpeed = int16(f[7]);
+    v.temperature = fromSensor ? float(lenient(f[8])) : -1001;
+    v.safety = int16(f[9]);
+    v.stamp = f[10];
+    setLamp(23, LampGreen, QStringLiteral("Les données météo sont disponibles"));
+    ShowCloudWatcherValues(v, false, true);
+}
+
+void ControllerLink::ShowCloudWatcherValues(const CloudValues &v, bool temperatureOnly, bool writeLog)
+{
+    if (writeLog && v.stamp == m_lastCloudStamp && !m_lastCloudStamp.isEmpty())
+        return;
+    const double t = v.temperature;
+    if (t > 100 || t <= -1000) {
+        if (t != -1001) {
+            setCell(QStringLiteral("lblCwTemperature1"), {QStringLiteral(" ?"), colours::PaleGrey, colours::Black, {}});
+            m_state.OutsideTemperature = -1000;
+        }
+    } else {
+        m_state.OutsideTemperature = t;
+        const auto [back, fore] = temperatureColours(t);
+        setCell(QStringLiteral("lblCwTemperature1"), {u' ' + QLocale().toString(std::fabs(t), 'f', 1).prepend(t < 0 ? u'-' : u'+')
+                                                          + QStringLiteral(" °C"), back, fore, {}});
+    }
+    if (temperatureOnly)
+        return;
+    static const char *captions[4][5] = {
+        {" ?", " Ciel dégagé", " Nuages", " Ciel couvert", " ---"},
+        {" ?", " Temps sec", " Temps humide", " Pluie", " ---"},
+        {" ?", " Sombre", " Lumineux", " Très lumineux", " ---"},
+        {" ?", " Calme", " Vent léger", " Vent fort", " ---"},
+    };
+    const char *names[4] = {"lblCwClouds1", "lblCwRain1", "lblCwBrightness1", "lblCwWind1"};
+    const int states[4] = {v.clouds, v.rain, v.brightness, v.wind};
+    for (int i = 0; i < 4; ++i) {
+        const int s = states[i];
+        if (s < -1 || s > 3)
+            continue;
+        const int column = s == -1 ? 4 : s;
+        const QRgb back = s == 1 ? qRgb(0, 255, 0) : s == 2 ? qRgb(255, 187, 121) : s == 3 ? qRgb(255, 0, 0) : colours::PaleGrey;
+        setCell(QString::fromLatin1(names[i]),
+                {QString::fromUtf8(captions[i][column]), back, s == 3 ? colours::White : colours::Black, {}});
+    }
+    auto value = [this](const char *name, const QString &caption) {
+        setCell(QString::fromLatin1(name), {caption, m_state.cell(QString::fromLatin1(name)).back, colours::Black, {}});
+    };
+    value("lblCwClouds2", v.sky <= -1000 || v.clouds < 1
+                              ? QString()
+                              : QStringLiteral("T° ciel : ") + QLocale().toString(std::fabs(v.sky), 'f', 1).prepend(v.sky < 0 ? u'-' : u'+')
+                                    + QStringLiteral(" °C"));
+    value("lblCwRain2", v.rainReading < -99999 || v.rain < 1 ? QString() : QStringLiteral("Capteur : %1").arg(v.rainReading));
+    const bool brightnessShown = !(v.brightnessReading < -99999 || v.brightness < 1);
+    value("lblCwBrightness2", brightnessShown ? QStringLiteral("Capteur : %1").arg(v.brightnessReading) : QString());
+    m_state.CloudWatcherBrightness = brightnessShown ? v.brightnessReading : -1000;
+    value("lblCwWind2", v.windSpeed < -999 || v.wind < 1 ? QString() : QStringLiteral("%1 km/h").arg(v.windSpeed));
+    if (v.clouds >= 1 && v.rain >= 1 && v.brightness >= 1 && v.wind >= 1 && v.safety >= 0)
+        setCell(QStringLiteral("lblCwSafety"), v.safety == 1 ? Cell{QStringLiteral("Safe"), qRgb(0, 255, 0), colours::Black, {}}
+                                                              : Cell{QStringLiteral("Unsafe"), qRgb(255, 0, 0), colours::White, {}});
+    else
+        setCell(QStringLiteral("lblCwSafety"), {QStringLiteral("?"), colours::PaleGrey, colours::Black, {}});
+    if (v.stamp != u"#" && !v.stamp.isEmpty()) {
+        value("lblCwTemperature2", v.stamp.left(19));
+        m_lastCloudStamp = v.stamp;
+    } else {
+        value("lblCwTemperature2", QString());
+    }
+    if (!writeLog || !(m_state.OutsideTemperature > -1000) || m_params.get(IntKey::Tarv_cw_log) != 1 || !m_services.workFolder)
+        return;
+    const QString folder = m_services.workFolder();
+    if (folder.isEmpty())
+        return;
+    QFile file(QDir(folder).filePath(QStringLiteral("tarv_cw.log")));
+    const bool fresh = !file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    QString out;
+    if (fresh)
+        out = QStringLiteral("Date;Clouds;Sky Temperature;Rain State;Rain;Brightness State;Brightness;Wind State;Wind;Temperature;Safety;Humidity\r\n");
+    const double outside = m_state.OutsideTemperature;
+    QStringList fields;
+    // A ";" inside the stamp would shift the columns.
+    fields << QString(v.stamp).replace(u';', u',') << QString::number(v.clouds)
+           << shortestSingle(v.sky) << QString::number(v.rain)
+           << QString::number(v.rainReading) << QString::number(v.brightness) << QString::number(v.brightnessReading)
+           << QString::number(v.wind) << QString::number(v.windSpeed)
+           << (outside < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QString::number(std::fabs(outside), 'f', 1)
+           << QString::number(v.safety) << QString::number(std::max<int>(0, m_state.ObservatoryHumidity));
+    out += fields.join(u';') + QStringLiteral("\r\n");
+    file.write(core::encodeWindows1252(out));
+}
+
+void ControllerLink::ShowGuidingActivity(int code)
+{
+    static const struct {
+        const char *caption;
+        QRgb fore, back;
+    } rows[] = {
+        {"", colours::Black, qRgb(224, 224, 224)},         {"Stopped", colours::Black, qRgb(224, 224, 224)},
+        {"Star OK", colours::White, qRgb(64, 64, 64)},      {"Calibration", colours::White, qRgb(96, 96, 96)},
+        {"Guiding", colours::Black, qRgb(0, 255, 0)},       {"Lost Lock", colours::White, qRgb(128, 0, 0)},
+        {"Paused", colours::Black, qRgb(255, 255, 100)},    {"Looping", colours::Black, qRgb(128, 255, 255)},
+        {"Settling", colours::Black, qRgb(255, 255, 0)},
+    };
+    if (code >= 0 && code <= 8)
+        setCell(QStringLiteral("lblGuidingActivity"), {QString::fromLatin1(rows[code].caption), rows[code].back, rows[code].fore, {}});
+    else
+        setCell(QStringLiteral("lblGuidingActivity"), {QStringLiteral("?"), qRgb(224, 224, 224), colours::Black, {}});
+}
+
+void ControllerLink::guiding(const QString &value)
+{
+    const QStringList f = value.split(u'/');
+    if (value == u"?" || f.size() != 4) {
+        setLampAlways(39, LampGrey, QStringLiteral("L'état de l'autoguidage n'est pas déterminé"));
+        ShowGuidingActivity(0);
+        return;
+    }
+    bool ok = false;
+    const std::int16_t code = strictInt16(f[0], ok);
+    if (!ok)
+        throw ReplyFailure{};
+    ShowGuidingActivity(code);
+    if (f[0] == u"0")
+        setLampAlways(39, LampGrey, QStringLiteral("L'état de l'autoguidage n'est pas déterminé"));
+    else if (f[0] == u"1")
+        setLamp(39, LampDarkGreen, QStringLiteral("L'autoguidage est arrêté"));
+    else if (f[0] == u"4")
+        setLamp(39, LampGreen, QStringLiteral("Auto-guidage en cours"));
+    else if (f[0] == u"5")
+        setLamp(39, LampRed, QStringLiteral("Etoile guide perdue"));
+    else
+        setLamp(39, LampYellow, QStringLiteral("Action en cours"));
+    if (f[0] != u"4" || f[1] == m_lastGuidingStamp || m_params.get(IntKey::Tarv_guiding_log) != 1 || !m_services.workFolder)
+        return;
+    m_lastGuidingStamp = f[1];
+    const QString folder = m_services.workFolder();
+    if (folder.isEmpty())
+        return;
+    QFile file(QDir(folder).filePath(QStringLiteral("tarv_guiding.log")));
+    const bool fresh = !file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const float resolution = m_params.get(SngKey::Tarv_resolution);
+    auto arcsec = [resolution](const QString &pixels) {
+        const double v = lenient(pixels) * resolution;
+        return (v < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QString::number(std::fabs(v), 'f', 1);
+    };
+    const QTime now = m_services.now ? m_services.now().time() : QTime::currentTime();
+    QString out;
+    if (fresh)
+        out = QStringLiteral("Time;RA (pixels);DEC (pixels);RA (arcsec);DEC (arcsec)\r\n");
+    // A ";" inside a field would shift the columns.
+    out += QStringList{now.toString(QStringLiteral("HH:mm:ss")), QString(f[2]).replace(u';', u','),
+                       QString(f[3]).replace(u';', u','), arcsec(f[2]), arcsec(f[3])}
+               .join(u';')
+           + QStringLiteral("\r\n");
+    file.write(core::encodeWindows1252(out));
 }
 
 // ---- Poll and link state -----------------------------------------------------------------

@@ -55,12 +55,22 @@ struct LinkServices {
     std::function<QString()> publicAddress;
     // Seconds counter (one tick a second) and the PC's local time.
     std::function<qint64()> seconds;
+    // The work folder, where the CSV logs go; empty: no log.
+    std::function<QString()> workFolder;
     std::function<QDateTime()> now;
 };
 
 // The 8-digit client code of an address "a.b.c.d": b, c, d zero-padded to three digits,
 // joined, last eight characters; empty when the address is not four integer parts.
 QString ClientCodeOfAddress(const QString &address);
+
+// The public address of this computer: each service in turn answers a GET with the caller's
+// address as text; the first answer of four dot-separated numbers 0 to 255 (blanks and one
+// final line end removed) is taken; empty when none answers so.
+inline const QStringList kPublicAddressServices = {QStringLiteral("https://api.ipify.org"),
+                                                   QStringLiteral("https://ifconfig.me/ip"),
+                                                   QStringLiteral("https://icanhazip.com")};
+QString PublicAddressFrom(const QStringList &services, const std::function<QString(const QString &)> &get);
 
 // "HH:mm:ss text", the console log's line.
 QString LogLineAt(const QTime &time, const QString &text);
@@ -88,7 +98,8 @@ public:
 
     // One arrival of text on a socket slot.
     void processTarvData(int slot, const QString &text);
-    // Status pairs "key=value;key=value".
+    // Status pairs "key=value;key=value"; a pair whose value does not convert ends the text
+    // there with a protocol line in the log.
     void ApplyStatusPairs(const QString &text);
     void ResetCapabilityMap();
     void SetConsoleDisconnected();
@@ -126,6 +137,8 @@ private:
     void dispatch(int slot, const QString &reply);
     void handshake(int slot, const QStringList &fields);
     void applyPair(const QString &key, const QString &value, bool &mountInReply);
+    // Applies pairs until one does not convert, which throws ReplyFailure.
+    void applyPairs(const QString &pairs);
     void siteCheck(const QStringList &fields);
     void roofAuthentication(const QString &reply);
     void triggerEvent(const QStringList &fields);
@@ -136,6 +149,25 @@ private:
     void hwgValues(const QStringList &fields);
     void forecast(const QStringList &fields);
     void mountState(const QString &value, bool &mountInReply);
+    void programState(const QString &value, bool mountInReply);
+    void cloudWatcher(const QString &value);
+    void guiding(const QString &value);
+    void ShowGuidingActivity(int code);
+    struct CloudValues {
+        int clouds = -1;
+        float sky = -1000;
+        int rain = -1;
+        qint32 rainReading = -100000;
+        int brightness = -1;
+        qint32 brightnessReading = -100000;
+        int wind = -1;
+        int windSpeed = -1000;
+        float temperature = -1000;
+        int safety = -1;
+        QString stamp;
+    };
+    void ShowCloudWatcherValues(const CloudValues &v, bool temperatureOnly, bool writeLog);
+    void ShowObservationProgramState(int code);
     void powerOutlet(int lamp, const QString &value, const QString &on, const QString &off,
                      const QString &unknown, LampState offState);
 
@@ -174,7 +206,8 @@ private:
     QTimer m_udpGap;
     QHostAddress m_tempServer;
     quint16 m_tempServerPort = 0;
-    bool m_handshakeEnded = false;
+    QString m_lastCloudStamp;
+    QString m_lastGuidingStamp;
 };
 
 } // namespace qor::observatory

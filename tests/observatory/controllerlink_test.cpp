@@ -5,6 +5,9 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "recordingview.h"
+#include "support/testsupport.h"
+
+#include <QTemporaryDir>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -459,4 +462,193 @@ TEST(ClimateChart, ScaleTable)
     ChartScale c = ClimateChartScale(samples({-40, 30}));
     EXPECT_TRUE(c.labels.isEmpty());
     EXPECT_EQ(c.bottom, -40);
+}
+
+TEST_F(Link, ObservationProgramTable)
+{
+    struct Row {
+        const char *value;
+        ProgramState state;
+        const char *caption;
+        QRgb back;
+        const char *sequence;
+    } rows[] = {
+        {"0/-3/5.5/20/180/45/-10/50/-1/-1/0/0/0/0/0", ProgramState::Available, "Disponible", qRgb(0, 128, 0), ""},
+        {"1/-2/5.5/20/180/45/-10/50/-1/-1/0/0/0/0/0", ProgramState::Running, "En cours", qRgb(0, 255, 0), "St"},
+        {"3/-1/5.5/20/180/45/-10/50/-1/-1/0/0/0/0/0", ProgramState::Error, "Erreur", qRgb(255, 0, 0), "Sh"},
+        {"17/12/5.5/20/180/45/-10/50/-1/-1/0/0/0/0/0", ProgramState::Weather, "Météo", qRgb(255, 0, 0), "12"},
+        {"15/12/5.5/20/180/45/-10/50/-1/-1/0/0/0/0/0", ProgramState::Exposing, "Exposing", qRgb(0, 255, 0), "12"},
+        {"abc/12/5.5/20/180/45/-10/50/-1/-1/0/0/0/0/0", ProgramState::Unknown, "", colours::PaleGrey, "12"},
+        {"18/7/5.5/20/180/45/-10/50/-1/-1/0/0/0/0/0", ProgramState(18), "", colours::Black, "7"},
+        // "?" and a wrong count: unknown, the sequence label keeps its text.
+        {"?", ProgramState::Unknown, "", colours::PaleGrey, "7"},
+        {"0/1/5.5/20/180/45/-10/50/-1/-1/0/0/0/0", ProgramState::Unknown, "", colours::PaleGrey, "7"},
+    };
+    for (const Row &r : rows) {
+        link.ApplyStatusPairs(QStringLiteral("obsprog_state=") + QString::fromLatin1(r.value));
+        EXPECT_EQ(link.state().programState, r.state) << r.value;
+        EXPECT_EQ(link.state().cell(QStringLiteral("lblObsProg")).caption, QString::fromUtf8(r.caption)) << r.value;
+        EXPECT_EQ(link.state().cell(QStringLiteral("lblObsProg")).back, r.back) << r.value;
+        EXPECT_EQ(link.state().cell(QStringLiteral("lblSequence")).caption, QString::fromLatin1(r.sequence)) << r.value;
+    }
+    // No lamp is set by the program's state.
+    EXPECT_EQ(view.totalRepaints, 0);
+}
+
+TEST_F(Link, ObservationProgramPositionCameraAndProgress)
+{
+    link.ApplyStatusPairs(QStringLiteral("obsprog_state=1/3/5.57/-20.5/-1001/-5/-12.0/94.5/30/20/3/10/0/0/0"));
+    EXPECT_EQ(link.state().cell(QStringLiteral("lblRa")).caption, QStringLiteral("05h34m12s"));
+    EXPECT_EQ(link.state().cell(QStringLiteral("lblDe")).caption, QStringLiteral("-20°30'00\""));
+    EXPECT_EQ(link.state().cell(QStringLiteral("lblAz")).caption, QString());
+    EXPECT_EQ(link.state().cell(QStringLiteral("lblAlt")).caption, QStringLiteral("-05°00'00\""));
+    EXPECT_EQ(link.state().cell(QStringLiteral("lblCameraActivity")),
+              (Cell{QStringLiteral("-12.0/94.5%"), qRgb(255, 255, 0), colours::Black, {}}));
+    EXPECT_EQ(link.state().cell(QStringLiteral("lblCurrentExposure")).caption, QStringLiteral(" 3/10  >>  30s (100%)"));
+    ASSERT_FALSE(markers.empty());
+    EXPECT_NEAR(markers.back()[0], 5.57 * M_PI / 12, 1e-12);
+
+    // The mount pair earlier in the same reply owns the position.
+    link.ApplyStatusPairs(QStringLiteral("mount_state=3/2/1/0/1.0/10/90/30/0;obsprog_state=1/3/5.57/-20.5/180/45/-1000/-1000/5/0/0/0/0/0/0"));
+    EXPECT_EQ(link.state().cell(QStringLiteral("lblRa")).caption, QStringLiteral("01h00m00s"));
+    EXPECT_EQ(link.state().cell(QStringLiteral("lblCameraActivity")).caption, QString());
+    EXPECT_EQ(link.state().cell(QStringLiteral("lblCurrentExposure")).caption, QStringLiteral("   >>  5s"));
+
+    // The camera's own status owns the camera label while its lamp is green.
+    link.state().lamps[33] = LampGreen;
+    link.ApplyStatusPairs(QStringLiteral("obsprog_state=1/3/5.57/-20.5/180/45/-10/50/-1/-1/0/0/0/0/0"));
+    EXPECT_EQ(link.state().cell(QStringLiteral("lblCurrentExposure")).caption, QStringLiteral("   >>  5s"));
+}
+
+TEST_F(Link, ShutdownCalibrationFocuserAndCapTable)
+{
+    struct Row {
+        const char *pair;
+        int lamp;
+        LampState state;
+        int repaints; // of that lamp for this pair
+    } rows[] = {
+        {"obs_shutdown_state=1", 25, LampRed, 1},   {"obs_shutdown_state=1", 25, LampRed, 0},
+        {"obs_shutdown_state=2", 25, LampRed, 0},   {"obs_shutdown_state=10", 25, LampGrey, 1},
+        {"obs_auto_shutdown_state=0", 40, LampYellow, 1}, {"obs_shutdown_gsm_state=0", 26, LampGreen, 1},
+        {"skycalibr_state=x", 37, LampDarkGreen, 1}, {"skycalibr_state=11", 37, LampGrey, 1},
+        {"skycalibr_state=11", 37, LampGrey, 1},     {"focuser_state=1", 38, LampDarkRed, 1},
+        {"cap_state=1", 32, LampGreen, 1},           {"cap_state=3", 32, LampGrey, 1},
+    };
+    for (const Row &r : rows) {
+        view.clear();
+        link.ApplyStatusPairs(QString::fromLatin1(r.pair));
+        EXPECT_EQ(link.state().lamps[std::size_t(r.lamp)], r.state) << r.pair;
+        EXPECT_EQ(view.repaints.value(r.lamp), r.repaints) << r.pair;
+    }
+    link.ApplyStatusPairs(QStringLiteral("obs_shutdown_state=0"));
+    EXPECT_TRUE(link.state().isEnabled(QStringLiteral("cmdShutdownLaunch")));
+    EXPECT_FALSE(link.state().isEnabled(QStringLiteral("cmdShutdownReset")));
+    link.ApplyStatusPairs(QStringLiteral("cap_state=2"));
+    EXPECT_TRUE(link.state().isEnabled(QStringLiteral("cmdMountCapOpen")));
+    link.ApplyStatusPairs(QStringLiteral("cap_state=?"));
+    EXPECT_FALSE(link.state().isEnabled(QStringLiteral("cmdMountCapOpen")));
+    EXPECT_FALSE(link.state().isEnabled(QStringLiteral("cmdMountCapClose")));
+    EXPECT_TRUE(view.lines.isEmpty());
+}
+
+TEST_F(Link, CloudWatcherCellsAndLog)
+{
+    QTemporaryDir work;
+    LinkServices s = services();
+    s.workFolder = [&work] { return work.path(); };
+    ControllerLink withLog(params, texts, view, s);
+    params.set(IntKey::Tarv_temps_from_server, 0);
+    params.set(IntKey::Tarv_cw_log, 1);
+    withLog.state().ObservatoryHumidity = -1;
+    withLog.ApplyStatusPairs(QStringLiteral("cw_state=1/-15.5/1/-100000/2/1200/1/12/8.4/0/2026-12-14 21:00:00.123;x"));
+    const ConsoleState &st = withLog.state();
+    EXPECT_EQ(st.lamps[23], LampGreen);
+    EXPECT_EQ(st.cell(QStringLiteral("lblCwClouds1")).caption, QStringLiteral(" Ciel dégagé"));
+    EXPECT_EQ(st.cell(QStringLiteral("lblCwClouds2")).caption, QStringLiteral("T° ciel : -15.5 °C"));
+    EXPECT_EQ(st.cell(QStringLiteral("lblCwRain1")).caption, QStringLiteral(" Temps sec"));
+    EXPECT_EQ(st.cell(QStringLiteral("lblCwRain2")).caption, QString());
+    EXPECT_EQ(st.cell(QStringLiteral("lblCwBrightness1")).back, qRgb(255, 187, 121));
+    EXPECT_EQ(st.CloudWatcherBrightness, 1200);
+    EXPECT_EQ(st.cell(QStringLiteral("lblCwWind2")).caption, QStringLiteral("12 km/h"));
+    EXPECT_EQ(st.cell(QStringLiteral("lblCwSafety")).caption, QStringLiteral("Unsafe"));
+    EXPECT_EQ(st.cell(QStringLiteral("lblCwTemperature2")).caption, QStringLiteral("2026-12-14 21:00:00"));
+    EXPECT_NEAR(st.OutsideTemperature, 8.4, 1e-5);
+
+    // The same stamp again changes nothing and writes no line; "#" is never remembered.
+    withLog.ApplyStatusPairs(QStringLiteral("cw_state=3/-15.5/1/-100000/2/1200/1/12/8.4/0/2026-12-14 21:00:00.123;x"));
+    EXPECT_EQ(st.cell(QStringLiteral("lblCwClouds1")).caption, QStringLiteral(" Ciel dégagé"));
+    withLog.ApplyStatusPairs(QStringLiteral("cw_state=1/-2/1/5/1/3/1/4/-3.5/1/#"));
+    withLog.ApplyStatusPairs(QStringLiteral("cw_state=1/-2/1/5/1/3/1/4/-3.5/1/#"));
+    EXPECT_EQ(st.cell(QStringLiteral("lblCwSafety")).caption, QStringLiteral("Safe"));
+    EXPECT_EQ(st.cell(QStringLiteral("lblCwTemperature2")).caption, QString());
+
+    const QByteArray log = test::readFile(work.filePath(QStringLiteral("tarv_cw.log")));
+    EXPECT_EQ(log, QByteArray("Date;Clouds;Sky Temperature;Rain State;Rain;Brightness State;Brightness;Wind State;Wind;Temperature;Safety;Humidity\r\n"
+                              "2026-12-14 21:00:00.123;1;-15.5;1;-100000;2;1200;1;12;+8.4;0;0\r\n"
+                              "#;1;-2;1;5;1;3;1;4;-3.5;1;0\r\n"
+                              "#;1;-2;1;5;1;3;1;4;-3.5;1;0\r\n"));
+
+    // A wrong count: lamp red and the cells cleared, once.
+    view.clear();
+    withLog.ApplyStatusPairs(QStringLiteral("cw_state=1/2/3"));
+    EXPECT_EQ(st.lamps[23], LampRed);
+    EXPECT_EQ(st.cell(QStringLiteral("lblCwSafety")).caption, QStringLiteral("?"));
+    withLog.ApplyStatusPairs(QStringLiteral("cw_state=1/2/3"));
+    EXPECT_EQ(view.repaints.value(23), 1);
+    // The alert contact counts only while the sensor is powered and its data available.
+    withLog.ApplyStatusPairs(QStringLiteral("cw_alert_state=1"));
+    EXPECT_EQ(st.lamps[24], LampGrey);
+}
+
+TEST_F(Link, GuidingStatesAndLog)
+{
+    QTemporaryDir work;
+    LinkServices s = services();
+    s.workFolder = [&work] { return work.path(); };
+    ControllerLink withLog(params, texts, view, s);
+    const ConsoleState &st = withLog.state();
+    struct Row {
+        const char *value;
+        LampState lamp;
+        const char *caption;
+    } rows[] = {
+        {"3/x/1/2", LampYellow, "Calibration"}, {"4/t1/0.5", LampGrey, ""},  {"7/x/0/0", LampYellow, "Looping"},
+        {"12/x/0/0", LampYellow, "?"},         {"1/x/0/0", LampDarkGreen, "Stopped"},
+    };
+    for (const Row &r : rows) {
+        withLog.ApplyStatusPairs(QStringLiteral("guiding_state=") + QString::fromLatin1(r.value));
+        EXPECT_EQ(st.lamps[39], r.lamp) << r.value;
+        EXPECT_EQ(st.cell(QStringLiteral("lblGuidingActivity")).caption, QString::fromLatin1(r.caption)) << r.value;
+    }
+    // Guiding without the log: no file.
+    withLog.ApplyStatusPairs(QStringLiteral("guiding_state=4/s1/0.4/-1"));
+    EXPECT_EQ(st.lamps[39], LampGreen);
+    EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("tarv_guiding.log"))));
+    params.set(IntKey::Tarv_guiding_log, 1);
+    params.set(core::SngKey::Tarv_resolution, 1.5f);
+    withLog.ApplyStatusPairs(QStringLiteral("guiding_state=4/s2/0.4/-1"));
+    withLog.ApplyStatusPairs(QStringLiteral("guiding_state=4/s2/0.4/-1"));
+    withLog.ApplyStatusPairs(QStringLiteral("guiding_state=4/s3/0/0.2"));
+    EXPECT_EQ(test::readFile(work.filePath(QStringLiteral("tarv_guiding.log"))),
+              QByteArray("Time;RA (pixels);DEC (pixels);RA (arcsec);DEC (arcsec)\r\n"
+                         "09:05:07;0.4;-1;+0.6;-1.5\r\n"
+                         "09:05:07;0;0.2;+0.0;+0.3\r\n"));
+    // A state code that is no integer ends the pairs there.
+    view.clear();
+    withLog.ApplyStatusPairs(QStringLiteral("guiding_state=x/s/0/0;router_state=1"));
+    EXPECT_EQ(st.lamps[4], LampGrey);
+    EXPECT_EQ(view.lines.size(), 1);
+}
+
+TEST_F(Link, PairThatDoesNotConvertEndsTheReplyWithAProtocolLine)
+{
+    connectConsole();
+    link.processTarvData(kSlotController1,
+                         QStringLiteral("tarv_ret_poll;lights_state=11;guiding_state=x/s/0/0;router_state=1;$tarv_msg;next;$"));
+    EXPECT_EQ(link.state().lamps[7], LampYellow);
+    EXPECT_EQ(link.state().lamps[4], LampGrey);
+    ASSERT_EQ(view.lines.size(), 2);
+    EXPECT_TRUE(view.lines[0].startsWith(QStringLiteral("Erreur protocole. Message incorrect reçu du contrôleur : tarv_ret_poll;")));
+    EXPECT_EQ(view.lines[1], QStringLiteral("Message : next"));
 }
