@@ -73,6 +73,9 @@ observatory::TarvWindow &ObservatoryService::window()
         s.workFolder = [this] { return m_app.state().WorkFolder; };
         s.connectPassword = [this] { return credential(core::StrKey::Tarv_connect_password); };
         s.roofPassword = [this] { return credential(core::StrKey::Tarv_roof_password); };
+        s.ippsUser = [this] { return credential(core::StrKey::Tarv_ipps_user); };
+        s.ippsPassword = [this] { return credential(core::StrKey::Tarv_ipps_password); };
+        s.httpGet = [this](const QString &url, int timeout) { return m_rest.RestGet(2, url, timeout); };
         s.publicAddress = [this] {
             return observatory::PublicAddressFrom(observatory::kPublicAddressServices, [this](const QString &url) {
                 return m_rest.RestGet(1, url, 3);
@@ -82,6 +85,11 @@ observatory::TarvWindow &ObservatoryService::window()
         m_window = new observatory::TarvWindow(m_app.params(), m_app.texts(), m_app.messages().sink(), std::move(s), parent);
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         m_app.toolWindows().registerWindow(QStringLiteral("fmTarv"), m_window, [this] { m_window->hide(); });
+        // The power switch is read on its own timer once a port is set.
+        if (m_app.params().get(core::LngKey::Tarv_ipps_port) > 0) {
+            m_window->link().powerSwitchTimer().start(
+                std::max<int>(1, m_app.params().get(IntKey::Tarv_ipps_poll_interval)) * 1000);
+        }
     }
     return *m_window;
 }

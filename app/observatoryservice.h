@@ -4,6 +4,7 @@
 // its remote mount is drawn as the chart's telescope marker.
 #include "core/http.h"
 #include "core/secretstore.h"
+#include "core/settings/paramkeys.h"
 #include "observatory/windows/tarvwindow.h"
 
 #include <QPointer>

@@ -125,12 +125,20 @@ struct ConsoleState {
     std::int16_t GpsDateReplyReceived = 0;
     std::int16_t CameraWarmUpDone = 0;
     ProgramState programState = ProgramState::Unknown;
+    float ExposureDuration = 0;          // seconds of the exposure last started from the console
+    std::int16_t CoolerReportRequested = 0;
 
     double OutsideTemperature = -1000;
     qint32 CloudWatcherBrightness = -1000;
     double ObservatoryTemperature = -1000;
     std::int16_t ObservatoryHumidity = -1;
     std::vector<ClimateSample> history; // at most 400, oldest first
+
+    // The IP power switch: outlet index (0..3) of each role (video server, controllers,
+    // instruments, roof), and each role's state (1 powered, 0 not, -1 unknown).
+    std::array<std::int16_t, 4> IppsOutletOfRole{};
+    std::array<std::int16_t, 4> IppsRoleState{};
+    std::int16_t IppsReadBusy = 0;
 
     std::array<std::int16_t, 3> ControllerConnected{};
     std::array<std::int16_t, 3> ControllerLinkLost{};

@@ -5,8 +5,12 @@
 #include "core/textcodec.h"
 #include "core/uitexts.h"
 #include "observatory/link/crypto.h"
+#include "observatory/link/md5.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QUrl>
 #include <QFile>
 #include <QLocale>
 #include <QNetworkDatagram>
@@ -15,6 +19,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace qor::observatory {
 
@@ -296,6 +301,10 @@ ControllerLink::ControllerLink(core::ParamStore &params, const core::UiTexts &te
             m_pollTimer.setInterval(interval);
         PollControllers();
     });
+    connect(&m_ippsTimer, &QTimer::timeout, this, [this] {
+        m_ippsTimer.setInterval(std::max<int>(1, m_params.get(IntKey::Tarv_ipps_poll_interval)) * 1000);
+        ReadIppsOutlets();
+    });
     m_udpGap.setSingleShot(true);
     m_udpGap.setInterval(500);
     connect(&m_udpGap, &QTimer::timeout, this, [this] {
@@ -564,6 +573,7 @@ void ControllerLink::ResetCapabilityMap()
         c.visible = true;
         setCell(QString::fromLatin1(label), c);
     }
+    DeleteVideoImage();
     m_state.site = {};
     m_state.mountRa = m_state.mountDec = -1000;
     if (m_services.remoteMountMarker)
@@ -1297,6 +1307,10 @@ void ControllerLink::applyPair(const QString &key, const QString &value, bool &m
             setLamp(r.lamp, LampDarkGreen, QString::fromUtf8(r.offTip));
         return;
     }
+    if (key == u"camera_state") {
+        camera(value);
+        return;
+    }
     if (key == u"guiding_state") {
         guiding(value);
         return;
@@ -1330,23 +1344,6 @@ void ControllerLink::applyPair(const QString &key, const QString &value, bool &m
             setEnabled(QStringLiteral("cmdMountCapOpen"), false);
             setEnabled(QStringLiteral("cmdMountCapClose"), false);
         }
-        return;
-    }
-    // Camera, cloud watcher and guiding: their lamps show undetermined on "?"; their detailed
-    // values are not read by this link yet.
-    struct Simple {
-        const char *key;
-        std::vector<int> lamps;
-    };
-    static const Simple simple[] = {
-        {"camera_state", {33, 36}},
-    };
-    for (const Simple &s : simple) {
-        if (key != QLatin1String(s.key))
-            continue;
-        if (value == u"?")
-            for (int lamp : s.lamps)
-                setLamp(lamp, LampGrey);
         return;
     }
     if (key == u"obsprog_state") {
@@ -1852,6 +1849,482 @@ void ControllerLink::guiding(const QString &value)
                .join(u';')
            + QStringLiteral("\r\n");
     file.write(core::encodeWindows1252(out));
+}
+
+void ControllerLink::ShowCameraActivity(int code)
+{
+    static const struct {
+        int code;
+        const char *caption;
+        QRgb back, fore;
+    } rows[] = {
+        {-1, "", qRgb(224, 224, 224), colours::Black},     {0, "No conn.", qRgb(224, 224, 224), colours::Black},
+        {1, "Error", qRgb(128, 0, 0), colours::White},      {2, "Idle", qRgb(0, 255, 0), colours::Black},
+        {3, "Exposing", qRgb(0, 128, 0), colours::White},   {4, "Reading", qRgb(64, 64, 64), colours::White},
+        {5, "Download", qRgb(96, 96, 96), colours::White},  {6, "Flushing", qRgb(96, 96, 96), colours::White},
+        {7, "Trigger", qRgb(96, 96, 96), colours::White},   {8, "Waiting", qRgb(255, 255, 100), colours::Black},
+        {9, "Delay", qRgb(128, 255, 255), colours::Black},  {10, "Auto Dark", qRgb(32, 32, 32), colours::White},
+        {11, "Bias", qRgb(0, 128, 0), colours::White},      {12, "Dark", qRgb(32, 32, 32), colours::White},
+        {13, "Flat", qRgb(255, 255, 255), colours::Black},  {15, "Filter", qRgb(255, 255, 0), colours::Black},
+    };
+    for (const auto &r : rows) {
+        if (r.code == code) {
+            setCell(QStringLiteral("lblCameraActivity"), {QString::fromLatin1(r.caption), r.back, r.fore, {}});
+            return;
+        }
+    }
+    setCell(QStringLiteral("lblCameraActivity"), {QStringLiteral("?"), qRgb(224, 224, 224), colours::Black, {}});
+}
+
+void ControllerLink::SetExposureButtonsState(int state)
+{
+    const bool start = state != -1 && state != 1;
+    setEnabled(QStringLiteral("cmdCameraExposure(0)"), start);
+    setEnabled(QStringLiteral("cmdCameraExposure(1)"), state == 1);
+    setEnabled(QStringLiteral("cmdCameraExposure(2)"), start);
+    for (const char *c : {"MenuItemDelayedExposure", "chkCameraSharedFolder", "chkCameraSaveImage"})
+        setEnabled(QString::fromLatin1(c), start);
+}
+
+void ControllerLink::EnableCameraControls(bool on)
+{
+    setEnabled(QStringLiteral("cmbCameraExpType"), on);
+    const int type = on ? m_params.get(IntKey::Tarv_camera_exptype) : -1;
+    setEnabled(QStringLiteral("txtCameraExposure"), type >= 0 && type <= 2);
+    setEnabled(QStringLiteral("cmbCameraFilterList(0)"), type == 0 || type == 2);
+    setEnabled(QStringLiteral("cmbCompTempFocus"), type == 0 || type == 2);
+    setEnabled(QStringLiteral("chkDithering"), type == 0);
+    for (const char *c : {"txtCameraNbExposures", "cmdCameraOneExposure", "txtCameraFileRoot", "txtCameraFileIndex",
+                          "fraTarv(12)", "cmbCameraFilterList(1)", "txtTempSetPoint"})
+        setEnabled(QString::fromLatin1(c), on);
+    if (!on) {
+        SetExposureButtonsState(-1);
+        setCell(QStringLiteral("lblFilterStatus"), {});
+    }
+}
+
+void ControllerLink::camera(const QString &value)
+{
+    const QStringList f = value.split(u'/');
+    const bool powerOff = m_state.lamps[17] == LampRed;
+    auto gaugeGrey = [this] {
+        setCell(QStringLiteral("shpTempStatus"), {QString(), colours::Grey, colours::Black, {}});
+        setCell(QStringLiteral("shpPowerStatus"), {QString(), colours::Grey, colours::Black, {}});
+    };
+    auto skyAndFocus = [this](bool sky, bool focus) {
+        for (const char *c : {"cmdSkyCalibration", "optSkyCalibrationMode(0)", "optSkyCalibrationMode(1)"})
+            setEnabled(QString::fromLatin1(c), sky);
+        for (const char *c : {"cmdPerformFocus(0)", "cmdPerformFocus(1)", "cmdPerformFocus(2)"})
+            setEnabled(QString::fromLatin1(c), focus);
+    };
+    if (value == u"?" || f.size() != 14 || m_state.lamps[17] != LampGreen) {
+        setLamp(33, LampGrey, powerOff ? QStringLiteral("La caméra n'est pas alimentée") : QStringLiteral("L'état de la caméra est inconnu"));
+        setLamp(36, LampGrey, powerOff ? QStringLiteral("La caméra n'est pas alimentée") : QStringLiteral("L'état du refroidissement est inconnu"));
+        for (const char *c : {"cmdCameraConnect", "cmdCameraDisconnect", "cmdCoolerOn", "cmdCoolerOff"})
+            setEnabled(QString::fromLatin1(c), false);
+        skyAndFocus(false, false);
+        gaugeGrey();
+        setCell(QStringLiteral("txtTempCurrent"), {});
+        setCell(QStringLiteral("txtTempSetCurrent"), {});
+        ShowCameraActivity(-1);
+        SetExposureButtonsState(-1);
+        EnableCameraControls(false);
+        return;
+    }
+    auto number = [](const QString &t) {
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        if (!ok)
+            throw ReplyFailure{};
+        return v;
+    };
+    auto int16 = [](const QString &t) {
+        bool ok = false;
+        const std::int16_t v = strictInt16(t, ok);
+        if (!ok)
+            throw ReplyFailure{};
+        return int(v);
+    };
+    auto coolerOff = [&] {
+        setLamp(36, LampGrey, QStringLiteral("L'état du refroidissement est inconnu"));
+        skyAndFocus(false, false);
+        ShowCameraActivity(-1);
+        SetExposureButtonsState(-1);
+    };
+    if (f[0] == u"0") {
+        if (setLamp(33, LampDarkGreen, QStringLiteral("La caméra est déconnectée"))) {
+            setEnabled(QStringLiteral("cmdCameraConnect"), true);
+            setEnabled(QStringLiteral("cmdCameraDisconnect"), false);
+            EnableCameraControls(false);
+        }
+        coolerOff();
+    } else if (f[0] == u"1") {
+        if (setLamp(33, LampGreen, QStringLiteral("La caméra est connectée"))) {
+            setEnabled(QStringLiteral("cmdCameraConnect"), false);
+            setEnabled(QStringLiteral("cmdCameraDisconnect"), true);
+            EnableCameraControls(true);
+        }
+    } else if (f[0] == u"2") {
+        if (setLamp(33, LampRed, QStringLiteral("La caméra est en erreur"))) {
+            setEnabled(QStringLiteral("cmdCameraConnect"), false);
+            setEnabled(QStringLiteral("cmdCameraDisconnect"), true);
+            EnableCameraControls(false);
+        }
+        coolerOff();
+    }
+    if (f[0] == u"1") {
+        const bool mountReady = m_state.lamps[29] == LampGreen;
+        skyAndFocus(mountReady, mountReady && m_state.lamps[18] == LampGreen);
+        if (number(f[5]) == 1) {
+            if (setLamp(36, LampGreen, QStringLiteral("La caméra est refroidie"))) {
+                setEnabled(QStringLiteral("cmdCoolerOn"), false);
+                setEnabled(QStringLiteral("cmdCoolerOff"), true);
+            }
+        } else if (setLamp(36, LampYellow, QStringLiteral("La caméra n'est pas refroidie"))) {
+            setEnabled(QStringLiteral("cmdCoolerOn"), true);
+            setEnabled(QStringLiteral("cmdCoolerOff"), false);
+        }
+        const double mode = number(f[6]);
+        const double reading = lenient(f[8]);
+        setCell(QStringLiteral("txtTempCurrent"),
+                {f[8] == u"-1000" ? QString() : QLocale().toString(reading, 'g', QLocale::FloatingPointShortest), colours::White,
+                 colours::Black, m_state.cell(QStringLiteral("txtTempCurrent")).tip});
+        double deviation = -1;
+        if (mode != 0 && f[7] != u"-1000") {
+            setCell(QStringLiteral("txtTempSetCurrent"), {QString::number(qRound(lenient(f[7]))),
+                                                          mode == 1 ? qRgb(192, 192, 255) : qRgb(255, 192, 192), colours::Black, {}});
+        } else {
+            setCell(QStringLiteral("txtTempSetCurrent"),
+                    {f[9] == u"-1000" ? QString() : QString::number(qRound(lenient(f[9]))), colours::PaleGrey, colours::Black, {}});
+        }
+        // The camera's temperature from its field (not read back from the box, which may hold a
+        // decimal comma); an unknown reading gives no deviation.
+        if (f[8] != u"-1000") {
+            if (mode != 0 && f[7] != u"-1000")
+                deviation = std::fabs(reading - lenient(f[7]));
+            else if (mode == 0 && f[9] != u"-1000")
+                deviation = std::fabs(reading - lenient(f[9]));
+        }
+        const QRgb devColour = deviation < 0    ? colours::Grey
+                               : deviation <= 1 ? qRgb(0, 255, 0)
+                               : deviation <= 2 ? qRgb(255, 255, 100)
+                               : deviation <= 4 ? qRgb(255, 255, 0)
+                               : deviation <= 8 ? qRgb(255, 128, 0)
+                                                : qRgb(255, 0, 0);
+        setCell(QStringLiteral("shpTempStatus"), {QString(), devColour, colours::Black, {}});
+        if (deviation >= 0 && m_state.CoolerReportRequested == -1)
+            LogMessage(text(8207) + QLocale().toString(deviation, 'f', 1) + QStringLiteral("°C"));
+        if (f[10] != u"-1000") {
+            const float power = float(lenient(f[10]));
+            const QRgb c = power >= 99 ? qRgb(255, 0, 0) : power >= 96 ? qRgb(255, 128, 0) : power >= 93 ? qRgb(255, 255, 0)
+                           : power >= 90 ? qRgb(255, 255, 100) : qRgb(0, 255, 0);
+            setCell(QStringLiteral("shpPowerStatus"), {QString(), c, colours::Black, {}});
+            const QString p = QLocale().toString(power, 'g', QLocale::FloatingPointShortest) + u'%';
+            if (m_state.CoolerReportRequested == -1)
+                LogMessage(text(8208) + p);
+            Cell cur = m_state.cell(QStringLiteral("txtTempCurrent"));
+            cur.tip = p;
+            setCell(QStringLiteral("txtTempCurrent"), cur);
+        } else {
+            setCell(QStringLiteral("shpPowerStatus"), {QString(), colours::Grey, colours::Black, {}});
+            Cell cur = m_state.cell(QStringLiteral("txtTempCurrent"));
+            cur.tip.clear();
+            setCell(QStringLiteral("txtTempCurrent"), cur);
+        }
+        m_state.CoolerReportRequested = 0;
+        ShowCameraActivity(int16(f[4]));
+        SetExposureButtonsState(m_state.lamps[37] == LampDarkRed ? -1 : int16(f[1]));
+        // Exposure progress.
+        const double exposure = number(f[2]);
+        Cell bar = m_state.cell(QStringLiteral("lblCurrentExposure"));
+        if (exposure == 0) {
+            if (!bar.caption.isEmpty())
+                setCell(QStringLiteral("lblCurrentExposure"), {QString(), bar.back, colours::Black, {}, false});
+        } else {
+            const int n = int16(f[3]);
+            QString caption;
+            QRgb colour;
+            if (n >= 1) {
+                QString suffix;
+                if (m_state.ExposureDuration > 0)
+                    suffix = QStringLiteral(" (%1%)").arg(std::min(100, int(std::lround(n * 100.0 / m_state.ExposureDuration))));
+                caption = text(7688) + f[2] + QStringLiteral("  >>  ") + f[3] + u's' + suffix;
+                colour = qRgb(128, 255, 128);
+            } else if (n == -2) {
+                caption = text(8425) + f[2];
+                colour = qRgb(255, 192, 192);
+            } else {
+                caption = text(8426);
+                colour = qRgb(192, 255, 255);
+            }
+            if (bar.caption != caption)
+                setCell(QStringLiteral("lblCurrentExposure"), {caption, colour, colours::Black, {}, true});
+        }
+    } else {
+        setCell(QStringLiteral("txtTempCurrent"), {});
+        setCell(QStringLiteral("txtTempSetCurrent"), {});
+        gaugeGrey();
+        Cell bar = m_state.cell(QStringLiteral("lblCurrentExposure"));
+        if (!bar.caption.isEmpty())
+            setCell(QStringLiteral("lblCurrentExposure"), {QString(), bar.back, colours::Black, {}, false});
+    }
+    // Filter in place: an entry of the filter list (settings Tarv_filter_1 to 8).
+    static const StrKey filters[8] = {StrKey::Tarv_filter_1, StrKey::Tarv_filter_2, StrKey::Tarv_filter_3, StrKey::Tarv_filter_4,
+                                      StrKey::Tarv_filter_5, StrKey::Tarv_filter_6, StrKey::Tarv_filter_7, StrKey::Tarv_filter_8};
+    bool ok = core::IsSignedInteger(f[13]);
+    const int index = ok ? f[13].toInt(&ok) : -1;
+    setCell(QStringLiteral("lblFilterStatus"),
+            {ok && index >= 0 && index <= 7 ? m_params.get(filters[index]) : QString(), colours::PaleGrey, colours::Black, {}});
+}
+
+bool ControllerLink::ShowUnavailableMessage(int calibrating, int focusing, int notConnected, int parked, int notTracking)
+{
+    int number = 0;
+    if (m_state.lamps[37] == LampDarkRed)
+        number = calibrating;
+    else if (m_state.lamps[38] == LampDarkRed)
+        number = focusing;
+    else if (m_state.lamps[29] != LampGreen)
+        number = notConnected;
+    else if (m_state.lamps[30] != LampDarkGreen)
+        number = parked;
+    else if (m_state.lamps[31] != LampGreen)
+        number = notTracking;
+    if (number == 0)
+        return true;
+    m_view.queueBox(text(number));
+    return false;
+}
+
+void ControllerLink::DeleteVideoImage()
+{
+    if (!m_services.workFolder)
+        return;
+    const QString folder = m_services.workFolder();
+    if (!folder.isEmpty())
+        QFile::remove(QDir(folder).filePath(QStringLiteral("tarv_vid.jpg")));
+}
+
+// ---- IP power switch ------------------------------------------------------------------
+
+namespace {
+
+// The text between "<html>" and the next "</html>" (case as written); nullopt when unframed.
+std::optional<QString> framedBody(const QString &reply)
+{
+    const qsizetype open = reply.indexOf(QStringLiteral("<html>"));
+    if (open < 0)
+        return std::nullopt;
+    const qsizetype close = reply.indexOf(QStringLiteral("</html>"), open + 6);
+    if (close < 0)
+        return std::nullopt;
+    return reply.mid(open + 6, close - open - 6);
+}
+
+QString urlPart(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+
+} // namespace
+
+void ControllerLink::UpdateOutletRoles()
+{
+    const IntKey keys[4] = {IntKey::Tarv_ipps_outlet_1, IntKey::Tarv_ipps_outlet_2, IntKey::Tarv_ipps_outlet_3,
+                            IntKey::Tarv_ipps_outlet_4};
+    for (int k = 0; k < 4; ++k) {
+        int role = m_params.get(keys[k]);
+        if (role < 0 || role > 2)
+            role = 3;
+        m_state.IppsOutletOfRole[std::size_t(role)] = std::int16_t(k);
+    }
+}
+
+QString ControllerLink::ippsBase(QString *user, QString *password) const
+{
+    *user = m_services.ippsUser ? m_services.ippsUser() : QString();
+    *password = m_services.ippsPassword ? m_services.ippsPassword() : QString();
+    const QString host = m_params.get(IntKey::Tarv_local_network) == 1 ? m_params.get(StrKey::Tarv_ipps_ip_address)
+                                                                         : m_params.get(StrKey::Tarv_dns_name);
+    const std::int32_t port = m_params.get(LngKey::Tarv_ipps_port);
+    if (user->isEmpty() || password->isEmpty() || host.isEmpty() || port <= 0 || port > 65535 || !m_services.httpGet)
+        return {};
+    return QStringLiteral("http://%1:%2").arg(host).arg(port);
+}
+
+// The challenge login's digest: MD5 of user, password and a fresh challenge (lower case);
+// empty when no framed challenge came.
+QString ControllerLink::ippsChallengeDigest(const QString &base, const QString &user, const QString &password)
+{
+    const int timeout = m_params.get(IntKey::Tarv_ipps_time_out);
+    const auto challenge = framedBody(m_services.httpGet(base + QStringLiteral("/cgi/control.cgi?hash=hash"), timeout));
+    if (!challenge)
+        return {};
+    return MD5().DigestStrToHexStr(user + password + *challenge).toLower();
+}
+
+void ControllerLink::ReadIppsOutlets()
+{
+    if (m_state.IppsReadBusy == -1)
+        return;
+    m_state.IppsReadBusy = -1;
+    const int timeout = m_params.get(IntKey::Tarv_ipps_time_out);
+    QString user, password;
+    const QString base = ippsBase(&user, &password);
+    QStringList parts;
+    bool known = false;
+    if (!base.isEmpty()) {
+        const int type = m_params.get(IntKey::Tarv_ipps_type);
+        if (type == 0) {
+            const QString digest = ippsChallengeDigest(base, user, password);
+            if (!digest.isEmpty()) {
+                const auto body = framedBody(m_services.httpGet(
+                    base + QStringLiteral("/cgi/control.cgi?login=c:") + urlPart(user) + u':' + digest + QStringLiteral("&p=l"), timeout));
+                if (body) {
+                    parts = body->trimmed().split(u' ');
+                    known = parts.size() == 4;
+                }
+            }
+        } else if (type == 1) {
+            const auto body = framedBody(m_services.httpGet(base + QStringLiteral("/set.cmd?user=") + urlPart(user)
+                                                                + QStringLiteral("+pass=") + urlPart(password)
+                                                                + QStringLiteral("+cmd=getpower"),
+                                                            timeout));
+            if (body) {
+                parts = body->trimmed().split(u',');
+                known = parts.size() == 4;
+                for (QString &p : parts) {
+                    known = known && p.size() == 5 && (p.endsWith(u'1') || p.endsWith(u'0'));
+                    p = p.right(1);
+                }
+            }
+        }
+    }
+    if (known) {
+        UpdateOutletRoles();
+        for (int role = 0; role < 4 && known; ++role) {
+            const int outlet = m_state.IppsOutletOfRole[std::size_t(role)];
+            const QString &p = parts[outlet];
+            if (p != u"1" && p != u"0") {
+                known = false;
+                break;
+            }
+            const bool on = p == u"1";
+            m_state.IppsRoleState[std::size_t(role)] = on ? 1 : 0;
+            setCell(QStringLiteral("shpIPPSStatus(%1)").arg(outlet), {QString(), on ? qRgb(0, 255, 0) : qRgb(255, 0, 0), colours::Black, {}});
+            const QRgb back = on ? qRgb(0, 128, 0) : qRgb(255, 0, 0);
+            const QString caption = text(on ? 7886 : 7887);
+            auto label = [&](const char *name, QRgb fore) {
+                Cell c = m_state.cell(QString::fromLatin1(name));
+                c.back = back;
+                if (c.caption != caption) {
+                    c.caption = caption;
+                    c.fore = fore;
+                }
+                setCell(QString::fromLatin1(name), c);
+            };
+            if (role == 1) {
+                const char *labels[2] = {"lblInfoController1", "lblInfoController2"};
+                for (int c = 0; c < 2; ++c) {
+                    if (on && m_state.lamps[std::size_t(c + 1)] == LampGreen)
+                        continue;
+                    label(labels[c], colours::White);
+                    setLampAlways(c + 1, on ? LampDarkGreen : LampRed, m_state.lampTips[std::size_t(c + 1)]);
+                }
+            } else {
+                const char *name = role == 0 ? "lblInfoVideo" : role == 2 ? "lblInfoInstruments" : "lblInfoRoof";
+                label(name, m_state.cell(QString::fromLatin1(name)).fore);
+            }
+        }
+    }
+    if (known) {
+        Cell c = m_state.cell(QStringLiteral("lblInfoIPPS"));
+        c.back = qRgb(0, 128, 0);
+        c.caption = QStringLiteral("OK");
+        setCell(QStringLiteral("lblInfoIPPS"), c);
+        setLamp(5, LampDarkGreen);
+    } else {
+        m_state.IppsRoleState.fill(-1);
+        for (int k = 0; k < 4; ++k)
+            setCell(QStringLiteral("shpIPPSStatus(%1)").arg(k), {QString(), qRgb(224, 224, 224), colours::Black, {}});
+        setCell(QStringLiteral("lblInfoRouter"), {QStringLiteral("---"), qRgb(224, 224, 224), m_state.cell(QStringLiteral("lblInfoRouter")).fore, {}});
+        if (m_state.lamps[4] != LampGreen)
+            setLamp(4, LampGrey);
+        const char *labels[2] = {"lblInfoController1", "lblInfoController2"};
+        for (int c = 0; c < 2; ++c) {
+            if (m_state.lamps[std::size_t(c + 1)] == LampGreen)
+                continue;
+            setCell(QString::fromLatin1(labels[c]), {QStringLiteral("---"), qRgb(224, 224, 224), colours::White, {}});
+            setLampAlways(c + 1, LampGrey, m_state.lampTips[std::size_t(c + 1)]);
+        }
+        setCell(QStringLiteral("lblInfoIPPS"), {QStringLiteral("---"), qRgb(224, 224, 224), colours::Black, {}});
+        setLamp(5, LampGrey);
+    }
+    m_state.IppsReadBusy = 0;
+}
+
+void ControllerLink::WriteIppsOutlets(const QString &outlets)
+{
+    const bool timerWasOn = m_ippsTimer.isActive();
+    m_ippsTimer.stop();
+    auto finish = [&] {
+        if (timerWasOn)
+            m_ippsTimer.start();
+    };
+    if (m_state.IppsReadBusy == -1) {
+        // A read waits for its reply: give it two seconds.
+        QElapsedTimer clock;
+        clock.start();
+        while (m_state.IppsReadBusy == -1 && clock.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        if (m_state.IppsReadBusy == -1) {
+            queueError(7905);
+            finish();
+            return;
+        }
+    }
+    QString user, password;
+    const QString base = ippsBase(&user, &password);
+    if (base.isEmpty() || outlets.size() != 4) {
+        queueError(7906);
+        finish();
+        return;
+    }
+    const int timeout = m_params.get(IntKey::Tarv_ipps_time_out);
+    const int type = m_params.get(IntKey::Tarv_ipps_type);
+    if (type == 0) {
+        const QString digest = ippsChallengeDigest(base, user, password);
+        if (digest.isEmpty()) {
+            queueError(7907);
+            finish();
+            return;
+        }
+        const auto body = framedBody(m_services.httpGet(
+            base + QStringLiteral("/cgi/control.cgi?login=c:") + urlPart(user) + u':' + digest + QStringLiteral("&p=") + outlets, timeout));
+        if (!body || body->trimmed() != u"250 OK")
+            queueError(7908);
+    } else if (type == 1) {
+        QString command = base + QStringLiteral("/set.cmd?user=") + urlPart(user) + QStringLiteral("+pass=") + urlPart(password)
+                          + QStringLiteral("+cmd=setpower");
+        for (int k = 0; k < 4; ++k)
+            if (outlets[k] != u'u')
+                command += QStringLiteral("+p6%1=").arg(k + 1) + outlets[k];
+        if (!framedBody(m_services.httpGet(command, timeout)))
+            queueError(7908);
+    }
+    ReadIppsOutlets();
+    finish();
+}
+
+void ControllerLink::SwitchVideoServerOutlet(bool on)
+{
+    QString outlets(4, u'u');
+    outlets[m_state.IppsOutletOfRole[0]] = on ? u'1' : u'0';
+    WriteIppsOutlets(outlets);
+}
+
+void ControllerLink::SwitchRoofMotorOutlet(bool on)
+{
+    QString outlets(4, u'u');
+    outlets[m_state.IppsOutletOfRole[3]] = on ? u'1' : u'0';
+    WriteIppsOutlets(outlets);
 }
 
 // ---- Poll and link state -----------------------------------------------------------------

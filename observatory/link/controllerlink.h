@@ -51,6 +51,12 @@ struct LinkServices {
     // Password of the controller logins and of the roof (from the secret store).
     std::function<QString()> connectPassword;
     std::function<QString()> roofPassword;
+    // HTTP GET of a URL within a time-out (seconds), letting events run: the reply's text,
+    // empty on failure. Used by the power switch.
+    std::function<QString(const QString &, int)> httpGet;
+    // User and password of the power switch (from the secret store).
+    std::function<QString()> ippsUser;
+    std::function<QString()> ippsPassword;
     // Public address of this computer, for the client code; empty when it cannot be found.
     std::function<QString()> publicAddress;
     // Seconds counter (one tick a second) and the PC's local time.
@@ -120,6 +126,22 @@ public:
 
     void LogMessage(const QString &text);
 
+    // Whether the remote mount may move now (no calibration or focusing running, connected,
+    // unparked, tracking); when not, the first failing check's text (UI-text numbers in that
+    // order) goes to the user and false comes back.
+    bool ShowUnavailableMessage(int calibrating, int focusing, int notConnected, int parked, int notTracking);
+    // Removes the local copy of the last IP-video image (tarv_vid.jpg of the work folder).
+    void DeleteVideoImage();
+
+    // The IP power switch: reads the four outlets, writes an outlet text (four characters,
+    // "1" on, "0" off, "u" unchanged), switches the video server's or the roof's outlet.
+    void UpdateOutletRoles();
+    void ReadIppsOutlets();
+    void WriteIppsOutlets(const QString &outlets);
+    void SwitchVideoServerOutlet(bool on);
+    void SwitchRoofMotorOutlet(bool on);
+    QTimer &powerSwitchTimer() { return m_ippsTimer; }
+
     // For tests: the socket of a slot and the pending reply of a slot.
     QAbstractSocket *socket(int slot) const;
     QString pendingReply(int slot) const { return m_buffers[std::size_t(slot)]; }
@@ -152,6 +174,12 @@ private:
     void programState(const QString &value, bool mountInReply);
     void cloudWatcher(const QString &value);
     void guiding(const QString &value);
+    void camera(const QString &value);
+    void ShowCameraActivity(int code);
+    QString ippsBase(QString *user, QString *password) const;
+    QString ippsChallengeDigest(const QString &base, const QString &user, const QString &password);
+    void SetExposureButtonsState(int state);
+    void EnableCameraControls(bool on);
     void ShowGuidingActivity(int code);
     struct CloudValues {
         int clouds = -1;
@@ -204,6 +232,7 @@ private:
     std::array<QTimer *, kSlotCount> m_connectTimers{};
     QTimer m_pollTimer;
     QTimer m_udpGap;
+    QTimer m_ippsTimer;
     QHostAddress m_tempServer;
     quint16 m_tempServerPort = 0;
     QString m_lastCloudStamp;

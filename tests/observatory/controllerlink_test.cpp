@@ -652,3 +652,63 @@ TEST_F(Link, PairThatDoesNotConvertEndsTheReplyWithAProtocolLine)
     EXPECT_TRUE(view.lines[0].startsWith(QStringLiteral("Erreur protocole. Message incorrect reçu du contrôleur : tarv_ret_poll;")));
     EXPECT_EQ(view.lines[1], QStringLiteral("Message : next"));
 }
+
+TEST_F(Link, CameraStatus)
+{
+    const ConsoleState &st = link.state();
+    // No power: unknown, with the power tool tips.
+    link.ApplyStatusPairs(QStringLiteral("power_camera_state=0;camera_state=1/0/0/0/2/1/1/-20/-19.5/0/50/x/x/0"));
+    EXPECT_EQ(st.lamps[33], LampGrey);
+    EXPECT_EQ(st.lampTips[33], QString());  // state unchanged: grey since load
+    link.ApplyStatusPairs(QStringLiteral("power_camera_state=1;mount_state=3/2/1/0/5/20/180/45/0;power_robofocus_state=1"));
+    link.state().ExposureDuration = 60;
+    link.ApplyStatusPairs(QStringLiteral("camera_state=1/1/2/30/3/1/1/-20/-19.5/0/95/x/x/0"));
+    EXPECT_EQ(st.lamps[33], LampGreen);
+    EXPECT_EQ(st.lamps[36], LampGreen);
+    EXPECT_TRUE(st.isEnabled(QStringLiteral("cmdCameraDisconnect")));
+    EXPECT_TRUE(st.isEnabled(QStringLiteral("cmdPerformFocus(1)")));
+    EXPECT_TRUE(st.isEnabled(QStringLiteral("cmdCameraExposure(1)")));
+    EXPECT_FALSE(st.isEnabled(QStringLiteral("cmdCameraExposure(0)")));
+    EXPECT_EQ(st.cell(QStringLiteral("lblCameraActivity")).caption, QStringLiteral("Exposing"));
+    EXPECT_EQ(st.cell(QStringLiteral("lblCurrentExposure")).caption, QStringLiteral(" Pose 2  >>  30s (50%)"));
+    EXPECT_EQ(st.cell(QStringLiteral("shpTempStatus")).back, qRgb(0, 255, 0));
+    EXPECT_EQ(st.cell(QStringLiteral("shpPowerStatus")).back, qRgb(255, 255, 0));
+    EXPECT_EQ(st.cell(QStringLiteral("txtTempSetCurrent")).caption, QStringLiteral("-20"));
+    EXPECT_EQ(st.cell(QStringLiteral("lblFilterStatus")).caption, QStringLiteral("Red"));
+    // Image being loaded, cooler off with a 2° deviation, filter out of range.
+    link.ApplyStatusPairs(QStringLiteral("camera_state=1/0/2/-2/2/0/0/-1000/-18/-20/-1000/x/x/8"));
+    EXPECT_EQ(st.cell(QStringLiteral("lblCurrentExposure")).caption, QStringLiteral(" Chargement pose 2"));
+    EXPECT_EQ(st.cell(QStringLiteral("shpTempStatus")).back, qRgb(255, 255, 100));
+    EXPECT_EQ(st.lamps[36], LampYellow);
+    EXPECT_EQ(st.cell(QStringLiteral("lblFilterStatus")).caption, QString());
+    // Sky calibration running: every exposure button off.
+    link.ApplyStatusPairs(QStringLiteral("skycalibr_state=1;camera_state=1/0/0/0/2/0/0/-1000/-18/-20/-1000/x/x/-1"));
+    EXPECT_FALSE(st.isEnabled(QStringLiteral("cmdCameraExposure(0)")));
+    EXPECT_EQ(st.cell(QStringLiteral("lblCurrentExposure")).caption, QString());
+    link.ApplyStatusPairs(QStringLiteral("camera_state=?"));
+    EXPECT_EQ(st.lamps[33], LampGrey);
+    EXPECT_EQ(st.lampTips[33], QStringLiteral("L'état de la caméra est inconnu"));
+}
+
+TEST_F(Link, MountReadinessCheck)
+{
+    struct Row {
+        const char *pairs;
+        bool ready;
+        const char *box;
+    } rows[] = {
+        {"", false, "La monture n'est pas connectée.\nLe déplacement ne sera pas réalisé."},
+        {"skycalibr_state=1;mount_state=3/1/1/0/5/20/180/45/0", false, "Une calibration sur le ciel est en cours"},
+        {"skycalibr_state=0;focuser_state=1", false, "Une focalisation est en cours"},
+        {"focuser_state=0", false, "La monture est en mode parking.\nLe déplacement ne sera pas réalisé."},
+        {"mount_state=3/2/2/0/5/20/180/45/0", false, "La monture n'est pas en suivi.\nLe déplacement ne sera pas réalisé."},
+        {"mount_state=3/2/1/0/5/20/180/45/0", true, ""},
+    };
+    for (const Row &r : rows) {
+        view.clear();
+        if (*r.pairs)
+            link.ApplyStatusPairs(QString::fromLatin1(r.pairs));
+        EXPECT_EQ(link.ShowUnavailableMessage(8158, 8162, 8085, 8095, 8097), r.ready) << r.pairs;
+        EXPECT_EQ(view.boxes.join(QString()), QString::fromUtf8(r.box)) << r.pairs;
+    }
+}
