@@ -21,8 +21,21 @@
 namespace qor::observatory {
 
 namespace {
-constexpr int kLampNameText = 10010; // UI texts 10010..10049: the lamps' names
-}
+// The caption beside each lamp: a UI text, or the console's own word where it has no text.
+struct LampCaption {
+    int text;
+    const char *literal;
+};
+constexpr LampCaption kLampCaptions[kLampCount] = {
+    {7715, nullptr}, {7716, nullptr}, {7982, nullptr}, {7717, nullptr}, {0, "IPPS"},     {7721, nullptr},
+    {7723, nullptr}, {7724, nullptr}, {7731, nullptr}, {7732, nullptr}, {7991, nullptr}, {0, "All-sky"},
+    {7734, nullptr}, {7735, nullptr}, {7738, nullptr}, {7739, nullptr}, {7740, nullptr}, {7741, nullptr},
+    {7742, nullptr}, {7743, nullptr}, {7744, nullptr}, {7790, nullptr}, {0, "Cloud Wat."}, {10033, nullptr},
+    {8022, nullptr}, {8028, nullptr}, {8029, nullptr}, {0, "Thermostat"}, {8076, nullptr}, {0, "Parking"},
+    {8084, nullptr}, {8102, nullptr}, {8570, nullptr}, {8117, nullptr}, {8118, nullptr}, {0, "Cooler"},
+    {10046, nullptr}, {0, "Focuser"}, {8200, nullptr}, {10049, nullptr},
+};
+} // namespace
 
 TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, core::MessageSink &sink,
                        LinkServices services, QWidget *parent)
@@ -52,7 +65,8 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
         auto *lamp = new LampWidget(lampsBox);
         lamp->setObjectName(QStringLiteral("lamp%1").arg(n));
         m_lamps[std::size_t(n)] = lamp;
-        auto *name = new QLabel(texts.text(kLampNameText + n - 1), lampsBox);
+        const LampCaption &caption = kLampCaptions[n - 1];
+        auto *name = new QLabel(caption.literal ? QString::fromUtf8(caption.literal) : texts.text(caption.text), lampsBox);
         const int row = (n - 1) % 10, column = (n - 1) / 10 * 2;
         lampGrid->addWidget(lamp, row, column);
         lampGrid->addWidget(name, row, column + 1);
@@ -65,14 +79,18 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
         int caption;
         std::vector<const char *> cells;
     } rows[] = {
-        {10013, {"lblInfoRouter"}},
+        {7717, {"lblInfoRouter"}},
         {10050, {"lblRoof"}},
         {10051, {"lblPC"}},
         {10053, {"lblRa", "lblDe"}},
         {10053, {"lblAz", "lblAlt"}},
         {10052, {"lblMountActivity"}},
         {10007, {"lblObservatoryTemp1", "lblObservatoryHumidity1", "lblObservatoryDewPoint1"}},
-        {10006, {"lblCwTemperature1"}},
+        {10006, {"lblCwTemperature1", "lblCwTemperature2"}},
+        {10057, {"lblCwClouds1", "lblCwRain1", "lblCwWind1", "lblCwSafety"}},
+        {10055, {"lblObsProg", "lblSequence"}},
+        {10056, {"lblCameraActivity", "lblGuidingActivity", "lblFilterStatus"}},
+        {10058, {"lblInfoIPPS", "lblInfoVideo", "lblInfoInstruments", "lblInfoRoof"}},
     };
     int r = 0;
     for (const Row &row : rows) {
