@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -711,4 +712,30 @@ TEST_F(Link, MountReadinessCheck)
         EXPECT_EQ(link.ShowUnavailableMessage(8158, 8162, 8085, 8095, 8097), r.ready) << r.pairs;
         EXPECT_EQ(view.boxes.join(QString()), QString::fromUtf8(r.box)) << r.pairs;
     }
+}
+
+// Damaged and random controller text never stops the link: every arrival is cut, dispatched
+// and applied without a crash, and a good reply afterwards is still understood.
+TEST_F(Link, RandomArrivalsAreSurvived)
+{
+    connectConsole();
+    const QStringList pieces = {"tarv_ret_poll;", "tarv_ret_ack;", "controller_id=1;", "manage_roof=1;", "mount_state=",
+                                "3/2/1/0/5.5/-20/180/45/0", "camera_state=1/1/2/30/3/1/1/-20/-19/0/95/x/x/0", "obsprog_state=",
+                                "1/3/5/20/-1001/-5/-12/94/30/20/3/10/0/0/0", "cw_state=1/2/3/4/5/6/7/8/9/1/#", "guiding_state=4/s/1/2",
+                                ";$", "$", ";", "=", "/", "?", "tarv_msg;", "tarv_trigger;7;", "tarv_ret_temp_proc;3;",
+                                "48/10/52", "tarv_ret_wfcst_general;x;8;", "a*b*c*d*e*f*g*h*i*j*k*l", "99999999999", "é\u0001"};
+    QRandomGenerator rng(4747);
+    for (int i = 0; i < 3000; ++i) {
+        QString arrival;
+        const int n = int(rng.bounded(12));
+        for (int k = 0; k < n; ++k)
+            arrival += pieces[qsizetype(rng.bounded(quint32(pieces.size())))];
+        link.processTarvData(int(rng.bounded(quint32(kSlotCount))), arrival);
+        connectConsole();
+    }
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        link.processTarvData(slot, QStringLiteral("$;$"));
+    view.clear();
+    link.processTarvData(kSlotController1, QStringLiteral("tarv_msg;still here;$"));
+    EXPECT_EQ(view.lines, QStringList{"Message : still here"});
 }
