@@ -2607,6 +2607,8 @@ void ControllerLink::Disconnect()
     }
     m_state.ControllerConnected.fill(0);
     m_state.PcConnectInProgress = 0;
+    // The controllers' lamps go undetermined with their links.
+    ApplyStatusPairs(QStringLiteral("controller_state_1=?;controller_state_2=?;controller_state_3=?"));
     SetConsoleDisconnected();
     ResetCapabilityMap();
 }

@@ -83,7 +83,7 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
         {10050, {"lblRoof"}},
         {10051, {"lblPC"}},
         {10053, {"lblRa", "lblDe"}},
-        {10053, {"lblAz", "lblAlt"}},
+        {10059, {"lblAz", "lblAlt"}},
         {10052, {"lblMountActivity"}},
         {10007, {"lblObservatoryTemp1", "lblObservatoryHumidity1", "lblObservatoryDewPoint1"}},
         {10006, {"lblCwTemperature1", "lblCwTemperature2"}},
@@ -113,9 +113,9 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     auto *chart = new QChart;
     chart->legend()->setVisible(true);
     m_outside = new QLineSeries;
-    m_outside->setName(texts.text(10006));
+    m_outside->setName(texts.text(10060));
     m_inside = new QLineSeries;
-    m_inside->setName(texts.text(10007));
+    m_inside->setName(texts.text(10061));
     m_humidity = new QLineSeries;
     m_humidity->setName(texts.text(10008));
     auto *axisX = new QValueAxis;
@@ -179,7 +179,7 @@ QLabel *TarvWindow::addCell(const QString &name, QWidget *parent)
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setAutoFillBackground(true);
-    label->setMinimumWidth(70);
+    label->setMinimumWidth(96);
     label->setAlignment(Qt::AlignCenter);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
