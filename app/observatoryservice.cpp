@@ -8,10 +8,40 @@
 #include "observatory/link/credentials.h"
 #include "libraries/vur/vur.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
 
 namespace qor::app {
 
 using core::IntKey;
+
+namespace {
+
+// Alone (start argument "/tarv"), the console is the program: closing it ends Qor as the main
+// window's close does (settings saved).
+class EndsTheRunOnClose : public QObject {
+public:
+    EndsTheRunOnClose(Application &app, QObject *parent) : QObject(parent), m_app(app) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && m_app.state().StartMode == 2) {
+            QPointer<QWidget> main = m_app.mainWindow();
+            QTimer::singleShot(0, [main] {
+                if (main)
+                    main->close();
+                QCoreApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Application &m_app;
+};
+
+} // namespace
 
 ObservatoryService::ObservatoryService(Application &app, chart::ChartEngine &engine, ChartCommands &commands)
     : m_app(app), m_engine(engine), m_commands(commands)
@@ -84,6 +114,7 @@ observatory::TarvWindow &ObservatoryService::window()
         QWidget *parent = m_app.state().StartMode == 2 ? nullptr : m_app.mainWindow();
         m_window = new observatory::TarvWindow(m_app.params(), m_app.texts(), m_app.messages().sink(), std::move(s), parent);
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_window->installEventFilter(new EndsTheRunOnClose(m_app, m_window));
         m_app.toolWindows().registerWindow(QStringLiteral("fmTarv"), m_window, [this] { m_window->hide(); });
         // The power switch is read on its own timer once a port is set.
         if (m_app.params().get(core::LngKey::Tarv_ipps_port) > 0) {
