@@ -96,6 +96,7 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
         m_solarSystem->sunMoon(sun, moon, phase);
     };
     m_commands = std::make_unique<ChartCommands>(app.params(), engine, m_fieldMarkerSizes, app.site(), m_clock);
+    m_observatory = std::make_unique<ObservatoryService>(app, engine, *m_commands);
     chart::ChartEngineHooks &h = engine.hooks;
     h.pictureSize = [this] {
         MainWindow *w = m_app.mainWindow();
@@ -549,6 +550,7 @@ core::StartArgumentHandlers ProgramServices::startArgumentHandlers()
     handlers.loadConfiguration = [this](const QString &path) { loadConfiguration(path, true, false); };
     handlers.owCommand = m_app.hooks.owCommand;
     handlers.imageProcessing = [this] { m_picture->ShowImageProcessing(); };
+    handlers.console = [this] { m_observatory->ShowConsole(); };
     handlers.openImage = [this](const QString &path, const QString &) { m_picture->OpenImage(path); };
     handlers.updateElements = [this] {
         // The update runs without the user, then the program ends as an ordinary exit does,

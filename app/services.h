@@ -14,6 +14,7 @@
 #include "app/objectinformation.h"
 #include "app/elementdatabase.h"
 #include "app/pictureservice.h"
+#include "app/observatoryservice.h"
 #include "options/versioncheck.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
@@ -94,6 +95,8 @@ public:
     PictureService &picture() { return *m_picture; }
     // The pre-pointing track and dialog, the drift analysis.
     ObservingService &observing() { return *m_observing; }
+    // The remote-observatory console.
+    ObservatoryService &observatory() { return *m_observatory; }
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -141,6 +144,7 @@ private:
     std::unique_ptr<ObservationListService> m_observationList;
     std::unique_ptr<PictureService> m_picture;
     std::unique_ptr<ObservingService> m_observing;
+    std::unique_ptr<ObservatoryService> m_observatory;
 };
 
 } // namespace qor::app

@@ -263,23 +263,21 @@ TEST_F(MainWindowTest, StartsSilentlyOnTheRealCatalogues)
 // An argument for a window the program does not have yet (the console) must not leave a run
 // without any window: the main window shows, the argument is named as not available, and
 // closing saves the settings as usual.
-TEST_F(MainWindowTest, StartArgumentWithoutItsWindowShowsTheMainWindow)
+TEST_F(MainWindowTest, ConsoleArgumentOpensTheObservatoryConsoleAlone)
 {
-    const char *rows[] = {"/tarv"};
-    for (const char *arg : rows) {
-        SCOPED_TRACE(arg);
-        sink.clear();
-        QFile::remove(iniPath());
-        arguments = QStringList{QString::fromLatin1(arg)};
-        auto app = makeApp();
-        ASSERT_TRUE(app->start());
-        EXPECT_TRUE(app->mainWindow()->isVisible());
-        EXPECT_EQ(app->state().StartMode, 0);
-        ASSERT_EQ(sink.boxes().size(), 1u);
-        EXPECT_TRUE(sink.boxes()[0].text.startsWith(QStringLiteral("Non disponible")));
-        app->mainWindow()->close();
-        EXPECT_TRUE(QFile::exists(iniPath()));
-    }
+    QFile::remove(iniPath());
+    arguments = QStringList{QStringLiteral("/tarv")};
+    auto app = makeApp();
+    ASSERT_TRUE(app->start());
+    EXPECT_EQ(app->state().StartMode, 2);
+    EXPECT_FALSE(app->mainWindow()->isVisible());
+    QWidget *console = app->toolWindows().window(QStringLiteral("fmTarv"));
+    ASSERT_NE(console, nullptr);
+    EXPECT_TRUE(console->isVisible());
+    EXPECT_TRUE(sink.boxes().empty());
+    // Closing the console alone ends the run with the settings saved.
+    console->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(iniPath()); }, 20000));
 }
 
 // An image given at start, or "/image_processing", opens the picture window alone (start

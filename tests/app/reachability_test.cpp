@@ -40,7 +40,6 @@ const std::map<QString, const char *> &allowedNotAvailable()
         {QStringLiteral("planetPos"), "planet positions (15)"},
         {QStringLiteral("SsTrajMenuItem"), "solar-system trajectory settings (15)"},
         {QStringLiteral("solsystraj"), "solar-system trajectory settings (15)"},
-        {QStringLiteral("tarvMenuItem"), "remote-observatory console (30)"},
     };
     return table;
 }

@@ -1,0 +1,136 @@
+#include "app/observatoryservice.h"
+
+#include "app/application.h"
+#include "app/chartcommands.h"
+#include "app/mainwindow.h"
+#include "chart/compute/chartengine.h"
+#include "core/http.h"
+#include "observatory/link/credentials.h"
+#include "libraries/vur/vur.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+
+namespace qor::app {
+
+using core::IntKey;
+
+namespace {
+
+// Alone (start argument "/tarv"), the console is the program: closing it ends Qor as the main
+// window's close does (settings saved).
+class EndsTheRunOnClose : public QObject {
+public:
+    EndsTheRunOnClose(Application &app, QObject *parent) : QObject(parent), m_app(app) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && m_app.state().StartMode == 2) {
+            QPointer<QWidget> main = m_app.mainWindow();
+            QTimer::singleShot(0, [main] {
+                if (main)
+                    main->close();
+                QCoreApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Application &m_app;
+};
+
+} // namespace
+
+ObservatoryService::ObservatoryService(Application &app, chart::ChartEngine &engine, ChartCommands &commands)
+    : m_app(app), m_engine(engine), m_commands(commands)
+{
+}
+
+ObservatoryService::~ObservatoryService()
+{
+    delete m_window.data();
+}
+
+QString ObservatoryService::credential(core::StrKey key)
+{
+    const observatory::CredentialRead r = observatory::ReadCredential(m_app.params(), key, m_secrets);
+    if (r.sessionOnly && !m_sessionOnlySaid) {
+        m_sessionOnlySaid = true;
+        if (m_window)
+            m_window->link().LogMessage(m_app.texts().text(10054));
+    }
+    return r.value;
+}
+
+void ObservatoryService::drawRemoteMarker(double ra, double dec, int image)
+{
+    chart::ChartMarkers &markers = m_engine.markers();
+    if (ra <= -1000 || dec <= -1000) {
+        if (markers.TelescopeMarkerShown)
+            markers.EraseTelescopeMarker();
+        return;
+    }
+    MainWindow *w = m_app.mainWindow();
+    if (!w || !w->isVisible())
+        return;
+    if (markers.TelescopeMarkerShown && markers.TelescopeMarkerPicture != image)
+        markers.EraseTelescopeMarker();
+    const chart::ChartView &v = m_engine.view();
+    double x = 0, y = 0;
+    vur::Equa2XY(ra, dec, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, x, y);
+    const float px = v.pictureX(x), py = v.pictureY(y);
+    const float width = 2.0f * v.ScreenCentreX, height = 2.0f * v.ScreenCentreY;
+    const bool outside = px < 0 || py < 0 || px > width || py > height;
+    if (outside && m_app.params().get(IntKey::Thc_auto_tracking) == 1)
+        m_engine.SetView(float(ra), float(dec), v.FieldWidth, v.FieldHeight);
+    else
+        markers.DrawTelescopeMarker(outside ? -1 : 0, px, py, std::int16_t(image));
+}
+
+observatory::TarvWindow &ObservatoryService::window()
+{
+    if (!m_window) {
+        observatory::LinkServices s;
+        s.observerSite = [this] {
+            const auto &site = m_app.site();
+            return std::pair<double, double>(site.Longitude, site.Latitude);
+        };
+        s.chartFollowsPcClock = [this] { return m_app.params().get(IntKey::Date_PC_time) != 0; };
+        s.usePcClock = [this] { m_commands.UsePCClockDate(); };
+        s.remoteMountMarker = [this](double ra, double dec, int image) { drawRemoteMarker(ra, dec, image); };
+        s.workFolder = [this] { return m_app.state().WorkFolder; };
+        s.connectPassword = [this] { return credential(core::StrKey::Tarv_connect_password); };
+        s.roofPassword = [this] { return credential(core::StrKey::Tarv_roof_password); };
+        s.ippsUser = [this] { return credential(core::StrKey::Tarv_ipps_user); };
+        s.ippsPassword = [this] { return credential(core::StrKey::Tarv_ipps_password); };
+        s.httpGet = [this](const QString &url, int timeout) { return m_rest.RestGet(2, url, timeout); };
+        s.publicAddress = [this] {
+            return observatory::PublicAddressFrom(observatory::kPublicAddressServices, [this](const QString &url) {
+                return m_rest.RestGet(1, url, 3);
+            });
+        };
+        QWidget *parent = m_app.state().StartMode == 2 ? nullptr : m_app.mainWindow();
+        m_window = new observatory::TarvWindow(m_app.params(), m_app.texts(), m_app.messages().sink(), std::move(s), parent);
+        m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_window->installEventFilter(new EndsTheRunOnClose(m_app, m_window));
+        m_app.toolWindows().registerWindow(QStringLiteral("fmTarv"), m_window, [this] { m_window->hide(); });
+        // The power switch is read on its own timer once a port is set.
+        if (m_app.params().get(core::LngKey::Tarv_ipps_port) > 0) {
+            m_window->link().powerSwitchTimer().start(
+                std::max<int>(1, m_app.params().get(IntKey::Tarv_ipps_poll_interval)) * 1000);
+        }
+    }
+    return *m_window;
+}
+
+void ObservatoryService::ShowConsole()
+{
+    observatory::TarvWindow &w = window();
+    w.show();
+    w.raise();
+    w.activateWindow();
+}
+
+} // namespace qor::app

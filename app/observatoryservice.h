@@ -1,0 +1,43 @@
+#pragma once
+// The remote-observatory console of the program: made on first use, opened by the menu entry
+// and by the start argument "/tarv"; its passwords come from the desktop's secret service,
+// its remote mount is drawn as the chart's telescope marker.
+#include "core/http.h"
+#include "core/secretstore.h"
+#include "core/settings/paramkeys.h"
+#include "observatory/windows/tarvwindow.h"
+
+#include <QPointer>
+
+namespace qor::chart {
+class ChartEngine;
+}
+
+namespace qor::app {
+
+class Application;
+class ChartCommands;
+
+class ObservatoryService {
+public:
+    ObservatoryService(Application &app, chart::ChartEngine &engine, ChartCommands &commands);
+    ~ObservatoryService();
+
+    void ShowConsole();
+    observatory::TarvWindow &window();
+    bool hasWindow() const { return m_window != nullptr; }
+
+private:
+    QString credential(core::StrKey key);
+    void drawRemoteMarker(double ra, double dec, int image);
+
+    Application &m_app;
+    chart::ChartEngine &m_engine;
+    ChartCommands &m_commands;
+    core::SecretStore m_secrets;
+    core::RestClient m_rest;
+    bool m_sessionOnlySaid = false;
+    QPointer<observatory::TarvWindow> m_window;
+};
+
+} // namespace qor::app

@@ -1,0 +1,242 @@
+#pragma once
+// The client side of the observatory's controller protocol: five sockets (controllers 1 and 2
+// and the observatory PC over TCP, the temperature server over UDP, the service controller
+// over TCP), Windows-1252 text, replies ended by ";$". Each arrival is cut into replies per
+// socket, each reply is dispatched by name, and the status pairs of the poll replies are
+// applied to a ConsoleState, whose changes go to a ConsoleView.
+#include "observatory/link/consolestate.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QDateTime>
+#include <QTime>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAbstractSocket;
+class QTcpSocket;
+class QUdpSocket;
+
+namespace qor::core {
+class ParamStore;
+class UiTexts;
+} // namespace qor::core
+
+namespace qor::observatory {
+
+// Socket slots.
+inline constexpr int kSlotController1 = 0, kSlotController2 = 1, kSlotPc = 2, kSlotTempServer = 3,
+                     kSlotService = 4, kSlotCount = 5;
+// A reply still without its terminator after this many bytes is dropped.
+inline constexpr int kMaxPendingReply = 64 * 1024;
+
+// Services of the rest of the program; unset members are skipped.
+struct LinkServices {
+    // The observer's site (radians, longitude west positive).
+    std::function<std::pair<double, double>()> observerSite;
+    // Selects the named location of the location list; false when the list has none.
+    std::function<bool(const QString &)> selectLocation;
+    // Sets the site to a longitude (degrees, west positive) and latitude (degrees) and redraws.
+    std::function<void(double, double)> setSiteDegrees;
+    // True when the chart follows the PC clock; and the switch to it.
+    std::function<bool()> chartFollowsPcClock;
+    std::function<void()> usePcClock;
+    // The remote mount's position (radians) and marker image, for the chart's telescope
+    // marker; ra -1000 erases it.
+    std::function<void(double, double, int)> remoteMountMarker;
+    // Password of the controller logins and of the roof (from the secret store).
+    std::function<QString()> connectPassword;
+    std::function<QString()> roofPassword;
+    // HTTP GET of a URL within a time-out (seconds), letting events run: the reply's text,
+    // empty on failure. Used by the power switch.
+    std::function<QString(const QString &, int)> httpGet;
+    // User and password of the power switch (from the secret store).
+    std::function<QString()> ippsUser;
+    std::function<QString()> ippsPassword;
+    // Public address of this computer, for the client code; empty when it cannot be found.
+    std::function<QString()> publicAddress;
+    // Seconds counter (one tick a second) and the PC's local time.
+    std::function<qint64()> seconds;
+    // The work folder, where the CSV logs go; empty: no log.
+    std::function<QString()> workFolder;
+    std::function<QDateTime()> now;
+};
+
+// The 8-digit client code of an address "a.b.c.d": b, c, d zero-padded to three digits,
+// joined, last eight characters; empty when the address is not four integer parts.
+QString ClientCodeOfAddress(const QString &address);
+
+// The public address of this computer: each service in turn answers a GET with the caller's
+// address as text; the first answer of four dot-separated numbers 0 to 255 (blanks and one
+// final line end removed) is taken; empty when none answers so.
+inline const QStringList kPublicAddressServices = {QStringLiteral("https://api.ipify.org"),
+                                                   QStringLiteral("https://ifconfig.me/ip"),
+                                                   QStringLiteral("https://icanhazip.com")};
+QString PublicAddressFrom(const QStringList &services, const std::function<QString(const QString &)> &get);
+
+// "HH:mm:ss text", the console log's line.
+QString LogLineAt(const QTime &time, const QString &text);
+
+// Minute moved to the nearest multiple of stepMinutes (ties upward, hour carried, day not).
+QTime RoundTimeToStep(const QTime &time, int stepMinutes);
+
+// Vertical scale of the climate chart: bottom, top, and the five labels (empty when no step
+// fits and the axis runs from the minimum to the maximum).
+struct ChartScale {
+    double bottom = 0, top = 0;
+    QStringList labels;
+};
+ChartScale ClimateChartScale(const std::vector<ClimateSample> &samples);
+
+class ControllerLink : public QObject {
+    Q_OBJECT
+public:
+    ControllerLink(core::ParamStore &params, const core::UiTexts &texts, ConsoleView &view,
+                   LinkServices services = {}, QObject *parent = nullptr);
+    ~ControllerLink() override;
+
+    ConsoleState &state() { return m_state; }
+    const ConsoleState &state() const { return m_state; }
+
+    // One arrival of text on a socket slot.
+    void processTarvData(int slot, const QString &text);
+    // Status pairs "key=value;key=value"; a pair whose value does not convert ends the text
+    // there with a protocol line in the log.
+    void ApplyStatusPairs(const QString &text);
+    void ResetCapabilityMap();
+    void SetConsoleDisconnected();
+    // One poll cycle.
+    void PollControllers();
+    // Console load: lamps grey, schedules due, chart empty.
+    void LoadConsole();
+
+    // Connects every enabled controller (each within Tarv_time_out seconds) and logs in; the
+    // poll timer starts with the first login.
+    void ConnectControllers();
+    void ConnectControllerPC();
+    void Disconnect();
+    bool isConnected() const { return m_state.isEnabled(QStringLiteral("cmdDisconnect")); }
+    bool socketConnected(int slot) const;
+    // Sends a command text on a slot; false when the slot is not connected.
+    bool send(int slot, const QString &command);
+
+    void LogMessage(const QString &text);
+
+    // Whether the remote mount may move now (no calibration or focusing running, connected,
+    // unparked, tracking); when not, the first failing check's text (UI-text numbers in that
+    // order) goes to the user and false comes back.
+    bool ShowUnavailableMessage(int calibrating, int focusing, int notConnected, int parked, int notTracking);
+    // Removes the local copy of the last IP-video image (tarv_vid.jpg of the work folder).
+    void DeleteVideoImage();
+
+    // The IP power switch: reads the four outlets, writes an outlet text (four characters,
+    // "1" on, "0" off, "u" unchanged), switches the video server's or the roof's outlet.
+    void UpdateOutletRoles();
+    void ReadIppsOutlets();
+    void WriteIppsOutlets(const QString &outlets);
+    void SwitchVideoServerOutlet(bool on);
+    void SwitchRoofMotorOutlet(bool on);
+    QTimer &powerSwitchTimer() { return m_ippsTimer; }
+
+    // For tests: the socket of a slot and the pending reply of a slot.
+    QAbstractSocket *socket(int slot) const;
+    QString pendingReply(int slot) const { return m_buffers[std::size_t(slot)]; }
+    QTimer &pollTimer() { return m_pollTimer; }
+
+signals:
+    void loggedIn(int slot);
+
+private:
+    struct ReplyFailure {};
+    struct HandshakeFailed {};
+
+    void onReadyRead(int slot);
+    void onDatagrams();
+    void dispatch(int slot, const QString &reply);
+    void handshake(int slot, const QStringList &fields);
+    void applyPair(const QString &key, const QString &value, bool &mountInReply);
+    // Applies pairs until one does not convert, which throws ReplyFailure.
+    void applyPairs(const QString &pairs);
+    void siteCheck(const QStringList &fields);
+    void roofAuthentication(const QString &reply);
+    void triggerEvent(const QStringList &fields);
+    void allSkyStatus(const QStringList &fields);
+    void tempProc(const QString &reply);
+    void temphumInside(const QStringList &fields);
+    void ardTemp(const QStringList &fields);
+    void hwgValues(const QStringList &fields);
+    void forecast(const QStringList &fields);
+    void mountState(const QString &value, bool &mountInReply);
+    void programState(const QString &value, bool mountInReply);
+    void cloudWatcher(const QString &value);
+    void guiding(const QString &value);
+    void camera(const QString &value);
+    void ShowCameraActivity(int code);
+    QString ippsBase(QString *user, QString *password) const;
+    QString ippsChallengeDigest(const QString &base, const QString &user, const QString &password);
+    void SetExposureButtonsState(int state);
+    void EnableCameraControls(bool on);
+    void ShowGuidingActivity(int code);
+    struct CloudValues {
+        int clouds = -1;
+        float sky = -1000;
+        int rain = -1;
+        qint32 rainReading = -100000;
+        int brightness = -1;
+        qint32 brightnessReading = -100000;
+        int wind = -1;
+        int windSpeed = -1000;
+        float temperature = -1000;
+        int safety = -1;
+        QString stamp;
+    };
+    void ShowCloudWatcherValues(const CloudValues &v, bool temperatureOnly, bool writeLog);
+    void ShowObservationProgramState(int code);
+    void powerOutlet(int lamp, const QString &value, const QString &on, const QString &off,
+                     const QString &unknown, LampState offState);
+
+    // Lamp n to state s with the unchanged test; true when it changed.
+    bool setLamp(int n, LampState s, const QString &tip = {});
+    void setLampAlways(int n, LampState s, const QString &tip);
+    void setCell(const QString &name, const Cell &cell);
+    void setEnabled(const QString &control, bool on);
+    void EnableJogControls(bool on);
+    void ShowMountActivity(int code);
+    void ShowIndoorClimate(double t, int h, double d, int mode);
+    void ClearForecastLabels();
+    void ResetTemperatureChart();
+    void UpdateTemperatureChart();
+    void QueryTemperatureServer();
+    void setRoofIndicator(QRgb fill, const QString &caption, const QString &tip);
+    void setPcIndicator(QRgb fill, const QString &caption, const QString &tip);
+    void queueError(int number, const QString &extra = {});
+    qint64 secondsNow() const;
+    QString clientCode(int slot);
+    void login(int slot);
+    QHostAddress tempServerAddress() const;
+    QString hostOf(int slot) const;
+    int portOf(int slot) const;
+    QString text(int n) const;
+
+    core::ParamStore &m_params;
+    const core::UiTexts &m_texts;
+    ConsoleView &m_view;
+    LinkServices m_services;
+    ConsoleState m_state;
+    std::array<QString, kSlotCount> m_buffers;
+    std::array<QAbstractSocket *, kSlotCount> m_sockets{};
+    std::array<QTimer *, kSlotCount> m_connectTimers{};
+    QTimer m_pollTimer;
+    QTimer m_udpGap;
+    QTimer m_ippsTimer;
+    QHostAddress m_tempServer;
+    quint16 m_tempServerPort = 0;
+    QString m_lastCloudStamp;
+    QString m_lastGuidingStamp;
+};
+
+} // namespace qor::observatory

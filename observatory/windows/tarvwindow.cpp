@@ -1,0 +1,280 @@
+#include "observatory/windows/tarvwindow.h"
+
+#include "core/messages.h"
+#include "core/uitexts.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+namespace qor::observatory {
+
+namespace {
+// The caption beside each lamp: a UI text, or the console's own word where it has no text.
+struct LampCaption {
+    int text;
+    const char *literal;
+};
+constexpr LampCaption kLampCaptions[kLampCount] = {
+    {7715, nullptr}, {7716, nullptr}, {7982, nullptr}, {7717, nullptr}, {0, "IPPS"},     {7721, nullptr},
+    {7723, nullptr}, {7724, nullptr}, {7731, nullptr}, {7732, nullptr}, {7991, nullptr}, {0, "All-sky"},
+    {7734, nullptr}, {7735, nullptr}, {7738, nullptr}, {7739, nullptr}, {7740, nullptr}, {7741, nullptr},
+    {7742, nullptr}, {7743, nullptr}, {7744, nullptr}, {7790, nullptr}, {0, "Cloud Wat."}, {10033, nullptr},
+    {8022, nullptr}, {8028, nullptr}, {8029, nullptr}, {0, "Thermostat"}, {8076, nullptr}, {0, "Parking"},
+    {8084, nullptr}, {8102, nullptr}, {8570, nullptr}, {8117, nullptr}, {8118, nullptr}, {0, "Cooler"},
+    {10046, nullptr}, {0, "Focuser"}, {8200, nullptr}, {10049, nullptr},
+};
+} // namespace
+
+TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, core::MessageSink &sink,
+                       LinkServices services, QWidget *parent)
+    : QWidget(parent, Qt::Tool), m_texts(texts), m_sink(sink)
+{
+    setObjectName(QStringLiteral("fmTarv"));
+    setWindowTitle(texts.text(10000));
+    auto *root = new QVBoxLayout(this);
+
+    auto *top = new QHBoxLayout;
+    m_connect = new QPushButton(texts.text(10001), this);
+    m_connect->setObjectName(QStringLiteral("cmdConnect"));
+    m_disconnect = new QPushButton(texts.text(10002), this);
+    m_disconnect->setObjectName(QStringLiteral("cmdDisconnect"));
+    top->addWidget(m_connect);
+    top->addWidget(m_disconnect);
+    for (const char *name : {"lblInfoController1", "lblInfoController2", "lblInfoControllerPC"})
+        top->addWidget(addCell(QString::fromLatin1(name), this));
+    top->addStretch();
+    root->addLayout(top);
+
+    auto *middle = new QHBoxLayout;
+    auto *lampsBox = new QGroupBox(this);
+    auto *lampGrid = new QGridLayout(lampsBox);
+    lampGrid->setVerticalSpacing(2);
+    for (int n = 1; n <= kLampCount; ++n) {
+        auto *lamp = new LampWidget(lampsBox);
+        lamp->setObjectName(QStringLiteral("lamp%1").arg(n));
+        m_lamps[std::size_t(n)] = lamp;
+        const LampCaption &caption = kLampCaptions[n - 1];
+        auto *name = new QLabel(caption.literal ? QString::fromUtf8(caption.literal) : texts.text(caption.text), lampsBox);
+        const int row = (n - 1) % 10, column = (n - 1) / 10 * 2;
+        lampGrid->addWidget(lamp, row, column);
+        lampGrid->addWidget(name, row, column + 1);
+    }
+    middle->addWidget(lampsBox);
+
+    auto *cellsBox = new QGroupBox(this);
+    auto *cellGrid = new QGridLayout(cellsBox);
+    struct Row {
+        int caption;
+        std::vector<const char *> cells;
+    } rows[] = {
+        {7717, {"lblInfoRouter"}},
+        {10050, {"lblRoof"}},
+        {10051, {"lblPC"}},
+        {10053, {"lblRa", "lblDe"}},
+        {10059, {"lblAz", "lblAlt"}},
+        {10052, {"lblMountActivity"}},
+        {10007, {"lblObservatoryTemp1", "lblObservatoryHumidity1", "lblObservatoryDewPoint1"}},
+        {10006, {"lblCwTemperature1", "lblCwTemperature2"}},
+        {10057, {"lblCwClouds1", "lblCwRain1", "lblCwWind1", "lblCwSafety"}},
+        {10055, {"lblObsProg", "lblSequence"}},
+        {10056, {"lblCameraActivity", "lblGuidingActivity", "lblFilterStatus"}},
+        {10058, {"lblInfoIPPS", "lblInfoVideo", "lblInfoInstruments", "lblInfoRoof"}},
+    };
+    int r = 0;
+    for (const Row &row : rows) {
+        cellGrid->addWidget(new QLabel(texts.text(row.caption), cellsBox), r, 0);
+        int c = 1;
+        for (const char *cell : row.cells)
+            cellGrid->addWidget(addCell(QString::fromLatin1(cell), cellsBox), r, c++);
+        ++r;
+    }
+    middle->addWidget(cellsBox, 1);
+    root->addLayout(middle);
+
+    auto *forecastBox = new QGroupBox(texts.text(10009), this);
+    auto *forecastGrid = new QGridLayout(forecastBox);
+    for (int i = 0; i < 16; ++i)
+        forecastGrid->addWidget(addCell(QStringLiteral("lblWfcst(%1)").arg(i), forecastBox), i / 8, i % 8);
+    root->addWidget(forecastBox);
+
+    auto *bottom = new QHBoxLayout;
+    auto *chart = new QChart;
+    chart->legend()->setVisible(true);
+    m_outside = new QLineSeries;
+    m_outside->setName(texts.text(10060));
+    m_inside = new QLineSeries;
+    m_inside->setName(texts.text(10061));
+    m_humidity = new QLineSeries;
+    m_humidity->setName(texts.text(10008));
+    auto *axisX = new QValueAxis;
+    auto *axisY = new QValueAxis;
+    axisY->setRange(0, 100);
+    axisY->setLabelsVisible(false);
+    axisX->setLabelsVisible(false);
+    chart->addAxis(axisX, Qt::AlignBottom);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    for (QLineSeries *s : {m_outside, m_inside, m_humidity}) {
+        chart->addSeries(s);
+        s->attachAxis(axisX);
+        s->attachAxis(axisY);
+    }
+    auto *chartView = new QChartView(chart, this);
+    chartView->setObjectName(QStringLiteral("mscTemp"));
+    chartView->setMinimumSize(360, 200);
+    auto *chartBox = new QGroupBox(texts.text(10004), this);
+    auto *chartLayout = new QGridLayout(chartBox);
+    for (int k = 0; k < 5; ++k) {
+        auto *label = new QLabel(chartBox);
+        label->setObjectName(QStringLiteral("lblTempY(%1)").arg(k));
+        chartLayout->addWidget(label, 4 - k, 0);
+        m_axisLabels << label;
+    }
+    chartLayout->addWidget(chartView, 0, 1, 5, 1);
+    bottom->addWidget(chartBox, 1);
+
+    auto *logBox = new QGroupBox(texts.text(10003), this);
+    auto *logLayout = new QVBoxLayout(logBox);
+    m_messages = new QPlainTextEdit(logBox);
+    m_messages->setObjectName(QStringLiteral("txtMessages"));
+    m_messages->setReadOnly(true);
+    logLayout->addWidget(m_messages);
+    bottom->addWidget(logBox, 1);
+    root->addLayout(bottom);
+
+    auto *closeRow = new QHBoxLayout;
+    closeRow->addStretch();
+    m_close = new QPushButton(texts.text(10005), this);
+    closeRow->addWidget(m_close);
+    root->addLayout(closeRow);
+
+    m_link = std::make_unique<ControllerLink>(params, texts, *this, std::move(services), this);
+    connect(m_connect, &QPushButton::clicked, this, [this] {
+        m_link->ConnectControllers();
+    });
+    connect(m_disconnect, &QPushButton::clicked, this, [this] { m_link->Disconnect(); });
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    m_link->LoadConsole();
+}
+
+TarvWindow::~TarvWindow()
+{
+    // The link talks to this view until it goes.
+    m_link.reset();
+}
+
+QLabel *TarvWindow::addCell(const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setAutoFillBackground(true);
+    label->setMinimumWidth(96);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    m_cells.insert(name, label);
+    return label;
+}
+
+void TarvWindow::repaintLamp(int n)
+{
+    if (n < 1 || n > kLampCount || !m_link)
+        return;
+    LampWidget *lamp = m_lamps[std::size_t(n)];
+    lamp->setState(m_link->state().lamps[std::size_t(n)]);
+    lamp->setToolTip(m_link->state().lampTips[std::size_t(n)]);
+}
+
+void TarvWindow::cellChanged(const QString &name)
+{
+    QLabel *label = m_cells.value(name);
+    if (!label || !m_link)
+        return;
+    const Cell c = m_link->state().cell(name);
+    label->setText(c.caption);
+    label->setToolTip(c.tip);
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, QColor::fromRgb(c.back));
+    p.setColor(QPalette::WindowText, QColor::fromRgb(c.fore));
+    label->setPalette(p);
+}
+
+void TarvWindow::controlEnabled(const QString &name, bool on)
+{
+    if (name == u"cmdConnect")
+        m_connect->setEnabled(on);
+    else if (name == u"cmdDisconnect")
+        m_disconnect->setEnabled(on);
+}
+
+void TarvWindow::logged(const QString &line)
+{
+    m_messages->appendPlainText(line);
+    m_messages->verticalScrollBar()->setValue(m_messages->verticalScrollBar()->maximum());
+}
+
+void TarvWindow::queueBox(const QString &text)
+{
+    // Never inside an arrival: shown once the event that raised it has finished.
+    m_pendingBoxes << text;
+    if (m_pendingBoxes.size() == 1)
+        QTimer::singleShot(0, this, &TarvWindow::flushBoxes);
+}
+
+void TarvWindow::flushBoxes()
+{
+    const QStringList boxes = std::exchange(m_pendingBoxes, {});
+    for (const QString &text : boxes)
+        m_sink.show(core::MessageIcon::Error, m_texts.text(3), text);
+}
+
+bool TarvWindow::askYesNo(const QString &title, const QString &text)
+{
+    return m_sink.ask(core::MessageIcon::Warning, title, text, core::Yes | core::No, core::No) == core::Yes;
+}
+
+QString TarvWindow::askPassword(const QString &title, const QString &prompt)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(this, title, prompt, QLineEdit::Password, {}, &ok);
+    return ok ? answer : QString();
+}
+
+void TarvWindow::climateChartChanged()
+{
+    const auto &history = m_link ? m_link->state().history : std::vector<ClimateSample>{};
+    const ChartScale scale = ClimateChartScale(history);
+    QList<QPointF> outside, inside, humidity;
+    const double span = scale.top - scale.bottom;
+    for (std::size_t r = 0; r < history.size(); ++r) {
+        const ClimateSample &s = history[r];
+        if (s.outside > -1000 && span > 0)
+            outside << QPointF(double(r), (s.outside - scale.bottom) * 100 / span);
+        if (s.inside > -1000 && span > 0)
+            inside << QPointF(double(r), (s.inside - scale.bottom) * 100 / span);
+        if (s.humidity > -1)
+            humidity << QPointF(double(r), s.humidity);
+    }
+    m_outside->replace(outside);
+    m_inside->replace(inside);
+    m_humidity->replace(humidity);
+    if (auto *axis = qobject_cast<QValueAxis *>(m_outside->attachedAxes().value(0)))
+        axis->setRange(0, std::max<double>(1, double(history.size()) - 1));
+    for (int k = 0; k < scale.labels.size() && k < m_axisLabels.size(); ++k)
+        m_axisLabels[k]->setText(scale.labels[k]);
+}
+
+int TarvWindow::chartPointCount() const { return int(m_inside->count() + m_outside->count()); }
+
+} // namespace qor::observatory

@@ -1,0 +1,71 @@
+#pragma once
+// The remote-observatory console (fmTarv): the 40 lamps, the status cells, the forecast,
+// the climate chart and the message log, over a ControllerLink. The window only shows what
+// the link's ConsoleState holds and hands its two commands to the link.
+#include "observatory/link/controllerlink.h"
+#include "observatory/windows/lampwidget.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QLineSeries;
+
+namespace qor::core {
+class MessageSink;
+} // namespace qor::core
+
+namespace qor::observatory {
+
+class TarvWindow : public QWidget, public ConsoleView {
+    Q_OBJECT
+public:
+    TarvWindow(core::ParamStore &params, const core::UiTexts &texts, core::MessageSink &sink,
+               LinkServices services, QWidget *parent = nullptr);
+    ~TarvWindow() override;
+
+    ControllerLink &link() { return *m_link; }
+    LampWidget *lamp(int n) const { return m_lamps[std::size_t(n)]; }
+    QLabel *cellLabel(const QString &name) const { return m_cells.value(name); }
+    QPushButton *connectButton() const { return m_connect; }
+    QPushButton *disconnectButton() const { return m_disconnect; }
+    QPushButton *closeButton() const { return m_close; }
+    QPlainTextEdit *messages() const { return m_messages; }
+    int chartPointCount() const;
+
+    // ConsoleView.
+    void repaintLamp(int n) override;
+    void cellChanged(const QString &name) override;
+    void controlEnabled(const QString &name, bool on) override;
+    void logged(const QString &line) override;
+    void queueBox(const QString &text) override;
+    bool askYesNo(const QString &title, const QString &text) override;
+    QString askPassword(const QString &title, const QString &prompt) override;
+    void climateChartChanged() override;
+
+private:
+    QLabel *addCell(const QString &name, QWidget *parent);
+    void flushBoxes();
+
+    const core::UiTexts &m_texts;
+    core::MessageSink &m_sink;
+    std::array<LampWidget *, kLampCount + 1> m_lamps{};
+    QHash<QString, QLabel *> m_cells;
+    QPushButton *m_connect = nullptr;
+    QPushButton *m_disconnect = nullptr;
+    QPushButton *m_close = nullptr;
+    QPlainTextEdit *m_messages = nullptr;
+    QLineSeries *m_outside = nullptr;
+    QLineSeries *m_inside = nullptr;
+    QLineSeries *m_humidity = nullptr;
+    QList<QLabel *> m_axisLabels;
+    QStringList m_pendingBoxes;
+    std::unique_ptr<ControllerLink> m_link;
+};
+
+} // namespace qor::observatory

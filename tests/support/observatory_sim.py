@@ -1,0 +1,263 @@
+#!/usr/bin/env python3
+"""Simulator of a remote observatory's controllers, for the tests of Qor's observatory link.
+
+Controllers 1 and 2 and the observatory PC listen on TCP, the temperature server on UDP, all
+on 127.0.0.1 with ports chosen by the system and printed as one JSON line on standard output.
+Each controller checks the login token (the client code XOR the password, three decimal
+digits per byte), describes itself with its capability handshake, and answers the poll with
+the state of its devices; the mount moves with a time scale. Every frame received and sent
+goes to the log file.
+
+Faults, each "--fault CONTROLLER:KIND[:N]" (controller 1, 2 or 3):
+  slow        every reply 1.5 s late
+  cut         the connection closed right after the handshake
+  split:N     every reply written in N pieces
+  garbage     a text without terminator before the handshake
+  wronglogin  every token refused
+  duplicate   the handshake claims the roof too
+  badcount    the handshake has one item too few
+  silence     polls never answered
+Commands on standard input, one a line:
+  close N            closes controller N's connection
+  state N KEY=VALUE  sets a status pair of controller N
+  foreign PORT       sends a temperature datagram to PORT from another socket
+"""
+import argparse
+import asyncio
+import json
+import sys
+import time
+
+
+def token(code, password):
+    if not password:
+        return ""
+    c = code.encode("cp1252")
+    k = password.encode("cp1252")
+    return "".join("%03d" % (c[i] ^ k[i % len(k)]) for i in range(len(c)))
+
+
+class Log:
+    def __init__(self, path):
+        self.f = open(path, "a", encoding="utf-8") if path else None
+
+    def write(self, who, direction, frame):
+        if self.f:
+            self.f.write("%s%s%s\n" % (who, direction, frame))
+            self.f.flush()
+
+
+CAPS_1 = ["manage_roof", "manage_router", "manage_internet", "manage_lights", "manage_webcams",
+          "manage_fans", "manage_ctrlfan", "manage_thermostat", "manage_flatbox", "manage_power_pc",
+          "manage_power_mount", "manage_power_camera", "manage_power_robofocus", "manage_power_allsky",
+          "manage_power_cloudsensor", "manage_power_sqm", "manage_sound", "manage_wfcst", "manage_temphum",
+          "manage_hwg", "manage_obs_shutdown", "manage_photcell", "manage_pc"]
+CAPS_2 = ["manage_vcas", "manage_ipvideo", "manage_cw", "manage_cw_alert", "manage_photcell"]
+CAPS_PC = ["manage_mount", "manage_camera", "manage_focuser", "manage_guiding", "manage_obsprog",
+           "manage_cap", "manage_cw", "manage_cw_alert", "manage_ipvideo", "manage_vcas", "manage_photcell"]
+
+
+class Controller:
+    def __init__(self, number, sim):
+        self.number = number
+        self.sim = sim
+        self.writer = None
+        self.faults = {}
+        self.states = {}
+        if number == 1:
+            self.states = {"router_state": "1", "roof_state": "101100", "pc_state": "1", "lights_state": "00",
+                           "webcams_state": "11", "fans_state": "10", "ctrlfan_state": "0",
+                           "thermostat_state": "1", "flatbox_state": "0", "power_pc_state": "1",
+                           "power_mount_state": "1", "power_camera_state": "1", "power_robofocus_state": "0",
+                           "power_allsky_state": "1", "power_cloudsensor_state": "1", "power_sqm_state": "0",
+                           "sound_state": "0"}
+        elif number == 2:
+            self.states = {"ipvideo_state": "1"}
+
+    def handshake(self):
+        caps = {1: CAPS_1, 2: CAPS_2, 3: CAPS_PC}[self.number]
+        # Controllers 1 and 2 send 25 items, the PC 13: the ones they manage first, then
+        # capabilities they do not manage (value 0).
+        count = 13 if self.number == 3 else 25
+        mine = [c for c in caps]
+        if self.number == 2:
+            mine = [c for c in mine if c not in ("manage_photcell", "manage_cw", "manage_cw_alert", "manage_vcas", "manage_ipvideo")] + ["manage_ipvideo"]
+        if self.number == 3:
+            mine = ["manage_mount", "manage_camera", "manage_focuser", "manage_guiding", "manage_obsprog", "manage_cap"]
+        items = ["controller_id=%d" % self.number, "thread_id=%d" % (4000 + self.number)]
+        items += ["%s=1" % c for c in mine]
+        if "duplicate" in self.faults:
+            items.append("manage_roof=1")
+        filler = 0
+        while len(items) < count:
+            items.append("manage_spare%d=0" % filler)
+            filler += 1
+        items = items[:count]
+        if "badcount" in self.faults:
+            items = items[:-1]
+        return "tarv_ret_ack;" + ";".join(items) + ";$"
+
+    def poll_reply(self):
+        pairs = ["controller_state_%d=1" % self.number]
+        pairs += ["%s=%s" % kv for kv in self.states.items()]
+        if self.number == 3:
+            t = (time.monotonic() - self.sim.start) * self.sim.scale
+            ra = (5.5 + t / 3600.0 * 1.0027) % 24
+            pairs.append("mount_state=3/2/1/0/%.5f/20.25/180/45/2461023.5" % ra)
+            pairs.append("camera_state=?")
+        return "tarv_ret_poll;" + ";".join(pairs) + ";$"
+
+    async def send(self, frame):
+        if not self.writer:
+            return
+        if "slow" in self.faults:
+            await asyncio.sleep(1.5)
+        self.sim.log.write(self.number, ">", frame)
+        data = frame.encode("cp1252", "replace")
+        pieces = int(self.faults.get("split", 1) or 1)
+        if pieces > 1:
+            step = max(1, len(data) // pieces)
+            for i in range(0, len(data), step):
+                self.writer.write(data[i:i + step])
+                await self.writer.drain()
+                await asyncio.sleep(0.02)
+        else:
+            self.writer.write(data)
+            await self.writer.drain()
+
+    async def serve(self, reader, writer):
+        self.writer = writer
+        buffer = ""
+        logged_in = False
+        try:
+            while True:
+                data = await reader.read(4096)
+                if not data:
+                    break
+                buffer += data.decode("cp1252", "replace")
+                while ";$" in buffer:
+                    frame, buffer = buffer.split(";$", 1)
+                    self.sim.log.write(self.number, "<", frame + ";$")
+                    fields = frame.split(";")
+                    name = fields[0].lower()
+                    if name == "tarv_connect_auth":
+                        given = fields[1] if len(fields) > 1 else ""
+                        if "wronglogin" in self.faults or given != token(self.sim.code, self.sim.password):
+                            await self.send("tarv_ret_auth_failure;$")
+                            continue
+                        logged_in = True
+                        if "garbage" in self.faults:
+                            self.sim.log.write(self.number, ">", "garbage")
+                            writer.write(b"\x01\x02 garbage without end")
+                            await writer.drain()
+                        await self.send(self.handshake())
+                        if "cut" in self.faults:
+                            writer.close()
+                            return
+                    elif not logged_in:
+                        continue
+                    elif name == "tarv_cmd_poll":
+                        if "silence" not in self.faults:
+                            await self.send(self.poll_reply())
+                    elif name == "tarv_cmd_temp_proc":
+                        value = "45/10/50/20" if self.number == 3 else "42.5"
+                        await self.send("tarv_ret_temp_proc;%d;%s;$" % (self.number, value))
+                    elif name == "tarv_cmd_temphum_inside":
+                        await self.send("tarv_ret_temphum_inside;x;14;62;6.8;$")
+                    elif name == "tarv_roof_auth":
+                        self.sim.roof_tokens.append(fields[1] if len(fields) > 1 else "")
+        except (ConnectionError, asyncio.CancelledError):
+            pass
+        finally:
+            self.writer = None
+            try:
+                writer.close()
+            except Exception:
+                pass
+
+
+class TempServer(asyncio.DatagramProtocol):
+    def __init__(self, sim):
+        self.sim = sim
+
+    def connection_made(self, transport):
+        self.transport = transport
+
+    def datagram_received(self, data, addr):
+        text = data.decode("cp1252", "replace")
+        self.sim.log.write("U", "<", text)
+        for place, value in (("inside", "13.7"), ("outside", "-2.4")):
+            if text.startswith("tarv_cmd_ard_temp;%s;" % place):
+                reply = "tarv_ret_ard_temp;%s;%s;$" % (place, value)
+                self.sim.log.write("U", ">", reply)
+                self.transport.sendto(reply.encode("cp1252"), addr)
+
+
+class Sim:
+    def __init__(self, args):
+        self.password = args.password
+        self.code = args.code
+        self.scale = args.time_scale
+        self.log = Log(args.log)
+        self.start = time.monotonic()
+        self.roof_tokens = []
+        self.controllers = {n: Controller(n, self) for n in (1, 2, 3)}
+        for f in args.fault:
+            parts = f.split(":")
+            self.controllers[int(parts[0])].faults[parts[1]] = parts[2] if len(parts) > 2 else True
+
+    async def commands(self):
+        loop = asyncio.get_running_loop()
+        reader = asyncio.StreamReader()
+        await loop.connect_read_pipe(lambda: asyncio.StreamReaderProtocol(reader), sys.stdin)
+        while True:
+            line = await reader.readline()
+            if not line:
+                return
+            words = line.decode().split()
+            if not words:
+                continue
+            if words[0] == "close":
+                c = self.controllers[int(words[1])]
+                if c.writer:
+                    c.writer.close()
+            elif words[0] == "state":
+                key, value = words[2].split("=", 1)
+                self.controllers[int(words[1])].states[key] = value
+            elif words[0] == "foreign":
+                transport, _ = await loop.create_datagram_endpoint(asyncio.DatagramProtocol,
+                                                                   local_addr=("127.0.0.1", 0))
+                transport.sendto(b"tarv_ret_ard_temp;inside;99.9;$", ("127.0.0.1", int(words[1])))
+                transport.close()
+            print("ok", flush=True)
+
+    async def main(self):
+        ports = {}
+        servers = []
+        for n, key in ((1, "c1"), (2, "c2"), (3, "pc")):
+            server = await asyncio.start_server(self.controllers[n].serve, "127.0.0.1", 0)
+            servers.append(server)
+            ports[key] = server.sockets[0].getsockname()[1]
+        loop = asyncio.get_running_loop()
+        transport, _ = await loop.create_datagram_endpoint(lambda: TempServer(self), local_addr=("127.0.0.1", 0))
+        ports["udp"] = transport.get_extra_info("sockname")[1]
+        print(json.dumps(ports), flush=True)
+        await self.commands()
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--password", default="secret")
+    p.add_argument("--code", default="00000001", help="client code the login token is made of")
+    p.add_argument("--log", default="")
+    p.add_argument("--time-scale", type=float, default=1.0)
+    p.add_argument("--fault", action="append", default=[])
+    args = p.parse_args()
+    try:
+        asyncio.run(Sim(args).main())
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
