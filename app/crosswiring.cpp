@@ -10,6 +10,7 @@
 #include "app/mainwindow.h"
 #include "app/mountcommands.h"
 #include "app/objectinformation.h"
+#include "app/almanacservice.h"
 #include "app/outputservice.h"
 #include "app/referencepoints.h"
 #include "app/services.h"
@@ -149,6 +150,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     WireMountCommands(app, services);
     WireReferencePoints(app, services);
     WireOutput(app, services);
+    WireAlmanac(app, services);
     // Entries the services answer by name.
     auto byName = [&app](const char *entry) {
         return [&app, entry] {
