@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -45,6 +46,22 @@ namespace {
 constexpr double kTwipsPerPixel = 15.0;
 // Each slice of the computation stays under this, so the window keeps answering.
 constexpr std::chrono::milliseconds kSlice(15);
+
+// The calendar picture of the date boxes: a page with a red top band and a grid of days.
+QIcon calendarIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(Qt::white);
+    p.drawRect(1, 2, 13, 12);
+    p.fillRect(2, 3, 12, 3, QColor(200, 40, 40));
+    for (int y = 8; y <= 12; y += 2)
+        for (int x = 3; x <= 12; x += 3)
+            p.fillRect(x, y, 2, 1, QColor(60, 60, 60));
+    return QIcon(pm);
+}
 } // namespace
 
 // ---------------------------------------------------------------- model
@@ -174,7 +191,7 @@ EphemerisWindow::EphemerisWindow(core::ParamStore &params, const core::UiTexts &
         m_today[std::size_t(i)]->setFixedWidth(28);
         m_calendar[std::size_t(i)] = new QToolButton(range);
         m_calendar[std::size_t(i)]->setObjectName(QStringLiteral("imgEphRange(%1)").arg(i));
-        m_calendar[std::size_t(i)]->setText(QStringLiteral("📅"));
+        m_calendar[std::size_t(i)]->setIcon(calendarIcon());
         m_rangeLabel[std::size_t(i)] = new QLabel(range);
         m_rangeLabel[std::size_t(i)]->setObjectName(QStringLiteral("lblEphRange(%1)").arg(i));
         m_rangeLabel[std::size_t(i)]->setMinimumWidth(150);
@@ -516,9 +533,24 @@ void EphemerisWindow::setHeading()
     for (int c = 1; c < EphemerisColumnCount; ++c)
         t.heading[std::size_t(c)] = m_texts(838 + c);
     m_model->setTable(std::move(t));
+    fitColumns();
+}
+
+void EphemerisWindow::fitColumns()
+{
+    // The shares of the grid's width, each column at least as wide as its widest text.
     const int width = std::max(m_grid->viewport()->width(), 820);
-    for (int c = 0; c < EphemerisColumnCount; ++c)
-        m_grid->setColumnWidth(c, int(std::lround(width * EphemerisColumnShares[std::size_t(c)])));
+    const QFontMetrics cells(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const char *widest[EphemerisColumnCount] = {"2024-01-01 / 00:00:00", "00h00m00.00s", "+00°00'00.00\"",
+                                                "-00.0", "0.00", "000.0'", "00h00m", "00h00m00s", "00h00m"};
+    for (int c = 0; c < EphemerisColumnCount; ++c) {
+        QFont bold = font();
+        bold.setBold(true);
+        const int need = std::max(cells.horizontalAdvance(QString::fromUtf8(widest[c])),
+                                  QFontMetrics(bold).horizontalAdvance(m_model->table().heading[std::size_t(c)]))
+                         + 16;
+        m_grid->setColumnWidth(c, std::max(need, int(std::lround(width * EphemerisColumnShares[std::size_t(c)]))));
+    }
 }
 
 EphemerisTable EphemerisWindow::emptyGrid(int rows) const
@@ -762,6 +794,7 @@ void EphemerisWindow::finishApply()
     for (std::size_t i = 0; i < table.rows.size(); ++i)
         if (table.rows[i].blockHeading)
             m_grid->setSpan(int(i), 1, 1, EphemerisColumnCount - 1);
+    fitColumns();
     setComputingState(false);
     // The element records keep the place of the last row computed.
     if (core::OrbitalElementTable *elements = m_hooks.elements ? m_hooks.elements() : nullptr) {

@@ -109,6 +109,7 @@ private:
     void loadSettings();
     void activate();
     void setHeading();
+    void fitColumns();
     void showRangeDate(int index);
     bool validateRange(int index);
     bool validateSteps();
