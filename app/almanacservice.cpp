@@ -15,8 +15,10 @@
 #include "elements/windows/elementwindow.h"
 #include "output/windows/pagesetupservice.h"
 #include "planning/windows/ephemeriswindow.h"
+#include "planning/windows/trajectorydialog.h"
 #include "vur/vur.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QPrinter>
 
@@ -116,6 +118,34 @@ void WireAlmanac(Application &app, ProgramServices &services)
         (*ephemeris)->show();
         (*ephemeris)->raise();
         (*ephemeris)->activateWindow();
+    });
+
+    // The trajectory settings: made at first use, then kept hidden between openings.
+    auto trajectories = std::make_shared<QPointer<planning::TrajectoryDialog>>();
+    FillUnsetHook(t.solarSystemTrajectories, [&app, &services, w, trajectories] {
+        if (!*trajectories) {
+            planning::TrajectoryDialogHooks h;
+            h.editDate = [&app, &services](double &julianDay, bool boxHadDay) {
+                info::DateTimeExchange x;
+                x.FromJulianDay = -1;
+                x.JulianDay = boxHadDay ? julianDay : vur::Date2JulianDay(app.instant().Date);
+                if (!services.objectInformation().EditDateTime(x))
+                    return false;
+                julianDay = x.JulianDay;
+                return true;
+            };
+            h.today = [] { return core::SystemClock().read(); };
+            h.pressPathsButton = [w] {
+                if (QAction *a = w->button(QStringLiteral("solsyspaths")))
+                    a->setChecked(true);
+            };
+            h.requestChartRedraw = [&app] { app.RequestChartRedraw(); };
+            auto *dialog = new planning::TrajectoryDialog(app.params(), app.texts(), app.messages(), std::move(h), w);
+            ApplyInterfaceFont(dialog, app.params().get(IntKey::Font_interface_truetype));
+            SetWindowIcon(dialog, false);
+            *trajectories = dialog;
+        }
+        (*trajectories)->exec();
     });
 }
 

@@ -43,8 +43,6 @@ const std::map<QString, const char *> &allowedNotAvailable()
         {QStringLiteral("moonPhases"), "Moon phases (15)"},
         {QStringLiteral("PposMenuItem"), "planet positions (15)"},
         {QStringLiteral("planetPos"), "planet positions (15)"},
-        {QStringLiteral("SsTrajMenuItem"), "solar-system trajectory settings (15)"},
-        {QStringLiteral("solsystraj"), "solar-system trajectory settings (15)"},
         {QStringLiteral("VisibilityWindowMenuItem"), "visibility window (24)"},
         {QStringLiteral("visibility"), "visibility window (24)"},
         {QStringLiteral("PopupVisibilityMenuItem"), "visibility window (24)"},
