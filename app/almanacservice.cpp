@@ -16,6 +16,11 @@
 #include "output/windows/pagesetupservice.h"
 #include "planning/windows/ephemeriswindow.h"
 #include "planning/windows/trajectorydialog.h"
+#include "planning/windows/moonphaseswindow.h"
+#include "output/export/imageexport.h"
+#include "vur/nighttimes.h"
+#include "chart/compute/chartengine.h"
+#include <QFileDialog>
 #include "vur/vur.h"
 
 #include <QAction>
@@ -118,6 +123,90 @@ void WireAlmanac(Application &app, ProgramServices &services)
         (*ephemeris)->show();
         (*ephemeris)->raise();
         (*ephemeris)->activateWindow();
+    });
+
+    // The Moon phases: made at first use (which draws the month), then hidden by Close.
+    auto moon = std::make_shared<QPointer<planning::MoonPhasesWindow>>();
+    FillUnsetHook(t.moonPhasesLoaded, [moon] { return !moon->isNull(); });
+    FillUnsetHook(t.moonPhasesRedraw, [moon] {
+        if (*moon && (*moon)->isVisible())
+            (*moon)->redrawFull();
+    });
+    FillUnsetHook(t.moonPhases, [&app, &services, w, moon] {
+        if (!*moon) {
+            planning::MoonPhasesHooks h;
+            const chart::Solsys &solsys = services.solarSystem().solsys();
+            h.firstYear = solsys.range().FirstYear;
+            h.lastYear = solsys.range().LastYear;
+            h.fillInputs = [&app, &services](planning::MoonMonthInputs &in) {
+                const chart::Solsys &solsys = services.solarSystem().solsys();
+                in.site = app.site();
+                in.today = core::SystemClock().read();
+                in.chartDate = app.instant().Date;
+                in.illumination = [&solsys](double jd, float &pct, std::int16_t &waxing) {
+                    return solsys.GetMoonIllumination(jd, pct, waxing);
+                };
+                in.moonRiseTransitSet = [&solsys](double jd, double &rise, double &transit, double &set) {
+                    return solsys.SampleRiseTransitSet(9, jd, rise, transit, set);
+                };
+                // The night of the visibility tools: the Sun's set and rise from the library.
+                const QByteArray theory = QFile::encodeName(solsys.theoryPath());
+                const vur::ObserverSite site = app.site();
+                in.nightTimes = [theory, site](double jd, double &rise, double &set) {
+                    std::int16_t status = 0;
+                    double transit = 0;
+                    vur::ComputeNightTimes(0, jd, site, theory.constData(), status, rise, transit, set);
+                    return status;
+                };
+                const std::int16_t theoryCode = app.params().get(IntKey::Solsys_planetary_pos);
+                const double first = solsys.range().FirstJulianDay, last = solsys.range().LastJulianDay;
+                in.moonJ2000 = [theory, theoryCode, first, last](double jd, double &ra, double &de) {
+                    double r[10], d[10], ph[10], di[10], mg[10], ds[10];
+                    std::int16_t error = 0;
+                    if (vur::EphemerisBdLEquatorial(theoryCode, first, last, -1, jd, theory.constData(), 1, r, d, ph,
+                                                    di, mg, ds, error)
+                        < 0)
+                        return false;
+                    ra = r[vur::Moon];
+                    de = d[vur::Moon];
+                    return true;
+                };
+            };
+            h.chartDate = [&app] { return app.instant().Date; };
+            h.today = [] { return core::SystemClock().read(); };
+            h.setChartDay = [&app, &services](int day, int month, int year) {
+                core::ParamStore &p = app.params();
+                const vur::DateRecord now = app.instant().Date;
+                p.set(IntKey::Date_day, std::int16_t(day));
+                p.set(IntKey::Date_month, std::int16_t(month));
+                p.set(IntKey::Date_year, std::int16_t(year));
+                p.set(IntKey::Date_hours, now.Hour);
+                p.set(IntKey::Date_minutes, now.Minute);
+                p.set(IntKey::Date_seconds, std::int16_t(std::lround(now.Second)));
+                p.set(IntKey::Date_PC_time, 0);
+                if (app.hooks.updateChartInstant)
+                    app.hooks.updateChartInstant();
+                chart::ChartEngine &engine = services.engine();
+                if (p.get(IntKey::Map_field) == 0)
+                    engine.UpdateHorizonCentre(p.get(core::DblKey::Az), p.get(core::DblKey::Alt));
+                engine.ComputeChart(-1, 1);
+                app.RequestChartRedraw();
+            };
+            h.askFolder = [&app, w](const QString &start) {
+                return QFileDialog::getExistingDirectory(w, app.texts()(5070), start);
+            };
+            h.saveImage = [&app](const QImage &image, const QString &path) {
+                return output::SaveExportedImage(image, path, app.params());
+            };
+            auto *window = new planning::MoonPhasesWindow(app.params(), app.texts(), app.messages(), std::move(h), w);
+            ApplyInterfaceFont(window, app.params().get(IntKey::Font_interface_truetype));
+            SetWindowIcon(window, false);
+            *moon = window;
+            app.toolWindows().registerWindow(QStringLiteral("fmMoonPhases"), window, [window] { window->cmdClose_Click(); });
+        }
+        (*moon)->show();
+        (*moon)->raise();
+        (*moon)->activateWindow();
     });
 
     // The trajectory settings: made at first use, then kept hidden between openings.
