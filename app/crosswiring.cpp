@@ -12,6 +12,7 @@
 #include "app/mainwindow.h"
 #include "app/mountcommands.h"
 #include "app/objectinformation.h"
+#include "app/almanacservice.h"
 #include "app/outputservice.h"
 #include "app/referencepoints.h"
 #include "app/services.h"
@@ -154,6 +155,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     WireOutput(app, services);
     WireVisibility(app, services);
     WireCatalogues(app, services);
+    WireAlmanac(app, services);
     // Entries the services answer by name.
     auto byName = [&app](const char *entry) {
         return [&app, entry] {

@@ -267,6 +267,7 @@ void ElementDatabaseService::makeWindow()
             mainWindowVisibility(mode);
     };
     hooks.mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
+    hooks.listRebuilt = [this] { EphemerisListsStale = {-1, -1}; };
     auto *w = new elements::ElementWindow(m_repository, m_app.params(), m_app.messages(), std::move(hooks),
                                           m_app.mainWindow());
     ApplyInterfaceFont(w, m_app.params().get(IntKey::Font_interface_truetype));

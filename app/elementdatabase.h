@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -80,6 +81,9 @@ public:
     std::function<void(int mode)> mainWindowVisibility;
     // The element window (made hidden at start-up when there is a screen), or null.
     elements::ElementWindow *window() const;
+    // Set to -1 (asteroid list, comet list) each time the element window rebuilds its list;
+    // the ephemeris window rebuilds its own lists while they are set.
+    std::array<std::int16_t, 2> EphemerisListsStale{0, 0};
 
 private:
     void makeWindow();

@@ -535,6 +535,8 @@ void ElementWindow::UpdateForm(bool autoDisplay)
     setLegend(t.text(590) + QStringLiteral(" - ") + QString::number(m_repository.ElementCount()) + QLatin1Char(' ') +
               t.text(600) + QStringLiteral(" / ") + QString::number(rowCount()) + QLatin1Char(' ') + t.text(601));
     QApplication::restoreOverrideCursor();
+    if (m_hooks.listRebuilt)
+        m_hooks.listRebuilt();
 }
 
 void ElementWindow::setElementFieldsState(int mode)

@@ -78,6 +78,9 @@ public:
         // UpdateMainWindowVisibility with (mode, 7): -1 this window closes, 0 its switch.
         std::function<void(int mode)> mainWindowVisibility;
         std::function<bool()> mainWindowVisible;
+        // Called each time UpdateForm has rebuilt the list: the ephemeris window's asteroid
+        // and comet lists are then stale.
+        std::function<void()> listRebuilt;
     };
     ElementWindow(ACrepository &repository, core::ParamStore &params, core::Messages &messages, Hooks hooks,
                   QWidget *parent = nullptr);

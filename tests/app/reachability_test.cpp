@@ -32,14 +32,8 @@ const std::map<QString, const char *> &allowedNotAvailable()
         {QStringLiteral("PopupObservationMenuItem"), "user images and observations (28)"},
         {QStringLiteral("ImageAnalysisMenuItem"), "image analysis (28)"},
         {QStringLiteral("imageAnalysis"), "image analysis (28)"},
-        {QStringLiteral("EphemerisMenuItem"), "ephemerides (15)"},
-        {QStringLiteral("ephemeris"), "ephemerides (15)"},
-        {QStringLiteral("MoonPhasesMenuItem"), "Moon phases (15)"},
-        {QStringLiteral("moonPhases"), "Moon phases (15)"},
         {QStringLiteral("PposMenuItem"), "planet positions (15)"},
         {QStringLiteral("planetPos"), "planet positions (15)"},
-        {QStringLiteral("SsTrajMenuItem"), "solar-system trajectory settings (15)"},
-        {QStringLiteral("solsystraj"), "solar-system trajectory settings (15)"},
     };
     return table;
 }

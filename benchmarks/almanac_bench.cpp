@@ -1,0 +1,146 @@
+// The almanac's computations on the real theory file (QOR_DATA_DIR/vur.b98): the largest
+// ephemeris table (ten bodies, an asteroid and a comet, 1,000 daily rows), its first slice,
+// its text file, and a Moon-phase month.
+#include "core/uitexts.h"
+#include "planning/ephemeris/ephemerisjob.h"
+#include "planning/moon/moonmonth.h"
+#include "vur/solarsystem.h"
+#include "vur/vur.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <cstdlib>
+
+using namespace qor::planning;
+
+namespace {
+
+QString theoryPath()
+{
+    const char *dir = std::getenv("QOR_DATA_DIR");
+    return QString::fromLocal8Bit(dir ? dir : "build/bin/catalog") + QStringLiteral("/vur.b98");
+}
+
+EphemerisRequest largestRequest()
+{
+    EphemerisRequest r;
+    r.ticked.fill(true);
+    EphemerisElementBody ceres;
+    ceres.elements.MeanAnomaly = 60.07881;
+    ceres.elements.SemiMajorAxis = 2.7660961;
+    ceres.elements.Eccentricity = 0.0785011;
+    ceres.elements.ArgumentOfPerihelion = 73.42179;
+    ceres.elements.AscendingNode = 80.25497;
+    ceres.elements.Inclination = 10.58688;
+    ceres.elements.Epoch = 2460200.5;
+    ceres.h = 3.33f;
+    ceres.g = 0.12f;
+    ceres.name = QStringLiteral("(1) Ceres");
+    r.asteroid = ceres;
+    EphemerisElementBody comet = ceres;
+    comet.isAsteroid = 0;
+    comet.elements = {};
+    comet.elements.PerihelionDistance = 1.2;
+    comet.elements.Eccentricity = 0.9;
+    comet.elements.Inclination = 40;
+    comet.elements.PerihelionTime = 2460500.5;
+    r.comet = comet;
+    r.site.Latitude = 0.8527;
+    r.site.Longitude = -0.041;
+    r.site.TimeZone = 1;
+    r.theoryPath = theoryPath();
+    r.firstJd = 2378496.5;
+    r.lastJd = 2524593.5;
+    r.firstText = QStringLiteral("2460310.5");
+    r.lastText = QStringLiteral("2461309.5");
+    r.stepText = QStringLiteral("1");
+    r.stepUnit = 3;
+    r.readNumber = [](const QString &t, double &v) {
+        bool ok = false;
+        v = t.toDouble(&ok);
+        return ok;
+    };
+    return r;
+}
+
+void LargestTable(benchmark::State &state)
+{
+    for (auto _ : state) {
+        EphemerisJob job(largestRequest());
+        job.runAll();
+        benchmark::DoNotOptimize(job.rowsDone());
+        if (job.rowsDone() != 12000)
+            state.SkipWithError("not 12,000 rows: is QOR_DATA_DIR set?");
+    }
+}
+BENCHMARK(LargestTable)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The first slice (what the window shows first) and the longest slice of a whole run.
+void SlicesOfTheLargestTable(benchmark::State &state)
+{
+    double longest = 0, first = 0;
+    for (auto _ : state) {
+        EphemerisJob job(largestRequest());
+        bool firstSlice = true;
+        for (;;) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool done = job.runSlice(std::chrono::milliseconds(15));
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            if (firstSlice)
+                first = ms;
+            firstSlice = false;
+            longest = std::max(longest, ms);
+            if (done)
+                break;
+        }
+    }
+    state.counters["first_slice_ms"] = first;
+    state.counters["longest_slice_ms"] = longest;
+}
+BENCHMARK(SlicesOfTheLargestTable)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void TextOfTheLargestTable(benchmark::State &state)
+{
+    EphemerisJob job(largestRequest());
+    job.runAll();
+    const EphemerisTable table = job.table();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EphemerisText(table));
+}
+BENCHMARK(TextOfTheLargestTable)->Unit(benchmark::kMillisecond);
+
+void MoonMonthFull(benchmark::State &state)
+{
+    const QByteArray theory = QFile::encodeName(theoryPath());
+    qor::core::UiTexts texts;
+    MoonMonthInputs in;
+    in.month = 2;
+    in.year = 2024;
+    in.site.Latitude = 0.8527;
+    in.site.Longitude = -0.041;
+    in.site.TimeZone = 1;
+    in.illumination = [&theory](double jd, float &pct, std::int16_t &waxing) {
+        return vur::GetMoonIllumination(theory.constData(), jd, pct, waxing);
+    };
+    in.moonRiseTransitSet = [&](double jd, double &r, double &t, double &s) {
+        std::int16_t status = 0;
+        vur::SampleRiseTransitSet(9, jd, theory.constData(), 1, in.site, status, r, t, s);
+        return status;
+    };
+    in.nightTimes = [](double, double &, double &) { return std::int16_t(-1); };
+    in.moonJ2000 = [&theory](double jd, double &ra, double &de) {
+        double r[10], d[10], p[10], di[10], m[10], ds[10];
+        std::int16_t e = 0;
+        if (vur::EphemerisBdLEquatorial(1, 0, 0, -1, jd, theory.constData(), 1, r, d, p, di, m, ds, e) < 0)
+            return false;
+        ra = r[9];
+        de = d[9];
+        return true;
+    };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputeMoonMonth(in, texts));
+}
+BENCHMARK(MoonMonthFull)->Unit(benchmark::kMillisecond);
+
+} // namespace
