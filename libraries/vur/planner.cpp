@@ -1,4 +1,5 @@
 #include "planner.h"
+#include "usercatalogues.h"
 
 #include "catalogstore.h"
 #include "vur.h"

@@ -119,8 +119,9 @@ TEST(ElementDatabaseInTheProgram, ImportEditEndAndStartAgainKeepWhatTheUserChose
         ASSERT_TRUE(again.start());
         const auto &repo = again.services()->elementDatabase().repository();
         ASSERT_EQ(repo.ElementCount(), row.records) << row.name;
-        if (row.records > 0)
+        if (row.records > 0) {
             EXPECT_EQ(repo.table().record(1).Elements.Eccentricity, 0.2) << row.name;
+        }
         again.mainWindow()->exitProgram(false);
     }
 }

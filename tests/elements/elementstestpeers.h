@@ -46,7 +46,7 @@ inline void whenModal(const QString &name, std::function<void(QDialog *)> act)
                 if (!QTest::qWaitForWindowActive(d, 2000)) {
                     // Another window took the activation meanwhile: ask again for the dialog.
                     d->activateWindow();
-                    QTest::qWaitForWindowActive(d, 5000);
+                    (void)QTest::qWaitForWindowActive(d, 5000);
                 }
                 act(d);
             }

@@ -165,8 +165,9 @@ TEST_F(EphemerisWindowTest, LoadsSettingsAndChecksTheBoxes)
         EXPECT_EQ(m_sink.boxes().size(), c.accepted ? 0u : 1u) << c.text;
         EXPECT_EQ(child<QLineEdit>(*w, "txtEphNbSteps")->text(), QString::fromLatin1(c.accepted ? c.text : "7"))
             << c.text;
-        if (!c.accepted && !m_sink.boxes().empty())
+        if (!c.accepted && !m_sink.boxes().empty()) {
             EXPECT_EQ(m_sink.boxes()[0].title, QStringLiteral("Erreur"));
+        }
     }
     // Letters in a date box come back to the remembered text; "!!" sets the month.
     m_sink.clear();
