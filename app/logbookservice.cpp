@@ -7,6 +7,10 @@
 #include <cmath>
 
 #include "app/application.h"
+#include "app/elementdatabase.h"
+#include "app/telescopewindows.h"
+#include "app/windoworder.h"
+#include "elements/windows/elementwindow.h"
 #include "app/mainwindow.h"
 #include "app/objectinformation.h"
 #include "app/pictureservice.h"
@@ -211,6 +215,21 @@ LogbookService::LogbookService(Application &app, ProgramServices &services) : m_
         if (MainWindow *w = app.mainWindow())
             w->setVisible(!w->isVisible());
     };
+    // Closing the logbook brings the main window back unless another stand-alone window is
+    // still shown (the main window may have been hidden by the window-alone switch).
+    h.closed = [&app, &services] {
+        MainWindow *main = app.mainWindow();
+        if (!main)
+            return;
+        std::array<bool, kStandAloneWindowCount + 1> shown{};
+        const elements::ElementWindow *elementWindow = services.elementDatabase().window();
+        shown[7] = elementWindow && elementWindow->isVisible();
+        shown[TelescopeWindows::kHandControllerWindow] = services.telescopeWindows().handControllerShown();
+        const MainVisibilityChange r =
+            UpdateMainWindowVisibility(-1, 5, app.state().StartMode, shown, main->isVisible());
+        if (r.change)
+            main->setVisible(r.visible);
+    };
     h.notAvailable = [&app](const QString &what) {
         app.messages().MsgInfoText(QStringLiteral("« %1 » : pas encore disponible").arg(what));
     };
@@ -220,7 +239,13 @@ LogbookService::~LogbookService() = default;
 
 bool LogbookService::OpenLogbook() { return m_session->OpenLogbook(); }
 
-void LogbookService::ShowWindow() { m_window->showLogbook(); }
+void LogbookService::ShowWindow()
+{
+    // The constellation names follow the naming mode of the options, which may have
+    // changed since the window was made; the shown entry's choice is kept by its code.
+    m_window->refillConstellations();
+    m_window->showLogbook();
+}
 
 void LogbookService::AddEntryForObject(const QString &designation, const QString &name, int kind, double ra, double de,
                                        double magnitude, const QString &size, int constellation)

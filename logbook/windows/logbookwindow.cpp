@@ -1,5 +1,6 @@
 #include "logbook/windows/logbookwindow.h"
 
+#include <QSignalBlocker>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -372,10 +373,17 @@ void LogbookWindow::setCaptions()
 
 void LogbookWindow::refillConstellations()
 {
+    // The shown choice is kept by its constellation code (the rows' order follows the
+    // naming mode), without the change counting as an edit of the entry.
+    const int row = m_cmbConst->currentIndex();
+    const int code = row > 0 && hooks.constellationCodeOfRow ? hooks.constellationCodeOfRow(row) : -1;
+    const QSignalBlocker block(m_cmbConst);
     m_cmbConst->clear();
     m_cmbConst->addItem(QString());
     if (hooks.constellationNames)
         m_cmbConst->addItems(hooks.constellationNames());
+    const int again = code >= 0 && hooks.constellationRowOfCode ? hooks.constellationRowOfCode(code) : 0;
+    m_cmbConst->setCurrentIndex(again > 0 && again < m_cmbConst->count() ? again : 0);
 }
 
 void LogbookWindow::wireSession()

@@ -190,3 +190,32 @@ TEST_F(LogbookWindowTest, FilterModeAppliesTheTypedCriteria)
 }
 
 } // namespace
+
+// A new naming mode refills the constellation list; the shown choice stays on the same
+// constellation (found again by its code, the rows' order having changed) and the refill
+// is no edit of the entry.
+TEST_F(LogbookWindowTest, RefilledConstellationNamesKeepTheChoiceByCode)
+{
+    const QStringList latin = {QStringLiteral("Andromeda"), QStringLiteral("Antlia"), QStringLiteral("Apus")};
+    const QStringList reversed = {QStringLiteral("Apus"), QStringLiteral("Antlia"), QStringLiteral("Andromeda")};
+    bool useReversed = false;
+    window->hooks.constellationNames = [&] { return useReversed ? reversed : latin; };
+    window->hooks.constellationCodeOfRow = [&](int row) { return useReversed ? 3 - row : row - 1; };
+    window->hooks.constellationRowOfCode = [&](int code) { return useReversed ? 3 - code : code + 1; };
+    window->refillConstellations();
+    QComboBox *combo = window->constellationCombo();
+    ASSERT_EQ(combo->count(), 4);
+    combo->setCurrentIndex(1); // Andromeda, code 0
+    int edits = 0;
+    QObject::connect(combo, &QComboBox::currentIndexChanged, [&edits] { ++edits; });
+
+    useReversed = true;
+    window->refillConstellations();
+    EXPECT_EQ(combo->currentIndex(), 3);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Andromeda"));
+    EXPECT_EQ(edits, 0);
+    // No choice stays no choice.
+    combo->setCurrentIndex(0);
+    window->refillConstellations();
+    EXPECT_EQ(combo->currentIndex(), 0);
+}
