@@ -78,7 +78,7 @@ TEST_F(PlannerWiring, RowGoesToTheLogbookAndTheVisibilityWindow)
 
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrCreateLogbookEntry")), Qt::LeftButton);
     app::LogbookService &logbook = app->services()->logbook();
-    EXPECT_TRUE(test::waitFor([&] { return logbook.window().isVisible(); }));
+    EXPECT_TRUE(test::waitFor([&] { return logbook.window().isVisible(); })) << window.message().toStdString();
     EXPECT_EQ(QString::fromLatin1(logbook.session().current().targetObject), name);
 
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrVisibility")), Qt::LeftButton);
