@@ -375,13 +375,18 @@ void LogbookWindow::refillConstellations()
 {
     // The shown choice is kept by its constellation code (the rows' order follows the
     // naming mode), without the change counting as an edit of the entry.
-    const int row = m_cmbConst->currentIndex();
-    const int code = row > 0 && hooks.constellationCodeOfRow ? hooks.constellationCodeOfRow(row) : -1;
+    // Each row keeps the code it was filled with: the code tables already follow the new
+    // naming mode when this runs.
+    const QVariant kept = m_cmbConst->currentIndex() > 0 ? m_cmbConst->currentData() : QVariant();
+    const int code = kept.isValid() ? kept.toInt() : -1;
     const QSignalBlocker block(m_cmbConst);
     m_cmbConst->clear();
     m_cmbConst->addItem(QString());
     if (hooks.constellationNames)
         m_cmbConst->addItems(hooks.constellationNames());
+    if (hooks.constellationCodeOfRow)
+        for (int r = 1; r < m_cmbConst->count(); ++r)
+            m_cmbConst->setItemData(r, hooks.constellationCodeOfRow(r));
     const int again = code >= 0 && hooks.constellationRowOfCode ? hooks.constellationRowOfCode(code) : 0;
     m_cmbConst->setCurrentIndex(again > 0 && again < m_cmbConst->count() ? again : 0);
 }

@@ -209,6 +209,7 @@ TEST_F(LogbookWindowTest, RefilledConstellationNamesKeepTheChoiceByCode)
     int edits = 0;
     QObject::connect(combo, &QComboBox::currentIndexChanged, [&edits] { ++edits; });
 
+    // The code tables follow the new naming mode before the list is refilled.
     useReversed = true;
     window->refillConstellations();
     EXPECT_EQ(combo->currentIndex(), 3);
