@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -237,12 +239,32 @@ LogbookService::LogbookService(Application &app, ProgramServices &services) : m_
 
 LogbookService::~LogbookService() = default;
 
-bool LogbookService::OpenLogbook() { return m_session->OpenLogbook(); }
+namespace {
+
+// The default logbook folder, "Journal utilisateur" in the program's documents folder, is
+// made on first use so that a new user's logbook opens; a folder the user chose that is
+// missing (a drive not mounted) is left alone and the open says so.
+void MakeDefaultLogbookFolder(Application &app)
+{
+    const QString folder = app.params().get(core::StrKey::Logbook_path);
+    const QString standard = QDir(app.state().DocumentsFolder).filePath(QStringLiteral("Journal utilisateur"));
+    if (!QFileInfo::exists(folder) && QDir::cleanPath(folder) == QDir::cleanPath(standard))
+        QDir().mkpath(standard);
+}
+
+} // namespace
+
+bool LogbookService::OpenLogbook()
+{
+    MakeDefaultLogbookFolder(m_app);
+    return m_session->OpenLogbook();
+}
 
 void LogbookService::ShowWindow()
 {
     // The constellation names follow the naming mode of the options, which may have
     // changed since the window was made; the shown entry's choice is kept by its code.
+    MakeDefaultLogbookFolder(m_app);
     m_window->refillConstellations();
     m_window->showLogbook();
 }

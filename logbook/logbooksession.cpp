@@ -62,8 +62,6 @@ bool LogbookSession::OpenLogbook()
     if (view.ensureLoaded)
         view.ensureLoaded();
     const QString path = databasePath();
-    // The default folder ("Journal utilisateur" in the documents folder) is made on first use.
-    QDir().mkpath(QFileInfo(path).absolutePath());
     const bool isNew = !QFileInfo::exists(path);
     if (const std::int16_t r = m_store.LogbookOpen(QFile::encodeName(path).toStdString())) {
         showError(r);
