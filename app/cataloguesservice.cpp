@@ -20,7 +20,6 @@
 #include "info/windows/dialogs.h"
 #include "chart/compute/chartengine.h"
 #include "core/settings/paramstore.h"
-#include "obslist/observationlist.h"
 #include "vur/usercatalogues.h"
 #include "vur/vur.h"
 
@@ -258,14 +257,8 @@ void WireCatalogues(Application &app, ProgramServices &services)
             h.restoreField = [&services] { services.engine().ComputeChart(0, 1); };
             h.addToObservationList = [&services](const QString &name, double ra, double de, double magnitude,
                                                  double start) {
-                obslist::ObservationListItem it;
-                it.Name = name;
-                it.RightAscension = ra;
-                it.Declination = de;
-                it.Magnitude = magnitude;
-                it.StartTime = std::int32_t(start);
-                it.Duration = -1;
-                return services.observationList().AddToObservationList(it, -1, 0, -1);
+                return services.observationList().AppendObject(name, ra, de, magnitude, std::int32_t(start), -1,
+                                                               QString(), -1);
             };
             h.chartSecondsOfDay = [&app] {
                 const vur::DateRecord &d = app.instant().Date;

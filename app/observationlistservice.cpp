@@ -7,13 +7,10 @@
 #include "app/printing.h"
 #include "app/textprint.h"
 #include "chart/layers/layercontext.h"
-#include "logbook/logbookrules.h"
-#include "logbook/logbooksession.h"
 #include "obslist/tracks.h"
 #include "vur/vur.h"
 
 #include <QFileDialog>
-#include <QPrinter>
 
 namespace qor::app {
 
@@ -23,14 +20,10 @@ ObservationListService::ObservationListService(Application &app, ProgramServices
     m_hooks.site = [this] { return m_app.site(); };
     m_hooks.openLogbook = [this] { return m_services.logbook().OpenLogbook(); };
     m_hooks.addLogbookEntry = [this](const obslist::ObservationListItem &item) {
-        logbook::EntryTarget t;
-        t.object = item.Name;
-        t.ra = item.RightAscension;
-        t.de = item.Declination;
-        t.magnitude = item.Magnitude;
         LogbookService &l = m_services.logbook();
         l.ShowWindow();
-        l.session().AddLogbookEntry(0, t);
+        l.AddEntryForObject(item.Name, QString(), -1, item.RightAscension, item.Declination, item.Magnitude, QString(),
+                            -1);
     };
     m_hooks.chartDate = [this] { return m_app.instant().Date; };
     m_hooks.requestChartRedraw = [this] { m_app.RequestChartRedraw(); };
@@ -54,19 +47,7 @@ ObservationListService::ObservationListService(Application &app, ProgramServices
         return QFileDialog::getSaveFileName(m_window.get(), title, folder, filter, nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
-    m_hooks.printLines = [this](const QStringList &lines) {
-        if (!m_services.printing().ShowPageSetup(true))
-            return;
-        QPrinter printer(QPrinter::HighResolution);
-        const QString name = m_app.params().get(core::StrKey::Printer_default);
-        if (!name.isEmpty())
-            printer.setPrinterName(name);
-        const TextPrintOutcome o = PrintTextLines(printer, lines, m_app.params());
-        if (o == TextPrintOutcome::PaperRefused)
-            m_app.messages().MsgRes(303, 0);
-        else if (o == TextPrintOutcome::Failed)
-            m_app.messages().MsgRes(302, 0);
-    };
+    m_hooks.printLines = [this](const QStringList &lines) { PrintListing(m_app, m_services, lines); };
 }
 
 ObservationListService::~ObservationListService() = default;
@@ -178,6 +159,21 @@ void ObservationListService::ShowScheduler()
     w.show();
     w.raise();
     w.activateWindow();
+}
+
+bool ObservationListService::AppendObject(const QString &name, double ra, double de, double magnitude,
+                                          std::int32_t start, std::int32_t duration, const QString &comment,
+                                          int select)
+{
+    obslist::ObservationListItem it;
+    it.Name = name;
+    it.RightAscension = ra;
+    it.Declination = de;
+    it.Magnitude = magnitude;
+    it.StartTime = start;
+    it.Duration = duration;
+    it.Comment = comment;
+    return AddToObservationList(it, -1, 0, select);
 }
 
 bool ObservationListService::AddToObservationList(const obslist::ObservationListItem &item, std::int16_t mode,

@@ -25,6 +25,10 @@ public:
     // Loads the window (and vur.cos) hidden when needed, then appends or replaces.
     bool AddToObservationList(const obslist::ObservationListItem &item, std::int16_t mode, std::int16_t index,
                               int select);
+    // Appends one object (J2000 radians, magnitude -1000 for none, UT seconds of the day,
+    // duration -1 for none) the way the chart, the planner and the user catalogues hand it over.
+    bool AppendObject(const QString &name, double ra, double de, double magnitude, std::int32_t start,
+                      std::int32_t duration, const QString &comment, int select);
     obslist::SchedulerWindow &window();
     obslist::ObservationList &list() { return m_list; }
     obslist::SchedulerHooks &hooks() { return m_hooks; }

@@ -8,13 +8,10 @@
 #include "app/printing.h"
 #include "app/textprint.h"
 #include "core/textcodec.h"
-#include "logbook/logbookrules.h"
-#include "logbook/logbooksession.h"
 #include "vur/objectinfo.h"
 #include "vur/vur.h"
 
 #include <QFileDialog>
-#include <QPrinter>
 
 namespace qor::app {
 
@@ -70,17 +67,9 @@ PlannerService::PlannerService(Application &app, ProgramServices &services) : m_
     m_hooks.openLogbook = h.openLogbook;
     m_hooks.addLogbookEntry = [this](const QString &name, const QString &name2, const vur::PlannerEntry &e,
                                      double magnitude, const QString &size) {
-        logbook::EntryTarget t;
-        t.object = name;
-        t.name = name2;
-        t.kind = e.Kind;
-        t.ra = e.RA;
-        t.de = e.DE;
-        t.magnitude = magnitude;
-        t.size = size;
         LogbookService &l = m_services.logbook();
         l.ShowWindow();
-        l.session().AddLogbookEntry(0, t);
+        l.AddEntryForObject(name, name2, e.Kind, e.RA, e.DE, magnitude, size, -1);
     };
     m_hooks.sky = [this] { return skyNow(); };
     m_hooks.computeChart = h.computeChart;
@@ -103,19 +92,7 @@ PlannerService::PlannerService(Application &app, ProgramServices &services) : m_
         return QFileDialog::getSaveFileName(m_window.get(), title, folder, filter, nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
-    m_hooks.printLines = [this](const QStringList &lines) {
-        if (!m_services.printing().ShowPageSetup(true))
-            return;
-        QPrinter printer(QPrinter::HighResolution);
-        const QString name = m_app.params().get(core::StrKey::Printer_default);
-        if (!name.isEmpty())
-            printer.setPrinterName(name);
-        const TextPrintOutcome o = PrintTextLines(printer, lines, m_app.params());
-        if (o == TextPrintOutcome::PaperRefused)
-            m_app.messages().MsgRes(303, 0);
-        else if (o == TextPrintOutcome::Failed)
-            m_app.messages().MsgRes(302, 0);
-    };
+    m_hooks.printLines = [this](const QStringList &lines) { PrintListing(m_app, m_services, lines); };
 }
 
 PlannerService::~PlannerService() = default;

@@ -1,5 +1,10 @@
 #include "app/textprint.h"
 
+#include "app/application.h"
+#include "app/printing.h"
+#include "app/services.h"
+#include "core/messages.h"
+
 #include "output/papersizes.h"
 
 #include <QFont>
@@ -53,6 +58,21 @@ TextPrintOutcome PrintTextLines(QPrinter &printer, const QStringList &lines, con
     if (pages)
         *pages = pageCount;
     return TextPrintOutcome::Printed;
+}
+
+void PrintListing(Application &app, ProgramServices &services, const QStringList &lines)
+{
+    if (!services.printing().ShowPageSetup(true))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    const QString name = app.params().get(core::StrKey::Printer_default);
+    if (!name.isEmpty())
+        printer.setPrinterName(name);
+    const TextPrintOutcome o = PrintTextLines(printer, lines, app.params());
+    if (o == TextPrintOutcome::PaperRefused)
+        app.messages().MsgRes(303, 0);
+    else if (o == TextPrintOutcome::Failed)
+        app.messages().MsgRes(302, 0);
 }
 
 } // namespace qor::app

@@ -17,4 +17,10 @@ enum class TextPrintOutcome { Printed, PaperRefused, Failed };
 TextPrintOutcome PrintTextLines(QPrinter &printer, const QStringList &lines, const core::ParamStore &params,
                                 int *pages = nullptr);
 
+class Application;
+class ProgramServices;
+// The page set-up, then the listing on the default printer; a refused paper size gives
+// message 303, another failure 302. Nothing is printed after the set-up's Cancel.
+void PrintListing(Application &app, ProgramServices &services, const QStringList &lines);
+
 } // namespace qor::app

@@ -246,15 +246,7 @@ void WireCommandTargets(Application &app, ProgramServices &services)
         };
         ph.addToObservationList = [&obs](const QString &name, double ra, double de, double mag, std::int32_t start,
                                          const QString &comment) {
-            obslist::ObservationListItem it;
-            it.Name = name;
-            it.RightAscension = ra;
-            it.Declination = de;
-            it.Magnitude = mag;
-            it.StartTime = start;
-            it.Duration = -1;
-            it.Comment = comment;
-            return obs.AddToObservationList(it, -1, 0, -1);
+            return obs.AppendObject(name, ra, de, mag, start, -1, comment, -1);
         };
         if (ChartMouse *mouse = services.mouse()) {
             chart::ChartActionTargets &ct = mouse->interaction().targets;
@@ -262,15 +254,7 @@ void WireCommandTargets(Application &app, ProgramServices &services)
             FillUnsetHook(ct.addToObservationList,
                           [&obs](const QString &name, double ra, double de, double mag, std::int32_t start,
                                  std::int32_t duration, const QString &comment, int select) {
-                              obslist::ObservationListItem it;
-                              it.Name = name;
-                              it.RightAscension = ra;
-                              it.Declination = de;
-                              it.Magnitude = mag;
-                              it.StartTime = start;
-                              it.Duration = duration;
-                              it.Comment = comment;
-                              return obs.AddToObservationList(it, -1, 0, select);
+                              return obs.AppendObject(name, ra, de, mag, start, duration, comment, select);
                           });
         }
     }
