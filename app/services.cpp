@@ -387,6 +387,8 @@ OptionsService &ProgramServices::options()
             d.exec();
         };
         m_options->wireProgram(*this);
+        // Apply rebuilds the site itself: the shown visibility windows follow it.
+        m_options->context().visibilityHooks = &visibilityHooks;
         m_options->dialog().hooks.editDateTime = [this](vur::DateRecord &date) {
             info::DateTimeExchange exchange;
             exchange.Date = date;

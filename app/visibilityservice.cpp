@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/chartcommands.h"
 #include "app/chartmouse.h"
+#include "app/elementdatabase.h"
 #include "app/commands/maincommands.h"
 #include "app/hookfill.h"
 #include "app/mainwindow.h"
@@ -21,6 +22,7 @@
 #include "options/colours.h"
 #include "options/windows/coloursdialog.h"
 #include "options/windows/optionsdialog.h"
+#include "planning/visibility/elementtarget.h"
 #include "planning/visibility/planetchart.h"
 #include "planning/visibility/windows/magnitudehistowindow.h"
 #include "planning/visibility/windows/planetvisibilitywindow.h"
@@ -100,7 +102,7 @@ planning::VisibilityWindow &visibilityWindow(Application &app, ProgramServices &
         return *state->visibility;
     MainWindow *w = app.mainWindow();
     planning::VisibilityWindowHooks h;
-    h.graphInput = [&app, &services] {
+    h.graphInput = [&app, &services, state] {
         chart::Solsys &solsys = services.solarSystem().solsys();
         solsys.ComputeSolarSystemPositions();
         planning::VisibilityGraphInput in;
@@ -111,6 +113,19 @@ planning::VisibilityWindow &visibilityWindow(Application &app, ProgramServices &
         in.texts = [&app](int n) { return app.texts()(n); };
         in.moonPhase = solsys.positions().Phase[9];
         in.moonPicture = moonPicture(services);
+        // An asteroid or comet target moves from night to night: placed from its record's
+        // elements (taken now: the table may change while the window stays open).
+        const core::OrbitalElementTable &table = services.elementDatabase().repository().table();
+        const planning::VisibilityTarget &t = state->target;
+        if (t.Catalogue == 8 && table.contains(t.SourceIndex)) {
+            const core::OrbitalElementRecord &r = table.record(t.SourceIndex);
+            planning::ElementOrbit orbit{r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw};
+            const vur::ObserverSite site = app.site();
+            const std::string theory = QFile::encodeName(solsys.theoryPath()).toStdString();
+            in.targetAt = [orbit, site, theory](double jd, double &ra, double &dec) {
+                return planning::ElementPlaceAt(orbit, jd, site, theory, ra, dec);
+            };
+        }
         return in;
     };
     h.reloadTarget = [&app, &services](planning::VisibilityTarget &t) {
@@ -138,6 +153,16 @@ planning::VisibilityWindow &visibilityWindow(Application &app, ProgramServices &
         l.extendedObjectName = [&services](int index) {
             const auto &e = services.drawing().layers().extendedObjects.entries;
             return index >= 1 && index <= int(e.size()) ? e[std::size_t(index - 1)].DisplayName : QString();
+        };
+        l.elementTitle = [&services, &t](std::int32_t record) {
+            const core::OrbitalElementTable &table = services.elementDatabase().repository().table();
+            if (!table.contains(record))
+                return t.Name;
+            const core::OrbitalElementRecord &r = table.record(record);
+            return planning::ElementRecordTitle(r.Number, r.Name.text());
+        };
+        l.atlasObjectName = [&app](float ra, float dec) {
+            return planning::AtlasObjectTitle(ra, dec, app.params().get(IntKey::Dsadv_inmo));
         };
         return planning::VisibilityTitle(t, l);
     };

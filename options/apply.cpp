@@ -475,7 +475,8 @@ void ApplyLocation(OptionsState &state, OptionsContext &c)
     if (state.values.misc.gpsBaud >= 0 && state.values.misc.gpsBaud < 12)
         p.set(IntKey::Gps_nmea_baud, static_cast<std::int16_t>(state.values.misc.gpsBaud));
 
-    c.mirrors.setLocationLabel(core::UpdateObserverSite(c.site, p, c.locations));
+    c.mirrors.setLocationLabel(core::UpdateObserverSite(c.site, p, c.locations,
+                                                       c.visibilityHooks ? *c.visibilityHooks : core::VisibilityHooks{}));
     const OptionsSnapshot &s = state.snapshot;
     if (c.site.Longitude != s.siteLongitude || c.site.Latitude != s.siteLatitude || c.site.Altitude != s.siteAltitude
         || c.site.TimeZone != s.siteTimeZone)

@@ -81,6 +81,9 @@ struct OptionsContext {
     std::function<void(bool active, const std::array<int, 9> &, const std::array<int, 8> &)> setDeepSkyFilter;
     std::function<std::pair<std::array<int, 9>, std::array<int, 8>>()> deepSkyFilterFlags;
 
+    // The visibility windows refreshed when Apply moves the site; null: none shown.
+    const core::VisibilityHooks *visibilityHooks = nullptr;
+
     QChar decimalSeparator() const { return locale.decimalPoint().at(0); }
 };
 

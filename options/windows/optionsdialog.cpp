@@ -740,7 +740,9 @@ void OptionsDialog::buildLocation()
         const QString remembered = list->currentIndex() >= 1 ? list->currentText() : QString();
         if (hooks.reloadLocations)
             hooks.reloadLocations();
-        m_context.mirrors.setLocationLabel(core::UpdateObserverSite(m_context.site, m_context.params, m_context.locations));
+        m_context.mirrors.setLocationLabel(core::UpdateObserverSite(
+            m_context.site, m_context.params, m_context.locations,
+            m_context.visibilityHooks ? *m_context.visibilityHooks : core::VisibilityHooks{}));
         list->clear();
         list->addItems(core::predefinedLocationItems(m_context.locations, m_context.messages.texts()));
         if (remembered.isEmpty()) {

@@ -349,4 +349,31 @@ TEST(Decision, ListBIsPartOfListA)
             << b.index();
 }
 
+TEST(Decision, SiteMovedByApplyRefreshesTheShownVisibilityWindows)
+{
+    struct Row {
+        const char *name;
+        QString latitude;
+        bool shown;
+        int refreshes;
+    } rows[] = {{"moved, both shown", QStringLiteral("45"), true, 1},
+                {"moved, none shown", QStringLiteral("45"), false, 0},
+                {"same place", QString(), true, 0}};
+    for (const Row &r : rows) {
+        OptionsFixture f;
+        int graphs = 0, planets = 0;
+        core::VisibilityHooks hooks;
+        hooks.visibilityShown = [&] { return r.shown; };
+        hooks.refreshVisibility = [&](bool, bool) { ++graphs; };
+        hooks.planetVisibilityShown = [&] { return r.shown; };
+        hooks.refreshPlanetVisibility = [&] { ++planets; };
+        f.context.visibilityHooks = &hooks;
+        if (!r.latitude.isEmpty())
+            f.state.values.location.latD = r.latitude;
+        ApplyOptions(f.state, f.context);
+        EXPECT_EQ(graphs, r.refreshes) << r.name;
+        EXPECT_EQ(planets, r.refreshes) << r.name;
+    }
+}
+
 } // namespace
