@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/commands/maincommands.h"
+#include "app/elementdatabase.h"
 #include "app/logbookservice.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
@@ -60,6 +61,26 @@ PlannerService::PlannerService(Application &app, ProgramServices &services) : m_
             bodies.push_back({i, p.BodyName[std::size_t(i)], p.RightAscension[std::size_t(i)],
                               p.Declination[std::size_t(i)], float(p.Magnitude[std::size_t(i)])});
         return bodies;
+    };
+    // Asteroids and comets of the element database, at the chart instant with the chart's
+    // settings; the added ones keep their place in their records, and vur.ac is saved.
+    h.elementRecordCount = [this] { return int(m_services.elementDatabase().repository().table().count()); };
+    h.minorBodyPositions = [this](bool asteroids, bool comets, std::vector<planner::PlannerMinorBody> &out) {
+        ElementDatabaseService &db = m_services.elementDatabase();
+        const elements::ACComputeInputs in = db.computeInputs();
+        const core::ParamStore &p = m_app.params();
+        vur::ACPositionContext context;
+        vur::PrepareACPositionContext(p.get(IntKey::Solsys_equinox_date), p.get(IntKey::Solsys_topo), in.julianDay,
+                                      in.site, in.centreRA, in.centreDE, in.field, in.rotation, in.mirror,
+                                      in.theoryPath.constData(), context);
+        return planner::PlannerMinorBodies(db.repository().table(), context, asteroids, comets, out);
+    };
+    h.minorBodyAdded = [this](const planner::PlannerMinorBody &b) {
+        planner::MarkPlannerMinorBody(m_services.elementDatabase().repository().table(), b);
+    };
+    h.saveElementTable = [this] {
+        elements::ACrepository &r = m_services.elementDatabase().repository();
+        r.Save(r.acPath());
     };
     // The logbook: the filter of objects already observed and the new entry of a list row.
     h.openLogbook = [this] { return m_services.logbook().OpenLogbook(); };

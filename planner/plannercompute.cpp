@@ -3,6 +3,7 @@
 #include "vur/vur.h"
 
 #include <QByteArray>
+#include <memory>
 #include <QLocale>
 #include <cmath>
 #include <cstring>
@@ -334,7 +335,11 @@ int solarSystemSearch(core::ParamStore &p, PlannerList &list, PlannerHost &h, co
             SetEntryText(e->Name, sizeof e->Name, b.name);
             e->Size = -1000;
             e->ElementIndex = b.record;
+            if (h.minorBodyAdded)
+                h.minorBodyAdded(b);
         }
+        if (h.saveElementTable)
+            h.saveElementTable();
         say(h, 5520);
     }
     return 0;
@@ -360,6 +365,70 @@ void logbookFilter(core::ParamStore &p, PlannerList &list, PlannerHost &h)
 }
 
 } // namespace
+
+bool PlannerMinorBodies(core::OrbitalElementTable &table, const vur::ACPositionContext &context, bool asteroids,
+                        bool comets, std::vector<PlannerMinorBody> &out)
+{
+    out.clear();
+    auto batch = std::make_unique<vur::ACBatch>();
+    std::vector<std::int32_t> records;                       // the batch's records
+    std::vector<std::pair<std::int32_t, std::uint8_t>> seen; // records visited since the last batch, old flags
+    const auto flush = [&]() {
+        vur::ComputeACObjectPositions(context, *batch);
+        for (int k = 0; k < batch->Count; ++k) {
+            const std::int32_t n = records[std::size_t(k)];
+            if (batch->Result[k] < 0) {
+                // The records behind the failed one were not reached: their flags as they were.
+                for (const auto &[r, flag] : seen)
+                    if (r > n)
+                        table.record(r).ShowPosition = flag;
+                return false;
+            }
+            const core::OrbitalElementRecord &r = table.record(n);
+            PlannerMinorBody b;
+            b.record = n;
+            b.asteroid = r.IsAsteroid == 1;
+            const QString name = r.Name.text();
+            b.name = r.Number > 0 ? QStringLiteral("(%1) ").arg(r.Number) + name : name;
+            b.ra = float(batch->RA[k]);
+            b.de = float(batch->DE[k]);
+            b.x = float(batch->X[k]);
+            b.y = float(batch->Y[k]);
+            b.magnitude = float(batch->Magnitude[k]);
+            out.push_back(b);
+        }
+        batch->Count = 0;
+        records.clear();
+        seen.clear();
+        return true;
+    };
+    for (std::int32_t n = 1; n <= table.count(); ++n) {
+        core::OrbitalElementRecord &r = table.record(n);
+        seen.emplace_back(n, r.ShowPosition);
+        r.ShowPosition = 0;
+        const bool wanted = r.IsAsteroid == 1 ? asteroids : comets;
+        if (r.InUse == 0 || !wanted)
+            continue;
+        batch->add(std::int16_t(r.IsAsteroid == 1 ? 1 : 0), r.Elements, r.H, r.G, r.MagnitudeLaw);
+        records.push_back(n);
+        if (batch->full() && !flush())
+            return false;
+    }
+    return batch->Count == 0 || flush();
+}
+
+void MarkPlannerMinorBody(core::OrbitalElementTable &table, const PlannerMinorBody &body)
+{
+    if (!table.contains(body.record))
+        return;
+    core::OrbitalElementRecord &r = table.record(body.record);
+    r.Magnitude = body.magnitude;
+    r.RA = body.ra;
+    r.DE = body.de;
+    r.X = body.x;
+    r.Y = body.y;
+    r.ShowPosition = 1;
+}
 
 int ComputePlannerList(core::ParamStore &p, PlannerList &list, PlannerHost &h)
 {

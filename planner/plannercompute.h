@@ -5,8 +5,10 @@
 // the chart and the neighbouring parts of the program are reached through PlannerHost, so
 // every path runs without a screen.
 #include "core/messages.h"
+#include "core/orbitalelementtable.h"
 #include "core/settings/paramstore.h"
 #include "planner/plannerlist.h"
+#include "vur/acposition.h"
 
 #include <QString>
 #include <functional>
@@ -39,6 +41,7 @@ struct PlannerMinorBody {
     bool asteroid = true;
     QString name;            // "(n) name" or the name alone
     float ra = 0, de = 0, magnitude = 1000;
+    float x = 0, y = 0;      // chart plane
 };
 
 struct PlannerHost {
@@ -57,6 +60,10 @@ struct PlannerHost {
     // wanted kinds; false when one could not be computed). Unset: none loaded.
     std::function<int()> elementRecordCount;
     std::function<bool(bool asteroids, bool comets, std::vector<PlannerMinorBody> &out)> minorBodyPositions;
+    // A body that entered the list (its place goes into its record, shown), and the element
+    // table saved after the last one.
+    std::function<void(const PlannerMinorBody &)> minorBodyAdded;
+    std::function<void()> saveElementTable;
     // Logbook (another part of the program): unset means no logbook in this program.
     std::function<bool()> openLogbook;
     std::function<bool(const QString &name)> logbookHasName;
@@ -77,6 +84,16 @@ CriteriaResult BuildPlannerCriteria(const core::ParamStore &p, const PlannerChar
 // The source's own fields (step 8), added to a criteria record.
 void AddSourceCriteria(const core::ParamStore &p, int source, const QString &catalogPath,
                        vur::PlannerCriteria &c);
+
+// The asteroids and comets of an element table at the context's instant, for the solar-system
+// search, in record order: every record visited loses its show-position flag; the records in
+// use of a wanted kind are computed (the batch form: one Earth and one precession for all).
+// False at the first record whose elements give no orbit: `out` holds the bodies before it
+// and the records behind it keep their flags.
+bool PlannerMinorBodies(core::OrbitalElementTable &table, const vur::ACPositionContext &context, bool asteroids,
+                        bool comets, std::vector<PlannerMinorBody> &out);
+// A body that entered the list: its place and magnitude in its record, show-position flag 1.
+void MarkPlannerMinorBody(core::OrbitalElementTable &table, const PlannerMinorBody &body);
 
 // The whole computation; 0 computed (possibly cut to 2,000), -1 stopped (already said why).
 int ComputePlannerList(core::ParamStore &p, PlannerList &list, PlannerHost &host);

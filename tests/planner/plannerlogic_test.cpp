@@ -454,3 +454,157 @@ TEST(PlannerCompute, QuestionsStopsAndMissingServices)
         EXPECT_EQ(f.list.count, 0);
     }
 }
+
+namespace {
+
+// A small element table: a numbered asteroid, a comet without number, a record not in use,
+// and (when asked) an asteroid whose elements give no orbit.
+core::OrbitalElementTable smallElementTable(bool withBadRecord)
+{
+    core::OrbitalElementTable t;
+    core::OrbitalElementRecord ceres;
+    ceres.InUse = 1;
+    ceres.IsAsteroid = 1;
+    ceres.Name = QStringLiteral("Ceres");
+    ceres.Number = 1;
+    ceres.Elements.SemiMajorAxis = 2.766;
+    ceres.Elements.Eccentricity = 0.0794;
+    ceres.Elements.Inclination = 10.588;
+    ceres.Elements.ArgumentOfPerihelion = 73.27;
+    ceres.Elements.AscendingNode = 80.25;
+    ceres.Elements.MeanAnomaly = 188.7;
+    ceres.Elements.Epoch = 2460000.5;
+    ceres.H = 3.34f;
+    ceres.G = 0.12f;
+    t.append(ceres);
+    core::OrbitalElementRecord encke;
+    encke.InUse = 1;
+    encke.IsAsteroid = 0;
+    encke.Name = QStringLiteral("2P/Encke");
+    encke.Elements.SemiMajorAxis = 2.2091404;
+    encke.Elements.Eccentricity = 0.8502196;
+    encke.Elements.PerihelionDistance = 2.2091404 * (1 - 0.8502196);
+    encke.Elements.Inclination = 11.94524;
+    encke.Elements.AscendingNode = 334.75006;
+    encke.Elements.ArgumentOfPerihelion = 186.23352;
+    encke.Elements.PerihelionTime = 2460239.5;
+    encke.Elements.Epoch = 2460239.5;
+    encke.RA = 1.5f; // an older place, kept when comets are not wanted
+    encke.ShowPosition = 1;
+    t.append(encke);
+    core::OrbitalElementRecord unused = ceres;
+    unused.InUse = 0;
+    unused.Name = QStringLiteral("Deleted");
+    unused.ShowPosition = 1;
+    t.append(unused);
+    if (withBadRecord) {
+        core::OrbitalElementRecord bad = ceres;
+        bad.Name = QStringLiteral("Bad");
+        bad.Number = 99;
+        bad.Elements.Eccentricity = -1;
+        t.append(bad);
+        core::OrbitalElementRecord behind = ceres;
+        behind.Name = QStringLiteral("Behind");
+        behind.ShowPosition = 1;
+        t.append(behind);
+    }
+    return t;
+}
+
+struct MinorBodyFixture : ComputeFixture {
+    core::OrbitalElementTable table;
+    vur::ACPositionContext context;
+    int saves = 0;
+    explicit MinorBodyFixture(bool withBadRecord) : table(smallElementTable(withBadRecord))
+    {
+        vur::ObserverSite site;
+        site.Latitude = 0.85;
+        // No theory file: the Earth from the full series.
+        vur::PrepareACPositionContext(0, 1, 2460400.5, site, 0, 0, 1, 0, 0, "", context);
+        params.set(IntKey::Plnr_object_type, 0);
+        params.set(IntKey::Plnr_solsys_planets, 0);
+        host.elementRecordCount = [this] { return int(table.count()); };
+        host.minorBodyPositions = [this](bool a, bool c, std::vector<PlannerMinorBody> &out) {
+            return PlannerMinorBodies(table, context, a, c, out);
+        };
+        host.minorBodyAdded = [this](const PlannerMinorBody &b) { MarkPlannerMinorBody(table, b); };
+        host.saveElementTable = [this] { ++saves; };
+    }
+};
+
+} // namespace
+
+TEST(PlannerCompute, AsteroidsAndCometsFromTheElementTable)
+{
+    {
+        // Both kinds, the display switched on at question 5515: one entry per record in use,
+        // placed as the single-object computation places it, kept in the record, table saved.
+        MinorBodyFixture f(false);
+        f.params.set(IntKey::Plnr_solsys_asteroids, 1);
+        f.params.set(IntKey::Plnr_solsys_comets, 1);
+        f.params.set(IntKey::Solsys_ac, 0);
+        f.sink.presetAnswer(core::Yes);
+        EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), 0);
+        EXPECT_EQ(f.params.get(IntKey::Solsys_ac), 1);
+        ASSERT_FALSE(f.sink.boxes().empty());
+        EXPECT_EQ(f.sink.boxes()[0].text, f.texts.text(5515));
+        ASSERT_EQ(f.list.count, 2);
+        struct Want {
+            const char *name;
+            int kind, record;
+        } want[] = {{"(1) Ceres", 5, 1}, {"2P/Encke", 6, 2}};
+        for (int i = 0; i < 2; ++i) {
+            const vur::PlannerEntry &e = f.list.at(i);
+            EXPECT_EQ(EntryName(e), QString::fromLatin1(want[i].name));
+            EXPECT_EQ(e.Kind, want[i].kind);
+            EXPECT_EQ(e.Catalogue, 8);
+            EXPECT_EQ(e.ElementIndex, want[i].record);
+            EXPECT_EQ(e.Size, -1000);
+            const core::OrbitalElementRecord &r = f.table.record(want[i].record);
+            float ra, de, x, y, m, d;
+            ASSERT_EQ(vur::ComputeACObjectPositionAt(f.context, r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, ra,
+                                                     de, x, y, m, d),
+                      0);
+            EXPECT_NEAR(e.RA, ra, 1e-6) << want[i].name;
+            EXPECT_NEAR(e.DE, de, 1e-6) << want[i].name;
+            EXPECT_NEAR(r.RA, ra, 1e-6) << want[i].name;
+            EXPECT_EQ(r.ShowPosition, 1) << want[i].name;
+        }
+        EXPECT_EQ(f.table.record(3).ShowPosition, 0); // not in use: flag cleared, not listed
+        EXPECT_EQ(f.saves, 1);
+    }
+    {
+        // Asteroids only: the comet is not computed, keeps its old place, loses its flag.
+        MinorBodyFixture f(false);
+        f.params.set(IntKey::Plnr_solsys_asteroids, 1);
+        f.params.set(IntKey::Solsys_ac, 1);
+        EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), 0);
+        ASSERT_EQ(f.list.count, 1);
+        EXPECT_EQ(f.list.at(0).Kind, 5);
+        EXPECT_EQ(f.table.record(2).RA, 1.5f);
+        EXPECT_EQ(f.table.record(2).ShowPosition, 0);
+    }
+    {
+        // Cancel at 5515: -1, nothing computed.
+        MinorBodyFixture f(false);
+        f.params.set(IntKey::Plnr_solsys_asteroids, 1);
+        f.params.set(IntKey::Solsys_ac, 0);
+        f.sink.presetAnswer(core::Cancel);
+        EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), -1);
+        EXPECT_EQ(f.list.count, 0);
+        EXPECT_EQ(f.saves, 0);
+    }
+    {
+        // A record without an orbit: 891 under title 573, -1, the table not saved, the record
+        // behind it keeps its flag.
+        MinorBodyFixture f(true);
+        f.params.set(IntKey::Plnr_solsys_asteroids, 1);
+        f.params.set(IntKey::Solsys_ac, 1);
+        EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), -1);
+        ASSERT_FALSE(f.sink.boxes().empty());
+        EXPECT_EQ(f.sink.boxes().back().text, f.texts.text(891));
+        EXPECT_EQ(f.sink.boxes().back().title, f.texts.text(573));
+        EXPECT_EQ(f.saves, 0);
+        EXPECT_EQ(f.table.record(5).ShowPosition, 1);
+    }
+}
