@@ -140,7 +140,7 @@ void wireDynamicCatalogues(Application &app, ProgramServices &services, MainWind
                 app.hooks.menuCommand(QStringLiteral("DynamicCataloguesMenuItem"));
         };
         h.chartJulianDay = [&app] { return vur::Date2JulianDay(app.instant().Date); };
-        catalogues::DynamicCatalogueHosts hosts;
+        const catalogues::DynamicCatalogueHosts hosts = catalogues::DynamicCatalogueHostsFromSettings(app.params());
         *dialog = new catalogues::DynamicCataloguesDialog(
             app.params(), app.messages(), app.state().WorkFolder, hosts,
             {user.beStars, user.exoplanetTransits, user.meteorShowers}, std::move(h), w);
@@ -159,9 +159,6 @@ void wireDynamicCatalogues(Application &app, ProgramServices &services, MainWind
     });
 }
 
-// The VizieR server the remote catalogue asks.
-const QString kVizierServer = QStringLiteral("https://vizier.cds.unistra.fr");
-
 // fmRemoteCatalog: a modeless tool window above the main window.
 void wireRemoteCatalogue(Application &app, ProgramServices &services, MainWindow *w)
 {
@@ -170,7 +167,7 @@ void wireRemoteCatalogue(Application &app, ProgramServices &services, MainWindow
         if (!*window) {
             chart::ChartEngine &engine = services.engine();
             catalogues::RemoteCatalogueHooks h;
-            h.server = [] { return kVizierServer; };
+            h.server = [&app] { return catalogues::VizierServerFromSettings(app.params()); };
             h.transfer = [](const core::TransferRequest &r, std::atomic<bool> &cancel) {
                 return elements::RunTransferWhileEventsRun(r, cancel);
             };

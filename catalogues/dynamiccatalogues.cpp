@@ -111,6 +111,32 @@ QString LastUpdateLine(double lastUpdate, std::int16_t dateFormat)
            + two(int(std::nearbyint(r.Second)));
 }
 
+namespace {
+QString hostOf(const QString &setting)
+{
+    QString h = setting.trimmed();
+    while (h.endsWith(QLatin1Char('/')))
+        h.chop(1);
+    return h;
+}
+} // namespace
+
+DynamicCatalogueHosts DynamicCatalogueHostsFromSettings(const core::ParamStore &params)
+{
+    DynamicCatalogueHosts h;
+    h.beStars = hostOf(params.get(core::StrKey::Dc_host_arasbeam));
+    h.beStarsSecond = hostOf(params.get(core::StrKey::Dc_host_arasbeam2));
+    h.exoplanetTransits = hostOf(params.get(core::StrKey::Dc_host_exoplanet));
+    h.meteorShowers = hostOf(params.get(core::StrKey::Dc_host_meteor));
+    return h;
+}
+
+QString VizierServerFromSettings(const core::ParamStore &params)
+{
+    const QString server = hostOf(params.get(core::StrKey::Vizier_server_url));
+    return server.isEmpty() ? QStringLiteral("https://vizier.cds.unistra.fr") : server;
+}
+
 DynamicCatalogueAddresses BuildDynamicCatalogueAddresses(const DynamicCatalogueHosts &hosts,
                                                          const std::array<QString, 3> &userAddresses)
 {
@@ -120,8 +146,9 @@ DynamicCatalogueAddresses BuildDynamicCatalogueAddresses(const DynamicCatalogueH
     a.lists[0] = {be1.isEmpty() ? QString() : be1 + QStringLiteral("/robot/ObsQorFull.txt"),
                   be1.isEmpty() ? QString() : be1 + QStringLiteral("/robot/ObsQor.txt"),
                   be2.isEmpty() ? QString() : be2 + QStringLiteral("/robot/ObsQor.txt")};
-    a.lists[1] = {hosts.exoplanetTransits.trimmed() + QStringLiteral("/ETD")};
-    a.lists[2] = {hosts.meteorShowers.trimmed() + QStringLiteral("/IAUC22DB/MDC2007/Etc/streamfulldata.txt")};
+    const QString etd = hosts.exoplanetTransits.trimmed(), meteors = hosts.meteorShowers.trimmed();
+    a.lists[1] = {etd.isEmpty() ? QString() : etd + QStringLiteral("/ETD")};
+    a.lists[2] = {meteors.isEmpty() ? QString() : meteors + QStringLiteral("/IAUC22DB/MDC2007/Etc/streamfulldata.txt")};
     for (int i = 0; i < 3; ++i) {
         a.builtIn[std::size_t(i)] = int(a.lists[std::size_t(i)].size());
         const QString user = userAddresses[std::size_t(i)].trimmed();

@@ -70,6 +70,13 @@ struct DynamicCatalogueHosts {
     QString exoplanetTransits = QStringLiteral("http://var2.astro.cz");
     QString meteorShowers = QStringLiteral("https://www.ta3.sk");
 };
+// The hosts of the settings Dc_host_arasbeam, Dc_host_arasbeam2, Dc_host_exoplanet and
+// Dc_host_meteor, blanks and final "/" dropped.
+DynamicCatalogueHosts DynamicCatalogueHostsFromSettings(const core::ParamStore &params);
+// The VizieR server of the setting Vizier_server_url (blanks and final "/" dropped); the public
+// server when the setting is empty.
+QString VizierServerFromSettings(const core::ParamStore &params);
+// A host with no server gives an empty item.
 DynamicCatalogueAddresses BuildDynamicCatalogueAddresses(const DynamicCatalogueHosts &hosts,
                                                          const std::array<QString, 3> &userAddresses);
 // The address in use for list `index` (0..2) and its setting value `choice`; `choice` becomes

@@ -988,7 +988,7 @@ const ParamKeyRow kDblParamRows[44] = {
     {"Thc_manual_trk_ra", "0", 1, ComputedDefault::None},
 };
 
-const ParamKeyRow kStrParamRows[236] = {
+const ParamKeyRow kStrParamRows[241] = {
     {"Ac_exp_a_file", "", 1, ComputedDefault::None},
     {"Ac_exp_c_file", "", 1, ComputedDefault::None},
     {"Ac_filter_a_name", "", 1, ComputedDefault::None},
@@ -1225,6 +1225,11 @@ const ParamKeyRow kStrParamRows[236] = {
     {"Version_check_url", "https://qor.example.org/qor/version/index.htm", 0, ComputedDefault::None},
     {"Lx200_com_device", "", 1, ComputedDefault::None},
     {"Python_interpreter", "", 0, ComputedDefault::None},
+    {"Vizier_server_url", "https://vizier.cds.unistra.fr", 0, ComputedDefault::None},
+    {"Dc_host_arasbeam", "", 0, ComputedDefault::None},
+    {"Dc_host_arasbeam2", "", 0, ComputedDefault::None},
+    {"Dc_host_exoplanet", "http://var2.astro.cz", 0, ComputedDefault::None},
+    {"Dc_host_meteor", "https://www.ta3.sk", 0, ComputedDefault::None},
 };
 
 const ParamKeyRow kLngParamRows[32] = {

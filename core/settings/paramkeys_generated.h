@@ -1231,8 +1231,13 @@ enum class StrKey : std::uint16_t {
     Version_check_url,
     Lx200_com_device,
     Python_interpreter,
+    Vizier_server_url,
+    Dc_host_arasbeam,
+    Dc_host_arasbeam2,
+    Dc_host_exoplanet,
+    Dc_host_meteor,
 };
-inline constexpr int kStrKeyCount = 236;
+inline constexpr int kStrKeyCount = 241;
 inline constexpr int kStrKeySortedCount = 232;
 
 enum class LngKey : std::uint16_t {

@@ -132,6 +132,34 @@ TEST(DynamicAddresses, ChoiceFallsBackToTheFirstItem)
     EXPECT_EQ(DynamicCatalogueAddressInUse(same, 1, choice), QStringLiteral("http://mine/ETD"));
 }
 
+TEST(DynamicAddresses, HostsAndServerComeFromTheSettings)
+{
+    core::ParamStore p;
+    // The defaults: the public servers, no Be-star host.
+    DynamicCatalogueAddresses a = BuildDynamicCatalogueAddresses(DynamicCatalogueHostsFromSettings(p), {});
+    EXPECT_EQ(a.lists[0], QStringList({QString(), QString(), QString()}));
+    EXPECT_EQ(a.lists[1], QStringList({QStringLiteral("http://var2.astro.cz/ETD")}));
+    EXPECT_EQ(a.lists[2], QStringList({QStringLiteral("https://www.ta3.sk/IAUC22DB/MDC2007/Etc/streamfulldata.txt")}));
+    EXPECT_EQ(VizierServerFromSettings(p), QStringLiteral("https://vizier.cds.unistra.fr"));
+
+    // Hosts set by the user (blanks and a final "/" dropped); an emptied host gives no address.
+    p.set(core::StrKey::Dc_host_arasbeam, QStringLiteral(" http://be.example/ "));
+    p.set(core::StrKey::Dc_host_arasbeam2, QStringLiteral("http://be2.example"));
+    p.set(core::StrKey::Dc_host_exoplanet, QString());
+    p.set(core::StrKey::Dc_host_meteor, QStringLiteral("http://127.0.0.1:8080/"));
+    p.set(core::StrKey::Vizier_server_url, QStringLiteral("http://127.0.0.1:9000/"));
+    a = BuildDynamicCatalogueAddresses(DynamicCatalogueHostsFromSettings(p), {});
+    EXPECT_EQ(a.lists[0], QStringList({QStringLiteral("http://be.example/robot/ObsQorFull.txt"),
+                                       QStringLiteral("http://be.example/robot/ObsQor.txt"),
+                                       QStringLiteral("http://be2.example/robot/ObsQor.txt")}));
+    EXPECT_EQ(a.lists[1], QStringList({QString()}));
+    EXPECT_EQ(a.lists[2],
+              QStringList({QStringLiteral("http://127.0.0.1:8080/IAUC22DB/MDC2007/Etc/streamfulldata.txt")}));
+    EXPECT_EQ(VizierServerFromSettings(p), QStringLiteral("http://127.0.0.1:9000"));
+    p.set(core::StrKey::Vizier_server_url, QStringLiteral("  "));
+    EXPECT_EQ(VizierServerFromSettings(p), QStringLiteral("https://vizier.cds.unistra.fr"));
+}
+
 // The index page as the database serves it: the title, the star rows with their links,
 // a star link before the title and one after the credits (both ignored).
 const char *kIndexPage = R"(<html><head><title>ETD</title></head><body>
