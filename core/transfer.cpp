@@ -41,6 +41,25 @@ int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return s->cancel && s->cancel->load() ? 1 : 0; // non-zero aborts the transfer
 }
 
+// Only the characters RFC 3986 allows in a URL, each "%" followed by two hexadecimal digits.
+bool isPlainAsciiUrl(const QString &url)
+{
+    static const QByteArray allowed = QByteArrayLiteral(
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~:/?#[]@!$&'()*+,;=");
+    const auto hex = [](QChar c) { return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')); };
+    for (qsizetype i = 0; i < url.size(); ++i) {
+        const QChar c = url.at(i);
+        if (c == QLatin1Char('%')) {
+            if (i + 2 >= url.size() || !hex(url.at(i + 1)) || !hex(url.at(i + 2)))
+                return false;
+            i += 2;
+        } else if (c.unicode() > 0x7e || !allowed.contains(char(c.unicode()))) {
+            return false;
+        }
+    }
+    return url.indexOf(QLatin1Char(':')) > 0;
+}
+
 } // namespace
 
 QString KiloBytesText(std::int64_t bytes) { return QString::number(bytes / 1024) + QStringLiteral(" Ko"); }
@@ -69,10 +88,18 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
         file.cancelWriting();
         return result;
     }
-    // The URL with its scheme in lower case: "HTTPS://..." is https.
-    QUrl normalised = url;
-    normalised.setScheme(scheme);
-    const QByteArray urlBytes = normalised.toString(QUrl::FullyEncoded).toUtf8();
+    // The URL with its scheme in lower case: "HTTPS://..." is https. A plain ASCII address
+    // goes out byte for byte (QUrl would rewrite "%2b" as "%2B", which a server may compare);
+    // any other is encoded by QUrl.
+    QByteArray urlBytes;
+    if (isPlainAsciiUrl(request.url)) {
+        urlBytes = request.url.toLatin1();
+        urlBytes.replace(0, urlBytes.indexOf(':'), scheme.toLatin1());
+    } else {
+        QUrl normalised = url;
+        normalised.setScheme(scheme);
+        urlBytes = normalised.toString(QUrl::FullyEncoded).toUtf8();
+    }
     const QByteArray user = request.user.toUtf8(), password = request.password.toUtf8();
     const QByteArray proxy = (request.proxy.isEmpty() ? TransferProxy() : request.proxy).toUtf8();
     Sink sink{&file, false, 0, cancel, &progress};

@@ -308,9 +308,9 @@ TEST_F(Remote, DefaultQueryIsOneBoxWithTheExactString)
     QTest::mouseClick(child<QPushButton>(&w, "cmdRCSend"), Qt::LeftButton);
     const QStringList requests = peer->requests();
     ASSERT_EQ(requests.size(), 1);
-    // The query is built with "%2b"; the shared transfer layer writes its escapes in capitals.
+    // The query goes out byte for byte, "%2b" included.
     EXPECT_EQ(requests[0],
-              QStringLiteral("/viz-bin/VizieR?-c=0.000000%2B0.000000&-c.geom=b&-c.bs=300x300&-c.eq=J2000&-c.u=arcsec"
+              QStringLiteral("/viz-bin/VizieR?-c=0.000000%2b0.000000&-c.geom=b&-c.bs=300x300&-c.eq=J2000&-c.u=arcsec"
                              "&-oc.form=dec&-sort=USNO-B1.0&-out.form=ascii&-out.max=u&-source=I/284/out&-out=USNO-B1.0"
                              "&-out=RAJ2000&-out=DEJ2000&-out=R1mag&-out=B1mag&-out=Epoch&-out=e_RAJ2000&-out=e_DEJ2000"
                              "&-out=pmRA&-out=pmDE&-out=e_pmRA&-out=e_pmDE&-out=Flags&-out=Tycho-2"));

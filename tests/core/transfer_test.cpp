@@ -32,6 +32,10 @@ class H(http.server.BaseHTTPRequestHandler):
             self.send_response(200); self.send_header('Content-Length', '1000'); self.end_headers()
             self.wfile.write(b'y' * 10); self.wfile.flush()
             self.close_connection = True
+        elif self.path.startswith('/echo'):
+            body = self.path.encode('latin-1')
+            self.send_response(200); self.send_header('Content-Length', str(len(body))); self.end_headers()
+            self.wfile.write(body)
         else:
             self.send_response(404); self.send_header('Content-Length', '5'); self.end_headers(); self.wfile.write(b'error')
 class S(socketserver.ThreadingMixIn, http.server.HTTPServer): daemon_threads = True
@@ -118,6 +122,35 @@ TEST(Transfer, HttpCases)
     limited.stallSeconds = 30;
     limited.limitSeconds = 1;
     EXPECT_EQ(TransferToFile(limited).state, TransferState::TimedOut);
+}
+
+// What reaches the server: a plain ASCII address byte for byte (the escapes' case kept, as a
+// server may compare them), anything else encoded.
+TEST(Transfer, RequestTargetAsGiven)
+{
+    Server server(HttpServer);
+    ASSERT_GT(server.port, 0);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("echo.txt"));
+    struct Case {
+        QString path;
+        QByteArray received;
+    } cases[] = {
+        {QStringLiteral("/echo?-c=0.000000%2b0.000000&-c.bs=300x300"), "/echo?-c=0.000000%2b0.000000&-c.bs=300x300"},
+        {QStringLiteral("/echo?a=%2B&b=%7e&c=x+y"), "/echo?a=%2B&b=%7e&c=x+y"},
+        {QStringLiteral("/echo/a b"), "/echo/a%20b"},
+        {QStringLiteral("/echo/\u00e9t\u00e9"), "/echo/%C3%A9t%C3%A9"},
+        {QStringLiteral("/echo/%zz"), "/echo/%25zz"},
+    };
+    for (const Case &c : cases) {
+        TransferRequest r;
+        r.url = QStringLiteral("HTTP://127.0.0.1:%1").arg(server.port) + c.path;
+        r.target = target;
+        r.limitSeconds = 20;
+        const TransferResult result = TransferToFile(r);
+        ASSERT_EQ(result.state, TransferState::Complete) << c.path.toStdString();
+        EXPECT_EQ(qor::test::readFile(target), c.received) << c.path.toStdString();
+    }
 }
 
 TEST(Transfer, AnonymousFtp)
