@@ -596,10 +596,10 @@ constexpr std::int16_t ErrDynamicList = 6890;
 
 // Chart-plane place of a J2000 direction (degrees) for an object of the view; false when
 // it lies outside (with the view-only choice) or behind the projection.
-bool placeInView(const ChartFrame &f, double raDeg, double decDeg, ChartObject &o)
+// placeInView for a J2000 unit vector already made.
+bool placeVectorInView(const ChartFrame &f, const double unit[3], ChartObject &o)
 {
-    const double ra = raDeg * M_PI / 180.0, dec = decDeg * M_PI / 180.0;
-    double v[3] = {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
+    double v[3] = {unit[0], unit[1], unit[2]};
     f.shown(v);
     double x = 0.0, y = 0.0;
     if (!f.toPlane(v, x, y) || (f.fieldOnly && !f.nearView(x, y)))
@@ -613,6 +613,13 @@ bool placeInView(const ChartFrame &f, double raDeg, double decDeg, ChartObject &
     o.RightAscension = shownRa;
     o.Declination = std::atan2(v[2], std::hypot(v[0], v[1]));
     return true;
+}
+
+bool placeInView(const ChartFrame &f, double raDeg, double decDeg, ChartObject &o)
+{
+    const double ra = raDeg * M_PI / 180.0, dec = decDeg * M_PI / 180.0;
+    const double v[3] = {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
+    return placeVectorInView(f, v, o);
 }
 
 void writeAtlasObjects(const ChartFrame &f, const AtlasIndex &atlas, float magLimit, bool withoutMagnitude,
@@ -781,14 +788,31 @@ void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starL
         if (c->firstError != 0)
             failure.set(c->firstError, path, c->firstErrorLine);
         const bool compiled = c->kind == UserCatalogueKind::Compiled;
-        for (std::size_t k = 0; k < c->records.size(); ++k) {
+        // A view smaller than the sky visits only the records of the index near it: those
+        // within the field's corner distance (more by the largest refraction when it is on);
+        // every other one falls outside the field box anyway.
+        const bool near = f.fieldOnly && f.cornerAngle < M_PI;
+        const double radius = std::min(M_PI, f.cornerAngle + (f.refraction ? 0.02 : 0.0));
+        const double cosRadius = std::cos(radius);
+        const double *axis = f.projection.axis;
+        std::vector<std::uint32_t> candidates;
+        if (near)
+            UserCatalogueRecordsNear(*c, axis, radius, candidates);
+        const std::size_t visits = near ? candidates.size() : c->records.size();
+        const UserCatalogueSkyIndex &sky = c->sky;
+        for (std::size_t j = 0; j < visits; ++j) {
+            const std::size_t k = near ? candidates[j] : j;
+            // The place first: the index's vectors lie close together, the records do not.
+            const double v[3] = {sky.x[k], sky.y[k], sky.z[k]};
+            if (near && axis[0] * v[0] + axis[1] * v[1] + axis[2] * v[2] < cosRadius)
+                continue;
             const UserCatalogueRecord &u = c->records[k];
             const bool star = u.kind >= ObjectKind::Star && u.kind <= ObjectKind::MultipleStar;
             const float limit = star ? starLimit : deepSkyLimit;
             if (u.magnitude > -999.0f && limit < 999.0f && u.magnitude > limit)
                 continue;
             ChartObject placed;
-            if (!placeInView(f, u.rightAscension * 180.0 / M_PI, u.declination * 180.0 / M_PI, placed))
+            if (!placeVectorInView(f, v, placed))
                 continue;
             ChartObject *o = sink.next();
             if (!o)

@@ -611,6 +611,113 @@ std::string CompiledCatalogueBytes(const std::string &description, const std::ve
     return out;
 }
 
+namespace {
+// The record's unit vector exactly as the chart computation makes it from the angles in
+// degrees, so that the placed objects do not depend on the index.
+void unitVector(const UserCatalogueRecord &r, double &x, double &y, double &z)
+{
+    const double ra = r.rightAscension * 180.0 / kPi * kPi / 180.0, dec = r.declination * 180.0 / kPi * kPi / 180.0;
+    x = std::cos(dec) * std::cos(ra);
+    y = std::cos(dec) * std::sin(ra);
+    z = std::sin(dec);
+}
+
+int bandOf(double z)
+{
+    if (!std::isfinite(z))
+        return 0;
+    const double dec = std::asin(std::clamp(z, -1.0, 1.0)) * 180.0 / kPi;
+    return std::clamp(int(std::floor(dec + 90.0)), 0, UserCatalogueSkyIndex::Bands - 1);
+}
+} // namespace
+
+void BuildUserCatalogueSkyIndex(UserCatalogue &c)
+{
+    UserCatalogueSkyIndex &s = c.sky;
+    const std::size_t n = c.records.size();
+    s.x.resize(n);
+    s.y.resize(n);
+    s.z.resize(n);
+    std::vector<std::pair<std::uint64_t, double>> keyed(n); // band, then right ascension
+    for (std::size_t i = 0; i < n; ++i) {
+        unitVector(c.records[i], s.x[i], s.y[i], s.z[i]);
+        double ra = std::atan2(s.y[i], s.x[i]);
+        if (!(ra >= 0.0))
+            ra = ra < 0.0 ? ra + 2.0 * kPi : 0.0; // NaN angles go first in band 0
+        keyed[i] = {std::uint64_t(bandOf(s.z[i])), ra};
+    }
+    s.order.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        s.order[i] = std::uint32_t(i);
+    std::stable_sort(s.order.begin(), s.order.end(), [&keyed](std::uint32_t a, std::uint32_t b) {
+        return keyed[a].first != keyed[b].first ? keyed[a].first < keyed[b].first : keyed[a].second < keyed[b].second;
+    });
+    s.orderRA.resize(n);
+    s.bandStart.fill(std::uint32_t(n));
+    for (std::size_t k = n; k-- > 0;) {
+        s.orderRA[k] = keyed[s.order[k]].second;
+        s.bandStart[keyed[s.order[k]].first] = std::uint32_t(k);
+    }
+    for (int b = UserCatalogueSkyIndex::Bands - 1; b >= 0; --b)
+        s.bandStart[std::size_t(b)] = std::min(s.bandStart[std::size_t(b)], s.bandStart[std::size_t(b) + 1]);
+}
+
+void UserCatalogueRecordsNear(const UserCatalogue &c, const double centre[3], double radius,
+                              std::vector<std::uint32_t> &out)
+{
+    out.clear();
+    const UserCatalogueSkyIndex &s = c.sky;
+    const std::size_t n = s.order.size();
+    if (n == 0)
+        return;
+    // Half a degree more on every side: the bands' edges and rounding never lose a record.
+    const double r = radius + 0.5 * kPi / 180.0;
+    const double dec0 = std::asin(std::clamp(centre[2], -1.0, 1.0));
+    double ra0 = std::atan2(centre[1], centre[0]);
+    if (ra0 < 0.0)
+        ra0 += 2.0 * kPi;
+    const double lowDeg = (dec0 - r) * 180.0 / kPi, highDeg = (dec0 + r) * 180.0 / kPi;
+    const int first = std::clamp(int(std::floor(lowDeg + 90.0)), 0, UserCatalogueSkyIndex::Bands - 1);
+    const int last = std::clamp(int(std::floor(highDeg + 90.0)), 0, UserCatalogueSkyIndex::Bands - 1);
+    // Right-ascension half-width of a cap that holds no pole: asin(sin r / cos dec0).
+    const bool pole = r >= kPi / 2.0 || std::fabs(dec0) + r >= kPi / 2.0;
+    const double sr = std::sin(std::min(r, kPi / 2.0)), cd = std::cos(dec0);
+    const bool allRA = pole || sr >= cd;
+    const double half = allRA ? kPi : std::asin(sr / cd);
+    std::vector<std::uint8_t> marks(n, 0);
+    std::size_t marked = 0;
+    const auto markRange = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            marks[s.order[k]] = 1;
+        marked += to - from;
+    };
+    for (int b = first; b <= last; ++b) {
+        const std::size_t lo = s.bandStart[std::size_t(b)], hi = s.bandStart[std::size_t(b) + 1];
+        if (allRA || half >= kPi) {
+            markRange(lo, hi);
+            continue;
+        }
+        const auto begin = s.orderRA.begin();
+        const auto at = [&](double a) {
+            return std::size_t(std::lower_bound(begin + std::ptrdiff_t(lo), begin + std::ptrdiff_t(hi), a) - begin);
+        };
+        const double a = ra0 - half, z = ra0 + half;
+        if (a < 0.0) {
+            markRange(at(a + 2.0 * kPi), hi);
+            markRange(lo, std::max(lo, std::size_t(std::upper_bound(begin + std::ptrdiff_t(lo), begin + std::ptrdiff_t(hi), z) - begin)));
+        } else if (z >= 2.0 * kPi) {
+            markRange(at(a), hi);
+            markRange(lo, std::max(lo, std::size_t(std::upper_bound(begin + std::ptrdiff_t(lo), begin + std::ptrdiff_t(hi), z - 2.0 * kPi) - begin)));
+        } else {
+            markRange(at(a), std::max(at(a), std::size_t(std::upper_bound(begin + std::ptrdiff_t(lo), begin + std::ptrdiff_t(hi), z) - begin)));
+        }
+    }
+    out.reserve(marked);
+    for (std::size_t i = 0; i < n; ++i)
+        if (marks[i])
+            out.push_back(std::uint32_t(i));
+}
+
 const UserCatalogue *LoadUserCatalogue(const std::string &path, std::int16_t &error)
 {
     error = 0;
@@ -646,6 +753,7 @@ const UserCatalogue *LoadUserCatalogue(const std::string &path, std::int16_t &er
         ParseObjectListCatalogue(bytes, *catalogue);
         break;
     }
+    BuildUserCatalogueSkyIndex(*catalogue);
     entry.size = std::uint64_t(st.st_size);
     entry.modifiedSeconds = st.st_mtim.tv_sec;
     entry.modifiedNanoseconds = st.st_mtim.tv_nsec;

@@ -29,6 +29,7 @@
 //
 // A bad line or record is skipped and counted, the first one's error and line kept; the
 // good ones stay. Files above MaxUserCatalogueBytes are refused.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -88,6 +89,17 @@ struct UserCatalogueRecord {
     std::string text;                 // compiled catalogues only, at most 8192 bytes
 };
 
+// Where a catalogue's records lie on the sky, made once when the catalogue is read: each
+// record's J2000 unit vector, and the records ordered by declination band of one degree and,
+// within a band, by right ascension, so that a chart field visits only the records near it.
+struct UserCatalogueSkyIndex {
+    static constexpr int Bands = 180;
+    std::vector<double> x, y, z;                  // per record
+    std::vector<std::uint32_t> order;             // record indices, band after band
+    std::vector<double> orderRA;                  // their right ascensions, radians, 0..2 pi
+    std::array<std::uint32_t, Bands + 1> bandStart{}; // first place of each band in `order`
+};
+
 struct UserCatalogue {
     std::int16_t kind = UserCatalogueKind::ObjectList;
     std::string description;          // at most 127 bytes
@@ -95,7 +107,15 @@ struct UserCatalogue {
     std::int32_t badRecords = 0;      // lines or records skipped
     std::int16_t firstError = 0;      // UserCatalogueError of the first one skipped, 0 none
     std::int32_t firstErrorLine = 0;  // its line (text) or record number (compiled), from 1
+    UserCatalogueSkyIndex sky;        // made by BuildUserCatalogueSkyIndex (LoadUserCatalogue does)
 };
+
+// Fills c.sky from c.records.
+void BuildUserCatalogueSkyIndex(UserCatalogue &c);
+// The records that may lie within `radius` (radians) of the J2000 unit vector `centre`: every
+// one that does, and a few more, in record order. Needs c.sky.
+void UserCatalogueRecordsNear(const UserCatalogue &c, const double centre[3], double radius,
+                              std::vector<std::uint32_t> &out);
 
 // The kind the path's extension gives (".ccc" compiled, ".txt" text, anything else the
 // object list).

@@ -5,7 +5,9 @@
 
 #include <QTemporaryDir>
 #include <cmath>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -13,6 +15,7 @@
 
 #include "vur/chartrecords.h"
 #include "vur/computeobjects.h"
+#include "vur/computeobjects_internal.h"
 #include "vur/usercatalogues.h"
 
 namespace {
@@ -366,5 +369,92 @@ INSTANTIATE_TEST_SUITE_P(
         ChartErrorCase{"missingCatalogue", "1 /no/such.qor\r\n1 %s\r\n", "galaxie, 00 42 44, +41 16 09, 3, 1, \"M\"\r\n",
                        5222, 0, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The chart visits only the records the sky index puts near the field: the objects placed must
+// be exactly those (and in the same order, at the same places) that placing every record one
+// by one gives, at the sky's seams (0 h, the poles), for small and huge fields, with
+// refraction and with whole catalogues.
+TEST_F(UserCatalogueFiles, SkyIndexPlacesExactlyTheObjectsOfEveryRecordPlaced)
+{
+    std::vector<vur::UserCatalogueRecord> recs;
+    std::uint64_t seed = 12345;
+    const auto uniform = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return double(seed >> 11) / double(1ULL << 53);
+    };
+    for (int i = 0; i < 30000; ++i) {
+        vur::UserCatalogueRecord r;
+        r.kind = vur::ObjectKind::Galaxy;
+        r.rightAscension = uniform() * 2 * M_PI;
+        r.declination = std::asin(2 * uniform() - 1);
+        r.name = "U" + std::to_string(i);
+        recs.push_back(r);
+    }
+    // The seams themselves: the poles, 0 h and just below 24 h, band edges.
+    for (double dec : {90.0, -90.0, 0.0, 10.0, -1e-12, 89.999})
+        for (double ra : {0.0, 359.9999999, 180.0, 0.5}) {
+            vur::UserCatalogueRecord r;
+            r.kind = vur::ObjectKind::Galaxy;
+            r.rightAscension = ra * Deg;
+            r.declination = dec * Deg;
+            r.name = "seam";
+            recs.push_back(r);
+        }
+    const std::string ccc = write("sky.ccc", vur::CompiledCatalogueBytes("Ciel", recs));
+    const std::string list = write("vur.ucl", "1 " + ccc + "\r\n");
+    std::int16_t error = 0;
+    const vur::UserCatalogue *loaded = vur::LoadUserCatalogue(ccc, error);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->records.size(), recs.size());
+
+    struct Case {
+        const char *name;
+        double ra, dec, field;
+        bool refraction, fieldOnly;
+        float aspectX, aspectY;
+    } cases[] = {{"60 degrees across 0 h", 0.5, 10, 60, false, true, 1.0f, 1.0f},
+                 {"20 degrees on the north pole", 30, 89, 20, false, true, 1.0f, 1.0f},
+                 {"south pole, wide frame", 200, -85, 40, false, true, 1.6f, 1.0f},
+                 {"1 degree", 123.4, -60, 1, false, true, 1.0f, 1.0f},
+                 {"170 degrees", 180, 0, 170, false, true, 1.0f, 1.0f},
+                 {"60 degrees with refraction", 300, 20, 60, true, true, 1.3f, 1.0f},
+                 {"whole catalogue", 10, 10, 30, false, false, 1.0f, 1.0f}};
+    for (const Case &c : cases) {
+        auto chart = std::make_unique<Chart>(c.ra, c.dec, c.field);
+        chart->objects.resize(40000);
+        chart->r.ObjectCapacity = 40000;
+        chart->r.UserCatalogueListPath = list;
+        chart->r.Refraction_used = c.refraction ? 1 : 0;
+        chart->r.FieldOnly = c.fieldOnly ? 1 : 0;
+        chart->r.AspectX = c.aspectX;
+        chart->r.AspectY = c.aspectY;
+        chart->compute();
+        const auto placed = chart->userObjects();
+
+        // Every record placed one by one, as the chart places an object from its angles.
+        vur::ObserverSite site;
+        site.Latitude = 48.0 * Deg;
+        vur::detail::ChartFrame f;
+        vur::detail::setUpFrame(f, chart->r, 1.0, 2000.0, site);
+        std::vector<std::array<double, 3>> expected; // record, x, y
+        for (std::size_t k = 0; k < recs.size(); ++k) {
+            const double ra = loaded->records[k].rightAscension * 180.0 / M_PI * M_PI / 180.0;
+            const double dec = loaded->records[k].declination * 180.0 / M_PI * M_PI / 180.0;
+            double v[3] = {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
+            f.shown(v);
+            double x = 0, y = 0;
+            if (!f.toPlane(v, x, y) || (f.fieldOnly && !f.nearView(x, y)))
+                continue;
+            expected.push_back({double(k), x, y});
+        }
+        ASSERT_GT(expected.size(), 0u) << c.name;
+        ASSERT_EQ(placed.size(), expected.size()) << c.name;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            ASSERT_EQ(placed[i]->Number, std::int32_t(expected[i][0])) << c.name << " object " << i;
+            EXPECT_EQ(placed[i]->X, float(expected[i][1])) << c.name;
+            EXPECT_EQ(placed[i]->Y, float(expected[i][2])) << c.name;
+        }
+    }
+}
 
 } // namespace
