@@ -1,6 +1,12 @@
 #include "app/observationlistservice.h"
 
 #include "app/application.h"
+#include "app/elementdatabase.h"
+#include "app/objectinformation.h"
+#include "app/telescopewindows.h"
+#include "app/windoworder.h"
+#include "elements/windows/elementwindow.h"
+#include "info/datetimeexchange.h"
 #include "app/logbookservice.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
@@ -48,6 +54,34 @@ ObservationListService::ObservationListService(Application &app, ProgramServices
                                             QFileDialog::DontConfirmOverwrite);
     };
     m_hooks.printLines = [this](const QStringList &lines) { PrintListing(m_app, m_services, lines); };
+    m_hooks.pickDate = [this](vur::DateRecord &date) {
+        info::DateTimeExchange e;
+        e.Date = date;
+        e.DateOnly = -1;
+        if (!m_services.objectInformation().EditDateTime(e) || e.Cancelled == -1)
+            return false;
+        date = e.Date;
+        return true;
+    };
+    // The window-alone switch (stand-alone window 6) and the main window brought back at the
+    // list's closing when no other stand-alone window is shown.
+    m_hooks.mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
+    const auto mainVisibility = [this](int mode) {
+        MainWindow *main = m_app.mainWindow();
+        if (!main)
+            return;
+        std::array<bool, kStandAloneWindowCount + 1> shown{};
+        const elements::ElementWindow *elementWindow = m_services.elementDatabase().window();
+        shown[6] = mode != -1;
+        shown[7] = elementWindow && elementWindow->isVisible();
+        shown[TelescopeWindows::kHandControllerWindow] = m_services.telescopeWindows().handControllerShown();
+        const MainVisibilityChange r =
+            UpdateMainWindowVisibility(mode, 6, m_app.state().StartMode, shown, main->isVisible());
+        if (r.change)
+            main->setVisible(r.visible);
+    };
+    m_hooks.toggleMainWindow = [mainVisibility] { mainVisibility(0); };
+    m_hooks.closed = [mainVisibility] { mainVisibility(-1); };
 }
 
 ObservationListService::~ObservationListService() = default;

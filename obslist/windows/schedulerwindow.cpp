@@ -17,10 +17,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableWidget>
+#include <QToolButton>
 #include <cmath>
 
 namespace qor::obslist {
@@ -33,6 +36,23 @@ namespace {
 
 constexpr int Twips = 15;
 QRect tw(int l, int t, int w, int h) { return QRect(l / Twips, t / Twips, w / Twips, h / Twips); }
+
+// A small calendar page: a red band of binding over a grid of days.
+QPixmap CalendarPicture()
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setPen(QColor(64, 64, 64));
+    g.setBrush(Qt::white);
+    g.drawRect(1, 2, 13, 12);
+    g.fillRect(2, 3, 12, 3, QColor(200, 40, 40));
+    g.setPen(QColor(96, 96, 96));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            g.drawPoint(3 + 3 * c, 8 + 2 * r);
+    return p;
+}
 
 } // namespace
 
@@ -246,9 +266,26 @@ void SchedulerWindow::build()
         auto *b = new QPushButton(this);
         reg(b, QString::fromLatin1(side[i].name), side[i].tip);
         b->setIcon(style()->standardIcon(side[i].icon));
-        b->setGeometry(tw(11520, 60 + 320 * i, 400, 300));
+        b->setGeometry(tw(11520, 375 + 290 * i, 400, 270));
         connect(b, &QPushButton::clicked, this, side[i].slot);
     }
+    // The window-alone switch in the top right corner: a coloured frame with the picture
+    // centred in it; a click hides or shows the main window.
+    m_windowAlone = new QWidget(this);
+    reg(m_windowAlone, QStringLiteral("shpWindowAlone"), 0);
+    m_windowAlone->setAutoFillBackground(true);
+    m_windowAlone->setGeometry(tw(11550, 30, 345, 315));
+    auto *alone = new QToolButton(m_windowAlone);
+    reg(alone, QStringLiteral("imgWindowAlone"), 0);
+    alone->setIcon(style()->standardIcon(QStyle::SP_TitleBarNormalButton));
+    alone->setAutoRaise(true);
+    alone->setFocusPolicy(Qt::NoFocus);
+    alone->setGeometry(3, 2, m_windowAlone->width() - 6, m_windowAlone->height() - 4);
+    connect(alone, &QToolButton::clicked, this, [this] {
+        if (hooks.toggleMainWindow)
+            hooks.toggleMainWindow();
+        paintWindowAlone();
+    });
     // Date frame.
     auto *date = new QGroupBox(text(7019), this);
     reg(date, QStringLiteral("fraSchedulerObservationDate"), 0);
@@ -265,15 +302,23 @@ void SchedulerWindow::build()
     const char *dateBoxes[] = {"txtSchedulerFixedDateDay", "txtSchedulerFixedDateMonth", "txtSchedulerFixedDateYear"};
     for (int i = 0; i < 3; ++i) {
         auto *l = new QLabel(text(6998 + i), date);
-        l->setGeometry(tw(450 + 600 * i, 600, 600, 240));
+        l->setGeometry(tw(450 + 500 * i, 600, 500, 240));
         auto *e = new QLineEdit(date);
         reg(e, QString::fromLatin1(dateBoxes[i]), 2110 + i);
         e->setMaxLength(i == 2 ? 4 : 2);
-        e->setGeometry(tw(450 + 600 * i, 870, i == 2 ? 700 : 500, 300));
+        e->setGeometry(tw(450 + 500 * i, 870, i == 2 ? 600 : 420, 300));
     }
     auto *today = new QPushButton(QStringLiteral("!"), date);
     reg(today, QStringLiteral("cmdSchedulerCurrentDate"), 2135);
-    today->setGeometry(tw(2300, 870, 300, 300));
+    today->setGeometry(tw(2070, 870, 270, 300));
+    // The calendar picture: the date dialog for the three boxes.
+    auto *calendar = new QToolButton(date);
+    reg(calendar, QStringLiteral("imgSchedulerDate"), 0);
+    calendar->setIcon(QIcon(CalendarPicture()));
+    calendar->setAutoRaise(true);
+    calendar->setFocusPolicy(Qt::NoFocus);
+    calendar->setGeometry(tw(2370, 870, 270, 300));
+    connect(calendar, &QToolButton::clicked, this, [this] { imgDate_Click(); });
     connect(today, &QPushButton::clicked, this, [this] {
         const QDate d = QDate::currentDate();
         w<QLineEdit>(QStringLiteral("txtSchedulerFixedDateDay"))->setText(QString::number(d.day()));
@@ -285,7 +330,7 @@ void SchedulerWindow::build()
     });
     connect(m_date, &QButtonGroup::idClicked, this, [this](int k) {
         for (const char *n : {"txtSchedulerFixedDateDay", "txtSchedulerFixedDateMonth", "txtSchedulerFixedDateYear",
-                              "cmdSchedulerCurrentDate"})
+                              "cmdSchedulerCurrentDate", "imgSchedulerDate"})
             m_w.at(QString::fromLatin1(n))->setEnabled(k == 1);
         StoreSchedulerSettings();
         if (m_list.count() > 0)
@@ -434,7 +479,7 @@ void SchedulerWindow::FillSchedulerControls()
     const int k = m_params.get(IntKey::Scheduler_obsdate_type) != 0 ? 1 : 0;
     m_date->button(k)->setChecked(true);
     for (const char *n : {"txtSchedulerFixedDateDay", "txtSchedulerFixedDateMonth", "txtSchedulerFixedDateYear",
-                          "cmdSchedulerCurrentDate"})
+                          "cmdSchedulerCurrentDate", "imgSchedulerDate"})
         m_w.at(QString::fromLatin1(n))->setEnabled(k == 1);
 }
 
@@ -843,6 +888,39 @@ void SchedulerWindow::cmdClose_Click()
     StoreSchedulerSettings();
     saveWorkingCopy();
     hide();
+    if (hooks.closed)
+        hooks.closed();
+}
+
+void SchedulerWindow::imgDate_Click()
+{
+    QLineEdit *boxes[] = {w<QLineEdit>(QStringLiteral("txtSchedulerFixedDateDay")),
+                          w<QLineEdit>(QStringLiteral("txtSchedulerFixedDateMonth")),
+                          w<QLineEdit>(QStringLiteral("txtSchedulerFixedDateYear"))};
+    if (!hooks.pickDate) {
+        m_messages.MsgInfoText(QStringLiteral("« %1 » : pas encore disponible").arg(text(7019)));
+        return;
+    }
+    vur::DateRecord d;
+    d.Day = std::int16_t(boxes[0]->text().toInt());
+    d.Month = std::int16_t(boxes[1]->text().toInt());
+    d.Year = std::int16_t(boxes[2]->text().toInt());
+    d.Hour = d.Minute = 0;
+    d.Second = 0;
+    if (!hooks.pickDate(d))
+        return;
+    boxes[0]->setText(QString::number(d.Day));
+    boxes[1]->setText(QString::number(d.Month));
+    boxes[2]->setText(QString::number(d.Year));
+}
+
+void SchedulerWindow::paintWindowAlone()
+{
+    const bool hidden = hooks.mainWindowVisible && !hooks.mainWindowVisible();
+    QPalette p = m_windowAlone->palette();
+    p.setColor(QPalette::Button, hidden ? QColor(255, 128, 128) : QColor(128, 255, 128));
+    p.setColor(QPalette::Window, p.color(QPalette::Button));
+    m_windowAlone->setPalette(p);
 }
 
 void SchedulerWindow::keyPressEvent(QKeyEvent *event)
@@ -862,8 +940,10 @@ bool SchedulerWindow::event(QEvent *e)
         e->accept();
         return true;
     }
-    if (e->type() == QEvent::WindowActivate)
+    if (e->type() == QEvent::WindowActivate) {
         enabling();
+        paintWindowAlone();
+    }
     return QWidget::event(e);
 }
 
@@ -872,6 +952,8 @@ void SchedulerWindow::closeEvent(QCloseEvent *event)
     StoreSchedulerSettings();
     saveWorkingCopy();
     event->accept();
+    if (hooks.closed)
+        hooks.closed();
 }
 
 } // namespace qor::obslist

@@ -68,6 +68,13 @@ struct SchedulerHooks {
     std::function<QString(const QString &title, const QString &folder, const QString &filter)> saveFileName;
     std::function<void(const QStringList &lines)> printLines;
     std::function<std::pair<int, int>()> theoryYears; // first and last year of the theory
+    // The date dialog on a date (day, month, year; the time is 0 h): false when cancelled.
+    std::function<bool(vur::DateRecord &date)> pickDate;
+    // The window-alone switch: the main window's state, its hiding or showing, and what
+    // follows the window's closing (the main window shown again when no tool window is left).
+    std::function<bool()> mainWindowVisible;
+    std::function<void()> toggleMainWindow;
+    std::function<void()> closed;
 };
 
 class SchedulerWindow : public QWidget {
@@ -105,6 +112,7 @@ public:
     void cmdOptions_Click();
     void cmdDisplayMap_Click();
     void cmdClose_Click();
+    void imgDate_Click();
 
     QTableWidget *table() const { return m_table; }
     SchedEditDialog &editor() { return *m_editor; }
@@ -121,6 +129,7 @@ protected:
 private:
     void build();
     void enabling();
+    void paintWindowAlone(); // light green while the main window is shown, light red while hidden
     void trackRedraw();
     std::vector<int> selectedRows() const;
     QStringList exportLines(bool onlySelected) const;
@@ -136,6 +145,7 @@ private:
     bool m_keepBackup = false;
     std::map<QString, QWidget *> m_w;
     QTableWidget *m_table = nullptr;
+    QWidget *m_windowAlone = nullptr;
     QButtonGroup *m_date = nullptr, *m_tfo = nullptr;
     SchedEditDialog *m_editor = nullptr;
     SchedulerOptionsDialog *m_options = nullptr;

@@ -6,6 +6,7 @@
 #include "planner/plannerfiles.h"
 #include "planner/plannersettings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -100,6 +101,32 @@ QVariant PlannerGridModel::headerData(int section, Qt::Orientation orientation, 
 
 // ---- the window ------------------------------------------------------------------------
 
+void FitButtonCaption(QAbstractButton *b)
+{
+    const QString caption = b->text();
+    if (caption.isEmpty() || b->sizeHint().width() <= b->width())
+        return;
+    const int lineHeight = b->fontMetrics().height();
+    if (b->height() >= 2 * lineHeight) {
+        // Break at the blank nearest to the middle.
+        int best = -1;
+        for (int i = 0; i < caption.size(); ++i)
+            if (caption.at(i) == QLatin1Char(' ') && (best < 0 || std::abs(i - caption.size() / 2) < std::abs(best - caption.size() / 2)))
+                best = i;
+        if (best > 0) {
+            b->setText(caption.left(best) + QLatin1Char('\n') + caption.mid(best + 1));
+            if (b->sizeHint().width() <= b->width())
+                return;
+            b->setText(caption);
+        }
+    }
+    QFont f = b->font();
+    while (b->sizeHint().width() > b->width() && f.pointSizeF() > 6.0) {
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+        b->setFont(f);
+    }
+}
+
 PlannerWindow::PlannerWindow(PlannerList &list, core::ParamStore &params, const core::UiTexts &texts,
                              core::Messages &messages, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint), m_list(list), m_params(params), m_texts(texts),
@@ -187,7 +214,7 @@ void PlannerWindow::build()
     const int solsysTexts[] = {5569, 5570, 5571}, solsysTips[] = {1685, 1686, 1687};
     for (int i = 0; i < 3; ++i)
         check(objects, QStringLiteral("chkPlnrSolsys(%1)").arg(i), text(solsysTexts[i]),
-              tw(360, 480 + 270 * i, 1900, 255), solsysTips[i]);
+              tw(300, 480 + 270 * i, 1970, 255), solsysTips[i]);
     const int srcTexts[] = {6915, 6916, 6917, 7185}, srcTips[] = {2074, 2075, 2076, 2172};
     const int srcTops[] = {1320, 1575, 1845, 2100};
     for (int i = 0; i < 4; ++i)
@@ -217,7 +244,7 @@ void PlannerWindow::build()
     const int cTexts[] = {5587, 5588, 7218}, cTips[] = {1707, 1708, 1709};
     for (int i = 0; i < 3; ++i)
         radio(centre, m_centre, i, QStringLiteral("optPlnrSearchZoneCenter(%1)").arg(i), text(cTexts[i]),
-              tw(120, 240 + 240 * i, 1950, 240), cTips[i]);
+              tw(120, 240 + 240 * i, i == 0 ? 3400 : 1950, 240), cTips[i]); // the first one runs above fraRaHa
     QGroupBox *raHa = frame(centre, QStringLiteral("fraRaHa"), 0, tw(2100, 600, 1455, 435));
     m_raHa = new QButtonGroup(this);
     radio(raHa, m_raHa, 0, QStringLiteral("optRaHa(0)"), QStringLiteral("RA"), tw(90, 150, 600, 240), 2188);
@@ -353,9 +380,15 @@ void PlannerWindow::build()
         p->setIcon(style()->standardIcon(b.icon));
     }
     button(this, QStringLiteral("cmdPlnrClose"), text(5601), tw(7380, 5670, 1035, 315), 1739);
-    check(this, QStringLiteral("chkPlnrDisplay"), text(5602), tw(3600, 5640, 1995, 375), 1740);
+    check(this, QStringLiteral("chkPlnrDisplay"), text(5602), tw(3540, 5640, 2130, 375), 1740);
     auto *hidden = button(this, QStringLiteral("cmdHiddenRefresh"), QString(), tw(7620, 6180, 615, 375), 0);
     hidden->hide();
+
+    // Captions longer than their place in the fixed layout: on two lines where the height
+    // allows, else in a slightly smaller font.
+    for (QAbstractButton *b : findChildren<QAbstractButton *>())
+        if (qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b))
+            FitButtonCaption(b);
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("fgPlanner"));

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 
+class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -29,6 +30,10 @@ class Messages;
 }
 
 namespace qor::planner {
+
+// A check box's or option's caption that does not fit its width: broken on two lines when the
+// button is two lines high, else shown in a smaller font (down to 6 points).
+void FitButtonCaption(QAbstractButton *button);
 
 struct PlannerWindowHooks {
     PlannerHost host;

@@ -11,10 +11,12 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -154,4 +156,66 @@ TEST_F(SchedulerWindowTest, WorkingCopyAddEditDeleteSequenceSaveLoad)
     ObservationList back;
     ASSERT_TRUE(LoadObservationList(dir.filePath(QStringLiteral("vur.cos")), back).opened);
     EXPECT_EQ(back.count(), 1);
+}
+
+// The calendar picture opens the date dialog on the three boxes' date and writes the chosen
+// one back (only while the fixed date is chosen); the window-alone switch shows the main
+// window's state in its colour and toggles it; closing tells the program.
+TEST_F(SchedulerWindowTest, CalendarPictureAndWindowAloneSwitch)
+{
+    QRadioButton *chartDate = find<QRadioButton>("optSchedulerDate(0)");
+    QRadioButton *fixedDate = find<QRadioButton>("optSchedulerDate(1)");
+    QToolButton *calendar = find<QToolButton>("imgSchedulerDate");
+    ASSERT_NE(calendar, nullptr);
+    QTest::mouseClick(chartDate, Qt::LeftButton);
+    EXPECT_FALSE(calendar->isEnabled());
+    QTest::mouseClick(fixedDate, Qt::LeftButton);
+    ASSERT_TRUE(calendar->isEnabled());
+
+    find<QLineEdit>("txtSchedulerFixedDateDay")->setText(QStringLiteral("3"));
+    find<QLineEdit>("txtSchedulerFixedDateMonth")->setText(QStringLiteral("2"));
+    find<QLineEdit>("txtSchedulerFixedDateYear")->setText(QStringLiteral("2024"));
+    vur::DateRecord asked;
+    bool accept = false;
+    window->hooks.pickDate = [&](vur::DateRecord &d) {
+        asked = d;
+        if (accept) {
+            d.Day = 29;
+            d.Month = 2;
+            d.Year = 2028;
+        }
+        return accept;
+    };
+    QTest::mouseClick(calendar, Qt::LeftButton);
+    EXPECT_EQ(asked.Day, 3);
+    EXPECT_EQ(asked.Month, 2);
+    EXPECT_EQ(asked.Year, 2024);
+    EXPECT_EQ(asked.Hour, 0);
+    EXPECT_EQ(find<QLineEdit>("txtSchedulerFixedDateDay")->text(), QStringLiteral("3")) << "cancelled: unchanged";
+    accept = true;
+    QTest::mouseClick(calendar, Qt::LeftButton);
+    EXPECT_EQ(find<QLineEdit>("txtSchedulerFixedDateDay")->text(), QStringLiteral("29"));
+    EXPECT_EQ(find<QLineEdit>("txtSchedulerFixedDateMonth")->text(), QStringLiteral("2"));
+    EXPECT_EQ(find<QLineEdit>("txtSchedulerFixedDateYear")->text(), QStringLiteral("2028"));
+    EXPECT_EQ(params.get(IntKey::Scheduler_obsdate_year), 2011) << "stored only by the next command";
+
+    bool mainVisible = true;
+    int toggles = 0, closes = 0;
+    window->hooks.mainWindowVisible = [&] { return mainVisible; };
+    window->hooks.toggleMainWindow = [&] {
+        ++toggles;
+        mainVisible = !mainVisible;
+    };
+    window->hooks.closed = [&] { ++closes; };
+    QWidget *frame = find<QWidget>("shpWindowAlone");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_GE(frame->geometry().left(), window->table()->geometry().right()) << "top right corner";
+    QTest::mouseClick(find<QToolButton>("imgWindowAlone"), Qt::LeftButton);
+    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(frame->palette().color(QPalette::Window), QColor(255, 128, 128)) << "main window hidden: light red";
+    QTest::mouseClick(find<QToolButton>("imgWindowAlone"), Qt::LeftButton);
+    EXPECT_EQ(frame->palette().color(QPalette::Window), QColor(128, 255, 128)) << "shown again: light green";
+    window->grab().save(QDir::temp().filePath(QStringLiteral("qor-scheduler-calendar.png")));
+    QTest::keyClick(window->table(), Qt::Key_Escape);
+    EXPECT_EQ(closes, 1);
 }
