@@ -374,8 +374,9 @@ bool PlannerMinorBodies(core::OrbitalElementTable &table, const vur::ACPositionC
     std::vector<std::int32_t> records;                       // the batch's records
     std::vector<std::pair<std::int32_t, std::uint8_t>> seen; // records visited since the last batch, old flags
     const auto flush = [&]() {
+        const int count = batch->Count; // the computation empties the batch
         vur::ComputeACObjectPositions(context, *batch);
-        for (int k = 0; k < batch->Count; ++k) {
+        for (int k = 0; k < count; ++k) {
             const std::int32_t n = records[std::size_t(k)];
             if (batch->Result[k] < 0) {
                 // The records behind the failed one were not reached: their flags as they were.
@@ -397,7 +398,6 @@ bool PlannerMinorBodies(core::OrbitalElementTable &table, const vur::ACPositionC
             b.magnitude = float(batch->Magnitude[k]);
             out.push_back(b);
         }
-        batch->Count = 0;
         records.clear();
         seen.clear();
         return true;

@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <algorithm>
 #include <cmath>
 
 namespace qor::planner {
@@ -101,10 +102,23 @@ QVariant PlannerGridModel::headerData(int section, Qt::Orientation orientation, 
 
 // ---- the window ------------------------------------------------------------------------
 
+int ButtonCaptionWidth(const QAbstractButton *b)
+{
+    const bool radio = qobject_cast<const QRadioButton *>(b) != nullptr;
+    const QStyle *st = b->style();
+    const int indicator = st->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, b);
+    const int spacing = st->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing,
+                                        nullptr, b);
+    int text = 0;
+    for (const QString &line : b->text().split(QLatin1Char('\n')))
+        text = std::max(text, b->fontMetrics().horizontalAdvance(line));
+    return indicator + spacing + text;
+}
+
 void FitButtonCaption(QAbstractButton *b)
 {
     const QString caption = b->text();
-    if (caption.isEmpty() || b->sizeHint().width() <= b->width())
+    if (caption.isEmpty() || ButtonCaptionWidth(b) <= b->width())
         return;
     const int lineHeight = b->fontMetrics().height();
     if (b->height() >= 2 * lineHeight) {
@@ -115,13 +129,13 @@ void FitButtonCaption(QAbstractButton *b)
                 best = i;
         if (best > 0) {
             b->setText(caption.left(best) + QLatin1Char('\n') + caption.mid(best + 1));
-            if (b->sizeHint().width() <= b->width())
+            if (ButtonCaptionWidth(b) <= b->width())
                 return;
             b->setText(caption);
         }
     }
     QFont f = b->font();
-    while (b->sizeHint().width() > b->width() && f.pointSizeF() > 6.0) {
+    while (ButtonCaptionWidth(b) > b->width() && f.pointSizeF() > 6.0) {
         f.setPointSizeF(f.pointSizeF() - 0.25);
         b->setFont(f);
     }
@@ -230,7 +244,7 @@ void PlannerWindow::build()
     const int gcTexts[] = {8383, 8384, 8385, 8386, 8387, 8388, 8389, 8390};
     for (int i = 0; i < 8; ++i)
         check(objects, QStringLiteral("chkGalaxyClass(%1)").arg(i), text(gcTexts[i]),
-              tw(i % 2 ? 3540 : 2640, 780 + 210 * (i / 2), 900, 225), 2353 + i);
+              tw(i % 2 ? 3555 : 2640, 780 + 210 * (i / 2), i % 2 ? 885 : 915, 225), 2353 + i);
     for (int i = 1; i < 6; ++i)
         check(objects, QStringLiteral("chkPlnrDeepsky(%1)").arg(i), text(dsTexts[i]),
               tw(2400, 1620 + 240 * (i - 1), 2200, 255), dsTips[i]);

@@ -34,6 +34,8 @@ namespace qor::planner {
 // A check box's or option's caption that does not fit its width: broken on two lines when the
 // button is two lines high, else shown in a smaller font (down to 6 points).
 void FitButtonCaption(QAbstractButton *button);
+// The width a check box's or option's caption needs: indicator, spacing and longest line.
+int ButtonCaptionWidth(const QAbstractButton *button);
 
 struct PlannerWindowHooks {
     PlannerHost host;
