@@ -355,17 +355,17 @@ void SchedulerWindow::build()
     for (const auto &b : boxes) {
         auto *e = new QLineEdit(seq);
         reg(e, QString::fromLatin1(b.name), b.tip);
-        e->setGeometry(tw(2900 + 420 * b.col, 300 + 360 * b.row, 330, 300));
+        e->setGeometry(tw(2900 + 420 * b.col, 300 + 360 * b.row, 255, 300));
         auto *u = new QLabel(QString::fromLatin1(unitOf[b.col]), seq);
-        u->setGeometry(tw(3240 + 420 * b.col, 300 + 360 * b.row, 120, 300));
+        u->setGeometry(tw(3160 + 420 * b.col, 300 + 360 * b.row, 160, 300));
     }
     m_tfo = new QButtonGroup(this);
     auto *ut = new QRadioButton(text(7045), seq);
     reg(ut, QStringLiteral("optSchedulerTFO(0)"), 2120);
-    ut->setGeometry(tw(4180, 300, 560, 300));
+    ut->setGeometry(tw(4165, 300, 590, 300));
     auto *loc = new QRadioButton(text(7046), seq);
     reg(loc, QStringLiteral("optSchedulerTFO(1)"), 2121);
-    loc->setGeometry(tw(4180, 620, 560, 300));
+    loc->setGeometry(tw(4165, 620, 590, 300));
     m_tfo->addButton(ut, 0);
     m_tfo->addButton(loc, 1);
     auto *overwrite = new QCheckBox(text(7006), seq);
@@ -885,10 +885,11 @@ void SchedulerWindow::cmdDisplayMap_Click()
 
 void SchedulerWindow::cmdClose_Click()
 {
+    const bool wasShown = isVisible();
     StoreSchedulerSettings();
     saveWorkingCopy();
     hide();
-    if (hooks.closed)
+    if (wasShown && hooks.closed)
         hooks.closed();
 }
 

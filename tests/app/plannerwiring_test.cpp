@@ -2,6 +2,7 @@
 // fmPlanner, Apply fills its grid from the deep-sky data and the chart draws the marks; the
 // chart's context entry adds M 42; the planner hands its entries to the observation list,
 // whose window keeps them in vur.cos and whose tracks are drawn on a horizon chart.
+#include "app/elementdatabase.h"
 #include "app/logbookservice.h"
 #include "app/mainwindow.h"
 #include "app/observationlistservice.h"
@@ -11,6 +12,7 @@
 #include "planning/visibility/windows/visibilitywindow.h"
 #include "support/runningprogram.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -86,4 +88,58 @@ TEST_F(PlannerWiring, RowGoesToTheLogbookAndTheVisibilityWindow)
     ASSERT_NE(visibility, nullptr);
     EXPECT_TRUE(test::waitFor([&] { return visibility->isVisible(); }));
     EXPECT_TRUE(notAvailableBoxes().isEmpty());
+}
+
+namespace {
+
+class PlannerMinorBodies : public RunningProgram {
+protected:
+    QString extraSettings() const override
+    {
+        return QStringLiteral("Plnr_search_everywhere=1\r\nPlnr_object_type=0\r\nPlnr_solsys_planets=0\r\n"
+                              "Plnr_solsys_asteroids=1\r\nPlnr_solsys_comets=1\r\nSolsys_ac=1\r\n");
+    }
+};
+
+} // namespace
+
+// The solar-system search of the running program lists the element database's asteroids and
+// comets (kinds 5 and 6, catalogue 8, the record in ElementIndex), keeps their places in the
+// records and saves vur.ac.
+TEST_F(PlannerMinorBodies, AsteroidsAndCometsOfTheElementDatabase)
+{
+    elements::ACrepository &repository = app->services()->elementDatabase().repository();
+    const double ceres[9] = {188.7, 2.766, 2.766 * (1 - 0.0794), 0.0794, 73.27, 80.25, 10.588, 0, 2460000.5};
+    const double encke[9] = {0, 2.2091404, 2.2091404 * (1 - 0.8502196), 0.8502196, 186.23352, 334.75006, 11.94524,
+                             2460239.5, 2460239.5};
+    repository.Add(true, QStringLiteral("Ceres"), 1, ceres, 3.34f, 0.12f, 0, 0, 0, 0, 0);
+    repository.Add(false, QStringLiteral("2P/Encke"), 0, encke, 11.5f, 4.0f, 1, 0, 0, 0, 0);
+    const int records = repository.table().count();
+    ASSERT_GE(records, 2);
+
+    action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
+    app::PlannerService &planner = app->services()->planner();
+    planner::PlannerWindow &window = planner.window();
+    ASSERT_TRUE(test::waitFor([&] { return window.isVisible(); }));
+    sink.clear();
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
+    EXPECT_TRUE(notAvailableBoxes().isEmpty());
+    for (const auto &b : sink.boxes())
+        EXPECT_NE(b.text, app->texts().text(9859));
+    ASSERT_EQ(planner.list().count, records);
+    bool sawCeres = false, sawEncke = false;
+    for (int i = 0; i < planner.list().count; ++i) {
+        const vur::PlannerEntry &e = planner.list().at(i);
+        EXPECT_EQ(e.Catalogue, 8);
+        const core::OrbitalElementRecord &r = repository.table().record(e.ElementIndex);
+        EXPECT_EQ(e.Kind, r.IsAsteroid == 1 ? 5 : 6);
+        EXPECT_EQ(r.ShowPosition, 1);
+        EXPECT_FLOAT_EQ(r.RA, e.RA);
+        const QString name = QString::fromLatin1(e.Name);
+        sawCeres = sawCeres || name == QLatin1String("(1) Ceres");
+        sawEncke = sawEncke || name == QLatin1String("2P/Encke");
+    }
+    EXPECT_TRUE(sawCeres);
+    EXPECT_TRUE(sawEncke);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("vur.ac"))));
 }

@@ -8,10 +8,13 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -216,6 +219,24 @@ TEST_F(SchedulerWindowTest, CalendarPictureAndWindowAloneSwitch)
     QTest::mouseClick(find<QToolButton>("imgWindowAlone"), Qt::LeftButton);
     EXPECT_EQ(frame->palette().color(QPalette::Window), QColor(128, 255, 128)) << "shown again: light green";
     window->grab().save(QDir::temp().filePath(QStringLiteral("qor-scheduler-calendar.png")));
+    // Nothing clipped: every caption within its place, no control over another one.
+    for (QWidget *c : window->findChildren<QWidget *>()) {
+        if (auto *l = qobject_cast<QLabel *>(c); l && !l->text().isEmpty())
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+        auto *b = qobject_cast<QAbstractButton *>(c);
+        const bool radio = qobject_cast<QRadioButton *>(c) != nullptr;
+        if (b && (radio || qobject_cast<QCheckBox *>(c)) && !b->text().isEmpty()) {
+            const int indicator = b->style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, b);
+            const int spacing = b->style()->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, nullptr, b);
+            EXPECT_LE(indicator + spacing + b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
+        }
+    }
+    const QList<QWidget *> row = find<QWidget>("fraSchedulerComputeSequence")->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *a : row)
+        for (QWidget *b : row)
+            if (a != b && (qobject_cast<QLineEdit *>(a) || qobject_cast<QLabel *>(a)) && qobject_cast<QLineEdit *>(b))
+                EXPECT_FALSE(a->geometry().intersects(b->geometry())) << a->objectName().toStdString() << " over "
+                                                                       << b->objectName().toStdString();
     QTest::keyClick(window->table(), Qt::Key_Escape);
     EXPECT_EQ(closes, 1);
 }
