@@ -124,9 +124,8 @@ AtlasPictureWindow::AtlasPictureWindow(AtlasFiles &files, const core::UiTexts &t
     const core::ParamStore &p = m_files.params();
     m_hotSpots->setChecked(p.get(IntKey::BT_hot_spots_display) == 1);
     const double m = 120;
-    m_controls->adjustSize();
-    const QWidget *last = m_edition == 1 ? static_cast<QWidget *>(m_lblValue) : m_hotSpots;
-    const int right = last->mapTo(m_controls, QPoint(last->width(), 0)).x() + m_controls->x();
+    // MinimumWidth: the controls' row up to the pixel read-out, and half a margin.
+    const int right = m_controls->sizeHint().width();
     m_files.state().MinimumWidth = float(right * m_files.twipsX() + m / 2);
     m_files.state().ScrollDragging = 0;
 
@@ -436,7 +435,9 @@ void AtlasPictureWindow::DrawAtlasImage()
         for (const AtlasHotSpot &h : s.HotSpots) {
             const QPoint a(int(std::lround(h.X1 / tx)), mh - int(std::lround(h.Y1 / ty)));
             const QPoint b(int(std::lround(h.X2 / tx)), mh - int(std::lround(h.Y2 / ty)));
-            spots << QRect(a, b).normalized();
+            // Not QRect::normalized(): it moves swapped edges by one pixel.
+            spots << QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                           QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
         }
     }
     m_view->setHotSpots(spots, hotSpotColour());
