@@ -884,7 +884,7 @@ def build_atlas_index(st, stell, out, notes):
     return objects
 
 
-def build_atlas_tier(cache, download, objects, outdir, notes):
+def build_atlas_tier(cache, download, objects, stell, outdir, notes):
     """atlas/00H..23H: the pictures of vur.bti's objects in the PIC and GIF editions."""
     deb = os.path.join(cache, download[2])
     folder = os.path.join(cache, "extract", "stellarium-atlas-" + download[3][:12])
@@ -922,7 +922,7 @@ def build_atlas_tier(cache, download, objects, outdir, notes):
     atlas = os.path.join(outdir, "atlas")
     new = tempfile.mkdtemp(prefix=".atlas-", dir=outdir)
     try:
-        n = imageatlas.write_tier(new, usable, picture)
+        n = imageatlas.write_tier(new, usable, picture, stell)
         for h in range(24):
             os.makedirs(os.path.join(new, "%02dH" % h), exist_ok=True)
         os.chmod(new, 0o755)
@@ -1012,7 +1012,7 @@ def main(argv=None):
             notes.append("vur.ty2 : %d étoiles Tycho-2" % n)
             notes.append("%s/ : tyc2.dat (%d octets), suppl_1.dat, index.dat" % (tycho2.FOLDER, size))
         if args.atlas:
-            build_atlas_tier(args.cache, DOWNLOADS["stellarium"], atlas_objects, args.outdir, notes)
+            build_atlas_tier(args.cache, DOWNLOADS["stellarium"], atlas_objects, stell, args.outdir, notes)
         with open(out.path("ATTRIBUTION.txt"), "w", encoding="utf-8") as f:
             f.write(ATTRIBUTION)
             f.write("\nContenu :\n")

@@ -269,37 +269,50 @@ def sky_to_pixel(corners, w, h, ra, de):
     return u * (w - 1), v * (h - 1)
 
 
-def inf_text(o, picture, w, h, objects):
-    r = o["row"]
-    lines = []
-    desig = ", ".join(o["designations"][:4])
-    credit = ""
-    lines.append("{%s" % latin1(desig))
+def hot_spot_candidates(rows):
+    """(RA, Dec degrees, designations, major degrees) of the catalogue rows that carry a
+    designation of the atlas's catalogues: the objects a picture's hot spots may name."""
+    out = []
+    for r in rows:
+        d = [x for x in sources.stellarium_designations(r) if x.startswith(CATALOGUE_PREFIXES)]
+        if d:
+            out.append((math.degrees(r["ra"]), math.degrees(r["dec"]), d, r["major"] or 0.0))
+    return out
+
+
+def inf_text(o, picture, w, h, candidates):
+    """The INF text of one picture: the object's description and image credit, and a hot
+    spot around every other catalogued object inside the picture."""
+    lines = ["{%s" % latin1(", ".join(o["designations"][:4]))]
     if o["frenchName"]:
         lines.append(latin1(o["frenchName"]))
     if picture.get("credit"):
-        credit = "Image : %s (Stellarium)" % picture["credit"]
-        lines.append(latin1(credit))
+        lines.append(latin1("Image : %s (Stellarium)" % picture["credit"]))
     lines[-1] += "}"
-    for other in objects:
-        if other is o:
+    cra, cde, radius = picture_centre(picture["corners"])
+    own = set(o["designations"])
+    cosd = max(0.05, math.cos(math.radians(cde)))
+    for ra, de, desig, major in candidates:
+        if abs(de - cde) > radius or abs((ra - cra + 180.0) % 360.0 - 180.0) * cosd > radius:
             continue
-        orow = other["row"]
-        p = sky_to_pixel(picture["corners"], w, h, math.degrees(orow["ra"]), math.degrees(orow["dec"]))
+        if own.intersection(desig):
+            continue
+        p = sky_to_pixel(picture["corners"], w, h, ra, de)
         if not p:
             continue
-        half = max(6, int(round((orow["major"] or 0) * 60 / max(1e-6, picture["scale"]) / 2)))
+        half = max(6, int(round(major * 3600.0 / max(1e-6, picture["scale"]) / 2)))
         x1, y1 = max(0, int(p[0]) - half), max(0, int(p[1]) - half)
         x2, y2 = min(w - 1, int(p[0]) + half), min(h - 1, int(p[1]) + half)
-        lines.append("#%d %d %d %d %s" % (x1, y1, x2, y2, latin1(", ".join(other["designations"][:2]))))
+        lines.append("#%d %d %d %d %s" % (x1, y1, x2, y2, latin1(", ".join(desig[:2]))))
         lines.append("@")
-    del r
     return ("\r\n".join(lines) + "\r\n").encode("cp1252", "replace")
 
 
-def write_tier(atlas_dir, objects, read_picture):
-    """Writes the hour folders; read_picture(name) -> (w, h, rows) of a texture file.
-    Returns the count of images written."""
+def write_tier(atlas_dir, objects, read_picture, rows=None):
+    """Writes the hour folders; read_picture(name) -> (w, h, rows) of a texture file; the
+    hot spots name the catalogue `rows` (the objects' own rows when None). Returns the
+    count of images written."""
+    candidates = hot_spot_candidates(rows if rows is not None else [o["row"] for o in objects])
     by_hour = {}
     count = 0
     for o in objects:
@@ -311,7 +324,7 @@ def write_tier(atlas_dir, objects, read_picture):
             grey = grey_rows(rows)
             _, _, radius = picture_centre(picture["corners"])
             picture["scale"] = max(1e-6, radius * 2 * 3600.0 / math.hypot(w, h))  # arcsec / pixel
-            inf = inf_text(o, picture, w, h, objects)
+            inf = inf_text(o, picture, w, h, candidates)
             flat = sorted(v for row in grey for v in row)
             low = flat[len(flat) // 50] * 128 if flat else 0
             high = max(low + 128, flat[len(flat) - 1 - len(flat) // 200] * 128) if flat else 32640
