@@ -645,8 +645,16 @@ void AtlasPictureWindow::previous()
 
 void AtlasPictureWindow::setUpDown(QScrollBar *upDown, int v)
 {
-    if (upDown)
-        upDown->setValue(std::clamp(v, 0, 32767));
+    if (!upDown)
+        return;
+    v = std::clamp(v, 0, 32767);
+    upDown->setValue(v);
+    // The box and the slider follow also when the value was already the up-down's.
+    const bool echo = m_echo;
+    m_echo = true;
+    (upDown == m_updLow ? m_txtLow : m_txtHigh)->setText(QString::number(v));
+    (upDown == m_updLow ? m_sldLow : m_sldHigh)->setValue(v);
+    m_echo = echo;
 }
 
 void AtlasPictureWindow::thresholdTextChanged(QLineEdit *box, QScrollBar *upDown)

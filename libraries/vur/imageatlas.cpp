@@ -364,35 +364,6 @@ std::vector<std::string> AtlasListNames(const char *buffer, std::int16_t count)
     return out;
 }
 
-bool FindInfInIndex(std::string_view index, std::string_view imageBase, std::string &inf)
-{
-    while (!index.empty()) {
-        const std::size_t eol = index.find('\n');
-        if (eol == std::string_view::npos || index.front() != '*')
-            return false;
-        std::string_view head = index.substr(1, eol - 1);
-        if (!head.empty() && head.back() == '\r')
-            head.remove_suffix(1);
-        const std::size_t blank = head.rfind(' ');
-        if (blank == std::string_view::npos)
-            return false;
-        const std::string_view name = head.substr(0, blank), sizeText = head.substr(blank + 1);
-        std::size_t size = 0;
-        const auto r = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
-        if (sizeText.empty() || r.ec != std::errc() || r.ptr != sizeText.data() + sizeText.size())
-            return false;
-        index.remove_prefix(eol + 1);
-        if (size > index.size())
-            return false;
-        if (equalNoCase(name, imageBase)) {
-            inf.assign(index.substr(0, size));
-            return true;
-        }
-        index.remove_prefix(size);
-    }
-    return false;
-}
-
 std::int16_t ExtractInfFile(const std::string &indexPath, const std::string &outputPath, const std::string &imageBase)
 {
     std::ifstream f(indexPath, std::ios::binary);
