@@ -9,6 +9,7 @@
 #include "app/findservice.h"
 #include "app/hookfill.h"
 #include "app/mainwindow.h"
+#include "app/nightvision.h"
 #include "app/objectinformation.h"
 #include "app/pictureservice.h"
 #include "app/services.h"
@@ -55,6 +56,8 @@ atlas::AtlasPictureWindow &AtlasService::pictureWindow()
     if (!m_picture) {
         m_picture = new atlas::AtlasPictureWindow(*m_files, m_app.texts(), m_app.mainWindow());
         m_picture->setAttribute(Qt::WA_DeleteOnClose, false);
+        ApplyInterfaceFont(m_picture, m_app.params().get(core::IntKey::Font_interface_truetype));
+        SetWindowIcon(m_picture, false);
         m_picture->status = [this](int code) { setStatus(m_app, code); };
         m_picture->sharedPopup = [this]() -> QLabel * {
             ChartMouse *mouse = m_services.mouse();
@@ -95,6 +98,8 @@ atlas::AtlasBrowser &AtlasService::browser()
     if (!m_browser) {
         m_browser = new atlas::AtlasBrowser(m_app.params(), m_app.messages(), m_app.texts(),
                                             m_app.constants().ScreenTwipsPerPixelX, m_app.mainWindow());
+        ApplyInterfaceFont(m_browser, m_app.params().get(core::IntKey::Font_interface_truetype));
+        SetWindowIcon(m_browser, false);
         m_browser->status = [this](int code) { setStatus(m_app, code); };
         m_browser->display = [this](const QString &name, const QString &image, double ra) {
             m_files->DisplayAtlasObject(name, image, ra, [this] { pictureWindow().ShowAtlasImage(); });

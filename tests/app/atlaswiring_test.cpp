@@ -5,7 +5,9 @@
 
 #include "atlas/windows/atlasbrowser.h"
 #include "atlas/windows/atlaspicturewindow.h"
+#include "app/objectinformation.h"
 #include "chart/interaction/chartinteraction.h"
+#include "info/windows/infowindow.h"
 #include "voz/voz.h"
 
 #include <QListWidget>
@@ -89,4 +91,17 @@ TEST_F(AtlasWiring, BrowserShowsThePictureOfM42)
     mouse().interaction().targets.showObjectImage(o);
     EXPECT_TRUE(p->isVisible());
     EXPECT_TRUE(sink.boxes().empty());
+    p->hide();
+
+    // The information window's image button on the same object.
+    app->services()->objectInformation().ShowObjectInformation(o);
+    const info::ObjectInfo &i = app->services()->objectInformation().current();
+    EXPECT_EQ(i.ObjectImageSource, 1);
+    EXPECT_EQ(i.AtlasImageName, QStringLiteral("M42_1"));
+    auto *image = app->services()->objectInformation().infoWindow().findChild<QPushButton *>(QStringLiteral("cmdInfoImage"));
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->isEnabled());
+    QTest::mouseClick(image, Qt::LeftButton);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_TRUE(sink.boxes().empty()) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());
 }
