@@ -105,3 +105,36 @@ TEST_F(AtlasWiring, BrowserShowsThePictureOfM42)
     EXPECT_TRUE(p->isVisible());
     EXPECT_TRUE(sink.boxes().empty()) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());
 }
+
+namespace {
+
+// The atlas tier of the data build, found through an empty BT_images_path.
+class InstalledAtlas : public RunningProgram {
+protected:
+    QString extraSettings() const override { return QStringLiteral("Bt_format=1\r\nBT_hot_spots_display=1\r\n"); }
+};
+
+} // namespace
+
+TEST_F(InstalledAtlas, M42FromTheDataFoldersAtlas)
+{
+    if (!QFileInfo::exists(data + QStringLiteral("/atlas/05H/M42_1.PIC")))
+        GTEST_SKIP() << "the atlas tier (QOR_DATA_ATLAS=1) is not installed";
+    vur::ChartObject o;
+    o.Catalogue = 5;
+    o.RightAscension = 83.8221 * M_PI / 180;
+    o.Declination = -5.3911 * M_PI / 180;
+    mouse().interaction().targets.showObjectImage(o);
+    atlas::AtlasPictureWindow *p = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (t->objectName() == QLatin1String("fmBTpicture"))
+            p = qobject_cast<atlas::AtlasPictureWindow *>(t);
+    ASSERT_NE(p, nullptr) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_TRUE(sink.boxes().empty()) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());
+    EXPECT_TRUE(p->windowTitle().endsWith(QStringLiteral("[M42_1.PIC]")));
+    EXPECT_GT(p->picture()->picture().width(), 100);
+    const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        p->grab().save(dir + QStringLiteral("/atlas-m42.png"));
+}
