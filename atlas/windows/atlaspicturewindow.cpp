@@ -523,6 +523,14 @@ void AtlasPictureWindow::showEvent(QShowEvent *)
     }
 }
 
+bool AtlasPictureWindow::event(QEvent *e)
+{
+    // The tool tips follow Display_tooltips_help at each activation.
+    if (e->type() == QEvent::WindowActivate)
+        applyTips();
+    return QWidget::event(e);
+}
+
 void AtlasPictureWindow::pointerMoved(QPoint p)
 {
     const int x = m_hBar->value() + p.x();

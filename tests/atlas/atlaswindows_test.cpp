@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -69,6 +70,13 @@ TEST_F(PictureWindowTest, PicEditionShowsBrowsesAndRendersWithHotSpots)
     EXPECT_EQ(get<QLineEdit>("txtHighThresh")->text(), QStringLiteral("3000"));
     EXPECT_TRUE(get<QLineEdit>("txtHighThresh")->hasFocus());
     EXPECT_FALSE(w->hBar()->isVisible()) << "a small image needs no bar";
+    params.set(core::IntKey::Display_tooltips_help, 0);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(w.get(), &activate);
+    EXPECT_EQ(get<QPushButton>("cmdPictureView")->toolTip(), QString()) << "Display_tooltips_help is 0";
+    params.set(core::IntKey::Display_tooltips_help, 1);
+    QApplication::sendEvent(w.get(), &activate);
+    EXPECT_EQ(get<QPushButton>("cmdPictureView")->toolTip(), QStringLiteral("Rafraichissement"));
 
     // The hot spot (40, 10)-(50, 20), Y from the bottom: rows 90-20 .. 90-10 from the top.
     QImage shown = w->picture()->rendered();
@@ -136,10 +144,11 @@ TEST_F(PictureWindowTest, PicEditionShowsBrowsesAndRendersWithHotSpots)
 
 TEST_F(PictureWindowTest, ThresholdBoxesClampAndSlidersRound)
 {
-    writePic(5, QStringLiteral("M42_1.PIC"), 64, 48);
+    writePic(5, QStringLiteral("M42_1.PIC"), 64, 48, 1, 0, 2000);
     writeText(5, QStringLiteral("M42_1.INF"), "{x}\r\n");
     open(1);
     auto *low = get<QLineEdit>("txtLowThresh");
+    EXPECT_EQ(low->text(), QStringLiteral("0")) << "a threshold of 0 is shown too";
     low->selectAll();
     QTest::keyClicks(low, QStringLiteral("40000"));
     EXPECT_EQ(low->text(), QStringLiteral("32767"));
