@@ -94,6 +94,8 @@ struct StartupHooks {
     std::function<void(const core::ParamStore &)> loadFieldMarkerMemory;
     std::function<void(core::ParamStore &)> saveFieldMarkerMemory;
     std::function<void()> setAtlasImageFormat;
+    // The options' Apply after the atlas edition changed: the atlas picture window unloaded.
+    std::function<void()> unloadAtlasWindow;
     std::function<void()> selectDefaultPrinter;
     std::function<void()> loadConstellationNames;
     std::function<void()> buildConstellationNameList;

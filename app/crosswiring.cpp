@@ -21,6 +21,7 @@
 #include "app/solarsystem.h"
 #include "app/textbuffer.h"
 #include "app/visibilityservice.h"
+#include "app/atlasservice.h"
 #include "app/hookfill.h"
 #include "info/windows/infowindow.h"
 
@@ -154,6 +155,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     WireReferencePoints(app, services);
     WireOutput(app, services);
     WireVisibility(app, services);
+    WireAtlas(app, services);
     WireCatalogues(app, services);
     WireAlmanac(app, services);
     // Entries the services answer by name.

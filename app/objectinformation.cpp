@@ -99,6 +99,10 @@ info::InfoWindow &ObjectInformationService::infoWindow()
             if (showVisibility)
                 showVisibility();
         };
+        h.image = [this] {
+            if (showImage)
+                showImage();
+        };
         h.appendToTextBuffer = [this](const QString &line) {
             if (appendToTextBuffer)
                 appendToTextBuffer(line);

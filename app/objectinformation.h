@@ -61,6 +61,8 @@ public:
     std::function<void(const QString &)> appendToTextBuffer;
     // The information window's visibility button: the visibility window for the object.
     std::function<void()> showVisibility;
+    // The image button: the current object's atlas picture (ObjectImageSource 1).
+    std::function<void()> showImage;
 
     info::InfoWindow &infoWindow();
     void showInfoWindow();

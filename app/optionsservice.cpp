@@ -65,6 +65,16 @@ public:
         if (MainWindow *w = m_app.mainWindow())
             w->cancelFastPlanet();
     }
+    void unloadAtlasWindow() override
+    {
+        if (m_app.hooks.unloadAtlasWindow)
+            m_app.hooks.unloadAtlasWindow();
+    }
+    void setAtlasImageFormat() override
+    {
+        if (m_app.hooks.setAtlasImageFormat)
+            m_app.hooks.setAtlasImageFormat();
+    }
     void setLocationLabel(const QString &text) override
     {
         if (MainWindow *w = m_app.mainWindow())

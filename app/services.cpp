@@ -1,4 +1,5 @@
 #include "app/services.h"
+#include "app/atlasservice.h"
 
 #include "app/commands/defaulttargets.h"
 #include "app/observationlistservice.h"
@@ -86,6 +87,7 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     m_mount = std::make_unique<MountSession>(app, engine, m_clock);
     m_telescopeWindows = std::make_unique<TelescopeWindows>(app, *m_mount);
     m_picture = std::make_unique<PictureService>(app);
+    m_atlas = std::make_unique<AtlasService>(app, *this);
     m_observing = std::make_unique<ObservingService>(app, *this);
     m_picture->showPageSetup = [this] { return printing().ShowPageSetup(true); };
     m_picture->openPrinter = [this]() -> std::unique_ptr<output::PrintTarget> {

@@ -43,6 +43,8 @@ class ObservingService;
 class PlannerService;
 class ObservationListService;
 
+class AtlasService;
+
 class ProgramServices {
 public:
     explicit ProgramServices(Application &app);
@@ -93,6 +95,7 @@ public:
     ObservationListService &observationList();
     // The picture window and its displayed image.
     PictureService &picture() { return *m_picture; }
+    AtlasService &atlas() { return *m_atlas; }
     // The pre-pointing track and dialog, the drift analysis.
     ObservingService &observing() { return *m_observing; }
     // The remote-observatory console.
@@ -143,6 +146,7 @@ private:
     std::unique_ptr<PlannerService> m_planner;
     std::unique_ptr<ObservationListService> m_observationList;
     std::unique_ptr<PictureService> m_picture;
+    std::unique_ptr<AtlasService> m_atlas;
     std::unique_ptr<ObservingService> m_observing;
     std::unique_ptr<ObservatoryService> m_observatory;
 };

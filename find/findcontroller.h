@@ -64,6 +64,8 @@ public:
     // Tables of the quick search that the program owns (extended objects, asterisms, ...).
     QuickSearchTables quickTables;
     QuickSearchHooks quickHooks;
+    // The outside services, for the program to fill the ones it provides later.
+    FindServices &services() { return m_services; }
     std::function<QString(const QString &name, int contained)> deepSkyIdByName;
 
     // Load: the lists from the name tables and the program's tables.

@@ -4,6 +4,7 @@
 # Downloads are cached in ${XDG_CACHE_HOME:-$HOME/.cache}/qor-data and checked by
 # sha256; a second run with unchanged inputs only checks a stamp.
 # QOR_DATA_TYCHO2=1 adds the Tycho-2 tier (about 120 MB more to download).
+# QOR_DATA_ATLAS=1 adds the image atlas's pictures (atlas/00H..23H, PIC and GIF editions).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 out="${1:?usage: build-data.sh <outdir>}"

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -56,16 +58,18 @@ bool text(std::string_view s, std::size_t longest, std::string &out)
 
 bool parseLine(std::string_view line, AtlasObject &o)
 {
-    std::string_view f[13];
+    std::string_view f[14];
     std::size_t n = 0;
-    while (n < 13) {
+    for (;;) {
+        if (n == 14)
+            return false; // more than 14 fields
         const std::size_t bar = line.find('|');
         f[n++] = line.substr(0, bar);
         if (bar == std::string_view::npos)
             break;
         line.remove_prefix(bar + 1);
     }
-    if (n != 13 || line.find('|') != std::string_view::npos)
+    if (n < 13)
         return false;
     double ra = 0.0, dec = 0.0;
     if (!real(f[0], ra) || !real(f[1], dec) || ra < 0.0 || ra >= 360.0 || dec < -90.0 || dec > 90.0)
@@ -82,8 +86,25 @@ bool parseLine(std::string_view line, AtlasObject &o)
         o.magnitude = float(mag);
     else
         return false;
-    return text(f[8], 23, o.designation) && text(f[9], 8, o.name) && text(f[10], 9, o.otherName) &&
-           text(f[11], 13, o.comment) && text(f[12], 8, o.image);
+    if (!(text(f[8], 23, o.designation) && text(f[9], 8, o.name) && text(f[10], 9, o.otherName) &&
+          text(f[11], 13, o.comment) && text(f[12], 8, o.image)))
+        return false;
+    o.designations.clear();
+    if (n == 14) {
+        std::string_view all = trimmed(f[13]);
+        while (!all.empty()) {
+            const std::size_t semi = all.find(';');
+            const std::string_view one = trimmed(all.substr(0, semi));
+            if (one.size() > 23 || one.find('\0') != std::string_view::npos)
+                return false;
+            if (!one.empty())
+                o.designations.emplace_back(one);
+            if (semi == std::string_view::npos)
+                break;
+            all.remove_prefix(semi + 1);
+        }
+    }
+    return true;
 }
 
 struct Cache {
@@ -156,6 +177,223 @@ const AtlasIndex *LoadAtlasIndex(const std::string &folder)
     return c.index.get();
 }
 
+namespace {
+
+// The atlas object nearest to (ra, dec) within 1'.
+const AtlasObject *nearestObject(const AtlasIndex &index, double ra, double dec)
+{
+    // Within 1': the chart's places and the index's agree to its rounding; a place found
+    // by a search may carry some arcseconds of aberration.
+    const double cd = std::cos(dec);
+    const double v[3] = {cd * std::cos(ra), cd * std::sin(ra), std::sin(dec)};
+    double bestCos = std::cos(M_PI / 10800.0);
+    const AtlasObject *best = nullptr;
+    for (const AtlasObject &o : index.objects) {
+        const double c = std::cos(o.dec) * std::cos(o.ra) * v[0] + std::cos(o.dec) * std::sin(o.ra) * v[1] +
+                         std::sin(o.dec) * v[2];
+        if (c >= bestCos) {
+            bestCos = c;
+            best = &o;
+        }
+    }
+    return best;
+}
+
+const char *prefixOf(const std::string &catalogue)
+{
+    for (const AtlasCatalogue &c : AtlasCatalogues())
+        if (catalogue == c.name)
+            return c.prefix;
+    return nullptr;
+}
+
+// The number part of an object name for ordering: leading digits as a number.
+long leadingNumber(const std::string &s)
+{
+    long v = 0;
+    std::size_t i = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && v < 100000000L)
+        v = v * 10 + (s[i++] - '0');
+    return i == 0 ? -1 : v;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if ((x >= 'a' && x <= 'z' ? x - 32 : x) != (y >= 'a' && y <= 'z' ? y - 32 : y))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const std::vector<AtlasCatalogue> &AtlasCatalogues()
+{
+    // The prefixes are those the data tool writes from the designations of its source.
+    static const std::vector<AtlasCatalogue> list = {
+        {"Abell", "Abell "}, {"Abell South", ""}, {"Arp-Madore", ""}, {"Arp", "Arp "}, {"Barnard", "B "},
+        {"Basel", ""}, {"Berkeley", ""}, {"Biurakan", ""}, {"Cederblad", "Ced "}, {"Clusters of galaxies", ""},
+        {"Cohen", ""}, {"Collinder", "Cr "}, {"Czernik", ""}, {"David Dunlap Observatory", ""}, {"Divers", ""},
+        {"Dorschner-Gurtler", ""}, {"Dolidze", ""}, {"Dolidze-Dzimselejsvili", ""}, {"Dickel-Wendker-Bieritz", ""},
+        {"Gum", ""}, {"Haffner", ""}, {"Haro", ""}, {"Harvard", ""}, {"Herbig-Haro", ""}, {"Hickson", "HCG "},
+        {"Haute-Provence", ""}, {"Index Catalogue (IC)", "IC "}, {"King", ""},
+        {"Lynds Catalogue of Bright Nebulae", "LBN "}, {"Lynds Catalogue of Dark Nebulae", "LDN "},
+        {"Messier", "M "}, {"Maffei", ""}, {"Morphological Catalogue of Galaxies", ""}, {"Melotte", "Mel "},
+        {"Markarian", ""}, {"Marsalkova", ""}, {"New", ""}, {"New General Catalogue (NGC)", "NGC "},
+        {"Palomar", ""}, {"Perek & Kohoutek", "PK "}, {"Ruprecht", ""}, {"Selected non-UGC Galaxies", ""},
+        {"Sharpless", "Sh2-"}, {"Sandqvist and Lindroos", ""}, {"Stock", ""}, {"Terzan", ""}, {"Tombaugh", ""},
+        {"Trumpler", ""}, {"Uppsala General Catalogue (UGC)", "UGC "}, {"van den Bergh", "vdB "},
+        {"Vorontsov-Velyaminov", "VV "},
+    };
+    return list;
+}
+
+std::int16_t QueryBTObjectList(const std::string &catalogue, std::int16_t, std::int16_t &count, char *buffer,
+                               std::int32_t &error, const std::string &numberFilter)
+{
+    count = 0;
+    if (buffer)
+        std::memset(buffer, 0, kAtlasListBufferSize);
+    const char *prefix = prefixOf(catalogue);
+    if (!prefix) {
+        error = AtlasError::UnknownObject;
+        return -1;
+    }
+    const AtlasIndex *index = LoadAtlasIndex(catalog::libraryStore().folder());
+    if (!index) {
+        error = AtlasError::CannotOpen;
+        return -1;
+    }
+    error = 0;
+    const std::string_view p(prefix);
+    if (p.empty())
+        return 0;
+    std::vector<std::string> names;
+    for (const AtlasObject &o : index->objects)
+        for (const std::string &d : o.designations)
+            if (d.size() > p.size() && d.compare(0, p.size(), p) == 0) {
+                std::string n = d.substr(p.size());
+                if (numberFilter.empty() || n.compare(0, numberFilter.size(), numberFilter) == 0)
+                    names.push_back(std::move(n));
+            }
+    std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
+        const long x = leadingNumber(a), y = leadingNumber(b);
+        return x != y ? x < y : a < b;
+    });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::size_t at = 0;
+    for (const std::string &n : names) {
+        if (at + n.size() + 1 > kAtlasListBufferSize || count == 32767)
+            break;
+        if (buffer)
+            std::memcpy(buffer + at, n.data(), n.size());
+        at += n.size() + 1;
+        ++count;
+    }
+    return 0;
+}
+
+std::int16_t SearchBTobject(const std::string &number, const std::string &catalogue, const std::string &object,
+                            std::int16_t, double &ra, double &dec, std::int32_t &error)
+{
+    std::string wanted;
+    if (catalogue.empty()) {
+        wanted = std::string("NGC ") + std::string(trimmed(number));
+    } else {
+        const char *prefix = prefixOf(catalogue);
+        if (!prefix || !*prefix || trimmed(object).empty()) {
+            error = AtlasError::UnknownObject;
+            return -1;
+        }
+        wanted = std::string(prefix) + std::string(trimmed(object));
+    }
+    const AtlasIndex *index = LoadAtlasIndex(catalog::libraryStore().folder());
+    if (!index) {
+        error = AtlasError::CannotOpen;
+        return -1;
+    }
+    for (const AtlasObject &o : index->objects)
+        for (const std::string &d : o.designations)
+            if (equalNoCase(d, wanted)) {
+                ra = o.ra;
+                dec = o.dec;
+                error = 0;
+                return 0;
+            }
+    error = AtlasError::UnknownObject;
+    return -1;
+}
+
+std::int16_t InfoBTinCatalog(float ra, float dec, char *name, char *otherName, char *comment, char *image,
+                             std::int32_t &unused, std::int32_t &error)
+{
+    std::int16_t number = 0;
+    unused = 0;
+    const std::int16_t r = InfoBTinField(ra, dec, 0, name, otherName, comment, image, number, error);
+    if (r != 0 && error == AtlasError::NotFound)
+        error = AtlasError::UnknownObject;
+    return r;
+}
+
+std::int16_t QueryOstraObjectList(const std::string &catalogue, std::int16_t english, std::int16_t &count,
+                                  char *buffer, std::int32_t &error, const std::string &numberFilter)
+{
+    return QueryBTObjectList(catalogue, english, count, buffer, error, numberFilter);
+}
+
+std::int16_t SearchOstraobject(const std::string &number, const std::string &catalogue, const std::string &object,
+                               std::int16_t english, double &ra, double &dec, std::int32_t &error)
+{
+    return SearchBTobject(number, catalogue, object, english, ra, dec, error);
+}
+
+std::vector<std::string> AtlasListNames(const char *buffer, std::int16_t count)
+{
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (int i = 0; i < count && at < kAtlasListBufferSize; ++i) {
+        const char *start = buffer + at;
+        const std::size_t len = strnlen(start, kAtlasListBufferSize - at);
+        out.emplace_back(start, len);
+        at += len + 1;
+    }
+    return out;
+}
+
+std::int16_t ExtractInfFile(const std::string &indexPath, const std::string &outputPath, const std::string &imageBase)
+{
+    std::ifstream f(indexPath, std::ios::binary);
+    if (!f)
+        return -1;
+    const std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (f.bad())
+        return -1;
+    std::string inf;
+    if (!FindInfInIndex(all, imageBase, inf))
+        return -1;
+    const std::string temporary = outputPath + ".part";
+    {
+        std::ofstream o(temporary, std::ios::binary | std::ios::trunc);
+        if (!o)
+            return -2;
+        o.write(inf.data(), std::streamsize(inf.size()));
+        o.close();
+        if (!o) {
+            std::remove(temporary.c_str());
+            return -2;
+        }
+    }
+    if (std::rename(temporary.c_str(), outputPath.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return -2;
+    }
+    return 0;
+}
+
 std::int16_t InfoBTinField(float ra, float dec, std::int16_t, char *name, char *otherName, char *comment,
                            char *image, std::int16_t &number, std::int32_t &error)
 {
@@ -169,20 +407,7 @@ std::int16_t InfoBTinField(float ra, float dec, std::int16_t, char *name, char *
         error = AtlasError::CannotOpen;
         return -1;
     }
-    // Within 1': the chart's places and the index's agree to its rounding; a place found
-    // by a search may carry some arcseconds of aberration.
-    const double cd = std::cos(double(dec));
-    const double v[3] = {cd * std::cos(double(ra)), cd * std::sin(double(ra)), std::sin(double(dec))};
-    double bestCos = std::cos(M_PI / 10800.0);
-    const AtlasObject *best = nullptr;
-    for (const AtlasObject &o : index->objects) {
-        const double c = std::cos(o.dec) * std::cos(o.ra) * v[0] + std::cos(o.dec) * std::sin(o.ra) * v[1] +
-                         std::sin(o.dec) * v[2];
-        if (c >= bestCos) {
-            bestCos = c;
-            best = &o;
-        }
-    }
+    const AtlasObject *best = nearestObject(*index, double(ra), double(dec));
     if (!best) {
         error = AtlasError::NotFound;
         return -1;

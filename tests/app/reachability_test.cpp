@@ -18,9 +18,6 @@ namespace {
 const std::map<QString, const char *> &allowedNotAvailable()
 {
     static const std::map<QString, const char *> table = {
-        {QStringLiteral("BrowseBTMenuItem"), "image-atlas browser (28)"},
-        {QStringLiteral("BT"), "image-atlas browser (28)"},
-        {QStringLiteral("PopupImageMenuItem"), "image-atlas and user pictures (28)"},
         {QStringLiteral("BackgroundImagesMenuItem"), "background images (28)"},
         {QStringLiteral("backImages"), "background images (28)"},
         {QStringLiteral("DSSMenuItem"), "sky-survey images (28)"},

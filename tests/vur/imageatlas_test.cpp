@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "vur/catalogstore.h"
 #include "vur/computeobjects.h"
@@ -125,6 +127,133 @@ TEST(ImageAtlas, LookUpByPlaceAndObjectsOnTheChart)
               -1);
     EXPECT_EQ(error, vur::AtlasError::CannotOpen);
     vur::catalog::libraryStore().setFolder(std::string());
+}
+
+// The designations of field 14 give each catalogue's list and the searches by name.
+const char *const kCatalogueIndex =
+    "83.8221|-5.3911|12|850|600|-1|42|4.0|N1976|M42|N1976||M42_1|M 42;NGC 1976;Sh2-281;LBN 974\n"
+    "83.8800|-5.2700|12|200|150|-1|43|9.0|N1982|M43|N1982||M43_1|M 43;NGC 1982\n"
+    "85.2500|-2.4583|13|60|45|-1|0||I434||B33|Tete cheval|I434_1|IC 434;B 33\n"
+    "98.0000|5.0000|13|60|45|-1|0||N2237||N2237|Rosette|N2237_1|NGC 2237\n"
+    "97.9000|4.9000|13|60|45|-1|0||N197||N197||N197_1|NGC 197\n"
+    "10.0000|10.0000|13|60|45|-1|0||N19||N19|||NGC 19\n"
+    "10|0|8|1|1|1|0|1|X|n|o|c|i|too|many\n";
+
+std::vector<std::string> listOf(const std::string &catalogue, const std::string &filter, std::int16_t &result)
+{
+    std::vector<char> buffer(vur::kAtlasListBufferSize, 'x');
+    std::int16_t count = -1;
+    std::int32_t error = -1;
+    result = vur::QueryBTObjectList(catalogue, 0, count, buffer.data(), error, filter);
+    return vur::AtlasListNames(buffer.data(), count);
+}
+
+TEST(ImageAtlas, CatalogueListsAndSearchesByName)
+{
+    QTemporaryDir dir;
+    writeIndex(dir.path(), kCatalogueIndex);
+    vur::catalog::libraryStore().setFolder(dir.path().toStdString());
+    vur::AtlasIndex index;
+    ASSERT_NE(vur::LoadAtlasIndex(dir.path().toStdString()), nullptr);
+    EXPECT_EQ(vur::LoadAtlasIndex(dir.path().toStdString())->rejected, 1u) << "15 fields";
+    EXPECT_EQ(vur::AtlasCatalogues().size(), 51u);
+    EXPECT_STREQ(vur::AtlasCatalogues().front().name, "Abell");
+    EXPECT_STREQ(vur::AtlasCatalogues().back().name, "Vorontsov-Velyaminov");
+
+    struct Row {
+        const char *name, *catalogue, *filter;
+        std::vector<std::string> names;
+    } rows[] = {
+        {"messier by number", "Messier", "", {"42", "43"}},
+        {"ngc all, numeric order", "New General Catalogue (NGC)", "", {"19", "197", "1976", "1982", "2237"}},
+        {"ngc typed 19", "New General Catalogue (NGC)", "19", {"19", "197", "1976", "1982"}},
+        {"ngc typed 197", "New General Catalogue (NGC)", "197", {"197", "1976"}},
+        {"ngc typed 22", "New General Catalogue (NGC)", "22", {"2237"}},
+        {"ngc typed 5", "New General Catalogue (NGC)", "5", {}},
+        {"barnard", "Barnard", "", {"33"}},
+        {"sharpless prefix without blank", "Sharpless", "", {"281"}},
+        {"a catalogue with no object", "Gum", "", {}},
+    };
+    for (const Row &r : rows) {
+        std::int16_t result = 1;
+        EXPECT_EQ(listOf(r.catalogue, r.filter, result), r.names) << r.name;
+        EXPECT_EQ(result, 0) << r.name;
+    }
+    std::int16_t result = 0;
+    listOf("No such catalogue", "", result);
+    EXPECT_EQ(result, -1);
+
+    double ra = 0, dec = 0;
+    std::int32_t error = 0;
+    ASSERT_EQ(vur::SearchBTobject("", "Messier", "42", 0, ra, dec, error), 0);
+    EXPECT_NEAR(ra / Deg, 83.8221, 1e-9);
+    ASSERT_EQ(vur::SearchBTobject("", "Sharpless", "281", 0, ra, dec, error), 0);
+    EXPECT_NEAR(dec / Deg, -5.3911, 1e-9);
+    ASSERT_EQ(vur::SearchOstraobject("2237", "", "", 0, ra, dec, error), 0) << "an NGC number alone";
+    EXPECT_NEAR(ra / Deg, 98.0, 1e-9);
+    EXPECT_EQ(vur::SearchBTobject("", "Messier", "44", 0, ra, dec, error), -1);
+    EXPECT_EQ(error, vur::AtlasError::UnknownObject);
+    EXPECT_EQ(vur::SearchBTobject("", "Messier", "*", 0, ra, dec, error), -1) << "names are literal";
+
+    // The entry at a place: the three designations and the picture.
+    char a[9], b[10], c[14], img[9];
+    std::int32_t unused = 0;
+    ASSERT_EQ(vur::InfoBTinCatalog(float(85.25 * Deg), float(-2.4583 * Deg), a, b, c, img, unused, error), 0);
+    EXPECT_STREQ(a, "");
+    EXPECT_STREQ(b, "B33");
+    EXPECT_STREQ(c, "Tete cheval");
+    EXPECT_STREQ(img, "I434_1");
+    EXPECT_EQ(vur::InfoBTinCatalog(float(120 * Deg), float(-2.4583 * Deg), a, b, c, img, unused, error), -1);
+    EXPECT_EQ(error, vur::AtlasError::UnknownObject) << "a UI text for the browser's message";
+    vur::catalog::libraryStore().setFolder(std::string());
+}
+
+TEST(ImageAtlas, ListBufferHoldsWhatFitsIn4096Bytes)
+{
+    QTemporaryDir dir;
+    std::string text;
+    for (int i = 1; i <= 1500; ++i)
+        text += "10|10|8|1|1|1|0||X|||||NGC " + std::to_string(10000 + i) + "\n";
+    writeIndex(dir.path(), text.c_str());
+    vur::catalog::libraryStore().setFolder(dir.path().toStdString());
+    std::int16_t result = 1;
+    const std::vector<std::string> names = listOf("New General Catalogue (NGC)", "", result);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(names.size(), 4096u / 6u) << "five digits and a NUL each";
+    EXPECT_EQ(names.back(), std::to_string(10000 + 4096 / 6));
+    vur::catalog::libraryStore().setFolder(std::string());
+}
+
+TEST(ImageAtlas, InformationTextsOutOfTheFoldersIndex)
+{
+    const std::string index = std::string("*M42_1 12\n{Orion}\r\n#1 ") + "*M42_2 5\n{two}" + "*N2237_1 0\n";
+    std::string inf;
+    ASSERT_TRUE(vur::FindInfInIndex(index, "M42_1", inf));
+    EXPECT_EQ(inf, "{Orion}\r\n#1 ");
+    ASSERT_TRUE(vur::FindInfInIndex(index, "m42_2", inf)) << "names compared without case";
+    EXPECT_EQ(inf, "{two}");
+    ASSERT_TRUE(vur::FindInfInIndex(index, "N2237_1", inf));
+    EXPECT_EQ(inf, "");
+    EXPECT_FALSE(vur::FindInfInIndex(index, "M42", inf));
+    EXPECT_FALSE(vur::FindInfInIndex("*M42_1 99\nshort", "M42_1", inf)) << "size beyond the end";
+    EXPECT_FALSE(vur::FindInfInIndex("garbage\n*M42_1 1\nx", "M42_1", inf));
+    EXPECT_FALSE(vur::FindInfInIndex("*M42_1 1x\nx", "M42_1", inf));
+
+    QTemporaryDir dir;
+    const std::string idx = dir.filePath(QStringLiteral("05H.IDX")).toStdString();
+    {
+        QFile f(QString::fromStdString(idx));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(index.data(), qint64(index.size()));
+    }
+    const std::string out = dir.filePath(QStringLiteral("_Qorw_tmp.idx")).toStdString();
+    ASSERT_EQ(vur::ExtractInfFile(idx, out, "M42_2"), 0);
+    QFile f(QString::fromStdString(out));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("{two}"));
+    EXPECT_EQ(vur::ExtractInfFile(idx, out, "M1_1"), -1);
+    EXPECT_EQ(vur::ExtractInfFile(dir.filePath(QStringLiteral("none.IDX")).toStdString(), out, "M42_1"), -1);
+    EXPECT_EQ(vur::ExtractInfFile(idx, dir.filePath(QStringLiteral("no/such/folder/x")).toStdString(), "M42_1"), -2);
 }
 
 } // namespace

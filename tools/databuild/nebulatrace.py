@@ -84,8 +84,10 @@ def parse_textures(text):
     def walk(o):
         if isinstance(o, dict):
             if "imageUrl" in o and "worldCoords" in o:
+                credits = o.get("imageCredits") or {}
                 out.append({"image": o["imageUrl"],
-                            "corners": [tuple(map(float, c)) for c in o["worldCoords"][0]]})
+                            "corners": [tuple(map(float, c)) for c in o["worldCoords"][0]],
+                            "credit": credits.get("short") or credits.get("Short") or ""})
             for v in o.values():
                 walk(v)
         elif isinstance(o, list):

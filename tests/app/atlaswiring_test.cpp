@@ -1,0 +1,140 @@
+// The image atlas in the running program: the Images menu's browser finds M 42 in the data
+// folder's index and shows its picture from an atlas folder written here; the chart's image
+// action on an atlas object shows the same picture.
+#include "support/runningprogram.h"
+
+#include "atlas/windows/atlasbrowser.h"
+#include "atlas/windows/atlaspicturewindow.h"
+#include "app/objectinformation.h"
+#include "chart/interaction/chartinteraction.h"
+#include "info/windows/infowindow.h"
+#include "voz/voz.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qor;
+using qor::test::RunningProgram;
+
+namespace {
+
+class AtlasWiring : public RunningProgram {
+protected:
+    QTemporaryDir atlasRoot;
+    QString extraSettings() const override
+    {
+        return QStringLiteral("BT_images_path=%1\r\nBt_format=1\r\nBT_hot_spots_display=1\r\n").arg(atlasRoot.path());
+    }
+    void SetUp() override
+    {
+        QDir().mkpath(atlasRoot.filePath(QStringLiteral("05H")));
+        voz::PixelImageInfo info;
+        info.FileName = QFile::encodeName(atlasRoot.filePath(QStringLiteral("05H/M42_1.PIC"))).toStdString();
+        info.Width = 200;
+        info.Height = 150;
+        info.LowThreshold = 0;
+        info.HighThreshold = 20000;
+        std::vector<std::int16_t> pixels(200 * 150);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = std::int16_t((i % 200) * 100);
+        ASSERT_EQ(voz::WriteCps(info, pixels.data(), 2), 0);
+        QFile inf(atlasRoot.filePath(QStringLiteral("05H/M42_1.INF")));
+        ASSERT_TRUE(inf.open(QIODevice::WriteOnly));
+        inf.write("{M 42\r\nOrion}\r\n#90 100 120 130 M 43\r\n");
+        inf.close();
+        RunningProgram::SetUp();
+    }
+    template <class T> T *topLevel(const char *name) const
+    {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->objectName() == QLatin1String(name))
+                return qobject_cast<T *>(t);
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(AtlasWiring, BrowserShowsThePictureOfM42)
+{
+    if (!QFileInfo::exists(data + QStringLiteral("/vur.bti")))
+        GTEST_SKIP() << "no atlas index in the data folder";
+    action(QStringLiteral("BrowseBTMenuItem"))->trigger();
+    auto *b = topLevel<atlas::AtlasBrowser>("fmBrowseBT");
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isVisible());
+    EXPECT_EQ(b->windowTitle(), QStringLiteral("Images du DE-Zuziv"));
+    b->catalogues()->setCurrentItem(b->catalogues()->findItems(QStringLiteral("Messier"), Qt::MatchExactly).value(0));
+    const auto m42 = b->objects()->findItems(QStringLiteral("42"), Qt::MatchExactly);
+    ASSERT_EQ(m42.size(), 1);
+    b->objects()->setCurrentItem(m42[0]);
+    QTest::mouseClick(b->imageButton(), Qt::LeftButton);
+    auto *p = topLevel<atlas::AtlasPictureWindow>("fmBTpicture");
+    ASSERT_NE(p, nullptr) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_EQ(p->windowTitle(), QStringLiteral("Image du DE-Zuziv - M42 [M42_1.PIC]"));
+    EXPECT_EQ(p->picture()->picture().size(), QSize(200, 150));
+    EXPECT_EQ(p->picture()->rendered().pixelColor(90, 150 - 115), QColor(255, 255, 0)) << "the hot spot of M 43";
+    EXPECT_TRUE(sink.boxes().empty());
+    const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        p->grab().save(dir + QStringLiteral("/atlas-running.png"));
+    p->hide();
+
+    // The chart's image entry on the atlas object at M 42's place.
+    vur::ChartObject o;
+    o.Catalogue = 5;
+    o.RightAscension = 83.8221 * M_PI / 180;
+    o.Declination = -5.3911 * M_PI / 180;
+    ASSERT_TRUE(mouse().interaction().targets.showObjectImage);
+    mouse().interaction().targets.showObjectImage(o);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_TRUE(sink.boxes().empty());
+    p->hide();
+
+    // The information window's image button on the same object.
+    app->services()->objectInformation().ShowObjectInformation(o);
+    const info::ObjectInfo &i = app->services()->objectInformation().current();
+    EXPECT_EQ(i.ObjectImageSource, 1);
+    EXPECT_EQ(i.AtlasImageName, QStringLiteral("M42_1"));
+    auto *image = app->services()->objectInformation().infoWindow().findChild<QPushButton *>(QStringLiteral("cmdInfoImage"));
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->isEnabled());
+    QTest::mouseClick(image, Qt::LeftButton);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_TRUE(sink.boxes().empty()) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());
+}
+
+namespace {
+
+// The atlas tier of the data build, found through an empty BT_images_path.
+class InstalledAtlas : public RunningProgram {
+protected:
+    QString extraSettings() const override { return QStringLiteral("Bt_format=1\r\nBT_hot_spots_display=1\r\n"); }
+};
+
+} // namespace
+
+TEST_F(InstalledAtlas, M42FromTheDataFoldersAtlas)
+{
+    if (!QFileInfo::exists(data + QStringLiteral("/atlas/05H/M42_1.PIC")))
+        GTEST_SKIP() << "the atlas tier (QOR_DATA_ATLAS=1) is not installed";
+    vur::ChartObject o;
+    o.Catalogue = 5;
+    o.RightAscension = 83.8221 * M_PI / 180;
+    o.Declination = -5.3911 * M_PI / 180;
+    mouse().interaction().targets.showObjectImage(o);
+    atlas::AtlasPictureWindow *p = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (t->objectName() == QLatin1String("fmBTpicture"))
+            p = qobject_cast<atlas::AtlasPictureWindow *>(t);
+    ASSERT_NE(p, nullptr) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_TRUE(sink.boxes().empty()) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());
+    EXPECT_TRUE(p->windowTitle().endsWith(QStringLiteral("[M42_1.PIC]")));
+    EXPECT_GT(p->picture()->picture().width(), 100);
+    const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        p->grab().save(dir + QStringLiteral("/atlas-m42.png"));
+}
