@@ -988,7 +988,7 @@ const ParamKeyRow kDblParamRows[44] = {
     {"Thc_manual_trk_ra", "0", 1, ComputedDefault::None},
 };
 
-const ParamKeyRow kStrParamRows[236] = {
+const ParamKeyRow kStrParamRows[239] = {
     {"Ac_exp_a_file", "", 1, ComputedDefault::None},
     {"Ac_exp_c_file", "", 1, ComputedDefault::None},
     {"Ac_filter_a_name", "", 1, ComputedDefault::None},
@@ -1225,6 +1225,9 @@ const ParamKeyRow kStrParamRows[236] = {
     {"Version_check_url", "https://qor.example.org/qor/version/index.htm", 0, ComputedDefault::None},
     {"Lx200_com_device", "", 1, ComputedDefault::None},
     {"Python_interpreter", "", 0, ComputedDefault::None},
+    {"Camera_indi_server", "127.0.0.1:7624", 1, ComputedDefault::None},
+    {"Camera_indi_device", "", 1, ComputedDefault::None},
+    {"Camera_indi_wheel", "", 1, ComputedDefault::None},
 };
 
 const ParamKeyRow kLngParamRows[32] = {

@@ -1231,8 +1231,11 @@ enum class StrKey : std::uint16_t {
     Version_check_url,
     Lx200_com_device,
     Python_interpreter,
+    Camera_indi_server,
+    Camera_indi_device,
+    Camera_indi_wheel,
 };
-inline constexpr int kStrKeyCount = 236;
+inline constexpr int kStrKeyCount = 239;
 inline constexpr int kStrKeySortedCount = 232;
 
 enum class LngKey : std::uint16_t {
