@@ -265,7 +265,7 @@ bool IndiCamera::unlink()
 
 bool IndiCamera::hasFilterWheel() const
 {
-    return !m_wheel.isEmpty() && property(m_wheel, QStringLiteral("FILTER_SLOT")) != nullptr;
+    return !m_wheel.isEmpty();
 }
 
 QStringList IndiCamera::filterNames() const
