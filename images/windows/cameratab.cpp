@@ -376,6 +376,8 @@ void CameraTab::disconnectCamera()
 
 void CameraTab::lostCamera()
 {
+    // A wait in progress ends through its stop path without calling the camera.
+    m_stopAcquisition = m_stopContinuous = true;
     m_timer.stop();
     ResetTemperatureButton(7363);
     m_connected = false;
@@ -478,6 +480,15 @@ bool CameraTab::AcquireImage(bool fullFrame, int x, int y, int w, int h, bool ke
                 m_camera->abortExposure();
             else
                 SetCameraControlsEnabled(false);
+            return false;
+        }
+        if (m_camera && m_camera->cameraStatus().value_or(2) < 2) {
+            // The camera or its server went away during the exposure.
+            endWait();
+            setAction(1, 2, 6302);
+            lostCamera();
+            messages.MsgRes(7643, 0);
+            SetCameraControlsEnabled(false);
             return false;
         }
         const double elapsed = clock.elapsed() / 1000.0;

@@ -4,10 +4,12 @@
 // time-out, disconnection during an exposure, continuous acquisition, the camera lost in a
 // tick, the temperature button, and King's procedure to its sub-frame loop.
 #include "images/windows/cameratab.h"
+#include "telescope/camera/indicamera.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "imagefixtures.h"
+#include "support/indiserverprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,33 @@ struct Tab : ::testing::Test {
     }
 };
 
+TEST_F(Tab, ExposesThroughTheIndiSimulator)
+{
+    test::IndiServerProcess server({QStringLiteral("indi_simulator_ccd"), QStringLiteral("indi_simulator_wheel")});
+    if (!server.installed)
+        GTEST_SKIP() << "indiserver not installed";
+    ASSERT_TRUE(server.running) << "indiserver did not start";
+    params.set(core::StrKey::Camera_indi_server, QStringLiteral("127.0.0.1:%1").arg(server.port));
+    params.set(core::StrKey::Camera_indi_wheel, QStringLiteral("Filter Simulator"));
+    tab->makeCamera = nullptr; // the INDI camera of the settings
+    click("cmdAcqConnect");
+    ASSERT_TRUE(tab->cameraConnected()) << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
+    EXPECT_GE(control<QComboBox>("cmbFilterList")->count(), 4);
+    setExposure("0.2");
+    QTest::mouseClick(control<QRadioButton>("optAcqBinning3"), Qt::LeftButton);
+    click("cmdAcqAcquire");
+    ASSERT_TRUE(logged(6307)) << log.join('\n').toStdString();
+    const auto *camera = static_cast<telescope::IndiCamera *>(tab->camera());
+    EXPECT_EQ(model.image().Width, *camera->sensorWidth() / 4);
+    EXPECT_EQ(model.image().Height, *camera->sensorHeight() / 4);
+    EXPECT_EQ(model.title(), texts.text(6407));
+    // The server goes away: the next tick finds the camera lost.
+    server.stop();
+    QTest::qWait(500);
+    tab->cameraTick();
+    EXPECT_FALSE(tab->cameraConnected());
+}
+
 TEST_F(Tab, LoadsDisconnectedAndConnectsWithTheNamedFilters)
 {
     for (const char *name : {"cmdAcqAcquire", "cmdAcqContinuous", "cmdAcqKing", "txtAcqSeconds", "cmbFilterList",
@@ -327,11 +356,28 @@ TEST_F(Tab, RefusedTimesStopTimeOutAndDisconnection)
     EXPECT_EQ(camera->aborts, 2);
     EXPECT_FALSE(tab->cameraConnected());
     EXPECT_FALSE(control("cmdAcqAcquire")->isEnabled());
-    // An exposure without a link.
+    // An exposure asked for without a link (the buttons are off; King's procedure asks).
     sink.clear();
-    click("cmdAcqKing");
+    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
     ASSERT_EQ(sink.boxes().size(), 1u);
     EXPECT_EQ(sink.boxes()[0].text, texts.text(6420));
+}
+
+TEST_F(Tab, CameraGoneDuringAnExposureEndsTheWaitAtOnce)
+{
+    connectCamera();
+    setExposure("20");
+    camera->readyAfterMs = -1;
+    whenever([this] { return !camera->exposures.empty(); }, [this] { camera->status = 0; });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
+    EXPECT_LT(t.elapsed(), 5000);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(7643));
+    EXPECT_FALSE(tab->cameraConnected());
+    EXPECT_FALSE(control("cmdAcqAcquire")->isEnabled());
+    EXPECT_EQ(camera->aborts, 0);
 }
 
 TEST_F(Tab, ContinuousKeepsTheViewUntilStopped)
