@@ -3,7 +3,10 @@
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "images/picturemodel.h"
+#include "images/windows/cameratab.h"
 #include "images/windows/picturewindow.h"
+#include "app/observingservice.h"
+#include "observing/focussession.h"
 
 #include "app/commands/maincommands.h"
 #include "app/services.h"
@@ -17,6 +20,7 @@
 #include "output/printtarget.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -107,8 +111,43 @@ images::PictureWindow &PictureService::window()
             });
         };
         m_app.toolWindows().registerWindow(QStringLiteral("fmPicture"), m_window);
+        wireObservingTools();
     }
     return *m_window;
+}
+
+void PictureService::wireObservingTools()
+{
+    ProgramServices *services = m_app.services();
+    if (!services || !m_window)
+        return;
+    ObservingService &observing = services->observing();
+    // The focus tool on the displayed image and the last star measured.
+    m_window->startFocusTool = [&observing](const QString &path, const images::PictureWindow::StarSelection &star,
+                                            int low, int high) {
+        return observing.StartFocusTool(path, observing::StarWindow{star.x1, star.y1, star.x2, star.y2},
+                                        observing::FocusFigure(star.fwhmX, star.fwhmY), low, high);
+    };
+    images::CameraTab *tab = m_window->cameraTab();
+    if (!tab)
+        return;
+    // The camera tab's log, its two shared buttons, its countdown and its options.
+    observing::AcquisitionLogWindow &info = observing.acquisitionWindow();
+    tab->hooks.log = [&observing](const QString &line) { observing.acquisitionLog().AddAcquisitionLog(line); };
+    tab->hooks.setAction = [&observing](int button, int mode, const QString &caption) {
+        observing.acquisitionWindow().setAction(button, std::int16_t(mode), caption);
+    };
+    tab->hooks.enableAction2 = [&observing](bool on) {
+        if (auto *b = observing.acquisitionWindow().findChild<QPushButton *>(QStringLiteral("cmdAction2")))
+            b->setEnabled(on);
+    };
+    tab->hooks.setKingTimer = [&observing](const QString &text) { observing.acquisitionWindow().setKingTimer(text); };
+    tab->hooks.showInfoWindow = [&observing] { observing.acquisitionWindow().show(); };
+    tab->hooks.showOptions = [&observing] { observing.ShowAcquisitionOptions(); };
+    QObject::connect(&info, &observing::AcquisitionLogWindow::actionPressed, tab, &images::CameraTab::actionPressed);
+    // The window's idle roles: copy the log, close.
+    info.setAction(1, 2, m_app.texts().text(6302));
+    info.setAction(2, 6, m_app.texts().text(6312));
 }
 
 void PictureService::showWindow()

@@ -48,6 +48,8 @@ public:
 
 private:
     void showWindow();
+    // The camera tab and the focus tool reach the observing tools.
+    void wireObservingTools();
 
     Application &m_app;
     std::unique_ptr<images::PictureModel> m_model;

@@ -125,6 +125,7 @@ private:
 public:
     core::Messages &messages() { return m_messages; }
     core::ParamStore &params() { return m_params; }
+    const PictureEnvironment &environment() const { return m_env; }
 
 private:
     core::Messages &m_messages;

@@ -161,7 +161,9 @@ bool ComputePrepointTrack(const PrepointSettings &s, const vur::ObserverSite &si
     // own precession and sidereal time at that instant.
     double raDate = 0, deDate = 0;
     vur::Precession(jdTarget, 0, ra, de, raDate, deDate);
-    const double lstTarget = vur::SideralTime(target, site);
+    // The end node holds the target instant's precession-nutation matrix: its sidereal time
+    // comes from that matrix instead of a second nutation series (identical result).
+    const double lstTarget = vur::SideralTime2(jdTarget, site.Longitude, nodes.back().m);
     double az = 0, alt = 0;
     vur::Equa2Horiz(0, raDate, deDate, lstTarget, site, az, alt);
 

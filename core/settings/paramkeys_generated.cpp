@@ -988,7 +988,7 @@ const ParamKeyRow kDblParamRows[44] = {
     {"Thc_manual_trk_ra", "0", 1, ComputedDefault::None},
 };
 
-const ParamKeyRow kStrParamRows[241] = {
+const ParamKeyRow kStrParamRows[244] = {
     {"Ac_exp_a_file", "", 1, ComputedDefault::None},
     {"Ac_exp_c_file", "", 1, ComputedDefault::None},
     {"Ac_filter_a_name", "", 1, ComputedDefault::None},
@@ -1230,6 +1230,9 @@ const ParamKeyRow kStrParamRows[241] = {
     {"Dc_host_arasbeam2", "", 0, ComputedDefault::None},
     {"Dc_host_exoplanet", "http://var2.astro.cz", 0, ComputedDefault::None},
     {"Dc_host_meteor", "https://www.ta3.sk", 0, ComputedDefault::None},
+    {"Camera_indi_server", "127.0.0.1:7624", 1, ComputedDefault::None},
+    {"Camera_indi_device", "", 1, ComputedDefault::None},
+    {"Camera_indi_wheel", "", 1, ComputedDefault::None},
 };
 
 const ParamKeyRow kLngParamRows[32] = {

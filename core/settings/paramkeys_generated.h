@@ -1236,8 +1236,11 @@ enum class StrKey : std::uint16_t {
     Dc_host_arasbeam2,
     Dc_host_exoplanet,
     Dc_host_meteor,
+    Camera_indi_server,
+    Camera_indi_device,
+    Camera_indi_wheel,
 };
-inline constexpr int kStrKeyCount = 241;
+inline constexpr int kStrKeyCount = 244;
 inline constexpr int kStrKeySortedCount = 232;
 
 enum class LngKey : std::uint16_t {

@@ -4,6 +4,7 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "images/picturecommands.h"
+#include "images/windows/cameratab.h"
 #include "images/windows/imageinfodialog.h"
 #include "images/windows/pictureoptionsdialog.h"
 #include "images/windows/pictureprint.h"
@@ -28,6 +29,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -142,10 +144,49 @@ void PictureView::paintEvent(QPaintEvent *)
     const QRectF source(hx / m_zoom, vy / m_zoom, target.width() / m_zoom, target.height() / m_zoom);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_zoom < 1);
     painter.drawImage(target, m_picture, source);
+    // Overlays in image pixels, y counted from the bottom row.
+    const int h = m_picture.height();
+    auto at = [&](double x, double y) { return QPointF(ox + x * m_zoom - hx, oy + (h - y - 1) * m_zoom - vy); };
+    if (m_overlay.crosshair) {
+        const QColor lightYellow(255, 255, 100);
+        painter.setPen(QPen(lightYellow, 1));
+        const double w = m_picture.width();
+        painter.drawLine(at(0, h / 2.0), at(w, h / 2.0));
+        painter.drawLine(at(w / 2.0, 0), at(w / 2.0, h));
+        const QPointF c = at(w / 2.0, h / 2.0);
+        if (m_overlay.circle1 > 0)
+            painter.drawEllipse(c, m_overlay.circle1, m_overlay.circle1);
+        if (m_overlay.circle2 > 0) {
+            painter.setPen(QPen(QColor(255, 0, 0), 1));
+            painter.drawEllipse(c, m_overlay.circle2, m_overlay.circle2);
+        }
+    }
+    for (const Mark &m : m_overlay.marks) {
+        painter.setPen(QPen(m.colour, m.width));
+        painter.setBrush(Qt::NoBrush);
+        for (int r : m.radii)
+            painter.drawEllipse(at(m.x, m.y), r, r);
+    }
     if (m_dragging) {
         painter.setPen(QPen(Qt::green, 1, Qt::DashLine));
         painter.drawRect(QRect(m_dragStart, m_dragEnd).normalized());
     }
+}
+
+int PictureView::hScroll() const
+{
+    return horizontalScrollBar()->value();
+}
+
+int PictureView::vScroll() const
+{
+    return verticalScrollBar()->value();
+}
+
+void PictureView::setOverlay(Overlay overlay)
+{
+    m_overlay = std::move(overlay);
+    viewport()->update();
 }
 
 void PictureView::resizeEvent(QResizeEvent *e)
@@ -250,6 +291,7 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     add("cmdPictureZoomGlobal", 9509, 1832);
     add("cmdPictureAdjustWH", 9510, 2030);
     buttons->addStretch(1);
+    add("cmdPictureFocusTool", 2031, 2031);
     // The picture under the chart, for every kind of image.
     add("cmdImageBack", 9530, 1461);
     root->addLayout(buttons);
@@ -331,7 +373,16 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     box("txtDeS", 1948, 2);
     astro->addStretch(1);
     astro->addWidget(addButton(QStringLiteral("cmdCenterMap"), 9529, 1952));
-    root->addWidget(m_astrometry);
+    // The astrometry boxes and the camera on two tabs.
+    auto *features = new QTabWidget;
+    features->setObjectName(QStringLiteral("SSTabPicFeatures"));
+    m_astrometry->setTitle(QString());
+    m_astrometry->setFlat(true);
+    features->addTab(m_astrometry, m_texts.text(9526));
+    m_camera = new CameraTab(*this, m_model.params(), m_texts);
+    features->addTab(m_camera, m_texts.text(10108));
+    features->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    root->addWidget(features);
 
     m_view = new PictureView;
     m_view->setObjectName(QStringLiteral("picImage"));
@@ -387,6 +438,8 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     connect(button(QStringLiteral("cmdPictureClose")), &QPushButton::clicked, this, &QWidget::close);
     connect(button(QStringLiteral("cmdCenterMap")), &QPushButton::clicked, this, &PictureWindow::centreChartOnEntry);
     connect(button(QStringLiteral("cmdImageBack")), &QPushButton::clicked, this, &PictureWindow::imageBack);
+    connect(button(QStringLiteral("cmdPictureFocusTool")), &QPushButton::clicked, this, &PictureWindow::focusTool);
+    button(QStringLiteral("cmdPictureFocusTool"))->setEnabled(false);
 
     resize(900, 700);
     applyControls();
@@ -466,6 +519,7 @@ void PictureWindow::refresh(bool fit)
             showAstrometricCentre();
         fitOnLoad();
     }
+    redrawOverlays();
 }
 
 QLineEdit *PictureWindow::astrometryBox(const char *name) const
@@ -803,16 +857,56 @@ void PictureWindow::rectangleSelected(int x1, int y1, int x2, int y2)
     if (!m_model.controls().starProfile)
         return;
     const PictureModel::StarProfile p = m_model.Profile(x1, y1, x2, y2);
-    if (!p.found) {
+    QPushButton *focus = button(QStringLiteral("cmdPictureFocusTool"));
+    if (!p.found || p.x < 1 || p.y < 1) {
+        // The last star found stays the selected one.
         m_profile->clear();
+        focus->setEnabled(false);
         return;
     }
+    m_star.selected = true;
+    m_star.x = p.x;
+    m_star.y = p.y;
+    m_star.x1 = x1;
+    m_star.y1 = y1;
+    m_star.x2 = x2;
+    m_star.y2 = y2;
+    m_star.fwhmX = p.fwhmX;
+    m_star.fwhmY = p.fwhmY;
+    focus->setEnabled(true);
     const QLocale fr(QLocale::French, QLocale::France);
     m_profile->setText(QStringLiteral("%1 %2   %3 %4   %5 %6 ; %7   %8 %9   %10 %11")
                            .arg(m_texts.text(9516), fr.toString(p.fwhmX, 'f', 2), m_texts.text(9517),
                                 fr.toString(p.fwhmY, 'f', 2), m_texts.text(9518), fr.toString(p.x, 'f', 2),
                                 fr.toString(p.y, 'f', 2), m_texts.text(9519), fr.toString(p.background, 'f', 0))
                            .arg(m_texts.text(9520), fr.toString(p.intensity, 'f', 0)));
+}
+
+void PictureWindow::focusTool()
+{
+    QPushButton *b = button(QStringLiteral("cmdPictureFocusTool"));
+    b->setEnabled(false);
+    if (!startFocusTool)
+        return;
+    const int r = startFocusTool(m_model.state().LastLoadPath, m_star, m_model.low(), m_model.high());
+    if (r == -1)
+        m_model.messages().MsgRes(5895, -1);
+    else if (r == -2)
+        m_model.messages().MsgRes(5896, -1);
+}
+
+void PictureWindow::redrawOverlays()
+{
+    const core::ParamStore &p = m_model.params();
+    PictureView::Overlay o;
+    o.crosshair = p.get(core::IntKey::ACQ_crosshair) == 1;
+    if (p.get(core::IntKey::ACQ_option_display_crosshair_circles) == 1) {
+        o.circle1 = std::max<int>(0, p.get(core::IntKey::ACQ_option_crosshair_circle1));
+        o.circle2 = std::max<int>(0, p.get(core::IntKey::ACQ_option_crosshair_circle2));
+    }
+    if (m_camera)
+        o.marks = m_camera->kingMarks(m_view->picture().width(), m_view->picture().height(), m_tpp);
+    m_view->setOverlay(std::move(o));
 }
 
 void PictureWindow::keyPressEvent(QKeyEvent *e)

@@ -7,9 +7,12 @@
 #include "images/picturemodel.h"
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -45,6 +48,23 @@ public:
     double fitZoom() const;
     // Image pixel under a viewport point (1-based, row 1 at the bottom); false outside.
     bool imagePixel(const QPoint &viewportPoint, int &x, int &y) const;
+    int hScroll() const;
+    int vScroll() const;
+
+    // Drawn over the picture: the camera's cross-hair and the King marks.
+    struct Mark {
+        double x = 0, y = 0;   // image pixels, x from the left, y counted from the bottom row
+        QColor colour;
+        std::vector<int> radii; // screen pixels
+        int width = 1;
+    };
+    struct Overlay {
+        bool crosshair = false;
+        int circle1 = 0, circle2 = 0; // screen pixels; 0: none
+        std::vector<Mark> marks;
+    };
+    void setOverlay(Overlay overlay);
+    const Overlay &overlay() const { return m_overlay; }
 
 signals:
     void pointerMoved(int x, int y, bool inside);
@@ -67,6 +87,7 @@ private:
     QSize zoomedSize() const;
 
     QImage m_picture;
+    Overlay m_overlay;
     double m_zoom = 1;
     bool m_dragging = false;
     QPoint m_dragStart, m_dragEnd;
@@ -74,6 +95,7 @@ private:
 
 class ImageInfoDialog;
 class PictureOptionsDialog;
+class CameraTab;
 
 // A file dialog's question and answer; the filter is in the "name|pattern" form of the UI
 // texts, indexes from 1.
@@ -139,6 +161,22 @@ public:
     QLabel *valueLabel() const { return m_value; }
     QLabel *profileLabel() const { return m_profile; }
     PictureModel &model() { return m_model; }
+    CameraTab *cameraTab() const { return m_camera; }
+    // The last star profile with a centre (StarSelected, StarCentreX, StarCentreY) and the
+    // focus tool's hand-over: the star rectangle (1-based corners) and its focus figure.
+    struct StarSelection {
+        bool selected = false;
+        double x = 0, y = 0;
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        double fwhmX = 0, fwhmY = 0;
+    };
+    StarSelection &star() { return m_star; }
+    // The focus tool started on the displayed image and the last star (0 shown, -1 no
+    // extension, -2 no running number); unset: the button does nothing.
+    std::function<int(const QString &path, const StarSelection &star, int low, int high)> startFocusTool;
+    void focusTool();
+    // Draws the camera's cross-hair and marks again (RedrawPicture's overlays).
+    void redrawOverlays();
 
     ImageInfoDialog *infoDialog();
     PictureOptionsDialog *optionsDialog();
@@ -193,6 +231,8 @@ private:
     double m_tpp = 15;   // twips per screen pixel
     ImageInfoDialog *m_info = nullptr;
     PictureOptionsDialog *m_options = nullptr;
+    CameraTab *m_camera = nullptr;
+    StarSelection m_star;
 };
 
 } // namespace qor::images

@@ -1,6 +1,7 @@
 #pragma once
-// An indiserver with the telescope and focuser simulators, run as a child process on a free
-// port of 127.0.0.1 with a private HOME and its own local socket, for the INDI tests.
+// An indiserver with simulators (by default the telescope and the focuser), run as a child
+// process on a free port of 127.0.0.1 with a private HOME and its own local socket, for the
+// INDI tests.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -37,7 +38,8 @@ public:
         return got.contains("<def");
     }
 
-    IndiServerProcess()
+    explicit IndiServerProcess(QStringList drivers = {QStringLiteral("indi_simulator_telescope"),
+                                                      QStringLiteral("indi_simulator_focus")})
     {
         installed = !QStandardPaths::findExecutable(QStringLiteral("indiserver")).isEmpty();
         if (!installed)
@@ -55,9 +57,9 @@ public:
         for (int attempt = 0; attempt < 3 && !running; ++attempt) {
             stop();
             port = FreePort();
-            m_process.setArguments({QStringLiteral("-u"), m_home.filePath(QStringLiteral("indiserver")),
-                                    QStringLiteral("-p"), QString::number(port),
-                                    QStringLiteral("indi_simulator_telescope"), QStringLiteral("indi_simulator_focus")});
+            m_process.setArguments(QStringList{QStringLiteral("-u"), m_home.filePath(QStringLiteral("indiserver")),
+                                               QStringLiteral("-p"), QString::number(port)}
+                                   + drivers);
             m_process.start();
             bool up = false;
             if (m_process.waitForStarted(5000)) {

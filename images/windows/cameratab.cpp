@@ -1,0 +1,985 @@
+#include "images/windows/cameratab.h"
+
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/texthelpers.h"
+#include "core/uitexts.h"
+#include "telescope/camera/indicamera.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QButtonGroup>
+#include <cmath>
+
+namespace qor::images {
+
+using core::DblKey;
+using core::IntKey;
+using core::SngKey;
+
+namespace {
+telescope::CoolingTexts coolingTexts(const core::UiTexts &t)
+{
+    return {t.text(7365), t.text(7366), t.text(7367), t.text(7368), t.text(7369), t.text(7373)};
+}
+} // namespace
+
+CameraTab::CameraTab(PictureWindow &window, core::ParamStore &params, const core::UiTexts &texts, QWidget *parent)
+    : QWidget(parent), m_window(window), m_params(params), m_texts(texts),
+      m_cooling(telescope::CoolingOptions{}, coolingTexts(texts))
+{
+    setObjectName(QStringLiteral("fraCamera"));
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    auto button = [this](const char *name, int caption, int tip) {
+        auto *b = new QPushButton(m_texts.text(caption), this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(m_texts.text(tip));
+        return b;
+    };
+    auto box = [this](const char *name, int tip, int chars) {
+        auto *b = new QLineEdit(this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(m_texts.text(tip));
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 14);
+        return b;
+    };
+    // Row 1: link, frame kind, exposure, binning, filter.
+    QPushButton *connectButton = button("cmdAcqConnect", 10100, 10100);
+    connectButton->setToolTip(QString());
+    grid->addWidget(connectButton, 0, 0);
+    auto *frame = new QHBoxLayout;
+    auto *frameGroup = new QButtonGroup(this);
+    for (int i = 0; i < 2; ++i) {
+        auto *r = new QRadioButton(m_texts.text(6293 + i), this);
+        r->setObjectName(QStringLiteral("optAcqLightDark%1").arg(i));
+        r->setToolTip(m_texts.text(1962 + i));
+        frameGroup->addButton(r, i);
+        frame->addWidget(r);
+    }
+    frame->addWidget(new QLabel(m_texts.text(10111), this));
+    frame->addWidget(box("txtAcqSeconds", 1964, 7));
+    frame->addSpacing(8);
+    frame->addWidget(new QLabel(m_texts.text(10114), this));
+    auto *binGroup = new QButtonGroup(this);
+    for (int i = 0; i < 4; ++i) {
+        auto *r = new QRadioButton(QString::number(i + 1), this);
+        r->setObjectName(QStringLiteral("optAcqBinning%1").arg(i));
+        r->setToolTip(m_texts.text(1966 + i));
+        binGroup->addButton(r, i);
+        frame->addWidget(r);
+    }
+    frame->addSpacing(8);
+    frame->addWidget(new QLabel(m_texts.text(10112), this));
+    auto *filters = new QComboBox(this);
+    filters->setObjectName(QStringLiteral("cmbFilterList"));
+    filters->setToolTip(m_texts.text(2089));
+    filters->setMinimumContentsLength(10);
+    frame->addWidget(filters);
+    frame->addStretch(1);
+    grid->addLayout(frame, 0, 1);
+
+    // Row 2: the acquisition commands and the King method.
+    auto *commands = new QHBoxLayout;
+    commands->addWidget(button("cmdAcqAcquire", 10102, 1965));
+    commands->addWidget(button("cmdAcqContinuous", 10103, 2086));
+    commands->addWidget(button("cmdAcqStop", 10104, 2087));
+    commands->addWidget(button("cmdAcqOptions", 9524, 1970));
+    commands->addWidget(button("cmdShowLog", 10109, 2215));
+    auto *cross = new QCheckBox(m_texts.text(10107), this);
+    cross->setObjectName(QStringLiteral("chkAcqCrossHair"));
+    cross->setToolTip(m_texts.text(2088));
+    commands->addWidget(cross);
+    commands->addSpacing(8);
+    commands->addWidget(new QLabel(m_texts.text(10110), this));
+    commands->addWidget(box("txtAcqKingLapse", 1971, 5));
+    commands->addWidget(button("cmdAcqKing", 10105, 1972));
+    commands->addWidget(button("cmdAcqKingClear", 10106, 1973));
+    commands->addStretch(1);
+    grid->addLayout(commands, 1, 0, 1, 2);
+
+    // Row 3: the temperature.
+    auto *temp = new QHBoxLayout;
+    temp->addWidget(new QLabel(m_texts.text(10113), this));
+    temp->addWidget(box("txtTempSetPoint", 2233, 5));
+    QPushButton *tempButton = button("cmdAcqTemp", 7363, 2232);
+    tempButton->setMinimumWidth(tempButton->fontMetrics().horizontalAdvance(QStringLiteral("-100,0°C  100%")) + 20);
+    temp->addWidget(tempButton);
+    auto lamp = [this](const char *name) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QLatin1String(name));
+        l->setFixedSize(14, 14);
+        l->setAutoFillBackground(true);
+        return l;
+    };
+    m_tempLamp = lamp("shpTempStatus");
+    m_powerLamp = lamp("shpPowerStatus");
+    temp->addWidget(m_tempLamp);
+    temp->addWidget(m_powerLamp);
+    temp->addStretch(1);
+    grid->addLayout(temp, 2, 0, 1, 2);
+
+    connect(connectButton, &QPushButton::clicked, this, &CameraTab::connectClicked);
+    connect(qobject_cast<QPushButton *>(control(QStringLiteral("cmdAcqAcquire"))), &QPushButton::clicked, this,
+            &CameraTab::acquireClicked);
+    connect(qobject_cast<QPushButton *>(control(QStringLiteral("cmdAcqContinuous"))), &QPushButton::clicked, this,
+            &CameraTab::continuousClicked);
+    connect(qobject_cast<QPushButton *>(control(QStringLiteral("cmdAcqStop"))), &QPushButton::clicked, this,
+            &CameraTab::stopClicked);
+    connect(qobject_cast<QPushButton *>(control(QStringLiteral("cmdAcqOptions"))), &QPushButton::clicked, this, [this] {
+        if (hooks.showOptions)
+            hooks.showOptions();
+    });
+    connect(qobject_cast<QPushButton *>(control(QStringLiteral("cmdShowLog"))), &QPushButton::clicked, this, [this] {
+        if (hooks.showInfoWindow)
+            hooks.showInfoWindow();
+    });
+    connect(qobject_cast<QPushButton *>(control(QStringLiteral("cmdAcqKing"))), &QPushButton::clicked, this,
+            &CameraTab::kingClicked);
+    connect(qobject_cast<QPushButton *>(control(QStringLiteral("cmdAcqKingClear"))), &QPushButton::clicked, this,
+            &CameraTab::kingClearClicked);
+    connect(tempButton, &QPushButton::clicked, this, &CameraTab::temperatureClicked);
+    connect(binGroup, &QButtonGroup::idClicked, this, [this](int i) { m_params.set(IntKey::ACQ_binning, i); });
+    connect(frameGroup, &QButtonGroup::idClicked, this,
+            [this](int i) { m_params.set(IntKey::ACQ_image, i == 0 ? 1 : 0); });
+    connect(filters, &QComboBox::activated, this, [this](int i) {
+        if (!m_filters.isEmpty())
+            m_params.set(IntKey::ACQ_filter, i);
+    });
+    connect(cross, &QCheckBox::clicked, this, [this](bool on) {
+        m_params.set(IntKey::ACQ_crosshair, on ? 1 : 0);
+        m_window.redrawOverlays();
+    });
+    connect(&m_timer, &QTimer::timeout, this, &CameraTab::cameraTick);
+
+    // The tab as the window loads it.
+    const QLocale locale;
+    double t = m_params.get(DblKey::ACQ_time);
+    static_cast<QLineEdit *>(control(QStringLiteral("txtAcqSeconds")))
+        ->setText(t <= 0 || t > 9999.99 ? QStringLiteral("1") : locale.toString(t, 'g', 7));
+    double lapse = m_params.get(DblKey::ACQ_king_lapse);
+    if (lapse < 1 || lapse > 9999) {
+        lapse = 600;
+        m_params.set(DblKey::ACQ_king_lapse, lapse);
+    }
+    static_cast<QLineEdit *>(control(QStringLiteral("txtAcqKingLapse")))->setText(locale.toString(lapse, 'g', 7));
+    cross->setChecked(m_params.get(IntKey::ACQ_crosshair) == 1);
+    static_cast<QLineEdit *>(control(QStringLiteral("txtTempSetPoint")))
+        ->setText(locale.toString(m_params.get(DblKey::ACQ_temp_target), 'g', 7));
+    filters->addItem(m_texts.text(6973));
+    ResetTemperatureButton(7363);
+    SetCameraControlsEnabled(false);
+}
+
+CameraTab::~CameraTab()
+{
+    // A wait still running sees the stop requests; the camera is not unlinked.
+    m_stopAcquisition = m_stopContinuous = m_kingCancel = m_kingStopSubframe = true;
+}
+
+QWidget *CameraTab::control(const QString &name) const
+{
+    return findChild<QWidget *>(name);
+}
+
+QString CameraTab::tx(int text) const
+{
+    return m_texts.text(text);
+}
+
+QString CameraTab::acquiredImagePath() const
+{
+    return QDir(m_window.model().environment().workFolder).filePath(QStringLiteral("_Qorw_tmp_acq.fit"));
+}
+
+void CameraTab::log(const QString &line)
+{
+    if (hooks.log)
+        hooks.log(line);
+    emit logged(line);
+}
+
+void CameraTab::setAction(int button, int mode, int caption)
+{
+    (button == 1 ? m_action1Role : m_action2Role) = mode;
+    if (hooks.setAction)
+        hooks.setAction(button, mode, tx(caption));
+}
+
+void CameraTab::enableAction2(bool on)
+{
+    if (hooks.enableAction2)
+        hooks.enableAction2(on);
+}
+
+void CameraTab::actionPressed(int button, int mode)
+{
+    if (button == 1 && mode == 1) {
+        m_stopAcquisition = m_stopContinuous = true;
+    } else if (button == 1 && mode == 3) {
+        m_kingContinue = true;
+    } else if (mode == 4) {
+        m_kingCancel = true;
+    } else if (button == 2 && mode == 5) {
+        m_kingStopSubframe = true;
+    }
+}
+
+void CameraTab::wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void CameraTab::beep(int hz, int ms)
+{
+    if (hooks.beep)
+        hooks.beep(hz, ms);
+    else
+        QApplication::beep();
+}
+
+void CameraTab::SetCameraControlsEnabled(bool on)
+{
+    for (const char *name : {"cmdAcqAcquire", "cmdAcqContinuous", "cmdAcqKing", "cmdAcqKingClear", "txtAcqSeconds",
+                             "txtAcqKingLapse", "optAcqBinning0", "optAcqBinning1", "optAcqBinning2", "optAcqBinning3",
+                             "optAcqLightDark0", "optAcqLightDark1"})
+        control(QLatin1String(name))->setEnabled(on);
+    int bin = m_params.get(IntKey::ACQ_binning);
+    if (bin < 0 || bin > 3)
+        bin = 0;
+    static_cast<QRadioButton *>(control(QStringLiteral("optAcqBinning%1").arg(bin)))->setChecked(true);
+    static_cast<QRadioButton *>(
+        control(m_params.get(IntKey::ACQ_image) == 1 ? QStringLiteral("optAcqLightDark0") : QStringLiteral("optAcqLightDark1")))
+        ->setChecked(true);
+    control(QStringLiteral("cmbFilterList"))->setEnabled(!m_filters.isEmpty());
+    control(QStringLiteral("cmdAcqTemp"))->setEnabled(m_canSetTemperature);
+    control(QStringLiteral("txtTempSetPoint"))->setEnabled(m_canSetTemperature);
+}
+
+void CameraTab::setButtonColour(const QColor &c)
+{
+    auto *b = control(QStringLiteral("cmdAcqTemp"));
+    if (c.isValid())
+        b->setStyleSheet(QStringLiteral("background-color: %1").arg(c.name()));
+    else
+        b->setStyleSheet(QString());
+}
+
+void CameraTab::ResetTemperatureButton(int text)
+{
+    static_cast<QPushButton *>(control(QStringLiteral("cmdAcqTemp")))->setText(tx(text));
+    setButtonColour(QColor());
+    for (QLabel *l : {m_tempLamp, m_powerLamp})
+        l->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray").arg(telescope::kLampGrey.name()));
+    control(QStringLiteral("txtTempSetPoint"))->setEnabled(true);
+}
+
+void CameraTab::ResetCameraToFullFrame()
+{
+    if (m_camera)
+        m_camera->setFullFrame();
+}
+
+void CameraTab::connectClicked()
+{
+    auto *b = static_cast<QPushButton *>(control(QStringLiteral("cmdAcqConnect")));
+    if (m_connected) {
+        disconnectCamera();
+        return;
+    }
+    core::Messages &messages = m_window.model().messages();
+    b->setText(tx(10101));
+    if (!m_camera)
+        m_camera = makeCamera ? makeCamera() : std::make_unique<telescope::IndiCamera>(m_params);
+    QPointer<CameraTab> alive(this);
+    const bool linked = m_camera->link(linkTimeoutMs);
+    if (!alive)
+        return;
+    if (!linked) {
+        messages.MsgRes(m_camera->serverFailed() ? 6297 : 6419, -1);
+        m_camera.reset();
+        b->setText(tx(10100));
+        return;
+    }
+    if (!m_camera->linked()) {
+        messages.MsgRes(6295, 0);
+        m_camera.reset();
+        b->setText(tx(10100));
+        return;
+    }
+    m_filters.clear();
+    if (m_camera->hasFilterWheel()) {
+        // The names may come a moment after the link: at most 5 s.
+        QElapsedTimer t;
+        t.start();
+        while (m_camera && m_camera->filterNames().isEmpty() && t.elapsed() < 5000)
+            wait(10);
+        if (!alive || !m_camera)
+            return;
+        m_filters = telescope::CameraFilterList(m_camera->filterNames());
+    }
+    auto *list = static_cast<QComboBox *>(control(QStringLiteral("cmbFilterList")));
+    list->clear();
+    list->addItems(m_filters);
+    if (m_filters.isEmpty()) {
+        list->addItem(tx(6973));
+        list->setCurrentIndex(0);
+    } else {
+        const int f = m_params.get(IntKey::ACQ_filter);
+        if (f >= 0 && f < m_filters.size()) {
+            list->setCurrentIndex(f);
+        } else {
+            m_params.set(IntKey::ACQ_filter, 0);
+            list->setCurrentIndex(0);
+        }
+    }
+    m_cooling.state.coolingActive = false;
+    m_cooling.state.warmingActive = false;
+    m_canSetTemperature = m_camera->canSetTemperature();
+    SetCameraControlsEnabled(true);
+    m_connected = true;
+    if (m_canSetTemperature) {
+        m_timer.start(timerIntervalMs);
+        cameraTick();
+    }
+}
+
+void CameraTab::disconnectCamera()
+{
+    m_timer.stop();
+    ResetTemperatureButton(7363);
+    m_stopAcquisition = m_stopContinuous = true;
+    SetCameraControlsEnabled(false);
+    core::Messages &messages = m_window.model().messages();
+    QPointer<CameraTab> alive(this);
+    const auto answer = messages.Ask({7096}, core::Yes | core::No, core::No, core::MessageIcon::Warning);
+    if (!alive)
+        return;
+    if (answer == core::Yes && m_camera && m_camera->unlink())
+        m_camera.reset();
+    m_connected = false;
+    static_cast<QPushButton *>(control(QStringLiteral("cmdAcqConnect")))->setText(tx(10100));
+}
+
+void CameraTab::lostCamera()
+{
+    // A wait in progress ends through its stop path without calling the camera.
+    m_stopAcquisition = m_stopContinuous = true;
+    m_timer.stop();
+    ResetTemperatureButton(7363);
+    m_connected = false;
+    static_cast<QPushButton *>(control(QStringLiteral("cmdAcqConnect")))->setText(tx(10100));
+}
+
+CameraTab::ViewHold CameraTab::holdView() const
+{
+    const PictureView *v = m_window.view();
+    return {v->zoom(), v->hScroll(), v->vScroll()};
+}
+
+void CameraTab::restoreView(const ViewHold &hold)
+{
+    m_window.view()->setZoomAt(hold.zoom, hold.h, hold.v);
+    m_window.redrawOverlays();
+}
+
+bool CameraTab::AcquireImage(bool fullFrame, int x, int y, int w, int h, bool keep, int low, int high)
+{
+    core::Messages &messages = m_window.model().messages();
+    QPointer<CameraTab> alive(this);
+    // 1. The link.
+    if (!m_connected || !m_camera || !m_camera->linked()) {
+        lostCamera();
+        messages.MsgRes(6420, 0);
+        SetCameraControlsEnabled(false);
+        return false;
+    }
+    // 2. The exposure time.
+    const auto seconds = telescope::ParseExposureSeconds(
+        static_cast<QLineEdit *>(control(QStringLiteral("txtAcqSeconds")))->text());
+    if (!seconds) {
+        messages.MsgRes(6296, 0);
+        return false;
+    }
+    // 3. Settings from the controls.
+    m_params.set(DblKey::ACQ_time, *seconds);
+    const bool light = static_cast<QRadioButton *>(control(QStringLiteral("optAcqLightDark0")))->isChecked();
+    m_params.set(IntKey::ACQ_image, light ? 1 : 0);
+    int bin = 3;
+    for (int i = 0; i < 3; ++i)
+        if (static_cast<QRadioButton *>(control(QStringLiteral("optAcqBinning%1").arg(i)))->isChecked())
+            bin = i;
+    m_params.set(IntKey::ACQ_binning, bin);
+    // 4.–6. Binning, frame, filter.
+    m_camera->setBinning(bin + 1);
+    if (fullFrame)
+        m_camera->setFullFrame();
+    else
+        m_camera->setSubFrame(x, y, w, h);
+    if (!m_filters.isEmpty())
+        m_camera->setFilter(m_params.get(IntKey::ACQ_filter));
+    // 7. The exposure.
+    if (!m_camera->expose(*seconds, light)) {
+        lostCamera();
+        messages.MsgRes(7643, 0);
+        SetCameraControlsEnabled(false);
+        return false;
+    }
+    // 8. The wait, timed on a monotonic clock from here.
+    const double allowed = m_params.get(IntKey::ACQ_option_timeout) + *seconds;
+    QElapsedTimer clock;
+    clock.start();
+    m_stopAcquisition = false;
+    const bool controlsWereEnabled =
+        control(QStringLiteral("cmdAcqAcquire"))->isEnabled() || control(QStringLiteral("cmdAcqContinuous"))->isEnabled();
+    SetCameraControlsEnabled(false);
+    if (m_action2Role == 6)
+        enableAction2(false);
+    setAction(1, 1, 6299);
+    // 9. The log line.
+    const QString n = QLocale().toString(*seconds, 'g', 7);
+    log((light ? tx(6304) : tx(6306)) + n + tx(6305) + QString::number(bin + 1));
+    if (m_params.get(IntKey::ACQ_option_display_info_window) == 1 && hooks.showInfoWindow)
+        hooks.showInfoWindow();
+    m_countdown.clear();
+    auto setTimer = [this](const QString &t) {
+        m_countdown = t;
+        if (hooks.setKingTimer)
+            hooks.setKingTimer(t);
+    };
+    auto endWait = [&] {
+        setTimer(QString());
+        if (m_action2Role == 6)
+            enableAction2(true);
+        if (controlsWereEnabled)
+            SetCameraControlsEnabled(true);
+    };
+    // 10. Until the image is ready.
+    while (!(m_camera && m_camera->imageReady())) {
+        wait(50);
+        if (!alive)
+            return false;
+        if (m_stopAcquisition) {
+            endWait();
+            log(6300);
+            setAction(1, 2, 6302);
+            if (m_connected && m_camera)
+                m_camera->abortExposure();
+            else
+                SetCameraControlsEnabled(false);
+            return false;
+        }
+        if (m_camera && m_camera->cameraStatus().value_or(2) < 2) {
+            // The camera or its server went away during the exposure.
+            endWait();
+            setAction(1, 2, 6302);
+            lostCamera();
+            messages.MsgRes(7643, 0);
+            SetCameraControlsEnabled(false);
+            return false;
+        }
+        const double elapsed = clock.elapsed() / 1000.0;
+        if (elapsed > allowed) {
+            endWait();
+            log(6301);
+            setAction(1, 2, 6302);
+            m_camera->abortExposure();
+            messages.MsgRes(6298, 0);
+            return false;
+        }
+        const telescope::CountdownStep step =
+            telescope::NextCountdown(m_countdown, telescope::RoundHalfEven16(*seconds - elapsed));
+        if (step.caption)
+            setTimer(*step.caption);
+        if (step.pause)
+            wait(500);
+        if (!alive)
+            return false;
+    }
+    // 11. Ready: saved where the loader reads it.
+    setTimer(QString());
+    log(6321);
+    const QString path = acquiredImagePath();
+    const bool saved = m_camera->saveImage(path);
+    setAction(1, 2, 6302);
+    if (m_action2Role == 6)
+        enableAction2(true);
+    if (!saved) {
+        // The image could not be written: reported with its path, nothing else is shown.
+        messages.MsgResText(5113, path, 0);
+        if (controlsWereEnabled)
+            SetCameraControlsEnabled(true);
+        return false;
+    }
+    // 12. Shown through the picture model.
+    PictureModel &model = m_window.model();
+    model.state().ChartMatchStatus = 0;
+    if (model.LoadImageFile(4, path, tx(6407), 0, -1, 0, QString(), keep ? -1 : 0, low, high))
+        m_window.refresh(!m_continuousRunning);
+    if (controlsWereEnabled)
+        SetCameraControlsEnabled(true);
+    log(6307);
+    return true;
+}
+
+void CameraTab::acquireClicked()
+{
+    kingShowInitial = kingShowFinal = kingShowTarget = false;
+    AcquireImage(true, -1, -1, -1, -1, false, 0, 0);
+}
+
+void CameraTab::stopClicked()
+{
+    m_stopAcquisition = m_stopContinuous = true;
+}
+
+void CameraTab::continuousClicked()
+{
+    kingShowInitial = kingShowFinal = kingShowTarget = false;
+    QPointer<CameraTab> alive(this);
+    const bool held = true; // the threshold boxes always hold a value
+    const int low = m_window.lowBox()->value(), high = m_window.highBox()->value();
+    const ViewHold hold = holdView();
+    const bool hasImage = !m_window.view()->picture().isNull();
+    m_stopContinuous = false;
+    bool ok = false;
+    do {
+        if (held && hasImage) {
+            ok = AcquireImage(true, -1, -1, -1, -1, true, low, high);
+            if (!alive)
+                return;
+            restoreView(hold);
+        } else {
+            ok = AcquireImage(true, -1, -1, -1, -1, false, 0, 0);
+        }
+        if (!alive)
+            return;
+        wait(50);
+        if (!alive)
+            return;
+        m_continuousRunning = true;
+    } while (ok && !m_stopContinuous && m_connected);
+    m_continuousRunning = false;
+}
+
+telescope::CoolingOptions CameraTab::coolingOptions() const
+{
+    telescope::CoolingOptions o;
+    o.temp1 = m_params.get(SngKey::ACQ_option_temp1);
+    o.slope1 = m_params.get(SngKey::ACQ_option_slope1);
+    o.delay1 = m_params.get(SngKey::ACQ_option_delay1);
+    o.temp2 = m_params.get(SngKey::ACQ_option_temp2);
+    o.slope2 = m_params.get(SngKey::ACQ_option_slope2);
+    o.delay2 = m_params.get(SngKey::ACQ_option_delay2);
+    o.slope3 = m_params.get(SngKey::ACQ_option_slope3);
+    o.warmUpMinutes = m_params.get(SngKey::ACQ_option_wutime);
+    o.logTemperatures = m_params.get(IntKey::ACQ_option_log_temp) == 1;
+    return o;
+}
+
+void CameraTab::applyCoolingActions(const telescope::CoolingActions &a)
+{
+    if (a.setpoint && m_camera)
+        m_camera->setTemperatureSetpoint(*a.setpoint);
+    for (const QString &l : a.log)
+        log(l);
+    if (a.resetButton)
+        ResetTemperatureButton(7363);
+    if (a.buttonColour)
+        setButtonColour(*a.buttonColour);
+    if (a.setPointBoxEnabled)
+        control(QStringLiteral("txtTempSetPoint"))->setEnabled(*a.setPointBoxEnabled);
+}
+
+void CameraTab::warmTo(float w)
+{
+    telescope::CoolingActions a;
+    m_cooling.warmUp(w, m_camera ? m_camera->temperature() : std::nullopt, a);
+    applyCoolingActions(a);
+}
+
+void CameraTab::temperatureClicked()
+{
+    core::Messages &messages = m_window.model().messages();
+    const QString text = static_cast<QLineEdit *>(control(QStringLiteral("txtTempSetPoint")))->text().trimmed();
+    if (text.isEmpty()) {
+        messages.MsgRes(7342, -1);
+        return;
+    }
+    bool ok = core::IsDouble(text);
+    const double value = ok ? QLocale().toDouble(text, &ok) : 0;
+    if (!ok) {
+        messages.MsgRes(7343, -1);
+        return;
+    }
+    if (value < -100 || value > 100) {
+        messages.MsgRes(7344, -1);
+        return;
+    }
+    const float v = float(value);
+    m_cooling.setOptions(coolingOptions());
+    telescope::CoolingState &s = m_cooling.state;
+    auto askWarm = [&](int question) {
+        return messages.Ask({question}, core::Yes | core::No | core::Cancel, core::No, core::MessageIcon::Warning);
+    };
+    auto startCooling = [&] {
+        s.targetTemperature = v;
+        m_params.set(DblKey::ACQ_temp_target, v);
+        const auto on = m_camera ? m_camera->coolerOn() : std::nullopt;
+        if (!on || (!*on && !m_camera->setCoolerOn(true))) {
+            messages.MsgRes(7421, -1);
+            return false;
+        }
+        telescope::CoolingActions a;
+        const auto t = m_camera->temperature();
+        switch (m_cooling.startCooling(v, t, a)) {
+        case telescope::CoolingMachine::Start::TemperatureUnreadable: messages.MsgRes(7359, -1); break;
+        case telescope::CoolingMachine::Start::AskWarmUp: {
+            const auto answer = askWarm(7362);
+            if (answer == core::Yes)
+                warmTo(20);
+            else if (answer == core::No)
+                warmTo(s.targetTemperature);
+            break;
+        }
+        default: break;
+        }
+        applyCoolingActions(a);
+        return true;
+    };
+    bool focus = true;
+    if (!s.coolingActive && !s.warmingActive) {
+        focus = startCooling();
+    } else if (s.coolingActive && v < s.targetTemperature) {
+        s.coolingActive = false;
+        focus = startCooling();
+    } else if (s.coolingActive && v > s.targetTemperature) {
+        const auto answer = askWarm(7362);
+        if (answer == core::Yes)
+            warmTo(20);
+        else if (answer == core::No)
+            warmTo(v);
+    } else if (s.coolingActive) {
+        const auto answer = askWarm(7357);
+        if (answer == core::Yes) {
+            warmTo(20);
+        } else if (answer == core::No) {
+            s.coolingActive = s.warmingActive = false;
+            ResetTemperatureButton(7363);
+        }
+    } else if (s.warmingActive) {
+        if (messages.Ask({7360}, core::Yes | core::No, core::No, core::MessageIcon::Warning) == core::Yes) {
+            s.warmingActive = false;
+            ResetTemperatureButton(7363);
+        }
+    }
+    if (focus)
+        m_window.view()->setFocus();
+}
+
+void CameraTab::cameraTick()
+{
+    m_cooling.state.clock += timerIntervalMs / 1000.0f;
+    if (!m_camera)
+        return;
+    const auto status = m_camera->cameraStatus();
+    if (!status)
+        return;
+    if (*status == 0 || *status == 1) {
+        lostCamera();
+        m_window.model().messages().MsgRes(6972, 0);
+        SetCameraControlsEnabled(false);
+        return;
+    }
+    const auto on = m_camera->coolerOn();
+    if (!on)
+        return;
+    if (!*on) {
+        ResetTemperatureButton(7423);
+        return;
+    }
+    const auto t = m_camera->temperature();
+    const auto p = m_camera->coolerPower();
+    static_cast<QPushButton *>(control(QStringLiteral("cmdAcqTemp")))->setText(telescope::TemperatureReadout(t, p));
+    const auto sp = m_camera->temperatureSetpoint();
+    const bool cooling = m_cooling.state.coolingActive;
+    auto paint = [](QLabel *l, const QColor &c) {
+        l->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray").arg(c.name()));
+    };
+    paint(m_tempLamp, telescope::TemperatureLamp(t, sp, cooling));
+    paint(m_powerLamp, telescope::PowerLamp(p, cooling));
+    m_cooling.setOptions(coolingOptions());
+    telescope::CoolingActions a;
+    m_cooling.tick(0, t, p, a);
+    applyCoolingActions(a);
+}
+
+void CameraTab::kingClearClicked()
+{
+    kingShowInitial = kingShowFinal = kingShowTarget = false;
+    m_window.redrawOverlays();
+}
+
+std::vector<PictureView::Mark> CameraTab::kingMarks(int width, int height, double tpp) const
+{
+    std::vector<PictureView::Mark> marks;
+    const auto px = [tpp](int twips) { return std::max(1, int(std::lround(twips / (tpp > 0 ? tpp : 15)))); };
+    if (kingShowInitial)
+        marks.push_back({kingInitial.x, kingInitial.y, QColor(255, 0, 0), {px(120)}, 1});
+    if (kingShowFinal)
+        marks.push_back({kingFinal.x, kingFinal.y, QColor(255, 255, 0), {px(120)}, 1});
+    if (kingShowTarget) {
+        // The target is drawn on the image's border when it lies outside.
+        const double x = std::clamp(kingTarget.x, 0.0, double(width));
+        const double y = std::clamp(kingTarget.y, 0.0, double(height));
+        const int tw = m_params.get(IntKey::ACQ_option_target_width);
+        if (tw == 0)
+            marks.push_back({x, y, QColor(0, 255, 255), {px(120), px(150)}, 1});
+        else
+            marks.push_back({x, y, QColor(0, 255, 255), {px(140)}, std::min(3, std::max(1, int(tw)))});
+    }
+    return marks;
+}
+
+bool CameraTab::waitForUser()
+{
+    QPointer<CameraTab> alive(this);
+    setAction(1, 3, 6310);
+    setAction(2, 4, 6311);
+    enableAction2(true);
+    m_kingCancel = m_kingContinue = false;
+    m_window.star().selected = false;
+    while (!m_kingContinue) {
+        if (m_kingCancel)
+            return false;
+        wait(10);
+        if (!alive)
+            return false;
+    }
+    return true;
+}
+
+void CameraTab::kingEnd()
+{
+    SetCameraControlsEnabled(true);
+    setAction(1, 2, 6302);
+    setAction(2, 6, 6312);
+    enableAction2(true);
+}
+
+void CameraTab::kingClicked()
+{
+    core::Messages &messages = m_window.model().messages();
+    QPointer<CameraTab> alive(this);
+    if (!m_connected) {
+        messages.MsgRes(6420, 0);
+        return;
+    }
+    if (static_cast<QRadioButton *>(control(QStringLiteral("optAcqLightDark1")))->isChecked()) {
+        messages.MsgRes(6340, 0);
+        return;
+    }
+    if (!static_cast<QRadioButton *>(control(QStringLiteral("optAcqBinning0")))->isChecked()) {
+        messages.MsgRes(7100, 0);
+        return;
+    }
+    if (hooks.showInfoWindow)
+        hooks.showInfoWindow();
+    SetCameraControlsEnabled(false);
+    const auto lapse =
+        telescope::ParseKingLapse(static_cast<QLineEdit *>(control(QStringLiteral("txtAcqKingLapse")))->text());
+    if (!lapse) {
+        messages.MsgRes(6308, 0);
+        SetCameraControlsEnabled(true);
+        return;
+    }
+    m_params.set(DblKey::ACQ_king_lapse, *lapse);
+    kingShowInitial = kingShowFinal = kingShowTarget = false;
+    m_window.redrawOverlays();
+    log(6315);
+    QElapsedTimer clock; // the lapse runs from before the first exposure
+    clock.start();
+    auto failed = [&] {
+        log(6329);
+        kingEnd();
+    };
+    // First image and star.
+    if (!AcquireImage(true, -1, -1, -1, -1, false, 0, 0)) {
+        if (alive)
+            failed();
+        return;
+    }
+    log(6309);
+    if (!waitForUser()) {
+        if (!alive)
+            return;
+        log(6313);
+        kingEnd();
+        return;
+    }
+    setAction(2, 6, 6312);
+    enableAction2(false);
+    setAction(1, 4, 6311);
+    if (!m_window.star().selected) {
+        log(6316);
+        SetCameraControlsEnabled(true);
+        setAction(1, 2, 6302);
+        enableAction2(true);
+        return;
+    }
+    const QLocale locale;
+    auto pair = [&](double a, double b, int decimals) {
+        return QStringLiteral("(") + locale.toString(a, 'f', decimals) + tx(6319) + locale.toString(b, 'f', decimals) +
+               QStringLiteral(")");
+    };
+    kingInitial = {m_window.star().x, m_window.star().y};
+    kingShowInitial = true;
+    m_window.redrawOverlays();
+    log(tx(6318) + pair(kingInitial.x, kingInitial.y, 3));
+    log(6320);
+    // The lapse.
+    m_kingCancel = false;
+    if (clock.elapsed() / 1000.0 > *lapse) {
+        messages.MsgRes(6330, 0);
+        log(6331);
+        kingEnd();
+        if (hooks.setKingTimer)
+            hooks.setKingTimer(QString());
+        return;
+    }
+    QString shown;
+    while (clock.elapsed() / 1000.0 < *lapse) {
+        if (m_kingCancel) {
+            log(6313);
+            SetCameraControlsEnabled(true);
+            if (hooks.setKingTimer)
+                hooks.setKingTimer(QString());
+            setAction(1, 2, 6302);
+            enableAction2(true);
+            return;
+        }
+        const QString left = QString::number(telescope::RoundHalfEven16(*lapse - clock.elapsed() / 1000.0));
+        if (left != shown && hooks.setKingTimer)
+            hooks.setKingTimer(shown = left);
+        wait(50);
+        if (!alive)
+            return;
+    }
+    beep(900, 1000);
+    if (hooks.setKingTimer)
+        hooks.setKingTimer(QString());
+    setAction(1, 2, 6302);
+    const ViewHold hold = holdView();
+    // Second image and star.
+    if (!AcquireImage(true, -1, -1, -1, -1, false, 0, 0)) {
+        if (alive)
+            failed();
+        return;
+    }
+    restoreView(hold);
+    beep(900, 1000);
+    wait(100);
+    beep(900, 1000);
+    log(6322);
+    if (!waitForUser()) {
+        if (!alive)
+            return;
+        log(6313);
+        kingEnd();
+        return;
+    }
+    setAction(1, 2, 6302);
+    setAction(2, 6, 6312);
+    enableAction2(false);
+    if (!m_window.star().selected) {
+        log(6316);
+        kingEnd();
+        return;
+    }
+    kingFinal = {m_window.star().x, m_window.star().y};
+    kingShowFinal = true;
+    m_window.redrawOverlays();
+    log(tx(6323) + pair(kingFinal.x, kingFinal.y, 3));
+    const double dx = kingFinal.x - kingInitial.x, dy = kingFinal.y - kingInitial.y;
+    const int maxShift = m_params.get(IntKey::ACQ_option_king_max_shift);
+    if (std::fabs(dx) > maxShift || std::fabs(dy) > maxShift) {
+        messages.MsgRes(7098, 0);
+        log(7099);
+        kingEnd();
+        ResetCameraToFullFrame();
+        return;
+    }
+    const telescope::KingPole pole =
+        telescope::KingPoleFromShift(*lapse, dx, dy, m_params.get(IntKey::ACQ_option_king_star_rot) != 0);
+    log(tx(6324) + pair(pole.px, pole.py, 2));
+    log(tx(6325) + pair(-pole.px, -pole.py, 2));
+    kingTarget = {kingFinal.x - pole.px, kingFinal.y - pole.py};
+    log(tx(6326) + pair(kingTarget.x, kingTarget.y, 2));
+    const double sampling = m_params.get(SngKey::ACQ_option_sampling);
+    log(tx(6337) + locale.toString(sampling * pole.px / 60, 'f', 2) + QLatin1Char('\''));
+    log(tx(6338) + locale.toString(sampling * pole.py / 60, 'f', 2) + QLatin1Char('\''));
+    kingShowTarget = true;
+    m_window.redrawOverlays();
+    // The sub-frame around the star and the target, kept on the sensor.
+    const int W = m_camera ? m_camera->sensorWidth().value_or(0) : 0;
+    const int H = m_camera ? m_camera->sensorHeight().value_or(0) : 0;
+    const telescope::SubFrame f = telescope::KingSubFrame(kingFinal.x, kingFinal.y, kingTarget.x, kingTarget.y, W, H,
+                                                          m_params.get(IntKey::ACQ_option_king_extension));
+    for (KingPoint *pt : {&kingInitial, &kingFinal, &kingTarget}) {
+        pt->x -= f.x;
+        pt->y -= f.y;
+    }
+    log(6422);
+    if (!AcquireImage(false, f.x, f.y, f.w, f.h, false, 0, 0)) {
+        if (!alive)
+            return;
+        failed();
+        ResetCameraToFullFrame();
+        return;
+    }
+    log(6332);
+    if (!waitForUser()) {
+        if (!alive)
+            return;
+        log(6313);
+        kingEnd();
+        ResetCameraToFullFrame();
+        return;
+    }
+    setAction(1, 2, 6302);
+    const ViewHold subHold = holdView();
+    const int low = m_window.lowBox()->value(), high = m_window.highBox()->value();
+    log(6328);
+    setAction(2, 5, 6327);
+    enableAction2(true);
+    m_kingStopSubframe = false;
+    while (!m_kingStopSubframe) {
+        const bool ok = AcquireImage(false, f.x, f.y, f.w, f.h, true, low, high);
+        if (!alive)
+            return;
+        if (!ok)
+            break;
+        restoreView(subHold);
+        wait(50);
+        if (!alive)
+            return;
+    }
+    log(6314);
+    kingEnd();
+    ResetCameraToFullFrame();
+}
+
+} // namespace qor::images

@@ -1,0 +1,546 @@
+// The picture window's camera tab offscreen with real clicks, on a fake camera that writes a
+// FITS star field for each exposure and whose sensor follows its set point: connection and
+// filters, an exposure shown and logged with its countdown, a refused exposure time, stop,
+// time-out, disconnection during an exposure, continuous acquisition, the camera lost in a
+// tick, the temperature button, and King's procedure to its sub-frame loop.
+#include "images/windows/cameratab.h"
+#include "telescope/camera/indicamera.h"
+
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "imagefixtures.h"
+#include "support/indiserverprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using namespace qor;
+using namespace qor::images;
+using namespace qor::test::images;
+
+class FakeCamera : public telescope::Camera {
+public:
+    // Test-side state.
+    QStringList slotNames{"L", "R", "Filter 3", "B"};
+    bool temperatureControl = true;
+    int readyAfterMs = 100; // -1: never
+    int status = 2;
+    double t = 20, setpoint = 20;
+    bool cooler = true;
+    std::vector<QString> calls;
+    struct Exposure {
+        double seconds;
+        bool light;
+        int bin, x, y, w, h, filter;
+    };
+    std::vector<Exposure> exposures;
+    int aborts = 0;
+    double starX = 60, starY = 45; // where the next image has its star (0-based, bottom row 0)
+    static constexpr int W = 160, H = 120;
+
+    bool link(int) override { return m_linked = true; }
+    bool serverFailed() const override { return false; }
+    bool linked() const override { return m_linked && status >= 2; }
+    bool unlink() override
+    {
+        m_linked = false;
+        return true;
+    }
+    bool hasFilterWheel() const override { return true; }
+    QStringList filterNames() const override { return slotNames; }
+    bool setFilter(int slot) override
+    {
+        m_filter = slot;
+        return true;
+    }
+    bool canSetTemperature() const override { return temperatureControl; }
+    std::optional<int> sensorWidth() const override { return W; }
+    std::optional<int> sensorHeight() const override { return H; }
+    bool setBinning(int bin) override
+    {
+        m_bin = bin;
+        return true;
+    }
+    int binX() const override { return m_bin; }
+    int binY() const override { return m_bin; }
+    bool setFullFrame() override { return setSubFrame(0, 0, W, H); }
+    bool setSubFrame(int x, int y, int w, int h) override
+    {
+        m_frame = {x, y, w, h};
+        calls.push_back(QStringLiteral("frame %1 %2 %3 %4").arg(x).arg(y).arg(w).arg(h));
+        return true;
+    }
+    bool expose(double seconds, bool light) override
+    {
+        if (!linked())
+            return false;
+        exposures.push_back({seconds, light, m_bin, m_frame[0], m_frame[1], m_frame[2], m_frame[3], m_filter});
+        m_clock.start();
+        m_exposing = true;
+        return true;
+    }
+    bool imageReady() const override
+    {
+        return m_exposing && readyAfterMs >= 0 && m_clock.elapsed() >= readyAfterMs;
+    }
+    bool abortExposure() override
+    {
+        ++aborts;
+        m_exposing = false;
+        return true;
+    }
+    bool saveImage(const QString &path) override
+    {
+        if (!imageReady())
+            return false;
+        m_exposing = false;
+        const int w = m_frame[2] / m_bin, h = m_frame[3] / m_bin;
+        return writeFits16(path, w, h,
+                           skyImage(w, h, 1000, {{(starX - m_frame[0]) / m_bin, (starY - m_frame[1]) / m_bin, 2.0, 20000}}));
+    }
+    std::optional<int> cameraStatus() const override { return status; }
+    std::optional<bool> coolerOn() const override { return cooler; }
+    bool setCoolerOn(bool on) override
+    {
+        cooler = on;
+        return true;
+    }
+    std::optional<double> temperature() const override { return t; }
+    std::optional<double> coolerPower() const override { return 50.0; }
+    std::optional<double> temperatureSetpoint() const override { return setpoint; }
+    bool setTemperatureSetpoint(double c) override
+    {
+        setpoint = c;
+        calls.push_back(QStringLiteral("setpoint %1").arg(c));
+        return true;
+    }
+
+private:
+    bool m_linked = false;
+    bool m_exposing = false;
+    int m_bin = 1, m_filter = -1;
+    std::array<int, 4> m_frame{0, 0, W, H};
+    QElapsedTimer m_clock;
+};
+
+struct Tab : ::testing::Test {
+    QTemporaryDir work;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    core::ParamStore params;
+    PictureModel model{messages, params, PictureEnvironment{work.path(), work.path(), 0, 20000}};
+    std::unique_ptr<PictureWindow> w;
+    CameraTab *tab = nullptr;
+    FakeCamera *camera = nullptr;
+    QStringList log;
+    std::vector<std::tuple<int, int, QString>> actions;
+    QStringList timer;
+
+    void SetUp() override
+    {
+        w = std::make_unique<PictureWindow>(model, texts);
+        tab = w->cameraTab();
+        ASSERT_NE(tab, nullptr);
+        tab->makeCamera = [this] {
+            auto c = std::make_unique<FakeCamera>();
+            camera = c.get();
+            return c;
+        };
+        tab->hooks.log = [this](const QString &l) { log << l; };
+        tab->hooks.setAction = [this](int b, int m, const QString &c) { actions.emplace_back(b, m, c); };
+        tab->hooks.setKingTimer = [this](const QString &t) { timer << t; };
+        tab->hooks.beep = [](int, int) {};
+        w->resize(1000, 760);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        static_cast<QTabWidget *>(w->findChild<QWidget *>(QStringLiteral("SSTabPicFeatures")))->setCurrentIndex(1);
+    }
+    template <class T = QWidget> T *control(const char *name) const
+    {
+        return qobject_cast<T *>(tab->control(QLatin1String(name)));
+    }
+    void click(const char *name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
+    void connectCamera()
+    {
+        click("cmdAcqConnect");
+        ASSERT_TRUE(tab->cameraConnected()) << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
+    }
+    void setExposure(const char *text)
+    {
+        QLineEdit *box = control<QLineEdit>("txtAcqSeconds");
+        box->clear();
+        QTest::keyClicks(box, QLatin1String(text));
+    }
+    // Runs `act` from the event loop once `when` holds (checked every 10 ms).
+    void whenever(std::function<bool()> when, std::function<void()> act)
+    {
+        auto *t = new QTimer(w.get());
+        QObject::connect(t, &QTimer::timeout, [t, when, act] {
+            if (when()) {
+                t->stop();
+                t->deleteLater();
+                act();
+            }
+        });
+        t->start(10);
+    }
+    bool logged(int text) const { return log.contains(texts.text(text)); }
+    void shot(const QString &name) const
+    {
+        const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            w->grab().save(dir + QLatin1Char('/') + name);
+    }
+};
+
+TEST_F(Tab, ExposesThroughTheIndiSimulator)
+{
+    test::IndiServerProcess server({QStringLiteral("indi_simulator_ccd"), QStringLiteral("indi_simulator_wheel")});
+    if (!server.installed)
+        GTEST_SKIP() << "indiserver not installed";
+    ASSERT_TRUE(server.running) << "indiserver did not start";
+    params.set(core::StrKey::Camera_indi_server, QStringLiteral("127.0.0.1:%1").arg(server.port));
+    params.set(core::StrKey::Camera_indi_wheel, QStringLiteral("Filter Simulator"));
+    tab->makeCamera = nullptr; // the INDI camera of the settings
+    click("cmdAcqConnect");
+    ASSERT_TRUE(tab->cameraConnected()) << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
+    EXPECT_GE(control<QComboBox>("cmbFilterList")->count(), 4);
+    setExposure("0.2");
+    QTest::mouseClick(control<QRadioButton>("optAcqBinning3"), Qt::LeftButton);
+    click("cmdAcqAcquire");
+    ASSERT_TRUE(logged(6307)) << log.join('\n').toStdString();
+    const auto *camera = static_cast<telescope::IndiCamera *>(tab->camera());
+    EXPECT_EQ(model.image().Width, *camera->sensorWidth() / 4);
+    EXPECT_EQ(model.image().Height, *camera->sensorHeight() / 4);
+    EXPECT_EQ(model.title(), texts.text(6407));
+    // The server goes away: the next tick finds the camera lost.
+    server.stop();
+    QTest::qWait(500);
+    tab->cameraTick();
+    EXPECT_FALSE(tab->cameraConnected());
+}
+
+TEST_F(Tab, LoadsDisconnectedAndConnectsWithTheNamedFilters)
+{
+    for (const char *name : {"cmdAcqAcquire", "cmdAcqContinuous", "cmdAcqKing", "txtAcqSeconds", "cmbFilterList",
+                             "cmdAcqTemp", "optAcqBinning0"})
+        EXPECT_FALSE(control(name)->isEnabled()) << name;
+    for (const char *name : {"cmdAcqConnect", "cmdAcqStop", "cmdAcqOptions", "chkAcqCrossHair"})
+        EXPECT_TRUE(control(name)->isEnabled()) << name;
+    EXPECT_EQ(control<QLineEdit>("txtAcqKingLapse")->text(), QStringLiteral("600"));
+
+    params.set(core::IntKey::ACQ_filter, 7);
+    connectCamera();
+    QComboBox *filters = control<QComboBox>("cmbFilterList");
+    ASSERT_EQ(filters->count(), 2);
+    EXPECT_EQ(filters->itemText(0), QStringLiteral("L"));
+    EXPECT_EQ(filters->itemText(1), QStringLiteral("R"));
+    EXPECT_EQ(params.get(core::IntKey::ACQ_filter), 0);
+    EXPECT_TRUE(filters->isEnabled());
+    EXPECT_TRUE(control("cmdAcqTemp")->isEnabled());
+    EXPECT_TRUE(control("cmdAcqAcquire")->isEnabled());
+    // The first tick shows the read-out.
+    EXPECT_EQ(control<QPushButton>("cmdAcqTemp")->text(), QStringLiteral("20.0°C  50%"));
+    EXPECT_EQ(control<QPushButton>("cmdAcqConnect")->text(), texts.text(10101));
+}
+
+TEST_F(Tab, NoFilterWheelNamesAndNoCoolerLeaveTheirControlsOff)
+{
+    tab->makeCamera = [this] {
+        auto c = std::make_unique<FakeCamera>();
+        c->slotNames = {"Filter 1", "R"};
+        c->temperatureControl = false;
+        camera = c.get();
+        return c;
+    };
+    connectCamera();
+    QComboBox *filters = control<QComboBox>("cmbFilterList");
+    ASSERT_EQ(filters->count(), 1);
+    EXPECT_EQ(filters->itemText(0), texts.text(6973));
+    EXPECT_FALSE(filters->isEnabled());
+    EXPECT_FALSE(control("cmdAcqTemp")->isEnabled());
+    EXPECT_FALSE(control("txtTempSetPoint")->isEnabled());
+}
+
+TEST_F(Tab, AnExposureIsShownLoggedAndCountedDown)
+{
+    connectCamera();
+    camera->readyAfterMs = 1300;
+    setExposure("1.2");
+    QTest::mouseClick(control<QRadioButton>("optAcqBinning1"), Qt::LeftButton);
+    control<QComboBox>("cmbFilterList")->setCurrentIndex(1);
+    params.set(core::IntKey::ACQ_filter, 1);
+    click("cmdAcqAcquire");
+
+    ASSERT_EQ(camera->exposures.size(), 1u);
+    const FakeCamera::Exposure &e = camera->exposures[0];
+    EXPECT_DOUBLE_EQ(e.seconds, 1.2);
+    EXPECT_TRUE(e.light);
+    EXPECT_EQ(e.bin, 2);
+    EXPECT_EQ(e.w, FakeCamera::W);
+    EXPECT_EQ(e.filter, 1);
+    EXPECT_DOUBLE_EQ(params.get(core::DblKey::ACQ_time), 1.2);
+    EXPECT_EQ(params.get(core::IntKey::ACQ_binning), 1);
+    // Shown through the picture model at the binned size.
+    EXPECT_EQ(model.image().Width, FakeCamera::W / 2);
+    EXPECT_EQ(model.image().Height, FakeCamera::H / 2);
+    EXPECT_EQ(model.title(), texts.text(6407));
+    EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("_Qorw_tmp_acq.fit"))));
+    EXPECT_EQ(log, (QStringList{texts.text(6304) + QStringLiteral("1.2") + texts.text(6305) + QStringLiteral("2"),
+                                texts.text(6321), texts.text(6307)}));
+    EXPECT_EQ(actions.front(), std::make_tuple(1, 1, texts.text(6299)));
+    EXPECT_EQ(actions.back(), std::make_tuple(1, 2, texts.text(6302)));
+    // 1, then 0 for half a second, then the read-out mark, then cleared.
+    ASSERT_GE(timer.size(), 3);
+    EXPECT_EQ(timer.mid(0, 2), (QStringList{"1", "0"}));
+    EXPECT_TRUE(timer.contains(QStringLiteral(">>>")));
+    EXPECT_EQ(timer.back(), QString());
+    EXPECT_TRUE(control("cmdAcqAcquire")->isEnabled());
+    shot(QStringLiteral("camera-tab.png"));
+}
+
+TEST_F(Tab, RefusedTimesStopTimeOutAndDisconnection)
+{
+    connectCamera();
+    for (const char *text : {"0", "10000", "abc"}) {
+        setExposure(text);
+        sink.clear();
+        click("cmdAcqAcquire");
+        ASSERT_EQ(sink.boxes().size(), 1u) << text;
+        EXPECT_EQ(sink.boxes()[0].text, texts.text(6296));
+    }
+    EXPECT_TRUE(camera->exposures.empty());
+
+    // Stop from the acquisition window's first button.
+    setExposure("5");
+    camera->readyAfterMs = -1;
+    whenever([this] { return !camera->exposures.empty(); }, [this] { tab->actionPressed(1, 1); });
+    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
+    EXPECT_TRUE(logged(6300));
+    EXPECT_EQ(camera->aborts, 1);
+
+    // Time-out: 0 s beyond a 0.3 s exposure.
+    params.set(core::IntKey::ACQ_option_timeout, 0);
+    setExposure("0.3");
+    sink.clear();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_TRUE(logged(6301));
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(6298));
+    EXPECT_EQ(camera->aborts, 2);
+    EXPECT_TRUE(tab->cameraConnected());
+
+    // Disconnected during an exposure (answered No): the wait ends without calling the camera.
+    params.set(core::IntKey::ACQ_option_timeout, 30);
+    setExposure("5");
+    sink.presetAnswer(core::No);
+    whenever([this] { return camera->exposures.size() == 3; }, [this] { click("cmdAcqConnect"); });
+    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
+    EXPECT_EQ(camera->aborts, 2);
+    EXPECT_FALSE(tab->cameraConnected());
+    EXPECT_FALSE(control("cmdAcqAcquire")->isEnabled());
+    // An exposure asked for without a link (the buttons are off; King's procedure asks).
+    sink.clear();
+    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(6420));
+}
+
+TEST_F(Tab, CameraGoneDuringAnExposureEndsTheWaitAtOnce)
+{
+    connectCamera();
+    setExposure("20");
+    camera->readyAfterMs = -1;
+    whenever([this] { return !camera->exposures.empty(); }, [this] { camera->status = 0; });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
+    EXPECT_LT(t.elapsed(), 5000);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(7643));
+    EXPECT_FALSE(tab->cameraConnected());
+    EXPECT_FALSE(control("cmdAcqAcquire")->isEnabled());
+    EXPECT_EQ(camera->aborts, 0);
+}
+
+TEST_F(Tab, ContinuousKeepsTheViewUntilStopped)
+{
+    connectCamera();
+    setExposure("0.05");
+    camera->readyAfterMs = 50;
+    click("cmdAcqAcquire");
+    ASSERT_EQ(camera->exposures.size(), 1u);
+    w->view()->setZoomAt(2.0, 30, 20);
+    w->lowBox()->setValue(900);
+    w->highBox()->setValue(5000);
+    whenever([this] { return camera->exposures.size() >= 4; }, [this] { click("cmdAcqStop"); });
+    click("cmdAcqContinuous");
+    EXPECT_GE(camera->exposures.size(), 4u);
+    EXPECT_FALSE(tab->continuousRunning());
+    EXPECT_DOUBLE_EQ(w->view()->zoom(), 2.0);
+    EXPECT_EQ(w->lowBox()->value(), 900);
+    EXPECT_EQ(w->highBox()->value(), 5000);
+}
+
+TEST_F(Tab, CameraLostInATickDisconnects)
+{
+    connectCamera();
+    camera->status = 1;
+    tab->cameraTick();
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(6972));
+    EXPECT_FALSE(tab->cameraConnected());
+    EXPECT_FALSE(control("cmdAcqAcquire")->isEnabled());
+}
+
+TEST_F(Tab, TemperatureButtonRampsTheSetPoint)
+{
+    connectCamera();
+    QLineEdit *sp = control<QLineEdit>("txtTempSetPoint");
+    struct Refusal {
+        const char *text;
+        int message;
+    } refusals[] = {{"", 7342}, {"x", 7343}, {"-101", 7344}};
+    for (const Refusal &r : refusals) {
+        sp->clear();
+        QTest::keyClicks(sp, QLatin1String(r.text));
+        sink.clear();
+        click("cmdAcqTemp");
+        ASSERT_EQ(sink.boxes().size(), 1u) << r.text;
+        EXPECT_EQ(sink.boxes()[0].text, texts.text(r.message));
+        EXPECT_EQ(sink.boxes()[0].icon, core::MessageIcon::Error);
+    }
+    sp->clear();
+    QTest::keyClicks(sp, QStringLiteral("-10"));
+    click("cmdAcqTemp");
+    EXPECT_TRUE(tab->cooling().coolingActive);
+    EXPECT_EQ(params.get(core::DblKey::ACQ_temp_target), -10.0);
+    EXPECT_FALSE(sp->isEnabled());
+    EXPECT_NE(control("cmdAcqTemp")->styleSheet().indexOf(QStringLiteral("#ff8080")), -1);
+    // Ticks with a sensor that follows: the set point goes down to the target.
+    for (int i = 0; i < 400 && camera->setpoint > -10; ++i) {
+        camera->t = camera->setpoint;
+        tab->cameraTick();
+    }
+    EXPECT_EQ(camera->setpoint, -10.0);
+    camera->t = -10;
+    for (int i = 0; i < 3; ++i)
+        tab->cameraTick();
+    EXPECT_EQ(tab->cooling().phase, 4);
+    EXPECT_NE(control("cmdAcqTemp")->styleSheet().indexOf(QStringLiteral("#80ffff")), -1);
+    EXPECT_EQ(control<QPushButton>("cmdAcqTemp")->text(), QStringLiteral("-10.0°C  50%"));
+    // Same set point again: the warm-up question, No ends the process.
+    sink.presetAnswer(core::No);
+    click("cmdAcqTemp");
+    EXPECT_FALSE(tab->cooling().coolingActive);
+    EXPECT_EQ(control<QPushButton>("cmdAcqTemp")->text(), texts.text(7363));
+    // Cooler switched off in the camera: the button says so.
+    camera->cooler = false;
+    tab->cameraTick();
+    EXPECT_EQ(control<QPushButton>("cmdAcqTemp")->text(), texts.text(7423));
+}
+
+TEST_F(Tab, KingProcedureFromTwoStarsToTheSubFrameLoop)
+{
+    connectCamera();
+    setExposure("0.05");
+    camera->readyAfterMs = 30;
+    control<QLineEdit>("txtAcqKingLapse")->setText(QStringLiteral("2"));
+    params.set(core::IntKey::ACQ_option_king_extension, 1);
+    // The user: picks the star after each image by dragging round it, presses Continue, then
+    // stops the sub-frame loop after two sub-frames.
+    auto pick = [this](double x, double y) {
+        w->star().selected = true;
+        w->star().x = x;
+        w->star().y = y;
+        tab->actionPressed(1, 3);
+    };
+    whenever([this] { return logged(6309); }, [&] { pick(60, 45); });
+    whenever([this] { return logged(6322); }, [&] { pick(70, 45); });
+    whenever([this] { return logged(6332); }, [this] { tab->actionPressed(1, 3); });
+    whenever([this] { return camera->exposures.size() >= 5; }, [this] { tab->actionPressed(2, 5); });
+    click("cmdAcqKing");
+    ASSERT_TRUE(logged(6314)) << log.join('\n').toStdString();
+    // Pole from a shift of (10, 0) over 2 s, clockwise.
+    const telescope::KingPole p = telescope::KingPoleFromShift(2, 10, 0, true);
+    const QString pole = texts.text(6324) + QStringLiteral("(%1%2%3)")
+                                                .arg(QLocale().toString(p.px, 'f', 2), texts.text(6319),
+                                                     QLocale().toString(p.py, 'f', 2));
+    EXPECT_TRUE(log.contains(pole)) << pole.toStdString();
+    // The target lies far off the sensor: the sub-frame is cut at the sensor's edges.
+    ASSERT_GE(camera->exposures.size(), 4u);
+    const FakeCamera::Exposure &sub = camera->exposures[2];
+    EXPECT_GE(sub.x, 0);
+    EXPECT_GE(sub.y, 0);
+    EXPECT_LE(sub.x + sub.w, FakeCamera::W);
+    EXPECT_LE(sub.y + sub.h, FakeCamera::H);
+    EXPECT_LT(sub.w * sub.h, FakeCamera::W * FakeCamera::H);
+    // Back to full frame at the end, controls on, the marks shown.
+    EXPECT_EQ(camera->calls.back(), QStringLiteral("frame 0 0 %1 %2").arg(FakeCamera::W).arg(FakeCamera::H));
+    EXPECT_TRUE(control("cmdAcqKing")->isEnabled());
+    EXPECT_TRUE(tab->kingShowInitial && tab->kingShowFinal && tab->kingShowTarget);
+    EXPECT_EQ(w->view()->overlay().marks.size(), 3u);
+    shot(QStringLiteral("camera-king.png"));
+    click("cmdAcqKingClear");
+    EXPECT_TRUE(w->view()->overlay().marks.empty());
+}
+
+TEST_F(Tab, KingPreconditionsAndAnElapsedLapse)
+{
+    connectCamera();
+    QTest::mouseClick(control<QRadioButton>("optAcqLightDark1"), Qt::LeftButton);
+    click("cmdAcqKing");
+    QTest::mouseClick(control<QRadioButton>("optAcqLightDark0"), Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>("optAcqBinning2"), Qt::LeftButton);
+    click("cmdAcqKing");
+    QTest::mouseClick(control<QRadioButton>("optAcqBinning0"), Qt::LeftButton);
+    for (const char *lapse : {"0.5", "10000"}) {
+        control<QLineEdit>("txtAcqKingLapse")->setText(QLatin1String(lapse));
+        click("cmdAcqKing");
+    }
+    ASSERT_EQ(sink.boxes().size(), 4u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(6340));
+    EXPECT_EQ(sink.boxes()[1].text, texts.text(7100));
+    EXPECT_EQ(sink.boxes()[2].text, texts.text(6308));
+    EXPECT_EQ(sink.boxes()[3].text, texts.text(6308));
+    EXPECT_TRUE(camera->exposures.empty());
+    EXPECT_TRUE(control("cmdAcqKing")->isEnabled());
+
+    // The first star picked after the lapse: stopped with 6330.
+    sink.clear();
+    setExposure("0.05");
+    camera->readyAfterMs = 30;
+    control<QLineEdit>("txtAcqKingLapse")->setText(QStringLiteral("1"));
+    whenever([this] { return logged(6309); },
+             [this] {
+                 QTimer::singleShot(1300, w.get(), [this] {
+                     w->star().selected = true;
+                     tab->actionPressed(1, 3);
+                 });
+             });
+    click("cmdAcqKing");
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(6330));
+    EXPECT_TRUE(logged(6331));
+    EXPECT_EQ(camera->exposures.size(), 1u);
+    EXPECT_TRUE(tab->kingShowInitial);
+}
+
+} // namespace
