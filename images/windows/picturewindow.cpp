@@ -1,5 +1,11 @@
 #include "images/windows/picturewindow.h"
 
+#include "astrometry/astrometrytables.h"
+#include "astrometry/pinpointprocess.h"
+#include "astrometry/windows/astrometryinfodialog.h"
+#include "astrometry/windows/astrometryoptionsdialog.h"
+#include "images/fitsheader.h"
+
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -11,6 +17,8 @@
 #include "output/printtarget.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -142,10 +150,27 @@ void PictureView::paintEvent(QPaintEvent *)
     const QRectF source(hx / m_zoom, vy / m_zoom, target.width() / m_zoom, target.height() / m_zoom);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_zoom < 1);
     painter.drawImage(target, m_picture, source);
+    if (!m_marks.empty()) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(QColor(0, 255, 0), 1));
+        const double r = std::max(4.0, 4 * m_zoom);
+        for (const Mark &m : m_marks) {
+            const QPointF c(ox + (m.x + 0.5) * m_zoom - hx, oy + (m_picture.height() - m.y - 0.5) * m_zoom - vy);
+            painter.drawEllipse(c, r, r);
+            if (!m.label.isEmpty())
+                painter.drawText(c + QPointF(r + 2, -r), m.label);
+        }
+    }
     if (m_dragging) {
         painter.setPen(QPen(Qt::green, 1, Qt::DashLine));
         painter.drawRect(QRect(m_dragStart, m_dragEnd).normalized());
     }
+}
+
+void PictureView::setMarks(std::vector<Mark> marks)
+{
+    m_marks = std::move(marks);
+    viewport()->update();
 }
 
 void PictureView::resizeEvent(QResizeEvent *e)
@@ -306,7 +331,7 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     // The astrometry boxes: approximate scales and centre of the image.
     m_astrometry = new QGroupBox(m_texts.text(9526));
     m_astrometry->setObjectName(QStringLiteral("fraAstrometry"));
-    auto *astro = new QHBoxLayout(m_astrometry);
+    auto *astro = new QHBoxLayout;
     auto box = [&](const char *name, int tip, int chars) {
         auto *b = new QLineEdit;
         b->setObjectName(QLatin1String(name));
@@ -329,9 +354,72 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     box("txtDeD", 1946, 3);
     box("txtDeM", 1947, 2);
     box("txtDeS", 1948, 2);
+    astro->addSpacing(12);
+    m_catalog = new QComboBox;
+    m_catalog->setObjectName(QStringLiteral("cmbCatalog"));
+    m_catalog->setToolTip(m_texts.text(1951));
+    m_catalog->addItems(astrometry::CatalogueListTexts());
+    astro->addWidget(m_catalog);
     astro->addStretch(1);
-    astro->addWidget(addButton(QStringLiteral("cmdCenterMap"), 9529, 1952));
+    auto *astroBox = new QVBoxLayout;
+    astroBox->addLayout(astro);
+    auto *astroButtons = new QHBoxLayout;
+    astroButtons->addWidget(addButton(QStringLiteral("cmdPinPointSolve"), 10254, 1940));
+    astroButtons->addWidget(addButton(QStringLiteral("cmdPinPointSave"), 10255, 1941));
+    astroButtons->addWidget(addButton(QStringLiteral("cmdAstrometryInfo"), 10256, 2240));
+    astroButtons->addWidget(addButton(QStringLiteral("cmdAstrometryOptions"), 10257, 1942));
+    astroButtons->addWidget(addButton(QStringLiteral("cmdAstrometryExport"), 10258, 2150));
+    astroButtons->addWidget(addButton(QStringLiteral("cmdClear"), 10259, 1953));
+    astroButtons->addWidget(addButton(QStringLiteral("cmdCalibrate"), 10260, 0));
+    astroButtons->addStretch(1);
+    astroButtons->addWidget(addButton(QStringLiteral("cmdCenterMap"), 9529, 1952));
+    astroBox->addLayout(astroButtons);
+    m_astrometry->setLayout(astroBox);
     root->addWidget(m_astrometry);
+    connect(button(QStringLiteral("cmdPinPointSolve")), &QPushButton::clicked, this, &PictureWindow::solvePlate);
+    connect(button(QStringLiteral("cmdPinPointSave")), &QPushButton::clicked, this, &PictureWindow::saveAstrometry);
+    connect(button(QStringLiteral("cmdAstrometryInfo")), &QPushButton::clicked, this, &PictureWindow::showAstrometryInfo);
+    connect(button(QStringLiteral("cmdAstrometryOptions")), &QPushButton::clicked, this, &PictureWindow::showAstrometryOptions);
+    connect(button(QStringLiteral("cmdClear")), &QPushButton::clicked, this, &PictureWindow::clearSolvedStars);
+    connect(button(QStringLiteral("cmdCalibrate")), &QPushButton::clicked, this, &PictureWindow::calibrate);
+
+    // The solve's progress: modeless, centred on the window, with Stop.
+    m_progress = new QDialog(this, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_progress->setObjectName(QStringLiteral("fmMessage"));
+    m_progress->setWindowTitle(m_texts.text(3));
+    {
+        auto *l = new QVBoxLayout(m_progress);
+        m_progressText = new QLabel;
+        m_progressText->setObjectName(QStringLiteral("lblMsg"));
+        m_progressText->setMinimumWidth(280);
+        l->addWidget(m_progressText);
+        auto *stop = new QPushButton(m_texts.text(10253));
+        stop->setObjectName(QStringLiteral("cmdStop"));
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(stop);
+        l->addLayout(row);
+        connect(stop, &QPushButton::clicked, this, [this] {
+            if (m_pinpoint)
+                m_pinpoint->stop();
+        });
+    }
+    m_pinpoint = new astrometry::PinPointProcess(m_model.params(), m_model.messages(), m_model.plateSolution(),
+                                                 m_model.solvedStars(), QFileInfo(m_model.workFile("x")).path(), this);
+    m_pinpoint->progress = [this](int text) {
+        if (text == 0) {
+            m_progress->hide();
+            return;
+        }
+        m_progressText->setText(m_texts.text(text));
+        m_progress->adjustSize();
+        m_progress->move(mapToGlobal(QPoint(width() / 2 - m_progress->width() / 2, height() / 2 - m_progress->height() / 2)));
+        m_progress->show();
+        m_progress->raise();
+    };
+    m_pinpoint->showAstrometricCentre = [this] { showAstrometricCentre(); };
+    m_pinpoint->exportEnabled = [this](bool on) { button(QStringLiteral("cmdAstrometryExport"))->setEnabled(on); };
+    connect(m_pinpoint, &astrometry::PinPointProcess::solveFinished, this, [this] { updateSolvedStarMarks(); });
 
     m_view = new PictureView;
     m_view->setObjectName(QStringLiteral("picImage"));
@@ -436,6 +524,8 @@ void PictureWindow::applyControls()
     button(QStringLiteral("cmdPictureInfo"))->setEnabled(c.info);
     button(QStringLiteral("cmdPicturePrint"))->setEnabled(c.print);
     m_astrometry->setEnabled(c.astrometry);
+    button(QStringLiteral("cmdAstrometryExport"))->setEnabled(c.astrometryExport && !m_model.solvedStars().empty());
+    updateSolvedStarMarks();
     button(QStringLiteral("cmdImageBack"))->setEnabled(c.imageBack);
     button(QStringLiteral("cmdPicturePrevious"))->setEnabled(m_model.previousEnabled());
     button(QStringLiteral("cmdPictureNext"))->setEnabled(m_model.nextEnabled());
@@ -846,6 +936,143 @@ void PictureWindow::closeEvent(QCloseEvent *e)
     QWidget::closeEvent(e);
     if (closed)
         closed();
+}
+
+namespace {
+constexpr int kTextEngineMissing = 6282;
+} // namespace
+
+astrometry::AstrometryInfoDialog *PictureWindow::astrometryInfoDialog()
+{
+    if (!m_astroInfo)
+        m_astroInfo = new astrometry::AstrometryInfoDialog(m_texts, m_model.params(), m_displayedInfo, this);
+    return m_astroInfo;
+}
+
+astrometry::AstrometryOptionsDialog *PictureWindow::astrometryOptionsDialog()
+{
+    if (!m_astroOptions)
+        m_astroOptions = new astrometry::AstrometryOptionsDialog(m_texts, m_model.params(), m_model.messages(), this);
+    return m_astroOptions;
+}
+
+void PictureWindow::solvePlate()
+{
+    if (m_pinpoint->running())
+        return;
+    if (!m_pinpoint->IsPinPointInstalled()) {
+        m_model.messages().MsgRes(kTextEngineMissing, -1);
+        return;
+    }
+    const AstrometricEntry e = ReadAstrometricEntry(astrometricText());
+    if (!e.ok) {
+        m_model.messages().MsgRes(e.failureText, -1);
+        return;
+    }
+    core::ParamStore &p = m_model.params();
+    p.set(core::DblKey::FITS_scale_x, e.xScale);
+    p.set(core::DblKey::FITS_scale_y, e.yScale);
+    p.set(core::DblKey::FITS_center_ra, e.ra);
+    p.set(core::DblKey::FITS_center_de, e.dec);
+    const int code = m_catalog->currentIndex();
+    p.set(core::IntKey::FITS_catalogue_astrometry, std::int16_t(code));
+    m_pinpoint->SolvePlateWithPinPoint(m_model.state().LastLoadPath, e.xScale, e.yScale, e.ra, e.dec, code,
+                                       astrometry::CatalogueFolderFor(code, p));
+}
+
+void PictureWindow::saveAstrometry()
+{
+    const AstrometricEntry e = ReadAstrometricEntry(astrometricText());
+    if (!e.ok) {
+        m_model.messages().MsgRes(e.failureText, -1);
+        return;
+    }
+    core::ParamStore &p = m_model.params();
+    p.set(core::DblKey::FITS_scale_x, e.xScale);
+    p.set(core::DblKey::FITS_scale_y, e.yScale);
+    p.set(core::DblKey::FITS_center_ra, e.ra);
+    p.set(core::DblKey::FITS_center_de, e.dec);
+    p.set(core::IntKey::FITS_catalogue_astrometry, std::int16_t(m_catalog->currentIndex()));
+    m_pinpoint->WriteAstrometryKeywords(m_model.state().LastLoadPath, e.xScale, e.yScale, e.ra, e.dec);
+}
+
+void PictureWindow::showAstrometryInfo()
+{
+    if (!m_pinpoint->IsPinPointInstalled()) {
+        m_model.messages().MsgRes(kTextEngineMissing, -1);
+        return;
+    }
+    const QString path = m_model.state().LastLoadPath;
+    int message = 0;
+    if (!m_pinpoint->AnalyzeImageWithPinPoint(path, m_displayedInfo, message)) {
+        m_model.messages().MsgRes(message, -1);
+        return;
+    }
+    ReadFitsImageInfo(path, m_displayedInfo, m_model.workFile(kFitsHeaderText));
+    astrometryInfoDialog()->exec();
+}
+
+void PictureWindow::showAstrometryOptions()
+{
+    astrometryOptionsDialog()->exec();
+    updateSolvedStarMarks();
+}
+
+void PictureWindow::clearSolvedStars()
+{
+    m_model.solvedStars().clear();
+    button(QStringLiteral("cmdAstrometryExport"))->setEnabled(false);
+    updateSolvedStarMarks();
+}
+
+void PictureWindow::calibrate()
+{
+    const AstrometricEntry e = ReadAstrometricEntry(astrometricText());
+    if (!e.ok) {
+        m_model.messages().MsgRes(e.failureText, -1);
+        return;
+    }
+    if (syncTelescope)
+        syncTelescope(e.ra * M_PI / 12.0, e.dec * M_PI / 180.0);
+}
+
+void PictureWindow::updateSolvedStarMarks()
+{
+    const core::ParamStore &p = m_model.params();
+    std::vector<PictureView::Mark> marks;
+    if (p.get(core::IntKey::FITS_display_solved_stars) == 1) {
+        // The labelled stars: all, or the brightest up to the chosen limit.
+        static const int kLimits[] = {10, 20, 30, 50, 100, 200, 300, 500, 1000};
+        const int index = p.get(core::IntKey::FITS_display_filter_value);
+        const std::size_t limit = p.get(core::IntKey::FITS_display_filter) == 1
+                                      ? std::size_t(kLimits[index >= 0 && index <= 8 ? index : 4])
+                                      : std::size_t(-1);
+        const SolvedStarList &stars = m_model.solvedStars();
+        std::vector<std::size_t> order(stars.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return stars[a].Magnitude < stars[b].Magnitude; });
+        std::vector<bool> labelled(stars.size(), false);
+        for (std::size_t k = 0; k < order.size() && k < limit; ++k)
+            labelled[order[k]] = true;
+        for (std::size_t i = 0; i < stars.size(); ++i) {
+            const SolvedStar &s = stars[i];
+            QStringList parts;
+            if (labelled[i]) {
+                if (p.get(core::IntKey::FITS_display_star_names) == 1 && !s.Name.isEmpty())
+                    parts << s.Name;
+                if (p.get(core::IntKey::FITS_display_crossmatch) == 1 && !s.CrossId.isEmpty())
+                    parts << s.CrossId;
+                if (p.get(core::IntKey::FITS_display_magnitude) == 1)
+                    parts << QString::number(s.Magnitude, 'f', 2);
+                if (p.get(core::IntKey::FITS_display_ra_de) == 1)
+                    parts << QStringLiteral("%1 h %2°").arg(s.RA, 0, 'f', 4).arg(s.Dec, 0, 'f', 3);
+            }
+            marks.push_back({s.X, s.Y, parts.join(QStringLiteral(" "))});
+        }
+    }
+    m_view->setMarks(std::move(marks));
 }
 
 } // namespace qor::images

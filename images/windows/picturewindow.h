@@ -10,7 +10,10 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
+class QComboBox;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -24,6 +27,11 @@ class UiTexts;
 namespace qor::output {
 class PrintTarget;
 }
+namespace qor::astrometry {
+class AstrometryInfoDialog;
+class AstrometryOptionsDialog;
+class PinPointProcess;
+} // namespace qor::astrometry
 
 namespace qor::images {
 
@@ -35,6 +43,14 @@ public:
     explicit PictureView(QWidget *parent = nullptr);
 
     void setPicture(const QImage &picture);
+    // Marks drawn over the picture (solved stars): 0-based column and row (row 0 at the
+    // bottom) and a label, possibly empty.
+    struct Mark {
+        double x = 0, y = 0;
+        QString label;
+    };
+    void setMarks(std::vector<Mark> marks);
+    const std::vector<Mark> &marks() const { return m_marks; }
     const QImage &picture() const { return m_picture; }
     double zoom() const { return m_zoom; }
     // Sets the zoom (0.05 .. 20) keeping the centre of the view on the same image point.
@@ -67,6 +83,7 @@ private:
     QSize zoomedSize() const;
 
     QImage m_picture;
+    std::vector<Mark> m_marks;
     double m_zoom = 1;
     bool m_dragging = false;
     QPoint m_dragStart, m_dragEnd;
@@ -128,6 +145,24 @@ public:
     // ShowAstrometricCentre: the boxes filled from the FITS centre and scale settings.
     void showAstrometricCentre();
     AstrometricEntryText astrometricText() const;
+    // The astrometry commands: solve (asynchronous; the progress window's Stop ends it), save
+    // the centre and scales into the file, statistics and header, options, clear the solved
+    // stars, sync the mount on the entered centre.
+    void solvePlate();
+    void saveAstrometry();
+    void showAstrometryInfo();
+    void showAstrometryOptions();
+    void clearSolvedStars();
+    void calibrate();
+    // The solved stars drawn by the display options.
+    void updateSolvedStarMarks();
+    astrometry::PinPointProcess *pinPoint() const { return m_pinpoint; }
+    QDialog *progressWindow() const { return m_progress; }
+    QComboBox *catalogueList() const { return m_catalog; }
+    astrometry::AstrometryInfoDialog *astrometryInfoDialog();
+    astrometry::AstrometryOptionsDialog *astrometryOptionsDialog();
+    // DisplayedImageInfo: the statistics and header values of the displayed image.
+    const FitsImageInfo &displayedImageInfo() const { return m_displayedInfo; }
     QLineEdit *astrometryBox(const char *name) const;
 
     PictureView *view() const { return m_view; }
@@ -154,6 +189,8 @@ public:
     std::function<bool()> mainWindowVisible;
     std::function<void(double ra, double de)> centreChart;
     std::function<void()> imageBackRequested;
+    // SyncTelescopeTo on a centre in radians; unset: nothing.
+    std::function<void(double ra, double de)> syncTelescope;
     // SetStatusText codes (7 processing, 11 histogram, 16 printing, 1 ready); unset: nothing.
     std::function<void(int)> status;
     // Called when the window is closed by the user or the Close button.
@@ -192,6 +229,13 @@ private:
     bool m_echo = false; // set while the controls are filled from the model
     double m_tpp = 15;   // twips per screen pixel
     ImageInfoDialog *m_info = nullptr;
+    astrometry::PinPointProcess *m_pinpoint = nullptr;
+    astrometry::AstrometryInfoDialog *m_astroInfo = nullptr;
+    astrometry::AstrometryOptionsDialog *m_astroOptions = nullptr;
+    QDialog *m_progress = nullptr;
+    QLabel *m_progressText = nullptr;
+    QComboBox *m_catalog = nullptr;
+    FitsImageInfo m_displayedInfo;
     PictureOptionsDialog *m_options = nullptr;
 };
 

@@ -7,6 +7,8 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "images/fitsheader.h"
+#include "images/windows/picturewindow.h"
+#include "astrometry/windows/astrometryinfodialog.h"
 #include "support/testsupport.h"
 #include "vur/catalogstore.h"
 #include "vur/crossidsearch.h"
@@ -16,7 +18,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -467,4 +476,96 @@ TEST_F(Solve, DebianTychoIndexesSolveFromAHintThreeDegreesOff)
     ASSERT_EQ(solver.solve(r, f), SolveStatus::Solved) << solver.log().toStdString();
     EXPECT_LE(separationArcsec(f.centreRa, f.centreDec, kRa0, kDec0), 2.0);
     EXPECT_NEAR(f.rotation, kRotation, 0.02);
+}
+
+// The picture window's buttons: solve from the typed hint while the window's events go on, the
+// solved stars drawn, the centre saved into the file, the statistics window.
+TEST_F(Solve, PictureWindowSolvesSavesAndShowsTheImageData)
+{
+    const QString path = file("m42.fit");
+    render(path, stars, false);
+    images::PictureModel model(messages, params, images::PictureEnvironment{work.path(), work.path(), 0, 20000});
+    images::PictureWindow w(model, texts);
+    w.resize(1000, 760);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.pinPoint()->indexFolders = {indexDir->path()};
+    params.set(core::StrKey::FITS_path_tycho2, QStringLiteral("/catalogues/tycho2"));
+    params.set(core::IntKey::FITS_display_filter, 1);
+    params.set(core::IntKey::FITS_display_filter_value, 0); // ten labels
+    ASSERT_TRUE(w.openFile(path));
+    auto type = [&](const char *box, const QString &text) {
+        QLineEdit *b = w.astrometryBox(box);
+        b->selectAll();
+        QTest::keyClick(b, Qt::Key_Delete);
+        QTest::keyClicks(b, text);
+    };
+    // 05 h 36 m 20 s -5 deg 10': about 0.35 degrees off.
+    type("txtXscale", QStringLiteral("11"));
+    type("txtYscale", QStringLiteral("11"));
+    type("txtRaH", QStringLiteral("5"));
+    type("txtRaM", QStringLiteral("36"));
+    type("txtRaS", QStringLiteral("20"));
+    type("txtDeD", QStringLiteral("-5"));
+    type("txtDeM", QStringLiteral("10"));
+    type("txtDeS", QStringLiteral("0"));
+    w.catalogueList()->setCurrentIndex(4);
+    bool done = false;
+    QObject::connect(w.pinPoint(), &PinPointProcess::solveFinished, [&](bool) { done = true; });
+    QTest::mouseClick(w.button(QStringLiteral("cmdPinPointSolve")), Qt::LeftButton);
+    ASSERT_TRUE(sink.boxes().empty()) << sink.boxes().front().text.toStdString();
+    EXPECT_TRUE(w.progressWindow()->isVisible());
+    EXPECT_EQ(w.progressWindow()->findChild<QLabel *>(QStringLiteral("lblMsg"))->text(), texts.text(6270));
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 180000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(sink.boxes().empty()) << sink.boxes().front().text.toStdString();
+    EXPECT_FALSE(w.progressWindow()->isVisible());
+    EXPECT_EQ(params.get(core::IntKey::FITS_catalogue_astrometry), 4);
+    EXPECT_EQ(w.astrometryBox("txtXscale")->text().toDouble(), 10.0);
+    EXPECT_EQ(w.astrometryBox("txtRaH")->text(), QStringLiteral("5"));
+    EXPECT_EQ(w.astrometryBox("txtRaM")->text().toInt(), 35);
+    EXPECT_EQ(w.astrometryBox("txtRaS")->text().toInt(), 0);
+    EXPECT_TRUE(w.button(QStringLiteral("cmdAstrometryExport"))->isEnabled());
+    ASSERT_FALSE(model.solvedStars().empty());
+    ASSERT_EQ(w.view()->marks().size(), model.solvedStars().size());
+    int labelled = 0;
+    for (const auto &m : w.view()->marks())
+        labelled += !m.label.isEmpty();
+    // Names of the ten brightest (a blend of two catalogue stars has none).
+    EXPECT_LE(labelled, 10);
+    EXPECT_GE(labelled, 7);
+    const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w.grab().save(dir + QStringLiteral("/picture-solved.png"));
+
+    // Save: the four keywords in the file.
+    QTest::mouseClick(w.button(QStringLiteral("cmdPinPointSave")), Qt::LeftButton);
+    images::FitsImageInfo info;
+    images::ReadFitsImageInfo(path, info, file("h.txt"));
+    EXPECT_DOUBLE_EQ(info.ScaleX, 10.0);
+
+    // Statistics and header: the window opens modally on the displayed file.
+    bool shown = false;
+    QTimer::singleShot(200, [&] {
+        auto *d = w.astrometryInfoDialog();
+        shown = d->isVisible();
+        EXPECT_EQ(d->grid()->item(0, 1)->text(), path);
+        EXPECT_EQ(d->grid()->item(1, 1)->text(), QStringLiteral("1024"));
+        if (!dir.isEmpty())
+            d->grab().save(dir + QStringLiteral("/astrometry-info-solved.png"));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    QTest::mouseClick(w.button(QStringLiteral("cmdAstrometryInfo")), Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_NEAR(w.displayedImageInfo().FwhmPixels, 2.3548 * 1.4, 0.05 * 2.3548 * 1.4);
+    EXPECT_NEAR(w.displayedImageInfo().SkyBackground, 500, 1);
+
+    // Clear: no stars drawn, export off.
+    QTest::mouseClick(w.button(QStringLiteral("cmdClear")), Qt::LeftButton);
+    EXPECT_TRUE(model.solvedStars().empty());
+    EXPECT_TRUE(w.view()->marks().empty());
+    EXPECT_FALSE(w.button(QStringLiteral("cmdAstrometryExport"))->isEnabled());
 }
