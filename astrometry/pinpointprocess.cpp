@@ -103,6 +103,63 @@ bool AnalyzeImage(const QString &path, images::FitsImageInfo &info, int &message
     return true;
 }
 
+images::SolvedStarList BuildSolvedStars(const SolvedField &field, const QString &imagePath, int band, int cross,
+                                        const ReferenceLookup &reference)
+{
+    // Peaks for the saturation flag.
+    std::vector<std::uint16_t> u;
+    int width = 0, height = 0;
+    voz::ReadFitsUnsignedPixels(local(imagePath), width, height, u);
+    int top = 0;
+    for (std::uint16_t v : u)
+        top = std::max<int>(top, v);
+
+    images::SolvedStarList list;
+    list.reserve(field.stars.size());
+    std::vector<double> zeroPoints;
+    for (const SolvedField::Star &s : field.stars) {
+        images::SolvedStar e;
+        e.X = float(s.x);
+        e.Y = float(s.y);
+        e.RA = s.ra;
+        e.Dec = s.dec;
+        QString name;
+        double mag = 0;
+        if (reference && reference(s.ra, s.dec, band, name, mag)) {
+            e.CatalogueStar = -1;
+            e.Name = name;
+            e.Magnitude = float(mag);
+            if (s.flux > 0)
+                zeroPoints.push_back(mag + 2.5 * std::log10(s.flux));
+        }
+        if (!u.empty()) {
+            const int peak = voz::PeakNear(u.data(), width, height, s.x, s.y, 2);
+            e.Saturated = (top > 0 && peak >= 0.99 * top) ? -1 : 0;
+        }
+        std::string designation;
+        double value = 0;
+        int error = 0;
+        int found = 1;
+        const double ra = s.ra * 15.0 * kDegToRad, dec = s.dec * kDegToRad;
+        if (cross == 1)
+            found = vur::SearchGCVSbyPos(ra, dec, designation, value, error);
+        else if (cross == 2)
+            found = vur::SearchWDSbyPos(ra, dec, designation, value, error);
+        if (found == 0)
+            e.CrossId = QString::fromStdString(designation);
+        list.push_back(e);
+    }
+    // The other stars' magnitudes from their flux, on the named stars' median zero point.
+    if (!zeroPoints.empty()) {
+        std::nth_element(zeroPoints.begin(), zeroPoints.begin() + std::ptrdiff_t(zeroPoints.size() / 2), zeroPoints.end());
+        const double zp = zeroPoints[zeroPoints.size() / 2];
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].CatalogueStar == 0 && field.stars[i].flux > 0)
+                list[i].Magnitude = float(zp - 2.5 * std::log10(field.stars[i].flux));
+    }
+    return list;
+}
+
 PinPointProcess::PinPointProcess(core::ParamStore &params, core::Messages &messages, images::PlateSolution &solution,
                                  images::SolvedStarList &stars, QString workFolder, QObject *parent)
     : QObject(parent), m_params(params), m_messages(messages), m_solution(solution), m_stars(stars),
@@ -197,58 +254,7 @@ void PinPointProcess::solverFinished(SolveStatus status, const SolvedField &fiel
     m_solution.ScaleY = sy;
 
     setProgress(kTextCrossIds);
-    // Peaks for the saturation flag.
-    std::vector<std::uint16_t> u;
-    int width = 0, height = 0;
-    voz::ReadFitsUnsignedPixels(local(m_path), width, height, u);
-    int top = 0;
-    for (std::uint16_t v : u)
-        top = std::max<int>(top, v);
-    const int cross = m_params.get(core::IntKey::FITS_crossmatch_catalog);
-
-    images::SolvedStarList list;
-    list.reserve(field.stars.size());
-    std::vector<double> zeroPoints;
-    for (const SolvedField::Star &s : field.stars) {
-        images::SolvedStar e;
-        e.X = float(s.x);
-        e.Y = float(s.y);
-        e.RA = s.ra;
-        e.Dec = s.dec;
-        QString name;
-        double mag = 0;
-        if (reference && reference(s.ra, s.dec, band, name, mag)) {
-            e.CatalogueStar = -1;
-            e.Name = name;
-            e.Magnitude = float(mag);
-            if (s.flux > 0)
-                zeroPoints.push_back(mag + 2.5 * std::log10(s.flux));
-        }
-        if (!u.empty()) {
-            const int peak = voz::PeakNear(u.data(), width, height, s.x, s.y, 2);
-            e.Saturated = (top > 0 && peak >= 0.99 * top) ? -1 : 0;
-        }
-        std::string designation;
-        double value = 0;
-        int error = 0;
-        int found = 1;
-        const double ra = s.ra * 15.0 * kDegToRad, dec = s.dec * kDegToRad;
-        if (cross == 1)
-            found = vur::SearchGCVSbyPos(ra, dec, designation, value, error);
-        else if (cross == 2)
-            found = vur::SearchWDSbyPos(ra, dec, designation, value, error);
-        if (found == 0)
-            e.CrossId = QString::fromStdString(designation);
-        list.push_back(e);
-    }
-    // The other stars' magnitudes from their flux, on the named stars' median zero point.
-    if (!zeroPoints.empty()) {
-        std::nth_element(zeroPoints.begin(), zeroPoints.begin() + std::ptrdiff_t(zeroPoints.size() / 2), zeroPoints.end());
-        const double zp = zeroPoints[zeroPoints.size() / 2];
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i].CatalogueStar == 0 && field.stars[i].flux > 0)
-                list[i].Magnitude = float(zp - 2.5 * std::log10(field.stars[i].flux));
-    }
+    images::SolvedStarList list = BuildSolvedStars(field, m_path, band, m_params.get(core::IntKey::FITS_crossmatch_catalog), reference);
     m_stars = std::move(list);
     setProgress(0);
     if (exportEnabled)

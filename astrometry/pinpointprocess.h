@@ -44,6 +44,13 @@ using ReferenceLookup = std::function<bool(double raHours, double decDegrees, in
 // The project's own star file (vur.hip of the chart's data folder).
 ReferenceLookup ProjectStarReference();
 
+// The solved stars of a field: named and given their band magnitude from the reference within
+// 2 arc seconds (other stars' magnitudes from their flux on the named stars' zero point),
+// flagged saturated when a pixel within 2 of their centre reaches 99 % of the image's highest
+// value, cross-identified in GCVS (1) or WDS (2).
+images::SolvedStarList BuildSolvedStars(const SolvedField &field, const QString &imagePath, int band, int crossMatch,
+                                        const ReferenceLookup &reference);
+
 class PinPointProcess : public QObject {
     Q_OBJECT
 public:
