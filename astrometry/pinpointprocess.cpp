@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <cmath>
+#include <mutex>
 
 namespace qor::astrometry {
 
@@ -79,7 +80,11 @@ bool AnalyzeImage(const QString &path, images::FitsImageInfo &info, int &message
             return false;
         }
     }
-    std::vector<std::uint16_t> u;
+    // Kept between calls: a batch of equal images reads into the same pages (a fresh 32 MB
+    // buffer costs more in page faults than the statistics themselves).
+    static std::mutex bufferLock;
+    static std::vector<std::uint16_t> u;
+    const std::lock_guard<std::mutex> hold(bufferLock);
     int width = 0, height = 0;
     if (voz::ReadFitsUnsignedPixels(local(analysed), width, height, u) != 0) {
         messageNumber = kTextAttachAnalysis;
