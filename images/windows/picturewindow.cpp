@@ -2,6 +2,12 @@
 
 #include "astrometry/astrometrytables.h"
 #include "astrometry/pinpointprocess.h"
+#include "astrometry/starlistexport.h"
+#include "core/anglehelpers.h"
+#include "core/textcodec.h"
+#include <QClipboard>
+#include <QMenu>
+#include <QSaveFile>
 #include "astrometry/windows/astrometryinfodialog.h"
 #include "astrometry/windows/astrometryoptionsdialog.h"
 #include "images/fitsheader.h"
@@ -20,6 +26,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -165,6 +172,13 @@ void PictureView::paintEvent(QPaintEvent *)
         painter.setPen(QPen(Qt::green, 1, Qt::DashLine));
         painter.drawRect(QRect(m_dragStart, m_dragEnd).normalized());
     }
+}
+
+void PictureView::contextMenuEvent(QContextMenuEvent *e)
+{
+    int x = 0, y = 0;
+    if (imagePixel(e->pos(), x, y))
+        emit contextRequested(x, y, e->globalPos());
 }
 
 void PictureView::setMarks(std::vector<Mark> marks)
@@ -382,6 +396,7 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     connect(button(QStringLiteral("cmdAstrometryOptions")), &QPushButton::clicked, this, &PictureWindow::showAstrometryOptions);
     connect(button(QStringLiteral("cmdClear")), &QPushButton::clicked, this, &PictureWindow::clearSolvedStars);
     connect(button(QStringLiteral("cmdCalibrate")), &QPushButton::clicked, this, &PictureWindow::calibrate);
+    connect(button(QStringLiteral("cmdAstrometryExport")), &QPushButton::clicked, this, &PictureWindow::exportSolvedStars);
 
     // The solve's progress: modeless, centred on the window, with Stop.
     m_progress = new QDialog(this, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -443,6 +458,23 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     connect(m_view, &PictureView::pointerMoved, this, &PictureWindow::pointerMoved);
     connect(m_view, &PictureView::rectangleSelected, this, &PictureWindow::rectangleSelected);
     connect(m_view, &PictureView::wheelTurned, this, &PictureWindow::wheelTurned);
+    connect(m_view, &PictureView::contextRequested, this, [this](int x, int y, const QPoint &global) {
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("PictureContextMenu"));
+        bool nearStar = false;
+        for (const SolvedStar &s : m_model.solvedStars())
+            nearStar = nearStar || std::hypot(s.X + 1 - x, s.Y + 1 - y) <= 10;
+        for (int i = 0; i < 3; ++i) {
+            QAction *a = menu.addAction(m_texts.text(10261 + i), this, [this, x, y, i] { copySolvedStar(x, y, i); });
+            a->setEnabled(nearStar);
+        }
+        menu.addAction(m_texts.text(10264), this, [x, y] {
+            QClipboard *c = QApplication::clipboard();
+            c->clear();
+            c->setText(QStringLiteral("%1 %2").arg(x).arg(y));
+        });
+        menu.exec(global);
+    });
 
     connect(button(QStringLiteral("cmdPictureLoad")), &QPushButton::clicked, this, &PictureWindow::open);
     connect(button(QStringLiteral("cmdPicturePrevious")), &QPushButton::clicked, this, &PictureWindow::previous);
@@ -1073,6 +1105,78 @@ void PictureWindow::updateSolvedStarMarks()
         }
     }
     m_view->setMarks(std::move(marks));
+}
+
+void PictureWindow::exportSolvedStars()
+{
+    const SolvedStarList &stars = m_model.solvedStars();
+    if (stars.empty())
+        return;
+    core::ParamStore &p = m_model.params();
+    const bool formatted = p.get(core::IntKey::FITS_export_formatted_text) == 1;
+    FileDialogRequest r;
+    r.save = true;
+    r.filter = formatted ? QStringLiteral("Text (*.txt)|*.txt") : QStringLiteral("Qor (*.qor)|*.qor");
+    const QString folder = p.get(core::StrKey::FITS_export_dir_path);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        r.folder = folder;
+    const FileDialogAnswer a = askFile(r);
+    if (!a.accepted || a.path.isEmpty())
+        return;
+    p.set(core::StrKey::FITS_export_dir_path, QFileInfo(a.path).absolutePath());
+    if (QFileInfo::exists(a.path)) {
+        const QString question = QFileInfo(a.path).fileName() + m_texts.text(679).replace(QStringLiteral("\\n"), core::kCrLf);
+        if (m_model.messages().sink().ask(core::MessageIcon::Warning, m_texts.text(7084), question, core::Yes | core::No,
+                                          core::No) != core::Yes)
+            return;
+    }
+    astrometry::StarListContext c;
+    QString date;
+    if (GetFitsStringKeyword(m_model.workFile(kFitsHeaderText), QStringLiteral("DATE-OBS"), date, &m_model.messages()))
+        c.observationDate = date;
+    const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
+    c.solveDate = core::FormatDate(std::int16_t(now.date().day()), std::int16_t(now.date().month()),
+                                   std::int16_t(now.date().year()), p.get(core::IntKey::Date_format)) +
+                  QLatin1Char(' ') + now.time().toString(QStringLiteral("HH:mm:ss"));
+    c.crossMatch = p.get(core::IntKey::FITS_crossmatch_catalog);
+    c.decimal = QLocale().decimalPoint().front();
+    const QStringList lines =
+        astrometry::StarListLines(m_model.plateSolution(), stars, c, formatted, [this](int n) { return m_texts.text(n); });
+    // Through a temporary file renamed over the old one; Windows-1252 as the files users exchange.
+    QSaveFile f(a.path);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write(core::encodeWindows1252(lines.join(core::kCrLf) + core::kCrLf));
+    if (!f.commit())
+        m_model.messages().MsgResText(9802, a.path, -1);
+}
+
+bool PictureWindow::copySolvedStar(int x, int y, int what)
+{
+    const SolvedStarList &stars = m_model.solvedStars();
+    const SolvedStar *best = nullptr;
+    double bestD = 10;
+    for (const SolvedStar &s : stars) {
+        const double d = std::hypot(s.X + 1 - x, s.Y + 1 - y);
+        if (d <= bestD) {
+            bestD = d;
+            best = &s;
+        }
+    }
+    if (!best)
+        return false;
+    const QChar dec = QLocale().decimalPoint().front();
+    QString text;
+    if (what == 0)
+        text = astrometry::StarCoordinatesText(*best, dec);
+    else if (what == 1)
+        text = astrometry::StarMagnitudeText(*best, dec);
+    else
+        text = astrometry::StarCoordinatesText(*best, dec) + QStringLiteral(" / ") + astrometry::StarMagnitudeText(*best, dec);
+    QClipboard *c = QApplication::clipboard();
+    c->clear();
+    c->setText(text);
+    return true;
 }
 
 } // namespace qor::images

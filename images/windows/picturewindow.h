@@ -8,6 +8,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPointer>
+#include <QDateTime>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -68,8 +69,11 @@ signals:
     void rectangleSelected(int x1, int y1, int x2, int y2);
     // A wheel turn: the key state (4 Shift, 8 Ctrl, 16 middle button) and the delta.
     void wheelTurned(int keyState, int delta);
+    // The context menu asked on an image pixel (1-based, row 1 at the bottom).
+    void contextRequested(int x, int y, const QPoint &global);
 
 protected:
+    void contextMenuEvent(QContextMenuEvent *) override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
@@ -154,6 +158,13 @@ public:
     void showAstrometryOptions();
     void clearSolvedStars();
     void calibrate();
+    // The solved stars written to a text or star-list file.
+    void exportSolvedStars();
+    // The clipboard texts of the solved star nearest an image pixel (1-based, row 1 at the
+    // bottom) within 10 pixels: coordinates, magnitude, both; false when none is there.
+    bool copySolvedStar(int x, int y, int what);
+    // The computer's clock for the export's date (a test sets it); unset: now.
+    std::function<QDateTime()> clock;
     // The solved stars drawn by the display options.
     void updateSolvedStarMarks();
     astrometry::PinPointProcess *pinPoint() const { return m_pinpoint; }

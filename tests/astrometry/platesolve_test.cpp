@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -540,6 +541,24 @@ TEST_F(Solve, PictureWindowSolvesSavesAndShowsTheImageData)
     const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         w.grab().save(dir + QStringLiteral("/picture-solved.png"));
+
+    // The star list, written through the save dialog; an existing file is replaced only on Yes.
+    const QString list = file("stars.txt");
+    w.fileDialog = [&](const images::FileDialogRequest &r) {
+        EXPECT_EQ(r.filter, QStringLiteral("Text (*.txt)|*.txt"));
+        return images::FileDialogAnswer{true, list, 1};
+    };
+    w.clock = [] { return QDateTime(QDate(2026, 12, 14), QTime(13, 5, 9)); };
+    QTest::mouseClick(w.button(QStringLiteral("cmdAstrometryExport")), Qt::LeftButton);
+    const QByteArray written = test::readFile(list);
+    // Seven heading lines, the column heads and the rule, one line a star; Windows-1252.
+    EXPECT_EQ(written.count("\r\n"), qsizetype(model.solvedStars().size() + 9));
+    EXPECT_TRUE(written.startsWith("Date de la r\xe9solution: 2026/12/14 13:05:09\r\n"));
+    EXPECT_EQ(params.get(core::StrKey::FITS_export_dir_path), work.path());
+    test::writeFile(list, "keep");
+    sink.presetAnswer(core::No);
+    QTest::mouseClick(w.button(QStringLiteral("cmdAstrometryExport")), Qt::LeftButton);
+    EXPECT_EQ(test::readFile(list), "keep");
 
     // Save: the four keywords in the file.
     QTest::mouseClick(w.button(QStringLiteral("cmdPinPointSave")), Qt::LeftButton);
