@@ -476,6 +476,14 @@ int ReadFitsUnsignedPixels(const std::string &fitsPath, int &width, int &height,
     FitsLayout l;
     if (const int status = readLayout(fitsPath, l))
         return status;
+    // A header that declares more data than the file holds is refused before any allocation.
+    {
+        detail::ReadFile file(fitsPath);
+        const int bpv = bytesPerValue(l.bitpix);
+        if (!file.open() || bpv == 0 ||
+            l.dataStart + std::int64_t(l.width) * l.height * bpv > std::int64_t(file.size()))
+            return END_OF_FILE;
+    }
     try {
         pixels.resize(std::size_t(l.width) * std::size_t(l.height));
     } catch (const std::bad_alloc &) {
