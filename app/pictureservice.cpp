@@ -7,6 +7,9 @@
 #include "images/windows/picturewindow.h"
 #include "app/observingservice.h"
 #include "observing/focussession.h"
+#include "astrometry/platesolver.h"
+#include "astrometry/windows/imageanalysiswindow.h"
+#include "core/folders.h"
 
 #include "app/commands/maincommands.h"
 #include "app/services.h"
@@ -30,6 +33,7 @@ PictureService::PictureService(Application &app) : m_app(app) {}
 
 PictureService::~PictureService()
 {
+    delete m_analysis.data();
     delete m_window.data();
 }
 
@@ -83,6 +87,10 @@ images::PictureWindow &PictureService::window()
                 w->activateWindow();
         };
         m_window->imageBackRequested = [this] { layUnderChart(); };
+        m_window->syncTelescope = [this](double ra, double de) {
+            if (ProgramServices *services = m_app.services())
+                services->mount().control().SyncTelescopeTo(ra, de);
+        };
         // The geometry kept in twips; a position off the screen comes back to its edge.
         const core::ParamStore &p = m_app.params();
         const QScreen *screen = QApplication::primaryScreen();
@@ -156,6 +164,47 @@ void PictureService::showWindow()
     w.show();
     w.raise();
     w.activateWindow();
+}
+
+void PictureService::ShowImageAnalysis()
+{
+    if (!m_analysis) {
+        QWidget *parent = m_app.state().StartMode == 1 ? nullptr : m_app.mainWindow();
+        auto *w = new astrometry::ImageAnalysisWindow(m_app.texts(), m_app.params(), m_app.messages(),
+                                                      QFileInfo(model().workFile("x")).path(), parent);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->engineInstalled = [] { return astrometry::IsSolverInstalled(); };
+        w->viewImage = [this](const QString &path, const QString &title) {
+            images::PictureWindow &pw = window();
+            pw.show();
+            pw.raise();
+            pw.loadImage(images::FitsImage, path, title);
+        };
+        const core::ParamStore &p = m_app.params();
+        const float tpp = m_app.constants().ScreenTwipsPerPixelX;
+        const QScreen *screen = QApplication::primaryScreen();
+        const QRect avail = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+        int left = int(p.get(core::SngKey::Imaa_left) / tpp), top = int(p.get(core::SngKey::Imaa_top) / tpp);
+        if (left < 0 || left > 0.95 * avail.width())
+            left = 0;
+        if (top < 0 || top > 0.95 * avail.height())
+            top = 0;
+        w->move(left, top);
+        w->closed = [this] {
+            if (!m_analysis)
+                return;
+            const float t = m_app.constants().ScreenTwipsPerPixelX;
+            if (!m_analysis->isMinimized() && !m_analysis->isMaximized()) {
+                m_app.params().set(core::SngKey::Imaa_left, float(m_analysis->x() * t));
+                m_app.params().set(core::SngKey::Imaa_top, float(m_analysis->y() * t));
+            }
+        };
+        m_analysis = w;
+        m_app.toolWindows().registerWindow(QStringLiteral("fmImageAnalysis"), w);
+    }
+    m_analysis->show();
+    m_analysis->raise();
+    m_analysis->activateWindow();
 }
 
 void PictureService::ShowImageProcessing()

@@ -17,6 +17,10 @@ class PictureModel;
 class PictureWindow;
 } // namespace qor::images
 
+namespace qor::astrometry {
+class ImageAnalysisWindow;
+}
+
 namespace qor::app {
 
 class Application;
@@ -29,6 +33,8 @@ public:
     // The image-processing command: the window shown, with the last image opened again
     // when the window was closed since.
     void ShowImageProcessing();
+    // The batch image analysis window (made at first use, kept with its list while hidden).
+    void ShowImageAnalysis();
     // An image given at start: opened alone in the window. An unknown kind is reported.
     void OpenImage(const QString &path);
     // The displayed image's size in pixels (0, 0 without one).
@@ -54,6 +60,7 @@ private:
     Application &m_app;
     std::unique_ptr<images::PictureModel> m_model;
     QPointer<images::PictureWindow> m_window;
+    QPointer<astrometry::ImageAnalysisWindow> m_analysis;
 };
 
 } // namespace qor::app

@@ -104,6 +104,10 @@ public:
     bool previousEnabled() const { return m_previous; }
     bool nextEnabled() const { return m_next; }
     const SolvedStarList &solvedStars() const { return m_solved; }
+    // The last plate solution and its stars, written by the solve.
+    SolvedStarList &solvedStars() { return m_solved; }
+    PlateSolution &plateSolution() { return m_solution; }
+    const PlateSolution &plateSolution() const { return m_solution; }
 
     // The user-file list position for the previous and next commands (set by the list's
     // owner): current index (1-based) and count.
@@ -137,6 +141,7 @@ private:
     QImage m_picture;
     PictureControls m_controls;
     SolvedStarList m_solved;
+    PlateSolution m_solution;
     int m_low = 0;
     int m_high = 0;
     bool m_previous = false;

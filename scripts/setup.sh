@@ -28,7 +28,13 @@ PACKAGES=(
   libxml2-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
   cups-daemon cups-client poppler-utils
+  # Plate solving: solve-field and build-astrometry-index.
+  astrometry.net
 )
+# The solving tier: Tycho-2 index files (quads 22'-30' and 60'-2000'), about 110 MB to fetch.
+if [ "${QOR_PLATE_SOLVING:-0}" = "1" ]; then
+  PACKAGES+=(astrometry-data-tycho2-07 astrometry-data-tycho2-10-19)
+fi
 # The data-build tool fetches some public data with npm pack; a machine may already
 # carry its own Node.js build, in which case Debian's packages would conflict.
 if ! command -v npm >/dev/null 2>&1; then

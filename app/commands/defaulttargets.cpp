@@ -92,6 +92,7 @@ void WireCommandTargets(Application &app, ProgramServices &services)
             app.hooks.updateLegendTexts();
     });
     FillUnsetHook(t.imageProcessing, [&services] { services.picture().ShowImageProcessing(); });
+    FillUnsetHook(t.imageAnalysis, [&services] { services.picture().ShowImageAnalysis(); });
     FillUnsetHook(t.remoteObservatory, [&services] { services.observatory().ShowConsole(); });
     FillUnsetHook(t.pictureWindowImageSize, [&services] { return services.picture().ImageSize(); });
     FillUnsetHook(t.fieldMarkerSizes, [&services] { return services.fieldMarkerSizes(); });

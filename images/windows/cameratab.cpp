@@ -733,9 +733,9 @@ void CameraTab::kingClearClicked()
     m_window.redrawOverlays();
 }
 
-std::vector<PictureView::Mark> CameraTab::kingMarks(int width, int height, double tpp) const
+std::vector<PictureView::OverlayMark> CameraTab::kingMarks(int width, int height, double tpp) const
 {
-    std::vector<PictureView::Mark> marks;
+    std::vector<PictureView::OverlayMark> marks;
     const auto px = [tpp](int twips) { return std::max(1, int(std::lround(twips / (tpp > 0 ? tpp : 15)))); };
     if (kingShowInitial)
         marks.push_back({kingInitial.x, kingInitial.y, QColor(255, 0, 0), {px(120)}, 1});

@@ -68,7 +68,7 @@ public:
     void ResetCameraToFullFrame();
 
     // The King marks in the view's terms.
-    std::vector<PictureView::Mark> kingMarks(int imageWidth, int imageHeight, double twipsPerPixel) const;
+    std::vector<PictureView::OverlayMark> kingMarks(int imageWidth, int imageHeight, double twipsPerPixel) const;
 
     bool cameraConnected() const { return m_connected; }
     telescope::Camera *camera() const { return m_camera.get(); }

@@ -1,5 +1,17 @@
 #include "images/windows/picturewindow.h"
 
+#include "astrometry/astrometrytables.h"
+#include "astrometry/pinpointprocess.h"
+#include "astrometry/starlistexport.h"
+#include "core/anglehelpers.h"
+#include "core/textcodec.h"
+#include <QClipboard>
+#include <QMenu>
+#include <QSaveFile>
+#include "astrometry/windows/astrometryinfodialog.h"
+#include "astrometry/windows/astrometryoptionsdialog.h"
+#include "images/fitsheader.h"
+
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -12,7 +24,10 @@
 #include "output/printtarget.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -161,11 +176,22 @@ void PictureView::paintEvent(QPaintEvent *)
             painter.drawEllipse(c, m_overlay.circle2, m_overlay.circle2);
         }
     }
-    for (const Mark &m : m_overlay.marks) {
+    for (const OverlayMark &m : m_overlay.marks) {
         painter.setPen(QPen(m.colour, m.width));
         painter.setBrush(Qt::NoBrush);
         for (int r : m.radii)
             painter.drawEllipse(at(m.x, m.y), r, r);
+    }
+    if (!m_marks.empty()) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(QColor(0, 255, 0), 1));
+        const double r = std::max(4.0, 4 * m_zoom);
+        for (const Mark &m : m_marks) {
+            const QPointF c(ox + (m.x + 0.5) * m_zoom - hx, oy + (m_picture.height() - m.y - 0.5) * m_zoom - vy);
+            painter.drawEllipse(c, r, r);
+            if (!m.label.isEmpty())
+                painter.drawText(c + QPointF(r + 2, -r), m.label);
+        }
     }
     if (m_dragging) {
         painter.setPen(QPen(Qt::green, 1, Qt::DashLine));
@@ -186,6 +212,16 @@ int PictureView::vScroll() const
 void PictureView::setOverlay(Overlay overlay)
 {
     m_overlay = std::move(overlay);
+void PictureView::contextMenuEvent(QContextMenuEvent *e)
+{
+    int x = 0, y = 0;
+    if (imagePixel(e->pos(), x, y))
+        emit contextRequested(x, y, e->globalPos());
+}
+
+void PictureView::setMarks(std::vector<Mark> marks)
+{
+    m_marks = std::move(marks);
     viewport()->update();
 }
 
@@ -348,7 +384,7 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     // The astrometry boxes: approximate scales and centre of the image.
     m_astrometry = new QGroupBox(m_texts.text(9526));
     m_astrometry->setObjectName(QStringLiteral("fraAstrometry"));
-    auto *astro = new QHBoxLayout(m_astrometry);
+    auto *astro = new QHBoxLayout;
     auto box = [&](const char *name, int tip, int chars) {
         auto *b = new QLineEdit;
         b->setObjectName(QLatin1String(name));
@@ -371,8 +407,27 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     box("txtDeD", 1946, 3);
     box("txtDeM", 1947, 2);
     box("txtDeS", 1948, 2);
+    astro->addSpacing(12);
+    m_catalog = new QComboBox;
+    m_catalog->setObjectName(QStringLiteral("cmbCatalog"));
+    m_catalog->setToolTip(m_texts.text(1951));
+    m_catalog->addItems(astrometry::CatalogueListTexts());
+    astro->addWidget(m_catalog);
     astro->addStretch(1);
-    astro->addWidget(addButton(QStringLiteral("cmdCenterMap"), 9529, 1952));
+    auto *astroBox = new QVBoxLayout;
+    astroBox->addLayout(astro);
+    auto *astroButtons = new QHBoxLayout;
+    astroButtons->addWidget(addButton(QStringLiteral("cmdPinPointSolve"), 10254, 1940));
+    astroButtons->addWidget(addButton(QStringLiteral("cmdPinPointSave"), 10255, 1941));
+    astroButtons->addWidget(addButton(QStringLiteral("cmdAstrometryInfo"), 10256, 2240));
+    astroButtons->addWidget(addButton(QStringLiteral("cmdAstrometryOptions"), 10257, 1942));
+    astroButtons->addWidget(addButton(QStringLiteral("cmdAstrometryExport"), 10258, 2150));
+    astroButtons->addWidget(addButton(QStringLiteral("cmdClear"), 10259, 1953));
+    astroButtons->addWidget(addButton(QStringLiteral("cmdCalibrate"), 10260, 0));
+    astroButtons->addStretch(1);
+    astroButtons->addWidget(addButton(QStringLiteral("cmdCenterMap"), 9529, 1952));
+    astroBox->addLayout(astroButtons);
+    m_astrometry->setLayout(astroBox);
     // The astrometry boxes and the camera on two tabs.
     auto *features = new QTabWidget;
     features->setObjectName(QStringLiteral("SSTabPicFeatures"));
@@ -383,6 +438,51 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     features->addTab(m_camera, m_texts.text(10108));
     features->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     root->addWidget(features);
+    connect(button(QStringLiteral("cmdPinPointSolve")), &QPushButton::clicked, this, &PictureWindow::solvePlate);
+    connect(button(QStringLiteral("cmdPinPointSave")), &QPushButton::clicked, this, &PictureWindow::saveAstrometry);
+    connect(button(QStringLiteral("cmdAstrometryInfo")), &QPushButton::clicked, this, &PictureWindow::showAstrometryInfo);
+    connect(button(QStringLiteral("cmdAstrometryOptions")), &QPushButton::clicked, this, &PictureWindow::showAstrometryOptions);
+    connect(button(QStringLiteral("cmdClear")), &QPushButton::clicked, this, &PictureWindow::clearSolvedStars);
+    connect(button(QStringLiteral("cmdCalibrate")), &QPushButton::clicked, this, &PictureWindow::calibrate);
+    connect(button(QStringLiteral("cmdAstrometryExport")), &QPushButton::clicked, this, &PictureWindow::exportSolvedStars);
+
+    // The solve's progress: modeless, centred on the window, with Stop.
+    m_progress = new QDialog(this, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_progress->setObjectName(QStringLiteral("fmMessage"));
+    m_progress->setWindowTitle(m_texts.text(3));
+    {
+        auto *l = new QVBoxLayout(m_progress);
+        m_progressText = new QLabel;
+        m_progressText->setObjectName(QStringLiteral("lblMsg"));
+        m_progressText->setMinimumWidth(280);
+        l->addWidget(m_progressText);
+        auto *stop = new QPushButton(m_texts.text(10253));
+        stop->setObjectName(QStringLiteral("cmdStop"));
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(stop);
+        l->addLayout(row);
+        connect(stop, &QPushButton::clicked, this, [this] {
+            if (m_pinpoint)
+                m_pinpoint->stop();
+        });
+    }
+    m_pinpoint = new astrometry::PinPointProcess(m_model.params(), m_model.messages(), m_model.plateSolution(),
+                                                 m_model.solvedStars(), QFileInfo(m_model.workFile("x")).path(), this);
+    m_pinpoint->progress = [this](int text) {
+        if (text == 0) {
+            m_progress->hide();
+            return;
+        }
+        m_progressText->setText(m_texts.text(text));
+        m_progress->adjustSize();
+        m_progress->move(mapToGlobal(QPoint(width() / 2 - m_progress->width() / 2, height() / 2 - m_progress->height() / 2)));
+        m_progress->show();
+        m_progress->raise();
+    };
+    m_pinpoint->showAstrometricCentre = [this] { showAstrometricCentre(); };
+    m_pinpoint->exportEnabled = [this](bool on) { button(QStringLiteral("cmdAstrometryExport"))->setEnabled(on); };
+    connect(m_pinpoint, &astrometry::PinPointProcess::solveFinished, this, [this] { updateSolvedStarMarks(); });
 
     m_view = new PictureView;
     m_view->setObjectName(QStringLiteral("picImage"));
@@ -406,6 +506,23 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     connect(m_view, &PictureView::pointerMoved, this, &PictureWindow::pointerMoved);
     connect(m_view, &PictureView::rectangleSelected, this, &PictureWindow::rectangleSelected);
     connect(m_view, &PictureView::wheelTurned, this, &PictureWindow::wheelTurned);
+    connect(m_view, &PictureView::contextRequested, this, [this](int x, int y, const QPoint &global) {
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("PictureContextMenu"));
+        bool nearStar = false;
+        for (const SolvedStar &s : m_model.solvedStars())
+            nearStar = nearStar || std::hypot(s.X + 1 - x, s.Y + 1 - y) <= 10;
+        for (int i = 0; i < 3; ++i) {
+            QAction *a = menu.addAction(m_texts.text(10261 + i), this, [this, x, y, i] { copySolvedStar(x, y, i); });
+            a->setEnabled(nearStar);
+        }
+        menu.addAction(m_texts.text(10264), this, [x, y] {
+            QClipboard *c = QApplication::clipboard();
+            c->clear();
+            c->setText(QStringLiteral("%1 %2").arg(x).arg(y));
+        });
+        menu.exec(global);
+    });
 
     connect(button(QStringLiteral("cmdPictureLoad")), &QPushButton::clicked, this, &PictureWindow::open);
     connect(button(QStringLiteral("cmdPicturePrevious")), &QPushButton::clicked, this, &PictureWindow::previous);
@@ -489,6 +606,8 @@ void PictureWindow::applyControls()
     button(QStringLiteral("cmdPictureInfo"))->setEnabled(c.info);
     button(QStringLiteral("cmdPicturePrint"))->setEnabled(c.print);
     m_astrometry->setEnabled(c.astrometry);
+    button(QStringLiteral("cmdAstrometryExport"))->setEnabled(c.astrometryExport && !m_model.solvedStars().empty());
+    updateSolvedStarMarks();
     button(QStringLiteral("cmdImageBack"))->setEnabled(c.imageBack);
     button(QStringLiteral("cmdPicturePrevious"))->setEnabled(m_model.previousEnabled());
     button(QStringLiteral("cmdPictureNext"))->setEnabled(m_model.nextEnabled());
@@ -940,6 +1059,215 @@ void PictureWindow::closeEvent(QCloseEvent *e)
     QWidget::closeEvent(e);
     if (closed)
         closed();
+}
+
+namespace {
+constexpr int kTextEngineMissing = 6282;
+} // namespace
+
+astrometry::AstrometryInfoDialog *PictureWindow::astrometryInfoDialog()
+{
+    if (!m_astroInfo)
+        m_astroInfo = new astrometry::AstrometryInfoDialog(m_texts, m_model.params(), m_displayedInfo, this);
+    return m_astroInfo;
+}
+
+astrometry::AstrometryOptionsDialog *PictureWindow::astrometryOptionsDialog()
+{
+    if (!m_astroOptions)
+        m_astroOptions = new astrometry::AstrometryOptionsDialog(m_texts, m_model.params(), m_model.messages(), this);
+    return m_astroOptions;
+}
+
+void PictureWindow::solvePlate()
+{
+    if (m_pinpoint->running())
+        return;
+    if (!m_pinpoint->IsPinPointInstalled()) {
+        m_model.messages().MsgRes(kTextEngineMissing, -1);
+        return;
+    }
+    const AstrometricEntry e = ReadAstrometricEntry(astrometricText());
+    if (!e.ok) {
+        m_model.messages().MsgRes(e.failureText, -1);
+        return;
+    }
+    core::ParamStore &p = m_model.params();
+    p.set(core::DblKey::FITS_scale_x, e.xScale);
+    p.set(core::DblKey::FITS_scale_y, e.yScale);
+    p.set(core::DblKey::FITS_center_ra, e.ra);
+    p.set(core::DblKey::FITS_center_de, e.dec);
+    const int code = m_catalog->currentIndex();
+    p.set(core::IntKey::FITS_catalogue_astrometry, std::int16_t(code));
+    m_pinpoint->SolvePlateWithPinPoint(m_model.state().LastLoadPath, e.xScale, e.yScale, e.ra, e.dec, code,
+                                       astrometry::CatalogueFolderFor(code, p));
+}
+
+void PictureWindow::saveAstrometry()
+{
+    const AstrometricEntry e = ReadAstrometricEntry(astrometricText());
+    if (!e.ok) {
+        m_model.messages().MsgRes(e.failureText, -1);
+        return;
+    }
+    core::ParamStore &p = m_model.params();
+    p.set(core::DblKey::FITS_scale_x, e.xScale);
+    p.set(core::DblKey::FITS_scale_y, e.yScale);
+    p.set(core::DblKey::FITS_center_ra, e.ra);
+    p.set(core::DblKey::FITS_center_de, e.dec);
+    p.set(core::IntKey::FITS_catalogue_astrometry, std::int16_t(m_catalog->currentIndex()));
+    m_pinpoint->WriteAstrometryKeywords(m_model.state().LastLoadPath, e.xScale, e.yScale, e.ra, e.dec);
+}
+
+void PictureWindow::showAstrometryInfo()
+{
+    if (!m_pinpoint->IsPinPointInstalled()) {
+        m_model.messages().MsgRes(kTextEngineMissing, -1);
+        return;
+    }
+    const QString path = m_model.state().LastLoadPath;
+    int message = 0;
+    if (!m_pinpoint->AnalyzeImageWithPinPoint(path, m_displayedInfo, message)) {
+        m_model.messages().MsgRes(message, -1);
+        return;
+    }
+    ReadFitsImageInfo(path, m_displayedInfo, m_model.workFile(kFitsHeaderText));
+    astrometryInfoDialog()->exec();
+}
+
+void PictureWindow::showAstrometryOptions()
+{
+    astrometryOptionsDialog()->exec();
+    updateSolvedStarMarks();
+}
+
+void PictureWindow::clearSolvedStars()
+{
+    m_model.solvedStars().clear();
+    button(QStringLiteral("cmdAstrometryExport"))->setEnabled(false);
+    updateSolvedStarMarks();
+}
+
+void PictureWindow::calibrate()
+{
+    const AstrometricEntry e = ReadAstrometricEntry(astrometricText());
+    if (!e.ok) {
+        m_model.messages().MsgRes(e.failureText, -1);
+        return;
+    }
+    if (syncTelescope)
+        syncTelescope(e.ra * M_PI / 12.0, e.dec * M_PI / 180.0);
+}
+
+void PictureWindow::updateSolvedStarMarks()
+{
+    const core::ParamStore &p = m_model.params();
+    std::vector<PictureView::Mark> marks;
+    if (p.get(core::IntKey::FITS_display_solved_stars) == 1) {
+        // The labelled stars: all, or the brightest up to the chosen limit.
+        static const int kLimits[] = {10, 20, 30, 50, 100, 200, 300, 500, 1000};
+        const int index = p.get(core::IntKey::FITS_display_filter_value);
+        const std::size_t limit = p.get(core::IntKey::FITS_display_filter) == 1
+                                      ? std::size_t(kLimits[index >= 0 && index <= 8 ? index : 4])
+                                      : std::size_t(-1);
+        const SolvedStarList &stars = m_model.solvedStars();
+        std::vector<std::size_t> order(stars.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return stars[a].Magnitude < stars[b].Magnitude; });
+        std::vector<bool> labelled(stars.size(), false);
+        for (std::size_t k = 0; k < order.size() && k < limit; ++k)
+            labelled[order[k]] = true;
+        for (std::size_t i = 0; i < stars.size(); ++i) {
+            const SolvedStar &s = stars[i];
+            QStringList parts;
+            if (labelled[i]) {
+                if (p.get(core::IntKey::FITS_display_star_names) == 1 && !s.Name.isEmpty())
+                    parts << s.Name;
+                if (p.get(core::IntKey::FITS_display_crossmatch) == 1 && !s.CrossId.isEmpty())
+                    parts << s.CrossId;
+                if (p.get(core::IntKey::FITS_display_magnitude) == 1)
+                    parts << QString::number(s.Magnitude, 'f', 2);
+                if (p.get(core::IntKey::FITS_display_ra_de) == 1)
+                    parts << QStringLiteral("%1 h %2°").arg(s.RA, 0, 'f', 4).arg(s.Dec, 0, 'f', 3);
+            }
+            marks.push_back({s.X, s.Y, parts.join(QStringLiteral(" "))});
+        }
+    }
+    m_view->setMarks(std::move(marks));
+}
+
+void PictureWindow::exportSolvedStars()
+{
+    const SolvedStarList &stars = m_model.solvedStars();
+    if (stars.empty())
+        return;
+    core::ParamStore &p = m_model.params();
+    const bool formatted = p.get(core::IntKey::FITS_export_formatted_text) == 1;
+    FileDialogRequest r;
+    r.save = true;
+    r.filter = formatted ? QStringLiteral("Text (*.txt)|*.txt") : QStringLiteral("Qor (*.qor)|*.qor");
+    const QString folder = p.get(core::StrKey::FITS_export_dir_path);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        r.folder = folder;
+    const FileDialogAnswer a = askFile(r);
+    if (!a.accepted || a.path.isEmpty())
+        return;
+    p.set(core::StrKey::FITS_export_dir_path, QFileInfo(a.path).absolutePath());
+    if (QFileInfo::exists(a.path)) {
+        const QString question = QFileInfo(a.path).fileName() + m_texts.text(679).replace(QStringLiteral("\\n"), core::kCrLf);
+        if (m_model.messages().sink().ask(core::MessageIcon::Warning, m_texts.text(7084), question, core::Yes | core::No,
+                                          core::No) != core::Yes)
+            return;
+    }
+    astrometry::StarListContext c;
+    QString date;
+    if (GetFitsStringKeyword(m_model.workFile(kFitsHeaderText), QStringLiteral("DATE-OBS"), date, &m_model.messages()))
+        c.observationDate = date;
+    const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
+    c.solveDate = core::FormatDate(std::int16_t(now.date().day()), std::int16_t(now.date().month()),
+                                   std::int16_t(now.date().year()), p.get(core::IntKey::Date_format)) +
+                  QLatin1Char(' ') + now.time().toString(QStringLiteral("HH:mm:ss"));
+    c.crossMatch = p.get(core::IntKey::FITS_crossmatch_catalog);
+    c.decimal = QLocale().decimalPoint().front();
+    const QStringList lines =
+        astrometry::StarListLines(m_model.plateSolution(), stars, c, formatted, [this](int n) { return m_texts.text(n); });
+    // Through a temporary file renamed over the old one; Windows-1252 as the files users exchange.
+    QSaveFile f(a.path);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write(core::encodeWindows1252(lines.join(core::kCrLf) + core::kCrLf));
+    if (!f.commit())
+        m_model.messages().MsgResText(9802, a.path, -1);
+}
+
+bool PictureWindow::copySolvedStar(int x, int y, int what)
+{
+    const SolvedStarList &stars = m_model.solvedStars();
+    const SolvedStar *best = nullptr;
+    double bestD = 10;
+    for (const SolvedStar &s : stars) {
+        const double d = std::hypot(s.X + 1 - x, s.Y + 1 - y);
+        if (d <= bestD) {
+            bestD = d;
+            best = &s;
+        }
+    }
+    if (!best)
+        return false;
+    const QChar dec = QLocale().decimalPoint().front();
+    QString text;
+    if (what == 0)
+        text = astrometry::StarCoordinatesText(*best, dec);
+    else if (what == 1)
+        text = astrometry::StarMagnitudeText(*best, dec);
+    else
+        text = astrometry::StarCoordinatesText(*best, dec) + QStringLiteral(" / ") + astrometry::StarMagnitudeText(*best, dec);
+    QClipboard *c = QApplication::clipboard();
+    c->clear();
+    c->setText(text);
+    return true;
 }
 
 } // namespace qor::images

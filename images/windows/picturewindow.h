@@ -9,11 +9,14 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QPointer>
+#include <QDateTime>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QComboBox;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -27,6 +30,11 @@ class UiTexts;
 namespace qor::output {
 class PrintTarget;
 }
+namespace qor::astrometry {
+class AstrometryInfoDialog;
+class AstrometryOptionsDialog;
+class PinPointProcess;
+} // namespace qor::astrometry
 
 namespace qor::images {
 
@@ -38,6 +46,14 @@ public:
     explicit PictureView(QWidget *parent = nullptr);
 
     void setPicture(const QImage &picture);
+    // Marks drawn over the picture (solved stars): 0-based column and row (row 0 at the
+    // bottom) and a label, possibly empty.
+    struct Mark {
+        double x = 0, y = 0;
+        QString label;
+    };
+    void setMarks(std::vector<Mark> marks);
+    const std::vector<Mark> &marks() const { return m_marks; }
     const QImage &picture() const { return m_picture; }
     double zoom() const { return m_zoom; }
     // Sets the zoom (0.05 .. 20) keeping the centre of the view on the same image point.
@@ -52,7 +68,7 @@ public:
     int vScroll() const;
 
     // Drawn over the picture: the camera's cross-hair and the King marks.
-    struct Mark {
+    struct OverlayMark {
         double x = 0, y = 0;   // image pixels, x from the left, y counted from the bottom row
         QColor colour;
         std::vector<int> radii; // screen pixels
@@ -61,7 +77,7 @@ public:
     struct Overlay {
         bool crosshair = false;
         int circle1 = 0, circle2 = 0; // screen pixels; 0: none
-        std::vector<Mark> marks;
+        std::vector<OverlayMark> marks;
     };
     void setOverlay(Overlay overlay);
     const Overlay &overlay() const { return m_overlay; }
@@ -72,8 +88,11 @@ signals:
     void rectangleSelected(int x1, int y1, int x2, int y2);
     // A wheel turn: the key state (4 Shift, 8 Ctrl, 16 middle button) and the delta.
     void wheelTurned(int keyState, int delta);
+    // The context menu asked on an image pixel (1-based, row 1 at the bottom).
+    void contextRequested(int x, int y, const QPoint &global);
 
 protected:
+    void contextMenuEvent(QContextMenuEvent *) override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
@@ -88,6 +107,7 @@ private:
 
     QImage m_picture;
     Overlay m_overlay;
+    std::vector<Mark> m_marks;
     double m_zoom = 1;
     bool m_dragging = false;
     QPoint m_dragStart, m_dragEnd;
@@ -150,6 +170,31 @@ public:
     // ShowAstrometricCentre: the boxes filled from the FITS centre and scale settings.
     void showAstrometricCentre();
     AstrometricEntryText astrometricText() const;
+    // The astrometry commands: solve (asynchronous; the progress window's Stop ends it), save
+    // the centre and scales into the file, statistics and header, options, clear the solved
+    // stars, sync the mount on the entered centre.
+    void solvePlate();
+    void saveAstrometry();
+    void showAstrometryInfo();
+    void showAstrometryOptions();
+    void clearSolvedStars();
+    void calibrate();
+    // The solved stars written to a text or star-list file.
+    void exportSolvedStars();
+    // The clipboard texts of the solved star nearest an image pixel (1-based, row 1 at the
+    // bottom) within 10 pixels: coordinates, magnitude, both; false when none is there.
+    bool copySolvedStar(int x, int y, int what);
+    // The computer's clock for the export's date (a test sets it); unset: now.
+    std::function<QDateTime()> clock;
+    // The solved stars drawn by the display options.
+    void updateSolvedStarMarks();
+    astrometry::PinPointProcess *pinPoint() const { return m_pinpoint; }
+    QDialog *progressWindow() const { return m_progress; }
+    QComboBox *catalogueList() const { return m_catalog; }
+    astrometry::AstrometryInfoDialog *astrometryInfoDialog();
+    astrometry::AstrometryOptionsDialog *astrometryOptionsDialog();
+    // DisplayedImageInfo: the statistics and header values of the displayed image.
+    const FitsImageInfo &displayedImageInfo() const { return m_displayedInfo; }
     QLineEdit *astrometryBox(const char *name) const;
 
     PictureView *view() const { return m_view; }
@@ -192,6 +237,8 @@ public:
     std::function<bool()> mainWindowVisible;
     std::function<void(double ra, double de)> centreChart;
     std::function<void()> imageBackRequested;
+    // SyncTelescopeTo on a centre in radians; unset: nothing.
+    std::function<void(double ra, double de)> syncTelescope;
     // SetStatusText codes (7 processing, 11 histogram, 16 printing, 1 ready); unset: nothing.
     std::function<void(int)> status;
     // Called when the window is closed by the user or the Close button.
@@ -230,6 +277,13 @@ private:
     bool m_echo = false; // set while the controls are filled from the model
     double m_tpp = 15;   // twips per screen pixel
     ImageInfoDialog *m_info = nullptr;
+    astrometry::PinPointProcess *m_pinpoint = nullptr;
+    astrometry::AstrometryInfoDialog *m_astroInfo = nullptr;
+    astrometry::AstrometryOptionsDialog *m_astroOptions = nullptr;
+    QDialog *m_progress = nullptr;
+    QLabel *m_progressText = nullptr;
+    QComboBox *m_catalog = nullptr;
+    FitsImageInfo m_displayedInfo;
     PictureOptionsDialog *m_options = nullptr;
     CameraTab *m_camera = nullptr;
     StarSelection m_star;

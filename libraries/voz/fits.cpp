@@ -468,3 +468,36 @@ int FitsUpdateHeader(const std::string &fitsPath, const std::string &keyword, co
 }
 
 } // namespace voz
+
+namespace voz {
+
+int ReadFitsUnsignedPixels(const std::string &fitsPath, int &width, int &height, std::vector<std::uint16_t> &pixels)
+{
+    FitsLayout l;
+    if (const int status = readLayout(fitsPath, l))
+        return status;
+    // A header that declares more data than the file holds is refused before any allocation.
+    {
+        detail::ReadFile file(fitsPath);
+        const int bpv = bytesPerValue(l.bitpix);
+        if (!file.open() || bpv == 0 ||
+            l.dataStart + std::int64_t(l.width) * l.height * bpv > std::int64_t(file.size()))
+            return END_OF_FILE;
+    }
+    try {
+        pixels.resize(std::size_t(l.width) * std::size_t(l.height));
+    } catch (const std::bad_alloc &) {
+        return MEMORY_ALLOCATION;
+    }
+    std::uint16_t *out = pixels.data();
+    const int status = readUnsigned(fitsPath, l, [out](const std::uint16_t *u, std::size_t first, std::size_t n) {
+        std::copy(u, u + n, out + first);
+    });
+    if (status)
+        return status;
+    width = l.width;
+    height = l.height;
+    return 0;
+}
+
+} // namespace voz

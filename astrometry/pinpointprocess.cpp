@@ -1,0 +1,290 @@
+#include "astrometry/pinpointprocess.h"
+
+#include "astrometry/astrometrytables.h"
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "voz/imagestats.h"
+#include "voz/voz.h"
+#include "vur/crossidsearch.h"
+
+#include <QDir>
+#include <QFile>
+#include <cmath>
+#include <mutex>
+
+namespace qor::astrometry {
+
+namespace {
+
+constexpr int kTextCannotCreate = 6103;
+constexpr int kTextCannotAttach = 6104;
+constexpr int kTextNoCatalogue = 6105;
+constexpr int kTextNotSolved = 6271;
+constexpr int kTextSolveError = 6665;
+constexpr int kTextEncodingUnknown = 7484;
+constexpr int kTextEncodingInternal = 7485;
+constexpr int kTextConversionInternal = 7486;
+constexpr int kTextAttachAnalysis = 7427;
+constexpr int kTextAnalysisFailed = 7429;
+
+constexpr double kDegToRad = M_PI / 180.0;
+// A solved star is named after the catalogue star within this distance.
+constexpr double kNameRadius = 2.0 / 3600.0 * kDegToRad;
+
+std::string local(const QString &path) { return QFile::encodeName(path).toStdString(); }
+
+} // namespace
+
+double BandMagnitude(int band, double vmag, double bv)
+{
+    if (band == 1)
+        return vmag + bv;
+    return vmag;
+}
+
+ReferenceLookup ProjectStarReference()
+{
+    return [](double raHours, double decDegrees, int band, QString &name, double &magnitude) {
+        vur::ReferenceStar s;
+        if (!vur::NearestReferenceStar(raHours * 15.0 * kDegToRad, decDegrees * kDegToRad, kNameRadius, s))
+            return false;
+        name = s.hip > 0 ? QStringLiteral("HIP %1").arg(s.hip) : QStringLiteral("SAO %1").arg(s.sao);
+        magnitude = BandMagnitude(band, s.vmag, s.bv);
+        return true;
+    };
+}
+
+bool AnalyzeImage(const QString &path, images::FitsImageInfo &info, int &messageNumber, const QString &workFolder)
+{
+    int status = 0;
+    const int encoding = voz::FitsBitPix(local(path), status);
+    if (encoding == -1) {
+        messageNumber = kTextEncodingUnknown;
+        return false;
+    }
+    if (encoding < 1 || encoding > 5) {
+        messageNumber = kTextEncodingInternal;
+        return false;
+    }
+    QString analysed = path;
+    if (encoding != 2) {
+        const QString copy = QDir(workFolder).filePath(QString::fromLatin1(kAnalysisCopy));
+        const int r = voz::FitsConv(local(path), "!" + local(copy), status);
+        if (r == 0)
+            analysed = copy;
+        else if (r == -2) {
+            messageNumber = kTextEncodingUnknown;
+            return false;
+        } else if (r != -1) {
+            messageNumber = kTextConversionInternal;
+            return false;
+        }
+    }
+    // Kept between calls: a batch of equal images reads into the same pages (a fresh 32 MB
+    // buffer costs more in page faults than the statistics themselves).
+    static std::mutex bufferLock;
+    static std::vector<std::uint16_t> u;
+    const std::lock_guard<std::mutex> hold(bufferLock);
+    int width = 0, height = 0;
+    if (voz::ReadFitsUnsignedPixels(local(analysed), width, height, u) != 0) {
+        messageNumber = kTextAttachAnalysis;
+        return false;
+    }
+    voz::ImageStatistics st;
+    if (voz::MeasureImageStatistics(u.data(), width, height, st) != 0) {
+        messageNumber = kTextAnalysisFailed;
+        return false;
+    }
+    info.FileName = path;
+    info.Rows = std::int16_t(st.rows);
+    info.Columns = std::int16_t(st.columns);
+    info.FwhmPixels = st.fwhm;
+    info.SkyBackground = st.backgroundMean / 2;
+    info.SkySigma = st.backgroundSigma / 2;
+    info.StatisticalMode = st.mode / 2.0;
+    // Halves to the even neighbour.
+    info.HighestPixel = std::int32_t(std::nearbyint(st.highest / 2.0));
+    info.LowestPixel = std::int32_t(std::nearbyint(st.lowest / 2.0));
+    return true;
+}
+
+images::SolvedStarList BuildSolvedStars(const SolvedField &field, const QString &imagePath, int band, int cross,
+                                        const ReferenceLookup &reference)
+{
+    // Peaks for the saturation flag.
+    std::vector<std::uint16_t> u;
+    int width = 0, height = 0;
+    voz::ReadFitsUnsignedPixels(local(imagePath), width, height, u);
+    int top = 0;
+    for (std::uint16_t v : u)
+        top = std::max<int>(top, v);
+
+    images::SolvedStarList list;
+    list.reserve(field.stars.size());
+    std::vector<double> zeroPoints;
+    for (const SolvedField::Star &s : field.stars) {
+        images::SolvedStar e;
+        e.X = float(s.x);
+        e.Y = float(s.y);
+        e.RA = s.ra;
+        e.Dec = s.dec;
+        QString name;
+        double mag = 0;
+        if (reference && reference(s.ra, s.dec, band, name, mag)) {
+            e.CatalogueStar = -1;
+            e.Name = name;
+            e.Magnitude = float(mag);
+            if (s.flux > 0)
+                zeroPoints.push_back(mag + 2.5 * std::log10(s.flux));
+        }
+        if (!u.empty()) {
+            const int peak = voz::PeakNear(u.data(), width, height, s.x, s.y, 2);
+            e.Saturated = (top > 0 && peak >= 0.99 * top) ? -1 : 0;
+        }
+        std::string designation;
+        double value = 0;
+        int error = 0;
+        int found = 1;
+        const double ra = s.ra * 15.0 * kDegToRad, dec = s.dec * kDegToRad;
+        if (cross == 1)
+            found = vur::SearchGCVSbyPos(ra, dec, designation, value, error);
+        else if (cross == 2)
+            found = vur::SearchWDSbyPos(ra, dec, designation, value, error);
+        if (found == 0)
+            e.CrossId = QString::fromStdString(designation);
+        list.push_back(e);
+    }
+    // The other stars' magnitudes from their flux, on the named stars' median zero point.
+    if (!zeroPoints.empty()) {
+        std::nth_element(zeroPoints.begin(), zeroPoints.begin() + std::ptrdiff_t(zeroPoints.size() / 2), zeroPoints.end());
+        const double zp = zeroPoints[zeroPoints.size() / 2];
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].CatalogueStar == 0 && field.stars[i].flux > 0)
+                list[i].Magnitude = float(zp - 2.5 * std::log10(field.stars[i].flux));
+    }
+    return list;
+}
+
+PinPointProcess::PinPointProcess(core::ParamStore &params, core::Messages &messages, images::PlateSolution &solution,
+                                 images::SolvedStarList &stars, QString workFolder, QObject *parent)
+    : QObject(parent), m_params(params), m_messages(messages), m_solution(solution), m_stars(stars),
+      m_workFolder(std::move(workFolder))
+{
+    indexFolders << QString::fromLatin1(kSystemIndexFolder);
+    connect(&m_solver, &PlateSolver::finished, this, &PinPointProcess::solverFinished);
+}
+
+bool PinPointProcess::IsPinPointInstalled() const { return IsSolverInstalled(); }
+
+void PinPointProcess::setProgress(int text)
+{
+    if (progress)
+        progress(text);
+}
+
+bool PinPointProcess::SolvePlateWithPinPoint(const QString &path, double scaleX, double scaleY, double centreRa,
+                                            double centreDec, int catalogueCode, const QString &cataloguePath)
+{
+    if (m_solver.running())
+        return false;
+    if (!IsSolverInstalled()) {
+        m_messages.MsgRes(kTextCannotCreate, -1);
+        return false;
+    }
+    if (const CatalogueRow *row = CatalogueFor(catalogueCode)) {
+        if (catalogueCode == 0) {
+            m_messages.MsgRes(kTextNoCatalogue, -1);
+            return false;
+        }
+        if (row->folder && cataloguePath.isEmpty()) {
+            m_messages.MsgRes2(row->emptyFolderMessage, kTextSetFolderInOptions, -1);
+            return false;
+        }
+    }
+    SolveRequest r;
+    r.path = path;
+    r.scaleX = scaleX;
+    r.scaleY = scaleY;
+    r.centreRa = centreRa;
+    r.centreDec = centreDec;
+    r.maxSeconds = std::clamp<int>(m_params.get(core::IntKey::FITS_max_solve_time), 1, 3600);
+    r.indexFolders = indexFolders;
+    r.tempParent = m_workFolder;
+    m_path = path;
+    m_catalogueCode = catalogueCode;
+    SolveStatus immediate = SolveStatus::Failed;
+    setProgress(kTextSolving);
+    if (!m_solver.start(r, immediate)) {
+        setProgress(0);
+        switch (immediate) {
+        case SolveStatus::CannotAttach: m_messages.MsgRes(kTextCannotAttach, -1); break;
+        case SolveStatus::NoIndex: m_messages.MsgRes(kTextNoIndex, -1); break;
+        default: m_messages.MsgRes(kTextSolveError, -1); break;
+        }
+        return false;
+    }
+    return true;
+}
+
+void PinPointProcess::solverFinished(SolveStatus status, const SolvedField &field)
+{
+    setProgress(0);
+    switch (status) {
+    case SolveStatus::Solved: break;
+    case SolveStatus::NotSolved: m_messages.MsgRes(kTextNotSolved, -1); emit solveFinished(false); return;
+    case SolveStatus::Stopped: m_messages.MsgRes(kTextSolveStopped, 0); emit solveFinished(false); return;
+    case SolveStatus::NoEngine: m_messages.MsgRes(kTextCannotCreate, -1); emit solveFinished(false); return;
+    default: m_messages.MsgRes(kTextSolveError, -1); emit solveFinished(false); return;
+    }
+    m_lastField = field;
+    const double sx = std::nearbyint(std::abs(field.scaleX) * 100) / 100;
+    const double sy = std::nearbyint(std::abs(field.scaleY) * 100) / 100;
+    m_params.set(core::DblKey::FITS_scale_x, sx);
+    m_params.set(core::DblKey::FITS_scale_y, sy);
+    m_params.set(core::DblKey::FITS_center_ra, field.centreRa);
+    m_params.set(core::DblKey::FITS_center_de, field.centreDec);
+    if (showAstrometricCentre)
+        showAstrometricCentre();
+
+    const int band = m_params.get(core::IntKey::FITS_color_band);
+    m_solution.CatalogueCode = std::int16_t(m_catalogueCode);
+    if (const CatalogueRow *row = CatalogueFor(m_catalogueCode); row && row->keptName)
+        m_solution.CatalogueName = QString::fromUtf8(row->keptName);
+    m_solution.BandCode = std::int16_t(band);
+    if (const QString b = BandKeptName(band); !b.isEmpty())
+        m_solution.BandName = b;
+    m_solution.CentreRA = field.centreRa;
+    m_solution.CentreDec = field.centreDec;
+    m_solution.ScaleX = sx;
+    m_solution.ScaleY = sy;
+
+    setProgress(kTextCrossIds);
+    images::SolvedStarList list = BuildSolvedStars(field, m_path, band, m_params.get(core::IntKey::FITS_crossmatch_catalog), reference);
+    m_stars = std::move(list);
+    setProgress(0);
+    if (exportEnabled)
+        exportEnabled(!m_stars.empty());
+    emit solveFinished(true);
+}
+
+bool PinPointProcess::WriteAstrometryKeywords(const QString &path, double scaleX, double scaleY, double centreRa,
+                                              double centreDec)
+{
+    // Every card into one copy first: the file changes only when all four were written.
+    const QString copy = path + QStringLiteral(".qor-tmp");
+    QFile::remove(copy);
+    bool ok = QFile::copy(path, copy);
+    const std::string c = local(copy);
+    ok = ok && voz::FitsUpdateHeader(c, "QORCTRRA", "", centreRa, 8, 0, 2, "Field Center RA") == 0;
+    ok = ok && voz::FitsUpdateHeader(c, "QORCTRDE", "", centreDec, 8, 0, 2, "Field Center DE") == 0;
+    ok = ok && voz::FitsUpdateHeader(c, "QORSCLX", "", scaleX, 2, 0, 2, "Scale horizontal axis") == 0;
+    ok = ok && voz::FitsUpdateHeader(c, "QORSCLY", "", scaleY, 2, 0, 2, "Scale vertical axis") == 0;
+    ok = ok && std::rename(c.c_str(), local(path).c_str()) == 0;
+    if (!ok) {
+        QFile::remove(copy);
+        m_messages.MsgResText(kTextKeywordsNotWritten, path, -1);
+    }
+    return ok;
+}
+
+} // namespace qor::astrometry

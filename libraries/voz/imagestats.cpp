@@ -1,0 +1,175 @@
+// Image statistics on unsigned 16-bit values: sky background by sigma clipping on the count of
+// every value, and the stars' width as the median of Gaussian fits (Compute_PSF).
+#include "voz/imagestats.h"
+#include "voz/voz.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace voz {
+
+namespace {
+
+struct Candidate {
+    int x, y;
+    int peak;
+};
+
+// Mean and standard deviation of the counted values lo..hi; false when none.
+bool moments(const std::vector<std::uint32_t> &c, int lo, int hi, double &mean, double &sd)
+{
+    double n = 0, s = 0, s2 = 0;
+    for (int v = std::max(lo, 0); v <= std::min(hi, 65535); ++v) {
+        const double k = c[std::size_t(v)];
+        if (k == 0)
+            continue;
+        n += k;
+        s += k * v;
+        s2 += k * double(v) * v;
+    }
+    if (n == 0)
+        return false;
+    mean = s / n;
+    sd = std::sqrt(std::max(0.0, s2 / n - mean * mean));
+    return true;
+}
+
+} // namespace
+
+int PeakNear(const std::uint16_t *u, int width, int height, double x, double y, int radius)
+{
+    const int cx = int(std::lround(x));
+    const int cy = int(std::lround(y));
+    int best = 0;
+    for (int j = std::max(0, cy - radius); j <= std::min(height - 1, cy + radius); ++j)
+        for (int i = std::max(0, cx - radius); i <= std::min(width - 1, cx + radius); ++i)
+            best = std::max(best, int(u[std::size_t(j) * std::size_t(width) + std::size_t(i)]));
+    return best;
+}
+
+int MeasureImageStatistics(const std::uint16_t *u, int width, int height, ImageStatistics &st)
+{
+    st = ImageStatistics{};
+    if (u == nullptr || width <= 0 || height <= 0)
+        return kEmpty;
+    st.rows = height;
+    st.columns = width;
+    const std::size_t n = std::size_t(width) * std::size_t(height);
+
+    // Count of every value; four tables break the store-to-load chains of equal neighbours.
+    std::vector<std::uint32_t> scratch(4 * 65536, 0);
+    {
+        std::uint32_t *c0 = scratch.data(), *c1 = c0 + 65536, *c2 = c1 + 65536, *c3 = c2 + 65536;
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            ++c0[u[i]];
+            ++c1[u[i + 1]];
+            ++c2[u[i + 2]];
+            ++c3[u[i + 3]];
+        }
+        for (; i < n; ++i)
+            ++c0[u[i]];
+    }
+    std::vector<std::uint32_t> c(65536);
+    for (std::size_t k = 0; k < 65536; ++k)
+        c[k] = scratch[k] + scratch[k + 65536] + scratch[k + 2 * 65536] + scratch[k + 3 * 65536];
+
+    std::uint64_t seen = 0;
+    int median = -1;
+    std::uint32_t modeCount = 0;
+    st.lowest = -1;
+    for (int v = 0; v < 65536; ++v) {
+        const std::uint32_t k = c[std::size_t(v)];
+        if (k == 0)
+            continue;
+        if (st.lowest < 0)
+            st.lowest = v;
+        st.highest = v;
+        if (k > modeCount) {
+            modeCount = k;
+            st.mode = v;
+        }
+        seen += k;
+        if (median < 0 && seen * 2 >= n)
+            median = v;
+    }
+
+    double mean = 0, sd = 0;
+    moments(c, 0, 65535, mean, sd);
+    double centre = median;
+    for (int round = 0; round < 10; ++round) {
+        double m = 0, s = 0;
+        if (!moments(c, int(std::ceil(centre - 3 * sd)), int(std::floor(centre + 3 * sd)), m, s))
+            break;
+        const bool stable = std::abs(m - centre) < 0.01 && std::abs(s - sd) <= 0.001 * std::max(sd, 1e-9);
+        centre = m;
+        sd = s;
+        if (stable)
+            break;
+    }
+    st.backgroundMean = centre;
+    st.backgroundSigma = sd;
+
+    // Star candidates: local maxima above the detection level (a plateau counts once, at its
+    // first pixel in reading order).
+    const int level = int(std::ceil(centre + 5 * std::max(sd, 1.0)));
+    const int saturated = int(std::floor(0.99 * st.highest));
+    std::vector<Candidate> found;
+    for (int y = 1; y + 1 < height; ++y) {
+        const std::uint16_t *row = u + std::size_t(y) * std::size_t(width);
+        for (int x = 1; x + 1 < width; ++x) {
+            const int v = row[x];
+            if (v < level)
+                continue;
+            const std::uint16_t *up = row + width, *down = row - width;
+            if (v <= row[x - 1] || v < row[x + 1] || v <= down[x - 1] || v <= down[x] || v <= down[x + 1] ||
+                v < up[x - 1] || v < up[x] || v < up[x + 1])
+                continue;
+            if (v >= saturated)
+                continue;
+            found.push_back({x, y, v});
+        }
+    }
+    const std::size_t keep = std::min<std::size_t>(found.size(), kMaxStatisticsStars);
+    std::partial_sort(found.begin(), found.begin() + std::ptrdiff_t(keep), found.end(),
+                      [](const Candidate &a, const Candidate &b) { return a.peak > b.peak; });
+
+    std::vector<double> widths;
+    std::vector<std::int16_t> window;
+    for (std::size_t k = 0; k < keep; ++k) {
+        const Candidate &s = found[k];
+        // Half width from the profile along the row, then a window of about three widths.
+        const double half = centre + (s.peak - centre) / 2;
+        const std::uint16_t *row = u + std::size_t(s.y) * std::size_t(width);
+        int r = 1;
+        while (r < 60 && s.x + r < width && row[s.x + r] > half)
+            ++r;
+        const int h = std::clamp(3 * r + 2, 4, 60);
+        const int x1 = std::max(0, s.x - h), x2 = std::min(width - 1, s.x + h);
+        const int y1 = std::max(0, s.y - h), y2 = std::min(height - 1, s.y + h);
+        const int ww = x2 - x1 + 1, wh = y2 - y1 + 1;
+        window.resize(std::size_t(ww) * std::size_t(wh));
+        for (int j = 0; j < wh; ++j)
+            for (int i = 0; i < ww; ++i)
+                window[std::size_t(j) * std::size_t(ww) + std::size_t(i)] =
+                    std::int16_t(u[std::size_t(y1 + j) * std::size_t(width) + std::size_t(x1 + i)] >> 1);
+        double fx = 0, fy = 0, cx = 0, cy = 0, b = 0, in = 0;
+        Compute_PSF(1, 1, ww, wh, window.data(), ww, wh, fx, fy, cx, cy, b, in);
+        if (cx > 0 && cy > 0 && fx > 0 && fy > 0 && std::isfinite(fx) && std::isfinite(fy))
+            widths.push_back((fx + fy) / 2);
+    }
+    st.starsMeasured = int(widths.size());
+    if (!widths.empty()) {
+        const std::size_t mid = widths.size() / 2;
+        std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(mid), widths.end());
+        double m = widths[mid];
+        if (widths.size() % 2 == 0) {
+            const double lower = *std::max_element(widths.begin(), widths.begin() + std::ptrdiff_t(mid));
+            m = (m + lower) / 2;
+        }
+        st.fwhm = m;
+    }
+    return kOk;
+}
+
+} // namespace voz

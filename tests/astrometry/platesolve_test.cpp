@@ -1,0 +1,590 @@
+// The solve through the real solve-field: an image rendered from the project's star file
+// (Hipparcos, vur.hip) near M 42, indexed by build-astrometry-index from the same stars, then
+// solved from a centre 0.3 degrees off; the solution is checked against the rendering.
+#include "astrometry/pinpointprocess.h"
+#include "astrometry/platesolver.h"
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+#include "images/fitsheader.h"
+#include "images/windows/picturewindow.h"
+#include "astrometry/windows/astrometryinfodialog.h"
+#include "support/testsupport.h"
+#include "vur/catalogstore.h"
+#include "vur/crossidsearch.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <fitsio.h>
+
+#include <cmath>
+#include <random>
+
+using namespace qor;
+using namespace qor::astrometry;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRad = kPi / 180.0;
+constexpr int kSize = 1024;
+constexpr double kScale = 10.0;           // arc seconds per pixel
+constexpr double kRa0 = 83.75, kDec0 = -5.0; // 05h35m -5 deg
+constexpr double kRotation = 30.0;        // degrees east of north
+
+struct CatStar {
+    int hip;
+    double ra, dec; // degrees
+    double vmag;
+};
+
+// Hipparcos stars within `radius` degrees of the centre, from the chart's star file.
+std::vector<CatStar> projectStars(double radius)
+{
+    std::vector<CatStar> out;
+    std::string error;
+    auto *hip = vur::catalog::libraryStore().hipparcos(&error);
+    if (hip == nullptr)
+        return out;
+    const double cx = std::cos(kDec0 * kRad) * std::cos(kRa0 * kRad), cy = std::cos(kDec0 * kRad) * std::sin(kRa0 * kRad),
+                 cz = std::sin(kDec0 * kRad);
+    for (std::uint32_t i = 0; i < hip->file->count(); ++i) {
+        const auto &s = hip->file->records()[i];
+        const double n = std::sqrt(double(s.x) * s.x + double(s.y) * s.y + double(s.z) * s.z);
+        if ((cx * s.x + cy * s.y + cz * s.z) / n < std::cos(radius * kRad))
+            continue;
+        double ra = std::atan2(double(s.y), double(s.x)) / kRad;
+        if (ra < 0)
+            ra += 360;
+        out.push_back({s.hip, ra, std::asin(double(s.z) / n) / kRad, s.vmag / 1000.0});
+    }
+    return out;
+}
+
+// Gnomonic projection about the centre to 0-based pixels (row 0 first in the file).
+bool project(const CatStar &s, bool mirrored, double &x, double &y)
+{
+    const double a = s.ra * kRad, d = s.dec * kRad, a0 = kRa0 * kRad, d0 = kDec0 * kRad;
+    const double cosc = std::sin(d0) * std::sin(d) + std::cos(d0) * std::cos(d) * std::cos(a - a0);
+    if (cosc <= 0)
+        return false;
+    const double xi = std::cos(d) * std::sin(a - a0) / cosc / kRad * 3600 / kScale;
+    const double eta = (std::cos(d0) * std::sin(d) - std::sin(d0) * std::cos(d) * std::cos(a - a0)) / cosc / kRad * 3600 / kScale;
+    const double r = kRotation * kRad;
+    // East to the left unless mirrored; then turned so that up points 30 degrees east of north.
+    const double p = mirrored ? xi : -xi;
+    const double u = p * std::cos(r) + eta * std::sin(r);
+    const double v = -p * std::sin(r) + eta * std::cos(r);
+    x = (kSize - 1) / 2.0 + u;
+    y = (kSize - 1) / 2.0 + v;
+    return true;
+}
+
+constexpr double kSigma = 1.4; // star width, pixels
+constexpr double kSky = 1000;
+double peakOf(double vmag) { return 3000.0 * std::pow(10.0, -0.4 * (vmag - 8.0)); }
+
+// Renders the stars with noise; saturated peaks clip at 65535. Gives the stars in the frame.
+std::vector<CatStar> render(const QString &path, const std::vector<CatStar> &stars, bool mirrored)
+{
+    std::vector<double> img(std::size_t(kSize) * kSize, kSky);
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0.0, 10.0);
+    for (double &v : img)
+        v += noise(rng);
+    std::vector<CatStar> inFrame;
+    for (const CatStar &s : stars) {
+        double x = 0, y = 0;
+        if (!project(s, mirrored, x, y) || x < -10 || y < -10 || x > kSize + 10 || y > kSize + 10)
+            continue;
+        if (x >= 0 && y >= 0 && x < kSize && y < kSize)
+            inFrame.push_back(s);
+        const double peak = peakOf(s.vmag);
+        const int half = int(std::ceil(kSigma * std::sqrt(2 * std::log(std::max(peak, 2.0)) + 1))) + 2;
+        for (int j = std::max(0, int(y) - half); j <= std::min(kSize - 1, int(y) + half); ++j)
+            for (int i = std::max(0, int(x) - half); i <= std::min(kSize - 1, int(x) + half); ++i)
+                img[std::size_t(j) * kSize + std::size_t(i)] +=
+                    peak * std::exp(-((i - x) * (i - x) + (j - y) * (j - y)) / (2 * kSigma * kSigma));
+    }
+    std::vector<std::uint16_t> u(img.size());
+    for (std::size_t i = 0; i < img.size(); ++i)
+        u[i] = std::uint16_t(std::lround(std::clamp(img[i], 0.0, 65535.0)));
+    QFile::remove(path);
+    fitsfile *f = nullptr;
+    int status = 0;
+    const QByteArray p = QFile::encodeName(path);
+    fits_create_diskfile(&f, p.constData(), &status);
+    long naxes[2] = {kSize, kSize};
+    fits_create_img(f, USHORT_IMG, 2, naxes, &status);
+    fits_write_img(f, TUSHORT, 1, LONGLONG(u.size()), u.data(), &status);
+    fits_close_file(f, &status);
+    EXPECT_EQ(status, 0);
+    return inFrame;
+}
+
+// The catalogue as a FITS table, then index files of quads from 11' to 60' (scales 5 to 9).
+bool buildIndex(const QString &folder, const std::vector<CatStar> &stars)
+{
+    const QString cat = QDir(folder).filePath(QStringLiteral("catalogue.fits"));
+    fitsfile *f = nullptr;
+    int status = 0;
+    const QByteArray p = QFile::encodeName(cat);
+    fits_create_diskfile(&f, p.constData(), &status);
+    char *types[] = {const_cast<char *>("RA"), const_cast<char *>("DEC"), const_cast<char *>("MAG")};
+    char *forms[] = {const_cast<char *>("D"), const_cast<char *>("D"), const_cast<char *>("D")};
+    fits_create_tbl(f, BINARY_TBL, LONGLONG(stars.size()), 3, types, forms, nullptr, "stars", &status);
+    std::vector<double> ra, dec, mag;
+    for (const CatStar &s : stars) {
+        ra.push_back(s.ra);
+        dec.push_back(s.dec);
+        mag.push_back(s.vmag);
+    }
+    fits_write_col(f, TDOUBLE, 1, 1, 1, LONGLONG(ra.size()), ra.data(), &status);
+    fits_write_col(f, TDOUBLE, 2, 1, 1, LONGLONG(ra.size()), dec.data(), &status);
+    fits_write_col(f, TDOUBLE, 3, 1, 1, LONGLONG(ra.size()), mag.data(), &status);
+    fits_close_file(f, &status);
+    if (status != 0)
+        return false;
+    int built = 0;
+    for (int scale = 5; scale <= 9; ++scale) {
+        QProcess b;
+        b.setStandardOutputFile(QProcess::nullDevice());
+        b.setStandardErrorFile(QProcess::nullDevice());
+        b.start(QStringLiteral("build-astrometry-index"),
+                {QStringLiteral("-i"), cat, QStringLiteral("-o"), QDir(folder).filePath(QStringLiteral("index-90%1.fits").arg(scale, 2, 10, QLatin1Char('0'))),
+                 QStringLiteral("-P"), QString::number(scale), QStringLiteral("-E"), QStringLiteral("-S"), QStringLiteral("MAG"),
+                 QStringLiteral("-I"), QString::number(9000 + scale)});
+        // A scale with too few stars for a quad builds nothing; the others carry the field.
+        built += b.waitForFinished(120000) && b.exitStatus() == QProcess::NormalExit && b.exitCode() == 0;
+    }
+    QFile::remove(cat);
+    return built >= 2;
+}
+
+double separationArcsec(double ra1h, double dec1, double ra2deg, double dec2)
+{
+    const double a1 = ra1h * 15 * kRad, d1 = dec1 * kRad, a2 = ra2deg * kRad, d2 = dec2 * kRad;
+    const double s = std::sin((d2 - d1) / 2), t = std::sin((a2 - a1) / 2);
+    return 2 * std::asin(std::sqrt(s * s + std::cos(d1) * std::cos(d2) * t * t)) / kRad * 3600;
+}
+
+struct Solve : ::testing::Test {
+    static inline QTemporaryDir *indexDir = nullptr;
+    static inline std::vector<CatStar> stars;
+    QTemporaryDir work;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    core::ParamStore params;
+    images::PlateSolution solution;
+    images::SolvedStarList solved;
+
+    static void SetUpTestSuite()
+    {
+        if (test::dataDir().isEmpty())
+            return;
+        vur::catalog::libraryStore().setFolder(QFile::encodeName(test::dataDir()).toStdString());
+        stars = projectStars(4.0);
+        indexDir = new QTemporaryDir;
+        if (!buildIndex(indexDir->path(), stars)) {
+            delete indexDir;
+            indexDir = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete indexDir;
+        indexDir = nullptr;
+    }
+    void SetUp() override
+    {
+        if (test::dataDir().isEmpty() || !IsSolverInstalled())
+            GTEST_SKIP() << "no data folder or no solve-field";
+        ASSERT_NE(indexDir, nullptr);
+    }
+    QString file(const char *name) const { return work.filePath(QString::fromLatin1(name)); }
+};
+
+} // namespace
+
+TEST_F(Solve, RenderedFieldIsSolvedWithNamedStarsFromAHintOffByAThirdOfADegree)
+{
+    ASSERT_GT(stars.size(), 100u);
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "mirrored" : "sky as seen");
+        const QString path = file(mirrored ? "mirrored.fit" : "field.fit");
+        const std::vector<CatStar> frame = render(path, stars, mirrored);
+        ASSERT_GT(frame.size(), 15u);
+        // The mirrored image also looks its stars up in the GCVS.
+        params.set(core::IntKey::FITS_crossmatch_catalog, mirrored ? 1 : 0);
+        params.set(core::IntKey::FITS_color_band, 2);
+        PinPointProcess process(params, messages, solution, solved, work.path());
+        process.indexFolders = {indexDir->path()};
+        bool exportOn = false;
+        std::vector<int> progress;
+        process.exportEnabled = [&](bool on) { exportOn = on; };
+        process.progress = [&](int t) { progress.push_back(t); };
+        bool done = false, ok = false;
+        QObject::connect(&process, &PinPointProcess::solveFinished, [&](bool s) {
+            done = true;
+            ok = s;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        // 0.3 degrees off the true centre, 10 % off the scale.
+        ASSERT_TRUE(process.SolvePlateWithPinPoint(path, 11.0, 11.0, (kRa0 + 0.3 / std::cos(kDec0 * kRad)) / 15.0, kDec0,
+                                                   4, QStringLiteral("/catalogue")));
+        // The window's events go on during the solve.
+        bool ticked = false;
+        QTimer::singleShot(10, [&] { ticked = true; });
+        while (!done && clock.elapsed() < 180000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(ticked);
+        ASSERT_TRUE(ok) << sink.boxes().size();
+        std::printf("solve-field: %lld ms\n", clock.elapsed());
+
+        const SolvedField &f = process.lastField();
+        EXPECT_LE(separationArcsec(f.centreRa, f.centreDec, kRa0, kDec0), 2.0);
+        EXPECT_NEAR(std::abs(f.scaleX), kScale, kScale * 0.001);
+        EXPECT_NEAR(std::abs(f.scaleY), kScale, kScale * 0.001);
+        EXPECT_EQ(f.mirrored, mirrored);
+        EXPECT_EQ(f.scaleX < 0, mirrored);
+        EXPECT_NEAR(f.rotation, mirrored ? -kRotation : kRotation, 0.02);
+        // Settings: absolute scales rounded to two decimals, the centre unrounded.
+        EXPECT_DOUBLE_EQ(params.get(core::DblKey::FITS_scale_x), 10.0);
+        EXPECT_DOUBLE_EQ(params.get(core::DblKey::FITS_center_ra), f.centreRa);
+        EXPECT_EQ(solution.CatalogueName, QStringLiteral("Tycho-2"));
+        EXPECT_EQ(solution.BandName, QStringLiteral("V-Band"));
+        EXPECT_EQ(progress.front(), 6270);
+        EXPECT_NE(std::find(progress.begin(), progress.end(), 8424), progress.end());
+        EXPECT_EQ(progress.back(), 0);
+
+        ASSERT_GE(solved.size(), 10u);
+        EXPECT_TRUE(exportOn);
+        int checked = 0, saturated = 0;
+        for (const images::SolvedStar &s : solved) {
+            // The source: the nearest catalogue star.
+            const CatStar *best = nullptr;
+            double d = 1e9;
+            for (const CatStar &c : frame)
+                if (const double e = separationArcsec(s.RA, s.Dec, c.ra, c.dec); e < d) {
+                    d = e;
+                    best = &c;
+                }
+            ASSERT_NE(best, nullptr);
+            ASSERT_LE(d, 10.0) << "star at " << s.X << ", " << s.Y;
+            const double peak = peakOf(best->vmag);
+            // Certainly clipped whatever the star's place in its pixel; certainly not.
+            const bool clipped = kSky + 0.88 * peak >= 65535;
+            const bool unclipped = kSky + peak + 40 < 0.99 * 65535;
+            bool isolated = true;
+            for (const CatStar &c : frame)
+                if (&c != best && separationArcsec(best->ra / 15.0, best->dec, c.ra, c.dec) < 10 * kScale)
+                    isolated = false;
+            if (clipped) {
+                EXPECT_EQ(s.Saturated, -1) << "HIP " << best->hip;
+            }
+            if (unclipped && isolated) {
+                EXPECT_EQ(s.Saturated, 0) << "HIP " << best->hip;
+            }
+            saturated += s.Saturated == -1;
+            // Isolated stars whose profile is whole: positions and names.
+            if (!isolated || !unclipped)
+                continue;
+            ++checked;
+            EXPECT_LE(d, 1.0) << "HIP " << best->hip;
+            double x = 0, y = 0;
+            project(*best, mirrored, x, y);
+            EXPECT_NEAR(s.X, x, 0.1);
+            EXPECT_NEAR(s.Y, y, 0.1);
+            EXPECT_EQ(s.CatalogueStar, -1);
+            EXPECT_EQ(s.Name, QStringLiteral("HIP %1").arg(best->hip));
+            EXPECT_NEAR(s.Magnitude, best->vmag, 0.001);
+        }
+        EXPECT_GE(checked, 15);
+        // Cross-identifications: every solved star that is a GCVS star of the file carries its name.
+        std::string error;
+        auto *gcvs = vur::catalog::libraryStore().gcvs(&error);
+        ASSERT_NE(gcvs, nullptr);
+        int crossIds = 0;
+        for (const images::SolvedStar &s : solved) {
+            QString expected;
+            for (std::uint32_t i = 0; i < gcvs->file->count(); ++i) {
+                const auto &g = gcvs->file->records()[i];
+                const double n = std::sqrt(double(g.star.x) * g.star.x + double(g.star.y) * g.star.y + double(g.star.z) * g.star.z);
+                double ra = std::atan2(double(g.star.y), double(g.star.x)) / kRad;
+                if (ra < 0)
+                    ra += 360;
+                if (separationArcsec(s.RA, s.Dec, ra, std::asin(double(g.star.z) / n) / kRad) < 10)
+                    expected = QString::fromLatin1(g.name, int(strnlen(g.name, 16))).trimmed().left(13);
+            }
+            if (mirrored)
+                EXPECT_EQ(s.CrossId, expected);
+            else
+                EXPECT_TRUE(s.CrossId.isEmpty());
+            crossIds += !expected.isEmpty();
+        }
+        EXPECT_GE(crossIds, 1);
+        EXPECT_GE(saturated, 1);
+        std::printf("%zu solved stars, %d isolated and checked, %d saturated\n", solved.size(), checked, saturated);
+
+        // The solution written into the file and read back.
+        ASSERT_TRUE(process.WriteAstrometryKeywords(path, 10.0, 10.0, f.centreRa, f.centreDec));
+        images::FitsImageInfo info;
+        images::ReadFitsImageInfo(path, info, file("header.txt"));
+        EXPECT_DOUBLE_EQ(info.ScaleX, 10.0);
+        EXPECT_DOUBLE_EQ(info.ScaleY, 10.0);
+        double ra = 0;
+        ASSERT_TRUE(images::GetFitsNumericKeyword(file("header.txt"), QStringLiteral("QORCTRRA"), ra, nullptr));
+        EXPECT_NEAR(ra, f.centreRa, 1e-8);
+        EXPECT_EQ(QDir(work.path()).entryList({QStringLiteral("qor-solve-*")}, QDir::Dirs).size(), 0);
+    }
+}
+
+TEST_F(Solve, MissingCatalogueFolderNoIndexAndBadFileEndBeforeTheEngine)
+{
+    const QString path = file("field.fit");
+    render(path, stars, false);
+    test::writeFile(file("bad.fit"), "not a FITS file");
+    struct Case {
+        int code;
+        QString folder;
+        QStringList indexes;
+        QString path;
+        QString firstLine;
+    };
+    const QString idx = indexDir->path();
+    const QString none = work.path();
+    const std::vector<Case> cases{
+        {0, {}, {idx}, path, texts.text(6105)},
+        {4, {}, {idx}, path, texts.text(6265)},
+        {10, {}, {idx}, path, texts.text(8419)},
+        {4, QStringLiteral("/c"), {none}, path, texts.text(10250)},
+        {4, QStringLiteral("/c"), {idx}, file("bad.fit"), texts.text(6104)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        sink.clear();
+        solution = {};
+        solution.CatalogueName = QStringLiteral("avant");
+        solved = {images::SolvedStar{}};
+        PinPointProcess process(params, messages, solution, solved, work.path());
+        process.indexFolders = c.indexes;
+        EXPECT_FALSE(process.SolvePlateWithPinPoint(c.path, 10, 10, 5.5, -5, c.code, c.folder));
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        EXPECT_TRUE(sink.boxes().front().text.startsWith(c.firstLine)) << sink.boxes().front().text.toStdString();
+        EXPECT_EQ(solution.CatalogueName, QStringLiteral("avant"));
+        EXPECT_EQ(solved.size(), 1u);
+    }
+    // Codes without a folder solve with none.
+    PinPointProcess process(params, messages, solution, solved, work.path());
+    process.indexFolders = {idx};
+    EXPECT_TRUE(process.SolvePlateWithPinPoint(path, 10, 10, 5.5, -5, 8, {}));
+    process.stop();
+}
+
+TEST_F(Solve, StopEndsTheEngineAndItsHelpersAtOnce)
+{
+    // Pure noise, a whole-sky search: the engine would run for its full limit.
+    const QString path = file("noise.fit");
+    render(path, {}, false);
+    PlateSolver solver;
+    SolveRequest r;
+    r.path = path;
+    r.maxSeconds = 600;
+    r.indexFolders = {indexDir->path()};
+    r.tempParent = work.path();
+    SolveStatus status = SolveStatus::Failed;
+    bool done = false;
+    QObject::connect(&solver, &PlateSolver::finished, [&](SolveStatus s, const SolvedField &) {
+        status = s;
+        done = true;
+    });
+    ASSERT_TRUE(solver.start(r, status));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    solver.stop();
+    while (!done && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(status, SolveStatus::Stopped);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(solver.running());
+    // No engine of ours is left running on this folder.
+    QProcess ps;
+    ps.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), path});
+    ps.waitForFinished(5000);
+    EXPECT_TRUE(ps.readAll().trimmed().isEmpty());
+}
+
+TEST(SolveArguments, CarryTheHintTheScaleBoundsAndTheLimit)
+{
+    SolveRequest r;
+    r.path = QStringLiteral("/x/image name.fit");
+    r.scaleX = 10;
+    r.scaleY = 12;
+    r.centreRa = 5.5;
+    r.centreDec = -5;
+    r.maxSeconds = 77;
+    const QStringList a = SolveArguments(r, 1000, 500, QStringLiteral("/t/cfg"), QStringLiteral("/t"));
+    EXPECT_EQ(a.front(), r.path); // one argument, never split by the shell
+    auto after = [&](const char *opt) { return a.value(a.indexOf(QLatin1String(opt)) + 1); };
+    EXPECT_EQ(after("--ra"), QStringLiteral("82.5"));
+    EXPECT_EQ(after("--dec"), QStringLiteral("-5"));
+    EXPECT_DOUBLE_EQ(after("--scale-low").toDouble(), 8.0);
+    EXPECT_DOUBLE_EQ(after("--scale-high").toDouble(), 15.0);
+    EXPECT_EQ(after("--cpulimit"), QStringLiteral("77"));
+    EXPECT_EQ(after("--config"), QStringLiteral("/t/cfg"));
+    EXPECT_TRUE(a.contains(QStringLiteral("--crpix-center")));
+    // Field 2.78 x 1.67 degrees: its diagonal and a degree.
+    EXPECT_NEAR(after("--radius").toDouble(), std::hypot(1000 * 10 / 3600.0, 500 * 12 / 3600.0) + 1, 1e-9);
+}
+
+TEST_F(Solve, DebianTychoIndexesSolveFromAHintThreeDegreesOff)
+{
+    if (IndexFiles({QString::fromLatin1(kSystemIndexFolder)}).isEmpty())
+        GTEST_SKIP() << "the solving tier is not installed (QOR_PLATE_SOLVING=1 scripts/setup.sh)";
+    const QString path = file("field.fit");
+    render(path, stars, false);
+    PlateSolver solver;
+    SolveRequest r;
+    r.path = path;
+    r.scaleX = r.scaleY = 10;
+    r.centreRa = (kRa0 + 3.0 / std::cos(kDec0 * kRad)) / 15.0;
+    r.centreDec = kDec0;
+    r.maxSeconds = 120;
+    r.indexFolders = {QString::fromLatin1(kSystemIndexFolder)};
+    r.tempParent = work.path();
+    SolvedField f;
+    ASSERT_EQ(solver.solve(r, f), SolveStatus::Solved) << solver.log().toStdString();
+    EXPECT_LE(separationArcsec(f.centreRa, f.centreDec, kRa0, kDec0), 2.0);
+    EXPECT_NEAR(f.rotation, kRotation, 0.02);
+}
+
+// The picture window's buttons: solve from the typed hint while the window's events go on, the
+// solved stars drawn, the centre saved into the file, the statistics window.
+TEST_F(Solve, PictureWindowSolvesSavesAndShowsTheImageData)
+{
+    const QString path = file("m42.fit");
+    render(path, stars, false);
+    images::PictureModel model(messages, params, images::PictureEnvironment{work.path(), work.path(), 0, 20000});
+    images::PictureWindow w(model, texts);
+    w.resize(1000, 760);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.pinPoint()->indexFolders = {indexDir->path()};
+    params.set(core::StrKey::FITS_path_tycho2, QStringLiteral("/catalogues/tycho2"));
+    params.set(core::IntKey::FITS_display_filter, 1);
+    params.set(core::IntKey::FITS_display_filter_value, 0); // ten labels
+    ASSERT_TRUE(w.openFile(path));
+    auto type = [&](const char *box, const QString &text) {
+        QLineEdit *b = w.astrometryBox(box);
+        b->selectAll();
+        QTest::keyClick(b, Qt::Key_Delete);
+        QTest::keyClicks(b, text);
+    };
+    // 05 h 36 m 20 s -5 deg 10': about 0.35 degrees off.
+    type("txtXscale", QStringLiteral("11"));
+    type("txtYscale", QStringLiteral("11"));
+    type("txtRaH", QStringLiteral("5"));
+    type("txtRaM", QStringLiteral("36"));
+    type("txtRaS", QStringLiteral("20"));
+    type("txtDeD", QStringLiteral("-5"));
+    type("txtDeM", QStringLiteral("10"));
+    type("txtDeS", QStringLiteral("0"));
+    w.catalogueList()->setCurrentIndex(4);
+    bool done = false;
+    QObject::connect(w.pinPoint(), &PinPointProcess::solveFinished, [&](bool) { done = true; });
+    QTest::mouseClick(w.button(QStringLiteral("cmdPinPointSolve")), Qt::LeftButton);
+    ASSERT_TRUE(sink.boxes().empty()) << sink.boxes().front().text.toStdString();
+    EXPECT_TRUE(w.progressWindow()->isVisible());
+    EXPECT_EQ(w.progressWindow()->findChild<QLabel *>(QStringLiteral("lblMsg"))->text(), texts.text(6270));
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 180000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(sink.boxes().empty()) << sink.boxes().front().text.toStdString();
+    EXPECT_FALSE(w.progressWindow()->isVisible());
+    EXPECT_EQ(params.get(core::IntKey::FITS_catalogue_astrometry), 4);
+    EXPECT_EQ(w.astrometryBox("txtXscale")->text().toDouble(), 10.0);
+    EXPECT_EQ(w.astrometryBox("txtRaH")->text(), QStringLiteral("5"));
+    EXPECT_EQ(w.astrometryBox("txtRaM")->text().toInt(), 35);
+    EXPECT_EQ(w.astrometryBox("txtRaS")->text().toInt(), 0);
+    EXPECT_TRUE(w.button(QStringLiteral("cmdAstrometryExport"))->isEnabled());
+    ASSERT_FALSE(model.solvedStars().empty());
+    ASSERT_EQ(w.view()->marks().size(), model.solvedStars().size());
+    int labelled = 0;
+    for (const auto &m : w.view()->marks())
+        labelled += !m.label.isEmpty();
+    // Names of the ten brightest (a blend of two catalogue stars has none).
+    EXPECT_LE(labelled, 10);
+    EXPECT_GE(labelled, 7);
+    const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w.grab().save(dir + QStringLiteral("/picture-solved.png"));
+
+    // The star list, written through the save dialog; an existing file is replaced only on Yes.
+    const QString list = file("stars.txt");
+    w.fileDialog = [&](const images::FileDialogRequest &r) {
+        EXPECT_EQ(r.filter, QStringLiteral("Text (*.txt)|*.txt"));
+        return images::FileDialogAnswer{true, list, 1};
+    };
+    w.clock = [] { return QDateTime(QDate(2026, 12, 14), QTime(13, 5, 9)); };
+    QTest::mouseClick(w.button(QStringLiteral("cmdAstrometryExport")), Qt::LeftButton);
+    const QByteArray written = test::readFile(list);
+    // Seven heading lines, the column heads and the rule, one line a star; Windows-1252.
+    EXPECT_EQ(written.count("\r\n"), qsizetype(model.solvedStars().size() + 9));
+    EXPECT_TRUE(written.startsWith("Date de la r\xe9solution: 2026/12/14 13:05:09\r\n"));
+    EXPECT_EQ(params.get(core::StrKey::FITS_export_dir_path), work.path());
+    test::writeFile(list, "keep");
+    sink.presetAnswer(core::No);
+    QTest::mouseClick(w.button(QStringLiteral("cmdAstrometryExport")), Qt::LeftButton);
+    EXPECT_EQ(test::readFile(list), "keep");
+
+    // Save: the four keywords in the file.
+    QTest::mouseClick(w.button(QStringLiteral("cmdPinPointSave")), Qt::LeftButton);
+    images::FitsImageInfo info;
+    images::ReadFitsImageInfo(path, info, file("h.txt"));
+    EXPECT_DOUBLE_EQ(info.ScaleX, 10.0);
+
+    // Statistics and header: the window opens modally on the displayed file.
+    bool shown = false;
+    QTimer::singleShot(200, [&] {
+        auto *d = w.astrometryInfoDialog();
+        shown = d->isVisible();
+        EXPECT_EQ(d->grid()->item(0, 1)->text(), path);
+        EXPECT_EQ(d->grid()->item(1, 1)->text(), QStringLiteral("1024"));
+        if (!dir.isEmpty())
+            d->grab().save(dir + QStringLiteral("/astrometry-info-solved.png"));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    QTest::mouseClick(w.button(QStringLiteral("cmdAstrometryInfo")), Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_NEAR(w.displayedImageInfo().FwhmPixels, 2.3548 * 1.4, 0.05 * 2.3548 * 1.4);
+    EXPECT_NEAR(w.displayedImageInfo().SkyBackground, 500, 1);
+
+    // Clear: no stars drawn, export off.
+    QTest::mouseClick(w.button(QStringLiteral("cmdClear")), Qt::LeftButton);
+    EXPECT_TRUE(model.solvedStars().empty());
+    EXPECT_TRUE(w.view()->marks().empty());
+    EXPECT_FALSE(w.button(QStringLiteral("cmdAstrometryExport"))->isEnabled());
+}
