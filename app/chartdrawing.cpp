@@ -102,7 +102,8 @@ void ChartDrawing::connectHooks()
 
     m_hooks.BackgroundImages = [&L, &st, &ls](chart::LayerContext &c) {
         chart::DrawBackgroundImages(c, L.backgroundImages,
-                                    {st.Map_field, ls.mapFieldRotation, st.Map_symmetry_H, st.Map_symmetry_V});
+                                    {st.Map_field, ls.mapFieldRotation, st.Map_symmetry_H, st.Map_symmetry_V,
+                                     &L.backgroundPictures});
     };
     m_hooks.FieldMarkers = [this, &sizes, &st, &ls](chart::LayerContext &c) {
         m_fieldMarkerState = chart::DrawFieldMarkers(

@@ -5,6 +5,7 @@
 #include "app/plannerservice.h"
 #include "app/crosswiring.h"
 #include "app/observingservice.h"
+#include "app/backimagesservice.h"
 #include "app/chartkeys.h"
 
 #include "app/application.h"
@@ -87,6 +88,7 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     m_telescopeWindows = std::make_unique<TelescopeWindows>(app, *m_mount);
     m_picture = std::make_unique<PictureService>(app);
     m_observing = std::make_unique<ObservingService>(app, *this);
+    m_backImages = std::make_unique<BackImagesService>(app, *this);
     m_picture->showPageSetup = [this] { return printing().ShowPageSetup(true); };
     m_picture->openPrinter = [this]() -> std::unique_ptr<output::PrintTarget> {
         return printing().openPrinter ? printing().openPrinter() : nullptr;
@@ -538,6 +540,7 @@ void ProgramServices::wire()
     WireServicesTogether(m_app, *this);
     WireChartKeys(m_app, *this);
     m_observing->wire();
+    m_backImages->wire();
     WireCommandTargets(m_app, *this);
     WirePrinting(m_app, *this);
 }
@@ -574,6 +577,7 @@ void ProgramServices::loadConfiguration(const QString &path, bool restart, bool 
         app.writeSettingsFile(store, file);
     };
     host.loadBackgroundImageList = app.hooks.loadBackgroundImageList;
+    m_backImages->fillConfigurationHost(host);
     host.unhookWheels = app.hooks.unhookWheels;
     host.restart = [&app] {
         // A view that cannot be repaired ends the program, as at the first start.

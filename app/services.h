@@ -40,6 +40,7 @@ class FindService;
 class LogbookService;
 class PrintingService;
 class ObservingService;
+class BackImagesService;
 class PlannerService;
 class ObservationListService;
 
@@ -95,6 +96,7 @@ public:
     PictureService &picture() { return *m_picture; }
     // The pre-pointing track and dialog, the drift analysis.
     ObservingService &observing() { return *m_observing; }
+    BackImagesService &backImages() { return *m_backImages; }
     // The remote-observatory console.
     ObservatoryService &observatory() { return *m_observatory; }
     // The field-marker memory kept between runs.
@@ -144,6 +146,7 @@ private:
     std::unique_ptr<ObservationListService> m_observationList;
     std::unique_ptr<PictureService> m_picture;
     std::unique_ptr<ObservingService> m_observing;
+    std::unique_ptr<BackImagesService> m_backImages;
     std::unique_ptr<ObservatoryService> m_observatory;
 };
 

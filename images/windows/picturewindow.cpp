@@ -252,6 +252,8 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     buttons->addStretch(1);
     // The picture under the chart, for every kind of image.
     add("cmdImageBack", 9530, 1461);
+    // The re-rendered 16-bit source copied back over its background image.
+    add("cmdUpdateImageBack", 10302, 1586);
     root->addLayout(buttons);
 
     auto *thresholds = new QHBoxLayout;
@@ -387,6 +389,7 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     connect(button(QStringLiteral("cmdPictureClose")), &QPushButton::clicked, this, &QWidget::close);
     connect(button(QStringLiteral("cmdCenterMap")), &QPushButton::clicked, this, &PictureWindow::centreChartOnEntry);
     connect(button(QStringLiteral("cmdImageBack")), &QPushButton::clicked, this, &PictureWindow::imageBack);
+    connect(button(QStringLiteral("cmdUpdateImageBack")), &QPushButton::clicked, this, &PictureWindow::updateImageBack);
 
     resize(900, 700);
     applyControls();
@@ -437,6 +440,7 @@ void PictureWindow::applyControls()
     button(QStringLiteral("cmdPicturePrint"))->setEnabled(c.print);
     m_astrometry->setEnabled(c.astrometry);
     button(QStringLiteral("cmdImageBack"))->setEnabled(c.imageBack);
+    button(QStringLiteral("cmdUpdateImageBack"))->setEnabled(c.updateImageBack);
     button(QStringLiteral("cmdPicturePrevious"))->setEnabled(m_model.previousEnabled());
     button(QStringLiteral("cmdPictureNext"))->setEnabled(m_model.nextEnabled());
     m_value->setEnabled(c.pixelValue);
@@ -521,6 +525,13 @@ void PictureWindow::imageBack()
     m_model.renderer().flush();
     if (imageBackRequested)
         imageBackRequested();
+}
+
+void PictureWindow::updateImageBack()
+{
+    m_model.renderer().flush();
+    if (updateImageBackRequested && m_model.state().BackgroundEntryIndex >= 0)
+        updateImageBackRequested(m_model.state().BackgroundEntryIndex);
 }
 
 PictureFrame PictureWindow::frame() const

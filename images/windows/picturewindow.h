@@ -125,6 +125,7 @@ public:
     // is shown), lay the picture under the chart.
     void centreChartOnEntry();
     void imageBack();
+    void updateImageBack();
     // ShowAstrometricCentre: the boxes filled from the FITS centre and scale settings.
     void showAstrometricCentre();
     AstrometricEntryText astrometricText() const;
@@ -154,6 +155,8 @@ public:
     std::function<bool()> mainWindowVisible;
     std::function<void(double ra, double de)> centreChart;
     std::function<void()> imageBackRequested;
+    // The update-background command with the background slot the shown image came from.
+    std::function<void(int slot)> updateImageBackRequested;
     // SetStatusText codes (7 processing, 11 histogram, 16 printing, 1 ready); unset: nothing.
     std::function<void(int)> status;
     // Called when the window is closed by the user or the Close button.

@@ -21,8 +21,6 @@ const std::map<QString, const char *> &allowedNotAvailable()
         {QStringLiteral("BrowseBTMenuItem"), "image-atlas browser (28)"},
         {QStringLiteral("BT"), "image-atlas browser (28)"},
         {QStringLiteral("PopupImageMenuItem"), "image-atlas and user pictures (28)"},
-        {QStringLiteral("BackgroundImagesMenuItem"), "background images (28)"},
-        {QStringLiteral("backImages"), "background images (28)"},
         {QStringLiteral("DSSMenuItem"), "sky-survey images (28)"},
         {QStringLiteral("DSSonFieldMenuItem"), "sky-survey images (28)"},
         {QStringLiteral("DSS"), "sky-survey images (28)"},
