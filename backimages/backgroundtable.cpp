@@ -35,7 +35,8 @@ bool ToSingle(QString text, float &value)
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const float v = QLocale::c().toFloat(text, &ok);
-    if (!ok)
+    // "inf" and "nan" would be written back as "-", which no later reading accepts.
+    if (!ok || !std::isfinite(v))
         return false;
     value = v;
     return true;

@@ -988,7 +988,7 @@ const ParamKeyRow kDblParamRows[44] = {
     {"Thc_manual_trk_ra", "0", 1, ComputedDefault::None},
 };
 
-const ParamKeyRow kStrParamRows[236] = {
+const ParamKeyRow kStrParamRows[238] = {
     {"Ac_exp_a_file", "", 1, ComputedDefault::None},
     {"Ac_exp_c_file", "", 1, ComputedDefault::None},
     {"Ac_filter_a_name", "", 1, ComputedDefault::None},
@@ -1225,6 +1225,8 @@ const ParamKeyRow kStrParamRows[236] = {
     {"Version_check_url", "https://qor.example.org/qor/version/index.htm", 0, ComputedDefault::None},
     {"Lx200_com_device", "", 1, ComputedDefault::None},
     {"Python_interpreter", "", 0, ComputedDefault::None},
+    {"Dss_eso_url", "https://archive.eso.org/dss/dss/image", 0, ComputedDefault::None},
+    {"Dss_stsci_url", "https://archive.stsci.edu/cgi-bin/dss_search", 0, ComputedDefault::None},
 };
 
 const ParamKeyRow kLngParamRows[32] = {

@@ -1231,8 +1231,10 @@ enum class StrKey : std::uint16_t {
     Version_check_url,
     Lx200_com_device,
     Python_interpreter,
+    Dss_eso_url,
+    Dss_stsci_url,
 };
-inline constexpr int kStrKeyCount = 236;
+inline constexpr int kStrKeyCount = 238;
 inline constexpr int kStrKeySortedCount = 232;
 
 enum class LngKey : std::uint16_t {

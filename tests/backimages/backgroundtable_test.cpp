@@ -74,6 +74,8 @@ TEST(BackgroundList, LinesOfEachLayout)
         {"M 42;/c/a.jpg;null;1.5;x;0.02;0.01", false, "", 0, 0, 0, 0},            // no number
         {"M 42;/c/a.jpg;null;1.5;0;0.02;0.01;0;yes", false, "", 0, 0, 0, 0},      // visible no number
         {"M 42;/c/a.jpg;1.5;0;0.02", false, "", 0, 0, 0, 0},                      // five fields
+        {"M 42;/c/a.jpg;null;inf;0;0.02;0.01", false, "", 0, 0, 0, 0},            // not written back
+        {"M 42;/c/a.jpg;null;1;nan;0.02;0.01", false, "", 0, 0, 0, 0},
     };
     for (const Case &c : cases) {
         BackgroundImageEntry e;
