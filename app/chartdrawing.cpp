@@ -102,19 +102,23 @@ void ChartDrawing::connectHooks()
 
     m_hooks.BackgroundImages = [&L, &st, &ls](chart::LayerContext &c) {
         chart::DrawBackgroundImages(c, L.backgroundImages,
-                                    {st.Map_field, ls.mapFieldRotation, st.Map_symmetry_H, st.Map_symmetry_V});
+                                    {st.Map_field, ls.mapFieldRotation, st.Map_symmetry_H, st.Map_symmetry_V,
+                                     &L.backgroundPictures});
     };
     m_hooks.FieldMarkers = [this, &sizes, &st, &ls](chart::LayerContext &c) {
         m_fieldMarkerState = chart::DrawFieldMarkers(
             c, sizes, ls.fieldMarkers, {ls.markerFont, st.FullFieldVisible == 1, ls.toolbarDisplaySecondary});
     };
-    m_hooks.Asterisms = [&app, &L, &st, &ls](chart::LayerContext &c) {
+    m_hooks.Asterisms = [this, &app, &L, &st, &ls](chart::LayerContext &c) {
         chart::AsterismDrawOptions o;
         o.labelNames = st.Asterisms_label_names == 1;
         o.maxSizeArcmin = ls.asterismSize;
         o.font = objectFont(st);
         o.tagUserImages = st.Tag_user_images == 1;
         o.tagUserObservations = st.Tag_user_observations == 1;
+        o.findUserImage = [this](const QString &name, int kind) {
+            return m_services.FindUserImage && m_services.FindUserImage(name, kind);
+        };
         chart::DrawAsterisms(c, L.asterisms, ls.dataFolder, app.messages(), o);
     };
     const auto extendedOptions = [&st]() {

@@ -38,6 +38,7 @@ struct ChartLayers {
     chart::SyntheticStars syntheticStars;
     chart::LegendList legends;
     std::vector<chart::BackgroundImageEntry> backgroundImages;
+    chart::BackgroundPictureCache backgroundPictures;
     std::vector<chart::PlannerEntryPosition> plannerPositions;
     std::vector<chart::ReferencePoint> referenceStars;
     // 365 points of the ecliptic (J2000, radians) for the ecliptic layer.

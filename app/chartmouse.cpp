@@ -415,7 +415,11 @@ chart::MapMenuInputs ChartMouse::mapMenuInputs() const
                           ? QStringLiteral("M") + QString::number(o.Flags)
                           : QString();
     };
-    in.userFileExists = m_drawing.services().FindUserImage;
+    // Asked at each use: the user-file service fills the drawing's hook after this is made.
+    in.userFileExists = [this](const QString &name, int which) {
+        const auto &find = m_drawing.services().FindUserImage;
+        return find && find(name, which);
+    };
     in.saoConstellation = [](std::int32_t sao) {
         vur::SaoStarRecord record;
         char name[32] = {};

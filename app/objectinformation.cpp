@@ -1,4 +1,6 @@
 #include "app/objectinformation.h"
+#include "app/services.h"
+#include "app/userfilesservice.h"
 
 #include "app/application.h"
 #include "app/mainwindow.h"
@@ -61,6 +63,10 @@ info::InfoServices ObjectInformationService::services()
     s.instant = m_app.instant();
     s.site = m_app.site();
     s.nightVision = m_app.nightVision().isOn();
+    if (ProgramServices *program = m_app.services())
+        s.findUserImage = [program](const QString &name, int kind) {
+            return program->userFiles().files().FindUserImage(name, kind);
+        };
     const chart::SolarSystemPositions &p = m_solar.solsys().positions();
     for (std::size_t i = 0; i < 10; ++i) {
         s.solarBodies.name[i] = p.BodyName[i];

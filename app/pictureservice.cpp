@@ -1,6 +1,7 @@
 #include "app/pictureservice.h"
 
 #include "app/application.h"
+#include "app/backimagesservice.h"
 #include "app/mainwindow.h"
 #include "images/picturemodel.h"
 #include "images/windows/cameratab.h"
@@ -90,6 +91,10 @@ images::PictureWindow &PictureService::window()
         m_window->syncTelescope = [this](double ra, double de) {
             if (ProgramServices *services = m_app.services())
                 services->mount().control().SyncTelescopeTo(ra, de);
+        };
+        m_window->updateImageBackRequested = [this](int slot) {
+            if (ProgramServices *services = m_app.services())
+                services->backImages().ReplaceFromPicture(slot, m_app.params().get(core::StrKey::Image_path));
         };
         // The geometry kept in twips; a position off the screen comes back to its edge.
         const core::ParamStore &p = m_app.params();
@@ -254,32 +259,11 @@ void PictureService::layUnderChart()
     const chart::ChartView &v = services->engine().view();
     double width = 0, height = 0;
     images::BackgroundSizeOnChart(m.image().Width, m.image().Height, v.FieldWidth, v.FieldHeight, width, height);
-    // The rendered picture is rewritten by the next rendering: the chart keeps its own copy.
-    std::vector<chart::BackgroundImageEntry> &entries = services->drawing().layers().backgroundImages;
-    if (entries.size() >= 64)
-        return;
-    const QString rendered = p.get(core::StrKey::Image_path);
-    const QString copy =
-        QDir(m_app.state().WorkFolder).filePath(QStringLiteral("_Qorw_back_%1.bmp").arg(entries.size() + 1));
-    const QString temporary = copy + QStringLiteral(".tmp");
-    QFile::remove(temporary);
-    if (!QFile::copy(rendered, temporary) || !(QFile::remove(copy) || !QFile::exists(copy)) ||
-        !QFile::rename(temporary, copy)) {
-        QFile::remove(temporary);
-        m_app.messages().MsgResText(5113, QDir::toNativeSeparators(copy), -1);
-        return;
-    }
-    chart::BackgroundImageEntry e;
-    e.InUse = -1;
-    e.CachedFile = copy;
-    e.CentreRA = v.CentreRA;
-    e.CentreDE = v.CentreDE;
-    e.FieldWidth = float(width);
-    e.FieldHeight = float(height);
-    e.Rotation = 0;
-    e.Visible = 1;
-    entries.push_back(e);
-    m_app.RequestChartRedraw();
+    // The rendered picture is rewritten by the next rendering: the table keeps its own copy
+    // in the cache folder, with the PIC source for a later edit.
+    services->backImages().AddFromPicture(m.title(), p.get(core::StrKey::Image_path),
+                                          m.controls().thresholds ? m.state().PicFilePath : QString(),
+                                          float(width), float(height));
     m_window->activateWindow();
 }
 

@@ -6,6 +6,9 @@
 #include "app/plannerservice.h"
 #include "app/crosswiring.h"
 #include "app/observingservice.h"
+#include "app/backimagesservice.h"
+#include "app/surveyservice.h"
+#include "app/userfilesservice.h"
 #include "app/chartkeys.h"
 
 #include "app/application.h"
@@ -89,6 +92,9 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     m_picture = std::make_unique<PictureService>(app);
     m_atlas = std::make_unique<AtlasService>(app, *this);
     m_observing = std::make_unique<ObservingService>(app, *this);
+    m_backImages = std::make_unique<BackImagesService>(app, *this);
+    m_surveys = std::make_unique<SurveyService>(app, *this);
+    m_userFiles = std::make_unique<UserFilesService>(app, *this);
     m_picture->showPageSetup = [this] { return printing().ShowPageSetup(true); };
     m_picture->openPrinter = [this]() -> std::unique_ptr<output::PrintTarget> {
         return printing().openPrinter ? printing().openPrinter() : nullptr;
@@ -542,6 +548,9 @@ void ProgramServices::wire()
     WireServicesTogether(m_app, *this);
     WireChartKeys(m_app, *this);
     m_observing->wire();
+    m_backImages->wire();
+    m_surveys->wire();
+    m_userFiles->wire();
     WireCommandTargets(m_app, *this);
     WirePrinting(m_app, *this);
 }
@@ -578,6 +587,7 @@ void ProgramServices::loadConfiguration(const QString &path, bool restart, bool 
         app.writeSettingsFile(store, file);
     };
     host.loadBackgroundImageList = app.hooks.loadBackgroundImageList;
+    m_backImages->fillConfigurationHost(host);
     host.unhookWheels = app.hooks.unhookWheels;
     host.restart = [&app] {
         // A view that cannot be repaired ends the program, as at the first start.

@@ -40,6 +40,9 @@ class FindService;
 class LogbookService;
 class PrintingService;
 class ObservingService;
+class BackImagesService;
+class SurveyService;
+class UserFilesService;
 class PlannerService;
 class ObservationListService;
 
@@ -98,6 +101,9 @@ public:
     AtlasService &atlas() { return *m_atlas; }
     // The pre-pointing track and dialog, the drift analysis.
     ObservingService &observing() { return *m_observing; }
+    BackImagesService &backImages() { return *m_backImages; }
+    SurveyService &surveys() { return *m_surveys; }
+    UserFilesService &userFiles() { return *m_userFiles; }
     // The remote-observatory console.
     ObservatoryService &observatory() { return *m_observatory; }
     // The field-marker memory kept between runs.
@@ -148,6 +154,9 @@ private:
     std::unique_ptr<PictureService> m_picture;
     std::unique_ptr<AtlasService> m_atlas;
     std::unique_ptr<ObservingService> m_observing;
+    std::unique_ptr<BackImagesService> m_backImages;
+    std::unique_ptr<SurveyService> m_surveys;
+    std::unique_ptr<UserFilesService> m_userFiles;
     std::unique_ptr<ObservatoryService> m_observatory;
 };
 

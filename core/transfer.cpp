@@ -19,12 +19,18 @@ struct Sink {
     std::int64_t bytes = 0;
     const std::atomic<bool> *cancel = nullptr;
     const std::function<void(std::int64_t)> *progress = nullptr;
+    std::int64_t maxBytes = 0;
+    bool tooLarge = false;
 };
 
 size_t writeBody(char *data, size_t size, size_t count, void *user)
 {
     auto *s = static_cast<Sink *>(user);
     const size_t n = size * count;
+    if (s->maxBytes > 0 && s->bytes + std::int64_t(n) > s->maxBytes) {
+        s->tooLarge = true;
+        return 0;
+    }
     if (s->file->write(data, qint64(n)) != qint64(n)) {
         s->failed = true;
         return 0;
@@ -102,7 +108,7 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
     }
     const QByteArray user = request.user.toUtf8(), password = request.password.toUtf8();
     const QByteArray proxy = (request.proxy.isEmpty() ? TransferProxy() : request.proxy).toUtf8();
-    Sink sink{&file, false, 0, cancel, &progress};
+    Sink sink{&file, false, 0, cancel, &progress, request.maxBytes, false};
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
@@ -115,6 +121,10 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(request.stallSeconds));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Qor");
+    if (!request.postData.isEmpty() && !ftp) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(request.postData.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.postData.constData());
+    }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
@@ -140,6 +150,10 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
         result.state = s;
         return result;
     };
+    if (sink.tooLarge) {
+        result.error = QStringLiteral("reply larger than %1 bytes").arg(request.maxBytes);
+        return failWith(TransferState::Failed);
+    }
     if (sink.failed) {
         result.error = file.errorString();
         return failWith(TransferState::FileError);

@@ -3,6 +3,7 @@
 // libcurl, with a whole-transfer limit, connection and stall time-outs, cancellation and
 // progress. The body goes to a temporary file beside the target, renamed over it only when
 // the transfer is complete: status 200 (HTTP) or 226 (FTP), and as many bytes as announced.
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -22,6 +23,8 @@ struct TransferRequest {
     int connectSeconds = 20;
     int stallSeconds = 30;  // less than one byte during this time ends the transfer
     QString proxy;          // "host:port"; empty: the program's proxy (SetTransferProxy)
+    QByteArray postData;    // HTTP: sent by POST as a form body when not empty
+    std::int64_t maxBytes = 0; // a longer reply ends the transfer as Failed; 0: no cap
 };
 
 enum class TransferState {

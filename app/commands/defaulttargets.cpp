@@ -1,4 +1,5 @@
 #include "app/commands/defaulttargets.h"
+#include "app/backimagesservice.h"
 
 #include "app/application.h"
 #include "app/chartpicture.h"
@@ -128,8 +129,9 @@ void WireCommandTargets(Application &app, ProgramServices &services)
     FillUnsetHook(t.loadConfiguration, [&services](const QString &path, bool restart, bool askSummerTime) {
         services.loadConfiguration(path, restart, askSummerTime);
     });
-    FillUnsetHook(t.saveConfiguration, [&app](const QString &path) {
+    FillUnsetHook(t.saveConfiguration, [&app, &services](const QString &path) {
         core::ConfigurationContext ctx{app.params(), app.messages(), app.state().WorkFolder, QString(), {}};
+        services.backImages().fillConfigurationHost(ctx.host);
         return core::SaveConfiguration(ctx, path);
     });
     FillUnsetHook(t.updateVariablesBeforeSaving, [&app, w] {

@@ -34,6 +34,62 @@ QImage TurnPicture(const QImage &source, bool mirrorH, bool mirrorV, double angl
     return out;
 }
 
+BackgroundPictureCache::Item *BackgroundPictureCache::picture(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return nullptr;
+    Item &item = m_items[path];
+    item.used = true;
+    if (item.decoded.isNull() || item.modified != info.lastModified() || item.size != info.size()) {
+        item = Item{};
+        item.used = true;
+        item.modified = info.lastModified();
+        item.size = info.size();
+        item.decoded = QImage(path);
+        ++m_decodes;
+    }
+    return item.decoded.isNull() ? nullptr : &item;
+}
+
+void BackgroundPictureCache::beginPass()
+{
+    for (auto &[path, item] : m_items)
+        item.used = false;
+}
+
+void BackgroundPictureCache::endPass()
+{
+    for (auto it = m_items.begin(); it != m_items.end();)
+        it = it->second.used ? std::next(it) : m_items.erase(it);
+}
+
+namespace {
+
+// The picture turned about its centre (as TurnPicture) and stretched to `size` in one
+// resampling: the same pixels as TurnPicture followed by a scaled copy, without the
+// intermediate picture.
+QImage TurnAndScale(const QImage &source, bool mirrorH, bool mirrorV, double angle, QSize size)
+{
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(Qt::black);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The turned picture keeps the source's frame (its corners are cut off); clip to it.
+    p.setClipRect(QRect(QPoint(0, 0), size));
+    QTransform t;
+    t.scale(double(size.width()) / source.width(), double(size.height()) / source.height());
+    t.translate(source.width() / 2.0, source.height() / 2.0);
+    t.rotateRadians(-angle);
+    t.scale(mirrorH ? -1 : 1, mirrorV ? -1 : 1);
+    t.translate(-source.width() / 2.0, -source.height() / 2.0);
+    p.setTransform(t);
+    p.drawImage(0, 0, source);
+    return out;
+}
+
+} // namespace
+
 int DrawBackgroundImages(const LayerContext &ctx, const std::vector<BackgroundImageEntry> &entries,
                          const BackgroundImageOptions &options)
 {
@@ -44,9 +100,14 @@ int DrawBackgroundImages(const LayerContext &ctx, const std::vector<BackgroundIm
     if (!picture)
         return 0;
     DrawSurface &s = *picture;
+    BackgroundPictureCache *cache = options.cache;
+    if (cache)
+        cache->beginPass();
     int painted = 0;
+    const QPaintDevice *device = s.painter().device();
+    const qint64 deviceArea = device ? qint64(device->width()) * device->height() : 0;
     for (const BackgroundImageEntry &e : entries) {
-        if (e.Visible != 1 || e.InUse != -1 || e.CachedFile.isEmpty() || !QFileInfo::exists(e.CachedFile))
+        if (e.Visible != 1 || e.InUse != -1 || e.CachedFile.isEmpty())
             continue;
         const float d = float(AngularDistance(e.CentreRA, e.CentreDE, v.CentreRA, v.CentreDE));
         const float imageHalfDiagonal = std::sqrt((e.FieldWidth / 2) * (e.FieldWidth / 2) +
@@ -55,11 +116,22 @@ int DrawBackgroundImages(const LayerContext &ctx, const std::vector<BackgroundIm
                                                   (v.FieldHeight / 2) * (v.FieldHeight / 2));
         if (!(chartHalfDiagonal >= d - imageHalfDiagonal))
             continue;
-        QImage picture(e.CachedFile);
-        if (picture.isNull())
-            continue;
-        const QImage turned = TurnPicture(picture, options.symmetryH != 0, options.symmetryV != 0,
-                                          BackgroundTurningAngle(e.Rotation, options.mapFieldRotation, v.MirrorBits));
+        BackgroundPictureCache::Item *item = nullptr;
+        QImage decoded;
+        if (cache) {
+            item = cache->picture(e.CachedFile);
+            if (!item)
+                continue;
+        } else {
+            if (!QFileInfo::exists(e.CachedFile))
+                continue;
+            decoded = QImage(e.CachedFile);
+            if (decoded.isNull())
+                continue;
+        }
+        const QImage &source = item ? item->decoded : decoded;
+        const bool mirrorH = options.symmetryH != 0, mirrorV = options.symmetryV != 0;
+        const double angle = BackgroundTurningAngle(e.Rotation, options.mapFieldRotation, v.MirrorBits);
         const double rw = e.FieldWidth / v.FieldWidth;
         const double rh = e.FieldHeight / v.FieldHeight;
         const QPointF c = ctx.project(e.CentreRA, e.CentreDE);
@@ -67,13 +139,32 @@ int DrawBackgroundImages(const LayerContext &ctx, const std::vector<BackgroundIm
         const QRect target(int(std::nearbyint((c.x() - v.RadiusX * rw) / tx)),
                            int(std::nearbyint((c.y() - v.RadiusY * rh) / ty)),
                            int(std::nearbyint(v.RadiusX * 2 * rw / tx)), int(std::nearbyint(v.RadiusY * 2 * rh / ty)));
+        if (target.width() <= 0 || target.height() <= 0)
+            continue;
         QPainter &p = s.painter();
         p.save();
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(target, turned);
+        // A rendering no larger than a few charts is kept, so that the next pass with the same
+        // zoom only copies it; a deep zoom into an image draws it through the clip instead.
+        const bool keep = item && qint64(target.width()) * target.height() <= 4 * std::max<qint64>(deviceArea, 1);
+        if (keep) {
+            if (item->scaled.isNull() || item->scaledSize != target.size() || item->angle != angle ||
+                item->mirrorH != mirrorH || item->mirrorV != mirrorV) {
+                item->scaled = TurnAndScale(source, mirrorH, mirrorV, angle, target.size());
+                item->scaledSize = target.size();
+                item->angle = angle;
+                item->mirrorH = mirrorH;
+                item->mirrorV = mirrorV;
+            }
+            p.drawImage(target.topLeft(), item->scaled);
+        } else {
+            p.drawImage(target, TurnPicture(source, mirrorH, mirrorV, angle));
+        }
         p.restore();
         ++painted;
     }
+    if (cache)
+        cache->endPass();
     return painted;
 }
 

@@ -988,7 +988,7 @@ const ParamKeyRow kDblParamRows[44] = {
     {"Thc_manual_trk_ra", "0", 1, ComputedDefault::None},
 };
 
-const ParamKeyRow kStrParamRows[244] = {
+const ParamKeyRow kStrParamRows[246] = {
     {"Ac_exp_a_file", "", 1, ComputedDefault::None},
     {"Ac_exp_c_file", "", 1, ComputedDefault::None},
     {"Ac_filter_a_name", "", 1, ComputedDefault::None},
@@ -1233,6 +1233,8 @@ const ParamKeyRow kStrParamRows[244] = {
     {"Camera_indi_server", "127.0.0.1:7624", 1, ComputedDefault::None},
     {"Camera_indi_device", "", 1, ComputedDefault::None},
     {"Camera_indi_wheel", "", 1, ComputedDefault::None},
+    {"Dss_eso_url", "https://archive.eso.org/dss/dss/image", 0, ComputedDefault::None},
+    {"Dss_stsci_url", "https://archive.stsci.edu/cgi-bin/dss_search", 0, ComputedDefault::None},
 };
 
 const ParamKeyRow kLngParamRows[32] = {

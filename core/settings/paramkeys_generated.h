@@ -1239,8 +1239,10 @@ enum class StrKey : std::uint16_t {
     Camera_indi_server,
     Camera_indi_device,
     Camera_indi_wheel,
+    Dss_eso_url,
+    Dss_stsci_url,
 };
-inline constexpr int kStrKeyCount = 244;
+inline constexpr int kStrKeyCount = 246;
 inline constexpr int kStrKeySortedCount = 232;
 
 enum class LngKey : std::uint16_t {

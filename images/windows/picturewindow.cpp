@@ -330,6 +330,8 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     add("cmdPictureFocusTool", 2031, 2031);
     // The picture under the chart, for every kind of image.
     add("cmdImageBack", 9530, 1461);
+    // The re-rendered 16-bit source copied back over its background image.
+    add("cmdUpdateImageBack", 10302, 1586);
     root->addLayout(buttons);
 
     auto *thresholds = new QHBoxLayout;
@@ -557,6 +559,7 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     connect(button(QStringLiteral("cmdImageBack")), &QPushButton::clicked, this, &PictureWindow::imageBack);
     connect(button(QStringLiteral("cmdPictureFocusTool")), &QPushButton::clicked, this, &PictureWindow::focusTool);
     button(QStringLiteral("cmdPictureFocusTool"))->setEnabled(false);
+    connect(button(QStringLiteral("cmdUpdateImageBack")), &QPushButton::clicked, this, &PictureWindow::updateImageBack);
 
     resize(900, 700);
     applyControls();
@@ -609,6 +612,7 @@ void PictureWindow::applyControls()
     button(QStringLiteral("cmdAstrometryExport"))->setEnabled(c.astrometryExport && !m_model.solvedStars().empty());
     updateSolvedStarMarks();
     button(QStringLiteral("cmdImageBack"))->setEnabled(c.imageBack);
+    button(QStringLiteral("cmdUpdateImageBack"))->setEnabled(c.updateImageBack);
     button(QStringLiteral("cmdPicturePrevious"))->setEnabled(m_model.previousEnabled());
     button(QStringLiteral("cmdPictureNext"))->setEnabled(m_model.nextEnabled());
     m_value->setEnabled(c.pixelValue);
@@ -694,6 +698,13 @@ void PictureWindow::imageBack()
     m_model.renderer().flush();
     if (imageBackRequested)
         imageBackRequested();
+}
+
+void PictureWindow::updateImageBack()
+{
+    m_model.renderer().flush();
+    if (updateImageBackRequested && m_model.state().BackgroundEntryIndex >= 0)
+        updateImageBackRequested(m_model.state().BackgroundEntryIndex);
 }
 
 PictureFrame PictureWindow::frame() const

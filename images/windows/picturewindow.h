@@ -167,6 +167,7 @@ public:
     // is shown), lay the picture under the chart.
     void centreChartOnEntry();
     void imageBack();
+    void updateImageBack();
     // ShowAstrometricCentre: the boxes filled from the FITS centre and scale settings.
     void showAstrometricCentre();
     AstrometricEntryText astrometricText() const;
@@ -239,6 +240,8 @@ public:
     std::function<void()> imageBackRequested;
     // SyncTelescopeTo on a centre in radians; unset: nothing.
     std::function<void(double ra, double de)> syncTelescope;
+    // The update-background command with the background slot the shown image came from.
+    std::function<void(int slot)> updateImageBackRequested;
     // SetStatusText codes (7 processing, 11 histogram, 16 printing, 1 ready); unset: nothing.
     std::function<void(int)> status;
     // Called when the window is closed by the user or the Close button.

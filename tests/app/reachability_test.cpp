@@ -18,15 +18,6 @@ namespace {
 const std::map<QString, const char *> &allowedNotAvailable()
 {
     static const std::map<QString, const char *> table = {
-        {QStringLiteral("BackgroundImagesMenuItem"), "background images (28)"},
-        {QStringLiteral("backImages"), "background images (28)"},
-        {QStringLiteral("DSSMenuItem"), "sky-survey images (28)"},
-        {QStringLiteral("DSSonFieldMenuItem"), "sky-survey images (28)"},
-        {QStringLiteral("DSS"), "sky-survey images (28)"},
-        {QStringLiteral("ESODSS"), "sky-survey images (28)"},
-        {QStringLiteral("ImaObsMenuItem"), "user images and observations (28)"},
-        {QStringLiteral("userImaObs"), "user images and observations (28)"},
-        {QStringLiteral("PopupObservationMenuItem"), "user images and observations (28)"},
         {QStringLiteral("PposMenuItem"), "planet positions (15)"},
         {QStringLiteral("planetPos"), "planet positions (15)"},
     };
@@ -38,7 +29,10 @@ class Reachability : public RunningProgram {
 protected:
     QString extraSettings() const override
     {
-        return QStringLiteral("Thc_scope_predef_pos=1;Parc;180;10;-1000;-1000#1;Est;90;45;-1000;-1000\r\n");
+        // The survey entries send their request to a closed port of this computer.
+        return QStringLiteral("Thc_scope_predef_pos=1;Parc;180;10;-1000;-1000#1;Est;90;45;-1000;-1000\r\n"
+                              "Dss_eso_url=http://127.0.0.1:9/dss/dss/image\r\n"
+                              "Dss_stsci_url=http://127.0.0.1:9/cgi-bin/dss_search\r\n");
     }
 };
 

@@ -215,3 +215,41 @@ TEST(BackgroundImages, TurningAngleAndPlacement)
     far.CentreRA = c.view.CentreRA + float(40 * kDeg);
     EXPECT_EQ(DrawBackgroundImages(c.context(), {far}, o), 0);
 }
+
+TEST(BackgroundImages, DecodedPicturesAreKeptUntilTheirFileChanges)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Img00001.png"));
+    QImage picture(50, 50, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 100, 50));
+    ASSERT_TRUE(picture.save(file));
+    TestChart c(200, 200, 4.0);
+    BackgroundImageEntry e;
+    e.InUse = -1;
+    e.Visible = 1;
+    e.CachedFile = file;
+    e.CentreRA = c.view.CentreRA;
+    e.CentreDE = c.view.CentreDE;
+    e.FieldWidth = float(1 * kDeg);
+    e.FieldHeight = float(1 * kDeg);
+    BackgroundPictureCache cache;
+    BackgroundImageOptions o;
+    o.mapField = 1;
+    o.cache = &cache;
+    EXPECT_EQ(DrawBackgroundImages(c.context(), {e}, o), 1);
+    EXPECT_EQ(DrawBackgroundImages(c.context(), {e}, o), 1);
+    EXPECT_EQ(cache.decodes(), 1);
+    EXPECT_EQ(c.px(100, 100), qRgb(200, 100, 50));
+    EXPECT_EQ(c.px(122, 100), qRgb(200, 100, 50));
+    EXPECT_EQ(c.px(130, 100), qRgb(0, 0, 0));
+    // The file replaced (the update-background command): read again at the next pass.
+    QImage other(60, 40, QImage::Format_RGB32);
+    other.fill(qRgb(10, 20, 250));
+    ASSERT_TRUE(other.save(file));
+    EXPECT_EQ(DrawBackgroundImages(c.context(), {e}, o), 1);
+    EXPECT_EQ(cache.decodes(), 2);
+    EXPECT_EQ(c.px(100, 100), qRgb(10, 20, 250));
+    // A missing file is skipped and forgotten.
+    QFile::remove(file);
+    EXPECT_EQ(DrawBackgroundImages(c.context(), {e}, o), 0);
+}

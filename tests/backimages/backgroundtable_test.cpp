@@ -1,0 +1,255 @@
+// The background-image table: vur.bil read in its three layouts, written back in nine
+// fields, the 64-entry limit, the cache copies and their names, and the failures.
+#include "backimages/backgroundtable.h"
+#include "core/messages.h"
+#include "core/uitexts.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+using qor::backimages::BackgroundLine;
+using qor::backimages::BackgroundTable;
+using qor::backimages::ParseBackgroundLine;
+using qor::chart::BackgroundImageEntry;
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::vector<BackgroundImageEntry> entries;
+    qor::core::UiTexts texts = qor::core::UiTexts::fromTsv(
+        QString::fromUtf8(qor::test::readFile(qor::test::sourceDir() + QStringLiteral("/resources/ui-texts.tsv"))));
+    qor::core::RecordingMessageSink sink;
+    qor::core::Messages messages{texts, sink};
+    BackgroundTable table{entries, messages, [this] { return dir.path(); }};
+    int next = 42;
+
+    Fixture()
+    {
+        table.drawNumber = [this] { return next; };
+        table.decimalSeparator = QLatin1Char('.');
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    void writeList(const QByteArray &bytes) { qor::test::writeFile(path(QStringLiteral("vur.bil")), bytes); }
+    QByteArray list() const { return qor::test::readFile(path(QStringLiteral("vur.bil"))); }
+    QString picture(const QString &name, QRgb colour = qRgb(10, 20, 30))
+    {
+        QImage im(8, 4, QImage::Format_RGB32);
+        im.fill(colour);
+        const QString p = path(name);
+        if (name.endsWith(QLatin1String(".pic"), Qt::CaseInsensitive) || name.endsWith(QLatin1String(".txt")))
+            qor::test::writeFile(p, "PIC source " + name.toUtf8());
+        else
+            EXPECT_TRUE(im.save(p, "PNG"));
+        return p;
+    }
+    int add(const QString &name, const QString &image, const QString &source = QString())
+    {
+        return table.AddBackgroundImage(name, image, source, 1.5f, -0.25f, 0.02f, 0.01f, 0, 1);
+    }
+};
+
+} // namespace
+
+TEST(BackgroundList, LinesOfEachLayout)
+{
+    struct Case {
+        const char *line;
+        bool ok;
+        const char *source;
+        float ra, fieldY, rotation;
+        int visible;
+    } cases[] = {
+        {"M 42;/c/Img00001.jpg;/c/Img00001.pic;1.5;-0.1;0.02;0.01;0.3;0", true, "/c/Img00001.pic", 1.5f, 0.01f, 0.3f, 0},
+        {"M 42;/c/Img00001.jpg;null;1,5;-0,1;0,02;0,01", true, "", 1.5f, 0.01f, 0, 1},
+        {"M 42;/c/Img00001.jpg;NULL;1,5;-0,1;0,02;0,01", true, "NULL", 1.5f, 0.01f, 0, 1},
+        {"M 42;  /c/Img00001.jpg;   1.5;  -0.1; 0.02;0.01", true, "", 1.5f, 0.01f, 0, 1},
+        {"M 42;/c/a.jpg;null;1.5;-0.1;0.02;0.01;0;1;", false, "", 0, 0, 0, 0},  // trailing ";": ten fields
+        {"", false, "", 0, 0, 0, 0},                                              // one field
+        {"M 42;/c/a.jpg;null;1.5;x;0.02;0.01", false, "", 0, 0, 0, 0},            // no number
+        {"M 42;/c/a.jpg;null;1.5;0;0.02;0.01;0;yes", false, "", 0, 0, 0, 0},      // visible no number
+        {"M 42;/c/a.jpg;1.5;0;0.02", false, "", 0, 0, 0, 0},                      // five fields
+        {"M 42;/c/a.jpg;null;inf;0;0.02;0.01", false, "", 0, 0, 0, 0},            // not written back
+        {"M 42;/c/a.jpg;null;1;nan;0.02;0.01", false, "", 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        BackgroundImageEntry e;
+        EXPECT_EQ(ParseBackgroundLine(QString::fromUtf8(c.line), e), c.ok) << c.line;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(e.InUse, -1);
+        EXPECT_EQ(e.Name, QStringLiteral("M 42"));
+        EXPECT_EQ(e.CachedFile, QStringLiteral("/c/Img00001.jpg")) << c.line;
+        EXPECT_EQ(e.SourceFile, QString::fromUtf8(c.source)) << c.line;
+        EXPECT_FLOAT_EQ(e.CentreRA, c.ra) << c.line;
+        EXPECT_FLOAT_EQ(e.CentreDE, -0.1f) << c.line;
+        EXPECT_FLOAT_EQ(e.FieldHeight, c.fieldY) << c.line;
+        EXPECT_FLOAT_EQ(e.Rotation, c.rotation) << c.line;
+        EXPECT_EQ(e.Visible, c.visible) << c.line;
+    }
+}
+
+TEST(BackgroundList, WrittenLineUsesTheSeparatorAndNull)
+{
+    BackgroundImageEntry e;
+    e.Name = QStringLiteral("NGC 7000");
+    e.CachedFile = QStringLiteral("/w/backimg/Img00042.png");
+    e.CentreRA = 5.5f;
+    e.CentreDE = -0.0875f;
+    e.FieldWidth = 0.0001f / 4; // exponent form
+    e.FieldHeight = 0.5f;
+    e.Rotation = 0;
+    e.Visible = 1;
+    EXPECT_EQ(BackgroundLine(e, QLatin1Char(',')),
+              QStringLiteral("NGC 7000;/w/backimg/Img00042.png;null;5,5;-0,0875;2,5E-05;0,5;0;1"));
+    BackgroundImageEntry back;
+    ASSERT_TRUE(ParseBackgroundLine(BackgroundLine(e, QLatin1Char(',')), back));
+    EXPECT_FLOAT_EQ(back.FieldWidth, e.FieldWidth);
+    EXPECT_TRUE(back.SourceFile.isEmpty());
+}
+
+TEST(BackgroundTable, MissingListGivesAnEmptyTableAndTheFirstAdditionWritesOneLine)
+{
+    Fixture f;
+    f.table.LoadBackgroundImageList();
+    EXPECT_EQ(f.table.count(), 0);
+    EXPECT_TRUE(f.sink.boxes().empty());
+    ASSERT_FALSE(QFileInfo(f.path(QStringLiteral("backimg"))).exists());
+    const QString image = f.picture(QStringLiteral("survey.JPEG"));
+    EXPECT_EQ(f.add(QStringLiteral("M 42"), image), 0);
+    const QString cached = f.path(QStringLiteral("backimg/Img00042.peg"));
+    EXPECT_TRUE(QFileInfo(cached).isFile());
+    EXPECT_EQ(f.list(), "M 42;" + cached.toUtf8() + ";null;1.5;-0.25;0.02;0.01;0;1\r\n");
+    // The user's file is not the chart's: removing it leaves the cached copy.
+    QFile::remove(image);
+    f.table.LoadBackgroundImageList();
+    ASSERT_EQ(f.table.count(), 1);
+    EXPECT_EQ(f.entries[0].CachedFile, cached);
+    EXPECT_TRUE(f.sink.boxes().empty());
+}
+
+TEST(BackgroundTable, SeventyLinesLoadTheFirstSixtyFourSilently)
+{
+    Fixture f;
+    QByteArray bytes = "# comment\r\n";
+    for (int i = 0; i < 70; ++i)
+        bytes += "img " + QByteArray::number(i) + ";/c/Img" + QByteArray::number(i) + ".png;null;1;0;0.1;0.1;0;1\r\n";
+    f.writeList(bytes);
+    f.table.LoadBackgroundImageList();
+    EXPECT_EQ(f.table.count(), 64);
+    EXPECT_EQ(f.entries[63].Name, QStringLiteral("img 63"));
+    EXPECT_TRUE(f.sink.boxes().empty());
+    ASSERT_TRUE(f.table.SaveBackgroundImageList());
+    EXPECT_EQ(f.list().count("\r\n"), 64);
+    // All slots used: nothing is added and no file is copied.
+    EXPECT_EQ(f.add(QStringLiteral("more"), f.picture(QStringLiteral("a.png"))), -1);
+    EXPECT_FALSE(QFileInfo(f.path(QStringLiteral("backimg/Img00042.png"))).exists());
+}
+
+TEST(BackgroundTable, ABadLineStopsReadingAndTheFileIsKeptBeside)
+{
+    Fixture f;
+    const QByteArray bytes = "# list\r\n"
+                             "a;/c/a.png;null;1;0;0.1;0.1;0;1\r\n"
+                             " # not a comment\r\n"
+                             "b;/c/b.png;null;1;0;0.1;0.1;0;1\r\n";
+    f.writeList(bytes);
+    f.table.LoadBackgroundImageList();
+    ASSERT_EQ(f.table.count(), 1);
+    ASSERT_EQ(f.sink.boxes().size(), 1u);
+    const QString text = f.sink.boxes()[0].text;
+    EXPECT_TRUE(text.startsWith(f.texts.text(5114) + QStringLiteral("\r\n3\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("vur.bil.bak"))) << text.toStdString();
+    // The next save writes only the table; the lines it lost are still in the copy.
+    ASSERT_TRUE(f.table.SaveBackgroundImageList());
+    EXPECT_EQ(f.list(), "a;/c/a.png;null;1;0;0.1;0.1;0;1\r\n");
+    EXPECT_EQ(qor::test::readFile(f.path(QStringLiteral("vur.bil.bak"))), bytes);
+}
+
+TEST(BackgroundTable, ACacheNumberInUseIsNeverOverwritten)
+{
+    Fixture f;
+    ASSERT_EQ(f.add(QStringLiteral("first"), f.picture(QStringLiteral("one.png"), qRgb(255, 0, 0))), 0);
+    // The generator draws the same number again.
+    ASSERT_EQ(f.add(QStringLiteral("second"), f.picture(QStringLiteral("two.png"), qRgb(0, 255, 0))), 1);
+    EXPECT_EQ(f.entries[0].CachedFile, f.path(QStringLiteral("backimg/Img00042.png")));
+    EXPECT_EQ(f.entries[1].CachedFile, f.path(QStringLiteral("backimg/Img00043.png")));
+    EXPECT_EQ(QImage(f.entries[0].CachedFile).pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(QImage(f.entries[1].CachedFile).pixel(0, 0), qRgb(0, 255, 0));
+    // A PIC source of another picture holds the number too.
+    f.next = 7;
+    qor::test::writeFile(f.path(QStringLiteral("backimg/Img00007.pic")), "old");
+    ASSERT_EQ(f.add(QStringLiteral("third"), f.picture(QStringLiteral("three.png"))), 2);
+    EXPECT_EQ(f.entries[2].CachedFile, f.path(QStringLiteral("backimg/Img00008.png")));
+    EXPECT_EQ(qor::test::readFile(f.path(QStringLiteral("backimg/Img00007.pic"))), "old");
+}
+
+TEST(BackgroundTable, SourcesFreedSlotsReplaceAndFailures)
+{
+    Fixture f;
+    // A PIC source shares the picture's number.
+    ASSERT_EQ(f.add(QStringLiteral("a"), f.picture(QStringLiteral("a.png")), f.picture(QStringLiteral("a.PIC"))), 0);
+    EXPECT_EQ(f.entries[0].SourceFile, f.path(QStringLiteral("backimg/Img00042.pic")));
+    EXPECT_EQ(qor::test::readFile(f.entries[0].SourceFile), "PIC source a.PIC");
+    // Another kind of source is said, and the picture is still added without it.
+    f.next = 100;
+    ASSERT_EQ(f.add(QStringLiteral("b"), f.picture(QStringLiteral("b.png")), f.picture(QStringLiteral("b.txt"))), 1);
+    ASSERT_EQ(f.sink.boxes().size(), 1u);
+    EXPECT_TRUE(f.sink.boxes()[0].text.contains(f.texts.text(10301)));
+    EXPECT_TRUE(f.entries[1].SourceFile.isEmpty());
+    // A missing source is no error.
+    f.next = 200;
+    ASSERT_EQ(f.add(QStringLiteral("c"), f.picture(QStringLiteral("c.png")), f.path(QStringLiteral("none.pic"))), 2);
+    EXPECT_EQ(f.sink.boxes().size(), 1u);
+
+    // A freed slot is the next one used, so the new picture takes its place in the order.
+    f.table.RemoveBackgroundImage(1);
+    EXPECT_EQ(f.table.count(), 3);
+    f.next = 300;
+    EXPECT_EQ(f.add(QStringLiteral("d"), f.picture(QStringLiteral("d.png"))), 1);
+    EXPECT_EQ(f.table.EntryOfListItem(1), 1);
+    f.table.RemoveBackgroundImage(0);
+    ASSERT_TRUE(f.table.SaveBackgroundImageList());
+    f.table.LoadBackgroundImageList();
+    ASSERT_EQ(f.table.count(), 2); // packed
+    EXPECT_EQ(f.entries[0].Name, QStringLiteral("d"));
+    EXPECT_EQ(f.entries[1].Name, QStringLiteral("c"));
+
+    // Replace copies over the cached picture; the list is unchanged.
+    const QByteArray before = f.list();
+    ASSERT_TRUE(f.table.ReplaceBackgroundImageFile(0, f.picture(QStringLiteral("e.png"), qRgb(1, 2, 3))));
+    EXPECT_EQ(QImage(f.entries[0].CachedFile).pixel(0, 0), qRgb(1, 2, 3));
+    EXPECT_EQ(f.list(), before);
+    // The cached file given as its own replacement stays whole.
+    ASSERT_TRUE(f.table.ReplaceBackgroundImageFile(0, f.entries[0].CachedFile));
+    EXPECT_EQ(QImage(f.entries[0].CachedFile).pixel(0, 0), qRgb(1, 2, 3));
+
+    // A picture that cannot be copied adds nothing and leaves the list as it was.
+    QString why;
+    EXPECT_EQ(f.table.AddBackgroundImage(QStringLiteral("x"), f.path(QStringLiteral("gone.png")), QString(), 0, 0, 1,
+                                         1, 0, 1, &why),
+              -1);
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(f.table.count(), 2);
+    EXPECT_EQ(f.list(), before);
+}
+
+TEST(BackgroundTable, ASaveThatCannotWriteIsSaid)
+{
+    Fixture f;
+    f.table.entries().push_back({});
+    f.table.entries()[0].InUse = -1;
+    f.table.entries()[0].Name = QStringLiteral("a");
+    // vur.bil is a folder: the file cannot be written and the table is unchanged.
+    ASSERT_TRUE(QDir(f.dir.path()).mkdir(QStringLiteral("vur.bil")));
+    EXPECT_FALSE(f.table.SaveBackgroundImageList());
+    ASSERT_EQ(f.sink.boxes().size(), 1u);
+    EXPECT_TRUE(f.sink.boxes()[0].text.startsWith(f.texts.text(5115)) ||
+                f.sink.boxes()[0].text.startsWith(f.texts.text(5116)));
+    EXPECT_EQ(f.table.count(), 1);
+}
