@@ -32,8 +32,6 @@ const std::map<QString, const char *> &allowedNotAvailable()
         {QStringLiteral("PopupObservationMenuItem"), "user images and observations (28)"},
         {QStringLiteral("ImageAnalysisMenuItem"), "image analysis (28)"},
         {QStringLiteral("imageAnalysis"), "image analysis (28)"},
-        {QStringLiteral("PposMenuItem"), "planet positions (15)"},
-        {QStringLiteral("planetPos"), "planet positions (15)"},
     };
     return table;
 }
