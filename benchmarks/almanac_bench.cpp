@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QGuiApplication>
 #include <cstdlib>
 
 using namespace qor::planning;
@@ -180,3 +181,14 @@ void PlanetPositionsMonthDrawn(benchmark::State &state)
 BENCHMARK(PlanetPositionsMonthDrawn)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The planet-positions drawing measures texts: a (offscreen) GUI application first.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

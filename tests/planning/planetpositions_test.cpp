@@ -5,6 +5,7 @@
 #include "planning/ephemeris/planetpositions.h"
 
 #include "../vur/pyephem.h"
+#include "core/settings/paramstore.h"
 #include "vur/objectinfo.h"
 #include "vur/theoryfile.h"
 #include "vur/vur.h"
@@ -351,5 +352,45 @@ TEST(PlanetPositionsDrawing, GridLinesFollowTheLimits)
         const int horizon = int(300.0 * (m - 2) / m);
         EXPECT_EQ(surface.pixel(300 + 7, horizon + 2), qRgb(0, 255, 0)) << r.alt;
         EXPECT_EQ(surface.pixel(300 + 7, horizon - 2), qRgb(0, 0, 0)) << r.alt;
+    }
+}
+
+// Settings only an edited file can hold are made drawable: an empty or reversed azimuth range
+// is 0..360 (no division by zero), an altitude limit outside 30..90 is 90, a moment of the
+// night outside 0..2 the beginning, a body list that is not ten values selects nothing.
+TEST(PlanetPositionsSettings, OutOfRangeValuesAreMadeDrawable)
+{
+    struct Row {
+        const char *name;
+        int azMin, azMax, alt, night;
+        const char *bodies;
+        int expectMin, expectMax, expectAlt, expectNight;
+        bool anyBody;
+    } rows[] = {
+        {"defaults", 0, 360, 80, 0, "0,1,1,1,1,1,0,0,0,1", 0, 360, 80, 0, true},
+        {"empty range", 120, 120, 80, 1, "1,1", 0, 360, 80, 1, false},
+        {"reversed", 200, 100, 20, 7, "x", 0, 360, 90, 0, false},
+        {"beyond 360", 10, 400, 95, -1, "1,0,0,0,0,0,0,0,0,0", 0, 360, 90, 0, true},
+        {"narrow", 90, 270, 50, 2, "0,0,0,0,0,0,0,0,0,1", 90, 270, 50, 2, true},
+    };
+    for (const Row &r : rows) {
+        qor::core::ParamStore p;
+        p.set(qor::core::IntKey::Ppos_azim_min, std::int16_t(r.azMin));
+        p.set(qor::core::IntKey::Ppos_azim_max, std::int16_t(r.azMax));
+        p.set(qor::core::IntKey::Ppos_alt_max, std::int16_t(r.alt));
+        p.set(qor::core::IntKey::Ppos_night_val, std::int16_t(r.night));
+        p.set(qor::core::StrKey::Ppos_solar_system, QString::fromLatin1(r.bodies));
+        const PlanetPositionsOptions o = PlanetPositionsOptionsFromSettings(p);
+        EXPECT_EQ(o.azimuthMin, r.expectMin) << r.name;
+        EXPECT_EQ(o.azimuthMax, r.expectMax) << r.name;
+        EXPECT_EQ(o.altitudeMax, r.expectAlt) << r.name;
+        EXPECT_EQ(o.night, r.expectNight) << r.name;
+        bool any = false;
+        for (bool b : o.selected)
+            any = any || b;
+        EXPECT_EQ(any, r.anyBody) << r.name;
+        const QPointF right = ProjectPlanetPosition(o.azimuthMax, -20, o, 1000, 500);
+        EXPECT_DOUBLE_EQ(right.x(), 1000.0) << r.name;
+        EXPECT_DOUBLE_EQ(right.y(), 500.0) << r.name;
     }
 }

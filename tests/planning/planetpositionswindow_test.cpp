@@ -2,6 +2,7 @@
 // taken from the chart at the first opening, a month already drawn not redrawn, another
 // month drawn, "!", the enlarged layout, the colours dialog's copy, Escape storing the place,
 // and the options dialog's messages, its stores and its closing in every case.
+#include "chart/solarsystem/solsysdrawing.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -105,6 +106,8 @@ protected:
             if (m_changeColour)
                 c[9] = 0x80FF00; // green 255, blue 128
         };
+        for (int b = 0; b < 10; ++b)
+            m_hooks.pictures[std::size_t(b)] = chart::SolarSystemSymbol(b);
         m_colours = planning::PlanetPositionDefaultColours();
         m_chart = vur::DateRecord{10, 3, 2024, 21, 0, 0, 0.0};
         m_params.set(IntKey::Display_tooltips_help, 1);
