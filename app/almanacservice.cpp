@@ -17,6 +17,10 @@
 #include "planning/windows/ephemeriswindow.h"
 #include "planning/windows/trajectorydialog.h"
 #include "planning/windows/moonphaseswindow.h"
+#include "planning/windows/planetpositionswindow.h"
+#include "chart/solarsystem/solsysdrawing.h"
+#include "options/colours.h"
+#include "options/windows/coloursdialog.h"
 #include "output/export/imageexport.h"
 #include "vur/nighttimes.h"
 #include "chart/compute/chartengine.h"
@@ -207,6 +211,53 @@ void WireAlmanac(Application &app, ProgramServices &services)
         (*moon)->show();
         (*moon)->raise();
         (*moon)->activateWindow();
+    });
+
+    // The planet positions: made at first use, then hidden by Close; its 18 colours are the
+    // program's table, read at start and written back at exit.
+    auto positions = std::make_shared<QPointer<planning::PlanetPositionsWindow>>();
+    FillUnsetHook(t.planetPositions, [&app, &services, w, positions] {
+        if (!*positions) {
+            planning::PlanetPositionsHooks h;
+            const chart::Solsys &solsys = services.solarSystem().solsys();
+            h.firstYear = solsys.range().FirstYear;
+            h.lastYear = solsys.range().LastYear;
+            h.fillInputs = [&app, &services](planning::PlanetPositionsInputs &in) {
+                const chart::Solsys &solsys = services.solarSystem().solsys();
+                in.site = app.site();
+                const QByteArray theory = QFile::encodeName(solsys.theoryPath());
+                const std::int16_t theoryCode = app.params().get(IntKey::Solsys_planetary_pos);
+                const double first = solsys.range().FirstJulianDay, last = solsys.range().LastJulianDay;
+                in.places = [theory, theoryCode, first, last](double jd, int body, bool ofDate, double *ra,
+                                                               double *de, double *distance) {
+                    double ph[10], di[10], mg[10];
+                    std::int16_t error = 0;
+                    return vur::EphemerisBdLEquatorial(theoryCode, first, last, std::int16_t(body), jd,
+                                                       theory.constData(), ofDate ? 0 : 1, ra, de, ph, di, mg, distance,
+                                                       error)
+                           == 0;
+                };
+            };
+            h.chartDate = [&app] { return app.instant().Date; };
+            h.editColours = [&app, w](planning::PlanetPositionColourTable &colours) {
+                const planning::PlanetPositionColourTable defaults = planning::PlanetPositionDefaultColours();
+                options::OptionsFlags flags;
+                options::MainWindowMirrors mirrors;
+                options::ColoursDialog dialog(app.params(), app.messages(), flags, mirrors, w);
+                ApplyInterfaceFont(&dialog, app.params().get(IntKey::Font_interface_truetype));
+                dialog.open(2, colours, defaults, options::PlanetColourItems(2, app.texts()));
+            };
+            for (int b = 0; b < 10; ++b)
+                h.pictures[std::size_t(b)] = chart::SolarSystemSymbol(b);
+            auto *window = new planning::PlanetPositionsWindow(app.params(), app.texts(), app.messages(),
+                                                               app.lists().PlanetPositionColours, std::move(h), w);
+            ApplyInterfaceFont(window, app.params().get(IntKey::Font_interface_truetype));
+            SetWindowIcon(window, false);
+            *positions = window;
+            app.toolWindows().registerWindow(QStringLiteral("fmPpos"), window,
+                                             [window] { window->cmdPposClose_Click(); });
+        }
+        (*positions)->ShowPlanetPositionsWindow();
     });
 
     // The trajectory settings: made at first use, then kept hidden between openings.

@@ -1,15 +1,17 @@
 // The almanac's computations on the real theory file (QOR_DATA_DIR/vur.b98): the largest
 // ephemeris table (ten bodies, an asteroid and a comet, 1,000 daily rows), its first slice,
-// its text file, and a Moon-phase month.
+// its text file, a Moon-phase month and a month of planet positions (computed and drawn).
 #include "core/uitexts.h"
 #include "planning/ephemeris/ephemerisjob.h"
 #include "planning/moon/moonmonth.h"
+#include "planning/ephemeris/planetpositions.h"
 #include "vur/solarsystem.h"
 #include "vur/vur.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QGuiApplication>
 #include <cstdlib>
 
 using namespace qor::planning;
@@ -143,4 +145,50 @@ void MoonMonthFull(benchmark::State &state)
 }
 BENCHMARK(MoonMonthFull)->Unit(benchmark::kMillisecond);
 
+// A planet-positions month at the middle of the night, every body and seven dates, drawn on
+// the expanded window's picture (11375 x 5775 twips).
+void PlanetPositionsMonthDrawn(benchmark::State &state)
+{
+    PlanetPositionsInputs in;
+    in.site.Latitude = 0.8527;
+    in.site.Longitude = -0.041;
+    in.site.TimeZone = 1;
+    const QByteArray path = QFile::encodeName(theoryPath());
+    in.places = [path](double jd, int body, bool ofDate, double *ra, double *de, double *distance) {
+        double ph[10], di[10], mg[10];
+        std::int16_t e = 0;
+        return vur::EphemerisBdLEquatorial(1, 2378496.5, 2524593.5, std::int16_t(body), jd, path.constData(), ofDate ? 0 : 1, ra,
+                                           de, ph, di, mg, distance, e)
+               == 0;
+    };
+    in.options.month = 3;
+    in.options.year = 2024;
+    in.options.night = 1;
+    in.options.sevenPositions = true;
+    in.options.selected.fill(true);
+    QImage image(758, 385, QImage::Format_RGB32);
+    PlanetPositionsPicture picture;
+    for (int b = 0; b < 10; ++b)
+        picture.names[std::size_t(b)] = QStringLiteral("Body");
+    picture.utText = QStringLiteral("TU");
+    for (auto _ : state) {
+        const PlanetPositionsMonth month = ComputePlanetPositions(in);
+        qor::chart::DrawSurface surface(image, 15, 15);
+        DrawPlanetPositions(surface, month, in.options, PlanetPositionDefaultColours(), picture);
+        benchmark::DoNotOptimize(month.marks.size());
+    }
+}
+BENCHMARK(PlanetPositionsMonthDrawn)->Unit(benchmark::kMillisecond);
+
 } // namespace
+
+// The planet-positions drawing measures texts: a (offscreen) GUI application first.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -18,8 +18,6 @@ namespace {
 const std::map<QString, const char *> &allowedNotAvailable()
 {
     static const std::map<QString, const char *> table = {
-        {QStringLiteral("PposMenuItem"), "planet positions (15)"},
-        {QStringLiteral("planetPos"), "planet positions (15)"},
     };
     return table;
 }
