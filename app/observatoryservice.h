@@ -5,7 +5,11 @@
 #include "core/http.h"
 #include "core/secretstore.h"
 #include "core/settings/paramkeys.h"
+#include "observatory/windows/tarvoptionsdialog.h"
+#include "observatory/windows/tarvoptionsmodel.h"
 #include "observatory/windows/tarvwindow.h"
+
+#include <QSet>
 
 #include <QPointer>
 
@@ -26,9 +30,14 @@ public:
     void ShowConsole();
     observatory::TarvWindow &window();
     bool hasWindow() const { return m_window != nullptr; }
+    // "Options TARV", modal over the console, on `page` when above 0.
+    void ShowOptions(int page = -1);
+    observatory::TarvOptionsDialog &optionsDialog();
 
 private:
     QString credential(core::StrKey key);
+    void setCredential(core::StrKey key, const QString &value);
+    QStringList publicAddressServices() const;
     void drawRemoteMarker(double ra, double dec, int image);
 
     Application &m_app;
@@ -38,6 +47,10 @@ private:
     core::RestClient m_rest;
     bool m_sessionOnlySaid = false;
     QPointer<observatory::TarvWindow> m_window;
+    std::unique_ptr<observatory::TarvOptionsModel> m_optionsModel;
+    QPointer<observatory::TarvOptionsDialog> m_options;
+    // Credentials set in this run: read back from the store, never from a legacy setting.
+    QSet<int> m_credentialsSet;
 };
 
 } // namespace qor::app

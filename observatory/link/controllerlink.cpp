@@ -16,6 +16,7 @@
 #include <QNetworkDatagram>
 #include <QTcpSocket>
 #include <QUdpSocket>
+#include <QHostInfo>
 
 #include <charconv>
 #include <cmath>
@@ -2611,6 +2612,44 @@ void ControllerLink::Disconnect()
     ApplyStatusPairs(QStringLiteral("controller_state_1=?;controller_state_2=?;controller_state_3=?"));
     SetConsoleDisconnected();
     ResetCapabilityMap();
+}
+
+void ControllerLink::PowerSwitchTick()
+{
+    const int interval = std::max<int>(1, m_params.get(IntKey::Tarv_ipps_poll_interval)) * 1000;
+    if (m_ippsTimer.interval() != interval)
+        m_ippsTimer.setInterval(interval);
+    ReadIppsOutlets();
+}
+
+void ControllerLink::OptionsApplied()
+{
+    m_state.TempProcDue = m_state.ForecastDue = m_state.ClimateDue = -1;
+    for (const char *l : {"lblInfoController1", "lblInfoController2"})
+        setCell(QString::fromLatin1(l), {QStringLiteral("---"), colours::PaleGrey, colours::White, {}});
+}
+
+void ControllerLink::ResetTempServer()
+{
+    const bool local = m_params.get(IntKey::Tarv_local_network) == 1;
+    const QString host = local ? m_params.get(StrKey::Tarv_tempserver_ip_address) : m_params.get(StrKey::Tarv_dns_name);
+    const std::int32_t port = m_params.get(LngKey::Tarv_tempserver_port);
+    if (host.isEmpty() || port <= 0 || port > 65535)
+        return;
+    auto *udp = static_cast<QUdpSocket *>(m_sockets[kSlotTempServer]);
+    const auto send = [udp, port](const QHostAddress &address) {
+        udp->writeDatagram(QByteArrayLiteral("tarv_cmd_ard_reset$"), address, quint16(port));
+    };
+    const QHostAddress address(host);
+    if (!address.isNull()) {
+        send(address);
+        return;
+    }
+    // A host name is looked up without holding the window thread.
+    QHostInfo::lookupHost(host, this, [send](const QHostInfo &info) {
+        if (!info.addresses().isEmpty())
+            send(info.addresses().first());
+    });
 }
 
 } // namespace qor::observatory

@@ -72,10 +72,8 @@ QString ClientCodeOfAddress(const QString &address);
 
 // The public address of this computer: each service in turn answers a GET with the caller's
 // address as text; the first answer of four dot-separated numbers 0 to 255 (blanks and one
-// final line end removed) is taken; empty when none answers so.
-inline const QStringList kPublicAddressServices = {QStringLiteral("https://api.ipify.org"),
-                                                   QStringLiteral("https://ifconfig.me/ip"),
-                                                   QStringLiteral("https://icanhazip.com")};
+// final line end removed) is taken; empty when none answers so. The program asks the services of
+// the setting Tarv_public_ip_services.
 QString PublicAddressFrom(const QStringList &services, const std::function<QString(const QString &)> &get);
 
 // "HH:mm:ss text", the console log's line.
@@ -141,6 +139,16 @@ public:
     void SwitchVideoServerOutlet(bool on);
     void SwitchRoofMotorOutlet(bool on);
     QTimer &powerSwitchTimer() { return m_ippsTimer; }
+    // The power switch's timer tick run at once: the interval follows Tarv_ipps_poll_interval
+    // and the outlets are read.
+    void PowerSwitchTick();
+
+    // After the options changed: the next poll asks again for the processor temperatures, the
+    // forecast and the inside climate; the processor-temperature cells show "---".
+    void OptionsApplied();
+    // Sends the reset datagram to the temperature server of the stored settings; no reply is
+    // awaited.
+    void ResetTempServer();
 
     // For tests: the socket of a slot and the pending reply of a slot.
     QAbstractSocket *socket(int slot) const;

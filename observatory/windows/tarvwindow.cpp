@@ -154,6 +154,9 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     root->addLayout(bottom);
 
     auto *closeRow = new QHBoxLayout;
+    m_options = new QPushButton(texts.text(10400), this);
+    m_options->setObjectName(QStringLiteral("cmdOptions"));
+    closeRow->addWidget(m_options);
     closeRow->addStretch();
     m_close = new QPushButton(texts.text(10005), this);
     closeRow->addWidget(m_close);
@@ -165,6 +168,7 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     });
     connect(m_disconnect, &QPushButton::clicked, this, [this] { m_link->Disconnect(); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_options, &QPushButton::clicked, this, [this] { emit optionsRequested(-1); });
     m_link->LoadConsole();
 }
 

@@ -35,6 +35,7 @@ public:
     QPushButton *connectButton() const { return m_connect; }
     QPushButton *disconnectButton() const { return m_disconnect; }
     QPushButton *closeButton() const { return m_close; }
+    QPushButton *optionsButton() const { return m_options; }
     QPlainTextEdit *messages() const { return m_messages; }
     int chartPointCount() const;
 
@@ -48,6 +49,10 @@ public:
     QString askPassword(const QString &title, const QString &prompt) override;
     void climateChartChanged() override;
 
+signals:
+    // The options dialog is asked for, on `page` (3 for the alarms) or on its last page (-1).
+    void optionsRequested(int page);
+
 private:
     QLabel *addCell(const QString &name, QWidget *parent);
     void flushBoxes();
@@ -59,6 +64,7 @@ private:
     QPushButton *m_connect = nullptr;
     QPushButton *m_disconnect = nullptr;
     QPushButton *m_close = nullptr;
+    QPushButton *m_options = nullptr;
     QPlainTextEdit *m_messages = nullptr;
     QLineSeries *m_outside = nullptr;
     QLineSeries *m_inside = nullptr;
