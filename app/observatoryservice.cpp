@@ -8,6 +8,7 @@
 #include "observatory/link/credentials.h"
 #include "libraries/vur/vur.h"
 
+#include <QAbstractSocket>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -68,8 +69,7 @@ QString ObservatoryService::credential(core::StrKey key)
 
 QStringList ObservatoryService::publicAddressServices() const
 {
-    // Blank-separated addresses, asked in their order.
-    return m_app.params().get(core::StrKey::Tarv_public_ip_services).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return observatory::kPublicAddressServices;
 }
 
 void ObservatoryService::setCredential(core::StrKey key, const QString &value)
@@ -116,6 +116,37 @@ observatory::TarvOptionsDialog &ObservatoryService::optionsDialog()
         m_options = new observatory::TarvOptionsDialog(*m_optionsModel, m_app.texts(), &window());
     }
     return *m_options;
+}
+
+observatory::ImageSessions &ObservatoryService::imageSessions()
+{
+    if (!m_imageSessions) {
+        observatory::TarvWindow &w = window();
+        observatory::ImageSessionServices s;
+        s.controllerHost = [this](int index) {
+            QAbstractSocket *socket = m_window ? m_window->link().socket(index) : nullptr;
+            return socket ? socket->peerName() : QString();
+        };
+        s.ftpUser = [this] { return credential(core::StrKey::Tarv_ftp_user); };
+        s.ftpPassword = [this] { return credential(core::StrKey::Tarv_ftp_password); };
+        s.log = [this](const QString &text) {
+            if (m_window)
+                m_window->link().LogMessage(text);
+        };
+        s.errorBox = [this](int first, int second) { m_app.messages().MsgRes2(first, second, -1); };
+        s.showNoImage = [this](const QString &label, const QString &text) {
+            if (!m_window)
+                return;
+            observatory::Cell cell = m_window->link().state().cell(label);
+            cell.caption = text;
+            cell.visible = true;
+            m_window->link().state().cells.insert(label, cell);
+            m_window->cellChanged(label);
+        };
+        m_imageSessions = std::make_unique<observatory::ImageSessions>(m_app.params(), m_app.texts(),
+                                                                       w.link().state().capabilities, std::move(s));
+    }
+    return *m_imageSessions;
 }
 
 void ObservatoryService::ShowOptions(int page)

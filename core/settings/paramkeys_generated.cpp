@@ -988,7 +988,7 @@ const ParamKeyRow kDblParamRows[44] = {
     {"Thc_manual_trk_ra", "0", 1, ComputedDefault::None},
 };
 
-const ParamKeyRow kStrParamRows[237] = {
+const ParamKeyRow kStrParamRows[236] = {
     {"Ac_exp_a_file", "", 1, ComputedDefault::None},
     {"Ac_exp_c_file", "", 1, ComputedDefault::None},
     {"Ac_filter_a_name", "", 1, ComputedDefault::None},
@@ -1225,7 +1225,6 @@ const ParamKeyRow kStrParamRows[237] = {
     {"Version_check_url", "https://qor.example.org/qor/version/index.htm", 0, ComputedDefault::None},
     {"Lx200_com_device", "", 1, ComputedDefault::None},
     {"Python_interpreter", "", 0, ComputedDefault::None},
-    {"Tarv_public_ip_services", "https://api.ipify.org https://ifconfig.me/ip https://icanhazip.com", 0, ComputedDefault::None},
 };
 
 const ParamKeyRow kLngParamRows[32] = {

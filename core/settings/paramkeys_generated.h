@@ -1231,9 +1231,8 @@ enum class StrKey : std::uint16_t {
     Version_check_url,
     Lx200_com_device,
     Python_interpreter,
-    Tarv_public_ip_services,
 };
-inline constexpr int kStrKeyCount = 237;
+inline constexpr int kStrKeyCount = 236;
 inline constexpr int kStrKeySortedCount = 232;
 
 enum class LngKey : std::uint16_t {

@@ -1377,6 +1377,7 @@ void ControllerLink::mountState(const QString &value, bool &mountInReply)
             setEnabled(QStringLiteral("cmdMountTrackOff"), false);
         }
         clearLabels();
+        setScopeDot({});
         eraseMarker();
         ShowMountActivity(0);
         m_view.mountChanged();
@@ -1475,6 +1476,7 @@ void ControllerLink::mountState(const QString &value, bool &mountInReply)
     } else {
         setCell(QStringLiteral("lblAlt"), {});
     }
+    setScopeDot(valid(f[6]) && valid(f[7]) ? SkyPlotPosition(lenient(f[7]), lenient(f[6]), f[1] == u"1") : SkyPlotDot{});
     int image = 0;
     if (f[3] == u"1") {
         ShowMountActivity(1);
@@ -1539,6 +1541,7 @@ void ControllerLink::programState(const QString &value, bool mountInReply)
         if (!mountInReply) {
             for (const char *l : {"lblRa", "lblDe", "lblAz", "lblAlt"})
                 setCell(QString::fromLatin1(l), {});
+            setScopeDot({});
             eraseMarker();
         }
         ShowObservationProgramState(-1);
@@ -1600,6 +1603,9 @@ void ControllerLink::programState(const QString &value, bool mountInReply)
         };
         horizontal(f[4], "lblAz", false);
         horizontal(f[5], "lblAlt", true);
+        const bool horizontalValid = valid(f[4]) && valid(f[5]);
+        setScopeDot(horizontalValid ? SkyPlotPosition(lenient(f[5]), lenient(f[4]), f[4] == u"0" && f[5] == u"0")
+                                    : SkyPlotDot{});
         if (equatorial && m_services.remoteMountMarker)
             m_services.remoteMountMarker(m_state.mountRa, m_state.mountDec,
                                          m_state.cell(QStringLiteral("lblGuidingActivity")).caption == u"Guiding" ? 1 : 0);
@@ -2650,6 +2656,15 @@ void ControllerLink::ResetTempServer()
         if (!info.addresses().isEmpty())
             send(info.addresses().first());
     });
+}
+
+void ControllerLink::setScopeDot(const SkyPlotDot &wanted)
+{
+    const SkyPlotDot shown = MoveSkyPlotDot(m_scopeDot, wanted);
+    if (shown == m_scopeDot)
+        return;
+    m_scopeDot = shown;
+    m_view.cellChanged(QStringLiteral("shpScopePos"));
 }
 
 } // namespace qor::observatory

@@ -4,6 +4,7 @@
 // over TCP), Windows-1252 text, replies ended by ";$". Each arrival is cut into replies per
 // socket, each reply is dispatched by name, and the status pairs of the poll replies are
 // applied to a ConsoleState, whose changes go to a ConsoleView.
+#include "observatory/link/consolepictures.h"
 #include "observatory/link/consolestate.h"
 
 #include <QHostAddress>
@@ -72,8 +73,10 @@ QString ClientCodeOfAddress(const QString &address);
 
 // The public address of this computer: each service in turn answers a GET with the caller's
 // address as text; the first answer of four dot-separated numbers 0 to 255 (blanks and one
-// final line end removed) is taken; empty when none answers so. The program asks the services of
-// the setting Tarv_public_ip_services.
+// final line end removed) is taken; empty when none answers so.
+inline const QStringList kPublicAddressServices = {QStringLiteral("https://api.ipify.org"),
+                                                   QStringLiteral("https://ifconfig.me/ip"),
+                                                   QStringLiteral("https://icanhazip.com")};
 QString PublicAddressFrom(const QStringList &services, const std::function<QString(const QString &)> &get);
 
 // "HH:mm:ss text", the console log's line.
@@ -149,6 +152,8 @@ public:
     // Sends the reset datagram to the temperature server of the stored settings; no reply is
     // awaited.
     void ResetTempServer();
+    // The mount's dot on the console's sky diagram (cell name "shpScopePos" when it changes).
+    const SkyPlotDot &scopeDot() const { return m_scopeDot; }
 
     // For tests: the socket of a slot and the pending reply of a slot.
     QAbstractSocket *socket(int slot) const;
@@ -217,6 +222,7 @@ private:
     void ShowIndoorClimate(double t, int h, double d, int mode);
     void ClearForecastLabels();
     void ResetTemperatureChart();
+    void setScopeDot(const SkyPlotDot &wanted);
     void UpdateTemperatureChart();
     void QueryTemperatureServer();
     void setRoofIndicator(QRgb fill, const QString &caption, const QString &tip);
@@ -240,6 +246,7 @@ private:
     std::array<QTimer *, kSlotCount> m_connectTimers{};
     QTimer m_pollTimer;
     QTimer m_udpGap;
+    SkyPlotDot m_scopeDot;
     QTimer m_ippsTimer;
     QHostAddress m_tempServer;
     quint16 m_tempServerPort = 0;

@@ -22,6 +22,9 @@ class MessageSink;
 
 namespace qor::observatory {
 
+class InfoPopup;
+class SkyPlotWidget;
+
 class TarvWindow : public QWidget, public ConsoleView {
     Q_OBJECT
 public:
@@ -38,6 +41,9 @@ public:
     QPushButton *optionsButton() const { return m_options; }
     QPlainTextEdit *messages() const { return m_messages; }
     int chartPointCount() const;
+    SkyPlotWidget *skyPlot() const { return m_skyPlot; }
+    InfoPopup *popup() const { return m_popup; }
+    QList<QLabel *> timeLabels() const { return m_timeLabels; }
 
     // ConsoleView.
     void repaintLamp(int n) override;
@@ -52,6 +58,9 @@ public:
 signals:
     // The options dialog is asked for, on `page` (3 for the alarms) or on its last page (-1).
     void optionsRequested(int page);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLabel *addCell(const QString &name, QWidget *parent);
@@ -70,6 +79,9 @@ private:
     QLineSeries *m_inside = nullptr;
     QLineSeries *m_humidity = nullptr;
     QList<QLabel *> m_axisLabels;
+    QList<QLabel *> m_timeLabels;
+    SkyPlotWidget *m_skyPlot = nullptr;
+    InfoPopup *m_popup = nullptr;
     QStringList m_pendingBoxes;
     std::unique_ptr<ControllerLink> m_link;
 };
