@@ -8,6 +8,7 @@
 #include "observatory/link/credentials.h"
 #include "libraries/vur/vur.h"
 
+#include <QAbstractSocket>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -55,6 +56,8 @@ ObservatoryService::~ObservatoryService()
 
 QString ObservatoryService::credential(core::StrKey key)
 {
+    if (m_credentialsSet.contains(int(key)))
+        return m_secrets.password(QString::fromLatin1(core::paramKey(key)));
     const observatory::CredentialRead r = observatory::ReadCredential(m_app.params(), key, m_secrets);
     if (r.sessionOnly && !m_sessionOnlySaid) {
         m_sessionOnlySaid = true;
@@ -62,6 +65,93 @@ QString ObservatoryService::credential(core::StrKey key)
             m_window->link().LogMessage(m_app.texts().text(10054));
     }
     return r.value;
+}
+
+QStringList ObservatoryService::publicAddressServices() const
+{
+    return observatory::kPublicAddressServices;
+}
+
+void ObservatoryService::setCredential(core::StrKey key, const QString &value)
+{
+    const core::SecretStore::Status status = m_secrets.setPassword(QString::fromLatin1(core::paramKey(key)), value);
+    m_credentialsSet.insert(int(key));
+    // A legacy value is obsolete once the secret service holds the new one; without a secret
+    // service it stays for the next run, the new value lasting this run only.
+    if (status == core::SecretStore::Status::Done)
+        m_app.params().set(key, QString());
+}
+
+observatory::TarvOptionsDialog &ObservatoryService::optionsDialog()
+{
+    if (!m_options) {
+        observatory::TarvOptionsHost h;
+        h.readCredential = [this](core::StrKey k) { return credential(k); };
+        h.writeCredential = [this](core::StrKey k, const QString &v) { setCredential(k, v); };
+        h.consoleConnected = [this] { return m_window && m_window->link().isConnected(); };
+        h.disconnectConsole = [this] {
+            if (m_window)
+                m_window->link().Disconnect();
+        };
+        h.resetPollSchedule = [this] {
+            if (m_window)
+                m_window->link().OptionsApplied();
+        };
+        h.powerSwitchTick = [this] {
+            if (!m_window)
+                return;
+            observatory::ControllerLink &link = m_window->link();
+            if (m_app.params().get(core::LngKey::Tarv_ipps_port) > 0) {
+                link.PowerSwitchTick();
+                if (!link.powerSwitchTimer().isActive())
+                    link.powerSwitchTimer().start();
+            }
+        };
+        h.publicAddress = [this] {
+            return observatory::PublicAddressFrom(publicAddressServices(),
+                                                  [this](const QString &url) { return m_rest.RestGet(1, url, 3); });
+        };
+        h.resetTempServer = [this] { window().link().ResetTempServer(); };
+        m_optionsModel = std::make_unique<observatory::TarvOptionsModel>(m_app.params(), m_app.messages(), std::move(h));
+        m_options = new observatory::TarvOptionsDialog(*m_optionsModel, m_app.texts(), &window());
+    }
+    return *m_options;
+}
+
+observatory::ImageSessions &ObservatoryService::imageSessions()
+{
+    if (!m_imageSessions) {
+        observatory::TarvWindow &w = window();
+        observatory::ImageSessionServices s;
+        s.controllerHost = [this](int index) {
+            QAbstractSocket *socket = m_window ? m_window->link().socket(index) : nullptr;
+            return socket ? socket->peerName() : QString();
+        };
+        s.ftpUser = [this] { return credential(core::StrKey::Tarv_ftp_user); };
+        s.ftpPassword = [this] { return credential(core::StrKey::Tarv_ftp_password); };
+        s.log = [this](const QString &text) {
+            if (m_window)
+                m_window->link().LogMessage(text);
+        };
+        s.errorBox = [this](int first, int second) { m_app.messages().MsgRes2(first, second, -1); };
+        s.showNoImage = [this](const QString &label, const QString &text) {
+            if (!m_window)
+                return;
+            observatory::Cell cell = m_window->link().state().cell(label);
+            cell.caption = text;
+            cell.visible = true;
+            m_window->link().state().cells.insert(label, cell);
+            m_window->cellChanged(label);
+        };
+        m_imageSessions = std::make_unique<observatory::ImageSessions>(m_app.params(), m_app.texts(),
+                                                                       w.link().state().capabilities, std::move(s));
+    }
+    return *m_imageSessions;
+}
+
+void ObservatoryService::ShowOptions(int page)
+{
+    optionsDialog().open(page);
 }
 
 void ObservatoryService::drawRemoteMarker(double ra, double dec, int image)
@@ -107,7 +197,7 @@ observatory::TarvWindow &ObservatoryService::window()
         s.ippsPassword = [this] { return credential(core::StrKey::Tarv_ipps_password); };
         s.httpGet = [this](const QString &url, int timeout) { return m_rest.RestGet(2, url, timeout); };
         s.publicAddress = [this] {
-            return observatory::PublicAddressFrom(observatory::kPublicAddressServices, [this](const QString &url) {
+            return observatory::PublicAddressFrom(publicAddressServices(), [this](const QString &url) {
                 return m_rest.RestGet(1, url, 3);
             });
         };
@@ -115,6 +205,7 @@ observatory::TarvWindow &ObservatoryService::window()
         m_window = new observatory::TarvWindow(m_app.params(), m_app.texts(), m_app.messages().sink(), std::move(s), parent);
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         m_window->installEventFilter(new EndsTheRunOnClose(m_app, m_window));
+        QObject::connect(m_window, &observatory::TarvWindow::optionsRequested, m_window, [this](int page) { ShowOptions(page); });
         m_app.toolWindows().registerWindow(QStringLiteral("fmTarv"), m_window, [this] { m_window->hide(); });
         // The power switch is read on its own timer once a port is set.
         if (m_app.params().get(core::LngKey::Tarv_ipps_port) > 0) {

@@ -5,7 +5,12 @@
 #include "core/http.h"
 #include "core/secretstore.h"
 #include "core/settings/paramkeys.h"
+#include "observatory/link/imagesessions.h"
+#include "observatory/windows/tarvoptionsdialog.h"
+#include "observatory/windows/tarvoptionsmodel.h"
 #include "observatory/windows/tarvwindow.h"
+
+#include <QSet>
 
 #include <QPointer>
 
@@ -26,9 +31,16 @@ public:
     void ShowConsole();
     observatory::TarvWindow &window();
     bool hasWindow() const { return m_window != nullptr; }
+    // "Options TARV", modal over the console, on `page` when above 0.
+    void ShowOptions(int page = -1);
+    observatory::TarvOptionsDialog &optionsDialog();
+    // The webcam and all-sky FTP sessions of the console's camera commands.
+    observatory::ImageSessions &imageSessions();
 
 private:
     QString credential(core::StrKey key);
+    void setCredential(core::StrKey key, const QString &value);
+    QStringList publicAddressServices() const;
     void drawRemoteMarker(double ra, double dec, int image);
 
     Application &m_app;
@@ -38,6 +50,11 @@ private:
     core::RestClient m_rest;
     bool m_sessionOnlySaid = false;
     QPointer<observatory::TarvWindow> m_window;
+    std::unique_ptr<observatory::TarvOptionsModel> m_optionsModel;
+    std::unique_ptr<observatory::ImageSessions> m_imageSessions;
+    QPointer<observatory::TarvOptionsDialog> m_options;
+    // Credentials set in this run: read back from the store, never from a legacy setting.
+    QSet<int> m_credentialsSet;
 };
 
 } // namespace qor::app

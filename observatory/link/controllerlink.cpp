@@ -16,6 +16,7 @@
 #include <QNetworkDatagram>
 #include <QTcpSocket>
 #include <QUdpSocket>
+#include <QHostInfo>
 
 #include <charconv>
 #include <cmath>
@@ -1376,6 +1377,7 @@ void ControllerLink::mountState(const QString &value, bool &mountInReply)
             setEnabled(QStringLiteral("cmdMountTrackOff"), false);
         }
         clearLabels();
+        setScopeDot({});
         eraseMarker();
         ShowMountActivity(0);
         m_view.mountChanged();
@@ -1474,6 +1476,7 @@ void ControllerLink::mountState(const QString &value, bool &mountInReply)
     } else {
         setCell(QStringLiteral("lblAlt"), {});
     }
+    setScopeDot(valid(f[6]) && valid(f[7]) ? SkyPlotPosition(lenient(f[7]), lenient(f[6]), f[1] == u"1") : SkyPlotDot{});
     int image = 0;
     if (f[3] == u"1") {
         ShowMountActivity(1);
@@ -1538,6 +1541,7 @@ void ControllerLink::programState(const QString &value, bool mountInReply)
         if (!mountInReply) {
             for (const char *l : {"lblRa", "lblDe", "lblAz", "lblAlt"})
                 setCell(QString::fromLatin1(l), {});
+            setScopeDot({});
             eraseMarker();
         }
         ShowObservationProgramState(-1);
@@ -1599,6 +1603,9 @@ void ControllerLink::programState(const QString &value, bool mountInReply)
         };
         horizontal(f[4], "lblAz", false);
         horizontal(f[5], "lblAlt", true);
+        const bool horizontalValid = valid(f[4]) && valid(f[5]);
+        setScopeDot(horizontalValid ? SkyPlotPosition(lenient(f[5]), lenient(f[4]), f[4] == u"0" && f[5] == u"0")
+                                    : SkyPlotDot{});
         if (equatorial && m_services.remoteMountMarker)
             m_services.remoteMountMarker(m_state.mountRa, m_state.mountDec,
                                          m_state.cell(QStringLiteral("lblGuidingActivity")).caption == u"Guiding" ? 1 : 0);
@@ -2611,6 +2618,53 @@ void ControllerLink::Disconnect()
     ApplyStatusPairs(QStringLiteral("controller_state_1=?;controller_state_2=?;controller_state_3=?"));
     SetConsoleDisconnected();
     ResetCapabilityMap();
+}
+
+void ControllerLink::PowerSwitchTick()
+{
+    const int interval = std::max<int>(1, m_params.get(IntKey::Tarv_ipps_poll_interval)) * 1000;
+    if (m_ippsTimer.interval() != interval)
+        m_ippsTimer.setInterval(interval);
+    ReadIppsOutlets();
+}
+
+void ControllerLink::OptionsApplied()
+{
+    m_state.TempProcDue = m_state.ForecastDue = m_state.ClimateDue = -1;
+    for (const char *l : {"lblInfoController1", "lblInfoController2"})
+        setCell(QString::fromLatin1(l), {QStringLiteral("---"), colours::PaleGrey, colours::White, {}});
+}
+
+void ControllerLink::ResetTempServer()
+{
+    const bool local = m_params.get(IntKey::Tarv_local_network) == 1;
+    const QString host = local ? m_params.get(StrKey::Tarv_tempserver_ip_address) : m_params.get(StrKey::Tarv_dns_name);
+    const std::int32_t port = m_params.get(LngKey::Tarv_tempserver_port);
+    if (host.isEmpty() || port <= 0 || port > 65535)
+        return;
+    auto *udp = static_cast<QUdpSocket *>(m_sockets[kSlotTempServer]);
+    const auto send = [udp, port](const QHostAddress &address) {
+        udp->writeDatagram(QByteArrayLiteral("tarv_cmd_ard_reset$"), address, quint16(port));
+    };
+    const QHostAddress address(host);
+    if (!address.isNull()) {
+        send(address);
+        return;
+    }
+    // A host name is looked up without holding the window thread.
+    QHostInfo::lookupHost(host, this, [send](const QHostInfo &info) {
+        if (!info.addresses().isEmpty())
+            send(info.addresses().first());
+    });
+}
+
+void ControllerLink::setScopeDot(const SkyPlotDot &wanted)
+{
+    const SkyPlotDot shown = MoveSkyPlotDot(m_scopeDot, wanted);
+    if (shown == m_scopeDot)
+        return;
+    m_scopeDot = shown;
+    m_view.cellChanged(QStringLiteral("shpScopePos"));
 }
 
 } // namespace qor::observatory

@@ -4,6 +4,7 @@
 // over TCP), Windows-1252 text, replies ended by ";$". Each arrival is cut into replies per
 // socket, each reply is dispatched by name, and the status pairs of the poll replies are
 // applied to a ConsoleState, whose changes go to a ConsoleView.
+#include "observatory/link/consolepictures.h"
 #include "observatory/link/consolestate.h"
 
 #include <QHostAddress>
@@ -141,6 +142,18 @@ public:
     void SwitchVideoServerOutlet(bool on);
     void SwitchRoofMotorOutlet(bool on);
     QTimer &powerSwitchTimer() { return m_ippsTimer; }
+    // The power switch's timer tick run at once: the interval follows Tarv_ipps_poll_interval
+    // and the outlets are read.
+    void PowerSwitchTick();
+
+    // After the options changed: the next poll asks again for the processor temperatures, the
+    // forecast and the inside climate; the processor-temperature cells show "---".
+    void OptionsApplied();
+    // Sends the reset datagram to the temperature server of the stored settings; no reply is
+    // awaited.
+    void ResetTempServer();
+    // The mount's dot on the console's sky diagram (cell name "shpScopePos" when it changes).
+    const SkyPlotDot &scopeDot() const { return m_scopeDot; }
 
     // For tests: the socket of a slot and the pending reply of a slot.
     QAbstractSocket *socket(int slot) const;
@@ -209,6 +222,7 @@ private:
     void ShowIndoorClimate(double t, int h, double d, int mode);
     void ClearForecastLabels();
     void ResetTemperatureChart();
+    void setScopeDot(const SkyPlotDot &wanted);
     void UpdateTemperatureChart();
     void QueryTemperatureServer();
     void setRoofIndicator(QRgb fill, const QString &caption, const QString &tip);
@@ -232,6 +246,7 @@ private:
     std::array<QTimer *, kSlotCount> m_connectTimers{};
     QTimer m_pollTimer;
     QTimer m_udpGap;
+    SkyPlotDot m_scopeDot;
     QTimer m_ippsTimer;
     QHostAddress m_tempServer;
     quint16 m_tempServerPort = 0;

@@ -2,8 +2,11 @@
 
 #include "core/messages.h"
 #include "core/uitexts.h"
+#include "observatory/windows/infopopup.h"
+#include "observatory/windows/skyplotwidget.h"
 
 #include <QChart>
+#include <QEvent>
 #include <QChartView>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -101,12 +104,23 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
         ++r;
     }
     middle->addWidget(cellsBox, 1);
+    auto *skyBox = new QGroupBox(texts.text(10401), this);
+    auto *skyLayout = new QVBoxLayout(skyBox);
+    m_skyPlot = new SkyPlotWidget(skyBox);
+    skyLayout->addWidget(m_skyPlot);
+    skyLayout->addStretch();
+    middle->addWidget(skyBox);
     root->addLayout(middle);
 
     auto *forecastBox = new QGroupBox(texts.text(10009), this);
     auto *forecastGrid = new QGridLayout(forecastBox);
     for (int i = 0; i < 16; ++i)
-        forecastGrid->addWidget(addCell(QStringLiteral("lblWfcst(%1)").arg(i), forecastBox), i / 8, i % 8);
+    {
+        QLabel *cell = addCell(QStringLiteral("lblWfcst(%1)").arg(i), forecastBox);
+        cell->installEventFilter(this);
+        forecastGrid->addWidget(cell, i / 8, i % 8);
+    }
+    m_popup = new InfoPopup(this);
     root->addWidget(forecastBox);
 
     auto *bottom = new QHBoxLayout;
@@ -142,6 +156,16 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
         m_axisLabels << label;
     }
     chartLayout->addWidget(chartView, 0, 1, 5, 1);
+    auto *times = new QHBoxLayout;
+    for (int k = 0; k < 4; ++k) {
+        auto *label = new QLabel(chartBox);
+        label->setObjectName(QStringLiteral("lblTempX(%1)").arg(k));
+        if (k > 0)
+            times->addStretch();
+        times->addWidget(label);
+        m_timeLabels << label;
+    }
+    chartLayout->addLayout(times, 5, 1);
     bottom->addWidget(chartBox, 1);
 
     auto *logBox = new QGroupBox(texts.text(10003), this);
@@ -154,6 +178,9 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     root->addLayout(bottom);
 
     auto *closeRow = new QHBoxLayout;
+    m_options = new QPushButton(texts.text(10400), this);
+    m_options->setObjectName(QStringLiteral("cmdOptions"));
+    closeRow->addWidget(m_options);
     closeRow->addStretch();
     m_close = new QPushButton(texts.text(10005), this);
     closeRow->addWidget(m_close);
@@ -165,6 +192,7 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     });
     connect(m_disconnect, &QPushButton::clicked, this, [this] { m_link->Disconnect(); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_options, &QPushButton::clicked, this, [this] { emit optionsRequested(-1); });
     m_link->LoadConsole();
 }
 
@@ -198,6 +226,10 @@ void TarvWindow::repaintLamp(int n)
 
 void TarvWindow::cellChanged(const QString &name)
 {
+    if (name == u"shpScopePos" && m_link) {
+        m_skyPlot->setDot(m_link->scopeDot());
+        return;
+    }
     QLabel *label = m_cells.value(name);
     if (!label || !m_link)
         return;
@@ -273,8 +305,26 @@ void TarvWindow::climateChartChanged()
         axis->setRange(0, std::max<double>(1, double(history.size()) - 1));
     for (int k = 0; k < scale.labels.size() && k < m_axisLabels.size(); ++k)
         m_axisLabels[k]->setText(scale.labels[k]);
+    const QStringList times = ClimateTimeLabels(history);
+    for (int k = 0; k < m_timeLabels.size(); ++k)
+        m_timeLabels[k]->setText(times.value(k));
 }
 
 int TarvWindow::chartPointCount() const { return int(m_inside->count() + m_outside->count()); }
+
+bool TarvWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A forecast cell with a tool tip shows it in the pop-up while the button is down, under
+    // the cell, centred on its middle; the release hides it 10 s later.
+    if (auto *cell = qobject_cast<QLabel *>(watched); cell && cell->objectName().startsWith(u"lblWfcst")) {
+        if (event->type() == QEvent::MouseButtonPress && !cell->toolTip().isEmpty()) {
+            const QPoint at = cell->mapToGlobal(QPoint(cell->width() / 2, int(4.5 * cell->height())));
+            m_popup->ShowInfoPopup(at, cell->toolTip());
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_popup->HidePopupAfterDelay();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 } // namespace qor::observatory

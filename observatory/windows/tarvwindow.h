@@ -22,6 +22,9 @@ class MessageSink;
 
 namespace qor::observatory {
 
+class InfoPopup;
+class SkyPlotWidget;
+
 class TarvWindow : public QWidget, public ConsoleView {
     Q_OBJECT
 public:
@@ -35,8 +38,12 @@ public:
     QPushButton *connectButton() const { return m_connect; }
     QPushButton *disconnectButton() const { return m_disconnect; }
     QPushButton *closeButton() const { return m_close; }
+    QPushButton *optionsButton() const { return m_options; }
     QPlainTextEdit *messages() const { return m_messages; }
     int chartPointCount() const;
+    SkyPlotWidget *skyPlot() const { return m_skyPlot; }
+    InfoPopup *popup() const { return m_popup; }
+    QList<QLabel *> timeLabels() const { return m_timeLabels; }
 
     // ConsoleView.
     void repaintLamp(int n) override;
@@ -47,6 +54,13 @@ public:
     bool askYesNo(const QString &title, const QString &text) override;
     QString askPassword(const QString &title, const QString &prompt) override;
     void climateChartChanged() override;
+
+signals:
+    // The options dialog is asked for, on `page` (3 for the alarms) or on its last page (-1).
+    void optionsRequested(int page);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLabel *addCell(const QString &name, QWidget *parent);
@@ -59,11 +73,15 @@ private:
     QPushButton *m_connect = nullptr;
     QPushButton *m_disconnect = nullptr;
     QPushButton *m_close = nullptr;
+    QPushButton *m_options = nullptr;
     QPlainTextEdit *m_messages = nullptr;
     QLineSeries *m_outside = nullptr;
     QLineSeries *m_inside = nullptr;
     QLineSeries *m_humidity = nullptr;
     QList<QLabel *> m_axisLabels;
+    QList<QLabel *> m_timeLabels;
+    SkyPlotWidget *m_skyPlot = nullptr;
+    InfoPopup *m_popup = nullptr;
     QStringList m_pendingBoxes;
     std::unique_ptr<ControllerLink> m_link;
 };

@@ -6,7 +6,11 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "observatory/windows/infopopup.h"
+#include "observatory/windows/skyplotwidget.h"
 #include "observatorysim.h"
+
+#include <QSignalSpy>
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -55,6 +59,11 @@ TEST(TarvWindow, ConnectsShowsTheObservatoryAndDisconnects)
     EXPECT_EQ(w.cellLabel(QStringLiteral("lblRoof"))->palette().color(QPalette::Window), QColor(255, 255, 0));
     EXPECT_EQ(w.lamp(4)->toolTip(), QStringLiteral("Le routeur est accessible"));
     EXPECT_TRUE(w.messages()->toPlainText().contains(QStringLiteral("Connecté au contrôleur 3")));
+    // The mount's dot on the sky diagram and the chart's time labels.
+    EXPECT_TRUE(w.skyPlot()->dot().visible);
+    ASSERT_EQ(w.timeLabels().size(), 4);
+    for (QLabel *t : w.timeLabels())
+        EXPECT_EQ(t->text().size(), 5) << t->text().toStdString();
 
     // A steady observatory: the lamps of the devices are not painted again.
     QTest::qWait(300);
@@ -67,10 +76,44 @@ TEST(TarvWindow, ConnectsShowsTheObservatoryAndDisconnects)
 
     QTest::mouseClick(w.disconnectButton(), Qt::LeftButton);
     EXPECT_EQ(w.lamp(1)->state(), LampGrey);
+    EXPECT_FALSE(w.skyPlot()->dot().visible);
     EXPECT_TRUE(w.connectButton()->isEnabled());
     EXPECT_EQ(w.cellLabel(QStringLiteral("lblInfoController1"))->text(), QStringLiteral("---"));
     EXPECT_TRUE(sink.boxes().empty());
 
     QTest::mouseClick(w.closeButton(), Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST(TarvWindow, ForecastPopUpAndOptionsButton)
+{
+    core::ParamStore params;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    TarvWindow w(params, texts, sink, LinkServices{});
+    w.resize(1000, 720);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // A cell without a tool tip shows nothing; one with a tip shows it a sentence to a line.
+    QLabel *cell = w.cellLabel(QStringLiteral("lblWfcst(3)"));
+    QTest::mousePress(cell, Qt::LeftButton);
+    EXPECT_FALSE(w.popup()->isVisible());
+    QTest::mouseRelease(cell, Qt::LeftButton);
+    w.link().state().cells.insert(QStringLiteral("lblWfcst(3)"),
+                                  Cell{QStringLiteral("Averses"), colours::PaleGrey, colours::Black,
+                                       QStringLiteral("Averses. Vent 20 km/h."), true});
+    w.cellChanged(QStringLiteral("lblWfcst(3)"));
+    QTest::mousePress(cell, Qt::LeftButton);
+    ASSERT_TRUE(w.popup()->isVisible());
+    EXPECT_EQ(w.popup()->text(), QStringLiteral("Averses\nVent 20 km/h."));
+    EXPECT_GT(w.popup()->y(), cell->mapToGlobal(QPoint(0, cell->height())).y());
+    w.popup()->grab().save(QStringLiteral("/tmp/qor-tarv-popup.png"));
+    w.popup()->HidePopupAfterDelay(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.popup()->isVisible(); }, 3000));
+
+    QSignalSpy asked(&w, &TarvWindow::optionsRequested);
+    EXPECT_EQ(w.optionsButton()->text(), QStringLiteral("Options"));
+    QTest::mouseClick(w.optionsButton(), Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.front().front().toInt(), -1);
 }
