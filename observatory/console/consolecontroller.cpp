@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qor::observatory {
@@ -79,6 +80,43 @@ std::optional<std::pair<double, double>> JogTarget(int index, double s, double r
     return std::make_pair(a, b);
 }
 
+SetPoint ParseSetPoint(const QString &text)
+{
+    SetPoint p;
+    if (text.size() == 1 && (text[0] == u'w' || text[0] == u'W')) {
+        p.mode = 1;
+        return p;
+    }
+    if (text.size() == 1 && (text[0] == u's' || text[0] == u'S')) {
+        p.mode = 2;
+        return p;
+    }
+    QString number = text;
+    if (text.startsWith(u'@') && text.size() > 2) {
+        number = text.mid(1);
+        p.relative = 1;
+    }
+    bool fits = false;
+    // A run of digits beyond 16 bits passes the integer test but is no temperature.
+    const int value = core::IsSignedInteger(number) ? number.toShort(&fits) : 0;
+    if (!fits) {
+        p.message = 8119;
+        return p;
+    }
+    if (p.relative && value < 0) {
+        p.message = 8121;
+        return p;
+    }
+    p.value = value;
+    return p;
+}
+
+QString SetPointFrame(const SetPoint &p, double inside)
+{
+    const long long t = inside <= -1000 ? -1000 : std::llround(inside);
+    return FrameBuilder(QStringLiteral("cooler_setpoint")).integer(p.mode).integer(p.value).integer(p.relative).integer(t).frame();
+}
+
 ConsoleController::ConsoleController(ControllerLink &link, core::ParamStore &params, const core::UiTexts &texts,
                                      ConsoleAsker &asker, Clock clock, QObject *parent)
     : QObject(parent), m_link(link), m_params(params), m_texts(texts), m_asker(asker), m_clock(std::move(clock))
@@ -91,9 +129,33 @@ ConsoleController::ConsoleController(ControllerLink &link, core::ParamStore &par
     m_timer.setInterval(kTickMs);
     connect(&m_timer, &QTimer::timeout, this, &ConsoleController::tick);
     slewMountTo = [this](double ra, double dec) { defaultSlew(ra, dec); };
+    connect(&m_link, &ControllerLink::loggedIn, this, &ConsoleController::onLoggedIn);
 }
 
-ConsoleController::~ConsoleController() = default;
+void ConsoleController::onLoggedIn(int slot)
+{
+    if (slot != 0 && slot != 1)
+        return;
+    log(text(7683) + QString::number(slot + 1));
+    // What a connection enables beyond the capabilities of the handshake.
+    for (const char *c : {"chkAlarms", "optAllSky(0)", "optAllSky(1)", "optAllSky(2)", "chkOutsideCamera", "chkRoundRobinCamera",
+                          "cmdAlarmStop", "cmdAutoShutdown", "cmdDisconnect", "cmdQueryPhotcell", "MenuItemAutomaticStart",
+                          "MenuItemAutomaticStop", "cmdObsProg(1)", "cmdObsProg(2)", "cmbMaintenance", "cmdMaintenance",
+                          "chkPowerLock"})
+        setControl(QString::fromLatin1(c), true);
+    Cell alarms = m_link.state().cell(QStringLiteral("chkAlarms"));
+    alarms.back = m_params.get(IntKey::Tarv_alarms_on) == 1 ? qRgb(128, 255, 128) : qRgb(255, 255, 128);
+    m_link.state().cells[QStringLiteral("chkAlarms")] = alarms;
+    if (m_params.get(IntKey::Tarv_allsky_type) == 2) {
+        // An all-sky camera fetched by the console itself needs no controller.
+        m_link.state().lamps[12] = LampDarkGreen;
+        m_link.state().lampTips[12] = QStringLiteral("La caméra All-sky est arrêtée");
+        setControl(QStringLiteral("cmdTarvOnOff(10)"), true);
+        setControl(QStringLiteral("cmdTarvOnOff(11)"), true);
+    }
+}
+
+
 
 const ConsoleState &ConsoleController::state() const
 {
@@ -148,6 +210,8 @@ void ConsoleController::pause(qint64 ms, std::function<void()> done)
 void ConsoleController::tick()
 {
     // Each wait is checked once per tick; a finished wait's continuation may add new waits.
+    if (m_sequence && !checkSequenceLink())
+        return;
     std::vector<Wait> due;
     const qint64 t = now();
     for (auto it = m_waits.begin(); it != m_waits.end();) {
@@ -618,6 +682,8 @@ void ConsoleController::defaultSlew(double ra, double dec)
         return;
     if (!m_link.ShowUnavailableMessage(8158, 8162, 8085, 8095, 8097))
         return;
+    if (!siteAndDateAgree(8086, 8088, 8087))
+        return;
     if (!available(Capability::mount))
         return;
     // Confirmation with the J2000 target, two digits a number.
@@ -632,6 +698,35 @@ void ConsoleController::defaultSlew(double ra, double dec)
         return;
     sendChecked(Capability::mount,
                 FrameBuilder(QStringLiteral("mount_slew")).hours(ra * 12.0 / kPi).degrees(dec * 180.0 / kPi).frame());
+}
+
+bool ConsoleController::siteAndDateAgree(int siteQuestion, int dateQuestion, int title)
+{
+    if (observerSite) {
+        // One arcminute; an unknown mount site always differs.
+        const auto [lon, lat] = observerSite();
+        const RemoteSite &r = m_link.state().site;
+        const double arcmin = kPi / 10800.0;
+        const bool differs = r.longitude <= -1000 || r.latitude <= -1000 || std::fabs(lon - r.longitude) > arcmin
+                             || std::fabs(lat - r.latitude) > arcmin;
+        if (differs && m_asker.ask(text(title), text(siteQuestion), false) != Answer::Yes)
+            return false;
+    }
+    if (chartFollowsPcClock && !chartFollowsPcClock() && m_asker.ask(text(title), text(dateQuestion), false) != Answer::Yes)
+        return false;
+    return true;
+}
+
+void ConsoleController::CalibrateMountAt(double ra, double dec)
+{
+    if (!m_link.ShowUnavailableMessage(8158, 8162, 8089, 8096, 8098))
+        return;
+    if (!siteAndDateAgree(8090, 8092, 8091))
+        return;
+    if (!available(Capability::mount))
+        return;
+    sendChecked(Capability::mount,
+                FrameBuilder(QStringLiteral("mount_calibrate")).hours(ra * 12.0 / kPi).degrees(dec * 180.0 / kPi).frame());
 }
 
 // ---- Camera -------------------------------------------------------------------------------
@@ -794,6 +889,20 @@ bool ConsoleController::cameraStart(const ExposureForm &f)
     setControl(QStringLiteral("cmdCameraExposure(1)"), true);
     setControl(QStringLiteral("cmdCameraExposure(2)"), false);
     return true;
+}
+
+void ConsoleController::coolerSetPoint(const QString &text)
+{
+    if (lamp(33) != LampGreen || lamp(36) != LampGreen) {
+        m_asker.message(this->text(8120), false);
+        return;
+    }
+    const SetPoint p = ParseSetPoint(text);
+    if (p.message) {
+        m_asker.message(this->text(p.message), false);
+        return;
+    }
+    SendToCapability(Capability::camera, SetPointFrame(p, m_link.state().ObservatoryTemperature));
 }
 
 void ConsoleController::cameraAbort()
@@ -1141,5 +1250,642 @@ void ConsoleController::enduranceStep(int step)
         end();
     }
 }
+
+// ---- Automatic sequences ------------------------------------------------------------------
+
+namespace {
+constexpr int kTextLinkAlarm = 10453;     // link lost in a sequence, roof not closed
+constexpr int kTextRoofLeftOpen = 10454;  // shut-down ended with the roof open
+constexpr int kTextSequenceBusy = 10455;  // a sequence already runs
+} // namespace
+
+// One step of a sequence. A regular step: when runs() holds, log text, send command to the
+// capability's controller, do the actions, then test success (at once, or up to upToMs);
+// a special step does its own work and calls done(passed).
+struct ConsoleController::SequenceStep {
+    int number = 0;
+    std::function<bool()> runs;
+    QString text;
+    Capability capability = Capability::roof;
+    QString command;
+    // Actions after the command: {0, 0} poll, {1, ms} wait, {2, 0} the send of extra().
+    std::vector<std::pair<int, qint64>> then;
+    std::function<QString()> extra;
+    std::function<bool()> success;
+    qint64 upToMs = 0;
+    QString ok;
+    qint64 afterOkMs = 0;
+    QString beforeLog;
+    qint64 beforeMs = 0;
+    std::function<void(std::function<void()>)> afterOk;
+    std::function<void(std::function<void(bool)>)> special;
+    bool roof = false; // the shut-down's roof step
+};
+
+struct ConsoleController::Sequence {
+    bool start = true;
+    QString prefix;
+    std::vector<SequenceStep> steps;
+    std::size_t next = 0;
+    int slot = -1;          // the socket the running step needs, -1 none
+    bool failed = false;
+    bool roofDone = false;
+};
+
+bool ConsoleController::roofClosed() const
+{
+    return m_link.state().cell(QStringLiteral("lblRoof")).caption == u"Fermé";
+}
+
+void ConsoleController::seqLog(const QString &t)
+{
+    log(m_sequence->prefix + t);
+}
+
+void ConsoleController::seqWait(qint64 ms, std::function<bool()> until, std::function<void(bool)> done)
+{
+    waitFor(ms, std::move(until), std::move(done));
+    m_waits.back().sequence = true;
+}
+
+void ConsoleController::seqPause(qint64 ms, std::function<void()> done)
+{
+    seqWait(ms, {}, [done = std::move(done)](bool) { done(); });
+}
+
+// A step that needs a controller fails at once when that controller's link drops; with the
+// roof not closed the link alarm sounds.
+bool ConsoleController::checkSequenceLink()
+{
+    if (!m_sequence || m_sequence->slot < 0 || m_link.socketConnected(m_sequence->slot))
+        return true;
+    m_waits.erase(std::remove_if(m_waits.begin(), m_waits.end(), [](const Wait &w) { return w.sequence; }), m_waits.end());
+    if (!roofClosed()) {
+        log(text(kTextLinkAlarm));
+        emit linkAlarm();
+    }
+    stepFailed();
+    return false;
+}
+
+void ConsoleController::automaticStart()
+{
+    runSequence(true);
+}
+
+void ConsoleController::automaticStop()
+{
+    runSequence(false);
+}
+
+void ConsoleController::runSequence(bool start)
+{
+    if (m_sequence) {
+        m_asker.message(text(kTextSequenceBusy), false);
+        return;
+    }
+    if (m_asker.ask(text(start ? 8164 : 8172), text(start ? 8163 : 8171), false) != Answer::Yes)
+        return;
+    m_sequence = std::make_unique<Sequence>();
+    m_sequence->start = start;
+    m_sequence->prefix = text(start ? 8167 : 8173);
+    m_sequence->steps = start ? startSteps() : stopSteps();
+    setControl(QStringLiteral("MenuItemAutomaticStart"), false);
+    setControl(QStringLiteral("MenuItemAutomaticStop"), false);
+    seqLog(text(start ? 8168 : 8174));
+    m_asker.setBusy(true);
+    nextStep();
+}
+
+void ConsoleController::nextStep()
+{
+    Sequence &q = *m_sequence;
+    q.slot = -1;
+    if (q.next >= q.steps.size()) {
+        endSequence(!q.failed);
+        return;
+    }
+    const SequenceStep &step = q.steps[q.next++];
+    if (q.failed && !step.roof) {
+        nextStep();
+        return;
+    }
+    runStep(step);
+}
+
+void ConsoleController::runStep(const SequenceStep &step)
+{
+    if (step.roof)
+        m_sequence->roofDone = true;
+    if (step.special) {
+        step.special([this](bool passed) {
+            if (passed)
+                nextStep();
+            else
+                stepFailed();
+        });
+        return;
+    }
+    if (step.runs && !step.runs()) {
+        nextStep();
+        return;
+    }
+    seqLog(step.text);
+    auto sendAndCheck = [this, step] {
+        if (!available(step.capability)) {
+            stepFailed();
+            return;
+        }
+        m_sequence->slot = m_link.state().capabilities[std::size_t(step.capability)];
+        if (!sendChecked(step.capability, step.command)) {
+            stepFailed();
+            return;
+        }
+        // The actions one after the other, then the test.
+        auto actions = std::make_shared<std::function<void(std::size_t)>>();
+        *actions = [this, step, actions](std::size_t i) {
+            if (i >= step.then.size()) {
+                if (step.upToMs > 0) {
+                    seqWait(step.upToMs, step.success, [this, step](bool ok) {
+                        if (ok)
+                            stepPassed(step);
+                        else
+                            stepFailed();
+                    });
+                } else if (!step.success || step.success()) {
+                    stepPassed(step);
+                } else {
+                    stepFailed();
+                }
+                return;
+            }
+            const auto [kind, ms] = step.then[i];
+            if (kind == 0) {
+                poll();
+                (*actions)(i + 1);
+            } else if (kind == 1) {
+                seqPause(ms, [actions, i] { (*actions)(i + 1); });
+            } else {
+                if (step.extra)
+                    sendChecked(step.capability, step.extra());
+                (*actions)(i + 1);
+            }
+        };
+        (*actions)(0);
+    };
+    if (step.beforeMs > 0) {
+        seqLog(step.beforeLog);
+        seqPause(step.beforeMs, sendAndCheck);
+    } else {
+        sendAndCheck();
+    }
+}
+
+void ConsoleController::stepPassed(const SequenceStep &step)
+{
+    m_sequence->slot = -1;
+    seqLog(step.ok);
+    if (step.afterOk) {
+        step.afterOk([this] { nextStep(); });
+        return;
+    }
+    if (step.afterOkMs > 0)
+        seqPause(step.afterOkMs, [this] { nextStep(); });
+    else
+        nextStep();
+}
+
+void ConsoleController::stepFailed()
+{
+    Sequence &q = *m_sequence;
+    q.slot = -1;
+    q.failed = true;
+    // A failing shut-down still closes the roof when that step has not run yet.
+    if (!q.start && !q.roofDone) {
+        nextStep();
+        return;
+    }
+    endSequence(false);
+}
+
+void ConsoleController::endSequence(bool success)
+{
+    const bool start = m_sequence->start;
+    m_waits.erase(std::remove_if(m_waits.begin(), m_waits.end(), [](const Wait &w) { return w.sequence; }), m_waits.end());
+    m_asker.setBusy(false);
+    const bool connected = m_link.isConnected();
+    setControl(QStringLiteral("MenuItemAutomaticStart"), connected);
+    setControl(QStringLiteral("MenuItemAutomaticStop"), connected);
+    if (success)
+        seqLog(text(start ? 8190 : 8191));
+    m_sequence.reset();
+    if (!start && !roofClosed()) {
+        // Never a success message over an open roof.
+        if (!success)
+            m_asker.message(text(8176), true);
+        m_asker.message(text(kTextRoofLeftOpen), false);
+    } else if (success) {
+        m_asker.message(text(start ? 8166 : 8175), false);
+    } else {
+        m_asker.message(text(start ? 8165 : 8176), true);
+    }
+    emit sequenceEnded(success);
+}
+
+std::vector<ConsoleController::SequenceStep> ConsoleController::startSteps()
+{
+    auto L = [this](int n) { return lamp(n); };
+    auto pcRunning = [this] { return m_link.state().cell(QStringLiteral("lblPC")).back == colours::LightGreen; };
+    std::vector<SequenceStep> s;
+    SequenceStep roofPower;
+    roofPower.number = 1;
+    roofPower.special = [this](std::function<void(bool)> done) {
+        if (m_params.get(IntKey::Tarv_startstop_poweron_roof) != 1) {
+            done(true);
+            return;
+        }
+        if (!roofClosed()) {
+            m_asker.message(text(8566), true);
+            done(true);
+            return;
+        }
+        seqLog(QStringLiteral("Démarrage de l'alimentation du moteur du toit"));
+        m_link.SwitchRoofMotorOutlet(true);
+        seqPause(5000, [this, done] {
+            seqLog(QStringLiteral("Alimentation du moteur du toit démarrée"));
+            done(true);
+        });
+    };
+    s.push_back(roofPower);
+    auto regular = [&](int number, std::function<bool()> runs, const char *txt, Capability cap, const char *command,
+                       std::vector<std::pair<int, qint64>> then, std::function<bool()> success, const char *ok,
+                       qint64 upTo = 0, qint64 afterOk = 0) {
+        SequenceStep st;
+        st.number = number;
+        st.runs = std::move(runs);
+        st.text = QString::fromUtf8(txt);
+        st.capability = cap;
+        st.command = QString::fromLatin1(command);
+        st.then = std::move(then);
+        st.success = std::move(success);
+        st.ok = QString::fromUtf8(ok);
+        st.upToMs = upTo;
+        st.afterOkMs = afterOk;
+        s.push_back(st);
+        return s.size() - 1;
+    };
+    const std::pair<int, qint64> P{0, 0};
+    auto W = [](qint64 ms) { return std::pair<int, qint64>{1, ms}; };
+    regular(2, [=, this] { return L(15) != 1; }, "Alimentation PC", Capability::power_pc, "tarv_cmd_power_pc_switch;1;$", {P, W(12000)},
+            [=, this] { return L(15) == 1; }, "Alimentation PC OK");
+    const std::size_t pc = regular(3, [=, this] { return !pcRunning(); }, "Démarrage PC", Capability::pc, "tarv_cmd_pc_switch;1;$", {P},
+                                   pcRunning, "Démarrage PC OK", 90000);
+    s[pc].afterOk = [this](std::function<void()> done) {
+        // The PC link: once the PC runs, log in to its controller.
+        seqPause(10000, [this, done] {
+            if (m_params.get(IntKey::Tarv_controllerpc_enabled) == 0) {
+                done();
+                return;
+            }
+            seqWait(2000LL * std::max<int>(1, m_params.get(IntKey::Tarv_time_out)),
+                    [this] { return m_link.state().PcConnectInProgress == 0; }, [this, done](bool clear) {
+                        if (clear)
+                            m_link.ConnectControllerPC();
+                        done();
+                    });
+        });
+    };
+    regular(4, [=, this] { return L(8) != LampYellow; }, "Allumage lumière rouge", Capability::lights, "tarv_cmd_lights_switch;red;1;$",
+            {P, W(3000)}, [=, this] { return L(8) == LampYellow; }, "Allumage lumière rouge OK");
+    SequenceStep video;
+    video.number = 5;
+    video.special = [this](std::function<void(bool)> done) {
+        if (lamp(11) == LampGreen) {
+            done(true);
+            return;
+        }
+        seqLog(QStringLiteral("Démarrage vidéo"));
+        auto powered = [this, done] {
+            if (m_link.state().IppsRoleState[0] != 1) {
+                done(false);
+                return;
+            }
+            m_link.state().lamps[11] = LampGreen;
+            seqPause(2000, [this, done] {
+                const bool ok = lamp(11) == LampGreen;
+                if (ok)
+                    seqLog(QStringLiteral("Démarrage vidéo OK"));
+                done(ok);
+            });
+        };
+        switch (m_link.state().IppsRoleState[0]) {
+        case 1:
+            powered();
+            return;
+        case 0:
+            m_link.SwitchVideoServerOutlet(true);
+            seqPause(12000, [this, powered] {
+                m_link.ReadIppsOutlets();
+                seqPause(4000, [this, powered] {
+                    if (!available(Capability::ipvideo)) {
+                        powered();
+                        return;
+                    }
+                    SendToCapability(Capability::ipvideo, QStringLiteral("tarv_cmd_ipvideo_forceping;$"));
+                    seqPause(1000, [this, powered] {
+                        poll();
+                        seqPause(3000, powered);
+                    });
+                });
+            });
+            return;
+        default:
+            done(false);
+        }
+    };
+    s.push_back(video);
+    regular(6, [=, this] { return L(20) != 1; }, "Alimentation CloudWatcher", Capability::power_cloudsensor,
+            "tarv_cmd_power_cloudsensor_switch;1;$", {P, W(3000)}, [=, this] { return L(20) == 1; }, "Alimentation CloudWatcher OK", 0, 5000);
+    regular(7, [=, this] { return L(23) != 1; }, "Démarrage CloudWatcher", Capability::cw, "tarv_cmd_cw_switch;1;$", {P, W(5000)},
+            [=, this] { return L(23) == 1; }, "Démarrage CloudWatcher OK");
+    regular(8, [=, this] { return L(16) != 1; }, "Alimentation monture", Capability::power_mount, "tarv_cmd_power_mount_switch;1;$",
+            {W(2000), P, W(20000)}, [=, this] { return L(16) == 1; }, "Alimentation monture OK");
+    SequenceStep init;
+    init.number = 9;
+    init.special = [this](std::function<void(bool)> done) {
+        if (lamp(29) == LampGreen) {
+            done(true);
+            return;
+        }
+        seqLog(QStringLiteral("Initialisation monture"));
+        if (!available(Capability::mount)) {
+            done(false);
+            return;
+        }
+        m_sequence->slot = m_link.state().capabilities[std::size_t(Capability::mount)];
+        const bool park = m_params.get(IntKey::Tarv_startstop_park_after_power) == 1;
+        if (!sendChecked(Capability::mount, park ? QStringLiteral("tarv_cmd_mount_init;1;$") : QStringLiteral("tarv_cmd_mount_init;0;$"))) {
+            done(false);
+            return;
+        }
+        poll();
+        seqPause(park ? 20000 : 10000, [this, done] {
+            if (m_params.get(IntKey::Tarv_startstop_mount_connect) != 1) {
+                done(true);
+                return;
+            }
+            seqLog(QStringLiteral("Connexion monture"));
+            if (!sendChecked(Capability::mount, QStringLiteral("tarv_cmd_mount_connect;$"))) {
+                done(false);
+                return;
+            }
+            // At most five checks, two seconds and a poll apart.
+            auto tries = std::make_shared<std::function<void(int)>>();
+            *tries = [this, done, tries](int k) {
+                if (lamp(29) == LampGreen) {
+                    seqLog(QStringLiteral("Connexion monture OK"));
+                    done(true);
+                    return;
+                }
+                if (k >= 5) {
+                    done(false);
+                    return;
+                }
+                seqPause(2000, [this, tries, k] {
+                    poll();
+                    (*tries)(k + 1);
+                });
+            };
+            (*tries)(0);
+        });
+    };
+    s.push_back(init);
+    regular(10, [=, this] { return m_params.get(IntKey::Tarv_startstop_parking) == 1 && L(30) == 1; }, "Sortie parking de la monture",
+            Capability::mount, "tarv_cmd_mount_unpark;$", {P, W(3000)}, [=, this] { return L(30) == LampDarkGreen; },
+            "Sortie parking de la monture OK");
+    regular(11, [=, this] { return m_params.get(IntKey::Tarv_startstop_tracking) == 1 && L(31) != 1; }, "Mise en suivi de la monture",
+            Capability::mount, "tarv_cmd_mount_track_on;$", {P, W(3000)}, [=, this] { return L(31) == 1; }, "Mise en suivi de la monture OK");
+    regular(12, [=, this] { return L(17) != 1; }, "Alimentation caméra", Capability::power_camera, "tarv_cmd_power_camera_switch;1;$",
+            {W(1000), P, W(30000)}, [=, this] { return L(17) == 1; }, "Alimentation caméra OK");
+    regular(13, [=, this] { return m_params.get(IntKey::Tarv_startstop_connect_camera) == 1 && L(33) != 1; }, "Connexion caméra",
+            Capability::camera, "tarv_cmd_camera_connect;$", {P, W(15000)}, [=, this] { return L(33) == 1; }, "Connexion caméra OK");
+    const std::size_t cool = regular(14, [=, this] { return m_params.get(IntKey::Tarv_startstop_cooler) == 1 && L(36) == LampYellow; },
+                                     "Refroidissement caméra", Capability::camera, "tarv_cmd_cooler_switch;1;$",
+                                     {P, W(10000), {2, 0}, W(3000)}, [=, this] { return L(36) == 1; }, "Refroidissement caméra OK");
+    s[cool].extra = [this] {
+        const double t = m_link.state().ObservatoryTemperature;
+        return QStringLiteral("tarv_cmd_cooler_setpoint;0;%1;1;%2;$")
+            .arg(m_params.get(IntKey::Tarv_startstop_temp))
+            .arg(t <= -1000 ? -1000 : qRound(t));
+    };
+    regular(15, [=, this] { return L(18) != 1; }, "Alimentation RoboFocus", Capability::power_robofocus, "tarv_cmd_power_robofocus_switch;1;$",
+            {P, W(3000)}, [=, this] { return L(18) == 1; }, "Alimentation RoboFocus OK");
+    regular(16, [=, this] { return m_params.get(IntKey::Tarv_startstop_cap) == 1 && L(32) != 1; }, "Ouverture volet", Capability::cap,
+            "tarv_cmd_cap_open;$", {}, [=, this] { return L(32) == 1; }, "Ouverture volet OK", 90000);
+    return s;
+}
+
+std::vector<ConsoleController::SequenceStep> ConsoleController::stopSteps()
+{
+    auto L = [this](int n) { return lamp(n); };
+    auto pcRunning = [this] { return m_link.state().cell(QStringLiteral("lblPC")).back == colours::LightGreen; };
+    auto pcStopped = [this] { return m_link.state().cell(QStringLiteral("lblPC")).back == colours::Yellow; };
+    std::vector<SequenceStep> s;
+    auto regular = [&](int number, std::function<bool()> runs, const char *txt, Capability cap, const QString &command,
+                       std::vector<std::pair<int, qint64>> then, std::function<bool()> success, const char *ok,
+                       qint64 upTo = 0, qint64 afterOk = 0) {
+        SequenceStep st;
+        st.number = number;
+        st.runs = std::move(runs);
+        st.text = QString::fromUtf8(txt);
+        st.capability = cap;
+        st.command = command;
+        st.then = std::move(then);
+        st.success = std::move(success);
+        st.ok = QString::fromUtf8(ok);
+        st.upToMs = upTo;
+        st.afterOkMs = afterOk;
+        s.push_back(st);
+        return s.size() - 1;
+    };
+    const std::pair<int, qint64> P{0, 0};
+    auto W = [](qint64 ms) { return std::pair<int, qint64>{1, ms}; };
+    const QString guidingOffFrame = QStringLiteral("tarv_cmd_guiding_switch;0;%1;0;$").arg(m_params.get(IntKey::Tarv_guiding_calibration));
+    regular(1, [=, this] { return L(39) == 1; }, "Arrêt autoguidage", Capability::guiding, guidingOffFrame, {},
+            [=, this] { return L(39) == LampDarkGreen || L(39) == LampGrey; }, "Arrêt autoguidage OK", 20000);
+    SequenceStep button;
+    button.number = 1;
+    button.special = [this](std::function<void(bool)> done) {
+        guidingOff(); // the console's own button, sent even when guiding was off
+        done(true);
+    };
+    s.push_back(button);
+    auto Q = [](const char *t) { return QString::fromLatin1(t); };
+    regular(2, [=, this] { return L(32) == 1; }, "Fermeture volet", Capability::cap, Q("tarv_cmd_cap_close;$"), {},
+            [=, this] { return L(32) == LampDarkGreen; }, "Fermeture volet OK", 90000);
+    regular(3, [=, this] { return L(18) == 1; }, "Alimentation Robofocus", Capability::power_robofocus, Q("tarv_cmd_power_robofocus_switch;0;$"),
+            {W(3000)}, [=, this] { return L(18) == 2; }, "Alimentation RoboFocus coupée");
+    regular(4, [=, this] { return L(31) == 1; }, "Arrêt suivi monture", Capability::mount, Q("tarv_cmd_mount_track_off;$"), {P, W(3000)},
+            [=, this] { return L(31) != 1; }, "Arrêt suivi monture OK");
+    regular(5, [=, this] { return L(30) == LampDarkGreen; }, "Mise en parking monture", Capability::mount, Q("tarv_cmd_mount_park;$"), {},
+            [=, this] { return L(30) == 1; }, "Mise en parking de la monture OK", 180000, 5000);
+    regular(6, [=, this] { return L(29) == 1; }, "Déconnexion monture", Capability::mount, Q("tarv_cmd_mount_disconnect;$"), {P},
+            [=, this] { return L(29) == LampDarkGreen; }, "Déconnexion monture OK", 15000);
+    regular(7, [=, this] { return L(16) == 1; }, "Coupure alimentation monture", Capability::power_mount, Q("tarv_cmd_power_mount_switch;0;$"),
+            {P, W(5000)}, [=, this] { return L(16) == 2; }, "Alimentation monture coupée");
+    SequenceStep roof;
+    roof.number = 8;
+    roof.roof = true;
+    roof.special = [this](std::function<void(bool)> done) {
+        if (m_params.get(IntKey::Tarv_startstop_close_roof) != 1) {
+            done(true);
+            return;
+        }
+        if (roofClosed()) {
+            seqLog(QStringLiteral("Le toit est déjà fermé"));
+            done(true);
+            return;
+        }
+        seqLog(QStringLiteral("Fermeture du toit..."));
+        if (lamp(30) != 1) {
+            m_asker.message(text(8450), true);
+            done(false);
+            return;
+        }
+        const Answer a = m_asker.ask(text(8172), text(8449), true);
+        if (a == Answer::No) {
+            done(true);
+            return;
+        }
+        if (a == Answer::Cancel) {
+            done(false);
+            return;
+        }
+        roofOpenClose(1, false, false);
+        seqWait(120000, [this] { return roofClosed(); }, [this, done](bool closed) {
+            seqLog(closed ? QStringLiteral("La toit est fermé") : QStringLiteral("Time-out sur la fermeture du toit"));
+            done(closed);
+        });
+    };
+    s.push_back(roof);
+    SequenceStep roofPower;
+    roofPower.number = 9;
+    roofPower.special = [this](std::function<void(bool)> done) {
+        if (m_params.get(IntKey::Tarv_startstop_poweroff_roof) != 1) {
+            done(true);
+            return;
+        }
+        if (!roofClosed()) {
+            m_asker.message(text(8481), true);
+            done(true);
+            return;
+        }
+        seqLog(QStringLiteral("Coupure de l'alimentation du moteur du toit"));
+        m_link.SwitchRoofMotorOutlet(false);
+        seqPause(5000, [this, done] {
+            seqLog(QStringLiteral("Alimentation du moteur du toit coupée"));
+            done(true);
+        });
+    };
+    s.push_back(roofPower);
+    SequenceStep cooler;
+    cooler.number = 10;
+    cooler.special = [this](std::function<void(bool)> done) {
+        if (lamp(36) != 1) {
+            done(true);
+            return;
+        }
+        seqLog(QStringLiteral("Arrêt Cooler"));
+        if (!available(Capability::camera)) {
+            done(false);
+            return;
+        }
+        m_sequence->slot = m_link.state().capabilities[std::size_t(Capability::camera)];
+        const double t = m_link.state().ObservatoryTemperature;
+        if (!sendChecked(Capability::camera, QStringLiteral("tarv_cmd_cooler_setpoint;1;0;0;%1;$").arg(t <= -1000 ? -1000 : qRound(t)))) {
+            done(false);
+            return;
+        }
+        m_link.state().CameraWarmUpDone = 0;
+        const qint64 deadline = now() + 900000;
+        // Rounds until the warm-up is reported, then the switch-off until the cooler is off;
+        // kept as it behaves: the switch-off is sent again about every 3.2 s.
+        auto round = std::make_shared<std::function<void()>>();
+        *round = [this, done, deadline, round] {
+            if (now() >= deadline) {
+                done(false);
+                return;
+            }
+            seqWait(deadline - now(), [this] { return m_link.state().CameraWarmUpDone != 0; }, [this, done, deadline, round](bool warm) {
+                if (!warm) {
+                    done(false);
+                    return;
+                }
+                seqLog(QStringLiteral("Réchauffement caméra OK"));
+                sendChecked(Capability::camera, QStringLiteral("tarv_cmd_cooler_switch;0;$"));
+                poll();
+                seqPause(3000, [this, done, round] {
+                    if (lamp(36) == LampYellow) {
+                        seqLog(QStringLiteral("Arrêt cooler caméra OK"));
+                        done(true);
+                        return;
+                    }
+                    seqPause(200, [round] { (*round)(); });
+                });
+            });
+        };
+        (*round)();
+    };
+    s.push_back(cooler);
+    regular(11, [=, this] { return L(33) == 1; }, "Déconnexion caméra", Capability::camera, Q("tarv_cmd_camera_disconnect;$"), {P, W(3000)},
+            [=, this] { return L(33) == LampDarkGreen; }, "Déconnexion caméra OK");
+    const std::size_t camPower = regular(12, [=, this] { return L(17) == 1; }, "Coupure alimentation caméra", Capability::power_camera,
+                                         Q("tarv_cmd_power_camera_switch;0;$"), {P, W(3000)}, [=, this] { return L(17) == 2; },
+                                         "Alimentation caméra coupée");
+    s[camPower].beforeLog = QStringLiteral("Attente de 30s avant coupure alimentation");
+    s[camPower].beforeMs = 30000;
+    regular(13, [=, this] { return L(23) == 1; }, "Arrêt CloudWatcher", Capability::cw, Q("tarv_cmd_cw_switch;0;$"), {P, W(3000)},
+            [=, this] { return L(23) == LampGrey; }, "Arrêt CloudWatcher OK");
+    regular(14, [=, this] { return m_params.get(IntKey::Tarv_startstop_powercw) == 1 && L(20) == 1; }, "Coupure alimentation CloudWatcher",
+            Capability::power_cloudsensor, Q("tarv_cmd_power_cloudsensor_switch;0;$"), {P, W(3000)}, [=, this] { return L(20) == 2; },
+            "Alimentation CloudWatcher coupée");
+    SequenceStep video;
+    video.number = 15;
+    video.special = [this](std::function<void(bool)> done) {
+        if (lamp(11) != 1) {
+            done(true);
+            return;
+        }
+        seqLog(QStringLiteral("Arrêt vidéo"));
+        m_link.state().lamps[11] = LampDarkGreen;
+        seqPause(2000, [this, done] {
+            m_link.DeleteVideoImage();
+            seqLog(QStringLiteral("Arrêt vidéo OK"));
+            done(true);
+        });
+    };
+    s.push_back(video);
+    SequenceStep videoPower;
+    videoPower.number = 16;
+    videoPower.special = [this](std::function<void(bool)> done) {
+        if (m_params.get(IntKey::Tarv_startstop_poweroff_video) == 1 && m_link.state().IppsRoleState[0] == 1) {
+            seqLog(QStringLiteral("Coupure alimentation vidéo"));
+            m_link.SwitchVideoServerOutlet(false);
+            seqLog(QStringLiteral("Arrêt alimentation vidéo OK"));
+        }
+        done(true);
+    };
+    s.push_back(videoPower);
+    regular(17, [=, this] { return L(8) == LampYellow; }, "Extinction lumière rouge", Capability::lights, Q("tarv_cmd_lights_switch;red;0;$"),
+            {P, W(3000)}, [=, this] { return L(8) == LampDarkGreen; }, "Extinction lumière rouge OK");
+    regular(18, [=, this] { return m_params.get(IntKey::Tarv_startstop_pc) == 1 && pcRunning(); }, "Arrêt PC", Capability::pc,
+            Q("tarv_cmd_pc_switch;0;$"), {P}, pcStopped, "Arrêt PC OK", 90000, 10000);
+    regular(19, [=, this] { return m_params.get(IntKey::Tarv_startstop_powerpc) == 1 && m_params.get(IntKey::Tarv_startstop_pc) == 1 && L(15) == 1; },
+            "Coupure alimentation PC", Capability::power_pc, Q("tarv_cmd_power_pc_switch;0;$"), {P, W(3000)}, [=, this] { return L(15) == 2; },
+            "Alimentation PC coupée");
+    return s;
+}
+
+ConsoleController::~ConsoleController() = default;
 
 } // namespace qor::observatory

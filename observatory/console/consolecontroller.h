@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -60,6 +61,17 @@ inline int DitherStepValue(int index) { return 2 * (index + 1); }
 // an index outside the pad.
 std::optional<std::pair<double, double>> JogTarget(int index, double stepRadians, double ra, double dec);
 
+// The cooler set-point field: "w" warm-up (mode 1), "s" (mode 2), "@n" a target n degrees
+// from the observatory temperature, "n" a set point; message is the refusal's text (8119,
+// 8121), 0 when the text is accepted.
+struct SetPoint {
+    int mode = 0, value = 0, relative = 0;
+    int message = 0;
+};
+SetPoint ParseSetPoint(const QString &text);
+// "tarv_cmd_cooler_setpoint;mode;value;relative;inside;$", inside rounded, -1000 unknown.
+QString SetPointFrame(const SetPoint &point, double insideTemperature);
+
 // What the exposure frame of the console holds when a series is started.
 struct ExposureForm {
     int type = 0; // 0 light, 1 dark, 2 flat, 3 bias
@@ -81,6 +93,7 @@ public:
     ~ConsoleController() override;
 
     ControllerLink &link() { return m_link; }
+    core::ParamStore &params() { return m_params; }
     const ConsoleState &state() const;
     // Sends a frame to the controller of a capability. A capability without a connected
     // controller is dropped silently (false). A refused frame (empty) is not sent.
@@ -113,6 +126,12 @@ public:
     // The slew of the jog pad and the chart (right ascension, declination in radians, J2000);
     // by default a confirmed "tarv_cmd_mount_slew" frame.
     std::function<void(double, double)> slewMountTo;
+    // Calibrates the remote mount on a J2000 position (radians): the mount checks, then
+    // "tarv_cmd_mount_calibrate".
+    void CalibrateMountAt(double ra, double dec);
+    // The chart's side of the slew checks; unset: that check is skipped.
+    std::function<std::pair<double, double>()> observerSite; // longitude (west +), latitude; radians
+    std::function<bool()> chartFollowsPcClock;
     // Horizontal rest position (azimuth from north through east, altitude; radians) to
     // J2000 equatorial, for the move after unparking; unset: no move.
     std::function<std::optional<std::pair<double, double>>(double, double)> horizontalToJ2000;
@@ -126,6 +145,8 @@ public:
     bool cameraStart(const ExposureForm &form);
     void cameraAbort();
     void cameraPurge(bool sharedFolder);
+    // Enter in the set-point field.
+    void coolerSetPoint(const QString &text);
     // The fields of a type (root, index, time, count) as the type list loads them.
     ExposureForm exposureDefaults(int type) const;
 
@@ -156,27 +177,41 @@ public:
     // True while a command waits (pauses, lamps).
     bool busy() const { return !m_waits.empty(); }
 
+    // Automatic start-up and shut-down: steps run one after the other on the clock; the
+    // first failing step ends the sequence. A second sequence is refused while one runs.
+    void automaticStart();
+    void automaticStop();
+    bool sequenceRunning() const { return m_sequence != nullptr; }
+
+    // Calls done(reached) when until() holds or at the deadline (ms from now); until unset:
+    // a plain pause, done(true) at the deadline.
+    void waitFor(qint64 ms, std::function<bool()> until, std::function<void(bool)> done);
+    void pause(qint64 ms, std::function<void()> done);
+
 signals:
     // A control changes its enabled state, or a tick box is unticked, by a command.
     void controlEnabled(const QString &name, bool on);
     void controlUnticked(const QString &name);
     // The endurance test's message window: text, or empty to hide it.
     void maintenanceMessage(const QString &text);
+    // A sequence ended (true when every step passed).
+    void sequenceEnded(bool success);
+    // The link dropped during a sequence while the roof was not closed.
+    void linkAlarm();
 
 private:
+    void onLoggedIn(int slot);
     QString text(int n) const;
     int lamp(int n) const;
     void log(const QString &line);
     void setControl(const QString &name, bool on);
     void poll();
-    // Calls done(reached) when until() holds or at the deadline (ms from now); until unset:
-    // a plain pause, done(true) at the deadline.
-    void waitFor(qint64 ms, std::function<bool()> until, std::function<void(bool)> done);
-    void pause(qint64 ms, std::function<void()> done);
     void tick();
     qint64 now() const;
     void powerOutlet(int index);
     void defaultSlew(double ra, double dec);
+    // The site and date questions shared by the slew and the calibration; false on No.
+    bool siteAndDateAgree(int siteQuestion, int dateQuestion, int title);
     void enduranceStep(int step);
     void enduranceWait(qint64 ms, int next);
 
@@ -185,7 +220,24 @@ private:
         std::function<bool()> until;
         std::function<void(bool)> done;
         quint64 id;
+        bool sequence = false; // dropped when the running sequence fails
     };
+    struct Sequence;
+    struct SequenceStep;
+    std::vector<SequenceStep> startSteps();
+    std::vector<SequenceStep> stopSteps();
+    void runSequence(bool start);
+    void nextStep();
+    void runStep(const SequenceStep &step);
+    void stepPassed(const SequenceStep &step);
+    void stepFailed();
+    void endSequence(bool success);
+    void seqWait(qint64 ms, std::function<bool()> until, std::function<void(bool)> done);
+    void seqPause(qint64 ms, std::function<void()> done);
+    void seqLog(const QString &text);
+    bool roofClosed() const;
+    bool checkSequenceLink();
+    std::unique_ptr<Sequence> m_sequence;
 
     ControllerLink &m_link;
     core::ParamStore &m_params;

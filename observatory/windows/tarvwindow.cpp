@@ -102,6 +102,8 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     }
     middle->addWidget(cellsBox, 1);
     root->addLayout(middle);
+    auto *commandsSlot = new QVBoxLayout;
+    root->addLayout(commandsSlot);
 
     auto *forecastBox = new QGroupBox(texts.text(10009), this);
     auto *forecastGrid = new QGridLayout(forecastBox);
@@ -159,18 +161,28 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     closeRow->addWidget(m_close);
     root->addLayout(closeRow);
 
+    auto password = services.connectPassword;
+    auto site = services.observerSite;
+    auto followsPc = services.chartFollowsPcClock;
     m_link = std::make_unique<ControllerLink>(params, texts, *this, std::move(services), this);
-    connect(m_connect, &QPushButton::clicked, this, [this] {
-        m_link->ConnectControllers();
-    });
-    connect(m_disconnect, &QPushButton::clicked, this, [this] { m_link->Disconnect(); });
+    m_asker = std::make_unique<WindowAsker>(*this, sink, texts);
+    m_console = std::make_unique<ConsoleController>(*m_link, params, texts, *m_asker);
+    if (password)
+        m_console->connectPassword = password;
+    m_console->observerSite = site;
+    m_console->chartFollowsPcClock = followsPc;
+    m_commands = new ConsoleCommandsPanel(*m_console, texts, this);
+    commandsSlot->addWidget(m_commands);
+    connect(m_connect, &QPushButton::clicked, this, [this] { m_console->Connect(); });
+    connect(m_disconnect, &QPushButton::clicked, this, [this] { m_console->Disconnect(); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     m_link->LoadConsole();
 }
 
 TarvWindow::~TarvWindow()
 {
-    // The link talks to this view until it goes.
+    // The commands and the link talk to this view until they go.
+    m_console.reset();
     m_link.reset();
 }
 
@@ -216,6 +228,8 @@ void TarvWindow::controlEnabled(const QString &name, bool on)
         m_connect->setEnabled(on);
     else if (name == u"cmdDisconnect")
         m_disconnect->setEnabled(on);
+    else if (m_commands)
+        m_commands->setControlEnabled(name, on);
 }
 
 void TarvWindow::logged(const QString &line)

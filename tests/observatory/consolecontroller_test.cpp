@@ -2,6 +2,7 @@
 // the observatory simulator on 127.0.0.1 (its device model answers in the next poll).
 #include "observatory/console/consolecontroller.h"
 #include "observatory/console/framebuilder.h"
+#include "observatory/console/gotocalibr.h"
 #include "observatory/link/controllerlink.h"
 
 #include "core/settings/paramstore.h"
@@ -106,6 +107,98 @@ TEST(FrameBuilder, NumbersUseAPointWhateverTheLocale)
     QLocale::setDefault(QLocale::c());
 }
 
+// ---- Cooler set point ------------------------------------------------------------------------
+
+TEST(SetPoint, ParserTable)
+{
+    struct Row {
+        const char *text;
+        int mode, value, relative, message;
+    } rows[] = {
+        {"w", 1, 0, 0, 0},      {"W", 1, 0, 0, 0},      {"s", 2, 0, 0, 0},      {"S", 2, 0, 0, 0},
+        {"ww", 0, 0, 0, 8119},  {"-15", 0, -15, 0, 0},  {"+7", 0, 7, 0, 0},     {"0", 0, 0, 0, 0},
+        {"@05", 0, 5, 1, 0},    {"@30", 0, 30, 1, 0},   {"@-5", 0, 0, 1, 8121}, {"@5", 0, 0, 0, 8119},
+        {"", 0, 0, 0, 8119},    {"1.5", 0, 0, 0, 8119}, {"12;$", 0, 0, 0, 8119}, {"99999", 0, 0, 0, 8119},
+        {"@", 0, 0, 0, 8119},
+    };
+    for (const Row &r : rows) {
+        const SetPoint p = ParseSetPoint(QString::fromLatin1(r.text));
+        EXPECT_EQ(p.message, r.message) << r.text;
+        if (r.message == 0) {
+            EXPECT_EQ(p.mode, r.mode) << r.text;
+            EXPECT_EQ(p.value, r.value) << r.text;
+            EXPECT_EQ(p.relative, r.relative) << r.text;
+        }
+    }
+    EXPECT_EQ(SetPointFrame(ParseSetPoint(QStringLiteral("@05")), 12.4), QStringLiteral("tarv_cmd_cooler_setpoint;0;5;1;12;$"));
+    EXPECT_EQ(SetPointFrame(ParseSetPoint(QStringLiteral("w")), -1000), QStringLiteral("tarv_cmd_cooler_setpoint;1;0;0;-1000;$"));
+    EXPECT_EQ(SetPointFrame(ParseSetPoint(QStringLiteral("-20")), -3.6), QStringLiteral("tarv_cmd_cooler_setpoint;0;-20;0;-4;$"));
+}
+
+// ---- Goto and calibration fields ------------------------------------------------------------
+
+TEST(GotoFields, ValidationTable)
+{
+    struct Row {
+        int mode;
+        bool h12;
+        GotoFields f;
+        int message;
+    } rows[] = {
+        {1, false, {"23", "59", "59", "89", "59", "59"}, 0},
+        {1, false, {"24", "0", "0", "0", "0", "0"}, 5326},
+        {0, false, {"-1", "0", "0", "0", "0", "0"}, 5326},
+        {0, true, {"-12", "0", "0", "0", "0", "0"}, 0},
+        {0, true, {"12", "0", "1", "0", "0", "0"}, 5326},
+        {0, true, {"-13", "0", "0", "0", "0", "0"}, 5326},
+        {1, false, {"1", "60", "0", "0", "0", "0"}, 5327},
+        {1, false, {"1", "0", "60", "0", "0", "0"}, 5328},
+        {1, false, {"1", "0", "0", "91", "0", "0"}, 5329},
+        {1, false, {"1", "0", "0", "0", "60", "0"}, 5330},
+        {1, false, {"1", "0", "0", "0", "0", "59.6"}, 5331}, // rounds to 60
+        {1, false, {"1", "0", "0", "-90", "0", "1"}, 5332},
+        {2, false, {"360", "0", "0", "0", "0", "0"}, 5874},
+        {2, false, {"359", "60", "0", "0", "0", "0"}, 5875},
+        {2, false, {"359", "0", "0", "90", "1", "0"}, 5880},
+        {1, false, {"abc", "0", "0", "0", "0", "0"}, 0}, // no leading number reads as 0
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(ValidateGotoFields(r.mode, r.h12, r.f), r.message) << r.f.h.toStdString() << " " << r.f.d.toStdString();
+}
+
+TEST(GotoFields, ConversionsAndCarries)
+{
+    const double hour = kPi / 12, minute = hour / 60, second = minute / 60, arcmin = kPi / 180 / 60;
+    const double lst = 5 * hour + 20 * minute;
+    // "-0" h 30 min in the ±12 h range: 30 minutes east of the meridian.
+    auto t = GotoTarget(0, true, {"-0", "30", "0", "10", "0", "0"}, lst, false, {});
+    EXPECT_NEAR(t.first, lst + 30 * minute, 1e-9);
+    // A positive hour angle of 2 h: LST − 2 h.
+    t = GotoTarget(0, false, {"2", "0", "0", "0", "0", "0"}, lst, false, {});
+    EXPECT_NEAR(t.first, lst - 2 * hour, 1e-9);
+    // −3 h in the ±12 h range: LST + 3 h.
+    t = GotoTarget(0, true, {"-3", "0", "0", "0", "0", "0"}, lst, false, {});
+    EXPECT_NEAR(t.first, lst + 3 * hour, 1e-9);
+    // An hour angle giving 23 h 59 min 59.6 s wraps to 0 h 0 min 0 s.
+    t = GotoTarget(0, false, {"0", "0", "0.4", "0", "0", "0"}, 0.0, false, {});
+    EXPECT_NEAR(t.first, 0.0, 1e-12);
+    // " -00" degrees with 30 minutes: −0° 30'.
+    t = GotoTarget(1, false, {"6", "0", "0", " -00", "30", "0"}, lst, false, {});
+    EXPECT_NEAR(t.first, 6 * hour, 1e-12);
+    EXPECT_NEAR(t.second, -30 * arcmin, 1e-12);
+    t = GotoTarget(1, false, {"6", "0", "0", "-10", "30", "0"}, lst, false, {});
+    EXPECT_NEAR(t.second, -(10 * 60 + 30) * arcmin, 1e-12);
+    // Azimuth mode: counted from the south, the azimuth turns by π before the conversion.
+    double az = -1, alt = -1;
+    GotoTarget(2, false, {"10", "0", "0", "-0", "30", "0"}, lst, true, [&](double a, double h) {
+        az = a, alt = h;
+        return std::pair<double, double>(1.0, -0.5);
+    });
+    EXPECT_NEAR(az, (190.0) * kPi / 180, 1e-12);
+    EXPECT_NEAR(alt, -30 * arcmin, 1e-12);
+    (void)second;
+}
+
 // ---- Jog pad --------------------------------------------------------------------------------
 
 TEST(JogPad, TargetsWrapsAndClamps)
@@ -162,11 +255,20 @@ public:
         params.set(StrKey::Tarv_connect_password, QStringLiteral("x"));
         LinkServices s;
         s.connectPassword = [] { return QStringLiteral("secret"); };
+        // The power switch's requests, recorded (it never answers).
+        s.httpGet = [this](const QString &url, int) {
+            if (url.contains(u"cmd=setpower"))
+                switchRequests << url.section(u"cmd=setpower", 1);
+            return QString();
+        };
+        s.ippsUser = [] { return QStringLiteral("u"); };
+        s.ippsPassword = [] { return QStringLiteral("p"); };
+        params.set(LngKey::Tarv_ipps_port, 9);
         link = std::make_unique<ControllerLink>(params, texts, view, s);
         link->LoadConsole();
         // Waits run 5 times faster than the wall clock (the poll stays at one a second).
         wall.start();
-        console = std::make_unique<ConsoleController>(*link, params, texts, asker, [this] { return wall.elapsed() * 5; });
+        console = std::make_unique<ConsoleController>(*link, params, texts, asker, [this] { return wall.elapsed() * 5 + jump; });
         console->connectPassword = [] { return QStringLiteral("secret"); };
         console->Connect();
         ASSERT_TRUE(waitFor([&] {
@@ -211,6 +313,8 @@ public:
     test::RecordingConsoleView view;
     ScriptedAsker asker;
     QElapsedTimer wall;
+    qint64 jump = 0; // added to the console's clock by a test
+    QStringList switchRequests;
     std::unique_ptr<test::ObservatorySim> sim;
     std::unique_ptr<ControllerLink> link;
     std::unique_ptr<ConsoleController> console;
@@ -713,4 +817,45 @@ TEST_F(Console, DisconnectCancelledAndNoPassword)
     asker.messages.clear();
     console->Connect();
     EXPECT_EQ(asker.messages, QStringList{texts(8850) + QStringLiteral(" [E]")});
+}
+
+TEST_F(Console, EnduranceTestAbortedInThePowerOffWaitSwitchesTheControllersBackOn)
+{
+    start();
+    params.set(IntKey::Tarv_ipps_type, 1);
+    QStringList shown;
+    QObject::connect(console.get(), &ConsoleController::maintenanceMessage, [&](const QString &t) { shown << t; });
+    received();
+    asker.answers = {Answer::Yes};
+    console->maintenance(7);
+    ASSERT_TRUE(console->enduranceRunning());
+    EXPECT_EQ(shown, QStringList{texts(7970)});
+    jump += 10000;
+    EXPECT_EQ(expectFrames({{}, {}}), (QStringList{QStringLiteral("1tarv_cmd_ctrl_halt;$"), QStringLiteral("2tarv_cmd_ctrl_halt;$")}));
+    jump += 60000;
+    ASSERT_TRUE(waitFor([&] { return !switchRequests.isEmpty(); }, 10000));
+    EXPECT_EQ(switchRequests, QStringList{QStringLiteral("+p62=0")});
+    EXPECT_EQ(shown.last(), texts(7974));
+    // Escape while the controllers are without power: back on first, then the test ends.
+    console->abortEndurance();
+    EXPECT_EQ(switchRequests, (QStringList{QStringLiteral("+p62=0"), QStringLiteral("+p62=1")}));
+    EXPECT_FALSE(console->enduranceRunning());
+    EXPECT_EQ(shown.last(), QString());
+    jump += 600000;
+    settle();
+    EXPECT_EQ(switchRequests.size(), 2);
+}
+
+TEST_F(Console, EnduranceTestAbortedDuringTheFirstWaitSendsNothing)
+{
+    start();
+    received();
+    asker.answers = {Answer::Yes};
+    console->maintenance(7);
+    console->abortEndurance();
+    jump += 100000;
+    settle();
+    EXPECT_EQ(received(), QStringList());
+    EXPECT_TRUE(switchRequests.isEmpty());
+    EXPECT_FALSE(console->enduranceRunning());
 }

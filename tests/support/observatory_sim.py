@@ -84,6 +84,8 @@ class Controller:
         # capabilities they do not manage (value 0).
         count = 13 if self.number == 3 else 25
         mine = [c for c in caps]
+        if self.number == 1 and self.sim.cw_on_1:
+            mine = mine + ["manage_cw"]
         if self.number == 2:
             mine = [c for c in mine if c not in ("manage_photcell", "manage_cw", "manage_cw_alert", "manage_vcas", "manage_ipvideo")] + ["manage_ipvideo"]
         if self.number == 3:
@@ -129,6 +131,11 @@ class Controller:
             st[name[len("tarv_cmd_"):-len("_switch")] + "_state"] = arg[0]
         elif name.startswith("tarv_cmd_power_") and name.endswith("_switch"):
             st[name[len("tarv_cmd_"):-len("_switch")] + "_state"] = arg[0]
+        elif name == "tarv_cmd_cw_switch":
+            self.cw_ticks = getattr(self, "cw_ticks", 0) + 1
+            st["cw_state"] = ("1/-20.5/1/2000/1/3000/1/5/10.5/1/s%d" % self.cw_ticks) if arg[0] == "1" else "?"
+        elif name == "tarv_cmd_cooler_switch":
+            m["cooler"] = arg[0]
         elif name == "tarv_cmd_roof_open":
             st["roof_state"] = "100001"
             self.later(20, st, "roof_state", "010100")
@@ -142,7 +149,8 @@ class Controller:
                 self.later(3, m, "park", "2")
         elif name == "tarv_cmd_mount_park":
             m["track"] = "2"
-            self.later(10, m, "park", "1")
+            if m.get("block_park") != "1":
+                self.later(10, m, "park", "1")
         elif name == "tarv_cmd_mount_track_on":
             self.later(1, m, "track", "1")
         elif name == "tarv_cmd_mount_track_off":
@@ -264,6 +272,7 @@ class Sim:
         self.log = Log(args.log)
         self.start = time.monotonic()
         self.roof_tokens = []
+        self.cw_on_1 = args.cw_on_1
         self.controllers = {n: Controller(n, self) for n in (1, 2, 3)}
         for f in args.fault:
             parts = f.split(":")
@@ -318,6 +327,7 @@ def main():
     p.add_argument("--log", default="")
     p.add_argument("--time-scale", type=float, default=1.0)
     p.add_argument("--fault", action="append", default=[])
+    p.add_argument("--cw-on-1", action="store_true", help="controller 1 also manages the cloud sensor")
     args = p.parse_args()
     try:
         asyncio.run(Sim(args).main())
