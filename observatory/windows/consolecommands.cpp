@@ -458,6 +458,31 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     }
     connect(&console, &ConsoleController::controlEnabled, this, &ConsoleCommandsPanel::setControlEnabled);
     connect(&console, &ConsoleController::linkAlarm, this, [] { QApplication::beep(); });
+    // The endurance test's message: white on dark red, Escape ends the test.
+    connect(&console, &ConsoleController::maintenanceMessage, this, [this](const QString &message) {
+        if (message.isEmpty()) {
+            if (m_enduranceBox)
+                m_enduranceBox->hide();
+            return;
+        }
+        if (!m_enduranceBox) {
+            m_enduranceBox = new QDialog(window(), Qt::Tool);
+            m_enduranceBox->setObjectName(QStringLiteral("fmMessage"));
+            m_enduranceBox->setWindowTitle(m_texts.text(3));
+            m_enduranceBox->setStyleSheet(QStringLiteral("background-color: rgb(192, 0, 0); color: white;"));
+            auto *layout = new QVBoxLayout(m_enduranceBox);
+            auto *label = new QLabel(m_enduranceBox);
+            label->setObjectName(QStringLiteral("lblMsg"));
+            label->setMinimumWidth(320);
+            label->setAlignment(Qt::AlignCenter);
+            layout->addWidget(label);
+            // Escape rejects the dialog: the test stops at once.
+            connect(m_enduranceBox, &QDialog::rejected, this, [this] { m_console.abortEndurance(); });
+        }
+        m_enduranceBox->findChild<QLabel *>(QStringLiteral("lblMsg"))->setText(message);
+        m_enduranceBox->show();
+        m_enduranceBox->setFocus();
+    });
     connect(&console, &ConsoleController::controlUnticked, this, [this](const QString &name) {
         if (auto *c = qobject_cast<QCheckBox *>(m_controls.value(name)))
             c->setChecked(false);

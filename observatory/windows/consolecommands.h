@@ -78,6 +78,9 @@ private:
     QComboBox *m_expType = nullptr, *m_filter = nullptr, *m_binning = nullptr, *m_comp = nullptr, *m_maintenance = nullptr;
     QLineEdit *m_expTime = nullptr, *m_expCount = nullptr, *m_fileRoot = nullptr, *m_fileIndex = nullptr;
     QCheckBox *m_dither = nullptr, *m_save = nullptr, *m_shared = nullptr;
+    QDialog *m_enduranceBox = nullptr;
+public:
+    QDialog *enduranceBox() const { return m_enduranceBox; }
 };
 
 } // namespace qor::observatory

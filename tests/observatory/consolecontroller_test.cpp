@@ -258,7 +258,7 @@ public:
         // The power switch's requests, recorded (it never answers).
         s.httpGet = [this](const QString &url, int) {
             if (url.contains(u"cmd=setpower"))
-                switchRequests << url.section(u"cmd=setpower", 1);
+                switchRequests << url.section(QStringLiteral("cmd=setpower"), 1);
             return QString();
         };
         s.ippsUser = [] { return QStringLiteral("u"); };

@@ -212,6 +212,9 @@ public:
 TEST_F(Sequences, StartUpThenShutDownInOrder)
 {
     start();
+    // The video server is powered and its feed is the console's own (no status from controller 2).
+    sim->command(QStringLiteral("unset 2 ipvideo_state"));
+    link->state().IppsRoleState[0] = 1;
     sim->command(QStringLiteral("state 1 power_camera_state=0"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return link->state().lamps[17] == LampRed; }, 10000));
     sim->command(QStringLiteral("state 1 power_camera_state=1"));

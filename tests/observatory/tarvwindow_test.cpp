@@ -184,6 +184,19 @@ TEST(TarvWindow, CommandButtonsDriveTheSimulatedObservatory)
     EXPECT_TRUE(sent(QStringLiteral("2<tarv_cmd_ctrl_clear_logs;$")));
     EXPECT_FALSE(sim.frames().contains(QStringLiteral("1<tarv_cmd_ctrl_clear_logs;$")));
     w.grab().save(QStringLiteral("/tmp/qor-console-maintenance-tab.png"));
+
+    // Endurance test: its message shows, Escape in it ends the test before any order.
+    list->setCurrentIndex(7);
+    sink.presetAnswer(core::Yes);
+    clickControl(w, QStringLiteral("cmdMaintenance"));
+    ASSERT_TRUE(w.console().enduranceRunning());
+    QDialog *box = w.commands()->enduranceBox();
+    ASSERT_TRUE(box && box->isVisible());
+    EXPECT_EQ(box->findChild<QLabel *>(QStringLiteral("lblMsg"))->text(), texts.text(7970));
+    box->grab().save(QStringLiteral("/tmp/qor-console-endurance.png"));
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(w.console().enduranceRunning());
+    EXPECT_FALSE(box->isVisible());
     for (int i = 0; i < w.commands()->count(); ++i) {
         w.commands()->setCurrentIndex(i);
         w.grab().save(QStringLiteral("/tmp/qor-console-tab%1.png").arg(i));

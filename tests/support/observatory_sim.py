@@ -85,7 +85,8 @@ class Controller:
         count = 13 if self.number == 3 else 25
         mine = [c for c in caps]
         if self.number == 1 and self.sim.cw_on_1:
-            mine = mine + ["manage_cw"]
+            # The handshake holds 25 items: the cloud sensor takes the internet check's place.
+            mine = [c for c in mine if c != "manage_internet"] + ["manage_cw"]
         if self.number == 2:
             mine = [c for c in mine if c not in ("manage_photcell", "manage_cw", "manage_cw_alert", "manage_vcas", "manage_ipvideo")] + ["manage_ipvideo"]
         if self.number == 3:
@@ -293,6 +294,8 @@ class Sim:
                 c = self.controllers[int(words[1])]
                 if c.writer:
                     c.writer.close()
+            elif words[0] == "unset":
+                self.controllers[int(words[1])].states.pop(words[2], None)
             elif words[0] == "mount":
                 key, value = words[1].split("=", 1)
                 self.controllers[3].mount[key] = value
