@@ -9,6 +9,7 @@
 #include "app/objectinformation.h"
 #include "app/services.h"
 #include "app/sidepanel.h"
+#include "observatory/windows/consolecommands.h"
 #include "app/telescopewindows.h"
 #include "libraries/vur/vur.h"
 #include "telescope/windows/telescopemodels.h"
@@ -53,10 +54,10 @@ void WireMountCommands(Application &app, ProgramServices &services)
         });
         // The remote observatory's mount (Telescope_type 3) goes through the console.
         FillUnsetHook(a.slewRemoteMount, [&services](float ra, float de) {
-            services.observatory().window().console().slewMountTo(double(ra), double(de));
+            observatory::ConsoleOf(services.observatory().window()).slewMountTo(double(ra), double(de));
         });
         FillUnsetHook(a.calibrateRemoteMount, [&services](float ra, float de) {
-            services.observatory().window().console().CalibrateMountAt(double(ra), double(de));
+            observatory::ConsoleOf(services.observatory().window()).CalibrateMountAt(double(ra), double(de));
         });
     }
     MainWindow *w = app.mainWindow();
@@ -90,7 +91,7 @@ void SidePanelTelescopeCommand(Application &app, ProgramServices &services, int 
     const vur::ChartObject &o = services.objectInformation().currentObject();
     const float ra = float(o.RightAscension), de = float(o.Declination);
     if (p.get(IntKey::Telescope_type) == 3) {
-        observatory::ConsoleController &console = services.observatory().window().console();
+        observatory::ConsoleController &console = observatory::ConsoleOf(services.observatory().window());
         if (calibrate)
             console.CalibrateMountAt(double(ra), double(de));
         else

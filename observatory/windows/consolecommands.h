@@ -83,4 +83,9 @@ public:
     QDialog *enduranceBox() const { return m_enduranceBox; }
 };
 
+class TarvWindow;
+// The console's commands and their tabs inside the console window.
+ConsoleController &ConsoleOf(TarvWindow &window);
+ConsoleCommandsPanel *CommandsOf(TarvWindow &window);
+
 } // namespace qor::observatory

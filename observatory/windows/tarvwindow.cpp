@@ -1,5 +1,8 @@
 #include "observatory/windows/tarvwindow.h"
 
+#include "observatory/console/consolecontroller.h"
+#include "observatory/windows/consolecommands.h"
+
 #include "core/messages.h"
 #include "core/uitexts.h"
 
@@ -165,16 +168,20 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     auto site = services.observerSite;
     auto followsPc = services.chartFollowsPcClock;
     m_link = std::make_unique<ControllerLink>(params, texts, *this, std::move(services), this);
-    m_asker = std::make_unique<WindowAsker>(*this, sink, texts);
-    m_console = std::make_unique<ConsoleController>(*m_link, params, texts, *m_asker);
+    // The commands live as children of the window: the asker and the controller are found
+    // by ConsoleOf, the tabs by CommandsOf.
+    auto *asker = new WindowAsker(*this, sink, texts);
+    auto *console = new ConsoleController(*m_link, params, texts, *asker, {}, this);
+    console->setObjectName(QStringLiteral("consoleController"));
+    connect(console, &QObject::destroyed, [asker] { delete asker; });
     if (password)
-        m_console->connectPassword = password;
-    m_console->observerSite = site;
-    m_console->chartFollowsPcClock = followsPc;
-    m_commands = new ConsoleCommandsPanel(*m_console, texts, this);
-    commandsSlot->addWidget(m_commands);
-    connect(m_connect, &QPushButton::clicked, this, [this] { m_console->Connect(); });
-    connect(m_disconnect, &QPushButton::clicked, this, [this] { m_console->Disconnect(); });
+        console->connectPassword = password;
+    console->observerSite = site;
+    console->chartFollowsPcClock = followsPc;
+    auto *commands = new ConsoleCommandsPanel(*console, texts, this);
+    commandsSlot->addWidget(commands);
+    connect(m_connect, &QPushButton::clicked, console, &ConsoleController::Connect);
+    connect(m_disconnect, &QPushButton::clicked, console, &ConsoleController::Disconnect);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     m_link->LoadConsole();
 }
@@ -182,7 +189,8 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
 TarvWindow::~TarvWindow()
 {
     // The commands and the link talk to this view until they go.
-    m_console.reset();
+    delete findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly);
+    delete findChild<ConsoleController *>(QString(), Qt::FindDirectChildrenOnly);
     m_link.reset();
 }
 
@@ -228,8 +236,8 @@ void TarvWindow::controlEnabled(const QString &name, bool on)
         m_connect->setEnabled(on);
     else if (name == u"cmdDisconnect")
         m_disconnect->setEnabled(on);
-    else if (m_commands)
-        m_commands->setControlEnabled(name, on);
+    else if (auto *commands = findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly))
+        commands->setControlEnabled(name, on);
 }
 
 void TarvWindow::logged(const QString &line)
@@ -287,6 +295,16 @@ void TarvWindow::climateChartChanged()
         axis->setRange(0, std::max<double>(1, double(history.size()) - 1));
     for (int k = 0; k < scale.labels.size() && k < m_axisLabels.size(); ++k)
         m_axisLabels[k]->setText(scale.labels[k]);
+}
+
+ConsoleController &ConsoleOf(TarvWindow &window)
+{
+    return *window.findChild<ConsoleController *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+ConsoleCommandsPanel *CommandsOf(TarvWindow &window)
+{
+    return window.findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 int TarvWindow::chartPointCount() const { return int(m_inside->count() + m_outside->count()); }

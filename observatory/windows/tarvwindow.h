@@ -2,9 +2,7 @@
 // The remote-observatory console (fmTarv): the 40 lamps, the status cells, the forecast,
 // the climate chart and the message log, over a ControllerLink. The window only shows what
 // the link's ConsoleState holds and hands its two commands to the link.
-#include "observatory/console/consolecontroller.h"
 #include "observatory/link/controllerlink.h"
-#include "observatory/windows/consolecommands.h"
 #include "observatory/windows/lampwidget.h"
 
 #include <QHash>
@@ -32,9 +30,6 @@ public:
     ~TarvWindow() override;
 
     ControllerLink &link() { return *m_link; }
-    ConsoleController &console() { return *m_console; }
-    ConsoleCommandsPanel *commands() const { return m_commands; }
-    WindowAsker &asker() { return *m_asker; }
     LampWidget *lamp(int n) const { return m_lamps[std::size_t(n)]; }
     QLabel *cellLabel(const QString &name) const { return m_cells.value(name); }
     QPushButton *connectButton() const { return m_connect; }
@@ -71,9 +66,6 @@ private:
     QList<QLabel *> m_axisLabels;
     QStringList m_pendingBoxes;
     std::unique_ptr<ControllerLink> m_link;
-    std::unique_ptr<WindowAsker> m_asker;
-    std::unique_ptr<ConsoleController> m_console;
-    ConsoleCommandsPanel *m_commands = nullptr;
 };
 
 } // namespace qor::observatory

@@ -2,6 +2,7 @@
 // simulator, the lamps and cells after a poll, no lamp repainted by a steady observatory, and
 // a picture of the window to look at.
 #include "observatory/windows/tarvwindow.h"
+#include "observatory/windows/consolecommands.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -88,11 +89,11 @@ namespace {
 // Clicks a control of the commands panel after showing its tab.
 void clickControl(TarvWindow &w, const QString &name)
 {
-    QWidget *c = w.commands()->control(name);
+    QWidget *c = CommandsOf(w)->control(name);
     ASSERT_TRUE(c) << name.toStdString();
-    for (int i = 0; i < w.commands()->count(); ++i) {
-        if (w.commands()->widget(i)->isAncestorOf(c)) {
-            QTest::mouseClick(w.commands()->tabBar(), Qt::LeftButton, {}, w.commands()->tabBar()->tabRect(i).center());
+    for (int i = 0; i < CommandsOf(w)->count(); ++i) {
+        if (CommandsOf(w)->widget(i)->isAncestorOf(c)) {
+            QTest::mouseClick(CommandsOf(w)->tabBar(), Qt::LeftButton, {}, CommandsOf(w)->tabBar()->tabRect(i).center());
             break;
         }
     }
@@ -123,7 +124,7 @@ TEST(TarvWindow, CommandButtonsDriveTheSimulatedObservatory)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     // Before the connection the capability-bound commands are off.
-    EXPECT_FALSE(w.commands()->control(QStringLiteral("cmdTarvOnOff(0)"))->isEnabled());
+    EXPECT_FALSE(CommandsOf(w)->control(QStringLiteral("cmdTarvOnOff(0)"))->isEnabled());
     QTest::mouseClick(w.connectButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.lamp(29)->state() == LampGreen && w.lamp(7)->state() == LampDarkGreen; }, 60000))
         << w.messages()->toPlainText().toStdString();
@@ -142,8 +143,8 @@ TEST(TarvWindow, CommandButtonsDriveTheSimulatedObservatory)
     sink.presetAnswer(core::Yes);
     sink.presetAnswer(core::Yes);
     w.link().state().lamps[6] = LampRed;
-    auto *force = qobject_cast<QCheckBox *>(w.commands()->control(QStringLiteral("chkRoofForceMovement")));
-    auto *partial = qobject_cast<QCheckBox *>(w.commands()->control(QStringLiteral("chkRoofPartialOpen")));
+    auto *force = qobject_cast<QCheckBox *>(CommandsOf(w)->control(QStringLiteral("chkRoofForceMovement")));
+    auto *partial = qobject_cast<QCheckBox *>(CommandsOf(w)->control(QStringLiteral("chkRoofPartialOpen")));
     clickControl(w, QStringLiteral("chkRoofForceMovement"));
     clickControl(w, QStringLiteral("chkRoofPartialOpen"));
     ASSERT_TRUE(force->isChecked() && partial->isChecked());
@@ -152,13 +153,13 @@ TEST(TarvWindow, CommandButtonsDriveTheSimulatedObservatory)
     EXPECT_TRUE(sent(QStringLiteral("1<tarv_cmd_roof_open;1;1;2;$")));
     EXPECT_FALSE(force->isChecked());
     EXPECT_FALSE(force->isEnabled());
-    EXPECT_FALSE(w.commands()->control(QStringLiteral("cmdRoofOpenClose(1)"))->isEnabled());
+    EXPECT_FALSE(CommandsOf(w)->control(QStringLiteral("cmdRoofOpenClose(1)"))->isEnabled());
     const QString roofShot = QStringLiteral("/tmp/qor-console-roof.png");
     w.grab().save(roofShot);
 
     // Jog pad: a step that is not a number is refused with its message.
     sink.clear();
-    auto *step = qobject_cast<QLineEdit *>(w.commands()->control(QStringLiteral("txtJog")));
+    auto *step = qobject_cast<QLineEdit *>(CommandsOf(w)->control(QStringLiteral("txtJog")));
     clickControl(w, QStringLiteral("cmdJog(0)"));
     step->selectAll();
     QTest::keyClicks(step, QStringLiteral("abc"));
@@ -169,7 +170,7 @@ TEST(TarvWindow, CommandButtonsDriveTheSimulatedObservatory)
     w.grab().save(mountShot);
 
     // Maintenance: clear the logs of controller 2 through the target dialog.
-    auto *list = qobject_cast<QComboBox *>(w.commands()->control(QStringLiteral("cmbMaintenance")));
+    auto *list = qobject_cast<QComboBox *>(CommandsOf(w)->control(QStringLiteral("cmbMaintenance")));
     list->setCurrentIndex(5);
     sink.presetAnswer(core::Yes);
     QTimer::singleShot(200, [&] {
@@ -189,16 +190,16 @@ TEST(TarvWindow, CommandButtonsDriveTheSimulatedObservatory)
     list->setCurrentIndex(7);
     sink.presetAnswer(core::Yes);
     clickControl(w, QStringLiteral("cmdMaintenance"));
-    ASSERT_TRUE(w.console().enduranceRunning());
-    QDialog *box = w.commands()->enduranceBox();
+    ASSERT_TRUE(ConsoleOf(w).enduranceRunning());
+    QDialog *box = CommandsOf(w)->enduranceBox();
     ASSERT_TRUE(box && box->isVisible());
     EXPECT_EQ(box->findChild<QLabel *>(QStringLiteral("lblMsg"))->text(), texts.text(7970));
     box->grab().save(QStringLiteral("/tmp/qor-console-endurance.png"));
     QTest::keyClick(box, Qt::Key_Escape);
-    EXPECT_FALSE(w.console().enduranceRunning());
+    EXPECT_FALSE(ConsoleOf(w).enduranceRunning());
     EXPECT_FALSE(box->isVisible());
-    for (int i = 0; i < w.commands()->count(); ++i) {
-        w.commands()->setCurrentIndex(i);
+    for (int i = 0; i < CommandsOf(w)->count(); ++i) {
+        CommandsOf(w)->setCurrentIndex(i);
         w.grab().save(QStringLiteral("/tmp/qor-console-tab%1.png").arg(i));
     }
 }
