@@ -9,6 +9,7 @@
 #include "app/objectinformation.h"
 #include "app/services.h"
 #include "app/sidepanel.h"
+#include "observatory/windows/consolecommands.h"
 #include "app/telescopewindows.h"
 #include "libraries/vur/vur.h"
 #include "telescope/windows/telescopemodels.h"
@@ -51,6 +52,13 @@ void WireMountCommands(Application &app, ProgramServices &services)
         FillUnsetHook(a.fillHandController, [&app, &services](float ra, float de) {
             fillHandControllerTarget(app, services, ra, de);
         });
+        // The remote observatory's mount (Telescope_type 3) goes through the console.
+        FillUnsetHook(a.slewRemoteMount, [&services](float ra, float de) {
+            observatory::ConsoleOf(services.observatory().window()).slewMountTo(double(ra), double(de));
+        });
+        FillUnsetHook(a.calibrateRemoteMount, [&services](float ra, float de) {
+            observatory::ConsoleOf(services.observatory().window()).CalibrateMountAt(double(ra), double(de));
+        });
     }
     MainWindow *w = app.mainWindow();
     if (!w)
@@ -83,8 +91,11 @@ void SidePanelTelescopeCommand(Application &app, ProgramServices &services, int 
     const vur::ChartObject &o = services.objectInformation().currentObject();
     const float ra = float(o.RightAscension), de = float(o.Declination);
     if (p.get(IntKey::Telescope_type) == 3) {
-        if (MainWindow *w = app.mainWindow())
-            w->commands().NotAvailable(QStringLiteral("tarvMenuItem"));
+        observatory::ConsoleController &console = observatory::ConsoleOf(services.observatory().window());
+        if (calibrate)
+            console.CalibrateMountAt(double(ra), double(de));
+        else
+            console.slewMountTo(double(ra), double(de));
     } else if (calibrate) {
         services.mount().control().SyncTelescopeTo(ra, de);
     } else {

@@ -1,5 +1,8 @@
 #include "observatory/windows/tarvwindow.h"
 
+#include "observatory/console/consolecontroller.h"
+#include "observatory/windows/consolecommands.h"
+
 #include "core/messages.h"
 #include "core/uitexts.h"
 #include "observatory/windows/infopopup.h"
@@ -111,6 +114,8 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     skyLayout->addStretch();
     middle->addWidget(skyBox);
     root->addLayout(middle);
+    auto *commandsSlot = new QVBoxLayout;
+    root->addLayout(commandsSlot);
 
     auto *forecastBox = new QGroupBox(texts.text(10009), this);
     auto *forecastGrid = new QGridLayout(forecastBox);
@@ -186,11 +191,24 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     closeRow->addWidget(m_close);
     root->addLayout(closeRow);
 
+    auto password = services.connectPassword;
+    auto site = services.observerSite;
+    auto followsPc = services.chartFollowsPcClock;
     m_link = std::make_unique<ControllerLink>(params, texts, *this, std::move(services), this);
-    connect(m_connect, &QPushButton::clicked, this, [this] {
-        m_link->ConnectControllers();
-    });
-    connect(m_disconnect, &QPushButton::clicked, this, [this] { m_link->Disconnect(); });
+    // The commands live as children of the window: the asker and the controller are found
+    // by ConsoleOf, the tabs by CommandsOf.
+    auto *asker = new WindowAsker(*this, sink, texts);
+    auto *console = new ConsoleController(*m_link, params, texts, *asker, {}, this);
+    console->setObjectName(QStringLiteral("consoleController"));
+    connect(console, &QObject::destroyed, [asker] { delete asker; });
+    if (password)
+        console->connectPassword = password;
+    console->observerSite = site;
+    console->chartFollowsPcClock = followsPc;
+    auto *commands = new ConsoleCommandsPanel(*console, texts, this);
+    commandsSlot->addWidget(commands);
+    connect(m_connect, &QPushButton::clicked, console, &ConsoleController::Connect);
+    connect(m_disconnect, &QPushButton::clicked, console, &ConsoleController::Disconnect);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_options, &QPushButton::clicked, this, [this] { emit optionsRequested(-1); });
     m_link->LoadConsole();
@@ -198,7 +216,9 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
 
 TarvWindow::~TarvWindow()
 {
-    // The link talks to this view until it goes.
+    // The commands and the link talk to this view until they go.
+    delete findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly);
+    delete findChild<ConsoleController *>(QString(), Qt::FindDirectChildrenOnly);
     m_link.reset();
 }
 
@@ -248,6 +268,8 @@ void TarvWindow::controlEnabled(const QString &name, bool on)
         m_connect->setEnabled(on);
     else if (name == u"cmdDisconnect")
         m_disconnect->setEnabled(on);
+    else if (auto *commands = findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly))
+        commands->setControlEnabled(name, on);
 }
 
 void TarvWindow::logged(const QString &line)
@@ -308,6 +330,16 @@ void TarvWindow::climateChartChanged()
     const QStringList times = ClimateTimeLabels(history);
     for (int k = 0; k < m_timeLabels.size(); ++k)
         m_timeLabels[k]->setText(times.value(k));
+}
+
+ConsoleController &ConsoleOf(TarvWindow &window)
+{
+    return *window.findChild<ConsoleController *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+ConsoleCommandsPanel *CommandsOf(TarvWindow &window)
+{
+    return window.findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 int TarvWindow::chartPointCount() const { return int(m_inside->count() + m_outside->count()); }

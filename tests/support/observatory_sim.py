@@ -73,6 +73,10 @@ class Controller:
                            "sound_state": "0"}
         elif number == 2:
             self.states = {"ipvideo_state": "1"}
+        # The PC controller's mount: connection, park (1 parked, 2 out), tracking (1 on, 2 off),
+        # activity (1 slewing); the moves end after `travel` simulated seconds.
+        self.mount = {"conn": "3", "park": "2", "track": "1", "activity": "0"}
+        self.pending = []  # (due monotonic time, key, value)
 
     def handshake(self):
         caps = {1: CAPS_1, 2: CAPS_2, 3: CAPS_PC}[self.number]
@@ -80,6 +84,9 @@ class Controller:
         # capabilities they do not manage (value 0).
         count = 13 if self.number == 3 else 25
         mine = [c for c in caps]
+        if self.number == 1 and self.sim.cw_on_1:
+            # The handshake holds 25 items: the cloud sensor takes the internet check's place.
+            mine = [c for c in mine if c != "manage_internet"] + ["manage_cw"]
         if self.number == 2:
             mine = [c for c in mine if c not in ("manage_photcell", "manage_cw", "manage_cw_alert", "manage_vcas", "manage_ipvideo")] + ["manage_ipvideo"]
         if self.number == 3:
@@ -97,13 +104,76 @@ class Controller:
             items = items[:-1]
         return "tarv_ret_ack;" + ";".join(items) + ";$"
 
+    def later(self, seconds, target, key, value):
+        self.pending.append((time.monotonic() + seconds / self.sim.scale, target, key, value))
+
+    def settle(self):
+        now = time.monotonic()
+        for item in [p for p in self.pending if p[0] <= now]:
+            self.pending.remove(item)
+            _, target, key, value = item
+            target[key] = value
+
+    def act(self, name, fields):
+        """The device model: each command changes the states the next poll reports."""
+        st, m = self.states, self.mount
+        arg = fields[1:] + ["", "", ""]
+        def put(key, pos, value):
+            text = list(st.get(key, "00"))
+            while len(text) <= pos:
+                text.append("0")
+            text[pos] = value
+            st[key] = "".join(text)
+        if name == "tarv_cmd_lights_switch":
+            put("lights_state", 0 if arg[0] == "white" else 1, arg[1])
+        elif name == "tarv_cmd_fans_switch":
+            put("fans_state", int(arg[0] or 1) - 1, arg[1])
+        elif name in ("tarv_cmd_ctrlfan_switch", "tarv_cmd_flatbox_switch", "tarv_cmd_sound_switch"):
+            st[name[len("tarv_cmd_"):-len("_switch")] + "_state"] = arg[0]
+        elif name.startswith("tarv_cmd_power_") and name.endswith("_switch"):
+            st[name[len("tarv_cmd_"):-len("_switch")] + "_state"] = arg[0]
+        elif name == "tarv_cmd_cw_switch":
+            self.cw_ticks = getattr(self, "cw_ticks", 0) + 1
+            st["cw_state"] = ("1/-20.5/1/2000/1/3000/1/5/10.5/1/s%d" % self.cw_ticks) if arg[0] == "1" else "?"
+        elif name == "tarv_cmd_cooler_switch":
+            m["cooler"] = arg[0]
+        elif name == "tarv_cmd_roof_open":
+            st["roof_state"] = "100001"
+            self.later(20, st, "roof_state", "010100")
+        elif name == "tarv_cmd_roof_close":
+            st["roof_state"] = "010010"
+            self.later(20, st, "roof_state", "101100")
+        elif name == "tarv_cmd_roof_stop":
+            st["roof_state"] = "000100"
+        elif name == "tarv_cmd_mount_unpark":
+            if m.get("stuck") != "1":
+                self.later(3, m, "park", "2")
+        elif name == "tarv_cmd_mount_park":
+            m["track"] = "2"
+            if m.get("block_park") != "1":
+                self.later(10, m, "park", "1")
+        elif name == "tarv_cmd_mount_track_on":
+            self.later(1, m, "track", "1")
+        elif name == "tarv_cmd_mount_track_off":
+            m["track"] = "2"
+        elif name == "tarv_cmd_mount_slew":
+            m["activity"] = "1"
+            self.later(15, m, "activity", "0")
+        elif name == "tarv_cmd_mount_disconnect":
+            m["conn"] = "2"
+        elif name == "tarv_cmd_mount_connect":
+            m["conn"] = "3"
+
     def poll_reply(self):
+        self.settle()
         pairs = ["controller_state_%d=1" % self.number]
         pairs += ["%s=%s" % kv for kv in self.states.items()]
         if self.number == 3:
             t = (time.monotonic() - self.sim.start) * self.sim.scale
             ra = (5.5 + t / 3600.0 * 1.0027) % 24
-            pairs.append("mount_state=3/2/1/0/%.5f/20.25/180/45/2461023.5" % ra)
+            m = self.mount
+            pairs.append("mount_state=%s/%s/%s/%s/%.5f/20.25/180/45/2461023.5"
+                         % (m["conn"], m["park"], m["track"], m["activity"], ra))
             pairs.append("camera_state=?")
         return "tarv_ret_poll;" + ";".join(pairs) + ";$"
 
@@ -164,6 +234,8 @@ class Controller:
                         await self.send("tarv_ret_temp_proc;%d;%s;$" % (self.number, value))
                     elif name == "tarv_cmd_temphum_inside":
                         await self.send("tarv_ret_temphum_inside;x;14;62;6.8;$")
+                    elif name.startswith("tarv_cmd_"):
+                        self.act(name, fields)
                     elif name == "tarv_roof_auth":
                         self.sim.roof_tokens.append(fields[1] if len(fields) > 1 else "")
         except (ConnectionError, asyncio.CancelledError):
@@ -201,6 +273,7 @@ class Sim:
         self.log = Log(args.log)
         self.start = time.monotonic()
         self.roof_tokens = []
+        self.cw_on_1 = args.cw_on_1
         self.controllers = {n: Controller(n, self) for n in (1, 2, 3)}
         for f in args.fault:
             parts = f.split(":")
@@ -221,6 +294,11 @@ class Sim:
                 c = self.controllers[int(words[1])]
                 if c.writer:
                     c.writer.close()
+            elif words[0] == "unset":
+                self.controllers[int(words[1])].states.pop(words[2], None)
+            elif words[0] == "mount":
+                key, value = words[1].split("=", 1)
+                self.controllers[3].mount[key] = value
             elif words[0] == "state":
                 key, value = words[2].split("=", 1)
                 self.controllers[int(words[1])].states[key] = value
@@ -252,6 +330,7 @@ def main():
     p.add_argument("--log", default="")
     p.add_argument("--time-scale", type=float, default=1.0)
     p.add_argument("--fault", action="append", default=[])
+    p.add_argument("--cw-on-1", action="store_true", help="controller 1 also manages the cloud sensor")
     args = p.parse_args()
     try:
         asyncio.run(Sim(args).main())

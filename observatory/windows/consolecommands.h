@@ -1,0 +1,91 @@
+#pragma once
+// The console's command frames as tabs of buttons: each button carries the control name the
+// link enables and disables (cmdTarvOnOff(3), cmdRoofOpenClose(0), …) and calls one command
+// of the ConsoleController. WindowAsker puts the commands' questions in message boxes.
+#include "observatory/console/consolecontroller.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QTabWidget>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace qor::core {
+class MessageSink;
+class UiTexts;
+} // namespace qor::core
+
+namespace qor::observatory {
+
+// The maintenance target dialog: six choices, "Aucun" selected at each opening.
+class MaintenanceTargetDialog : public QDialog {
+    Q_OBJECT
+public:
+    MaintenanceTargetDialog(const core::UiTexts &texts, QWidget *parent = nullptr);
+    // 3 none or cancelled, 4 controller 1, 5 controller 2, 6 both, 7 PC, 8 service platform.
+    int target() const { return m_target; }
+    QAbstractButton *choice(int target) const;
+
+private:
+    int m_target = 3;
+    QList<QAbstractButton *> m_choices;
+};
+
+class WindowAsker : public ConsoleAsker {
+public:
+    WindowAsker(QWidget &window, core::MessageSink &sink, const core::UiTexts &texts);
+    Answer ask(const QString &title, const QString &text, bool withCancel) override;
+    void message(const QString &text, bool error) override;
+    QString input(const QString &title, const QString &prompt) override;
+    int maintenanceTarget() override;
+    void setBusy(bool busy) override;
+    void openUrl(const QString &url) override;
+    // Tests: answers the target dialog without showing it (-1: show it).
+    int presetTarget = -1;
+
+private:
+    QWidget &m_window;
+    core::MessageSink &m_sink;
+    const core::UiTexts &m_texts;
+    int m_busy = 0;
+};
+
+class ConsoleCommandsPanel : public QTabWidget {
+    Q_OBJECT
+public:
+    ConsoleCommandsPanel(ConsoleController &console, const core::UiTexts &texts, QWidget *parent = nullptr);
+    // The control of a name ("cmdTarvOnOff(0)"), null when the panel has none.
+    QWidget *control(const QString &name) const { return m_controls.value(name); }
+    // The link or a command changed a control's enabled state.
+    void setControlEnabled(const QString &name, bool on);
+
+private:
+    QPushButton *button(const QString &name, const QString &caption, QWidget *parent, std::function<void()> action);
+    QCheckBox *check(const QString &name, const QString &caption, QWidget *parent);
+    ExposureForm exposureForm() const;
+    void loadExposureType(int type);
+
+    ConsoleController &m_console;
+    const core::UiTexts &m_texts;
+    QHash<QString, QWidget *> m_controls;
+    QCheckBox *m_force = nullptr, *m_partial = nullptr;
+    QComboBox *m_partialCount = nullptr, *m_jogUnit = nullptr;
+    QLineEdit *m_jogStep = nullptr;
+    QComboBox *m_expType = nullptr, *m_filter = nullptr, *m_binning = nullptr, *m_comp = nullptr, *m_maintenance = nullptr;
+    QLineEdit *m_expTime = nullptr, *m_expCount = nullptr, *m_fileRoot = nullptr, *m_fileIndex = nullptr;
+    QCheckBox *m_dither = nullptr, *m_save = nullptr, *m_shared = nullptr;
+    QDialog *m_enduranceBox = nullptr;
+public:
+    QDialog *enduranceBox() const { return m_enduranceBox; }
+};
+
+class TarvWindow;
+// The console's commands and their tabs inside the console window.
+ConsoleController &ConsoleOf(TarvWindow &window);
+ConsoleCommandsPanel *CommandsOf(TarvWindow &window);
+
+} // namespace qor::observatory
