@@ -99,10 +99,14 @@ class Tracing(unittest.TestCase):
 
     def test_texture_corners_with_bare_decimals(self):
         text = ('{"subTiles": [{"imageUrl": "a.png", "worldCoords": '
-                '[[[85.5441,.9194], [81.2,-.5], [81.25,5.1], [85.5,5.2]]]}]}')
+                '[[[85.5441,.9194], [81.2,-.5], [81.25,5.1], [85.5,5.2]]]}, '
+                '{"imageCredits": {"short": "S. D."}, "imageUrl": "b.png", "worldCoords": '
+                '[[[1,2], [3,4], [5,6], [7,8]]]}]}')
         self.assertEqual(nebulatrace.parse_textures(text),
                          [{"image": "a.png", "corners": [(85.5441, 0.9194), (81.2, -0.5),
-                                                         (81.25, 5.1), (85.5, 5.2)]}])
+                                                         (81.25, 5.1), (85.5, 5.2)], "credit": ""},
+                          {"image": "b.png", "corners": [(1, 2), (3, 4), (5, 6), (7, 8)],
+                           "credit": "S. D."}])
 
     def test_contour_of_a_disc(self):
         values = [[1.0 if math.hypot(i - 10, j - 10) < 6 else 0.0 for i in range(21)]
