@@ -8,6 +8,7 @@
 #include "app/constants.h"
 #include "app/findservice.h"
 #include "app/hookfill.h"
+#include "app/userfilesservice.h"
 #include "app/mainwindow.h"
 #include "app/nightvision.h"
 #include "app/objectinformation.h"
@@ -171,15 +172,21 @@ void WireAtlas(Application &app, ProgramServices &services)
         FillUnsetHook(w->commands().targets.browseAtlas, [&atlas] { atlas.ShowBrowser(); });
     // The chart's image entry on an atlas object (catalogue 5).
     if (ChartMouse *mouse = services.mouse())
-        FillUnsetHook(mouse->interaction().targets.showObjectImage, [&atlas](const vur::ChartObject &o) {
+        FillUnsetHook(mouse->interaction().targets.showObjectImage, [&atlas, &services](const vur::ChartObject &o) {
+            // An atlas object opens its atlas picture; any other object the first of the
+            // user's images found for it when the menu was prepared.
             if (o.Catalogue == 5)
                 atlas.DisplayAt(o.RightAscension, o.Declination);
+            else
+                services.userFiles().ListUserFilesForObject(1, 1);
         });
     // The information window's image button on an atlas object.
     FillUnsetHook(services.objectInformation().showImage, [&atlas, &services] {
         const info::ObjectInfo &i = services.objectInformation().current();
         if (i.ObjectImageSource == 1)
             atlas.Display(i.AtlasObjectName, i.AtlasImageName, i.AtlasHour);
+        else if (i.ObjectImageSource == 2)
+            services.userFiles().ListUserFilesForObject(1, 1);
     });
     // The Find window's atlas catalogue lists and searches.
     find::FindController &find = services.find().controller();

@@ -61,7 +61,7 @@ public:
     std::function<void(const QString &)> appendToTextBuffer;
     // The information window's visibility button: the visibility window for the object.
     std::function<void()> showVisibility;
-    // The image button: the current object's atlas picture (ObjectImageSource 1).
+    // The image button: the atlas picture (ObjectImageSource 1) or the user images (2).
     std::function<void()> showImage;
 
     info::InfoWindow &infoWindow();
