@@ -220,11 +220,14 @@ bool IndiCamera::link(int timeoutMs)
             return false;
         }
     }
-    // The devices are known once their driver information has come.
+    // The devices are known once their driver information has come; a wheel named in the
+    // settings is waited for too, as its driver may answer after the camera's.
+    const bool wheelNamed = !m_params.get(StrKey::Camera_indi_wheel).trimmed().isEmpty();
     waitFor(
-        [this] {
+        [this, wheelNamed] {
             chooseDevices();
-            return !m_device.isEmpty() && property(m_device, QStringLiteral("CONNECTION"));
+            return !m_device.isEmpty() && property(m_device, QStringLiteral("CONNECTION")) &&
+                   (!wheelNamed || (!m_wheel.isEmpty() && property(m_wheel, QStringLiteral("CONNECTION"))));
         },
         timeoutMs);
     if (m_device.isEmpty())
