@@ -150,19 +150,6 @@ void AtlasService::DisplayAt(double ra, double dec)
     QApplication::restoreOverrideCursor();
 }
 
-QString AtlasService::NameAt(float ra, float dec)
-{
-    char name[9], other[10], comment[14], image[9];
-    std::int16_t number = 0;
-    std::int32_t error = 0;
-    if (vur::InfoBTinField(ra, dec, 0, name, other, comment, image, number, error) != 0)
-        return QString();
-    for (const char *t : {name, other, comment})
-        if (*t)
-            return core::decodeWindows1252(QByteArray(t));
-    return QString();
-}
-
 void WireAtlas(Application &app, ProgramServices &services)
 {
     AtlasService &atlas = services.atlas();

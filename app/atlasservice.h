@@ -36,8 +36,6 @@ public:
     void Display(const QString &objectName, const QString &imageBase, std::int16_t raHour);
     // The atlas object at a chart place (catalogue 5): its picture shown.
     void DisplayAt(double ra, double dec);
-    // The first non-empty name of the atlas entry at a place; empty when none.
-    static QString NameAt(float ra, float dec);
 
 private:
     Application &m_app;

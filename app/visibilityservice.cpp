@@ -151,7 +151,6 @@ planning::VisibilityWindow &visibilityWindow(Application &app, ProgramServices &
         planning::TitleLookups l;
         l.texts = [&app](int n) { return app.texts()(n); };
         l.bodyName = [&app](int b) { return b >= 0 && b <= 9 ? app.texts()(385 + b) : QString(); };
-        l.atlasObjectName = [](float ra, float dec) { return AtlasService::NameAt(ra, dec); };
         l.extendedObjectName = [&services](int index) {
             const auto &e = services.drawing().layers().extendedObjects.entries;
             return index >= 1 && index <= int(e.size()) ? e[std::size_t(index - 1)].DisplayName : QString();
