@@ -69,7 +69,7 @@ QString ObservatoryService::credential(core::StrKey key)
 
 QStringList ObservatoryService::publicAddressServices() const
 {
-    return observatory::kPublicAddressServices;
+    return observatory::PublicAddressServicesFrom(m_app.params().get(core::StrKey::Tarv_public_ip_services));
 }
 
 void ObservatoryService::setCredential(core::StrKey key, const QString &value)

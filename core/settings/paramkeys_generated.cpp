@@ -988,7 +988,7 @@ const ParamKeyRow kDblParamRows[44] = {
     {"Thc_manual_trk_ra", "0", 1, ComputedDefault::None},
 };
 
-const ParamKeyRow kStrParamRows[246] = {
+const ParamKeyRow kStrParamRows[247] = {
     {"Ac_exp_a_file", "", 1, ComputedDefault::None},
     {"Ac_exp_c_file", "", 1, ComputedDefault::None},
     {"Ac_filter_a_name", "", 1, ComputedDefault::None},
@@ -1235,6 +1235,7 @@ const ParamKeyRow kStrParamRows[246] = {
     {"Camera_indi_wheel", "", 1, ComputedDefault::None},
     {"Dss_eso_url", "https://archive.eso.org/dss/dss/image", 0, ComputedDefault::None},
     {"Dss_stsci_url", "https://archive.stsci.edu/cgi-bin/dss_search", 0, ComputedDefault::None},
+    {"Tarv_public_ip_services", "https://api.ipify.org,https://ifconfig.me/ip,https://icanhazip.com", 0, ComputedDefault::None},
 };
 
 const ParamKeyRow kLngParamRows[32] = {

@@ -1241,8 +1241,9 @@ enum class StrKey : std::uint16_t {
     Camera_indi_wheel,
     Dss_eso_url,
     Dss_stsci_url,
+    Tarv_public_ip_services,
 };
-inline constexpr int kStrKeyCount = 246;
+inline constexpr int kStrKeyCount = 247;
 inline constexpr int kStrKeySortedCount = 232;
 
 enum class LngKey : std::uint16_t {

@@ -186,6 +186,15 @@ QString ClientCodeOfAddress(const QString &address)
     return joined.right(8);
 }
 
+QStringList PublicAddressServicesFrom(const QString &setting)
+{
+    QStringList out;
+    for (const QString &part : setting.split(u','))
+        if (!part.trimmed().isEmpty())
+            out << part.trimmed();
+    return out.isEmpty() ? kPublicAddressServices : out;
+}
+
 QString PublicAddressFrom(const QStringList &services, const std::function<QString(const QString &)> &get)
 {
     for (const QString &url : services) {

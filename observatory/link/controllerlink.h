@@ -78,6 +78,9 @@ inline const QStringList kPublicAddressServices = {QStringLiteral("https://api.i
                                                    QStringLiteral("https://ifconfig.me/ip"),
                                                    QStringLiteral("https://icanhazip.com")};
 QString PublicAddressFrom(const QStringList &services, const std::function<QString(const QString &)> &get);
+// The services of the setting: comma-separated addresses, blanks removed; an empty setting
+// gives the built-in list.
+QStringList PublicAddressServicesFrom(const QString &setting);
 
 // "HH:mm:ss text", the console log's line.
 QString LogLineAt(const QTime &time, const QString &text);

@@ -739,3 +739,33 @@ TEST_F(Link, RandomArrivalsAreSurvived)
     link.processTarvData(kSlotController1, QStringLiteral("tarv_msg;still here;$"));
     EXPECT_EQ(view.lines, QStringList{"Message : still here"});
 }
+
+TEST(PublicAddress, ServicesOfTheSettingAndTheFirstGoodAnswer)
+{
+    // The default setting names the three built-in services; blanks and empty items go.
+    core::ParamStore params;
+    EXPECT_EQ(PublicAddressServicesFrom(params.get(core::StrKey::Tarv_public_ip_services)), kPublicAddressServices);
+    EXPECT_EQ(PublicAddressServicesFrom(QStringLiteral(" http://a/ip ,, http://b ")),
+              (QStringList{QStringLiteral("http://a/ip"), QStringLiteral("http://b")}));
+    EXPECT_EQ(PublicAddressServicesFrom(QString()), kPublicAddressServices);
+
+    // A reply that is not four numbers 0..255 sends the question to the next service.
+    const QStringList services{QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")};
+    struct Case {
+        QStringList replies;
+        QString address;
+    } cases[] = {
+        {{QStringLiteral("203.0.113.7\n"), QStringLiteral("1.1.1.1")}, QStringLiteral("203.0.113.7")},
+        {{QStringLiteral("<html>error</html>"), QStringLiteral(" 198.51.100.2 ")}, QStringLiteral("198.51.100.2")},
+        {{QStringLiteral("256.1.1.1"), QStringLiteral("1.2.3"), QStringLiteral("-1.2.3.4")}, QString()},
+        {{QString(), QString(), QStringLiteral("10.0.0.1\r\n")}, QStringLiteral("10.0.0.1")},
+    };
+    for (const Case &c : cases) {
+        QStringList asked;
+        const QString got = PublicAddressFrom(services, [&](const QString &url) {
+            asked << url;
+            return c.replies.value(int(asked.size()) - 1);
+        });
+        EXPECT_EQ(got, c.address) << c.replies.join(u'|').toStdString();
+    }
+}
