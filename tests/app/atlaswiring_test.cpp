@@ -1,11 +1,16 @@
 // The image atlas in the running program: the Images menu's browser finds M 42 in the data
 // folder's index and shows its picture from an atlas folder written here; the chart's image
-// action on an atlas object shows the same picture.
+// action on an atlas object shows the same picture; on another object it shows the user's
+// picture of it.
 #include "support/runningprogram.h"
 
 #include "atlas/windows/atlasbrowser.h"
 #include "atlas/windows/atlaspicturewindow.h"
 #include "app/objectinformation.h"
+#include "app/pictureservice.h"
+#include "app/services.h"
+#include "app/userfilesservice.h"
+#include "images/windows/picturewindow.h"
 #include "chart/interaction/chartinteraction.h"
 #include "info/windows/infowindow.h"
 #include "voz/voz.h"
@@ -137,4 +142,43 @@ TEST_F(InstalledAtlas, M42FromTheDataFoldersAtlas)
     const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         p->grab().save(dir + QStringLiteral("/atlas-m42.png"));
+}
+
+namespace {
+
+// An object with a picture in the user's images folder and no atlas entry.
+class UserImageWiring : public RunningProgram {
+protected:
+    QTemporaryDir images;
+    QString extraSettings() const override
+    {
+        return QStringLiteral("User_images_path=%1\r\n").arg(images.path());
+    }
+    void SetUp() override
+    {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(200, 120, 40));
+        ASSERT_TRUE(picture.save(images.filePath(QStringLiteral("Mars_1.bmp"))));
+        RunningProgram::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(UserImageWiring, ImageEntriesOpenTheUsersPictureOfAnObjectWithoutAtlasEntry)
+{
+    app::UserFilesService &files = app->services()->userFiles();
+    files.files().ScanUserImageFolders();
+    ASSERT_TRUE(files.files().FindUserImage(QStringLiteral("Mars"), 1));
+
+    // The chart's "Image..." entry on an object of another catalogue than the atlas.
+    vur::ChartObject o;
+    o.Catalogue = 7;
+    ASSERT_TRUE(mouse().interaction().targets.showObjectImage);
+    mouse().interaction().targets.showObjectImage(o);
+    images::PictureWindow &w = app->services()->picture().window();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(app->services()->picture().model().image().Width, 64);
+    EXPECT_EQ(app->services()->picture().model().userFiles.objectName, QStringLiteral("Mars"));
+    EXPECT_TRUE(sink.boxes().empty()) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());
 }
