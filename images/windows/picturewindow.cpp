@@ -212,6 +212,9 @@ int PictureView::vScroll() const
 void PictureView::setOverlay(Overlay overlay)
 {
     m_overlay = std::move(overlay);
+    viewport()->update();
+}
+
 void PictureView::contextMenuEvent(QContextMenuEvent *e)
 {
     int x = 0, y = 0;
