@@ -158,11 +158,12 @@ TEST_F(CommandsWindow, EveryActionRunsAndNoModalWindowStaysOpen)
     closer.stop();
     EXPECT_GT(triggered, 300);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    int notAvailable = 0;
+    // Every entry now acts: none answers that it is not available yet.
+    QStringList notAvailable;
     for (const auto &b : sink.boxes())
         if (b.text.endsWith(QStringLiteral("pas encore disponible")))
-            ++notAvailable;
-    EXPECT_GT(notAvailable, 0);
+            notAvailable << b.text;
+    EXPECT_TRUE(notAvailable.isEmpty()) << notAvailable.join(u'\n').toStdString();
     EXPECT_FALSE(opened.isEmpty()) << "the Help entries open pages";
 }
 
