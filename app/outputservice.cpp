@@ -12,14 +12,12 @@
 #include "output/polarclock/polarclock.h"
 #include "output/windows/exportdialog.h"
 #include "output/windows/exportimagesdialog.h"
-#include "core/textcodec.h"
-#include "vur/imageatlas.h"
+#include "planning/visibility/elementtarget.h"
 #include "vur/nighttimes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
-#include <cstring>
 #include <memory>
 
 namespace qor::app {
@@ -122,20 +120,12 @@ output::ExportInputs ExportInputsOf(Application &app, ProgramServices &services,
         in.naturalSatelliteNames << p.Name;
     for (const chart::ExtendedObjectEntry &e : services.drawing().layers().extendedObjects.entries)
         in.extendedObjectNames << e.DisplayName;
-    // The image atlas's look-up at the object's place: its first three texts, cut at their
-    // first NUL; a failed look-up names the object "KX-Atlas".
+    // The image atlas's look-up at the object's place: the first of its name, other
+    // designation and comment; none names the object "KX-Atlas".
     const std::int16_t inMo = std::int16_t(app.params().get(IntKey::Dsadv_inmo));
-    in.atlasName = [inMo](float ra, float de, QString &object, QString &hourFolder, QString &image) {
-        char a[9] = {}, b[10] = {}, c[14] = {}, d[9] = {};
-        std::int16_t number = 0;
-        std::int32_t error = 0;
-        if (vur::InfoBTinField(ra, de, inMo, a, b, c, d, number, error) == -1)
-            return false;
-        auto text = [](const char *t, std::size_t n) { return core::decodeWindows1252(QByteArray(t, int(strnlen(t, n)))); };
-        object = text(a, sizeof a);
-        hourFolder = text(b, sizeof b);
-        image = text(c, sizeof c);
-        return true;
+    in.atlasName = [inMo](float ra, float de, QString &object, QString &, QString &) {
+        object = planning::AtlasObjectTitle(ra, de, inMo);
+        return !object.isEmpty();
     };
     const core::ParamStore &p = app.params();
     in.settings.separator = p.get(IntKey::Export_separator);
