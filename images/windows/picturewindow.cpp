@@ -1077,6 +1077,24 @@ void PictureWindow::closeEvent(QCloseEvent *e)
 
 namespace {
 constexpr int kTextEngineMissing = 6282;
+
+// The typed scales and centre read and, when they hold, kept as the settings of the next
+// solve with the chosen reference catalogue; a failure is reported and nothing is kept.
+AstrometricEntry StoreAstrometricEntry(const AstrometricEntryText &text, PictureModel &model, int catalogue)
+{
+    const AstrometricEntry e = ReadAstrometricEntry(text);
+    if (!e.ok) {
+        model.messages().MsgRes(e.failureText, -1);
+        return e;
+    }
+    core::ParamStore &p = model.params();
+    p.set(core::DblKey::FITS_scale_x, e.xScale);
+    p.set(core::DblKey::FITS_scale_y, e.yScale);
+    p.set(core::DblKey::FITS_center_ra, e.ra);
+    p.set(core::DblKey::FITS_center_de, e.dec);
+    p.set(core::IntKey::FITS_catalogue_astrometry, std::int16_t(catalogue));
+    return e;
+}
 } // namespace
 
 astrometry::AstrometryInfoDialog *PictureWindow::astrometryInfoDialog()
@@ -1101,35 +1119,19 @@ void PictureWindow::solvePlate()
         m_model.messages().MsgRes(kTextEngineMissing, -1);
         return;
     }
-    const AstrometricEntry e = ReadAstrometricEntry(astrometricText());
-    if (!e.ok) {
-        m_model.messages().MsgRes(e.failureText, -1);
-        return;
-    }
-    core::ParamStore &p = m_model.params();
-    p.set(core::DblKey::FITS_scale_x, e.xScale);
-    p.set(core::DblKey::FITS_scale_y, e.yScale);
-    p.set(core::DblKey::FITS_center_ra, e.ra);
-    p.set(core::DblKey::FITS_center_de, e.dec);
     const int code = m_catalog->currentIndex();
-    p.set(core::IntKey::FITS_catalogue_astrometry, std::int16_t(code));
+    const AstrometricEntry e = StoreAstrometricEntry(astrometricText(), m_model, code);
+    if (!e.ok)
+        return;
     m_pinpoint->SolvePlateWithPinPoint(m_model.state().LastLoadPath, e.xScale, e.yScale, e.ra, e.dec, code,
-                                       astrometry::CatalogueFolderFor(code, p));
+                                       astrometry::CatalogueFolderFor(code, m_model.params()));
 }
 
 void PictureWindow::saveAstrometry()
 {
-    const AstrometricEntry e = ReadAstrometricEntry(astrometricText());
-    if (!e.ok) {
-        m_model.messages().MsgRes(e.failureText, -1);
+    const AstrometricEntry e = StoreAstrometricEntry(astrometricText(), m_model, m_catalog->currentIndex());
+    if (!e.ok)
         return;
-    }
-    core::ParamStore &p = m_model.params();
-    p.set(core::DblKey::FITS_scale_x, e.xScale);
-    p.set(core::DblKey::FITS_scale_y, e.yScale);
-    p.set(core::DblKey::FITS_center_ra, e.ra);
-    p.set(core::DblKey::FITS_center_de, e.dec);
-    p.set(core::IntKey::FITS_catalogue_astrometry, std::int16_t(m_catalog->currentIndex()));
     m_pinpoint->WriteAstrometryKeywords(m_model.state().LastLoadPath, e.xScale, e.yScale, e.ra, e.dec);
 }
 
