@@ -86,7 +86,10 @@ QByteArray encodeAnsiText(const QString &text)
 {
     bool lossless = true;
     QByteArray bytes = encodeWindows1252(text, &lossless);
-    if (lossless)
+    // Windows-1252 bytes that the reading rule would take for something else ("ÿþ" at the
+    // start reads as a UTF-16 mark, "Ã©" as UTF-8) go out as UTF-8, which reads back as
+    // written.
+    if (lossless && decodeAnsiText(bytes) == text)
         return bytes;
     return text.toUtf8();
 }

@@ -25,7 +25,8 @@ QString decodeAnsiText(const QByteArray &bytes);
 
 // Writing rule: Windows-1252 when every character has a byte there, so that the files stay
 // readable by older installations; otherwise UTF-8, so that no character is lost (a path
-// with Cyrillic letters, for instance).
+// with Cyrillic letters, for instance), and also when the Windows-1252 bytes would read back
+// as another encoding. decodeAnsiText always gives the text back.
 QByteArray encodeAnsiText(const QString &text);
 
 } // namespace qor::core

@@ -315,6 +315,12 @@ TEST(TextCodec, ReadsUtf8WhenValidElseWindows1252)
         const QByteArray one(1, char(b));
         EXPECT_EQ(encodeWindows1252(decodeWindows1252(one)), one) << b;
     }
+    // What is written reads back as written, whatever the first characters look like.
+    const QString written[] = {QStringLiteral("été"), QStringLiteral("ÿþ 0;0;5"), QStringLiteral("þÿ"),
+                               QStringLiteral("ï»¿x"), QStringLiteral("Ã©t"), QStringLiteral("a😀b"), QString()};
+    for (const QString &t : written)
+        EXPECT_EQ(decodeAnsiText(encodeAnsiText(t)), t) << t.toStdString();
+    EXPECT_EQ(encodeAnsiText(QStringLiteral("été")), QByteArray("\xE9t\xE9")) << "Windows-1252 when it reads back";
 }
 
 TEST(IniFile, FilesFromOtherEditorsKeepTheirValues)
