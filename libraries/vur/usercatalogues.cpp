@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -566,7 +567,9 @@ bool ParseCompiledCatalogue(std::string_view bytes, UserCatalogue &out)
         if (!complete) {
             // Lengths out of range or a cut file: what follows cannot be found again.
             noteBad(out, UserCatalogueError::Damaged, std::int32_t(i + 1));
-            out.badRecords += std::int32_t(count - i - 1);
+            // The count is the file's word: up to 2^32 - 1, more than the tally can hold.
+            const std::int64_t rest = std::int64_t(out.badRecords) + std::int64_t(count) - std::int64_t(i) - 1;
+            out.badRecords = std::int32_t(std::min<std::int64_t>(rest, std::numeric_limits<std::int32_t>::max()));
             return true;
         }
         r.name = std::string(bytes.substr(0, nameLength));

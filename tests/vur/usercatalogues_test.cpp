@@ -7,6 +7,7 @@
 #include <cmath>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <filesystem>
 #include <fstream>
@@ -206,6 +207,11 @@ TEST(CompiledCatalogue, WriterAndReaderAgreeAndDamageIsBounded)
     std::memcpy(&huge[8 + 128], &many, 4);
     ASSERT_TRUE(vur::ParseCompiledCatalogue(huge, c));
     EXPECT_EQ(c.records.size(), 2u);
+    EXPECT_EQ(c.badRecords, std::numeric_limits<std::int32_t>::max()) << "the records the count promises are counted lost, at most what the tally holds";
+    const std::uint32_t half = 0x80000001u;
+    std::memcpy(&huge[8 + 128], &half, 4);
+    ASSERT_TRUE(vur::ParseCompiledCatalogue(huge, c));
+    EXPECT_EQ(c.badRecords, std::numeric_limits<std::int32_t>::max());
     EXPECT_FALSE(vur::ParseCompiledCatalogue("QORCCC0", c));
     EXPECT_EQ(c.firstError, vur::UserCatalogueError::NotCompiled);
     EXPECT_FALSE(vur::ParseCompiledCatalogue(bytes.substr(0, 40), c));
