@@ -28,7 +28,8 @@ public:
     virtual bool setFilter(int slot) = 0;
 
     virtual bool canSetTemperature() const = 0;
-    // Sensor size in unbinned pixels.
+    // Sensor size in unbinned pixels; unknown until the driver gives one (a driver may first
+    // define its sensor as 0 × 0).
     virtual std::optional<int> sensorWidth() const = 0;
     virtual std::optional<int> sensorHeight() const = 0;
     // Binning 1..4 on both axes; binX() gives what the camera uses.

@@ -293,7 +293,7 @@ bool IndiCamera::canSetTemperature() const
 std::optional<int> IndiCamera::sensorWidth() const
 {
     if (const IndiProperty *p = property(m_device, QStringLiteral("CCD_INFO")))
-        if (auto v = p->number(QStringLiteral("CCD_MAX_X")))
+        if (auto v = p->number(QStringLiteral("CCD_MAX_X")); v && *v >= 1)
             return int(*v);
     return std::nullopt;
 }
@@ -301,7 +301,7 @@ std::optional<int> IndiCamera::sensorWidth() const
 std::optional<int> IndiCamera::sensorHeight() const
 {
     if (const IndiProperty *p = property(m_device, QStringLiteral("CCD_INFO")))
-        if (auto v = p->number(QStringLiteral("CCD_MAX_Y")))
+        if (auto v = p->number(QStringLiteral("CCD_MAX_Y")); v && *v >= 1)
             return int(*v);
     return std::nullopt;
 }
