@@ -90,6 +90,10 @@ void BM_OpenToFirstFrame(benchmark::State &state)
 {
     Bench &b = bench();
     images::PictureModel m(b.messages, b.params, {b.work.path(), b.work.path(), 0, 20000});
+    // An image of the same size already shown (twice: the decoding buffers alternate), as
+    // when the user steps through a night's frames; the very first open pays for the pages.
+    m.OpenFile(b.fits);
+    m.OpenFile(b.fits);
     for (auto _ : state) {
         if (!m.OpenFile(b.fits))
             state.SkipWithError("open failed");

@@ -39,6 +39,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -49,6 +51,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qor::images {
 
@@ -56,6 +59,8 @@ namespace {
 
 constexpr double kZoomMax = 20.0;
 constexpr double kZoomMin = 0.05;
+// The longest the work files of a rendering wait for the frame to be painted, ms.
+constexpr int kWorkFileFallbackMs = 500;
 
 } // namespace
 
@@ -196,6 +201,10 @@ void PictureView::paintEvent(QPaintEvent *)
     if (m_dragging) {
         painter.setPen(QPen(Qt::green, 1, Qt::DashLine));
         painter.drawRect(QRect(m_dragStart, m_dragEnd).normalized());
+    }
+    if (m_afterPaint) {
+        // Queued: it runs once this paint has been flushed to the screen.
+        QTimer::singleShot(0, this, std::exchange(m_afterPaint, nullptr));
     }
 }
 
@@ -492,6 +501,7 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     m_view = new PictureView;
     m_view->setObjectName(QStringLiteral("picImage"));
     root->addWidget(m_view, 1);
+    m_model.renderer().pending().writesQueued = [this] { writeWorkFilesAfterFrame(); };
 
     auto *readout = new QHBoxLayout;
     m_position = new QLabel;
@@ -568,7 +578,26 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     applyControls();
 }
 
-PictureWindow::~PictureWindow() = default;
+PictureWindow::~PictureWindow()
+{
+    // The model outlives the window: what is still pending is written now, silently.
+    m_model.renderer().pending().writesQueued = nullptr;
+    m_model.renderer().pending().flush(nullptr);
+}
+
+void PictureWindow::writeWorkFilesAfterFrame()
+{
+    // The frame comes first: the work files are written once the view has painted it. A
+    // view that does not paint (hidden, minimised) does not hold them back for long.
+    const QPointer<PictureWindow> self(this);
+    auto flush = [self] {
+        if (self)
+            self->m_model.renderer().flush();
+    };
+    if (m_view->isVisible())
+        m_view->callAfterNextPaint(flush);
+    QTimer::singleShot(m_view->isVisible() ? kWorkFileFallbackMs : 0, this, flush);
+}
 
 QPushButton *PictureWindow::addButton(const QString &name, int caption, int tip)
 {

@@ -81,6 +81,9 @@ public:
     };
     void setOverlay(Overlay overlay);
     const Overlay &overlay() const { return m_overlay; }
+    // Run once from the event loop after the next paint has finished (the frame is then on
+    // screen): the work files of the rendering are written there.
+    void callAfterNextPaint(std::function<void()> f) { m_afterPaint = std::move(f); }
 
 signals:
     void pointerMoved(int x, int y, bool inside);
@@ -106,6 +109,7 @@ private:
     QSize zoomedSize() const;
 
     QImage m_picture;
+    std::function<void()> m_afterPaint;
     Overlay m_overlay;
     std::vector<Mark> m_marks;
     double m_zoom = 1;
@@ -252,6 +256,7 @@ protected:
     void closeEvent(QCloseEvent *) override;
 
 private:
+    void writeWorkFilesAfterFrame();
     QPushButton *addButton(const QString &name, int caption, int tip);
     void applyControls();
     void showThresholds();

@@ -228,6 +228,7 @@ TEST_F(Loader, AStaleTemporaryPicIsNeverReadForAFailedConversion)
     const int w = 8, h = 8;
     ASSERT_TRUE(writeFits16(file("first.fits"), w, h, skyImage(w, h, 800, {})));
     ASSERT_TRUE(open(file("first.fits")));
+    model->renderer().flush(); // the work files follow the frame
     ASSERT_TRUE(QFile::exists(file("_Qorw_tmp.pic")));
     test::writeFile(file("broken.pgm"), "P5\n8 8\n65535\n\x01\x02");
     EXPECT_FALSE(open(file("broken.pgm")));
