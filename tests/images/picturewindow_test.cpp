@@ -639,3 +639,53 @@ TEST_F(Window, AstrometryBoxesCentreTheChartOnlyWithAValidEntry)
 }
 
 } // namespace
+
+namespace {
+
+// Notes, at each paint of a widget, whether a file exists.
+struct PaintSpy : QObject {
+    QString path;
+    std::vector<bool> existedAtPaint;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            existedAtPaint.push_back(QFile::exists(path));
+        return false;
+    }
+};
+
+} // namespace
+
+// The frame comes first: the work files of a FITS load (the converted PIC and the rendered
+// BMP) are written once the view has painted the new picture, and a reader that asks
+// before that (the chart background) gets them written, with the rendering of the moment.
+TEST_F(Window, WorkFilesFollowTheFrameAndPrecedeAnyReader)
+{
+    const QString bmp = work.filePath(QStringLiteral("_Qorw_tmp.bmp"));
+    const QString pic = work.filePath(QStringLiteral("_Qorw_tmp.pic"));
+    PaintSpy spy;
+    spy.path = bmp;
+    w->view()->viewport()->installEventFilter(&spy);
+
+    openByButton();
+    EXPECT_FALSE(QFile::exists(bmp));
+    EXPECT_FALSE(QFile::exists(pic));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(bmp) && QFile::exists(pic), 3000);
+    ASSERT_FALSE(spy.existedAtPaint.empty());
+    EXPECT_FALSE(spy.existedAtPaint.front()) << "the files were written before the frame was painted";
+    EXPECT_EQ(QImage(bmp).size(), QSize(W, H));
+
+    // A threshold change, then at once the hand-over to the chart, which reads the BMP.
+    QByteArray seen;
+    w->imageBackRequested = [&] { seen = test::readFile(bmp); };
+    w->highBox()->setFocus();
+    w->highBox()->selectAll();
+    QTest::keyClicks(w->highBox(), QStringLiteral("4000"));
+    QTest::keyClick(w->highBox(), Qt::Key_Return);
+    ASSERT_EQ(model.high(), 4000);
+    QTest::mouseClick(w->button(QStringLiteral("cmdImageBack")), Qt::LeftButton);
+    ASSERT_FALSE(seen.isEmpty());
+    QImage read;
+    ASSERT_TRUE(read.loadFromData(seen, "BMP"));
+    EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), w->view()->picture().convertToFormat(QImage::Format_RGB32));
+}
