@@ -144,7 +144,8 @@ void BM_ZoomScrollFrame(benchmark::State &state)
         benchmark::DoNotOptimize(frame.constBits());
     }
 }
-BENCHMARK(BM_ZoomScrollFrame)->Arg(18)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+// Qt may scale on worker threads: the CPU time is the process's.
+BENCHMARK(BM_ZoomScrollFrame)->Arg(18)->Arg(100)->Arg(300)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The bare loops over a 4096 x 4096 16-bit image the figures above are measured against:
 // reading the file, a copy, the byte swap with the shift, the 16 -> 8-bit table and the full

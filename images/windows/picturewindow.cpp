@@ -64,6 +64,46 @@ constexpr int kWorkFileFallbackMs = 500;
 
 } // namespace
 
+void ScaleIndexedBilinear(const QImage &picture, double zoom, int scrollX, int scrollY, int width, int height,
+                          QImage &out, std::vector<std::uint32_t> &columns)
+{
+    if (out.width() != width || out.height() != height || out.format() != QImage::Format_Indexed8 ||
+        !out.isDetached())
+        out = QImage(width, height, QImage::Format_Indexed8);
+    if (out.colorTable() != picture.colorTable())
+        out.setColorTable(picture.colorTable());
+    const int w = picture.width(), h = picture.height();
+    // Source position of each column: the column index in the high bits, the weight of the
+    // next column (0..256) in the low 9 bits. Pixel centres map onto pixel centres.
+    columns.resize(std::size_t(width));
+    auto place = [zoom](int screen, int size, int &first, int &weight) {
+        const double s = std::clamp((screen + 0.5) / zoom - 0.5, 0.0, double(size - 1));
+        first = std::min(int(s), std::max(0, size - 2));
+        weight = int(std::lround((s - first) * 256.0));
+    };
+    for (int i = 0; i < width; ++i) {
+        int x0, fx;
+        place(scrollX + i, w, x0, fx);
+        columns[std::size_t(i)] = (std::uint32_t(x0) << 9) | std::uint32_t(fx);
+    }
+    const int next = w > 1 ? 1 : 0;
+    for (int j = 0; j < height; ++j) {
+        int y0, fy;
+        place(scrollY + j, h, y0, fy);
+        const uchar *r0 = picture.constScanLine(y0);
+        const uchar *r1 = picture.constScanLine(std::min(y0 + 1, h - 1));
+        uchar *o = out.scanLine(j);
+        const std::uint32_t wy1 = std::uint32_t(fy), wy0 = 256 - wy1;
+        for (int i = 0; i < width; ++i) {
+            const std::uint32_t c = columns[std::size_t(i)];
+            const std::uint32_t x0 = c >> 9, wx1 = c & 511u, wx0 = 256 - wx1;
+            const std::uint32_t top = r0[x0] * wx0 + r0[x0 + next] * wx1;
+            const std::uint32_t bottom = r1[x0] * wx0 + r1[x0 + next] * wx1;
+            o[i] = uchar((top * wy0 + bottom * wy1) >> 16);
+        }
+    }
+}
+
 // ---- PictureView ---------------------------------------------------------------------------
 
 PictureView::PictureView(QWidget *parent) : QAbstractScrollArea(parent)
@@ -162,8 +202,17 @@ void PictureView::paintEvent(QPaintEvent *)
     const QRectF target(ox, oy, std::min(z.width() - hx, viewport()->width() - ox),
                         std::min(z.height() - vy, viewport()->height() - oy));
     const QRectF source(hx / m_zoom, vy / m_zoom, target.width() / m_zoom, target.height() / m_zoom);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_zoom < 1);
-    painter.drawImage(target, m_picture, source);
+    if (m_zoom < 1 && m_picture.format() == QImage::Format_Indexed8 && target.width() > 0 && target.height() > 0) {
+        // Reduced: the palette indexes are interpolated here, then the frame drawn at its
+        // size; the painter's own smooth scaling goes through the colour table pixel by
+        // pixel and takes several times as long on a large image.
+        ScaleIndexedBilinear(m_picture, m_zoom, hx, vy, int(target.width()), int(target.height()), m_reduced,
+                             m_columns);
+        painter.drawImage(QPointF(ox, oy), m_reduced);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, m_zoom < 1);
+        painter.drawImage(target, m_picture, source);
+    }
     // Overlays in image pixels, y counted from the bottom row.
     const int h = m_picture.height();
     auto at = [&](double x, double y) { return QPointF(ox + x * m_zoom - hx, oy + (h - y - 1) * m_zoom - vy); };

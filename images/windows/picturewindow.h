@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <vector>
 
 class QComboBox;
@@ -37,6 +38,12 @@ class PinPointProcess;
 } // namespace qor::astrometry
 
 namespace qor::images {
+
+// The part of an 8-bit indexed picture seen at a zoom below 1, width x height screen pixels
+// from the scroll offsets (screen pixels of the zoomed picture), each the bilinear blend of
+// the four nearest palette indexes. out and columns are reused between calls.
+void ScaleIndexedBilinear(const QImage &picture, double zoom, int scrollX, int scrollY, int width, int height,
+                          QImage &out, std::vector<std::uint32_t> &columns);
 
 // The picture at a zoom, scrolled by its bars. Positions are given to the owner in image
 // pixels, 1-based, row 1 at the bottom as the image library counts them.
@@ -109,6 +116,8 @@ private:
     QSize zoomedSize() const;
 
     QImage m_picture;
+    QImage m_reduced;                    // the frame of a zoom below 1, reused
+    std::vector<std::uint32_t> m_columns; // its source columns
     std::function<void()> m_afterPaint;
     Overlay m_overlay;
     std::vector<Mark> m_marks;
