@@ -93,6 +93,7 @@ images::PictureWindow &PictureService::window()
                 services->mount().control().SyncTelescopeTo(ra, de);
         };
         m_window->updateImageBackRequested = [this](int slot) {
+            model().renderer().flush();
             if (ProgramServices *services = m_app.services())
                 services->backImages().ReplaceFromPicture(slot, m_app.params().get(core::StrKey::Image_path));
         };
@@ -246,6 +247,8 @@ void PictureService::layUnderChart()
         m_window->activateWindow();
         return;
     }
+    // The background table copies the rendered BMP and keeps the PIC: both written first.
+    m.renderer().flush();
     core::ParamStore &p = m_app.params();
     if (p.get(core::IntKey::Map_field) != 1) {
         const core::MessageButton answer = m_app.messages().sink().ask(

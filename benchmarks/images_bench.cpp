@@ -7,16 +7,22 @@
 #include "core/uitexts.h"
 #include "images/histogramview.h"
 #include "images/picturemodel.h"
+#include "images/windows/picturewindow.h"
 #include "voz/voz.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <fitsio.h>
 
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <random>
 
 using namespace qor;
@@ -77,9 +83,9 @@ Bench &bench()
     static int argc = 1;
     static char name[] = "images_bench";
     static char *argv[] = {name, nullptr};
-    static QGuiApplication *app = [] {
+    static QApplication *app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
+        return new QApplication(argc, argv);
     }();
     (void)app;
     static Bench b;
@@ -90,6 +96,10 @@ void BM_OpenToFirstFrame(benchmark::State &state)
 {
     Bench &b = bench();
     images::PictureModel m(b.messages, b.params, {b.work.path(), b.work.path(), 0, 20000});
+    // An image of the same size already shown (twice: the decoding buffers alternate), as
+    // when the user steps through a night's frames; the very first open pays for the pages.
+    m.OpenFile(b.fits);
+    m.OpenFile(b.fits);
     for (auto _ : state) {
         if (!m.OpenFile(b.fits))
             state.SkipWithError("open failed");
@@ -113,6 +123,136 @@ void BM_ThresholdChangeToFrame(benchmark::State &state)
     m.renderer().flush();
 }
 BENCHMARK(BM_ThresholdChangeToFrame)->Unit(benchmark::kMillisecond);
+
+// A frame of the picture view after a zoom or a scroll: the visible part of the picture
+// scaled into a 1000 x 750 viewport. Arguments: the zoom in percent.
+void BM_ZoomScrollFrame(benchmark::State &state)
+{
+    Bench &b = bench();
+    images::PictureModel m(b.messages, b.params, {b.work.path(), b.work.path(), 0, 20000});
+    m.OpenFile(b.fits);
+    images::PictureView view;
+    view.resize(1000, 750);
+    view.setPicture(m.picture());
+    QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    const double zoom = double(state.range(0)) / 100.0;
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        view.setZoomAt(zoom, 37 * (i & 15), 53 * (i & 7));
+        view.viewport()->render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+// Qt may scale on worker threads: the CPU time is the process's.
+BENCHMARK(BM_ZoomScrollFrame)->Arg(18)->Arg(100)->Arg(300)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The bare loops over a 4096 x 4096 16-bit image the figures above are measured against:
+// reading the file, a copy, the byte swap with the shift, the 16 -> 8-bit table and the full
+// count, each into buffers already in use.
+void BM_BareRead(benchmark::State &state)
+{
+    Bench &b = bench();
+    const QByteArray path = QFile::encodeName(b.fits);
+    std::vector<char> buffer(std::size_t(kSide) * kSide * 2 + 2880 * 2);
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_RDONLY);
+        std::size_t done = 0;
+        while (done < buffer.size()) {
+            const ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
+            if (n <= 0)
+                break;
+            done += std::size_t(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+BENCHMARK(BM_BareRead)->Unit(benchmark::kMillisecond);
+
+struct BareBuffers {
+    std::vector<std::int16_t> in = std::vector<std::int16_t>(std::size_t(kSide) * kSide);
+    std::vector<std::int16_t> out16 = std::vector<std::int16_t>(std::size_t(kSide) * kSide);
+    std::vector<std::uint8_t> out8 = std::vector<std::uint8_t>(std::size_t(kSide) * kSide);
+    BareBuffers()
+    {
+        std::mt19937 random(5);
+        std::normal_distribution<double> noise(1000.0, 20.0);
+        for (auto &v : in)
+            v = std::int16_t(noise(random));
+    }
+};
+
+BareBuffers &bare()
+{
+    static BareBuffers b;
+    return b;
+}
+
+void BM_BareMemcpy(benchmark::State &state)
+{
+    BareBuffers &b = bare();
+    for (auto _ : state) {
+        std::memcpy(b.out16.data(), b.in.data(), b.in.size() * 2);
+        benchmark::DoNotOptimize(b.out16.data());
+    }
+}
+BENCHMARK(BM_BareMemcpy)->Unit(benchmark::kMillisecond);
+
+void BM_BareSwapShift(benchmark::State &state)
+{
+    BareBuffers &b = bare();
+    for (auto _ : state) {
+        const std::uint16_t *in = reinterpret_cast<const std::uint16_t *>(b.in.data());
+        std::int16_t *out = b.out16.data();
+        const std::size_t n = b.in.size();
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = std::int16_t(std::uint16_t(__builtin_bswap16(in[i]) ^ 0x8000u) >> 1);
+        benchmark::DoNotOptimize(b.out16.data());
+    }
+}
+BENCHMARK(BM_BareSwapShift)->Unit(benchmark::kMillisecond);
+
+void BM_BareTable(benchmark::State &state)
+{
+    BareBuffers &b = bare();
+    std::array<std::uint8_t, 65536> table;
+    voz::BuildRenderTable(900, 1100, table);
+    for (auto _ : state) {
+        const std::uint8_t *t = table.data() + 32768;
+        const std::int16_t *in = b.in.data();
+        std::uint8_t *out = b.out8.data();
+        const std::size_t n = b.in.size();
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = t[in[i]];
+        benchmark::DoNotOptimize(b.out8.data());
+    }
+}
+BENCHMARK(BM_BareTable)->Unit(benchmark::kMillisecond);
+
+// The library's rendering loop on the same buffers as the bare table.
+void BM_RenderRows(benchmark::State &state)
+{
+    BareBuffers &b = bare();
+    std::array<std::uint8_t, 65536> table;
+    voz::BuildRenderTable(900, 1100, table);
+    for (auto _ : state) {
+        voz::RenderRows(b.in.data(), kSide, 0, 0, kSide - 1, kSide - 1, table, b.out8.data(), kSide);
+        benchmark::DoNotOptimize(b.out8.data());
+    }
+}
+BENCHMARK(BM_RenderRows)->Unit(benchmark::kMillisecond);
+
+void BM_BareCount(benchmark::State &state)
+{
+    BareBuffers &b = bare();
+    voz::PixelCount count;
+    for (auto _ : state) {
+        voz::CountPixels(b.in.data(), kSide, kSide, count);
+        benchmark::DoNotOptimize(count.counts.data());
+    }
+}
+BENCHMARK(BM_BareCount)->Unit(benchmark::kMillisecond);
 
 void BM_FirstHistogram(benchmark::State &state)
 {

@@ -42,6 +42,8 @@ constexpr int kTextRawTimeout = 5889;
 constexpr int kTextRawFailed = 5890;
 constexpr int kTextFitsConversion = 6098;
 constexpr int kTextFitsHeader = 5061;
+// The status the FITS conversion gives when its PIC cannot be written (CFITSIO's WRITE_ERROR).
+constexpr int kFitsWriteStatus = 106;
 
 // The converted picture kinds are limited to the 16-bit sizes of the records.
 bool sizeFits(const QSize &s)
@@ -259,25 +261,81 @@ bool PictureModel::convertRaw(const QString &path)
     return true;
 }
 
+bool PictureModel::readPic(const QString &path, const QString &picPath, PixelImage &next, int &lo, int &hi)
+{
+    voz::PixelImageInfo info;
+    info.FileName = local(picPath);
+    const int variant = voz::GetPicImageInfo(info);
+    if (variant == voz::kUnsupported) {
+        m_messages.MsgResText(95, native(path), -1);
+        return false;
+    }
+    if (variant == voz::kEmpty) {
+        m_messages.MsgResText(94, native(path), -1);
+        return false;
+    }
+    if (variant < 0 || variant > 3) {
+        m_messages.MsgResText(93, native(path), -1);
+        return false;
+    }
+    const int r = voz::ReadPicPixels(info, variant, next.Pixels);
+    if (r == voz::kNoMemory) {
+        m_messages.MsgResText(97, native(picPath), -1);
+        return false;
+    }
+    if (r != voz::kOk) {
+        m_messages.MsgResText(96, native(picPath), -1);
+        return false;
+    }
+    next.Width = info.Width;
+    next.Height = info.Height;
+    lo = info.LowThreshold;
+    hi = info.HighThreshold;
+    return true;
+}
+
 bool PictureModel::load16Bit(int type, const QString &path, const QString &title, bool toBackground,
                              bool givenThresholds, int low, int high)
 {
+    const QString convertedPic = workFile(kConvertedPic);
+    // No pending write may point into the buffer about to be decoded into: a PIC load
+    // leaves the last conversion's PIC written as it stood, any other load replaces it.
+    if (type == PicImage)
+        m_renderer.flush();
+    else
+        m_renderer.pending().drop(convertedPic);
+    PixelImage &next = m_spare;
+    next.pixelsChanged();
     QString picPath = path;
-    if (type != PicImage) {
-        picPath = workFile(kConvertedPic);
+    int lo = 0, hi = 0;
+    if (type == FitsImage) {
         // A PIC left by an earlier load must never stand in for this one.
-        m_renderer.pending().drop(picPath);
+        picPath = convertedPic;
         QFile::remove(picPath);
-        int r = voz::kOk;
+        voz::PixelImageInfo info;
         setBusy(true);
-        if (type == FitsImage) {
-            r = voz::Fits2pic(local(path), local(picPath), 0.0, 0, 0);
-            setBusy(false);
-            if (r != voz::kOk) {
-                m_messages.MsgResText(kTextFitsConversion, QString::number(r), -1);
-                return false;
-            }
-        } else {
+        const int r = voz::ReadFitsPixels(local(path), 0.0, info, next.Pixels);
+        setBusy(false);
+        if (r != voz::kOk) {
+            m_messages.MsgResText(kTextFitsConversion, QString::number(r), -1);
+            return false;
+        }
+        next.Width = info.Width;
+        next.Height = info.Height;
+        // The converted image goes to its work file after the frame, as the file road wrote
+        // it: a plain PIC with both thresholds 0. The pixels stay put until the next load,
+        // which drops or writes this before decoding.
+        info.FileName = local(picPath);
+        const std::int16_t *pixels = next.data();
+        m_renderer.pending().add({picPath,
+                                  [info, pixels] { return voz::writepic(info, pixels) == voz::kOk; },
+                                  kTextFitsConversion, QString::number(kFitsWriteStatus)});
+    } else {
+        if (type != PicImage) {
+            picPath = convertedPic;
+            QFile::remove(picPath);
+            int r = voz::kOk;
+            setBusy(true);
             QString source = path;
             int kind = type;
             if (type == RawImage) {
@@ -295,37 +353,9 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
                 return false;
             }
         }
+        if (!readPic(path, picPath, next, lo, hi))
+            return false;
     }
-
-    // Read aside; the displayed image changes only when everything succeeded.
-    voz::PixelImageInfo info;
-    info.FileName = local(picPath);
-    const int variant = voz::GetPicImageInfo(info);
-    if (variant == voz::kUnsupported) {
-        m_messages.MsgResText(95, native(path), -1);
-        return false;
-    }
-    if (variant == voz::kEmpty) {
-        m_messages.MsgResText(94, native(path), -1);
-        return false;
-    }
-    if (variant < 0 || variant > 3) {
-        m_messages.MsgResText(93, native(path), -1);
-        return false;
-    }
-    PixelImage next;
-    const int r = voz::ReadPicPixels(info, variant, next.Pixels);
-    if (r == voz::kNoMemory) {
-        m_messages.MsgResText(97, native(picPath), -1);
-        return false;
-    }
-    if (r != voz::kOk) {
-        m_messages.MsgResText(96, native(picPath), -1);
-        return false;
-    }
-    next.Width = info.Width;
-    next.Height = info.Height;
-    int lo = info.LowThreshold, hi = info.HighThreshold;
     if (givenThresholds) {
         lo = std::int16_t(low);
         hi = std::int16_t(high);
@@ -345,7 +375,7 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
     m_params.set(StrKey::Image_path, rendered);
     m_controls = ControlsForKind(type, m_state.ImageCommentText.isEmpty(), m_state.BackgroundEntryIndex,
                                  m_env.startMode);
-    std::swap(m_image, next);
+    std::swap(m_image, m_spare);
     m_state.LowThreshold = std::int16_t(lo);
     m_state.HighThreshold = std::int16_t(hi);
     m_low = lo;

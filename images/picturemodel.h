@@ -6,6 +6,11 @@
 // A load decodes aside: the displayed image, its thresholds and its picture change only
 // when the new image has been read and rendered, so a failed load leaves everything as it
 // was (one message said why).
+//
+// A FITS image is decoded once into memory and shown from there; its PIC work file
+// (_Qorw_tmp.pic) is written afterwards with the rendered BMP, through the renderer's pending
+// writes: after the frame is painted, and before anyone reads either file (every reader
+// calls renderer().flush() first).
 #include "images/imagetypes.h"
 #include "images/picturecommands.h"
 #include "images/renderer.h"
@@ -124,6 +129,8 @@ private:
     bool load16Bit(int type, const QString &path, const QString &title, bool toBackground, bool givenThresholds,
                    int low, int high);
     bool convertRaw(const QString &path);
+    // Reads the PIC file picPath (the image the user named path) into next, with its thresholds.
+    bool readPic(const QString &path, const QString &picPath, PixelImage &next, int &lo, int &hi);
     void setBusy(bool on);
 
 public:
@@ -138,6 +145,9 @@ private:
     PictureRenderer m_renderer;
     DisplayedImageState m_state;
     PixelImage m_image;
+    // The buffer the next load decodes into; exchanged with m_image when the load succeeds,
+    // so that loads of the same size reuse the same pages.
+    PixelImage m_spare;
     QImage m_picture;
     PictureControls m_controls;
     SolvedStarList m_solved;

@@ -36,7 +36,10 @@ int writeBmp(const QImage &image, const QString &path, int palette)
 void PendingWrites::add(Write w)
 {
     drop(w.path);
+    const bool first = m_writes.empty();
     m_writes.push_back(std::move(w));
+    if (first && writesQueued)
+        writesQueued();
 }
 
 bool PendingWrites::flush(core::Messages *messages)
@@ -53,7 +56,9 @@ bool PendingWrites::flush(core::Messages *messages)
             if (w.failureText == 99)
                 messages->MsgRes(99, -1);
             else
-                messages->MsgResText(w.failureText, QDir::toNativeSeparators(w.path), -1);
+                messages->MsgResText(w.failureText,
+                                     w.failureArgument.isEmpty() ? QDir::toNativeSeparators(w.path) : w.failureArgument,
+                                     -1);
         }
     }
     return ok;
@@ -192,7 +197,7 @@ int PictureRenderer::RenderImageToBmp(const PixelImage &image, int low, int high
     m_last = out;
     m_lastPath = path;
     const QImage shown = out;
-    m_pending.add({path, [shown, path, palette] { return writeBmp(shown, path, palette) == voz::kOk; }, 99});
+    m_pending.add({path, [shown, path, palette] { return writeBmp(shown, path, palette) == voz::kOk; }, 99, QString()});
     return 0;
 }
 

@@ -3,8 +3,9 @@
 // AutoThresholds, SaveImageAsPic) and the rendered picture it leaves.
 //
 // A rendering into the rendered-picture file (Image_path) is made in memory, shown at once,
-// and its BMP file written afterwards: the write is pending until the next pass of the event
-// loop or until someone needs the file (flush()), whichever comes first. Renderings into
+// and its BMP file written afterwards: the write is pending until the frame has been painted
+// (the window asks for it through writesQueued) or until someone needs the file (flush()),
+// whichever comes first. Renderings into
 // any other file are written before the call returns. Two 8-bit buffers alternate so that
 // rendering never touches the picture on screen and reuses its memory.
 #include "images/imagetypes.h"
@@ -27,6 +28,7 @@ public:
         QString path;
         std::function<bool()> write;
         int failureText = 99; // UI text shown with the path when the write fails
+        QString failureArgument; // shown instead of the path when not empty
     };
     // Replaces a pending write of the same path.
     void add(Write w);
@@ -37,6 +39,9 @@ public:
     void drop(const QString &path);
     bool pending(const QString &path) const;
     bool empty() const { return m_writes.empty(); }
+    // Called when a write is added to an empty list: whoever shows the frame arranges for
+    // flush() once it has been painted.
+    std::function<void()> writesQueued;
 
 private:
     std::vector<Write> m_writes;

@@ -1,9 +1,11 @@
 #include "images/windows/cameratab.h"
 
+#include "core/colourhelpers.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/texthelpers.h"
 #include "core/uitexts.h"
+#include "images/beeptone.h"
 #include "telescope/camera/indicamera.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QSpinBox>
 #include <QButtonGroup>
 #include <cmath>
@@ -243,12 +246,24 @@ void CameraTab::wait(int ms)
     loop.exec();
 }
 
-void CameraTab::beep(int hz, int ms)
+void CameraTab::beep(int hz, int ms, int count)
 {
-    if (hooks.beep)
-        hooks.beep(hz, ms);
-    else
+    if (hooks.beep) {
+        hooks.beep(hz, ms, count);
+        return;
+    }
+    // The tones are one file played while the procedure goes on.
+    const QString file =
+        QDir(m_window.model().environment().workFolder).filePath(QStringLiteral("_Qorw_tmp_beep.wav"));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(ToneWav(hz, ms, count, 100)) < 0 || !out.commit()) {
         QApplication::beep();
+        return;
+    }
+    if (!soundOutput && !m_sound)
+        m_sound = std::make_unique<core::ProcessSoundOutput>();
+    core::SoundOutput &sound = soundOutput ? *soundOutput : *m_sound;
+    sound.play(file);
 }
 
 void CameraTab::SetCameraControlsEnabled(bool on)
@@ -878,7 +893,7 @@ void CameraTab::kingClicked()
         if (!alive)
             return;
     }
-    beep(900, 1000);
+    beep(900, 1000, 1);
     if (hooks.setKingTimer)
         hooks.setKingTimer(QString());
     setAction(1, 2, 6302);
@@ -890,9 +905,7 @@ void CameraTab::kingClicked()
         return;
     }
     restoreView(hold);
-    beep(900, 1000);
-    wait(100);
-    beep(900, 1000);
+    beep(900, 1000, 2); // two tones 100 ms apart
     log(6322);
     if (!waitForUser()) {
         if (!alive)

@@ -23,6 +23,7 @@ class QRadioButton;
 namespace qor::core {
 class Messages;
 class ParamStore;
+class SoundOutput;
 class UiTexts;
 } // namespace qor::core
 
@@ -42,11 +43,15 @@ public:
         std::function<void(const QString &)> setKingTimer;
         std::function<void()> showInfoWindow;
         std::function<void()> showOptions; // modal
-        std::function<void(int hz, int ms)> beep;
+        // A signal of `count` tones of hz lasting ms, 100 ms apart; unset: the WAV of those
+        // tones played through the desktop's sound layer.
+        std::function<void(int hz, int ms, int count)> beep;
     };
     Hooks hooks;
     // The camera of the next connection; unset: the INDI camera of the settings.
     std::function<std::unique_ptr<telescope::Camera>()> makeCamera;
+    // Where the signals' sound goes (not owned); unset: the desktop's sound player.
+    core::SoundOutput *soundOutput = nullptr;
     // Milliseconds of the camera timer (3000) and of the longest wait for the link.
     int timerIntervalMs = 3000;
     int linkTimeoutMs = 15000;
@@ -101,7 +106,7 @@ private:
     void setAction(int button, int mode, int caption);
     void enableAction2(bool on);
     void wait(int ms);
-    void beep(int hz, int ms);
+    void beep(int hz, int ms, int count);
     void disconnectCamera();
     void lostCamera();
     void applyCoolingActions(const telescope::CoolingActions &a);
@@ -115,6 +120,7 @@ private:
     core::ParamStore &m_params;
     const core::UiTexts &m_texts;
     std::unique_ptr<telescope::Camera> m_camera;
+    std::unique_ptr<core::SoundOutput> m_sound;
     telescope::CoolingMachine m_cooling;
     QTimer m_timer;
     QLabel *m_tempLamp = nullptr, *m_powerLamp = nullptr;

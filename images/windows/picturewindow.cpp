@@ -39,6 +39,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -49,6 +51,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qor::images {
 
@@ -56,8 +59,50 @@ namespace {
 
 constexpr double kZoomMax = 20.0;
 constexpr double kZoomMin = 0.05;
+// The longest the work files of a rendering wait for the frame to be painted, ms.
+constexpr int kWorkFileFallbackMs = 500;
 
 } // namespace
+
+void ScaleIndexedBilinear(const QImage &picture, double zoom, int scrollX, int scrollY, int width, int height,
+                          QImage &out, std::vector<std::uint32_t> &columns)
+{
+    if (out.width() != width || out.height() != height || out.format() != QImage::Format_Indexed8 ||
+        !out.isDetached())
+        out = QImage(width, height, QImage::Format_Indexed8);
+    if (out.colorTable() != picture.colorTable())
+        out.setColorTable(picture.colorTable());
+    const int w = picture.width(), h = picture.height();
+    // Source position of each column: the column index in the high bits, the weight of the
+    // next column (0..256) in the low 9 bits. Pixel centres map onto pixel centres.
+    columns.resize(std::size_t(width));
+    auto place = [zoom](int screen, int size, int &first, int &weight) {
+        const double s = std::clamp((screen + 0.5) / zoom - 0.5, 0.0, double(size - 1));
+        first = std::min(int(s), std::max(0, size - 2));
+        weight = int(std::lround((s - first) * 256.0));
+    };
+    for (int i = 0; i < width; ++i) {
+        int x0, fx;
+        place(scrollX + i, w, x0, fx);
+        columns[std::size_t(i)] = (std::uint32_t(x0) << 9) | std::uint32_t(fx);
+    }
+    const int next = w > 1 ? 1 : 0;
+    for (int j = 0; j < height; ++j) {
+        int y0, fy;
+        place(scrollY + j, h, y0, fy);
+        const uchar *r0 = picture.constScanLine(y0);
+        const uchar *r1 = picture.constScanLine(std::min(y0 + 1, h - 1));
+        uchar *o = out.scanLine(j);
+        const std::uint32_t wy1 = std::uint32_t(fy), wy0 = 256 - wy1;
+        for (int i = 0; i < width; ++i) {
+            const std::uint32_t c = columns[std::size_t(i)];
+            const std::uint32_t x0 = c >> 9, wx1 = c & 511u, wx0 = 256 - wx1;
+            const std::uint32_t top = r0[x0] * wx0 + r0[x0 + next] * wx1;
+            const std::uint32_t bottom = r1[x0] * wx0 + r1[x0 + next] * wx1;
+            o[i] = uchar((top * wy0 + bottom * wy1) >> 16);
+        }
+    }
+}
 
 // ---- PictureView ---------------------------------------------------------------------------
 
@@ -157,8 +202,17 @@ void PictureView::paintEvent(QPaintEvent *)
     const QRectF target(ox, oy, std::min(z.width() - hx, viewport()->width() - ox),
                         std::min(z.height() - vy, viewport()->height() - oy));
     const QRectF source(hx / m_zoom, vy / m_zoom, target.width() / m_zoom, target.height() / m_zoom);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_zoom < 1);
-    painter.drawImage(target, m_picture, source);
+    if (m_zoom < 1 && m_picture.format() == QImage::Format_Indexed8 && target.width() > 0 && target.height() > 0) {
+        // Reduced: the palette indexes are interpolated here, then the frame drawn at its
+        // size; the painter's own smooth scaling goes through the colour table pixel by
+        // pixel and takes several times as long on a large image.
+        ScaleIndexedBilinear(m_picture, m_zoom, hx, vy, int(target.width()), int(target.height()), m_reduced,
+                             m_columns);
+        painter.drawImage(QPointF(ox, oy), m_reduced);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, m_zoom < 1);
+        painter.drawImage(target, m_picture, source);
+    }
     // Overlays in image pixels, y counted from the bottom row.
     const int h = m_picture.height();
     auto at = [&](double x, double y) { return QPointF(ox + x * m_zoom - hx, oy + (h - y - 1) * m_zoom - vy); };
@@ -196,6 +250,10 @@ void PictureView::paintEvent(QPaintEvent *)
     if (m_dragging) {
         painter.setPen(QPen(Qt::green, 1, Qt::DashLine));
         painter.drawRect(QRect(m_dragStart, m_dragEnd).normalized());
+    }
+    if (m_afterPaint) {
+        // Queued: it runs once this paint has been flushed to the screen.
+        QTimer::singleShot(0, this, std::exchange(m_afterPaint, nullptr));
     }
 }
 
@@ -492,6 +550,7 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     m_view = new PictureView;
     m_view->setObjectName(QStringLiteral("picImage"));
     root->addWidget(m_view, 1);
+    m_model.renderer().pending().writesQueued = [this] { writeWorkFilesAfterFrame(); };
 
     auto *readout = new QHBoxLayout;
     m_position = new QLabel;
@@ -568,7 +627,26 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     applyControls();
 }
 
-PictureWindow::~PictureWindow() = default;
+PictureWindow::~PictureWindow()
+{
+    // The model outlives the window: what is still pending is written now, silently.
+    m_model.renderer().pending().writesQueued = nullptr;
+    m_model.renderer().pending().flush(nullptr);
+}
+
+void PictureWindow::writeWorkFilesAfterFrame()
+{
+    // The frame comes first: the work files are written once the view has painted it. A
+    // view that does not paint (hidden, minimised) does not hold them back for long.
+    const QPointer<PictureWindow> self(this);
+    auto flush = [self] {
+        if (self)
+            self->m_model.renderer().flush();
+    };
+    if (m_view->isVisible())
+        m_view->callAfterNextPaint(flush);
+    QTimer::singleShot(m_view->isVisible() ? kWorkFileFallbackMs : 0, this, flush);
+}
 
 QPushButton *PictureWindow::addButton(const QString &name, int caption, int tip)
 {

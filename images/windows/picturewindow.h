@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <vector>
 
 class QComboBox;
@@ -37,6 +38,12 @@ class PinPointProcess;
 } // namespace qor::astrometry
 
 namespace qor::images {
+
+// The part of an 8-bit indexed picture seen at a zoom below 1, width x height screen pixels
+// from the scroll offsets (screen pixels of the zoomed picture), each the bilinear blend of
+// the four nearest palette indexes. out and columns are reused between calls.
+void ScaleIndexedBilinear(const QImage &picture, double zoom, int scrollX, int scrollY, int width, int height,
+                          QImage &out, std::vector<std::uint32_t> &columns);
 
 // The picture at a zoom, scrolled by its bars. Positions are given to the owner in image
 // pixels, 1-based, row 1 at the bottom as the image library counts them.
@@ -81,6 +88,9 @@ public:
     };
     void setOverlay(Overlay overlay);
     const Overlay &overlay() const { return m_overlay; }
+    // Run once from the event loop after the next paint has finished (the frame is then on
+    // screen): the work files of the rendering are written there.
+    void callAfterNextPaint(std::function<void()> f) { m_afterPaint = std::move(f); }
 
 signals:
     void pointerMoved(int x, int y, bool inside);
@@ -106,6 +116,9 @@ private:
     QSize zoomedSize() const;
 
     QImage m_picture;
+    QImage m_reduced;                    // the frame of a zoom below 1, reused
+    std::vector<std::uint32_t> m_columns; // its source columns
+    std::function<void()> m_afterPaint;
     Overlay m_overlay;
     std::vector<Mark> m_marks;
     double m_zoom = 1;
@@ -252,6 +265,7 @@ protected:
     void closeEvent(QCloseEvent *) override;
 
 private:
+    void writeWorkFilesAfterFrame();
     QPushButton *addButton(const QString &name, int caption, int tip);
     void applyControls();
     void showThresholds();

@@ -81,10 +81,12 @@ void RenderRows(const std::int16_t *pixels, int width, int x1, int y1, int x2, i
                 const std::array<std::uint8_t, 65536> &table, std::uint8_t *out, std::ptrdiff_t stride)
 {
     const std::uint8_t *t = table.data() + 32768;
-    for (int y = y2; y >= y1; --y) {
+    const int n = x2 - x1 + 1;
+    // The image is read forwards, in memory order (the larger stream), the output rows
+    // written from the last up.
+    for (int y = y1; y <= y2; ++y) {
         const std::int16_t *in = pixels + std::size_t(y) * std::size_t(width) + std::size_t(x1);
         std::uint8_t *o = out + std::ptrdiff_t(y2 - y) * stride;
-        const int n = x2 - x1 + 1;
         for (int x = 0; x < n; ++x)
             o[x] = t[in[x]];
     }

@@ -4,12 +4,16 @@
 // time-out, disconnection during an exposure, continuous acquisition, the camera lost in a
 // tick, the temperature button, and King's procedure to its sub-frame loop.
 #include "images/windows/cameratab.h"
+
+#include "core/colourhelpers.h"
+#include "images/beeptone.h"
 #include "telescope/camera/indicamera.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "imagefixtures.h"
 #include "support/indiserverprocess.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +167,7 @@ struct Tab : ::testing::Test {
         tab->hooks.log = [this](const QString &l) { log << l; };
         tab->hooks.setAction = [this](int b, int m, const QString &c) { actions.emplace_back(b, m, c); };
         tab->hooks.setKingTimer = [this](const QString &t) { timer << t; };
-        tab->hooks.beep = [](int, int) {};
+        tab->hooks.beep = [](int, int, int) {};
         w->resize(1000, 760);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -476,8 +480,26 @@ TEST_F(Tab, KingProcedureFromTwoStarsToTheSubFrameLoop)
     whenever([this] { return logged(6322); }, [&] { pick(70, 45); });
     whenever([this] { return logged(6332); }, [this] { tab->actionPressed(1, 3); });
     whenever([this] { return camera->exposures.size() >= 5; }, [this] { tab->actionPressed(2, 5); });
+    // The signals go through the sound layer as WAV files, played without waiting.
+    struct RecordingSound : core::SoundOutput {
+        QStringList files;
+        std::vector<QByteArray> played;
+        void play(const QString &file) override
+        {
+            files << file;
+            played.push_back(test::readFile(file));
+        }
+        void stop() override {}
+    } sound;
+    tab->hooks.beep = nullptr;
+    tab->soundOutput = &sound;
     click("cmdAcqKing");
     ASSERT_TRUE(logged(6314)) << log.join('\n').toStdString();
+    // One tone when the lapse is over, two after the second image.
+    ASSERT_EQ(sound.played.size(), 2u);
+    EXPECT_EQ(sound.files[0], work.filePath(QStringLiteral("_Qorw_tmp_beep.wav")));
+    EXPECT_EQ(sound.played[0], ToneWav(900, 1000, 1, 100));
+    EXPECT_EQ(sound.played[1], ToneWav(900, 1000, 2, 100));
     // Pole from a shift of (10, 0) over 2 s, clockwise.
     const telescope::KingPole p = telescope::KingPoleFromShift(2, 10, 0, true);
     const QString pole = texts.text(6324) + QStringLiteral("(%1%2%3)")

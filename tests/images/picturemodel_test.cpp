@@ -16,6 +16,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <limits>
+
 namespace {
 
 using namespace qor;
@@ -228,6 +231,7 @@ TEST_F(Loader, AStaleTemporaryPicIsNeverReadForAFailedConversion)
     const int w = 8, h = 8;
     ASSERT_TRUE(writeFits16(file("first.fits"), w, h, skyImage(w, h, 800, {})));
     ASSERT_TRUE(open(file("first.fits")));
+    model->renderer().flush(); // the work files follow the frame
     ASSERT_TRUE(QFile::exists(file("_Qorw_tmp.pic")));
     test::writeFile(file("broken.pgm"), "P5\n8 8\n65535\n\x01\x02");
     EXPECT_FALSE(open(file("broken.pgm")));
@@ -399,3 +403,150 @@ TEST_F(Loader, SaveFormatFollowsTheChosenFilterNotTheName)
 }
 
 } // namespace
+
+namespace {
+
+// A FITS image of any BITPIX with its raw values (no scaling applied by CFITSIO), BZERO and
+// BSCALE written as cards, and BLANK for integer images when given.
+struct FitsFixture {
+    const char *name;
+    int bitpix;
+    int w, h;
+    double bzero, bscale;
+    bool blank;
+    std::vector<double> raw; // the stored values, row 0 (the bottom) first
+};
+
+bool writeRawFits(const QString &path, const FitsFixture &c)
+{
+    QFile::remove(path);
+    fitsfile *f = nullptr;
+    int status = 0;
+    const QByteArray p = QFile::encodeName(path);
+    fits_create_diskfile(&f, p.constData(), &status);
+    long naxes[2] = {c.w, c.h};
+    fits_create_img(f, c.bitpix, 2, naxes, &status);
+    if (c.bzero != 0.0)
+        fits_write_key_dbl(f, "BZERO", c.bzero, 12, "test", &status);
+    if (c.bscale != 1.0)
+        fits_write_key_dbl(f, "BSCALE", c.bscale, 12, "test", &status);
+    if (c.blank) {
+        long blank = c.bitpix == 8 ? 255 : -7;
+        fits_write_key_lng(f, "BLANK", blank, "test", &status);
+    }
+    fits_set_bscale(f, 1.0, 0.0, &status); // the values below are the stored ones
+    std::vector<double> values = c.raw;
+    fits_write_img(f, TDOUBLE, 1, LONGLONG(values.size()), values.data(), &status);
+    fits_close_file(f, &status);
+    return status == 0;
+}
+
+std::vector<double> pattern(int n, double first, double step, int period)
+{
+    std::vector<double> v(std::size_t(n), 0.0);
+    for (int i = 0; i < n; ++i)
+        v[std::size_t(i)] = first + step * double((i * 7919) % period);
+    return v;
+}
+
+} // namespace
+
+// The FITS road decodes in memory and writes its work files after the frame; what it shows
+// and writes must be the bytes of the file road (the FITS converted to a PIC file, the PIC
+// read back and rendered), which is what loading that PIC file still does.
+TEST_F(Loader, FitsInMemoryGivesTheBytesOfTheFileRoad)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<FitsFixture> cases = {
+        {"bytes 7x5", BYTE_IMG, 7, 5, 0, 1, false, pattern(35, 0, 1, 256)},
+        {"unsigned 33x17", SHORT_IMG, 33, 17, 32768, 1, false, pattern(33 * 17, -32000, 37, 1700)},
+        {"signed with negatives 1x9", SHORT_IMG, 1, 9, 0, 1, false, {-300, -2, 0, 5, 9000, 17, -1, 3, 4}},
+        {"unsigned with BLANK 6x6", SHORT_IMG, 6, 6, 32768, 1, true, pattern(36, -40, 1, 13)},
+        {"signed with BLANK 5x4", SHORT_IMG, 5, 4, 0, 1, true, pattern(20, -9, 3, 11)},
+        {"long scaled 13x11", LONG_IMG, 13, 11, 100, 0.5, false, pattern(143, -70000, 1001, 140)},
+        {"float with NaN and infinity 10x7", FLOAT_IMG, 10, 7, 0, 1, false, pattern(70, 0.25, 0.37, 50)},
+        {"double integers 5x3", DOUBLE_IMG, 5, 3, 0, 1, false, pattern(15, 100, 1000, 15)},
+        {"constant 4x4", SHORT_IMG, 4, 4, 32768, 1, false, std::vector<double>(16, 1000.0)},
+    };
+    cases[6].raw[3] = nan;
+    cases[6].raw[11] = inf;
+    cases[6].raw[12] = -inf;
+    for (std::size_t i : {3u, 4u})
+        cases[i].raw[5] = -7; // the BLANK value
+
+    for (const FitsFixture &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.clear();
+        QTemporaryDir roadWork;
+        const QString fits = file("case.fits");
+        ASSERT_TRUE(writeRawFits(fits, c));
+
+        // The file road: conversion to a PIC file, then that file loaded.
+        const QString referencePic = roadWork.filePath(QStringLiteral("reference.pic"));
+        ASSERT_EQ(voz::Fits2pic(QFile::encodeName(fits).toStdString(),
+                                QFile::encodeName(referencePic).toStdString(), 0.0, 0, 0),
+                  0);
+        PictureModel road(messages, params, PictureEnvironment{roadWork.path(), program.path(), 0, 20000});
+        ASSERT_TRUE(road.LoadImageFile(PicImage, referencePic, QStringLiteral("r"), 0, -1, 0, QString(), 0, 0, 0));
+        road.renderer().flush();
+
+        ASSERT_TRUE(open(fits)) << onlyBox().toStdString();
+        EXPECT_TRUE(sink.boxes().empty());
+        EXPECT_EQ(model->image().Width, c.w);
+        EXPECT_EQ(model->image().Height, c.h);
+        EXPECT_EQ(model->image().Pixels, road.image().Pixels);
+        EXPECT_EQ(model->low(), road.low());
+        EXPECT_EQ(model->high(), road.high());
+        ASSERT_EQ(model->picture().size(), road.picture().size());
+        for (int y = 0; y < c.h; ++y)
+            ASSERT_EQ(0, std::memcmp(model->picture().constScanLine(y), road.picture().constScanLine(y), std::size_t(c.w)))
+                << "row " << y;
+        EXPECT_EQ(model->picture().colorTable(), road.picture().colorTable());
+
+        model->renderer().flush();
+        const QByteArray pic = test::readFile(file("_Qorw_tmp.pic"));
+        EXPECT_FALSE(pic.isEmpty());
+        EXPECT_EQ(pic, test::readFile(referencePic));
+        const QByteArray bmp = test::readFile(file("_Qorw_tmp.bmp"));
+        EXPECT_FALSE(bmp.isEmpty());
+        EXPECT_EQ(bmp, test::readFile(roadWork.filePath(QStringLiteral("_Qorw_tmp.bmp"))));
+    }
+}
+
+// The decoding buffers are reused: a smaller image after a larger one, then a failed load,
+// then a PIC load must each show their own pixels, and the pending PIC of a conversion is
+// never written from a buffer that a later load decoded into.
+TEST_F(Loader, ReusedBuffersNeverMixTwoImages)
+{
+    const auto big = skyImage(40, 30, 3000, {{10, 10, 2.0, 9000}});
+    const auto small = skyImage(9, 7, 500, {});
+    ASSERT_TRUE(writeFits16(file("big.fits"), 40, 30, big));
+    ASSERT_TRUE(writeFits16(file("small.fits"), 9, 7, small));
+    ASSERT_TRUE(open(file("big.fits")));
+    ASSERT_TRUE(open(file("small.fits")));
+    ASSERT_TRUE(open(file("big.fits")));
+    ASSERT_TRUE(open(file("small.fits"))); // into the buffer that held the first big image
+    ASSERT_EQ(model->image().Pixels.size(), small.size());
+    for (std::size_t i = 0; i < small.size(); ++i)
+        ASSERT_EQ(model->image().Pixels[i], std::int16_t(small[i] / 2)) << i;
+
+    // A PIC load writes the conversion still pending, as it stood, before reusing a buffer.
+    ASSERT_TRUE(model->SavePic(file("copy.pic")));
+    ASSERT_TRUE(model->LoadImageFile(PicImage, file("copy.pic"), QStringLiteral("c"), 0, -1, 0, QString(), 0, 0, 0));
+    voz::PixelImageInfo info;
+    info.FileName = QFile::encodeName(file("_Qorw_tmp.pic")).toStdString();
+    ASSERT_EQ(voz::GetPicImageInfo(info), 0);
+    std::vector<std::int16_t> written;
+    ASSERT_EQ(voz::ReadPicPixels(info, 0, written), 0);
+    EXPECT_EQ(info.Width, 9);
+    EXPECT_EQ(written, model->image().Pixels);
+
+    // A failed FITS load leaves the shown pixels and picture as they were.
+    const QImage shown = model->picture();
+    const auto pixels = model->image().Pixels;
+    test::writeFile(file("short.fits"), test::readFile(file("big.fits")).left(2880 + 100));
+    EXPECT_FALSE(open(file("short.fits")));
+    EXPECT_EQ(model->image().Pixels, pixels);
+    EXPECT_EQ(model->picture(), shown);
+}

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -639,3 +640,111 @@ TEST_F(Window, AstrometryBoxesCentreTheChartOnlyWithAValidEntry)
 }
 
 } // namespace
+
+namespace {
+
+// Notes, at each paint of a widget, whether a file exists.
+struct PaintSpy : QObject {
+    QString path;
+    std::vector<bool> existedAtPaint;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            existedAtPaint.push_back(QFile::exists(path));
+        return false;
+    }
+};
+
+} // namespace
+
+// The frame comes first: the work files of a FITS load (the converted PIC and the rendered
+// BMP) are written once the view has painted the new picture, and a reader that asks
+// before that (the chart background) gets them written, with the rendering of the moment.
+TEST_F(Window, WorkFilesFollowTheFrameAndPrecedeAnyReader)
+{
+    const QString bmp = work.filePath(QStringLiteral("_Qorw_tmp.bmp"));
+    const QString pic = work.filePath(QStringLiteral("_Qorw_tmp.pic"));
+    PaintSpy spy;
+    spy.path = bmp;
+    w->view()->viewport()->installEventFilter(&spy);
+
+    openByButton();
+    EXPECT_FALSE(QFile::exists(bmp));
+    EXPECT_FALSE(QFile::exists(pic));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(bmp) && QFile::exists(pic), 3000);
+    ASSERT_FALSE(spy.existedAtPaint.empty());
+    EXPECT_FALSE(spy.existedAtPaint.front()) << "the files were written before the frame was painted";
+    EXPECT_EQ(QImage(bmp).size(), QSize(W, H));
+
+    // A threshold change, then at once the hand-over to the chart, which reads the BMP.
+    QByteArray seen;
+    w->imageBackRequested = [&] { seen = test::readFile(bmp); };
+    w->highBox()->setFocus();
+    w->highBox()->selectAll();
+    QTest::keyClicks(w->highBox(), QStringLiteral("4000"));
+    QTest::keyClick(w->highBox(), Qt::Key_Return);
+    ASSERT_EQ(model.high(), 4000);
+    QTest::mouseClick(w->button(QStringLiteral("cmdImageBack")), Qt::LeftButton);
+    ASSERT_FALSE(seen.isEmpty());
+    QImage read;
+    ASSERT_TRUE(read.loadFromData(seen, "BMP"));
+    EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), w->view()->picture().convertToFormat(QImage::Format_RGB32));
+}
+
+// A picture shown below zoom 1 is reduced by interpolating its palette indexes: on the grey
+// palette that is the painter's own bilinear scaling (within two levels, the rounding of its
+// 8-bit weights, and less than a level on average) for zooms, scroll
+// offsets and odd sizes, and the edges never read outside the picture.
+TEST(ReducedPicture, MatchesThePaintersBilinearScaling)
+{
+    struct Case {
+        int w, h;
+        double zoom;
+        int scrollX, scrollY, width, height;
+    } cases[] = {{4096 / 8, 3000 / 8, 0.18, 0, 0, 92, 67},
+                 {301, 199, 0.5, 17, 9, 120, 80},
+                 {97, 61, 0.73, 0, 0, 70, 44},
+                 {1, 9, 0.6, 0, 0, 1, 5},
+                 {257, 3, 0.25, 3, 0, 60, 1}};
+    QList<QRgb> grey(256);
+    for (int i = 0; i < 256; ++i)
+        grey[i] = qRgb(i, i, i);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.zoom);
+        QImage picture(c.w, c.h, QImage::Format_Indexed8);
+        picture.setColorTable(grey);
+        std::uint32_t seed = 7;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                // Steep ramps (10 levels a pixel) that a misplaced sample would show.
+                const int tx = std::abs((x * 10) % 200 - 100), ty = std::abs((y * 10) % 100 - 50);
+                picture.scanLine(y)[x] = uchar(tx + ty + int(seed >> 30));
+            }
+        QImage reduced;
+        std::vector<std::uint32_t> columns;
+        ScaleIndexedBilinear(picture, c.zoom, c.scrollX, c.scrollY, c.width, c.height, reduced, columns);
+        ASSERT_EQ(reduced.size(), QSize(c.width, c.height));
+
+        QImage painted(c.width, c.height, QImage::Format_RGB32);
+        painted.fill(Qt::black);
+        {
+            QPainter p(&painted);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            const QRectF target(0, 0, c.width, c.height);
+            p.drawImage(target, picture,
+                        QRectF(c.scrollX / c.zoom, c.scrollY / c.zoom, c.width / c.zoom, c.height / c.zoom));
+        }
+        int worst = 0;
+        double sum = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const int d = qGray(reduced.pixel(x, y)) - qGray(painted.pixel(x, y));
+                worst = std::max(worst, std::abs(d));
+                sum += d;
+            }
+        EXPECT_LE(worst, 2);
+        // Both drop their fractions: less than a level apart on average.
+        EXPECT_LE(std::abs(sum / (c.width * c.height)), 0.75);
+    }
+}
