@@ -5,6 +5,7 @@
 #include "planning/ephemeris/ephemerisjob.h"
 #include "planning/moon/moonmonth.h"
 #include "planning/ephemeris/planetpositions.h"
+#include "planning/ephemeris/sharedrisetransitset.h"
 #include "vur/solarsystem.h"
 #include "vur/vur.h"
 
@@ -125,10 +126,14 @@ void MoonMonthFull(benchmark::State &state)
     in.illumination = [&theory](double jd, float &pct, std::int16_t &waxing) {
         return vur::GetMoonIllumination(theory.constData(), jd, pct, waxing);
     };
+    // As the program wires it: the Moon's events of the month from shared hourly samples.
+    std::shared_ptr<SharedRiseTransitSet> moonEvents;
     in.moonRiseTransitSet = [&](double jd, double &r, double &t, double &s) {
-        std::int16_t status = 0;
-        vur::SampleRiseTransitSet(9, jd, theory.constData(), 1, in.site, status, r, t, s);
-        return status;
+        const SampledEvents e = moonEvents->events(9, jd);
+        r = e.rise;
+        t = e.transit;
+        s = e.set;
+        return e.status;
     };
     in.nightTimes = [](double, double &, double &) { return std::int16_t(-1); };
     in.moonJ2000 = [&theory](double jd, double &ra, double &de) {
@@ -140,8 +145,10 @@ void MoonMonthFull(benchmark::State &state)
         de = d[9];
         return true;
     };
-    for (auto _ : state)
+    for (auto _ : state) {
+        moonEvents = MoonEventsOfAMonth(theory, in.site, 1);
         benchmark::DoNotOptimize(ComputeMoonMonth(in, texts));
+    }
 }
 BENCHMARK(MoonMonthFull)->Unit(benchmark::kMillisecond);
 

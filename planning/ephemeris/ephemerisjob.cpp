@@ -251,6 +251,7 @@ bool EphemerisJob::computeRow()
         v.magnitude = p.mag[b];
         v.phase = p.phase[b];
         v.diameter = p.diam[b];
+        v.distance = p.dist[b];
         if (m_req.topocentric)
             topocentric(site, rowSiteFrame(jdUT), p.dist[b], v.ra, v.de);
         if (!sameDate) {
@@ -292,6 +293,7 @@ bool EphemerisJob::computeRow()
         v.ra = ra;
         v.de = de;
         v.magnitude = mag;
+        v.distance = dist;
         if (m_req.topocentric) {
             topocentric(site, rowSiteFrame(jdUT), dist, v.ra, v.de);
             place.ra = float(v.ra);

@@ -90,6 +90,7 @@ struct EphemerisRowValues {
     double jd = 0;   // row instant in the chosen time scale
     double jdUT = 0; // computation instant
     double ra = 0, de = 0, magnitude = 0, phase = 0, diameter = 0;
+    double distance = 0; // from the Earth's centre, AU
     std::int16_t status = 0;
     double rise = -1, transit = -1, set = -1; // UT Julian days (codes 0..9) or UT angles (10, 11)
 };

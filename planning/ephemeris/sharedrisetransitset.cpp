@@ -110,19 +110,25 @@ SharedRiseTransitSet::SharedRiseTransitSet(QByteArray theoryPath, const vur::Obs
 
 SharedRiseTransitSet::~SharedRiseTransitSet() = default;
 
-const SharedRiseTransitSet::Places &SharedRiseTransitSet::hourPlaces(double jd)
+const SharedRiseTransitSet::Places &SharedRiseTransitSet::hourPlaces(double jd, int body)
 {
+    // A body's place is the same whether the file is asked for it alone or for all ten.
     auto it = m_hours.find(jd);
-    if (it != m_hours.end())
+    if (it != m_hours.end() && (it->second.body == -1 || it->second.body == body))
         return it->second;
     Places p;
+    p.body = body;
     if (m_data) {
         double phase[10], diameter[10], magnitude[10];
         std::int16_t error = 0;
-        p.ok = vur::theory::ephemerisFromData(*m_data, 0.0, 0.0, -1, jd, m_frame, p.ra.data(), p.de.data(), phase,
-                                              diameter, magnitude, p.distance.data(), error)
+        p.ok = vur::theory::ephemerisFromData(*m_data, 0.0, 0.0, std::int16_t(body), jd, m_frame, p.ra.data(),
+                                              p.de.data(), phase, diameter, magnitude, p.distance.data(), error)
                >= 0;
         ++m_tenBodyCount;
+    }
+    if (it != m_hours.end()) {
+        it->second = p;
+        return it->second;
     }
     return m_hours.emplace(jd, p).first->second;
 }
@@ -177,11 +183,17 @@ void SharedRiseTransitSet::computeDay(double t0, std::array<SampledEvents, 10> &
 
     std::array<Sample, 25> hourly[10];
     bool wanted[10] = {};
-    for (int b = 0; b < 10; ++b)
+    int wantedCount = 0, only = -1;
+    for (int b = 0; b < 10; ++b) {
         wanted[b] = m_bodies[std::size_t(b)] && out[std::size_t(b)].status == -2;
+        if (wanted[b]) {
+            ++wantedCount;
+            only = b;
+        }
+    }
     for (int i = 0; i <= 24; ++i) {
         const double jd = t0 + i / 24.0;
-        const Places &p = hourPlaces(jd);
+        const Places &p = hourPlaces(jd, wantedCount == 1 ? only : -1);
         const double lst = lstAt(jd);
         for (int b = 0; b < 10; ++b) {
             if (!wanted[b])
@@ -286,6 +298,16 @@ void SharedRiseTransitSet::computeDay(double t0, std::array<SampledEvents, 10> &
         e.status = riseHour < 0 && setHour < 0 ? (above ? 1 : -1) : 0;
     }
     vur::UpdateRefractionInDLL(refraction);
+}
+
+std::shared_ptr<SharedRiseTransitSet> MoonEventsOfAMonth(const QByteArray &theoryPath, const vur::ObserverSite &site,
+                                                         std::int16_t frame)
+{
+    auto events = std::make_shared<SharedRiseTransitSet>(theoryPath, site, frame);
+    std::array<bool, 10> bodies{};
+    bodies[9] = true;
+    events->setBodies(bodies);
+    return events;
 }
 
 } // namespace qor::planning

@@ -43,17 +43,19 @@ public:
     // vur::SampleRiseTransitSet(body, julianDay, path, frame, site, ...) gives them.
     SampledEvents events(int body, double julianDay);
 
-    // Theory evaluations made so far (for the benchmarks and tests).
+    // Theory evaluations made so far (for the benchmarks and tests): the hourly ones (all the
+    // bodies, or the only one asked), the minute ones.
     int tenBodyEvaluations() const { return m_tenBodyCount; }
     int singleBodyEvaluations() const { return m_singleCount; }
 
 private:
     struct Places {
         bool ok = false;
+        int body = -1; // the one body evaluated, -1 for all ten
         std::array<double, 10> ra{}, de{}, distance{};
     };
     void computeDay(double julianDay, std::array<SampledEvents, 10> &out);
-    const Places &hourPlaces(double jd);
+    const Places &hourPlaces(double jd, int body);
 
     QByteArray m_path;
     vur::ObserverSite m_site;
@@ -67,5 +69,9 @@ private:
     int m_tenBodyCount = 0;
     int m_singleCount = 0;
 };
+
+// The Moon alone, for the Moon-phase month's tool tips.
+std::shared_ptr<SharedRiseTransitSet> MoonEventsOfAMonth(const QByteArray &theoryPath, const vur::ObserverSite &site,
+                                                         std::int16_t frame);
 
 } // namespace qor::planning

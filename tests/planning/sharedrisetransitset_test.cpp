@@ -181,3 +181,27 @@ TEST(SharedRiseTransitSet, BodyOutsideTheSetAndMissingFile)
     EXPECT_EQ(e.transit, transit);
     EXPECT_EQ(e.set, set);
 }
+
+// The Moon's events of a month as the Moon-phase calendar asks them, in both frames of places
+// (J2000 precessed to the date, and apparent of date), at +65 where the Moon stays up or down
+// for days.
+TEST(SharedRiseTransitSet, MoonMonthInBothFrames)
+{
+    const vur::ObserverSite site = siteOf(kSites[2]);
+    const QByteArray path = QByteArray::fromStdString(theoryFile());
+    for (std::int16_t frame : {std::int16_t(1), std::int16_t(0)}) {
+        auto moon = MoonEventsOfAMonth(path, site, frame);
+        for (int day = 0; day < 31; ++day) {
+            const double jd = kJan2024 + 31 + day;
+            const SampledEvents e = moon->events(9, jd);
+            std::int16_t status = 0;
+            double rise = 0, transit = 0, set = 0;
+            vur::SampleRiseTransitSet(9, jd, path.constData(), frame, site, status, rise, transit, set);
+            EXPECT_EQ(e.status, status) << frame << ' ' << day;
+            EXPECT_EQ(e.rise, rise) << frame << ' ' << day;
+            EXPECT_EQ(e.transit, transit) << frame << ' ' << day;
+            EXPECT_EQ(e.set, set) << frame << ' ' << day;
+        }
+        EXPECT_LE(moon->tenBodyEvaluations(), 24 * 31 + 1);
+    }
+}
