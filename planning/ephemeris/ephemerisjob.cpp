@@ -61,11 +61,17 @@ void topocentric(const vur::ObserverSite &site, const SiteFrame &frame, double d
     vur::Parallax(s, distance, frame.lst, ra, de, ra, de);
 }
 
+// SideralTime of the instant's calendar reading (JulianDay2Date rounds to the millisecond). Its
+// nutation is the precession-nutation matrix's, kept by the library for the Precession that
+// follows at the same instant: one IAU 2000A series instead of two, the same value.
 double siderealAt(double jdUT, const vur::ObserverSite &site)
 {
     vur::DateRecord d;
     vur::JulianDay2Date(jdUT, 1, d);
-    return vur::SideralTime(d, site);
+    const double jd = vur::Date2JulianDay(d);
+    double toDate[3][3];
+    vur::PrecessionMatrix(jd, toDate);
+    return vur::SideralTime2(jd, site.Longitude, toDate);
 }
 
 } // namespace
