@@ -14,6 +14,7 @@
 #include "app/windoworder.h"
 #include "elements/windows/elementwindow.h"
 #include "output/windows/pagesetupservice.h"
+#include "planning/ephemeris/sharedrisetransitset.h"
 #include "planning/windows/ephemeriswindow.h"
 #include "planning/windows/trajectorydialog.h"
 #include "planning/windows/moonphaseswindow.h"
@@ -150,8 +151,19 @@ void WireAlmanac(Application &app, ProgramServices &services)
                 in.illumination = [&solsys](double jd, float &pct, std::int16_t &waxing) {
                     return solsys.GetMoonIllumination(jd, pct, waxing);
                 };
-                in.moonRiseTransitSet = [&solsys](double jd, double &rise, double &transit, double &set) {
-                    return solsys.SampleRiseTransitSet(9, jd, rise, transit, set);
+                // The Moon's events of the month from hourly samples shared by its days: equal to
+                // solsys.SampleRiseTransitSet(9, ...), several times cheaper.
+                auto moonEvents = planning::MoonEventsOfAMonth(QDir::toNativeSeparators(solsys.theoryPath()).toLocal8Bit(), app.site(),
+                                                               solsys.frameFlag());
+                const std::int16_t refraction = app.params().get(IntKey::Refraction_used);
+                in.moonRiseTransitSet = [moonEvents, refraction](double jd, double &rise, double &transit,
+                                                                 double &set) {
+                    vur::UpdateRefractionInDLL(refraction);
+                    const planning::SampledEvents e = moonEvents->events(9, jd);
+                    rise = e.rise;
+                    transit = e.transit;
+                    set = e.set;
+                    return e.status;
                 };
                 // The night of the visibility tools: the Sun's set and rise from the library.
                 const QByteArray theory = QFile::encodeName(solsys.theoryPath());

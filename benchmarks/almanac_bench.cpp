@@ -5,7 +5,10 @@
 #include "planning/ephemeris/ephemerisjob.h"
 #include "planning/moon/moonmonth.h"
 #include "planning/ephemeris/planetpositions.h"
+#include "planning/ephemeris/sharedrisetransitset.h"
+#include "vur/nighttimes.h"
 #include "vur/solarsystem.h"
+#include "vur/theoryfile.h"
 #include "vur/vur.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <cstdlib>
+#include <ctime>
 
 using namespace qor::planning;
 
@@ -78,17 +82,31 @@ void LargestTable(benchmark::State &state)
 }
 BENCHMARK(LargestTable)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The first slice (what the window shows first) and the longest slice of a whole run.
+// The thread's CPU time, ms.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The first slice (what the window shows first) and the longest slice of a whole run, in wall
+// time (what the user waits, preemption by other programs included) and in CPU time.
 void SlicesOfTheLargestTable(benchmark::State &state)
 {
-    double longest = 0, first = 0;
+    double longest = 0, first = 0, longestCpu = 0;
+    // The program has read the theory file at start (the chart draws the planets from it).
+    std::shared_ptr<const vur::theory::TheoryData> data;
+    vur::theory::loadCached(theoryPath().toStdString(), data);
     for (auto _ : state) {
         EphemerisJob job(largestRequest());
         bool firstSlice = true;
         for (;;) {
             const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = threadCpuMs();
             const bool done = job.runSlice(std::chrono::milliseconds(15));
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            longestCpu = std::max(longestCpu, threadCpuMs() - c0);
             if (firstSlice)
                 first = ms;
             firstSlice = false;
@@ -99,6 +117,7 @@ void SlicesOfTheLargestTable(benchmark::State &state)
     }
     state.counters["first_slice_ms"] = first;
     state.counters["longest_slice_ms"] = longest;
+    state.counters["longest_slice_cpu_ms"] = longestCpu;
 }
 BENCHMARK(SlicesOfTheLargestTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -125,12 +144,27 @@ void MoonMonthFull(benchmark::State &state)
     in.illumination = [&theory](double jd, float &pct, std::int16_t &waxing) {
         return vur::GetMoonIllumination(theory.constData(), jd, pct, waxing);
     };
+    // As the program wires it: the Moon's events of the month from shared hourly samples.
+    std::shared_ptr<SharedRiseTransitSet> moonEvents;
     in.moonRiseTransitSet = [&](double jd, double &r, double &t, double &s) {
-        std::int16_t status = 0;
-        vur::SampleRiseTransitSet(9, jd, theory.constData(), 1, in.site, status, r, t, s);
-        return status;
+        const SampledEvents e = moonEvents->events(9, jd);
+        r = e.rise;
+        t = e.transit;
+        s = e.set;
+        return e.status;
     };
-    in.nightTimes = [](double, double &, double &) { return std::int16_t(-1); };
+    // Argument 0: every strip a whole day (48 steps, the most work); 1: the Sun's nights from the
+    // library, as the program wires them.
+    if (state.range(0) == 0) {
+        in.nightTimes = [](double, double &, double &) { return std::int16_t(-1); };
+    } else {
+        in.nightTimes = [&](double jd, double &rise, double &set) {
+            std::int16_t status = 0;
+            double transit = 0;
+            vur::ComputeNightTimes(0, jd, in.site, theory.constData(), status, rise, transit, set);
+            return status;
+        };
+    }
     in.moonJ2000 = [&theory](double jd, double &ra, double &de) {
         double r[10], d[10], p[10], di[10], m[10], ds[10];
         std::int16_t e = 0;
@@ -140,10 +174,12 @@ void MoonMonthFull(benchmark::State &state)
         de = d[9];
         return true;
     };
-    for (auto _ : state)
+    for (auto _ : state) {
+        moonEvents = MoonEventsOfAMonth(theory, in.site, 1);
         benchmark::DoNotOptimize(ComputeMoonMonth(in, texts));
+    }
 }
-BENCHMARK(MoonMonthFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(MoonMonthFull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A planet-positions month at the middle of the night, every body and seven dates, drawn on
 // the expanded window's picture (11375 x 5775 twips).

@@ -35,28 +35,43 @@ bool counts(const EphemerisRequest &r, int code)
     return true;
 }
 
-// The topocentric place of a body at `distance` AU seen from the site at the local sidereal
-// time `lst` of the UT instant `jdUT`. In the J2000 frame the site's zenith is taken to J2000
-// first, so that precession does not tilt the parallax (20" for the Moon in 2024 otherwise).
-void topocentric(const vur::ObserverSite &site, bool j2000, double jdUT, double lst, double distance, double &ra,
-                 double &de)
+// The site's sidereal time and latitude in the frame of the places at the UT instant `jdUT`. In
+// the J2000 frame the site's zenith is taken to J2000 first, so that precession does not tilt
+// the parallax (20" for the Moon in 2024 otherwise).
+struct SiteFrame {
+    double lst = 0, latitude = 0;
+};
+SiteFrame siteFrame(const vur::ObserverSite &site, bool j2000, double jdUT, double lst)
 {
-    vur::ObserverSite s = site;
-    double t = lst;
+    SiteFrame f{lst, site.Latitude};
     if (j2000) {
         double zra = 0, zde = 0;
         vur::Precession(jdUT, -1, lst, site.Latitude, zra, zde);
-        t = zra;
-        s.Latitude = zde;
+        f.lst = zra;
+        f.latitude = zde;
     }
-    vur::Parallax(s, distance, t, ra, de, ra, de);
+    return f;
 }
 
+// The topocentric place of a body at `distance` AU seen from the site in that frame.
+void topocentric(const vur::ObserverSite &site, const SiteFrame &frame, double distance, double &ra, double &de)
+{
+    vur::ObserverSite s = site;
+    s.Latitude = frame.latitude;
+    vur::Parallax(s, distance, frame.lst, ra, de, ra, de);
+}
+
+// SideralTime of the instant's calendar reading (JulianDay2Date rounds to the millisecond). Its
+// nutation is the precession-nutation matrix's, kept by the library for the Precession that
+// follows at the same instant: one IAU 2000A series instead of two, the same value.
 double siderealAt(double jdUT, const vur::ObserverSite &site)
 {
     vur::DateRecord d;
     vur::JulianDay2Date(jdUT, 1, d);
-    return vur::SideralTime(d, site);
+    const double jd = vur::Date2JulianDay(d);
+    double toDate[3][3];
+    vur::PrecessionMatrix(jd, toDate);
+    return vur::SideralTime2(jd, site.Longitude, toDate);
 }
 
 } // namespace
@@ -158,19 +173,54 @@ bool EphemerisJob::startBody()
 
 bool EphemerisJob::planetPlaces(double jdUT)
 {
-    if (jdUT == m_placesJd)
-        return true;
+    if (m_places.size() < std::size_t(m_check.rowsPerBody))
+        m_places.resize(std::size_t(m_check.rowsPerBody));
+    TenBodies &p = m_places[std::size_t(m_steps)];
+    if (p.computed && p.jd == jdUT)
+        return p.ok;
     std::int16_t error = 0;
     const QByteArray path = m_req.theoryPath.toLocal8Bit();
-    if (vur::EphemerisBdLEquatorial(m_req.theory, m_req.firstJd, m_req.lastJd, -1, jdUT, path.constData(),
-                                    m_req.equinoxOfDate ? 0 : 1, m_ra.data(), m_de.data(), m_phase.data(),
-                                    m_diam.data(), m_mag.data(), m_dist.data(), error)
-        < 0) {
-        m_placesJd = -1e300;
-        return false;
+    p.ok = vur::EphemerisBdLEquatorial(m_req.theory, m_req.firstJd, m_req.lastJd, -1, jdUT, path.constData(),
+                                       m_req.equinoxOfDate ? 0 : 1, p.ra.data(), p.de.data(), p.phase.data(),
+                                       p.diam.data(), p.mag.data(), p.dist.data(), error)
+           >= 0;
+    p.computed = true;
+    p.jd = jdUT;
+    return p.ok;
+}
+
+const EphemerisJob::SiteFrameAt &EphemerisJob::rowSiteFrameAt(double jdUT)
+{
+    if (m_siteFrames.size() < std::size_t(m_check.rowsPerBody))
+        m_siteFrames.resize(std::size_t(m_check.rowsPerBody));
+    SiteFrameAt &f = m_siteFrames[std::size_t(m_steps)];
+    if (!f.computed || f.jd != jdUT) {
+        const SiteFrame s = siteFrame(m_req.site, !m_req.equinoxOfDate, jdUT, siderealAt(jdUT, m_req.site));
+        f = {true, jdUT, s.lst, s.latitude};
     }
-    m_placesJd = jdUT;
-    return true;
+    return f;
+}
+
+const EphemerisJob::ElementPlace &EphemerisJob::elementJ2000(const EphemerisElementBody &body, double jd)
+{
+    auto it = m_elementDays.find(jd);
+    if (it != m_elementDays.end())
+        return it->second;
+    // Days more than one before this one are not asked again (dates only grow).
+    m_elementDays.erase(m_elementDays.begin(), m_elementDays.lower_bound(jd - 2.0));
+    ElementPlace p;
+    float ra = 0, de = 0, x = 0, y = 0, mag = 0, distance = 0;
+    const QByteArray path = m_req.theoryPath.toLocal8Bit();
+    p.ok = vur::ComputeACObjectPosition(m_req.theory, body.isAsteroid, 0, 0, body.elements, body.h, body.g,
+                                        body.magnitudeLaw, jd, m_req.site, m_req.centreRA, m_req.centreDE,
+                                        m_req.field, m_req.rotation, m_req.mirror, m_req.earthSunDistance,
+                                        path.constData(), ra, de, x, y, mag, distance)
+           >= 0;
+    // RiseSet is given topocentric J2000 places.
+    p.ra = ra;
+    p.de = de;
+    topocentric(m_req.site, siteFrame(m_req.site, true, jd, siderealAt(jd, m_req.site)), distance, p.ra, p.de);
+    return m_elementDays.emplace(jd, p).first->second;
 }
 
 bool EphemerisJob::computeRow()
@@ -183,7 +233,10 @@ bool EphemerisJob::computeRow()
     day.Second = 0;
     const double d0 = vur::Date2JulianDay(day);
     const double jdUT = m_req.localTime ? m_jd - site.TimeZone / 24.0 : m_jd;
-    const bool j2000 = !m_req.equinoxOfDate;
+    auto rowSiteFrame = [this](double jd) {
+        const SiteFrameAt &f = rowSiteFrameAt(jd);
+        return SiteFrame{f.lst, f.latitude};
+    };
     const bool sameDate = m_haveDate && date.Day == m_date.Day && date.Month == m_date.Month
                           && date.Year == m_date.Year;
 
@@ -198,23 +251,32 @@ bool EphemerisJob::computeRow()
             return false;
         }
         const std::size_t b = std::size_t(m_code);
-        v.ra = m_ra[b];
-        v.de = m_de[b];
-        v.magnitude = m_mag[b];
-        v.phase = m_phase[b];
-        v.diameter = m_diam[b];
+        const TenBodies &p = m_places[std::size_t(m_steps)];
+        v.ra = p.ra[b];
+        v.de = p.de[b];
+        v.magnitude = p.mag[b];
+        v.phase = p.phase[b];
+        v.diameter = p.diam[b];
+        v.distance = p.dist[b];
         if (m_req.topocentric)
-            topocentric(site, j2000, jdUT, siderealAt(jdUT, site), m_dist[b], v.ra, v.de);
+            topocentric(site, rowSiteFrame(jdUT), p.dist[b], v.ra, v.de);
         if (!sameDate) {
-            std::int16_t status = 0;
-            double rise = -1, transit = -1, set = -1;
-            vur::SampleRiseTransitSet(std::int16_t(m_code), d0, path.constData(), 1, site, status, rise, transit,
-                                      set);
-            m_events = FormatSampledEvents(status, rise, transit, set, m_req.localTime, site.TimeZone);
-            m_eventValues.status = status;
-            m_eventValues.rise = rise;
-            m_eventValues.transit = transit;
-            m_eventValues.set = set;
+            // Equal to vur::SampleRiseTransitSet(code, d0, path, 1, site, ...), from samples
+            // shared by the table's bodies and days.
+            if (!m_events3) {
+                m_events3 = std::make_unique<SharedRiseTransitSet>(path, site, 1);
+                std::array<bool, 10> bodies{};
+                for (int i = 0; i < m_check.bodies; ++i)
+                    if (m_check.order[std::size_t(i)] <= 9)
+                        bodies[std::size_t(m_check.order[std::size_t(i)])] = true;
+                m_events3->setBodies(bodies);
+            }
+            const SampledEvents e = m_events3->events(m_code, d0);
+            m_events = FormatSampledEvents(e.status, e.rise, e.transit, e.set, m_req.localTime, site.TimeZone);
+            m_eventValues.status = e.status;
+            m_eventValues.rise = e.rise;
+            m_eventValues.transit = e.transit;
+            m_eventValues.set = e.set;
         }
     } else {
         const EphemerisElementBody &body = m_code == EphemerisAsteroidCode ? *m_req.asteroid : *m_req.comet;
@@ -237,8 +299,9 @@ bool EphemerisJob::computeRow()
         v.ra = ra;
         v.de = de;
         v.magnitude = mag;
+        v.distance = dist;
         if (m_req.topocentric) {
-            topocentric(site, j2000, jdUT, siderealAt(jdUT, site), dist, v.ra, v.de);
+            topocentric(site, rowSiteFrame(jdUT), dist, v.ra, v.de);
             place.ra = float(v.ra);
             place.de = float(v.de);
         }
@@ -251,14 +314,13 @@ bool EphemerisJob::computeRow()
             double ras[3] = {}, des[3] = {};
             for (int k = 0; k < 3; ++k) {
                 const double jd = d0 + (k - 1);
-                float r = 0, d = 0, xx = 0, yy = 0, m = 0, dd = 0;
-                if (!compute(jd, 0, r, d, xx, yy, m, dd)) {
+                const ElementPlace &e = elementJ2000(body, jd);
+                if (!e.ok) {
                     m_failure = failure;
                     return false;
                 }
-                ras[k] = r;
-                des[k] = d;
-                topocentric(site, true, jd, siderealAt(jd, site), dd, ras[k], des[k]);
+                ras[k] = e.ra;
+                des[k] = e.de;
             }
             double rise = 0, transit = 0, set = 0;
             const std::int16_t status = vur::RiseSet(std::int16_t(m_code), site, day, ras, des, rise, transit, set);

@@ -5,6 +5,7 @@
 // Every input is copied into the request when the user presses Apply (site, theory, chart
 // view, the chosen element records), so what the program does meanwhile changes nothing.
 #include "planning/ephemeris/ephemeristable.h"
+#include "planning/ephemeris/sharedrisetransitset.h"
 #include "vur/solarsystem.h"
 #include "vur/vurtypes.h"
 
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,6 +90,7 @@ struct EphemerisRowValues {
     double jd = 0;   // row instant in the chosen time scale
     double jdUT = 0; // computation instant
     double ra = 0, de = 0, magnitude = 0, phase = 0, diameter = 0;
+    double distance = 0; // from the Earth's centre, AU
     std::int16_t status = 0;
     double rise = -1, transit = -1, set = -1; // UT Julian days (codes 0..9) or UT angles (10, 11)
 };
@@ -120,6 +124,17 @@ private:
     bool startBody();
     bool computeRow();
     bool planetPlaces(double jdUT);
+    struct ElementPlace {
+        bool ok = false;
+        double ra = 0, de = 0; // topocentric J2000
+    };
+    struct SiteFrameAt {
+        bool computed = false;
+        double jd = 0, lst = 0, latitude = 0;
+    };
+    const SiteFrameAt &rowSiteFrameAt(double jdUT);
+    std::vector<SiteFrameAt> m_siteFrames;
+    const ElementPlace &elementJ2000(const EphemerisElementBody &body, double jd);
 
     EphemerisRequest m_req;
     EphemerisCheck m_check;
@@ -139,9 +154,19 @@ private:
     vur::DateRecord m_date;
     EventTexts m_events;
     EphemerisRowValues m_eventValues;
-    // One evaluation of the ten bodies per instant serves every body.
-    double m_placesJd = -1e300;
-    std::array<double, 10> m_ra{}, m_de{}, m_phase{}, m_diam{}, m_mag{}, m_dist{};
+    // One evaluation of the ten bodies per instant serves every body: the rows' instants are
+    // the same for every body, so the places are kept by step number.
+    struct TenBodies {
+        bool computed = false, ok = false;
+        double jd = 0;
+        std::array<double, 10> ra{}, de{}, phase{}, diam{}, mag{}, dist{};
+    };
+    std::vector<TenBodies> m_places;
+    // Rise, transit and set of the planets, Sun and Moon from samples shared by bodies and days.
+    std::unique_ptr<SharedRiseTransitSet> m_events3;
+    // Geocentric J2000 places of the asteroid or comet at the days around a date (each day
+    // serves three dates).
+    std::map<double, ElementPlace> m_elementDays;
     EphemerisElementPlace m_asteroidPlace, m_cometPlace;
 };
 

@@ -14,6 +14,11 @@ namespace qor::planning {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// Below these margins a night strip's step is computed exactly: an altitude within 2" of the
+// horizon (radians), a grey level within 0.01 of a rounding boundary (5" of altitude). The
+// interpolated matrices are good to 0.05".
+constexpr double kExactAltitude = 1e-5;
+constexpr double kExactGrey = 0.01;
 
 QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
@@ -100,17 +105,63 @@ MoonNightStrip ComputeMoonNightStrip(const MoonMonthInputs &in, const vur::DateR
     if (!in.moonJ2000 || !in.moonJ2000(start, ra, de))
         return strip;
     strip.kind = MoonNightStrip::Steps;
+    const double fraction = wholePercent / 100.0;
+    strip.grey.reserve(std::size_t(n));
+    // A new Moon lights nothing, wherever it stands.
+    if (fraction == 0.0) {
+        strip.grey.assign(std::size_t(n), 0);
+        return strip;
+    }
+    // The step's altitude needs the precession-nutation matrix of its instant twice (the place
+    // and the sidereal time): about 60 us, most of the month's time. The matrices of the night's
+    // first and last steps, interpolated, give the altitude within 0.05" (the nutation's
+    // curvature over a day); a step whose grey level that could change (near the horizon, where
+    // the light jumps from 0, or near a rounding boundary) is computed exactly.
+    const double last = start + (n - 1) / 48.0;
+    double first[3][3], end[3][3];
+    vur::PrecessionMatrix(start, first);
+    vur::PrecessionMatrix(last, end);
+    double v[3];
+    v[0] = std::cos(de) * std::cos(ra);
+    v[1] = std::cos(de) * std::sin(ra);
+    v[2] = std::sin(de);
     for (int i = 0; i < n; ++i) {
         const double t = start + i / 48.0;
+        const double s = n > 1 ? (t - start) / (last - start) : 0.0;
+        double m[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                m[r][c] = first[r][c] + s * (end[r][c] - first[r][c]);
         vur::DateRecord d;
         vur::JulianDay2Date(t, 1, d);
-        double r = 0, e = 0, az = 0, alt = 0;
-        vur::Precession(t, 1, ra, de, r, e);
-        vur::Equa2Horiz(0, r, e, vur::SideralTime(d, in.site), in.site, az, alt);
-        const double f = MoonLightFactorOf(wholePercent / 100.0, alt);
-        strip.grey.push_back(f >= 1 ? 255 : std::min(255, int(vur::NearestInt(f * 255.0))));
+        const double lst = vur::SideralTime2(vur::Date2JulianDay(d), in.site.Longitude, m);
+        double w[3];
+        for (int r = 0; r < 3; ++r)
+            w[r] = m[r][0] * v[0] + m[r][1] * v[1] + m[r][2] * v[2];
+        double az = 0, alt = 0;
+        vur::Equa2Horiz(0, std::atan2(w[1], w[0]), std::atan2(w[2], std::hypot(w[0], w[1])), lst, in.site, az, alt);
+        double f = MoonLightFactorOf(fraction, alt);
+        const double g = f * 255.0;
+        if (std::abs(alt) < kExactAltitude || (f > 0.0 && f < 1.0 && std::abs(g - std::floor(g) - 0.5) < kExactGrey))
+            f = MoonLightFactorOf(fraction, MoonStripAltitude(in.site, ra, de, t));
+        strip.grey.push_back(MoonStripGrey(f));
     }
     return strip;
+}
+
+double MoonStripAltitude(const vur::ObserverSite &site, double ra, double de, double t)
+{
+    vur::DateRecord d;
+    vur::JulianDay2Date(t, 1, d);
+    double r = 0, e = 0, az = 0, alt = 0;
+    vur::Precession(t, 1, ra, de, r, e);
+    vur::Equa2Horiz(0, r, e, vur::SideralTime(d, site), site, az, alt);
+    return alt;
+}
+
+int MoonStripGrey(double factor)
+{
+    return factor >= 1 ? 255 : std::min(255, int(vur::NearestInt(factor * 255.0)));
 }
 
 MoonMonth ComputeMoonMonth(const MoonMonthInputs &in, const core::UiTexts &texts, bool datesOnly,

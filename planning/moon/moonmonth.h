@@ -76,6 +76,11 @@ double MoonLightFactorOf(double fraction, double altitude);
 // day from local midnight (status -1), no night otherwise.
 MoonNightStrip ComputeMoonNightStrip(const MoonMonthInputs &in, const vur::DateRecord &date, double midnightUT,
                                      int wholePercent);
+// The altitude (radians, refracted as the library's switch says) of a J2000 place at the UT
+// instant t: precessed to t, at the local apparent sidereal time of t. The strip's definition.
+double MoonStripAltitude(const vur::ObserverSite &site, double ra, double de, double t);
+// Grey level 0..255 of a light factor.
+int MoonStripGrey(double factor);
 // The whole month; with datesOnly the strips and phase labels of `previous` are kept.
 MoonMonth ComputeMoonMonth(const MoonMonthInputs &in, const core::UiTexts &texts, bool datesOnly = false,
                            const MoonMonth *previous = nullptr);

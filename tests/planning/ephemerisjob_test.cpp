@@ -3,6 +3,7 @@
 #include "planning/ephemeris/ephemerisjob.h"
 
 #include "../vur/pyephem.h"
+#include "vur/acrecord.h"
 #include "vur/objectinfo.h"
 #include "vur/theoryfile.h"
 #include "vur/vur.h"
@@ -11,6 +12,7 @@
 
 #include <QTemporaryDir>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 using namespace qor::planning;
@@ -383,4 +385,210 @@ TEST(EphemerisAgainstPyEphem, RiseTransitSetWithinAMinute)
             EXPECT_NEAR(ours[k], theirs[k], 60.0 / 86400.0) << "body " << v.code << " event " << k << " at " << v.jd;
         }
     }
+}
+
+// The asteroid and comet rows against PyEphem's orbit types built from the same elements:
+// EllipticalBody (Ceres with H, G; an elliptic comet with g, k), ParabolicBody and
+// HyperbolicBody, in the three kinds of places, at three latitudes: places within 2", the
+// distance from the Earth, the magnitude (which holds the distances from the Sun and the Earth
+// and, for H, G, the phase angle), and for the elliptic orbits the elongation from the table's
+// own Sun row. PyEphem's parabolic and hyperbolic bodies stand up to 25" and 1e-4 AU away from
+// the two-body orbit here, so they are held to 30" only, and the comets' astrometric places and
+// distances are checked against a plain two-body solution written in the script (Kepler's
+// equation, Barker's equation and its hyperbolic form, light time iterated) with PyEphem's
+// Earth: 2" and 1e-5 AU.
+TEST(EphemerisAgainstPyEphem, AsteroidAndCometsOfEveryOrbitType)
+{
+    if (!qor::test::pythonWithEphem())
+        GTEST_SKIP() << "python3-ephem is not installed";
+    struct Comet {
+        const char *name;
+        double q, e;
+    };
+    const Comet comets[] = {{"elliptic", 0.95, 0.7}, {"parabolic", 1.1, 1.0}, {"hyperbolic", 1.3, 1.06}};
+    struct Site {
+        const char *name;
+        double lat, lon; // degrees, east positive
+    };
+    const Site sites[] = {{"Paris", 48.8566, 2.3522}, {"-34", -34.0, 18.5}, {"+65", 65.0, -18.0}};
+    struct Mode {
+        const char *name;
+        bool ofDate, topo;
+    };
+    const Mode modes[] = {{"J2000 geocentric", false, false}, {"of date geocentric", true, false},
+                          {"of date topocentric", true, true}};
+    const double perihelion = kJan2024 + 31.25;
+    int compared = 0, elongations = 0, twoBody = 0;
+    for (const Comet &c : comets)
+        for (const Site &s : sites)
+            for (const Mode &m : modes) {
+                EphemerisRequest r = baseRequest();
+                r.site.Latitude = vur::D2R(s.lat);
+                r.site.Longitude = vur::D2R(-s.lon);
+                r.site.Altitude = 0;
+                r.ticked[0] = r.ticked[10] = r.ticked[11] = true;
+                r.asteroid = ceres();
+                EphemerisElementBody comet;
+                comet.record = 2;
+                comet.isAsteroid = 0;
+                comet.elements.PerihelionDistance = c.q;
+                comet.elements.Eccentricity = c.e;
+                comet.elements.Inclination = 47.3;
+                comet.elements.ArgumentOfPerihelion = 211.6;
+                comet.elements.AscendingNode = 31.9;
+                comet.elements.PerihelionTime = perihelion;
+                comet.h = 6.5f;
+                comet.g = 3.2f; // the comet law's n
+                comet.magnitudeLaw = vur::MagnitudeLawComet;
+                comet.name = QStringLiteral("C/test");
+                r.comet = comet;
+                r.equinoxOfDate = m.ofDate;
+                r.topocentric = m.topo;
+                r.stepText = QStringLiteral("9");
+                r.lastText = QString::number(kJan2024 + 72, 'f', 1);
+                EphemerisJob job(r);
+                job.runAll();
+                ASSERT_EQ(job.failureMessage(), 0);
+                std::ostringstream script, input;
+                input.precision(15);
+                for (const EphemerisRowValues &v : job.values())
+                    input << v.code << ' ' << v.jdUT << ' ' << vur::DeltaT(v.jdUT) << '\n';
+                script.precision(15);
+                script << "import ephem, sys, math\n"
+                          "o=ephem.Observer(); o.lat=str("
+                       << s.lat << "); o.lon=str(" << s.lon
+                       << "); o.elevation=0; o.pressure=0\n"
+                          "a = ephem.EllipticalBody()\n"
+                          "a._a, a._e, a._inc, a._om, a._Om, a._M = 2.7660961, 0.0785011, 10.58688, 73.42179, "
+                          "80.25497, 60.07881\n"
+                          "a._epoch_M = 2460200.5 - 2415020.0; a._epoch = '2000/1/1.5'; a._H, a._G = 3.33, 0.12\n"
+                          "q, e, T = "
+                       << c.q << ", " << c.e << ", " << perihelion
+                       << "\n"
+                          "D = T - 2415020.0\n"
+                          "if e < 1:\n"
+                          "  b = ephem.EllipticalBody(); b._a = q / (1 - e); b._e = e; b._M = 0; b._epoch_M = D\n"
+                          "elif e == 1:\n"
+                          "  b = ephem.ParabolicBody(); b._q = q; b._epoch_p = D\n"
+                          "else:\n"
+                          "  b = ephem.HyperbolicBody(); b._q = q; b._e = e; b._epoch_p = D\n"
+                          "K = 0.01720209895\n"
+                          "def helio(t):\n"
+                          "  if e < 1:\n"
+                          "    a = q / (1 - e); M = K / a ** 1.5 * (t - T); E = M\n"
+                          "    for _ in range(60): E = E - (E - e * math.sin(E) - M) / (1 - e * math.cos(E))\n"
+                          "    r = a * (1 - e * math.cos(E)); nu = 2 * math.atan(math.sqrt((1 + e) / (1 - e)) * math.tan(E / 2))\n"
+                          "  elif e == 1:\n"
+                          "    W = 3 * K / math.sqrt(2 * q ** 3) * (t - T); Y = (W / 2 + math.sqrt(W * W / 4 + 1)) ** (1 / 3)\n"
+                          "    s = Y - 1 / Y; nu = 2 * math.atan(s); r = q * (1 + s * s)\n"
+                          "  else:\n"
+                          "    a = q / (e - 1); M = K / a ** 1.5 * (t - T); H = math.asinh(M / e)\n"
+                          "    for _ in range(60): H = H - (e * math.sinh(H) - H - M) / (e * math.cosh(H) - 1)\n"
+                          "    r = a * (e * math.cosh(H) - 1); nu = 2 * math.atan(math.sqrt((e + 1) / (e - 1)) * math.tanh(H / 2))\n"
+                          "  w, N, i = math.radians(211.6), math.radians(31.9), math.radians(47.3); u = nu + w\n"
+                          "  x = r * (math.cos(N) * math.cos(u) - math.sin(N) * math.sin(u) * math.cos(i))\n"
+                          "  y = r * (math.sin(N) * math.cos(u) + math.cos(N) * math.sin(u) * math.cos(i))\n"
+                          "  z = r * math.sin(u) * math.sin(i); eps = math.radians(23.4392911)\n"
+                          "  return (x, y * math.cos(eps) - z * math.sin(eps), y * math.sin(eps) + z * math.cos(eps))\n"
+                          "def twobody(jd, dt):\n"
+                          "  s = ephem.Sun(); s.compute(ephem.Date(jd - 2415020.0)); R = s.earth_distance\n"
+                          "  E = [-R * math.cos(s.a_dec) * math.cos(s.a_ra), -R * math.cos(s.a_dec) * math.sin(s.a_ra), "
+                          "-R * math.sin(s.a_dec)]\n"
+                          "  tau = 0\n"
+                          "  for _ in range(4):\n"
+                          "    P = helio(jd + dt / 86400.0 - tau); g = [P[k] - E[k] for k in range(3)]\n"
+                          "    d = math.sqrt(sum(c * c for c in g)); tau = d * 0.005775518331\n"
+                          "  return math.atan2(g[1], g[0]) % (2 * math.pi), math.asin(g[2] / d), d\n"
+                          "b._inc, b._om, b._Om, b._epoch = 47.3, 211.6, 31.9, '2000/1/1.5'\n"
+                          "b._g, b._k = 6.5, 3.2\n"
+                          "for line in sys.stdin:\n"
+                          "  code, jd, dt = line.split(); jd = float(jd); dt = float(dt)\n"
+                          "  o.date = ephem.Date(jd - 2415020.0)\n"
+                          "  x = ephem.Sun() if code == '0' else a if code == '10' else b\n"
+                          "  x.compute(o)\n"
+                          "  print(float(x.a_ra), float(x.a_dec), float(x.g_ra), float(x.g_dec), float(x.ra), "
+                          "float(x.dec), x.earth_distance, x.mag, abs(float(x.elong)), *twobody(jd, dt))\n";
+                bool ok = false;
+                std::istringstream out(qor::test::runPyEphem(script.str(), input.str(), ok));
+                ASSERT_TRUE(ok) << c.name;
+                std::map<double, std::pair<double, double>> sun;
+                for (const EphemerisRowValues &v : job.values()) {
+                    double ara, adec, gra, gdec, tra, tdec, dist, mag, elong, bra, bde, bdist;
+                    ASSERT_TRUE(out >> ara >> adec >> gra >> gdec >> tra >> tdec >> dist >> mag >> elong >> bra >> bde
+                                >> bdist);
+                    if (v.code == 0) {
+                        sun[v.jdUT] = {v.ra, v.de};
+                        continue;
+                    }
+                    const std::string where = std::string(c.name) + ' ' + s.name + ' ' + m.name + " body "
+                                              + std::to_string(v.code) + " at " + std::to_string(v.jdUT);
+                    const double ra = m.topo ? tra : m.ofDate ? gra : ara;
+                    const double de = m.topo ? tdec : m.ofDate ? gdec : adec;
+                    const bool ellipse = v.code == 10 || c.e < 1;
+                    // PyEphem's parabolic and hyperbolic places: within 30" only (see above).
+                    EXPECT_LT(vur::AngularDistance(v.ra, v.de, ra, de) / kArcsec, ellipse ? 2.0 : 30.0) << where;
+                    if (v.code == 10) {
+                        EXPECT_NEAR(v.distance, dist, 1e-5 * dist) << where;
+                    }
+                    EXPECT_NEAR(v.magnitude, mag, 0.02) << where;
+                    if (v.code == 11 && !m.ofDate && !m.topo) {
+                        EXPECT_LT(vur::AngularDistance(v.ra, v.de, bra, bde) / kArcsec, 2.0) << where;
+                        EXPECT_NEAR(v.distance, bdist, 1e-5) << where;
+                        ++twoBody;
+                    }
+                    if (ellipse && !m.ofDate && !m.topo) {
+                        const auto &[sra, sde] = sun.at(v.jdUT);
+                        EXPECT_NEAR(vur::AngularDistance(v.ra, v.de, sra, sde) / kArcsec, elong / kArcsec, 3.0)
+                            << where;
+                        ++elongations;
+                    }
+                    ++compared;
+                }
+            }
+    EXPECT_EQ(compared, 3 * 3 * 3 * 2 * 9);
+    EXPECT_EQ(elongations, 3 * 3 * 9 + 3 * 9);
+    EXPECT_EQ(twoBody, 3 * 3 * 9);
+}
+
+// Venus on 1992 December 20 at 0h TD, Meeus, Astronomical Algorithms, 2nd ed., examples 33.a
+// and 41.a-b: distance from the Earth 0.910947 AU, phase angle 72.96 degrees, illuminated
+// fraction 0.647; and its magnitude by the book's 1984 Astronomical Almanac expression for
+// Venus, -4.40 + 5 log(r delta) + 0.0009 i + 0.000239 i^2 - 0.00000065 i^3, from the book's
+// r = 0.724604, delta = 0.910947 and i = 72.96: -4.216.
+TEST(EphemerisAgainstMeeus, VenusIlluminatedFractionAndMagnitude)
+{
+    const double jdTD = 2448976.5;
+    static QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("vur.b98")).toStdString();
+    std::string error;
+    ASSERT_TRUE(vur::theory::writeTheoryFile(path, jdTD - 6, jdTD + 6, 0, &error)) << error;
+    // The instant in UT: TD less Delta T (about 59 s in 1992).
+    double jdUT = jdTD;
+    for (int k = 0; k < 3; ++k)
+        jdUT = jdTD - vur::DeltaT(jdUT) / 86400.0;
+    EphemerisRequest r = baseRequest();
+    r.theoryPath = QString::fromStdString(path);
+    r.firstYear = 1992;
+    r.lastYear = 1992;
+    r.firstJd = jdTD - 6;
+    r.lastJd = jdTD + 6;
+    r.ticked[2] = true;
+    r.firstText = QString::number(jdUT, 'f', 10);
+    r.lastText = QString::number(jdUT + 1, 'f', 10);
+    EphemerisJob job(r);
+    job.runAll();
+    ASSERT_EQ(job.failureMessage(), 0);
+    ASSERT_EQ(job.rowsDone(), 2);
+    const EphemerisRowValues &v = job.values().front();
+    EXPECT_NEAR(v.jdUT + vur::DeltaT(v.jdUT) / 86400.0, jdTD, 1e-8);
+    EXPECT_NEAR(v.distance, 0.910947, 3e-6);
+    EXPECT_NEAR(v.phase, 0.647, 0.0005);
+    EXPECT_NEAR(std::acos(2 * v.phase - 1) * 180 / M_PI, 72.96, 0.01);
+    const double i = 72.96;
+    const double book = -4.40 + 5 * std::log10(0.724604 * 0.910947) + 0.0009 * i + 0.000239 * i * i
+                        - 0.00000065 * i * i * i;
+    EXPECT_NEAR(book, -4.216, 0.001);
+    EXPECT_NEAR(v.magnitude, book, 0.005);
+    // The table shows it to a tenth.
+    EXPECT_EQ(job.table().rows[1].cells[3].trimmed(), QStringLiteral("-4,2"));
 }

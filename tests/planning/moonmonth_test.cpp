@@ -126,6 +126,84 @@ TEST(MoonMonth, LayoutAndTheTwoFullMoonsOfAugust2023)
     EXPECT_EQ(m.cells[1].strip.grey.size(), 48u);
 }
 
+// The night strips are those of their definition, step by step: the Moon's place precessed to
+// each half hour and turned to the horizon at that instant's sidereal time. Four months of nights
+// at three latitudes, whole days and sunset-to-sunrise nights, every percentage.
+TEST(MoonMonth, NightStripsEqualTheirDefinition)
+{
+    struct Site {
+        const char *name;
+        double latitude, westLongitude, zone;
+    };
+    const Site sites[] = {{"Paris", 48.85, -2.35, 1}, {"-34", -34.0, -18.5, 2}, {"+65", 65.0, 18.0, 0}};
+    int steps = 0, partial = 0;
+    for (const Site &s : sites) {
+        MoonMonthInputs in = inputs(1, 2024);
+        in.site.Latitude = vur::D2R(s.latitude);
+        in.site.Longitude = vur::D2R(s.westLongitude);
+        in.site.TimeZone = s.zone;
+        // A place that wanders over the sky from night to night.
+        in.moonJ2000 = [](double jd, double &ra, double &de) {
+            ra = std::fmod(jd * 0.2299, 2 * M_PI);
+            de = 0.49 * std::sin(jd * 0.2299);
+            return true;
+        };
+        // Every other day a night from 17:10 to 07:40 UT, else the whole day.
+        in.nightTimes = [](double jd, double &rise, double &set) {
+            rise = 2 * M_PI * (7 + 40 / 60.0) / 24;
+            set = 2 * M_PI * (17 + 10 / 60.0) / 24;
+            return std::int16_t(int(jd) % 2 == 0 ? 0 : -1);
+        };
+        for (int day = 0; day < 120; ++day) {
+            vur::DateRecord date;
+            vur::JulianDay2Date(2460310.5 + day, 0, date);
+            const double midnightUT = vur::Date2JulianDay(date) - s.zone / 24.0;
+            const int whole = (day * 7) % 201 - 100; // -100..100, 0 among them
+            const MoonNightStrip strip = ComputeMoonNightStrip(in, date, midnightUT, whole);
+            ASSERT_EQ(strip.kind, MoonNightStrip::Steps);
+            // The definition, computed plainly.
+            double rise = 0, set = 0;
+            double start = midnightUT;
+            int n = 48;
+            if (in.nightTimes(midnightUT, rise, set) == 0) {
+                auto jdOf = [&date](double angle) {
+                    std::int16_t h = 0, m = 0;
+                    double sec = 0;
+                    vur::R2Hms(angle, h, m, sec);
+                    vur::DateRecord d = date;
+                    d.Hour = h;
+                    d.Minute = m;
+                    d.Second = sec;
+                    return vur::Date2JulianDay(d);
+                };
+                start = jdOf(set);
+                double end = jdOf(rise);
+                if (end < start)
+                    end += 1.0;
+                n = int(vur::NearestInt((end - start) * 48.0));
+            }
+            double ra = 0, de = 0;
+            in.moonJ2000(start, ra, de);
+            ASSERT_EQ(strip.grey.size(), std::size_t(n)) << s.name << " day " << day;
+            for (int i = 0; i < n; ++i) {
+                const double t = start + i / 48.0;
+                vur::DateRecord d;
+                vur::JulianDay2Date(t, 1, d);
+                double r = 0, e = 0, az = 0, alt = 0;
+                vur::Precession(t, 1, ra, de, r, e);
+                vur::Equa2Horiz(0, r, e, vur::SideralTime(d, in.site), in.site, az, alt);
+                const double f = vur::MoonLightFactor(whole / 100.0, alt);
+                const int grey = f >= 1 ? 255 : std::min(255, int(vur::NearestInt(f * 255.0)));
+                EXPECT_EQ(strip.grey[std::size_t(i)], grey) << s.name << " day " << day << " step " << i;
+                ++steps;
+                partial += grey > 0 && grey < 255;
+            }
+        }
+    }
+    EXPECT_GT(steps, 10000);
+    EXPECT_GT(partial, 1500);
+}
+
 TEST(MoonMonth, FailedIlluminationShowsNothing)
 {
     MoonMonthInputs in = inputs(2, 2024);
