@@ -3,14 +3,19 @@
 #include "app/application.h"
 #include "app/chartcommands.h"
 #include "app/mainwindow.h"
+#include "app/objectinformation.h"
+#include "app/services.h"
 #include "chart/compute/chartengine.h"
 #include "core/http.h"
 #include "observatory/link/credentials.h"
+#include "observatory/programs/programdates.h"
 #include "libraries/vur/vur.h"
 
 #include <QAbstractSocket>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
+#include <QFileDialog>
 #include <QTimer>
 
 
@@ -206,6 +211,7 @@ observatory::TarvWindow &ObservatoryService::window()
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         m_window->installEventFilter(new EndsTheRunOnClose(m_app, m_window));
         QObject::connect(m_window, &observatory::TarvWindow::optionsRequested, m_window, [this](int page) { ShowOptions(page); });
+        QObject::connect(m_window, &observatory::TarvWindow::programEditorRequested, m_window, [this] { ShowProgramEditor(); });
         m_app.toolWindows().registerWindow(QStringLiteral("fmTarv"), m_window, [this] { m_window->hide(); });
         // The power switch is read on its own timer once a port is set.
         if (m_app.params().get(core::LngKey::Tarv_ipps_port) > 0) {
@@ -214,6 +220,50 @@ observatory::TarvWindow &ObservatoryService::window()
         }
     }
     return *m_window;
+}
+
+void ObservatoryService::ShowProgramEditor()
+{
+    if (!m_programEditor) {
+        observatory::ProgramEditorServices s;
+        s.localJulianDayNow = [] { return observatory::JulianDayOfLocalClock(QDateTime::currentDateTime()); };
+        // The .tarv dialogs: no overwrite question and no default extension, as typed.
+        const auto filter = [this] {
+            const auto qtFilter = [](QString f) {
+                const int bar = f.indexOf(u'|');
+                return bar >= 0 ? f.left(bar) : f;
+            };
+            return qtFilter(m_app.texts().text(8453)) + QStringLiteral(";;") + qtFilter(m_app.texts().text(8454));
+        };
+        s.openFileName = [this, filter](const QString &folder) {
+            return QFileDialog::getOpenFileName(m_programEditor, QString(), QFileInfo(folder).isDir() ? folder : QString(),
+                                                filter(), nullptr, QFileDialog::ReadOnly);
+        };
+        s.saveFileName = [this, filter](const QString &folder) {
+            return QFileDialog::getSaveFileName(m_programEditor, QString(), QFileInfo(folder).isDir() ? folder : QString(),
+                                                filter(), nullptr, QFileDialog::DontConfirmOverwrite);
+        };
+        s.pickDate = [this](double &jd) {
+            ProgramServices *services = m_app.services();
+            if (!services)
+                return false;
+            info::DateTimeExchange exchange;
+            exchange.FromJulianDay = -1;
+            exchange.PcClockAsIs = -1;
+            exchange.DateOnly = 0;
+            exchange.JulianDay = jd;
+            if (!services->objectInformation().EditDateTime(exchange) || exchange.Cancelled != 0)
+                return false;
+            jd = exchange.JulianDay;
+            return true;
+        };
+        // A tool window of the main window: it stays above it.
+        m_programEditor = new observatory::ProgramEditorWindow(m_app.params(), m_app.texts(), m_app.messages(),
+                                                               std::move(s), m_app.mainWindow());
+    }
+    m_programEditor->show();
+    m_programEditor->raise();
+    m_programEditor->activateWindow();
 }
 
 void ObservatoryService::ShowConsole()
