@@ -9,6 +9,9 @@
 #include "core/http.h"
 #include "observatory/link/credentials.h"
 #include "observatory/programs/programdates.h"
+#include "observatory/programs/timetable.h"
+#include "observatory/windows/programeditorwiring.h"
+#include "app/observationlistservice.h"
 #include "libraries/vur/vur.h"
 
 #include <QAbstractSocket>
@@ -257,6 +260,12 @@ void ObservatoryService::ShowProgramEditor()
             jd = exchange.JulianDay;
             return true;
         };
+        // The observatory commands play their checks with the editor's boxes and send on the
+        // console's link; the console is made (not shown) when it was not there yet.
+        observatory::WireConsoleCommands(
+            s, [this] { return &window(); }, [this] { return static_cast<QWidget *>(m_programEditor.data()); },
+            m_app.messages().sink(), m_app.texts());
+        s.timeTable = [this](const observatory::ObservationProgram &p) { ProgramTimeTable(p); };
         // A tool window of the main window: it stays above it.
         m_programEditor = new observatory::ProgramEditorWindow(m_app.params(), m_app.texts(), m_app.messages(),
                                                                std::move(s), m_app.mainWindow());
@@ -264,6 +273,53 @@ void ObservatoryService::ShowProgramEditor()
     m_programEditor->show();
     m_programEditor->raise();
     m_programEditor->activateWindow();
+}
+
+void ObservatoryService::ProgramTimeTable(const observatory::ObservationProgram &program)
+{
+    ProgramServices *services = m_app.services();
+    if (!services)
+        return;
+    ObservationListService &list = services->observationList();
+    obslist::SchedulerWindow &scheduler = list.window();
+    const vur::DateRecord &date = m_app.instant().Date;
+    observatory::TimeTableInput in;
+    in.year = date.Year;
+    in.month = date.Month;
+    in.day = date.Day;
+    in.hour = date.Hour;
+    in.minute = date.Minute;
+    in.second = date.Second;
+    in.chartJulianDay = vur::Date2JulianDay(date);
+    in.zoneHours = m_app.site().TimeZone;
+    in.chartFollowsPcClock = m_app.params().get(IntKey::Date_PC_time) != 0;
+    const observatory::TimeTable table = observatory::ProduceTimeTable(program, in);
+
+    list.list().items.clear();
+    list.list().Computed = 0;
+    m_app.params().set(IntKey::Scheduler_obsdate_type, 1);
+    m_app.params().set(IntKey::Scheduler_obsdate_day, std::int16_t(table.nightDay));
+    m_app.params().set(IntKey::Scheduler_obsdate_month, std::int16_t(table.nightMonth));
+    m_app.params().set(IntKey::Scheduler_obsdate_year, std::int16_t(table.nightYear));
+    scheduler.FillSchedulerControls();
+    for (int notice : table.notices)
+        m_app.messages().MsgInfoRes(notice);
+    for (const observatory::TimeTableEntry &e : table.entries) {
+        obslist::ObservationListItem item;
+        item.Name = e.name;
+        item.RightAscension = e.ra;
+        item.Declination = e.dec;
+        item.StartTime = e.start;
+        item.Duration = e.duration;
+        item.Comment = e.comment;
+        list.list().items.push_back(item);
+    }
+    if (table.errorText != 0) {
+        m_app.messages().MsgRes(table.errorText, 0);
+        return;
+    }
+    scheduler.RefreshObservationList(0);
+    list.ShowScheduler();
 }
 
 void ObservatoryService::ShowConsole()

@@ -34,6 +34,8 @@ public:
     // and again after the system closed it.
     void ShowProgramEditor();
     observatory::ProgramEditorWindow *programEditor() const { return m_programEditor; }
+    // The program's time table into the observation list, shown on the night's date.
+    void ProgramTimeTable(const observatory::ObservationProgram &program);
     observatory::TarvWindow &window();
     bool hasWindow() const { return m_window != nullptr; }
     // "Options TARV", modal over the console, on `page` when above 0.

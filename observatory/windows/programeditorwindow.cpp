@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -669,7 +670,7 @@ void ProgramEditorWindow::build()
         command(QStringLiteral("cmdReset"), QStringLiteral("Réinitialiser"), [this] { cmdReset(); }),
         command(QStringLiteral("cmdAdjustDate"), QStringLiteral("Ajuster les dates"), [this] { cmdAdjustDate(); }),
         command(QStringLiteral("cmdTimeTable"), QStringLiteral("Horaire"), notYet(QStringLiteral("Horaire"), m_services.timeTable)),
-        command(QStringLiteral("cmdShowCommand"), QStringLiteral("Commande"), notYet(QStringLiteral("Commande"), m_services.showCommand)),
+        command(QStringLiteral("cmdShowCommand"), QStringLiteral("Commande"), [this] { cmdShowCommand(); }),
         command(QStringLiteral("cmdTestProgram"), QStringLiteral("Tester"), notYet(QStringLiteral("Tester"), m_services.test)),
         command(QStringLiteral("cmdSendProgram"), QStringLiteral("Envoyer"), notYet(QStringLiteral("Envoyer"), m_services.start)),
         command(QStringLiteral("cmdShutdownObs"), QStringLiteral("Arrêter l'observatoire"), [this] {
@@ -857,6 +858,18 @@ void ProgramEditorWindow::cmdReset()
         m_filePath.clear();
         setCaption();
     }
+    refresh();
+}
+
+void ProgramEditorWindow::cmdShowCommand()
+{
+    // The program line on the clipboard and in a box, without any check or connection.
+    const QString line = programLine();
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(line);
+    }
+    m_messages.sink().show(core::MessageIcon::Information, m_texts.text(8456), line);
     refresh();
 }
 

@@ -35,7 +35,7 @@ namespace qor::observatory {
 // not available yet.
 struct ProgramEditorServices {
     // The observatory commands: each gets the whole program (shown sequence stored).
-    std::function<void(const ObservationProgram &)> start, test, showCommand, timeTable;
+    std::function<void(const ObservationProgram &)> start, test, timeTable;
     std::function<void()> shutdownObservatory;
     // index 0 cools to the start-up temperature, 1 warms the camera.
     std::function<void(int index, const ObservationProgram &)> cameraTemperature;
@@ -71,6 +71,7 @@ public:
     void cmdSaveAs();
     void cmdReset();
     void cmdAdjustDate();
+    void cmdShowCommand();
     void cmdClose();
     void cmdAddSequence();
     void cmdRemoveSequence();

@@ -288,3 +288,103 @@ TEST_F(ProgramEditor, SystemCloseUnloadsAndPictureIsFrench)
 }
 
 } // namespace
+
+#include "observatory/windows/programeditorwiring.h"
+#include "observatory/windows/tarvwindow.h"
+#include "observatorysim.h"
+
+namespace {
+
+using core::IntKey;
+using core::LngKey;
+
+// The editor's buttons on a console connected to the observatory simulator: the exact frames
+// the PC controller receives, and the refusals while a program runs.
+TEST_F(ProgramEditor, SendsTestsAndStopsOnTheSimulator)
+{
+    test::ObservatorySim sim({QStringLiteral("--time-scale"), QStringLiteral("60")});
+    ASSERT_TRUE(sim.started());
+    params.set(IntKey::Tarv_local_network, 1);
+    params.set(LngKey::Tarv_port_1, sim.port("c1"));
+    params.set(LngKey::Tarv_port_2, sim.port("c2"));
+    params.set(LngKey::Tarv_port_pc, sim.port("pc"));
+    params.set(LngKey::Tarv_tempserver_port, sim.port("udp"));
+    params.set(IntKey::Tarv_poll_interval, 1);
+    LinkServices link;
+    link.connectPassword = [] { return QStringLiteral("secret"); };
+    link.httpGet = [](const QString &, int) { return QString(); };
+    TarvWindow console(params, texts, sink, link);
+    console.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&console));
+    QTest::mouseClick(console.connectButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return console.link().state().programState == ProgramState::Available && console.lamp(16)->state() == LampGreen;
+    }, 60000));
+
+    ProgramEditorServices s = services();
+    ProgramEditorWindow *editorPtr = nullptr;
+    WireConsoleCommands(s, [&console] { return &console; }, [&editorPtr] { return editorPtr; }, sink, texts);
+    ProgramEditorWindow w(params, texts, messages, s);
+    editorPtr = &w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // A light sequence with a position and a file root; the instruments powered at start-up.
+    click(w, "chkStartupPowerInstruments");
+    click(w, "chkStartupFocuserInit"); // its two settings are not filled in here
+    click(w, "optSeqPos(1)");
+    type(w, "txtSeqPosRAh", QStringLiteral("5"));
+    type(w, "txtSeqPosDEd", QStringLiteral("-5"));
+    type(w, "txtSeqFileRoot", QStringLiteral("M42"));
+    click(w, "cmdAddSequence");
+    click(w, "optSeqType(1)");
+    const QString line = BuildProgramString(w.model().program(), 0, 0);
+    EXPECT_TRUE(line.contains(QStringLiteral(":05h00m00s-05d00'00\":"))) << line.toStdString();
+
+    const auto programFrames = [&sim] {
+        QStringList out;
+        for (const QString &f : sim.frames())
+            if (f.startsWith(u"3<tarv_cmd_obs_prog"))
+                out << f.mid(2);
+        return out;
+    };
+    sink.clear();
+    click(w, "cmdTestProgram");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return programFrames().size() == 1; }, 20000));
+    EXPECT_EQ(programFrames().last(), QStringLiteral("tarv_cmd_obs_prog_test;") + line);
+    EXPECT_TRUE(sink.boxes().empty()) << lastBox().toStdString();
+
+    // Envoyer asks first; Yes sends and the controller reports the program running.
+    sink.presetAnswer(core::Yes);
+    click(w, "cmdSendProgram");
+    EXPECT_EQ(lastBox(), texts.text(8460));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console.link().state().programState == ProgramState::Running; }, 30000))
+        << lastBox().toStdString();
+    EXPECT_EQ(programFrames().last(), QStringLiteral("tarv_cmd_obs_prog_start;") + line);
+
+    // While it runs, a second start and the stop are refused with nothing sent.
+    sink.clear();
+    click(w, "cmdTestProgram");
+    EXPECT_TRUE(lastBox().startsWith(texts.text(8563))) << lastBox().toStdString();
+    sink.presetAnswer(core::Yes);
+    click(w, "cmdShutdownObs");
+    EXPECT_EQ(lastBox(), texts.text(8478));
+    QTest::qWait(1200);
+    EXPECT_EQ(programFrames().size(), 2);
+
+    // Available again: the stop goes out.
+    sim.command(QStringLiteral("obsprog 0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console.link().state().programState == ProgramState::Available; }, 30000));
+    sink.presetAnswer(core::Yes);
+    click(w, "cmdShutdownObs");
+    EXPECT_EQ(lastBox(), texts.text(8476));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return programFrames().size() == 3; }, 20000));
+    EXPECT_EQ(programFrames().last(), QStringLiteral("tarv_cmd_obs_prog_shutdown;$"));
+
+    // The command shown is the program line, also on the clipboard.
+    click(w, "cmdShowCommand");
+    EXPECT_EQ(lastBox(), line);
+    EXPECT_EQ(sink.boxes().back().title, texts.text(8456));
+}
+
+} // namespace
