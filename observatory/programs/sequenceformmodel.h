@@ -152,6 +152,12 @@ public:
     void SetGuidingControlsEnabled(bool enabled);
     void SetFocusControlsEnabled(bool enabled);
 
+    // The six boxes of the sequence position (row -1) or of focus-position row 0..7.
+    std::array<FormBox, 6> &positionBoxes(int row)
+    {
+        return row < 0 || row > 7 ? seqPosBoxes : seqFocusPosBoxes[std::size_t(row)];
+    }
+
     // ---- The sequence record --------------------------------------------------------------
     // The controls as a sequence record, defaults written into some empty boxes as it reads.
     ObservationSequence readSequence();

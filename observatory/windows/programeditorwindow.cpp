@@ -575,7 +575,10 @@ QWidget *ProgramEditorWindow::buildSequencePanel()
         m_allControls.push_back(map);
         connect(map, &QPushButton::clicked, this, [this, i] {
             const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
-            const int mode = mods & Qt::ShiftModifier ? 1 : mods & Qt::ControlModifier ? 2 : 0;
+            // Shift alone centres the chart on the row, Ctrl alone looks for a focus star; no
+            // key or any other combination takes the current object.
+            const Qt::KeyboardModifiers keys = mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+            const int mode = keys == Qt::ShiftModifier ? 1 : keys == Qt::ControlModifier ? 2 : 0;
             if (m_services.position)
                 m_services.position(i, mode, *m_model);
             else

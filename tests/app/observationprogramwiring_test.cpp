@@ -52,8 +52,36 @@ TEST_F(ObservationProgramWiring, ConsoleButtonOpensTheEditorAndItsTimeTableFills
     EXPECT_EQ(editor->parentWidget(), app->mainWindow());
     EXPECT_TRUE(editor->windowFlags() & Qt::Tool);
 
-    // One light sequence on M42 (RA 5h35m, Dec -5°23'), then the time table.
+    // The position buttons: the chart centre, the test point, no identified object.
     QTest::mouseClick(editor->findChild<QRadioButton *>(QStringLiteral("optSeqPos(1)")), Qt::LeftButton, {}, QPoint(7, 8));
+    const auto boxes = [editor] {
+        QStringList t;
+        for (const char *n : {"txtSeqPosRAh", "txtSeqPosRAm", "txtSeqPosRAs", "txtSeqPosDEd", "txtSeqPosDEm", "txtSeqPosDEs"})
+            t << editor->findChild<QLineEdit *>(QString::fromLatin1(n))->text();
+        return t.join(u' ');
+    };
+    core::ParamStore &params = app->params();
+    const QString centre = QStringLiteral("%1 %2 %3 %4%5 %6 %7")
+                               .arg(params.get(core::IntKey::Ra_h), 2, 10, QLatin1Char('0'))
+                               .arg(params.get(core::IntKey::Ra_m), 2, 10, QLatin1Char('0'))
+                               .arg(params.get(core::IntKey::Ra_s), 2, 10, QLatin1Char('0'))
+                               .arg(params.get(core::IntKey::De_d) < 0 || params.get(core::IntKey::De_negzero) == 1 ? QStringLiteral("-") : QStringLiteral("+"))
+                               .arg(std::abs(params.get(core::IntKey::De_d)), 2, 10, QLatin1Char('0'))
+                               .arg(params.get(core::IntKey::De_m), 2, 10, QLatin1Char('0'))
+                               .arg(params.get(core::IntKey::De_s), 2, 10, QLatin1Char('0'));
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("cmdSeqUseMapCenter")), Qt::LeftButton);
+    EXPECT_EQ(boxes().toStdString(), centre.toStdString());
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("cmdSeqTestPosition")), Qt::LeftButton);
+    EXPECT_NE(boxes(), centre);
+    EXPECT_EQ(boxes().size(), centre.size());
+    sink.clear();
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("cmdSeqUseIdentifiedObject")), Qt::LeftButton);
+    ASSERT_FALSE(sink.boxes().empty());
+    EXPECT_EQ(sink.boxes().back().text, app->texts().text(8458));
+
+    // One light sequence on M42 (RA 5h35m, Dec -5°23'), then the time table.
+    type(*editor, QStringLiteral("txtSeqPosRAs"), QStringLiteral("0"));
+    type(*editor, QStringLiteral("txtSeqPosDEs"), QStringLiteral("0"));
     type(*editor, QStringLiteral("txtSeqPosRAh"), QStringLiteral("5"));
     type(*editor, QStringLiteral("txtSeqPosRAm"), QStringLiteral("35"));
     type(*editor, QStringLiteral("txtSeqPosDEd"), QStringLiteral("-5"));
