@@ -20,7 +20,7 @@ namespace {
 double number(QStringView text)
 {
     text = text.trimmed();
-    char buffer[64];
+    char buffer[64] = {};
     if (text.isEmpty() || text.size() >= qsizetype(sizeof buffer))
         return 0.0;
     qsizetype n = 0;
