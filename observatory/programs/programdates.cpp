@@ -47,7 +47,14 @@ std::optional<double> ReadProgramJulianDay(const QString &text, const QLocale &l
     if (text.trimmed().isEmpty())
         return std::nullopt;
     bool ok = false;
-    const double v = locale.toDouble(text.trimmed(), &ok);
+    double v = locale.toDouble(text.trimmed(), &ok);
+    if (!ok) {
+        // The program line's reader gives the dates back with a decimal comma, whatever the
+        // locale; a decimal point is taken too.
+        QString t = text.trimmed();
+        t.replace(u',', u'.');
+        v = QLocale::c().toDouble(t, &ok);
+    }
     if (!ok || !std::isfinite(v) || v < 0 || v > 1e8)
         return std::nullopt;
     return v;

@@ -20,7 +20,8 @@ double JulianDayOfLocalClock(const QDateTime &localClock);
 QString FormatProgramJulianDay(double julianDay, const QLocale &locale);
 // The "!" button's text: FormatProgramJulianDay(JulianDayOfLocalClock(now)).
 QString PresentJulianDayText(const QDateTime &localClock, const QLocale &locale);
-// A date box's text read in the locale; nothing for an empty or unreadable text.
+// A date box's text read in the locale, or with "," or "." as the decimal separator (the
+// program line's reader gives dates back with ","); nothing for an empty or unreadable text.
 std::optional<double> ReadProgramJulianDay(const QString &text, const QLocale &locale);
 
 // The caption of a date field's label while it shows no date.

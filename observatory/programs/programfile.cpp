@@ -1,10 +1,10 @@
 #include "observatory/programs/programfile.h"
 
+#include "core/fileio.h"
 #include "core/textcodec.h"
 #include "core/uitexts.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace qor::observatory {
 
@@ -105,10 +105,7 @@ ProgramWriteResult WriteProgramFile(const QString &path, const ObservationProgra
 {
     ProgramWriteResult r;
     r.saved = SnapshotOf(program, focusInitA, focusInitB);
-    QSaveFile file(path);
-    const QByteArray bytes = ProgramFileBytes(program, focusInitA, focusInitB);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        file.cancelWriting();
+    if (!core::WriteFileAtomically(path, ProgramFileBytes(program, focusInitA, focusInitB))) {
         r.errorText = 8451;
         return r;
     }

@@ -3,6 +3,10 @@
 #include "libraries/vur/vur.h"
 #include "observatory/programs/programdates.h"
 
+#include <QStringBuilder>
+#include <QStringTokenizer>
+
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -11,14 +15,51 @@ namespace qor::observatory {
 namespace {
 
 // Numbers of the program line ("." decimals); what does not read counts as 0.
-double number(const QString &text)
+// (std::from_chars on the ASCII text: QString::toDouble goes through the locale machinery
+// and costs most of a 50-sequence table.)
+double number(QStringView text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
+    text = text.trimmed();
+    char buffer[64] = {};
+    if (text.isEmpty() || text.size() >= qsizetype(sizeof buffer))
+        return 0.0;
+    qsizetype n = 0;
+    for (QChar c : text) {
+        if (c.unicode() > 0x7F)
+            return 0.0;
+        buffer[n++] = char(c.unicode());
+    }
+    // Plain decimals of at most 15 digits: the digits as an exact integer divided by an exact
+    // power of ten, one correctly rounded operation.
+    {
+        static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        qsizetype i = buffer[0] == '-' || buffer[0] == '+' ? 1 : 0;
+        std::int64_t mantissa = 0;
+        int digits = 0, decimals = -1;
+        for (; i < n && digits <= 15; ++i) {
+            if (buffer[i] >= '0' && buffer[i] <= '9') {
+                mantissa = mantissa * 10 + (buffer[i] - '0');
+                ++digits;
+                if (decimals >= 0)
+                    ++decimals;
+            } else if (buffer[i] == '.' && decimals < 0) {
+                decimals = 0;
+            } else {
+                break;
+            }
+        }
+        if (i == n && digits > 0 && digits <= 15) {
+            const double v = double(mantissa) / kPow10[decimals < 0 ? 0 : decimals];
+            return buffer[0] == '-' ? -v : v;
+        }
+    }
+    const char *first = buffer[0] == '+' ? buffer + 1 : buffer;
+    double v = 0;
+    const auto r = std::from_chars(first, buffer + n, v);
+    return r.ec == std::errc() && r.ptr == buffer + n && std::isfinite(v) ? v : 0.0;
 }
 
-int integer(const QString &text)
+int integer(QStringView text)
 {
     const double v = number(text);
     return v > 32767 ? 32767 : v < -32768 ? -32768 : int(v);
@@ -40,7 +81,7 @@ std::optional<double> boxNumber(const QString &text)
 // 14-15, arcseconds 17-18.
 void readPosition(const QString &text, double &ra, double &dec)
 {
-    auto at = [&](int from, int n) { return text.mid(from - 1, n); };
+    auto at = [&](int from, int n) { return QStringView(text).mid(from - 1, n); };
     ra = vur::Hms2R(std::int16_t(integer(at(1, 2))), std::int16_t(integer(at(4, 2))), number(at(7, 2)));
     dec = vur::Dms2R(at(10, 1) == u"-" ? 1 : 0, std::int16_t(integer(at(11, 2))), std::int16_t(integer(at(14, 2))),
                      number(at(17, 2)));
@@ -51,6 +92,7 @@ void readPosition(const QString &text, double &ra, double &dec)
 TimeTable ProduceTimeTable(const ObservationProgram &program, const TimeTableInput &in)
 {
     TimeTable table;
+    table.entries.reserve(program.sequences.size() + 1);
     const ProgramChoices &c = program.choices;
 
     // Program start and reference date.
@@ -95,7 +137,7 @@ TimeTable ProduceTimeTable(const ObservationProgram &program, const TimeTableInp
     auto startAfter = [&](const QString &field, bool warn) {
         if (field == u"#")
             return;
-        const double jd = number(field.mid(3));
+        const double jd = number(QStringView(field).mid(3));
         if (warn && !warned && jd < in.chartJulianDay) {
             table.notices.push_back(in.chartFollowsPcClock ? 8622 : 8621);
             warned = true;
@@ -118,7 +160,7 @@ TimeTable ProduceTimeTable(const ObservationProgram &program, const TimeTableInp
 
     for (std::size_t n = 1; n <= program.sequences.size(); ++n) {
         const ObservationSequence &s = program.sequences[n - 1];
-        const QString name = QStringLiteral("Sequence %1").arg(n);
+        const QString name = QStringLiteral("Sequence ") + QString::number(n);
         if (s[SeqType] == u"light") {
             if (s[SeqFilters] == u"#") {
                 table.errorText = 8482;
@@ -134,17 +176,20 @@ TimeTable ProduceTimeTable(const ObservationProgram &program, const TimeTableInp
                 t += 135;
             int exposures = 0;
             if (s[SeqFilters].startsWith(u'@')) {
-                const QStringList nums = s[SeqExpNum].mid(1, s[SeqExpNum].size() - 2).split(u',');
-                const QStringList lens = s[SeqExpLen].mid(1, s[SeqExpLen].size() - 2).split(u',');
-                const QStringList filterSlots = s[SeqFilters].mid(3, s[SeqFilters].size() - 4).split(u',');
-                if (nums.size() != lens.size() || nums.size() != filterSlots.size()) {
+                // The lists without their parentheses ("@s(" / "@r(" for the filters).
+                const QStringView nums = QStringView(s[SeqExpNum]).mid(1, s[SeqExpNum].size() - 2);
+                const QStringView lens = QStringView(s[SeqExpLen]).mid(1, s[SeqExpLen].size() - 2);
+                const QStringView filterSlots = QStringView(s[SeqFilters]).mid(3, s[SeqFilters].size() - 4);
+                if (nums.count(u',') != lens.count(u',') || nums.count(u',') != filterSlots.count(u',')) {
                     table.errorText = 8483;
                     table.errorSequence = int(n);
                     return table;
                 }
-                for (qsizetype i = 0; i < nums.size(); ++i) {
-                    t += float((number(lens[i]) + 15) * number(nums[i]));
-                    exposures += integer(nums[i]);
+                auto len = qTokenize(lens, u',').begin();
+                for (QStringView num : qTokenize(nums, u',')) {
+                    t += float((number(*len) + 15) * number(num));
+                    exposures += integer(num);
+                    ++len;
                 }
             } else {
                 t += float(number(s[SeqExpNum]) * (number(s[SeqExpLen]) + 15));
@@ -155,7 +200,7 @@ TimeTable ProduceTimeTable(const ObservationProgram &program, const TimeTableInp
             if (s[SeqFocusBeginSequence] == u"1")
                 t += 240 + (guiding ? 20 : 0) + 10;
             if (s[SeqFocusMode].startsWith(u'e')) {
-                const int every = integer(s[SeqFocusMode].mid(1));
+                const int every = integer(QStringView(s[SeqFocusMode]).mid(1));
                 if (every >= 1) {
                     const int k = exposures / every;
                     t += float(240 * k + (guiding ? 20 * k : 0) + 10 * k);
@@ -169,7 +214,7 @@ TimeTable ProduceTimeTable(const ObservationProgram &program, const TimeTableInp
             TimeTableEntry e;
             e.name = name;
             readPosition(s[SeqPosition], e.ra, e.dec);
-            e.comment = s[SeqFileRoot] + QStringLiteral(" (") + s[SeqExpNum] + QStringLiteral(" x ") + s[SeqExpLen] + QStringLiteral("s)");
+            e.comment = s[SeqFileRoot] % QStringLiteral(" (") % s[SeqExpNum] % QStringLiteral(" x ") % s[SeqExpLen] % QStringLiteral("s)");
             startAfter(s[SeqStartAfter], true);
             write(e, t);
         } else if (s[SeqType] == u"focus") {

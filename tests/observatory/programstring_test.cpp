@@ -266,6 +266,9 @@ TEST(ProgramDates, JulianDaysOfTheLocalClock)
     EXPECT_EQ(text, QStringLiteral("2460670,39583"));
     EXPECT_EQ(ProgramDateLabel(text, fr, 0), QStringLiteral("25/12/2024 21:30:00"));
     EXPECT_EQ(ProgramDateLabel(text, fr, 1), QStringLiteral("12/25/2024 21:30:00"));
+    // The program line's reader gives dates back with a comma, whatever the locale.
+    EXPECT_EQ(ProgramDateLabel(text, QLocale::c(), 0), QStringLiteral("25/12/2024 21:30:00"));
+    EXPECT_EQ(ProgramDateLabel(QStringLiteral("2460670.39583"), fr, 0), QStringLiteral("25/12/2024 21:30:00"));
     EXPECT_EQ(ProgramDateLabel(QStringLiteral(""), fr, 0), std::nullopt);
     EXPECT_EQ(ProgramDateLabel(QStringLiteral("demain"), fr, 0), std::nullopt);
     struct Row {
