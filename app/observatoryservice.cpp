@@ -3,14 +3,24 @@
 #include "app/application.h"
 #include "app/chartcommands.h"
 #include "app/mainwindow.h"
+#include "app/objectinformation.h"
+#include "app/services.h"
 #include "chart/compute/chartengine.h"
 #include "core/http.h"
 #include "observatory/link/credentials.h"
+#include "observatory/programs/positions.h"
+#include "observatory/programs/programdates.h"
+#include "app/chartmouse.h"
+#include "observatory/programs/timetable.h"
+#include "observatory/windows/programeditorwiring.h"
+#include "app/observationlistservice.h"
 #include "libraries/vur/vur.h"
 
 #include <QAbstractSocket>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
+#include <QFileDialog>
 #include <QTimer>
 
 
@@ -206,6 +216,7 @@ observatory::TarvWindow &ObservatoryService::window()
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         m_window->installEventFilter(new EndsTheRunOnClose(m_app, m_window));
         QObject::connect(m_window, &observatory::TarvWindow::optionsRequested, m_window, [this](int page) { ShowOptions(page); });
+        QObject::connect(m_window, &observatory::TarvWindow::programEditorRequested, m_window, [this] { ShowProgramEditor(); });
         m_app.toolWindows().registerWindow(QStringLiteral("fmTarv"), m_window, [this] { m_window->hide(); });
         // The power switch is read on its own timer once a port is set.
         if (m_app.params().get(core::LngKey::Tarv_ipps_port) > 0) {
@@ -214,6 +225,182 @@ observatory::TarvWindow &ObservatoryService::window()
         }
     }
     return *m_window;
+}
+
+namespace {
+
+// The position buttons of the program editor: mode 0 the identified object, 1 the chart
+// centred on the position, 2 a focus star, 3 the chart centre, 4 the test point (row -1: the
+// sequence's own position, 0..7 a focus row).
+void ProgramPosition(Application &app, chart::ChartEngine &engine, int row, int mode,
+                     observatory::SequenceFormModel &model)
+{
+    Application &m_app = app;
+    chart::ChartEngine &m_engine = engine;
+    using observatory::PositionBoxes;
+    const auto write = [&model](int r, const PositionBoxes &b) {
+        auto &boxes = model.positionBoxes(r);
+        const QString texts[6] = {b.raH, b.raM, b.raS, b.decD, b.decM, b.decS};
+        for (int i = 0; i < 6; ++i)
+            boxes[std::size_t(i)].text = texts[i];
+    };
+    const auto read = [&model](int r) {
+        const auto &b = model.positionBoxes(r);
+        return observatory::ReadSequencePosition({b[0].text, b[1].text, b[2].text, b[3].text, b[4].text, b[5].text});
+    };
+    switch (mode) {
+    case 0: { // the object identified on the chart
+        ProgramServices *services = m_app.services();
+        const vur::ChartObject *current =
+            services && services->mouse() ? &services->mouse()->interaction().picker.CurrentObject : nullptr;
+        if (!current || current->RightAscension <= -1000 || current->Declination <= -1000) {
+            m_app.messages().MsgRes(8458, 0);
+            return;
+        }
+        write(row, observatory::FormatSequencePosition(current->RightAscension, current->Declination));
+        return;
+    }
+    case 1: { // the chart centred on the position
+        const auto position = read(row);
+        if (!position)
+            return;
+        const chart::ChartView &v = m_engine.view();
+        m_engine.SetView(float(position->first), float(position->second), v.FieldWidth, v.FieldHeight);
+        if (MainWindow *w = m_app.mainWindow(); w && w->isVisible())
+            w->activateWindow();
+        return;
+    }
+    case 2: { // a focus star around the sequence's own target
+        const auto target = read(-1);
+        if (!target)
+            return;
+        const observatory::FocusStarResult star = observatory::FindFocusStar(
+            target->first, target->second, m_app.params().get(core::StrKey::Tarv_focus_mag),
+            m_app.params().get(core::SngKey::Tarv_focus_mag_tolerance), row, m_app.params().get(IntKey::South_origin_az));
+        if (star.found == 0)
+            write(row, observatory::FormatSequencePosition(star.ra, star.dec));
+        else if (star.found == 1)
+            m_app.messages().MsgInfoRes(8685);
+        else
+            m_app.messages().MsgRes(star.errorText, -1);
+        return;
+    }
+    case 3: { // the chart centre
+        const core::ParamStore &p = m_app.params();
+        write(row, observatory::ChartCentreBoxes(p.get(IntKey::Ra_h), p.get(IntKey::Ra_m), p.get(IntKey::Ra_s),
+                                                 p.get(IntKey::De_d), p.get(IntKey::De_m), p.get(IntKey::De_s),
+                                                 p.get(IntKey::De_negzero)));
+        return;
+    }
+    default: { // the test point, azimuth 314° and altitude 42°
+        const auto [ra, dec] = observatory::TestPointJ2000(m_app.instant(), m_app.site());
+        write(row, observatory::FormatSequencePosition(ra, dec));
+        return;
+    }
+    }
+}
+
+} // namespace
+
+void ObservatoryService::ShowProgramEditor()
+{
+    if (!m_programEditor) {
+        observatory::ProgramEditorServices s;
+        s.localJulianDayNow = [] { return observatory::JulianDayOfLocalClock(QDateTime::currentDateTime()); };
+        // The .tarv dialogs: no overwrite question and no default extension, as typed.
+        const auto filter = [this] {
+            const auto qtFilter = [](QString f) {
+                const int bar = f.indexOf(u'|');
+                return bar >= 0 ? f.left(bar) : f;
+            };
+            return qtFilter(m_app.texts().text(8453)) + QStringLiteral(";;") + qtFilter(m_app.texts().text(8454));
+        };
+        s.openFileName = [this, filter](const QString &folder) {
+            return QFileDialog::getOpenFileName(m_programEditor, QString(), QFileInfo(folder).isDir() ? folder : QString(),
+                                                filter(), nullptr, QFileDialog::ReadOnly);
+        };
+        s.saveFileName = [this, filter](const QString &folder) {
+            return QFileDialog::getSaveFileName(m_programEditor, QString(), QFileInfo(folder).isDir() ? folder : QString(),
+                                                filter(), nullptr, QFileDialog::DontConfirmOverwrite);
+        };
+        s.pickDate = [this](double &jd) {
+            ProgramServices *services = m_app.services();
+            if (!services)
+                return false;
+            info::DateTimeExchange exchange;
+            exchange.FromJulianDay = -1;
+            exchange.PcClockAsIs = -1;
+            exchange.DateOnly = 0;
+            exchange.JulianDay = jd;
+            if (!services->objectInformation().EditDateTime(exchange) || exchange.Cancelled != 0)
+                return false;
+            jd = exchange.JulianDay;
+            return true;
+        };
+        // The observatory commands play their checks with the editor's boxes and send on the
+        // console's link; the console is made (not shown) when it was not there yet.
+        observatory::WireConsoleCommands(
+            s, [this] { return &window(); }, [this] { return static_cast<QWidget *>(m_programEditor.data()); },
+            m_app.messages().sink(), m_app.texts());
+        s.timeTable = [this](const observatory::ObservationProgram &p) { ProgramTimeTable(p); };
+        s.position = [this](int row, int mode, observatory::SequenceFormModel &model) {
+            ProgramPosition(m_app, m_engine, row, mode, model);
+        };
+        // A tool window of the main window: it stays above it.
+        m_programEditor = new observatory::ProgramEditorWindow(m_app.params(), m_app.texts(), m_app.messages(),
+                                                               std::move(s), m_app.mainWindow());
+    }
+    m_programEditor->show();
+    m_programEditor->raise();
+    m_programEditor->activateWindow();
+}
+
+
+void ObservatoryService::ProgramTimeTable(const observatory::ObservationProgram &program)
+{
+    ProgramServices *services = m_app.services();
+    if (!services)
+        return;
+    ObservationListService &list = services->observationList();
+    obslist::SchedulerWindow &scheduler = list.window();
+    const vur::DateRecord &date = m_app.instant().Date;
+    observatory::TimeTableInput in;
+    in.year = date.Year;
+    in.month = date.Month;
+    in.day = date.Day;
+    in.hour = date.Hour;
+    in.minute = date.Minute;
+    in.second = date.Second;
+    in.chartJulianDay = vur::Date2JulianDay(date);
+    in.zoneHours = m_app.site().TimeZone;
+    in.chartFollowsPcClock = m_app.params().get(IntKey::Date_PC_time) != 0;
+    const observatory::TimeTable table = observatory::ProduceTimeTable(program, in);
+
+    list.list().items.clear();
+    list.list().Computed = 0;
+    m_app.params().set(IntKey::Scheduler_obsdate_type, 1);
+    m_app.params().set(IntKey::Scheduler_obsdate_day, std::int16_t(table.nightDay));
+    m_app.params().set(IntKey::Scheduler_obsdate_month, std::int16_t(table.nightMonth));
+    m_app.params().set(IntKey::Scheduler_obsdate_year, std::int16_t(table.nightYear));
+    scheduler.FillSchedulerControls();
+    for (int notice : table.notices)
+        m_app.messages().MsgInfoRes(notice);
+    for (const observatory::TimeTableEntry &e : table.entries) {
+        obslist::ObservationListItem item;
+        item.Name = e.name;
+        item.RightAscension = e.ra;
+        item.Declination = e.dec;
+        item.StartTime = e.start;
+        item.Duration = e.duration;
+        item.Comment = e.comment;
+        list.list().items.push_back(item);
+    }
+    if (table.errorText != 0) {
+        m_app.messages().MsgRes(table.errorText, 0);
+        return;
+    }
+    scheduler.RefreshObservationList(0);
+    list.ShowScheduler();
 }
 
 void ObservatoryService::ShowConsole()

@@ -6,6 +6,7 @@
 #include "core/secretstore.h"
 #include "core/settings/paramkeys.h"
 #include "observatory/link/imagesessions.h"
+#include "observatory/windows/programeditorwindow.h"
 #include "observatory/windows/tarvoptionsdialog.h"
 #include "observatory/windows/tarvoptionsmodel.h"
 #include "observatory/windows/tarvwindow.h"
@@ -29,6 +30,12 @@ public:
     ~ObservatoryService();
 
     void ShowConsole();
+    // The observation-program editor (fmTarvObservationProgram), loaded at its first showing
+    // and again after the system closed it.
+    void ShowProgramEditor();
+    observatory::ProgramEditorWindow *programEditor() const { return m_programEditor; }
+    // The program's time table into the observation list, shown on the night's date.
+    void ProgramTimeTable(const observatory::ObservationProgram &program);
     observatory::TarvWindow &window();
     bool hasWindow() const { return m_window != nullptr; }
     // "Options TARV", modal over the console, on `page` when above 0.
@@ -53,6 +60,7 @@ private:
     std::unique_ptr<observatory::TarvOptionsModel> m_optionsModel;
     std::unique_ptr<observatory::ImageSessions> m_imageSessions;
     QPointer<observatory::TarvOptionsDialog> m_options;
+    QPointer<observatory::ProgramEditorWindow> m_programEditor;
     // Credentials set in this run: read back from the store, never from a legacy setting.
     QSet<int> m_credentialsSet;
 };

@@ -340,8 +340,10 @@ bool ControllerLink::send(int slot, const QString &command)
 {
     if (!socketConnected(slot))
         return false;
-    m_sockets[std::size_t(slot)]->write(core::encodeWindows1252(command));
-    return true;
+    // A socket can report the connected state and still refuse the bytes (closed meanwhile by
+    // the peer): the caller then logs the frame as not sent.
+    const QByteArray bytes = core::encodeWindows1252(command);
+    return m_sockets[std::size_t(slot)]->write(bytes) == bytes.size();
 }
 
 qint64 ControllerLink::secondsNow() const

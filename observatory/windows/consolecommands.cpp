@@ -432,6 +432,7 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
 
     auto *progBox = new QGroupBox(texts.text(8465));
     auto *prog = new QVBoxLayout(progBox);
+    prog->addWidget(button(QStringLiteral("cmdObsProg(0)"), texts.text(10810), progBox, [this] { emit programEditorRequested(); }));
     prog->addWidget(button(QStringLiteral("cmdObsProg(1)"), texts.text(10476), progBox, [this] { m_console.obsProgStop(1); }));
     prog->addWidget(button(QStringLiteral("cmdObsProg(2)"), texts.text(10477), progBox, [this] { m_console.obsProgStop(2); }));
     p5->addWidget(progBox);

@@ -63,6 +63,10 @@ public:
     // The link or a command changed a control's enabled state.
     void setControlEnabled(const QString &name, bool on);
 
+signals:
+    // The observation-program button: the program editor is asked for.
+    void programEditorRequested();
+
 private:
     QPushButton *button(const QString &name, const QString &caption, QWidget *parent, std::function<void()> action);
     QCheckBox *check(const QString &name, const QString &caption, QWidget *parent);

@@ -207,6 +207,7 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     console->chartFollowsPcClock = followsPc;
     auto *commands = new ConsoleCommandsPanel(*console, texts, this);
     commandsSlot->addWidget(commands);
+    connect(commands, &ConsoleCommandsPanel::programEditorRequested, this, &TarvWindow::programEditorRequested);
     connect(m_connect, &QPushButton::clicked, console, &ConsoleController::Connect);
     connect(m_disconnect, &QPushButton::clicked, console, &ConsoleController::Disconnect);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);

@@ -58,6 +58,8 @@ public:
 signals:
     // The options dialog is asked for, on `page` (3 for the alarms) or on its last page (-1).
     void optionsRequested(int page);
+    // The observation-program editor is asked for (the console's program button).
+    void programEditorRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

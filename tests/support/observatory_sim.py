@@ -21,6 +21,14 @@ Commands on standard input, one a line:
   close N            closes controller N's connection
   state N KEY=VALUE  sets a status pair of controller N
   foreign PORT       sends a temperature datagram to PORT from another socket
+  obsprog STATE      sets the observation-program state the PC controller reports
+  obsprog refuse     the PC controller refuses the next programs (state 3, error)
+  obsprog accept     it takes them again
+The PC controller reads the program line of "tarv_cmd_obs_prog_start" and "..._test" with its
+own reader: a program it cannot read, or one that comes while another runs, is refused and
+logged as "3!refused ..."; one it reads is logged as "3!program N" (N sequences). Its state
+goes to 1 (running) on a start, 5 or 16 on a camera cooling or warming, and back to 0 on a
+shut-down.
 """
 import argparse
 import asyncio
@@ -35,6 +43,50 @@ def token(code, password):
     c = code.encode("cp1252")
     k = password.encode("cp1252")
     return "".join("%03d" % (c[i] ^ k[i % len(k)]) for i in range(len(c)))
+
+
+SEQUENCE_TYPES = ("light", "dark", "bias", "flat", "focus")
+
+
+def read_program(line):
+    """The controller's reader of a program line: the number of sequences, or raises
+    ValueError naming what is wrong."""
+    if line.endswith(";$"):
+        line = line[:-2]
+    parts = line.split(";")
+    if len(parts) < 7:
+        raise ValueError("parts")
+    shape = ((2, parts[0]), (6, parts[1]), (5, parts[2]), (1, parts[3]))
+    for n, (count, part) in enumerate(shape, 1):
+        if len(part.split(":")) != count:
+            raise ValueError("part %d" % n)
+    roof, fan = parts[0].split(":")
+    if not (roof in ("#", "now", "progstart") or roof.startswith("@jd")) or fan not in ("#", "f"):
+        raise ValueError("part 1")
+    weather = parts[1].split(":")[0]
+    if len(weather) != 5 or set(weather) - set("01"):
+        raise ValueError("weather")
+    if not (parts[4] == "#" or parts[4].startswith("@jd")):
+        raise ValueError("start")
+    if parts[5]:
+        float(parts[5].replace(",", ".", 1))
+    count = int(parts[6])
+    if not 1 <= count <= 50 or len(parts) != 7 + count:
+        raise ValueError("count")
+    for i in range(count):
+        fields = parts[7 + i].split(":")
+        if len(fields) != 26:
+            raise ValueError("sequence %d" % (i + 1))
+        if fields[2] not in SEQUENCE_TYPES:
+            raise ValueError("type %d" % (i + 1))
+        for date in fields[:2]:
+            if date == "#":
+                continue
+            if not date.startswith("@jd"):
+                raise ValueError("date %d" % (i + 1))
+            if date[3:]:
+                float(date[3:])
+    return count
 
 
 class Log:
@@ -76,6 +128,8 @@ class Controller:
         # The PC controller's mount: connection, park (1 parked, 2 out), tracking (1 on, 2 off),
         # activity (1 slewing); the moves end after `travel` simulated seconds.
         self.mount = {"conn": "3", "park": "2", "track": "1", "activity": "0"}
+        self.obsprog = "0"
+        self.refuse_programs = False
         self.pending = []  # (due monotonic time, key, value)
 
     def handshake(self):
@@ -163,6 +217,31 @@ class Controller:
             m["conn"] = "2"
         elif name == "tarv_cmd_mount_connect":
             m["conn"] = "3"
+        elif name in ("tarv_cmd_obs_prog_start", "tarv_cmd_obs_prog_test"):
+            line = ";".join(fields[1:]) + ";$"
+            if self.refuse_programs:
+                self.sim.log.write(self.number, "!", "refused by the controller")
+                self.obsprog = "3"
+                return
+            if self.obsprog != "0":
+                self.sim.log.write(self.number, "!", "refused while state %s" % self.obsprog)
+                return
+            try:
+                count = read_program(line)
+            except ValueError as e:
+                self.sim.log.write(self.number, "!", "refused %s" % e)
+                self.obsprog = "3"
+                return
+            self.sim.log.write(self.number, "!", "program %d" % count)
+            if name == "tarv_cmd_obs_prog_start":
+                self.obsprog = "1"
+        elif name == "tarv_cmd_obs_prog_shutdown":
+            self.obsprog = "0"
+        elif name == "tarv_cmd_obs_prog_camera_temp":
+            if self.obsprog != "0":
+                self.sim.log.write(self.number, "!", "refused while state %s" % self.obsprog)
+                return
+            self.obsprog = "16" if arg[0] == "-1000" else "5"
 
     def poll_reply(self):
         self.settle()
@@ -175,6 +254,7 @@ class Controller:
             pairs.append("mount_state=%s/%s/%s/%s/%.5f/20.25/180/45/2461023.5"
                          % (m["conn"], m["park"], m["track"], m["activity"], ra))
             pairs.append("camera_state=?")
+            pairs.append("obsprog_state=%s/-3/" % self.obsprog + "/".join(["-1000"] * 13))
         return "tarv_ret_poll;" + ";".join(pairs) + ";$"
 
     async def send(self, frame):
@@ -302,6 +382,14 @@ class Sim:
             elif words[0] == "state":
                 key, value = words[2].split("=", 1)
                 self.controllers[int(words[1])].states[key] = value
+            elif words[0] == "obsprog":
+                pc = self.controllers[3]
+                if words[1] == "refuse":
+                    pc.refuse_programs = True
+                elif words[1] == "accept":
+                    pc.refuse_programs = False
+                else:
+                    pc.obsprog = words[1]
             elif words[0] == "foreign":
                 transport, _ = await loop.create_datagram_endpoint(asyncio.DatagramProtocol,
                                                                    local_addr=("127.0.0.1", 0))

@@ -1,0 +1,116 @@
+// The observation-program editor in the running program: opened by the console's program
+// button, and its time table written into the observation list, shown on the night's date.
+#include "app/observationlistservice.h"
+#include "app/observatoryservice.h"
+#include "observatory/windows/consolecommands.h"
+#include "observatory/windows/programeditorwindow.h"
+#include "support/runningprogram.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace qor;
+using qor::test::RunningProgram;
+
+namespace {
+
+class ObservationProgramWiring : public RunningProgram {};
+
+void type(QWidget &w, const QString &name, const QString &text)
+{
+    auto *e = w.findChild<QLineEdit *>(name);
+    ASSERT_NE(e, nullptr) << name.toStdString();
+    ASSERT_TRUE(e->isEnabled()) << name.toStdString();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, text);
+}
+
+} // namespace
+
+TEST_F(ObservationProgramWiring, ConsoleButtonOpensTheEditorAndItsTimeTableFillsTheList)
+{
+    app::ObservatoryService &observatory = app->services()->observatory();
+    observatory.ShowConsole();
+    observatory::TarvWindow &console = observatory.window();
+    ASSERT_TRUE(test::waitFor([&] { return console.isVisible(); }));
+    observatory::ConsoleCommandsPanel *commands = observatory::CommandsOf(console);
+    ASSERT_NE(commands, nullptr);
+    auto *programButton = qobject_cast<QPushButton *>(commands->control(QStringLiteral("cmdObsProg(0)")));
+    ASSERT_NE(programButton, nullptr);
+    EXPECT_EQ(programButton->text(), QStringLiteral("Éditer le programme…"));
+    for (int i = 0; i < commands->count(); ++i)
+        if (commands->widget(i)->isAncestorOf(programButton))
+            commands->setCurrentIndex(i);
+    QTest::mouseClick(programButton, Qt::LeftButton);
+    observatory::ProgramEditorWindow *editor = observatory.programEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return editor->isVisible(); }));
+    // A tool window of the main window: it stays above it.
+    EXPECT_EQ(editor->parentWidget(), app->mainWindow());
+    EXPECT_TRUE(editor->windowFlags() & Qt::Tool);
+
+    // The position buttons: the chart centre, the test point, no identified object.
+    QTest::mouseClick(editor->findChild<QRadioButton *>(QStringLiteral("optSeqPos(1)")), Qt::LeftButton, {}, QPoint(7, 8));
+    const auto boxes = [editor] {
+        QStringList t;
+        for (const char *n : {"txtSeqPosRAh", "txtSeqPosRAm", "txtSeqPosRAs", "txtSeqPosDEd", "txtSeqPosDEm", "txtSeqPosDEs"})
+            t << editor->findChild<QLineEdit *>(QString::fromLatin1(n))->text();
+        return t.join(u' ');
+    };
+    core::ParamStore &params = app->params();
+    const QString centre = QStringLiteral("%1 %2 %3 %4%5 %6 %7")
+                               .arg(params.get(core::IntKey::Ra_h), 2, 10, QLatin1Char('0'))
+                               .arg(params.get(core::IntKey::Ra_m), 2, 10, QLatin1Char('0'))
+                               .arg(params.get(core::IntKey::Ra_s), 2, 10, QLatin1Char('0'))
+                               .arg(params.get(core::IntKey::De_d) < 0 || params.get(core::IntKey::De_negzero) == 1 ? QStringLiteral("-") : QStringLiteral("+"))
+                               .arg(std::abs(params.get(core::IntKey::De_d)), 2, 10, QLatin1Char('0'))
+                               .arg(params.get(core::IntKey::De_m), 2, 10, QLatin1Char('0'))
+                               .arg(params.get(core::IntKey::De_s), 2, 10, QLatin1Char('0'));
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("cmdSeqUseMapCenter")), Qt::LeftButton);
+    EXPECT_EQ(boxes().toStdString(), centre.toStdString());
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("cmdSeqTestPosition")), Qt::LeftButton);
+    EXPECT_NE(boxes(), centre);
+    EXPECT_EQ(boxes().size(), centre.size());
+    sink.clear();
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("cmdSeqUseIdentifiedObject")), Qt::LeftButton);
+    ASSERT_FALSE(sink.boxes().empty());
+    EXPECT_EQ(sink.boxes().back().text, app->texts().text(8458));
+
+    // One light sequence on M42 (RA 5h35m, Dec -5°23'), then the time table.
+    type(*editor, QStringLiteral("txtSeqPosRAs"), QStringLiteral("0"));
+    type(*editor, QStringLiteral("txtSeqPosDEs"), QStringLiteral("0"));
+    type(*editor, QStringLiteral("txtSeqPosRAh"), QStringLiteral("5"));
+    type(*editor, QStringLiteral("txtSeqPosRAm"), QStringLiteral("35"));
+    type(*editor, QStringLiteral("txtSeqPosDEd"), QStringLiteral("-5"));
+    type(*editor, QStringLiteral("txtSeqPosDEm"), QStringLiteral("23"));
+    type(*editor, QStringLiteral("txtSeqFileRoot"), QStringLiteral("M42"));
+    sink.clear();
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("cmdTimeTable")), Qt::LeftButton);
+
+    app::ObservationListService &list = app->services()->observationList();
+    ASSERT_EQ(list.list().count(), 2);
+    EXPECT_EQ(list.list().items[0].Name, QStringLiteral("Sequence 1"));
+    EXPECT_NEAR(list.list().items[0].RightAscension, (5 + 35 / 60.0) * M_PI / 12, 1e-6);
+    EXPECT_NEAR(list.list().items[0].Declination, -(5 + 23 / 60.0) * M_PI / 180, 1e-6);
+    EXPECT_EQ(list.list().items[1].Name, QStringLiteral("End"));
+    // An immediate start follows the chart's instant, 21:00 UT.
+    EXPECT_EQ(list.list().items[0].StartTime, 21 * 3600);
+    EXPECT_EQ(list.list().items[1].StartTime, 21 * 3600 + list.list().items[0].Duration);
+    // The chart shows a fixed date: the notice, then the list on the night's date.
+    ASSERT_FALSE(sink.boxes().empty());
+    QString notice = sink.boxes().front().text;
+    notice.replace(core::kCrLf, QStringLiteral("\n"));
+    EXPECT_EQ(notice.toStdString(), app->texts().text(8618).toStdString());
+    EXPECT_EQ(app->params().get(core::IntKey::Scheduler_obsdate_type), 1);
+    EXPECT_EQ(app->params().get(core::IntKey::Scheduler_obsdate_day), 15);
+    EXPECT_EQ(app->params().get(core::IntKey::Scheduler_obsdate_month), 1);
+    EXPECT_EQ(app->params().get(core::IntKey::Scheduler_obsdate_year), 2024);
+    ASSERT_TRUE(test::waitFor([&] { return list.window().isVisible(); }));
+    EXPECT_EQ(list.list().Computed, -1);
+    EXPECT_EQ(int(list.window().lines().size()), 2);
+    EXPECT_TRUE(notAvailableBoxes().isEmpty());
+    list.window().grab().save(QDir::temp().filePath(QStringLiteral("qor-program-timetable.png")));
+}
