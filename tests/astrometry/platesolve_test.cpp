@@ -360,7 +360,7 @@ TEST_F(Solve, RenderedFieldIsSolvedWithNamedStarsFromAHintOffByAThirdOfADegree)
 
 // USNO-B1.0 on the Internet: the solved field asked once of a VizieR-like server, on a worker
 // while the window's events go on; Stop during that query leaves the solution with its stars
-// unnamed and says nothing.
+// unnamed and says nothing; a refused query leaves them unnamed and says so.
 TEST_F(Solve, StarsAreNamedFromOneVizierConeQueryWhileEventsRun)
 {
     const QString path = file("field.fit");
@@ -380,10 +380,14 @@ TEST_F(Solve, StarsAreNamedFromOneVizierConeQueryWhileEventsRun)
     params.set(core::IntKey::FITS_color_band, 2);
     params.set(core::IntKey::FITS_crossmatch_catalog, 0);
     params.set(core::StrKey::Vizier_server_url, server.url());
-    for (const bool stop : {false, true}) {
-        SCOPED_TRACE(stop ? "stopped during the query" : "answered");
+    for (const int mode : {0, 1, 2}) {
+        const bool stop = mode == 1, refused = mode == 2;
+        SCOPED_TRACE(mode == 0 ? "answered" : stop ? "stopped during the query" : "refused");
         sink.clear();
-        server.answer(page, 200, stop ? 20 : 0.5);
+        if (refused)
+            server.answer("missing", 404);
+        else
+            server.answer(page, 200, stop ? 20 : 0.5);
         const qsizetype asked = server.requests().size();
         PinPointProcess process(params, messages, solution, solved, work.path());
         process.indexFolders = {indexDir->path()};
@@ -414,12 +418,18 @@ TEST_F(Solve, StarsAreNamedFromOneVizierConeQueryWhileEventsRun)
         ASSERT_TRUE(ok);
         EXPECT_EQ(shown, 0);
         EXPECT_FALSE(process.running());
-        EXPECT_TRUE(sink.boxes().empty());
-        EXPECT_GE(ticks, 5);
+        if (refused) {
+            ASSERT_EQ(sink.boxes().size(), 1u);
+            EXPECT_TRUE(sink.boxes()[0].text.startsWith(texts.text(10640))) << sink.boxes()[0].text.toStdString();
+            EXPECT_TRUE(sink.boxes()[0].text.contains(QStringLiteral("HTTP 404")));
+        } else {
+            EXPECT_TRUE(sink.boxes().empty());
+            EXPECT_GE(ticks, 5);
+        }
         ASSERT_GE(solved.size(), 10u);
         int named = 0;
         for (const images::SolvedStar &s : solved) {
-            if (stop) {
+            if (stop || refused) {
                 EXPECT_EQ(s.CatalogueStar, 0);
                 EXPECT_TRUE(s.Name.isEmpty());
                 continue;
@@ -441,11 +451,11 @@ TEST_F(Solve, StarsAreNamedFromOneVizierConeQueryWhileEventsRun)
             EXPECT_EQ(s.Name, QStringLiteral("USNO-B1.0 0000-%1").arg(best->hip, 7, 10, QLatin1Char('0')));
             EXPECT_NEAR(s.Magnitude, best->vmag, 0.006);
         }
-        if (!stop) {
+        if (mode == 0) {
             EXPECT_GE(named, 15);
         }
         // One cone query a solve, around the solved centre.
-        EXPECT_EQ(server.requests().size(), stop ? 2 : 1);
+        EXPECT_EQ(server.requests().size(), asked + 1);
         EXPECT_TRUE(server.requests().last().contains(QStringLiteral("-source=I/284/out")));
     }
 }
