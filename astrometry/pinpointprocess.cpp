@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace qor::astrometry {
@@ -52,6 +53,30 @@ ReferenceLookup ProjectStarReference()
         magnitude = BandMagnitude(band, s.vmag, s.bv);
         return true;
     };
+}
+
+ReferenceLookup ReferenceStarsLookup(std::shared_ptr<const ReferenceStars> stars)
+{
+    return [stars = std::move(stars)](double raHours, double decDegrees, int band, QString &name, double &magnitude) {
+        const ReferenceStar *s = stars ? stars->nearest(raHours * 15.0, decDegrees, 2.0) : nullptr;
+        if (!s)
+            return false;
+        name = s->name;
+        magnitude = s->bands[std::size_t(band >= 0 && band <= 5 ? band : 5)];
+        return true;
+    };
+}
+
+double SolvedFieldRadius(const SolvedField &field)
+{
+    const double ra0 = field.centreRa * 15.0 * kDegToRad, de0 = field.centreDec * kDegToRad;
+    double widest = 0;
+    for (const SolvedField::Star &s : field.stars) {
+        const double ra = s.ra * 15.0 * kDegToRad, de = s.dec * kDegToRad;
+        const double c = std::sin(de0) * std::sin(de) + std::cos(de0) * std::cos(de) * std::cos(ra - ra0);
+        widest = std::max(widest, std::acos(std::clamp(c, -1.0, 1.0)));
+    }
+    return widest / kDegToRad + 10.0 / 3600.0;
 }
 
 bool AnalyzeImage(const QString &path, images::FitsImageInfo &info, int &messageNumber, const QString &workFolder)
@@ -133,8 +158,9 @@ images::SolvedStarList BuildSolvedStars(const SolvedField &field, const QString 
         if (reference && reference(s.ra, s.dec, band, name, mag)) {
             e.CatalogueStar = -1;
             e.Name = name;
-            e.Magnitude = float(mag);
-            if (s.flux > 0)
+            // A catalogue star without a magnitude in any band takes its magnitude from its flux.
+            e.Magnitude = std::isfinite(mag) ? float(mag) : std::numeric_limits<float>::quiet_NaN();
+            if (s.flux > 0 && std::isfinite(mag))
                 zeroPoints.push_back(mag + 2.5 * std::log10(s.flux));
         }
         if (!u.empty()) {
@@ -159,9 +185,12 @@ images::SolvedStarList BuildSolvedStars(const SolvedField &field, const QString 
         std::nth_element(zeroPoints.begin(), zeroPoints.begin() + std::ptrdiff_t(zeroPoints.size() / 2), zeroPoints.end());
         const double zp = zeroPoints[zeroPoints.size() / 2];
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i].CatalogueStar == 0 && field.stars[i].flux > 0)
+            if ((list[i].CatalogueStar == 0 || std::isnan(list[i].Magnitude)) && field.stars[i].flux > 0)
                 list[i].Magnitude = float(zp - 2.5 * std::log10(field.stars[i].flux));
     }
+    for (images::SolvedStar &e : list)
+        if (std::isnan(e.Magnitude))
+            e.Magnitude = 0;
     return list;
 }
 
@@ -172,6 +201,20 @@ PinPointProcess::PinPointProcess(core::ParamStore &params, core::Messages &messa
 {
     indexFolders << QString::fromLatin1(kSystemIndexFolder);
     connect(&m_solver, &PlateSolver::finished, this, &PinPointProcess::solverFinished);
+    referenceSources = [this] { return ReferenceSourcesFromSettings(m_params, m_workFolder); };
+}
+
+PinPointProcess::~PinPointProcess()
+{
+    m_cancelNaming = true;
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void PinPointProcess::stop()
+{
+    m_cancelNaming = true;
+    m_solver.stop();
 }
 
 bool PinPointProcess::IsPinPointInstalled() const { return IsSolverInstalled(); }
@@ -259,8 +302,46 @@ void PinPointProcess::solverFinished(SolveStatus status, const SolvedField &fiel
     m_solution.ScaleY = sy;
 
     setProgress(kTextCrossIds);
-    images::SolvedStarList list = BuildSolvedStars(field, m_path, band, m_params.get(core::IntKey::FITS_crossmatch_catalog), reference);
-    m_stars = std::move(list);
+    if (!HasReferenceReader(m_catalogueCode) || field.stars.empty() || !referenceSources) {
+        finishStars(HasReferenceReader(m_catalogueCode) ? ReferenceLookup() : reference);
+        return;
+    }
+    // The chosen catalogue around the field, read once on a worker (files or one VizieR cone
+    // query) while the window's events go on; Stop ends it.
+    if (m_worker.joinable())
+        m_worker.join();
+    m_naming = true;
+    m_cancelNaming = false;
+    const ReferenceSources sources = referenceSources();
+    const int code = m_catalogueCode;
+    const double ra = field.centreRa * 15.0, dec = field.centreDec, radius = SolvedFieldRadius(field);
+    m_worker = std::thread([this, sources, code, ra, dec, radius] {
+        auto stars = std::make_shared<ReferenceStars>();
+        QString detail;
+        const ReferenceStatus status = ReadReferenceStars(code, sources, ra, dec, radius, *stars, detail, &m_cancelNaming);
+        QMetaObject::invokeMethod(
+            this,
+            [this, stars, status, detail] {
+                if (m_worker.joinable())
+                    m_worker.join();
+                m_naming = false;
+                if (status == ReferenceStatus::Read) {
+                    finishStars(ReferenceStarsLookup(stars));
+                    return;
+                }
+                // The solution stands; its stars stay unnamed.
+                finishStars(ReferenceLookup());
+                if (status != ReferenceStatus::Stopped)
+                    m_messages.MsgResText(kTextReferenceUnread, detail, 1);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PinPointProcess::finishStars(const ReferenceLookup &lookup)
+{
+    const int band = m_params.get(core::IntKey::FITS_color_band);
+    m_stars = BuildSolvedStars(m_lastField, m_path, band, m_params.get(core::IntKey::FITS_crossmatch_catalog), lookup);
     setProgress(0);
     if (exportEnabled)
         exportEnabled(!m_stars.empty());

@@ -4,12 +4,15 @@
 // go on and Stop ends it) with the solved stars named from the project's star files and
 // cross-identified in GCVS or WDS, and the solution written into the file as Qor's keywords.
 #include "astrometry/platesolver.h"
+#include "astrometry/referencecatalogues.h"
 #include "images/imagetypes.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace qor::core {
 class Messages;
@@ -25,6 +28,7 @@ inline constexpr int kTextCrossIds = 8424;
 inline constexpr int kTextNoIndex = 10250;
 inline constexpr int kTextKeywordsNotWritten = 10251;
 inline constexpr int kTextSolveStopped = 10252;
+inline constexpr int kTextReferenceUnread = 10640;
 
 // The temporary 16-bit copy of an image of another encoding, in the work folder.
 inline constexpr const char *kAnalysisCopy = "PinPointTmp.fit";
@@ -43,6 +47,11 @@ double BandMagnitude(int band, double vmag, double bv);
 using ReferenceLookup = std::function<bool(double raHours, double decDegrees, int band, QString &name, double &magnitude)>;
 // The project's own star file (vur.hip of the chart's data folder).
 ReferenceLookup ProjectStarReference();
+// The stars of a reference catalogue read around the field.
+ReferenceLookup ReferenceStarsLookup(std::shared_ptr<const ReferenceStars> stars);
+// The radius (degrees) of the cone around the field centre (hours, degrees) that holds every
+// solved star, with the naming distance to spare.
+double SolvedFieldRadius(const SolvedField &field);
 
 // The solved stars of a field: named and given their band magnitude from the reference within
 // 2 arc seconds (other stars' magnitudes from their flux on the named stars' zero point),
@@ -67,8 +76,9 @@ public:
     // solveFinished() follows a started solve.
     bool SolvePlateWithPinPoint(const QString &path, double scaleX, double scaleY, double centreRa, double centreDec,
                                 int catalogueCode, const QString &cataloguePath);
-    void stop() { m_solver.stop(); }
-    bool running() const { return m_solver.running(); }
+    void stop();
+    bool running() const { return m_solver.running() || m_naming; }
+    ~PinPointProcess() override;
 
     // QORCTRRA, QORCTRDE, QORSCLX, QORSCLY written through a copy renamed over the file; a
     // failure is said (UI text 10251) and leaves the file as it was.
@@ -76,8 +86,12 @@ public:
 
     // The index folders searched (the Debian folder unless set).
     QStringList indexFolders;
-    // Names and magnitudes of the solved stars.
+    // Names and magnitudes of the solved stars for the catalogue codes without a reader of
+    // their own (1 to 3 and 5): the project's star files.
     ReferenceLookup reference = ProjectStarReference();
+    // Where the catalogues of codes 4 and 6 to 10 are read, asked at each solve; the solve's
+    // catalogue code chooses among them. Read on a worker thread while the window's events go on.
+    std::function<ReferenceSources()> referenceSources;
     // The progress text (a UI-text number; 0 hides it), the boxes filled from the settings after
     // a solve, and the export button.
     std::function<void(int)> progress;
@@ -91,6 +105,7 @@ signals:
 
 private:
     void solverFinished(SolveStatus status, const SolvedField &field);
+    void finishStars(const ReferenceLookup &lookup);
     void setProgress(int text);
 
     core::ParamStore &m_params;
@@ -102,6 +117,10 @@ private:
     QString m_path;
     int m_catalogueCode = 0;
     SolvedField m_lastField;
+    // The reference catalogue's reading: its worker, its stop flag.
+    std::thread m_worker;
+    std::atomic<bool> m_cancelNaming{false};
+    bool m_naming = false;
 };
 
 } // namespace qor::astrometry

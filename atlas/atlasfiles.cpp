@@ -172,15 +172,15 @@ bool AtlasFiles::ReadCurrentPic()
     s.Palette = 1;
     s.DefaultLowThreshold = info.LowThreshold;
     s.DefaultHighThreshold = info.HighThreshold;
-    std::vector<std::int16_t> pixels;
-    const int r = voz::ReadPicPixels(info, variant, pixels);
+    // A failed read leaves the shown picture's pixels as they were.
+    const int r = voz::ReadPicPixels(info, variant, m_spare);
     if (r == voz::kNoMemory || r == voz::kReadError) {
         m_messages.MsgResText(r == voz::kNoMemory ? 97 : 96, path, -1);
         return false;
     }
     m_image.Width = info.Width;
     m_image.Height = info.Height;
-    m_image.Pixels = std::move(pixels);
+    std::swap(m_image.Pixels, m_spare);
     m_image.pixelsChanged();
     return RenderAtlasImage(s.DefaultLowThreshold, s.DefaultHighThreshold, 1, QString()) == 0;
 }

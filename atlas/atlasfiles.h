@@ -119,6 +119,9 @@ private:
     double m_tx, m_ty;
     AtlasState m_state;
     images::PixelImage m_image;
+    // The pixels of the picture before the one shown: the next picture is read into them (a
+    // buffer of the right size is neither cleared nor faulted in again), then swapped in.
+    std::vector<std::int16_t> m_spare;
 };
 
 } // namespace qor::atlas

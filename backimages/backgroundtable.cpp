@@ -83,7 +83,11 @@ bool ParseBackgroundLine(const QString &line, chart::BackgroundImageEntry &entry
 QString BackgroundLine(const chart::BackgroundImageEntry &e, QChar separator)
 {
     const auto n = [separator](float v) { return core::NumberText(v, separator); };
-    return QStringList{e.Name,
+    // A line that starts with "#" is a comment to the reader, which also drops the blanks
+    // leading each field: one blank before such a name keeps the entry and reads back as
+    // the same name.
+    const QString name = e.Name.startsWith(QLatin1Char('#')) ? QLatin1Char(' ') + e.Name : e.Name;
+    return QStringList{name,
                        e.CachedFile,
                        e.SourceFile.isEmpty() ? QStringLiteral("null") : e.SourceFile,
                        n(e.CentreRA),

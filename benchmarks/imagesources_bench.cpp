@@ -12,6 +12,9 @@
 #include <cmath>
 #include <memory>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 using namespace qor;
 
 namespace {
@@ -124,5 +127,29 @@ void BM_UserFilesUnchanged(benchmark::State &state)
     }
 }
 BENCHMARK(BM_UserFilesUnchanged)->Unit(benchmark::kMicrosecond);
+
+// The floor of a listing: the bare readdir loop over the same folder, and the same with a stat
+// of every entry (what a listing that asks each entry's type pays).
+void BM_UserFilesBareReaddir(benchmark::State &state)
+{
+    Folder f;
+    const QByteArray path = QFile::encodeName(f.dir.path());
+    const bool withStat = state.range(0) != 0;
+    for (auto _ : state) {
+        DIR *d = opendir(path.constData());
+        int n = 0;
+        while (const dirent *e = readdir(d)) {
+            if (withStat) {
+                struct stat st;
+                n += fstatat(dirfd(d), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+            } else {
+                n += e->d_type == DT_REG;
+            }
+        }
+        closedir(d);
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_UserFilesBareReaddir)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

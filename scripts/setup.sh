@@ -22,6 +22,8 @@ PACKAGES=(
   qt6-translations-l10n
   libindi-dev indi-bin libraw-dev
   zlib1g-dev
+  # The compressed atlas pictures: each row's zlib stream inflated faster than zlib does.
+  libdeflate-dev
   # The drift spectrum's FFT (GPL-2+).
   libfftw3-dev
   # The transit database's index page is read by libxml2's HTML parser.

@@ -1,32 +1,38 @@
 #include "userfiles/userfiles.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace qor::userfiles {
 
 FileKind ClassifyUserFile(const QString &fileName)
 {
-    const QString last3 = fileName.right(3).toLower();
-    if (last3 == QLatin1String("its") && fileName.right(4).toLower() == QLatin1String("fits"))
+    // Compared in place, without a lower-case copy: a listing classifies every name.
+    const QStringView last3 = QStringView(fileName).right(3);
+    if (last3.size() < 3)
+        return {};
+    if (fileName.size() >= 4 && QStringView(fileName).right(4).compare(QLatin1String("fits"), Qt::CaseInsensitive) == 0)
         return {4, 4};
     static const std::pair<const char *, int> kinds[] = {
         {"pic", 1}, {"gif", 2}, {"bmp", 3}, {"fts", 4}, {"fit", 4}, {"jpg", 5}, {"ppm", 6}, {"pgm", 7},
         {"crw", 8}, {"cr2", 8}, {"nef", 8}, {"pef", 8}, {"mrw", 8}, {"raf", 8}, {"orf", 8}, {"x3f", 8}};
     for (const auto &[ext, type] : kinds)
-        if (last3 == QLatin1String(ext))
+        if (last3.compare(QLatin1String(ext, 3), Qt::CaseInsensitive) == 0)
             return {type, 3};
     return {};
 }
 
 namespace {
 
-// The object and the number of a file name, or an empty object.
-QString SplitName(const QString &fileName, int &number)
+// The object, the number and the kind of a file name, or an empty object.
+QString SplitName(const QString &fileName, int &number, FileKind &k)
 {
-    const FileKind k = ClassifyUserFile(fileName);
+    k = ClassifyUserFile(fileName);
     if (k.type == 0)
         return {};
     // The extension and the dot before it.
@@ -60,7 +66,8 @@ bool Displayable(const QString &fileName)
 QString ExtractUserFilePrefix(const QString &fileName)
 {
     int number = 0;
-    return SplitName(fileName, number);
+    FileKind kind;
+    return SplitName(fileName, number, kind);
 }
 
 UserFiles::UserFiles(std::function<QString(int kind)> folder) : m_folder(std::move(folder)) {}
@@ -80,31 +87,48 @@ UserFiles::Folder &UserFiles::refresh(int kind)
     f.valid = true;
     if (path.isEmpty() || !info.isDir())
         return f;
-    const QDir dir(path);
-    QDirIterator it(path, QDir::Files);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
+    // One readdir pass; a stat only where the entry's type is not given (or a link, which
+    // counts as the file it names). Hidden names are skipped, as a folder listing does.
+    const QString prefix = QDir(path).filePath(QStringLiteral("x")).chopped(1);
+    const QByteArray local = QFile::encodeName(path);
+    DIR *d = opendir(local.constData());
+    if (!d)
+        return f;
+    const int fd = dirfd(d);
+    while (const dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        if (e->d_type != DT_REG) {
+            if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+                continue;
+            struct stat st;
+            if (fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+                continue;
+        }
+        const QString name = QFile::decodeName(e->d_name);
         int number = 0;
-        const QString object = SplitName(name, number);
+        FileKind kind;
+        const QString object = SplitName(name, number, kind);
         if (object.isEmpty())
             continue;
-        const QString path = dir.filePath(name);
-        const qsizetype dot = name.size() - ClassifyUserFile(name).extensionLength;
-        f.files.push_back({object, number, path, ClassifyUserFile(name).type,
-                           dir.filePath(name.left(dot) + QStringLiteral("txt"))});
+        const qsizetype dot = name.size() - kind.extensionLength;
+        f.files.push_back({object, number, prefix + name, kind.type, prefix + name.left(dot) + QStringLiteral("txt")});
     }
+    closedir(d);
     // By object, then number, then name: the file numbered 10 comes after the one numbered 2.
+    // One comparison of the names a step (the same order as QString's operator<).
     std::sort(f.files.begin(), f.files.end(), [](const UserFileEntry &a, const UserFileEntry &b) {
-        if (a.objectName != b.objectName)
-            return a.objectName < b.objectName;
+        if (const int c = QString::compare(a.objectName, b.objectName, Qt::CaseSensitive))
+            return c < 0;
         if (a.number != b.number)
             return a.number < b.number;
         return a.path < b.path;
     });
+    // Sorted: the files of an object follow each other.
+    f.firstFile.reserve(qsizetype(f.files.size()));
     for (int i = 0; i < int(f.files.size()); ++i) {
         const QString &object = f.files[size_t(i)].objectName;
-        if (!f.firstFile.contains(object)) {
+        if (i == 0 || object != f.files[size_t(i) - 1].objectName) {
             f.firstFile.insert(object, i);
             f.names << object;
         }

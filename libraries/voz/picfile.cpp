@@ -2,10 +2,13 @@
 #include "voz/fileio.h"
 #include "voz/voz.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace voz {
@@ -96,33 +99,57 @@ int readCompressed(PixelImageInfo &info, std::int16_t *pixels, int wantedVariant
     if (h.variant != wantedVariant || !sameSize(info, h) || pixels == nullptr)
         return kReadError;
     const std::size_t rowBytes = std::size_t(h.width) * 2;
-    std::vector<unsigned char> packed;
-    std::vector<unsigned char> row(rowBytes);
-    std::int64_t offset = kPicHeaderSize;
+    // Each row is its own zlib stream after its 32-bit length. The rows are read in one call
+    // (no more than the longest rows the file can hold) and inflated straight into the
+    // picture by one decompressor: a stream set up afresh for each row cost more than the
+    // inflating itself.
+    const std::int64_t longest = std::int64_t(h.height) * (4 + std::int64_t(compressBound(uLong(rowBytes))));
+    const std::int64_t available = std::min<std::int64_t>(file.size() - kPicHeaderSize, longest);
+    if (available < 0)
+        return kReadError;
+    std::vector<unsigned char> data;
+    try {
+        data.resize(std::size_t(available));
+    } catch (const std::bad_alloc &) {
+        return kNoMemory;
+    }
+    if (!data.empty() && !detail::ReadAt(file.fd(), data.data(), data.size(), kPicHeaderSize))
+        return kReadError;
+    // One decompressor for every row; libdeflate inflates a whole buffer at once, about twice
+    // as fast as zlib's streaming inflate, and checks each row's Adler-32 as zlib does.
+    libdeflate_decompressor *inflater = libdeflate_alloc_decompressor();
+    if (!inflater)
+        return kNoMemory;
+    const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor *)> owner(
+        inflater, libdeflate_free_decompressor);
+    constexpr bool little = std::endian::native == std::endian::little;
+    std::vector<unsigned char> row(little ? 0 : rowBytes);
+    std::size_t offset = 0;
     for (int y = 0; y < h.height; ++y) {
-        unsigned char lengthBytes[4];
-        if (!detail::ReadAt(file.fd(), lengthBytes, 4, offset))
+        if (data.size() - offset < 4)
             return kReadError;
+        const unsigned char *p = data.data() + offset;
+        const std::uint32_t length = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+                                     (std::uint32_t(p[3]) << 24);
         offset += 4;
-        const std::uint32_t length = std::uint32_t(lengthBytes[0]) | (std::uint32_t(lengthBytes[1]) << 8) |
-                                     (std::uint32_t(lengthBytes[2]) << 16) | (std::uint32_t(lengthBytes[3]) << 24);
         // A row never deflates to more than compressBound of its size.
-        if (length == 0 || length > compressBound(uLong(rowBytes)) || offset + std::int64_t(length) > file.size())
-            return kReadError;
-        packed.resize(length);
-        if (!detail::ReadAt(file.fd(), packed.data(), length, offset))
-            return kReadError;
-        offset += length;
-        uLongf outLength = uLongf(rowBytes);
-        if (uncompress(row.data(), &outLength, packed.data(), length) != Z_OK || outLength != rowBytes)
+        if (length == 0 || length > compressBound(uLong(rowBytes)) || length > data.size() - offset)
             return kReadError;
         std::int16_t *out = pixels + std::size_t(y) * std::size_t(h.width);
-        const std::int16_t *below = y > 0 ? out - h.width : nullptr;
-        for (int x = 0; x < h.width; ++x) {
-            std::int16_t v = get16(row.data() + 2 * x);
-            if (wantedVariant == 2 && below)
-                v = std::int16_t(std::uint16_t(v) + std::uint16_t(below[x]));
-            out[x] = v;
+        unsigned char *target = little ? reinterpret_cast<unsigned char *>(out) : row.data();
+        // The stream must give exactly one row (bytes after its end are not looked at).
+        std::size_t produced = 0;
+        if (libdeflate_zlib_decompress(inflater, p + 4, length, target, rowBytes, &produced) != LIBDEFLATE_SUCCESS ||
+            produced != rowBytes)
+            return kReadError;
+        offset += length;
+        if constexpr (!little)
+            for (int x = 0; x < h.width; ++x)
+                out[x] = get16(row.data() + 2 * x);
+        if (wantedVariant == 2 && y > 0) {
+            const std::int16_t *below = out - h.width;
+            for (int x = 0; x < h.width; ++x)
+                out[x] = std::int16_t(std::uint16_t(out[x]) + std::uint16_t(below[x]));
         }
     }
     return kOk;

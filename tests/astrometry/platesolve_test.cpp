@@ -10,6 +10,7 @@
 #include "images/windows/picturewindow.h"
 #include "astrometry/windows/astrometryinfodialog.h"
 #include "support/testsupport.h"
+#include "vizierserver.h"
 #include "vur/catalogstore.h"
 #include "vur/crossidsearch.h"
 
@@ -248,7 +249,7 @@ TEST_F(Solve, RenderedFieldIsSolvedWithNamedStarsFromAHintOffByAThirdOfADegree)
         clock.start();
         // 0.3 degrees off the true centre, 10 % off the scale.
         ASSERT_TRUE(process.SolvePlateWithPinPoint(path, 11.0, 11.0, (kRa0 + 0.3 / std::cos(kDec0 * kRad)) / 15.0, kDec0,
-                                                   4, QStringLiteral("/catalogue")));
+                                                   1, QStringLiteral("/catalogue")));
         // The window's events go on during the solve.
         bool ticked = false;
         QTimer::singleShot(10, [&] { ticked = true; });
@@ -269,7 +270,7 @@ TEST_F(Solve, RenderedFieldIsSolvedWithNamedStarsFromAHintOffByAThirdOfADegree)
         // Settings: absolute scales rounded to two decimals, the centre unrounded.
         EXPECT_DOUBLE_EQ(params.get(core::DblKey::FITS_scale_x), 10.0);
         EXPECT_DOUBLE_EQ(params.get(core::DblKey::FITS_center_ra), f.centreRa);
-        EXPECT_EQ(solution.CatalogueName, QStringLiteral("Tycho-2"));
+        EXPECT_EQ(solution.CatalogueName, QStringLiteral("Guide Star 1.1"));
         EXPECT_EQ(solution.BandName, QStringLiteral("V-Band"));
         EXPECT_EQ(progress.front(), 6270);
         EXPECT_NE(std::find(progress.begin(), progress.end(), 8424), progress.end());
@@ -354,6 +355,108 @@ TEST_F(Solve, RenderedFieldIsSolvedWithNamedStarsFromAHintOffByAThirdOfADegree)
         ASSERT_TRUE(images::GetFitsNumericKeyword(file("header.txt"), QStringLiteral("QORCTRRA"), ra, nullptr));
         EXPECT_NEAR(ra, f.centreRa, 1e-8);
         EXPECT_EQ(QDir(work.path()).entryList({QStringLiteral("qor-solve-*")}, QDir::Dirs).size(), 0);
+    }
+}
+
+// USNO-B1.0 on the Internet: the solved field asked once of a VizieR-like server, on a worker
+// while the window's events go on; Stop during that query leaves the solution with its stars
+// unnamed and says nothing; a refused query leaves them unnamed and says so.
+TEST_F(Solve, StarsAreNamedFromOneVizierConeQueryWhileEventsRun)
+{
+    const QString path = file("field.fit");
+    const std::vector<CatStar> frame = render(path, stars, false);
+    // Every catalogue star of the area, numbered by its HIP number, R2 = V.
+    std::string page = "#RESOURCE=yCat_284\n\n"
+                       "USNO-B1.0    RAJ2000     DEJ2000    B1mag R1mag B2mag R2mag Imag \n"
+                       "             deg         deg        mag   mag   mag   mag   mag  \n"
+                       "------------ ----------- ---------- ----- ----- ----- ----- -----\n";
+    for (const CatStar &c : stars) {
+        char row[128];
+        std::snprintf(row, sizeof row, "0000-%07d %11.7f %10.6f             %5.2f      \n", c.hip, c.ra, c.dec, c.vmag);
+        page += row;
+    }
+    test::VizierPeer server;
+    ASSERT_GT(server.port, 0);
+    params.set(core::IntKey::FITS_color_band, 2);
+    params.set(core::IntKey::FITS_crossmatch_catalog, 0);
+    params.set(core::StrKey::Vizier_server_url, server.url());
+    for (const int mode : {0, 1, 2}) {
+        const bool stop = mode == 1, refused = mode == 2;
+        SCOPED_TRACE(mode == 0 ? "answered" : stop ? "stopped during the query" : "refused");
+        sink.clear();
+        if (refused)
+            server.answer("missing", 404);
+        else
+            server.answer(page, 200, stop ? 20 : 0.5);
+        const qsizetype asked = server.requests().size();
+        PinPointProcess process(params, messages, solution, solved, work.path());
+        process.indexFolders = {indexDir->path()};
+        int shown = 0;
+        process.progress = [&](int t) { shown = t; };
+        bool done = false, ok = false;
+        QObject::connect(&process, &PinPointProcess::solveFinished, [&](bool s) {
+            done = true;
+            ok = s;
+        });
+        ASSERT_TRUE(process.SolvePlateWithPinPoint(path, 11.0, 11.0, kRa0 / 15.0, kDec0, 8, QString()));
+        QElapsedTimer clock;
+        clock.start();
+        // Events go on while the server holds its answer.
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(50);
+        bool stopped = false;
+        while (!done && clock.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (stop && !stopped && shown == 8424 && server.requests().size() > asked) {
+                process.stop();
+                stopped = true;
+            }
+        }
+        ASSERT_TRUE(done);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(shown, 0);
+        EXPECT_FALSE(process.running());
+        if (refused) {
+            ASSERT_EQ(sink.boxes().size(), 1u);
+            EXPECT_TRUE(sink.boxes()[0].text.startsWith(texts.text(10640))) << sink.boxes()[0].text.toStdString();
+            EXPECT_TRUE(sink.boxes()[0].text.contains(QStringLiteral("HTTP 404")));
+        } else {
+            EXPECT_TRUE(sink.boxes().empty());
+            EXPECT_GE(ticks, 5);
+        }
+        ASSERT_GE(solved.size(), 10u);
+        int named = 0;
+        for (const images::SolvedStar &s : solved) {
+            if (stop || refused) {
+                EXPECT_EQ(s.CatalogueStar, 0);
+                EXPECT_TRUE(s.Name.isEmpty());
+                continue;
+            }
+            if (s.CatalogueStar != -1) {
+                EXPECT_TRUE(s.Name.isEmpty());
+                continue;
+            }
+            ++named;
+            const CatStar *best = nullptr;
+            double d = 1e9;
+            for (const CatStar &c : frame)
+                if (const double e = separationArcsec(s.RA, s.Dec, c.ra, c.dec); e < d) {
+                    d = e;
+                    best = &c;
+                }
+            ASSERT_NE(best, nullptr);
+            EXPECT_LE(d, 2.0);
+            EXPECT_EQ(s.Name, QStringLiteral("USNO-B1.0 0000-%1").arg(best->hip, 7, 10, QLatin1Char('0')));
+            EXPECT_NEAR(s.Magnitude, best->vmag, 0.006);
+        }
+        if (mode == 0) {
+            EXPECT_GE(named, 15);
+        }
+        // One cone query a solve, around the solved centre.
+        EXPECT_EQ(server.requests().size(), asked + 1);
+        EXPECT_TRUE(server.requests().last().contains(QStringLiteral("-source=I/284/out")));
     }
 }
 
@@ -491,7 +594,8 @@ TEST_F(Solve, PictureWindowSolvesSavesAndShowsTheImageData)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.pinPoint()->indexFolders = {indexDir->path()};
-    params.set(core::StrKey::FITS_path_tycho2, QStringLiteral("/catalogues/tycho2"));
+    // Guide Star 1.1 has no reader: the stars are named from the project's star files.
+    params.set(core::StrKey::FITS_path_guide_star_1_1, QStringLiteral("/catalogues/gsc"));
     params.set(core::IntKey::FITS_display_filter, 1);
     params.set(core::IntKey::FITS_display_filter_value, 0); // ten labels
     ASSERT_TRUE(w.openFile(path));
@@ -510,7 +614,7 @@ TEST_F(Solve, PictureWindowSolvesSavesAndShowsTheImageData)
     type("txtDeD", QStringLiteral("-5"));
     type("txtDeM", QStringLiteral("10"));
     type("txtDeS", QStringLiteral("0"));
-    w.catalogueList()->setCurrentIndex(4);
+    w.catalogueList()->setCurrentIndex(1);
     bool done = false;
     QObject::connect(w.pinPoint(), &PinPointProcess::solveFinished, [&](bool) { done = true; });
     QTest::mouseClick(w.button(QStringLiteral("cmdPinPointSolve")), Qt::LeftButton);
@@ -524,7 +628,7 @@ TEST_F(Solve, PictureWindowSolvesSavesAndShowsTheImageData)
     ASSERT_TRUE(done);
     ASSERT_TRUE(sink.boxes().empty()) << sink.boxes().front().text.toStdString();
     EXPECT_FALSE(w.progressWindow()->isVisible());
-    EXPECT_EQ(params.get(core::IntKey::FITS_catalogue_astrometry), 4);
+    EXPECT_EQ(params.get(core::IntKey::FITS_catalogue_astrometry), 1);
     EXPECT_EQ(w.astrometryBox("txtXscale")->text().toDouble(), 10.0);
     EXPECT_EQ(w.astrometryBox("txtRaH")->text(), QStringLiteral("5"));
     EXPECT_EQ(w.astrometryBox("txtRaM")->text().toInt(), 35);

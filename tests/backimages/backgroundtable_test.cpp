@@ -171,6 +171,47 @@ TEST(BackgroundTable, ABadLineStopsReadingAndTheFileIsKeptBeside)
     EXPECT_EQ(qor::test::readFile(f.path(QStringLiteral("vur.bil.bak"))), bytes);
 }
 
+TEST(BackgroundTable, ANameThatBeginsWithHashSurvivesSaveAndLoad)
+{
+    // Names as the reader leaves them (blanks before "#" dropped) and as a caller may give them.
+    const char *names[] = {"#1", "# M 42", "##", "#", " #x", "\t\t\t#\x01"};
+    for (const char *n : names) {
+        Fixture f;
+        const QString name = QString::fromUtf8(n);
+        f.writeList("first;/c/f.png;null;1;0;0.1;0.1;0;1\r\n");
+        f.table.LoadBackgroundImageList();
+        ASSERT_EQ(f.table.count(), 1);
+        BackgroundImageEntry e = f.entries[0];
+        e.Name = name;
+        e.CachedFile = QStringLiteral("/c/hash.png");
+        f.entries.push_back(e);
+        ASSERT_TRUE(f.table.SaveBackgroundImageList());
+        f.table.LoadBackgroundImageList();
+        ASSERT_EQ(f.table.count(), 2) << n << "\n" << f.list().toStdString();
+        EXPECT_TRUE(f.sink.boxes().empty()) << n;
+        // The reader drops the blanks leading a field, nothing else.
+        qsizetype lead = 0;
+        while (lead < name.size() && (name[lead] == QLatin1Char(' ') || name[lead] == QLatin1Char('\t')))
+            ++lead;
+        EXPECT_EQ(f.entries[1].Name, name.mid(lead)) << n;
+        EXPECT_EQ(f.entries[1].CachedFile, QStringLiteral("/c/hash.png")) << n;
+        // Read again after a second save: the same table.
+        ASSERT_TRUE(f.table.SaveBackgroundImageList());
+        f.table.LoadBackgroundImageList();
+        ASSERT_EQ(f.table.count(), 2) << n;
+        EXPECT_EQ(f.entries[1].Name, name.mid(lead)) << n;
+    }
+    // A list line whose name reads as "#…" after its leading blanks: the fuzzer's input.
+    Fixture f;
+    f.writeList(qor::test::readFile(qor::test::sourceDir() +
+                                    QStringLiteral("/tests/fuzz/regressions/fuzz_background_list/blanks-then-hash-name")));
+    f.table.LoadBackgroundImageList();
+    const int read = f.table.count();
+    ASSERT_TRUE(f.table.SaveBackgroundImageList());
+    f.table.LoadBackgroundImageList();
+    EXPECT_EQ(f.table.count(), read);
+}
+
 TEST(BackgroundTable, ACacheNumberInUseIsNeverOverwritten)
 {
     Fixture f;

@@ -102,3 +102,32 @@ TEST(UserFiles, FoldersAreListedAgainOnlyWhenTheyChange)
     EXPECT_TRUE(none.names(1).isEmpty());
     EXPECT_FALSE(none.FindUserImage(QStringLiteral("M31"), 1));
 }
+
+// The listing reads the folder itself: it must keep what a listing of the folder's files keeps
+// (files and links to files; not folders, broken links, links to folders or hidden names),
+// with the same paths and comment paths.
+TEST(UserFiles, ListingKeepsTheFolderFilesOnly)
+{
+    Folders f;
+    for (const char *n : {"M31_1.jpg", "M31_2.fits", ".M31_3.jpg", "NGC 7000_3.fits", "Caf\xc3\xa9_1.gif", "notes.txt"})
+        f.touch(f.images, n);
+    QDir(f.images.path()).mkdir(QStringLiteral("M31_4.jpg"));
+    QFile::link(f.images.filePath(QStringLiteral("M31_1.jpg")), f.images.filePath(QStringLiteral("M31_5.jpg")));
+    QFile::link(f.images.filePath(QStringLiteral("gone.jpg")), f.images.filePath(QStringLiteral("M31_6.jpg")));
+    QFile::link(f.images.filePath(QStringLiteral("M31_4.jpg")), f.images.filePath(QStringLiteral("M31_7.jpg")));
+    QStringList expected;
+    const QDir dir(f.images.path());
+    for (const QString &name : dir.entryList(QDir::Files))
+        if (!ExtractUserFilePrefix(name).isEmpty())
+            expected << dir.filePath(name);
+    expected.sort();
+    ASSERT_EQ(expected.size(), 5);
+    QStringList listed;
+    for (const UserFileEntry &e : f.files.ListAllUserFiles(1)) {
+        listed << e.path;
+        EXPECT_EQ(e.commentFile, e.path.left(e.path.lastIndexOf(QLatin1Char('.')) + 1) + QStringLiteral("txt"));
+    }
+    listed.sort();
+    EXPECT_EQ(listed, expected);
+    EXPECT_TRUE(f.files.FindUserImage(QString::fromUtf8("Caf\xc3\xa9"), 1));
+}

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <fitsio.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <fstream>
@@ -428,6 +429,120 @@ TEST_F(Fixture, PicVariantsRoundTripAndDamagedFilesAreRefused)
     // A folder that does not exist cannot be written.
     info.FileName = path("no/such/folder.pic");
     EXPECT_EQ(voz::writepic(info, pixels.data()), voz::kWriteError);
+}
+
+// The compressed variants against a row-by-row zlib decoding of the same files: a sky-like
+// 1024 x 1024 picture gives the same pixels; rows that zlib refuses (another row length, a
+// bad checksum, a row cut short) are refused; bytes after a row's stream are not looked at.
+TEST_F(Fixture, CompressedPicturesReadAsZlibInflatesThem)
+{
+    const int w = 1024, hgt = 1024;
+    std::vector<std::int16_t> pixels(std::size_t(w) * hgt);
+    std::uint32_t seed = 7;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const int x = int(i % w), y = int(i / w);
+        pixels[i] = std::int16_t(std::min(255, 40 + ((x ^ y) & 63) + int(seed >> 28)) * 128 - (i % 997 == 0 ? 30000 : 0));
+    }
+    // Row by row with zlib: the length, then the stream.
+    auto reference = [](const QByteArray &file, int width, int height, int variant, std::vector<std::int16_t> &out) {
+        out.assign(std::size_t(width) * height, 0);
+        qsizetype at = voz::kPicHeaderSize;
+        std::vector<unsigned char> row(std::size_t(width) * 2);
+        for (int y = 0; y < height; ++y) {
+            if (file.size() - at < 4)
+                return false;
+            const auto *p = reinterpret_cast<const unsigned char *>(file.constData() + at);
+            const uLong length = p[0] | (p[1] << 8) | (p[2] << 16) | (uLong(p[3]) << 24);
+            at += 4;
+            if (length == 0 || qsizetype(length) > file.size() - at)
+                return false;
+            uLongf got = uLongf(row.size());
+            if (uncompress(row.data(), &got, p + 4, length) != Z_OK || got != row.size())
+                return false;
+            at += qsizetype(length);
+            for (int x = 0; x < width; ++x) {
+                auto v = std::int16_t(row[2 * std::size_t(x)] | (row[2 * std::size_t(x) + 1] << 8));
+                if (variant == 2 && y > 0)
+                    v = std::int16_t(std::uint16_t(v) + std::uint16_t(out[std::size_t(y - 1) * width + x]));
+                out[std::size_t(y) * width + x] = v;
+            }
+        }
+        return true;
+    };
+    auto readFile = [](const std::string &p) {
+        QFile f(QString::fromStdString(p));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    auto writeFile = [](const std::string &p, const QByteArray &b) {
+        QFile f(QString::fromStdString(p));
+        f.open(QIODevice::WriteOnly);
+        f.write(b);
+    };
+    for (int variant : {1, 2}) {
+        SCOPED_TRACE(variant);
+        voz::PixelImageInfo info;
+        info.FileName = path("sky") + std::to_string(variant) + ".pic";
+        info.Width = std::int16_t(w);
+        info.Height = std::int16_t(hgt);
+        ASSERT_EQ(voz::WriteCps(info, pixels.data(), variant), 0);
+        const QByteArray file = readFile(info.FileName);
+        std::vector<std::int16_t> want, got;
+        ASSERT_TRUE(reference(file, w, hgt, variant, want));
+        ASSERT_EQ(voz::ReadPicPixels(info, variant, got), 0);
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(got, pixels);
+    }
+
+    // Small pictures of 3 x 2 with hand-made rows.
+    auto stream = [](const std::vector<unsigned char> &raw, bool breakChecksum = false, const char *tail = "") {
+        std::vector<unsigned char> out(compressBound(uLong(raw.size())) + 16);
+        uLongf n = uLongf(out.size());
+        compress2(out.data(), &n, raw.data(), uLong(raw.size()), 9);
+        out.resize(n);
+        if (breakChecksum)
+            out.back() ^= 1;
+        for (const char *c = tail; *c; ++c)
+            out.push_back(static_cast<unsigned char>(*c));
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[i] = char((out.size() >> (8 * i)) & 0xff);
+        return b + QByteArray(reinterpret_cast<const char *>(out.data()), qsizetype(out.size()));
+    };
+    const std::vector<unsigned char> row1 = {1, 0, 2, 0, 3, 0}, row2 = {4, 0, 5, 0, 0x80, 0xff};
+    voz::PixelImageInfo small;
+    small.FileName = path("small.pic");
+    small.Width = 3;
+    small.Height = 2;
+    std::vector<std::int16_t> two = {1, 2, 3, 4, 5, -128};
+    ASSERT_EQ(voz::WriteCps(small, two.data(), 1), 0);
+    const QByteArray header = readFile(small.FileName).left(voz::kPicHeaderSize);
+    struct Case {
+        const char *name;
+        QByteArray rows;
+    } cases[] = {
+        {"plain rows", stream(row1) + stream(row2)},
+        {"bytes after a row's stream", stream(row1, false, "xyz") + stream(row2)},
+        {"a row of four pixels", stream(row1) + stream({4, 0, 5, 0, 6, 0, 7, 0})},
+        {"a row of two pixels", stream(row1) + stream({4, 0, 5, 0})},
+        {"a bad checksum", stream(row1) + stream(row2, true)},
+        {"the last row cut short", (stream(row1) + stream(row2)).chopped(3)},
+        {"a row missing", stream(row1)},
+    };
+    for (const Case &c : cases) {
+        writeFile(small.FileName, header + c.rows);
+        std::vector<std::int16_t> want, got;
+        const bool ok = reference(header + c.rows, 3, 2, 1, want);
+        voz::PixelImageInfo back = small;
+        const int r = voz::ReadPicPixels(back, 1, got);
+        EXPECT_EQ(r == 0, ok) << c.name;
+        if (ok && r == 0) {
+            EXPECT_EQ(got, want) << c.name;
+        } else {
+            EXPECT_EQ(r, voz::kReadError) << c.name;
+        }
+    }
 }
 
 TEST_F(Fixture, PgmAndPpmOfEveryFormBecomePic)

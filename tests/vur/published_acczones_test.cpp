@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <set>
 
-#include "publishedfixture.h"
+#include "publishedrecords.h"
 #include "vur/acczones.h"
 #include "vur/publishedstars.h"
 
@@ -17,98 +17,7 @@ namespace {
 using namespace vur::catalog;
 using namespace published_fixture;
 
-struct Star {
-    double ra, dec;
-    int vmmag = 12000;   // NOMAD V in mmag
-};
-
-std::string nomadRecord(const Star &s)
-{
-    unsigned char r[88] = {};
-    put32(r, std::llround(s.ra * 3.6e6));
-    put32(r + 4, std::llround((s.dec + 90.0) * 3.6e6));
-    // The published order: errors of RA and SPD (mas), proper motions and their errors
-    // (0.1 mas/yr), central epochs (0.001 yr).
-    put32(r + 8, 45);
-    put32(r + 12, 60);
-    put32(r + 16, -123);
-    put32(r + 20, 456);
-    put32(r + 24, 12);
-    put32(r + 28, 34);
-    put32(r + 32, 1987250);
-    put32(r + 36, 1990500);
-    put32(r + 40, 13100);       // B
-    put32(r + 44, s.vmmag);     // V
-    put32(r + 48, 30000);       // R: none
-    put32(r + 52, 10500);
-    put32(r + 56, 10200);
-    put32(r + 60, 10100);
-    put32(r + 64, 123456789);
-    put32(r + 84, 0x401);
-    return std::string(reinterpret_cast<const char *>(r), sizeof r);
-}
-
-// The short edition's 32 bytes of the same star.
-std::string nomadShortRecord(const Star &s)
-{
-    unsigned char r[32] = {};
-    put32(r, std::llround(s.ra * 3.6e6));
-    put32(r + 4, std::llround((s.dec + 90.0) * 3.6e6));
-    put32(r + 8, -123);
-    put32(r + 12, 456);
-    const int mags[6] = {13100, s.vmmag, 30000, 10500, 10200, 10100};
-    for (int i = 0; i < 6; ++i)
-        put16(r + 16 + 2 * i, mags[i]);
-    put32(r + 28, 0x401);
-    return std::string(reinterpret_cast<const char *>(r), sizeof r);
-}
-
-std::string usnoBRecord(const Star &s)
-{
-    unsigned char r[80] = {};
-    put32(r, std::llround(s.ra * 360000.0));
-    put32(r + 4, std::llround((s.dec + 90.0) * 360000.0));
-    // i P DDDD RRRR: flag 1, probability 7, pmDE +20 mas/yr, pmRA -10 mas/yr.
-    put32(r + 8, 1000000000 + 700000000 + 5010 * 10000 + 4995);
-    put32(r + 20, 2 * 100000000 + 1 * 10000000 + 123 * 10000 + 1345);  // B1 13.45, survey 1, field 123
-    put32(r + 24, 1245);                                                // R1 12.45
-    put32(r + 36, 0);                                                   // I: none
-    return std::string(reinterpret_cast<const char *>(r), sizeof r);
-}
-
-int zoneOf(double dec) { return std::min(1799, int(std::floor((dec + 90.0) * 10.0))); }
-
-// Zone files in "ddd/" subfolders with their accelerators (unless `withAcc` is false).
-// NOMAD's short edition with `shortNomad`.
-std::string writeCatalogue(const QTemporaryDir &dir, char prefix, std::vector<Star> stars, bool withAcc = true,
-                           bool shortNomad = false)
-{
-    std::sort(stars.begin(), stars.end(), [](const Star &a, const Star &b) { return a.ra < b.ra; });
-    std::map<int, std::vector<Star>> zones;
-    for (const Star &s : stars)
-        zones[zoneOf(s.dec)].push_back(s);
-    for (const auto &z : zones) {
-        char base[32];
-        std::snprintf(base, sizeof base, "%03d/%c%04d", z.first / 10, prefix, z.first);
-        QDir(dir.path()).mkpath(QString::asprintf("%03d", z.first / 10));
-        std::string cat, acc;
-        for (const Star &s : z.second)
-            cat += prefix == 'm' ? (shortNomad ? nomadShortRecord(s) : nomadRecord(s)) : usnoBRecord(s);
-        int next = 1;
-        for (int q = 0; q < 96; ++q) {
-            const int n = int(std::count_if(z.second.begin(), z.second.end(),
-                                            [&](const Star &s) { return int(s.ra / 3.75) == q; }));
-            char line[64];
-            std::snprintf(line, sizeof line, "%5.2f %8d %8d\n", q * 0.25, next, n);
-            acc += line;
-            next += n;
-        }
-        writeBytes(dir.filePath(QString::fromLatin1(base) + ".cat").toStdString(), cat);
-        if (withAcc)
-            writeBytes(dir.filePath(QString::fromLatin1(base) + ".acc").toStdString(), acc);
-    }
-    return dir.path().toStdString();
-}
+using Star = ZoneStar;
 
 std::vector<std::string> idsOf(AccZoneCatalogue &c, double decMin, double decMax, double raMin, double raMax,
                                std::int16_t *error = nullptr)

@@ -5,7 +5,7 @@
 
 #include <QTemporaryDir>
 
-#include "publishedfixture.h"
+#include "publishedrecords.h"
 #include "vur/publishedstars.h"
 #include "vur/ucac23.h"
 
@@ -14,69 +14,6 @@ namespace {
 using namespace vur::catalog;
 using namespace published_fixture;
 
-std::string ucac3Record(double ra, double dec, int im1 = 12345, int rn = 777)
-{
-    unsigned char r[Ucac3RecordSize] = {};
-    put32(r, std::llround(ra * 3.6e6));
-    put32(r + 4, std::llround((dec + 90.0) * 3.6e6));
-    put16(r + 8, im1);
-    put16(r + 10, 12400);
-    put16(r + 12, 35);       // 0.035
-    r[14] = std::uint8_t(-1);
-    r[15] = 5;
-    put16(r + 16, 21);
-    put16(r + 18, 22);
-    r[20] = 9; r[21] = 8; r[22] = 7; r[23] = 6;
-    put16(r + 24, 10012);    // 2000.12
-    put16(r + 26, 9950);     // 1999.5
-    put32(r + 28, -1234);    // -123.4
-    put32(r + 32, 567);
-    put16(r + 36, 25);
-    put16(r + 38, 30);
-    put32(r + 40, 987654321);
-    put16(r + 44, 10100);
-    put16(r + 46, 0);        // no H
-    put16(r + 48, 10300);
-    r[50] = 14; r[51] = 25; r[52] = 36;   // cc 1 2 3, ph 4 5 6
-    r[53] = 3; r[54] = 4; r[55] = 5;
-    put16(r + 56, 14100);
-    put16(r + 58, 13200);
-    put16(r + 60, 12300);
-    r[62] = 7; r[63] = 1; r[64] = 2; r[65] = 3;
-    for (int i = 0; i < 10; ++i)
-        r[66 + i] = std::uint8_t(i % 4);
-    r[76] = 2; r[77] = 6; r[78] = 1; r[79] = 0;
-    put32(r + 80, rn);
-    return std::string(reinterpret_cast<const char *>(r), sizeof r);
-}
-
-std::string ucac2Record(double ra, double dec, int cmag = 1234, int cflg = 3)
-{
-    unsigned char r[Ucac2RecordSize] = {};
-    put32(r, std::llround(ra * 3.6e6));
-    put32(r + 4, std::llround(dec * 3.6e6));
-    put16(r + 8, cmag);
-    r[10] = 15; r[11] = 16; r[12] = 3; r[13] = 20; r[14] = 4; r[15] = std::uint8_t(cflg);
-    put16(r + 16, 24500);    // 1999.5
-    put16(r + 18, 25000);    // 2000
-    put32(r + 20, -25);      // -2.5
-    put32(r + 24, 30);       // 3
-    r[28] = 25; r[29] = 30;  // 2.5, 3
-    r[30] = 20; r[31] = 10;  // 1, 0.5
-    put32(r + 32, 123456789);
-    put16(r + 36, 10100);
-    put16(r + 38, 10200);
-    put16(r + 40, 10300);
-    r[42] = 5; r[43] = 6;
-    return std::string(reinterpret_cast<const char *>(r), sizeof r);
-}
-
-void writeZone(const QTemporaryDir &dir, int zone, const std::string &bytes)
-{
-    char name[8];
-    std::snprintf(name, sizeof name, "z%03d", zone);
-    writeBytes(dir.filePath(QString::fromLatin1(name)).toStdString(), bytes);
-}
 
 TEST(Ucac3Reader, DecodesEveryField)
 {
