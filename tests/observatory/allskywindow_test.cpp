@@ -5,6 +5,7 @@
 
 #include "observatory/windows/allskywindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +54,11 @@ protected:
     void type(const char *box, const QString &text)
     {
         QLineEdit *e = w<QLineEdit>(box);
+        if (!e->isEnabled()) {
+            // A box the mode disables keeps what the settings gave it; the user cannot type.
+            e->setText(text);
+            return;
+        }
         e->setFocus();
         QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(e, Qt::Key_Delete);
@@ -294,7 +300,10 @@ TEST_F(AllSkyWindowTest, EscapeHidesAndKeepsThePositionTheFrameUnloads)
     // The focus on a time-lapse box selects its text.
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    w<QLineEdit>("txtAllskyGain")->setFocus();
+    QApplication::setActiveWindow(window.get());
+    w<QLineEdit>("txtAllskyExposure")->setFocus();
+    QTest::keyClick(w("txtAllskyExposure"), Qt::Key_Tab);
+    EXPECT_TRUE(w("txtAllskyGain")->hasFocus());
     EXPECT_TRUE(QTest::qWaitFor([&] { return w<QLineEdit>("txtAllskyGain")->selectedText() == u"15"; }, 2000));
 
     // Screenshot of the window as the user sees it.
