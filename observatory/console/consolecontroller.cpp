@@ -368,6 +368,11 @@ void ConsoleController::cmdTarvOnOff(int index)
         {33, Capability::flatbox, "tarv_cmd_flatbox_switch;0;$"},
         {35, Capability::sound, "tarv_cmd_sound_switch;0;$"},
     };
+    if (index == 10 || index == 11) {
+        if (allSkySwitch)
+            allSkySwitch(index == 10);
+        return;
+    }
     for (const Plain &p : plain) {
         if (p.index == index) {
             if (SendToCapability(p.capability, QString::fromLatin1(p.frame)))

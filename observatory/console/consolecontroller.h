@@ -176,6 +176,10 @@ public:
 
     // True while a command waits (pauses, lamps).
     bool busy() const { return !m_waits.empty(); }
+    // The console's monotonic clock, milliseconds.
+    qint64 clockNow() const { return now(); }
+    // The all-sky camera's on (true) and off commands, buttons 10 and 11; unset: nothing.
+    std::function<void(bool)> allSkySwitch;
 
     // Automatic start-up and shut-down: steps run one after the other on the clock; the
     // first failing step ends the sequence. A second sequence is refused while one runs.
