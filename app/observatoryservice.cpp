@@ -5,7 +5,9 @@
 #include "app/mainwindow.h"
 #include "chart/compute/chartengine.h"
 #include "core/http.h"
+#include "observatory/console/allskytimer.h"
 #include "observatory/link/credentials.h"
+#include "observatory/windows/allskypanel.h"
 #include "libraries/vur/vur.h"
 
 #include <QAbstractSocket>
@@ -207,6 +209,16 @@ observatory::TarvWindow &ObservatoryService::window()
         m_window->installEventFilter(new EndsTheRunOnClose(m_app, m_window));
         QObject::connect(m_window, &observatory::TarvWindow::optionsRequested, m_window, [this](int page) { ShowOptions(page); });
         m_app.toolWindows().registerWindow(QStringLiteral("fmTarv"), m_window, [this] { m_window->hide(); });
+        // The all-sky camera: the sky for its exposures, the web server's password from the
+        // secret service (the camera's factory password until the user stores another), the
+        // FTP session of the PC's camera.
+        observatory::AllSkyServices &allSky = observatory::AllSkyOf(*m_window).services();
+        allSky.sky = [this] { return allSkySky ? allSkySky() : observatory::AllSkySky{}; };
+        allSky.httpPassword = [this] {
+            const QString stored = m_secrets.password(QStringLiteral("Tarv_allsky_http_password"));
+            return stored.isEmpty() ? QStringLiteral("melk_vorbin") : stored;
+        };
+        allSky.sessions = &imageSessions();
         // The power switch is read on its own timer once a port is set.
         if (m_app.params().get(core::LngKey::Tarv_ipps_port) > 0) {
             m_window->link().powerSwitchTimer().start(

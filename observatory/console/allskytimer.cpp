@@ -121,6 +121,21 @@ void AllSkyTimer::consoleActivated()
     m_timer.setInterval(1000);
 }
 
+void AllSkyTimer::consoleConnected()
+{
+    m_platform.Open([this](bool ok) {
+        if (!ok)
+            return;
+        m_platform.Close();
+        m_link.state().lampTips[kLamp] = QStringLiteral("La caméra All-sky est arrêtée");
+        setLamp(LampDarkGreen);
+        for (const QString &name : {QStringLiteral("cmdTarvOnOff(10)"), QStringLiteral("cmdTarvOnOff(11)")}) {
+            m_link.state().enabled[name] = true;
+            emit controlEnabled(name, true);
+        }
+    });
+}
+
 // ---- On and off ----------------------------------------------------------------------------
 
 void AllSkyTimer::switchOn()
@@ -348,7 +363,9 @@ void AllSkyTimer::tickKind1()
 
 void AllSkyTimer::kind1Exposure(std::function<void()> done)
 {
-    const AllSkyExposure e = ChooseAllSkyExposure(m_services.sky ? m_services.sky() : AllSkySky{});
+    AllSkySky sky = m_services.sky ? m_services.sky() : AllSkySky{};
+    sky.brightness = m_link.state().CloudWatcherBrightness;
+    const AllSkyExposure e = ChooseAllSkyExposure(sky);
     m_platform.Open([this, e, done](bool ok) {
         if (!ok) {
             log(QStringLiteral("Error: cannot access the Service Platform for All-Sky exposure"));

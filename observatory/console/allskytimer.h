@@ -30,7 +30,8 @@ class NetGrab;
 class ServicePlatform;
 
 struct AllSkyServices {
-    // The sky now (cloud sensor's brightness, Sun and Moon) for the exposure of kind 1.
+    // The Sun and the Moon now, for the exposure of kind 1 (the cloud sensor's reading is the
+    // console's own).
     std::function<AllSkySky()> sky;
     std::function<QString()> workFolder;
     // The password of the all-sky web server (kind 1), from the secret store.
@@ -68,8 +69,13 @@ public:
     void setSkyCalibrationMode(int element);
     // The console is shown: the mode is read again and the timer ticks every second.
     void consoleActivated();
+    // The console connected with the service platform's camera: when the platform answers, the
+    // camera's lamp shows it stopped and its switches are enabled.
+    void consoleConnected();
 
     QTimer &timer() { return m_timer; }
+    // The program's services, filled once the console is made.
+    AllSkyServices &services() { return m_services; }
     QString imagePath() const;
     QString downloadUrl(int kind) const;
 
@@ -87,6 +93,8 @@ signals:
     void clearImage(const QString &labelText);
     // Lamp n of the console changed.
     void lampChanged(int n);
+    // A control of the console changed its enabled state.
+    void controlEnabled(const QString &name, bool on);
 
 private:
     void tickKind0();

@@ -152,6 +152,9 @@ void ConsoleController::onLoggedIn(int slot)
         m_link.state().lampTips[12] = QStringLiteral("La caméra All-sky est arrêtée");
         setControl(QStringLiteral("cmdTarvOnOff(10)"), true);
         setControl(QStringLiteral("cmdTarvOnOff(11)"), true);
+    } else if (m_params.get(IntKey::Tarv_allsky_type) == 1 && allSkyConnected) {
+        // The service platform's camera: offered once the platform answers.
+        allSkyConnected();
     }
 }
 

@@ -219,6 +219,8 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     auto *allSky = new AllSkyTimer(*console, *platform, *allSkyGrab, texts, *asker, std::move(allSkyServices), this);
     console->allSkySwitch = [allSky](bool on) { on ? allSky->switchOn() : allSky->switchOff(); };
     connect(allSky, &AllSkyTimer::lampChanged, this, [this](int n) { repaintLamp(n); });
+    connect(allSky, &AllSkyTimer::controlEnabled, this, [this](const QString &name, bool on) { controlEnabled(name, on); });
+    console->allSkyConnected = [allSky] { allSky->consoleConnected(); };
     middle->addWidget(new AllSkyPanel(*console, *allSky, *platform, texts, *asker, this));
     connect(m_connect, &QPushButton::clicked, console, &ConsoleController::Connect);
     connect(m_disconnect, &QPushButton::clicked, console, &ConsoleController::Disconnect);

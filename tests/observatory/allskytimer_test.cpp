@@ -173,7 +173,7 @@ TEST_F(AllSkyTimerTest, ScheduleOfEachModeAndTheLogLines)
     for (const Row &r : rows) {
         c->params.set(IntKey::Tarv_allsky_mode, std::int16_t(r.mode));
         c->params.set(LngKey::Tarv_allsky_polling, r.polling);
-        sky.brightness = r.brightness;
+        c->link->state().CloudWatcherBrightness = r.brightness;
         timer->AllSkyFetchState = 0;
         c->sim->command(QStringLiteral("ser status idle"));
         c->jump += 100000;
@@ -191,7 +191,7 @@ TEST_F(AllSkyTimerTest, ScheduleOfEachModeAndTheLogLines)
 
     // Twilight: a new exposure at each request, yet one line per 300 s at most.
     c->params.set(IntKey::Tarv_allsky_mode, 0);
-    sky.brightness = -1000;
+    c->link->state().CloudWatcherBrightness = -1000;
     for (double s : {-10.0, -9.0, -8.0}) {
         sky.sunAltitude = s;
         timer->AllSkyFetchState = 0;
