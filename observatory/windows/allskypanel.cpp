@@ -114,6 +114,8 @@ AllSkyPanel::AllSkyPanel(ConsoleController &console, AllSkyTimer &timer, Service
     side->addStretch();
     root->addLayout(side);
 
+    // The connection enables the mode buttons through the console's commands.
+    connect(&console, &ConsoleController::controlEnabled, this, &AllSkyPanel::setControlEnabled);
     connect(&m_timer, &AllSkyTimer::showImage, this, [this](const QString &path, bool) { showFile(path); });
     connect(&m_timer, &AllSkyTimer::clearImage, this, &AllSkyPanel::clear);
 }

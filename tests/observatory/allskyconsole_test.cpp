@@ -71,6 +71,7 @@ TEST(AllSkyConsole, PassiveCameraShowsItsPictureInTheConsole)
     QTest::mouseClick(w.connectButton(), Qt::LeftButton);
     auto *on = qobject_cast<QPushButton *>(panel->control(QStringLiteral("cmdTarvOnOff(10)")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return on->isEnabled(); }, 60000)) << w.messages()->toPlainText().toStdString();
+    EXPECT_TRUE(panel->control(QStringLiteral("optAllSky(1)"))->isEnabled()) << "enabled by the connection";
     QTest::mouseClick(on, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->shownCount() >= 1; }, 30000)) << w.messages()->toPlainText().toStdString();
     EXPECT_EQ(w.lamp(12)->state(), LampGreen);
