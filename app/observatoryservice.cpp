@@ -7,6 +7,7 @@
 #include "app/services.h"
 #include "chart/compute/chartengine.h"
 #include "core/http.h"
+#include "observatory/console/allskytimer.h"
 #include "observatory/link/credentials.h"
 #include "observatory/programs/positions.h"
 #include "observatory/programs/programdates.h"
@@ -14,6 +15,7 @@
 #include "observatory/programs/timetable.h"
 #include "observatory/windows/programeditorwiring.h"
 #include "app/observationlistservice.h"
+#include "observatory/windows/allskypanel.h"
 #include "libraries/vur/vur.h"
 
 #include <QAbstractSocket>
@@ -218,6 +220,16 @@ observatory::TarvWindow &ObservatoryService::window()
         QObject::connect(m_window, &observatory::TarvWindow::optionsRequested, m_window, [this](int page) { ShowOptions(page); });
         QObject::connect(m_window, &observatory::TarvWindow::programEditorRequested, m_window, [this] { ShowProgramEditor(); });
         m_app.toolWindows().registerWindow(QStringLiteral("fmTarv"), m_window, [this] { m_window->hide(); });
+        // The all-sky camera: the sky for its exposures, the web server's password from the
+        // secret service (the camera's factory password until the user stores another), the
+        // FTP session of the PC's camera.
+        observatory::AllSkyServices &allSky = observatory::AllSkyOf(*m_window).services();
+        allSky.sky = [this] { return allSkySky ? allSkySky() : observatory::AllSkySky{}; };
+        allSky.httpPassword = [this] {
+            const QString stored = m_secrets.password(QStringLiteral("Tarv_allsky_http_password"));
+            return stored.isEmpty() ? QStringLiteral("melk_vorbin") : stored;
+        };
+        allSky.sessions = &imageSessions();
         // The power switch is read on its own timer once a port is set.
         if (m_app.params().get(core::LngKey::Tarv_ipps_port) > 0) {
             m_window->link().powerSwitchTimer().start(

@@ -5,6 +5,7 @@
 #include "core/http.h"
 #include "core/secretstore.h"
 #include "core/settings/paramkeys.h"
+#include "observatory/console/allskyexposure.h"
 #include "observatory/link/imagesessions.h"
 #include "observatory/windows/programeditorwindow.h"
 #include "observatory/windows/tarvoptionsdialog.h"
@@ -43,6 +44,9 @@ public:
     observatory::TarvOptionsDialog &optionsDialog();
     // The webcam and all-sky FTP sessions of the console's camera commands.
     observatory::ImageSessions &imageSessions();
+    // The Sun's and the Moon's topocentric altitudes (degrees) and the Moon's signed
+    // illumination at the PC clock's instant, for the all-sky camera's exposures.
+    std::function<observatory::AllSkySky()> allSkySky;
 
 private:
     QString credential(core::StrKey key);

@@ -30,6 +30,10 @@
 #include "core/settings/configfile.h"
 #include "core/settings/startarguments.h"
 #include "vur/vur.h"
+#include "app/solarsystem.h"
+#include "core/chartinstant.h"
+#include "vur/solarsystem.h"
+#include <QFile>
 
 #include <QAction>
 #include "options/windows/fileassociationsdialog.h"
@@ -105,6 +109,21 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     };
     m_commands = std::make_unique<ChartCommands>(app.params(), engine, m_fieldMarkerSizes, app.site(), m_clock);
     m_observatory = std::make_unique<ObservatoryService>(app, engine, *m_commands);
+    m_observatory->allSkySky = [this, &app] {
+        observatory::AllSkySky sky;
+        const chart::Solsys &solsys = m_solarSystem->solsys();
+        const QByteArray theory = QFile::encodeName(solsys.theoryPath());
+        const double jd = core::JulianDayOfPcClock(-1, app.site(), m_clock);
+        double az = 0, sun = 0, moon = 0;
+        vur::GetBodyTopocentricAltAz(vur::Sun, theory.constData(), solsys.frameFlag(), jd, app.site(), az, sun);
+        vur::GetBodyTopocentricAltAz(vur::Moon, theory.constData(), solsys.frameFlag(), jd, app.site(), az, moon);
+        sky.sunAltitude = sun * 180.0 / 3.14159265358979323846;
+        sky.moonAltitude = moon * 180.0 / 3.14159265358979323846;
+        float percentage = 0;
+        std::int16_t waxing = 0;
+        sky.moonIllumination = solsys.GetMoonIllumination(jd, percentage, waxing);
+        return sky;
+    };
     chart::ChartEngineHooks &h = engine.hooks;
     h.pictureSize = [this] {
         MainWindow *w = m_app.mainWindow();

@@ -988,7 +988,7 @@ const ParamKeyRow kDblParamRows[44] = {
     {"Thc_manual_trk_ra", "0", 1, ComputedDefault::None},
 };
 
-const ParamKeyRow kStrParamRows[247] = {
+const ParamKeyRow kStrParamRows[248] = {
     {"Ac_exp_a_file", "", 1, ComputedDefault::None},
     {"Ac_exp_c_file", "", 1, ComputedDefault::None},
     {"Ac_filter_a_name", "", 1, ComputedDefault::None},
@@ -1236,9 +1236,10 @@ const ParamKeyRow kStrParamRows[247] = {
     {"Dss_eso_url", "https://archive.eso.org/dss/dss/image", 0, ComputedDefault::None},
     {"Dss_stsci_url", "https://archive.stsci.edu/cgi-bin/dss_search", 0, ComputedDefault::None},
     {"Tarv_public_ip_services", "https://api.ipify.org,https://ifconfig.me/ip,https://icanhazip.com", 0, ComputedDefault::None},
+    {"Tarv_allsky_http_user", "tarv", 1, ComputedDefault::None},
 };
 
-const ParamKeyRow kLngParamRows[32] = {
+const ParamKeyRow kLngParamRows[34] = {
     {"Ac_filter_a_num1", "1", 1, ComputedDefault::None},
     {"Ac_filter_a_num2", "100", 1, ComputedDefault::None},
     {"Color_high_contrast_stars", "65280", 1, ComputedDefault::None},
@@ -1271,6 +1272,8 @@ const ParamKeyRow kLngParamRows[32] = {
     {"Thc_tracking_incr_ra", "100", 1, ComputedDefault::None},
     {"Thc_tracking_ra", "0", 1, ComputedDefault::None},
     {"Command_socket_port", "5876", 0, ComputedDefault::None},
+    {"Tarv_allsky_http_port", "31096", 1, ComputedDefault::None},
+    {"Tarv_allsky_box_port", "31070", 1, ComputedDefault::None},
 };
 
 const ParamRangeRow kParamRangeRows[34] = {

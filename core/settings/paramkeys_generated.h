@@ -1242,8 +1242,9 @@ enum class StrKey : std::uint16_t {
     Dss_eso_url,
     Dss_stsci_url,
     Tarv_public_ip_services,
+    Tarv_allsky_http_user,
 };
-inline constexpr int kStrKeyCount = 247;
+inline constexpr int kStrKeyCount = 248;
 inline constexpr int kStrKeySortedCount = 232;
 
 enum class LngKey : std::uint16_t {
@@ -1279,8 +1280,10 @@ enum class LngKey : std::uint16_t {
     Thc_tracking_incr_ra,
     Thc_tracking_ra,
     Command_socket_port,
+    Tarv_allsky_http_port,
+    Tarv_allsky_box_port,
 };
-inline constexpr int kLngKeyCount = 32;
+inline constexpr int kLngKeyCount = 34;
 inline constexpr int kLngKeySortedCount = 31;
 
 } // namespace qor::core

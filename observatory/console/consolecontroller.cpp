@@ -152,6 +152,9 @@ void ConsoleController::onLoggedIn(int slot)
         m_link.state().lampTips[12] = QStringLiteral("La caméra All-sky est arrêtée");
         setControl(QStringLiteral("cmdTarvOnOff(10)"), true);
         setControl(QStringLiteral("cmdTarvOnOff(11)"), true);
+    } else if (m_params.get(IntKey::Tarv_allsky_type) == 1 && allSkyConnected) {
+        // The service platform's camera: offered once the platform answers.
+        allSkyConnected();
     }
 }
 
@@ -368,6 +371,11 @@ void ConsoleController::cmdTarvOnOff(int index)
         {33, Capability::flatbox, "tarv_cmd_flatbox_switch;0;$"},
         {35, Capability::sound, "tarv_cmd_sound_switch;0;$"},
     };
+    if (index == 10 || index == 11) {
+        if (allSkySwitch)
+            allSkySwitch(index == 10);
+        return;
+    }
     for (const Plain &p : plain) {
         if (p.index == index) {
             if (SendToCapability(p.capability, QString::fromLatin1(p.frame)))

@@ -176,6 +176,12 @@ public:
 
     // True while a command waits (pauses, lamps).
     bool busy() const { return !m_waits.empty(); }
+    // The console's monotonic clock, milliseconds.
+    qint64 clockNow() const { return now(); }
+    // The all-sky camera's on (true) and off commands, buttons 10 and 11; unset: nothing.
+    std::function<void(bool)> allSkySwitch;
+    // Called at the connection when the all-sky camera is the service platform's.
+    std::function<void()> allSkyConnected;
 
     // Automatic start-up and shut-down: steps run one after the other on the clock; the
     // first failing step ends the sequence. A second sequence is refused while one runs.

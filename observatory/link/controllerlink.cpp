@@ -294,6 +294,9 @@ ControllerLink::ControllerLink(core::ParamStore &params, const core::UiTexts &te
         });
         connect(tcp, &QTcpSocket::connected, this, [this, slot] {
             m_connectTimers[std::size_t(slot)]->stop();
+            // The service platform takes requests without a login.
+            if (slot == kSlotService)
+                return;
             login(slot);
         });
         connect(tcp, &QTcpSocket::errorOccurred, this, [this, slot](QAbstractSocket::SocketError) {

@@ -2,6 +2,10 @@
 
 #include "observatory/console/consolecontroller.h"
 #include "observatory/windows/consolecommands.h"
+#include "observatory/console/allskytimer.h"
+#include "observatory/console/netgrab.h"
+#include "observatory/console/serviceplatform.h"
+#include "observatory/windows/allskypanel.h"
 
 #include "core/messages.h"
 #include "core/uitexts.h"
@@ -192,6 +196,8 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     root->addLayout(closeRow);
 
     auto password = services.connectPassword;
+    AllSkyServices allSkyServices;
+    allSkyServices.workFolder = services.workFolder;
     auto site = services.observerSite;
     auto followsPc = services.chartFollowsPcClock;
     m_link = std::make_unique<ControllerLink>(params, texts, *this, std::move(services), this);
@@ -208,6 +214,15 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     auto *commands = new ConsoleCommandsPanel(*console, texts, this);
     commandsSlot->addWidget(commands);
     connect(commands, &ConsoleCommandsPanel::programEditorRequested, this, &TarvWindow::programEditorRequested);
+    // The all-sky camera: the service platform's link, the image timer and its frame.
+    auto *platform = new ServicePlatform(*console, texts, *asker, this);
+    auto *allSkyGrab = new NetGrab(this);
+    auto *allSky = new AllSkyTimer(*console, *platform, *allSkyGrab, texts, *asker, std::move(allSkyServices), this);
+    console->allSkySwitch = [allSky](bool on) { on ? allSky->switchOn() : allSky->switchOff(); };
+    connect(allSky, &AllSkyTimer::lampChanged, this, [this](int n) { repaintLamp(n); });
+    connect(allSky, &AllSkyTimer::controlEnabled, this, [this](const QString &name, bool on) { controlEnabled(name, on); });
+    console->allSkyConnected = [allSky] { allSky->consoleConnected(); };
+    middle->addWidget(new AllSkyPanel(*console, *allSky, *platform, texts, *asker, this));
     connect(m_connect, &QPushButton::clicked, console, &ConsoleController::Connect);
     connect(m_disconnect, &QPushButton::clicked, console, &ConsoleController::Disconnect);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
@@ -219,6 +234,9 @@ TarvWindow::~TarvWindow()
 {
     // The commands and the link talk to this view until they go.
     delete findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly);
+    delete AllSkyPanelOf(*this);
+    delete findChild<AllSkyTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    delete findChild<ServicePlatform *>(QString(), Qt::FindDirectChildrenOnly);
     delete findChild<ConsoleController *>(QString(), Qt::FindDirectChildrenOnly);
     m_link.reset();
 }
@@ -271,6 +289,8 @@ void TarvWindow::controlEnabled(const QString &name, bool on)
         m_disconnect->setEnabled(on);
     else if (auto *commands = findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly))
         commands->setControlEnabled(name, on);
+    if (auto *allSky = AllSkyPanelOf(*this))
+        allSky->setControlEnabled(name, on);
 }
 
 void TarvWindow::logged(const QString &line)

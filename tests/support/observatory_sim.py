@@ -29,11 +29,26 @@ own reader: a program it cannot read, or one that comes while another runs, is r
 logged as "3!refused ..."; one it reads is logged as "3!program N" (N sequences). Its state
 goes to 1 (running) on a start, 5 or 16 on a camera cooling or warming, and back to 0 on a
 shut-down.
+  ser reply TEXT     the service platform answers its next all-sky request with TEXT alone
+  ser delay SECONDS  the service platform answers every request that late
+  ser status WORDS   the all-sky status, fields joined by ";" (e.g. "ready;f.jpg;3;ok;0;1")
+  ser reject 0|1     the sky-analysis requests fail (all-sky status "error;1")
+  ser image PATH     the JPEG the all-sky web servers serve
+  http MODE          the all-sky web servers: ok, slow (3 s late), stall (never answer), broken
+
+The service platform (port "ser") takes requests without a login, one connection per request:
+it answers the all-sky status, clear, stop, exposure and loop requests with its all-sky status
+and keeps the sky-analysis requests. Two web servers serve the all-sky image: "http_ser" at
+/tarv_as.jpg behind Basic authentication (--allsky-user, --allsky-password) and "http_box" at
+/allsky/latest_pad.jpg.
 """
 import argparse
 import asyncio
+import base64
+import http.server
 import json
 import sys
+import threading
 import time
 
 
@@ -328,6 +343,156 @@ class Controller:
                 pass
 
 
+class ServicePlatform:
+    """The service platform's all-sky camera and sky analysis."""
+
+    def __init__(self, sim):
+        self.sim = sim
+        self.status = ["idle"]
+        self.next_reply = None
+        self.delay = 0.0
+        self.image_id = 0
+        self.requests = []
+        self.reject = False
+
+    def set_status(self, *fields):
+        self.status = [str(f) for f in fields]
+
+    def loop_running(self):
+        return self.status[0] == "ready" and len(self.status) == 6 and self.status[5] == "1" and self.status[4] != "1"
+
+    def act(self, name, fields):
+        """The status reply of a request (None for none)."""
+        arg = fields[1:] + [""] * 8
+        if name.startswith("tarv_cmd_allsky_") and self.next_reply is not None:
+            reply, self.next_reply = self.next_reply, None
+            return reply
+        if name == "tarv_cmd_allsky_status":
+            pass
+        elif name == "tarv_cmd_allsky_clear":
+            if self.loop_running() or self.status[0] in ("started", "busy"):
+                return "tarv_ret_allsky_status;error;3;$"
+            self.set_status("cleared")
+        elif name == "tarv_cmd_allsky_stop":
+            if not self.loop_running():
+                return "tarv_ret_allsky_status;error;2;$"
+            self.set_status("stopped")
+        elif name == "tarv_cmd_allsky_exposure":
+            if self.status[0] in ("started", "busy") or self.loop_running():
+                return "tarv_ret_allsky_status;busy;$"
+            try:
+                seconds = float(arg[0])
+            except ValueError:
+                return "tarv_ret_allsky_status;error;1;$"
+            self.set_status("started")
+            self.image_id += 1
+            done = ("ready", arg[2] + "." + arg[3], self.image_id, "image ready", 0, 1 if arg[4] == "1" else 0)
+            loop = asyncio.get_running_loop()
+            loop.call_later(seconds / self.sim.scale, lambda: self.set_status(*done))
+        elif name == "tarv_cmd_allsky_loop":
+            if self.loop_running():
+                return "tarv_ret_allsky_status;busy;$"
+            self.image_id += 1
+            self.set_status("ready", arg[3] + "." + arg[6], self.image_id, "loop", 0, 1)
+        elif name.startswith("tarv_cmd_sky_analysis_") and self.reject:
+            self.set_status("error", "1")
+            return None
+        elif name == "tarv_cmd_sky_analysis_start":
+            self.set_status("started" if arg[0] == "6" else "busy")
+            if arg[0] == "6":
+                self.image_id += 1
+                done = ("ready", (arg[2] or "fits") + ".fits", self.image_id, "fits", 0, 0)
+                asyncio.get_running_loop().call_later(1.0 / self.sim.scale, lambda: self.set_status(*done))
+            return None
+        elif name == "tarv_cmd_sky_analysis_stop":
+            self.set_status("stopped")
+            return None
+        elif name == "tarv_cmd_set_date_from_gps":
+            return "tarv_ret_set_date_from_gps;1;$"
+        else:
+            return None
+        return "tarv_ret_allsky_status;" + ";".join(self.status) + ";$"
+
+    async def serve(self, reader, writer):
+        buffer = ""
+        try:
+            while True:
+                data = await reader.read(4096)
+                if not data:
+                    break
+                buffer += data.decode("cp1252", "replace")
+                while ";$" in buffer:
+                    frame, buffer = buffer.split(";$", 1)
+                    self.sim.log.write("S", "<", frame + ";$")
+                    self.requests.append(frame + ";$")
+                    fields = frame.split(";")
+                    reply = self.act(fields[0].lower(), fields)
+                    if reply is None:
+                        continue
+                    if self.delay:
+                        await asyncio.sleep(self.delay)
+                    self.sim.log.write("S", ">", reply)
+                    writer.write(reply.encode("cp1252", "replace"))
+                    await writer.drain()
+        except (ConnectionError, asyncio.CancelledError):
+            pass
+        finally:
+            try:
+                writer.close()
+            except Exception:
+                pass
+
+
+class AllSkyWeb(http.server.BaseHTTPRequestHandler):
+    """The all-sky image over HTTP; the server's owner sets path, credentials and the sim."""
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        server = self.server
+        sim = server.sim
+        sim.log.write("H", "<", "%s %s" % (server.name, self.path))
+        if self.path.split("?")[0] != server.path:
+            self.send_error(404)
+            return
+        if server.credentials:
+            expected = "Basic " + base64.b64encode(server.credentials.encode("utf-8")).decode("ascii")
+            if self.headers.get("Authorization") != expected:
+                self.send_response(401)
+                self.send_header("WWW-Authenticate", 'Basic realm="allsky"')
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+        mode = sim.http_mode
+        if mode == "stall":
+            time.sleep(30)
+            return
+        if mode == "slow":
+            time.sleep(3)
+        try:
+            with open(sim.image, "rb") as f:
+                body = f.read()
+        except OSError:
+            self.send_error(404)
+            return
+        if mode == "broken":
+            body = body[: len(body) // 3]
+        self.send_response(200)
+        self.send_header("Content-Type", "image/jpeg")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+def start_web(sim, name, path, credentials):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), AllSkyWeb)
+    server.daemon_threads = True
+    server.sim, server.name, server.path, server.credentials = sim, name, path, credentials
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server.server_address[1]
+
+
 class TempServer(asyncio.DatagramProtocol):
     def __init__(self, sim):
         self.sim = sim
@@ -355,6 +520,10 @@ class Sim:
         self.roof_tokens = []
         self.cw_on_1 = args.cw_on_1
         self.controllers = {n: Controller(n, self) for n in (1, 2, 3)}
+        self.service = ServicePlatform(self)
+        self.image = args.allsky_image
+        self.http_mode = "ok"
+        self.allsky_credentials = "%s:%s" % (args.allsky_user, args.allsky_password)
         for f in args.fault:
             parts = f.split(":")
             self.controllers[int(parts[0])].faults[parts[1]] = parts[2] if len(parts) > 2 else True
@@ -390,6 +559,20 @@ class Sim:
                     pc.refuse_programs = False
                 else:
                     pc.obsprog = words[1]
+            elif words[0] == "ser":
+                rest = line.decode().rstrip("\n").split(" ", 2)[2] if len(words) > 2 else ""
+                if words[1] == "reply":
+                    self.service.next_reply = rest
+                elif words[1] == "delay":
+                    self.service.delay = float(rest)
+                elif words[1] == "status":
+                    self.service.set_status(*rest.split(";"))
+                elif words[1] == "reject":
+                    self.service.reject = rest == "1"
+                elif words[1] == "image":
+                    self.image = rest
+            elif words[0] == "http":
+                self.http_mode = words[1]
             elif words[0] == "foreign":
                 transport, _ = await loop.create_datagram_endpoint(asyncio.DatagramProtocol,
                                                                    local_addr=("127.0.0.1", 0))
@@ -407,6 +590,11 @@ class Sim:
         loop = asyncio.get_running_loop()
         transport, _ = await loop.create_datagram_endpoint(lambda: TempServer(self), local_addr=("127.0.0.1", 0))
         ports["udp"] = transport.get_extra_info("sockname")[1]
+        server = await asyncio.start_server(self.service.serve, "127.0.0.1", 0)
+        servers.append(server)
+        ports["ser"] = server.sockets[0].getsockname()[1]
+        ports["http_ser"] = start_web(self, "ser", "/tarv_as.jpg", self.allsky_credentials)
+        ports["http_box"] = start_web(self, "box", "/allsky/latest_pad.jpg", "")
         print(json.dumps(ports), flush=True)
         await self.commands()
 
@@ -419,6 +607,9 @@ def main():
     p.add_argument("--time-scale", type=float, default=1.0)
     p.add_argument("--fault", action="append", default=[])
     p.add_argument("--cw-on-1", action="store_true", help="controller 1 also manages the cloud sensor")
+    p.add_argument("--allsky-user", default="tarv")
+    p.add_argument("--allsky-password", default="melk_vorbin")
+    p.add_argument("--allsky-image", default="", help="JPEG served by the all-sky web servers")
     args = p.parse_args()
     try:
         asyncio.run(Sim(args).main())

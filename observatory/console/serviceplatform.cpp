@@ -1,0 +1,164 @@
+#include "observatory/console/serviceplatform.h"
+
+#include "observatory/console/consolecontroller.h"
+#include "observatory/link/controllerlink.h"
+
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+
+#include <QAbstractSocket>
+
+#include <algorithm>
+
+namespace qor::observatory {
+
+using core::IntKey;
+using core::LngKey;
+using core::StrKey;
+
+namespace {
+constexpr int kPauseAfterSendMs = 200;
+constexpr int kStatusWaitMs = 3000;
+constexpr int kClearStopWaitMs = 1000;
+} // namespace
+
+ServicePlatform::ServicePlatform(ConsoleController &console, const core::UiTexts &texts, ConsoleAsker &asker,
+                                 QObject *parent)
+    : QObject(parent), m_console(console), m_link(console.link()), m_params(console.params()), m_texts(texts),
+      m_asker(asker)
+{
+    QAbstractSocket *s = m_link.socket(kSlotService);
+    connect(s, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        if (!m_opening.empty())
+            m_connectError = true;
+    });
+    connect(s, &QAbstractSocket::disconnected, this, [this] { m_users = 0; });
+}
+
+bool ServicePlatform::connected() const { return m_link.socketConnected(kSlotService); }
+
+void ServicePlatform::Open(std::function<void(bool)> done)
+{
+    if (m_params.get(IntKey::Tarv_controllerser_enabled) == 0) {
+        done(false);
+        return;
+    }
+    if (connected()) {
+        ++m_users;
+        done(true);
+        return;
+    }
+    m_opening.push_back(std::move(done));
+    if (m_opening.size() > 1)
+        return; // joins the connection already under way
+    QAbstractSocket *s = m_link.socket(kSlotService);
+    const QString host = m_params.get(IntKey::Tarv_local_network) == 1 ? m_params.get(StrKey::Tarv_ip_addressser)
+                                                                       : m_params.get(StrKey::Tarv_dns_name);
+    const std::int32_t port = m_params.get(LngKey::Tarv_port_ser);
+    m_connectError = false;
+    s->abort();
+    if (host.isEmpty() || port <= 0 || port > 65535) {
+        finishOpen(false);
+        return;
+    }
+    s->connectToHost(host, quint16(port));
+    const qint64 limit = qint64(std::max<int>(1, m_params.get(IntKey::Tarv_time_out))) * 1000;
+    m_console.waitFor(
+        limit, [this] { return connected() || m_connectError; },
+        [this](bool) { finishOpen(connected()); });
+}
+
+void ServicePlatform::finishOpen(bool ok)
+{
+    if (!ok)
+        m_link.socket(kSlotService)->abort();
+    auto waiting = std::exchange(m_opening, {});
+    if (ok)
+        m_users += int(waiting.size());
+    for (auto &done : waiting)
+        done(ok);
+}
+
+void ServicePlatform::Close()
+{
+    if (m_users > 0)
+        --m_users;
+    if (m_users == 0 && connected())
+        m_link.socket(kSlotService)->close();
+}
+
+bool ServicePlatform::Send(const QString &frame)
+{
+    if (m_link.send(kSlotService, frame))
+        return true;
+    m_link.LogMessage(m_texts.text(10450).arg(frame));
+    return false;
+}
+
+void ServicePlatform::RequestStatus(const QString &frame, int waitMs, std::function<void(int)> done)
+{
+    m_link.state().allSky.State = 0;
+    Open([this, frame, waitMs, done = std::move(done)](bool ok) {
+        if (!ok) {
+            done(-1);
+            return;
+        }
+        Send(frame);
+        m_console.pause(kPauseAfterSendMs, [this, waitMs, done] {
+            m_console.waitFor(
+                waitMs, [this] { return m_link.state().allSky.State != 0; },
+                [this, done](bool) {
+                    Close();
+                    done(m_link.state().allSky.State);
+                });
+        });
+    });
+}
+
+void ServicePlatform::GetAllSkyStatus(bool ask, std::function<void(int)> done)
+{
+    if (!ask) {
+        m_console.waitFor(
+            kStatusWaitMs, [this] { return m_link.state().allSky.State != 0; },
+            [this, done = std::move(done)](bool) { done(m_link.state().allSky.State); });
+        return;
+    }
+    RequestStatus(QStringLiteral("tarv_cmd_allsky_status;$"), kStatusWaitMs,
+                  [done = std::move(done)](int state) { done(std::max(0, state)); });
+}
+
+void ServicePlatform::ClearAllSkyCache(std::function<void(bool)> done)
+{
+    RequestStatus(QStringLiteral("tarv_cmd_allsky_clear;$"), kClearStopWaitMs, [this, done = std::move(done)](int state) {
+        if (state == -1) {
+            m_asker.message(m_texts.text(8625), false);
+            done(false);
+            return;
+        }
+        if (state == 6) {
+            done(true);
+            return;
+        }
+        m_asker.message(m_texts.text(state == 9 && m_link.state().allSky.Code == 3 ? 8626 : 8627), false);
+        done(false);
+    });
+}
+
+void ServicePlatform::StopAllSkyLoop(std::function<void(bool)> done)
+{
+    RequestStatus(QStringLiteral("tarv_cmd_allsky_stop;$"), kClearStopWaitMs, [this, done = std::move(done)](int state) {
+        if (state == -1) {
+            m_asker.message(m_texts.text(8625), false);
+            done(false);
+            return;
+        }
+        if (state == 5) {
+            done(true);
+            return;
+        }
+        m_asker.message(m_texts.text(state == 9 && m_link.state().allSky.Code == 2 ? 8643 : 8644), false);
+        done(false);
+    });
+}
+
+} // namespace qor::observatory

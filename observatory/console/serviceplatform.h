@@ -1,0 +1,72 @@
+#pragma once
+// The service platform's link: socket 4 of the console, a TCP connection opened for a request
+// and closed once its reply was waited for. Requests that wait for an all-sky status (status,
+// cache clearing, loop stop) set the status's State to 0, send, and wait on the console's clock
+// while its replies are decoded by the link's dispatcher. Every wait is a deadline checked by
+// the console's timer: the window thread never sleeps and never runs a nested event loop.
+//
+// Users that overlap (the all-sky timer and the all-sky window) share one connection: each
+// successful Open is matched by a Close, and the connection is closed by the last Close.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace qor::core {
+class ParamStore;
+class UiTexts;
+} // namespace qor::core
+
+namespace qor::observatory {
+
+class ConsoleAsker;
+class ConsoleController;
+class ControllerLink;
+
+class ServicePlatform : public QObject {
+    Q_OBJECT
+public:
+    ServicePlatform(ConsoleController &console, const core::UiTexts &texts, ConsoleAsker &asker,
+                    QObject *parent = nullptr);
+
+    // done(true) once the connection is established (or already was). The platform disabled
+    // by Tarv_controllerser_enabled = 0 answers false at once, without network; no connection
+    // within Tarv_time_out seconds, or a socket error while connecting, closes the socket and
+    // answers false.
+    void Open(std::function<void(bool)> done);
+    // Ends one user's hold; the connection closes when no user holds it any more.
+    void Close();
+    // Writes a command text on the connection; false (and a "non envoyé" line in the log) when
+    // it is not connected.
+    bool Send(const QString &frame);
+    bool connected() const;
+
+    // The status: with ask, the whole request (reset, open, send "tarv_cmd_allsky_status;$",
+    // 0.2 s, up to 3 s for the status, close); without, only the 3 s wait, for a caller that
+    // reset the state, opened and sent a request of its own. done(State), 0 for none.
+    void GetAllSkyStatus(bool ask, std::function<void(int)> done);
+    // The cache clearing and the loop stop: done(true) on "cleared" and "stopped"; otherwise
+    // their message (8625, 8626, 8627; 8625, 8643, 8644) is shown and done(false).
+    void ClearAllSkyCache(std::function<void(bool)> done);
+    void StopAllSkyLoop(std::function<void(bool)> done);
+
+    // A request answered by a status, without its evaluation: reset, open, send, 0.2 s, the
+    // wait (ms), close; done(State), or done(-1) when the link could not be opened.
+    void RequestStatus(const QString &frame, int waitMs, std::function<void(int)> done);
+
+private:
+    void finishOpen(bool ok);
+
+    ConsoleController &m_console;
+    ControllerLink &m_link;
+    core::ParamStore &m_params;
+    const core::UiTexts &m_texts;
+    ConsoleAsker &m_asker;
+    std::vector<std::function<void(bool)>> m_opening; // callers waiting for the connection
+    bool m_connectError = false;
+    int m_users = 0;
+};
+
+} // namespace qor::observatory

@@ -1,0 +1,232 @@
+// The service platform's link against the simulator's platform: a connection per request,
+// the status words, the cache clearing and the loop stop with their messages, the time limits,
+// and one connection shared by overlapping users.
+#include "allskytestsupport.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace qor;
+using namespace qor::observatory;
+using core::IntKey;
+using core::LngKey;
+using test::AllSkyConsole;
+
+namespace {
+
+constexpr int kWait = 30000;
+
+// Runs an asynchronous request to its end; the value it answered.
+template <typename T, typename Start>
+T run(Start start)
+{
+    std::optional<T> result;
+    start([&](T v) { result = v; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWait));
+    return result.value_or(T{});
+}
+
+} // namespace
+
+TEST(ServicePlatform, StatusWordsOfTheReply)
+{
+    AllSkyConsole c;
+    ASSERT_TRUE(c.started());
+    struct Row {
+        const char *reply;
+        int state, code;
+        const char *file, *message;
+        int single, loop;
+    } rows[] = {
+        {"tarv_ret_allsky_status;idle;$", 1, 0, "", "", 0, 0},
+        {"tarv_ret_allsky_status;ready;tarv_as.jpg;12;done;0;1;$", 3, 12, "tarv_as.jpg", "done", 0, 1},
+        // Six fields: malformed; the others keep the last values.
+        {"tarv_ret_allsky_status;ready;x.jpg;13;done;0;$", 9, 8, "tarv_as.jpg", "done", 0, 1},
+        {"tarv_ret_allsky_status;started;$", 2, 8, "tarv_as.jpg", "done", 0, 1},
+        {"tarv_ret_allsky_status;busy;$", 4, 8, "tarv_as.jpg", "done", 0, 1},
+        {"tarv_ret_allsky_status;stopped;$", 5, 8, "tarv_as.jpg", "done", 0, 1},
+        {"tarv_ret_allsky_status;cleared;$", 6, 8, "tarv_as.jpg", "done", 0, 1},
+        {"tarv_ret_allsky_status;transfer;$", 7, 8, "tarv_as.jpg", "done", 0, 1},
+        {"tarv_ret_allsky_status;failure;5;$", 8, 5, "tarv_as.jpg", "done", 0, 1},
+        {"tarv_ret_allsky_status;failure;$", 9, 8, "tarv_as.jpg", "done", 0, 1},
+        {"tarv_ret_allsky_status;error;3;$", 9, 3, "tarv_as.jpg", "done", 0, 1},
+        {"tarv_ret_allsky_status;error;$", 9, 8, "tarv_as.jpg", "done", 0, 1},
+        {"tarv_ret_allsky_status;Idle;$", 0, 8, "tarv_as.jpg", "done", 0, 1},
+    };
+    for (const Row &r : rows) {
+        c.sim->command(QStringLiteral("ser reply ") + QString::fromLatin1(r.reply));
+        const int state = run<int>([&](auto done) { c.platform->GetAllSkyStatus(true, done); });
+        const AllSkyCameraStatus &s = c.link->state().allSky;
+        EXPECT_EQ(state, r.state) << r.reply;
+        EXPECT_EQ(s.State, r.state) << r.reply;
+        EXPECT_EQ(s.Code, r.code) << r.reply;
+        EXPECT_EQ(s.File, QString::fromLatin1(r.file)) << r.reply;
+        EXPECT_EQ(s.Message, QString::fromLatin1(r.message)) << r.reply;
+        EXPECT_EQ(s.Single, r.single) << r.reply;
+        EXPECT_EQ(s.Loop, r.loop) << r.reply;
+        // The connection is closed once the reply was waited for.
+        EXPECT_FALSE(c.platform->connected()) << r.reply;
+    }
+    EXPECT_EQ(c.platformRequests().count(QStringLiteral("tarv_cmd_allsky_status;$")), qsizetype(std::size(rows)));
+}
+
+TEST(ServicePlatform, ANameAloneIsNoStatusAndTheQueryWaitsItsThreeSeconds)
+{
+    AllSkyConsole c;
+    ASSERT_TRUE(c.started());
+    c.sim->command(QStringLiteral("ser reply tarv_ret_allsky_status;$"));
+    QElapsedTimer t;
+    t.start();
+    const int state = run<int>([&](auto done) { c.platform->GetAllSkyStatus(true, done); });
+    EXPECT_EQ(state, 0);
+    // 0.2 s pause and 3 s wait on the console's clock, which runs twice the wall clock.
+    EXPECT_GE(t.elapsed(), 1550);
+    EXPECT_FALSE(c.platform->connected());
+}
+
+TEST(ServicePlatform, DisabledPlatformAnswersWithoutNetwork)
+{
+    AllSkyConsole c;
+    ASSERT_TRUE(c.started());
+    c.params.set(IntKey::Tarv_controllerser_enabled, 0);
+    EXPECT_EQ(run<int>([&](auto done) { c.platform->GetAllSkyStatus(true, done); }), 0);
+    EXPECT_FALSE(run<bool>([&](auto done) { c.platform->ClearAllSkyCache(done); }));
+    EXPECT_FALSE(run<bool>([&](auto done) { c.platform->StopAllSkyLoop(done); }));
+    EXPECT_EQ(c.asker.messages, QStringList({c.texts.text(8625), c.texts.text(8625)}));
+    QTest::qWait(300);
+    EXPECT_TRUE(c.platformRequests().isEmpty());
+    EXPECT_EQ(c.link->socket(kSlotService)->state(), QAbstractSocket::UnconnectedState);
+}
+
+TEST(ServicePlatform, ClearingAndStoppingTable)
+{
+    AllSkyConsole c;
+    ASSERT_TRUE(c.started());
+    const QString t8626 = c.texts.text(8626), t8627 = c.texts.text(8627), t8643 = c.texts.text(8643),
+                  t8644 = c.texts.text(8644);
+    struct Row {
+        bool clear;
+        const char *status; // the platform's all-sky state before the request
+        const char *reply;  // a reply forced instead of the platform's own, or null
+        bool result;
+        QString message;
+    } rows[] = {
+        {true, "idle", nullptr, true, {}},
+        {true, "ready;tarv_as.jpg;4;loop;0;1", nullptr, false, t8626},   // a loop runs
+        {true, "idle", "tarv_ret_allsky_status;error;$", false, t8627},  // error without its code
+        {true, "idle", "tarv_ret_allsky_status;error;2;$", false, t8627},
+        {true, "idle", "tarv_ret_allsky_status;stopped;$", false, t8627},
+        {false, "ready;tarv_as.jpg;4;loop;0;1", nullptr, true, {}},
+        {false, "idle", nullptr, false, t8643},                          // no loop
+        {false, "idle", "tarv_ret_allsky_status;busy;$", false, t8644},
+        {false, "idle", "tarv_ret_allsky_status;error;3;$", false, t8644},
+    };
+    for (const Row &r : rows) {
+        c.asker.messages.clear();
+        c.sim->command(QStringLiteral("ser status ") + QString::fromLatin1(r.status));
+        if (r.reply)
+            c.sim->command(QStringLiteral("ser reply ") + QString::fromLatin1(r.reply));
+        const bool ok = r.clear ? run<bool>([&](auto done) { c.platform->ClearAllSkyCache(done); })
+                                : run<bool>([&](auto done) { c.platform->StopAllSkyLoop(done); });
+        const char *what = r.reply ? r.reply : r.status;
+        EXPECT_EQ(ok, r.result) << what;
+        EXPECT_EQ(c.asker.messages, r.message.isEmpty() ? QStringList() : QStringList{r.message}) << what;
+    }
+    const QStringList sent = c.platformRequests();
+    EXPECT_EQ(sent.count(QStringLiteral("tarv_cmd_allsky_clear;$")), 5);
+    EXPECT_EQ(sent.count(QStringLiteral("tarv_cmd_allsky_stop;$")), 4);
+}
+
+TEST(ServicePlatform, AStatusAfterTheClearingsSecondIsTooLate)
+{
+    AllSkyConsole c;
+    ASSERT_TRUE(c.started());
+    // 1.5 s of the wall clock: three times the clearing's 1 s on the console's clock.
+    c.sim->command(QStringLiteral("ser delay 1.5"));
+    EXPECT_FALSE(run<bool>([&](auto done) { c.platform->ClearAllSkyCache(done); }));
+    EXPECT_EQ(c.asker.messages, QStringList{c.texts.text(8627)});
+}
+
+TEST(ServicePlatform, AHostThatNeverAcceptsFailsAtTheTimeOut)
+{
+    // A listening socket with a full backlog: the kernel drops the next handshakes, so the
+    // connection neither succeeds nor fails until the console gives up.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len);
+    const quint16 port = ntohs(a.sin_port);
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    for (int i = 0; i < 4; ++i) {
+        fillers.push_back(std::make_unique<QTcpSocket>());
+        fillers.back()->connectToHost(QStringLiteral("127.0.0.1"), port);
+    }
+    QTest::qWait(300);
+
+    AllSkyConsole c;
+    ASSERT_TRUE(c.started());
+    c.params.set(LngKey::Tarv_port_ser, port);
+    c.params.set(IntKey::Tarv_time_out, 2);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(run<bool>([&](auto done) { c.platform->Open(done); }));
+    // 2 s on the console's clock, one on the wall clock.
+    EXPECT_GE(t.elapsed(), 900);
+    EXPECT_EQ(c.link->socket(kSlotService)->state(), QAbstractSocket::UnconnectedState);
+    // The stop of an unreachable platform says so.
+    EXPECT_FALSE(run<bool>([&](auto done) { c.platform->StopAllSkyLoop(done); }));
+    EXPECT_EQ(c.asker.messages, QStringList{c.texts.text(8625)});
+    ::close(listener);
+}
+
+TEST(ServicePlatform, ARefusedConnectionFailsAtOnce)
+{
+    AllSkyConsole c;
+    ASSERT_TRUE(c.started());
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    c.params.set(LngKey::Tarv_port_ser, closedPort);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(run<int>([&](auto done) { c.platform->GetAllSkyStatus(true, done); }), 0);
+    EXPECT_LT(t.elapsed(), 3000);
+}
+
+TEST(ServicePlatform, OverlappingUsersShareOneConnection)
+{
+    AllSkyConsole c;
+    ASSERT_TRUE(c.started());
+    QSignalSpy connects(c.link->socket(kSlotService), &QAbstractSocket::connected);
+    // The window holds the link while the timer asks for a status.
+    ASSERT_TRUE(run<bool>([&](auto done) { c.platform->Open(done); }));
+    EXPECT_EQ(run<int>([&](auto done) { c.platform->GetAllSkyStatus(true, done); }), 1);
+    EXPECT_EQ(connects.count(), 1);
+    EXPECT_TRUE(c.platform->connected()) << "the timer's close must not cut the window's connection";
+    // Two opens at once make one connection.
+    int answered = 0;
+    c.platform->Close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.platform->connected(); }, kWait));
+    c.platform->Open([&](bool ok) { answered += ok; });
+    c.platform->Open([&](bool ok) { answered += ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered == 2; }, kWait));
+    EXPECT_EQ(connects.count(), 2);
+    c.platform->Close();
+    EXPECT_TRUE(c.platform->connected());
+    c.platform->Close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !c.platform->connected(); }, kWait));
+}
