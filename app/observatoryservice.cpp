@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "chart/compute/chartengine.h"
 #include "core/http.h"
+#include "observatory/console/focusing.h"
 #include "observatory/link/credentials.h"
 #include "libraries/vur/vur.h"
 
@@ -207,6 +208,10 @@ observatory::TarvWindow &ObservatoryService::window()
         m_window->installEventFilter(new EndsTheRunOnClose(m_app, m_window));
         QObject::connect(m_window, &observatory::TarvWindow::optionsRequested, m_window, [this](int page) { ShowOptions(page); });
         m_app.toolWindows().registerWindow(QStringLiteral("fmTarv"), m_window, [this] { m_window->hide(); });
+        // The console's chart: its instant for the slew checks, its view for the focusing star.
+        observatory::ConsoleOf(*m_window).chart = consoleChart();
+        if (auto *focus = m_window->findChild<observatory::FocusCommands *>(QStringLiteral("focusCommands")))
+            focus->chart = consoleChart();
         // The power switch is read on its own timer once a port is set.
         if (m_app.params().get(core::LngKey::Tarv_ipps_port) > 0) {
             m_window->link().powerSwitchTimer().start(
@@ -214,6 +219,48 @@ observatory::TarvWindow &ObservatoryService::window()
         }
     }
     return *m_window;
+}
+
+observatory::ConsoleChartHooks ObservatoryService::consoleChart()
+{
+    observatory::ConsoleChartHooks c;
+    c.chartJulianDay = [this] { return vur::Date2JulianDay(m_app.instant().Date); };
+    c.j2000ToChartDate = [this](double ra, double dec) {
+        double r = ra, d = dec;
+        vur::Precession(vur::Date2JulianDay(m_app.instant().Date), 1, ra, dec, r, d);
+        return std::pair<double, double>(r, d);
+    };
+    c.horizontalOfDate = [this](double ra, double dec) {
+        double az = 0, alt = 0;
+        vur::Equa2Horiz(m_app.params().get(IntKey::South_origin_az), ra, dec, m_app.instant().SiderealTime, m_app.site(),
+                        az, alt);
+        return std::pair<double, double>(az, alt);
+    };
+    c.mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
+    c.raiseMainWindow = [this] {
+        if (QWidget *w = m_app.mainWindow()) {
+            if (w->isMinimized())
+                w->showNormal();
+            w->raise();
+            w->activateWindow();
+        }
+    };
+    c.mapField = [this] { return int(m_app.params().get(IntKey::Map_field)); };
+    c.setMapField = [this](int v) { m_app.params().set(IntKey::Map_field, std::int16_t(v)); };
+    c.resetViewHistory = [this] { m_engine.ResetViewHistory(); };
+    c.updateToolBarToggles = [this] {
+        if (m_app.hooks.updateToolBarToggles)
+            m_app.hooks.updateToolBarToggles(m_app.params().get(IntKey::Map_field) == 1 ? -1 : 0);
+    };
+    c.setHorizonViewDirection = [this](int d) { m_engine.viewController().HorizonDirection = std::int16_t(d); };
+    c.fieldSize = [this] {
+        return std::pair<double, double>(m_engine.view().FieldWidth, m_engine.view().FieldHeight);
+    };
+    c.setView = [this](double ra, double dec, double w, double h) {
+        m_engine.SetView(float(ra), float(dec), float(w), float(h));
+    };
+    c.ensureVisible = [this](double ra, double dec, int marker) { m_engine.EnsureVisible(ra, dec, std::int16_t(marker)); };
+    return c;
 }
 
 void ObservatoryService::ShowConsole()

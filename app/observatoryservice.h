@@ -5,6 +5,7 @@
 #include "core/http.h"
 #include "core/secretstore.h"
 #include "core/settings/paramkeys.h"
+#include "observatory/console/consolechart.h"
 #include "observatory/link/imagesessions.h"
 #include "observatory/windows/tarvoptionsdialog.h"
 #include "observatory/windows/tarvoptionsmodel.h"
@@ -42,6 +43,7 @@ private:
     void setCredential(core::StrKey key, const QString &value);
     QStringList publicAddressServices() const;
     void drawRemoteMarker(double ra, double dec, int image);
+    observatory::ConsoleChartHooks consoleChart();
 
     Application &m_app;
     chart::ChartEngine &m_engine;

@@ -1,4 +1,6 @@
 #include "observatory/windows/consolecommands.h"
+#include "observatory/console/focusing.h"
+#include "observatory/windows/releaseaction.h"
 
 #include "observatory/link/controllerlink.h"
 
@@ -288,6 +290,8 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     jog->addWidget(m_jogStep, 0, 3);
     jog->addWidget(m_jogUnit, 1, 3);
     p3->addWidget(jogBox);
+    auto *focusSlot = new QVBoxLayout; // filled once the exposure lists exist
+    p3->addLayout(focusSlot);
     p3->addStretch();
     addTab(page3, texts.text(8075));
 
@@ -450,6 +454,8 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     p5->addWidget(maintBox, 1);
     addTab(page5, texts.text(10499));
 
+    addFocusGroup(focusSlot);
+
     // Every control starts as the console state says; controls it never named stay usable.
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
         const auto &enabled = console.state().enabled;
@@ -542,6 +548,38 @@ void ConsoleCommandsPanel::loadExposureType(int type)
     m_filter->setEnabled(type == 0 || type == 2);
     m_comp->setEnabled(type == 0 || type == 2);
     m_dither->setEnabled(type == 0);
+}
+
+} // namespace qor::observatory
+
+namespace qor::observatory {
+
+// Focusing ("Focus", "AF", "FS" act on the release of any mouse button; Shift on "Focus"
+// initialises the focuser), the focus filter list and the sky calibration.
+void ConsoleCommandsPanel::addFocusGroup(QBoxLayout *page)
+{
+    auto *focus = new FocusCommands(m_console, m_texts, m_console.asker(), &m_console);
+    focus->setObjectName(QStringLiteral("focusCommands"));
+    focus->selectExposureFilter = [this](int filter) { m_filter->setCurrentIndex(filter); };
+    auto *box = new QGroupBox(m_texts.text(8160));
+    auto *grid = new QGridLayout(box);
+    auto *filters = new QComboBox(box);
+    filters->setObjectName(QStringLiteral("cmbCameraFilterList(1)"));
+    for (int i = 0; i < m_filter->count(); ++i)
+        filters->addItem(m_filter->itemText(i));
+    filters->setCurrentIndex(m_filter->currentIndex());
+    m_controls.insert(filters->objectName(), filters);
+    grid->addWidget(filters, 0, 0, 1, 3);
+    const char *captions[3] = {"Focus", "AF", "FS"};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = button(QStringLiteral("cmdPerformFocus(%1)").arg(i), QString::fromLatin1(captions[i]), box, [] {});
+        new ReleaseAction(b, [this, focus, filters, i](Qt::KeyboardModifiers mods) {
+            focus->performFocus(i, mods.testFlag(Qt::ShiftModifier), filters->currentIndex(), m_comp->currentIndex());
+        });
+        grid->addWidget(b, 1, i);
+    }
+    grid->addWidget(button(QStringLiteral("cmdSkyCalibration"), QStringLiteral("Calibr."), box, [focus] { focus->skyCalibration(); }), 2, 0, 1, 3);
+    page->addWidget(box);
 }
 
 } // namespace qor::observatory

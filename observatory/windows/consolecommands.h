@@ -9,6 +9,7 @@
 #include <QTabWidget>
 
 class QAbstractButton;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -68,6 +69,7 @@ private:
     QCheckBox *check(const QString &name, const QString &caption, QWidget *parent);
     ExposureForm exposureForm() const;
     void loadExposureType(int type);
+    void addFocusGroup(QBoxLayout *page);
 
     ConsoleController &m_console;
     const core::UiTexts &m_texts;
