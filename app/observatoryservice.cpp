@@ -7,6 +7,7 @@
 #include "core/http.h"
 #include "observatory/console/focusing.h"
 #include "observatory/link/credentials.h"
+#include "observatory/windows/consolecommands.h"
 #include "libraries/vur/vur.h"
 
 #include <QAbstractSocket>
@@ -90,9 +91,15 @@ observatory::TarvOptionsDialog &ObservatoryService::optionsDialog()
         h.readCredential = [this](core::StrKey k) { return credential(k); };
         h.writeCredential = [this](core::StrKey k, const QString &v) { setCredential(k, v); };
         h.consoleConnected = [this] { return m_window && m_window->link().isConnected(); };
+        // The console's full disconnection (cooler, camera, mount and cloud sensor first).
         h.disconnectConsole = [this] {
             if (m_window)
-                m_window->link().Disconnect();
+                observatory::ConsoleOf(*m_window).Disconnect();
+        };
+        h.filterListsChanged = [this] {
+            if (m_window)
+                if (observatory::ConsoleCommandsPanel *p = observatory::CommandsOf(*m_window))
+                    p->reloadFilterLists();
         };
         h.resetPollSchedule = [this] {
             if (m_window)

@@ -162,6 +162,9 @@ public:
     void setAlarmsOn(bool on);
     void alarmStop() { m_alarmSilenceCount = 4; }
     int alarmSilenceCount() const { return m_alarmSilenceCount; }
+    void setAlarmSilenceCount(int n) { m_alarmSilenceCount = n; }
+    // The console's monotonic clock (ms).
+    qint64 clockNow() const { return now(); }
 
     // PC, emergency shutdown, observation programs.
     void pcShutdown();

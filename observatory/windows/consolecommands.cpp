@@ -1,5 +1,7 @@
 #include "observatory/windows/consolecommands.h"
+#include "observatory/console/alarms.h"
 #include "observatory/console/focusing.h"
+#include "core/colourhelpers.h"
 #include "observatory/windows/releaseaction.h"
 
 #include "observatory/link/controllerlink.h"
@@ -426,6 +428,7 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     connect(alarms, &QCheckBox::clicked, this, [this](bool t) { m_console.setAlarmsOn(t); });
     alarm->addWidget(alarms, 0, 0);
     alarm->addWidget(button(QStringLiteral("cmdAlarmStop"), texts.text(10460), alarmBox, [this] { m_console.alarmStop(); }), 0, 1);
+    addAlarmButtons(alarm, alarms);
     p5->addWidget(alarmBox);
 
     auto *autoBox = new QGroupBox(texts.text(10458));
@@ -580,6 +583,51 @@ void ConsoleCommandsPanel::addFocusGroup(QBoxLayout *page)
     }
     grid->addWidget(button(QStringLiteral("cmdSkyCalibration"), QStringLiteral("Calibr."), box, [focus] { focus->skyCalibration(); }), 2, 0, 1, 3);
     page->addWidget(box);
+}
+
+} // namespace qor::observatory
+
+namespace qor::observatory {
+
+// The alarm timer and its tones, the Set (options at the alarms page) and Test buttons; the
+// console window's activation ends a silence.
+void ConsoleCommandsPanel::addAlarmButtons(QGridLayout *grid, QCheckBox *alarms)
+{
+    auto *monitor = new AlarmMonitor(m_console, m_texts, std::make_unique<core::ProcessSoundOutput>(), &m_console);
+    monitor->setObjectName(QStringLiteral("alarmMonitor"));
+    grid->addWidget(button(QStringLiteral("cmdAlarmSet"), m_texts.text(8335), grid->parentWidget(), [this] {
+        emit alarmSettingsRequested();
+    }), 1, 0);
+    grid->addWidget(button(QStringLiteral("cmdAlarmTest"), QStringLiteral("Test"), grid->parentWidget(), [monitor] {
+        monitor->playTest();
+    }), 1, 1);
+    connect(monitor, &AlarmMonitor::alarmBoxColour, alarms, [alarms](QRgb colour) {
+        alarms->setAutoFillBackground(true);
+        QPalette p = alarms->palette();
+        p.setColor(QPalette::Window, QColor::fromRgb(colour));
+        alarms->setPalette(p);
+    });
+    if (QWidget *w = parentWidget())
+        new EventAction(w, QEvent::WindowActivate, [monitor] { monitor->windowActivated(); });
+    monitor->timer().start();
+}
+
+void ConsoleCommandsPanel::reloadFilterLists()
+{
+    const core::ParamStore &params = m_console.params();
+    QStringList names;
+    for (StrKey k : {StrKey::Tarv_filter_1, StrKey::Tarv_filter_2, StrKey::Tarv_filter_3, StrKey::Tarv_filter_4,
+                     StrKey::Tarv_filter_5, StrKey::Tarv_filter_6, StrKey::Tarv_filter_7, StrKey::Tarv_filter_8})
+        names << params.get(k);
+    for (const char *name : {"cmbCameraFilterList(0)", "cmbCameraFilterList(1)"}) {
+        auto *list = qobject_cast<QComboBox *>(m_controls.value(QString::fromLatin1(name)));
+        if (!list)
+            continue;
+        const int index = list->currentIndex();
+        list->clear();
+        list->addItems(names);
+        list->setCurrentIndex(index >= 0 && index < names.size() ? index : 0);
+    }
 }
 
 } // namespace qor::observatory

@@ -10,6 +10,7 @@
 
 class QAbstractButton;
 class QBoxLayout;
+class QGridLayout;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -63,6 +64,14 @@ public:
     QWidget *control(const QString &name) const { return m_controls.value(name); }
     // The link or a command changed a control's enabled state.
     void setControlEnabled(const QString &name, bool on);
+    // The filter names changed in the options: both filter lists are filled again.
+    void reloadFilterLists();
+
+signals:
+    // The alarm box's Set button: the options at the alarms page.
+    void alarmSettingsRequested();
+
+public:
 
 private:
     QPushButton *button(const QString &name, const QString &caption, QWidget *parent, std::function<void()> action);
@@ -70,6 +79,7 @@ private:
     ExposureForm exposureForm() const;
     void loadExposureType(int type);
     void addFocusGroup(QBoxLayout *page);
+    void addAlarmButtons(QGridLayout *grid, QCheckBox *alarms);
 
     ConsoleController &m_console;
     const core::UiTexts &m_texts;

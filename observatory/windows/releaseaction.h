@@ -35,4 +35,26 @@ private:
     std::function<void(Qt::KeyboardModifiers)> m_action;
 };
 
+// Runs an action on each event of a type that an object receives (window activation, …).
+class EventAction : public QObject {
+public:
+    EventAction(QObject *watched, QEvent::Type type, std::function<void()> action)
+        : QObject(watched), m_type(type), m_action(std::move(action))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == m_type && m_action)
+            m_action();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_action;
+};
+
 } // namespace qor::observatory
