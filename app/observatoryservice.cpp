@@ -3,6 +3,8 @@
 #include "app/application.h"
 #include "app/chartcommands.h"
 #include "app/mainwindow.h"
+#include "app/objectinformation.h"
+#include "app/services.h"
 #include "chart/compute/chartengine.h"
 #include "core/http.h"
 #include "observatory/console/focusing.h"
@@ -219,6 +221,22 @@ observatory::TarvWindow &ObservatoryService::window()
         observatory::ConsoleOf(*m_window).chart = consoleChart();
         if (auto *focus = m_window->findChild<observatory::FocusCommands *>(QStringLiteral("focusCommands")))
             focus->chart = consoleChart();
+        // The delayed exposure's date: the date and time dialog on a Julian day, the PC clock as
+        // it reads for its Now button.
+        if (observatory::ConsoleCommandsPanel *panel = observatory::CommandsOf(*m_window))
+            panel->chooseDate = [this](double julianDay) -> std::optional<double> {
+                ProgramServices *services = m_app.services();
+                if (!services)
+                    return std::nullopt;
+                info::DateTimeExchange x;
+                x.FromJulianDay = -1;
+                x.JulianDay = julianDay;
+                x.PcClockAsIs = -1;
+                x.DateOnly = 0;
+                if (!services->objectInformation().EditDateTime(x) || x.Cancelled == -1)
+                    return std::nullopt;
+                return vur::Date2JulianDay(x.Date);
+            };
         // The power switch is read on its own timer once a port is set.
         if (m_app.params().get(core::LngKey::Tarv_ipps_port) > 0) {
             m_window->link().powerSwitchTimer().start(
@@ -242,6 +260,13 @@ observatory::ConsoleChartHooks ObservatoryService::consoleChart()
         vur::Equa2Horiz(m_app.params().get(IntKey::South_origin_az), ra, dec, m_app.instant().SiderealTime, m_app.site(),
                         az, alt);
         return std::pair<double, double>(az, alt);
+    };
+    c.siderealTime = [this] { return m_app.instant().SiderealTime; };
+    c.horizontalToJ2000 = [this](double az, double alt) {
+        double ra = 0, dec = 0, ra0 = 0, dec0 = 0;
+        vur::Horiz2Equa(az, alt, m_app.instant().SiderealTime, m_app.site(), ra, dec);
+        vur::Precession(vur::Date2JulianDay(m_app.instant().Date), -1, ra, dec, ra0, dec0);
+        return std::pair<double, double>(ra0, dec0);
     };
     c.mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
     c.raiseMainWindow = [this] {

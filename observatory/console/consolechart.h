@@ -15,6 +15,11 @@ struct ConsoleChartHooks {
     // Azimuth (from the origin of the setting South_origin_az) and altitude, radians, of a place
     // of date at the chart's sidereal time and site.
     std::function<std::pair<double, double>(double, double)> horizontalOfDate;
+    // Local sidereal time of the chart instant (radians).
+    std::function<double()> siderealTime;
+    // Azimuth (from the north through the east) and altitude at the chart instant to a J2000
+    // place (radians).
+    std::function<std::pair<double, double>(double, double)> horizontalToJ2000;
 
     // The main window and its view.
     std::function<bool()> mainWindowVisible;

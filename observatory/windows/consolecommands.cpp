@@ -3,6 +3,7 @@
 #include "observatory/console/focusing.h"
 #include "core/colourhelpers.h"
 #include "observatory/windows/releaseaction.h"
+#include "observatory/windows/consoledialogs.h"
 
 #include "observatory/link/controllerlink.h"
 
@@ -219,6 +220,8 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
         m_console.params().set(IntKey::Tarv_power_lock, std::int16_t(ticked ? 1 : 0));
     });
     power->addWidget(lock, 3, 3, 1, 3);
+    m_ippsManage = button(QStringLiteral("cmdIPPSManage"), QStringLiteral("IPPS…"), powerBox, [this] { openPowerSwitch(); });
+    power->addWidget(m_ippsManage, 4, 0, 1, 3);
     p2->addWidget(powerBox);
 
     auto *pcBox = new QGroupBox(texts.text(7738));
@@ -291,6 +294,7 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     m_controls.insert(m_jogUnit->objectName(), m_jogUnit);
     jog->addWidget(m_jogStep, 0, 3);
     jog->addWidget(m_jogUnit, 1, 3);
+    jog->addWidget(button(QStringLiteral("cmdGotoCalibr"), QStringLiteral("C/G"), jogBox, [this] { openGotoCalibr(); }), 2, 3);
     p3->addWidget(jogBox);
     auto *focusSlot = new QVBoxLayout; // filled once the exposure lists exist
     p3->addLayout(focusSlot);
@@ -387,6 +391,7 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     exp->addWidget(button(QStringLiteral("cmdCameraExposure(0)"), texts.text(10471), expBox, [this] { m_console.cameraStart(exposureForm()); }), 4, 0);
     exp->addWidget(button(QStringLiteral("cmdCameraExposure(1)"), texts.text(10472), expBox, [this] { m_console.cameraAbort(); }), 4, 1, 1, 2);
     exp->addWidget(button(QStringLiteral("cmdCameraExposure(2)"), texts.text(10473), expBox, [this] { m_console.cameraPurge(m_shared->isChecked()); }), 4, 3, 1, 3);
+    exp->addWidget(button(QStringLiteral("MenuItemDelayedExposure"), texts.text(8330), expBox, [this] { openDelayedExposure(); }), 5, 0, 1, 3);
     // Initial values as the console loads them; a type change loads that type's values.
     const int type = params.get(IntKey::Tarv_camera_exptype);
     m_expType->setCurrentIndex(type >= 0 && type <= 3 ? type : 0);
@@ -628,6 +633,50 @@ void ConsoleCommandsPanel::reloadFilterLists()
         list->addItems(names);
         list->setCurrentIndex(index >= 0 && index < names.size() ? index : 0);
     }
+}
+
+} // namespace qor::observatory
+
+namespace qor::observatory {
+
+// The console's small windows, made on first use, modal over the console.
+void ConsoleCommandsPanel::openGotoCalibr()
+{
+    if (!m_gotoCalibr)
+        m_gotoCalibr = new GotoCalibrDialog(m_console, m_texts, window());
+    m_gotoCalibr->show();
+    m_gotoCalibr->raise();
+    m_gotoCalibr->activateWindow();
+}
+
+void ConsoleCommandsPanel::openDelayedExposure()
+{
+    if (!m_delayed) {
+        m_delayed = new DelayedExposureDialog(m_console, m_texts, window());
+        m_delayed->exposureText = [this] { return m_expTime->text(); };
+        m_delayed->binning = [this] { return m_binning->currentIndex(); };
+        m_delayed->filter = [this] { return m_filter->currentIndex(); };
+        m_delayed->chooseDate = chooseDate;
+    }
+    m_delayed->show();
+    m_delayed->raise();
+    m_delayed->activateWindow();
+}
+
+void ConsoleCommandsPanel::openPowerSwitch()
+{
+    ControllerLink &link = m_console.link();
+    link.ReadIppsOutlets();
+    const auto &states = m_console.state().IppsRoleState;
+    if (std::any_of(states.begin(), states.end(), [](std::int16_t s) { return s == -1; })) {
+        m_console.asker().message(m_texts.text(7902), true);
+        return;
+    }
+    if (!m_powerSwitch)
+        m_powerSwitch = new PowerSwitchDialog(m_console, m_texts, window());
+    m_powerSwitch->show();
+    m_powerSwitch->raise();
+    m_powerSwitch->activateWindow();
 }
 
 } // namespace qor::observatory

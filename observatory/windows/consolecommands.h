@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QTabWidget>
 
+#include <optional>
+
 class QAbstractButton;
 class QBoxLayout;
 class QGridLayout;
@@ -22,6 +24,10 @@ class UiTexts;
 } // namespace qor::core
 
 namespace qor::observatory {
+
+class DelayedExposureDialog;
+class GotoCalibrDialog;
+class PowerSwitchDialog;
 
 // The maintenance target dialog: six choices, "Aucun" selected at each opening.
 class MaintenanceTargetDialog : public QDialog {
@@ -66,6 +72,8 @@ public:
     void setControlEnabled(const QString &name, bool on);
     // The filter names changed in the options: both filter lists are filled again.
     void reloadFilterLists();
+    // The date and time dialog for the delayed exposure (a Julian day in, the chosen one out).
+    std::function<std::optional<double>(double)> chooseDate;
 
 signals:
     // The alarm box's Set button: the options at the alarms page.
@@ -80,6 +88,13 @@ private:
     void loadExposureType(int type);
     void addFocusGroup(QBoxLayout *page);
     void addAlarmButtons(QGridLayout *grid, QCheckBox *alarms);
+    void openGotoCalibr();
+    void openDelayedExposure();
+    void openPowerSwitch();
+    GotoCalibrDialog *m_gotoCalibr = nullptr;
+    DelayedExposureDialog *m_delayed = nullptr;
+    PowerSwitchDialog *m_powerSwitch = nullptr;
+    QPushButton *m_ippsManage = nullptr;
 
     ConsoleController &m_console;
     const core::UiTexts &m_texts;
