@@ -16,6 +16,8 @@
 #include "observatory/windows/programeditorwiring.h"
 #include "app/observationlistservice.h"
 #include "observatory/windows/allskypanel.h"
+#include "observatory/console/focusing.h"
+#include "observatory/windows/consolecommands.h"
 #include "libraries/vur/vur.h"
 
 #include <QAbstractSocket>
@@ -101,9 +103,15 @@ observatory::TarvOptionsDialog &ObservatoryService::optionsDialog()
         h.readCredential = [this](core::StrKey k) { return credential(k); };
         h.writeCredential = [this](core::StrKey k, const QString &v) { setCredential(k, v); };
         h.consoleConnected = [this] { return m_window && m_window->link().isConnected(); };
+        // The console's full disconnection (cooler, camera, mount and cloud sensor first).
         h.disconnectConsole = [this] {
             if (m_window)
-                m_window->link().Disconnect();
+                observatory::ConsoleOf(*m_window).Disconnect();
+        };
+        h.filterListsChanged = [this] {
+            if (m_window)
+                if (observatory::ConsoleCommandsPanel *p = observatory::CommandsOf(*m_window))
+                    p->reloadFilterLists();
         };
         h.resetPollSchedule = [this] {
             if (m_window)
@@ -230,6 +238,26 @@ observatory::TarvWindow &ObservatoryService::window()
             return stored.isEmpty() ? QStringLiteral("melk_vorbin") : stored;
         };
         allSky.sessions = &imageSessions();
+        // The console's chart: its instant for the slew checks, its view for the focusing star.
+        observatory::ConsoleOf(*m_window).chart = consoleChart();
+        if (auto *focus = m_window->findChild<observatory::FocusCommands *>(QStringLiteral("focusCommands")))
+            focus->chart = consoleChart();
+        // The delayed exposure's date: the date and time dialog on a Julian day, the PC clock as
+        // it reads for its Now button.
+        if (observatory::ConsoleCommandsPanel *panel = observatory::CommandsOf(*m_window))
+            panel->chooseDate = [this](double julianDay) -> std::optional<double> {
+                ProgramServices *services = m_app.services();
+                if (!services)
+                    return std::nullopt;
+                info::DateTimeExchange x;
+                x.FromJulianDay = -1;
+                x.JulianDay = julianDay;
+                x.PcClockAsIs = -1;
+                x.DateOnly = 0;
+                if (!services->objectInformation().EditDateTime(x) || x.Cancelled == -1)
+                    return std::nullopt;
+                return vur::Date2JulianDay(x.Date);
+            };
         // The power switch is read on its own timer once a port is set.
         if (m_app.params().get(core::LngKey::Tarv_ipps_port) > 0) {
             m_window->link().powerSwitchTimer().start(
@@ -413,6 +441,53 @@ void ObservatoryService::ProgramTimeTable(const observatory::ObservationProgram 
     }
     scheduler.RefreshObservationList(0);
     list.ShowScheduler();
+observatory::ConsoleChartHooks ObservatoryService::consoleChart()
+{
+    observatory::ConsoleChartHooks c;
+    c.chartJulianDay = [this] { return vur::Date2JulianDay(m_app.instant().Date); };
+    c.j2000ToChartDate = [this](double ra, double dec) {
+        double r = ra, d = dec;
+        vur::Precession(vur::Date2JulianDay(m_app.instant().Date), 1, ra, dec, r, d);
+        return std::pair<double, double>(r, d);
+    };
+    c.horizontalOfDate = [this](double ra, double dec) {
+        double az = 0, alt = 0;
+        vur::Equa2Horiz(m_app.params().get(IntKey::South_origin_az), ra, dec, m_app.instant().SiderealTime, m_app.site(),
+                        az, alt);
+        return std::pair<double, double>(az, alt);
+    };
+    c.siderealTime = [this] { return m_app.instant().SiderealTime; };
+    c.horizontalToJ2000 = [this](double az, double alt) {
+        double ra = 0, dec = 0, ra0 = 0, dec0 = 0;
+        vur::Horiz2Equa(az, alt, m_app.instant().SiderealTime, m_app.site(), ra, dec);
+        vur::Precession(vur::Date2JulianDay(m_app.instant().Date), -1, ra, dec, ra0, dec0);
+        return std::pair<double, double>(ra0, dec0);
+    };
+    c.mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
+    c.raiseMainWindow = [this] {
+        if (QWidget *w = m_app.mainWindow()) {
+            if (w->isMinimized())
+                w->showNormal();
+            w->raise();
+            w->activateWindow();
+        }
+    };
+    c.mapField = [this] { return int(m_app.params().get(IntKey::Map_field)); };
+    c.setMapField = [this](int v) { m_app.params().set(IntKey::Map_field, std::int16_t(v)); };
+    c.resetViewHistory = [this] { m_engine.ResetViewHistory(); };
+    c.updateToolBarToggles = [this] {
+        if (m_app.hooks.updateToolBarToggles)
+            m_app.hooks.updateToolBarToggles(m_app.params().get(IntKey::Map_field) == 1 ? -1 : 0);
+    };
+    c.setHorizonViewDirection = [this](int d) { m_engine.viewController().HorizonDirection = std::int16_t(d); };
+    c.fieldSize = [this] {
+        return std::pair<double, double>(m_engine.view().FieldWidth, m_engine.view().FieldHeight);
+    };
+    c.setView = [this](double ra, double dec, double w, double h) {
+        m_engine.SetView(float(ra), float(dec), float(w), float(h));
+    };
+    c.ensureVisible = [this](double ra, double dec, int marker) { m_engine.EnsureVisible(ra, dec, std::int16_t(marker)); };
+    return c;
 }
 
 void ObservatoryService::ShowConsole()

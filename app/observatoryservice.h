@@ -6,6 +6,7 @@
 #include "core/secretstore.h"
 #include "core/settings/paramkeys.h"
 #include "observatory/console/allskyexposure.h"
+#include "observatory/console/consolechart.h"
 #include "observatory/link/imagesessions.h"
 #include "observatory/windows/programeditorwindow.h"
 #include "observatory/windows/tarvoptionsdialog.h"
@@ -53,6 +54,7 @@ private:
     void setCredential(core::StrKey key, const QString &value);
     QStringList publicAddressServices() const;
     void drawRemoteMarker(double ra, double dec, int image);
+    observatory::ConsoleChartHooks consoleChart();
 
     Application &m_app;
     chart::ChartEngine &m_engine;

@@ -692,6 +692,15 @@ void ConsoleController::defaultSlew(double ra, double dec)
         return;
     if (!siteAndDateAgree(8086, 8088, 8087))
         return;
+    if (!mountClockAgrees(8094, 8087))
+        return;
+    // Altitude of the target at the chart instant (precessed to its date); the frame carries
+    // the J2000 place.
+    if (chart.j2000ToChartDate && chart.horizontalOfDate) {
+        const auto [raDate, decDate] = chart.j2000ToChartDate(ra, dec);
+        if (chart.horizontalOfDate(raDate, decDate).second < 0 && m_asker.ask(text(8109), text(8108), false) != Answer::Yes)
+            return;
+    }
     if (!available(Capability::mount))
         return;
     // Confirmation with the J2000 target, two digits a number.
@@ -725,11 +734,23 @@ bool ConsoleController::siteAndDateAgree(int siteQuestion, int dateQuestion, int
     return true;
 }
 
+bool ConsoleController::mountClockAgrees(int question, int title)
+{
+    if (!chart.chartJulianDay)
+        return true;
+    // One minute; an unknown mount clock (-1000) always differs.
+    const double mountDay = m_link.state().RemoteMountDate;
+    const bool differs = mountDay <= -1000 || std::fabs(chart.chartJulianDay() - mountDay) > 1.0 / 1440.0;
+    return !differs || m_asker.ask(text(title), text(question), false) == Answer::Yes;
+}
+
 void ConsoleController::CalibrateMountAt(double ra, double dec)
 {
     if (!m_link.ShowUnavailableMessage(8158, 8162, 8089, 8096, 8098))
         return;
     if (!siteAndDateAgree(8090, 8092, 8091))
+        return;
+    if (!mountClockAgrees(8093, 8091))
         return;
     if (!available(Capability::mount))
         return;

@@ -4,6 +4,7 @@
 // capability. Questions and messages go through a ConsoleAsker; waits are deadlines on one
 // injectable monotonic clock, checked by a timer, so the window thread never sleeps and the
 // poll replies keep arriving while a command waits for a lamp.
+#include "observatory/console/consolechart.h"
 #include "observatory/link/consolestate.h"
 
 #include <QObject>
@@ -94,6 +95,7 @@ public:
 
     ControllerLink &link() { return m_link; }
     core::ParamStore &params() { return m_params; }
+    ConsoleAsker &asker() { return m_asker; }
     const ConsoleState &state() const;
     // Sends a frame to the controller of a capability. A capability without a connected
     // controller is dropped silently (false). A refused frame (empty) is not sent.
@@ -135,6 +137,8 @@ public:
     // Horizontal rest position (azimuth from north through east, altitude; radians) to
     // J2000 equatorial, for the move after unparking; unset: no move.
     std::function<std::optional<std::pair<double, double>>(double, double)> horizontalToJ2000;
+    // The chart instant and its conversions, for the slew's mount-clock and altitude checks.
+    ConsoleChartHooks chart;
 
     // Camera.
     void cameraConnect();
@@ -158,6 +162,9 @@ public:
     void setAlarmsOn(bool on);
     void alarmStop() { m_alarmSilenceCount = 4; }
     int alarmSilenceCount() const { return m_alarmSilenceCount; }
+    void setAlarmSilenceCount(int n) { m_alarmSilenceCount = n; }
+    // The console's monotonic clock (ms).
+    qint64 clockNow() const { return now(); }
 
     // PC, emergency shutdown, observation programs.
     void pcShutdown();
@@ -218,6 +225,8 @@ private:
     void defaultSlew(double ra, double dec);
     // The site and date questions shared by the slew and the calibration; false on No.
     bool siteAndDateAgree(int siteQuestion, int dateQuestion, int title);
+    // The mount-clock question when the chart's UT differs from the mount's by over a minute.
+    bool mountClockAgrees(int question, int title);
     void enduranceStep(int step);
     void enduranceWait(qint64 ms, int next);
 

@@ -121,6 +121,10 @@ struct ConsoleState {
     ControllerCapabilityMap capabilities{};
     RemoteSite site;
     double mountRa = -1000, mountDec = -1000; // radians
+    double RemoteMountDate = -1000;           // UT Julian day of the mount's clock, -1000 unknown
+    // Levels of the cloud sensor's clouds, rain, brightness and wind as last shown (-1 unknown,
+    // 0 none yet, 1 good, 2 warning, 3 alert).
+    std::array<std::int16_t, 4> CloudConditions{};
     AllSkyCameraStatus allSky;
     std::int16_t GpsDateReplyReceived = 0;
     std::int16_t CameraWarmUpDone = 0;

@@ -573,6 +573,7 @@ void ControllerLink::ResetCapabilityMap()
     for (auto &b : m_buffers)
         b.clear();
     m_state.capabilities.fill(-1);
+    m_state.RemoteMountDate = -1000;
     for (const char *c : {"cmdRoofOpenClose(0)", "cmdRoofOpenClose(1)", "cmdRoofStop", "chkRoofForceMovement",
                           "chkRoofPartialOpen", "cmbRoofPartialCount", "cmdPCWakeUp", "cmdPCShutdown",
                           "chkPowerLock", "cmbMaintenance", "cmdMaintenance", "cmdCloudWatcherOn",
@@ -1401,6 +1402,7 @@ void ControllerLink::mountState(const QString &value, bool &mountInReply)
         for (const char *c : {"chkGuidingCalibration", "cmdGuidingOn", "cmdGuidingOff"})
             setEnabled(QString::fromLatin1(c), on);
     };
+    m_state.RemoteMountDate = lenient(f[8]); // the mount's clock, UT Julian day
     const bool connected = f[0] == u"3";
     if (connected) {
         if (setLamp(29, LampGreen, QStringLiteral("La monture est connectée"))) {
@@ -1752,6 +1754,7 @@ void ControllerLink::ShowCloudWatcherValues(const CloudValues &v, bool temperatu
         if (s < -1 || s > 3)
             continue;
         const int column = s == -1 ? 4 : s;
+        m_state.CloudConditions[std::size_t(i)] = std::int16_t(s);
         const QRgb back = s == 1 ? qRgb(0, 255, 0) : s == 2 ? qRgb(255, 187, 121) : s == 3 ? qRgb(255, 0, 0) : colours::PaleGrey;
         setCell(QString::fromLatin1(names[i]),
                 {QString::fromUtf8(captions[i][column]), back, s == 3 ? colours::White : colours::Black, {}});

@@ -134,6 +134,10 @@ public:
     // unparked, tracking); when not, the first failing check's text (UI-text numbers in that
     // order) goes to the user and false comes back.
     bool ShowUnavailableMessage(int calibrating, int focusing, int notConnected, int parked, int notTracking);
+    // After a focusing or calibration order: the exposure buttons (state -1: all off) and the jog
+    // pad stay off until the status replies set them again.
+    void setExposureButtons(int state) { SetExposureButtonsState(state); }
+    void enableJog(bool on) { EnableJogControls(on); }
     // Removes the local copy of the last IP-video image (tarv_vid.jpg of the work folder).
     void DeleteVideoImage();
 

@@ -1,4 +1,9 @@
 #include "observatory/windows/consolecommands.h"
+#include "observatory/console/alarms.h"
+#include "observatory/console/focusing.h"
+#include "core/colourhelpers.h"
+#include "observatory/windows/releaseaction.h"
+#include "observatory/windows/consoledialogs.h"
 
 #include "observatory/link/controllerlink.h"
 
@@ -215,6 +220,8 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
         m_console.params().set(IntKey::Tarv_power_lock, std::int16_t(ticked ? 1 : 0));
     });
     power->addWidget(lock, 3, 3, 1, 3);
+    m_ippsManage = button(QStringLiteral("cmdIPPSManage"), QStringLiteral("IPPS…"), powerBox, [this] { openPowerSwitch(); });
+    power->addWidget(m_ippsManage, 4, 0, 1, 3);
     p2->addWidget(powerBox);
 
     auto *pcBox = new QGroupBox(texts.text(7738));
@@ -287,7 +294,10 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     m_controls.insert(m_jogUnit->objectName(), m_jogUnit);
     jog->addWidget(m_jogStep, 0, 3);
     jog->addWidget(m_jogUnit, 1, 3);
+    jog->addWidget(button(QStringLiteral("cmdGotoCalibr"), QStringLiteral("C/G"), jogBox, [this] { openGotoCalibr(); }), 2, 3);
     p3->addWidget(jogBox);
+    auto *focusSlot = new QVBoxLayout; // filled once the exposure lists exist
+    p3->addLayout(focusSlot);
     p3->addStretch();
     addTab(page3, texts.text(8075));
 
@@ -381,6 +391,7 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     exp->addWidget(button(QStringLiteral("cmdCameraExposure(0)"), texts.text(10471), expBox, [this] { m_console.cameraStart(exposureForm()); }), 4, 0);
     exp->addWidget(button(QStringLiteral("cmdCameraExposure(1)"), texts.text(10472), expBox, [this] { m_console.cameraAbort(); }), 4, 1, 1, 2);
     exp->addWidget(button(QStringLiteral("cmdCameraExposure(2)"), texts.text(10473), expBox, [this] { m_console.cameraPurge(m_shared->isChecked()); }), 4, 3, 1, 3);
+    exp->addWidget(button(QStringLiteral("MenuItemDelayedExposure"), texts.text(8330), expBox, [this] { openDelayedExposure(); }), 5, 0, 1, 3);
     // Initial values as the console loads them; a type change loads that type's values.
     const int type = params.get(IntKey::Tarv_camera_exptype);
     m_expType->setCurrentIndex(type >= 0 && type <= 3 ? type : 0);
@@ -422,6 +433,7 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     connect(alarms, &QCheckBox::clicked, this, [this](bool t) { m_console.setAlarmsOn(t); });
     alarm->addWidget(alarms, 0, 0);
     alarm->addWidget(button(QStringLiteral("cmdAlarmStop"), texts.text(10460), alarmBox, [this] { m_console.alarmStop(); }), 0, 1);
+    addAlarmButtons(alarm, alarms);
     p5->addWidget(alarmBox);
 
     auto *autoBox = new QGroupBox(texts.text(10458));
@@ -450,6 +462,8 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     }));
     p5->addWidget(maintBox, 1);
     addTab(page5, texts.text(10499));
+
+    addFocusGroup(focusSlot);
 
     // Every control starts as the console state says; controls it never named stay usable.
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
@@ -543,6 +557,127 @@ void ConsoleCommandsPanel::loadExposureType(int type)
     m_filter->setEnabled(type == 0 || type == 2);
     m_comp->setEnabled(type == 0 || type == 2);
     m_dither->setEnabled(type == 0);
+}
+
+} // namespace qor::observatory
+
+namespace qor::observatory {
+
+// Focusing ("Focus", "AF", "FS" act on the release of any mouse button; Shift on "Focus"
+// initialises the focuser), the focus filter list and the sky calibration.
+void ConsoleCommandsPanel::addFocusGroup(QBoxLayout *page)
+{
+    auto *focus = new FocusCommands(m_console, m_texts, m_console.asker(), &m_console);
+    focus->setObjectName(QStringLiteral("focusCommands"));
+    focus->selectExposureFilter = [this](int filter) { m_filter->setCurrentIndex(filter); };
+    auto *box = new QGroupBox(m_texts.text(8160));
+    auto *grid = new QGridLayout(box);
+    auto *filters = new QComboBox(box);
+    filters->setObjectName(QStringLiteral("cmbCameraFilterList(1)"));
+    for (int i = 0; i < m_filter->count(); ++i)
+        filters->addItem(m_filter->itemText(i));
+    filters->setCurrentIndex(m_filter->currentIndex());
+    m_controls.insert(filters->objectName(), filters);
+    grid->addWidget(filters, 0, 0, 1, 3);
+    const char *captions[3] = {"Focus", "AF", "FS"};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = button(QStringLiteral("cmdPerformFocus(%1)").arg(i), QString::fromLatin1(captions[i]), box, [] {});
+        new ReleaseAction(b, [this, focus, filters, i](Qt::KeyboardModifiers mods) {
+            focus->performFocus(i, mods.testFlag(Qt::ShiftModifier), filters->currentIndex(), m_comp->currentIndex());
+        });
+        grid->addWidget(b, 1, i);
+    }
+    grid->addWidget(button(QStringLiteral("cmdSkyCalibration"), QStringLiteral("Calibr."), box, [focus] { focus->skyCalibration(); }), 2, 0, 1, 3);
+    page->addWidget(box);
+}
+
+} // namespace qor::observatory
+
+namespace qor::observatory {
+
+// The alarm timer and its tones, the Set (options at the alarms page) and Test buttons; the
+// console window's activation ends a silence.
+void ConsoleCommandsPanel::addAlarmButtons(QGridLayout *grid, QCheckBox *alarms)
+{
+    auto *monitor = new AlarmMonitor(m_console, m_texts, std::make_unique<core::ProcessSoundOutput>(), &m_console);
+    monitor->setObjectName(QStringLiteral("alarmMonitor"));
+    grid->addWidget(button(QStringLiteral("cmdAlarmSet"), m_texts.text(8335), grid->parentWidget(), [this] {
+        emit alarmSettingsRequested();
+    }), 1, 0);
+    grid->addWidget(button(QStringLiteral("cmdAlarmTest"), QStringLiteral("Test"), grid->parentWidget(), [monitor] {
+        monitor->playTest();
+    }), 1, 1);
+    connect(monitor, &AlarmMonitor::alarmBoxColour, alarms, [alarms](QRgb colour) {
+        alarms->setAutoFillBackground(true);
+        QPalette p = alarms->palette();
+        p.setColor(QPalette::Window, QColor::fromRgb(colour));
+        alarms->setPalette(p);
+    });
+    if (QWidget *w = parentWidget())
+        new EventAction(w, QEvent::WindowActivate, [monitor] { monitor->windowActivated(); });
+    monitor->timer().start();
+}
+
+void ConsoleCommandsPanel::reloadFilterLists()
+{
+    const core::ParamStore &params = m_console.params();
+    QStringList names;
+    for (StrKey k : {StrKey::Tarv_filter_1, StrKey::Tarv_filter_2, StrKey::Tarv_filter_3, StrKey::Tarv_filter_4,
+                     StrKey::Tarv_filter_5, StrKey::Tarv_filter_6, StrKey::Tarv_filter_7, StrKey::Tarv_filter_8})
+        names << params.get(k);
+    for (const char *name : {"cmbCameraFilterList(0)", "cmbCameraFilterList(1)"}) {
+        auto *list = qobject_cast<QComboBox *>(m_controls.value(QString::fromLatin1(name)));
+        if (!list)
+            continue;
+        const int index = list->currentIndex();
+        list->clear();
+        list->addItems(names);
+        list->setCurrentIndex(index >= 0 && index < names.size() ? index : 0);
+    }
+}
+
+} // namespace qor::observatory
+
+namespace qor::observatory {
+
+// The console's small windows, made on first use, modal over the console.
+void ConsoleCommandsPanel::openGotoCalibr()
+{
+    if (!m_gotoCalibr)
+        m_gotoCalibr = new GotoCalibrDialog(m_console, m_texts, window());
+    m_gotoCalibr->show();
+    m_gotoCalibr->raise();
+    m_gotoCalibr->activateWindow();
+}
+
+void ConsoleCommandsPanel::openDelayedExposure()
+{
+    if (!m_delayed) {
+        m_delayed = new DelayedExposureDialog(m_console, m_texts, window());
+        m_delayed->exposureText = [this] { return m_expTime->text(); };
+        m_delayed->binning = [this] { return m_binning->currentIndex(); };
+        m_delayed->filter = [this] { return m_filter->currentIndex(); };
+        m_delayed->chooseDate = chooseDate;
+    }
+    m_delayed->show();
+    m_delayed->raise();
+    m_delayed->activateWindow();
+}
+
+void ConsoleCommandsPanel::openPowerSwitch()
+{
+    ControllerLink &link = m_console.link();
+    link.ReadIppsOutlets();
+    const auto &states = m_console.state().IppsRoleState;
+    if (std::any_of(states.begin(), states.end(), [](std::int16_t s) { return s == -1; })) {
+        m_console.asker().message(m_texts.text(7902), true);
+        return;
+    }
+    if (!m_powerSwitch)
+        m_powerSwitch = new PowerSwitchDialog(m_console, m_texts, window());
+    m_powerSwitch->show();
+    m_powerSwitch->raise();
+    m_powerSwitch->activateWindow();
 }
 
 } // namespace qor::observatory

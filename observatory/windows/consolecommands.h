@@ -8,7 +8,11 @@
 #include <QHash>
 #include <QTabWidget>
 
+#include <optional>
+
 class QAbstractButton;
+class QBoxLayout;
+class QGridLayout;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -20,6 +24,10 @@ class UiTexts;
 } // namespace qor::core
 
 namespace qor::observatory {
+
+class DelayedExposureDialog;
+class GotoCalibrDialog;
+class PowerSwitchDialog;
 
 // The maintenance target dialog: six choices, "Aucun" selected at each opening.
 class MaintenanceTargetDialog : public QDialog {
@@ -62,6 +70,16 @@ public:
     QWidget *control(const QString &name) const { return m_controls.value(name); }
     // The link or a command changed a control's enabled state.
     void setControlEnabled(const QString &name, bool on);
+    // The filter names changed in the options: both filter lists are filled again.
+    void reloadFilterLists();
+    // The date and time dialog for the delayed exposure (a Julian day in, the chosen one out).
+    std::function<std::optional<double>(double)> chooseDate;
+
+signals:
+    // The alarm box's Set button: the options at the alarms page.
+    void alarmSettingsRequested();
+
+public:
 
 signals:
     // The observation-program button: the program editor is asked for.
@@ -72,6 +90,15 @@ private:
     QCheckBox *check(const QString &name, const QString &caption, QWidget *parent);
     ExposureForm exposureForm() const;
     void loadExposureType(int type);
+    void addFocusGroup(QBoxLayout *page);
+    void addAlarmButtons(QGridLayout *grid, QCheckBox *alarms);
+    void openGotoCalibr();
+    void openDelayedExposure();
+    void openPowerSwitch();
+    GotoCalibrDialog *m_gotoCalibr = nullptr;
+    DelayedExposureDialog *m_delayed = nullptr;
+    PowerSwitchDialog *m_powerSwitch = nullptr;
+    QPushButton *m_ippsManage = nullptr;
 
     ConsoleController &m_console;
     const core::UiTexts &m_texts;

@@ -227,6 +227,7 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     connect(m_disconnect, &QPushButton::clicked, console, &ConsoleController::Disconnect);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_options, &QPushButton::clicked, this, [this] { emit optionsRequested(-1); });
+    connect(commands, &ConsoleCommandsPanel::alarmSettingsRequested, this, [this] { emit optionsRequested(3); });
     m_link->LoadConsole();
 }
 

@@ -268,7 +268,8 @@ class Controller:
             m = self.mount
             pairs.append("mount_state=%s/%s/%s/%s/%.5f/20.25/180/45/2461023.5"
                          % (m["conn"], m["park"], m["track"], m["activity"], ra))
-            pairs.append("camera_state=?")
+            if "camera_state" not in self.states:  # set by a test through "state 3 camera_state=..."
+                pairs.append("camera_state=?")
             pairs.append("obsprog_state=%s/-3/" % self.obsprog + "/".join(["-1000"] * 13))
         return "tarv_ret_poll;" + ";".join(pairs) + ";$"
 
