@@ -1242,8 +1242,12 @@ enum class StrKey : std::uint16_t {
     Dss_eso_url,
     Dss_stsci_url,
     Tarv_public_ip_services,
+    Tarv_weather_seeing_url,
+    Tarv_weather_regional_url,
+    Tarv_weather_satellite_url,
+    Tarv_weather_station_url,
 };
-inline constexpr int kStrKeyCount = 247;
+inline constexpr int kStrKeyCount = 251;
 inline constexpr int kStrKeySortedCount = 232;
 
 enum class LngKey : std::uint16_t {
