@@ -97,6 +97,8 @@ public:
     void highResClosed();
 
     QString workFile(const char *name) const;
+    // The services, for the owner to fill after construction.
+    CameraFeedServices &services() { return m_services; }
     // The IP video's addresses (credentials percent-encoded into the authority).
     QString ipVideoImageUrl() const;
     QString ipVideoChannelUrl(int channel) const;

@@ -1,6 +1,7 @@
 #include "observatory/windows/tarvwindow.h"
 
 #include "observatory/console/consolecontroller.h"
+#include "observatory/windows/camerapanel.h"
 #include "observatory/windows/consolecommands.h"
 
 #include "core/messages.h"
@@ -9,6 +10,8 @@
 #include "observatory/windows/skyplotwidget.h"
 
 #include <QChart>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QEvent>
 #include <QChartView>
 #include <QGridLayout>
@@ -191,6 +194,7 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     closeRow->addWidget(m_close);
     root->addLayout(closeRow);
 
+    auto workFolder = services.workFolder;
     auto password = services.connectPassword;
     auto site = services.observerSite;
     auto followsPc = services.chartFollowsPcClock;
@@ -207,6 +211,19 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     console->chartFollowsPcClock = followsPc;
     auto *commands = new ConsoleCommandsPanel(*console, texts, this);
     commandsSlot->addWidget(commands);
+    CameraFeedServices feedServices;
+    feedServices.workFolder = workFolder;
+    ConsoleLinkServices linkServices;
+    linkServices.workFolder = workFolder;
+    linkServices.now = [] { return QDateTime::currentDateTime(); };
+    linkServices.openFile = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    linkServices.openUrl = [](const QString &url) { QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)); };
+    linkServices.info = [this](const QString &text) { m_sink.show(core::MessageIcon::Information, m_texts.text(3), text); };
+    m_cameraPanel = new CameraPanel(*console, texts, std::move(feedServices), std::move(linkServices), this);
+    m_cameraPanel->infoBox = [this](const QString &text) { m_sink.show(core::MessageIcon::Information, m_texts.text(3), text); };
+    commandsSlot->addWidget(m_cameraPanel);
+    if (QLabel *program = m_cells.value(QStringLiteral("lblObsProg")))
+        program->installEventFilter(m_cameraPanel);
     connect(m_connect, &QPushButton::clicked, console, &ConsoleController::Connect);
     connect(m_disconnect, &QPushButton::clicked, console, &ConsoleController::Disconnect);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
@@ -216,6 +233,7 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
 
 TarvWindow::~TarvWindow()
 {
+    delete m_cameraPanel;
     // The commands and the link talk to this view until they go.
     delete findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly);
     delete findChild<ConsoleController *>(QString(), Qt::FindDirectChildrenOnly);
@@ -268,6 +286,8 @@ void TarvWindow::controlEnabled(const QString &name, bool on)
         m_connect->setEnabled(on);
     else if (name == u"cmdDisconnect")
         m_disconnect->setEnabled(on);
+    else if (m_cameraPanel && m_cameraPanel->setControlEnabled(name, on))
+        return;
     else if (auto *commands = findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly))
         commands->setControlEnabled(name, on);
 }
