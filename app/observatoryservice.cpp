@@ -19,6 +19,7 @@
 #include "observatory/console/focusing.h"
 #include "observatory/windows/consolecommands.h"
 #include "libraries/vur/vur.h"
+#include "observatory/windows/camerapanel.h"
 
 #include <QAbstractSocket>
 #include <QCoreApplication>
@@ -224,6 +225,13 @@ observatory::TarvWindow &ObservatoryService::window()
         QWidget *parent = m_app.state().StartMode == 2 ? nullptr : m_app.mainWindow();
         m_window = new observatory::TarvWindow(m_app.params(), m_app.texts(), m_app.messages().sink(), std::move(s), parent);
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        // The camera feeds read the video server's credentials from the secret service and
+        // open the FTP image sessions of the webcams and the all-sky camera.
+        if (observatory::CameraPanel *cameras = m_window->cameraPanel()) {
+            observatory::CameraFeedServices &fs = cameras->feeds().services();
+            fs.credential = [this](core::StrKey key) { return credential(key); };
+            fs.imageSessions = [this]() -> observatory::ImageSessions & { return imageSessions(); };
+        }
         m_window->installEventFilter(new EndsTheRunOnClose(m_app, m_window));
         QObject::connect(m_window, &observatory::TarvWindow::optionsRequested, m_window, [this](int page) { ShowOptions(page); });
         QObject::connect(m_window, &observatory::TarvWindow::programEditorRequested, m_window, [this] { ShowProgramEditor(); });

@@ -988,7 +988,7 @@ const ParamKeyRow kDblParamRows[44] = {
     {"Thc_manual_trk_ra", "0", 1, ComputedDefault::None},
 };
 
-const ParamKeyRow kStrParamRows[248] = {
+const ParamKeyRow kStrParamRows[252] = {
     {"Ac_exp_a_file", "", 1, ComputedDefault::None},
     {"Ac_exp_c_file", "", 1, ComputedDefault::None},
     {"Ac_filter_a_name", "", 1, ComputedDefault::None},
@@ -1237,6 +1237,10 @@ const ParamKeyRow kStrParamRows[248] = {
     {"Dss_stsci_url", "https://archive.stsci.edu/cgi-bin/dss_search", 0, ComputedDefault::None},
     {"Tarv_public_ip_services", "https://api.ipify.org,https://ifconfig.me/ip,https://icanhazip.com", 0, ComputedDefault::None},
     {"Tarv_allsky_http_user", "tarv", 1, ComputedDefault::None},
+    {"Tarv_weather_seeing_url", "", 1, ComputedDefault::None},
+    {"Tarv_weather_regional_url", "", 1, ComputedDefault::None},
+    {"Tarv_weather_satellite_url", "", 1, ComputedDefault::None},
+    {"Tarv_weather_station_url", "", 1, ComputedDefault::None},
 };
 
 const ParamKeyRow kLngParamRows[34] = {

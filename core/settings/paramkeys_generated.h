@@ -1243,8 +1243,12 @@ enum class StrKey : std::uint16_t {
     Dss_stsci_url,
     Tarv_public_ip_services,
     Tarv_allsky_http_user,
+    Tarv_weather_seeing_url,
+    Tarv_weather_regional_url,
+    Tarv_weather_satellite_url,
+    Tarv_weather_station_url,
 };
-inline constexpr int kStrKeyCount = 248;
+inline constexpr int kStrKeyCount = 252;
 inline constexpr int kStrKeySortedCount = 232;
 
 enum class LngKey : std::uint16_t {

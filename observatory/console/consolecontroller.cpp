@@ -351,6 +351,8 @@ void ConsoleController::Disconnect()
 
 void ConsoleController::cmdTarvOnOff(int index)
 {
+    if (feedSwitch && feedSwitch(index))
+        return;
     struct Plain {
         int index;
         Capability capability;
@@ -1599,6 +1601,8 @@ std::vector<ConsoleController::SequenceStep> ConsoleController::startSteps()
                 done(false);
                 return;
             }
+            if (ipVideoTimer)
+                ipVideoTimer(true);
             m_link.state().lamps[11] = LampGreen;
             seqPause(2000, [this, done] {
                 const bool ok = lamp(11) == LampGreen;
@@ -1886,6 +1890,8 @@ std::vector<ConsoleController::SequenceStep> ConsoleController::stopSteps()
             return;
         }
         seqLog(QStringLiteral("Arrêt vidéo"));
+        if (ipVideoTimer)
+            ipVideoTimer(false);
         m_link.state().lamps[11] = LampDarkGreen;
         seqPause(2000, [this, done] {
             m_link.DeleteVideoImage();

@@ -96,6 +96,12 @@ public:
     ControllerLink &link() { return m_link; }
     core::ParamStore &params() { return m_params; }
     ConsoleAsker &asker() { return m_asker; }
+    // The camera-feed switches (4..11, 36) are handed to this hook when set; true when it
+    // handled the index.
+    std::function<bool(int)> feedSwitch;
+    // The IP-video timer is started (the automatic start-up's video step) or stopped (its
+    // shut-down's video step, which also closes the high-resolution view showing the video).
+    std::function<void(bool)> ipVideoTimer;
     const ConsoleState &state() const;
     // Sends a frame to the controller of a capability. A capability without a connected
     // controller is dropped silently (false). A refused frame (empty) is not sent.
@@ -183,8 +189,6 @@ public:
 
     // True while a command waits (pauses, lamps).
     bool busy() const { return !m_waits.empty(); }
-    // The console's monotonic clock, milliseconds.
-    qint64 clockNow() const { return now(); }
     // The all-sky camera's on (true) and off commands, buttons 10 and 11; unset: nothing.
     std::function<void(bool)> allSkySwitch;
     // Called at the connection when the all-sky camera is the service platform's.

@@ -1,6 +1,7 @@
 #include "observatory/windows/tarvwindow.h"
 
 #include "observatory/console/consolecontroller.h"
+#include "observatory/windows/camerapanel.h"
 #include "observatory/windows/consolecommands.h"
 #include "observatory/console/allskytimer.h"
 #include "observatory/console/netgrab.h"
@@ -13,6 +14,8 @@
 #include "observatory/windows/skyplotwidget.h"
 
 #include <QChart>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QEvent>
 #include <QChartView>
 #include <QGridLayout>
@@ -195,9 +198,26 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     closeRow->addWidget(m_close);
     root->addLayout(closeRow);
 
+    auto workFolder = services.workFolder;
     auto password = services.connectPassword;
     AllSkyServices allSkyServices;
     allSkyServices.workFolder = services.workFolder;
+    // The high-resolution view and the FTP flag are the camera panel's, made below.
+    allSkyServices.highResViewSource = [this] { return m_cameraPanel ? int(m_cameraPanel->feeds().HighResViewSource) : 0; };
+    allSkyServices.setHighResViewSource = [this](int source) {
+        if (m_cameraPanel)
+            m_cameraPanel->feeds().HighResViewSource = std::int16_t(source);
+    };
+    allSkyServices.highResViewVisible = [this] { return m_cameraPanel && m_cameraPanel->highResVisible(); };
+    allSkyServices.closeHighResView = [this] {
+        if (m_cameraPanel)
+            m_cameraPanel->highResClose();
+    };
+    allSkyServices.ftpTransferBusy = [this] { return m_cameraPanel && m_cameraPanel->feeds().FtpTransferBusy != 0; };
+    allSkyServices.setFtpTransferBusy = [this](bool busy) {
+        if (m_cameraPanel)
+            m_cameraPanel->feeds().FtpTransferBusy = busy ? -1 : 0;
+    };
     auto site = services.observerSite;
     auto followsPc = services.chartFollowsPcClock;
     m_link = std::make_unique<ControllerLink>(params, texts, *this, std::move(services), this);
@@ -223,6 +243,29 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     connect(allSky, &AllSkyTimer::controlEnabled, this, [this](const QString &name, bool on) { controlEnabled(name, on); });
     console->allSkyConnected = [allSky] { allSky->consoleConnected(); };
     middle->addWidget(new AllSkyPanel(*console, *allSky, *platform, texts, *asker, this));
+    CameraFeedServices feedServices;
+    feedServices.workFolder = workFolder;
+    ConsoleLinkServices linkServices;
+    linkServices.workFolder = workFolder;
+    linkServices.now = [] { return QDateTime::currentDateTime(); };
+    linkServices.openFile = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    linkServices.openUrl = [](const QString &url) { QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)); };
+    linkServices.info = [this](const QString &text) { m_sink.show(core::MessageIcon::Information, m_texts.text(3), text); };
+    m_cameraPanel = new CameraPanel(*console, texts, std::move(feedServices), std::move(linkServices), this);
+    m_cameraPanel->infoBox = [this](const QString &text) { m_sink.show(core::MessageIcon::Information, m_texts.text(3), text); };
+    commandsSlot->addWidget(m_cameraPanel);
+    if (QLabel *program = m_cells.value(QStringLiteral("lblObsProg")))
+        program->installEventFilter(m_cameraPanel);
+    // The all-sky pictures also go to the camera panel's all-sky picture and, when it shows the
+    // all-sky camera, to the high-resolution view.
+    connect(allSky, &AllSkyTimer::showImage, m_cameraPanel, [this](const QString &path, bool inHighResView) {
+        m_cameraPanel->loadPicture(AllSkyCamera, path);
+        m_cameraPanel->hideNoImage(AllSkyCamera);
+        if (inHighResView) {
+            m_cameraPanel->highResWaiting(false);
+            m_cameraPanel->highResLoad(path);
+        }
+    });
     connect(m_connect, &QPushButton::clicked, console, &ConsoleController::Connect);
     connect(m_disconnect, &QPushButton::clicked, console, &ConsoleController::Disconnect);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
@@ -233,6 +276,7 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
 
 TarvWindow::~TarvWindow()
 {
+    delete m_cameraPanel;
     // The commands and the link talk to this view until they go.
     delete findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly);
     delete AllSkyPanelOf(*this);
@@ -288,6 +332,8 @@ void TarvWindow::controlEnabled(const QString &name, bool on)
         m_connect->setEnabled(on);
     else if (name == u"cmdDisconnect")
         m_disconnect->setEnabled(on);
+    else if (m_cameraPanel && m_cameraPanel->setControlEnabled(name, on))
+        return;
     else if (auto *commands = findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly))
         commands->setControlEnabled(name, on);
     if (auto *allSky = AllSkyPanelOf(*this))

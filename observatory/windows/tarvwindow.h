@@ -22,6 +22,7 @@ class MessageSink;
 
 namespace qor::observatory {
 
+class CameraPanel;
 class InfoPopup;
 class SkyPlotWidget;
 
@@ -44,6 +45,8 @@ public:
     SkyPlotWidget *skyPlot() const { return m_skyPlot; }
     InfoPopup *popup() const { return m_popup; }
     QList<QLabel *> timeLabels() const { return m_timeLabels; }
+    // The camera pictures, their switches, the log images and the weather links.
+    CameraPanel *cameraPanel() const { return m_cameraPanel; }
 
     // ConsoleView.
     void repaintLamp(int n) override;
@@ -84,6 +87,7 @@ private:
     QList<QLabel *> m_timeLabels;
     SkyPlotWidget *m_skyPlot = nullptr;
     InfoPopup *m_popup = nullptr;
+    CameraPanel *m_cameraPanel = nullptr;
     QStringList m_pendingBoxes;
     std::unique_ptr<ControllerLink> m_link;
 };

@@ -201,6 +201,8 @@ class Controller:
             st[name[len("tarv_cmd_"):-len("_switch")] + "_state"] = arg[0]
         elif name.startswith("tarv_cmd_power_") and name.endswith("_switch"):
             st[name[len("tarv_cmd_"):-len("_switch")] + "_state"] = arg[0]
+        elif name == "tarv_cmd_webcams_switch" and "webcams_dead" not in self.faults:
+            put("webcams_state", int(arg[0] or 1) - 1, arg[1])
         elif name == "tarv_cmd_cw_switch":
             self.cw_ticks = getattr(self, "cw_ticks", 0) + 1
             st["cw_state"] = ("1/-20.5/1/2000/1/3000/1/5/10.5/1/s%d" % self.cw_ticks) if arg[0] == "1" else "?"

@@ -1,0 +1,128 @@
+#include "observatory/console/consolelinks.h"
+
+#include "core/fileio.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+#include "observatory/console/consolecontroller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace qor::observatory {
+
+using core::StrKey;
+
+QString ArchivedLogName(const QDateTime &at, const QString &logName)
+{
+    return at.toString(QStringLiteral("yyyy-MM-dd-HH-mm-ss")) + u' ' + logName;
+}
+
+QString WebAddressToOpen(const QString &text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != u"http" && url.scheme() != u"https"))
+        return {};
+    return url.toString(QUrl::FullyEncoded);
+}
+
+ConsoleLinks::ConsoleLinks(ConsoleController &console, const core::UiTexts &texts, ConsoleLinkServices services)
+    : m_console(console), m_texts(texts), m_services(std::move(services))
+{
+}
+
+QString ConsoleLinks::logPath(bool guiding) const
+{
+    const QString folder = m_services.workFolder ? m_services.workFolder() : QString();
+    if (folder.isEmpty())
+        return {};
+    return QDir(folder).filePath(guiding ? QStringLiteral("tarv_guiding.log") : QStringLiteral("tarv_cw.log"));
+}
+
+void ConsoleLinks::openExistingFile(const QString &path)
+{
+    if (!path.isEmpty() && core::IsRegularFile(path) && m_services.openFile)
+        m_services.openFile(QFileInfo(path).absoluteFilePath());
+}
+
+void ConsoleLinks::logImagePressed(int index, bool shift)
+{
+    switch (LogImage(index)) {
+    case LogImage::CloudPlot: openExistingFile(m_console.params().get(StrKey::Tarv_cw_log_kst_file)); break;
+    case LogImage::GuidingPlot: openExistingFile(m_console.params().get(StrKey::Tarv_guiding_log_kst_file)); break;
+    case LogImage::CloudLog: shift ? archiveLog(false) : resetLog(false); break;
+    case LogImage::GuidingLog: shift ? archiveLog(true) : resetLog(true); break;
+    }
+}
+
+void ConsoleLinks::resetLog(bool guiding)
+{
+    const QString question = m_texts.text(guiding ? 8575 : 8571) + u'\n' + QStringLiteral("Est ce que vous confirmez ?");
+    if (m_console.asker().ask(m_texts.text(guiding ? 8576 : 8572), question, false) != Answer::Yes)
+        return;
+    const QString path = logPath(guiding);
+    if (path.isEmpty() || !core::IsRegularFile(path))
+        return; // a missing log: nothing to reset
+    // Through a temporary file: a failed write leaves the old log whole.
+    (void)core::WriteFileAtomically(path, QByteArray(guiding ? kGuidingLogHeader : kCloudLogHeader) + "\r\n");
+}
+
+void ConsoleLinks::archiveLog(bool guiding)
+{
+    const QString path = logPath(guiding);
+    if (path.isEmpty() || !core::IsRegularFile(path)) {
+        m_console.asker().message(m_texts.text(8581), false);
+        return;
+    }
+    const QDateTime at = m_services.now ? m_services.now() : QDateTime::currentDateTime();
+    const QString copy = QFileInfo(path).dir().filePath(ArchivedLogName(at, QFileInfo(path).fileName()));
+    if (QFileInfo::exists(copy)) {
+        m_console.asker().message(m_texts.text(8582), false);
+        return;
+    }
+    QByteArray bytes;
+    int error = 0;
+    if (core::ReadRegularFile(path, bytes) == core::FileReadStatus::Read && core::WriteFileAtomically(copy, bytes, &error)) {
+        if (m_services.info)
+            m_services.info(m_texts.text(8583));
+    } else {
+        // A failed copy is said, with the system's reason when there is one.
+        m_console.asker().message(core::FileErrorText(m_texts, error), true);
+    }
+}
+
+void ConsoleLinks::openSetting(StrKey key)
+{
+    const QString url = WebAddressToOpen(m_console.params().get(key));
+    if (!url.isEmpty() && m_services.openUrl)
+        m_services.openUrl(url);
+}
+
+void ConsoleLinks::labelDoubleClicked(int index)
+{
+    switch (index) {
+    case 5: m_console.queryPhotcell(); break;
+    case 31: openSetting(StrKey::Tarv_weather_regional_url); break;
+    case 32: openSetting(StrKey::Tarv_weather_satellite_url); break;
+    case 33: openSetting(StrKey::Tarv_weather_station_url); break;
+    default: break;
+    }
+}
+
+void ConsoleLinks::forecastDoubleClicked()
+{
+    openSetting(StrKey::Tarv_weather_seeing_url);
+}
+
+void ConsoleLinks::obsProgDoubleClicked(const QString &caption)
+{
+    if (caption != m_texts.text(6541) && caption != m_texts.text(8462))
+        return;
+    if (m_console.available(Capability::obsprog))
+        m_console.SendToCapability(Capability::obsprog, QStringLiteral("tarv_cmd_obs_prog_reset_error;$"));
+    else
+        m_console.asker().message(m_texts.text(8468), true);
+}
+
+} // namespace qor::observatory
