@@ -403,7 +403,6 @@ void ObservatoryService::ShowProgramEditor()
     m_programEditor->activateWindow();
 }
 
-
 void ObservatoryService::ProgramTimeTable(const observatory::ObservationProgram &program)
 {
     ProgramServices *services = m_app.services();
@@ -449,6 +448,8 @@ void ObservatoryService::ProgramTimeTable(const observatory::ObservationProgram 
     }
     scheduler.RefreshObservationList(0);
     list.ShowScheduler();
+}
+
 observatory::ConsoleChartHooks ObservatoryService::consoleChart()
 {
     observatory::ConsoleChartHooks c;

@@ -333,7 +333,7 @@ void TarvWindow::controlEnabled(const QString &name, bool on)
     else if (name == u"cmdDisconnect")
         m_disconnect->setEnabled(on);
     else if (m_cameraPanel && m_cameraPanel->setControlEnabled(name, on))
-        return;
+        ; // the camera panel's switch; the all-sky frame repeats the all-sky camera's two
     else if (auto *commands = findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly))
         commands->setControlEnabled(name, on);
     if (auto *allSky = AllSkyPanelOf(*this))

@@ -127,8 +127,9 @@ TEST(IniFile, WrittenFileHasTheSectionEverySettingAndAnEmptyLine)
     EXPECT_EQ(line(940), "Alt=0,523598");
     EXPECT_EQ(line(977), "Ac_exp_a_file=");
     EXPECT_EQ(line(999), "Automag_star=5.5,6,6.5,7,7.5,8,8.5,9,10,11,12,13,10,11");
-    EXPECT_EQ(line(kParamTotalCount), "Thc_tracking_ra=0");
-    EXPECT_EQ(line(kParamTotalCount + 1), "Command_socket_port=5876");
+    EXPECT_EQ(line(kParamTotalCount - 1), "Command_socket_port=5876");
+    EXPECT_EQ(line(kParamTotalCount), "Tarv_allsky_http_port=31096");
+    EXPECT_EQ(line(kParamTotalCount + 1), "Tarv_allsky_box_port=31070");
     EXPECT_TRUE(lines[kParamTotalCount + 1].isEmpty()); // nothing after the closing "\r\n", nothing to chop
     EXPECT_FALSE(bytes.contains("Obsolete_key"));
     EXPECT_FALSE(bytes.contains("[other]"));
