@@ -1,5 +1,6 @@
 #include "planning/ephemeris/sharedrisetransitset.h"
 
+#include "vur/risetransitsteps.h"
 #include "vur/theoryfile.h"
 #include "vur/vur.h"
 
@@ -10,35 +11,14 @@
 namespace qor::planning {
 
 namespace {
+using vur::risetransit::crossing;
+using vur::risetransit::fromNorth;
+using vur::risetransit::Transit;
+using vur::risetransit::transitBetween;
 
 constexpr double Pi = 3.14159265358979323846;
 // Radians of sidereal time per UT day: the library sampler's own constant.
 constexpr double SiderealRate = 2.0 * Pi * 1.00273781191135448;
-
-// Zero crossing between two samples a (<= 0 side) and b, as a fraction of the step.
-double crossing(double a, double b)
-{
-    if (b == 0.0)
-        return 1.0;
-    const double t = std::abs(a) / std::abs(b);
-    return t / (t + 1.0);
-}
-
-// Azimuth from the north, -pi..pi: continuous across the northern meridian.
-double fromNorth(double azimuth) { return azimuth > Pi ? azimuth - 2.0 * Pi : azimuth; }
-
-enum class Transit { None, South, North };
-// Upper culmination between two azimuth samples: south (increasing through pi by less than
-// half a turn) or north (decreasing through 0, both within a quarter turn of the meridian).
-Transit transitBetween(double z0, double z1)
-{
-    if (z0 <= Pi && z1 >= Pi && z1 - z0 < Pi)
-        return Transit::South;
-    const double n0 = fromNorth(z0), n1 = fromNorth(z1);
-    if (std::abs(n0) < Pi / 2 && std::abs(n1) < Pi / 2 && n0 >= 0.0 && n1 <= 0.0 && n0 != n1)
-        return Transit::North;
-    return Transit::None;
-}
 
 struct Sample {
     double azimuth = 0, altitude = -Pi / 2;
