@@ -24,7 +24,7 @@ namespace {
 class ShutDownLag : public test::ConsoleFixture {};
 } // namespace
 
-TEST_F(ShutDownLag, FiveMillisecondTimerNeverLagsAFrame)
+TEST_F(ShutDownLag, SequenceWaitsNeverHoldTheWindowThread)
 {
     start();
     sim->command(QStringLiteral("state 1 roof_state=010100"));
