@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/objectinformation.h"
 #include "app/services.h"
+#include "app/windoworder.h"
 #include "chart/compute/chartengine.h"
 #include "core/http.h"
 #include "observatory/console/allskytimer.h"
@@ -235,6 +236,19 @@ observatory::TarvWindow &ObservatoryService::window()
         m_window->installEventFilter(new EndsTheRunOnClose(m_app, m_window));
         QObject::connect(m_window, &observatory::TarvWindow::optionsRequested, m_window, [this](int page) { ShowOptions(page); });
         QObject::connect(m_window, &observatory::TarvWindow::programEditorRequested, m_window, [this] { ShowProgramEditor(); });
+        // The main window's switch (window 8); alone ("/tarv") the console has none.
+        m_window->setWindowAloneShown(m_app.state().StartMode != 2);
+        m_window->mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
+        QObject::connect(m_window, &observatory::TarvWindow::windowAloneClicked, m_window, [this] {
+            QWidget *main = m_app.mainWindow();
+            if (!main)
+                return;
+            const MainVisibilityChange r =
+                UpdateMainWindowVisibility(0, 8, m_app.state().StartMode, {}, main->isVisible());
+            if (r.change)
+                main->setVisible(r.visible);
+            m_window->paintWindowAlone(main->isVisible());
+        });
         m_app.toolWindows().registerWindow(QStringLiteral("fmTarv"), m_window, [this] { m_window->hide(); });
         // The all-sky camera: the sky for its exposures, the web server's password from the
         // secret service (the camera's factory password until the user stores another), the

@@ -143,6 +143,7 @@ void AllSkyTimer::switchOn()
     const int k = kind();
     if (k == 2) {
         m_timer.start(100);
+        m_link.state().lampTips[kLamp] = QStringLiteral("La caméra All-sky est en marche");
         setLamp(LampGreen);
         return;
     }
@@ -165,12 +166,13 @@ void AllSkyTimer::switchOn()
     }
     // Kind 1, the service platform.
     if (m_params.get(IntKey::Tarv_controllerser_enabled) == 0) {
-        log(m_texts.text(10700));
+        log(QStringLiteral("Error: access to Service Controller is not enabled"));
         return;
     }
     auto start = [this] {
         const int m = mode();
         log(m_texts.text(m == 0 ? 8628 : m == 1 ? 8629 : 8630));
+        m_link.state().lampTips[kLamp] = QStringLiteral("La caméra All-sky est en marche");
         setLamp(LampGreen);
         const QFileInfo file(imagePath());
         if (file.exists() && file.lastModified().secsTo(QDateTime::currentDateTime()) <= 15 * 60)
@@ -189,10 +191,16 @@ void AllSkyTimer::switchOn()
         return;
     }
     m_platform.GetAllSkyStatus(true, [this, start](int state) {
+        // The platform's own words for why no acquisition starts (its log lines are English).
         const AllSkyCameraStatus &s = m_link.state().allSky;
-        const bool running = state == 3 && (s.Loop == 1 || s.Single == 1);
-        if (state == 0 || state == 2 || state == 4 || running) {
-            log(m_texts.text(10701).arg(state));
+        const char *refusal = state == 0   ? "Error: unable to get the All-Sky status from the Service Platform"
+                              : state == 2 ? "Error: an acquisition has just been launched"
+                              : state == 4 ? "Error: All-Sky image acquisition is already under way"
+                              : state == 3 && s.Loop == 1   ? "Error: an acquisition loop is under way"
+                              : state == 3 && s.Single == 1 ? "Error: an acquisition is under way"
+                                                            : nullptr;
+        if (refusal) {
+            log(QString::fromLatin1(refusal));
             return;
         }
         if (mode() == 1 && m_asker.ask(m_texts.text(8624), m_texts.text(8623), false) == Answer::Yes) {
@@ -214,12 +222,14 @@ void AllSkyTimer::switchOff()
         if (AllSkyFetchState == 2)
             m_grab.DownloadCancel();
         AllSkyFetchState = 0;
+        m_link.state().lampTips[kLamp] = QStringLiteral("La caméra All-sky est arrêtée");
         setLamp(LampDarkGreen);
     } else if (k == 2) {
         m_timer.stop();
         if (AllSkyFetchState == 2)
             m_grab.DownloadCancel();
         AllSkyFetchState = 0;
+        m_link.state().lampTips[kLamp] = QStringLiteral("La caméra All-sky est arrêtée");
         setLamp(LampDarkGreen);
     } else {
         if (m_services.sessions) {

@@ -102,8 +102,6 @@ void CameraFeeds::cmdTarvOnOff(int index)
     case 7: webcamOff(2); break;
     case 8: videoOn(); break;
     case 9: videoOff(true); break;
-    case 10: allSkyOn(); break;
-    case 11: allSkyOff(); break;
     case 36: videoServerPower(); break;
     default: break;
     }
@@ -265,133 +263,6 @@ void CameraFeeds::videoServerPower()
     case 0: videoServerStart([] {}); break;
     default: break;
     }
-}
-
-// ---- All-sky switches ---------------------------------------------------------------------
-
-void CameraFeeds::showCachedAllSky()
-{
-    // Fresh when the PC clock is at most 15 minutes (1/96 day) past the file's time.
-    const QFileInfo file(workFile("tarv_as.jpg"));
-    const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
-    const qint64 age = modified.isValid() ? modified.msecsTo(QDateTime::currentDateTime()) : -1;
-    if (age >= 0 && age <= 15 * 60 * 1000) {
-        m_view.setStretch(AllSkyCamera, true);
-        m_view.loadPicture(AllSkyCamera, file.filePath());
-        m_view.hideNoImage(AllSkyCamera);
-    } else {
-        m_view.loadPicture(AllSkyCamera, {});
-        m_view.showNoImage(AllSkyCamera, text(8607));
-    }
-}
-
-void CameraFeeds::allSkyOn()
-{
-    ControllerLink &link = m_console.link();
-    const int type = m_params.get(IntKey::Tarv_allsky_type);
-    auto lampOn = [this] {
-        setLamp(kLampAllSky, LampGreen);
-        m_console.link().state().lampTips[kLampAllSky] = QStringLiteral("La caméra All-sky est en marche");
-        m_console.link().PollControllers();
-    };
-    if (type == 0) {
-        if (!m_console.available(Capability::vcas))
-            return;
-        const bool high = m_view.highResVisible() && HighResViewSource == AllSkyCamera;
-        m_console.SendToCapability(Capability::vcas, high ? QStringLiteral("tarv_cmd_allsky_resolution;high;$")
-                                                          : QStringLiteral("tarv_cmd_allsky_resolution;low;$"));
-        m_console.SendToCapability(Capability::vcas, QStringLiteral("tarv_cmd_allsky_switch;1;$"));
-        link.PollControllers();
-        AllSkyFailCount = 0;
-        if (!m_services.imageSessions)
-            return;
-        ImageSessions &sessions = m_services.imageSessions();
-        if (sessions.OpenAllSkyFtpSession() == -1) {
-            sessions.AllSkyFtpInUse = -1;
-            tmrAllSky.start(500);
-        } else {
-            m_console.SendToCapability(Capability::vcas, QStringLiteral("tarv_cmd_allsky_switch;0;$"));
-            link.PollControllers();
-            m_view.loadPicture(AllSkyCamera, {});
-        }
-        return;
-    }
-    if (type == 1) {
-        if (m_params.get(IntKey::Tarv_controllerser_enabled) == 0) {
-            link.LogMessage(QStringLiteral("Error: access to Service Controller is not enabled"));
-            return;
-        }
-        if (resetAllSkyAcquisition)
-            resetAllSkyAcquisition();
-        const int mode = m_params.get(IntKey::Tarv_allsky_mode);
-        if (mode != 2) {
-            const int code = QueryAllSkyStatus ? QueryAllSkyStatus() : 0;
-            const char *refusal = nullptr;
-            if (code == 0)
-                refusal = "Error: unable to get the All-Sky status from the Service Platform";
-            else if (code == 2)
-                refusal = "Error: an acquisition has just been launched";
-            else if (code == 4)
-                refusal = "Error: All-Sky image acquisition is already under way";
-            else if (code == 3 && allSkyLoopRunning && allSkyLoopRunning())
-                refusal = "Error: an acquisition loop is under way";
-            else if (code == 3 && allSkyAcquisitionRunning && allSkyAcquisitionRunning())
-                refusal = "Error: an acquisition is under way";
-            if (refusal) {
-                link.LogMessage(QString::fromLatin1(refusal));
-                return;
-            }
-        }
-        if (mode == 1 && m_console.asker().ask(text(8624), text(8623), false) == Answer::Yes && ClearAllSkyCache)
-            ClearAllSkyCache();
-        link.LogMessage(text(mode == 0 ? 8628 : mode == 1 ? 8629 : 8630));
-        lampOn();
-        showCachedAllSky();
-        if (resetAllSkyAcquisition)
-            resetAllSkyAcquisition();
-        tmrAllSky.start(100);
-        return;
-    }
-    if (type >= 2) {
-        tmrAllSky.start(100);
-        lampOn();
-    }
-}
-
-void CameraFeeds::allSkyOff()
-{
-    ControllerLink &link = m_console.link();
-    if (m_view.highResVisible() && HighResViewSource == AllSkyCamera)
-        m_view.highResClose();
-    const int type = m_params.get(IntKey::Tarv_allsky_type);
-    auto lampOff = [this] {
-        setLamp(kLampAllSky, LampDarkGreen);
-        m_console.link().state().lampTips[kLampAllSky] = QStringLiteral("La caméra All-sky est arrêtée");
-        m_console.link().PollControllers();
-    };
-    if (type == 0) {
-        if (m_console.state().capabilities[std::size_t(Capability::vcas)] >= 0) {
-            if (m_services.imageSessions)
-                m_services.imageSessions().CloseAllSkyFtpSession();
-            if (m_console.available(Capability::vcas)) {
-                m_console.SendToCapability(Capability::vcas, QStringLiteral("tarv_cmd_allsky_switch;0;$"));
-                link.PollControllers();
-            }
-        }
-    } else if (type == 1) {
-        link.LogMessage(text(8631));
-        tmrAllSky.stop();
-        if (allSkyAcquisitionStep && allSkyAcquisitionStep() == 2)
-            netgrabFileTransfer[2]->DownloadCancel();
-        if (resetAllSkyAcquisition)
-            resetAllSkyAcquisition();
-        lampOff();
-    } else {
-        tmrAllSky.stop();
-        lampOff();
-    }
-    m_view.loadPicture(AllSkyCamera, {});
-    m_view.showNoImage(AllSkyCamera, text(7747));
 }
 
 // ---- Webcam timer -------------------------------------------------------------------------
@@ -731,8 +602,7 @@ void CameraFeeds::highResClosed()
         tmrIPVideo.start(100);
         break;
     case AllSkyCamera:
-        tmrAllSky.stop();
-        tmrAllSky.start(100);
+        emit restartAllSkyTimer();
         break;
     case Webcam1:
     case Webcam2:

@@ -104,8 +104,9 @@ public:
     QString ipVideoChannelUrl(int channel) const;
     QString extraCameraUrl() const;
 
-    QTimer tmrWebcams, tmrIPVideo, tmrAllSky;
-    // netgrabFileTransfer: 0 the IP-video image, 1 the channel switch, 2 the all-sky image.
+    QTimer tmrWebcams, tmrIPVideo;
+    // netgrabFileTransfer: 0 the IP-video image, 1 the channel switch, 2 unused (the all-sky
+    // timer has its own download).
     std::array<NetGrab *, 3> netgrabFileTransfer{};
 
     std::int16_t HighResViewSource = NoCamera;
@@ -117,16 +118,11 @@ public:
     std::int16_t FtpTransferBusy = 0;
     std::int16_t AllSkyFailCount = 0;
 
-    // The all-sky camera's service-platform side, filled by the all-sky timer's owner: the
-    // platform's status code (0 unreachable), its acquisition and loop flags, the cache
-    // clearing, the acquisition state's reset and step. Unset: status 0, nothing done.
-    std::function<int()> QueryAllSkyStatus;
-    std::function<bool()> allSkyLoopRunning, allSkyAcquisitionRunning;
-    std::function<void()> ClearAllSkyCache;
-    std::function<void()> resetAllSkyAcquisition;
-    std::function<int()> allSkyAcquisitionStep;
 
 signals:
+    // The view showing the all-sky camera closed: the all-sky timer restarts at 100 ms (its
+    // next tick returns the camera to low resolution).
+    void restartAllSkyTimer();
     // The all-sky camera is to return to low resolution (the all-sky timer's own procedure).
     void leaveAllSkyHighResolution();
 
@@ -138,9 +134,6 @@ private:
     void videoStopped();
     void videoServerStart(std::function<void()> then);
     void videoServerPower();
-    void allSkyOn();
-    void allSkyOff();
-    void showCachedAllSky();
 
     void webcamStep(int n);
     void webcamFetch(int n);

@@ -3,23 +3,20 @@
 #include "observatory/console/allskytimer.h"
 #include "observatory/console/consolecontroller.h"
 #include "observatory/console/serviceplatform.h"
-#include "observatory/link/controllerlink.h"
 #include "observatory/windows/allskywindow.h"
+#include "observatory/windows/camerapanel.h"
 #include "observatory/windows/tarvwindow.h"
 
+#include "core/fileio.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
-#include <QButtonGroup>
-#include <QGridLayout>
-#include <QHBoxLayout>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImageReader>
-#include <QLabel>
-#include <QPixmap>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
+#include <QThreadPool>
 
 namespace qor::observatory {
 
@@ -27,8 +24,12 @@ using core::IntKey;
 
 namespace {
 
+// A camera image is a few megabytes at most; a larger file is no camera image.
+constexpr qint64 kImageFileLimit = qint64(64) << 20;
+
 QImage decode(QImageReader &reader, const QSize &size)
 {
+    reader.setAllocationLimit(256);
     if (size.isValid() && !size.isEmpty())
         reader.setScaledSize(size);
     QImage image = reader.read();
@@ -54,123 +55,70 @@ QImage DecodeScaledImage(const QByteArray &bytes, const QSize &size)
     return decode(reader, size);
 }
 
-AllSkyPanel::AllSkyPanel(ConsoleController &console, AllSkyTimer &timer, ServicePlatform &platform,
-                         const core::UiTexts &texts, ConsoleAsker &asker, QWidget *parent)
-    : QGroupBox(QStringLiteral("All-Sky"), parent), m_console(console), m_timer(timer), m_platform(platform), m_texts(texts),
-      m_asker(asker)
+void DecodeScaledImageFileAsync(QObject *context, const QString &path, const QSize &size,
+                                std::function<void(const QImage &)> done)
 {
-    setObjectName(QStringLiteral("fraAllSky"));
-    m_pool.setMaxThreadCount(1);
-    auto *root = new QHBoxLayout(this);
-    m_image = new QLabel(this);
-    m_image->setObjectName(QStringLiteral("imgAllSky"));
-    m_image->setFixedSize(240, 180);
-    m_image->setFrameShape(QFrame::Box);
-    m_image->setStyleSheet(QStringLiteral("background: black"));
-    m_noImage = new QLabel(texts.text(7747), m_image);
-    m_noImage->setObjectName(QStringLiteral("lblAllSkyNoImage"));
-    m_noImage->setAlignment(Qt::AlignCenter);
-    m_noImage->setWordWrap(true);
-    m_noImage->setStyleSheet(QStringLiteral("background: transparent; color: white"));
-    m_noImage->setGeometry(0, 0, 240, 180);
-    root->addWidget(m_image);
+    QPointer<QObject> guard(context);
+    QThreadPool::globalInstance()->start([guard, path, size, done = std::move(done)] {
+        // Read whole first: the next download may replace the file meanwhile.
+        QByteArray bytes;
+        QImage image;
+        if (core::ReadRegularFile(path, bytes, kImageFileLimit) == core::FileReadStatus::Read)
+            image = DecodeScaledImage(bytes, size);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, image, done] {
+                if (guard)
+                    done(image);
+            },
+            Qt::QueuedConnection);
+    });
+}
 
-    auto *side = new QVBoxLayout;
-    auto addButton = [&](const QString &name, const QString &caption, std::function<void()> action) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, action);
-        side->addWidget(b);
-        return b;
-    };
-    addButton(QStringLiteral("cmdTarvOnOff(10)"), texts.text(10702), [this] { m_console.cmdTarvOnOff(10); })
-        ->setEnabled(console.state().isEnabled(QStringLiteral("cmdTarvOnOff(10)")));
-    addButton(QStringLiteral("cmdTarvOnOff(11)"), texts.text(10703), [this] { m_console.cmdTarvOnOff(11); })
-        ->setEnabled(console.state().isEnabled(QStringLiteral("cmdTarvOnOff(11)")));
-    auto *modes = new QHBoxLayout;
-    m_modes = new QButtonGroup(this);
-    const char *modeCaptions[3] = {"N", "T", "P"};
-    for (int i = 0; i < 3; ++i) {
-        auto *o = new QRadioButton(QString::fromLatin1(modeCaptions[i]), this);
-        o->setObjectName(QStringLiteral("optAllSky(%1)").arg(i));
-        o->setEnabled(console.state().isEnabled(o->objectName()));
-        m_modes->addButton(o, i);
-        modes->addWidget(o);
-    }
-    connect(m_modes, &QButtonGroup::idClicked, this, [this](int i) { m_timer.setMode(i); });
-    side->addLayout(modes);
-    auto *calibration = new QHBoxLayout;
-    m_calibration = new QButtonGroup(this);
-    const char *calibrationCaptions[2] = {"PP", "A.n"};
-    for (int i = 0; i < 2; ++i) {
-        auto *o = new QRadioButton(QString::fromLatin1(calibrationCaptions[i]), this);
-        o->setObjectName(QStringLiteral("optSkyCalibrationMode(%1)").arg(i));
-        m_calibration->addButton(o, i);
-        calibration->addWidget(o);
-    }
-    connect(m_calibration, &QButtonGroup::idClicked, this, [this](int i) { m_timer.setSkyCalibrationMode(i); });
-    side->addLayout(calibration);
-    addButton(QStringLiteral("MenuItemAllSkyManagement"), texts.text(8637), [this] { showManagement(); });
-    side->addStretch();
-    root->addLayout(side);
-
-    // The connection enables the mode buttons through the console's commands.
-    connect(&console, &ConsoleController::controlEnabled, this, &AllSkyPanel::setControlEnabled);
-    connect(&m_timer, &AllSkyTimer::showImage, this, [this](const QString &path, bool) { showFile(path); });
-    connect(&m_timer, &AllSkyTimer::clearImage, this, &AllSkyPanel::clear);
+AllSkyPanel::AllSkyPanel(ConsoleController &console, AllSkyTimer &timer, ServicePlatform &platform,
+                         const core::UiTexts &texts, ConsoleAsker &asker, QWidget *consoleWindow)
+    : QObject(consoleWindow), m_console(console), m_timer(timer), m_platform(platform), m_texts(texts), m_asker(asker),
+      m_window(consoleWindow)
+{
+    setObjectName(QStringLiteral("allSkyControls"));
+    for (int i = 0; i < 2; ++i)
+        if (auto *b = qobject_cast<QAbstractButton *>(control(QStringLiteral("optSkyCalibrationMode(%1)").arg(i))))
+            connect(b, &QAbstractButton::clicked, this, [this, i] { m_timer.setSkyCalibrationMode(i); });
+    if (auto *cameras = m_window->findChild<CameraPanel *>())
+        connect(cameras, &CameraPanel::allSkyModeClicked, this, [this](int mode) { m_timer.setMode(mode); });
+    m_window->installEventFilter(this);
 }
 
 AllSkyPanel::~AllSkyPanel()
 {
     delete m_management.data();
-    // No decoding outlives the panel.
-    m_pool.clear();
-    m_pool.waitForDone();
 }
 
-QWidget *AllSkyPanel::control(const QString &name) const { return findChild<QWidget *>(name); }
+QWidget *AllSkyPanel::control(const QString &name) const { return m_window->findChild<QWidget *>(name); }
 
-void AllSkyPanel::setControlEnabled(const QString &name, bool on)
+bool AllSkyPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (QWidget *w = control(name))
-        w->setEnabled(on);
+    if (watched == m_window && event->type() == QEvent::Show)
+        activated();
+    return QObject::eventFilter(watched, event);
 }
 
-void AllSkyPanel::showEvent(QShowEvent *event)
+void AllSkyPanel::activated()
 {
     // Each time the console shows: the modes from the settings, the timer back to 1 s.
     m_timer.consoleActivated();
     core::ParamStore &params = m_console.params();
-    if (auto *b = m_modes->button(params.get(IntKey::Tarv_allsky_mode)))
+    if (auto *cameras = m_window->findChild<CameraPanel *>())
+        cameras->selectAllSkyMode(params.get(IntKey::Tarv_allsky_mode));
+    const int element = params.get(IntKey::Tarv_skycalibr_mode) == 1 ? 0 : 1;
+    if (auto *b = qobject_cast<QAbstractButton *>(control(QStringLiteral("optSkyCalibrationMode(%1)").arg(element))))
         b->setChecked(true);
-    m_calibration->button(params.get(IntKey::Tarv_skycalibr_mode) == 1 ? 0 : 1)->setChecked(true);
-    QGroupBox::showEvent(event);
-}
-
-void AllSkyPanel::showFile(const QString &path)
-{
-    const quint64 generation = ++m_generation;
-    const QSize size = m_image->contentsRect().size();
-    m_pool.start([this, path, size, generation] {
-        const QImage image = DecodeScaledImage(path, size);
-        QMetaObject::invokeMethod(this, [this, image, generation] { apply(image, generation); }, Qt::QueuedConnection);
-    });
-}
-
-void AllSkyPanel::apply(const QImage &image, quint64 generation)
-{
-    if (generation != m_generation)
-        return; // a newer picture or a clearing came meanwhile
-    // A file that is not a picture leaves an empty picture.
-    m_image->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
-    m_noImage->hide();
-    ++m_shown;
 }
 
 AllSkyWindow &AllSkyPanel::showManagement()
 {
     if (!m_management) {
-        QWidget *console = window();
+        QWidget *console = m_window;
         m_management = new AllSkyWindow(m_console, m_platform, m_texts, m_asker, console);
         m_management->consoleNormal = [console] { return !console->isMinimized() && !console->isMaximized(); };
     }
@@ -180,21 +128,16 @@ AllSkyWindow &AllSkyPanel::showManagement()
     return *m_management;
 }
 
-AllSkyPanel *AllSkyPanelOf(TarvWindow &window) { return window.findChild<AllSkyPanel *>(); }
+AllSkyPanel *AllSkyPanelOf(TarvWindow &window)
+{
+    return window.findChild<AllSkyPanel *>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 AllSkyTimer &AllSkyOf(TarvWindow &window) { return *window.findChild<AllSkyTimer *>(QString(), Qt::FindDirectChildrenOnly); }
 
 ServicePlatform &ServicePlatformOf(TarvWindow &window)
 {
     return *window.findChild<ServicePlatform *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-void AllSkyPanel::clear(const QString &text)
-{
-    ++m_generation;
-    m_image->setPixmap(QPixmap());
-    m_noImage->setText(text);
-    m_noImage->setVisible(!text.isEmpty());
 }
 
 } // namespace qor::observatory

@@ -1,21 +1,15 @@
 #pragma once
-// The console's all-sky camera frame: the picture imgAllSky with its label lblAllSkyNoImage,
-// the on and off buttons, the acquisition mode (N, T, P), the sky-calibration mode (PP, A.n)
-// and the opener of the camera's management window. Pictures are decoded and scaled on a
-// worker thread; the window thread only puts the finished image in place.
+// The console's all-sky controls beside the camera pictures: the acquisition mode (N, T, P)
+// under imgAllSky, the sky-calibration mode (PP, A.n) of the telescope frame, their selection
+// each time the console shows, and the camera's management window. The picture itself is the
+// camera panel's imgAllSky; all-sky pictures are decoded and scaled on a worker thread.
 #include "observatory/windows/allskywindow.h"
 
-#include <QGroupBox>
 #include <QImage>
+#include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 
-#include <atomic>
 #include <functional>
-
-class QButtonGroup;
-class QLabel;
-class QPushButton;
 
 namespace qor::core {
 class UiTexts;
@@ -35,51 +29,40 @@ class TarvWindow;
 // decodes, so a large picture costs little more than its reduced size.
 QImage DecodeScaledImage(const QString &path, const QSize &size);
 QImage DecodeScaledImage(const QByteArray &bytes, const QSize &size);
+// The same on a worker thread; `done` runs on the window thread unless `context` is gone.
+void DecodeScaledImageFileAsync(QObject *context, const QString &path, const QSize &size,
+                                std::function<void(const QImage &)> done);
 
-class AllSkyPanel : public QGroupBox {
+class AllSkyPanel : public QObject {
     Q_OBJECT
 public:
+    // `console` is the console window whose camera panel and commands hold the buttons.
     AllSkyPanel(ConsoleController &console, AllSkyTimer &timer, ServicePlatform &platform, const core::UiTexts &texts,
-                ConsoleAsker &asker, QWidget *parent = nullptr);
+                ConsoleAsker &asker, QWidget *consoleWindow);
     ~AllSkyPanel() override;
 
-    QLabel *image() const { return m_image; }
-    QLabel *noImage() const { return m_noImage; }
+    // A control of the console by its name (optAllSky(0), optSkyCalibrationMode(1), ...).
     QWidget *control(const QString &name) const;
-    // The link or a command changed the enabled state of a control.
-    void setControlEnabled(const QString &name, bool on);
-    // Reads the picture file on the worker thread, then shows it stretched.
-    void showFile(const QString &path);
-    // Clears the picture; the label shows text, or hides when text is empty.
-    void clear(const QString &text);
-    // Number of pictures put in place (tests wait for it).
-    int shownCount() const { return m_shown; }
     // The all-sky camera management window, modeless; made again after its frame closed it.
     AllSkyWindow &showManagement();
     AllSkyWindow *management() const { return m_management; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void apply(const QImage &image, quint64 generation);
+    void activated();
 
     ConsoleController &m_console;
     AllSkyTimer &m_timer;
     ServicePlatform &m_platform;
     const core::UiTexts &m_texts;
     ConsoleAsker &m_asker;
+    QWidget *m_window;
     QPointer<AllSkyWindow> m_management;
-    QLabel *m_image = nullptr;
-    QLabel *m_noImage = nullptr;
-    QButtonGroup *m_modes = nullptr;
-    QButtonGroup *m_calibration = nullptr;
-    QThreadPool m_pool;
-    quint64 m_generation = 0;
-    int m_shown = 0;
 };
 
-// The console's all-sky frame, timer and service-platform link.
+// The console's all-sky controls, timer and service-platform link.
 AllSkyPanel *AllSkyPanelOf(TarvWindow &window);
 AllSkyTimer &AllSkyOf(TarvWindow &window);
 ServicePlatform &ServicePlatformOf(TarvWindow &window);

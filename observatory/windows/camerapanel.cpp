@@ -3,9 +3,11 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "observatory/console/consolecontroller.h"
+#include "observatory/windows/allskypanel.h"
 #include "observatory/windows/highresview.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -65,7 +68,24 @@ CameraPanel::CameraPanel(ConsoleController &console, const core::UiTexts &texts,
     videoRow->addWidget(switchButton(36, texts.text(10662)));
     qobject_cast<QVBoxLayout *>(video->layout())->addLayout(videoRow);
     layout->addWidget(video);
-    layout->addWidget(cameraBox(AllSkyCamera, texts.text(7993), 10));
+    QWidget *allSky = cameraBox(AllSkyCamera, texts.text(7993), 10);
+    // The service platform's acquisition modes: normal, time-lapse, passive.
+    auto *modesRow = new QHBoxLayout;
+    m_allSkyModes = new QButtonGroup(this);
+    const char *modeCaptions[3] = {"N", "T", "P"};
+    for (int i = 0; i < 3; ++i) {
+        auto *o = new QRadioButton(QString::fromLatin1(modeCaptions[i]), allSky);
+        o->setObjectName(QStringLiteral("optAllSky(%1)").arg(i));
+        o->setEnabled(console.state().isEnabled(o->objectName()));
+        m_allSkyModes->addButton(o, i);
+        m_controls.insert(o->objectName(), o);
+        modesRow->addWidget(o);
+    }
+    connect(m_allSkyModes, &QButtonGroup::idClicked, this, &CameraPanel::allSkyModeClicked);
+    qobject_cast<QVBoxLayout *>(allSky->layout())->addLayout(modesRow);
+    // The all-sky picture is always shown stretched to its control.
+    m_stretch[AllSkyCamera] = true;
+    layout->addWidget(allSky);
 
     // Weather links and log images.
     auto *linksBox = new QGroupBox(texts.text(10668), this);
@@ -185,12 +205,22 @@ void CameraPanel::loadPicture(int camera, const QString &path)
         showImage(camera);
         return;
     }
-    DecodeImageFileAsync(this, path, [this, camera, generation](const QImage &image) {
+    auto done = [this, camera, generation](const QImage &image) {
         if (generation != m_generation[std::size_t(camera)])
             return;
         m_images[std::size_t(camera)] = image;
         showImage(camera);
-    });
+    };
+    if (camera == AllSkyCamera)
+        DecodeScaledImageFileAsync(this, path, m_pictures[std::size_t(camera)]->size(), std::move(done));
+    else
+        DecodeImageFileAsync(this, path, std::move(done));
+}
+
+void CameraPanel::selectAllSkyMode(int mode)
+{
+    if (QAbstractButton *b = m_allSkyModes->button(mode))
+        b->setChecked(true);
 }
 
 void CameraPanel::showImage(int camera)

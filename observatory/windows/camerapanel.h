@@ -15,6 +15,7 @@
 #include <array>
 #include <memory>
 
+class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -50,6 +51,9 @@ public:
     const QImage &shownImage(int camera) const { return m_images[std::size_t(camera)]; }
     // The box for "Origine problème" and the log copy.
     std::function<void(const QString &)> infoBox;
+    // The all-sky acquisition mode buttons optAllSky ("N", "T", "P"): the one of `mode` is
+    // selected (no click); a click tells allSkyModeClicked.
+    void selectAllSkyMode(int mode);
 
     // CameraFeedView.
     void loadPicture(int camera, const QString &path) override;
@@ -65,6 +69,9 @@ public:
     bool outsideTicked() const override;
     void info(const QString &text) override;
     void setBusy(bool on) override;
+
+signals:
+    void allSkyModeClicked(int mode);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -88,6 +95,7 @@ private:
     QCheckBox *m_roundRobin = nullptr;
     QCheckBox *m_outside = nullptr;
     QTabWidget *m_webcamTabs = nullptr;
+    QButtonGroup *m_allSkyModes = nullptr;
 };
 
 } // namespace qor::observatory

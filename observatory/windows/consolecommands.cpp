@@ -23,6 +23,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QCursor>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QUrl>
@@ -391,7 +393,15 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     exp->addWidget(button(QStringLiteral("cmdCameraExposure(0)"), texts.text(10471), expBox, [this] { m_console.cameraStart(exposureForm()); }), 4, 0);
     exp->addWidget(button(QStringLiteral("cmdCameraExposure(1)"), texts.text(10472), expBox, [this] { m_console.cameraAbort(); }), 4, 1, 1, 2);
     exp->addWidget(button(QStringLiteral("cmdCameraExposure(2)"), texts.text(10473), expBox, [this] { m_console.cameraPurge(m_shared->isChecked()); }), 4, 3, 1, 3);
-    exp->addWidget(button(QStringLiteral("MenuItemDelayedExposure"), texts.text(8330), expBox, [this] { openDelayedExposure(); }), 5, 0, 1, 3);
+    // Button 3 pops up the exposure menu, whose entry opens the delayed exposure.
+    m_exposureMenu = new QMenu(this);
+    m_exposureMenu->setObjectName(QStringLiteral("MenuExposureContext"));
+    QAction *delayed = m_exposureMenu->addAction(texts.text(8330), this, [this] { openDelayedExposure(); });
+    delayed->setObjectName(QStringLiteral("MenuItemDelayedExposure"));
+    m_actions.insert(delayed->objectName(), delayed);
+    exp->addWidget(button(QStringLiteral("cmdCameraExposure(3)"), QStringLiteral("..."), expBox, [this] {
+        m_exposureMenu->popup(QCursor::pos());
+    }), 4, 6);
     // Initial values as the console loads them; a type change loads that type's values.
     const int type = params.get(IntKey::Tarv_camera_exptype);
     m_expType->setCurrentIndex(type >= 0 && type <= 3 ? type : 0);
@@ -471,6 +481,8 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
         if (enabled.contains(it.key()))
             it.value()->setEnabled(enabled.value(it.key()));
     }
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        it.value()->setEnabled(console.state().isEnabled(it.key()));
     connect(&console, &ConsoleController::controlEnabled, this, &ConsoleCommandsPanel::setControlEnabled);
     connect(&console, &ConsoleController::linkAlarm, this, [] { QApplication::beep(); });
     // The endurance test's message: white on dark red, Escape ends the test.
@@ -526,6 +538,8 @@ void ConsoleCommandsPanel::setControlEnabled(const QString &name, bool on)
 {
     if (QWidget *w = m_controls.value(name))
         w->setEnabled(on);
+    if (QAction *a = m_actions.value(name))
+        a->setEnabled(on);
 }
 
 ExposureForm ConsoleCommandsPanel::exposureForm() const
@@ -588,6 +602,17 @@ void ConsoleCommandsPanel::addFocusGroup(QBoxLayout *page)
         grid->addWidget(b, 1, i);
     }
     grid->addWidget(button(QStringLiteral("cmdSkyCalibration"), QStringLiteral("Calibr."), box, [focus] { focus->skyCalibration(); }), 2, 0, 1, 3);
+    // The sky-calibration mode beside its button: "PP" (setting 1) or "A.n" (setting 2); the
+    // console's activation selects the one of Tarv_skycalibr_mode.
+    auto *modes = new QButtonGroup(box);
+    const char *modeCaptions[2] = {"PP", "A.n"};
+    for (int i = 0; i < 2; ++i) {
+        auto *o = new QRadioButton(QString::fromLatin1(modeCaptions[i]), box);
+        o->setObjectName(QStringLiteral("optSkyCalibrationMode(%1)").arg(i));
+        modes->addButton(o, i);
+        m_controls.insert(o->objectName(), o);
+        grid->addWidget(o, 3, i);
+    }
     page->addWidget(box);
 }
 

@@ -15,7 +15,9 @@ class QBoxLayout;
 class QGridLayout;
 class QCheckBox;
 class QComboBox;
+class QAction;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace qor::core {
@@ -110,7 +112,12 @@ private:
     QLineEdit *m_expTime = nullptr, *m_expCount = nullptr, *m_fileRoot = nullptr, *m_fileIndex = nullptr;
     QCheckBox *m_dither = nullptr, *m_save = nullptr, *m_shared = nullptr;
     QDialog *m_enduranceBox = nullptr;
+    QMenu *m_exposureMenu = nullptr;
+    QHash<QString, QAction *> m_actions;
 public:
+    // The exposure button's menu (MenuExposureContext) and the entries of the panel's menus.
+    QMenu *exposureMenu() const { return m_exposureMenu; }
+    QAction *menuEntry(const QString &name) const { return m_actions.value(name); }
     QDialog *enduranceBox() const { return m_enduranceBox; }
 };
 

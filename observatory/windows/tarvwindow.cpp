@@ -24,9 +24,12 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -68,6 +71,20 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     for (const char *name : {"lblInfoController1", "lblInfoController2", "lblInfoControllerPC"})
         top->addWidget(addCell(QString::fromLatin1(name), this));
     top->addStretch();
+    // The main window's switch: a click shows or hides the main window.
+    m_windowAloneShape = new QFrame(this);
+    m_windowAloneShape->setObjectName(QStringLiteral("shpWindowAlone"));
+    m_windowAloneShape->setFrameShape(QFrame::Box);
+    m_windowAloneShape->setAutoFillBackground(true);
+    auto *aloneLayout = new QHBoxLayout(m_windowAloneShape);
+    aloneLayout->setContentsMargins(2, 2, 2, 2);
+    m_windowAloneImage = new QLabel(m_windowAloneShape);
+    m_windowAloneImage->setObjectName(QStringLiteral("imgWindowAlone"));
+    m_windowAloneImage->setPixmap(style()->standardIcon(QStyle::SP_TitleBarNormalButton).pixmap(20, 20));
+    m_windowAloneImage->installEventFilter(this);
+    aloneLayout->addWidget(m_windowAloneImage);
+    top->addWidget(m_windowAloneShape);
+    paintWindowAlone(true);
     root->addLayout(top);
 
     auto *middle = new QHBoxLayout;
@@ -193,6 +210,12 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     m_options = new QPushButton(texts.text(10400), this);
     m_options->setObjectName(QStringLiteral("cmdOptions"));
     closeRow->addWidget(m_options);
+    m_actionsButton = new QPushButton(QStringLiteral("Actions"), this);
+    m_actionsButton->setObjectName(QStringLiteral("cmdActions"));
+    m_actionsMenu = new QMenu(this);
+    m_actionsMenu->setObjectName(QStringLiteral("MenuActionsContext"));
+    connect(m_actionsButton, &QPushButton::clicked, this, [this] { m_actionsMenu->popup(QCursor::pos()); });
+    closeRow->addWidget(m_actionsButton);
     closeRow->addStretch();
     m_close = new QPushButton(texts.text(10005), this);
     closeRow->addWidget(m_close);
@@ -242,7 +265,6 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     connect(allSky, &AllSkyTimer::lampChanged, this, [this](int n) { repaintLamp(n); });
     connect(allSky, &AllSkyTimer::controlEnabled, this, [this](const QString &name, bool on) { controlEnabled(name, on); });
     console->allSkyConnected = [allSky] { allSky->consoleConnected(); };
-    middle->addWidget(new AllSkyPanel(*console, *allSky, *platform, texts, *asker, this));
     CameraFeedServices feedServices;
     feedServices.workFolder = workFolder;
     ConsoleLinkServices linkServices;
@@ -265,6 +287,40 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
             m_cameraPanel->highResWaiting(false);
             m_cameraPanel->highResLoad(path);
         }
+    });
+    connect(allSky, &AllSkyTimer::clearImage, m_cameraPanel, [this](const QString &text) {
+        m_cameraPanel->loadPicture(AllSkyCamera, {});
+        if (text.isEmpty())
+            m_cameraPanel->hideNoImage(AllSkyCamera);
+        else
+            m_cameraPanel->showNoImage(AllSkyCamera, text);
+    });
+    connect(console, &ConsoleController::controlEnabled, m_cameraPanel, &CameraPanel::setControlEnabled);
+    connect(&m_cameraPanel->feeds(), &CameraFeeds::leaveAllSkyHighResolution, allSky,
+            [allSky] { allSky->LeaveAllSkyHighResolution(); });
+    connect(&m_cameraPanel->feeds(), &CameraFeeds::restartAllSkyTimer, allSky, [allSky] {
+        allSky->timer().stop();
+        allSky->timer().start(100);
+    });
+    // The all-sky mode buttons under the picture, the calibration mode in the telescope frame.
+    auto *allSkyControls = new AllSkyPanel(*console, *allSky, *platform, texts, *asker, this);
+    // The Actions menu: the automatic sequences and the all-sky camera's management.
+    auto addEntry = [this, console](const char *name, const QString &caption, std::function<void()> action) {
+        QAction *a = m_actionsMenu->addAction(caption, this, std::move(action));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(console->state().isEnabled(a->objectName()));
+        m_menuEntries.insert(a->objectName(), a);
+        return a;
+    };
+    addEntry("MenuItemAutomaticStart", texts.text(8169), [console] { console->automaticStart(); });
+    addEntry("MenuItemAutomaticStop", texts.text(8170), [console] { console->automaticStop(); });
+    m_actionsMenu->addSeparator();
+    // Nothing disables the management entry: its window reports an unreachable platform itself.
+    addEntry("MenuItemAllSkyManagement", texts.text(8637), [allSkyControls] { allSkyControls->showManagement(); })
+        ->setEnabled(true);
+    connect(console, &ConsoleController::controlEnabled, this, [this](const QString &name, bool on) {
+        if (QAction *a = m_menuEntries.value(name))
+            a->setEnabled(on);
     });
     connect(m_connect, &QPushButton::clicked, console, &ConsoleController::Connect);
     connect(m_disconnect, &QPushButton::clicked, console, &ConsoleController::Disconnect);
@@ -314,6 +370,19 @@ void TarvWindow::cellChanged(const QString &name)
         m_skyPlot->setDot(m_link->scopeDot());
         return;
     }
+    // The labels over the camera pictures are the camera panel's.
+    if (name.contains(u"NoImage") && m_cameraPanel && m_link) {
+        for (int camera = Webcam1; camera <= AllSkyCamera; ++camera) {
+            if (m_cameraPanel->noImageLabel(camera)->objectName() != name)
+                continue;
+            const Cell c = m_link->state().cell(name);
+            if (c.visible && !c.caption.isEmpty())
+                m_cameraPanel->showNoImage(camera, c.caption);
+            else
+                m_cameraPanel->hideNoImage(camera);
+            return;
+        }
+    }
     QLabel *label = m_cells.value(name);
     if (!label || !m_link)
         return;
@@ -336,8 +405,27 @@ void TarvWindow::controlEnabled(const QString &name, bool on)
         ; // the camera panel's switch; the all-sky frame repeats the all-sky camera's two
     else if (auto *commands = findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly))
         commands->setControlEnabled(name, on);
-    if (auto *allSky = AllSkyPanelOf(*this))
-        allSky->setControlEnabled(name, on);
+    if (QAction *a = m_menuEntries.value(name))
+        a->setEnabled(on);
+}
+
+void TarvWindow::paintWindowAlone(bool mainVisible)
+{
+    QPalette p = m_windowAloneShape->palette();
+    p.setColor(QPalette::Window, mainVisible ? QColor(128, 255, 128) : QColor(255, 128, 128));
+    m_windowAloneShape->setPalette(p);
+    m_windowAloneShape->setProperty("mainVisible", mainVisible);
+}
+
+void TarvWindow::showEvent(QShowEvent *event)
+{
+    paintWindowAlone(!mainWindowVisible || mainWindowVisible());
+    QWidget::showEvent(event);
+}
+
+void TarvWindow::setWindowAloneShown(bool shown)
+{
+    m_windowAloneShape->setVisible(shown);
 }
 
 void TarvWindow::logged(const QString &line)
@@ -414,6 +502,11 @@ int TarvWindow::chartPointCount() const { return int(m_inside->count() + m_outsi
 
 bool TarvWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_windowAloneImage && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        emit windowAloneClicked();
+        return true;
+    }
     // A forecast cell with a tool tip shows it in the pop-up while the button is down, under
     // the cell, centred on its middle; the release hides it 10 s later.
     if (auto *cell = qobject_cast<QLabel *>(watched); cell && cell->objectName().startsWith(u"lblWfcst")) {

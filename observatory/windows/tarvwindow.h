@@ -9,9 +9,13 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
+class QAction;
+class QFrame;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QLineSeries;
@@ -47,6 +51,20 @@ public:
     QList<QLabel *> timeLabels() const { return m_timeLabels; }
     // The camera pictures, their switches, the log images and the weather links.
     CameraPanel *cameraPanel() const { return m_cameraPanel; }
+    // The "Actions" button and its menu (MenuActionsContext); an entry by its name.
+    QPushButton *actionsButton() const { return m_actionsButton; }
+    QMenu *actionsMenu() const { return m_actionsMenu; }
+    QAction *menuEntry(const QString &name) const { return m_menuEntries.value(name); }
+    // The main-window switch (shpWindowAlone with imgWindowAlone): its colour tells whether the
+    // main window is shown (light green) or hidden (light red); hidden when the console runs
+    // alone.
+    QLabel *windowAloneImage() const { return m_windowAloneImage; }
+    QFrame *windowAloneShape() const { return m_windowAloneShape; }
+    void paintWindowAlone(bool mainVisible);
+    void setWindowAloneShown(bool shown);
+    // Whether the main window is shown (the switch is painted from it each time the console
+    // shows); unset: shown.
+    std::function<bool()> mainWindowVisible;
 
     // ConsoleView.
     void repaintLamp(int n) override;
@@ -63,9 +81,12 @@ signals:
     void optionsRequested(int page);
     // The observation-program editor is asked for (the console's program button).
     void programEditorRequested();
+    // imgWindowAlone was clicked: the main window is to be shown or hidden.
+    void windowAloneClicked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QLabel *addCell(const QString &name, QWidget *parent);
@@ -88,6 +109,11 @@ private:
     SkyPlotWidget *m_skyPlot = nullptr;
     InfoPopup *m_popup = nullptr;
     CameraPanel *m_cameraPanel = nullptr;
+    QPushButton *m_actionsButton = nullptr;
+    QMenu *m_actionsMenu = nullptr;
+    QHash<QString, QAction *> m_menuEntries;
+    QFrame *m_windowAloneShape = nullptr;
+    QLabel *m_windowAloneImage = nullptr;
     QStringList m_pendingBoxes;
     std::unique_ptr<ControllerLink> m_link;
 };

@@ -1,11 +1,15 @@
-// The console window's all-sky frame with real clicks: switched on in passive mode against
+// The console window's all-sky picture with real clicks: switched on in passive mode against
 // the simulator's service platform, the picture downloaded behind Basic authentication and
-// shown, the management window opened from the frame, the camera switched off again.
+// shown once (the camera panel's imgAllSky), the management window opened from the Actions
+// menu, the camera switched off again.
 #include "observatory/windows/tarvwindow.h"
 
 #include "observatory/console/allskytimer.h"
 #include "observatory/windows/allskypanel.h"
 #include "observatory/windows/allskywindow.h"
+#include "observatory/windows/camerapanel.h"
+#include "observatory/windows/consolecommands.h"
+#include "observatory/windows/consoledialogs.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -16,10 +20,12 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,39 +69,143 @@ TEST(AllSkyConsole, PassiveCameraShowsItsPictureInTheConsole)
     w.resize(1200, 760);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    AllSkyPanel *panel = AllSkyPanelOf(w);
-    ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(qobject_cast<QRadioButton *>(panel->control(QStringLiteral("optAllSky(2)")))->isChecked());
-    EXPECT_EQ(panel->noImage()->text(), texts.text(7747));
+    AllSkyPanel *allSky = AllSkyPanelOf(w);
+    ASSERT_NE(allSky, nullptr);
+    CameraPanel *panel = w.cameraPanel();
+    // One all-sky picture in the console, with its label, switches and mode buttons.
+    ASSERT_EQ(w.findChildren<QLabel *>(QStringLiteral("imgAllSky")).size(), 1);
+    ASSERT_EQ(w.findChildren<QWidget *>(QStringLiteral("cmdTarvOnOff(10)")).size(), 1);
+    ASSERT_EQ(w.findChildren<QWidget *>(QStringLiteral("optAllSky(2)")).size(), 1);
+    QLabel *image = panel->picture(AllSkyCamera);
+    QLabel *noImage = panel->noImageLabel(AllSkyCamera);
+    EXPECT_TRUE(image->isAncestorOf(noImage));
+    EXPECT_TRUE(qobject_cast<QRadioButton *>(allSky->control(QStringLiteral("optAllSky(2)")))->isChecked());
+    EXPECT_FALSE(allSky->control(QStringLiteral("optAllSky(1)"))->isEnabled()) << "disabled until connected";
+    EXPECT_EQ(noImage->text(), texts.text(7747));
 
     QTest::mouseClick(w.connectButton(), Qt::LeftButton);
     auto *on = qobject_cast<QPushButton *>(panel->control(QStringLiteral("cmdTarvOnOff(10)")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return on->isEnabled(); }, 60000)) << w.messages()->toPlainText().toStdString();
-    EXPECT_TRUE(panel->control(QStringLiteral("optAllSky(1)"))->isEnabled()) << "enabled by the connection";
+    EXPECT_TRUE(allSky->control(QStringLiteral("optAllSky(1)"))->isEnabled()) << "enabled by the connection";
+    // A click on a mode button is the setting.
+    QTest::mouseClick(allSky->control(QStringLiteral("optAllSky(0)")), Qt::LeftButton);
+    EXPECT_EQ(params.get(IntKey::Tarv_allsky_mode), 0);
+    QTest::mouseClick(allSky->control(QStringLiteral("optAllSky(2)")), Qt::LeftButton);
+    EXPECT_EQ(params.get(IntKey::Tarv_allsky_mode), 2);
     QTest::mouseClick(on, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->shownCount() >= 1; }, 30000)) << w.messages()->toPlainText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !image->pixmap().isNull(); }, 30000)) << w.messages()->toPlainText().toStdString();
     EXPECT_EQ(w.lamp(12)->state(), LampGreen);
     EXPECT_TRUE(w.messages()->toPlainText().contains(texts.text(8630)));
-    EXPECT_FALSE(panel->noImage()->isVisible());
-    const QImage shown = panel->image()->pixmap().toImage();
+    EXPECT_FALSE(noImage->isVisible());
+    const QImage shown = image->pixmap().toImage();
     ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.size(), image->size()) << "stretched to the picture";
     EXPECT_NEAR(qBlue(shown.pixel(shown.width() / 2, shown.height() / 2)), 90, 8);
     EXPECT_TRUE(QFile::exists(QDir(work.path()).filePath(QStringLiteral("tarv_as.jpg"))));
     // No exposure was asked in passive mode.
     for (const QString &f : sim.frames())
         EXPECT_FALSE(f.contains(u"tarv_cmd_allsky_exposure")) << f.toStdString();
 
-    // The management window from the frame's button.
-    QTest::mouseClick(panel->control(QStringLiteral("MenuItemAllSkyManagement")), Qt::LeftButton);
-    ASSERT_NE(panel->management(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->management()->statusLabel()->text() == u"Idle"; }, 30000))
-        << panel->management()->statusLabel()->text().toStdString();
-    panel->management()->hide();
+    // The double-click opens the high-resolution view on the all-sky camera with the image.
+    QTest::mouseDClick(image, Qt::LeftButton);
+    ASSERT_TRUE(panel->hasHighResView());
+    EXPECT_TRUE(panel->highResView().isVisible());
+    EXPECT_EQ(panel->feeds().HighResViewSource, AllSkyCamera);
+    panel->highResView().cmdClose();
+    EXPECT_TRUE(AllSkyOf(w).timer().isActive()) << "closing the view restarts the all-sky timer";
+
+    // The management window from the Actions menu.
+    QMenu *menu = w.actionsMenu();
+    QTest::mouseClick(w.actionsButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+    QAction *entry = w.menuEntry(QStringLiteral("MenuItemAllSkyManagement"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), texts.text(8637));
+    EXPECT_TRUE(entry->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    ASSERT_NE(allSky->management(), nullptr);
+    EXPECT_TRUE(allSky->management()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allSky->management()->statusLabel()->text() == u"Idle"; }, 30000))
+        << allSky->management()->statusLabel()->text().toStdString();
+    allSky->management()->grab().save(QStringLiteral("/tmp/qor-tarv-allsky-management.png"));
+    allSky->management()->hide();
+
+    // The exposure button's menu: the delayed exposure, once the camera reports it can expose.
+    sim.command(QStringLiteral("state 3 camera_state=1/0/0/0/2/1/1/-20/-19.5/0/50/x/x/0"));
+    ConsoleCommandsPanel *commands = CommandsOf(w);
+    QAction *delayed = commands->menuEntry(QStringLiteral("MenuItemDelayedExposure"));
+    ASSERT_NE(delayed, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delayed->isEnabled(); }, 30000));
+    auto *more = qobject_cast<QPushButton *>(commands->control(QStringLiteral("cmdCameraExposure(3)")));
+    for (int i = 0; i < commands->count(); ++i)
+        if (commands->widget(i)->isAncestorOf(more))
+            commands->setCurrentIndex(i);
+    QTest::mouseClick(more, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return commands->exposureMenu()->isVisible(); }, 5000));
+    QTest::mouseClick(commands->exposureMenu(), Qt::LeftButton, {}, commands->exposureMenu()->actionGeometry(delayed).center());
+    auto *dialog = w.findChild<DelayedExposureDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+
+    // The camera ready and the simulator's mount connected: the sky calibration and its two
+    // mode buttons are enabled (the focuser is not powered: the focusing buttons stay off).
+    QWidget *calibrate = commands->control(QStringLiteral("cmdSkyCalibration"));
+    for (int i = 0; i < commands->count(); ++i)
+        if (commands->widget(i)->isAncestorOf(calibrate))
+            commands->setCurrentIndex(i);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calibrate->isEnabled(); }, 30000));
+    EXPECT_TRUE(allSky->control(QStringLiteral("optSkyCalibrationMode(0)"))->isEnabled());
+    EXPECT_TRUE(allSky->control(QStringLiteral("optSkyCalibrationMode(1)"))->isEnabled());
+    EXPECT_FALSE(commands->control(QStringLiteral("cmdPerformFocus(0)"))->isEnabled());
+    w.grab().save(QStringLiteral("/tmp/qor-tarv-telescope.png"));
+    commands->setCurrentIndex(0);
+
+    // The main window's switch asks for the main window's change.
+    QSignalSpy alone(&w, &TarvWindow::windowAloneClicked);
+    QTest::mouseClick(w.windowAloneImage(), Qt::LeftButton);
+    EXPECT_EQ(alone.size(), 1);
     w.grab().save(QStringLiteral("/tmp/qor-tarv-allsky.png"));
 
     QTest::mouseClick(panel->control(QStringLiteral("cmdTarvOnOff(11)")), Qt::LeftButton);
     EXPECT_EQ(w.lamp(12)->state(), LampDarkGreen);
-    EXPECT_TRUE(panel->image()->pixmap().isNull());
-    EXPECT_EQ(panel->noImage()->text(), texts.text(7747));
+    EXPECT_TRUE(image->pixmap().isNull());
+    EXPECT_TRUE(noImage->isVisible());
+    EXPECT_EQ(noImage->text(), texts.text(7747));
     EXPECT_TRUE(w.messages()->toPlainText().contains(texts.text(8631)));
+}
+
+// What the link writes over a camera picture (an FTP failure's 7997, "Non connecté" once
+// disconnected) shows on that picture's label.
+TEST(AllSkyConsole, TheLinksNoImageTextsReachThePictures)
+{
+    QTemporaryDir work;
+    core::ParamStore params;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    LinkServices services;
+    services.workFolder = [&work] { return work.path(); };
+    TarvWindow w(params, texts, sink, services);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    CameraPanel *panel = w.cameraPanel();
+    struct Row {
+        int camera;
+        const char *label;
+        int text;
+    } rows[] = {{AllSkyCamera, "lblAllSkyNoImage", 7997}, {Webcam1, "lblWebcamNoImage1", 7798}, {Webcam2, "lblWebcamNoImage2", 7798}};
+    for (const Row &r : rows) {
+        panel->hideNoImage(r.camera);
+        Cell cell;
+        cell.caption = texts.text(r.text);
+        w.link().state().cells.insert(QString::fromLatin1(r.label), cell);
+        w.cellChanged(QString::fromLatin1(r.label));
+        EXPECT_FALSE(panel->noImageLabel(r.camera)->isHidden()) << r.label;
+        EXPECT_EQ(panel->noImageLabel(r.camera)->text(), texts.text(r.text)) << r.label;
+    }
+    // The disconnected console's "Non connecté" on all four.
+    panel->hideNoImage(AllSkyCamera);
+    w.link().LoadConsole();
+    EXPECT_FALSE(panel->noImageLabel(AllSkyCamera)->isHidden());
+    EXPECT_EQ(panel->noImageLabel(AllSkyCamera)->text(), texts.text(7747));
 }

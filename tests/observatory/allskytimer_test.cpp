@@ -7,6 +7,7 @@
 #include "observatory/console/netgrab.h"
 #include "observatory/link/imagesessions.h"
 #include "observatory/windows/allskypanel.h"
+#include "observatory/windows/camerapanel.h"
 
 #include "support/testsupport.h"
 
@@ -17,7 +18,9 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -244,11 +247,37 @@ TEST_F(AllSkyTimerTest, PassiveModeOnlyDownloadsAndABusyPlatformIsLogged)
 TEST_F(AllSkyTimerTest, SwitchingOnIsRefusedWhileThePlatformWorks)
 {
     start(1, 0);
-    c->sim->command(QStringLiteral("ser status ready;tarv_as.jpg;4;loop;0;1"));
-    timer->switchOn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return logged().contains(c->texts.text(10701).arg(3)); }, kWait));
-    EXPECT_FALSE(timer->timer().isActive());
-    EXPECT_NE(c->link->state().lamps[12], LampGreen);
+    // Each refusal logs the platform's own line and starts nothing.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    struct Row {
+        const char *status; // the simulator's all-sky status; empty: the platform is unreachable
+        const char *log;
+    } refusals[] = {
+        {"", "Error: unable to get the All-Sky status from the Service Platform"},
+        {"started", "Error: an acquisition has just been launched"},
+        {"busy", "Error: All-Sky image acquisition is already under way"},
+        {"ready;tarv_as.jpg;4;loop;0;1", "Error: an acquisition loop is under way"},
+        {"ready;tarv_as.jpg;4;single;1;0", "Error: an acquisition is under way"},
+    };
+    const qint32 port = c->params.get(LngKey::Tarv_port_ser);
+    for (const Row &r : refusals) {
+        const QString status = QString::fromLatin1(r.status);
+        c->params.set(LngKey::Tarv_port_ser, status.isEmpty() ? qint32(closedPort) : port);
+        if (!status.isEmpty())
+            c->sim->command(QStringLiteral("ser status ") + status);
+        c->view.lines.clear();
+        timer->switchOn();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !logged().isEmpty(); }, kWait)) << r.log;
+        EXPECT_EQ(logged(), QStringList{QString::fromLatin1(r.log)});
+        EXPECT_FALSE(timer->timer().isActive()) << r.log;
+        EXPECT_NE(c->link->state().lamps[12], LampGreen) << r.log;
+    }
+    c->params.set(LngKey::Tarv_port_ser, port);
 
     // Time-lapse: the cache question, answered Yes, clears it before the start.
     c->sim->command(QStringLiteral("ser status idle"));
@@ -259,13 +288,77 @@ TEST_F(AllSkyTimerTest, SwitchingOnIsRefusedWhileThePlatformWorks)
     EXPECT_EQ(c->asker.questions, QStringList{c->texts.text(8624) + u'|' + c->texts.text(8623)});
     EXPECT_TRUE(c->platformRequests().contains(QStringLiteral("tarv_cmd_allsky_clear;$")));
     EXPECT_TRUE(logged().contains(c->texts.text(8629)));
+    EXPECT_EQ(c->link->state().lampTips[12], QStringLiteral("La caméra All-sky est en marche"));
 
     // Disabled platform: refused with its line, nothing sent.
     timer->switchOff();
     c->params.set(IntKey::Tarv_controllerser_enabled, 0);
+    (void)c->platformRequests();
     timer->switchOn();
-    EXPECT_TRUE(logged().contains(c->texts.text(10700)));
+    EXPECT_TRUE(logged().contains(QStringLiteral("Error: access to Service Controller is not enabled")));
     EXPECT_FALSE(timer->timer().isActive());
+    EXPECT_TRUE(c->platformRequests().isEmpty());
+}
+
+// Passive mode asks the platform nothing; the image of the last run shows at once while it is
+// at most 15 minutes old; off during a download cancels it without an event.
+TEST_F(AllSkyTimerTest, PassiveSwitchShowsARecentImageAndOffCancelsTheDownload)
+{
+    start(1, 2);
+    const QString file = work.filePath(QStringLiteral("tarv_as.jpg"));
+    auto age = [&](int minutes) {
+        test::writeFile(file, jpeg(64, 48, Qt::darkBlue));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-60 * minutes), QFileDevice::FileModificationTime));
+    };
+    struct Row {
+        int minutes; // -1: no file
+        bool shown;
+    } rows[] = {{10, true}, {14, true}, {16, false}, {20, false}, {-1, false}};
+    for (const Row &r : rows) {
+        if (r.minutes < 0)
+            QFile::remove(file);
+        else
+            age(r.minutes);
+        shown.clear();
+        cleared.clear();
+        c->view.lines.clear();
+        (void)c->platformRequests();
+        timer->switchOn();
+        EXPECT_EQ(logged(), QStringList{c->texts.text(8630)}) << r.minutes;
+        EXPECT_TRUE(timer->timer().isActive());
+        EXPECT_EQ(c->link->state().lamps[12], LampGreen);
+        if (r.shown) {
+            EXPECT_EQ(shown, QStringList{file}) << r.minutes;
+            EXPECT_TRUE(cleared.isEmpty()) << r.minutes;
+        } else {
+            EXPECT_TRUE(shown.isEmpty()) << r.minutes;
+            EXPECT_EQ(cleared, QStringList{c->texts.text(8607)}) << r.minutes;
+        }
+        timer->timer().stop();
+        EXPECT_TRUE(c->platformRequests().isEmpty()) << "no status request in passive mode";
+    }
+
+    // Off while the image downloads: cancelled (no event), the lamp and picture stopped.
+    QTcpServer silent; // accepts and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QSignalSpy failed(&grab, &NetGrab::DownloadFailed);
+    QSignalSpy complete(&grab, &NetGrab::DownloadComplete);
+    grab.DownloadStart(QStringLiteral("http://127.0.0.1:%1/tarv_as.jpg").arg(silent.serverPort()));
+    timer->AllSkyFetchState = 2;
+    cleared.clear();
+    c->view.lines.clear();
+    timer->switchOff();
+    EXPECT_EQ(logged(), QStringList{c->texts.text(8631)});
+    EXPECT_FALSE(timer->timer().isActive());
+    EXPECT_EQ(timer->AllSkyFetchState, 0);
+    EXPECT_EQ(c->link->state().lamps[12], LampDarkGreen);
+    EXPECT_EQ(c->link->state().lampTips[12], QStringLiteral("La caméra All-sky est arrêtée"));
+    EXPECT_EQ(cleared, QStringList{c->texts.text(7747)});
+    QTest::qWait(300);
+    EXPECT_EQ(failed.size(), 0);
+    EXPECT_EQ(complete.size(), 0);
 }
 
 TEST_F(AllSkyTimerTest, TheBoxImageOnceAMinuteAndASlowOneIsNotShownAtItsTick)
@@ -370,7 +463,10 @@ TEST_F(AllSkyTimerTest, ThePcCameraByFtpIsSwitchedOffAtItsThirdFailure)
     ftp.waitForFinished(3000);
 }
 
-TEST(AllSkyPanel, PicturesAreDecodedOffTheWindowThreadAndABrokenOneLeavesItEmpty)
+// The console's one all-sky picture (the camera panel's imgAllSky): stretched to its control,
+// decoded and scaled off the window thread; a broken file leaves it empty, and a clearing that
+// comes before the decoded picture wins.
+TEST(AllSkyPicture, DecodedOffTheWindowThreadStretchedAndABrokenOneLeavesItEmpty)
 {
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("good.jpg")), broken = dir.filePath(QStringLiteral("broken.jpg"));
@@ -379,29 +475,30 @@ TEST(AllSkyPanel, PicturesAreDecodedOffTheWindowThreadAndABrokenOneLeavesItEmpty
     test::writeFile(broken, QByteArrayLiteral("<html>404 Not Found</html>"));
     AllSkyConsole c;
     ASSERT_TRUE(c.started());
-    NetGrab grab;
-    AllSkyTimer timer(*c.console, *c.platform, grab, c.texts, c.asker, {});
-    AllSkyPanel panel(*c.console, timer, *c.platform, c.texts, c.asker);
+    CameraPanel panel(*c.console, c.texts, {}, {});
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    panel.clear(c.texts.text(8607));
-    EXPECT_TRUE(panel.noImage()->isVisible());
-    EXPECT_EQ(panel.noImage()->text(), c.texts.text(8607));
-    panel.showFile(good);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.shownCount() == 1; }, kWait));
-    const QPixmap p = panel.image()->pixmap();
-    EXPECT_EQ(p.size(), panel.image()->contentsRect().size());
+    QLabel *image = panel.picture(AllSkyCamera);
+    QLabel *noImage = panel.noImageLabel(AllSkyCamera);
+    ASSERT_EQ(image->objectName(), QStringLiteral("imgAllSky"));
+    panel.showNoImage(AllSkyCamera, c.texts.text(8607));
+    EXPECT_TRUE(noImage->isVisible());
+    EXPECT_EQ(noImage->text(), c.texts.text(8607));
+    panel.loadPicture(AllSkyCamera, good);
+    panel.hideNoImage(AllSkyCamera);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !image->pixmap().isNull(); }, kWait));
+    // Scaled while decoded: the kept image is the picture's size, not the file's.
+    EXPECT_EQ(panel.shownImage(AllSkyCamera).size(), image->size());
+    const QPixmap p = image->pixmap();
+    EXPECT_EQ(p.size(), image->size()) << "stretched, not letter-boxed";
     EXPECT_NEAR(qBlue(p.toImage().pixel(p.width() / 2, p.height() / 2)), 128, 8);
-    EXPECT_FALSE(panel.noImage()->isVisible());
-    panel.grab().save(QStringLiteral("/tmp/qor-allsky-panel.png"));
-    panel.showFile(broken);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.shownCount() == 2; }, kWait));
-    EXPECT_TRUE(panel.image()->pixmap().isNull());
+    EXPECT_FALSE(noImage->isVisible());
+    panel.grab().save(QStringLiteral("/tmp/qor-allsky-picture.png"));
+    panel.loadPicture(AllSkyCamera, broken);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->pixmap().isNull(); }, kWait));
     // A clearing that comes before the decoded picture wins.
-    panel.showFile(good);
-    panel.clear(c.texts.text(7747));
+    panel.loadPicture(AllSkyCamera, good);
+    panel.loadPicture(AllSkyCamera, {});
     QTest::qWait(500);
-    EXPECT_EQ(panel.shownCount(), 2);
-    EXPECT_TRUE(panel.image()->pixmap().isNull());
-    EXPECT_EQ(panel.noImage()->text(), c.texts.text(7747));
+    EXPECT_TRUE(image->pixmap().isNull());
 }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -480,4 +481,60 @@ TEST(CameraFeedAddresses, CredentialsCannotChangeTheHost)
     // A host that is no host name gives no address.
     params.set(StrKey::Tarv_dns_name, QStringLiteral("bad host/x"));
     EXPECT_EQ(feeds.ipVideoImageUrl(), QString());
+}
+
+// The all-sky double-click with the service platform's camera: the view waits for an image
+// older than 15 minutes and shows a fresh one at once.
+TEST(CameraFeedAllSky, HighResolutionViewWaitsForAnImageOlderThanFifteenMinutes)
+{
+    QTemporaryDir work;
+    core::ParamStore params;
+    core::UiTexts texts;
+    test::RecordingConsoleView view;
+    LinkServices ls;
+    ls.workFolder = [&] { return work.path(); };
+    ControllerLink link(params, texts, view, ls);
+    Asker asker;
+    ConsoleController console(link, params, texts, asker);
+    FeedView feedView;
+    CameraFeedServices fs;
+    fs.workFolder = [&] { return work.path(); };
+    CameraFeeds feeds(console, texts, feedView, fs);
+    params.set(IntKey::Tarv_allsky_type, 1);
+    const QString file = work.filePath(QStringLiteral("tarv_as.jpg"));
+    auto age = [&](int minutes) {
+        test::writeFile(file, "\xff\xd8" "SKY");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-60 * minutes), QFileDevice::FileModificationTime));
+    };
+
+    // The camera is off: nothing opens.
+    age(5);
+    feeds.openHighResAllSky();
+    EXPECT_EQ(feeds.HighResViewSource, NoCamera);
+    EXPECT_FALSE(feedView.visible);
+
+    link.state().lamps[12] = LampGreen;
+    struct Row {
+        int minutes;
+        bool waiting;
+        QByteArray picture;
+    } rows[] = {{16, true, {}}, {5, false, QByteArray("\xff\xd8" "SKY")}, {14, false, QByteArray("\xff\xd8" "SKY")}, {60, true, {}}};
+    for (const Row &r : rows) {
+        age(r.minutes);
+        feedView.highRes = "x";
+        feedView.waiting = !r.waiting;
+        feeds.openHighResAllSky();
+        EXPECT_EQ(feeds.HighResViewSource, AllSkyCamera) << r.minutes;
+        EXPECT_EQ(feedView.waiting, r.waiting) << r.minutes;
+        EXPECT_EQ(feedView.highRes, r.picture) << r.minutes;
+        EXPECT_TRUE(feedView.visible);
+    }
+    // A missing file: the waiting label and an empty picture.
+    QFile::remove(file);
+    feedView.highRes = "x";
+    feeds.openHighResAllSky();
+    EXPECT_TRUE(feedView.waiting);
+    EXPECT_EQ(feedView.highRes, QByteArray());
 }
