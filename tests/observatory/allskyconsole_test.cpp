@@ -111,8 +111,12 @@ TEST(AllSkyConsole, PassiveCameraShowsItsPictureInTheConsole)
     ASSERT_TRUE(panel->hasHighResView());
     EXPECT_TRUE(panel->highResView().isVisible());
     EXPECT_EQ(panel->feeds().HighResViewSource, AllSkyCamera);
+    // Closing it restarts the all-sky timer, whose next tick returns the camera to its low
+    // resolution.
+    AllSkyOf(w).timer().stop();
     panel->highResView().cmdClose();
     EXPECT_TRUE(AllSkyOf(w).timer().isActive()) << "closing the view restarts the all-sky timer";
+    EXPECT_EQ(AllSkyOf(w).timer().interval(), 100);
 
     // The management window from the Actions menu.
     QMenu *menu = w.actionsMenu();
@@ -173,6 +177,28 @@ TEST(AllSkyConsole, PassiveCameraShowsItsPictureInTheConsole)
     EXPECT_TRUE(noImage->isVisible());
     EXPECT_EQ(noImage->text(), texts.text(7747));
     EXPECT_TRUE(w.messages()->toPlainText().contains(texts.text(8631)));
+
+    // The PC's all-sky camera in the view, then the video's double-click: the all-sky camera
+    // is first returned to its low resolution.
+    params.set(IntKey::Tarv_allsky_type, 0);
+    w.link().state().capabilities[std::size_t(Capability::vcas)] = 2; // as the PC's handshake gives it for kind 0
+    w.link().state().lamps[12] = LampGreen;
+    w.link().state().lamps[11] = LampGreen;
+    auto sent = [&](const char *frame) {
+        for (const QString &f : sim.frames())
+            if (f.contains(QLatin1String(frame)))
+                return true;
+        return false;
+    };
+    QTest::mouseDClick(image, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent("tarv_cmd_allsky_resolution;high;$"); }, 10000))
+        << w.link().state().capabilities[std::size_t(Capability::vcas)] << ' ' << w.link().state().lamps[12] << ' '
+        << panel->feeds().HighResViewSource << ' ' << sim.frames().join(u'|').right(600).toStdString();
+    EXPECT_EQ(panel->feeds().HighResViewSource, AllSkyCamera);
+    QTest::mouseDClick(panel->picture(IpVideo), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sent("tarv_cmd_allsky_resolution;low;$"); }, 10000));
+    EXPECT_EQ(panel->feeds().HighResViewSource, IpVideo);
+    panel->highResView().cmdClose();
 }
 
 // What the link writes over a camera picture (an FTP failure's 7997, "Non connecté" once
