@@ -4,6 +4,8 @@
 
 #include "libraries/vur/vur.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,6 +111,30 @@ TEST(TimeTable, Durations)
         EXPECT_EQ(t.entries[0].comment, QString::fromUtf8(r.comment)) << r.name;
         EXPECT_EQ(t.entries[0].start, 72000) << r.name;
         EXPECT_EQ(t.entries[1].start, 72000 + r.duration) << r.name;
+    }
+}
+
+TEST(TimeTable, NumbersReadAsThePlainConversionReadsThem)
+{
+    // The table's own reading of the fields' numbers against Qt's C-locale conversion: a text
+    // that does not convert, or converts to an infinity, counts as 0.
+    const auto reference = [](const QString &text) {
+        bool ok = false;
+        const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+        return ok && std::isfinite(v) ? v : 0.0;
+    };
+    const char *texts[] = {"300", " 2.5 ", "\t60\n", "1e2", "+7", "-3", "0.1", ".5", "5.", "007", "123456789012345",
+                           "1234567890123456", "12345678901234567.5", "0.000000000000001", "1.5.2", "abc", "", "  ",
+                           "inf", "nan", "1e400", "0x10", "1,5", "12é", "\u0663", "-", "+", "1e-5", "2.5E1"};
+    for (const char *t : texts) {
+        const QString text = QString::fromUtf8(t);
+        ObservationSequence s = light();
+        s[SeqAg] = QStringLiteral("0");
+        s[SeqExpNum] = QStringLiteral("1");
+        s[SeqExpLen] = text;
+        const TimeTable table = ProduceTimeTable(programOf({s}), chartAt(20));
+        ASSERT_EQ(table.entries.size(), 2u) << t;
+        EXPECT_EQ(table.entries[0].duration, int(vur::NearestInt(float(30 + 1 * (reference(text) + 15))))) << t;
     }
 }
 
