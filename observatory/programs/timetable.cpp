@@ -223,9 +223,21 @@ TimeTable ProduceTimeTable(const ObservationProgram &program, const TimeTableInp
             startAfter(s[SeqStartAfter], true);
             write(std::move(e), t);
         } else if (s[SeqType] == u"focus") {
-            const QString numText = s[SeqExpNum].startsWith(u'(') ? s[SeqExpNum].mid(1).section(u',', 0, 0) : s[SeqExpNum];
-            float t = float(30 + 240 * number(numText));
-            const int count = integer(numText);
+            // With several filters the numbers are a list: the focusing runs once per filter,
+            // so every number counts, as the exposures of a light sequence with several filters
+            // do; the delay separates consecutive focusing exposures.
+            int count = 0;
+            float t = 30;
+            if (s[SeqExpNum].startsWith(u'(')) {
+                const QStringView nums = QStringView(s[SeqExpNum]).mid(1, s[SeqExpNum].size() - 2);
+                for (QStringView num : qTokenize(nums, u',')) {
+                    t += float(240 * number(num));
+                    count += integer(num);
+                }
+            } else {
+                t += float(240 * number(s[SeqExpNum]));
+                count = integer(s[SeqExpNum]);
+            }
             if (!s[SeqExpDelay].isEmpty() && count >= 2)
                 t += float(vur::NearestInt(number(s[SeqExpDelay])) * (count - 1));
             TimeTableEntry e;

@@ -102,6 +102,11 @@ TEST(TimeTable, Durations)
         {"calibration, delay, no guiding", calibrated, 5 + 25 + 30 + 10 * 315 + 2 * 9, "M1 (10 x 300s)"},
         {"three filters", several, 30 + 135 + 30 * 315, "M51 ((10,10,10) x (300,300,300)s)"},
         {"focus 3, delay 20", focus("3", "20"), 790, "Focus"},
+        // Several filters: every filter's focusing counts, the delay between all of them.
+        {"focus 3+2+1 over three filters, delay 20", focus("(3,2,1)", "20"), 30 + 240 * 6 + 20 * 5, "Focus"},
+        {"focus 2+2, delay 2.5", focus("(2,2)", "2.5"), 30 + 240 * 4 + 2 * 3, "Focus"},
+        {"focus 1 over one filter of a list", focus("(1)", "20"), 30 + 240, "Focus"},
+        {"focus, empty list", focus("()", "20"), 30, "Focus"},
     };
     for (const Row &r : rows) {
         const TimeTable t = ProduceTimeTable(programOf({r.seq}), chartAt(20));
@@ -158,6 +163,19 @@ TEST(TimeTable, EntriesPositionsAndEnd)
     const TimeTable f = ProduceTimeTable(programOf({focus("1", "")}), chartAt(20));
     EXPECT_NEAR(f.entries[0].dec, -(5.5) * kPi / 180, 1e-12);
     EXPECT_NEAR(f.entries[0].ra, kPi * 10 / 12, 1e-12);
+    // Several filters: the focusing starts at the first filter's position; on the spot ("#")
+    // it stays where the last entry was.
+    ObservationSequence filters = focus("(2,2)", "");
+    filters[SeqFocusPos] = QStringLiteral("(01h00m00s+10d00'00\",10h00m00s-05d30'00\")");
+    ObservationSequence onTheSpot = focus("(2,2)", "");
+    onTheSpot[SeqFocusPos] = QStringLiteral("#");
+    const TimeTable g = ProduceTimeTable(programOf({light(), filters, onTheSpot}), chartAt(20));
+    ASSERT_EQ(g.entries.size(), 4u);
+    EXPECT_NEAR(g.entries[1].ra, kPi / 12, 1e-12);
+    EXPECT_NEAR(g.entries[1].dec, 10 * kPi / 180, 1e-12);
+    EXPECT_EQ(g.entries[1].duration, 30 + 240 * 4);
+    EXPECT_EQ(g.entries[2].ra, g.entries[1].ra);
+    EXPECT_EQ(g.entries[2].dec, g.entries[1].dec);
 
     // Only calibration frames: "End" alone at the program start, at 0, 0.
     const TimeTable none = ProduceTimeTable(programOf({ofType("dark"), ofType("bias"), ofType("flat")}), chartAt(21, 15, 30.5));
