@@ -64,6 +64,18 @@ double number(QStringView text)
     return r.ec == std::errc() && r.ptr == buffer + n && std::isfinite(v) ? v : 0.0;
 }
 
+// Whole seconds of a duration or a pause, rounded halves to even. Fields far from what the
+// editor writes can sum to more than an int holds, or to an infinity in single precision: the
+// value is held within ±10^8 s (about three years), which keeps the clock's sums in range.
+int wholeSeconds(double seconds)
+{
+    constexpr double kLimit = 1e8;
+    const double r = vur::NearestInt(seconds);
+    if (std::isnan(r))
+        return 0;
+    return int(r > kLimit ? kLimit : r < -kLimit ? -kLimit : r);
+}
+
 int integer(QStringView text)
 {
     const double v = number(text);
@@ -133,7 +145,7 @@ TimeTable ProduceTimeTable(const ObservationProgram &program, const TimeTableInp
     table.nightMonth = night.Month;
     table.nightYear = night.Year;
 
-    const int pause = c.delaySequence.trimmed().isEmpty() ? 0 : int(vur::NearestInt(boxNumber(c.delaySequence).value_or(0)));
+    const int pause = c.delaySequence.trimmed().isEmpty() ? 0 : wholeSeconds(boxNumber(c.delaySequence).value_or(0));
     double lastRa = 0, lastDec = 0;
     bool warned = false;
 
@@ -153,7 +165,7 @@ TimeTable ProduceTimeTable(const ObservationProgram &program, const TimeTableInp
     };
     auto write = [&](TimeTableEntry &&e, float duration) {
         e.start = clock;
-        e.duration = int(vur::NearestInt(duration));
+        e.duration = wholeSeconds(duration);
         lastRa = e.ra;
         lastDec = e.dec;
         clock += e.duration + pause;

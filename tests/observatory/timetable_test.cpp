@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace qor::observatory;
@@ -139,7 +140,29 @@ TEST(TimeTable, NumbersReadAsThePlainConversionReadsThem)
         s[SeqExpLen] = text;
         const TimeTable table = ProduceTimeTable(programOf({s}), chartAt(20));
         ASSERT_EQ(table.entries.size(), 2u) << t;
-        EXPECT_EQ(table.entries[0].duration, int(vur::NearestInt(float(30 + 1 * (reference(text) + 15))))) << t;
+        // Durations are held within ±10^8 s.
+        const double seconds = vur::NearestInt(float(30 + 1 * (reference(text) + 15)));
+        EXPECT_EQ(table.entries[0].duration, int(std::clamp(seconds, -1e8, 1e8))) << t;
+    }
+}
+
+TEST(TimeTable, HugeNumbersAreHeldWithinTheClocksRange)
+{
+    // Lengths and pauses far beyond any night: the sum overflows single precision, yet every
+    // entry keeps a bounded duration and a start within the day.
+    ObservationSequence huge = light();
+    huge[SeqExpLen] = QStringLiteral("1e300");
+    ObservationSequence negative = light();
+    negative[SeqExpNum] = QStringLiteral("-1e300");
+    for (const QString &pause : {QStringLiteral("0"), QStringLiteral("1e300"), QStringLiteral("-9e99"), QStringLiteral("2147483648")}) {
+        const TimeTable t = ProduceTimeTable(programOf({huge, negative, huge}, pause), chartAt(20));
+        ASSERT_EQ(t.entries.size(), 4u) << pause.toStdString();
+        EXPECT_EQ(t.entries[0].duration, 100000000) << pause.toStdString();
+        EXPECT_EQ(t.entries[1].duration, -100000000) << pause.toStdString();
+        for (const TimeTableEntry &e : t.entries) {
+            EXPECT_GE(e.start, 0) << pause.toStdString();
+            EXPECT_LT(e.start, 86400) << pause.toStdString();
+        }
     }
 }
 
