@@ -45,7 +45,8 @@ double number(QStringView text)
             }
         }
         if (i == n && digits > 0 && digits <= 15) {
-            const double v = double(mantissa) / kPow10[decimals < 0 ? 0 : decimals];
+            // (x / 1 is x: whole numbers, most of the fields, skip the division.)
+            const double v = decimals <= 0 ? double(mantissa) : double(mantissa) / kPow10[decimals];
             return negative ? -v : v;
         }
     }
