@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QTime>
 #include <cmath>
 
@@ -360,6 +361,7 @@ void ChartDrawing::draw(QImage &image)
     chart::ChartFrame frame;
     buildFrame(frame);
     m_painter.DrawChart(image, frame);
+    paintPositionMarks(image);
     applyCommandStates();
     if (m_trajectoryOverflow) {
         // Said after the drawing (the paint handler holds boxes until it has finished).
@@ -368,6 +370,41 @@ void ChartDrawing::draw(QImage &image)
         m_app.messages().sink().show(core::MessageIcon::Warning, t.text(504),
                                      t.text(686) + QStringLiteral("\r\nToutes ne seront pas mémorisées pour une "
                                                                   "identification ultérieure."));
+    }
+}
+
+void ChartDrawing::paintPositionMarks(QImage &image)
+{
+    if (!positionMarks)
+        return;
+    const std::vector<PositionMark> marks = positionMarks();
+    if (marks.empty())
+        return;
+    const ProgramConstants &c = m_app.constants();
+    const chart::ChartView &v = m_engine.view();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    painter.setFont(font);
+    const QColor target(255, 128, 0), focus(255, 96, 192);
+    for (const PositionMark &m : marks) {
+        double x = 0, y = 0;
+        if (vur::Equa2XY(m.ra, m.de, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, x, y) != 0)
+            continue;
+        const int px = int(std::lround(v.pictureX(x) / c.ScreenTwipsPerPixelX));
+        const int py = int(std::lround(v.pictureY(y) / c.ScreenTwipsPerPixelY));
+        if (px < -20 || py < -20 || px > image.width() + 20 || py > image.height() + 20)
+            continue;
+        painter.setPen(QPen(m.focus ? focus : target, 2));
+        painter.setBrush(Qt::NoBrush);
+        if (m.focus) {
+            painter.drawLine(px - 6, py, px + 6, py);
+            painter.drawLine(px, py - 6, px, py + 6);
+        } else {
+            painter.drawRect(px - 6, py - 6, 12, 12);
+        }
+        painter.drawText(px + 9, py - 7, m.label);
     }
 }
 

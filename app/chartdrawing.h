@@ -84,6 +84,15 @@ public:
     // The observation list's part of each frame (its count and refreshed flag, the tracks of
     // one drawing asked by its map command); unset: no list.
     std::function<void(chart::ChartFrame &, chart::PainterSettings &)> observationListFrame;
+    // Places marked over each screen drawing, J2000 radians: the observation program's target
+    // (a square) and focus positions (a cross) while the program editor shows them, each with
+    // its sequence's number. Unset or empty: no marks.
+    struct PositionMark {
+        double ra = 0, de = 0;
+        QString label;
+        bool focus = false;
+    };
+    std::function<std::vector<PositionMark>()> positionMarks;
 
     // The Sun, Moon and planets the trajectories and the analemma take their theory and
     // names from; their places are brought up to date after each chart computation.
@@ -109,6 +118,7 @@ private:
     void buildFrame(chart::ChartFrame &frame);
     void connectHooks();
     void applyCommandStates();
+    void paintPositionMarks(QImage &image);
 
     Application &m_app;
     chart::ChartEngine &m_engine;

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/chartcommands.h"
+#include "app/chartdrawing.h"
 #include "app/mainwindow.h"
 #include "app/objectinformation.h"
 #include "app/services.h"
@@ -319,7 +320,7 @@ void ProgramPosition(Application &app, chart::ChartEngine &engine, int row, int 
             m_app.messages().MsgRes(8458, 0);
             return;
         }
-        write(row, observatory::FormatSequencePosition(current->RightAscension, current->Declination));
+        write(row, observatory::RadiansToPositionBoxes(current->RightAscension, current->Declination));
         return;
     }
     case 1: { // the chart centred on the position
@@ -340,7 +341,7 @@ void ProgramPosition(Application &app, chart::ChartEngine &engine, int row, int 
             target->first, target->second, m_app.params().get(core::StrKey::Tarv_focus_mag),
             m_app.params().get(core::SngKey::Tarv_focus_mag_tolerance), row, m_app.params().get(IntKey::South_origin_az));
         if (star.found == 0)
-            write(row, observatory::FormatSequencePosition(star.ra, star.dec));
+            write(row, observatory::RadiansToPositionBoxes(star.ra, star.dec));
         else if (star.found == 1)
             m_app.messages().MsgInfoRes(8685);
         else
@@ -356,7 +357,7 @@ void ProgramPosition(Application &app, chart::ChartEngine &engine, int row, int 
     }
     default: { // the test point, azimuth 314° and altitude 42°
         const auto [ra, dec] = observatory::TestPointJ2000(m_app.instant(), m_app.site());
-        write(row, observatory::FormatSequencePosition(ra, dec));
+        write(row, observatory::RadiansToPositionBoxes(ra, dec));
         return;
     }
     }
@@ -408,6 +409,22 @@ void ObservatoryService::ShowProgramEditor()
         s.position = [this](int row, int mode, observatory::SequenceFormModel &model) {
             ProgramPosition(m_app, m_engine, row, mode, model);
         };
+        // The program's positions on the chart: drawn anew, the main window then has the focus.
+        s.positionsShown = [this](bool) {
+            m_app.RequestChartRedraw();
+            if (MainWindow *w = m_app.mainWindow(); w && w->isVisible())
+                w->activateWindow();
+        };
+        if (ProgramServices *services = m_app.services())
+            services->drawing().positionMarks = [this] {
+                std::vector<ChartDrawing::PositionMark> marks;
+                if (!m_programEditor || !m_programEditor->positionsShown())
+                    return marks;
+                for (const observatory::ProgramPositionMark &m :
+                     observatory::ProgramPositionMarks(m_programEditor->model().table))
+                    marks.push_back({m.ra, m.dec, QString::number(m.sequence), m.focus});
+                return marks;
+            };
         // A tool window of the main window: it stays above it.
         m_programEditor = new observatory::ProgramEditorWindow(m_app.params(), m_app.texts(), m_app.messages(),
                                                                std::move(s), m_app.mainWindow());

@@ -25,7 +25,7 @@ QString signedTwo(int v)
 
 } // namespace
 
-PositionBoxes FormatSequencePosition(double ra, double dec)
+PositionBoxes RadiansToPositionBoxes(double ra, double dec)
 {
     std::int16_t h = 0, m = 0, s = 0, d = 0, am = 0, as = 0;
     core::RadiansToHmsRounded(ra, h, m, s);
@@ -91,6 +91,42 @@ FocusStarResult FindFocusStar(double targetRa, double targetDec, const QString &
     if (r.found == vur::FocusStarFailed)
         r.errorText = error;
     return r;
+}
+
+std::optional<std::pair<double, double>> ReadPositionText(QStringView text)
+{
+    // hh h mm m ss s ± dd d mm ' ss "
+    if (text.size() != 19 || text[2] != u'h' || text[5] != u'm' || text[8] != u's' || text[12] != u'd' ||
+        text[15] != u'\'' || text[18] != u'"' || (text[9] != u'+' && text[9] != u'-'))
+        return std::nullopt;
+    int v[6] = {};
+    const int at[6] = {0, 3, 6, 10, 13, 16};
+    for (int i = 0; i < 6; ++i) {
+        const QChar a = text[at[i]], b = text[at[i] + 1];
+        if (!a.isDigit() || !b.isDigit() || a.unicode() > u'9' || b.unicode() > u'9')
+            return std::nullopt;
+        v[i] = (a.unicode() - u'0') * 10 + (b.unicode() - u'0');
+    }
+    return std::pair{vur::Hms2R(std::int16_t(v[0]), std::int16_t(v[1]), v[2]),
+                     vur::Dms2R(text[9] == u'-' ? 1 : 0, std::int16_t(v[3]), std::int16_t(v[4]), v[5])};
+}
+
+std::vector<ProgramPositionMark> ProgramPositionMarks(const std::vector<ObservationSequence> &sequences)
+{
+    std::vector<ProgramPositionMark> marks;
+    int n = 0;
+    for (const ObservationSequence &s : sequences) {
+        ++n;
+        if (const auto p = ReadPositionText(s[SeqPosition]))
+            marks.push_back({n, false, p->first, p->second});
+        QStringView focus = s[SeqFocusPos];
+        if (focus.startsWith(u'(') && focus.endsWith(u')'))
+            focus = focus.mid(1, focus.size() - 2);
+        for (QStringView one : focus.tokenize(u','))
+            if (const auto p = ReadPositionText(one))
+                marks.push_back({n, true, p->first, p->second});
+    }
+    return marks;
 }
 
 } // namespace qor::observatory

@@ -3,11 +3,13 @@
 // ascension; signed degrees, arcminutes, arcseconds of declination), filled from the current
 // object, the chart centre, a fixed test point of the sky or a focus star, and read back.
 #include "libraries/vur/vurtypes.h"
+#include "observatory/programs/observationprogram.h"
 
 #include <QString>
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace qor::observatory {
 
@@ -19,7 +21,7 @@ struct PositionBoxes {
 // A J2000 position (radians) as the boxes show it: two digits everywhere, seconds rounded to
 // whole ones with the carry passed on (23h59m59.6s → 00 00 00); the degrees always signed
 // ("+05", "-12"), and "-00" for a negative declination of less than one degree.
-PositionBoxes FormatSequencePosition(double ra, double dec);
+PositionBoxes RadiansToPositionBoxes(double ra, double dec);
 
 // The boxes read back: each must be a signed integer (digits with at most one leading sign;
 // an empty box is not). The declination is negative when the degrees box begins with "-"
@@ -49,5 +51,21 @@ struct FocusStarResult {
 };
 FocusStarResult FindFocusStar(double targetRa, double targetDec, const QString &focusMag, float tolerance, int slot,
                               int southOriginAz);
+
+// A 19-character position text of the program line ("05h34m32s+22d00'52\"") as a J2000 right
+// ascension and declination (radians); nothing when its digits, marks or sign are not where
+// the text puts them.
+std::optional<std::pair<double, double>> ReadPositionText(QStringView text);
+
+// The places a program names, for the chart's marks: each sequence's target position and
+// each of its focus positions (one, or a list of one per filter), in program order. "#" (no
+// position, focusing on the spot) and texts that do not read give none.
+struct ProgramPositionMark {
+    int sequence = 0;   // 1-based
+    bool focus = false; // a focus position
+    double ra = 0, dec = 0;
+    bool operator==(const ProgramPositionMark &) const = default;
+};
+std::vector<ProgramPositionMark> ProgramPositionMarks(const std::vector<ObservationSequence> &sequences);
 
 } // namespace qor::observatory

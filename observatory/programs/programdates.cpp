@@ -82,10 +82,23 @@ std::optional<QString> ProgramDateLabel(const QString &boxText, const QLocale &l
 
 int LegalJulianDayToUtSecondOfDay(double julianDay, double zoneHours)
 {
-    vur::DateRecord r;
-    vur::JulianDay2Date(julianDay, 1, r);
-    long s = long(r.Hour) * 3600 + long(r.Minute) * 60 + long(vur::NearestInt(r.Second)) -
-             long(vur::NearestInt(zoneHours * 3600.0));
+    // The time of day as the library's JulianDay2Date (mode 1) gives it, without the calendar
+    // date it also works out: the fraction of the day after noon-to-midnight shift, rounded to
+    // whole milliseconds. A Julian day it refuses (negative, NaN) leaves 00:00:00.
+    long hour = 0, minute = 0;
+    double second = 0.0;
+    if (julianDay >= 0.0) {
+        constexpr long long kMillisecondsPerDay = 86400000LL;
+        const double shifted = julianDay + 0.5;
+        const double z = std::floor(shifted);
+        long long ms = std::llround((shifted - z) * double(kMillisecondsPerDay));
+        if (ms >= kMillisecondsPerDay)
+            ms -= kMillisecondsPerDay;
+        hour = long(ms / 3600000LL);
+        minute = long((ms / 60000LL) % 60);
+        second = double(ms % 60000LL) / 1000.0;
+    }
+    long s = hour * 3600 + minute * 60 + long(vur::NearestInt(second)) - long(vur::NearestInt(zoneHours * 3600.0));
     if (s >= 86400)
         s -= 86400;
     if (s < 0)

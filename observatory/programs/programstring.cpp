@@ -3,6 +3,8 @@
 #include "core/texthelpers.h"
 #include "core/uitexts.h"
 
+#include <QVarLengthArray>
+
 #include <array>
 #include <charconv>
 
@@ -22,17 +24,64 @@ bool isSeparator(QChar c)
     return c == u';' || c == u':' || c == u'$' || c == u'\r' || c == u'\n';
 }
 
-// A field as it may stand in the line.
+// A field as it may stand in the line, appended to it: its separators are left out.
+void appendClean(QString &line, QStringView text)
+{
+    const QChar *begin = text.data(), *end = begin + text.size();
+    const QChar *from = begin;
+    for (const QChar *c = begin; c != end; ++c) {
+        if (isSeparator(*c)) {
+            line.append(from, c - from);
+            from = c + 1;
+        }
+    }
+    line.append(from, end - from);
+}
+
 QString clean(const QString &text)
 {
     if (!HasProgramSeparator(text))
         return text;
     QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        if (!isSeparator(c))
-            out.append(c);
+    appendClean(out, text);
     return out;
+}
+
+// The sequences' fields are copied out of the line one by one; the one-character texts the
+// editor writes most ("#", "0", "1", "@", "o", "c") share one static text instead of each
+// getting an allocation of its own.
+QString fieldText(QStringView text)
+{
+    if (text.size() == 1) {
+        switch (text[0].unicode()) {
+        case u'#': return QStringLiteral("#");
+        case u'0': return QStringLiteral("0");
+        case u'1': return QStringLiteral("1");
+        case u'@': return QStringLiteral("@");
+        case u'o': return QStringLiteral("o");
+        case u'c': return QStringLiteral("c");
+        default: break;
+        }
+    }
+    return text.toString();
+}
+
+// Splits `text` at `separator` into `out` (emptied first), as QString::split does, without
+// copying any piece.
+template <typename Out>
+void splitView(QStringView text, QChar separator, Out &out)
+{
+    out.clear();
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(separator, from);
+        if (at < 0) {
+            out.push_back(text.mid(from));
+            return;
+        }
+        out.push_back(text.mid(from, at - from));
+        from = at + 1;
+    }
 }
 
 QString tick(bool on, QChar letter)
@@ -89,7 +138,11 @@ QString BuildProgramString(const ObservationProgram &program, float focusInitA, 
 {
     const ProgramChoices &c = program.choices;
     QString s;
-    s.reserve(64 + 80 * qsizetype(program.sequences.size()));
+    qsizetype size = 160;
+    for (const ObservationSequence &seq : program.sequences)
+        for (SequenceField f : kLineOrder)
+            size += seq[f].size() + 1;
+    s.reserve(size);
     // Part 1: roof opening, fan 2.
     switch (c.roofOpen) {
     case 1: s += QStringLiteral("now"); break;
@@ -145,12 +198,10 @@ QString BuildProgramString(const ObservationProgram &program, float focusInitA, 
     s += QString::number(program.sequences.size());
     for (const ObservationSequence &seq : program.sequences) {
         s += u';';
-        bool first = true;
-        for (SequenceField f : kLineOrder) {
-            if (!first)
-                s += u':';
-            first = false;
-            s += clean(seq[f]);
+        appendClean(s, seq[kLineOrder[0]]);
+        for (std::size_t k = 1; k < kLineOrder.size(); ++k) {
+            s += u':';
+            appendClean(s, seq[kLineOrder[k]]);
         }
     }
     s += QStringLiteral(";$");
@@ -169,12 +220,14 @@ ProgramLineResult ParseProgramString(const QString &line, const QStringList &des
     ObservationProgram p;
     ProgramChoices &c = p.choices;
     p.description = description(0);
-    const QStringList parts = line.split(u';');
+    QVarLengthArray<QStringView, 64> parts;
+    splitView(QStringView(line), u';', parts);
     if (parts.size() < 7)
         return fault(parts.size() + 1, 0, 0);
 
     // Part 1.
-    QStringList items = parts[0].split(u':');
+    QVarLengthArray<QStringView, 32> items;
+    splitView(parts[0], u':', items);
     if (items.size() != 2)
         return fault(1, 0, 0);
     if (items[0] == u"#")
@@ -182,7 +235,7 @@ ProgramLineResult ParseProgramString(const QString &line, const QStringList &des
     else if (items[0] == u"now")
         c.roofOpen = 1;
     else if (items[0].startsWith(u"@jd")) {
-        c.roofOpenDate = core::DotToComma(items[0].mid(3));
+        c.roofOpenDate = core::DotToComma(items[0].mid(3).toString());
         c.roofOpen = 2;
     } else if (items[0] == u"progstart")
         c.roofOpen = 3;
@@ -194,7 +247,7 @@ ProgramLineResult ParseProgramString(const QString &line, const QStringList &des
         return fault(1, 0, 2);
 
     // Part 2.
-    items = parts[1].split(u':');
+    splitView(parts[1], u':', items);
     if (items.size() != 6)
         return fault(2, 0, 0);
     if (items[0].size() != 5)
@@ -210,10 +263,10 @@ ProgramLineResult ParseProgramString(const QString &line, const QStringList &des
         c.cameraTemp = 0;
     else if (items[2].startsWith(u'@')) {
         c.cameraTemp = 2;
-        c.cameraTempRelative = items[2].mid(1);
+        c.cameraTempRelative = items[2].mid(1).toString();
     } else {
         c.cameraTemp = 1;
-        c.cameraTempAbsolute = items[2];
+        c.cameraTempAbsolute = items[2].toString();
     }
     if (items[3] == u"#")
         c.startupParking = 1;
@@ -235,7 +288,7 @@ ProgramLineResult ParseProgramString(const QString &line, const QStringList &des
         return fault(2, 0, 6);
 
     // Part 3.
-    items = parts[2].split(u':');
+    splitView(parts[2], u':', items);
     if (items.size() != 5)
         return fault(3, 0, 0);
     if (items[0] == u"#" || items[0] == u"p")
@@ -264,7 +317,7 @@ ProgramLineResult ParseProgramString(const QString &line, const QStringList &des
         return fault(3, 0, 5);
 
     // Part 4.
-    items = parts[3].split(u':');
+    splitView(parts[3], u':', items);
     if (items.size() != 1)
         return fault(4, 0, 0);
     if (items[0] == u"#" || items[0] == u"c")
@@ -276,12 +329,12 @@ ProgramLineResult ParseProgramString(const QString &line, const QStringList &des
     if (parts[4] == u"#")
         c.startDate = 0;
     else if (parts[4].startsWith(u"@jd")) {
-        c.startDateText = core::DotToComma(parts[4].mid(3));
+        c.startDateText = core::DotToComma(parts[4].mid(3).toString());
         c.startDate = 1;
     } else
         return fault(5, 0, 1);
-    c.delaySequence = parts[5];
-    const QString &countText = parts[6];
+    c.delaySequence = parts[5].toString();
+    const QStringView countText = parts[6];
     bool digits = !countText.isEmpty() && countText.size() <= 3;
     for (QChar ch : countText)
         digits = digits && ch >= u'0' && ch <= u'9';
@@ -295,7 +348,7 @@ ProgramLineResult ParseProgramString(const QString &line, const QStringList &des
         const int part = 7 + i;
         if (part > parts.size())
             return fault(part, i, 0);
-        items = parts[part - 1].split(u':');
+        splitView(parts[part - 1], u':', items);
         if (items.size() != 26)
             return fault(part, i, 0);
         ObservationSequence &seq = p.sequences[std::size_t(i - 1)];
@@ -304,7 +357,7 @@ ProgramLineResult ParseProgramString(const QString &line, const QStringList &des
             if (items[k] != u"#" && !items[k].startsWith(u"@jd"))
                 return fault(part, i, kLineOrder[std::size_t(k)]);
         for (std::size_t k = 0; k < kLineOrder.size(); ++k)
-            seq[kLineOrder[k]] = items[qsizetype(k)];
+            seq[kLineOrder[k]] = fieldText(items[qsizetype(k)]);
     }
     result.program = std::move(p);
     return result;

@@ -15,48 +15,66 @@ namespace qor::observatory {
 namespace {
 
 // Numbers of the program line ("." decimals); what does not read counts as 0.
-// (std::from_chars on the ASCII text: QString::toDouble goes through the locale machinery
-// and costs most of a 50-sequence table.)
 double number(QStringView text)
 {
-    text = text.trimmed();
-    char buffer[64] = {};
-    if (text.isEmpty() || text.size() >= qsizetype(sizeof buffer))
+    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
+        text = text.trimmed();
+    const qsizetype n = text.size();
+    if (n == 0 || n >= 64)
         return 0.0;
-    qsizetype n = 0;
-    for (QChar c : text) {
-        if (c.unicode() > 0x7F)
-            return 0.0;
-        buffer[n++] = char(c.unicode());
-    }
     // Plain decimals of at most 15 digits: the digits as an exact integer divided by an exact
     // power of ten, one correctly rounded operation.
     {
         static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        qsizetype i = buffer[0] == '-' || buffer[0] == '+' ? 1 : 0;
+        const QChar *c = text.data();
+        const bool negative = c[0] == u'-';
+        qsizetype i = negative || c[0] == u'+' ? 1 : 0;
         std::int64_t mantissa = 0;
         int digits = 0, decimals = -1;
         for (; i < n && digits <= 15; ++i) {
-            if (buffer[i] >= '0' && buffer[i] <= '9') {
-                mantissa = mantissa * 10 + (buffer[i] - '0');
+            const char16_t u = c[i].unicode();
+            if (u >= u'0' && u <= u'9') {
+                mantissa = mantissa * 10 + (u - u'0');
                 ++digits;
                 if (decimals >= 0)
                     ++decimals;
-            } else if (buffer[i] == '.' && decimals < 0) {
+            } else if (u == u'.' && decimals < 0) {
                 decimals = 0;
             } else {
                 break;
             }
         }
         if (i == n && digits > 0 && digits <= 15) {
-            const double v = double(mantissa) / kPow10[decimals < 0 ? 0 : decimals];
-            return buffer[0] == '-' ? -v : v;
+            // (x / 1 is x: whole numbers, most of the fields, skip the division.)
+            const double v = decimals <= 0 ? double(mantissa) : double(mantissa) / kPow10[decimals];
+            return negative ? -v : v;
         }
+    }
+    // Anything else through std::from_chars on the ASCII text (QString::toDouble goes through
+    // the locale machinery); a text that is not all ASCII does not read.
+    char buffer[64];
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u > 0x7F)
+            return 0.0;
+        buffer[i] = char(u);
     }
     const char *first = buffer[0] == '+' ? buffer + 1 : buffer;
     double v = 0;
     const auto r = std::from_chars(first, buffer + n, v);
     return r.ec == std::errc() && r.ptr == buffer + n && std::isfinite(v) ? v : 0.0;
+}
+
+// Whole seconds of a duration or a pause, rounded halves to even. Fields far from what the
+// editor writes can sum to more than an int holds, or to an infinity in single precision: the
+// value is held within ±10^8 s (about three years), which keeps the clock's sums in range.
+int wholeSeconds(double seconds)
+{
+    constexpr double kLimit = 1e8;
+    const double r = vur::NearestInt(seconds);
+    if (std::isnan(r))
+        return 0;
+    return int(r > kLimit ? kLimit : r < -kLimit ? -kLimit : r);
 }
 
 int integer(QStringView text)
@@ -128,7 +146,7 @@ TimeTable ProduceTimeTable(const ObservationProgram &program, const TimeTableInp
     table.nightMonth = night.Month;
     table.nightYear = night.Year;
 
-    const int pause = c.delaySequence.trimmed().isEmpty() ? 0 : int(vur::NearestInt(boxNumber(c.delaySequence).value_or(0)));
+    const int pause = c.delaySequence.trimmed().isEmpty() ? 0 : wholeSeconds(boxNumber(c.delaySequence).value_or(0));
     double lastRa = 0, lastDec = 0;
     bool warned = false;
 
@@ -146,13 +164,13 @@ TimeTable ProduceTimeTable(const ObservationProgram &program, const TimeTableInp
         if (s > clock || clock - s > 43200)
             clock = s;
     };
-    auto write = [&](TimeTableEntry e, float duration) {
+    auto write = [&](TimeTableEntry &&e, float duration) {
         e.start = clock;
-        e.duration = int(vur::NearestInt(duration));
+        e.duration = wholeSeconds(duration);
         lastRa = e.ra;
         lastDec = e.dec;
-        table.entries.push_back(e);
         clock += e.duration + pause;
+        table.entries.push_back(std::move(e));
         clock %= 86400;
         if (clock < 0)
             clock += 86400;
@@ -160,7 +178,7 @@ TimeTable ProduceTimeTable(const ObservationProgram &program, const TimeTableInp
 
     for (std::size_t n = 1; n <= program.sequences.size(); ++n) {
         const ObservationSequence &s = program.sequences[n - 1];
-        const QString name = QStringLiteral("Sequence ") + QString::number(n);
+        const auto name = [n] { return QStringLiteral("Sequence ") + QString::number(n); };
         if (s[SeqType] == u"light") {
             if (s[SeqFilters] == u"#") {
                 table.errorText = 8482;
@@ -212,19 +230,31 @@ TimeTable ProduceTimeTable(const ObservationProgram &program, const TimeTableInp
                 return table;
             }
             TimeTableEntry e;
-            e.name = name;
+            e.name = name();
             readPosition(s[SeqPosition], e.ra, e.dec);
             e.comment = s[SeqFileRoot] % QStringLiteral(" (") % s[SeqExpNum] % QStringLiteral(" x ") % s[SeqExpLen] % QStringLiteral("s)");
             startAfter(s[SeqStartAfter], true);
-            write(e, t);
+            write(std::move(e), t);
         } else if (s[SeqType] == u"focus") {
-            const QString numText = s[SeqExpNum].startsWith(u'(') ? s[SeqExpNum].mid(1).section(u',', 0, 0) : s[SeqExpNum];
-            float t = float(30 + 240 * number(numText));
-            const int count = integer(numText);
+            // With several filters the numbers are a list: the focusing runs once per filter,
+            // so every number counts, as the exposures of a light sequence with several filters
+            // do; the delay separates consecutive focusing exposures.
+            int count = 0;
+            float t = 30;
+            if (s[SeqExpNum].startsWith(u'(')) {
+                const QStringView nums = QStringView(s[SeqExpNum]).mid(1, s[SeqExpNum].size() - 2);
+                for (QStringView num : qTokenize(nums, u',')) {
+                    t += float(240 * number(num));
+                    count += integer(num);
+                }
+            } else {
+                t += float(240 * number(s[SeqExpNum]));
+                count = integer(s[SeqExpNum]);
+            }
             if (!s[SeqExpDelay].isEmpty() && count >= 2)
                 t += float(vur::NearestInt(number(s[SeqExpDelay])) * (count - 1));
             TimeTableEntry e;
-            e.name = name;
+            e.name = name();
             e.comment = QStringLiteral("Focus");
             const QString pos = s[SeqFocusPos].startsWith(u'(') ? s[SeqFocusPos].mid(1) : s[SeqFocusPos];
             if (pos.startsWith(u'#') || pos.isEmpty()) {
@@ -234,7 +264,7 @@ TimeTable ProduceTimeTable(const ObservationProgram &program, const TimeTableInp
                 readPosition(pos, e.ra, e.dec);
             }
             startAfter(s[SeqStartAfter], false);
-            write(e, t);
+            write(std::move(e), t);
         }
     }
     TimeTableEntry end;

@@ -45,7 +45,9 @@ struct TimeTable {
 
 // Overheads (s): a light sequence 30, its calibration exposure + 25, autoguiding 135, each
 // exposure its length + 15, the rounded delay between exposures × (exposures − 1), each focusing
-// 240 (+ 20 with autoguiding) + 10; a focus sequence 30 + 240 per exposure and the delay.
+// 240 (+ 20 with autoguiding) + 10; a focus sequence 30 + 240 per exposure and the delay
+// (with several filters every filter's number counts, and the entry stands at the first
+// filter's focus position).
 // The clock starts at the program start (the chart's instant for an immediate start) and moves
 // on by each entry's duration and the pause between sequences, wrapping at midnight; a
 // start-after instant later than the clock moves it on, one more than 12 hours earlier moves

@@ -510,7 +510,11 @@ QWidget *ProgramEditorWindow::buildSequencePanel()
     for (QWidget *x : posRow)
         pl->addWidget(x);
     pl->addStretch();
-    p->addWidget(Group(QStringLiteral("Position"), posWidget));
+    // The positions of the whole program marked on the chart, or not.
+    auto *shown = Row({new QLabel(QStringLiteral("Positions du programme sur la carte :")),
+                       command(QStringLiteral("cmdDisplayPositions"), QStringLiteral("Afficher"), [this] { cmdDisplayPositions(); }),
+                       command(QStringLiteral("cmdHidePositions"), QStringLiteral("Masquer"), [this] { cmdHidePositions(); })});
+    p->addWidget(Group(QStringLiteral("Position"), Column({posWidget, shown})));
 
     options(m.seqCalibr, QStringLiteral("optSeqCalibr"), {QStringLiteral("Oui"), QStringLiteral("Non")},
             [this](int i) { m_model->selectCalibr(i); }, &calibr);
@@ -862,6 +866,24 @@ void ProgramEditorWindow::cmdReset()
         setCaption();
     }
     refresh();
+}
+
+void ProgramEditorWindow::setPositionsShown(bool shown)
+{
+    m_model->StoreShownSequence();
+    m_positionsShown = shown;
+    if (m_services.positionsShown)
+        m_services.positionsShown(shown);
+}
+
+void ProgramEditorWindow::cmdDisplayPositions()
+{
+    setPositionsShown(true);
+}
+
+void ProgramEditorWindow::cmdHidePositions()
+{
+    setPositionsShown(false);
 }
 
 void ProgramEditorWindow::cmdShowCommand()

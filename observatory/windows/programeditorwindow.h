@@ -47,6 +47,9 @@ struct ProgramEditorServices {
     std::function<bool(double &jd)> pickDate;
     // The Julian day of the PC clock's local date and time (no zone conversion).
     std::function<double()> localJulianDayNow;
+    // The program's positions were shown on the chart or hidden (ProgramPositionsShown): the
+    // chart is to be drawn again and the main window to take the focus.
+    std::function<void(bool shown)> positionsShown;
     // Open and save file names; empty for Cancel.
     std::function<QString(const QString &folder)> openFileName, saveFileName;
 };
@@ -72,6 +75,10 @@ public:
     void cmdReset();
     void cmdAdjustDate();
     void cmdShowCommand();
+    // The program's positions marked on the chart (the shown sequence stored first), or not.
+    void cmdDisplayPositions();
+    void cmdHidePositions();
+    bool positionsShown() const { return m_positionsShown; }
     void cmdClose();
     void cmdAddSequence();
     void cmdRemoveSequence();
@@ -109,6 +116,7 @@ private:
     void setCaption();
     void savePosition();
     void applyTooltips();
+    void setPositionsShown(bool shown);
 
     core::ParamStore &m_params;
     const core::UiTexts &m_texts;
@@ -119,6 +127,7 @@ private:
     QString m_filePath;
     QString m_savedString;
     QString m_savedDescriptions;
+    bool m_positionsShown = false;
     QMenu *m_menu = nullptr;
     QAction *m_duplicate = nullptr;
     QAction *m_clear = nullptr;

@@ -114,3 +114,58 @@ TEST_F(ObservationProgramWiring, ConsoleButtonOpensTheEditorAndItsTimeTableFills
     EXPECT_TRUE(notAvailableBoxes().isEmpty());
     list.window().grab().save(QDir::temp().filePath(QStringLiteral("qor-program-timetable.png")));
 }
+
+TEST_F(ObservationProgramWiring, DisplayAndHideMarkTheProgramsPositionsOnTheChart)
+{
+    app::ObservatoryService &observatory = app->services()->observatory();
+    observatory.ShowProgramEditor();
+    observatory::ProgramEditorWindow *editor = observatory.programEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return editor->isVisible(); }));
+    auto *display = editor->findChild<QPushButton *>(QStringLiteral("cmdDisplayPositions"));
+    auto *hide = editor->findChild<QPushButton *>(QStringLiteral("cmdHidePositions"));
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(hide, nullptr);
+
+    // The target typed in the boxes only (not stored yet): the chart's centre, 5h35m +2°.
+    QTest::mouseClick(editor->findChild<QRadioButton *>(QStringLiteral("optSeqPos(1)")), Qt::LeftButton, {}, QPoint(7, 8));
+    type(*editor, QStringLiteral("txtSeqPosRAh"), QStringLiteral("5"));
+    type(*editor, QStringLiteral("txtSeqPosRAm"), QStringLiteral("35"));
+    type(*editor, QStringLiteral("txtSeqPosRAs"), QStringLiteral("0"));
+    type(*editor, QStringLiteral("txtSeqPosDEd"), QStringLiteral("+2"));
+    type(*editor, QStringLiteral("txtSeqPosDEm"), QStringLiteral("0"));
+    type(*editor, QStringLiteral("txtSeqPosDEs"), QStringLiteral("0"));
+
+    const chart::ChartView &v = engine().view();
+    const QPoint centre(int(v.ScreenCentreX / app->constants().ScreenTwipsPerPixelX),
+                        int(v.ScreenCentreY / app->constants().ScreenTwipsPerPixelY));
+    // Pixels of the target mark's colour around the centre.
+    const auto marked = [&] {
+        const QImage &b = picture().buffer();
+        int n = 0;
+        for (int y = centre.y() - 10; y <= centre.y() + 10; ++y)
+            for (int x = centre.x() - 10; x <= centre.x() + 10; ++x)
+                if (b.valid(x, y) && (b.pixel(x, y) & 0xFFFFFF) == 0xFF8000)
+                    ++n;
+        return n;
+    };
+    drawn();
+    EXPECT_EQ(marked(), 0);
+
+    int before = picture().drawingCount();
+    QTest::mouseClick(display, Qt::LeftButton);
+    EXPECT_TRUE(editor->positionsShown());
+    // The shown sequence was stored first, and the chart was drawn anew with the mark.
+    EXPECT_EQ(editor->model().table[0][observatory::SeqPosition], QStringLiteral("05h35m00s+02d00'00\""));
+    ASSERT_TRUE(test::waitFor([&] { return picture().drawingCount() > before; }));
+    EXPECT_GT(marked(), 20);
+    picture().buffer().save(QDir::temp().filePath(QStringLiteral("qor-program-positions.png")));
+    editor->grab().save(QDir::temp().filePath(QStringLiteral("qor-program-editor-positions.png")));
+
+    before = picture().drawingCount();
+    QTest::mouseClick(hide, Qt::LeftButton);
+    EXPECT_FALSE(editor->positionsShown());
+    ASSERT_TRUE(test::waitFor([&] { return picture().drawingCount() > before; }));
+    EXPECT_EQ(marked(), 0);
+    EXPECT_TRUE(notAvailableBoxes().isEmpty());
+}

@@ -44,7 +44,7 @@ TEST(SequencePositions, WrittenIntoTheBoxes)
         {hms(1, 2, 3.5), -dms(12, 59, 59.7), boxes("01", "02", "04", "-13", "00", "00")},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(FormatSequencePosition(r.ra, r.dec), r.want) << r.want.raH.toStdString() << r.want.decD.toStdString();
+        EXPECT_EQ(RadiansToPositionBoxes(r.ra, r.dec), r.want) << r.want.raH.toStdString() << r.want.decD.toStdString();
 }
 
 TEST(SequencePositions, ReadFromTheBoxes)
@@ -65,7 +65,7 @@ TEST(SequencePositions, ReadFromTheBoxes)
     // Every box written reads back to the whole second.
     for (double ra = 0.001; ra < 2 * kPi; ra += 0.37)
         for (double dec = -1.5; dec < 1.5; dec += 0.23) {
-            const auto back = ReadSequencePosition(FormatSequencePosition(ra, dec));
+            const auto back = ReadSequencePosition(RadiansToPositionBoxes(ra, dec));
             ASSERT_TRUE(back);
             EXPECT_NEAR(back->first, ra, hms(0, 0, 0.51));
             EXPECT_NEAR(back->second, dec, dms(0, 0, 0.51));
@@ -150,4 +150,58 @@ TEST(SequencePositions, FocusStarWindowAndSearch)
     EXPECT_GT(kPi / 2 - far.dec, dms(40, 0, 0));
     // Magnitude 1 + 0.5 × 40 = 21: no SAO star is that faint, anywhere in the sky.
     EXPECT_EQ(FindFocusStar(vegaRa, vegaDec, QStringLiteral("40"), 0.1f, 0, 0).found, 1);
+}
+
+TEST(SequencePositions, ProgramLineTextsAndTheChartMarks)
+{
+    struct Row {
+        const char *text;
+        bool valid;
+        double ra, dec;
+    } rows[] = {
+        {"05h34m32s+22d00'52\"", true, hms(5, 34, 32), dms(22, 0, 52)},
+        {"23h59m60s-00d30'00\"", true, hms(23, 59, 60), -dms(0, 30, 0)},
+        {"00h00m00s+90d00'00\"", true, 0, dms(90, 0, 0)},
+        {"#", false, 0, 0},
+        {"", false, 0, 0},
+        {"05h34m32s 22d00'52\"", false, 0, 0},  // no sign
+        {"05h34m3.s+22d00'52\"", false, 0, 0},  // not a digit
+        {"05h34m32s+22d00'52", false, 0, 0},    // 18 characters
+        {"05:34:32s+22d00'52\"", false, 0, 0},  // wrong marks
+    };
+    for (const Row &r : rows) {
+        const auto p = ReadPositionText(QString::fromUtf8(r.text));
+        ASSERT_EQ(p.has_value(), r.valid) << r.text;
+        if (p) {
+            EXPECT_NEAR(p->first, r.ra, 1e-12) << r.text;
+            EXPECT_NEAR(p->second, r.dec, 1e-12) << r.text;
+        }
+    }
+
+    // Every sequence's target, its single focus position or each of its list, in order; no
+    // position ("#") and focusing on the spot give none.
+    std::vector<ObservationSequence> seqs(4);
+    for (ObservationSequence &s : seqs)
+        s[SeqPosition] = s[SeqFocusPos] = QStringLiteral("#");
+    seqs[0][SeqPosition] = QStringLiteral("05h34m32s+22d00'52\"");
+    seqs[0][SeqFocusPos] = QStringLiteral("06h00m00s+20d00'00\"");
+    seqs[1][SeqFocusPos] = QStringLiteral("(01h00m00s+10d00'00\",02h00m00s-10d00'00\")");
+    seqs[3][SeqPosition] = QStringLiteral("12h00m00s-45d00'00\"");
+    const std::vector<ProgramPositionMark> marks = ProgramPositionMarks(seqs);
+    ASSERT_EQ(marks.size(), 5u);
+    const struct {
+        int sequence;
+        bool focus;
+        double ra, dec;
+    } want[] = {{1, false, hms(5, 34, 32), dms(22, 0, 52)},
+                {1, true, hms(6, 0, 0), dms(20, 0, 0)},
+                {2, true, hms(1, 0, 0), dms(10, 0, 0)},
+                {2, true, hms(2, 0, 0), -dms(10, 0, 0)},
+                {4, false, hms(12, 0, 0), -dms(45, 0, 0)}};
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_EQ(marks[i].sequence, want[i].sequence) << i;
+        EXPECT_EQ(marks[i].focus, want[i].focus) << i;
+        EXPECT_NEAR(marks[i].ra, want[i].ra, 1e-12) << i;
+        EXPECT_NEAR(marks[i].dec, want[i].dec, 1e-12) << i;
+    }
 }

@@ -12,12 +12,15 @@
 #include "observatorysim.h"
 #include "recordingview.h"
 
+#include <QAbstractSocket>
 #include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+
+#include <unistd.h>
 
 using namespace qor;
 using namespace qor::observatory;
@@ -397,19 +400,33 @@ TEST_F(SimulatedObservatory, ControllerRefusalShowsAsError)
     EXPECT_FALSE(commands->start(p));
 }
 
-TEST_F(SimulatedObservatory, ASendOnADroppedSocketIsLogged)
+TEST_F(SimulatedObservatory, AFrameTheConnectedSocketRefusesIsLoggedAsNotSent)
 {
     ObservationProgram p = program();
     p.choices.powerInstruments = true;
-    // The controller closes the connection; until the link notices, the socket may still be
-    // reported connected: the start then is either refused as not connected or logged as not
-    // sent, never silently lost.
-    sim->command(QStringLiteral("close 3"));
-    QTest::qWait(200);
+    const int slot = link->state().capabilities[std::size_t(Capability::obsprog)];
+    ASSERT_GE(slot, 0);
+    QAbstractSocket *socket = link->socket(slot);
+    ASSERT_NE(socket, nullptr);
+    ASSERT_EQ(socket->state(), QAbstractSocket::ConnectedState);
+    // The same connection taken over read-only: the socket still reports the connected state,
+    // and any write is refused whole, as the bytes on a socket its peer has just closed are.
+    const int descriptor = ::dup(int(socket->socketDescriptor()));
+    ASSERT_GE(descriptor, 0);
+    ASSERT_TRUE(socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadOnly));
+    ASSERT_TRUE(link->socketConnected(slot));
+    const int framesBefore = int(programFrames().size());
+    view.lines.clear();
+
     asker.answers = {Answer::Yes};
-    const bool sent = commands->start(p);
-    EXPECT_FALSE(sent);
-    const bool logged = view.lines.filter(QStringLiteral("non envoyé")).size() > 0;
-    const bool refused = asker.messages.contains(texts.text(8443) + QStringLiteral(" [E]"));
-    EXPECT_TRUE(logged || refused) << view.lines.join('\n').toStdString();
+    EXPECT_FALSE(commands->start(p));
+    // Asked, not refused as disconnected, and logged as not sent under the frame's name.
+    EXPECT_EQ(asker.questions, QStringList{texts.text(8460)});
+    EXPECT_TRUE(asker.messages.isEmpty()) << asker.messages.join('\n').toStdString();
+    const QStringList notSent = view.lines.filter(QStringLiteral("non envoyé"));
+    ASSERT_EQ(notSent.size(), 1) << view.lines.join('\n').toStdString();
+    EXPECT_TRUE(notSent[0].contains(QStringLiteral("tarv_cmd_obs_prog_start"))) << notSent[0].toStdString();
+    // Nothing reached the controller.
+    QTest::qWait(1000);
+    EXPECT_EQ(int(programFrames().size()), framesBefore);
 }

@@ -5,11 +5,14 @@
 #include "observatory/programs/programstring.h"
 
 #include "core/uitexts.h"
+#include "libraries/vur/vur.h"
 
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
 #include <random>
 
 using namespace qor;
@@ -292,4 +295,27 @@ TEST(ProgramDates, LegalJulianDayToUtSecondOfDay)
     EXPECT_EQ(LegalJulianDayToUtSecondOfDay(jd, 1.0), 21 * 3600);
     EXPECT_EQ(LegalJulianDayToUtSecondOfDay(jd, -3.0), 1 * 3600);     // past midnight UT
     EXPECT_EQ(LegalJulianDayToUtSecondOfDay(2461100.5 + 0.5 / 24.0, 2.0), 86400 - 5400); // before
+
+    // The same seconds as the library's full date conversion gives them, over random days,
+    // the half-millisecond and half-second edges, the end of a day and refused days.
+    const auto reference = [](double jd, double zone) {
+        vur::DateRecord r;
+        vur::JulianDay2Date(jd, 1, r);
+        long s = long(r.Hour) * 3600 + long(r.Minute) * 60 + long(vur::NearestInt(r.Second)) -
+                 long(vur::NearestInt(zone * 3600.0));
+        if (s >= 86400)
+            s -= 86400;
+        if (s < 0)
+            s += 86400;
+        return int(s);
+    };
+    std::mt19937_64 rng(49);
+    std::uniform_real_distribution<double> day(2400000.0, 2500000.0), fraction(0, 1);
+    std::vector<double> days = {0.0, -1.0, std::nan(""), 2461100.5 - 0.5 / 86400000.0, 2461100.5 + 0.5 / 86400.0,
+                                2461100.4999999999, 2461101.0 + 1.5 / 86400.0, 2461100.5 + 59.5 / 86400.0};
+    for (int i = 0; i < 20000; ++i)
+        days.push_back(std::floor(day(rng)) + (i % 2 ? fraction(rng) : std::round(fraction(rng) * 172800) / 172800));
+    for (double jd : days)
+        for (double zone : {0.0, 1.0, -3.5, 5.75, 14.0, -12.0})
+            ASSERT_EQ(LegalJulianDayToUtSecondOfDay(jd, zone), reference(jd, zone)) << std::setprecision(17) << jd << ' ' << zone;
 }

@@ -4,8 +4,11 @@
 
 #include "libraries/vur/vur.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace qor::observatory;
@@ -100,6 +103,11 @@ TEST(TimeTable, Durations)
         {"calibration, delay, no guiding", calibrated, 5 + 25 + 30 + 10 * 315 + 2 * 9, "M1 (10 x 300s)"},
         {"three filters", several, 30 + 135 + 30 * 315, "M51 ((10,10,10) x (300,300,300)s)"},
         {"focus 3, delay 20", focus("3", "20"), 790, "Focus"},
+        // Several filters: every filter's focusing counts, the delay between all of them.
+        {"focus 3+2+1 over three filters, delay 20", focus("(3,2,1)", "20"), 30 + 240 * 6 + 20 * 5, "Focus"},
+        {"focus 2+2, delay 2.5", focus("(2,2)", "2.5"), 30 + 240 * 4 + 2 * 3, "Focus"},
+        {"focus 1 over one filter of a list", focus("(1)", "20"), 30 + 240, "Focus"},
+        {"focus, empty list", focus("()", "20"), 30, "Focus"},
     };
     for (const Row &r : rows) {
         const TimeTable t = ProduceTimeTable(programOf({r.seq}), chartAt(20));
@@ -109,6 +117,52 @@ TEST(TimeTable, Durations)
         EXPECT_EQ(t.entries[0].comment, QString::fromUtf8(r.comment)) << r.name;
         EXPECT_EQ(t.entries[0].start, 72000) << r.name;
         EXPECT_EQ(t.entries[1].start, 72000 + r.duration) << r.name;
+    }
+}
+
+TEST(TimeTable, NumbersReadAsThePlainConversionReadsThem)
+{
+    // The table's own reading of the fields' numbers against Qt's C-locale conversion: a text
+    // that does not convert, or converts to an infinity, counts as 0.
+    const auto reference = [](const QString &text) {
+        bool ok = false;
+        const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+        return ok && std::isfinite(v) ? v : 0.0;
+    };
+    const char *texts[] = {"300", " 2.5 ", "\t60\n", "1e2", "+7", "-3", "0.1", ".5", "5.", "007", "123456789012345",
+                           "1234567890123456", "12345678901234567.5", "0.000000000000001", "1.5.2", "abc", "", "  ",
+                           "inf", "nan", "1e400", "0x10", "1,5", "12é", "\u0663", "-", "+", "1e-5", "2.5E1"};
+    for (const char *t : texts) {
+        const QString text = QString::fromUtf8(t);
+        ObservationSequence s = light();
+        s[SeqAg] = QStringLiteral("0");
+        s[SeqExpNum] = QStringLiteral("1");
+        s[SeqExpLen] = text;
+        const TimeTable table = ProduceTimeTable(programOf({s}), chartAt(20));
+        ASSERT_EQ(table.entries.size(), 2u) << t;
+        // Durations are held within ±10^8 s.
+        const double seconds = vur::NearestInt(float(30 + 1 * (reference(text) + 15)));
+        EXPECT_EQ(table.entries[0].duration, int(std::clamp(seconds, -1e8, 1e8))) << t;
+    }
+}
+
+TEST(TimeTable, HugeNumbersAreHeldWithinTheClocksRange)
+{
+    // Lengths and pauses far beyond any night: the sum overflows single precision, yet every
+    // entry keeps a bounded duration and a start within the day.
+    ObservationSequence huge = light();
+    huge[SeqExpLen] = QStringLiteral("1e300");
+    ObservationSequence negative = light();
+    negative[SeqExpNum] = QStringLiteral("-1e300");
+    for (const QString &pause : {QStringLiteral("0"), QStringLiteral("1e300"), QStringLiteral("-9e99"), QStringLiteral("2147483648")}) {
+        const TimeTable t = ProduceTimeTable(programOf({huge, negative, huge}, pause), chartAt(20));
+        ASSERT_EQ(t.entries.size(), 4u) << pause.toStdString();
+        EXPECT_EQ(t.entries[0].duration, 100000000) << pause.toStdString();
+        EXPECT_EQ(t.entries[1].duration, -100000000) << pause.toStdString();
+        for (const TimeTableEntry &e : t.entries) {
+            EXPECT_GE(e.start, 0) << pause.toStdString();
+            EXPECT_LT(e.start, 86400) << pause.toStdString();
+        }
     }
 }
 
@@ -132,6 +186,19 @@ TEST(TimeTable, EntriesPositionsAndEnd)
     const TimeTable f = ProduceTimeTable(programOf({focus("1", "")}), chartAt(20));
     EXPECT_NEAR(f.entries[0].dec, -(5.5) * kPi / 180, 1e-12);
     EXPECT_NEAR(f.entries[0].ra, kPi * 10 / 12, 1e-12);
+    // Several filters: the focusing starts at the first filter's position; on the spot ("#")
+    // it stays where the last entry was.
+    ObservationSequence filters = focus("(2,2)", "");
+    filters[SeqFocusPos] = QStringLiteral("(01h00m00s+10d00'00\",10h00m00s-05d30'00\")");
+    ObservationSequence onTheSpot = focus("(2,2)", "");
+    onTheSpot[SeqFocusPos] = QStringLiteral("#");
+    const TimeTable g = ProduceTimeTable(programOf({light(), filters, onTheSpot}), chartAt(20));
+    ASSERT_EQ(g.entries.size(), 4u);
+    EXPECT_NEAR(g.entries[1].ra, kPi / 12, 1e-12);
+    EXPECT_NEAR(g.entries[1].dec, 10 * kPi / 180, 1e-12);
+    EXPECT_EQ(g.entries[1].duration, 30 + 240 * 4);
+    EXPECT_EQ(g.entries[2].ra, g.entries[1].ra);
+    EXPECT_EQ(g.entries[2].dec, g.entries[1].dec);
 
     // Only calibration frames: "End" alone at the program start, at 0, 0.
     const TimeTable none = ProduceTimeTable(programOf({ofType("dark"), ofType("bias"), ofType("flat")}), chartAt(21, 15, 30.5));
