@@ -105,6 +105,8 @@ observatory::TarvOptionsDialog &ObservatoryService::optionsDialog()
         observatory::TarvOptionsHost h;
         h.readCredential = [this](core::StrKey k) { return credential(k); };
         h.writeCredential = [this](core::StrKey k, const QString &v) { setCredential(k, v); };
+        h.readAllSkyPassword = [this] { return m_secrets.password(QStringLiteral("Tarv_allsky_http_password")); };
+        h.writeAllSkyPassword = [this](const QString &v) { m_secrets.setPassword(QStringLiteral("Tarv_allsky_http_password"), v); };
         h.consoleConnected = [this] { return m_window && m_window->link().isConnected(); };
         // The console's full disconnection (cooler, camera, mount and cloud sensor first).
         h.disconnectConsole = [this] {

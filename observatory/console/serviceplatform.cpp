@@ -20,6 +20,7 @@ namespace {
 constexpr int kPauseAfterSendMs = 200;
 constexpr int kStatusWaitMs = 3000;
 constexpr int kClearStopWaitMs = 1000;
+constexpr int kGpsDateWaitMs = 5000;
 } // namespace
 
 ServicePlatform::ServicePlatform(ConsoleController &console, const core::UiTexts &texts, ConsoleAsker &asker,
@@ -158,6 +159,48 @@ void ServicePlatform::StopAllSkyLoop(std::function<void(bool)> done)
         }
         m_asker.message(m_texts.text(state == 9 && m_link.state().allSky.Code == 2 ? 8643 : 8644), false);
         done(false);
+    });
+}
+
+void ServicePlatform::SendForecastReport(std::function<void(bool)> done)
+{
+    Open([this, done = std::move(done)](bool ok) {
+        if (!ok) {
+            // Nothing could be sent: the log says so rather than leaving the user to guess.
+            m_link.LogMessage(m_texts.text(8625));
+            if (done)
+                done(false);
+            return;
+        }
+        const bool sent = Send(QStringLiteral("tarv_cmd_send_daily_forecast;$"));
+        m_console.pause(kPauseAfterSendMs, [this, sent, done] {
+            Close();
+            if (done)
+                done(sent);
+        });
+    });
+}
+
+void ServicePlatform::SetDateFromGps(std::function<void(bool)> done)
+{
+    Open([this, done = std::move(done)](bool ok) {
+        if (!ok) {
+            m_link.LogMessage(m_texts.text(8625));
+            if (done)
+                done(false);
+            return;
+        }
+        m_link.state().GpsDateReplyReceived = 0;
+        Send(QStringLiteral("tarv_cmd_set_date_from_gps;$"));
+        m_console.pause(kPauseAfterSendMs, [this, done] {
+            m_console.waitFor(
+                kGpsDateWaitMs, [this] { return m_link.state().GpsDateReplyReceived != 0; },
+                [this, done](bool) {
+                    Close();
+                    if (done)
+                        done(m_link.state().GpsDateReplyReceived != 0);
+                });
+        });
     });
 }
 

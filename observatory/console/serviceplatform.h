@@ -56,6 +56,16 @@ public:
     // wait (ms), close; done(State), or done(-1) when the link could not be opened.
     void RequestStatus(const QString &frame, int waitMs, std::function<void(int)> done);
 
+    // The forecast report: open, send "tarv_cmd_send_daily_forecast;$", 0.2 s, close; no
+    // answer is awaited. done(false) when the link could not be opened (nothing was sent and
+    // the console's log says why).
+    void SendForecastReport(std::function<void(bool)> done = {});
+    // The platform's date from its GPS: open, clear GpsDateReplyReceived, send
+    // "tarv_cmd_set_date_from_gps;$", 0.2 s, then up to 5 s for the reply (the link's dispatcher
+    // logs its outcome and sets the flag), close. done(reply arrived); false as well when the
+    // link could not be opened.
+    void SetDateFromGps(std::function<void(bool)> done = {});
+
 private:
     void finishOpen(bool ok);
 

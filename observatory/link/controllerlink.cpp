@@ -1204,6 +1204,8 @@ void ControllerLink::applyPair(const QString &key, const QString &value, bool &m
             return;
         if (value.size() != 1 || value == u"?")
             setLampAlways(o.lamp, LampGrey, QString::fromUtf8(o.unknownTip));
+        else if (value == u"1" && o.lamp == 11 && m_state.lamps[11] == LampGreen)
+            return; // the server answers while its video runs: the running lamp stays
         else if (value == u"1")
             setLamp(o.lamp, o.on, QString::fromUtf8(o.onTip));
         else

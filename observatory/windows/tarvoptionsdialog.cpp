@@ -342,6 +342,10 @@ QWidget *TarvOptionsDialog::observatoryPage()
                                     QStringLiteral("Caméra ZWO ASI (plateforme Pelmora)")},
                                    [](F &f) -> int & { return f.allSkyCamera; }))
         allSky.wide(b);
+    QLineEdit *allSkyPassword =
+        text(page, QStringLiteral("txtAllSkyHttpPassword"), [](F &f) -> QString & { return f.allSkyHttpPassword; });
+    m_passwordBoxes.push_back(allSkyPassword);
+    allSky.add({label(page, t.text(10885)), allSkyPassword});
 
     Frame sound = frame(page, t.text(7791));
     sound.add({label(page, t.text(7792)), text(page, QStringLiteral("txtSoundPort"), [](F &f) -> QString & { return f.soundPort; })});

@@ -362,6 +362,8 @@ void TarvOptionsModel::FillPasswordBoxes(TarvOptionsFields &f)
     f.ippsPassword = m_shownCredentials[5];
     f.ipVideoPassword = m_shownCredentials[7];
     f.ipVideoAdminPassword = m_shownCredentials[8];
+    m_shownAllSkyPassword = m_host.readAllSkyPassword ? m_host.readAllSkyPassword() : QString();
+    f.allSkyHttpPassword = m_shownAllSkyPassword;
 }
 
 void TarvOptionsModel::PredefinedStationChosen(TarvOptionsFields &f, const QString &entry)
@@ -599,6 +601,10 @@ void TarvOptionsModel::Close(TarvOptionsFields &f)
     imagePoll(f.allSkyPolling, LngKey::Tarv_allsky_polling);
     imagePoll(f.ipVideoPolling, LngKey::Tarv_ipvideo_polling);
     p.set(IntKey::Tarv_allsky_type, std::int16_t(std::clamp(f.allSkyCamera, 0, 2)));   // 39
+    if (f.allSkyHttpPassword != m_shownAllSkyPassword && m_host.writeAllSkyPassword) {
+        m_host.writeAllSkyPassword(f.allSkyHttpPassword);
+        m_shownAllSkyPassword = f.allSkyHttpPassword;
+    }
     if (f.temperaturePlotPoll.isEmpty()) {                                             // 40
         message(7698, -1);
     } else if (const auto v = integerOf(f.temperaturePlotPoll); !v) {

@@ -68,6 +68,7 @@ struct TarvOptionsFields {
     bool ipVideoCheckPower = true, ipVideoAskPowerOff = false;
     QString webcamPolling, allSkyPolling, ipVideoPolling;
     int allSkyCamera = 1; // 0, 1, 2
+    QString allSkyHttpPassword; // the service platform's web server; empty: its factory password
     QString soundPort, soundMountingPoint;
     QString tempProcPoll, tempProcLimit1, tempProcLimit2;
     QString location;
@@ -112,6 +113,10 @@ struct TarvOptionsHost {
     std::function<QString()> publicAddress;
     // Sends the reset datagram to the temperature server of the stored settings.
     std::function<void()> resetTempServer;
+    // The all-sky web server's password in the secret service (never in the settings); an
+    // empty one removes the entry, so that the camera's factory password is used again.
+    std::function<QString()> readAllSkyPassword;
+    std::function<void(const QString &)> writeAllSkyPassword;
 };
 
 class TarvOptionsModel {
@@ -170,6 +175,7 @@ private:
     TarvOptionsHost m_host;
     std::array<std::int16_t, kControllers> m_initialEnabled{};
     std::array<QString, 9> m_shownCredentials;
+    QString m_shownAllSkyPassword;
 };
 
 } // namespace qor::observatory

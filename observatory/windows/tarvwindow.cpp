@@ -259,6 +259,10 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     connect(commands, &ConsoleCommandsPanel::programEditorRequested, this, &TarvWindow::programEditorRequested);
     // The all-sky camera: the service platform's link, the image timer and its frame.
     auto *platform = new ServicePlatform(*console, texts, *asker, this);
+    commands->addActionEntry(QStringLiteral("MenuItemSendForecastReport"), texts.text(8648),
+                             [platform] { platform->SendForecastReport(); });
+    commands->addActionEntry(QStringLiteral("MenuItemSetTarvSerGps"), texts.text(8686),
+                             [platform] { platform->SetDateFromGps(); });
     auto *allSkyGrab = new NetGrab(this);
     auto *allSky = new AllSkyTimer(*console, *platform, *allSkyGrab, texts, *asker, std::move(allSkyServices), this);
     console->allSkySwitch = [allSky](bool on) { on ? allSky->switchOn() : allSky->switchOff(); };

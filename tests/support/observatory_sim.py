@@ -34,6 +34,7 @@ shut-down.
   ser status WORDS   the all-sky status, fields joined by ";" (e.g. "ready;f.jpg;3;ok;0;1")
   ser reject 0|1     the sky-analysis requests fail (all-sky status "error;1")
   ser image PATH     the JPEG the all-sky web servers serve
+  ser gps WORD       the field of the GPS-date reply ("1" by default); "none": no reply
   http MODE          the all-sky web servers: ok, slow (3 s late), stall (never answer), broken
 
 The service platform (port "ser") takes requests without a login, one connection per request:
@@ -357,6 +358,7 @@ class ServicePlatform:
         self.image_id = 0
         self.requests = []
         self.reject = False
+        self.gps = "1"
 
     def set_status(self, *fields):
         self.status = [str(f) for f in fields]
@@ -411,7 +413,7 @@ class ServicePlatform:
             self.set_status("stopped")
             return None
         elif name == "tarv_cmd_set_date_from_gps":
-            return "tarv_ret_set_date_from_gps;1;$"
+            return None if self.gps == "none" else "tarv_ret_set_date_from_gps;" + self.gps + ";$"
         else:
             return None
         return "tarv_ret_allsky_status;" + ";".join(self.status) + ";$"
@@ -574,6 +576,8 @@ class Sim:
                     self.service.reject = rest == "1"
                 elif words[1] == "image":
                     self.image = rest
+                elif words[1] == "gps":
+                    self.service.gps = rest
             elif words[0] == "http":
                 self.http_mode = words[1]
             elif words[0] == "foreign":
