@@ -526,14 +526,6 @@ QPushButton *ConsoleCommandsPanel::button(const QString &name, const QString &ca
     return b;
 }
 
-QPushButton *ConsoleCommandsPanel::addActionEntry(const QString &name, const QString &caption, std::function<void()> action)
-{
-    QWidget *sequences = m_controls.value(QStringLiteral("MenuItemAutomaticStop"))->parentWidget();
-    QPushButton *b = button(name, caption, sequences, std::move(action));
-    sequences->layout()->addWidget(b);
-    return b;
-}
-
 QCheckBox *ConsoleCommandsPanel::check(const QString &name, const QString &caption, QWidget *parent)
 {
     auto *c = new QCheckBox(caption, parent);

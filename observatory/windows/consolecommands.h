@@ -72,9 +72,6 @@ public:
     QWidget *control(const QString &name) const { return m_controls.value(name); }
     // The link or a command changed a control's enabled state.
     void setControlEnabled(const QString &name, bool on);
-    // An entry of the console's actions, after the automatic sequences (named as the menu
-    // entry it stands for, so that the link can enable it).
-    QPushButton *addActionEntry(const QString &name, const QString &caption, std::function<void()> action);
     // The filter names changed in the options: both filter lists are filled again.
     void reloadFilterLists();
     // The date and time dialog for the delayed exposure (a Julian day in, the chosen one out).

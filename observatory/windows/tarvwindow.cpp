@@ -259,10 +259,6 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     connect(commands, &ConsoleCommandsPanel::programEditorRequested, this, &TarvWindow::programEditorRequested);
     // The all-sky camera: the service platform's link, the image timer and its frame.
     auto *platform = new ServicePlatform(*console, texts, *asker, this);
-    commands->addActionEntry(QStringLiteral("MenuItemSendForecastReport"), texts.text(8648),
-                             [platform] { platform->SendForecastReport(); });
-    commands->addActionEntry(QStringLiteral("MenuItemSetTarvSerGps"), texts.text(8686),
-                             [platform] { platform->SetDateFromGps(); });
     auto *allSkyGrab = new NetGrab(this);
     auto *allSky = new AllSkyTimer(*console, *platform, *allSkyGrab, texts, *asker, std::move(allSkyServices), this);
     console->allSkySwitch = [allSky](bool on) { on ? allSky->switchOn() : allSky->switchOff(); };
@@ -322,6 +318,10 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     // Nothing disables the management entry: its window reports an unreachable platform itself.
     addEntry("MenuItemAllSkyManagement", texts.text(8637), [allSkyControls] { allSkyControls->showManagement(); })
         ->setEnabled(true);
+    // The service platform's two requests need no controller: an unreachable platform is logged.
+    addEntry("MenuItemSendForecastReport", texts.text(8648), [platform] { platform->SendForecastReport(); })
+        ->setEnabled(true);
+    addEntry("MenuItemSetTarvSerGps", texts.text(8686), [platform] { platform->SetDateFromGps(); })->setEnabled(true);
     connect(console, &ConsoleController::controlEnabled, this, [this](const QString &name, bool on) {
         if (QAction *a = m_menuEntries.value(name))
             a->setEnabled(on);

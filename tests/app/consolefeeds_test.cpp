@@ -226,10 +226,8 @@ TEST_F(ConsoleFeeds, WebcamIpVideoAndAllSkyPicturesArriveInTheRunningProgram)
     // The all-sky camera of the service platform, passive: its web server takes only the
     // password typed in the options.
     clickWhenEnabled(c, QStringLiteral("cmdTarvOnOff(10)"));
-    observatory::AllSkyPanel *allSky = observatory::AllSkyPanelOf(c);
-    ASSERT_NE(allSky, nullptr);
     ASSERT_TRUE(test::waitFor([&] { return QFile::exists(work("tarv_as.jpg")); }, kWait)) << c.messages()->toPlainText().toStdString();
-    ASSERT_TRUE(test::waitFor([&] { return bluePicture(allSky->image()) || bluePicture(cameras->picture(observatory::AllSkyCamera)); }, kWait))
+    ASSERT_TRUE(test::waitFor([&] { return bluePicture(cameras->picture(observatory::AllSkyCamera)); }, kWait))
         << c.messages()->toPlainText().toStdString();
     c.grab().save(QStringLiteral("/tmp/qor-running-console-feeds.png"));
 

@@ -107,7 +107,8 @@ TEST(ConsoleMenus, ActionsMenuEntriesAndTheirEnabling)
     for (QAction *a : menu->actions())
         names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
     EXPECT_EQ(names, (QStringList{QStringLiteral("MenuItemAutomaticStart"), QStringLiteral("MenuItemAutomaticStop"),
-                                  QStringLiteral("-"), QStringLiteral("MenuItemAllSkyManagement")}));
+                                  QStringLiteral("-"), QStringLiteral("MenuItemAllSkyManagement"),
+                                  QStringLiteral("MenuItemSendForecastReport"), QStringLiteral("MenuItemSetTarvSerGps")}));
     QAction *start = c.w->menuEntry(QStringLiteral("MenuItemAutomaticStart"));
     QAction *stop = c.w->menuEntry(QStringLiteral("MenuItemAutomaticStop"));
     QAction *allSky = c.w->menuEntry(QStringLiteral("MenuItemAllSkyManagement"));

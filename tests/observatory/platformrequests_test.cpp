@@ -14,7 +14,9 @@
 #include "core/uitexts.h"
 #include "observatorysim.h"
 
+#include <QAction>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -50,18 +52,17 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
-    // Shows the entry's tab and clicks the entry.
+    // Pops the Actions menu up from its button and clicks the entry.
     void click(const QString &name)
     {
-        ConsoleCommandsPanel *panel = CommandsOf(*window);
-        QWidget *entry = panel->control(name);
+        QMenu *menu = window->actionsMenu();
+        QAction *entry = window->menuEntry(name);
         ASSERT_TRUE(entry) << name.toStdString();
-        for (int i = 0; i < panel->count(); ++i)
-            if (panel->widget(i)->isAncestorOf(entry))
-                QTest::mouseClick(panel->tabBar(), Qt::LeftButton, {}, panel->tabBar()->tabRect(i).center());
-        ASSERT_TRUE(entry->isVisible()) << name.toStdString();
         ASSERT_TRUE(entry->isEnabled()) << name.toStdString() << " needs no controller";
-        QTest::mouseClick(entry, Qt::LeftButton);
+        QTest::mouseClick(window->actionsButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        EXPECT_FALSE(menu->isVisible());
     }
     // What the service platform received, in order.
     QStringList platformFrames() const
@@ -87,7 +88,7 @@ protected:
 
 TEST_F(PlatformRequests, ForecastReportIsSentAndTheConnectionClosedWithoutAnAnswer)
 {
-    EXPECT_EQ(CommandsOf(*window)->control(QStringLiteral("MenuItemSendForecastReport"))->property("text").toString(),
+    EXPECT_EQ(window->menuEntry(QStringLiteral("MenuItemSendForecastReport"))->text(),
               QStringLiteral("Envoi du rapport de prévision"));
     QElapsedTimer clock;
     clock.start();
@@ -109,7 +110,7 @@ TEST_F(PlatformRequests, ForecastReportIsSentAndTheConnectionClosedWithoutAnAnsw
 
 TEST_F(PlatformRequests, GpsDateLogsThePlatformsAnswer)
 {
-    EXPECT_EQ(CommandsOf(*window)->control(QStringLiteral("MenuItemSetTarvSerGps"))->property("text").toString(),
+    EXPECT_EQ(window->menuEntry(QStringLiteral("MenuItemSetTarvSerGps"))->text(),
               QStringLiteral("MAJ date TARV_SER depuis GPS"));
     const struct {
         const char *answer;
