@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -39,6 +40,7 @@ class FakeCamera : public telescope::Camera {
 public:
     // Test-side state.
     QStringList slotNames{"L", "R", "Filter 3", "B"};
+    int namesAfterMs = 0; // the wheel's names come this long after the link
     bool temperatureControl = true;
     int readyAfterMs = 100; // -1: never
     int status = 2;
@@ -55,7 +57,12 @@ public:
     double starX = 60, starY = 45; // where the next image has its star (0-based, bottom row 0)
     static constexpr int W = 160, H = 120;
 
-    bool link(int) override { return m_linked = true; }
+    void link(int, std::function<void(bool)> done) override
+    {
+        m_linkClock.start();
+        m_linked = true;
+        done(true);
+    }
     bool serverFailed() const override { return false; }
     bool linked() const override { return m_linked && status >= 2; }
     bool unlink() override
@@ -64,7 +71,10 @@ public:
         return true;
     }
     bool hasFilterWheel() const override { return true; }
-    QStringList filterNames() const override { return slotNames; }
+    QStringList filterNames() const override
+    {
+        return namesAfterMs > 0 && m_linkClock.elapsed() < namesAfterMs ? QStringList() : slotNames;
+    }
     bool setFilter(int slot) override
     {
         m_filter = slot;
@@ -138,6 +148,7 @@ private:
     int m_bin = 1, m_filter = -1;
     std::array<int, 4> m_frame{0, 0, W, H};
     QElapsedTimer m_clock;
+    QElapsedTimer m_linkClock;
 };
 
 struct Tab : ::testing::Test {
@@ -178,10 +189,29 @@ struct Tab : ::testing::Test {
         return qobject_cast<T *>(tab->control(QLatin1String(name)));
     }
     void click(const char *name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
+    // Lets events run until `done` holds or the time is up (no event loop of its own).
+    static bool until(const std::function<bool()> &done, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
+    }
+    // One full-frame exposure through AcquireImage, waited for: its result, or nothing when it
+    // has not ended within ms.
+    std::optional<bool> acquire(int ms = 10000)
+    {
+        auto result = std::make_shared<std::optional<bool>>();
+        tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0, [result](bool ok) { *result = ok; });
+        until([&] { return result->has_value(); }, ms);
+        return *result;
+    }
     void connectCamera()
     {
         click("cmdAcqConnect");
-        ASSERT_TRUE(tab->cameraConnected()) << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
+        ASSERT_TRUE(until([this] { return tab->cameraConnected(); }))
+            << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
     }
     void setExposure(const char *text)
     {
@@ -211,6 +241,68 @@ struct Tab : ::testing::Test {
     }
 };
 
+// The tab's waits are machines on timers: every click returns at once while the camera works,
+// and no event loop ever runs inside another (a probe timer records the loop depth).
+TEST_F(Tab, WaitsReturnAtOnceAndNestNoEventLoop)
+{
+    int deepest = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout,
+                     [&deepest] { deepest = std::max(deepest, QThread::currentThread()->loopLevel()); });
+    probe.start(2);
+    QElapsedTimer t;
+    auto returnsAtOnce = [&](const char *button) {
+        t.start();
+        click(button);
+        return t.elapsed() < 150;
+    };
+    // The wheel's names come 400 ms after the link.
+    tab->makeCamera = [this] {
+        auto c = std::make_unique<FakeCamera>();
+        c->namesAfterMs = 400;
+        camera = c.get();
+        return c;
+    };
+    EXPECT_TRUE(returnsAtOnce("cmdAcqConnect"));
+    ASSERT_TRUE(until([this] { return tab->cameraConnected(); }));
+    EXPECT_EQ(control<QComboBox>("cmbFilterList")->count(), 2);
+
+    setExposure("0.5");
+    camera->readyAfterMs = 600;
+    EXPECT_TRUE(returnsAtOnce("cmdAcqAcquire"));
+    EXPECT_FALSE(logged(6307));
+    EXPECT_FALSE(control("cmdAcqAcquire")->isEnabled());
+    // A second acquisition while one runs is refused.
+    tab->acquireClicked();
+    tab->continuousClicked();
+    tab->kingClicked();
+    EXPECT_EQ(camera->exposures.size(), 1u);
+    ASSERT_TRUE(until([this] { return logged(6307); }));
+    EXPECT_EQ(camera->exposures.size(), 1u);
+
+    // King: the first image, the star, a 1 s lapse, the second image, the sub-frames.
+    setExposure("0.05");
+    camera->readyAfterMs = 30;
+    control<QLineEdit>("txtAcqKingLapse")->setText(QStringLiteral("1"));
+    EXPECT_TRUE(returnsAtOnce("cmdAcqKing"));
+    ASSERT_TRUE(until([this] { return logged(6309); }));
+    w->star() = {};
+    w->star().selected = true;
+    w->star().x = 60;
+    w->star().y = 45;
+    tab->actionPressed(1, 3);
+    ASSERT_TRUE(until([this] { return logged(6322); }));
+    w->star().selected = true;
+    w->star().x = 70;
+    tab->actionPressed(1, 3);
+    ASSERT_TRUE(until([this] { return logged(6332); }));
+    tab->actionPressed(1, 3);
+    ASSERT_TRUE(until([this] { return camera->exposures.size() >= 6; }));
+    tab->actionPressed(2, 5);
+    ASSERT_TRUE(until([this] { return logged(6314); }));
+    EXPECT_EQ(deepest, 0);
+}
+
 TEST_F(Tab, ExposesThroughTheIndiSimulator)
 {
     test::IndiServerProcess server({QStringLiteral("indi_simulator_ccd"), QStringLiteral("indi_simulator_wheel")});
@@ -221,11 +313,13 @@ TEST_F(Tab, ExposesThroughTheIndiSimulator)
     params.set(core::StrKey::Camera_indi_wheel, QStringLiteral("Filter Simulator"));
     tab->makeCamera = nullptr; // the INDI camera of the settings
     click("cmdAcqConnect");
-    ASSERT_TRUE(tab->cameraConnected()) << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
+    ASSERT_TRUE(until([this] { return tab->cameraConnected(); }, 25000))
+        << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
     EXPECT_GE(control<QComboBox>("cmbFilterList")->count(), 4);
     setExposure("0.2");
     QTest::mouseClick(control<QRadioButton>("optAcqBinning3"), Qt::LeftButton);
     click("cmdAcqAcquire");
+    ASSERT_TRUE(until([this] { return !tab->busy(); }, 20000));
     ASSERT_TRUE(logged(6307)) << log.join('\n').toStdString();
     const auto *camera = static_cast<telescope::IndiCamera *>(tab->camera());
     EXPECT_EQ(model.image().Width, *camera->sensorWidth() / 4);
@@ -289,6 +383,7 @@ TEST_F(Tab, AnExposureIsShownLoggedAndCountedDown)
     control<QComboBox>("cmbFilterList")->setCurrentIndex(1);
     params.set(core::IntKey::ACQ_filter, 1);
     click("cmdAcqAcquire");
+    ASSERT_TRUE(until([this] { return !tab->busy(); }));
 
     ASSERT_EQ(camera->exposures.size(), 1u);
     const FakeCamera::Exposure &e = camera->exposures[0];
@@ -333,7 +428,7 @@ TEST_F(Tab, RefusedTimesStopTimeOutAndDisconnection)
     setExposure("5");
     camera->readyAfterMs = -1;
     whenever([this] { return !camera->exposures.empty(); }, [this] { tab->actionPressed(1, 1); });
-    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
+    EXPECT_EQ(acquire(), false);
     EXPECT_TRUE(logged(6300));
     EXPECT_EQ(camera->aborts, 1);
 
@@ -343,7 +438,7 @@ TEST_F(Tab, RefusedTimesStopTimeOutAndDisconnection)
     sink.clear();
     QElapsedTimer t;
     t.start();
-    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
+    EXPECT_EQ(acquire(), false);
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_TRUE(logged(6301));
     ASSERT_EQ(sink.boxes().size(), 1u);
@@ -356,13 +451,13 @@ TEST_F(Tab, RefusedTimesStopTimeOutAndDisconnection)
     setExposure("5");
     sink.presetAnswer(core::No);
     whenever([this] { return camera->exposures.size() == 3; }, [this] { click("cmdAcqConnect"); });
-    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
+    EXPECT_EQ(acquire(), false);
     EXPECT_EQ(camera->aborts, 2);
     EXPECT_FALSE(tab->cameraConnected());
     EXPECT_FALSE(control("cmdAcqAcquire")->isEnabled());
     // An exposure asked for without a link (the buttons are off; King's procedure asks).
     sink.clear();
-    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
+    EXPECT_EQ(acquire(), false);
     ASSERT_EQ(sink.boxes().size(), 1u);
     EXPECT_EQ(sink.boxes()[0].text, texts.text(6420));
 }
@@ -375,7 +470,7 @@ TEST_F(Tab, CameraGoneDuringAnExposureEndsTheWaitAtOnce)
     whenever([this] { return !camera->exposures.empty(); }, [this] { camera->status = 0; });
     QElapsedTimer t;
     t.start();
-    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
+    EXPECT_EQ(acquire(), false);
     EXPECT_LT(t.elapsed(), 5000);
     ASSERT_EQ(sink.boxes().size(), 1u);
     EXPECT_EQ(sink.boxes()[0].text, texts.text(7643));
@@ -390,12 +485,14 @@ TEST_F(Tab, ContinuousKeepsTheViewUntilStopped)
     setExposure("0.05");
     camera->readyAfterMs = 50;
     click("cmdAcqAcquire");
+    ASSERT_TRUE(until([this] { return !tab->busy(); }));
     ASSERT_EQ(camera->exposures.size(), 1u);
     w->view()->setZoomAt(2.0, 30, 20);
     w->lowBox()->setValue(900);
     w->highBox()->setValue(5000);
     whenever([this] { return camera->exposures.size() >= 4; }, [this] { click("cmdAcqStop"); });
     click("cmdAcqContinuous");
+    ASSERT_TRUE(until([this] { return !tab->busy(); }));
     EXPECT_GE(camera->exposures.size(), 4u);
     EXPECT_FALSE(tab->continuousRunning());
     EXPECT_DOUBLE_EQ(w->view()->zoom(), 2.0);
@@ -494,6 +591,7 @@ TEST_F(Tab, KingProcedureFromTwoStarsToTheSubFrameLoop)
     tab->hooks.beep = nullptr;
     tab->soundOutput = &sound;
     click("cmdAcqKing");
+    ASSERT_TRUE(until([this] { return !tab->busy(); }, 10000));
     ASSERT_TRUE(logged(6314)) << log.join('\n').toStdString();
     // One tone when the lapse is over, two after the second image.
     ASSERT_EQ(sound.played.size(), 2u);
@@ -558,6 +656,7 @@ TEST_F(Tab, KingPreconditionsAndAnElapsedLapse)
                  });
              });
     click("cmdAcqKing");
+    ASSERT_TRUE(until([this] { return !tab->busy(); }));
     ASSERT_EQ(sink.boxes().size(), 1u);
     EXPECT_EQ(sink.boxes()[0].text, texts.text(6330));
     EXPECT_TRUE(logged(6331));
