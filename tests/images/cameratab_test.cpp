@@ -303,6 +303,291 @@ TEST_F(Tab, WaitsReturnAtOnceAndNestNoEventLoop)
     EXPECT_EQ(deepest, 0);
 }
 
+// The tab's clock read as milliseconds since midnight passes 24:00 during an exposure and
+// during King's lapse: the countdowns, the time-out and the lapse go on counting.
+TEST_F(Tab, WaitsCountOnTheMonotonicClockAcrossMidnight)
+{
+    qint64 clockMs = (23 * 3600 + 59 * 60 + 58) * 1000LL; // "23:59:58"
+    tab->clock = [&clockMs] { return clockMs; };
+    connectCamera();
+    params.set(core::IntKey::ACQ_option_timeout, 2);
+    setExposure("3");
+    camera->readyAfterMs = -1;
+    click("cmdAcqAcquire");
+    auto shows = [this](const char *caption) {
+        return until([this, caption] { return !timer.isEmpty() && timer.back() == QLatin1String(caption); }, 3000);
+    };
+    EXPECT_TRUE(shows("3"));
+    clockMs += 1000; // 23:59:59
+    EXPECT_TRUE(shows("2"));
+    clockMs += 1000; // 00:00:00
+    EXPECT_TRUE(shows("1"));
+    clockMs += 1000;
+    EXPECT_TRUE(shows(">>>")); // after "0" held half a second
+    EXPECT_EQ(timer.mid(timer.size() - 2), (QStringList{"0", ">>>"}));
+    clockMs += 1900; // 4.9 s of the 5 allowed
+    QTest::qWait(150);
+    EXPECT_FALSE(logged(6301));
+    EXPECT_TRUE(tab->busy());
+    clockMs += 200;
+    ASSERT_TRUE(until([this] { return logged(6301); }, 3000));
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(6298));
+    EXPECT_EQ(camera->aborts, 1);
+
+    // A 10 s lapse started at 23:59:55.
+    clockMs = (23 * 3600 + 59 * 60 + 55) * 1000LL;
+    params.set(core::IntKey::ACQ_option_timeout, 30);
+    setExposure("0.05");
+    camera->readyAfterMs = 20;
+    control<QLineEdit>("txtAcqKingLapse")->setText(QStringLiteral("10"));
+    click("cmdAcqKing");
+    ASSERT_TRUE(until([this] { return tab->kingStep() == CameraTab::KingStep::FirstStar; }));
+    clockMs += 2000; // 23:59:57
+    w->star().selected = true;
+    tab->actionPressed(1, 3);
+    ASSERT_EQ(tab->kingStep(), CameraTab::KingStep::Lapse);
+    EXPECT_TRUE(shows("8"));
+    clockMs += 7900; // 00:00:04.9
+    EXPECT_TRUE(shows("0"));
+    QTest::qWait(150);
+    EXPECT_EQ(tab->kingStep(), CameraTab::KingStep::Lapse);
+    clockMs += 100; // 00:00:05, ten seconds after the start
+    ASSERT_TRUE(until([this] { return tab->kingStep() == CameraTab::KingStep::SecondStar; }));
+    EXPECT_EQ(camera->exposures.size(), 3u);
+}
+
+// Closing the picture window ends the camera's work in every kind of wait; the camera stays
+// linked and the controls come back.
+TEST_F(Tab, ClosingTheWindowEndsTheWaits)
+{
+    // While the link is being made: the connection is dropped.
+    tab->makeCamera = [this] {
+        struct SlowCamera : FakeCamera {
+            std::function<void(bool)> pending;
+            void link(int, std::function<void(bool)> done) override { pending = std::move(done); }
+        };
+        auto c = std::make_unique<SlowCamera>();
+        camera = c.get();
+        return c;
+    };
+    click("cmdAcqConnect");
+    EXPECT_TRUE(tab->busy());
+    click("cmdAcqConnect"); // a second click while linking is ignored
+    w->close();
+    EXPECT_FALSE(tab->busy());
+    EXPECT_EQ(tab->camera(), nullptr);
+    EXPECT_EQ(control<QPushButton>("cmdAcqConnect")->text(), texts.text(10100));
+    w->show();
+
+    tab->makeCamera = [this] {
+        auto c = std::make_unique<FakeCamera>();
+        camera = c.get();
+        return c;
+    };
+    connectCamera();
+    // A single exposure and a continuous run: stopped and aborted in the camera.
+    setExposure("5");
+    camera->readyAfterMs = -1;
+    for (const char *button : {"cmdAcqAcquire", "cmdAcqContinuous"}) {
+        log.clear();
+        const int aborts = camera->aborts;
+        click(button);
+        ASSERT_TRUE(tab->busy()) << button;
+        w->close();
+        ASSERT_TRUE(until([this] { return !tab->busy(); }, 2000)) << button;
+        EXPECT_EQ(camera->aborts, aborts + 1) << button;
+        EXPECT_TRUE(logged(6300)) << button;
+        EXPECT_TRUE(tab->cameraConnected()) << button;
+        EXPECT_TRUE(control("cmdAcqAcquire")->isEnabled()) << button;
+        EXPECT_EQ(std::get<1>(actions.back()), 2) << button;
+        w->show();
+    }
+}
+
+// King's procedure as a machine: each row brings it to a step, sends one event and checks the
+// step it goes to, the line it logs and, when it ends, the controls and the first action button.
+enum class KingEvent { Continue, Cancel, Stop, StopSubFrames, CameraLost, WindowClosed, LapseElapsed };
+struct KingRow {
+    const char *name;
+    CameraTab::KingStep from;
+    KingEvent event;
+    CameraTab::KingStep to;
+    int logs;          // a new log line starts with this text; 0: nothing logged
+    bool controlsOn;   // when it ends
+    int aborts;        // exposures aborted in the camera
+};
+
+struct KingMachine : Tab, ::testing::WithParamInterface<KingRow> {
+    qint64 clockMs = 1'000'000;
+    static constexpr qint64 kLapseMs = 100'000;
+
+    void pick(double x, double y)
+    {
+        w->star().selected = true;
+        w->star().x = x;
+        w->star().y = y;
+        tab->actionPressed(1, 3);
+    }
+    bool reaches(CameraTab::KingStep s) const
+    {
+        return until([this, s] { return tab->kingStep() == s; }, 5000);
+    }
+    // Brings the procedure to `target`, holding the exposure of that step in the camera.
+    void bringTo(CameraTab::KingStep target)
+    {
+        using K = CameraTab::KingStep;
+        auto readyAfter = [&](K step) { camera->readyAfterMs = target == step ? -1 : 20; };
+        readyAfter(K::FirstImage);
+        click("cmdAcqKing");
+        ASSERT_EQ(tab->kingStep(), K::FirstImage);
+        if (target == K::FirstImage)
+            return;
+        ASSERT_TRUE(reaches(K::FirstStar));
+        if (target == K::FirstStar)
+            return;
+        pick(60, 45);
+        ASSERT_EQ(tab->kingStep(), K::Lapse);
+        if (target == K::Lapse)
+            return;
+        readyAfter(K::SecondImage);
+        clockMs += kLapseMs;
+        ASSERT_TRUE(reaches(K::SecondImage));
+        if (target == K::SecondImage)
+            return;
+        ASSERT_TRUE(reaches(K::SecondStar));
+        if (target == K::SecondStar)
+            return;
+        readyAfter(K::FirstSubFrame);
+        pick(70, 45);
+        ASSERT_EQ(tab->kingStep(), K::FirstSubFrame);
+        if (target == K::FirstSubFrame)
+            return;
+        ASSERT_TRUE(reaches(K::Adjust));
+        if (target == K::Adjust)
+            return;
+        camera->readyAfterMs = -1;
+        tab->actionPressed(1, 3);
+        ASSERT_EQ(tab->kingStep(), K::SubFrames);
+    }
+    void send(KingEvent e)
+    {
+        switch (e) {
+        case KingEvent::Continue: pick(70, 45); break;
+        case KingEvent::Cancel: tab->actionPressed(1, 4); break;
+        case KingEvent::Stop: click("cmdAcqStop"); break;
+        case KingEvent::StopSubFrames:
+            tab->actionPressed(2, 5);
+            if (tab->kingStep() == CameraTab::KingStep::SubFrames)
+                camera->readyAfterMs = 20; // the sub-frame under way comes in
+            break;
+        case KingEvent::CameraLost:
+            camera->status = 0;
+            tab->cameraTick();
+            break;
+        case KingEvent::WindowClosed: w->close(); break;
+        case KingEvent::LapseElapsed: clockMs += kLapseMs; break;
+        }
+    }
+};
+
+TEST_P(KingMachine, EventMovesTheStep)
+{
+    const KingRow &row = GetParam();
+    tab->clock = [this] { return clockMs; };
+    params.set(core::IntKey::ACQ_option_timeout, 30000); // the lapse never times an exposure out
+    params.set(core::IntKey::ACQ_option_king_extension, 1);
+    control<QLineEdit>("txtAcqKingLapse")->setText(QString::number(kLapseMs / 1000));
+    connectCamera();
+    setExposure("0.05");
+    bringTo(row.from);
+    ASSERT_EQ(tab->kingStep(), row.from);
+    const int aborts = camera->aborts;
+    const qsizetype lines = log.size();
+    actions.clear();
+    camera->readyAfterMs = -1; // an exposure the event starts stays under way
+    send(row.event);
+    if (row.to != row.from) {
+        ASSERT_TRUE(reaches(row.to)) << "still at step " << int(tab->kingStep());
+    }
+    QTest::qWait(120); // nothing more happens
+    EXPECT_EQ(tab->kingStep(), row.to);
+    const QStringList added = log.mid(lines);
+    if (row.logs == 0) {
+        EXPECT_TRUE(added.isEmpty()) << added.join('\n').toStdString();
+    } else {
+        const QString expected = texts.text(row.logs);
+        EXPECT_TRUE(std::any_of(added.begin(), added.end(), [&](const QString &l) { return l.startsWith(expected); }))
+            << "expected " << expected.toStdString() << ", got:\n" << added.join('\n').toStdString();
+    }
+    EXPECT_EQ(camera->aborts - aborts, row.aborts);
+    if (row.to == CameraTab::KingStep::Idle) {
+        EXPECT_FALSE(tab->busy());
+        EXPECT_EQ(control("cmdAcqKing")->isEnabled(), row.controlsOn);
+        EXPECT_EQ(control("cmdAcqAcquire")->isEnabled(), row.controlsOn);
+        ASSERT_FALSE(actions.empty());
+        const auto last1 = std::find_if(actions.rbegin(), actions.rend(), [](const auto &a) { return std::get<0>(a) == 1; });
+        ASSERT_NE(last1, actions.rend());
+        EXPECT_EQ(std::get<1>(*last1), 2); // "Copier le log"
+        EXPECT_TRUE(timer.isEmpty() || timer.back().isEmpty());
+    } else {
+        EXPECT_FALSE(control("cmdAcqKing")->isEnabled());
+    }
+}
+
+using K = CameraTab::KingStep;
+using E = KingEvent;
+// Images: FirstImage, SecondImage, FirstSubFrame (an exposure under way). Waits for the user:
+// FirstStar, SecondStar, Adjust. The lapse. The sub-frame loop (an exposure under way).
+const KingRow kKingRows[] = {
+    {"FirstImage_Continue", K::FirstImage, E::Continue, K::FirstImage, 0, false, 0},
+    {"FirstImage_Cancel", K::FirstImage, E::Cancel, K::FirstImage, 0, false, 0},
+    {"FirstImage_Stop", K::FirstImage, E::Stop, K::Idle, 6329, true, 1},
+    {"FirstImage_StopSubFrames", K::FirstImage, E::StopSubFrames, K::FirstImage, 0, false, 0},
+    {"FirstImage_CameraLost", K::FirstImage, E::CameraLost, K::Idle, 6329, false, 0},
+    {"FirstImage_WindowClosed", K::FirstImage, E::WindowClosed, K::Idle, 6329, true, 1},
+    {"FirstImage_LapseElapsed", K::FirstImage, E::LapseElapsed, K::FirstImage, 0, false, 0},
+    {"FirstStar_Continue", K::FirstStar, E::Continue, K::Lapse, 6320, false, 0},
+    {"FirstStar_Cancel", K::FirstStar, E::Cancel, K::Idle, 6313, true, 0},
+    {"FirstStar_Stop", K::FirstStar, E::Stop, K::FirstStar, 0, false, 0},
+    {"FirstStar_CameraLost", K::FirstStar, E::CameraLost, K::Idle, 6329, false, 0},
+    {"FirstStar_WindowClosed", K::FirstStar, E::WindowClosed, K::Idle, 6313, true, 0},
+    {"FirstStar_LapseElapsed", K::FirstStar, E::LapseElapsed, K::FirstStar, 0, false, 0},
+    {"Lapse_Continue", K::Lapse, E::Continue, K::Lapse, 0, false, 0},
+    {"Lapse_Cancel", K::Lapse, E::Cancel, K::Idle, 6313, true, 0},
+    {"Lapse_Stop", K::Lapse, E::Stop, K::Lapse, 0, false, 0},
+    {"Lapse_CameraLost", K::Lapse, E::CameraLost, K::Idle, 6329, false, 0},
+    {"Lapse_WindowClosed", K::Lapse, E::WindowClosed, K::Idle, 6313, true, 0},
+    {"Lapse_LapseElapsed", K::Lapse, E::LapseElapsed, K::SecondImage, 6304, false, 0},
+    {"SecondImage_Continue", K::SecondImage, E::Continue, K::SecondImage, 0, false, 0},
+    {"SecondImage_Cancel", K::SecondImage, E::Cancel, K::SecondImage, 0, false, 0},
+    {"SecondImage_Stop", K::SecondImage, E::Stop, K::Idle, 6329, true, 1},
+    {"SecondImage_CameraLost", K::SecondImage, E::CameraLost, K::Idle, 6329, false, 0},
+    {"SecondImage_WindowClosed", K::SecondImage, E::WindowClosed, K::Idle, 6329, true, 1},
+    {"SecondStar_Continue", K::SecondStar, E::Continue, K::FirstSubFrame, 6422, false, 0},
+    {"SecondStar_Cancel", K::SecondStar, E::Cancel, K::Idle, 6313, true, 0},
+    {"SecondStar_CameraLost", K::SecondStar, E::CameraLost, K::Idle, 6329, false, 0},
+    {"SecondStar_WindowClosed", K::SecondStar, E::WindowClosed, K::Idle, 6313, true, 0},
+    {"FirstSubFrame_Cancel", K::FirstSubFrame, E::Cancel, K::FirstSubFrame, 0, false, 0},
+    {"FirstSubFrame_Stop", K::FirstSubFrame, E::Stop, K::Idle, 6329, true, 1},
+    {"FirstSubFrame_CameraLost", K::FirstSubFrame, E::CameraLost, K::Idle, 6329, false, 0},
+    {"FirstSubFrame_WindowClosed", K::FirstSubFrame, E::WindowClosed, K::Idle, 6329, true, 1},
+    {"Adjust_Continue", K::Adjust, E::Continue, K::SubFrames, 6328, false, 0},
+    {"Adjust_Cancel", K::Adjust, E::Cancel, K::Idle, 6313, true, 0},
+    {"Adjust_Stop", K::Adjust, E::Stop, K::Adjust, 0, false, 0},
+    {"Adjust_CameraLost", K::Adjust, E::CameraLost, K::Idle, 6329, false, 0},
+    {"Adjust_WindowClosed", K::Adjust, E::WindowClosed, K::Idle, 6313, true, 0},
+    {"SubFrames_Continue", K::SubFrames, E::Continue, K::SubFrames, 0, false, 0},
+    {"SubFrames_Cancel", K::SubFrames, E::Cancel, K::SubFrames, 0, false, 0},
+    {"SubFrames_Stop", K::SubFrames, E::Stop, K::Idle, 6314, true, 1},
+    {"SubFrames_StopSubFrames", K::SubFrames, E::StopSubFrames, K::Idle, 6314, true, 0},
+    {"SubFrames_CameraLost", K::SubFrames, E::CameraLost, K::Idle, 6314, false, 0},
+    {"SubFrames_WindowClosed", K::SubFrames, E::WindowClosed, K::Idle, 6314, true, 1},
+    {"SubFrames_LapseElapsed", K::SubFrames, E::LapseElapsed, K::SubFrames, 0, false, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Steps, KingMachine, ::testing::ValuesIn(kKingRows),
+                         [](const ::testing::TestParamInfo<KingRow> &i) { return std::string(i.param.name); });
+
 TEST_F(Tab, ExposesThroughTheIndiSimulator)
 {
     test::IndiServerProcess server({QStringLiteral("indi_simulator_ccd"), QStringLiteral("indi_simulator_wheel")});
