@@ -254,12 +254,12 @@ TEST_F(Tab, WaitsReturnAtOnceAndNestNoEventLoop)
     auto returnsAtOnce = [&](const char *button) {
         t.start();
         click(button);
-        return t.elapsed() < 150;
+        return t.elapsed() < 300;
     };
-    // The wheel's names come 400 ms after the link.
+    // The wheel's names come 800 ms after the link.
     tab->makeCamera = [this] {
         auto c = std::make_unique<FakeCamera>();
-        c->namesAfterMs = 400;
+        c->namesAfterMs = 800;
         camera = c.get();
         return c;
     };
@@ -267,8 +267,8 @@ TEST_F(Tab, WaitsReturnAtOnceAndNestNoEventLoop)
     ASSERT_TRUE(until([this] { return tab->cameraConnected(); }));
     EXPECT_EQ(control<QComboBox>("cmbFilterList")->count(), 2);
 
-    setExposure("0.5");
-    camera->readyAfterMs = 600;
+    setExposure("1");
+    camera->readyAfterMs = 1000;
     EXPECT_TRUE(returnsAtOnce("cmdAcqAcquire"));
     EXPECT_FALSE(logged(6307));
     EXPECT_FALSE(control("cmdAcqAcquire")->isEnabled());

@@ -168,3 +168,31 @@ TEST(IndiCamera, SimulatorsExposeFilterAndCool)
     EXPECT_EQ(linkNow(c, 2000), false);
     EXPECT_LT(t.elapsed(), 4000);
 }
+
+// A device the server does not have: the link gives up at its deadline, measured by a timer
+// while the events go on, and answers once.
+TEST(IndiCamera, AMissingDeviceEndsTheLinkAtItsDeadline)
+{
+    test::IndiServerProcess server({QStringLiteral("indi_simulator_ccd")});
+    if (!server.installed)
+        GTEST_SKIP() << "indiserver not installed";
+    ASSERT_TRUE(server.running) << "indiserver did not start";
+    Rig r(server.port);
+    r.params.set(core::StrKey::Camera_indi_device, QStringLiteral("Nobody"));
+    r.params.set(core::StrKey::Camera_indi_wheel, QString());
+    int answers = 0;
+    bool linked = true;
+    QElapsedTimer t;
+    t.start();
+    r.camera.link(1500, [&](bool ok) {
+        ++answers;
+        linked = ok;
+    });
+    EXPECT_EQ(answers, 0);
+    ASSERT_TRUE(waitFor([&] { return answers > 0; }, 10000));
+    EXPECT_GE(t.elapsed(), 1400);
+    EXPECT_FALSE(linked);
+    EXPECT_FALSE(r.camera.serverFailed());
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(answers, 1);
+}
