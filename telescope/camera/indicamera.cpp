@@ -109,7 +109,11 @@ private:
 IndiCamera::IndiCamera(core::ParamStore &params, QObject *parent) : QObject(parent), m_params(params)
 {
     m_linkTimer.setSingleShot(true);
-    connect(&m_linkTimer, &QTimer::timeout, this, &IndiCamera::progressLink);
+    // A coarse timer may fire a little before the deadline: its firing is the deadline.
+    connect(&m_linkTimer, &QTimer::timeout, this, [this] {
+        m_linkExpired = true;
+        progressLink();
+    });
 }
 
 IndiCamera::~IndiCamera()
@@ -220,13 +224,14 @@ void IndiCamera::link(int timeoutMs, std::function<void(bool)> done)
     m_wheelNamed = !m_params.get(StrKey::Camera_indi_wheel).trimmed().isEmpty();
     m_linkStage = LinkStage::Devices;
     m_linkDeadline.setRemainingTime(m_linkTimeoutMs);
+    m_linkExpired = false;
     m_linkTimer.start(m_linkTimeoutMs);
     progressLink();
 }
 
 void IndiCamera::progressLink()
 {
-    const bool giveUp = m_linkDeadline.hasExpired() || !m_serverUp;
+    const bool giveUp = m_linkExpired || m_linkDeadline.hasExpired() || !m_serverUp;
     if (m_linkStage == LinkStage::Devices) {
         chooseDevices();
         const bool known = !m_device.isEmpty() && property(m_device, QStringLiteral("CONNECTION")) &&
@@ -240,6 +245,7 @@ void IndiCamera::progressLink()
         m_client->setBLOBMode(B_ALSO, m_device.toUtf8().constData(), "CCD1");
         m_linkStage = LinkStage::Connecting;
         m_linkDeadline.setRemainingTime(m_linkTimeoutMs);
+        m_linkExpired = false;
         m_linkTimer.start(m_linkTimeoutMs);
         // The answers may come back at once and move the link on from received().
         sendSwitch(m_device, QStringLiteral("CONNECTION"), QStringLiteral("CONNECT"));
@@ -251,7 +257,7 @@ void IndiCamera::progressLink()
     if (m_linkStage != LinkStage::Connecting)
         return;
     const bool ok = linked() && property(m_device, QStringLiteral("CCD_EXPOSURE")) != nullptr;
-    if (!ok && !m_linkDeadline.hasExpired() && m_serverUp)
+    if (!ok && !m_linkExpired && !m_linkDeadline.hasExpired() && m_serverUp)
         return;
     if (ok) {
         // The set point is driven by the tab's own ramps: the driver's ramp is turned off.

@@ -99,6 +99,7 @@ private:
     std::function<void(bool)> m_linkDone;
     int m_linkTimeoutMs = 0;
     bool m_wheelNamed = false;
+    bool m_linkExpired = false;
     QDeadlineTimer m_linkDeadline;
     QTimer m_linkTimer;
 };
