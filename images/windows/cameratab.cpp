@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -165,6 +164,13 @@ CameraTab::CameraTab(PictureWindow &window, core::ParamStore &params, const core
         m_window.redrawOverlays();
     });
     connect(&m_timer, &QTimer::timeout, this, &CameraTab::cameraTick);
+    m_steady.start();
+    for (QTimer *t : {&m_exposureTimer, &m_continuousTimer, &m_kingTimer})
+        t->setSingleShot(true);
+    connect(&m_filterTimer, &QTimer::timeout, this, &CameraTab::filterTick);
+    connect(&m_exposureTimer, &QTimer::timeout, this, &CameraTab::exposureTick);
+    connect(&m_continuousTimer, &QTimer::timeout, this, &CameraTab::continuousGap);
+    connect(&m_kingTimer, &QTimer::timeout, this, &CameraTab::kingTimerFired);
 
     // The tab as the window loads it.
     const QLocale locale;
@@ -187,8 +193,23 @@ CameraTab::CameraTab(PictureWindow &window, core::ParamStore &params, const core
 
 CameraTab::~CameraTab()
 {
-    // A wait still running sees the stop requests; the camera is not unlinked.
-    m_stopAcquisition = m_stopContinuous = m_kingCancel = m_kingStopSubframe = true;
+    // No continuation and no hook runs from here: the windows around may be gone. An exposure
+    // in flight is dropped in the camera, which stays linked.
+    for (QTimer *t : {&m_exposureTimer, &m_continuousTimer, &m_kingTimer, &m_filterTimer})
+        t->stop();
+    if (m_exp.active && m_connected && m_camera)
+        m_camera->abortExposure();
+    m_exp = {};
+}
+
+qint64 CameraTab::now() const
+{
+    return clock ? clock() : m_steady.elapsed();
+}
+
+bool CameraTab::busy() const
+{
+    return m_exp.active || m_cont.active || m_king.step != KingStep::Idle || m_linkStep != LinkStep::Off;
 }
 
 QWidget *CameraTab::control(const QString &name) const
@@ -231,19 +252,12 @@ void CameraTab::actionPressed(int button, int mode)
     if (button == 1 && mode == 1) {
         m_stopAcquisition = m_stopContinuous = true;
     } else if (button == 1 && mode == 3) {
-        m_kingContinue = true;
+        kingContinue();
     } else if (mode == 4) {
-        m_kingCancel = true;
+        kingCancel();
     } else if (button == 2 && mode == 5) {
         m_kingStopSubframe = true;
     }
-}
-
-void CameraTab::wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 void CameraTab::beep(int hz, int ms, int count)
@@ -304,48 +318,82 @@ void CameraTab::ResetTemperatureButton(int text)
 
 void CameraTab::ResetCameraToFullFrame()
 {
-    if (m_camera)
+    // Nothing is sent to a camera that was lost or disconnected meanwhile.
+    if (m_camera && m_connected)
         m_camera->setFullFrame();
 }
 
 void CameraTab::connectClicked()
 {
-    auto *b = static_cast<QPushButton *>(control(QStringLiteral("cmdAcqConnect")));
+    // While the link is being made a second click waits for its answer.
+    if (m_linkStep != LinkStep::Off)
+        return;
     if (m_connected) {
         disconnectCamera();
         return;
     }
-    core::Messages &messages = m_window.model().messages();
-    b->setText(tx(10101));
+    static_cast<QPushButton *>(control(QStringLiteral("cmdAcqConnect")))->setText(tx(10101));
     if (!m_camera)
         m_camera = makeCamera ? makeCamera() : std::make_unique<telescope::IndiCamera>(m_params);
-    QPointer<CameraTab> alive(this);
-    const bool linked = m_camera->link(linkTimeoutMs);
-    if (!alive)
-        return;
-    if (!linked) {
-        messages.MsgRes(m_camera->serverFailed() ? 6297 : 6419, -1);
-        m_camera.reset();
+    m_linkStep = LinkStep::Linking;
+    const int serial = ++m_linkSerial;
+    m_camera->link(linkTimeoutMs, [this, serial](bool linked) {
+        // Taken up from the tab's own event, never inside the camera's call, so that the
+        // camera can be released on a failure.
+        QTimer::singleShot(0, this, [this, serial, linked] {
+            if (serial == m_linkSerial && m_linkStep == LinkStep::Linking)
+                linkAnswered(linked);
+        });
+    });
+}
+
+void CameraTab::linkAnswered(bool linked)
+{
+    auto *b = static_cast<QPushButton *>(control(QStringLiteral("cmdAcqConnect")));
+    if (!m_camera) {
+        m_linkStep = LinkStep::Off;
         b->setText(tx(10100));
         return;
     }
-    if (!m_camera->linked()) {
-        messages.MsgRes(6295, 0);
+    if (!linked || !m_camera->linked()) {
+        m_linkStep = LinkStep::Off;
+        const int text = !linked ? (m_camera->serverFailed() ? 6297 : 6419) : 6295;
+        QPointer<CameraTab> alive(this);
+        m_window.model().messages().MsgRes(text, linked ? 0 : -1);
+        if (!alive)
+            return;
         m_camera.reset();
         b->setText(tx(10100));
         return;
     }
     m_filters.clear();
-    if (m_camera->hasFilterWheel()) {
-        // The names may come a moment after the link: at most 5 s.
-        QElapsedTimer t;
-        t.start();
-        while (m_camera && m_camera->filterNames().isEmpty() && t.elapsed() < 5000)
-            wait(10);
-        if (!alive || !m_camera)
-            return;
-        m_filters = telescope::CameraFilterList(m_camera->filterNames());
+    if (m_camera->hasFilterWheel() && m_camera->filterNames().isEmpty()) {
+        // The names may come a moment after the link: looked for every 10 ms, at most 5 s.
+        m_linkStep = LinkStep::Filters;
+        m_filterDeadline = now() + 5000;
+        m_filterTimer.start(10);
+        return;
     }
+    finishConnect();
+}
+
+void CameraTab::filterTick()
+{
+    if (m_linkStep != LinkStep::Filters || !m_camera) {
+        m_filterTimer.stop();
+        return;
+    }
+    if (m_camera->filterNames().isEmpty() && now() < m_filterDeadline)
+        return;
+    m_filterTimer.stop();
+    finishConnect();
+}
+
+void CameraTab::finishConnect()
+{
+    m_linkStep = LinkStep::Off;
+    if (m_camera->hasFilterWheel())
+        m_filters = telescope::CameraFilterList(m_camera->filterNames());
     auto *list = static_cast<QComboBox *>(control(QStringLiteral("cmbFilterList")));
     list->clear();
     list->addItems(m_filters);
@@ -372,12 +420,26 @@ void CameraTab::connectClicked()
     }
 }
 
+void CameraTab::dropConnection()
+{
+    // A link not yet made is given up: its answer, if it comes, is ignored.
+    ++m_linkSerial;
+    m_linkStep = LinkStep::Off;
+    m_filterTimer.stop();
+    m_camera.reset();
+    static_cast<QPushButton *>(control(QStringLiteral("cmdAcqConnect")))->setText(tx(10100));
+}
+
 void CameraTab::disconnectCamera()
 {
     m_timer.stop();
     ResetTemperatureButton(7363);
     m_stopAcquisition = m_stopContinuous = true;
     SetCameraControlsEnabled(false);
+    // Disconnected from here whatever the answer: an exposure that ends while the question is
+    // open ends through its stop path without calling the camera.
+    m_connected = false;
+    cameraGone();
     core::Messages &messages = m_window.model().messages();
     QPointer<CameraTab> alive(this);
     const auto answer = messages.Ask({7096}, core::Yes | core::No, core::No, core::MessageIcon::Warning);
@@ -385,18 +447,38 @@ void CameraTab::disconnectCamera()
         return;
     if (answer == core::Yes && m_camera && m_camera->unlink())
         m_camera.reset();
-    m_connected = false;
     static_cast<QPushButton *>(control(QStringLiteral("cmdAcqConnect")))->setText(tx(10100));
 }
 
 void CameraTab::lostCamera()
 {
-    // A wait in progress ends through its stop path without calling the camera.
+    // An exposure in flight ends through its stop path without calling the camera.
     m_stopAcquisition = m_stopContinuous = true;
     m_timer.stop();
     ResetTemperatureButton(7363);
     m_connected = false;
     static_cast<QPushButton *>(control(QStringLiteral("cmdAcqConnect")))->setText(tx(10100));
+    cameraGone();
+}
+
+void CameraTab::windowClosing()
+{
+    if (m_linkStep != LinkStep::Off)
+        dropConnection();
+    // Stop, Cancel and the sub-frame Stop at once.
+    m_stopAcquisition = m_stopContinuous = m_kingStopSubframe = true;
+    kingCancel();
+    if (m_king.step == KingStep::SubFrames && m_kingTimer.isActive()) {
+        m_kingTimer.stop();
+        kingFinish();
+    }
+    if (m_cont.active && m_continuousTimer.isActive()) {
+        m_continuousTimer.stop();
+        m_cont.active = false;
+        m_continuousRunning = false;
+    }
+    if (m_exp.active)
+        exposureStopped();
 }
 
 CameraTab::ViewHold CameraTab::holdView() const
@@ -411,23 +493,39 @@ void CameraTab::restoreView(const ViewHold &hold)
     m_window.redrawOverlays();
 }
 
-bool CameraTab::AcquireImage(bool fullFrame, int x, int y, int w, int h, bool keep, int low, int high)
+void CameraTab::setCountdown(const QString &text)
+{
+    m_countdown = text;
+    if (hooks.setKingTimer)
+        hooks.setKingTimer(text);
+}
+
+void CameraTab::AcquireImage(bool fullFrame, int x, int y, int w, int h, bool keep, int low, int high,
+                             std::function<void(bool)> done)
 {
     core::Messages &messages = m_window.model().messages();
     QPointer<CameraTab> alive(this);
+    auto refused = [&] {
+        if (alive && done)
+            done(false);
+    };
+    // One exposure at a time.
+    if (m_exp.active)
+        return refused();
     // 1. The link.
     if (!m_connected || !m_camera || !m_camera->linked()) {
         lostCamera();
         messages.MsgRes(6420, 0);
-        SetCameraControlsEnabled(false);
-        return false;
+        if (alive)
+            SetCameraControlsEnabled(false);
+        return refused();
     }
     // 2. The exposure time.
     const auto seconds = telescope::ParseExposureSeconds(
         static_cast<QLineEdit *>(control(QStringLiteral("txtAcqSeconds")))->text());
     if (!seconds) {
         messages.MsgRes(6296, 0);
-        return false;
+        return refused();
     }
     // 3. Settings from the controls.
     m_params.set(DblKey::ACQ_time, *seconds);
@@ -450,15 +548,22 @@ bool CameraTab::AcquireImage(bool fullFrame, int x, int y, int w, int h, bool ke
     if (!m_camera->expose(*seconds, light)) {
         lostCamera();
         messages.MsgRes(7643, 0);
-        SetCameraControlsEnabled(false);
-        return false;
+        if (alive)
+            SetCameraControlsEnabled(false);
+        return refused();
     }
-    // 8. The wait, timed on a monotonic clock from here.
-    const double allowed = m_params.get(IntKey::ACQ_option_timeout) + *seconds;
-    QElapsedTimer clock;
-    clock.start();
+    // 8. The wait, timed on the monotonic clock from here.
+    m_exp = {};
+    m_exp.active = true;
+    m_exp.seconds = *seconds;
+    m_exp.allowed = m_params.get(IntKey::ACQ_option_timeout) + *seconds;
+    m_exp.start = now();
+    m_exp.keep = keep;
+    m_exp.low = low;
+    m_exp.high = high;
+    m_exp.done = std::move(done);
     m_stopAcquisition = false;
-    const bool controlsWereEnabled =
+    m_exp.controlsWereEnabled =
         control(QStringLiteral("cmdAcqAcquire"))->isEnabled() || control(QStringLiteral("cmdAcqContinuous"))->isEnabled();
     SetCameraControlsEnabled(false);
     if (m_action2Role == 6)
@@ -470,88 +575,150 @@ bool CameraTab::AcquireImage(bool fullFrame, int x, int y, int w, int h, bool ke
     if (m_params.get(IntKey::ACQ_option_display_info_window) == 1 && hooks.showInfoWindow)
         hooks.showInfoWindow();
     m_countdown.clear();
-    auto setTimer = [this](const QString &t) {
-        m_countdown = t;
-        if (hooks.setKingTimer)
-            hooks.setKingTimer(t);
-    };
-    auto endWait = [&] {
-        setTimer(QString());
-        if (m_action2Role == 6)
-            enableAction2(true);
-        if (controlsWereEnabled)
-            SetCameraControlsEnabled(true);
-    };
     // 10. Until the image is ready.
-    while (!(m_camera && m_camera->imageReady())) {
-        wait(50);
-        if (!alive)
-            return false;
-        if (m_stopAcquisition) {
-            endWait();
-            log(6300);
-            setAction(1, 2, 6302);
-            if (m_connected && m_camera)
-                m_camera->abortExposure();
-            else
-                SetCameraControlsEnabled(false);
-            return false;
-        }
-        if (m_camera && m_camera->cameraStatus().value_or(2) < 2) {
-            // The camera or its server went away during the exposure.
-            endWait();
-            setAction(1, 2, 6302);
-            lostCamera();
-            messages.MsgRes(7643, 0);
-            SetCameraControlsEnabled(false);
-            return false;
-        }
-        const double elapsed = clock.elapsed() / 1000.0;
-        if (elapsed > allowed) {
-            endWait();
-            log(6301);
-            setAction(1, 2, 6302);
-            m_camera->abortExposure();
-            messages.MsgRes(6298, 0);
-            return false;
-        }
-        const telescope::CountdownStep step =
-            telescope::NextCountdown(m_countdown, telescope::RoundHalfEven16(*seconds - elapsed));
-        if (step.caption)
-            setTimer(*step.caption);
-        if (step.pause)
-            wait(500);
-        if (!alive)
-            return false;
+    exposureCheckReady();
+}
+
+void CameraTab::exposureCheckReady()
+{
+    if (!m_exp.active)
+        return;
+    if (m_camera && m_camera->imageReady())
+        exposureReady();
+    else
+        m_exposureTimer.start(50);
+}
+
+void CameraTab::exposureTick()
+{
+    if (!m_exp.active)
+        return;
+    if (m_exp.pausing) {
+        m_exp.pausing = false;
+        exposureCheckReady();
+        return;
     }
+    if (m_stopAcquisition)
+        return exposureStopped();
+    // The camera or its server went away during the exposure.
+    if (m_camera && m_camera->cameraStatus().value_or(2) < 2)
+        return exposureLost();
+    const double elapsed = (now() - m_exp.start) / 1000.0;
+    if (elapsed > m_exp.allowed)
+        return exposureTimedOut();
+    const telescope::CountdownStep step =
+        telescope::NextCountdown(m_countdown, telescope::RoundHalfEven16(m_exp.seconds - elapsed));
+    if (step.caption)
+        setCountdown(*step.caption);
+    if (step.pause) {
+        m_exp.pausing = true;
+        m_exposureTimer.start(500);
+        return;
+    }
+    exposureCheckReady();
+}
+
+void CameraTab::exposureStopped()
+{
+    const Exposure e = std::exchange(m_exp, {});
+    m_exposureTimer.stop();
+    setCountdown(QString());
+    if (m_action2Role == 6)
+        enableAction2(true);
+    if (e.controlsWereEnabled)
+        SetCameraControlsEnabled(true);
+    log(6300);
+    setAction(1, 2, 6302);
+    if (m_connected && m_camera)
+        m_camera->abortExposure();
+    else
+        SetCameraControlsEnabled(false);
+    if (e.done)
+        e.done(false);
+}
+
+void CameraTab::exposureLost()
+{
+    const Exposure e = std::exchange(m_exp, {});
+    m_exposureTimer.stop();
+    setCountdown(QString());
+    if (m_action2Role == 6)
+        enableAction2(true);
+    if (e.controlsWereEnabled)
+        SetCameraControlsEnabled(true);
+    setAction(1, 2, 6302);
+    lostCamera();
+    QPointer<CameraTab> alive(this);
+    m_window.model().messages().MsgRes(7643, 0);
+    if (!alive)
+        return;
+    SetCameraControlsEnabled(false);
+    if (e.done)
+        e.done(false);
+}
+
+void CameraTab::exposureTimedOut()
+{
+    const Exposure e = std::exchange(m_exp, {});
+    m_exposureTimer.stop();
+    setCountdown(QString());
+    if (m_action2Role == 6)
+        enableAction2(true);
+    if (e.controlsWereEnabled)
+        SetCameraControlsEnabled(true);
+    log(6301);
+    setAction(1, 2, 6302);
+    m_camera->abortExposure();
+    QPointer<CameraTab> alive(this);
+    m_window.model().messages().MsgRes(6298, 0);
+    if (!alive)
+        return;
+    if (e.done)
+        e.done(false);
+}
+
+void CameraTab::exposureReady()
+{
+    const Exposure e = std::exchange(m_exp, {});
+    m_exposureTimer.stop();
     // 11. Ready: saved where the loader reads it.
-    setTimer(QString());
+    setCountdown(QString());
     log(6321);
     const QString path = acquiredImagePath();
     const bool saved = m_camera->saveImage(path);
     setAction(1, 2, 6302);
     if (m_action2Role == 6)
         enableAction2(true);
+    QPointer<CameraTab> alive(this);
     if (!saved) {
         // The image could not be written: reported with its path, nothing else is shown.
-        messages.MsgResText(5113, path, 0);
-        if (controlsWereEnabled)
+        m_window.model().messages().MsgResText(5113, path, 0);
+        if (!alive)
+            return;
+        if (e.controlsWereEnabled)
             SetCameraControlsEnabled(true);
-        return false;
+        if (e.done)
+            e.done(false);
+        return;
     }
     // 12. Shown through the picture model.
     PictureModel &model = m_window.model();
     model.state().ChartMatchStatus = 0;
-    if (model.LoadImageFile(4, path, tx(6407), 0, -1, 0, QString(), keep ? -1 : 0, low, high))
+    if (model.LoadImageFile(4, path, tx(6407), 0, -1, 0, QString(), e.keep ? -1 : 0, e.low, e.high))
         m_window.refresh(!m_continuousRunning);
-    if (controlsWereEnabled)
+    if (!alive)
+        return;
+    if (e.controlsWereEnabled)
         SetCameraControlsEnabled(true);
     log(6307);
-    return true;
+    if (e.done)
+        e.done(true);
 }
 
 void CameraTab::acquireClicked()
 {
+    if (busy())
+        return;
     kingShowInitial = kingShowFinal = kingShowTarget = false;
     AcquireImage(true, -1, -1, -1, -1, false, 0, 0);
 }
@@ -563,30 +730,49 @@ void CameraTab::stopClicked()
 
 void CameraTab::continuousClicked()
 {
+    if (busy())
+        return;
     kingShowInitial = kingShowFinal = kingShowTarget = false;
-    QPointer<CameraTab> alive(this);
-    const bool held = true; // the threshold boxes always hold a value
-    const int low = m_window.lowBox()->value(), high = m_window.highBox()->value();
-    const ViewHold hold = holdView();
-    const bool hasImage = !m_window.view()->picture().isNull();
+    // The threshold boxes always hold a value: with an image shown, the view is held.
+    m_cont = {};
+    m_cont.active = true;
+    m_cont.held = !m_window.view()->picture().isNull();
+    m_cont.low = m_window.lowBox()->value();
+    m_cont.high = m_window.highBox()->value();
+    m_cont.hold = holdView();
     m_stopContinuous = false;
-    bool ok = false;
-    do {
-        if (held && hasImage) {
-            ok = AcquireImage(true, -1, -1, -1, -1, true, low, high);
-            if (!alive)
-                return;
-            restoreView(hold);
-        } else {
-            ok = AcquireImage(true, -1, -1, -1, -1, false, 0, 0);
-        }
-        if (!alive)
-            return;
-        wait(50);
-        if (!alive)
-            return;
-        m_continuousRunning = true;
-    } while (ok && !m_stopContinuous && m_connected);
+    continuousNext();
+}
+
+void CameraTab::continuousNext()
+{
+    const auto done = [this](bool ok) { continuousImageDone(ok); };
+    if (m_cont.held)
+        AcquireImage(true, -1, -1, -1, -1, true, m_cont.low, m_cont.high, done);
+    else
+        AcquireImage(true, -1, -1, -1, -1, false, 0, 0, done);
+}
+
+void CameraTab::continuousImageDone(bool ok)
+{
+    if (!m_cont.active)
+        return;
+    if (m_cont.held)
+        restoreView(m_cont.hold);
+    m_cont.lastOk = ok;
+    m_continuousTimer.start(50);
+}
+
+void CameraTab::continuousGap()
+{
+    if (!m_cont.active)
+        return;
+    m_continuousRunning = true;
+    if (m_cont.lastOk && !m_stopContinuous && m_connected) {
+        continuousNext();
+        return;
+    }
+    m_cont.active = false;
     m_continuousRunning = false;
 }
 
@@ -769,36 +955,46 @@ std::vector<PictureView::OverlayMark> CameraTab::kingMarks(int width, int height
     return marks;
 }
 
-bool CameraTab::waitForUser()
-{
-    QPointer<CameraTab> alive(this);
-    setAction(1, 3, 6310);
-    setAction(2, 4, 6311);
-    enableAction2(true);
-    m_kingCancel = m_kingContinue = false;
-    m_window.star().selected = false;
-    while (!m_kingContinue) {
-        if (m_kingCancel)
-            return false;
-        wait(10);
-        if (!alive)
-            return false;
-    }
-    return true;
-}
-
 void CameraTab::kingEnd()
 {
-    SetCameraControlsEnabled(true);
+    m_king.step = KingStep::Idle;
+    m_kingTimer.stop();
+    // The controls come back only with a camera to use.
+    SetCameraControlsEnabled(m_connected);
     setAction(1, 2, 6302);
     setAction(2, 6, 6312);
     enableAction2(true);
 }
 
+void CameraTab::kingEndB()
+{
+    m_king.step = KingStep::Idle;
+    m_kingTimer.stop();
+    SetCameraControlsEnabled(m_connected);
+    setAction(1, 2, 6302);
+    enableAction2(true);
+}
+
+void CameraTab::kingFailed(bool fullFrame)
+{
+    log(6329);
+    kingEnd();
+    if (fullFrame)
+        ResetCameraToFullFrame();
+}
+
+void CameraTab::kingFinish()
+{
+    log(6314);
+    kingEnd();
+    ResetCameraToFullFrame();
+}
+
 void CameraTab::kingClicked()
 {
+    if (busy())
+        return;
     core::Messages &messages = m_window.model().messages();
-    QPointer<CameraTab> alive(this);
     if (!m_connected) {
         messages.MsgRes(6420, 0);
         return;
@@ -817,42 +1013,188 @@ void CameraTab::kingClicked()
     const auto lapse =
         telescope::ParseKingLapse(static_cast<QLineEdit *>(control(QStringLiteral("txtAcqKingLapse")))->text());
     if (!lapse) {
+        QPointer<CameraTab> alive(this);
         messages.MsgRes(6308, 0);
-        SetCameraControlsEnabled(true);
+        if (alive)
+            SetCameraControlsEnabled(true);
         return;
     }
     m_params.set(DblKey::ACQ_king_lapse, *lapse);
     kingShowInitial = kingShowFinal = kingShowTarget = false;
     m_window.redrawOverlays();
     log(6315);
-    QElapsedTimer clock; // the lapse runs from before the first exposure
-    clock.start();
-    auto failed = [&] {
-        log(6329);
-        kingEnd();
-    };
-    // First image and star.
-    if (!AcquireImage(true, -1, -1, -1, -1, false, 0, 0)) {
-        if (alive)
-            failed();
+    m_king = {};
+    m_king.lapse = *lapse;
+    m_king.t0 = now(); // the lapse runs from before the first exposure
+    m_king.step = KingStep::FirstImage;
+    AcquireImage(true, -1, -1, -1, -1, false, 0, 0, [this](bool ok) { kingImageDone(ok); });
+}
+
+void CameraTab::kingImageDone(bool ok)
+{
+    switch (m_king.step) {
+    case KingStep::FirstImage:
+        if (!ok)
+            return kingFailed(false);
+        log(6309);
+        return kingAwaitUser(KingStep::FirstStar);
+    case KingStep::SecondImage:
+        if (!ok)
+            return kingFailed(false);
+        restoreView(m_king.hold);
+        beep(900, 1000, 2); // two tones 100 ms apart
+        log(6322);
+        return kingAwaitUser(KingStep::SecondStar);
+    case KingStep::FirstSubFrame:
+        if (!ok)
+            return kingFailed(true);
+        log(6332);
+        return kingAwaitUser(KingStep::Adjust);
+    case KingStep::SubFrames:
+        // A failed image leaves the loop; otherwise the next one after a short pause.
+        if (!ok)
+            return kingFinish();
+        restoreView(m_king.subHold);
+        m_kingTimer.start(50);
         return;
+    default: return;
     }
-    log(6309);
-    if (!waitForUser()) {
-        if (!alive)
-            return;
+}
+
+void CameraTab::kingAwaitUser(KingStep step)
+{
+    setAction(1, 3, 6310);
+    setAction(2, 4, 6311);
+    enableAction2(true);
+    m_window.star().selected = false;
+    m_king.step = step;
+}
+
+void CameraTab::kingContinue()
+{
+    switch (m_king.step) {
+    case KingStep::FirstStar: return kingFirstStar();
+    case KingStep::SecondStar: return kingSecondStar();
+    case KingStep::Adjust: return kingAdjusted();
+    default: return; // a Continue left over from an earlier wait
+    }
+}
+
+void CameraTab::kingCancel()
+{
+    switch (m_king.step) {
+    case KingStep::FirstStar:
+    case KingStep::SecondStar:
         log(6313);
         kingEnd();
         return;
+    case KingStep::Lapse:
+        m_king.step = KingStep::Idle;
+        m_kingTimer.stop();
+        log(6313);
+        SetCameraControlsEnabled(m_connected);
+        setCountdown(QString());
+        setAction(1, 2, 6302);
+        enableAction2(true);
+        return;
+    case KingStep::Adjust:
+        log(6313);
+        kingEnd();
+        ResetCameraToFullFrame();
+        return;
+    default: return; // an exposure ends through Stop; the sub-frames through their own Stop
     }
+}
+
+void CameraTab::cameraGone()
+{
+    // The camera was lost or disconnected while King's procedure waits for the user, the lapse
+    // or the next sub-frame: it ends now. An exposure in flight ends through its own path.
+    switch (m_king.step) {
+    case KingStep::FirstStar:
+    case KingStep::SecondStar:
+    case KingStep::Adjust:
+        log(6329);
+        kingEnd();
+        return;
+    case KingStep::Lapse:
+        m_kingTimer.stop();
+        setCountdown(QString());
+        log(6329);
+        kingEnd();
+        return;
+    case KingStep::SubFrames:
+        if (m_kingTimer.isActive()) {
+            m_kingTimer.stop();
+            kingFinish();
+        }
+        return;
+    default: return;
+    }
+}
+
+void CameraTab::kingFirstStar()
+{
     setAction(2, 6, 6312);
     enableAction2(false);
     setAction(1, 4, 6311);
     if (!m_window.star().selected) {
         log(6316);
-        SetCameraControlsEnabled(true);
-        setAction(1, 2, 6302);
-        enableAction2(true);
+        kingEndB();
+        return;
+    }
+    kingInitial = {m_window.star().x, m_window.star().y};
+    kingShowInitial = true;
+    m_window.redrawOverlays();
+    const QLocale locale;
+    log(tx(6318) + QStringLiteral("(") + locale.toString(kingInitial.x, 'f', 3) + tx(6319) +
+        locale.toString(kingInitial.y, 'f', 3) + QStringLiteral(")"));
+    log(6320);
+    if ((now() - m_king.t0) / 1000.0 > m_king.lapse) {
+        m_king.step = KingStep::Idle;
+        QPointer<CameraTab> alive(this);
+        m_window.model().messages().MsgRes(6330, 0);
+        if (!alive)
+            return;
+        log(6331);
+        kingEnd();
+        setCountdown(QString());
+        return;
+    }
+    m_king.step = KingStep::Lapse;
+    m_king.shown.clear();
+    kingLapseTick();
+}
+
+void CameraTab::kingLapseTick()
+{
+    const double elapsed = (now() - m_king.t0) / 1000.0;
+    if (elapsed >= m_king.lapse)
+        return kingLapseOver();
+    const QString left = QString::number(telescope::RoundHalfEven16(m_king.lapse - elapsed));
+    if (left != m_king.shown && hooks.setKingTimer)
+        hooks.setKingTimer(m_king.shown = left);
+    m_kingTimer.start(50);
+}
+
+void CameraTab::kingLapseOver()
+{
+    beep(900, 1000, 1);
+    setCountdown(QString());
+    setAction(1, 2, 6302);
+    m_king.hold = holdView();
+    m_king.step = KingStep::SecondImage;
+    AcquireImage(true, -1, -1, -1, -1, false, 0, 0, [this](bool ok) { kingImageDone(ok); });
+}
+
+void CameraTab::kingSecondStar()
+{
+    setAction(1, 2, 6302);
+    setAction(2, 6, 6312);
+    enableAction2(false);
+    if (!m_window.star().selected) {
+        log(6316);
+        kingEnd();
         return;
     }
     const QLocale locale;
@@ -860,68 +1202,6 @@ void CameraTab::kingClicked()
         return QStringLiteral("(") + locale.toString(a, 'f', decimals) + tx(6319) + locale.toString(b, 'f', decimals) +
                QStringLiteral(")");
     };
-    kingInitial = {m_window.star().x, m_window.star().y};
-    kingShowInitial = true;
-    m_window.redrawOverlays();
-    log(tx(6318) + pair(kingInitial.x, kingInitial.y, 3));
-    log(6320);
-    // The lapse.
-    m_kingCancel = false;
-    if (clock.elapsed() / 1000.0 > *lapse) {
-        messages.MsgRes(6330, 0);
-        log(6331);
-        kingEnd();
-        if (hooks.setKingTimer)
-            hooks.setKingTimer(QString());
-        return;
-    }
-    QString shown;
-    while (clock.elapsed() / 1000.0 < *lapse) {
-        if (m_kingCancel) {
-            log(6313);
-            SetCameraControlsEnabled(true);
-            if (hooks.setKingTimer)
-                hooks.setKingTimer(QString());
-            setAction(1, 2, 6302);
-            enableAction2(true);
-            return;
-        }
-        const QString left = QString::number(telescope::RoundHalfEven16(*lapse - clock.elapsed() / 1000.0));
-        if (left != shown && hooks.setKingTimer)
-            hooks.setKingTimer(shown = left);
-        wait(50);
-        if (!alive)
-            return;
-    }
-    beep(900, 1000, 1);
-    if (hooks.setKingTimer)
-        hooks.setKingTimer(QString());
-    setAction(1, 2, 6302);
-    const ViewHold hold = holdView();
-    // Second image and star.
-    if (!AcquireImage(true, -1, -1, -1, -1, false, 0, 0)) {
-        if (alive)
-            failed();
-        return;
-    }
-    restoreView(hold);
-    beep(900, 1000, 2); // two tones 100 ms apart
-    log(6322);
-    if (!waitForUser()) {
-        if (!alive)
-            return;
-        log(6313);
-        kingEnd();
-        return;
-    }
-    setAction(1, 2, 6302);
-    setAction(2, 6, 6312);
-    enableAction2(false);
-    if (!m_window.star().selected) {
-        log(6316);
-        kingEnd();
-        return;
-    }
     kingFinal = {m_window.star().x, m_window.star().y};
     kingShowFinal = true;
     m_window.redrawOverlays();
@@ -929,14 +1209,18 @@ void CameraTab::kingClicked()
     const double dx = kingFinal.x - kingInitial.x, dy = kingFinal.y - kingInitial.y;
     const int maxShift = m_params.get(IntKey::ACQ_option_king_max_shift);
     if (std::fabs(dx) > maxShift || std::fabs(dy) > maxShift) {
-        messages.MsgRes(7098, 0);
+        m_king.step = KingStep::Idle;
+        QPointer<CameraTab> alive(this);
+        m_window.model().messages().MsgRes(7098, 0);
+        if (!alive)
+            return;
         log(7099);
         kingEnd();
         ResetCameraToFullFrame();
         return;
     }
     const telescope::KingPole pole =
-        telescope::KingPoleFromShift(*lapse, dx, dy, m_params.get(IntKey::ACQ_option_king_star_rot) != 0);
+        telescope::KingPoleFromShift(m_king.lapse, dx, dy, m_params.get(IntKey::ACQ_option_king_star_rot) != 0);
     log(tx(6324) + pair(pole.px, pole.py, 2));
     log(tx(6325) + pair(-pole.px, -pole.py, 2));
     kingTarget = {kingFinal.x - pole.px, kingFinal.y - pole.py};
@@ -955,44 +1239,40 @@ void CameraTab::kingClicked()
         pt->x -= f.x;
         pt->y -= f.y;
     }
+    m_king.frame = f;
     log(6422);
-    if (!AcquireImage(false, f.x, f.y, f.w, f.h, false, 0, 0)) {
-        if (!alive)
-            return;
-        failed();
-        ResetCameraToFullFrame();
-        return;
-    }
-    log(6332);
-    if (!waitForUser()) {
-        if (!alive)
-            return;
-        log(6313);
-        kingEnd();
-        ResetCameraToFullFrame();
-        return;
-    }
+    m_king.step = KingStep::FirstSubFrame;
+    AcquireImage(false, f.x, f.y, f.w, f.h, false, 0, 0, [this](bool ok) { kingImageDone(ok); });
+}
+
+void CameraTab::kingAdjusted()
+{
     setAction(1, 2, 6302);
-    const ViewHold subHold = holdView();
-    const int low = m_window.lowBox()->value(), high = m_window.highBox()->value();
+    m_king.subHold = holdView();
+    m_king.low = m_window.lowBox()->value();
+    m_king.high = m_window.highBox()->value();
     log(6328);
     setAction(2, 5, 6327);
     enableAction2(true);
     m_kingStopSubframe = false;
-    while (!m_kingStopSubframe) {
-        const bool ok = AcquireImage(false, f.x, f.y, f.w, f.h, true, low, high);
-        if (!alive)
-            return;
-        if (!ok)
-            break;
-        restoreView(subHold);
-        wait(50);
-        if (!alive)
-            return;
-    }
-    log(6314);
-    kingEnd();
-    ResetCameraToFullFrame();
+    m_king.step = KingStep::SubFrames;
+    kingNextSubFrame();
+}
+
+void CameraTab::kingNextSubFrame()
+{
+    if (m_kingStopSubframe)
+        return kingFinish();
+    const telescope::SubFrame &f = m_king.frame;
+    AcquireImage(false, f.x, f.y, f.w, f.h, true, m_king.low, m_king.high, [this](bool ok) { kingImageDone(ok); });
+}
+
+void CameraTab::kingTimerFired()
+{
+    if (m_king.step == KingStep::Lapse)
+        kingLapseTick();
+    else if (m_king.step == KingStep::SubFrames)
+        kingNextSubFrame();
 }
 
 } // namespace qor::images

@@ -1139,6 +1139,9 @@ void PictureWindow::keyPressEvent(QKeyEvent *e)
 
 void PictureWindow::closeEvent(QCloseEvent *e)
 {
+    // The camera's work ends with the window; the camera stays linked.
+    if (m_camera)
+        m_camera->windowClosing();
     m_model.renderer().flush();
     if (windowState() == Qt::WindowNoState) {
         // Geometry in twips, as the settings keep it.

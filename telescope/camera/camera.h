@@ -5,6 +5,7 @@
 // once: a camera behind a server answers later, so a read gives the last value reported.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace qor::telescope {
@@ -13,9 +14,11 @@ class Camera {
 public:
     virtual ~Camera() = default;
 
-    // Reaches the camera and links it, letting events run for at most timeoutMs. False when
-    // the server cannot be reached (serverFailed() true) or the camera does not link.
-    virtual bool link(int timeoutMs) = 0;
+    // Reaches the camera and links it within timeoutMs, without waiting: `done` is called
+    // once, at once or later from the event loop, with false when the server cannot be
+    // reached (serverFailed() true) or the camera does not link. A camera destroyed first
+    // never calls it; the caller must not destroy the camera inside `done`.
+    virtual void link(int timeoutMs, std::function<void(bool linked)> done) = 0;
     virtual bool serverFailed() const = 0;
     virtual bool linked() const = 0;
     // Unlinks the camera in its server; false when that cannot be asked.

@@ -2,11 +2,7 @@
 
 #include "core/settings/paramstore.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QSaveFile>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -110,7 +106,15 @@ private:
     IndiCamera *m_owner;
 };
 
-IndiCamera::IndiCamera(core::ParamStore &params, QObject *parent) : QObject(parent), m_params(params) {}
+IndiCamera::IndiCamera(core::ParamStore &params, QObject *parent) : QObject(parent), m_params(params)
+{
+    m_linkTimer.setSingleShot(true);
+    // A coarse timer may fire a little before the deadline: its firing is the deadline.
+    connect(&m_linkTimer, &QTimer::timeout, this, [this] {
+        m_linkExpired = true;
+        progressLink();
+    });
+}
 
 IndiCamera::~IndiCamera()
 {
@@ -129,6 +133,8 @@ void IndiCamera::received(IndiProperty p)
     if (!m_deviceOrder.contains(p.device))
         m_deviceOrder << p.device;
     m_cache.insert(key(p.device, p.name), std::move(p));
+    if (m_linkStage != LinkStage::Idle)
+        progressLink();
 }
 
 void IndiCamera::blobReceived(const QString &device, const QString &name, QByteArray bytes, QString format)
@@ -148,21 +154,10 @@ void IndiCamera::lost()
     const bool was = m_serverUp;
     m_serverUp = false;
     m_exposing = false;
+    if (m_linkStage != LinkStage::Idle)
+        progressLink();
     if (was)
         emit serverLost();
-}
-
-bool IndiCamera::waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired() || !m_serverUp)
-            return done();
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 void IndiCamera::chooseDevices()
@@ -194,9 +189,11 @@ void IndiCamera::chooseDevices()
     }
 }
 
-bool IndiCamera::link(int timeoutMs)
+void IndiCamera::link(int timeoutMs, std::function<void(bool)> done)
 {
     m_serverFailed = false;
+    m_linkDone = std::move(done);
+    m_linkTimeoutMs = std::max(0, timeoutMs);
     if (!m_client || !m_serverUp) {
         QString hostPort = m_params.get(StrKey::Camera_indi_server).trimmed();
         if (hostPort.isEmpty())
@@ -208,7 +205,8 @@ bool IndiCamera::link(int timeoutMs)
         m_wheel.clear();
         if (!address) {
             m_serverFailed = true;
-            return false;
+            finishLink(false);
+            return;
         }
         m_client = std::make_unique<Client>(this);
         m_client->setServer(address->host.toUtf8().constData(), static_cast<unsigned>(address->port));
@@ -217,27 +215,50 @@ bool IndiCamera::link(int timeoutMs)
         if (!m_serverUp) {
             m_client.reset();
             m_serverFailed = true;
-            return false;
+            finishLink(false);
+            return;
         }
     }
     // The devices are known once their driver information has come; a wheel named in the
     // settings is waited for too, as its driver may answer after the camera's.
-    const bool wheelNamed = !m_params.get(StrKey::Camera_indi_wheel).trimmed().isEmpty();
-    waitFor(
-        [this, wheelNamed] {
-            chooseDevices();
-            return !m_device.isEmpty() && property(m_device, QStringLiteral("CONNECTION")) &&
-                   (!wheelNamed || (!m_wheel.isEmpty() && property(m_wheel, QStringLiteral("CONNECTION"))));
-        },
-        timeoutMs);
-    if (m_device.isEmpty())
-        return false;
-    m_client->setBLOBMode(B_ALSO, m_device.toUtf8().constData(), "CCD1");
-    sendSwitch(m_device, QStringLiteral("CONNECTION"), QStringLiteral("CONNECT"));
-    if (!m_wheel.isEmpty() && m_wheel != m_device)
-        sendSwitch(m_wheel, QStringLiteral("CONNECTION"), QStringLiteral("CONNECT"));
-    const bool ok = waitFor(
-        [this] { return linked() && property(m_device, QStringLiteral("CCD_EXPOSURE")) != nullptr; }, timeoutMs);
+    m_wheelNamed = !m_params.get(StrKey::Camera_indi_wheel).trimmed().isEmpty();
+    m_linkStage = LinkStage::Devices;
+    m_linkDeadline.setRemainingTime(m_linkTimeoutMs);
+    m_linkExpired = false;
+    m_linkTimer.start(m_linkTimeoutMs);
+    progressLink();
+}
+
+void IndiCamera::progressLink()
+{
+    const bool giveUp = m_linkExpired || m_linkDeadline.hasExpired() || !m_serverUp;
+    if (m_linkStage == LinkStage::Devices) {
+        chooseDevices();
+        const bool known = !m_device.isEmpty() && property(m_device, QStringLiteral("CONNECTION")) &&
+                           (!m_wheelNamed || (!m_wheel.isEmpty() && property(m_wheel, QStringLiteral("CONNECTION"))));
+        if (!known && !giveUp)
+            return;
+        if (m_device.isEmpty() || !m_serverUp) {
+            finishLink(false);
+            return;
+        }
+        m_client->setBLOBMode(B_ALSO, m_device.toUtf8().constData(), "CCD1");
+        m_linkStage = LinkStage::Connecting;
+        m_linkDeadline.setRemainingTime(m_linkTimeoutMs);
+        m_linkExpired = false;
+        m_linkTimer.start(m_linkTimeoutMs);
+        // The answers may come back at once and move the link on from received().
+        sendSwitch(m_device, QStringLiteral("CONNECTION"), QStringLiteral("CONNECT"));
+        if (!m_wheel.isEmpty() && m_wheel != m_device)
+            sendSwitch(m_wheel, QStringLiteral("CONNECTION"), QStringLiteral("CONNECT"));
+        if (m_linkStage != LinkStage::Connecting)
+            return;
+    }
+    if (m_linkStage != LinkStage::Connecting)
+        return;
+    const bool ok = linked() && property(m_device, QStringLiteral("CCD_EXPOSURE")) != nullptr;
+    if (!ok && !m_linkExpired && !m_linkDeadline.hasExpired() && m_serverUp)
+        return;
     if (ok) {
         // The set point is driven by the tab's own ramps: the driver's ramp is turned off.
         if (property(m_device, QStringLiteral("CCD_TEMP_RAMP")))
@@ -245,7 +266,18 @@ bool IndiCamera::link(int timeoutMs)
         if (const IndiProperty *b = property(m_device, QStringLiteral("CCD_BINNING")))
             m_bin = std::max(1, int(b->number(QStringLiteral("HOR_BIN")).value_or(1)));
     }
-    return ok;
+    finishLink(ok);
+}
+
+void IndiCamera::finishLink(bool ok)
+{
+    m_linkStage = LinkStage::Idle;
+    m_linkTimer.stop();
+    // Last: the caller may go on from here.
+    if (auto done = std::move(m_linkDone)) {
+        m_linkDone = nullptr;
+        done(ok);
+    }
 }
 
 bool IndiCamera::linked() const

@@ -9,8 +9,10 @@
 #include "telescope/mount/indimount.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -32,7 +34,7 @@ public:
     explicit IndiCamera(core::ParamStore &params, QObject *parent = nullptr);
     ~IndiCamera() override;
 
-    bool link(int timeoutMs) override;
+    void link(int timeoutMs, std::function<void(bool)> done) override;
     bool serverFailed() const override { return m_serverFailed; }
     bool linked() const override;
     bool unlink() override;
@@ -73,7 +75,11 @@ private:
     void blobReceived(const QString &device, const QString &name, QByteArray bytes, QString format);
     void lost();
     void chooseDevices();
-    bool waitFor(const std::function<bool()> &done, int timeoutMs);
+    // The link's two waits (the devices' driver information, then the CONNECT answer), moved
+    // on by every property the server reports, the server's loss and a deadline timer.
+    enum class LinkStage { Idle, Devices, Connecting };
+    void progressLink();
+    void finishLink(bool ok);
     bool sendNumbers(const QString &device, const QString &name, const std::vector<std::pair<QString, double>> &v);
     bool sendSwitch(const QString &device, const QString &name, const QString &element);
 
@@ -89,6 +95,13 @@ private:
     int m_bin = 1;
     QByteArray m_image;
     std::optional<double> m_setpoint;
+    LinkStage m_linkStage = LinkStage::Idle;
+    std::function<void(bool)> m_linkDone;
+    int m_linkTimeoutMs = 0;
+    bool m_wheelNamed = false;
+    bool m_linkExpired = false;
+    QDeadlineTimer m_linkDeadline;
+    QTimer m_linkTimer;
 };
 
 } // namespace qor::telescope

@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -39,6 +40,7 @@ class FakeCamera : public telescope::Camera {
 public:
     // Test-side state.
     QStringList slotNames{"L", "R", "Filter 3", "B"};
+    int namesAfterMs = 0; // the wheel's names come this long after the link
     bool temperatureControl = true;
     int readyAfterMs = 100; // -1: never
     int status = 2;
@@ -55,7 +57,12 @@ public:
     double starX = 60, starY = 45; // where the next image has its star (0-based, bottom row 0)
     static constexpr int W = 160, H = 120;
 
-    bool link(int) override { return m_linked = true; }
+    void link(int, std::function<void(bool)> done) override
+    {
+        m_linkClock.start();
+        m_linked = true;
+        done(true);
+    }
     bool serverFailed() const override { return false; }
     bool linked() const override { return m_linked && status >= 2; }
     bool unlink() override
@@ -64,7 +71,10 @@ public:
         return true;
     }
     bool hasFilterWheel() const override { return true; }
-    QStringList filterNames() const override { return slotNames; }
+    QStringList filterNames() const override
+    {
+        return namesAfterMs > 0 && m_linkClock.elapsed() < namesAfterMs ? QStringList() : slotNames;
+    }
     bool setFilter(int slot) override
     {
         m_filter = slot;
@@ -138,6 +148,7 @@ private:
     int m_bin = 1, m_filter = -1;
     std::array<int, 4> m_frame{0, 0, W, H};
     QElapsedTimer m_clock;
+    QElapsedTimer m_linkClock;
 };
 
 struct Tab : ::testing::Test {
@@ -178,10 +189,29 @@ struct Tab : ::testing::Test {
         return qobject_cast<T *>(tab->control(QLatin1String(name)));
     }
     void click(const char *name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
+    // Lets events run until `done` holds or the time is up (no event loop of its own).
+    static bool until(const std::function<bool()> &done, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
+    }
+    // One full-frame exposure through AcquireImage, waited for: its result, or nothing when it
+    // has not ended within ms.
+    std::optional<bool> acquire(int ms = 10000)
+    {
+        auto result = std::make_shared<std::optional<bool>>();
+        tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0, [result](bool ok) { *result = ok; });
+        until([&] { return result->has_value(); }, ms);
+        return *result;
+    }
     void connectCamera()
     {
         click("cmdAcqConnect");
-        ASSERT_TRUE(tab->cameraConnected()) << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
+        ASSERT_TRUE(until([this] { return tab->cameraConnected(); }))
+            << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
     }
     void setExposure(const char *text)
     {
@@ -211,6 +241,353 @@ struct Tab : ::testing::Test {
     }
 };
 
+// The tab's waits are machines on timers: every click returns at once while the camera works,
+// and no event loop ever runs inside another (a probe timer records the loop depth).
+TEST_F(Tab, WaitsReturnAtOnceAndNestNoEventLoop)
+{
+    int deepest = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout,
+                     [&deepest] { deepest = std::max(deepest, QThread::currentThread()->loopLevel()); });
+    probe.start(2);
+    QElapsedTimer t;
+    auto returnsAtOnce = [&](const char *button) {
+        t.start();
+        click(button);
+        return t.elapsed() < 300;
+    };
+    // The wheel's names come 800 ms after the link.
+    tab->makeCamera = [this] {
+        auto c = std::make_unique<FakeCamera>();
+        c->namesAfterMs = 800;
+        camera = c.get();
+        return c;
+    };
+    EXPECT_TRUE(returnsAtOnce("cmdAcqConnect"));
+    ASSERT_TRUE(until([this] { return tab->cameraConnected(); }));
+    EXPECT_EQ(control<QComboBox>("cmbFilterList")->count(), 2);
+
+    setExposure("1");
+    camera->readyAfterMs = 1000;
+    EXPECT_TRUE(returnsAtOnce("cmdAcqAcquire"));
+    EXPECT_FALSE(logged(6307));
+    EXPECT_FALSE(control("cmdAcqAcquire")->isEnabled());
+    // A second acquisition while one runs is refused.
+    tab->acquireClicked();
+    tab->continuousClicked();
+    tab->kingClicked();
+    EXPECT_EQ(camera->exposures.size(), 1u);
+    ASSERT_TRUE(until([this] { return logged(6307); }));
+    EXPECT_EQ(camera->exposures.size(), 1u);
+
+    // King: the first image, the star, a 1 s lapse, the second image, the sub-frames.
+    setExposure("0.05");
+    camera->readyAfterMs = 30;
+    control<QLineEdit>("txtAcqKingLapse")->setText(QStringLiteral("1"));
+    EXPECT_TRUE(returnsAtOnce("cmdAcqKing"));
+    ASSERT_TRUE(until([this] { return logged(6309); }));
+    w->star() = {};
+    w->star().selected = true;
+    w->star().x = 60;
+    w->star().y = 45;
+    tab->actionPressed(1, 3);
+    ASSERT_TRUE(until([this] { return logged(6322); }));
+    w->star().selected = true;
+    w->star().x = 70;
+    tab->actionPressed(1, 3);
+    ASSERT_TRUE(until([this] { return logged(6332); }));
+    tab->actionPressed(1, 3);
+    ASSERT_TRUE(until([this] { return camera->exposures.size() >= 6; }));
+    tab->actionPressed(2, 5);
+    ASSERT_TRUE(until([this] { return logged(6314); }));
+    EXPECT_EQ(deepest, 0);
+}
+
+// The tab's clock read as milliseconds since midnight passes 24:00 during an exposure and
+// during King's lapse: the countdowns, the time-out and the lapse go on counting.
+TEST_F(Tab, WaitsCountOnTheMonotonicClockAcrossMidnight)
+{
+    qint64 clockMs = (23 * 3600 + 59 * 60 + 58) * 1000LL; // "23:59:58"
+    tab->clock = [&clockMs] { return clockMs; };
+    connectCamera();
+    params.set(core::IntKey::ACQ_option_timeout, 2);
+    setExposure("3");
+    camera->readyAfterMs = -1;
+    click("cmdAcqAcquire");
+    auto shows = [this](const char *caption) {
+        return until([this, caption] { return !timer.isEmpty() && timer.back() == QLatin1String(caption); }, 3000);
+    };
+    EXPECT_TRUE(shows("3"));
+    clockMs += 1000; // 23:59:59
+    EXPECT_TRUE(shows("2"));
+    clockMs += 1000; // 00:00:00
+    EXPECT_TRUE(shows("1"));
+    clockMs += 1000;
+    EXPECT_TRUE(shows(">>>")); // after "0" held half a second
+    EXPECT_EQ(timer.mid(timer.size() - 2), (QStringList{"0", ">>>"}));
+    clockMs += 1900; // 4.9 s of the 5 allowed
+    QTest::qWait(150);
+    EXPECT_FALSE(logged(6301));
+    EXPECT_TRUE(tab->busy());
+    clockMs += 200;
+    ASSERT_TRUE(until([this] { return logged(6301); }, 3000));
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(6298));
+    EXPECT_EQ(camera->aborts, 1);
+
+    // A 10 s lapse started at 23:59:55.
+    clockMs = (23 * 3600 + 59 * 60 + 55) * 1000LL;
+    params.set(core::IntKey::ACQ_option_timeout, 30);
+    setExposure("0.05");
+    camera->readyAfterMs = 20;
+    control<QLineEdit>("txtAcqKingLapse")->setText(QStringLiteral("10"));
+    click("cmdAcqKing");
+    ASSERT_TRUE(until([this] { return tab->kingStep() == CameraTab::KingStep::FirstStar; }));
+    clockMs += 2000; // 23:59:57
+    w->star().selected = true;
+    tab->actionPressed(1, 3);
+    ASSERT_EQ(tab->kingStep(), CameraTab::KingStep::Lapse);
+    EXPECT_TRUE(shows("8"));
+    clockMs += 7900; // 00:00:04.9
+    EXPECT_TRUE(shows("0"));
+    QTest::qWait(150);
+    EXPECT_EQ(tab->kingStep(), CameraTab::KingStep::Lapse);
+    clockMs += 100; // 00:00:05, ten seconds after the start
+    ASSERT_TRUE(until([this] { return tab->kingStep() == CameraTab::KingStep::SecondStar; }));
+    EXPECT_EQ(camera->exposures.size(), 3u);
+}
+
+// Closing the picture window ends the camera's work in every kind of wait; the camera stays
+// linked and the controls come back.
+TEST_F(Tab, ClosingTheWindowEndsTheWaits)
+{
+    // While the link is being made: the connection is dropped.
+    tab->makeCamera = [this] {
+        struct SlowCamera : FakeCamera {
+            std::function<void(bool)> pending;
+            void link(int, std::function<void(bool)> done) override { pending = std::move(done); }
+        };
+        auto c = std::make_unique<SlowCamera>();
+        camera = c.get();
+        return c;
+    };
+    click("cmdAcqConnect");
+    EXPECT_TRUE(tab->busy());
+    click("cmdAcqConnect"); // a second click while linking is ignored
+    w->close();
+    EXPECT_FALSE(tab->busy());
+    EXPECT_EQ(tab->camera(), nullptr);
+    EXPECT_EQ(control<QPushButton>("cmdAcqConnect")->text(), texts.text(10100));
+    w->show();
+
+    tab->makeCamera = [this] {
+        auto c = std::make_unique<FakeCamera>();
+        camera = c.get();
+        return c;
+    };
+    connectCamera();
+    // A single exposure and a continuous run: stopped and aborted in the camera.
+    setExposure("5");
+    camera->readyAfterMs = -1;
+    for (const char *button : {"cmdAcqAcquire", "cmdAcqContinuous"}) {
+        log.clear();
+        const int aborts = camera->aborts;
+        click(button);
+        ASSERT_TRUE(tab->busy()) << button;
+        w->close();
+        ASSERT_TRUE(until([this] { return !tab->busy(); }, 2000)) << button;
+        EXPECT_EQ(camera->aborts, aborts + 1) << button;
+        EXPECT_TRUE(logged(6300)) << button;
+        EXPECT_TRUE(tab->cameraConnected()) << button;
+        EXPECT_TRUE(control("cmdAcqAcquire")->isEnabled()) << button;
+        EXPECT_EQ(std::get<1>(actions.back()), 2) << button;
+        w->show();
+    }
+}
+
+// King's procedure as a machine: each row brings it to a step, sends one event and checks the
+// step it goes to, the line it logs and, when it ends, the controls and the first action button.
+enum class KingEvent { Continue, Cancel, Stop, StopSubFrames, CameraLost, WindowClosed, LapseElapsed };
+struct KingRow {
+    const char *name;
+    CameraTab::KingStep from;
+    KingEvent event;
+    CameraTab::KingStep to;
+    int logs;          // a new log line starts with this text; 0: nothing logged
+    bool controlsOn;   // when it ends
+    int aborts;        // exposures aborted in the camera
+};
+
+struct KingMachine : Tab, ::testing::WithParamInterface<KingRow> {
+    qint64 clockMs = 1'000'000;
+    static constexpr qint64 kLapseMs = 100'000;
+
+    void pick(double x, double y)
+    {
+        w->star().selected = true;
+        w->star().x = x;
+        w->star().y = y;
+        tab->actionPressed(1, 3);
+    }
+    bool reaches(CameraTab::KingStep s) const
+    {
+        return until([this, s] { return tab->kingStep() == s; }, 5000);
+    }
+    // Brings the procedure to `target`, holding the exposure of that step in the camera.
+    void bringTo(CameraTab::KingStep target)
+    {
+        using K = CameraTab::KingStep;
+        auto readyAfter = [&](K step) { camera->readyAfterMs = target == step ? -1 : 20; };
+        readyAfter(K::FirstImage);
+        click("cmdAcqKing");
+        ASSERT_EQ(tab->kingStep(), K::FirstImage);
+        if (target == K::FirstImage)
+            return;
+        ASSERT_TRUE(reaches(K::FirstStar));
+        if (target == K::FirstStar)
+            return;
+        pick(60, 45);
+        ASSERT_EQ(tab->kingStep(), K::Lapse);
+        if (target == K::Lapse)
+            return;
+        readyAfter(K::SecondImage);
+        clockMs += kLapseMs;
+        ASSERT_TRUE(reaches(K::SecondImage));
+        if (target == K::SecondImage)
+            return;
+        ASSERT_TRUE(reaches(K::SecondStar));
+        if (target == K::SecondStar)
+            return;
+        readyAfter(K::FirstSubFrame);
+        pick(70, 45);
+        ASSERT_EQ(tab->kingStep(), K::FirstSubFrame);
+        if (target == K::FirstSubFrame)
+            return;
+        ASSERT_TRUE(reaches(K::Adjust));
+        if (target == K::Adjust)
+            return;
+        camera->readyAfterMs = -1;
+        tab->actionPressed(1, 3);
+        ASSERT_EQ(tab->kingStep(), K::SubFrames);
+    }
+    void send(KingEvent e)
+    {
+        switch (e) {
+        case KingEvent::Continue: pick(70, 45); break;
+        case KingEvent::Cancel: tab->actionPressed(1, 4); break;
+        case KingEvent::Stop: click("cmdAcqStop"); break;
+        case KingEvent::StopSubFrames:
+            tab->actionPressed(2, 5);
+            if (tab->kingStep() == CameraTab::KingStep::SubFrames)
+                camera->readyAfterMs = 20; // the sub-frame under way comes in
+            break;
+        case KingEvent::CameraLost:
+            camera->status = 0;
+            tab->cameraTick();
+            break;
+        case KingEvent::WindowClosed: w->close(); break;
+        case KingEvent::LapseElapsed: clockMs += kLapseMs; break;
+        }
+    }
+};
+
+TEST_P(KingMachine, EventMovesTheStep)
+{
+    const KingRow &row = GetParam();
+    tab->clock = [this] { return clockMs; };
+    params.set(core::IntKey::ACQ_option_timeout, 30000); // the lapse never times an exposure out
+    params.set(core::IntKey::ACQ_option_king_extension, 1);
+    control<QLineEdit>("txtAcqKingLapse")->setText(QString::number(kLapseMs / 1000));
+    connectCamera();
+    setExposure("0.05");
+    bringTo(row.from);
+    ASSERT_EQ(tab->kingStep(), row.from);
+    const int aborts = camera->aborts;
+    const qsizetype lines = log.size();
+    actions.clear();
+    camera->readyAfterMs = -1; // an exposure the event starts stays under way
+    send(row.event);
+    if (row.to != row.from) {
+        ASSERT_TRUE(reaches(row.to)) << "still at step " << int(tab->kingStep());
+    }
+    QTest::qWait(120); // nothing more happens
+    EXPECT_EQ(tab->kingStep(), row.to);
+    const QStringList added = log.mid(lines);
+    if (row.logs == 0) {
+        EXPECT_TRUE(added.isEmpty()) << added.join('\n').toStdString();
+    } else {
+        const QString expected = texts.text(row.logs);
+        EXPECT_TRUE(std::any_of(added.begin(), added.end(), [&](const QString &l) { return l.startsWith(expected); }))
+            << "expected " << expected.toStdString() << ", got:\n" << added.join('\n').toStdString();
+    }
+    EXPECT_EQ(camera->aborts - aborts, row.aborts);
+    if (row.to == CameraTab::KingStep::Idle) {
+        EXPECT_FALSE(tab->busy());
+        EXPECT_EQ(control("cmdAcqKing")->isEnabled(), row.controlsOn);
+        EXPECT_EQ(control("cmdAcqAcquire")->isEnabled(), row.controlsOn);
+        ASSERT_FALSE(actions.empty());
+        const auto last1 = std::find_if(actions.rbegin(), actions.rend(), [](const auto &a) { return std::get<0>(a) == 1; });
+        ASSERT_NE(last1, actions.rend());
+        EXPECT_EQ(std::get<1>(*last1), 2); // "Copier le log"
+        EXPECT_TRUE(timer.isEmpty() || timer.back().isEmpty());
+    } else {
+        EXPECT_FALSE(control("cmdAcqKing")->isEnabled());
+    }
+}
+
+using K = CameraTab::KingStep;
+using E = KingEvent;
+// Images: FirstImage, SecondImage, FirstSubFrame (an exposure under way). Waits for the user:
+// FirstStar, SecondStar, Adjust. The lapse. The sub-frame loop (an exposure under way).
+const KingRow kKingRows[] = {
+    {"FirstImage_Continue", K::FirstImage, E::Continue, K::FirstImage, 0, false, 0},
+    {"FirstImage_Cancel", K::FirstImage, E::Cancel, K::FirstImage, 0, false, 0},
+    {"FirstImage_Stop", K::FirstImage, E::Stop, K::Idle, 6329, true, 1},
+    {"FirstImage_StopSubFrames", K::FirstImage, E::StopSubFrames, K::FirstImage, 0, false, 0},
+    {"FirstImage_CameraLost", K::FirstImage, E::CameraLost, K::Idle, 6329, false, 0},
+    {"FirstImage_WindowClosed", K::FirstImage, E::WindowClosed, K::Idle, 6329, true, 1},
+    {"FirstImage_LapseElapsed", K::FirstImage, E::LapseElapsed, K::FirstImage, 0, false, 0},
+    {"FirstStar_Continue", K::FirstStar, E::Continue, K::Lapse, 6320, false, 0},
+    {"FirstStar_Cancel", K::FirstStar, E::Cancel, K::Idle, 6313, true, 0},
+    {"FirstStar_Stop", K::FirstStar, E::Stop, K::FirstStar, 0, false, 0},
+    {"FirstStar_CameraLost", K::FirstStar, E::CameraLost, K::Idle, 6329, false, 0},
+    {"FirstStar_WindowClosed", K::FirstStar, E::WindowClosed, K::Idle, 6313, true, 0},
+    {"FirstStar_LapseElapsed", K::FirstStar, E::LapseElapsed, K::FirstStar, 0, false, 0},
+    {"Lapse_Continue", K::Lapse, E::Continue, K::Lapse, 0, false, 0},
+    {"Lapse_Cancel", K::Lapse, E::Cancel, K::Idle, 6313, true, 0},
+    {"Lapse_Stop", K::Lapse, E::Stop, K::Lapse, 0, false, 0},
+    {"Lapse_CameraLost", K::Lapse, E::CameraLost, K::Idle, 6329, false, 0},
+    {"Lapse_WindowClosed", K::Lapse, E::WindowClosed, K::Idle, 6313, true, 0},
+    {"Lapse_LapseElapsed", K::Lapse, E::LapseElapsed, K::SecondImage, 6304, false, 0},
+    {"SecondImage_Continue", K::SecondImage, E::Continue, K::SecondImage, 0, false, 0},
+    {"SecondImage_Cancel", K::SecondImage, E::Cancel, K::SecondImage, 0, false, 0},
+    {"SecondImage_Stop", K::SecondImage, E::Stop, K::Idle, 6329, true, 1},
+    {"SecondImage_CameraLost", K::SecondImage, E::CameraLost, K::Idle, 6329, false, 0},
+    {"SecondImage_WindowClosed", K::SecondImage, E::WindowClosed, K::Idle, 6329, true, 1},
+    {"SecondStar_Continue", K::SecondStar, E::Continue, K::FirstSubFrame, 6422, false, 0},
+    {"SecondStar_Cancel", K::SecondStar, E::Cancel, K::Idle, 6313, true, 0},
+    {"SecondStar_CameraLost", K::SecondStar, E::CameraLost, K::Idle, 6329, false, 0},
+    {"SecondStar_WindowClosed", K::SecondStar, E::WindowClosed, K::Idle, 6313, true, 0},
+    {"FirstSubFrame_Cancel", K::FirstSubFrame, E::Cancel, K::FirstSubFrame, 0, false, 0},
+    {"FirstSubFrame_Stop", K::FirstSubFrame, E::Stop, K::Idle, 6329, true, 1},
+    {"FirstSubFrame_CameraLost", K::FirstSubFrame, E::CameraLost, K::Idle, 6329, false, 0},
+    {"FirstSubFrame_WindowClosed", K::FirstSubFrame, E::WindowClosed, K::Idle, 6329, true, 1},
+    {"Adjust_Continue", K::Adjust, E::Continue, K::SubFrames, 6328, false, 0},
+    {"Adjust_Cancel", K::Adjust, E::Cancel, K::Idle, 6313, true, 0},
+    {"Adjust_Stop", K::Adjust, E::Stop, K::Adjust, 0, false, 0},
+    {"Adjust_CameraLost", K::Adjust, E::CameraLost, K::Idle, 6329, false, 0},
+    {"Adjust_WindowClosed", K::Adjust, E::WindowClosed, K::Idle, 6313, true, 0},
+    {"SubFrames_Continue", K::SubFrames, E::Continue, K::SubFrames, 0, false, 0},
+    {"SubFrames_Cancel", K::SubFrames, E::Cancel, K::SubFrames, 0, false, 0},
+    {"SubFrames_Stop", K::SubFrames, E::Stop, K::Idle, 6314, true, 1},
+    {"SubFrames_StopSubFrames", K::SubFrames, E::StopSubFrames, K::Idle, 6314, true, 0},
+    {"SubFrames_CameraLost", K::SubFrames, E::CameraLost, K::Idle, 6314, false, 0},
+    {"SubFrames_WindowClosed", K::SubFrames, E::WindowClosed, K::Idle, 6314, true, 1},
+    {"SubFrames_LapseElapsed", K::SubFrames, E::LapseElapsed, K::SubFrames, 0, false, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Steps, KingMachine, ::testing::ValuesIn(kKingRows),
+                         [](const ::testing::TestParamInfo<KingRow> &i) { return std::string(i.param.name); });
+
 TEST_F(Tab, ExposesThroughTheIndiSimulator)
 {
     test::IndiServerProcess server({QStringLiteral("indi_simulator_ccd"), QStringLiteral("indi_simulator_wheel")});
@@ -221,11 +598,13 @@ TEST_F(Tab, ExposesThroughTheIndiSimulator)
     params.set(core::StrKey::Camera_indi_wheel, QStringLiteral("Filter Simulator"));
     tab->makeCamera = nullptr; // the INDI camera of the settings
     click("cmdAcqConnect");
-    ASSERT_TRUE(tab->cameraConnected()) << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
+    ASSERT_TRUE(until([this] { return tab->cameraConnected(); }, 25000))
+        << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
     EXPECT_GE(control<QComboBox>("cmbFilterList")->count(), 4);
     setExposure("0.2");
     QTest::mouseClick(control<QRadioButton>("optAcqBinning3"), Qt::LeftButton);
     click("cmdAcqAcquire");
+    ASSERT_TRUE(until([this] { return !tab->busy(); }, 20000));
     ASSERT_TRUE(logged(6307)) << log.join('\n').toStdString();
     const auto *camera = static_cast<telescope::IndiCamera *>(tab->camera());
     EXPECT_EQ(model.image().Width, *camera->sensorWidth() / 4);
@@ -289,6 +668,7 @@ TEST_F(Tab, AnExposureIsShownLoggedAndCountedDown)
     control<QComboBox>("cmbFilterList")->setCurrentIndex(1);
     params.set(core::IntKey::ACQ_filter, 1);
     click("cmdAcqAcquire");
+    ASSERT_TRUE(until([this] { return !tab->busy(); }));
 
     ASSERT_EQ(camera->exposures.size(), 1u);
     const FakeCamera::Exposure &e = camera->exposures[0];
@@ -333,7 +713,7 @@ TEST_F(Tab, RefusedTimesStopTimeOutAndDisconnection)
     setExposure("5");
     camera->readyAfterMs = -1;
     whenever([this] { return !camera->exposures.empty(); }, [this] { tab->actionPressed(1, 1); });
-    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
+    EXPECT_EQ(acquire(), false);
     EXPECT_TRUE(logged(6300));
     EXPECT_EQ(camera->aborts, 1);
 
@@ -343,7 +723,7 @@ TEST_F(Tab, RefusedTimesStopTimeOutAndDisconnection)
     sink.clear();
     QElapsedTimer t;
     t.start();
-    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
+    EXPECT_EQ(acquire(), false);
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_TRUE(logged(6301));
     ASSERT_EQ(sink.boxes().size(), 1u);
@@ -356,13 +736,13 @@ TEST_F(Tab, RefusedTimesStopTimeOutAndDisconnection)
     setExposure("5");
     sink.presetAnswer(core::No);
     whenever([this] { return camera->exposures.size() == 3; }, [this] { click("cmdAcqConnect"); });
-    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
+    EXPECT_EQ(acquire(), false);
     EXPECT_EQ(camera->aborts, 2);
     EXPECT_FALSE(tab->cameraConnected());
     EXPECT_FALSE(control("cmdAcqAcquire")->isEnabled());
     // An exposure asked for without a link (the buttons are off; King's procedure asks).
     sink.clear();
-    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
+    EXPECT_EQ(acquire(), false);
     ASSERT_EQ(sink.boxes().size(), 1u);
     EXPECT_EQ(sink.boxes()[0].text, texts.text(6420));
 }
@@ -375,7 +755,7 @@ TEST_F(Tab, CameraGoneDuringAnExposureEndsTheWaitAtOnce)
     whenever([this] { return !camera->exposures.empty(); }, [this] { camera->status = 0; });
     QElapsedTimer t;
     t.start();
-    EXPECT_FALSE(tab->AcquireImage(true, -1, -1, -1, -1, false, 0, 0));
+    EXPECT_EQ(acquire(), false);
     EXPECT_LT(t.elapsed(), 5000);
     ASSERT_EQ(sink.boxes().size(), 1u);
     EXPECT_EQ(sink.boxes()[0].text, texts.text(7643));
@@ -390,12 +770,14 @@ TEST_F(Tab, ContinuousKeepsTheViewUntilStopped)
     setExposure("0.05");
     camera->readyAfterMs = 50;
     click("cmdAcqAcquire");
+    ASSERT_TRUE(until([this] { return !tab->busy(); }));
     ASSERT_EQ(camera->exposures.size(), 1u);
     w->view()->setZoomAt(2.0, 30, 20);
     w->lowBox()->setValue(900);
     w->highBox()->setValue(5000);
     whenever([this] { return camera->exposures.size() >= 4; }, [this] { click("cmdAcqStop"); });
     click("cmdAcqContinuous");
+    ASSERT_TRUE(until([this] { return !tab->busy(); }));
     EXPECT_GE(camera->exposures.size(), 4u);
     EXPECT_FALSE(tab->continuousRunning());
     EXPECT_DOUBLE_EQ(w->view()->zoom(), 2.0);
@@ -494,6 +876,7 @@ TEST_F(Tab, KingProcedureFromTwoStarsToTheSubFrameLoop)
     tab->hooks.beep = nullptr;
     tab->soundOutput = &sound;
     click("cmdAcqKing");
+    ASSERT_TRUE(until([this] { return !tab->busy(); }, 10000));
     ASSERT_TRUE(logged(6314)) << log.join('\n').toStdString();
     // One tone when the lapse is over, two after the second image.
     ASSERT_EQ(sound.played.size(), 2u);
@@ -558,6 +941,7 @@ TEST_F(Tab, KingPreconditionsAndAnElapsedLapse)
                  });
              });
     click("cmdAcqKing");
+    ASSERT_TRUE(until([this] { return !tab->busy(); }));
     ASSERT_EQ(sink.boxes().size(), 1u);
     EXPECT_EQ(sink.boxes()[0].text, texts.text(6330));
     EXPECT_TRUE(logged(6331));

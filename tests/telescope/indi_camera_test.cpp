@@ -28,6 +28,15 @@ template <class Pred> bool waitFor(Pred pred, int timeoutMs)
     return pred();
 }
 
+// Links, then lets events run until the answer comes: the answer, or nothing by the time limit.
+std::optional<bool> linkNow(IndiCamera &camera, int timeoutMs)
+{
+    std::optional<bool> answer;
+    camera.link(timeoutMs, [&answer](bool linked) { answer = linked; });
+    waitFor([&] { return answer.has_value(); }, timeoutMs + 5000);
+    return answer;
+}
+
 // The value of a keyword of a FITS header (80-column cards up to END).
 QString fitsValue(const QByteArray &file, const QString &keyword)
 {
@@ -65,13 +74,13 @@ TEST(IndiCamera, NoServerIsReportedAsSuch)
     IndiCamera camera(params);
     QElapsedTimer t;
     t.start();
-    EXPECT_FALSE(camera.link(3000));
+    EXPECT_EQ(linkNow(camera, 3000), false);
     EXPECT_TRUE(camera.serverFailed());
     EXPECT_FALSE(camera.linked());
     EXPECT_EQ(camera.cameraStatus(), 0);
     EXPECT_LT(t.elapsed(), 5000);
     params.set(core::StrKey::Camera_indi_server, QStringLiteral("no port:x"));
-    EXPECT_FALSE(camera.link(100));
+    EXPECT_EQ(linkNow(camera, 100), false);
     EXPECT_TRUE(camera.serverFailed());
 }
 
@@ -83,7 +92,12 @@ TEST(IndiCamera, SimulatorsExposeFilterAndCool)
     ASSERT_TRUE(server.running) << "indiserver did not start";
     Rig r(server.port);
     IndiCamera &c = r.camera;
-    ASSERT_TRUE(c.link(20000));
+    // The link returns before its answer, which the server's replies bring later.
+    std::optional<bool> linked;
+    c.link(20000, [&linked](bool ok) { linked = ok; });
+    EXPECT_FALSE(linked.has_value());
+    ASSERT_TRUE(waitFor([&] { return linked.has_value(); }, 25000));
+    ASSERT_TRUE(*linked);
     EXPECT_EQ(c.cameraDevice(), QStringLiteral("CCD Simulator"));
     EXPECT_EQ(c.wheelDevice(), QStringLiteral("Filter Simulator"));
     EXPECT_EQ(c.cameraStatus(), 2);
@@ -151,6 +165,34 @@ TEST(IndiCamera, SimulatorsExposeFilterAndCool)
     EXPECT_FALSE(c.expose(1, true));
     QElapsedTimer t;
     t.start();
-    EXPECT_FALSE(c.link(2000));
+    EXPECT_EQ(linkNow(c, 2000), false);
     EXPECT_LT(t.elapsed(), 4000);
+}
+
+// A device the server does not have: the link gives up at its deadline, measured by a timer
+// while the events go on, and answers once.
+TEST(IndiCamera, AMissingDeviceEndsTheLinkAtItsDeadline)
+{
+    test::IndiServerProcess server({QStringLiteral("indi_simulator_ccd")});
+    if (!server.installed)
+        GTEST_SKIP() << "indiserver not installed";
+    ASSERT_TRUE(server.running) << "indiserver did not start";
+    Rig r(server.port);
+    r.params.set(core::StrKey::Camera_indi_device, QStringLiteral("Nobody"));
+    r.params.set(core::StrKey::Camera_indi_wheel, QString());
+    int answers = 0;
+    bool linked = true;
+    QElapsedTimer t;
+    t.start();
+    r.camera.link(1500, [&](bool ok) {
+        ++answers;
+        linked = ok;
+    });
+    EXPECT_EQ(answers, 0);
+    ASSERT_TRUE(waitFor([&] { return answers > 0; }, 10000));
+    EXPECT_GE(t.elapsed(), 1400);
+    EXPECT_FALSE(linked);
+    EXPECT_FALSE(r.camera.serverFailed());
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(answers, 1);
 }

@@ -1,0 +1,247 @@
+// The camera tab in the running program, driven with real clicks: the picture window opened
+// from its menu entry, a camera connected, one exposure shown, then King's procedure through
+// the acquisition window's buttons and drags round the star on the picture, to the sub-frame
+// loop and its Stop. The camera is a fake that writes a 16-bit FITS star field per exposure.
+#include "app/observingservice.h"
+#include "app/pictureservice.h"
+#include "images/windows/cameratab.h"
+#include "images/windows/picturewindow.h"
+#include "observing/windows/acquisitionwindows.h"
+#include "support/runningprogram.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QThread>
+#include <cmath>
+
+namespace {
+
+using namespace qor;
+
+// A 160 × 120 sensor with one star at (starX, starY), 0-based with row 0 at the bottom.
+class StarCamera : public telescope::Camera {
+public:
+    static constexpr int W = 160, H = 120;
+    double starX = 60, starY = 45;
+    int exposures = 0;
+
+    void link(int, std::function<void(bool)> done) override
+    {
+        m_linked = true;
+        done(true);
+    }
+    bool serverFailed() const override { return false; }
+    bool linked() const override { return m_linked; }
+    bool unlink() override
+    {
+        m_linked = false;
+        return true;
+    }
+    bool hasFilterWheel() const override { return true; }
+    QStringList filterNames() const override { return {"L", "R", "G", "B", "Filter 5"}; }
+    bool setFilter(int) override { return true; }
+    bool canSetTemperature() const override { return true; }
+    std::optional<int> sensorWidth() const override { return W; }
+    std::optional<int> sensorHeight() const override { return H; }
+    bool setBinning(int bin) override { return (m_bin = bin) > 0; }
+    int binX() const override { return m_bin; }
+    int binY() const override { return m_bin; }
+    bool setFullFrame() override { return setSubFrame(0, 0, W, H); }
+    bool setSubFrame(int x, int y, int w, int h) override
+    {
+        m_frame = {x, y, w, h};
+        return true;
+    }
+    bool expose(double seconds, bool) override
+    {
+        ++exposures;
+        m_readyMs = qint64(seconds * 1000);
+        m_clock.start();
+        return m_exposing = true;
+    }
+    bool imageReady() const override { return m_exposing && m_clock.elapsed() >= m_readyMs; }
+    bool abortExposure() override
+    {
+        m_exposing = false;
+        return true;
+    }
+    bool saveImage(const QString &path) override
+    {
+        if (!imageReady())
+            return false;
+        m_exposing = false;
+        const int w = m_frame[2] / m_bin, h = m_frame[3] / m_bin;
+        const double sx = (starX - m_frame[0]) / m_bin, sy = (starY - m_frame[1]) / m_bin;
+        // A plain 16-bit FITS: header cards of 80 characters, 2880-byte blocks, big-endian
+        // signed values around BZERO 32768.
+        QByteArray header;
+        auto card = [&header](const QString &text) { header += text.leftJustified(80, QLatin1Char(' ')).toLatin1(); };
+        card(QStringLiteral("SIMPLE  =                    T"));
+        card(QStringLiteral("BITPIX  =                   16"));
+        card(QStringLiteral("NAXIS   =                    2"));
+        card(QStringLiteral("NAXIS1  = %1").arg(w, 20));
+        card(QStringLiteral("NAXIS2  = %1").arg(h, 20));
+        card(QStringLiteral("BZERO   =                32768"));
+        card(QStringLiteral("BSCALE  =                    1"));
+        card(QStringLiteral("END"));
+        header = header.leftJustified(2880, ' ');
+        QByteArray data;
+        data.reserve(w * h * 2);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double r2 = (x - sx) * (x - sx) + (y - sy) * (y - sy);
+                const int v = 1000 + ((x * 7 + y * 13) % 17) + int(20000 * std::exp(-r2 / 8.0)) - 32768;
+                data += char((v >> 8) & 0xff);
+                data += char(v & 0xff);
+            }
+        const qsizetype padded = (data.size() + 2879) / 2880 * 2880;
+        data = data.leftJustified(padded, '\0');
+        QSaveFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(header + data) > 0 && f.commit();
+    }
+    std::optional<int> cameraStatus() const override { return 2; }
+    std::optional<bool> coolerOn() const override { return true; }
+    bool setCoolerOn(bool) override { return true; }
+    std::optional<double> temperature() const override { return -10.0; }
+    std::optional<double> coolerPower() const override { return 42.0; }
+    std::optional<double> temperatureSetpoint() const override { return -10.0; }
+    bool setTemperatureSetpoint(double) override { return true; }
+
+private:
+    bool m_linked = false, m_exposing = false;
+    int m_bin = 1;
+    std::array<int, 4> m_frame{0, 0, W, H};
+    qint64 m_readyMs = 0;
+    QElapsedTimer m_clock;
+};
+
+class CameraWiring : public test::RunningProgram {
+public:
+    images::PictureWindow *pw = nullptr;
+    images::CameraTab *tab = nullptr;
+    observing::AcquisitionLogWindow *info = nullptr;
+    StarCamera *camera = nullptr;
+
+    template <class T = QWidget> T *control(const char *name) const
+    {
+        return qobject_cast<T *>(tab->control(QLatin1String(name)));
+    }
+    void click(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    QPushButton *infoButton(const char *name) const { return info->findChild<QPushButton *>(QLatin1String(name)); }
+    bool logShows(int text) const { return info->logBox()->toPlainText().contains(app->texts().text(text)); }
+    // Drags a square of 21 pixels round the 0-based image pixel (x, y), row 0 at the bottom.
+    void dragRound(double x, double y)
+    {
+        images::PictureView *v = pw->view();
+        const int iw = v->picture().width(), ih = v->picture().height();
+        const double z = v->zoom();
+        const int zw = int(std::lround(iw * z)), zh = int(std::lround(ih * z));
+        const int ox = zw < v->viewport()->width() ? (v->viewport()->width() - zw) / 2 : 0;
+        const int oy = zh < v->viewport()->height() ? (v->viewport()->height() - zh) / 2 : 0;
+        auto at = [&](double px, double py) {
+            return QPoint(int(ox + (px + 0.5) * z - v->horizontalScrollBar()->value()),
+                          int(oy + (ih - py - 0.5) * z - v->verticalScrollBar()->value()));
+        };
+        QWidget *vp = v->viewport();
+        QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, at(x - 10, y - 10));
+        QTest::mouseMove(vp, at(x + 10, y + 10));
+        QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, at(x + 10, y + 10));
+    }
+    void shot(QWidget *widget, const QString &name) const
+    {
+        const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            widget->grab().save(dir + QLatin1Char('/') + name);
+    }
+};
+
+TEST_F(CameraWiring, AcquireAndKingToTheSubFrameLoopWithRealClicks)
+{
+    int deepest = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout,
+                     [&deepest] { deepest = std::max(deepest, QThread::currentThread()->loopLevel()); });
+    probe.start(5);
+
+    action(QStringLiteral("ImageProcessingMenuItem"))->trigger();
+    app::ProgramServices &services = *app->services();
+    pw = &services.picture().window();
+    ASSERT_TRUE(test::waitFor([&] { return pw->isVisible(); }));
+    pw->resize(1000, 760);
+    tab = pw->cameraTab();
+    ASSERT_NE(tab, nullptr);
+    info = &services.observing().acquisitionWindow();
+    tab->makeCamera = [this] {
+        auto c = std::make_unique<StarCamera>();
+        camera = c.get();
+        return c;
+    };
+    auto *tabs = pw->findChild<QTabWidget *>(QStringLiteral("SSTabPicFeatures"));
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(1).center());
+    ASSERT_EQ(tabs->currentIndex(), 1);
+
+    click(control<QPushButton>("cmdAcqConnect"));
+    ASSERT_TRUE(test::waitFor([&] { return tab->cameraConnected(); }));
+    EXPECT_EQ(control<QComboBox>("cmbFilterList")->count(), 4);
+    EXPECT_EQ(control<QPushButton>("cmdAcqTemp")->text(), QStringLiteral("-10.0°C  42%"));
+
+    QLineEdit *seconds = control<QLineEdit>("txtAcqSeconds");
+    seconds->selectAll();
+    QTest::keyClicks(seconds, QLocale().toString(0.2));
+    click(control<QPushButton>("cmdAcqAcquire"));
+    // The click has returned while the camera exposes.
+    EXPECT_TRUE(tab->busy()) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());
+    ASSERT_TRUE(test::waitFor([&] { return logShows(6307); }));
+    EXPECT_EQ(pw->model().image().Width, StarCamera::W);
+    EXPECT_TRUE(info->isVisible());
+
+    // King with a lapse of 3 s: the star moves by 10 pixels between the two images.
+    QLineEdit *lapse = control<QLineEdit>("txtAcqKingLapse");
+    lapse->selectAll();
+    QTest::keyClicks(lapse, QStringLiteral("3"));
+    click(control<QPushButton>("cmdAcqKing"));
+    EXPECT_FALSE(control<QPushButton>("cmdAcqKing")->isEnabled());
+    ASSERT_TRUE(test::waitFor([&] { return logShows(6309); }));
+    EXPECT_EQ(infoButton("cmdAction1")->text(), app->texts().text(6310));
+    dragRound(60, 45);
+    ASSERT_TRUE(pw->star().selected);
+    camera->starX = 70;
+    click(infoButton("cmdAction1")); // Continuer
+    ASSERT_EQ(tab->kingStep(), images::CameraTab::KingStep::Lapse);
+    ASSERT_TRUE(test::waitFor([&] { return logShows(6322); }, 10000));
+    dragRound(70, 45);
+    click(infoButton("cmdAction1"));
+    ASSERT_TRUE(test::waitFor([&] { return logShows(6332); }));
+    click(infoButton("cmdAction1"));
+    ASSERT_TRUE(test::waitFor([&] { return camera->exposures >= 6; }, 10000));
+    EXPECT_EQ(tab->kingStep(), images::CameraTab::KingStep::SubFrames);
+    EXPECT_EQ(infoButton("cmdAction2")->text(), app->texts().text(6327));
+    EXPECT_LT(pw->model().image().Width, StarCamera::W);
+    shot(pw, QStringLiteral("camera-king-subframes.png"));
+    shot(info, QStringLiteral("camera-king-log.png"));
+    click(infoButton("cmdAction2")); // Arrêter
+    ASSERT_TRUE(test::waitFor([&] { return logShows(6314); }));
+    EXPECT_FALSE(tab->busy());
+    EXPECT_TRUE(control<QPushButton>("cmdAcqKing")->isEnabled());
+    EXPECT_EQ(infoButton("cmdAction1")->text(), app->texts().text(6302));
+    EXPECT_EQ(pw->view()->overlay().marks.size(), 3u);
+
+    // A continuous run stopped by the tab's Stop button.
+    click(control<QPushButton>("cmdAcqContinuous"));
+    const int before = camera->exposures;
+    ASSERT_TRUE(test::waitFor([&] { return camera->exposures >= before + 2; }));
+    click(control<QPushButton>("cmdAcqStop"));
+    ASSERT_TRUE(test::waitFor([&] { return !tab->busy(); }));
+    EXPECT_TRUE(control<QPushButton>("cmdAcqAcquire")->isEnabled());
+    EXPECT_EQ(deepest, 0);
+}
+
+} // namespace
