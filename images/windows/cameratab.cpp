@@ -618,15 +618,22 @@ void CameraTab::exposureTick()
     exposureCheckReady();
 }
 
-void CameraTab::exposureStopped()
+// Every ending of an exposure but a saved image: the wait's captions and buttons come back.
+CameraTab::Exposure CameraTab::endExposure()
 {
-    const Exposure e = std::exchange(m_exp, {});
+    Exposure e = std::exchange(m_exp, {});
     m_exposureTimer.stop();
     setCountdown(QString());
     if (m_action2Role == 6)
         enableAction2(true);
     if (e.controlsWereEnabled)
         SetCameraControlsEnabled(true);
+    return e;
+}
+
+void CameraTab::exposureStopped()
+{
+    const Exposure e = endExposure();
     log(6300);
     setAction(1, 2, 6302);
     if (m_connected && m_camera)
@@ -639,13 +646,7 @@ void CameraTab::exposureStopped()
 
 void CameraTab::exposureLost()
 {
-    const Exposure e = std::exchange(m_exp, {});
-    m_exposureTimer.stop();
-    setCountdown(QString());
-    if (m_action2Role == 6)
-        enableAction2(true);
-    if (e.controlsWereEnabled)
-        SetCameraControlsEnabled(true);
+    const Exposure e = endExposure();
     setAction(1, 2, 6302);
     lostCamera();
     QPointer<CameraTab> alive(this);
@@ -659,13 +660,7 @@ void CameraTab::exposureLost()
 
 void CameraTab::exposureTimedOut()
 {
-    const Exposure e = std::exchange(m_exp, {});
-    m_exposureTimer.stop();
-    setCountdown(QString());
-    if (m_action2Role == 6)
-        enableAction2(true);
-    if (e.controlsWereEnabled)
-        SetCameraControlsEnabled(true);
+    const Exposure e = endExposure();
     log(6301);
     setAction(1, 2, 6302);
     m_camera->abortExposure();

@@ -203,6 +203,7 @@ private:
     };
     Exposure m_exp;
     QTimer m_exposureTimer;
+    Exposure endExposure();
 
     struct Continuous {
         bool active = false;

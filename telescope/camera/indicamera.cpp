@@ -19,6 +19,11 @@ namespace qor::telescope {
 using core::StrKey;
 
 namespace {
+
+// Quiet time after the exposure property before a link is answered, and its bound (ms).
+constexpr int kSettleMs = 100;
+constexpr int kSettleLimitMs = 1000;
+
 QString key(const QString &device, const QString &name)
 {
     return device + QLatin1Char('\x1f') + name;
@@ -113,6 +118,17 @@ IndiCamera::IndiCamera(core::ParamStore &params, QObject *parent) : QObject(pare
     connect(&m_linkTimer, &QTimer::timeout, this, [this] {
         m_linkExpired = true;
         progressLink();
+    });
+    m_settleTimer.setSingleShot(true);
+    connect(&m_settleTimer, &QTimer::timeout, this, [this] {
+        if (m_linkStage != LinkStage::Settling)
+            return;
+        // The set point is driven by the tab's own ramps: the driver's ramp is turned off.
+        if (property(m_device, QStringLiteral("CCD_TEMP_RAMP")))
+            sendNumbers(m_device, QStringLiteral("CCD_TEMP_RAMP"), {{QStringLiteral("RAMP_SLOPE"), 0.0}});
+        if (const IndiProperty *b = property(m_device, QStringLiteral("CCD_BINNING")))
+            m_bin = std::max(1, int(b->number(QStringLiteral("HOR_BIN")).value_or(1)));
+        finishLink(true);
     });
 }
 
@@ -254,25 +270,38 @@ void IndiCamera::progressLink()
         if (m_linkStage != LinkStage::Connecting)
             return;
     }
+    if (m_linkStage == LinkStage::Settling) {
+        if (!m_serverUp) {
+            finishLink(false);
+            return;
+        }
+        // The driver defines its connected properties (cooling, frame, binning) one after the
+        // other, the exposure first: the link is answered once they have stopped coming
+        // (within a second: a driver that never stops updating is not waited for).
+        if (!m_linkDeadline.hasExpired())
+            m_settleTimer.start(kSettleMs);
+        return;
+    }
     if (m_linkStage != LinkStage::Connecting)
         return;
     const bool ok = linked() && property(m_device, QStringLiteral("CCD_EXPOSURE")) != nullptr;
     if (!ok && !m_linkExpired && !m_linkDeadline.hasExpired() && m_serverUp)
         return;
-    if (ok) {
-        // The set point is driven by the tab's own ramps: the driver's ramp is turned off.
-        if (property(m_device, QStringLiteral("CCD_TEMP_RAMP")))
-            sendNumbers(m_device, QStringLiteral("CCD_TEMP_RAMP"), {{QStringLiteral("RAMP_SLOPE"), 0.0}});
-        if (const IndiProperty *b = property(m_device, QStringLiteral("CCD_BINNING")))
-            m_bin = std::max(1, int(b->number(QStringLiteral("HOR_BIN")).value_or(1)));
+    if (!ok) {
+        finishLink(false);
+        return;
     }
-    finishLink(ok);
+    m_linkStage = LinkStage::Settling;
+    m_linkTimer.stop();
+    m_linkDeadline.setRemainingTime(kSettleLimitMs);
+    m_settleTimer.start(kSettleMs);
 }
 
 void IndiCamera::finishLink(bool ok)
 {
     m_linkStage = LinkStage::Idle;
     m_linkTimer.stop();
+    m_settleTimer.stop();
     // Last: the caller may go on from here.
     if (auto done = std::move(m_linkDone)) {
         m_linkDone = nullptr;

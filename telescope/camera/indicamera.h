@@ -77,7 +77,8 @@ private:
     void chooseDevices();
     // The link's two waits (the devices' driver information, then the CONNECT answer), moved
     // on by every property the server reports, the server's loss and a deadline timer.
-    enum class LinkStage { Idle, Devices, Connecting };
+    // Settling: connected, the rest of the driver's burst of definitions still coming.
+    enum class LinkStage { Idle, Devices, Connecting, Settling };
     void progressLink();
     void finishLink(bool ok);
     bool sendNumbers(const QString &device, const QString &name, const std::vector<std::pair<QString, double>> &v);
@@ -102,6 +103,7 @@ private:
     bool m_linkExpired = false;
     QDeadlineTimer m_linkDeadline;
     QTimer m_linkTimer;
+    QTimer m_settleTimer;
 };
 
 } // namespace qor::telescope
