@@ -154,9 +154,12 @@ void AllSkyTimer::switchOn()
         const bool high = m_services.highResViewSource && m_services.highResViewSource() == 4;
         m_link.send(slot, high ? QStringLiteral("tarv_cmd_allsky_resolution;high;$") : QStringLiteral("tarv_cmd_allsky_resolution;low;$"));
         m_link.send(slot, QStringLiteral("tarv_cmd_allsky_switch;1;$"));
+        // Each switch is followed by a poll, so that the new state comes back in its reply.
+        m_link.PollControllers();
         AllSkyFtpFailures = 0;
         if (!m_services.sessions || m_services.sessions->OpenAllSkyFtpSession() != -1) {
             m_link.send(slot, QStringLiteral("tarv_cmd_allsky_switch;0;$"));
+            m_link.PollControllers();
             emit clearImage(m_texts.text(7747));
             return;
         }
@@ -237,8 +240,10 @@ void AllSkyTimer::switchOff()
             m_services.sessions->AllSkyFtpInUse = 0;
         }
         const int slot = m_link.state().capabilities[std::size_t(Capability::vcas)];
-        if (slot >= 0 && m_link.socketConnected(slot))
+        if (slot >= 0 && m_link.socketConnected(slot)) {
             m_link.send(slot, QStringLiteral("tarv_cmd_allsky_switch;0;$"));
+            m_link.PollControllers();
+        }
     }
     emit clearImage(m_texts.text(7747));
 }

@@ -1,7 +1,10 @@
 // The console's camera feeds against real peers: the observatory simulator for the frames and
 // lamps, python3-pyftpdlib for the webcam images, and the loopback camera server for the IP
 // video (Basic authentication, channel switch, a server that never answers).
+#include "observatory/console/allskytimer.h"
 #include "observatory/console/camerafeeds.h"
+#include "observatory/console/netgrab.h"
+#include "observatory/console/serviceplatform.h"
 #include "observatory/console/consolecontroller.h"
 #include "observatory/link/controllerlink.h"
 #include "observatory/link/imagesessions.h"
@@ -282,6 +285,44 @@ TEST_F(Feeds, WebcamOnFetchesBothImagesByFtpAndTheThirdFailureSwitchesItOff)
     EXPECT_EQ(feedView.labels.value(2), texts.text(7747));
     EXPECT_FALSE(feeds->tmrWebcams.isActive());
     EXPECT_EQ(sessions->webcamSession(), nullptr);
+}
+
+// The PC's all-sky camera: each switch frame is followed at once by a poll of the controllers,
+// so that the camera's new state comes back in the poll's reply.
+TEST_F(Feeds, PcAllSkySwitchesAreEachFollowedByAPoll)
+{
+    start();
+    // The routine poll is pushed away, so that a poll next to a switch is the switch's own.
+    params.set(IntKey::Tarv_poll_interval, 600);
+    QTest::qWait(1500);
+    params.set(IntKey::Tarv_allsky_type, 0);
+    link->state().capabilities[std::size_t(Capability::vcas)] = 0;
+    ServicePlatform platform(*console, texts, asker);
+    NetGrab grab;
+    AllSkyServices services;
+    services.workFolder = [this] { return work.path(); };
+    AllSkyTimer allSky(*console, platform, grab, texts, asker, std::move(services));
+    const int from = int(sim->frames().size());
+    // Controller 1's frames from the mark, without the scheduled climate requests.
+    auto sent = [&] {
+        QStringList out;
+        const QStringList all = sim->frames();
+        for (int i = from; i < all.size(); ++i)
+            if (all[i].startsWith(u"1<") && !all[i].startsWith(u"1<tarv_cmd_temp") && !all[i].startsWith(u"1<tarv_cmd_hwg"))
+                out << all[i].mid(2);
+        return out;
+    };
+    // Without an FTP session the camera is switched off again at once: two switches, two polls.
+    allSky.switchOn();
+    const QStringList on{QStringLiteral("tarv_cmd_allsky_resolution;low;$"), QStringLiteral("tarv_cmd_allsky_switch;1;$"),
+                         QStringLiteral("tarv_cmd_poll;1;$"), QStringLiteral("tarv_cmd_allsky_switch;0;$"),
+                         QStringLiteral("tarv_cmd_poll;1;$")};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() >= on.size(); }, kWait)) << sent().join('\n').toStdString();
+    EXPECT_EQ(sent().mid(0, on.size()), on);
+    allSky.switchOff();
+    const QStringList off = on + QStringList{QStringLiteral("tarv_cmd_allsky_switch;0;$"), QStringLiteral("tarv_cmd_poll;1;$")};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() >= off.size(); }, kWait)) << sent().join('\n').toStdString();
+    EXPECT_EQ(sent().mid(0, off.size()), off);
 }
 
 TEST_F(Feeds, AWebcamTheControllerNeverStartsIsSwitchedOffAgain)
