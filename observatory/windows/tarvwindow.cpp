@@ -28,6 +28,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -59,7 +61,17 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
 {
     setObjectName(QStringLiteral("fmTarv"));
     setWindowTitle(texts.text(10000));
-    auto *root = new QVBoxLayout(this);
+    // The console is taller than many screens: its frames scroll, the bottom row stays in view.
+    auto *outer = new QVBoxLayout(this);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrConsole"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    auto *root = new QVBoxLayout(body);
+    root->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
 
     auto *top = new QHBoxLayout;
     m_connect = new QPushButton(texts.text(10001), this);
@@ -219,7 +231,7 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     closeRow->addStretch();
     m_close = new QPushButton(texts.text(10005), this);
     closeRow->addWidget(m_close);
-    root->addLayout(closeRow);
+    outer->addLayout(closeRow);
 
     auto workFolder = services.workFolder;
     auto password = services.connectPassword;
@@ -332,13 +344,20 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     connect(m_options, &QPushButton::clicked, this, [this] { emit optionsRequested(-1); });
     connect(commands, &ConsoleCommandsPanel::alarmSettingsRequested, this, [this] { emit optionsRequested(3); });
     m_link->LoadConsole();
+    // Whole when the screen holds it, else as much as the screen's free area holds.
+    const QMargins m = outer->contentsMargins();
+    QSize whole(body->sizeHint().width() + m.left() + m.right() + style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                body->sizeHint().height() + outer->spacing() + closeRow->sizeHint().height() + m.top() + m.bottom());
+    if (QScreen *shown = screen())
+        whole = whole.boundedTo(shown->availableGeometry().size());
+    resize(whole);
 }
 
 TarvWindow::~TarvWindow()
 {
     delete m_cameraPanel;
     // The commands and the link talk to this view until they go.
-    delete findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly);
+    delete findChild<ConsoleCommandsPanel *>();
     delete AllSkyPanelOf(*this);
     delete findChild<AllSkyTimer *>(QString(), Qt::FindDirectChildrenOnly);
     delete findChild<ServicePlatform *>(QString(), Qt::FindDirectChildrenOnly);
@@ -407,7 +426,7 @@ void TarvWindow::controlEnabled(const QString &name, bool on)
         m_disconnect->setEnabled(on);
     else if (m_cameraPanel && m_cameraPanel->setControlEnabled(name, on))
         ; // the camera panel's switch; the all-sky frame repeats the all-sky camera's two
-    else if (auto *commands = findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly))
+    else if (auto *commands = findChild<ConsoleCommandsPanel *>())
         commands->setControlEnabled(name, on);
     if (QAction *a = m_menuEntries.value(name))
         a->setEnabled(on);
@@ -499,7 +518,7 @@ ConsoleController &ConsoleOf(TarvWindow &window)
 
 ConsoleCommandsPanel *CommandsOf(TarvWindow &window)
 {
-    return window.findChild<ConsoleCommandsPanel *>(QString(), Qt::FindDirectChildrenOnly);
+    return window.findChild<ConsoleCommandsPanel *>();
 }
 
 int TarvWindow::chartPointCount() const { return int(m_inside->count() + m_outside->count()); }

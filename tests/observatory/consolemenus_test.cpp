@@ -18,6 +18,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -194,4 +197,39 @@ TEST(ConsoleSkyCalibration, ModeButtonsFollowTheCameraAndMountStates)
     c.w->hide();
     c.w->show();
     EXPECT_TRUE(qobject_cast<QRadioButton *>(c.control("optSkyCalibrationMode(1)"))->isChecked());
+}
+
+// The console is taller than many screens: it opens within the screen's free area, its frames
+// scroll, and the Options, Actions and Close row stays in view.
+TEST(ConsoleLayout, FitsTheScreenAndKeepsTheBottomRowInView)
+{
+    core::ParamStore params;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    LinkServices services;
+    TarvWindow w(params, texts, sink, services);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QSize screen = w.screen()->availableGeometry().size();
+    EXPECT_LE(w.width(), screen.width());
+    EXPECT_LE(w.height(), screen.height());
+    auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("scrConsole"));
+    ASSERT_NE(scroll, nullptr);
+    QWidget *body = scroll->widget();
+    ASSERT_NE(body, nullptr);
+    if (body->minimumSizeHint().height() > screen.height())
+        EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    for (QWidget *button : {static_cast<QWidget *>(w.actionsButton()), w.findChild<QWidget *>(QStringLiteral("cmdOptions"))}) {
+        ASSERT_NE(button, nullptr);
+        const QRect inWindow(button->mapTo(&w, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(w.rect().contains(inWindow)) << button->objectName().toStdString();
+        EXPECT_FALSE(body->isAncestorOf(button)) << "the bottom row does not scroll away";
+    }
+    // The log at the bottom of the frames is reached by scrolling.
+    auto *log = w.findChild<QWidget *>(QStringLiteral("txtMessages"));
+    ASSERT_NE(log, nullptr);
+    scroll->ensureWidgetVisible(log);
+    const QRect logInViewport(log->mapTo(scroll->viewport(), QPoint(0, 0)), QSize(1, 1));
+    EXPECT_TRUE(scroll->viewport()->rect().contains(logInViewport.topLeft()));
+    w.grab().save(QStringLiteral("/tmp/qor-tarv-small-screen.png"));
 }
