@@ -1,50 +1,28 @@
 #include "observatory/windows/highresview.h"
 
-#include "core/fileio.h"
+#include "observatory/windows/allskypanel.h"
+
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QImageReader>
-#include <QBuffer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace qor::observatory {
 
 namespace {
 constexpr double kTwipsPerPixel = 15.0;
-// The camera images are a few megabytes at most; a larger file is no camera image.
-constexpr qint64 kImageFileLimit = qint64(64) << 20;
 } // namespace
 
 void DecodeImageFileAsync(QObject *context, const QString &path, std::function<void(const QImage &)> done)
 {
-    QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([guard, path, done = std::move(done)] {
-        // Read whole first: the next fetch may replace the file meanwhile.
-        QByteArray bytes;
-        QImage image;
-        if (core::ReadRegularFile(path, bytes, kImageFileLimit) == core::FileReadStatus::Read) {
-            QBuffer buffer(&bytes);
-            QImageReader reader(&buffer);
-            reader.setAllocationLimit(256);
-            image = reader.read();
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, image, done] {
-                if (guard)
-                    done(image);
-            },
-            Qt::QueuedConnection);
-    });
+    // The picture at its own size: the all-sky decoder without a scale.
+    DecodeScaledImageFileAsync(context, path, QSize(), std::move(done));
 }
 
 TarvHighResView::TarvHighResView(core::ParamStore &params, const core::UiTexts &texts, QWidget *parent)
