@@ -13,6 +13,7 @@
 #include "app/shutdown.h"
 #include "app/smallwindows.h"
 #include "app/timers.h"
+#include "app/wiring.h"
 #include "core/anglehelpers.h"
 #include "core/folders.h"
 #include "core/settings/inifile.h"
@@ -89,7 +90,8 @@ Application::Application(QStringList arguments, core::MessageSink *sink, AppEnvi
 
 Application::~Application()
 {
-    m_services.reset();
+    m_services = nullptr;
+    m_wiring.reset();
     m_about.reset();
     m_message.reset();
     m_loading.reset();
@@ -259,9 +261,10 @@ bool Application::start()
             env.documentsFolder = s.DocumentsFolder;
             m_params = std::make_unique<core::ParamStore>(env);
         }
-        if (!m_services) {
-            m_services = std::make_unique<ProgramServices>(*this);
-            m_services->wire();
+        if (!m_wiring) {
+            m_wiring = std::make_unique<ProgramWiring>(*this);
+            m_services = &m_wiring->services();
+            m_wiring->wire();
         }
     });
     if (!inIde)

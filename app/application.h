@@ -29,6 +29,7 @@ class LoadingWindow;
 class MessageWindow;
 class AboutWindow;
 class ProgramServices;
+class ProgramWiring;
 
 // Where the program runs; empty fields are resolved from the system at start-up.
 struct AppEnvironment {
@@ -201,7 +202,9 @@ public:
     ToolWindowRegistry &toolWindows() { return m_toolWindows; }
     NightVision &nightVision() { return m_nightVision; }
     // The program's own services (chart engine, locations); null before the settings exist.
-    ProgramServices *services() { return m_services.get(); }
+    ProgramServices *services() { return m_services; }
+    // The wiring list that made the services; null before the settings exist.
+    ProgramWiring *wiring() { return m_wiring.get(); }
     StartupHooks hooks;
 
     // Sets the redraw flag and invalidates the chart picture (one drawing at the next paint).
@@ -265,7 +268,8 @@ private:
     std::unique_ptr<LoadingWindow> m_loading;
     std::unique_ptr<MessageWindow> m_message;
     std::unique_ptr<AboutWindow> m_about;
-    std::unique_ptr<ProgramServices> m_services;
+    std::unique_ptr<ProgramWiring> m_wiring;
+    ProgramServices *m_services = nullptr;
     bool m_ended = false;
 };
 

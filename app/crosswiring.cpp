@@ -1,5 +1,4 @@
 #include "app/crosswiring.h"
-#include "app/cataloguesservice.h"
 
 #include "app/application.h"
 #include "app/automationservice.h"
@@ -8,7 +7,6 @@
 #include "app/commands/maincommands.h"
 #include "app/findservice.h"
 #include "app/fullscreenwindow.h"
-#include "app/logbookservice.h"
 #include "app/mainwindow.h"
 #include "app/mountcommands.h"
 #include "app/objectinformation.h"
@@ -21,7 +19,6 @@
 #include "app/solarsystem.h"
 #include "app/textbuffer.h"
 #include "app/visibilityservice.h"
-#include "app/atlasservice.h"
 #include "app/hookfill.h"
 #include "info/windows/infowindow.h"
 
@@ -155,8 +152,6 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     WireReferencePoints(app, services);
     WireOutput(app, services);
     WireVisibility(app, services);
-    WireAtlas(app, services);
-    WireCatalogues(app, services);
     WireAlmanac(app, services);
     // Entries the services answer by name.
     auto byName = [&app](const char *entry) {
@@ -166,9 +161,6 @@ void WireServicesTogether(Application &app, ProgramServices &services)
         };
     };
     FillUnsetHook(t.fileAssociations, byName("FileAssociationMenuItem"));
-    // The logbook: opened on first use; its window shown by the Tools menu and the chart.
-    FillUnsetHook(t.openLogbook, [&services] { return services.logbook().OpenLogbook(); });
-    FillUnsetHook(t.logbookWindow, [&services] { services.logbook().ShowWindow(); });
     FillUnsetHook(t.asteroidsComets, byName("ToolACMenuItem"));
     FillUnsetHook(t.toggleTextBuffer, [&services] {
         if (TextBuffer *b = services.textBuffer())
@@ -203,18 +195,6 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     FillUnsetHook(t.setSamplingTarget, [&ci](double x, double y) {
         ci.targets.AstrometricSamplingX = x;
         ci.targets.AstrometricSamplingY = y;
-    });
-    FillUnsetHook(ci.targets.openLogbook, [&services] { return services.logbook().OpenLogbook(); });
-    FillUnsetHook(ci.targets.addLogbookEntry, [&services](const QString &name, const QString &second,
-                                                          const vur::ChartObject &o, const QString &size, int constellation) {
-        LogbookService &l = services.logbook();
-        l.ShowWindow();
-        l.AddEntryForObject(name, second, o.Kind, o.RightAscension, o.Declination, o.Magnitude, size, constellation);
-    });
-    FillUnsetHook(ci.targets.showLogbookEntries, [&services](const QString &name) {
-        LogbookService &l = services.logbook();
-        l.ShowWindow();
-        l.ShowEntriesForTarget(name);
     });
     FillUnsetHook(ci.targets.setTrackingRate, [&services](const vur::ChartObject &o, bool manual, bool reset) {
         services.telescopeWindows().trackingRate().SetTrackingRateForObject(o, manual, reset);

@@ -1,15 +1,10 @@
 #pragma once
-// Wiring helper: a hook gets its default target only while nothing else has set it, so a test
-// or a service wired earlier keeps its own.
-#include <utility>
+// The wiring helper lives with the services' interfaces (core/wiring/hookfill.h); the
+// program's own wiring, not yet moved beside its capabilities, names it here.
+#include "core/wiring/hookfill.h"
 
 namespace qor::app {
 
-template <typename H, typename V>
-void FillUnsetHook(H &hook, V value)
-{
-    if (!hook)
-        hook = std::move(value);
-}
+using core::FillUnsetHook;
 
 } // namespace qor::app

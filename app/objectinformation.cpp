@@ -1,6 +1,6 @@
 #include "app/objectinformation.h"
 #include "app/services.h"
-#include "app/userfilesservice.h"
+#include "userfiles/wiring/userfilesservice.h"
 
 #include "app/application.h"
 #include "app/mainwindow.h"

@@ -16,7 +16,7 @@
 #include "app/chartmouse.h"
 #include "observatory/programs/timetable.h"
 #include "observatory/windows/programeditorwiring.h"
-#include "app/observationlistservice.h"
+#include "obslist/wiring/observationlistservice.h"
 #include "observatory/windows/allskypanel.h"
 #include "observatory/console/focusing.h"
 #include "observatory/windows/consolecommands.h"
@@ -441,7 +441,7 @@ void ObservatoryService::ProgramTimeTable(const observatory::ObservationProgram 
     ProgramServices *services = m_app.services();
     if (!services)
         return;
-    ObservationListService &list = services->observationList();
+    obslist::ObservationListService &list = services->observationList();
     obslist::SchedulerWindow &scheduler = list.window();
     const vur::DateRecord &date = m_app.instant().Date;
     observatory::TimeTableInput in;

@@ -1,7 +1,7 @@
 #include "app/pictureservice.h"
 
 #include "app/application.h"
-#include "app/backimagesservice.h"
+#include "backimages/wiring/backimagesservice.h"
 #include "app/mainwindow.h"
 #include "images/picturemodel.h"
 #include "images/windows/cameratab.h"
@@ -53,6 +53,11 @@ images::PictureModel &PictureService::model()
         };
     }
     return *m_model;
+}
+
+void PictureService::RefreshPicture()
+{
+    window().refresh(true);
 }
 
 images::PictureWindow &PictureService::window()

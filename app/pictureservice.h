@@ -2,6 +2,7 @@
 // The picture window of the program: made on first use, opened by the main window's image
 // processing command and by the start arguments (an image file, "/image_processing"); in
 // the picture-alone start mode closing it ends the program.
+#include "images/picturedisplay.h"
 
 #include <QPointer>
 #include <functional>
@@ -25,18 +26,18 @@ namespace qor::app {
 
 class Application;
 
-class PictureService {
+class PictureService : public images::PictureDisplay {
 public:
     explicit PictureService(Application &app);
-    ~PictureService();
+    ~PictureService() override;
 
     // The image-processing command: the window shown, with the last image opened again
     // when the window was closed since.
-    void ShowImageProcessing();
+    void ShowImageProcessing() override;
     // The batch image analysis window (made at first use, kept with its list while hidden).
     void ShowImageAnalysis();
     // An image given at start: opened alone in the window. An unknown kind is reported.
-    void OpenImage(const QString &path);
+    void OpenImage(const QString &path) override;
     // The displayed image's size in pixels (0, 0 without one).
     std::pair<int, int> ImageSize() const;
 
@@ -45,8 +46,9 @@ public:
     std::function<bool()> showPageSetup;
     std::function<std::unique_ptr<output::PrintTarget>()> openPrinter;
 
-    images::PictureModel &model();
+    images::PictureModel &model() override;
     images::PictureWindow &window();
+    void RefreshPicture() override;
     bool hasWindow() const;
 
     // The displayed picture laid under the chart at the chart's centre, inside its field.

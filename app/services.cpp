@@ -1,18 +1,12 @@
 #include "app/services.h"
-#include "app/atlasservice.h"
+#include "backimages/wiring/backimagesservice.h"
 
 #include "app/commands/defaulttargets.h"
-#include "app/observationlistservice.h"
-#include "app/plannerservice.h"
 #include "app/crosswiring.h"
 #include "app/observingservice.h"
-#include "app/backimagesservice.h"
-#include "app/surveyservice.h"
-#include "app/userfilesservice.h"
 #include "app/chartkeys.h"
 
 #include "app/application.h"
-#include "app/logbookservice.h"
 #include "app/findservice.h"
 #include "app/printing.h"
 #include "app/automationservice.h"
@@ -94,11 +88,7 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
     m_mount = std::make_unique<MountSession>(app, engine, m_clock);
     m_telescopeWindows = std::make_unique<TelescopeWindows>(app, *m_mount);
     m_picture = std::make_unique<PictureService>(app);
-    m_atlas = std::make_unique<AtlasService>(app, *this);
     m_observing = std::make_unique<ObservingService>(app, *this);
-    m_backImages = std::make_unique<BackImagesService>(app, *this);
-    m_surveys = std::make_unique<SurveyService>(app, *this);
-    m_userFiles = std::make_unique<UserFilesService>(app, *this);
     m_picture->showPageSetup = [this] { return printing().ShowPageSetup(true); };
     m_picture->openPrinter = [this]() -> std::unique_ptr<output::PrintTarget> {
         return printing().openPrinter ? printing().openPrinter() : nullptr;
@@ -363,27 +353,6 @@ PrintingService &ProgramServices::printing()
     return *m_printing;
 }
 
-LogbookService &ProgramServices::logbook()
-{
-    if (!m_logbook)
-        m_logbook = std::make_unique<LogbookService>(m_app, *this);
-    return *m_logbook;
-}
-
-PlannerService &ProgramServices::planner()
-{
-    if (!m_planner)
-        m_planner = std::make_unique<PlannerService>(m_app, *this);
-    return *m_planner;
-}
-
-ObservationListService &ProgramServices::observationList()
-{
-    if (!m_observationList)
-        m_observationList = std::make_unique<ObservationListService>(m_app, *this);
-    return *m_observationList;
-}
-
 FindService &ProgramServices::find()
 {
     if (!m_find)
@@ -567,9 +536,6 @@ void ProgramServices::wire()
     WireServicesTogether(m_app, *this);
     WireChartKeys(m_app, *this);
     m_observing->wire();
-    m_backImages->wire();
-    m_surveys->wire();
-    m_userFiles->wire();
     WireCommandTargets(m_app, *this);
     WirePrinting(m_app, *this);
 }
@@ -606,7 +572,7 @@ void ProgramServices::loadConfiguration(const QString &path, bool restart, bool 
         app.writeSettingsFile(store, file);
     };
     host.loadBackgroundImageList = app.hooks.loadBackgroundImageList;
-    m_backImages->fillConfigurationHost(host);
+    backImages().fillConfigurationHost(host);
     host.unhookWheels = app.hooks.unhookWheels;
     host.restart = [&app] {
         // A view that cannot be repaired ends the program, as at the first start.

@@ -5,6 +5,7 @@
 // and the start arguments. The application fills
 // every hook that a caller (a test, a later part of the program) has not set already.
 #include "app/artificialsatellites.h"
+#include "app/capabilityservices.h"
 #include "app/chartcommands.h"
 #include "app/chartdrawing.h"
 #include "app/optionsservice.h"
@@ -37,16 +38,8 @@ class SidePanel;
 class MagnitudeBar;
 class TextBuffer;
 class FindService;
-class LogbookService;
 class PrintingService;
 class ObservingService;
-class BackImagesService;
-class SurveyService;
-class UserFilesService;
-class PlannerService;
-class ObservationListService;
-
-class AtlasService;
 
 class ProgramServices {
 public:
@@ -89,23 +82,35 @@ public:
     TextBuffer *textBuffer() { return m_textBuffer; }
     // The Find window and its searches, made on first use.
     FindService &find();
-    // The observing logbook (its session and window), made on first use.
-    LogbookService &logbook();
+    // The observing logbook (its session and window made on first use).
+    logbook::LogbookService &logbook() { return *wired.logbook; }
     // The page set-up, the printers and the chart print, made on first use.
     PrintingService &printing();
-    // The observation planner and the observation list, made on first use.
-    PlannerService &planner();
-    ObservationListService &observationList();
+    // The observation planner and the observation list.
+    planner::PlannerService &planner() { return *wired.planner; }
+    obslist::ObservationListService &observationList() { return *wired.observationList; }
     // The picture window and its displayed image.
     PictureService &picture() { return *m_picture; }
-    AtlasService &atlas() { return *m_atlas; }
+    atlas::AtlasService &atlas() { return *wired.atlas; }
     // The pre-pointing track and dialog, the drift analysis.
     ObservingService &observing() { return *m_observing; }
-    BackImagesService &backImages() { return *m_backImages; }
-    SurveyService &surveys() { return *m_surveys; }
-    UserFilesService &userFiles() { return *m_userFiles; }
+    backimages::BackImagesService &backImages() { return *wired.backImages; }
+    surveys::SurveyService &surveys() { return *wired.surveys; }
+    userfiles::UserFilesService &userFiles() { return *wired.userFiles; }
     // The remote-observatory console.
     ObservatoryService &observatory() { return *m_observatory; }
+    // The services that the wiring list (app/wiring.h) makes beside their capabilities, set
+    // by it before wire().
+    struct Wired {
+        userfiles::UserFilesService *userFiles = nullptr;
+        backimages::BackImagesService *backImages = nullptr;
+        surveys::SurveyService *surveys = nullptr;
+        atlas::AtlasService *atlas = nullptr;
+        logbook::LogbookService *logbook = nullptr;
+        obslist::ObservationListService *observationList = nullptr;
+        planner::PlannerService *planner = nullptr;
+    } wired;
+
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
 
@@ -147,16 +152,9 @@ private:
     std::unique_ptr<MagnitudeBar> m_magnitudeBar;
     std::unique_ptr<options::VersionCheck> m_versionCheck;
     std::unique_ptr<FindService> m_find;
-    std::unique_ptr<LogbookService> m_logbook;
     std::unique_ptr<PrintingService> m_printing;
-    std::unique_ptr<PlannerService> m_planner;
-    std::unique_ptr<ObservationListService> m_observationList;
     std::unique_ptr<PictureService> m_picture;
-    std::unique_ptr<AtlasService> m_atlas;
     std::unique_ptr<ObservingService> m_observing;
-    std::unique_ptr<BackImagesService> m_backImages;
-    std::unique_ptr<SurveyService> m_surveys;
-    std::unique_ptr<UserFilesService> m_userFiles;
     std::unique_ptr<ObservatoryService> m_observatory;
 };
 

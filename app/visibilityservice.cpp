@@ -1,7 +1,6 @@
 #include "app/visibilityservice.h"
 
 #include "app/application.h"
-#include "app/atlasservice.h"
 #include "app/chartcommands.h"
 #include "app/chartmouse.h"
 #include "app/elementdatabase.h"
@@ -11,7 +10,7 @@
 #include "app/nightvision.h"
 #include "app/objectinformation.h"
 #include "app/optionsservice.h"
-#include "app/plannerservice.h"
+#include "planner/wiring/plannerservice.h"
 #include "app/services.h"
 #include "planner/windows/plannerwindow.h"
 #include "app/solarsystem.h"

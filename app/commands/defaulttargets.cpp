@@ -1,5 +1,5 @@
 #include "app/commands/defaulttargets.h"
-#include "app/backimagesservice.h"
+#include "backimages/wiring/backimagesservice.h"
 
 #include "app/application.h"
 #include "app/chartpicture.h"
@@ -7,8 +7,6 @@
 #include "app/commands/maincommands.h"
 #include "app/hookfill.h"
 #include "app/mainwindow.h"
-#include "app/observationlistservice.h"
-#include "app/plannerservice.h"
 #include "app/services.h"
 #include "app/toolbars/toolbardialog.h"
 #include "app/toolbars/helptooltips.h"
@@ -16,8 +14,6 @@
 #include "core/folders.h"
 #include "core/settings/configfile.h"
 
-#include "catalogues/usercataloguelist.h"
-#include "vur/planner.h"
 
 #include <QApplication>
 #include <QFile>
@@ -228,39 +224,6 @@ void WireCommandTargets(Application &app, ProgramServices &services)
         az = p.azimuth;
         alt = p.altitude;
     });
-
-    // The observation planner and the observation list.
-    FillUnsetHook(t.observationPlanner, [&services] { services.planner().ShowPlanner(); });
-    FillUnsetHook(t.observationScheduler, [&services] { services.observationList().ShowScheduler(); });
-    services.observationList().connectChart();
-    {
-        PlannerService &planner = services.planner();
-        planner::PlannerWindowHooks &ph = planner.hooks();
-        ObservationListService &obs = services.observationList();
-        ph.observationCount = [&obs] { return obs.window(), obs.list().count(); };
-        // The planner's fifth source: the objects of the shown user catalogues.
-        ph.host.anyUserCatalogueChecked = [&app] { return catalogues::IsAnyUserCatalogueChecked(app.state().WorkFolder); };
-        ph.host.searchUserCatalogues = [&app](const vur::PlannerCriteria &c, planner::PlannerList &list,
-                                              std::int16_t south, std::int32_t &error,
-                                              const vur::PlannerSky &sky) -> std::int16_t {
-            const std::string path =
-                QFile::encodeName(catalogues::UserCatalogueListPath(app.state().WorkFolder)).toStdString();
-            return vur::ComputePlannerUserCatalogues(path, c, list.entries.data(), south, list.count, error, sky);
-        };
-        ph.addToObservationList = [&obs](const QString &name, double ra, double de, double mag, std::int32_t start,
-                                         const QString &comment) {
-            return obs.AppendObject(name, ra, de, mag, start, -1, comment, -1);
-        };
-        if (ChartMouse *mouse = services.mouse()) {
-            chart::ChartActionTargets &ct = mouse->interaction().targets;
-            FillUnsetHook(ct.addToPlanner, [&planner](const vur::ChartObject &o) { planner.AddInfoObjectToPlanner(o); });
-            FillUnsetHook(ct.addToObservationList,
-                          [&obs](const QString &name, double ra, double de, double mag, std::int32_t start,
-                                 std::int32_t duration, const QString &comment, int select) {
-                              return obs.AppendObject(name, ra, de, mag, start, duration, comment, select);
-                          });
-        }
-    }
 
     // Start-up steps of the tool bars.
     FillUnsetHook(h.defaultToolBarIcons, [](ListSettings &lists) {

@@ -9,7 +9,7 @@
 #include "app/objectinformation.h"
 #include "app/pictureservice.h"
 #include "app/services.h"
-#include "app/userfilesservice.h"
+#include "userfiles/wiring/userfilesservice.h"
 #include "images/windows/picturewindow.h"
 #include "chart/interaction/chartinteraction.h"
 #include "info/windows/infowindow.h"
@@ -167,7 +167,7 @@ protected:
 
 TEST_F(UserImageWiring, ImageEntriesOpenTheUsersPictureOfAnObjectWithoutAtlasEntry)
 {
-    app::UserFilesService &files = app->services()->userFiles();
+    userfiles::UserFilesService &files = app->services()->userFiles();
     files.files().ScanUserImageFolders();
     ASSERT_TRUE(files.files().FindUserImage(QStringLiteral("Mars"), 1));
 

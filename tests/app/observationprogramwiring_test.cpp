@@ -1,6 +1,6 @@
 // The observation-program editor in the running program: opened by the console's program
 // button, and its time table written into the observation list, shown on the night's date.
-#include "app/observationlistservice.h"
+#include "obslist/wiring/observationlistservice.h"
 #include "app/observatoryservice.h"
 #include "observatory/windows/consolecommands.h"
 #include "observatory/windows/programeditorwindow.h"
@@ -90,7 +90,7 @@ TEST_F(ObservationProgramWiring, ConsoleButtonOpensTheEditorAndItsTimeTableFills
     sink.clear();
     QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("cmdTimeTable")), Qt::LeftButton);
 
-    app::ObservationListService &list = app->services()->observationList();
+    obslist::ObservationListService &list = app->services()->observationList();
     ASSERT_EQ(list.list().count(), 2);
     EXPECT_EQ(list.list().items[0].Name, QStringLiteral("Sequence 1"));
     EXPECT_NEAR(list.list().items[0].RightAscension, (5 + 35 / 60.0) * M_PI / 12, 1e-6);

@@ -3,10 +3,10 @@
 // chart's context entry adds M 42; the planner hands its entries to the observation list,
 // whose window keeps them in vur.cos and whose tracks are drawn on a horizon chart.
 #include "app/elementdatabase.h"
-#include "app/logbookservice.h"
+#include "logbook/wiring/logbookservice.h"
 #include "app/mainwindow.h"
-#include "app/observationlistservice.h"
-#include "app/plannerservice.h"
+#include "obslist/wiring/observationlistservice.h"
+#include "planner/wiring/plannerservice.h"
 #include "logbook/logbooksession.h"
 #include "logbook/windows/logbookwindow.h"
 #include "planning/visibility/windows/visibilitywindow.h"
@@ -36,7 +36,7 @@ protected:
 TEST_F(PlannerWiring, MenuApplyMarksAndObservationList)
 {
     action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
-    app::PlannerService &planner = app->services()->planner();
+    planner::PlannerService &planner = app->services()->planner();
     planner::PlannerWindow &window = planner.window();
     ASSERT_TRUE(test::waitFor([&] { return window.isVisible(); }));
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
@@ -53,7 +53,7 @@ TEST_F(PlannerWiring, MenuApplyMarksAndObservationList)
     // Every entry to the observation list; the list window keeps them in vur.cos.
     QTest::keyClick(window.grid(), Qt::Key_A, Qt::ControlModifier);
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrAddToScheduler")), Qt::LeftButton);
-    app::ObservationListService &obs = app->services()->observationList();
+    obslist::ObservationListService &obs = app->services()->observationList();
     EXPECT_EQ(obs.list().count(), planner.list().count);
     EXPECT_TRUE(window.message().endsWith(QStringLiteral("objet(s) ajoutés au programme d'observations")));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("vur.cos"))));
@@ -68,7 +68,7 @@ TEST_F(PlannerWiring, MenuApplyMarksAndObservationList)
 TEST_F(PlannerWiring, RowGoesToTheLogbookAndTheVisibilityWindow)
 {
     action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
-    app::PlannerService &planner = app->services()->planner();
+    planner::PlannerService &planner = app->services()->planner();
     planner::PlannerWindow &window = planner.window();
     ASSERT_TRUE(test::waitFor([&] { return window.isVisible(); }));
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
@@ -79,7 +79,7 @@ TEST_F(PlannerWiring, RowGoesToTheLogbookAndTheVisibilityWindow)
     ASSERT_FALSE(name.isEmpty());
 
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrCreateLogbookEntry")), Qt::LeftButton);
-    app::LogbookService &logbook = app->services()->logbook();
+    logbook::LogbookService &logbook = app->services()->logbook();
     EXPECT_TRUE(test::waitFor([&] { return logbook.window().isVisible(); })) << window.message().toStdString();
     EXPECT_EQ(QString::fromLatin1(logbook.session().current().targetObject), name);
 
@@ -118,7 +118,7 @@ TEST_F(PlannerMinorBodies, AsteroidsAndCometsOfTheElementDatabase)
     ASSERT_GE(records, 2);
 
     action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
-    app::PlannerService &planner = app->services()->planner();
+    planner::PlannerService &planner = app->services()->planner();
     planner::PlannerWindow &window = planner.window();
     ASSERT_TRUE(test::waitFor([&] { return window.isVisible(); }));
     sink.clear();

@@ -1,49 +1,51 @@
-#include "app/observationlistservice.h"
+#include "obslist/wiring/observationlistservice.h"
 
-#include "app/application.h"
-#include "app/elementdatabase.h"
-#include "app/objectinformation.h"
-#include "app/telescopewindows.h"
-#include "app/windoworder.h"
-#include "elements/windows/elementwindow.h"
-#include "info/datetimeexchange.h"
-#include "app/logbookservice.h"
-#include "app/mainwindow.h"
-#include "app/services.h"
-#include "app/printing.h"
-#include "app/textprint.h"
+#include "chart/compute/chartengine.h"
 #include "chart/layers/layercontext.h"
+#include "chart/painter/chartframe.h"
+#include "chart/painter/paintersettings.h"
+#include "chart/solarsystem/solsys.h"
+#include "core/settings/paramstore.h"
+#include "info/datetimeexchange.h"
 #include "obslist/tracks.h"
 #include "vur/vur.h"
 
 #include <QFileDialog>
 
-namespace qor::app {
+#include <cmath>
+#include <optional>
 
-ObservationListService::ObservationListService(Application &app, ProgramServices &services)
-    : m_app(app), m_services(services)
+namespace qor::obslist {
+
+ObservationListService::ObservationListService(const core::ServiceContext &context, chart::ChartEngine &engine,
+                                               const chart::Solsys &solarSystem, Links links)
+    : m_ctx(context), m_engine(engine), m_links(std::move(links))
 {
-    m_hooks.site = [this] { return m_app.site(); };
-    m_hooks.openLogbook = [this] { return m_services.logbook().OpenLogbook(); };
-    m_hooks.addLogbookEntry = [this](const obslist::ObservationListItem &item) {
-        LogbookService &l = m_services.logbook();
-        l.ShowWindow();
-        l.AddEntryForObject(item.Name, QString(), -1, item.RightAscension, item.Declination, item.Magnitude, QString(),
-                            -1);
+    const vur::ChartInstant &instant = context.instant;
+    const vur::ObserverSite &site = context.site;
+    core::ProgramWindows &windows = context.windows;
+    m_hooks.site = [&site] { return site; };
+    m_hooks.openLogbook = [this] { return m_links.openLogbook && m_links.openLogbook(); };
+    m_hooks.addLogbookEntry = [this](const ObservationListItem &item) {
+        if (m_links.addLogbookEntry)
+            m_links.addLogbookEntry(item);
     };
-    m_hooks.chartDate = [this] { return m_app.instant().Date; };
-    m_hooks.requestChartRedraw = [this] { m_app.RequestChartRedraw(); };
+    m_hooks.chartDate = [&instant] { return instant.Date; };
+    m_hooks.requestChartRedraw = [&windows] { windows.requestChartRedraw(); };
     m_hooks.setView = [this](float ra, float de) {
-        const chart::ChartView &v = m_services.engine().view();
-        m_services.engine().SetView(ra, de, v.FieldWidth, v.FieldHeight);
+        const chart::ChartView &v = m_engine.view();
+        m_engine.SetView(ra, de, v.FieldWidth, v.FieldHeight);
     };
-    m_hooks.slewTelescope = [this](float ra, float de) { m_services.mount().control().SlewTelescopeTo(ra, de); };
+    m_hooks.slewTelescope = [this](float ra, float de) {
+        if (m_links.slewTelescope)
+            m_links.slewTelescope(ra, de);
+    };
     m_hooks.chartCharacter = [this](QChar c) {
-        if (m_app.hooks.chartCharacter)
-            m_app.hooks.chartCharacter(c);
+        if (m_links.chartCharacter)
+            m_links.chartCharacter(c);
     };
-    m_hooks.theoryYears = [this] {
-        const chart::PlanetaryTheoryRange &r = m_services.solarSystem().solsys().range();
+    m_hooks.theoryYears = [&solarSystem] {
+        const chart::PlanetaryTheoryRange &r = solarSystem.range();
         return std::pair<int, int>{r.FirstYear, r.LastYear};
     };
     m_hooks.openFileName = [this](const QString &title, const QString &folder, const QString &filter) {
@@ -53,43 +55,37 @@ ObservationListService::ObservationListService(Application &app, ProgramServices
         return QFileDialog::getSaveFileName(m_window.get(), title, folder, filter, nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
-    m_hooks.printLines = [this](const QStringList &lines) { PrintListing(m_app, m_services, lines); };
+    m_hooks.printLines = [this](const QStringList &lines) {
+        if (m_links.printLines)
+            m_links.printLines(lines);
+    };
     m_hooks.pickDate = [this](vur::DateRecord &date) {
         info::DateTimeExchange e;
         e.Date = date;
         e.DateOnly = -1;
-        if (!m_services.objectInformation().EditDateTime(e) || e.Cancelled == -1)
+        if (!m_links.editDateTime || !m_links.editDateTime(e) || e.Cancelled == -1)
             return false;
         date = e.Date;
         return true;
     };
     // The window-alone switch (stand-alone window 6) and the main window brought back at the
     // list's closing when no other stand-alone window is shown.
-    m_hooks.mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
-    const auto mainVisibility = [this](int mode) {
-        MainWindow *main = m_app.mainWindow();
-        if (!main)
-            return;
-        std::array<bool, kStandAloneWindowCount + 1> shown{};
-        const elements::ElementWindow *elementWindow = m_services.elementDatabase().window();
-        shown[6] = mode != -1;
-        shown[7] = elementWindow && elementWindow->isVisible();
-        shown[TelescopeWindows::kHandControllerWindow] = m_services.telescopeWindows().handControllerShown();
-        const MainVisibilityChange r =
-            UpdateMainWindowVisibility(mode, 6, m_app.state().StartMode, shown, main->isVisible());
-        if (r.change)
-            main->setVisible(r.visible);
-    };
-    m_hooks.toggleMainWindow = [mainVisibility] { mainVisibility(0); };
-    m_hooks.closed = [mainVisibility] { mainVisibility(-1); };
+    m_hooks.mainWindowVisible = [&windows] { return windows.mainWindowVisible(); };
+    m_hooks.toggleMainWindow = [&windows] { windows.standAloneWindowChanged(6, 0); };
+    m_hooks.closed = [&windows] { windows.standAloneWindowChanged(6, -1); };
 }
 
 ObservationListService::~ObservationListService() = default;
 
-void ObservationListService::connectChart()
+void ObservationListService::wire(const Entries &entries)
 {
-    ChartDrawing &d = m_services.drawing();
-    d.observationListFrame = [this](chart::ChartFrame &f, chart::PainterSettings &st) {
+    entries.observationScheduler.answer([this] { ShowScheduler(); });
+    entries.addToObservationList.answer([this](const QString &name, double ra, double de, double mag,
+                                               std::int32_t start, std::int32_t duration, const QString &comment,
+                                               int select) {
+        return AppendObject(name, ra, de, mag, start, duration, comment, select);
+    });
+    entries.drawingFrame.assign([this](chart::ChartFrame &f, chart::PainterSettings &st) {
         f.observationListCount = std::int16_t(m_list.count());
         f.observationListRefreshed = m_list.Computed;
         // The map command's one drawing with the tracks.
@@ -97,8 +93,8 @@ void ObservationListService::connectChart()
             m_window->tracksForOneDrawing = false;
             st.Scheduler_plot_path = 1;
         }
-    };
-    d.hooks().ObservationTracks = [this](chart::LayerContext &ctx) { DrawObservationTracks(ctx); };
+    });
+    entries.observationTracks.assign([this](chart::LayerContext &ctx) { DrawObservationTracks(ctx); });
 }
 
 void ObservationListService::DrawObservationTracks(chart::LayerContext &ctx)
@@ -107,15 +103,15 @@ void ObservationListService::DrawObservationTracks(chart::LayerContext &ctx)
     const double m = view.FieldWidth > M_PI / 6 ? 0.125 : view.FieldWidth > M_PI / 36 ? 0.25 : 1.0;
     chart::ChartSurface &s = ctx.surface;
     s.setDrawStyle(chart::DrawStyle::Solid);
-    s.setFont(m_app.params().get(core::StrKey::Font_azimut_name), m_app.params().get(core::SngKey::Font_azimut_size),
+    s.setFont(m_ctx.params.get(core::StrKey::Font_azimut_name), m_ctx.params.get(core::SngKey::Font_azimut_size),
               false, false);
-    const double jd = vur::Date2JulianDay(m_app.instant().Date);
-    const auto tracks = obslist::ComputeObservationTracks(m_list, m_app.site(), m_app.instant().SiderealTime, jd);
+    const double jd = vur::Date2JulianDay(m_ctx.instant.Date);
+    const auto tracks = ComputeObservationTracks(m_list, m_ctx.site, m_ctx.instant.SiderealTime, jd);
     const float width = s.width(), height = s.height();
     const float px = s.twipsPerPixelX(), py = s.twipsPerPixelY();
     std::optional<QPointF> link;
     std::int32_t previousStart = 0;
-    for (const obslist::ItemTrack &t : tracks) {
+    for (const ItemTrack &t : tracks) {
         if (t.points.empty()) {
             link.reset();
             previousStart = t.start;
@@ -124,7 +120,7 @@ void ObservationListService::DrawObservationTracks(chart::LayerContext &ctx)
         std::optional<QPointF> previous;
         bool first = true;
         for (std::size_t k = 0; k < t.points.size(); ++k) {
-            const obslist::TrackPoint &p = t.points[k];
+            const TrackPoint &p = t.points[k];
             const QPointF xy = ctx.project(p.ra, p.de);
             const QRgb segment = p.above ? qRgb(0, 255, 0) : qRgb(255, 0, 0);
             const QRgb disc = p.above ? qRgb(0, 128, 0) : qRgb(192, 0, 0);
@@ -175,21 +171,21 @@ void ObservationListService::DrawObservationTracks(chart::LayerContext &ctx)
     }
 }
 
-obslist::SchedulerWindow &ObservationListService::window()
+SchedulerWindow &ObservationListService::window()
 {
     if (!m_window) {
-        m_window = std::make_unique<obslist::SchedulerWindow>(m_list, m_app.params(), m_app.texts(), m_app.messages(),
-                                                              m_app.state().WorkFolder, m_app.mainWindow());
+        m_window = std::make_unique<SchedulerWindow>(m_list, m_ctx.params, m_ctx.texts, m_ctx.messages,
+                                                     m_ctx.workFolder, m_ctx.windows.mainWindow());
         m_window->hooks = m_hooks;
         m_window->loadWorkingCopy();
-        m_app.RequestChartRedraw();
+        m_ctx.windows.requestChartRedraw();
     }
     return *m_window;
 }
 
 void ObservationListService::ShowScheduler()
 {
-    obslist::SchedulerWindow &w = window();
+    SchedulerWindow &w = window();
     w.show();
     w.raise();
     w.activateWindow();
@@ -199,7 +195,7 @@ bool ObservationListService::AppendObject(const QString &name, double ra, double
                                           std::int32_t start, std::int32_t duration, const QString &comment,
                                           int select)
 {
-    obslist::ObservationListItem it;
+    ObservationListItem it;
     it.Name = name;
     it.RightAscension = ra;
     it.Declination = de;
@@ -210,10 +206,10 @@ bool ObservationListService::AppendObject(const QString &name, double ra, double
     return AddToObservationList(it, -1, 0, select);
 }
 
-bool ObservationListService::AddToObservationList(const obslist::ObservationListItem &item, std::int16_t mode,
+bool ObservationListService::AddToObservationList(const ObservationListItem &item, std::int16_t mode,
                                                   std::int16_t index, int select)
 {
     return window().AddToObservationList(item, mode, index, select);
 }
 
-} // namespace qor::app
+} // namespace qor::obslist

@@ -10,7 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "app/logbookservice.h"
+#include "logbook/wiring/logbookservice.h"
 #include "core/uitexts.h"
 #include "support/testsupport.h"
 
@@ -65,7 +65,7 @@ TEST(LogbookPdfFile, PopplerReadsLabelsAccentsOrderAndPages)
         r.entries.push_back(e);
     }
     const QString file = dir.filePath(QStringLiteral("journal.pdf"));
-    const app::LogbookPdfResult res = app::WriteLogbookPdf(r.input(), r.texts, file, false);
+    const LogbookPdfResult res = WriteLogbookPdf(r.input(), r.texts, file, false);
     ASSERT_TRUE(res.saved);
     const QString info = run(QStringLiteral("pdfinfo"), {file});
     const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
@@ -111,11 +111,11 @@ TEST(LogbookPdfFile, AFailedSaveKeepsTheOldFile)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("old");
     }
-    app::LogbookPdfResult res;
+    LogbookPdfResult res;
     {
         // A full disk: the new document cannot be written whole.
         test::ScopedFileSizeLimit full(500);
-        res = app::WriteLogbookPdf(r.input(), r.texts, file, false);
+        res = WriteLogbookPdf(r.input(), r.texts, file, false);
     }
     EXPECT_TRUE(res.created);
     EXPECT_FALSE(res.saved);

@@ -1,4 +1,22 @@
-#include "app/logbookservice.h"
+#include "logbook/wiring/logbookservice.h"
+
+#include "chart/compute/referencelists.h"
+#include "chart/solarsystem/solsys.h"
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/textcodec.h"
+#include "core/uitexts.h"
+#include "images/imagetypes.h"
+#include "images/picturedisplay.h"
+#include "info/datetimeexchange.h"
+#include "info/deepskynames.h"
+#include "logbook/logbooksession.h"
+#include "logbook/windows/logbookwindow.h"
+#include "output/pdf/pdfdocument.h"
+#include "vur/chartrecords.h"
+#include "vur/findsearch.h"
+#include "vur/objectinfo.h"
+#include "vur/vur.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -8,33 +26,7 @@
 
 #include <cmath>
 
-#include "app/application.h"
-#include "app/elementdatabase.h"
-#include "app/telescopewindows.h"
-#include "app/windoworder.h"
-#include "elements/windows/elementwindow.h"
-#include "app/mainwindow.h"
-#include "app/objectinformation.h"
-#include "app/pictureservice.h"
-#include "app/services.h"
-#include "app/solarsystem.h"
-#include "chart/compute/chartengine.h"
-#include "chart/compute/referencelists.h"
-#include "core/messages.h"
-#include "core/settings/paramstore.h"
-#include "core/textcodec.h"
-#include "core/uitexts.h"
-#include "images/imagetypes.h"
-#include "images/picturemodel.h"
-#include "info/datetimeexchange.h"
-#include "info/deepskynames.h"
-#include "logbook/logbookpdf.h"
-#include "output/pdf/pdfdocument.h"
-#include "vur/findsearch.h"
-#include "vur/objectinfo.h"
-#include "vur/vur.h"
-
-namespace qor::app {
+namespace qor::logbook {
 
 using core::IntKey;
 using core::StrKey;
@@ -42,7 +34,7 @@ using core::StrKey;
 namespace {
 
 // The report's pages through the libharu writer.
-class PdfReportSink : public logbook::ReportSink {
+class PdfReportSink : public ReportSink {
 public:
     PdfReportSink(output::PdfDocument &doc, bool letter) : m_doc(doc), m_letter(letter)
     {
@@ -51,12 +43,12 @@ public:
         m_fonts[2] = doc.standardFont("Helvetica-Oblique");
     }
     void newPage() override { m_page = m_doc.addPage(m_letter ? output::PdfPaper::Letter : output::PdfPaper::A4); }
-    float textWidth(logbook::PdfFont font, float size, const QString &text) override
+    float textWidth(PdfFont font, float size, const QString &text) override
     {
         m_page.setFont(m_fonts[int(font)], size);
         return m_page.textWidth(text);
     }
-    void text(logbook::PdfFont font, float size, float x, float y, const QString &text) override
+    void text(PdfFont font, float size, float x, float y, const QString &text) override
     {
         m_page.setFont(m_fonts[int(font)], size);
         m_page.text(x, y, text);
@@ -80,7 +72,7 @@ private:
 
 } // namespace
 
-LogbookPdfResult WriteLogbookPdf(const logbook::LogbookPdfInput &input, const core::UiTexts &texts, const QString &path,
+LogbookPdfResult WriteLogbookPdf(const LogbookPdfInput &input, const core::UiTexts &texts, const QString &path,
                                  bool compress)
 {
     LogbookPdfResult r;
@@ -89,7 +81,7 @@ LogbookPdfResult WriteLogbookPdf(const logbook::LogbookPdfInput &input, const co
         return r;
     r.created = true;
     PdfReportSink sink(doc, input.letter);
-    const logbook::ReportOutcome o = logbook::LayOutLogbookReport(input, texts, sink);
+    const ReportOutcome o = LayOutLogbookReport(input, texts, sink);
     r.lookupError = o.lookupError;
     r.pages = o.pages;
     // The document replaces the chosen file only once it is whole.
@@ -97,55 +89,79 @@ LogbookPdfResult WriteLogbookPdf(const logbook::LogbookPdfInput &input, const co
     return r;
 }
 
-LogbookService::LogbookService(Application &app, ProgramServices &services) : m_app(app), m_services(services)
+LogbookService::LogbookService(const core::ServiceContext &context, const chart::Solsys &solarSystem,
+                               chart::ConstellationNameTable &constellations, Links links)
+    : m_ctx(context), m_solarSystem(solarSystem), m_constellations(constellations), m_links(std::move(links))
 {
-    logbook::LogbookServices s;
-    s.chartInstantUt = [&app] { return vur::Date2JulianDay(app.instant().Date); };
-    s.siteTimeZone = [&app] { return app.site().TimeZone; };
-    s.moonIllumination = [&services](double jdUt) {
+}
+
+LogbookService::~LogbookService() = default;
+
+LogbookSession &LogbookService::session()
+{
+    make();
+    return *m_session;
+}
+
+LogbookWindow &LogbookService::window()
+{
+    make();
+    return *m_window;
+}
+
+void LogbookService::make()
+{
+    if (m_session)
+        return;
+    const vur::ChartInstant &instant = m_ctx.instant;
+    const vur::ObserverSite &site = m_ctx.site;
+    const core::ParamStore &params = m_ctx.params;
+    LogbookServices s;
+    s.chartInstantUt = [&instant] { return vur::Date2JulianDay(instant.Date); };
+    s.siteTimeZone = [&site] { return site.TimeZone; };
+    s.moonIllumination = [this](double jdUt) {
         float percentage = 0;
         std::int16_t waxing = 0;
-        services.solarSystem().solsys().GetMoonIllumination(jdUt, percentage, waxing);
+        m_solarSystem.GetMoonIllumination(jdUt, percentage, waxing);
         return double(percentage);
     };
-    s.horizontal = [&app](double ra, double de, double &az, double &alt) {
-        const double jd = vur::Date2JulianDay(app.instant().Date);
+    s.horizontal = [&instant, &site, &params](double ra, double de, double &az, double &alt) {
+        const double jd = vur::Date2JulianDay(instant.Date);
         double raDate = 0, deDate = 0;
         vur::Precession(jd, 1, ra, de, raDate, deDate);
-        vur::Equa2Horiz(app.params().get(IntKey::South_origin_az), raDate, deDate, app.instant().SiderealTime,
-                        app.site(), az, alt);
+        vur::Equa2Horiz(params.get(IntKey::South_origin_az), raDate, deDate, instant.SiderealTime, site, az, alt);
         return true;
     };
-    m_session = std::make_unique<logbook::LogbookSession>(app.params(), app.messages(), app.texts(), std::move(s));
-    m_window = std::make_unique<logbook::LogbookWindow>(*m_session, app.params(), app.messages(), app.texts(),
-                                                        app.mainWindow());
-    logbook::LogbookWindowHooks &h = m_window->hooks;
-    auto table = [&services]() -> const chart::ConstellationNameTable & { return services.engine().constellationNames(); };
-    h.constellationNames = [table] {
+    m_session = std::make_unique<LogbookSession>(m_ctx.params, m_ctx.messages, m_ctx.texts, std::move(s));
+    m_window = std::make_unique<LogbookWindow>(*m_session, m_ctx.params, m_ctx.messages, m_ctx.texts,
+                                               m_ctx.windows.mainWindow());
+    LogbookWindowHooks &h = m_window->hooks;
+    const chart::ConstellationNameTable &table = m_constellations;
+    h.constellationNames = [&table] {
         QStringList names;
         for (int i = 2; i <= chart::kConstellationCount + 1; ++i)
-            names << table().ActiveNames[std::size_t(i)];
+            names << table.ActiveNames[std::size_t(i)];
         return names;
     };
-    h.constellationCodeOfRow = [table](int row) {
-        return row >= 1 && row <= chart::kConstellationCount ? int(table().ActiveCodes[std::size_t(row + 1)]) : -1;
+    h.constellationCodeOfRow = [&table](int row) {
+        return row >= 1 && row <= chart::kConstellationCount ? int(table.ActiveCodes[std::size_t(row + 1)]) : -1;
     };
-    h.constellationRowOfCode = [table](int code) {
-        return code >= 0 && code < chart::kConstellationCount ? int(table().ActivePositions[std::size_t(code)]) - 1 : 0;
+    h.constellationRowOfCode = [&table](int code) {
+        return code >= 0 && code < chart::kConstellationCount ? int(table.ActivePositions[std::size_t(code)]) - 1 : 0;
     };
     m_window->refillConstellations();
-    h.pickDate = [&services](double jd, double &chosen) {
+    h.pickDate = [this](double jd, double &chosen) {
         info::DateTimeExchange x;
         x.FromJulianDay = -1;
         x.DateOnly = 0;
         x.PcClockAsIs = -1;
         x.JulianDay = jd;
-        if (!services.objectInformation().EditDateTime(x) || x.Cancelled == -1)
+        if (!m_links.editDateTime || !m_links.editDateTime(x) || x.Cancelled == -1)
             return false;
         chosen = vur::Date2JulianDay(x.Date);
         return true;
     };
-    h.fillFromTarget = [&app](const logbook::TargetDesignation &d, vur::LogbookEntry &e) {
+    h.fillFromTarget = [&params](const TargetDesignation &d, vur::LogbookEntry &e) {
         double ra = 0, de = 0;
         std::int32_t error = 0;
         if (d.catalogue == 4) {
@@ -171,37 +187,37 @@ LogbookService::LogbookService(Application &app, ProgramServices &services) : m_
         e.de = de;
         const bool v = r.vMagnitude > -1000, b = r.bMagnitude > -1000;
         if (v || b) {
-            const double m = v && b ? (app.params().get(IntKey::Dsadv_visual_magnitude) == 0 ? r.vMagnitude : r.bMagnitude)
+            const double m = v && b ? (params.get(IntKey::Dsadv_visual_magnitude) == 0 ? r.vMagnitude : r.bMagnitude)
                                     : (v ? r.vMagnitude : r.bMagnitude);
             e.magnitude = vur::NearestInt(m * 100) / 100;
         }
-        const QString size = logbook::FillSizeText(std::round(r.major * 10) / 10, std::round(r.minor * 10) / 10);
+        const QString size = FillSizeText(std::round(r.major * 10) / 10, std::round(r.minor * 10) / 10);
         if (!size.isEmpty())
-            logbook::SetFieldText(e.objectSize, size);
+            SetFieldText(e.objectSize, size);
         if (r.constellation >= 0)
             e.constellation = r.constellation;
         return true;
     };
-    h.viewImage = [&app, &services](const QString &path, const QString &title) {
+    h.viewImage = [this](const QString &path, const QString &title) {
         const std::int16_t type = images::ImageTypeFromExtension(title.right(3).toLower());
         if (type < 0) {
-            app.messages().MsgResText(5079, title, -1);
+            m_ctx.messages.MsgResText(5079, title, -1);
             return;
         }
-        services.picture().OpenImage(path);
+        m_links.pictures.OpenImage(path);
     };
     auto parent = [this] { return static_cast<QWidget *>(m_window.get()); };
-    h.chooseExportFile = [&app, parent](const QString &folder) {
+    h.chooseExportFile = [parent](const QString &folder) {
         return QFileDialog::getSaveFileName(parent(), QString(), folder, QStringLiteral("Journal (*.lgb)"), nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
     h.chooseImportFile = [parent](const QString &folder) {
         return QFileDialog::getOpenFileName(parent(), QString(), folder, QStringLiteral("Journal (*.lgb)"));
     };
-    h.chooseImage = [&app, parent](const QString &folder, int &filterIndex) {
+    h.chooseImage = [this, parent](const QString &folder, int &filterIndex) {
         QStringList filters;
         for (int t : {5074, 5891, 5075, 5076, 5720, 5077, 5892, 5893, 5078}) {
-            const QStringList parts = app.texts().text(t).split(QLatin1Char('|'));
+            const QStringList parts = m_ctx.texts.text(t).split(QLatin1Char('|'));
             filters << parts.value(0);
         }
         QString selected = filters.value(filterIndex - 1);
@@ -212,59 +228,41 @@ LogbookService::LogbookService(Application &app, ProgramServices &services) : m_
         return path;
     };
     h.exportPdf = [this](std::int32_t id) { exportPdf(id); };
-    h.mainWindowVisible = [&app] { return app.mainWindow() && app.mainWindow()->isVisible(); };
-    h.toggleMainWindow = [&app] {
-        if (MainWindow *w = app.mainWindow())
-            w->setVisible(!w->isVisible());
-    };
+    core::ProgramWindows &windows = m_ctx.windows;
+    h.mainWindowVisible = [&windows] { return windows.mainWindowVisible(); };
+    h.toggleMainWindow = [&windows] { windows.toggleMainWindow(); };
     // Closing the logbook brings the main window back unless another stand-alone window is
     // still shown (the main window may have been hidden by the window-alone switch).
-    h.closed = [&app, &services] {
-        MainWindow *main = app.mainWindow();
-        if (!main)
-            return;
-        std::array<bool, kStandAloneWindowCount + 1> shown{};
-        const elements::ElementWindow *elementWindow = services.elementDatabase().window();
-        shown[7] = elementWindow && elementWindow->isVisible();
-        shown[TelescopeWindows::kHandControllerWindow] = services.telescopeWindows().handControllerShown();
-        const MainVisibilityChange r =
-            UpdateMainWindowVisibility(-1, 5, app.state().StartMode, shown, main->isVisible());
-        if (r.change)
-            main->setVisible(r.visible);
-    };
-    h.notAvailable = [&app](const QString &what) {
-        app.messages().MsgInfoText(QStringLiteral("« %1 » : pas encore disponible").arg(what));
+    h.closed = [&windows] { windows.standAloneWindowChanged(5, -1); };
+    h.notAvailable = [this](const QString &what) {
+        m_ctx.messages.MsgInfoText(QStringLiteral("« %1 » : pas encore disponible").arg(what));
     };
 }
-
-LogbookService::~LogbookService() = default;
-
-namespace {
 
 // The default logbook folder, "Journal utilisateur" in the program's documents folder, is
 // made on first use so that a new user's logbook opens; a folder the user chose that is
 // missing (a drive not mounted) is left alone and the open says so.
-void MakeDefaultLogbookFolder(Application &app)
+void LogbookService::makeDefaultFolder()
 {
-    const QString folder = app.params().get(core::StrKey::Logbook_path);
-    const QString standard = QDir(app.state().DocumentsFolder).filePath(QStringLiteral("Journal utilisateur"));
+    const QString folder = m_ctx.params.get(core::StrKey::Logbook_path);
+    const QString standard = QDir(m_ctx.documentsFolder).filePath(QStringLiteral("Journal utilisateur"));
     if (!QFileInfo::exists(folder) && QDir::cleanPath(folder) == QDir::cleanPath(standard))
         QDir().mkpath(standard);
 }
 
-} // namespace
-
 bool LogbookService::OpenLogbook()
 {
-    MakeDefaultLogbookFolder(m_app);
+    make();
+    makeDefaultFolder();
     return m_session->OpenLogbook();
 }
 
 void LogbookService::ShowWindow()
 {
+    make();
     // The constellation names follow the naming mode of the options, which may have
     // changed since the window was made; the shown entry's choice is kept by its code.
-    MakeDefaultLogbookFolder(m_app);
+    makeDefaultFolder();
     m_window->refillConstellations();
     m_window->showLogbook();
 }
@@ -272,7 +270,8 @@ void LogbookService::ShowWindow()
 void LogbookService::AddEntryForObject(const QString &designation, const QString &name, int kind, double ra, double de,
                                        double magnitude, const QString &size, int constellation)
 {
-    logbook::EntryTarget t;
+    make();
+    EntryTarget t;
     t.object = designation;
     t.name = name;
     t.kind = std::int16_t(kind);
@@ -284,39 +283,57 @@ void LogbookService::AddEntryForObject(const QString &designation, const QString
     m_session->AddLogbookEntry(0, t);
 }
 
-void LogbookService::ShowEntriesForTarget(const QString &target) { m_session->ShowLogbookEntriesForTarget(target); }
+void LogbookService::ShowEntriesForTarget(const QString &target)
+{
+    make();
+    m_session->ShowLogbookEntriesForTarget(target);
+}
 
 void LogbookService::exportPdf(std::int32_t id)
 {
-    core::ParamStore &p = m_app.params();
+    core::ParamStore &p = m_ctx.params;
     const QString folder = p.get(StrKey::Logbook_pdf_path);
     const QString file = QFileDialog::getSaveFileName(m_window.get(), QString(), QFileInfo(folder).isDir() ? folder : QString(),
-                                                      m_app.texts().text(6626).split(QLatin1Char('|')).value(0));
+                                                      m_ctx.texts.text(6626).split(QLatin1Char('|')).value(0));
     if (file.isEmpty())
         return;
     p.set(StrKey::Logbook_pdf_path, QFileInfo(file).absolutePath());
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    logbook::LogbookPdfInput in;
+    LogbookPdfInput in;
     in.ids = m_session->listedIds();
     in.only = id;
-    in.lookup = [this](std::int32_t entryId, vur::LogbookEntry &e, logbook::LogbookNotes &notes) {
+    in.lookup = [this](std::int32_t entryId, vur::LogbookEntry &e, LogbookNotes &notes) {
         e.entryId = entryId;
         return m_session->store().LogbookLookupEntry(e, notes.data());
     };
     in.typeNames = [this](int row) { return m_window->typeCombo()->itemText(row); };
     in.seeingNames = [this](int row) { return m_window->seeingCombo()->itemText(row); };
-    in.constellationName = [this](int code) {
-        return m_services.engine().constellationNames().activeName(code);
-    };
+    in.constellationName = [this](int code) { return m_constellations.activeName(code); };
     in.letter = p.get(IntKey::Paper_size) == 1;
     in.dateFormat = p.get(IntKey::Date_format);
     in.nowLocal = m_session->JulianDayNowLocal();
-    const LogbookPdfResult r = WriteLogbookPdf(in, m_app.texts(), file);
+    const LogbookPdfResult r = WriteLogbookPdf(in, m_ctx.texts, file);
     QApplication::restoreOverrideCursor();
     if (r.lookupError)
-        m_app.messages().MsgRes(r.lookupError, -1);
+        m_ctx.messages.MsgRes(r.lookupError, -1);
     if (!r.saved)
-        m_app.messages().MsgRes(r.created ? 9753 : 6629, -1);
+        m_ctx.messages.MsgRes(r.created ? 9753 : 6629, -1);
 }
 
-} // namespace qor::app
+void LogbookService::wire(const Entries &entries)
+{
+    entries.openLogbook.answer([this] { return OpenLogbook(); });
+    entries.logbookWindow.answer([this] { ShowWindow(); });
+    entries.chartOpenLogbook.answer([this] { return OpenLogbook(); });
+    entries.addLogbookEntry.answer([this](const QString &name, const QString &second, const vur::ChartObject &o,
+                                          const QString &size, int constellation) {
+        ShowWindow();
+        AddEntryForObject(name, second, o.Kind, o.RightAscension, o.Declination, o.Magnitude, size, constellation);
+    });
+    entries.showLogbookEntries.answer([this](const QString &name) {
+        ShowWindow();
+        ShowEntriesForTarget(name);
+    });
+}
+
+} // namespace qor::logbook

@@ -1,0 +1,27 @@
+#pragma once
+// The services that live beside their capabilities (<capability>/wiring), named here for the
+// program's own parts that hold or hand them without their headers.
+namespace qor::atlas {
+class AtlasService;
+}
+namespace qor::backimages {
+class BackImagesService;
+}
+namespace qor::catalogues {
+class CataloguesService;
+}
+namespace qor::logbook {
+class LogbookService;
+}
+namespace qor::obslist {
+class ObservationListService;
+}
+namespace qor::planner {
+class PlannerService;
+}
+namespace qor::surveys {
+class SurveyService;
+}
+namespace qor::userfiles {
+class UserFilesService;
+}

@@ -1,0 +1,348 @@
+// The wiring list: the one place that makes the program's services, in order, and hands each
+// what it uses.
+//
+// How a capability's service is wired:
+// - It lives with its capability, in <capability>/wiring/<name>service.*, the library
+//   qor_<capability>_wiring beside the capability's windows: it may link those windows, the
+//   logic libraries of the capabilities it calls and the chart, which the windows library
+//   stays free of. app/CMakeLists.txt links that library into qor. Nothing outside app/
+//   includes app/.
+// - Its constructor takes, by reference, only what it uses:
+//   - core::ServiceContext (core/wiring/servicecontext.h): the settings store, the messages
+//     and UI texts, the work and documents folders, the chart instant and site, the window
+//     placement (core::ProgramWindows: the parent window, the program's dress, the tool-window
+//     list of the exit, the screen's twips, the status line, the chart picture's redraw, the
+//     stand-alone windows' switch) and the command table (core::CommandTable: another entry
+//     run by its name, checked entries and buttons, the toggles);
+//   - the objects of the libraries below it that it works on (the chart engine, a layer table
+//     of the chart drawing, the element repository);
+//   - its Links: the few other services it calls, as a small interface declared in the lowest
+//     library whose types it needs (images::PictureDisplay in images/) or as functions that
+//     this list fills from the other services.
+// - It answers the command table's entries, the start-up steps and the hooks of the chart and
+//   of other windows through its Entries: core::HookSlot references to those hooks, handed to
+//   its wire() by this list once every service exists. A slot keeps what a test or an earlier
+//   part has set.
+// - It never receives Application or ProgramServices, and its tests live in tests/<capability>.
+// ProgramServices still holds the services not yet moved beside their capabilities; it reaches
+// the moved ones through its `wired` pointers, set here before it is wired.
+#include "app/wiring.h"
+
+#include "app/application.h"
+#include "app/chartdrawing.h"
+#include "app/chartmouse.h"
+#include "app/chartpicture.h"
+#include "app/commands/maincommands.h"
+#include "app/elementdatabase.h"
+#include "app/findservice.h"
+#include "app/mainwindow.h"
+#include "app/nightvision.h"
+#include "app/pictureservice.h"
+#include "app/services.h"
+#include "app/telescopewindows.h"
+#include "app/windoworder.h"
+#include "elements/windows/elementwindow.h"
+#include "app/objectinformation.h"
+#include "app/mountsession.h"
+#include "app/solarsystem.h"
+#include "app/textprint.h"
+#include "atlas/wiring/atlasservice.h"
+#include "backimages/wiring/backimagesservice.h"
+#include "catalogues/wiring/cataloguesservice.h"
+#include "chart/interaction/chartinteraction.h"
+#include "find/findcontroller.h"
+#include "logbook/logbooksession.h"
+#include "logbook/wiring/logbookservice.h"
+#include "obslist/wiring/observationlistservice.h"
+#include "output/printtarget.h"
+#include "planner/wiring/plannerservice.h"
+#include "surveys/wiring/surveyservice.h"
+#include "userfiles/wiring/userfilesservice.h"
+
+#include <QAction>
+
+namespace qor::app {
+
+namespace {
+
+// The hook `member` of a table that may not exist (no main window, no chart mouse): an empty
+// slot then, which drops the service's answer.
+template <typename Table, typename Signature>
+core::HookSlot<Signature> slot(Table *table, std::function<Signature> Table::*member)
+{
+    return table ? core::HookSlot<Signature>(table->*member) : core::HookSlot<Signature>();
+}
+
+// The window placement over the application's main window.
+class MainWindowPlacement : public core::ProgramWindows {
+public:
+    explicit MainWindowPlacement(Application &app) : m_app(app) {}
+    // The stand-alone windows the switch reads besides the caller's own.
+    ProgramServices *services = nullptr;
+
+    QWidget *mainWindow() const override { return m_app.mainWindow(); }
+    void dress(QWidget *window) override
+    {
+        ApplyInterfaceFont(window, m_app.params().get(core::IntKey::Font_interface_truetype));
+        SetWindowIcon(window, false);
+    }
+    void registerToolWindow(const QString &name, QWidget *window, std::function<void()> unload) override
+    {
+        m_app.toolWindows().registerWindow(name, window, std::move(unload));
+    }
+    float twipsPerPixelX() const override { return m_app.constants().ScreenTwipsPerPixelX; }
+    float twipsPerPixelY() const override { return m_app.constants().ScreenTwipsPerPixelY; }
+    core::StatusText *status() override { return m_app.mainWindow() ? &m_app.mainWindow()->status() : nullptr; }
+    void requestChartRedraw() override { m_app.RequestChartRedraw(); }
+    bool mainWindowVisible() const override { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); }
+    void toggleMainWindow() override
+    {
+        if (MainWindow *w = m_app.mainWindow())
+            w->setVisible(!w->isVisible());
+    }
+    void standAloneWindowChanged(int window, int mode) override
+    {
+        MainWindow *main = m_app.mainWindow();
+        if (!main)
+            return;
+        std::array<bool, kStandAloneWindowCount + 1> shown{};
+        if (window >= 1 && window <= kStandAloneWindowCount)
+            shown[std::size_t(window)] = mode != -1;
+        if (services) {
+            const elements::ElementWindow *elementWindow = services->elementDatabase().window();
+            shown[7] = elementWindow && elementWindow->isVisible();
+            shown[TelescopeWindows::kHandControllerWindow] = services->telescopeWindows().handControllerShown();
+        }
+        const MainVisibilityChange r =
+            UpdateMainWindowVisibility(mode, window, m_app.state().StartMode, shown, main->isVisible());
+        if (r.change)
+            main->setVisible(r.visible);
+    }
+
+private:
+    Application &m_app;
+};
+
+// The command table of the application's main window.
+class MainWindowCommands : public core::CommandTable {
+public:
+    explicit MainWindowCommands(Application &app) : m_app(app) {}
+
+    bool run(const QString &name) override { return m_app.mainWindow() && m_app.mainWindow()->commands().run(name); }
+    void setChecked(const QString &name, bool checked) override
+    {
+        MainWindow *w = m_app.mainWindow();
+        if (!w)
+            return;
+        if (QAction *a = w->entry(name))
+            a->setChecked(checked);
+        if (QAction *a = w->button(name))
+            a->setChecked(checked);
+    }
+    void updateToolBarToggles() override
+    {
+        if (MainWindow *w = m_app.mainWindow())
+            w->commands().UpdateToolBarToggles(true);
+    }
+
+private:
+    Application &m_app;
+};
+
+} // namespace
+
+ProgramWiring::ProgramWiring(Application &app)
+    : m_app(app), m_windows(std::make_unique<MainWindowPlacement>(app)),
+      m_commands(std::make_unique<MainWindowCommands>(app)),
+      m_context{app.params(),
+                app.messages(),
+                app.texts(),
+                app.state().WorkFolder,
+                app.state().DocumentsFolder,
+                app.instant(),
+                app.site(),
+                *m_windows,
+                *m_commands}
+{
+    m_services = std::make_unique<ProgramServices>(app);
+    ProgramServices &s = *m_services;
+    static_cast<MainWindowPlacement &>(*m_windows).services = &s;
+    StartupHooks &h = app.hooks;
+    chart::ChartEngine &engine = s.engine();
+    const chart::Solsys &solarSystem = s.solarSystem().solsys();
+    const auto editDateTime = [&s](info::DateTimeExchange &exchange) {
+        return s.objectInformation().EditDateTime(exchange);
+    };
+    const auto slewTelescope = [&s](float ra, float de) { s.mount().control().SlewTelescopeTo(ra, de); };
+    const auto printLines = [&app, &s](const QStringList &lines) { PrintListing(app, s, lines); };
+
+    m_userFiles = std::make_unique<userfiles::UserFilesService>(
+        m_context, userfiles::UserFilesService::Links{.pictures = s.picture(), .quickSearch = [&s](const QString &text) {
+                                                          s.find().QuickSearch(text);
+                                                      }});
+    m_backImages = std::make_unique<backimages::BackImagesService>(
+        m_context, engine, s.drawing().layers().backgroundImages, backimages::BackImagesService::Links{s.picture()});
+    m_surveys = std::make_unique<surveys::SurveyService>(m_context, engine, surveys::SurveyService::Links{s.picture()});
+    m_atlas = std::make_unique<atlas::AtlasService>(
+        m_context,
+        atlas::AtlasService::Links{
+            .showPageSetup = [&s] { return s.picture().showPageSetup && s.picture().showPageSetup(); },
+            .openPrinter = [&s]() -> std::unique_ptr<output::PrintTarget> {
+                return s.picture().openPrinter ? s.picture().openPrinter() : nullptr;
+            },
+            .sharedPopup = [&s]() -> QLabel * { return s.mouse() ? s.mouse()->popup() : nullptr; },
+            .chartColour = [&app](int entry) -> QRgb {
+                const chart::ChartColourTable t = chartColoursOf(app.lists().ColourPreferences);
+                return entry >= 0 && std::size_t(entry) < t.size() ? t[std::size_t(entry)] : qRgb(0, 0, 0);
+            },
+            .showUserImage = [this] { m_userFiles->ListUserFilesForObject(1, 1); },
+            .shownInformation = [&s]() -> const info::ObjectInfo & { return s.objectInformation().current(); },
+        });
+    m_logbook = std::make_unique<logbook::LogbookService>(
+        m_context, solarSystem, engine.constellationNames(),
+        logbook::LogbookService::Links{.pictures = s.picture(), .editDateTime = editDateTime});
+    m_observationList = std::make_unique<obslist::ObservationListService>(
+        m_context, engine, solarSystem,
+        obslist::ObservationListService::Links{
+            .openLogbook = [this] { return m_logbook->OpenLogbook(); },
+            .addLogbookEntry =
+                [this](const obslist::ObservationListItem &item) {
+                    m_logbook->ShowWindow();
+                    m_logbook->AddEntryForObject(item.Name, QString(), -1, item.RightAscension, item.Declination,
+                                                 item.Magnitude, QString(), -1);
+                },
+            .slewTelescope = slewTelescope,
+            .chartCharacter =
+                [&h](QChar c) {
+                    if (h.chartCharacter)
+                        h.chartCharacter(c);
+                },
+            .printLines = printLines,
+            .editDateTime = editDateTime,
+        });
+    m_catalogues = std::make_unique<catalogues::CataloguesService>(
+        m_context, engine,
+        catalogues::CataloguesService::Links{
+            .addToObservationList =
+                [this](const QString &name, double ra, double de, double magnitude, double start) {
+                    return m_observationList->AppendObject(name, ra, de, magnitude, std::int32_t(start), -1,
+                                                           QString(), -1);
+                },
+            .switchDynamicDisplayOn =
+                [&h] {
+                    if (h.menuCommand)
+                        h.menuCommand(QStringLiteral("DynamicCataloguesMenuItem"));
+                },
+        });
+    m_planner = std::make_unique<planner::PlannerService>(
+        m_context,
+        planner::PlannerService::Chart{engine, solarSystem, s.fieldMarkerSizes(), s.drawing().layers().plannerPositions},
+        app.constants().ObjectKindNames,
+        planner::PlannerService::Links{
+            .computeChart =
+                [&h](std::int16_t record, std::int16_t fieldOnly) {
+                    if (h.computeChart)
+                        h.computeChart(record, fieldOnly);
+                },
+            .refreshChart =
+                [&h](std::int16_t recentre, std::int16_t record) {
+                    if (h.refreshChart)
+                        h.refreshChart(recentre, record);
+                },
+            .telescopePosition = [&app]() -> std::optional<std::pair<double, double>> {
+                MainWindow *w = app.mainWindow();
+                if (!w || !w->commands().targets.telescopePosition)
+                    return std::nullopt;
+                return w->commands().targets.telescopePosition();
+            },
+            .slewTelescope = slewTelescope,
+            .elements = s.elementDatabase().repository(),
+            .elementInputs = [&s] { return s.elementDatabase().computeInputs(); },
+            .openLogbook = [this] { return m_logbook->OpenLogbook(); },
+            .logbookHasName = [this](const QString &name) { return m_logbook->session().LogbookLookupName(name); },
+            .addLogbookEntry =
+                [this](const QString &name, const QString &name2, int kind, double ra, double de, double magnitude,
+                       const QString &size) {
+                    m_logbook->ShowWindow();
+                    m_logbook->AddEntryForObject(name, name2, kind, ra, de, magnitude, size, -1);
+                },
+            .observationCount = [this] { return m_observationList->window(), m_observationList->list().count(); },
+            .addToObservationList =
+                [this](const QString &name, double ra, double de, double magnitude, std::int32_t start,
+                       const QString &comment) {
+                    return m_observationList->AppendObject(name, ra, de, magnitude, start, -1, comment, -1);
+                },
+            .deepSkyName =
+                [&s](const QString &designation) {
+                    return s.objectInformation().deepSkyNames().GetDeepSkyName(designation);
+                },
+            .printLines = printLines,
+        });
+
+    ProgramServices::Wired &wired = s.wired;
+    wired.userFiles = m_userFiles.get();
+    wired.backImages = m_backImages.get();
+    wired.surveys = m_surveys.get();
+    wired.atlas = m_atlas.get();
+    wired.logbook = m_logbook.get();
+    wired.observationList = m_observationList.get();
+    wired.planner = m_planner.get();
+}
+
+ProgramWiring::~ProgramWiring() = default;
+
+void ProgramWiring::wire()
+{
+    ProgramServices &s = *m_services;
+    s.wire();
+
+    StartupHooks &h = m_app.hooks;
+    MainWindow *w = m_app.mainWindow();
+    CommandTargets *t = w ? &w->commands().targets : nullptr;
+    ChartMouse *mouse = s.mouse();
+    chart::ChartActionTargets *menu = mouse ? &mouse->interaction().targets : nullptr;
+    ObjectInformationService &info = s.objectInformation();
+    find::FindController &find = s.find().controller();
+
+    m_atlas->wire({.browseAtlas = slot(t, &CommandTargets::browseAtlas),
+                   .setAtlasImageFormat = h.setAtlasImageFormat,
+                   .unloadAtlasWindow = h.unloadAtlasWindow,
+                   .showObjectImage = slot(menu, &chart::ChartActionTargets::showObjectImage),
+                   .showInformationImage = info.showImage,
+                   .atlasObjectList = find.services().atlasObjectList,
+                   .quickAtlasObjects = find.quickHooks.atlasObjects,
+                   .searchAtlasObject = find.services().searchAtlasObject});
+    m_catalogues->wire({.userCatalogues = slot(t, &CommandTargets::userCatalogues),
+                        .remoteCatalogue = slot(t, &CommandTargets::remoteCatalogue),
+                        .dynamicCatalogueList = slot(t, &CommandTargets::dynamicCatalogueList),
+                        .loadDynamicCatalogues = slot(w ? &h : nullptr, &StartupHooks::loadDynamicCatalogues),
+                        .userCatalogueList = info.userCatalogues.loadList,
+                        .userCatalogueInfo = info.userCatalogues.catalogueInfo,
+                        .compiledObject = info.userCatalogues.compiledObject,
+                        .textObject = info.userCatalogues.textObject,
+                        .userCatalogueObject = slot(mouse ? &mouse->hooks : nullptr, &ChartMouse::Hooks::userCatalogueObject)});
+    m_logbook->wire({.openLogbook = slot(t, &CommandTargets::openLogbook),
+                     .logbookWindow = slot(t, &CommandTargets::logbookWindow),
+                     .chartOpenLogbook = slot(menu, &chart::ChartActionTargets::openLogbook),
+                     .addLogbookEntry = slot(menu, &chart::ChartActionTargets::addLogbookEntry),
+                     .showLogbookEntries = slot(menu, &chart::ChartActionTargets::showLogbookEntries)});
+    m_backImages->wire({.backgroundImages = slot(t, &CommandTargets::backgroundImages),
+                        .loadBackgroundImageList = h.loadBackgroundImageList});
+    m_surveys->wire({.dss = slot(t, &CommandTargets::dss)});
+    chart::PainterServices &painter = s.drawing().services();
+    m_userFiles->wire({.userImagesObservations = slot(t, &CommandTargets::userImagesObservations),
+                       .scanUserImageFolders = painter.ScanUserImageFolders,
+                       .findUserImage = painter.FindUserImage,
+                       .listUserFiles = slot(menu, &chart::ChartActionTargets::listUserFiles)});
+    // The observation list's part of each drawing comes with the main window's chart.
+    ChartDrawing *drawing = w ? &s.drawing() : nullptr;
+    chart::PainterHooks *layers = w ? &s.drawing().hooks() : nullptr;
+    m_observationList->wire({.observationScheduler = slot(t, &CommandTargets::observationScheduler),
+                             .addToObservationList = slot(menu, &chart::ChartActionTargets::addToObservationList),
+                             .drawingFrame = slot(drawing, &ChartDrawing::observationListFrame),
+                             .observationTracks = slot(layers, &chart::PainterHooks::ObservationTracks)});
+    m_planner->wire({.observationPlanner = slot(t, &CommandTargets::observationPlanner),
+                     .addToPlanner = slot(menu, &chart::ChartActionTargets::addToPlanner)});
+}
+
+} // namespace qor::app

@@ -1,0 +1,54 @@
+#pragma once
+// The wiring list of the program: makes its services in order and hands each what it uses
+// (app/wiring.cpp says how a service is wired). The application makes it once the settings
+// exist and drops it before the main window.
+#include "app/capabilityservices.h"
+#include "core/wiring/servicecontext.h"
+
+#include <memory>
+
+namespace qor::app {
+
+class Application;
+class ProgramServices;
+
+class ProgramWiring {
+public:
+    explicit ProgramWiring(Application &app);
+    ~ProgramWiring();
+
+    // Fills every hook of the program that a caller (a test, a part wired earlier) has not
+    // set already, service by service.
+    void wire();
+
+    // The services not yet moved beside their capabilities.
+    ProgramServices &services() { return *m_services; }
+    const core::ServiceContext &context() const { return m_context; }
+
+    userfiles::UserFilesService &userFiles() { return *m_userFiles; }
+    backimages::BackImagesService &backImages() { return *m_backImages; }
+    surveys::SurveyService &surveys() { return *m_surveys; }
+    atlas::AtlasService &atlas() { return *m_atlas; }
+    catalogues::CataloguesService &catalogues() { return *m_catalogues; }
+    logbook::LogbookService &logbook() { return *m_logbook; }
+    obslist::ObservationListService &observationList() { return *m_observationList; }
+    planner::PlannerService &planner() { return *m_planner; }
+
+private:
+    Application &m_app;
+    std::unique_ptr<core::ProgramWindows> m_windows;
+    std::unique_ptr<core::CommandTable> m_commands;
+    core::ServiceContext m_context;
+    std::unique_ptr<ProgramServices> m_services;
+    // Made in this order; destroyed in the reverse one, before the services above.
+    std::unique_ptr<userfiles::UserFilesService> m_userFiles;
+    std::unique_ptr<backimages::BackImagesService> m_backImages;
+    std::unique_ptr<surveys::SurveyService> m_surveys;
+    std::unique_ptr<atlas::AtlasService> m_atlas;
+    std::unique_ptr<logbook::LogbookService> m_logbook;
+    std::unique_ptr<obslist::ObservationListService> m_observationList;
+    std::unique_ptr<catalogues::CataloguesService> m_catalogues;
+    std::unique_ptr<planner::PlannerService> m_planner;
+};
+
+} // namespace qor::app
