@@ -228,11 +228,6 @@ ProgramWiring::ProgramWiring(Application &app)
                     return m_observationList->AppendObject(name, ra, de, magnitude, std::int32_t(start), -1,
                                                            QString(), -1);
                 },
-            .switchDynamicDisplayOn =
-                [&h] {
-                    if (h.menuCommand)
-                        h.menuCommand(QStringLiteral("DynamicCataloguesMenuItem"));
-                },
         });
     m_planner = std::make_unique<planner::PlannerService>(
         m_context,

@@ -148,10 +148,8 @@ void CataloguesService::loadDynamicCatalogues()
             entries[i]->highlighted = t[std::size_t(i)].Highlighted;
         }
     };
-    h.switchDisplayOn = [this] {
-        if (m_links.switchDynamicDisplayOn)
-            m_links.switchDynamicDisplayOn();
-    };
+    // The View menu's entry (a toggle, off at that moment) switches the display on.
+    h.switchDisplayOn = [&commands = m_ctx.commands] { commands.run(QStringLiteral("DynamicCataloguesMenuItem")); };
     h.chartJulianDay = [&instant = m_ctx.instant] { return vur::Date2JulianDay(instant.Date); };
     const DynamicCatalogueHosts hosts = DynamicCatalogueHostsFromSettings(m_ctx.params);
     m_dynamic = new DynamicCataloguesDialog(m_ctx.params, m_ctx.messages, m_ctx.workFolder, hosts,

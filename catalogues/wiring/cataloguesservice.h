@@ -33,8 +33,6 @@ public:
         // the day); false when the list refused it.
         std::function<bool(const QString &name, double ra, double de, double magnitude, double start)>
             addToObservationList;
-        // The main window's dynamic-catalogue display command (switches the display on).
-        std::function<void()> switchDynamicDisplayOn;
     };
     // The hooks it answers.
     struct Entries {
