@@ -230,7 +230,8 @@ TEST(MountLink, SiteLongitudeGoesOutRoundedOnceWithItsCarry)
         r.params.set(core::IntKey::Longitude_east, std::int16_t(site.east ? 1 : 0));
         QSignalSpy done(r.mount.get(), &SerialTelescope::exchangeFinished);
         ASSERT_EQ(r.mount->command(603, {}), 1);
-        ASSERT_TRUE(r.waitFor([&] { return !done.isEmpty(); }, 6000));
+        // The exchange drains the position queue first (up to 10 s) and pauses 1 s.
+        ASSERT_TRUE(r.waitFor([&] { return !done.isEmpty(); }, 15000)) << sim.log().toStdString();
         QString sg;
         for (const QString &c : sim.received())
             if (c.startsWith(QLatin1String(":Sg")))
