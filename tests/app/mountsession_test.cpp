@@ -40,6 +40,17 @@ bool waitFor(const std::function<bool()> &done, int ms)
     return done();
 }
 
+// A chart on Orion at 60° and a simulated LX200 (or another family) on the pty `device`.
+QString mountIni(const QString &device, const QString &more = {})
+{
+    return QStringLiteral("Map_field=1\r\nRa_h=5\r\nRa_m=35\r\nRa_s=0\r\nDe_d=10\r\nDe_m=0\r\nDe_s=0\r\n"
+                          "Field_x_d=60\r\nField_x_m=0\r\nField_x_s=0\r\nField_y_d=60\r\nField_y_m=0\r\n"
+                          "Field_y_s=0\r\nTelescope_type=1\r\nLx200_type=1\r\nLx200_com_device=%1\r\n"
+                          "Thc_timer_value_slow=100\r\nThc_timer_value_tds=20\r\n")
+               .arg(device) +
+           more;
+}
+
 // Boxes as modal as the program's own: while `holdOpen` is set, a box runs its own event
 // loop until `holdOpen` says it may close (or 10 s have passed), as a box waits on the
 // user. `opened` sees each box as it opens.
@@ -89,6 +100,14 @@ struct Program {
         if (app && app->mainWindow())
             app->mainWindow()->close();
     }
+    // Started on a simulated mount at `device` and connected through the hand controller.
+    bool startConnected(const QString &device)
+    {
+        if (!start(mountIni(device)))
+            return false;
+        telescope().handController().cmdConnect_Click();
+        return waitFor([&] { return mount().connected(); }, 8000);
+    }
     MountSession &mount() { return app->services()->mount(); }
     TelescopeWindows &telescope() { return app->services()->telescopeWindows(); }
     qor::chart::ChartMarkers &markers() { return app->services()->engine().markers(); }
@@ -108,17 +127,6 @@ struct Program {
         return waitFor([&] { return picture.drawingCount() > before && app->state().ChartRedrawPending == 0; }, 5000);
     }
 };
-
-// A chart on Orion at 60° and a simulated LX200 (or another family) on the pty `device`.
-QString mountIni(const QString &device, const QString &more = {})
-{
-    return QStringLiteral("Map_field=1\r\nRa_h=5\r\nRa_m=35\r\nRa_s=0\r\nDe_d=10\r\nDe_m=0\r\nDe_s=0\r\n"
-                          "Field_x_d=60\r\nField_x_m=0\r\nField_x_s=0\r\nField_y_d=60\r\nField_y_m=0\r\n"
-                          "Field_y_s=0\r\nTelescope_type=1\r\nLx200_type=1\r\nLx200_com_device=%1\r\n"
-                          "Thc_timer_value_slow=100\r\nThc_timer_value_tds=20\r\n")
-               .arg(device) +
-           more;
-}
 
 QColor lamp(qor::telescope::HandController &hand)
 {
@@ -240,10 +248,8 @@ TEST(MountSession, LostLinkTurnsTheLampRedAndTheBoxWaitsWithoutStoppingThePoll)
     qor::test::MountSimulatorProcess sim({"--family", "lx200", "--mode", "mute", "--hangup-after", "30"});
     ASSERT_FALSE(sim.path().isEmpty());
     Program p;
-    ASSERT_TRUE(p.start(mountIni(sim.path())));
+    ASSERT_TRUE(p.startConnected(sim.path()));
     qor::telescope::HandController &hand = p.telescope().handController();
-    hand.cmdConnect_Click();
-    ASSERT_TRUE(waitFor([&] { return p.mount().connected(); }, 8000));
     ASSERT_TRUE(waitFor([&] { return p.mount().linkHealth() == qor::telescope::LinkHealth::Fresh; }, 5000));
     auto polls = [&] { return int(sim.received().count(QStringLiteral(":GR#"))); };
     struct Seen {
@@ -285,10 +291,8 @@ TEST(MountSession, DroppedLinkIsShownBeforeItsBox)
     qor::test::MountSimulatorProcess sim({"--family", "lx200", "--mode", "hangup", "--hangup-after", "20"});
     ASSERT_FALSE(sim.path().isEmpty());
     Program p;
-    ASSERT_TRUE(p.start(mountIni(sim.path())));
+    ASSERT_TRUE(p.startConnected(sim.path()));
     qor::telescope::HandController &hand = p.telescope().handController();
-    hand.cmdConnect_Click();
-    ASSERT_TRUE(waitFor([&] { return p.mount().connected(); }, 8000));
     bool opened = false, connectedAtOpening = true, connectEnabled = false;
     QColor lampAtOpening;
     p.sink.opened = [&](const QString &) {

@@ -37,6 +37,15 @@ QByteArray sentence(const QByteArray &body)
 const QByteArray kRmc = sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
 const QByteArray kGga = sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
 
+// A position reading fed the worked example's RMC with these latitude and longitude fields
+// (value and hemisphere), then its GGA.
+NmeaReading readPosition(const QByteArray &latitude, const QByteArray &longitude)
+{
+    NmeaReading r(1);
+    r.feed(sentence("GPRMC,123519,A," + latitude + "," + longitude + ",022.4,084.4,230394,003.1,W") + kGga);
+    return r;
+}
+
 TEST(Nmea, WorkedExampleChecksumsMatchTheRecordedOnes)
 {
     EXPECT_EQ(kRmc, "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n");
@@ -178,9 +187,7 @@ TEST(Nmea, AnglesBeyondTheSphereAreRefusedWhole)
         {"just inside, rounding to the limit", "8959.999,N", "17959.999,E", true, 90, 0, 180, 0},
     };
     for (const Row &r : rows) {
-        NmeaReading reading(1);
-        reading.feed(sentence("GPRMC,123519,A," + r.latitude + "," + r.longitude + ",022.4,084.4,230394,003.1,W") +
-                     kGga);
+        const NmeaReading reading = readPosition(r.latitude, r.longitude);
         ASSERT_EQ(reading.position().has_value(), r.taken) << r.name;
         EXPECT_EQ(reading.closingMessage(), r.taken ? 0 : 7670) << r.name;
         if (r.taken) {
@@ -221,9 +228,7 @@ TEST(Nmea, PositionIsRoundedToTheNearestSecondWithACarry)
         {"0.45 second rounds down", "1000.0075,N", "01000.0075,E", 10, 0, 0, 10, 0, 0},
     };
     for (const auto &row : rows) {
-        NmeaReading r(1);
-        r.feed(sentence("GPRMC,123519,A," + row.latitude + "," + row.longitude + ",022.4,084.4,230394,003.1,W") +
-               kGga);
+        const NmeaReading r = readPosition(row.latitude, row.longitude);
         ASSERT_TRUE(r.position().has_value()) << row.name;
         const NmeaPosition &p = *r.position();
         EXPECT_EQ(std::vector<int>({p.latitudeDegrees, p.latitudeMinutes, p.latitudeSeconds}),
@@ -253,9 +258,7 @@ TEST(Nmea, PositionWithoutItsHemispheresIsNoPosition)
         {"lower case", "5054.000,n", "00420.000,e", false, false, false},
     };
     for (const auto &row : rows) {
-        NmeaReading r(1);
-        r.feed(sentence("GPRMC,123519,A," + row.latitude + "," + row.longitude + ",022.4,084.4,230394,003.1,W") +
-               kGga);
+        const NmeaReading r = readPosition(row.latitude, row.longitude);
         ASSERT_EQ(r.position().has_value(), row.taken) << row.name;
         EXPECT_EQ(r.closingMessage(), row.taken ? 0 : 7670) << row.name;
         if (row.taken) {
