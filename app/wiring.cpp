@@ -5,8 +5,8 @@
 // - It lives with its capability, in <capability>/wiring/<name>service.*, the library
 //   qor_<capability>_wiring beside the capability's windows: it may link those windows, the
 //   logic libraries of the capabilities it calls and the chart, which the windows library
-//   stays free of. app/CMakeLists.txt links that library into qor. Nothing outside app/
-//   includes app/.
+//   stays free of. The library's name joins qor_capability_services in app/CMakeLists.txt
+//   (one a line), which links it into qor. Nothing outside app/ includes app/.
 // - Its constructor takes, by reference, only what it uses:
 //   - core::ServiceContext (core/wiring/servicecontext.h): the settings store, the messages
 //     and UI texts, the work and documents folders, the chart instant and site, the window
@@ -23,7 +23,10 @@
 //   of other windows through its Entries: core::HookSlot references to those hooks, handed to
 //   its wire() by this list once every service exists. A slot keeps what a test or an earlier
 //   part has set.
-// - It never receives Application or ProgramServices, and its tests live in tests/<capability>.
+// - It is made here after the services its constructor reads; what it makes on first use (a
+//   window, a session) it makes inside itself, so that it answers its entries from the start.
+// - It never receives Application or ProgramServices, and its tests live in tests/<capability>,
+//   where it is made from its interfaces alone (tests/support/servicefixture.h).
 // ProgramServices still holds the services not yet moved beside their capabilities; it reaches
 // the moved ones through its `wired` pointers, set here before it is wired.
 #include "app/wiring.h"
@@ -31,25 +34,24 @@
 #include "app/application.h"
 #include "app/chartdrawing.h"
 #include "app/chartmouse.h"
-#include "app/chartpicture.h"
 #include "app/commands/maincommands.h"
 #include "app/elementdatabase.h"
 #include "app/findservice.h"
 #include "app/mainwindow.h"
+#include "app/mountsession.h"
 #include "app/nightvision.h"
+#include "app/objectinformation.h"
 #include "app/pictureservice.h"
 #include "app/services.h"
-#include "app/telescopewindows.h"
-#include "app/windoworder.h"
-#include "elements/windows/elementwindow.h"
-#include "app/objectinformation.h"
-#include "app/mountsession.h"
 #include "app/solarsystem.h"
+#include "app/telescopewindows.h"
 #include "app/textprint.h"
+#include "app/windoworder.h"
 #include "atlas/wiring/atlasservice.h"
 #include "backimages/wiring/backimagesservice.h"
 #include "catalogues/wiring/cataloguesservice.h"
 #include "chart/interaction/chartinteraction.h"
+#include "elements/windows/elementwindow.h"
 #include "find/findcontroller.h"
 #include "logbook/logbooksession.h"
 #include "logbook/wiring/logbookservice.h"
