@@ -321,7 +321,7 @@ void ConsoleController::openController(int slot, bool failed, quint64 generation
     log(text(7685) + QStringLiteral("%1 (%2:%3)...").arg(number, m_link.remoteHost(slot)).arg(m_link.remotePort(slot)));
     m_link.OpenController(slot);
     const qint64 timeout = std::max<qint64>(1, m_params.get(IntKey::Tarv_time_out)) * 1000;
-    // The wait ends at the login, or as soon as the socket gives up (refused, unreachable).
+    // The wait ends at the login, or at once when the connection is refused.
     auto loggedIn = [this, slot] { return m_link.state().ControllerConnected[std::size_t(slot)] == -1; };
     waitFor(timeout, [this, slot, loggedIn] { return loggedIn() || m_link.socketClosed(slot); },
             [this, slot, failed, generation, number, loggedIn](bool) {
@@ -333,7 +333,7 @@ void ConsoleController::openController(int slot, bool failed, quint64 generation
                 }
                 m_link.AbortController(slot);
                 if (m_link.loginCodeMissing(slot)) {
-                    // No address to make the login of: as when the client code is missing at the start.
+                    // No client address for the login: as when it is missing at the start.
                     if (!quietReconnect())
                         m_asker.message(text(7703), true);
                     m_connecting = false;

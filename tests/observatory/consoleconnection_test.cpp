@@ -4,7 +4,7 @@
 // own disconnection.
 #include "consolefixture.h"
 
-#include <QSignalSpy>
+#include <QAbstractSocket>
 
 using namespace qor;
 using namespace qor::observatory;
@@ -123,6 +123,37 @@ TEST_F(Connection, ControllersThatCannotBeReachedAreSaid)
         console.reset();
         sim.reset();
     }
+}
+
+// Controller 2 stops reading while the console still has bytes for it, and its socket is
+// closing when Connect runs again: after Tarv_time_out the log and a box say the socket could
+// not be closed, and that connection ends there (controller 1 stays connected).
+TEST_F(Connection, ASocketThatDoesNotCloseEndsTheConnection)
+{
+    start({});
+    console->Connect();
+    ASSERT_TRUE(waitFor([&] { return link->isConnected() && !console->busy() && link->state().lamps[2] == LampGreen; }))
+        << view.lines.join('\n').toStdString();
+    sim->command(QStringLiteral("deaf 2"));
+    // More than the two ends' buffers hold, then the close: the socket waits to send it all.
+    QAbstractSocket *socket = link->socket(kSlotController2);
+    socket->write(QByteArray(64 * 1024 * 1024, 'x'));
+    EXPECT_FALSE(link->CloseController(kSlotController2));
+    ASSERT_EQ(socket->state(), QAbstractSocket::ClosingState);
+    const QString lost = texts.text(7686) + u'2';
+    ASSERT_TRUE(waitFor([&] { return view.lines.contains(lost) && link->state().isEnabled(QStringLiteral("cmdConnect")); }));
+
+    params.set(IntKey::Tarv_time_out, 2);
+    asker.messages.clear();
+    const int logins = int(frames(QStringLiteral("1<tarv_connect_auth")).size());
+    console->Connect();
+    const QString notClosed = texts.text(7681) + u'2';
+    ASSERT_TRUE(waitFor([&] { return view.lines.contains(notClosed) && !console->busy(); })) << view.lines.join('\n').toStdString();
+    EXPECT_EQ(asker.messages, QStringList{notClosed});
+    EXPECT_TRUE(link->state().isEnabled(QStringLiteral("cmdConnect")));
+    EXPECT_TRUE(view.lines.filter(texts.text(7685)).filter(QStringLiteral("contrôleur 2")).size() == 1); // the first connection's only
+    EXPECT_TRUE(link->socketConnected(kSlotController1));
+    EXPECT_EQ(int(frames(QStringLiteral("1<tarv_connect_auth")).size()), logins);
 }
 
 // The Connect button connects controllers 1 and 2 only; the observatory PC joins when a poll
