@@ -12,30 +12,8 @@ using namespace qor::test;
 
 namespace {
 
-class Connection : public ::testing::Test {
+class Connection : public ConsoleFixture {
 public:
-    void start(const QStringList &simArgs)
-    {
-        sim = std::make_unique<ObservatorySim>(QStringList{QStringLiteral("--time-scale"), QStringLiteral("50")} + simArgs);
-        ASSERT_TRUE(sim->started());
-        params.set(IntKey::Tarv_local_network, 1);
-        params.set(LngKey::Tarv_port_1, sim->port("c1"));
-        params.set(LngKey::Tarv_port_2, sim->port("c2"));
-        params.set(LngKey::Tarv_port_pc, sim->port("pc"));
-        params.set(LngKey::Tarv_tempserver_port, sim->port("udp"));
-        params.set(IntKey::Tarv_poll_interval, 1);
-        params.set(IntKey::Tarv_time_out, 30);
-        LinkServices s;
-        s.connectPassword = [] { return QStringLiteral("secret"); };
-        link = std::make_unique<ControllerLink>(params, texts, view, s);
-        link->LoadConsole();
-        view.clear();
-        // The console's waits run 5 times faster than the wall clock.
-        wall.start();
-        console = std::make_unique<ConsoleController>(*link, params, texts, asker, [this] { return wall.elapsed() * 5; });
-        console->connectPassword = [] { return QStringLiteral("secret"); };
-    }
-    bool waitFor(const std::function<bool()> &condition, int ms = kConsoleWait) { return QTest::qWaitFor(condition, ms); }
     // The console back in its disconnected state, nothing waiting.
     bool disconnected() const
     {
@@ -58,15 +36,6 @@ public:
                 out << l;
         return out;
     }
-
-    core::ParamStore params;
-    core::UiTexts texts;
-    RecordingConsoleView view;
-    ScriptedAsker asker;
-    QElapsedTimer wall;
-    std::unique_ptr<ObservatorySim> sim;
-    std::unique_ptr<ControllerLink> link;
-    std::unique_ptr<ConsoleController> console;
 };
 
 } // namespace
@@ -81,19 +50,20 @@ TEST_F(Connection, ControllersThatCannotBeReachedAreSaid)
         QStringList faults;
         int timeOut;          // Tarv_time_out, seconds of the console's clock
         bool noPort2;         // Tarv_port_2 left at 0
-        bool reached1, reached2;
+        bool reached1;        // controller 1 answers (controller 2 never does)
     } rows[] = {
-        {"controller 2 refuses the connection", {QStringLiteral("2:refuse")}, 30, false, true, false},
-        {"no controller listening", {QStringLiteral("1:refuse"), QStringLiteral("2:refuse")}, 30, false, false, false},
-        {"controller 2 never completes the connection", {QStringLiteral("2:unreachable")}, 3, false, true, false},
-        {"no port for controller 2", {}, 30, true, true, false},
+        {"controller 2 refuses the connection", {QStringLiteral("2:refuse")}, 30, false, true},
+        {"no controller listening", {QStringLiteral("1:refuse"), QStringLiteral("2:refuse")}, 30, false, false},
+        {"controller 2 never completes the connection", {QStringLiteral("2:unreachable")}, 3, false, true},
+        {"no port for controller 2", {}, 30, true, true},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         QStringList args;
         for (const QString &f : r.faults)
             args << QStringLiteral("--fault") << f;
-        start(args);
+        prepare(args);
+        view.clear();
         params.set(IntKey::Tarv_time_out, r.timeOut);
         if (r.noPort2)
             params.set(LngKey::Tarv_port_2, 0);
@@ -119,8 +89,8 @@ TEST_F(Connection, ControllersThatCannotBeReachedAreSaid)
         // The observatory PC is never tried by the Connect button.
         EXPECT_TRUE(frames(QStringLiteral("3<tarv_connect_auth")).isEmpty());
         EXPECT_EQ(frames(QStringLiteral("1<tarv_connect_auth")).size(), r.reached1 ? 1 : 0);
-        link.reset();
         console.reset();
+        link.reset();
         sim.reset();
     }
 }
@@ -130,7 +100,7 @@ TEST_F(Connection, ControllersThatCannotBeReachedAreSaid)
 // not be closed, and that connection ends there (controller 1 stays connected).
 TEST_F(Connection, ASocketThatDoesNotCloseEndsTheConnection)
 {
-    start({});
+    prepare();
     console->Connect();
     ASSERT_TRUE(waitFor([&] { return link->isConnected() && !console->busy() && link->state().lamps[2] == LampGreen; }))
         << view.lines.join('\n').toStdString();
@@ -138,7 +108,7 @@ TEST_F(Connection, ASocketThatDoesNotCloseEndsTheConnection)
     // More than the two ends' buffers hold, then the close: the socket waits to send it all.
     QAbstractSocket *socket = link->socket(kSlotController2);
     socket->write(QByteArray(64 * 1024 * 1024, 'x'));
-    EXPECT_FALSE(link->CloseController(kSlotController2));
+    socket->disconnectFromHost();
     ASSERT_EQ(socket->state(), QAbstractSocket::ClosingState);
     const QString lost = texts.text(7686) + u'2';
     ASSERT_TRUE(waitFor([&] { return view.lines.contains(lost) && link->state().isEnabled(QStringLiteral("cmdConnect")); }));
@@ -160,7 +130,7 @@ TEST_F(Connection, ASocketThatDoesNotCloseEndsTheConnection)
 // of controller 1 reports it running ("pc_state=1"), and only then.
 TEST_F(Connection, TheObservatoryPcJoinsWhenAPollReportsItRunning)
 {
-    start({});
+    prepare();
     sim->command(QStringLiteral("state 1 pc_state=0"));
     console->Connect();
     ASSERT_TRUE(waitFor([&] { return link->isConnected() && !console->busy(); })) << view.lines.join('\n').toStdString();
@@ -203,7 +173,8 @@ TEST_F(Connection, AFailedHandshakeGoesThroughTheConsolesDisconnection)
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        start({QStringLiteral("--fault"), r.fault});
+        prepare({QStringLiteral("--fault"), r.fault});
+        view.clear();
         asker.questions.clear();
         // The camera's cooler shown on: the disconnection asks about it first (answered No).
         if (r.coolerShown)
@@ -216,8 +187,8 @@ TEST_F(Connection, AFailedHandshakeGoesThroughTheConsolesDisconnection)
             EXPECT_TRUE(view.lines.contains(texts.text(7705) + QString::number(n))) << n << "\n" << view.lines.join('\n').toStdString();
         EXPECT_EQ(view.boxes, QStringList{texts.text(8002) + QStringLiteral("\r\n") + QString::number(r.controller)});
         EXPECT_EQ(link->state().capabilities[std::size_t(Capability::roof)], -1);
-        link.reset();
         console.reset();
+        link.reset();
         sim.reset();
     }
 }

@@ -41,12 +41,7 @@ TEST(TarvWindow, ConnectsShowsTheObservatoryAndDisconnects)
     test::ObservatorySim sim({QStringLiteral("--time-scale"), QStringLiteral("60")});
     ASSERT_TRUE(sim.started());
     core::ParamStore params;
-    params.set(IntKey::Tarv_local_network, 1);
-    params.set(LngKey::Tarv_port_1, sim.port("c1"));
-    params.set(LngKey::Tarv_port_2, sim.port("c2"));
-    params.set(LngKey::Tarv_port_pc, sim.port("pc"));
-    params.set(LngKey::Tarv_tempserver_port, sim.port("udp"));
-    params.set(IntKey::Tarv_poll_interval, 1);
+    sim.pointAt(params);
     params.set(IntKey::Tarv_temp_plot_poll, 1);
     core::UiTexts texts;
     core::RecordingMessageSink sink;
@@ -156,12 +151,7 @@ TEST(TarvWindow, CommandButtonsDriveTheSimulatedObservatory)
     test::ObservatorySim sim({QStringLiteral("--time-scale"), QStringLiteral("60")});
     ASSERT_TRUE(sim.started());
     core::ParamStore params;
-    params.set(IntKey::Tarv_local_network, 1);
-    params.set(LngKey::Tarv_port_1, sim.port("c1"));
-    params.set(LngKey::Tarv_port_2, sim.port("c2"));
-    params.set(LngKey::Tarv_port_pc, sim.port("pc"));
-    params.set(LngKey::Tarv_tempserver_port, sim.port("udp"));
-    params.set(IntKey::Tarv_poll_interval, 1);
+    sim.pointAt(params);
     core::UiTexts texts;
     core::RecordingMessageSink sink;
     LinkServices services;
@@ -258,12 +248,7 @@ struct SimulatedConsole {
     explicit SimulatedConsole(const QStringList &simArgs)
         : sim(QStringList{QStringLiteral("--time-scale"), QStringLiteral("60")} + simArgs)
     {
-        params.set(IntKey::Tarv_local_network, 1);
-        params.set(LngKey::Tarv_port_1, sim.port("c1"));
-        params.set(LngKey::Tarv_port_2, sim.port("c2"));
-        params.set(LngKey::Tarv_port_pc, sim.port("pc"));
-        params.set(LngKey::Tarv_tempserver_port, sim.port("udp"));
-        params.set(IntKey::Tarv_poll_interval, 1);
+        sim.pointAt(params);
         params.set(IntKey::Tarv_temp_plot_poll, 1);
         services.connectPassword = [] { return QStringLiteral("secret"); };
     }
