@@ -13,6 +13,7 @@
 #include "observatorysim.h"
 
 #include <QChartView>
+#include <QLineSeries>
 #include <QSignalSpy>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -407,13 +408,23 @@ TEST(TarvWindow, TemperatureLabelsLineUpWithThePlot)
         return top + fm.height() / 2.0;
     };
     const double tolerance = QFontMetrics(labels[0]->font()).height() / 4.0;
+    // The series by their names in the legend.
+    auto colourOf = [&](const QString &name) {
+        for (QAbstractSeries *series : view->chart()->series())
+            if (series->name() == name)
+                if (auto *line = qobject_cast<QLineSeries *>(series))
+                    return line->color();
+        return QColor();
+    };
     struct Line {
         const char *name;
-        QColor colour; // as the chart's tool tip says: red outside, blue inside
+        int legend; // UI text of the series' name
         double celsius;
-    } lines[] = {{"outside, 3 °C", Qt::red, 3.0}, {"inside, 19.5 °C", Qt::blue, 19.5}};
+    } lines[] = {{"outside, 3 °C", 10060, 3.0}, {"inside, 19.5 °C", 10061, 19.5}};
     for (const Line &line : lines) {
-        const double drawn = rowOf(line.colour);
+        const QColor colour = colourOf(c.texts.text(line.legend));
+        ASSERT_TRUE(colour.isValid()) << line.name;
+        const double drawn = rowOf(colour);
         ASSERT_GE(drawn, 0) << line.name;
         // Between the labels below and above it: -1 + 6 k.
         const int k = int((line.celsius + 1) / 6);
