@@ -13,6 +13,9 @@ class CataloguesService;
 namespace qor::logbook {
 class LogbookService;
 }
+namespace qor::observatory {
+class ObservatoryService;
+}
 namespace qor::obslist {
 class ObservationListService;
 }
@@ -24,4 +27,7 @@ class SurveyService;
 }
 namespace qor::userfiles {
 class UserFilesService;
+}
+namespace qor::telescope {
+class ReferencePointsService;
 }

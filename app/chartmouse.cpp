@@ -1,7 +1,7 @@
 #include "app/chartmouse.h"
 
 #include "app/application.h"
-#include "app/artificialsatellites.h"
+#include "chart/wiring/artificialsatellitesservice.h"
 #include "app/chartcommands.h"
 #include "app/chartdrawing.h"
 #include "app/chartpicture.h"
@@ -96,7 +96,7 @@ int ShiftBits(Qt::KeyboardModifiers m)
 }
 
 ChartMouse::ChartMouse(Application &app, chart::ChartEngine &engine, ChartDrawing &drawing, SolarSystemService &solar,
-                       ChartCommands &commands, ArtificialSatellitesService &satellites)
+                       ChartCommands &commands, chart::ArtificialSatellitesService &satellites)
     : m_app(app), m_engine(engine), m_drawing(drawing), m_solar(solar), m_commands(commands),
       m_satellites(satellites)
 {

@@ -17,13 +17,16 @@
 class QLabel;
 class QMenu;
 
+namespace qor::chart {
+class ArtificialSatellitesService;
+}
+
 namespace qor::app {
 
 class Application;
 class ChartDrawing;
 class SolarSystemService;
 class ChartCommands;
-class ArtificialSatellitesService;
 
 // Windows key code of a Qt key (0 for a key the chart has no command for).
 int WindowsKeyCode(int qtKey, bool keypad);
@@ -33,7 +36,7 @@ int ShiftBits(Qt::KeyboardModifiers modifiers);
 class ChartMouse : public QObject {
 public:
     ChartMouse(Application &app, chart::ChartEngine &engine, ChartDrawing &drawing, SolarSystemService &solar,
-               ChartCommands &commands, ArtificialSatellitesService &satellites);
+               ChartCommands &commands, chart::ArtificialSatellitesService &satellites);
     ~ChartMouse() override;
 
     chart::ChartInteraction &interaction() { return *m_interaction; }
@@ -99,7 +102,7 @@ private:
     ChartDrawing &m_drawing;
     SolarSystemService &m_solar;
     ChartCommands &m_commands;
-    ArtificialSatellitesService &m_satellites;
+    chart::ArtificialSatellitesService &m_satellites;
     std::unique_ptr<chart::ChartInteraction> m_interaction;
     QPointer<QLabel> m_popup;
     QPointer<QWidget> m_flash;

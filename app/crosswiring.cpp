@@ -12,7 +12,6 @@
 #include "app/objectinformation.h"
 #include "app/almanacservice.h"
 #include "app/outputservice.h"
-#include "app/referencepoints.h"
 #include "app/services.h"
 #include "app/sidepanel.h"
 #include "app/telescopewindows.h"
@@ -149,7 +148,6 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     }
     WireFullScreen(app, services);
     WireMountCommands(app, services);
-    WireReferencePoints(app, services);
     WireOutput(app, services);
     WireVisibility(app, services);
     WireAlmanac(app, services);

@@ -3,7 +3,7 @@
 #include "app/application.h"
 #include "app/chartmouse.h"
 #include "app/chartpicture.h"
-#include "app/legendlayout.h"
+#include "chart/view/legendlayout.h"
 #include "app/mainwindow.h"
 #include "core/settings/paramstore.h"
 
@@ -146,7 +146,7 @@ void MagnitudeBar::arrangeLegends()
     const ProgramConstants &c = m_app.constants();
     const float tpp = c.ScreenTwipsPerPixelX;
     auto rect = [tpp](const QWidget *widget) {
-        LegendRect r;
+        chart::LegendRect r;
         if (!widget)
             return r;
         const int width = std::max(widget->minimumWidth(), widget->sizeHint().width());
@@ -157,7 +157,7 @@ void MagnitudeBar::arrangeLegends()
     };
     auto label = [w](const char *name) -> QWidget * { return w->label(QString::fromLatin1(name)); };
     QWidget *sliders = m_lut->parentWidget();
-    LegendControls l;
+    chart::LegendControls l;
     l.fieldBox8 = rect(w->legendBox(QStringLiteral("txtLgdEquaPos(8)")));
     l.fieldText = rect(w->legendBox(QStringLiteral("txtLgdField")));
     l.starPicture = rect(m_star);
@@ -171,8 +171,8 @@ void MagnitudeBar::arrangeLegends()
     l.julianDay = rect(label("lblJD"));
     l.siderealTime = rect(label("lblST"));
     const bool square = m_app.params().get(core::IntKey::Field_square) != 0;
-    const QRect chart = w->picMap()->geometry();
-    ArrangeLegends(l, float(chart.bottom() + 1) * c.ScreenTwipsPerPixelY, float(w->width()) * tpp, square, tpp, 20);
+    const QRect picture = w->picMap()->geometry();
+    chart::ArrangeLegends(l, float(picture.bottom() + 1) * c.ScreenTwipsPerPixelY, float(w->width()) * tpp, square, tpp, 20);
     auto apply = [](QWidget *widget, bool visible) {
         if (widget && widget->isVisibleTo(widget->parentWidget()) != visible)
             widget->setVisible(visible);

@@ -8,6 +8,7 @@
 #include "app/mountsession.h"
 #include "app/objectinformation.h"
 #include "app/services.h"
+#include "observatory/wiring/observatoryservice.h"
 #include "app/sidepanel.h"
 #include "observatory/windows/consolecommands.h"
 #include "app/telescopewindows.h"

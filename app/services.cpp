@@ -1,4 +1,5 @@
 #include "app/services.h"
+#include "observatory/wiring/observatoryservice.h"
 #include "backimages/wiring/backimagesservice.h"
 
 #include "app/commands/defaulttargets.h"
@@ -74,7 +75,7 @@ private:
 
 } // namespace
 
-ProgramServices::ProgramServices(Application &app) : m_app(app)
+ProgramServices::ProgramServices(Application &app, const core::ServiceContext &context) : m_app(app)
 {
     chart::ChartEngineContext ctx{app.params(), app.messages(), nullptr, app.instant(), app.site(),
                                   app.state().ProgramFolder, app.state().WorkFolder,
@@ -98,22 +99,6 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
         m_solarSystem->sunMoon(sun, moon, phase);
     };
     m_commands = std::make_unique<ChartCommands>(app.params(), engine, m_fieldMarkerSizes, app.site(), m_clock);
-    m_observatory = std::make_unique<ObservatoryService>(app, engine, *m_commands);
-    m_observatory->allSkySky = [this, &app] {
-        observatory::AllSkySky sky;
-        const chart::Solsys &solsys = m_solarSystem->solsys();
-        const QByteArray theory = QFile::encodeName(solsys.theoryPath());
-        const double jd = core::JulianDayOfPcClock(-1, app.site(), m_clock);
-        double az = 0, sun = 0, moon = 0;
-        vur::GetBodyTopocentricAltAz(vur::Sun, theory.constData(), solsys.frameFlag(), jd, app.site(), az, sun);
-        vur::GetBodyTopocentricAltAz(vur::Moon, theory.constData(), solsys.frameFlag(), jd, app.site(), az, moon);
-        sky.sunAltitude = sun * 180.0 / 3.14159265358979323846;
-        sky.moonAltitude = moon * 180.0 / 3.14159265358979323846;
-        float percentage = 0;
-        std::int16_t waxing = 0;
-        sky.moonIllumination = solsys.GetMoonIllumination(jd, percentage, waxing);
-        return sky;
-    };
     chart::ChartEngineHooks &h = engine.hooks;
     h.pictureSize = [this] {
         MainWindow *w = m_app.mainWindow();
@@ -199,7 +184,10 @@ ProgramServices::ProgramServices(Application &app) : m_app(app)
                                           {QStringLiteral("day_num_in_year"), date}, 3.0f, true,
                                           m_app.params().get(core::IntKey::Python_enable) == 1);
     };
-    m_satellites = std::make_unique<ArtificialSatellitesService>(app, engine, *m_scripts, m_drawing->hooks());
+    m_satellites = std::make_unique<chart::ArtificialSatellitesService>(
+        context, engine, *m_scripts, m_drawing->hooks(),
+        chart::ArtificialSatellitesService::Links{
+            .fileCountChanged = [&app](int count) { app.state().SatelliteFileCount = count; }});
     if (app.mainWindow()) {
         m_mouse = std::make_unique<ChartMouse>(app, engine, *m_drawing, *m_solarSystem, *m_commands, *m_satellites);
         chart::ChartInteractionHooks &ih = m_mouse->interaction().hooks;
@@ -548,7 +536,7 @@ core::StartArgumentHandlers ProgramServices::startArgumentHandlers()
     handlers.loadConfiguration = [this](const QString &path) { loadConfiguration(path, true, false); };
     handlers.owCommand = m_app.hooks.owCommand;
     handlers.imageProcessing = [this] { m_picture->ShowImageProcessing(); };
-    handlers.console = [this] { m_observatory->ShowConsole(); };
+    handlers.console = [this] { wired.observatory->ShowConsole(); };
     handlers.openImage = [this](const QString &path, const QString &) { m_picture->OpenImage(path); };
     handlers.updateElements = [this] {
         // The update runs without the user, then the program ends as an ordinary exit does,

@@ -4,7 +4,6 @@
 // computation, legends, folder checks), the chart's drawing and layers, the chart commands
 // and the start arguments. The application fills
 // every hook that a caller (a test, a later part of the program) has not set already.
-#include "app/artificialsatellites.h"
 #include "app/capabilityservices.h"
 #include "app/chartcommands.h"
 #include "app/chartdrawing.h"
@@ -15,10 +14,10 @@
 #include "app/objectinformation.h"
 #include "app/elementdatabase.h"
 #include "app/pictureservice.h"
-#include "app/observatoryservice.h"
 #include "options/versioncheck.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
+#include "chart/wiring/artificialsatellitesservice.h"
 #include "chart/solarsystem/naturalsatellitescript.h"
 #include "chart/fieldmarkers/fieldmarkersettings.h"
 #include "core/chartinstant.h"
@@ -43,7 +42,8 @@ class ObservingService;
 
 class ProgramServices {
 public:
-    explicit ProgramServices(Application &app);
+    // The chart's services are made from `context`, as the wiring list makes the others.
+    ProgramServices(Application &app, const core::ServiceContext &context);
     ~ProgramServices();
 
     // Fills the empty hooks of the application with these services.
@@ -62,7 +62,7 @@ public:
     MountSession &mount() { return *m_mount; }
     // The hand controller over the mount session.
     TelescopeWindows &telescopeWindows() { return *m_telescopeWindows; }
-    ArtificialSatellitesService &satellites() { return *m_satellites; }
+    chart::ArtificialSatellitesService &satellites() { return *m_satellites; }
     // The chart's mouse, wheel and keys; null without a main window.
     ChartMouse *mouse() { return m_mouse.get(); }
     // The object information: ShowObjectInformation(const vur::ChartObject &) and the
@@ -98,7 +98,7 @@ public:
     surveys::SurveyService &surveys() { return *wired.surveys; }
     userfiles::UserFilesService &userFiles() { return *wired.userFiles; }
     // The remote-observatory console.
-    ObservatoryService &observatory() { return *m_observatory; }
+    observatory::ObservatoryService &observatory() { return *wired.observatory; }
     // The services that the wiring list (app/wiring.h) makes beside their capabilities, set
     // by it before wire().
     struct Wired {
@@ -109,10 +109,13 @@ public:
         logbook::LogbookService *logbook = nullptr;
         obslist::ObservationListService *observationList = nullptr;
         planner::PlannerService *planner = nullptr;
+        observatory::ObservatoryService *observatory = nullptr;
     } wired;
 
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
+    // The PC clock the chart instant and the sky of the all-sky camera read.
+    const core::Clock &clock() const { return m_clock; }
 
     // What the start argument can be handed to: the windows of the stand-alone start modes
     // are added here as they come; a configuration file is loaded with restart.
@@ -133,7 +136,7 @@ private:
     std::unique_ptr<ChartCommands> m_commands;
     std::unique_ptr<SolarSystemService> m_solarSystem;
     std::unique_ptr<core::ScriptRunner> m_scripts;
-    std::unique_ptr<ArtificialSatellitesService> m_satellites;
+    std::unique_ptr<chart::ArtificialSatellitesService> m_satellites;
     std::unique_ptr<ObjectInformationService> m_objectInfo;
     std::unique_ptr<chart::NaturalSatelliteScriptCache> m_naturalSatellites;
     std::unique_ptr<ChartMouse> m_mouse;
@@ -155,7 +158,6 @@ private:
     std::unique_ptr<PrintingService> m_printing;
     std::unique_ptr<PictureService> m_picture;
     std::unique_ptr<ObservingService> m_observing;
-    std::unique_ptr<ObservatoryService> m_observatory;
 };
 
 } // namespace qor::app

@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 #include "app/commands/maincommands.h"
 #include "app/launch.h"
-#include "app/artificialsatellites.h"
+#include "chart/wiring/artificialsatellitesservice.h"
 #include "app/services.h"
 #include "app/windoworder.h"
 #include "app/solarsystem.h"

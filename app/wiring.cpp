@@ -28,7 +28,10 @@
 // - It never receives Application or ProgramServices, and its tests live in tests/<capability>,
 //   where it is made from its interfaces alone (tests/support/servicefixture.h).
 // ProgramServices still holds the services not yet moved beside their capabilities; it reaches
-// the moved ones through its `wired` pointers, set here before it is wired.
+// the moved ones through its `wired` pointers, set here before it is wired. The chart's own
+// services that the chart mouse needs while ProgramServices is made (the artificial
+// satellites) are made there from this list's context, until the chart's drawing and mouse
+// move out too.
 #include "app/wiring.h"
 
 #include "app/application.h"
@@ -51,17 +54,23 @@
 #include "backimages/wiring/backimagesservice.h"
 #include "catalogues/wiring/cataloguesservice.h"
 #include "chart/interaction/chartinteraction.h"
+#include "core/chartinstant.h"
 #include "elements/windows/elementwindow.h"
 #include "find/findcontroller.h"
 #include "logbook/logbooksession.h"
 #include "logbook/wiring/logbookservice.h"
+#include "observatory/wiring/observatoryservice.h"
 #include "obslist/wiring/observationlistservice.h"
 #include "output/printtarget.h"
 #include "planner/wiring/plannerservice.h"
 #include "surveys/wiring/surveyservice.h"
+#include "telescope/wiring/referencepointsservice.h"
 #include "userfiles/wiring/userfilesservice.h"
+#include "vur/solarsystem.h"
+#include "vur/vur.h"
 
 #include <QAction>
+#include <QFile>
 
 namespace qor::app {
 
@@ -166,7 +175,7 @@ ProgramWiring::ProgramWiring(Application &app)
                 *m_windows,
                 *m_commands}
 {
-    m_services = std::make_unique<ProgramServices>(app);
+    m_services = std::make_unique<ProgramServices>(app, m_context);
     ProgramServices &s = *m_services;
     static_cast<MainWindowPlacement &>(*m_windows).services = &s;
     StartupHooks &h = app.hooks;
@@ -276,6 +285,69 @@ ProgramWiring::ProgramWiring(Application &app)
             .printLines = printLines,
         });
 
+    m_referencePoints = std::make_unique<telescope::ReferencePointsService>(
+        m_context, engine, s.drawing().layers().referenceStars,
+        telescope::ReferencePointsService::Links{
+            .libraryMessagesShown = [&app] { return app.state().LibraryMessagesOn == -1; },
+            .countChanged = [&app](int count) { app.state().ReferenceStarCount = count; },
+            .updateToolBarToggles =
+                [&h](int flag) {
+                    if (h.updateToolBarToggles)
+                        h.updateToolBarToggles(flag);
+                },
+        });
+    m_observatory = std::make_unique<observatory::ObservatoryService>(
+        m_context, engine,
+        observatory::ObservatoryService::Links{
+            .consoleAlone = [&app] { return app.state().StartMode == 2; },
+            .usePcClock = [&s] { s.commands().UsePCClockDate(); },
+            .editDateTime = editDateTime,
+            .currentObject = [&s]() -> const vur::ChartObject * {
+                return s.mouse() ? &s.mouse()->interaction().picker.CurrentObject : nullptr;
+            },
+            .windowAloneClicked =
+                [&app] {
+                    QWidget *main = app.mainWindow();
+                    if (!main)
+                        return;
+                    const MainVisibilityChange r =
+                        UpdateMainWindowVisibility(0, 8, app.state().StartMode, {}, main->isVisible());
+                    if (r.change)
+                        main->setVisible(r.visible);
+                },
+            .updateToolBarToggles =
+                [&h](int flag) {
+                    if (h.updateToolBarToggles)
+                        h.updateToolBarToggles(flag);
+                },
+            .setPositionMarks =
+                [&s](std::function<std::vector<observatory::ProgramPositionMark>()> marks) {
+                    s.drawing().positionMarks = [marks = std::move(marks)] {
+                        std::vector<ChartDrawing::PositionMark> out;
+                        for (const observatory::ProgramPositionMark &m : marks())
+                            out.push_back({m.ra, m.dec, QString::number(m.sequence), m.focus});
+                        return out;
+                    };
+                },
+            .observationList = *m_observationList,
+        });
+    // The sky of the all-sky camera's exposures at the PC clock's instant.
+    m_observatory->allSkySky = [&s, &app] {
+        observatory::AllSkySky sky;
+        const chart::Solsys &solsys = s.solarSystem().solsys();
+        const QByteArray theory = QFile::encodeName(solsys.theoryPath());
+        const double jd = core::JulianDayOfPcClock(-1, app.site(), s.clock());
+        double az = 0, sun = 0, moon = 0;
+        vur::GetBodyTopocentricAltAz(vur::Sun, theory.constData(), solsys.frameFlag(), jd, app.site(), az, sun);
+        vur::GetBodyTopocentricAltAz(vur::Moon, theory.constData(), solsys.frameFlag(), jd, app.site(), az, moon);
+        sky.sunAltitude = sun * 180.0 / 3.14159265358979323846;
+        sky.moonAltitude = moon * 180.0 / 3.14159265358979323846;
+        float percentage = 0;
+        std::int16_t waxing = 0;
+        sky.moonIllumination = solsys.GetMoonIllumination(jd, percentage, waxing);
+        return sky;
+    };
+
     ProgramServices::Wired &wired = s.wired;
     wired.userFiles = m_userFiles.get();
     wired.backImages = m_backImages.get();
@@ -284,6 +356,7 @@ ProgramWiring::ProgramWiring(Application &app)
     wired.logbook = m_logbook.get();
     wired.observationList = m_observationList.get();
     wired.planner = m_planner.get();
+    wired.observatory = m_observatory.get();
 }
 
 ProgramWiring::~ProgramWiring() = default;
@@ -338,6 +411,8 @@ void ProgramWiring::wire()
                              .addToObservationList = slot(menu, &chart::ChartActionTargets::addToObservationList),
                              .drawingFrame = slot(drawing, &ChartDrawing::observationListFrame),
                              .observationTracks = slot(layers, &chart::PainterHooks::ObservationTracks)});
+    m_referencePoints->wire({.loadReferenceStars = slot(t, &CommandTargets::loadReferenceStars),
+                             .clearReferenceStars = slot(t, &CommandTargets::clearReferenceStars)});
     m_planner->wire({.observationPlanner = slot(t, &CommandTargets::observationPlanner),
                      .addToPlanner = slot(menu, &chart::ChartActionTargets::addToPlanner)});
 }

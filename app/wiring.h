@@ -33,6 +33,8 @@ public:
     logbook::LogbookService &logbook() { return *m_logbook; }
     obslist::ObservationListService &observationList() { return *m_observationList; }
     planner::PlannerService &planner() { return *m_planner; }
+    telescope::ReferencePointsService &referencePoints() { return *m_referencePoints; }
+    observatory::ObservatoryService &observatory() { return *m_observatory; }
 
 private:
     Application &m_app;
@@ -49,6 +51,8 @@ private:
     std::unique_ptr<obslist::ObservationListService> m_observationList;
     std::unique_ptr<catalogues::CataloguesService> m_catalogues;
     std::unique_ptr<planner::PlannerService> m_planner;
+    std::unique_ptr<telescope::ReferencePointsService> m_referencePoints;
+    std::unique_ptr<observatory::ObservatoryService> m_observatory;
 };
 
 } // namespace qor::app

@@ -8,6 +8,7 @@
 #include "app/hookfill.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
+#include "observatory/wiring/observatoryservice.h"
 #include "app/toolbars/toolbardialog.h"
 #include "app/toolbars/helptooltips.h"
 #include "app/toolbars/toolbars.h"

@@ -4,7 +4,7 @@
 // console is opened as the menu does, connected with a click, and a webcam, the IP video and
 // the all-sky camera are switched on with clicks; each picture is written in the work folder
 // and shown. The all-sky web server's password is typed in the observatory options.
-#include "app/observatoryservice.h"
+#include "observatory/wiring/observatoryservice.h"
 #include "observatory/camerahttpsim.h"
 #include "observatory/observatorysim.h"
 #include "observatory/console/allskytimer.h"
@@ -126,7 +126,7 @@ public:
     // The console as the menu opens it.
     observatory::TarvWindow &console()
     {
-        app::ObservatoryService &observatory = app->services()->observatory();
+        observatory::ObservatoryService &observatory = app->services()->observatory();
         observatory.ShowConsole();
         observatory::TarvWindow &c = observatory.window();
         EXPECT_TRUE(test::waitFor([&] { return c.isVisible(); }));

@@ -1,7 +1,7 @@
 // The console's main-window switch in the running program: a click on imgWindowAlone hides
 // the main window and the next one shows it again, the switch painted light red while the main
 // window is hidden; the console started alone ("/tarv") has no switch.
-#include "app/observatoryservice.h"
+#include "observatory/wiring/observatoryservice.h"
 #include "observatory/windows/tarvwindow.h"
 #include "support/runningprogram.h"
 
@@ -22,7 +22,7 @@ QColor shapeColour(const QFrame *shape) { return shape->palette().color(QPalette
 
 TEST_F(ConsoleWindowAlone, ClickHidesAndShowsTheMainWindow)
 {
-    app::ObservatoryService &observatory = app->services()->observatory();
+    observatory::ObservatoryService &observatory = app->services()->observatory();
     observatory.ShowConsole();
     observatory::TarvWindow &console = observatory.window();
     ASSERT_TRUE(test::waitFor([&] { return console.isVisible(); }));

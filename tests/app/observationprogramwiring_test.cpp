@@ -1,7 +1,7 @@
 // The observation-program editor in the running program: opened by the console's program
 // button, and its time table written into the observation list, shown on the night's date.
+#include "observatory/wiring/observatoryservice.h"
 #include "obslist/wiring/observationlistservice.h"
-#include "app/observatoryservice.h"
 #include "observatory/windows/consolecommands.h"
 #include "observatory/windows/programeditorwindow.h"
 #include "support/runningprogram.h"
@@ -32,7 +32,7 @@ void type(QWidget &w, const QString &name, const QString &text)
 
 TEST_F(ObservationProgramWiring, ConsoleButtonOpensTheEditorAndItsTimeTableFillsTheList)
 {
-    app::ObservatoryService &observatory = app->services()->observatory();
+    observatory::ObservatoryService &observatory = app->services()->observatory();
     observatory.ShowConsole();
     observatory::TarvWindow &console = observatory.window();
     ASSERT_TRUE(test::waitFor([&] { return console.isVisible(); }));
@@ -117,7 +117,7 @@ TEST_F(ObservationProgramWiring, ConsoleButtonOpensTheEditorAndItsTimeTableFills
 
 TEST_F(ObservationProgramWiring, DisplayAndHideMarkTheProgramsPositionsOnTheChart)
 {
-    app::ObservatoryService &observatory = app->services()->observatory();
+    observatory::ObservatoryService &observatory = app->services()->observatory();
     observatory.ShowProgramEditor();
     observatory::ProgramEditorWindow *editor = observatory.programEditor();
     ASSERT_NE(editor, nullptr);

@@ -1,6 +1,6 @@
-#include "app/legendlayout.h"
+#include "chart/view/legendlayout.h"
 
-namespace qor::app {
+namespace qor::chart {
 
 void ArrangeLegends(LegendControls &c, float b, float windowWidth, bool fieldSquare, float twipsPerPixelX,
                     float margin)
@@ -52,4 +52,4 @@ void ArrangeLegends(LegendControls &c, float b, float windowWidth, bool fieldSqu
     c.siderealTime.visible = fits(c.siderealTime);
 }
 
-} // namespace qor::app
+} // namespace qor::chart

@@ -1,57 +1,55 @@
-#include "app/artificialsatellites.h"
+#include "chart/wiring/artificialsatellitesservice.h"
 
-#include "app/application.h"
-#include "app/mainwindow.h"
 #include "chart/compute/chartengine.h"
 #include "chart/painter/chartframe.h"
 #include "chart/windows/artificialsatellitesdialog.h"
 #include "core/scriptrunner.h"
+#include "core/messages.h"
 #include "core/settings/paramstore.h"
 
-#include <QAction>
 #include <QDir>
 
-namespace qor::app {
+namespace qor::chart {
 
 using core::IntKey;
 using core::SngKey;
 using core::StrKey;
 
-ArtificialSatellitesService::ArtificialSatellitesService(Application &app, chart::ChartEngine &engine,
-                                                         core::ScriptRunner &scripts,
-                                                         chart::PainterHooks &painterHooks)
-    : m_app(app), m_engine(engine),
+ArtificialSatellitesService::ArtificialSatellitesService(const core::ServiceContext &context, ChartEngine &engine,
+                                                         core::ScriptRunner &scripts, PainterHooks &painterHooks,
+                                                         Links links)
+    : m_ctx(context), m_engine(engine), m_links(std::move(links)),
       m_satellites(
-          QDir(app.state().WorkFolder).filePath(QStringLiteral("vur.sat")), app.messages(),
+          QDir(context.workFolder).filePath(QStringLiteral("vur.sat")), context.messages,
           // The periodic positions: beside the window, a failure said once per run.
-          [&app, &scripts](const QStringList &arguments, float timeoutSeconds,
+          [&params = context.params, &scripts](const QStringList &arguments, float timeoutSeconds,
                            std::function<void(const QString &)> done) {
               scripts.RunPythonHelperAsync(core::PythonArtificialSatellites, QStringLiteral("qor_ephem.py"), arguments,
-                                           timeoutSeconds, app.params().get(IntKey::Python_enable) == 1,
+                                           timeoutSeconds, params.get(IntKey::Python_enable) == 1,
                                            std::move(done));
           },
           // One satellite's place for a tracking rate, asked for by the user.
-          [&app, &scripts](const QStringList &arguments, float timeoutSeconds) {
+          [&params = context.params, &scripts](const QStringList &arguments, float timeoutSeconds) {
               return scripts.RunPythonHelper(core::PythonArtificialSatellites, QStringLiteral("qor_ephem.py"),
                                              arguments, timeoutSeconds, true,
-                                             app.params().get(IntKey::Python_enable) == 1);
+                                             params.get(IntKey::Python_enable) == 1);
           })
 {
     m_satellites.updated = [this] { m_engine.RequestChartRedraw(); };
     engine.hooks.computeSatellitePositions = [this] {
-        m_satellites.ComputeSatellitePositions(m_app.instant().Date, m_app.site());
-        // The one-second timer's periodic refresh needs at least one listed file.
-        m_app.state().SatelliteFileCount = m_satellites.fileList().count;
+        m_satellites.ComputeSatellitePositions(m_ctx.instant.Date, m_ctx.site);
+        if (m_links.fileCountChanged)
+            m_links.fileCountChanged(m_satellites.fileList().count);
     };
-    painterHooks.Satellites = [this](chart::LayerContext &c) {
-        const core::ParamStore &p = m_app.params();
-        chart::SatelliteDrawSettings s;
+    painterHooks.Satellites = [this](LayerContext &c) {
+        const core::ParamStore &p = m_ctx.params;
+        SatelliteDrawSettings s;
         s.labelNames = p.get(IntKey::Artsat_label_names) == 1;
         s.font = {p.get(StrKey::Font_objects_name), p.get(SngKey::Font_objects_size),
                   p.get(IntKey::Font_objects_bold) == 1, p.get(IntKey::Font_objects_italic) == 1};
         // On paper a grey label turns black under automatic colours, and everything is black
         // without colour printing.
-        s.labelColour = c.paper ? chart::PaperLabelColour(c.colours[48], *c.paper, qRgb(128, 128, 128)) : c.colours[48];
+        s.labelColour = c.paper ? PaperLabelColour(c.colours[48], *c.paper, qRgb(128, 128, 128)) : c.colours[48];
         m_satellites.DrawSatellites(c, s);
     };
 }
@@ -71,19 +69,14 @@ bool ArtificialSatellitesService::command(const QString &entry)
 
 void ArtificialSatellitesService::showDisplayState()
 {
-    MainWindow *w = m_app.mainWindow();
-    if (!w)
-        return;
-    const bool on = m_app.params().get(IntKey::Display_artificial_satellites) == 1;
-    if (QAction *a = w->button(QStringLiteral("artsat")))
-        a->setChecked(on);
-    if (QAction *a = w->entry(QStringLiteral("ArtSatMenuItem")))
-        a->setChecked(on);
+    const bool on = m_ctx.params.get(IntKey::Display_artificial_satellites) == 1;
+    m_ctx.commands.setChecked(QStringLiteral("artsat"), on);
+    m_ctx.commands.setChecked(QStringLiteral("ArtSatMenuItem"), on);
 }
 
 void ArtificialSatellitesService::toggleDisplay()
 {
-    core::ParamStore &p = m_app.params();
+    core::ParamStore &p = m_ctx.params;
     p.set(IntKey::Display_artificial_satellites,
           std::int16_t(p.get(IntKey::Display_artificial_satellites) == 1 ? 0 : 1));
     showDisplayState();
@@ -92,10 +85,10 @@ void ArtificialSatellitesService::toggleDisplay()
 
 void ArtificialSatellitesService::openWindow()
 {
-    chart::ArtificialSatellitesDialog dialog(
-        m_app.params(), m_app.messages(), m_satellites.satFilePath(), [this] { showDisplayState(); },
-        [this] { m_engine.RefreshChart(-1, 0); }, m_app.mainWindow());
+    ArtificialSatellitesDialog dialog(
+        m_ctx.params, m_ctx.messages, m_satellites.satFilePath(), [this] { showDisplayState(); },
+        [this] { m_engine.RefreshChart(-1, 0); }, m_ctx.windows.mainWindow());
     dialog.exec();
 }
 
-} // namespace qor::app
+} // namespace qor::chart

@@ -2,12 +2,12 @@
 // sidereal-time and Julian-day labels, the magnitude buttons, the sliders, the Moon-phase
 // picture and the date labels as each would reach the cursor-position box; the boxes and the
 // indicator pictures always stay.
-#include "app/legendlayout.h"
+#include "chart/view/legendlayout.h"
 
 #include <gtest/gtest.h>
 
-using qor::app::ArrangeLegends;
-using qor::app::LegendControls;
+using qor::chart::ArrangeLegends;
+using qor::chart::LegendControls;
 
 namespace {
 

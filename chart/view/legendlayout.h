@@ -3,7 +3,7 @@
 // Each control left of the cursor-position box txtLgdPos is shown only while its right edge
 // stays left of that box (50 twips kept free); the boxes and the two indicator pictures
 // always stay.
-namespace qor::app {
+namespace qor::chart {
 
 struct LegendRect {
     float left = 0, top = 0, width = 0, height = 0;
@@ -30,4 +30,4 @@ struct LegendControls {
 void ArrangeLegends(LegendControls &c, float chartBottom, float windowWidth, bool fieldSquare, float twipsPerPixelX,
                     float margin);
 
-} // namespace qor::app
+} // namespace qor::chart

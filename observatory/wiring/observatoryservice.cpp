@@ -1,19 +1,15 @@
-#include "app/observatoryservice.h"
+#include "observatory/wiring/observatoryservice.h"
 
-#include "app/application.h"
-#include "app/chartcommands.h"
-#include "app/chartdrawing.h"
-#include "app/mainwindow.h"
-#include "app/objectinformation.h"
-#include "app/services.h"
-#include "app/windoworder.h"
 #include "chart/compute/chartengine.h"
 #include "core/http.h"
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+#include "info/datetimeexchange.h"
 #include "observatory/console/allskytimer.h"
 #include "observatory/link/credentials.h"
 #include "observatory/programs/positions.h"
 #include "observatory/programs/programdates.h"
-#include "app/chartmouse.h"
 #include "observatory/programs/timetable.h"
 #include "observatory/windows/programeditorwiring.h"
 #include "obslist/wiring/observationlistservice.h"
@@ -29,9 +25,9 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QTimer>
+#include <QWidget>
 
-
-namespace qor::app {
+namespace qor::observatory {
 
 using core::IntKey;
 
@@ -41,11 +37,14 @@ namespace {
 // window's close does (settings saved).
 class EndsTheRunOnClose : public QObject {
 public:
-    EndsTheRunOnClose(Application &app, QObject *parent) : QObject(parent), m_app(app) {}
+    EndsTheRunOnClose(const std::function<bool()> &alone, core::ProgramWindows &windows, QObject *parent)
+        : QObject(parent), m_alone(alone), m_windows(windows)
+    {
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Close && m_app.state().StartMode == 2) {
-            QPointer<QWidget> main = m_app.mainWindow();
+        if (event->type() == QEvent::Close && m_alone && m_alone()) {
+            QPointer<QWidget> main = m_windows.mainWindow();
             QTimer::singleShot(0, [main] {
                 if (main)
                     main->close();
@@ -56,13 +55,14 @@ public:
     }
 
 private:
-    Application &m_app;
+    std::function<bool()> m_alone;
+    core::ProgramWindows &m_windows;
 };
 
 } // namespace
 
-ObservatoryService::ObservatoryService(Application &app, chart::ChartEngine &engine, ChartCommands &commands)
-    : m_app(app), m_engine(engine), m_commands(commands)
+ObservatoryService::ObservatoryService(const core::ServiceContext &context, chart::ChartEngine &engine, Links links)
+    : m_ctx(context), m_engine(engine), m_links(std::move(links))
 {
 }
 
@@ -75,18 +75,18 @@ QString ObservatoryService::credential(core::StrKey key)
 {
     if (m_credentialsSet.contains(int(key)))
         return m_secrets.password(QString::fromLatin1(core::paramKey(key)));
-    const observatory::CredentialRead r = observatory::ReadCredential(m_app.params(), key, m_secrets);
+    const observatory::CredentialRead r = observatory::ReadCredential(m_ctx.params, key, m_secrets);
     if (r.sessionOnly && !m_sessionOnlySaid) {
         m_sessionOnlySaid = true;
         if (m_window)
-            m_window->link().LogMessage(m_app.texts().text(10054));
+            m_window->link().LogMessage(m_ctx.texts.text(10054));
     }
     return r.value;
 }
 
 QStringList ObservatoryService::publicAddressServices() const
 {
-    return observatory::PublicAddressServicesFrom(m_app.params().get(core::StrKey::Tarv_public_ip_services));
+    return observatory::PublicAddressServicesFrom(m_ctx.params.get(core::StrKey::Tarv_public_ip_services));
 }
 
 void ObservatoryService::setCredential(core::StrKey key, const QString &value)
@@ -96,7 +96,7 @@ void ObservatoryService::setCredential(core::StrKey key, const QString &value)
     // A legacy value is obsolete once the secret service holds the new one; without a secret
     // service it stays for the next run, the new value lasting this run only.
     if (status == core::SecretStore::Status::Done)
-        m_app.params().set(key, QString());
+        m_ctx.params.set(key, QString());
 }
 
 observatory::TarvOptionsDialog &ObservatoryService::optionsDialog()
@@ -126,7 +126,7 @@ observatory::TarvOptionsDialog &ObservatoryService::optionsDialog()
             if (!m_window)
                 return;
             observatory::ControllerLink &link = m_window->link();
-            if (m_app.params().get(core::LngKey::Tarv_ipps_port) > 0) {
+            if (m_ctx.params.get(core::LngKey::Tarv_ipps_port) > 0) {
                 link.PowerSwitchTick();
                 if (!link.powerSwitchTimer().isActive())
                     link.powerSwitchTimer().start();
@@ -137,8 +137,8 @@ observatory::TarvOptionsDialog &ObservatoryService::optionsDialog()
                                                   [this](const QString &url) { return m_rest.RestGet(1, url, 3); });
         };
         h.resetTempServer = [this] { window().link().ResetTempServer(); };
-        m_optionsModel = std::make_unique<observatory::TarvOptionsModel>(m_app.params(), m_app.messages(), std::move(h));
-        m_options = new observatory::TarvOptionsDialog(*m_optionsModel, m_app.texts(), &window());
+        m_optionsModel = std::make_unique<observatory::TarvOptionsModel>(m_ctx.params, m_ctx.messages, std::move(h));
+        m_options = new observatory::TarvOptionsDialog(*m_optionsModel, m_ctx.texts, &window());
     }
     return *m_options;
 }
@@ -158,7 +158,7 @@ observatory::ImageSessions &ObservatoryService::imageSessions()
             if (m_window)
                 m_window->link().LogMessage(text);
         };
-        s.errorBox = [this](int first, int second) { m_app.messages().MsgRes2(first, second, -1); };
+        s.errorBox = [this](int first, int second) { m_ctx.messages.MsgRes2(first, second, -1); };
         s.showNoImage = [this](const QString &label, const QString &text) {
             if (!m_window)
                 return;
@@ -168,7 +168,7 @@ observatory::ImageSessions &ObservatoryService::imageSessions()
             m_window->link().state().cells.insert(label, cell);
             m_window->cellChanged(label);
         };
-        m_imageSessions = std::make_unique<observatory::ImageSessions>(m_app.params(), m_app.texts(),
+        m_imageSessions = std::make_unique<observatory::ImageSessions>(m_ctx.params, m_ctx.texts,
                                                                        w.link().state().capabilities, std::move(s));
     }
     return *m_imageSessions;
@@ -187,7 +187,7 @@ void ObservatoryService::drawRemoteMarker(double ra, double dec, int image)
             markers.EraseTelescopeMarker();
         return;
     }
-    MainWindow *w = m_app.mainWindow();
+    QWidget *w = m_ctx.windows.mainWindow();
     if (!w || !w->isVisible())
         return;
     if (markers.TelescopeMarkerShown && markers.TelescopeMarkerPicture != image)
@@ -198,7 +198,7 @@ void ObservatoryService::drawRemoteMarker(double ra, double dec, int image)
     const float px = v.pictureX(x), py = v.pictureY(y);
     const float width = 2.0f * v.ScreenCentreX, height = 2.0f * v.ScreenCentreY;
     const bool outside = px < 0 || py < 0 || px > width || py > height;
-    if (outside && m_app.params().get(IntKey::Thc_auto_tracking) == 1)
+    if (outside && m_ctx.params.get(IntKey::Thc_auto_tracking) == 1)
         m_engine.SetView(float(ra), float(dec), v.FieldWidth, v.FieldHeight);
     else
         markers.DrawTelescopeMarker(outside ? -1 : 0, px, py, std::int16_t(image));
@@ -209,13 +209,16 @@ observatory::TarvWindow &ObservatoryService::window()
     if (!m_window) {
         observatory::LinkServices s;
         s.observerSite = [this] {
-            const auto &site = m_app.site();
+            const auto &site = m_ctx.site;
             return std::pair<double, double>(site.Longitude, site.Latitude);
         };
-        s.chartFollowsPcClock = [this] { return m_app.params().get(IntKey::Date_PC_time) != 0; };
-        s.usePcClock = [this] { m_commands.UsePCClockDate(); };
+        s.chartFollowsPcClock = [this] { return m_ctx.params.get(IntKey::Date_PC_time) != 0; };
+        s.usePcClock = [this] {
+            if (m_links.usePcClock)
+                m_links.usePcClock();
+        };
         s.remoteMountMarker = [this](double ra, double dec, int image) { drawRemoteMarker(ra, dec, image); };
-        s.workFolder = [this] { return m_app.state().WorkFolder; };
+        s.workFolder = [this] { return m_ctx.workFolder; };
         s.connectPassword = [this] { return credential(core::StrKey::Tarv_connect_password); };
         s.roofPassword = [this] { return credential(core::StrKey::Tarv_roof_password); };
         s.ippsUser = [this] { return credential(core::StrKey::Tarv_ipps_user); };
@@ -226,8 +229,9 @@ observatory::TarvWindow &ObservatoryService::window()
                 return m_rest.RestGet(1, url, 3);
             });
         };
-        QWidget *parent = m_app.state().StartMode == 2 ? nullptr : m_app.mainWindow();
-        m_window = new observatory::TarvWindow(m_app.params(), m_app.texts(), m_app.messages().sink(), std::move(s), parent);
+        const bool alone = m_links.consoleAlone && m_links.consoleAlone();
+        QWidget *parent = alone ? nullptr : m_ctx.windows.mainWindow();
+        m_window = new observatory::TarvWindow(m_ctx.params, m_ctx.texts, m_ctx.messages.sink(), std::move(s), parent);
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         // The camera feeds read the video server's credentials from the secret service and
         // open the FTP image sessions of the webcams and the all-sky camera.
@@ -236,23 +240,21 @@ observatory::TarvWindow &ObservatoryService::window()
             fs.credential = [this](core::StrKey key) { return credential(key); };
             fs.imageSessions = [this]() -> observatory::ImageSessions & { return imageSessions(); };
         }
-        m_window->installEventFilter(new EndsTheRunOnClose(m_app, m_window));
+        m_window->installEventFilter(new EndsTheRunOnClose(m_links.consoleAlone, m_ctx.windows, m_window));
         QObject::connect(m_window, &observatory::TarvWindow::optionsRequested, m_window, [this](int page) { ShowOptions(page); });
         QObject::connect(m_window, &observatory::TarvWindow::programEditorRequested, m_window, [this] { ShowProgramEditor(); });
         // The main window's switch (window 8); alone ("/tarv") the console has none.
-        m_window->setWindowAloneShown(m_app.state().StartMode != 2);
-        m_window->mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
+        m_window->setWindowAloneShown(!alone);
+        m_window->mainWindowVisible = [this] { return m_ctx.windows.mainWindow() && m_ctx.windows.mainWindowVisible(); };
         QObject::connect(m_window, &observatory::TarvWindow::windowAloneClicked, m_window, [this] {
-            QWidget *main = m_app.mainWindow();
+            QWidget *main = m_ctx.windows.mainWindow();
             if (!main)
                 return;
-            const MainVisibilityChange r =
-                UpdateMainWindowVisibility(0, 8, m_app.state().StartMode, {}, main->isVisible());
-            if (r.change)
-                main->setVisible(r.visible);
+            if (m_links.windowAloneClicked)
+                m_links.windowAloneClicked();
             m_window->paintWindowAlone(main->isVisible());
         });
-        m_app.toolWindows().registerWindow(QStringLiteral("fmTarv"), m_window, [this] { m_window->hide(); });
+        m_ctx.windows.registerToolWindow(QStringLiteral("fmTarv"), m_window, [this] { m_window->hide(); });
         // The all-sky camera: the sky for its exposures, the web server's password from the
         // secret service (the camera's factory password until the user stores another), the
         // FTP session of the PC's camera.
@@ -271,22 +273,21 @@ observatory::TarvWindow &ObservatoryService::window()
         // it reads for its Now button.
         if (observatory::ConsoleCommandsPanel *panel = observatory::CommandsOf(*m_window))
             panel->chooseDate = [this](double julianDay) -> std::optional<double> {
-                ProgramServices *services = m_app.services();
-                if (!services)
+                if (!m_links.editDateTime)
                     return std::nullopt;
                 info::DateTimeExchange x;
                 x.FromJulianDay = -1;
                 x.JulianDay = julianDay;
                 x.PcClockAsIs = -1;
                 x.DateOnly = 0;
-                if (!services->objectInformation().EditDateTime(x) || x.Cancelled == -1)
+                if (!m_links.editDateTime(x) || x.Cancelled == -1)
                     return std::nullopt;
                 return vur::Date2JulianDay(x.Date);
             };
         // The power switch is read on its own timer once a port is set.
-        if (m_app.params().get(core::LngKey::Tarv_ipps_port) > 0) {
+        if (m_ctx.params.get(core::LngKey::Tarv_ipps_port) > 0) {
             m_window->link().powerSwitchTimer().start(
-                std::max<int>(1, m_app.params().get(IntKey::Tarv_ipps_poll_interval)) * 1000);
+                std::max<int>(1, m_ctx.params.get(IntKey::Tarv_ipps_poll_interval)) * 1000);
         }
     }
     return *m_window;
@@ -297,11 +298,10 @@ namespace {
 // The position buttons of the program editor: mode 0 the identified object, 1 the chart
 // centred on the position, 2 a focus star, 3 the chart centre, 4 the test point (row -1: the
 // sequence's own position, 0..7 a focus row).
-void ProgramPosition(Application &app, chart::ChartEngine &engine, int row, int mode,
+void ProgramPosition(const core::ServiceContext &ctx, chart::ChartEngine &engine,
+                     const std::function<const vur::ChartObject *()> &currentObject, int row, int mode,
                      observatory::SequenceFormModel &model)
 {
-    Application &m_app = app;
-    chart::ChartEngine &m_engine = engine;
     using observatory::PositionBoxes;
     const auto write = [&model](int r, const PositionBoxes &b) {
         auto &boxes = model.positionBoxes(r);
@@ -315,11 +315,9 @@ void ProgramPosition(Application &app, chart::ChartEngine &engine, int row, int 
     };
     switch (mode) {
     case 0: { // the object identified on the chart
-        ProgramServices *services = m_app.services();
-        const vur::ChartObject *current =
-            services && services->mouse() ? &services->mouse()->interaction().picker.CurrentObject : nullptr;
+        const vur::ChartObject *current = currentObject ? currentObject() : nullptr;
         if (!current || current->RightAscension <= -1000 || current->Declination <= -1000) {
-            m_app.messages().MsgRes(8458, 0);
+            ctx.messages.MsgRes(8458, 0);
             return;
         }
         write(row, observatory::RadiansToPositionBoxes(current->RightAscension, current->Declination));
@@ -329,9 +327,9 @@ void ProgramPosition(Application &app, chart::ChartEngine &engine, int row, int 
         const auto position = read(row);
         if (!position)
             return;
-        const chart::ChartView &v = m_engine.view();
-        m_engine.SetView(float(position->first), float(position->second), v.FieldWidth, v.FieldHeight);
-        if (MainWindow *w = m_app.mainWindow(); w && w->isVisible())
+        const chart::ChartView &v = engine.view();
+        engine.SetView(float(position->first), float(position->second), v.FieldWidth, v.FieldHeight);
+        if (QWidget *w = ctx.windows.mainWindow(); w && w->isVisible())
             w->activateWindow();
         return;
     }
@@ -340,25 +338,25 @@ void ProgramPosition(Application &app, chart::ChartEngine &engine, int row, int 
         if (!target)
             return;
         const observatory::FocusStarResult star = observatory::FindFocusStar(
-            target->first, target->second, m_app.params().get(core::StrKey::Tarv_focus_mag),
-            m_app.params().get(core::SngKey::Tarv_focus_mag_tolerance), row, m_app.params().get(IntKey::South_origin_az));
+            target->first, target->second, ctx.params.get(core::StrKey::Tarv_focus_mag),
+            ctx.params.get(core::SngKey::Tarv_focus_mag_tolerance), row, ctx.params.get(IntKey::South_origin_az));
         if (star.found == 0)
             write(row, observatory::RadiansToPositionBoxes(star.ra, star.dec));
         else if (star.found == 1)
-            m_app.messages().MsgInfoRes(8685);
+            ctx.messages.MsgInfoRes(8685);
         else
-            m_app.messages().MsgRes(star.errorText, -1);
+            ctx.messages.MsgRes(star.errorText, -1);
         return;
     }
     case 3: { // the chart centre
-        const core::ParamStore &p = m_app.params();
+        const core::ParamStore &p = ctx.params;
         write(row, observatory::ChartCentreBoxes(p.get(IntKey::Ra_h), p.get(IntKey::Ra_m), p.get(IntKey::Ra_s),
                                                  p.get(IntKey::De_d), p.get(IntKey::De_m), p.get(IntKey::De_s),
                                                  p.get(IntKey::De_negzero)));
         return;
     }
     default: { // the test point, azimuth 314° and altitude 42°
-        const auto [ra, dec] = observatory::TestPointJ2000(m_app.instant(), m_app.site());
+        const auto [ra, dec] = observatory::TestPointJ2000(ctx.instant, ctx.site);
         write(row, observatory::RadiansToPositionBoxes(ra, dec));
         return;
     }
@@ -378,7 +376,7 @@ void ObservatoryService::ShowProgramEditor()
                 const int bar = f.indexOf(u'|');
                 return bar >= 0 ? f.left(bar) : f;
             };
-            return qtFilter(m_app.texts().text(8453)) + QStringLiteral(";;") + qtFilter(m_app.texts().text(8454));
+            return qtFilter(m_ctx.texts.text(8453)) + QStringLiteral(";;") + qtFilter(m_ctx.texts.text(8454));
         };
         s.openFileName = [this, filter](const QString &folder) {
             return QFileDialog::getOpenFileName(m_programEditor, QString(), QFileInfo(folder).isDir() ? folder : QString(),
@@ -389,15 +387,14 @@ void ObservatoryService::ShowProgramEditor()
                                                 filter(), nullptr, QFileDialog::DontConfirmOverwrite);
         };
         s.pickDate = [this](double &jd) {
-            ProgramServices *services = m_app.services();
-            if (!services)
+            if (!m_links.editDateTime)
                 return false;
             info::DateTimeExchange exchange;
             exchange.FromJulianDay = -1;
             exchange.PcClockAsIs = -1;
             exchange.DateOnly = 0;
             exchange.JulianDay = jd;
-            if (!services->objectInformation().EditDateTime(exchange) || exchange.Cancelled != 0)
+            if (!m_links.editDateTime(exchange) || exchange.Cancelled != 0)
                 return false;
             jd = exchange.JulianDay;
             return true;
@@ -406,30 +403,26 @@ void ObservatoryService::ShowProgramEditor()
         // console's link; the console is made (not shown) when it was not there yet.
         observatory::WireConsoleCommands(
             s, [this] { return &window(); }, [this] { return static_cast<QWidget *>(m_programEditor.data()); },
-            m_app.messages().sink(), m_app.texts());
+            m_ctx.messages.sink(), m_ctx.texts);
         s.timeTable = [this](const observatory::ObservationProgram &p) { ProgramTimeTable(p); };
         s.position = [this](int row, int mode, observatory::SequenceFormModel &model) {
-            ProgramPosition(m_app, m_engine, row, mode, model);
+            ProgramPosition(m_ctx, m_engine, m_links.currentObject, row, mode, model);
         };
         // The program's positions on the chart: drawn anew, the main window then has the focus.
         s.positionsShown = [this](bool) {
-            m_app.RequestChartRedraw();
-            if (MainWindow *w = m_app.mainWindow(); w && w->isVisible())
+            m_ctx.windows.requestChartRedraw();
+            if (QWidget *w = m_ctx.windows.mainWindow(); w && w->isVisible())
                 w->activateWindow();
         };
-        if (ProgramServices *services = m_app.services())
-            services->drawing().positionMarks = [this] {
-                std::vector<ChartDrawing::PositionMark> marks;
+        if (m_links.setPositionMarks)
+            m_links.setPositionMarks([this] {
                 if (!m_programEditor || !m_programEditor->positionsShown())
-                    return marks;
-                for (const observatory::ProgramPositionMark &m :
-                     observatory::ProgramPositionMarks(m_programEditor->model().table))
-                    marks.push_back({m.ra, m.dec, QString::number(m.sequence), m.focus});
-                return marks;
-            };
+                    return std::vector<ProgramPositionMark>();
+                return ProgramPositionMarks(m_programEditor->model().table);
+            });
         // A tool window of the main window: it stays above it.
-        m_programEditor = new observatory::ProgramEditorWindow(m_app.params(), m_app.texts(), m_app.messages(),
-                                                               std::move(s), m_app.mainWindow());
+        m_programEditor = new observatory::ProgramEditorWindow(m_ctx.params, m_ctx.texts, m_ctx.messages,
+                                                               std::move(s), m_ctx.windows.mainWindow());
     }
     m_programEditor->show();
     m_programEditor->raise();
@@ -438,12 +431,9 @@ void ObservatoryService::ShowProgramEditor()
 
 void ObservatoryService::ProgramTimeTable(const observatory::ObservationProgram &program)
 {
-    ProgramServices *services = m_app.services();
-    if (!services)
-        return;
-    obslist::ObservationListService &list = services->observationList();
+    obslist::ObservationListService &list = m_links.observationList;
     obslist::SchedulerWindow &scheduler = list.window();
-    const vur::DateRecord &date = m_app.instant().Date;
+    const vur::DateRecord &date = m_ctx.instant.Date;
     observatory::TimeTableInput in;
     in.year = date.Year;
     in.month = date.Month;
@@ -452,19 +442,19 @@ void ObservatoryService::ProgramTimeTable(const observatory::ObservationProgram 
     in.minute = date.Minute;
     in.second = date.Second;
     in.chartJulianDay = vur::Date2JulianDay(date);
-    in.zoneHours = m_app.site().TimeZone;
-    in.chartFollowsPcClock = m_app.params().get(IntKey::Date_PC_time) != 0;
+    in.zoneHours = m_ctx.site.TimeZone;
+    in.chartFollowsPcClock = m_ctx.params.get(IntKey::Date_PC_time) != 0;
     const observatory::TimeTable table = observatory::ProduceTimeTable(program, in);
 
     list.list().items.clear();
     list.list().Computed = 0;
-    m_app.params().set(IntKey::Scheduler_obsdate_type, 1);
-    m_app.params().set(IntKey::Scheduler_obsdate_day, std::int16_t(table.nightDay));
-    m_app.params().set(IntKey::Scheduler_obsdate_month, std::int16_t(table.nightMonth));
-    m_app.params().set(IntKey::Scheduler_obsdate_year, std::int16_t(table.nightYear));
+    m_ctx.params.set(IntKey::Scheduler_obsdate_type, 1);
+    m_ctx.params.set(IntKey::Scheduler_obsdate_day, std::int16_t(table.nightDay));
+    m_ctx.params.set(IntKey::Scheduler_obsdate_month, std::int16_t(table.nightMonth));
+    m_ctx.params.set(IntKey::Scheduler_obsdate_year, std::int16_t(table.nightYear));
     scheduler.FillSchedulerControls();
     for (int notice : table.notices)
-        m_app.messages().MsgInfoRes(notice);
+        m_ctx.messages.MsgInfoRes(notice);
     for (const observatory::TimeTableEntry &e : table.entries) {
         obslist::ObservationListItem item;
         item.Name = e.name;
@@ -476,7 +466,7 @@ void ObservatoryService::ProgramTimeTable(const observatory::ObservationProgram 
         list.list().items.push_back(item);
     }
     if (table.errorText != 0) {
-        m_app.messages().MsgRes(table.errorText, 0);
+        m_ctx.messages.MsgRes(table.errorText, 0);
         return;
     }
     scheduler.RefreshObservationList(0);
@@ -486,40 +476,40 @@ void ObservatoryService::ProgramTimeTable(const observatory::ObservationProgram 
 observatory::ConsoleChartHooks ObservatoryService::consoleChart()
 {
     observatory::ConsoleChartHooks c;
-    c.chartJulianDay = [this] { return vur::Date2JulianDay(m_app.instant().Date); };
+    c.chartJulianDay = [this] { return vur::Date2JulianDay(m_ctx.instant.Date); };
     c.j2000ToChartDate = [this](double ra, double dec) {
         double r = ra, d = dec;
-        vur::Precession(vur::Date2JulianDay(m_app.instant().Date), 1, ra, dec, r, d);
+        vur::Precession(vur::Date2JulianDay(m_ctx.instant.Date), 1, ra, dec, r, d);
         return std::pair<double, double>(r, d);
     };
     c.horizontalOfDate = [this](double ra, double dec) {
         double az = 0, alt = 0;
-        vur::Equa2Horiz(m_app.params().get(IntKey::South_origin_az), ra, dec, m_app.instant().SiderealTime, m_app.site(),
+        vur::Equa2Horiz(m_ctx.params.get(IntKey::South_origin_az), ra, dec, m_ctx.instant.SiderealTime, m_ctx.site,
                         az, alt);
         return std::pair<double, double>(az, alt);
     };
-    c.siderealTime = [this] { return m_app.instant().SiderealTime; };
+    c.siderealTime = [this] { return m_ctx.instant.SiderealTime; };
     c.horizontalToJ2000 = [this](double az, double alt) {
         double ra = 0, dec = 0, ra0 = 0, dec0 = 0;
-        vur::Horiz2Equa(az, alt, m_app.instant().SiderealTime, m_app.site(), ra, dec);
-        vur::Precession(vur::Date2JulianDay(m_app.instant().Date), -1, ra, dec, ra0, dec0);
+        vur::Horiz2Equa(az, alt, m_ctx.instant.SiderealTime, m_ctx.site, ra, dec);
+        vur::Precession(vur::Date2JulianDay(m_ctx.instant.Date), -1, ra, dec, ra0, dec0);
         return std::pair<double, double>(ra0, dec0);
     };
-    c.mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
+    c.mainWindowVisible = [this] { return m_ctx.windows.mainWindow() && m_ctx.windows.mainWindowVisible(); };
     c.raiseMainWindow = [this] {
-        if (QWidget *w = m_app.mainWindow()) {
+        if (QWidget *w = m_ctx.windows.mainWindow()) {
             if (w->isMinimized())
                 w->showNormal();
             w->raise();
             w->activateWindow();
         }
     };
-    c.mapField = [this] { return int(m_app.params().get(IntKey::Map_field)); };
-    c.setMapField = [this](int v) { m_app.params().set(IntKey::Map_field, std::int16_t(v)); };
+    c.mapField = [this] { return int(m_ctx.params.get(IntKey::Map_field)); };
+    c.setMapField = [this](int v) { m_ctx.params.set(IntKey::Map_field, std::int16_t(v)); };
     c.resetViewHistory = [this] { m_engine.ResetViewHistory(); };
     c.updateToolBarToggles = [this] {
-        if (m_app.hooks.updateToolBarToggles)
-            m_app.hooks.updateToolBarToggles(m_app.params().get(IntKey::Map_field) == 1 ? -1 : 0);
+        if (m_links.updateToolBarToggles)
+            m_links.updateToolBarToggles(m_ctx.params.get(IntKey::Map_field) == 1 ? -1 : 0);
     };
     c.setHorizonViewDirection = [this](int d) { m_engine.viewController().HorizonDirection = std::int16_t(d); };
     c.fieldSize = [this] {
@@ -540,4 +530,4 @@ void ObservatoryService::ShowConsole()
     w.activateWindow();
 }
 
-} // namespace qor::app
+} // namespace qor::observatory
