@@ -24,6 +24,7 @@
 
 #include <array>
 #include "benchmarks/benchdata.h"
+#include "benchmarks/referenceloop.h"
 
 using namespace qor;
 using namespace qor::chart;
@@ -186,6 +187,23 @@ void BM_TrajectoryPlaces_1000Dates(benchmark::State &state)
     state.counters["failed"] = failed;
 }
 BENCHMARK(BM_TrajectoryPlaces_1000Dates)->Unit(benchmark::kMillisecond);
+
+// The same in the frame of each date (the places turned to the true equator and equinox of
+// their date by its precession-nutation).
+void BM_TrajectoryPlacesOfDate_1000Dates(benchmark::State &state)
+{
+    ChartSetup s;
+    s.params.set(IntKey::Solsys_equinox_date, std::int16_t(1));
+    const TrajectorySettings settings = tenBodiesDaily(s);
+    const TheoryEphemeris ephemeris = TheoryEphemeris::of(s.solsys, s.params.get(IntKey::Solsys_planetary_pos));
+    TrajectoryLayer layer;
+    for (auto _ : state) {
+        layer.invalidate();
+        layer.update(settings, ephemeris, s.site);
+    }
+    state.counters["dates"] = double(layer.paths().julianDays.size());
+}
+BENCHMARK(BM_TrajectoryPlacesOfDate_1000Dates)->Unit(benchmark::kMillisecond);
 
 // Baseline of the above: the 1,000 ten-body ephemeris calls alone.
 void BM_TenBodyPlaces_1000Dates(benchmark::State &state)

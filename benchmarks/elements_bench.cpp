@@ -11,6 +11,7 @@
 #include "tests/elements/elementsenv.h"
 #include "vur/acparsers.h"
 #include "vur/acposition.h"
+#include "benchmarks/referenceloop.h"
 
 #include <benchmark/benchmark.h>
 
