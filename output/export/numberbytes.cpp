@@ -64,7 +64,7 @@ void appendDigits(std::string &out, std::uint64_t value, int minDigits)
     } while (value != 0);
     for (; minDigits > 0; --minDigits)
         *--p = '0';
-    out.append(p, buf + sizeof buf);
+    out.append(p, std::size_t(buf + sizeof buf - p));
 }
 
 // AppendSingleText for a value whose seven significant digits write without an exponent
@@ -100,12 +100,11 @@ bool appendSingleFixed(std::string &out, double v, char decimalSeparator)
     }
     if (e < -4 || digits < 1000000 || digits >= 10000000)
         return false;
+    // The seven digits from the last (a division by a constant ten is a multiplication).
     char text[16];
-    char *end = text;
-    for (std::uint64_t d = digits, k = 1000000; k != 0; k /= 10) {
-        *end++ = char('0' + d / k);
-        d %= k;
-    }
+    char *end = text + 7;
+    for (std::uint64_t d = digits, j = 7; j != 0; d /= 10)
+        text[--j] = char('0' + d % 10);
     // Trailing zeros of the fraction dropped: the integer part is e + 1 digits.
     const int integerDigits = e + 1;
     while (end - text > std::max(integerDigits, 0) && end[-1] == '0')
@@ -116,13 +115,13 @@ bool appendSingleFixed(std::string &out, double v, char decimalSeparator)
         out.push_back('0');
         out.push_back(decimalSeparator);
         out.append(std::size_t(-integerDigits), '0');
-        out.append(text, end);
+        out.append(text, std::size_t(end - text));
         return true;
     }
-    out.append(text, std::min(end, text + integerDigits));
+    out.append(text, std::size_t(std::min(end, text + integerDigits) - text));
     if (end > text + integerDigits) {
         out.push_back(decimalSeparator);
-        out.append(text + integerDigits, end);
+        out.append(text + integerDigits, std::size_t(end - (text + integerDigits)));
     }
     return true;
 }
