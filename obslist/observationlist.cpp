@@ -2,9 +2,11 @@
 
 #include "core/anglehelpers.h"
 #include "core/fileio.h"
+#include "core/numbertext.h"
 #include "core/textcodec.h"
 #include "vur/vur.h"
 
+#include <QStringBuilder>
 #include <cmath>
 #include <cstring>
 
@@ -34,13 +36,13 @@ bool parseInt32(const QString &text, std::int32_t &v)
     return true;
 }
 
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString two(int v) { return core::ZeroPadded(v, 2); }
 
 QString hmsText(std::int32_t seconds)
 {
     std::int16_t h = 0, m = 0, s = 0;
     core::SecondsToHms(seconds, h, m, s);
-    return two(h) + QLatin1Char(':') + two(m) + QLatin1Char(':') + two(s);
+    return two(h) % QLatin1Char(':') % two(m) % QLatin1Char(':') % two(s);
 }
 
 // Sign, degrees, minutes, whole seconds of an angle.
@@ -49,7 +51,7 @@ QString dmsText(double radians)
     double deg = std::fabs(radians) * 180.0 / M_PI;
     long total = std::lround(deg * 3600.0);
     const int d = int(total / 3600), m = int(total / 60 % 60), s = int(total % 60);
-    return QLatin1Char(radians < 0 ? '-' : '+') + two(d) + QChar(0x00B0) + two(m) + QLatin1Char('\'') + two(s) +
+    return QLatin1Char(radians < 0 ? '-' : '+') % two(d) % QChar(0x00B0) % two(m) % QLatin1Char('\'') % two(s) %
            QLatin1Char('"');
 }
 
@@ -272,7 +274,7 @@ std::vector<QStringList> RefreshObservationList(ObservationList &list, const Ref
             it.StartAltitude = alt;
         }
         QStringList f;
-        f << QStringLiteral("%1").arg(int(i) + 1, 3, 10, QLatin1Char('0'));
+        f << core::ZeroPadded(std::int64_t(i) + 1, 3);
         f << (ctx.nameFits && !ctx.nameFits(it.Name) ? it.Name.left(20) + QStringLiteral("...") : it.Name);
         f << (it.StartTime < 0 ? QString() : hmsText(s.localTime ? local : it.StartTime));
         f << (it.Duration < 0 ? QString() : hmsText(it.Duration));
@@ -282,11 +284,11 @@ std::vector<QStringList> RefreshObservationList(ObservationList &list, const Ref
         } else {
             std::int16_t h = 0, m = 0, sec = 0;
             core::RadiansToHmsRounded(it.RightAscension, h, m, sec);
-            f << two(h) + QLatin1Char('h') + two(m) + QLatin1Char('m') + two(sec) + QLatin1Char('s');
+            f << two(h) % QLatin1Char('h') % two(m) % QLatin1Char('m') % two(sec) % QLatin1Char('s');
             std::int16_t d = 0, dm = 0, ds = 0;
             const int negative = core::RadiansToDmsRounded(it.Declination, d, dm, ds);
-            f << QLatin1Char(negative == 1 || d < 0 ? '-' : '+') + two(std::abs(d)) + QChar(0x00B0) + two(dm) +
-                     QLatin1Char('\'') + two(ds) + QLatin1Char('"');
+            f << QLatin1Char(negative == 1 || d < 0 ? '-' : '+') % two(std::abs(d)) % QChar(0x00B0) % two(dm) %
+                     QLatin1Char('\'') % two(ds) % QLatin1Char('"');
         }
         f << (it.Magnitude <= -1000 ? QString() : magnitudeText(it.Magnitude, ctx.locale));
         f << (ctx.commentFits && !ctx.commentFits(it.Comment) ? it.Comment.left(34) + QStringLiteral("...")

@@ -272,19 +272,30 @@ void drawView(PdfPage &page, const PolarClockViewBox &b, const PolarClockModel &
 
     page.setLineWidth(0.8f);
     page.setRgbStroke(0, 0, 0);
+    // Each dot is the unit circle scaled to its radius and moved to its place (its outline
+    // 0.8 pt wide on the page): every dot then repeats the same curve numbers, which the
+    // page's compression takes in long runs instead of every dot's own; the fill is set only
+    // when it changes.
+    int fill = -1;
     for (const PolarClockStar &s : model.stars) {
-        if (s.text == QLatin1String("Polaris"))
-            page.setRgbFill(1, 1, 0);
-        else if (s.text == QLatin1String("1168"))
-            page.setRgbFill(1, 0, 0);
-        else if (s.text == QLatin1String("2937"))
-            page.setRgbFill(0.9f, 0.9f, 0.9f);
-        else
-            page.setRgbFill(0.7f, 0.7f, 0.7f);
+        const int f = s.text == QLatin1String("Polaris") ? 0
+                      : s.text == QLatin1String("1168")  ? 1
+                      : s.text == QLatin1String("2937")  ? 2
+                                                         : 3;
+        if (f != fill) {
+            static constexpr float rgb[4][3] = {{1, 1, 0}, {1, 0, 0}, {0.9f, 0.9f, 0.9f}, {0.7f, 0.7f, 0.7f}};
+            page.setRgbFill(rgb[f][0], rgb[f][1], rgb[f][2]);
+            fill = f;
+        }
         // Both offsets are scaled by the view's width.
         const float x = cx + s.x[std::size_t(view)] * 0.2f * cw, y = cy + s.y[std::size_t(view)] * 0.2f * cw;
-        page.circle(x, y, 4 + 2 * s.weight);
+        const float radius = 4 + 2 * s.weight;
+        page.saveState();
+        page.scaleAndMove(radius, x, y);
+        page.setLineWidth(0.8f / radius);
+        page.circle(0, 0, 1);
         page.fillStroke();
+        page.restoreState();
     }
     if (!labels)
         return;

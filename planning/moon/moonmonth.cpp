@@ -1,6 +1,7 @@
 #include "planning/moon/moonmonth.h"
 
 #include "core/anglehelpers.h"
+#include "core/numbertext.h"
 #include "core/uitexts.h"
 #include "vur/solarsystem.h"
 #include "vur/vur.h"
@@ -20,7 +21,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kExactAltitude = 1e-5;
 constexpr double kExactGrey = 0.01;
 
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString two(int v) { return core::ZeroPadded(v, 2); }
 
 vur::DateRecord dateAt(int day, int month, int year, int hour = 0, int minute = 0, double second = 0)
 {

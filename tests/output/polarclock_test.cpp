@@ -328,6 +328,81 @@ QByteArray run(const QString &program, const QStringList &arguments, bool *ok = 
 }
 
 
+// The dots as drawn: a star of weight w is a disc of radius 4 + 2 w points in its colour with
+// a black outline 0.8 point wide, centred on its place (rendered by Poppler at 4 pixels a point,
+// both with the pages compressed and not).
+TEST(PolarClockDots, RadiusOutlineAndPlaceOnThePage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    output::PolarClockModel model;
+    PolarClockStar polaris, red;
+    polaris.text = QStringLiteral("Polaris");
+    polaris.weight = 1.0f; // radius 6 pt
+    red.text = QStringLiteral("1168");
+    red.weight = 0.25f; // radius 4.5 pt
+    red.x.fill(0.5f);   // a tenth of the view's width to the right of the pole
+    model.stars = {polaris, red};
+    output::PolarClockHeading heading;
+    for (const bool compress : {false, true}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dots.pdf"));
+        output::PolarClockPdfErrors errors;
+        ASSERT_TRUE(output::WritePolarClockPdf(model, heading, output::PdfPaper::A4, path, compress, errors));
+        constexpr double scale = 4.0;
+        const output::PolarClockViewBox box = output::PolarClockView(595.276f, 841.89f, 0);
+        // The part of the first view about its centre.
+        const int left = int(box.centreX() * scale) - 100, top = int((841.89 - box.centreY()) * scale) - 100;
+        bool rendered = false;
+        run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("288"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+             QStringLiteral("1"), QStringLiteral("-x"), QString::number(left), QStringLiteral("-y"), QString::number(top),
+             QStringLiteral("-W"), QStringLiteral("320"), QStringLiteral("-H"), QStringLiteral("200"),
+             QStringLiteral("-png"), path, dir.filePath(QStringLiteral("p"))},
+            &rendered);
+        ASSERT_TRUE(rendered);
+        const QImage image(dir.filePath(QStringLiteral("p-1.png")));
+        ASSERT_EQ(image.size(), QSize(320, 200));
+        struct Dot {
+            const char *name;
+            double x, y, radius; // points
+            bool (*inside)(QRgb);
+        } const dots[] = {
+            {"Polaris", box.centreX(), box.centreY(), 6.0,
+             [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 80; }},
+            {"1168", box.centreX() + 0.1 * box.width, box.centreY(), 4.5,
+             [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; }},
+        };
+        for (const Dot &d : dots) {
+            const double px = d.x * scale - left, py = (841.89 - d.y) * scale - top;
+            // Along the row through the centre: the coloured run inside the outline, then the
+            // dark run of the outline on each side.
+            const int row = int(py);
+            int firstInside = -1, lastInside = -1, firstDark = -1, lastDark = -1;
+            for (int x = int(px - 12 * scale); x <= int(px + 12 * scale); ++x) {
+                const QRgb p = image.pixel(x, row);
+                if (d.inside(p)) {
+                    if (firstInside < 0)
+                        firstInside = x;
+                    lastInside = x;
+                }
+                if (qRed(p) < 90 && qGreen(p) < 90 && qBlue(p) < 90) {
+                    if (firstDark < 0)
+                        firstDark = x;
+                    lastDark = x;
+                }
+            }
+            SCOPED_TRACE(std::string(d.name) + (compress ? " compressed" : " plain"));
+            ASSERT_GE(firstInside, 0) << "no dot";
+            ASSERT_GE(firstDark, 0) << "no outline";
+            // Inner edge of the outline at radius - 0.4 pt, outer edge at radius + 0.4 pt.
+            EXPECT_NEAR((lastInside - firstInside + 1) / scale, 2 * (d.radius - 0.4), 0.75);
+            EXPECT_NEAR((lastDark - firstDark + 1) / scale, 2 * (d.radius + 0.4), 0.75);
+            EXPECT_NEAR((firstInside + lastInside + 1 + 2 * left) / 2.0 / scale, d.x, 0.3);
+        }
+    }
+}
+
 // The polar clock on the real catalogue of the data folder.
 class PolarClockDocument : public ::testing::Test {
 protected:
