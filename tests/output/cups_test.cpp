@@ -204,52 +204,9 @@ TEST_F(Cups, QueueListedAndStoredByOk)
     EXPECT_EQ(session.newPrinter()->printerName(), QLatin1String(kQueue));
 }
 
-TEST_F(Cups, PrintedChartLandsAsPdf)
-{
-    PrivateCups &c = *s_cups;
-    if (!c.skip().isEmpty())
-        GTEST_SKIP() << c.skip().toStdString();
-    PrinterSession session;
-    ASSERT_TRUE(session.SelectDefaultPrinter(QLatin1String(kQueue)));
-    QFile::remove(c.output());
+namespace {
 
-    chart::test::TestChart chart{84, 0, 60, 60};
-    chart.add(88.79, 7.41, 0, 1, "SAO 113271").Magnitude = 0.5f;
-    chart.ready();
-    PrintChartInput in;
-    in.frame = &chart.frame;
-    in.pictureWidth = 1920 * 15;
-    in.pictureHeight = 1080 * 15;
-    in.dateCaption = QStringLiteral("15/01/2024 21:00:00 TU");
-    PrintEnvironment env;
-    env.pageSetup = [] { return true; };
-    std::unique_ptr<QPrinter> printer = session.newPrinter();
-    env.printer = [&printer]() -> std::unique_ptr<PrintTarget> {
-        return std::make_unique<PrinterTarget>(*printer, 15, 15);
-    };
-    std::vector<int> messages;
-    env.message = [&messages](int t) { messages.push_back(t); };
-    ChartPrinter printing;
-    ASSERT_EQ(printing.PrintChart(in, env), PrintOutcome::Printed);
-    EXPECT_TRUE(messages.empty());
-
-    // The scheduler hands the job to the queue's backend, which writes it whole.
-    const QDeadlineTimer deadline(30000);
-    while (!QFileInfo::exists(c.output()) && !deadline.hasExpired())
-        QTest::qWait(100);
-    ASSERT_TRUE(QFileInfo::exists(c.output())) << "the job in the queue's file";
-    const QByteArray job = qor::test::readFile(c.output());
-    EXPECT_TRUE(job.startsWith("%PDF-")) << job.left(16).toStdString();
-    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {c.output(), QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(30000));
-        EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("15/01/2024")))
-            << "the date box of the printed page";
-    }
-}
-
-// A print on a queue: the chart of the other tests through the printer session's printer.
+// The chart of the tests printed on a queue through the printer session's printer.
 struct QueuePrint {
     PrintOutcome outcome = PrintOutcome::Cancelled;
     std::vector<int> messages, statuses;
@@ -269,6 +226,7 @@ QueuePrint printOn(const QString &queue)
     in.frame = &chart.frame;
     in.pictureWidth = 1920 * 15;
     in.pictureHeight = 1080 * 15;
+    in.dateCaption = QStringLiteral("15/01/2024 21:00:00 TU");
     PrintEnvironment env;
     env.pageSetup = [] { return true; };
     std::unique_ptr<QPrinter> printer = session.newPrinter();
@@ -280,6 +238,34 @@ QueuePrint printOn(const QString &queue)
     ChartPrinter printing;
     r.outcome = printing.PrintChart(in, env);
     return r;
+}
+
+} // namespace
+
+TEST_F(Cups, PrintedChartLandsAsPdf)
+{
+    PrivateCups &c = *s_cups;
+    if (!c.skip().isEmpty())
+        GTEST_SKIP() << c.skip().toStdString();
+    QFile::remove(c.output());
+    const QueuePrint r = printOn(QLatin1String(kQueue));
+    ASSERT_EQ(r.outcome, PrintOutcome::Printed);
+    EXPECT_TRUE(r.messages.empty());
+
+    // The scheduler hands the job to the queue's backend, which writes it whole.
+    const QDeadlineTimer deadline(30000);
+    while (!QFileInfo::exists(c.output()) && !deadline.hasExpired())
+        QTest::qWait(100);
+    ASSERT_TRUE(QFileInfo::exists(c.output())) << "the job in the queue's file";
+    const QByteArray job = qor::test::readFile(c.output());
+    EXPECT_TRUE(job.startsWith("%PDF-")) << job.left(16).toStdString();
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {c.output(), QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("15/01/2024")))
+            << "the date box of the printed page";
+    }
 }
 
 // A queue that refuses jobs: the print ends with "Problème lors de l'impression" (UI text

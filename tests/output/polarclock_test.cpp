@@ -398,6 +398,26 @@ QByteArray run(const QString &program, const QStringList &arguments, bool *ok = 
 }
 
 
+// The yellow pixels of view `box` on a page rendered at `scale` pixels a point (A4): their
+// count and the centre of their pixels (x, y).
+int yellowDot(const QImage &image, const output::PolarClockViewBox &box, double scale, double &x, double &y)
+{
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int py = int((841.89 - box.y - box.height) * scale); py < int((841.89 - box.y) * scale); ++py)
+        for (int px = int(box.x * scale); px < int((box.x + box.width) * scale); ++px) {
+            const QRgb p = image.pixel(px, py);
+            if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 80) {
+                sx += px + 0.5;
+                sy += py + 0.5;
+                ++n;
+            }
+        }
+    x = n ? sx / n : 0;
+    y = n ? sy / n : 0;
+    return n;
+}
+
 // The polar clock on the real catalogue of the data folder.
 class PolarClockDocument : public ::testing::Test {
 protected:
@@ -523,20 +543,9 @@ TEST_F(PolarClockDocument, PolarisStandsAtItsHourAngle)
     const output::PolarClockViewBox box = output::PolarClockView(595.276f, 841.89f, 0);
     const double cx = box.centreX() * scale, cy = (841.89 - box.centreY()) * scale;
     double sx = 0, sy = 0;
-    int n = 0;
-    for (int y = int((841.89 - box.y - box.height) * scale); y < int((841.89 - box.y) * scale); ++y)
-        for (int x = int(box.x * scale); x < int((box.x + box.width) * scale); ++x) {
-            const QRgb p = image.pixel(x, y);
-            if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 80) {
-                // The pixel's centre.
-                sx += x + 0.5;
-                sy += y + 0.5;
-                ++n;
-            }
-        }
-    ASSERT_GT(n, 20) << "no yellow dot";
+    ASSERT_GT(yellowDot(image, box, scale, sx, sy), 20) << "no yellow dot";
     // Angle of the dot about the pole, counter-clockwise from the right (y up).
-    const double angle = std::atan2(-(sy / n - cy), sx / n - cx) / Deg;
+    const double angle = std::atan2(-(sy - cy), sx - cx) / Deg;
 
     // PyEphem's apparent hour angle of Polaris at the first view (21:00 legal, 19:00 UT).
     bool ok = false;
@@ -592,8 +601,9 @@ TEST_F(PolarClockDocument, TheShippedListMakesAReadableClock)
         for (std::size_t i = 0; i < m.stars.size(); ++i)
             if (std::hypot(m.stars[i].x[0], m.stars[i].y[0]) < std::hypot(m.stars[nearest].x[0], m.stars[nearest].y[0]))
                 nearest = i;
-        if (site.latitude > 0)
+        if (site.latitude > 0) {
             EXPECT_EQ(m.stars[nearest].text.toStdString(), "Polaris") << "named as the page colours it";
+        }
         for (int k = 0; k < output::kPolarClockViews; ++k) {
             for (const PolarClockStar &star : m.stars) {
                 const double offset = std::hypot(star.x[std::size_t(k)], star.y[std::size_t(k)]) * unit;
@@ -621,19 +631,27 @@ TEST_F(PolarClockDocument, TheShippedListMakesAReadableClock)
     ASSERT_FALSE(image.isNull());
     const double scale = 144.0 / 72.0;
     double sx = 0, sy = 0;
-    int n = 0;
-    for (int y = int((841.89 - box.y - box.height) * scale); y < int((841.89 - box.y) * scale); ++y)
-        for (int x = int(box.x * scale); x < int((box.x + box.width) * scale); ++x) {
-            const QRgb p = image.pixel(x, y);
-            if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 80) {
-                sx += x + 0.5;
-                sy += y + 0.5;
-                ++n;
-            }
-        }
-    ASSERT_GT(n, 20) << "Polaris' yellow dot";
+    ASSERT_GT(yellowDot(image, box, scale, sx, sy), 20) << "Polaris' yellow dot";
     const double cx = box.centreX() * scale, cy = (841.89 - box.centreY()) * scale;
-    EXPECT_GE(std::hypot(sx / n - cx, sy / n - cy) / scale, 12.0) << "points from the pole";
+    EXPECT_GE(std::hypot(sx - cx, sy - cy) / scale, 12.0) << "points from the pole";
+
+    // The southern clock of the same list: the four stars of Octans on both pages.
+    m_site.Latitude = -33.8667 * Deg;
+    m_site.Longitude = -151.2083 * Deg;
+    m_site.TimeZone = 10;
+    const QString south = m_out.filePath(QStringLiteral("horloge-sud.pdf"));
+    output::PolarClockContext cs = context(south);
+    ASSERT_EQ(output::CreatePolarClockPdf(cs), south);
+    if (const char *out = std::getenv("QOR_TEST_SCREENSHOTS"))
+        QFile::copy(south, QDir(QString::fromLocal8Bit(out)).filePath(QStringLiteral("polar-clock-south.pdf")));
+    for (const char *page : {"1", "2"}) {
+        const QString text = QString::fromUtf8(run(QStringLiteral("pdftotext"),
+                                                   {QStringLiteral("-f"), QLatin1String(page), QStringLiteral("-l"),
+                                                    QLatin1String(page), QStringLiteral("-raw"), south, QStringLiteral("-")}));
+        for (const char *star : {"sigma Oct", "chi Oct", "tau Oct", "upsilon Oct"})
+            EXPECT_TRUE(text.contains(QLatin1String(star))) << star << " on page " << page;
+        EXPECT_FALSE(text.contains(QStringLiteral("Polaris"))) << "no northern star in the south";
+    }
 }
 
 TEST_F(PolarClockDocument, CancelReplaceAndFailures)

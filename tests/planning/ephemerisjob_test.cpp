@@ -23,16 +23,20 @@ constexpr double kArcsec = M_PI / 648000.0;
 // 2024-01-01 0h UT and the test theory file's span.
 constexpr double kJan2024 = 2460310.5;
 
+// A theory file covering first..last (TT Julian days), written once into `dir`.
+std::string writeTheory(QTemporaryDir &dir, double first, double last)
+{
+    const std::string path = dir.filePath(QStringLiteral("vur.b98")).toStdString();
+    std::string error;
+    if (!vur::theory::writeTheoryFile(path, first, last, 0, &error))
+        ADD_FAILURE() << error;
+    return path;
+}
+
 const std::string &theoryFile()
 {
     static QTemporaryDir dir;
-    static std::string path;
-    if (path.empty()) {
-        path = dir.filePath(QStringLiteral("vur.b98")).toStdString();
-        std::string error;
-        if (!vur::theory::writeTheoryFile(path, kJan2024 - 5, kJan2024 + 80, 0, &error))
-            ADD_FAILURE() << error;
-    }
+    static const std::string path = writeTheory(dir, kJan2024 - 5, kJan2024 + 80);
     return path;
 }
 
@@ -571,19 +575,21 @@ EphemerisElementBody encke()
     return b;
 }
 
-// January 2025 (the table of the report: JD 2460676.5 to 2460686.5) with its own theory file.
+// January 2025, the table of the report: JD 2460676.5 to 2460686.5, daily, at Paris, with
+// its own theory file; the bodies are ticked by the test.
 constexpr double kJan2025 = 2460676.5;
-const std::string &theoryFile2025()
+EphemerisRequest january2025()
 {
     static QTemporaryDir dir;
-    static std::string path;
-    if (path.empty()) {
-        path = dir.filePath(QStringLiteral("vur.b98")).toStdString();
-        std::string error;
-        if (!vur::theory::writeTheoryFile(path, kJan2025 - 5, kJan2025 + 20, 0, &error))
-            ADD_FAILURE() << error;
-    }
-    return path;
+    static const std::string path = writeTheory(dir, kJan2025 - 5, kJan2025 + 20);
+    EphemerisRequest r = baseRequest();
+    r.theoryPath = QString::fromStdString(path);
+    r.firstYear = r.lastYear = 2025;
+    r.firstJd = kJan2025 - 5;
+    r.lastJd = kJan2025 + 20;
+    r.firstText = QString::number(kJan2025, 'f', 1);
+    r.lastText = QString::number(kJan2025 + 10, 'f', 1);
+    return r;
 }
 
 } // namespace
@@ -609,13 +615,7 @@ TEST(EphemerisAgainstPyEphem, AsteroidAndCometRiseTransitSetOnEveryRow)
                           {"UT, of date, geocentric, every 6 h", false, true, false, "6", 2},
                           {"local time, J2000, topocentric, every 6 h", true, false, true, "6", 2}};
     for (const Mode &m : modes) {
-        EphemerisRequest r = baseRequest();
-        r.theoryPath = QString::fromStdString(theoryFile2025());
-        r.firstYear = r.lastYear = 2025;
-        r.firstJd = kJan2025 - 5;
-        r.lastJd = kJan2025 + 20;
-        r.firstText = QString::number(kJan2025, 'f', 1);
-        r.lastText = QString::number(kJan2025 + 10, 'f', 1);
+        EphemerisRequest r = january2025();
         r.stepText = QString::fromLatin1(m.step);
         r.stepUnit = m.unit;
         r.localTime = m.localTime;
@@ -681,13 +681,7 @@ TEST(EphemerisAgainstPyEphem, AsteroidAndCometRiseTransitSetOnEveryRow)
 TEST(EphemerisJobRows, TheCometsRowsDoNotDependOnTheAsteroidAboveThem)
 {
     auto run = [](bool withAsteroid) {
-        EphemerisRequest r = baseRequest();
-        r.theoryPath = QString::fromStdString(theoryFile2025());
-        r.firstYear = r.lastYear = 2025;
-        r.firstJd = kJan2025 - 5;
-        r.lastJd = kJan2025 + 20;
-        r.firstText = QString::number(kJan2025, 'f', 1);
-        r.lastText = QString::number(kJan2025 + 10, 'f', 1);
+        EphemerisRequest r = january2025();
         r.localTime = true;
         r.ticked[11] = true;
         r.comet = encke();
