@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
@@ -218,6 +219,16 @@ TEST_F(CameraWiring, AcquireAndKingToTheSubFrameLoopWithRealClicks)
         EXPECT_FALSE(info->frameGeometry().intersects(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << name;
     }
     shot(info, QStringLiteral("camera-acquisition-log.png"));
+    if (const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        // The screen as a person sees it: the picture window, the log above it.
+        QImage whole(screen.size(), QImage::Format_RGB32);
+        whole.fill(Qt::darkGray);
+        QPainter painter(&whole);
+        painter.drawPixmap(pw->geometry().topLeft() - screen.topLeft(), pw->grab());
+        painter.drawPixmap(info->geometry().topLeft() - screen.topLeft(), info->grab());
+        painter.end();
+        whole.save(dir + QStringLiteral("/camera-log-placement.png"));
+    }
 
     // King with a lapse of 3 s: the star moves by 10 pixels between the two images.
     QLineEdit *lapse = control<QLineEdit>("txtAcqKingLapse");
