@@ -639,6 +639,15 @@ TEST_F(PolarClockDocument, TheShippedListMakesAReadableClock)
     m_site.Latitude = -33.8667 * Deg;
     m_site.Longitude = -151.2083 * Deg;
     m_site.TimeZone = 10;
+    // The settings' place, which the heading names: 151 12' 30" E, 33 52' S.
+    m_params.set(core::IntKey::Longitude_east, std::int16_t(1));
+    m_params.set(core::IntKey::Longitude_d, std::int16_t(151));
+    m_params.set(core::IntKey::Longitude_m, std::int16_t(12));
+    m_params.set(core::DblKey::Longitude_s, 30.0);
+    m_params.set(core::IntKey::Latitude_south, std::int16_t(1));
+    m_params.set(core::IntKey::Latitude_d, std::int16_t(33));
+    m_params.set(core::IntKey::Latitude_m, std::int16_t(52));
+    m_params.set(core::DblKey::Latitude_s, 0.0);
     const QString south = m_out.filePath(QStringLiteral("horloge-sud.pdf"));
     output::PolarClockContext cs = context(south);
     ASSERT_EQ(output::CreatePolarClockPdf(cs), south);
@@ -651,6 +660,9 @@ TEST_F(PolarClockDocument, TheShippedListMakesAReadableClock)
         for (const char *star : {"sigma Oct", "chi Oct", "tau Oct", "upsilon Oct"})
             EXPECT_TRUE(text.contains(QLatin1String(star))) << star << " on page " << page;
         EXPECT_FALSE(text.contains(QStringLiteral("Polaris"))) << "no northern star in the south";
+        if (QLatin1String(page) == QLatin1String("1")) {
+            EXPECT_TRUE(text.contains(QStringLiteral("-151°12'30\" / -33°52'0\""))) << text.toStdString();
+        }
     }
 }
 
