@@ -398,6 +398,28 @@ QByteArray run(const QString &program, const QStringList &arguments, bool *ok = 
 }
 
 
+// Page 1 of `pdf` rendered by pdftoppm at `dpi` into `prefix`-1.png; a null image when
+// pdftoppm failed.
+QImage renderFirstPage(const QString &pdf, int dpi, const QString &prefix)
+{
+    bool rendered = false;
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+                                     QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf, prefix},
+        &rendered);
+    return rendered ? QImage(prefix + QStringLiteral("-1.png")) : QImage();
+}
+
+// A copy of `path` under QOR_TEST_SCREENSHOTS, when set, as `name` (replacing an older one).
+void keepForLooking(const QString &path, const char *name)
+{
+    if (const char *out = std::getenv("QOR_TEST_SCREENSHOTS")) {
+        const QString copy = QDir(QString::fromLocal8Bit(out)).filePath(QLatin1String(name));
+        QFile::remove(copy);
+        QFile::copy(path, copy);
+    }
+}
+
+
 // The yellow pixels of view `box` on a page rendered at `scale` pixels a point (A4): their
 // count and the centre of their pixels (x, y).
 int yellowDot(const QImage &image, const output::PolarClockViewBox &box, double scale, double &x, double &y)
@@ -479,8 +501,7 @@ TEST_F(PolarClockDocument, TwoPagesOfTextsReadBackByPoppler)
     EXPECT_EQ(m_folder, m_out.path());
     EXPECT_EQ(m_params.get(core::StrKey::Thc_polar_pdf_path), m_out.path());
 
-    if (const char *out = std::getenv("QOR_TEST_SCREENSHOTS"))
-        QFile::copy(path, QDir(QString::fromLocal8Bit(out)).filePath(QStringLiteral("polar-clock.pdf")));
+    keepForLooking(path, "polar-clock.pdf");
     const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {path}));
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("595.276 x 841.89 pts (A4)"))) << info.toStdString();
@@ -531,13 +552,7 @@ TEST_F(PolarClockDocument, PolarisStandsAtItsHourAngle)
     output::PolarClockContext c = context(path);
     ASSERT_EQ(output::CreatePolarClockPdf(c), path);
     // The first view at 200 dpi.
-    bool rendered = false;
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"), QStringLiteral("1"),
-                                     QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), path,
-                                     m_out.filePath(QStringLiteral("p"))},
-        &rendered);
-    ASSERT_TRUE(rendered);
-    const QImage image(m_out.filePath(QStringLiteral("p-1.png")));
+    const QImage image = renderFirstPage(path, 200, m_out.filePath(QStringLiteral("p")));
     ASSERT_FALSE(image.isNull());
     const double scale = 200.0 / 72.0;
     const output::PolarClockViewBox box = output::PolarClockView(595.276f, 841.89f, 0);
@@ -619,15 +634,8 @@ TEST_F(PolarClockDocument, TheShippedListMakesAReadableClock)
     const QString path = m_out.filePath(QStringLiteral("horloge.pdf"));
     output::PolarClockContext c = context(path);
     ASSERT_EQ(output::CreatePolarClockPdf(c), path);
-    if (const char *out = std::getenv("QOR_TEST_SCREENSHOTS"))
-        QFile::copy(path, QDir(QString::fromLocal8Bit(out)).filePath(QStringLiteral("polar-clock-shipped.pdf")));
-    bool rendered = false;
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-f"), QStringLiteral("1"),
-                                     QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), path,
-                                     m_out.filePath(QStringLiteral("s"))},
-        &rendered);
-    ASSERT_TRUE(rendered);
-    const QImage image(m_out.filePath(QStringLiteral("s-1.png")));
+    keepForLooking(path, "polar-clock-shipped.pdf");
+    const QImage image = renderFirstPage(path, 144, m_out.filePath(QStringLiteral("s")));
     ASSERT_FALSE(image.isNull());
     const double scale = 144.0 / 72.0;
     double sx = 0, sy = 0;
@@ -651,8 +659,7 @@ TEST_F(PolarClockDocument, TheShippedListMakesAReadableClock)
     const QString south = m_out.filePath(QStringLiteral("horloge-sud.pdf"));
     output::PolarClockContext cs = context(south);
     ASSERT_EQ(output::CreatePolarClockPdf(cs), south);
-    if (const char *out = std::getenv("QOR_TEST_SCREENSHOTS"))
-        QFile::copy(south, QDir(QString::fromLocal8Bit(out)).filePath(QStringLiteral("polar-clock-south.pdf")));
+    keepForLooking(south, "polar-clock-south.pdf");
     for (const char *page : {"1", "2"}) {
         const QString text = QString::fromUtf8(run(QStringLiteral("pdftotext"),
                                                    {QStringLiteral("-f"), QLatin1String(page), QStringLiteral("-l"),
