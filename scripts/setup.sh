@@ -30,6 +30,8 @@ PACKAGES=(
   libxml2-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
   cups-daemon cups-client poppler-utils
+  # The printer's answer to a print job (its job list and last status) through libcups.
+  libcups2-dev
   # Plate solving: solve-field and build-astrometry-index.
   astrometry.net
 )

@@ -60,6 +60,9 @@ bool PageSurface::begin()
     m_height = float(std::floor(m_device.height() / m_k));
     m_painter.setRenderHint(QPainter::Antialiasing, true);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // Nothing is drawn outside the printable area: a printer's page reaches beyond it (the
+    // margins it cannot print), where the white bands that close the chart do not go.
+    m_painter.setClipRect(QRectF(0, 0, m_device.width(), m_device.height()));
     m_metrics.reset();
     return true;
 }

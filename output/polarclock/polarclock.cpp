@@ -164,15 +164,21 @@ PolarClockModel ComputePolarClock(std::vector<PolarClockStar> stars, const vur::
     for (PolarClockStar &s : stars)
         s.weight = magMax > magMin ? 1.0f - (s.mag - magMin) / (magMax - magMin) : 1.0f;
 
+    // Each view is the sky seen facing the pole, zenith up: a star of hour angle H stands at
+    // (-sin H, cos H) times its polar distance about the north pole, at (sin H, cos H) about
+    // the south pole (the sky turns the other way there). Equa2XY centred on a pole and turned
+    // by the sidereal time T gives the north's; centred on the south pole it needs the turn
+    // pi - T for the south's.
     const double centreDE = vur::D2R(m.southern ? -90.0 : 90.0);
     double jd = m.firstJulianDay;
     for (int k = 0; k < kPolarClockViews; ++k) {
         vur::DateRecord date;
         vur::JulianDay2Date(jd, 1, date);
         const double st = vur::SideralTime(date, site);
+        const double turn = m.southern ? M_PI - st : st;
         for (PolarClockStar &s : stars) {
             double x = 0, y = 0;
-            vur::Equa2XY(s.ra, s.de, 0.0, centreDE, field, st, m.mirrorBits, x, y);
+            vur::Equa2XY(s.ra, s.de, 0.0, centreDE, field, turn, m.mirrorBits, x, y);
             s.x[std::size_t(k)] = float(-x);
             s.y[std::size_t(k)] = float(-y);
         }

@@ -288,6 +288,63 @@ TEST_F(ChartPrint, OrionInColourThenBlack)
     EXPECT_TRUE(m_sink.boxes().empty());
 }
 
+// The pre-pointing track prints with the chart (layer 27): a track of an hour ending on M 42
+// at 21:00 UT, whose labels (the target's date and time, every ten minutes before it on a
+// field of 60 degrees) and discs stand where the page's projection puts the points.
+TEST_F(ChartPrint, ThePrePointingTrackIsPrinted)
+{
+    qor::core::ParamStore &p = m_app->params();
+    const std::pair<IntKey, int> settings[] = {
+        {IntKey::Prepoint_target_ra_h, 5},    {IntKey::Prepoint_target_ra_m, 35},  {IntKey::Prepoint_target_ra_s, 17},
+        {IntKey::Prepoint_target_de_d, -5},   {IntKey::Prepoint_target_de_m, 23},  {IntKey::Prepoint_target_de_s, 28},
+        {IntKey::Prepoint_target_date_day, 15}, {IntKey::Prepoint_target_date_month, 1},
+        {IntKey::Prepoint_target_date_year, 2024}, {IntKey::Prepoint_target_time_h, 21},
+        {IntKey::Prepoint_target_time_m, 0},  {IntKey::Prepoint_target_time_s, 0}, {IntKey::Prepoint_duration_h, 1},
+        {IntKey::Prepoint_duration_m, 0},     {IntKey::Prepoint_set, 1},           {IntKey::Color_printing, 0},
+        {IntKey::Color_max_contrast, 1}};
+    for (const auto &[key, value] : settings)
+        p.set(key, std::int16_t(value));
+    m_app->services()->engine().ComputeChart(0, 0);
+    ASSERT_TRUE(print());
+    EXPECT_TRUE(m_sink.boxes().empty());
+    const QString pictures = qEnvironmentVariable("QOR_TEST_PICTURES");
+    if (!pictures.isEmpty())
+        QFile::copy(m_pdf, pictures + QStringLiteral("/orion-prepoint-print.pdf"));
+
+    // The labels: the minutes the field's width marks (every 30 minutes above 60 degrees, 10
+    // above 20, 5 above 6, each below), and the target's own time.
+    const qor::chart::ChartView &view = m_app->services()->engine().view();
+    const auto above = [&](double degrees) {
+        return view.FieldWidth > float(degrees * kDeg) && view.FieldHeight > float(degrees * kDeg);
+    };
+    const int every = above(60) ? 30 : above(20) ? 10 : above(6) ? 5 : 1;
+    // Labels side by side may read as one word: they are looked for in the page's times.
+    const std::vector<Word> w = words();
+    QString times;
+    for (const Word &word : w)
+        if (word.text.contains(QLatin1Char(':')))
+            times += word.text + QLatin1Char(' ');
+    QStringList missing;
+    for (int minute = 10; minute < 60; minute += every)
+        if (!times.contains(QStringLiteral("20:%1").arg(minute, 2, 10, QLatin1Char('0'))))
+            missing << QStringLiteral("20:%1").arg(minute, 2, 10, QLatin1Char('0'));
+    EXPECT_TRUE(missing.isEmpty()) << "labels every " << every << " minutes; missing " << missing.join(' ').toStdString()
+                                   << "; times on the page: " << times.toStdString();
+
+    // The target's label starts 16 screen pixels from the target point (240 twips, 12 points),
+    // beside M 42 where the page's projection puts it (the date box shows the time too).
+    const QPoint m42 = starPixel(83.8221, -5.3911);
+    const double x = m42.x() * 72.0 / kDpi, y = m42.y() * 72.0 / kDpi;
+    double nearest = 1e9;
+    for (const Word &word : w)
+        if (word.text == QStringLiteral("21:00:00"))
+            nearest = std::min(nearest, std::hypot(word.xMin - x, (word.yMin + word.yMax) / 2 - y));
+    EXPECT_LT(nearest, 60.0) << "the target's label, points from M 42";
+    // Black discs and the line between the points: a long dark mark from the target.
+    const QImage page = render();
+    EXPECT_GT(largestMark(page, QRect(m42 - QPoint(80, 80), QSize(161, 161))), 60) << "the track's line";
+}
+
 TEST_F(ChartPrint, CancelLeavesNoFileAndAFailedPrinterNoPartialPage)
 {
     PrintingService &printing = m_app->services()->printing();
