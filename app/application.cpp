@@ -85,6 +85,10 @@ Application::Application(QStringList arguments, core::MessageSink *sink, AppEnvi
     }
     m_queue = std::make_unique<MessageQueue>(*sink);
     m_messages = std::make_unique<core::Messages>(m_texts, *m_queue);
+    // Every window shown lies inside the screen's free area, whatever place it was given.
+    m_keepOnScreen = std::make_unique<KeepWindowsOnScreen>();
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(m_keepOnScreen.get());
 }
 
 Application::~Application()

@@ -61,6 +61,11 @@ public:
         }
         if (QWidget *m = QApplication::activeModalWidget()) {
             ++closed;
+            if (beforeClose)
+                beforeClose(m);
+            // Closed by the look (an OK clicked there): its own answer stands.
+            if (!m->isVisible())
+                return;
             if (auto *d = qobject_cast<QDialog *>(m))
                 d->reject();
             else
@@ -68,6 +73,8 @@ public:
         }
     }
     int closed = 0;
+    // Looks at each modal window as it stands, before it is closed.
+    std::function<void(QWidget *)> beforeClose;
 
 private:
     QTimer m_timer;
@@ -109,7 +116,8 @@ public:
         app = std::make_unique<app::Application>(QStringList{QStringLiteral("qor")}, &sink, env);
         ASSERT_TRUE(app->start());
         w = app->mainWindow();
-        w->resize(1000, 760);
+        if (const QSize size = mainWindowSize(); size.isValid())
+            w->resize(size);
         drawn();
         app::CommandTargets &t = w->commands().targets;
         t.shellOpen = [this](const QString &p) {
@@ -126,6 +134,8 @@ public:
     }
     // More settings lines of qor.ini ("Key=Value\r\n").
     virtual QString extraSettings() const { return {}; }
+    // The main window's size for the test; an invalid size keeps the one the program chose.
+    virtual QSize mainWindowSize() const { return {1000, 760}; }
 
     app::ChartPicture &picture() { return *w->picMap(); }
     chart::ChartEngine &engine() { return app->services()->engine(); }
