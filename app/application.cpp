@@ -451,9 +451,12 @@ bool Application::start()
     step("RequestChartRedraw", [&] { RequestChartRedraw(); });
     w.SavedWindowWidth = static_cast<float>(w.width()) * m_constants.ScreenTwipsPerPixelX;
     w.SavedWindowHeight = static_cast<float>(w.height()) * m_constants.ScreenTwipsPerPixelY;
-    if (m_params->get(IntKey::Display_welcome_window) == 1 && m_env.interactive) {
+    // The welcome introduces the chart's main window: started alone as the picture window or
+    // the observatory console (the main window hidden) the program comes up without it, its
+    // command socket listening, instead of waiting on a window over a hidden one.
+    if (m_params->get(IntKey::Display_welcome_window) == 1 && m_env.interactive && s.StartMode == 0) {
         step("WelcomeWindow", [&] {
-            WelcomeWindow welcome(m_texts, *m_params, &w);
+            WelcomeWindow welcome(m_texts, *m_params, *m_messages, &w);
             welcome.exec();
         });
     }

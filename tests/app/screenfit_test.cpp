@@ -83,72 +83,6 @@ public:
 
     QRect screenArea() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
-    // The menus an entry sits in, outermost first; empty for a tool-bar button.
-    static QList<QMenu *> menusOf(QAction *a)
-    {
-        QList<QMenu *> chain;
-        for (QObject *o = a; o;) {
-            QMenu *menu = nullptr;
-            for (QObject *owner : qobject_cast<QAction *>(o)->associatedObjects())
-                if ((menu = qobject_cast<QMenu *>(owner)))
-                    break;
-            if (!menu)
-                break;
-            chain.prepend(menu);
-            o = menu->menuAction();
-        }
-        return chain;
-    }
-
-    // Whether a user sees the entry: in a shown menu of the menu bar or of the chart's context
-    // menu, or a button of a shown tool bar. Opening each menu on the way lets the program set
-    // the entries' state as it does for a user.
-    bool findable(QAction *a)
-    {
-        if (!a->isVisible())
-            return false;
-        const QList<QMenu *> chain = menusOf(a);
-        if (!chain.isEmpty()) {
-            for (QMenu *m : chain) {
-                if (!m->menuAction()->isVisible())
-                    return false;
-                QMetaObject::invokeMethod(m, "aboutToShow", Qt::DirectConnection);
-            }
-            return true;
-        }
-        for (QToolBar *bar : {w->mainToolBar(), w->secondaryToolBar()})
-            if (QWidget *b = bar->widgetForAction(a))
-                return bar->isVisible() && b->isVisible();
-        return false;
-    }
-
-    // The chart's context menu opened, from the first view, on its brightest object of a kind
-    // (its brightest star unless told otherwise).
-    void openContextMenu(ModalCloser &closer, bool deepSky = false)
-    {
-        app->params().set(qor::core::IntKey::Map_field, 1);
-        engine().SetView(start.CentreRA, start.CentreDE, start.FieldWidth, start.FieldHeight);
-        drawn();
-        const vur::ChartObject *o = brightest(deepSky);
-        ASSERT_TRUE(o) << engine().buffers().ChartObjects.count << " objects, deep sky " << deepSky;
-        QTest::mouseClick(&picture(), Qt::RightButton, Qt::NoModifier, pixelOf(*o));
-        closer.closeNow();
-    }
-
-    const vur::ChartObject *brightest(bool deepSky)
-    {
-        const vur::ChartObject *found = nullptr;
-        const auto &objects = engine().buffers().ChartObjects;
-        for (std::int32_t i = 0; i < objects.count; ++i) {
-            const vur::ChartObject &o = objects.records[std::size_t(i)];
-            if (chart::IsDeepSkyKind(o) != deepSky || !(o.Magnitude > -50.0f))
-                continue;
-            if (picture().rect().adjusted(8, 8, -8, -8).contains(pixelOf(o)) && (!found || o.Magnitude < found->Magnitude))
-                found = &o;
-        }
-        return found;
-    }
-
     // A window as the user sees it; `how` names the entry that opened it.
     void checkWindow(QWidget *top, const QString &how)
     {
@@ -263,7 +197,6 @@ public:
         }
     }
 
-    chart::ChartView start;
     QSet<QString> checked;
     std::function<void(QWidget *)> actOnModal;
     std::unique_ptr<test::MountSimulatorProcess> mountSimulator;
@@ -339,7 +272,9 @@ void connectTelescope(F &f, M &)
 // The user's image and observation of the star, named as the program files them.
 void addUserFiles(F &f, M &)
 {
-    const QString name = chart::DesignationText(*f.brightest(false));
+    const vur::ChartObject *star = f.brightest(false);
+    ASSERT_TRUE(star);
+    const QString name = chart::DesignationText(*star);
     for (const char *folder : {"Images utilisateur", "Observations utilisateur"})
         qor::test::writeFile(f.dir.filePath(QStringLiteral("%1/%2_1.jpg").arg(QLatin1String(folder), name)), "JFIF");
 }
@@ -427,20 +362,11 @@ TEST_P(ScreenFit, EveryWindowOfEveryEntryLiesOnTheScreenOwnedByTheMainWindow)
         if (actOnModal)
             actOnModal(m);
     };
-    start = engine().view();
     EXPECT_TRUE(screenArea().contains(w->frameGeometry()))
         << "main window " << w->frameGeometry().width() << " × " << w->frameGeometry().height();
     checkOpenWindows(QStringLiteral("the start"));
 
-    QSet<QString> contextEntries;
-    std::function<void(QMenu *)> collect = [&](QMenu *m) {
-        for (QAction *a : m->actions()) {
-            contextEntries.insert(a->objectName());
-            if (a->menu())
-                collect(a->menu());
-        }
-    };
-    collect(w->menu(QStringLiteral("MapContextMenu")));
+    const QSet<QString> contextEntries = contextEntryNames();
 
     // The entries as the first start shows them.
     QStringList names = w->commands().names();
@@ -480,7 +406,6 @@ TEST_P(ScreenFit, EveryWindowOfEveryEntryLiesOnTheScreenOwnedByTheMainWindow)
     TearDown();
     app.reset();
     SetUp();
-    start = engine().view();
 
     // Each listed entry, enabled as a user would.
     for (const DisabledEntry &row : disabledAtFirstStart()) {
