@@ -266,6 +266,7 @@ private:
     std::unique_ptr<MessageWindow> m_message;
     std::unique_ptr<AboutWindow> m_about;
     std::unique_ptr<ProgramServices> m_services;
+    std::unique_ptr<KeepWindowsOnScreen> m_keepOnScreen;
     bool m_ended = false;
 };
 

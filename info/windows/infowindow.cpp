@@ -1,5 +1,7 @@
 #include "info/windows/infowindow.h"
 
+#include "core/windowplacement.h"
+
 #include "info/countdown.h"
 #include "vur/vur.h"
 
@@ -348,7 +350,11 @@ void InfoWindow::placeBeside(float x, float y, const QRect &main)
     const int w = frameGeometry().width(), h = frameGeometry().height();
     const int left = x >= 0 ? main.left() + 200 / 15 : main.left() + main.width() - w - 200 / 15;
     const int top = y >= 0 ? main.top() + main.height() - 975 / 15 - h : main.top() + 975 / 15;
-    move(left, top);
+    // Beside a main window partly off the screen, the window stays on the screen.
+    QRect placed(left, top, w, h);
+    if (QScreen *s = QGuiApplication::screenAt(main.center()) ? QGuiApplication::screenAt(main.center()) : screen())
+        placed = core::FrameInsideArea(placed, placed.size(), s->availableGeometry());
+    move(placed.topLeft());
 }
 
 void InfoWindow::paintEvent(QPaintEvent *event)
