@@ -1,12 +1,12 @@
 #include "info/windows/infowindow.h"
 
+#include "core/fonts.h"
 #include "info/countdown.h"
 #include "vur/vur.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -98,7 +98,7 @@ InfoWindow::InfoWindow(core::ParamStore &settings, const core::UiTexts &texts, Q
     m_misc = new QPlainTextEdit(details);
     m_misc->setObjectName(QStringLiteral("txtInfoMisc"));
     m_misc->setReadOnly(true);
-    QFont fixedFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont fixedFont = core::ProgramFont(QStringLiteral("Courier New"), core::FontKind::Mono);
     fixedFont.setPointSize(7);
     m_misc->setFont(fixedFont);
     g->addWidget(m_misc, r++, 1, 1, 3);
@@ -133,7 +133,7 @@ InfoWindow::InfoWindow(core::ParamStore &settings, const core::UiTexts &texts, Q
     auto *large = new QWidget;
     m_tabs->addTab(large, texts.text(7964));
     auto *lg = new QGridLayout(large);
-    QFont big(QStringLiteral("Arial"));
+    QFont big = core::ProgramFont(QStringLiteral("Arial"));
     big.setPointSize(26);
     const char *largeBoxes[] = {"txtLargeViewRA", "txtLargeViewDE", "txtLargeViewAz", "txtLargeViewH", "txtLargeViewAlt"};
     const char *largeLabels[] = {"RA", "DE", "Az", "H", "Alt"};
