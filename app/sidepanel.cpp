@@ -5,9 +5,9 @@
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
 #include "chart/interaction/sidepanel.h"
+#include "core/fonts.h"
 #include "core/settings/paramstore.h"
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -292,13 +292,8 @@ void SidePanel::Prepare_2I_interface()
     for (QLabel *label : m_fieldLabels)
         label->setVisible(l.fields);
     m_infoGroup->parentWidget()->parentWidget()->setVisible(l.info);
-    // The last cell in a fixed-width font: Consolas, else Courier New, else the system's.
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    for (const char *family : {"Consolas", "Courier New"})
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            fixed = QFont(QString::fromLatin1(family));
-            break;
-        }
+    // The last cell in the program's fixed-width font.
+    QFont fixed = core::ProgramFont(QStringLiteral("Courier New"), core::FontKind::Mono);
     fixed.setPointSize(7);
     m_cell33->setFont(fixed);
     const bool shown = l.chartLeft > 0.0f;

@@ -1,6 +1,7 @@
 #include "chart/painter/pagesurface.h"
 
 #include "chart/painter/rounding.h"
+#include "core/fonts.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -89,7 +90,7 @@ int PageSurface::pixelHeight() const
 
 void PageSurface::setFont(const QString &name, float sizePoints, bool bold, bool italic)
 {
-    QFont f(name);
+    QFont f = core::ProgramFont(name);
     f.setPointSizeF(sizePoints > 0 ? double(sizePoints) : 1.0);
     f.setBold(bold);
     f.setItalic(italic);

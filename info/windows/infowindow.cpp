@@ -1,5 +1,6 @@
 #include "info/windows/infowindow.h"
 
+#include "core/fonts.h"
 #include "core/windowplacement.h"
 
 #include "info/countdown.h"
@@ -8,7 +9,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -100,7 +100,7 @@ InfoWindow::InfoWindow(core::ParamStore &settings, const core::UiTexts &texts, Q
     m_misc = new QPlainTextEdit(details);
     m_misc->setObjectName(QStringLiteral("txtInfoMisc"));
     m_misc->setReadOnly(true);
-    QFont fixedFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont fixedFont = core::ProgramFont(QStringLiteral("Courier New"), core::FontKind::Mono);
     fixedFont.setPointSize(7);
     m_misc->setFont(fixedFont);
     g->addWidget(m_misc, r++, 1, 1, 3);
@@ -135,7 +135,7 @@ InfoWindow::InfoWindow(core::ParamStore &settings, const core::UiTexts &texts, Q
     auto *large = new QWidget;
     m_tabs->addTab(large, texts.text(7964));
     auto *lg = new QGridLayout(large);
-    QFont big(QStringLiteral("Arial"));
+    QFont big = core::ProgramFont(QStringLiteral("Arial"));
     big.setPointSize(26);
     const char *largeBoxes[] = {"txtLargeViewRA", "txtLargeViewDE", "txtLargeViewAz", "txtLargeViewH", "txtLargeViewAlt"};
     const char *largeLabels[] = {"RA", "DE", "Az", "H", "Alt"};

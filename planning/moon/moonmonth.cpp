@@ -1,6 +1,7 @@
 #include "planning/moon/moonmonth.h"
 
 #include "core/anglehelpers.h"
+#include "core/fonts.h"
 #include "core/numbertext.h"
 #include "core/uitexts.h"
 #include "vur/solarsystem.h"
@@ -335,7 +336,7 @@ QImage MoonThumbnail(int picture, const QString &caption)
     QPainter p(&image);
     // The picture is ORed onto a black canvas: it stands as it is.
     p.drawImage(5, 5, MoonPicture(picture));
-    QFont font(QStringLiteral("Arial"));
+    QFont font = core::ProgramFont(QStringLiteral("Arial"));
     font.setPixelSize(11);
     p.setFont(font);
     p.setPen(Qt::white);
