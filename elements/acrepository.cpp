@@ -214,7 +214,7 @@ bool ACrepository::Save(const QString &path)
     if (::access(target.constData(), F_OK) == 0) {
         ::unlink(previous.constData());
         if (::link(target.constData(), previous.constData()) != 0 &&
-            !QFile::copy(path, QString::fromLocal8Bit(previous))) {
+            !core::CopyRegularFile(path, QString::fromLocal8Bit(previous))) {
             ::unlink(temporary.constData());
             done(587, false);
             m_messages.MsgResText(8633, QDir::toNativeSeparators(path), -1);
