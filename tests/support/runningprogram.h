@@ -106,7 +106,7 @@ public:
                        .arg(port)
                    + extraSettings())
                       .toUtf8());
-        app = std::make_unique<app::Application>(QStringList{QStringLiteral("qor")}, &sink, env);
+        app = std::make_unique<app::Application>(arguments(), &sink, env);
         ASSERT_TRUE(app->start());
         w = app->mainWindow();
         w->resize(1000, 760);
@@ -126,6 +126,8 @@ public:
     }
     // More settings lines of qor.ini ("Key=Value\r\n").
     virtual QString extraSettings() const { return {}; }
+    // The program's command line, the program's name first.
+    virtual QStringList arguments() const { return {QStringLiteral("qor")}; }
 
     app::ChartPicture &picture() { return *w->picMap(); }
     chart::ChartEngine &engine() { return app->services()->engine(); }
