@@ -317,6 +317,9 @@ protected:
                  menu("UserCatalogueListMenuItem");
              },
              {{"fmUserCatalogue", clicks({"cmdAdd", "cmdOK"})}}, 5223},
+            // The field markers' file is read by the dialog's Charger; Annuler leaves it.
+            {"field markers", "x.cfm", [this] { menu("FieldBordersMenuItem"); },
+             {{"fmFieldMarkers", clicks({"cmdLoadFiledMarker", "cmdCancel"})}}, 6121},
             {"satellite elements", "x.tle", [this] { menu("ArtificialSatellitesMenuItem"); },
              {{"fmArtificialSatellites", clicks({"cmdAdd", "cmdOK"})}}, 9316},
             // The chart reads the horizon the options name, once they are applied.
@@ -384,10 +387,11 @@ TEST_F(SpecialFilesRunning, EveryReaderComesBackAndSaysSo)
                 said << b.text.simplified();
                 EXPECT_FALSE(b.text.trimmed().isEmpty());
             }
-            if (reader.message != 0)
+            if (reader.message != 0) {
                 EXPECT_TRUE(saidIt()) << "expected " << expected.toStdString() << "; said: "
                                       << said.join(QStringLiteral(" | ")).toStdString() << "; the user: "
                                       << user.log.join(QStringLiteral(" | ")).toStdString();
+            }
             std::printf("%s: %s\n", what.c_str(), said.join(QStringLiteral(" | ")).toUtf8().constData());
             // Every window the reader opened is closed again.
             for (QWidget *top : QApplication::topLevelWidgets())
