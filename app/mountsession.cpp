@@ -1,6 +1,7 @@
 #include "app/mountsession.h"
 
 #include "app/application.h"
+#include "app/messagequeue.h"
 #include "chart/compute/chartengine.h"
 #include "core/messages.h"
 #include "libraries/vur/vur.h"
@@ -31,9 +32,24 @@ MountSession::MountSession(Application &app, chart::ChartEngine &engine, const c
     lh.showMessage = sh.showMessage;
     lh.positionParsed = [this] {
         m_watch.positionRead(m_clock.elapsed());
-        setHealth(telescope::LinkHealth::Fresh);
+        m_health.update(telescope::LinkHealth::Fresh);
     };
     m_serial.link().setHooks(lh);
+
+    telescope::LinkHealthReport::Hooks rh;
+    rh.lamp = [this](telescope::LinkHealth health) {
+        if (hooks.linkHealthChanged)
+            hooks.linkHealthChanged(health);
+    };
+    rh.eraseMarker = [this] { m_engine.markers().EraseTelescopeMarker(); };
+    rh.markerAgain = [this] { m_markerDrawnCount = -1; };
+    rh.message = [this](int text) { m_trace.ShowTelescopeMessage(m_app.texts().text(text)); };
+    rh.queueBox = [this](int text) {
+        // Held, the box waits in the program's message queue until the poll has returned.
+        MessageQueue::Hold hold(&m_app.messageQueue());
+        m_app.messages().MsgRes(text, 0);
+    };
+    m_health.setHooks(rh);
 
     telescope::IndiMount::Hooks ih;
     ih.julianDayNow = sh.julianDayNow;
@@ -97,30 +113,6 @@ double MountSession::julianDayNow() const
     return vur::Date2JulianDay(ut);
 }
 
-void MountSession::setHealth(telescope::LinkHealth health)
-{
-    using telescope::LinkHealth;
-    if (health == m_health)
-        return;
-    const LinkHealth was = m_health;
-    m_health = health;
-    if (health == LinkHealth::Lost) {
-        // The chart no longer claims where the mount points.
-        m_engine.markers().EraseTelescopeMarker();
-        m_trace.ShowTelescopeMessage(m_app.texts().text(9200));
-        if (!m_lostShown) {
-            m_lostShown = true;
-            m_app.messages().MsgRes(9200, 0);
-        }
-    } else if (health == LinkHealth::Fresh && (was == LinkHealth::Stale || was == LinkHealth::Lost)) {
-        m_trace.ShowTelescopeMessage(m_app.texts().text(9201));
-        // The marker comes back at the next refresh, where the mount now stands.
-        m_markerDrawnCount = -1;
-    }
-    if (hooks.linkHealthChanged)
-        hooks.linkHealthChanged(health);
-}
-
 void MountSession::connectMount()
 {
     if (m_state.TelescopeConnected)
@@ -154,11 +146,8 @@ void MountSession::finishConnect(bool ok)
         m_state.PolledRA = m_state.PolledDec = telescope::kNoPosition;
         std::fill(std::begin(m_state.LastShownPosition), std::end(m_state.LastShownPosition), -100);
         m_watch.start(m_clock.elapsed());
-        m_lostShown = false;
         m_markerDrawnCount = -1;
-        m_health = telescope::LinkHealth::Waiting;
-        if (hooks.linkHealthChanged)
-            hooks.linkHealthChanged(m_health);
+        m_health.restart();
     }
     if (!ok) {
         m_trace.CloseTelescopeTraceFile();
@@ -187,10 +176,10 @@ void MountSession::pollTick()
     }
     if (type == 1) {
         // The serial replies come through the queue; the watch ages the last one.
-        setHealth(m_watch.pollTick(m_clock.elapsed(), p.get(IntKey::Thc_timer_value_slow)));
+        m_health.update(m_watch.pollTick(m_clock.elapsed(), p.get(IntKey::Thc_timer_value_slow)));
     } else if (m_state.PolledRA > telescope::kNoPosition && m_state.PolledDec > telescope::kNoPosition) {
         // INDI reads the server's last report at once; the server's loss ends the connection.
-        setHealth(telescope::LinkHealth::Fresh);
+        m_health.update(telescope::LinkHealth::Fresh);
     }
     if (p.get(IntKey::Telescope_type) == 1 && telescope::IsAudeNative(p)) {
         if (++m_pollCount % 3 == 0)
@@ -230,7 +219,7 @@ void MountSession::refreshDisplay()
     if (!d.positionChanged && markers.drawnCount() == m_markerDrawnCount)
         return;
     if (m_state.PolledRA > telescope::kNoPosition && m_state.PolledDec > telescope::kNoPosition &&
-        m_health != telescope::LinkHealth::Lost) {
+        m_health.health() != telescope::LinkHealth::Lost) {
         m_markerDrawnCount = markers.drawnCount();
         const chart::ChartView &v = m_engine.view();
         double x = 0, y = 0;

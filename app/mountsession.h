@@ -48,7 +48,7 @@ public:
     telescope::TelescopeState &state() { return m_state; }
     telescope::PadState &pad() { return m_pad; }
     telescope::TelescopeTrace &trace() { return m_trace; }
-    telescope::LinkHealth linkHealth() const { return m_health; }
+    telescope::LinkHealth linkHealth() const { return m_health.health(); }
     // The present instant in UT, as the chart reads the PC clock.
     vur::DateRecord utNow() const;
 
@@ -63,7 +63,6 @@ signals:
 private:
     double julianDayNow() const;
     void finishConnect(bool ok);
-    void setHealth(telescope::LinkHealth health);
 
     Application &m_app;
     chart::ChartEngine &m_engine;
@@ -77,8 +76,7 @@ private:
     QElapsedTimer m_clock;
     int m_pollCount = 0; // the Aude focuser is read on one poll in three
     telescope::LinkWatch m_watch;
-    telescope::LinkHealth m_health = telescope::LinkHealth::Waiting;
-    bool m_lostShown = false;      // the lost-link box, once per connection
+    telescope::LinkHealthReport m_health;
     int m_markerDrawnCount = -1;   // the chart drawing the marker was last painted on
 };
 

@@ -41,10 +41,12 @@ bool splitAngle(const QByteArray &field, int degreeDigits, double limit, int &de
         return false;
     if (degrees < 0 || degrees + m / 60.0 > limit)
         return false;
-    minutes = static_cast<int>(m);
-    seconds = static_cast<int>(vur::NearestInt((m - minutes) * 60.0));
-    if (seconds >= 60)
-        seconds = 59;
+    // Rounded once to the whole second, then carried: 50.9999' is 51' 00", and 59.9999'
+    // one more degree (never past the limit, which the angle itself is within).
+    const long total = static_cast<long>(vur::NearestInt(m * 60.0)) + 3600L * degrees;
+    degrees = static_cast<int>(total / 3600);
+    minutes = static_cast<int>(total / 60 % 60);
+    seconds = static_cast<int>(total % 60);
     return true;
 }
 
@@ -97,9 +99,12 @@ std::optional<NmeaRmc> ParseRmc(const QByteArray &sentence)
         return std::nullopt;
     NmeaRmc out;
     NmeaPosition p;
+    // A position without its hemispheres is no position: a blank "N"/"S" or "E"/"W" (a
+    // receiver still searching) would otherwise put the site south and west.
+    const bool hemispheres = (f[4] == "N" || f[4] == "S") && (f[6] == "E" || f[6] == "W");
     p.east = f[6] == "E";
     p.north = f[4] == "N";
-    if (splitAngle(f[5], 3, 180.0, p.longitudeDegrees, p.longitudeMinutes, p.longitudeSeconds)
+    if (hemispheres && splitAngle(f[5], 3, 180.0, p.longitudeDegrees, p.longitudeMinutes, p.longitudeSeconds)
         && splitAngle(f[3], 2, 90.0, p.latitudeDegrees, p.latitudeMinutes, p.latitudeSeconds))
         out.position = p;
     const QByteArray &time = f[1];

@@ -4,7 +4,9 @@
 // several systems, ...). A line buffer keeps a sentence split between two reads; a
 // sentence whose "*hh" checksum is wrong, an RMC whose status is not "A" or whose
 // latitude passes 90 degrees or longitude 180, and a GGA whose fix quality is below 1
-// are not used (they still count as seen). Numbers are read with "." whatever the locale.
+// are not used (they still count as seen); an RMC without "N" or "S" and "E" or "W" gives
+// no position. Numbers are read with "." whatever the locale; the minutes of a position
+// are rounded to the whole second of arc, carried into the minutes and degrees.
 #include <QByteArray>
 #include <QString>
 #include <optional>

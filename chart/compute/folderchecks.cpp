@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "vur/computeobjects.h"
+#include "vur/ucac4.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,7 +105,13 @@ std::int16_t CatalogueFolderChecks::CheckUcac3Path(FolderWarning warn)
 
 std::int16_t CatalogueFolderChecks::CheckUcac4Path(FolderWarning warn)
 {
-    return checkFolder(StrKey::Ucac4_path, 7225, warn);
+    // The catalogue as published holds only its folders "u4b" (the zone files) and "u4i"
+    // (the index): the reader looks for the zones in "u4b" too, and so does the check.
+    const QString path = m_params.get(StrKey::Ucac4_path);
+    const bool ok = folderHasFiles(path) ||
+                    (!path.isEmpty() &&
+                     folderHasFiles(QDir(path).filePath(QString::fromLatin1(vur::catalog::Ucac4Layout.subfolder))));
+    return result(ok, 7225, path, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckUrat1Path(FolderWarning warn)

@@ -146,7 +146,7 @@ struct Ucac1Record {
 // The outputs of InfoWDS read by its builder; texts without their NUL.
 struct WdsRecord {
     QString discoverer, components, spectralType, notes, durchmusterung;
-    std::int16_t firstYear = 0, lastYear = 0, measures = 0;       // years 0 or below = none
+    std::int16_t firstYear = 0, lastYear = 0, measures = 0;       // 0 or below = none
     std::int16_t firstAngle = -1, lastAngle = -1;                 // degrees, below 0 = none
     float firstSeparation = -1.0f, lastSeparation = -1.0f;        // below 0 = none
     float secondaryMagnitude = -10.0f;                            // -10 or below = none

@@ -87,10 +87,15 @@ CatalogueInfo BuildSacInformation(const InfoObject &object, const CatalogueInfoS
         const QString cellText = size + QStringLiteral(" / ") + inc;
         r.cell(14, t(5929), cellText, cellText);
     }
-    r.line(t(8547) + integer(s.uranometria));
-    r.cell(16, t(8548), integer(s.uranometria), t(8547) + integer(s.uranometria));
-    r.line(t(8549) + integer(s.tirion));
-    r.cell(17, t(8550), integer(s.tirion), t(8549) + integer(s.tirion));
+    // Atlas pages and charts are numbered from 1: 0 is a page the source does not give.
+    if (s.uranometria > 0) {
+        r.line(t(8547) + integer(s.uranometria));
+        r.cell(16, t(8548), integer(s.uranometria), t(8547) + integer(s.uranometria));
+    }
+    if (s.tirion > 0) {
+        r.line(t(8549) + integer(s.tirion));
+        r.cell(17, t(8550), integer(s.tirion), t(8549) + integer(s.tirion));
+    }
     if (s.stars > 0) {
         r.line(t(8551) + integer(s.stars));
         r.cell(22, t(8552), integer(s.stars), t(8551) + integer(s.stars));

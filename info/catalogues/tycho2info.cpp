@@ -42,11 +42,11 @@ CatalogueInfo BuildTycho2Information(const InfoObject &object, const CatalogueIn
     const int kind = object.flags;
     lone(kind <= 2 ? t(713 + kind) : kind == 3 ? t(5884) : kind == 4 ? t(5885) : QString());
     const QString mpy = t(718);
-    if (rec.pmRa > -1000.0f) {
+    if (rec.pmRa > vur::NoProperMotion) {
         r.line(t(716) + num(rec.pmRa) + mpy);
         r.cell(29, t(5961), num(rec.pmRa), num(rec.pmRa) + t(5965));
     }
-    if (rec.pmDec > -1000.0f) {
+    if (rec.pmDec > vur::NoProperMotion) {
         r.line(t(717) + num(rec.pmDec) + mpy);
         r.cell(30, t(5962), num(rec.pmDec), num(rec.pmDec) + t(5966));
     }

@@ -36,7 +36,10 @@ CatalogueInfo BuildWdsInformation(const InfoObject &object, const CatalogueInfoS
         row(6846, integer(w.firstYear), 13, 6847);
     if (w.lastYear > 0)
         row(6848, integer(w.lastYear), 14, 6849);
-    row(6850, integer(w.measures), 24, 6851);
+    // A pair of the summary has at least one measure: 0 is a count the source does not
+    // give (the data build's subset).
+    if (w.measures > 0)
+        row(6850, integer(w.measures), 24, 6851);
     if (w.firstAngle >= 0)
         row(6852, integer(w.firstAngle), 25, 6853);
     if (w.lastAngle >= 0)

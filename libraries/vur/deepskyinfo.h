@@ -19,7 +19,7 @@ struct SacRecord {
     std::int16_t constellation = -1;       // 0..87, -1 unknown
     float magnitude = -1000.0f;
     float surfaceBrightness = -100.0f;     // mag/arcmin^2
-    std::int16_t uranometria = 0, tirion = 0;
+    std::int16_t uranometria = 0, tirion = 0; // atlas page and chart, 0 = not given
     float major = 0.0f, minor = 0.0f;      // arcminutes, 0 = none
     std::int16_t inclination = -1;         // degrees, below 0 = none
     std::string objectClass;

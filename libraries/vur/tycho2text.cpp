@@ -174,8 +174,8 @@ bool parseTycho2Line(const std::string &text, bool supplement, int tyc1, int tyc
     if (!supplement) {
         r.meanRa = radians(real(f[2]));
         r.meanDec = radians(real(f[3]));
-        r.pmRa = real(f[4]);
-        r.pmDec = real(f[5]);
+        r.pmRa = real(f[4], NoProperMotion);
+        r.pmDec = real(f[5], NoProperMotion);
         r.errorRa = std::int16_t(integer(f[6], -1));
         r.errorDec = std::int16_t(integer(f[7], -1));
         r.errorPmRa = real(f[8], -1.0f);
@@ -213,14 +213,14 @@ bool parseTycho2Line(const std::string &text, bool supplement, int tyc1, int tyc
         r.observedEpochRa = r.observedEpochDec = ra > none ? SupplementEpoch : none;
         r.errorObservedRa = real(f[6], -1.0f);
         r.errorObservedDec = real(f[7], -1.0f);
-        r.pmRa = real(f[4]);
-        r.pmDec = real(f[5]);
+        r.pmRa = real(f[4], NoProperMotion);
+        r.pmDec = real(f[5], NoProperMotion);
         r.errorPmRa = real(f[8], -1.0f);
         r.errorPmDec = real(f[9], -1.0f);
         r.meanRa = r.meanDec = none;
         r.meanEpochRa = r.meanEpochDec = none;
         r.errorRa = r.errorDec = -1;
-        if (kind == 'H' && ra > none && dec > none && r.pmRa > none && r.pmDec > none) {
+        if (kind == 'H' && ra > none && dec > none && r.pmRa > NoProperMotion && r.pmDec > NoProperMotion) {
             double a = double(ra) * Deg, d = double(dec) * Deg;
             carryPlace(a, d, r.pmRa, r.pmDec, 2000.0 - double(SupplementEpoch));
             r.meanRa = float(a);

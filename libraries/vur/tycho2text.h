@@ -13,7 +13,7 @@ namespace vur {
 
 #pragma pack(push, 4)
 // The record of InfoTycho2, 124 bytes; reals are 32-bit, -1000 where a value is missing
-// (errors: -1). Supplement stars (suppl_1.dat) have their place at epoch J1991.25 as the
+// (errors: -1; proper motions: NoProperMotion). Supplement stars (suppl_1.dat) have their place at epoch J1991.25 as the
 // observed place; a Hipparcos one also its mean place carried to J2000 with its proper
 // motion (mean epochs 1991.25); a Tycho-1 one has no mean place. The correlation is
 // exactly -1000 when the visual magnitude is the Hipparcos Hp (the supplement's
@@ -24,7 +24,7 @@ struct Tycho2Record {
     float meanEpochRa, meanEpochDec;    // years
     float fitRa, fitDec;                // goodness of fit of the mean position
     std::int16_t errorRa, errorDec;     // mas at the mean epoch (RA with cos DE)
-    float pmRa, pmDec;                  // mas/yr (RA with cos DE)
+    float pmRa, pmDec;                  // mas/yr (RA with cos DE), NoProperMotion = none
     float errorPmRa, errorPmDec;        // mas/yr
     float fitPmRa, fitPmDec;
     float observedRa, observedDec;      // radians
@@ -52,6 +52,11 @@ static_assert(offsetof(Tycho2Record, meanRa) == 8 && offsetof(Tycho2Record, erro
 
 // The correlation of a record without one whose visual magnitude is VT.
 constexpr float NoCorrelation = -1001.0f;
+// The proper motion of a record without one (a Tycho-1 supplement star, a main star
+// without mean place). Real motions reach some 10,400 mas/yr (Barnard's star), and
+// Tycho-2 holds motions beyond -1000 (Arcturus -1999.4 in declination): the value
+// lies far outside any of them, not at -1000.
+constexpr float NoProperMotion = -1.0e30f;
 // Epoch of the supplement's places (the Hipparcos epoch, Julian years).
 constexpr float SupplementEpoch = 1991.25f;
 

@@ -46,9 +46,11 @@ void decodeUrat1(const unsigned char *p, Urat1Star &s)
 
 float urat1ChartMagnitude(const Urat1Star &s)
 {
-    if (s.magnitude > 0.0f && s.magnitude < 20.0f)
+    // Magnitudes are signed millimagnitudes: 0 and below are the brightest stars. A
+    // missing one is written 30,000 (30 mag) or more, and 20 is the chart's "none".
+    if (s.magnitude < 20.0f)
         return s.magnitude;
-    if (s.apass[1] > 0.0f && s.apass[1] < 20.0f)
+    if (s.apass[1] < 20.0f)
         return s.apass[1];
     return 20.0f;
 }

@@ -46,7 +46,8 @@ extern const ZoneLayout Urat1Layout;  // 900 zones of 0.2 degree, 80 bytes
 // errors (mmag); nights, observations.
 void decodeUrat1(const unsigned char *record, Urat1Star &star);
 
-// Chart magnitude of a record: the URAT magnitude, else APASS V, else 20 (none).
+// Chart magnitude of a record: the URAT magnitude, else APASS V, else 20 (none); a
+// magnitude of 20 or more counts as none, 0 and below as the star's own.
 float urat1ChartMagnitude(const Urat1Star &star);
 
 namespace Urat1Error {

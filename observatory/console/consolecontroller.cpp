@@ -130,35 +130,15 @@ ConsoleController::ConsoleController(ControllerLink &link, core::ParamStore &par
     connect(&m_timer, &QTimer::timeout, this, &ConsoleController::tick);
     slewMountTo = [this](double ra, double dec) { defaultSlew(ra, dec); };
     connect(&m_link, &ControllerLink::loggedIn, this, &ConsoleController::onLoggedIn);
+    // Never inside the arrival that failed: its questions and pauses let events run.
+    connect(&m_link, &ControllerLink::disconnectRequested, this, [this] { Disconnect(); }, Qt::QueuedConnection);
 }
 
 void ConsoleController::onLoggedIn(int slot)
 {
-    if (slot != 0 && slot != 1)
-        return;
-    log(text(7683) + QString::number(slot + 1));
-    // What a connection enables beyond the capabilities of the handshake.
-    for (const char *c : {"chkAlarms", "optAllSky(0)", "optAllSky(1)", "optAllSky(2)", "chkOutsideCamera", "chkRoundRobinCamera",
-                          "cmdAlarmStop", "cmdAutoShutdown", "cmdDisconnect", "cmdQueryPhotcell", "MenuItemAutomaticStart",
-                          "MenuItemAutomaticStop", "cmdObsProg(1)", "cmdObsProg(2)", "cmbMaintenance", "cmdMaintenance",
-                          "chkPowerLock"})
-        setControl(QString::fromLatin1(c), true);
-    Cell alarms = m_link.state().cell(QStringLiteral("chkAlarms"));
-    alarms.back = m_params.get(IntKey::Tarv_alarms_on) == 1 ? qRgb(128, 255, 128) : qRgb(255, 255, 128);
-    m_link.state().cells[QStringLiteral("chkAlarms")] = alarms;
-    if (m_params.get(IntKey::Tarv_allsky_type) == 2) {
-        // An all-sky camera fetched by the console itself needs no controller.
-        m_link.state().lamps[12] = LampDarkGreen;
-        m_link.state().lampTips[12] = QStringLiteral("La caméra All-sky est arrêtée");
-        setControl(QStringLiteral("cmdTarvOnOff(10)"), true);
-        setControl(QStringLiteral("cmdTarvOnOff(11)"), true);
-    } else if (m_params.get(IntKey::Tarv_allsky_type) == 1 && allSkyConnected) {
-        // The service platform's camera: offered once the platform answers.
-        allSkyConnected();
-    }
+    if (slot == 0 || slot == 1)
+        log(text(7683) + QString::number(slot + 1));
 }
-
-
 
 const ConsoleState &ConsoleController::state() const
 {
@@ -182,7 +162,7 @@ void ConsoleController::log(const QString &line)
 
 void ConsoleController::setControl(const QString &name, bool on)
 {
-    m_link.state().enabled[name] = on;
+    m_link.setControlEnabled(name, on);
     emit controlEnabled(name, on);
 }
 
@@ -271,26 +251,157 @@ bool ConsoleController::sendChecked(Capability capability, const QString &frame)
 
 void ConsoleController::Connect()
 {
+    if (m_connecting || m_disconnecting)
+        return;
+    setControl(QStringLiteral("cmdConnect"), false);
+    m_link.ResetCapabilityMap();
     const QString password = connectPassword ? connectPassword() : m_params.get(StrKey::Tarv_connect_password);
     if (password.isEmpty()) {
         m_asker.message(text(8850), true);
         setControl(QStringLiteral("cmdConnect"), true);
         return;
     }
-    m_link.ConnectControllers();
+    log(text(8688));
+    // Off the local network the client code does not depend on the socket: computed once, it
+    // serves both logins. On the local network each login takes its socket's own address.
+    QString code;
+    if (m_params.get(IntKey::Tarv_local_network) != 1) {
+        code = m_link.ClientCode(1);
+        if (code.isEmpty()) {
+            if (!quietReconnect())
+                m_asker.message(text(7703), true);
+            setControl(QStringLiteral("cmdConnect"), true);
+            return;
+        }
+    }
+    m_link.setLoginCode(code);
+    m_connecting = true;
+    connectController(0, false, ++m_connectGeneration);
 }
 
-void ConsoleController::Disconnect()
+void ConsoleController::connectController(int slot, bool failed, quint64 generation)
 {
+    if (generation != m_connectGeneration)
+        return; // a disconnection ended this connection
+    if (slot > 1) {
+        finishConnect(failed);
+        return;
+    }
+    const IntKey enabling = slot == 0 ? IntKey::Tarv_controller1_enabled : IntKey::Tarv_controller2_enabled;
+    if (m_params.get(enabling) == 0 || m_link.socketConnected(slot)) {
+        connectController(slot + 1, failed, generation);
+        return;
+    }
+    if (m_link.CloseController(slot)) {
+        openController(slot, failed, generation);
+        return;
+    }
+    // A socket still closing (bytes the controller has not taken): the connection waits for it.
+    const qint64 timeout = std::max<qint64>(1, m_params.get(IntKey::Tarv_time_out)) * 1000;
+    waitFor(timeout, [this, slot] { return m_link.socketClosed(slot); }, [this, slot, failed, generation](bool closed) {
+        if (generation != m_connectGeneration)
+            return;
+        if (closed) {
+            openController(slot, failed, generation);
+            return;
+        }
+        // The whole connection ends here: the other controller untried, nothing disconnected.
+        const QString line = text(7681) + QString::number(slot + 1);
+        log(line);
+        if (!quietReconnect())
+            m_asker.message(line, false);
+        m_connecting = false;
+        setControl(QStringLiteral("cmdConnect"), true);
+    });
+}
+
+void ConsoleController::openController(int slot, bool failed, quint64 generation)
+{
+    const QString number = QString::number(slot + 1);
+    log(text(7685) + QStringLiteral("%1 (%2:%3)...").arg(number, m_link.remoteHost(slot)).arg(m_link.remotePort(slot)));
+    m_link.OpenController(slot);
+    const qint64 timeout = std::max<qint64>(1, m_params.get(IntKey::Tarv_time_out)) * 1000;
+    // The wait ends at the login, or at once when the connection is refused.
+    auto loggedIn = [this, slot] { return m_link.state().ControllerConnected[std::size_t(slot)] == -1; };
+    waitFor(timeout, [this, slot, loggedIn] { return loggedIn() || m_link.socketClosed(slot); },
+            [this, slot, failed, generation, number, loggedIn](bool) {
+                if (generation != m_connectGeneration)
+                    return;
+                if (loggedIn()) {
+                    pause(300, [this, slot, failed, generation] { connectController(slot + 1, failed, generation); });
+                    return;
+                }
+                m_link.AbortController(slot);
+                if (m_link.loginCodeMissing(slot)) {
+                    // No client address for the login: as when it is missing at the start.
+                    if (!quietReconnect())
+                        m_asker.message(text(7703), true);
+                    m_connecting = false;
+                    setControl(QStringLiteral("cmdConnect"), true);
+                    return;
+                }
+                const QString line = text(7682) + number;
+                log(line);
+                if (!quietReconnect())
+                    m_asker.message(line, false);
+                connectController(slot + 1, true, generation);
+            });
+}
+
+void ConsoleController::finishConnect(bool failed)
+{
+    m_connecting = false;
+    auto rest = [this] {
+        poll();
+        // An all-sky camera without a controller: offered with the connection.
+        if (m_params.get(IntKey::Tarv_allsky_type) == 2) {
+            m_link.state().lamps[12] = LampDarkGreen;
+            m_link.state().lampTips[12] = QStringLiteral("La caméra All-sky est arrêtée");
+            setControl(QStringLiteral("cmdTarvOnOff(10)"), true);
+            setControl(QStringLiteral("cmdTarvOnOff(11)"), true);
+        } else if (m_params.get(IntKey::Tarv_allsky_type) == 1 && allSkyConnected) {
+            // The service platform's camera: offered once the platform answers.
+            allSkyConnected();
+        }
+        for (const char *c : {"chkAlarms", "optAllSky(0)", "optAllSky(1)", "optAllSky(2)", "chkOutsideCamera",
+                              "chkRoundRobinCamera", "cmdAlarmStop", "cmdAutoShutdown", "cmdDisconnect", "cmdQueryPhotcell",
+                              "MenuItemAutomaticStart", "MenuItemAutomaticStop", "cmdObsProg(1)", "cmdObsProg(2)",
+                              "cmbMaintenance", "cmdMaintenance", "chkPowerLock"})
+            setControl(QString::fromLatin1(c), true);
+        Cell alarms = m_link.state().cell(QStringLiteral("chkAlarms"));
+        alarms.back = m_params.get(IntKey::Tarv_alarms_on) == 1 ? qRgb(128, 255, 128) : qRgb(255, 255, 128);
+        m_link.state().cells[QStringLiteral("chkAlarms")] = alarms;
+        // Connect stays off: the poll turns it on when a controller is missing, and the first
+        // tick after a failed connection finds none logged in and disconnects the console.
+        m_link.StartPolling();
+    };
+    if (failed)
+        Disconnect(rest);
+    else
+        rest();
+}
+
+void ConsoleController::Disconnect(std::function<void()> then)
+{
+    if (m_disconnecting)
+        return;
+    m_disconnecting = true;
     bool skipCamera = false;
     if (lamp(36) == LampGreen) {
         const Answer a = m_asker.ask(text(8370), text(8369), true);
-        if (a == Answer::Cancel)
+        if (a == Answer::Cancel) {
+            m_disconnecting = false;
+            if (then)
+                then();
             return;
+        }
         skipCamera = a == Answer::No;
     }
+    // A connection under way stops where it is.
+    ++m_connectGeneration;
+    m_connecting = false;
     // The steps run one after the other, each followed by its pause, then the sockets close.
-    auto closeAll = [this] {
+    auto closeAll = [this, then = std::move(then)] {
         const IntKey enabling[3] = {IntKey::Tarv_controller1_enabled, IntKey::Tarv_controller2_enabled,
                                     IntKey::Tarv_controllerpc_enabled};
         const auto sessions = m_link.state().ControllerConnected;
@@ -307,11 +418,14 @@ void ConsoleController::Disconnect()
                     m_asker.message(text(7684) + number, false);
             }
         }
-        m_link.Disconnect();
+        m_link.CloseControllers();
         if (m_params.get(IntKey::Tarv_allsky_type) == 1) {
             m_link.state().lamps[12] = LampGrey;
             m_link.state().lampTips[12] = QStringLiteral("L'état de la caméra All-sky n'est pas déterminé");
         }
+        m_disconnecting = false;
+        if (then)
+            then();
     };
     auto cloud = [this, closeAll] {
         if (m_params.get(IntKey::Tarv_cloudwatcher_stop_on_exit) == 1 && lamp(23) == LampGreen) {

@@ -112,10 +112,16 @@ public:
     // closed meanwhile nothing is written and a "non envoyé" line is logged; false then.
     bool sendChecked(Capability capability, const QString &frame);
 
-    // Connection (Connect checks the password first; Disconnect switches cooler, camera,
-    // mount and cloud sensor off as needed, with pauses, then closes every controller).
+    // Connection. Connect checks the password and the client address, then connects
+    // controller 1 and then controller 2, each within Tarv_time_out seconds, saying in the log
+    // (and, unless the endurance test runs, in a box) a controller that does not answer or a
+    // socket that does not close; any controller that failed disconnects the console again.
+    // The observatory PC joins later, when a poll reports it running. Disconnect switches
+    // cooler, camera, mount and cloud sensor off as needed, with pauses, then closes every
+    // controller; then runs after it (not after a cancelled one). A connection under way ends
+    // with a disconnection.
     void Connect();
-    void Disconnect();
+    void Disconnect(std::function<void()> then = {});
     std::function<QString()> connectPassword;
 
     // Device switch, index 0..36 of the switch buttons.
@@ -218,6 +224,11 @@ signals:
 
 private:
     void onLoggedIn(int slot);
+    void connectController(int slot, bool failed, quint64 generation);
+    void openController(int slot, bool failed, quint64 generation);
+    void finishConnect(bool failed);
+    // Connection failures go to a box too, except during the endurance test.
+    bool quietReconnect() const { return enduranceRunning(); }
     QString text(int n) const;
     int lamp(int n) const;
     void log(const QString &line);
@@ -266,6 +277,8 @@ private:
     QTimer m_timer;
     std::vector<Wait> m_waits;
     quint64 m_nextWait = 1;
+    bool m_connecting = false, m_disconnecting = false;
+    quint64 m_connectGeneration = 0;
     int m_alarmSilenceCount = 0;
     int m_busyDepth = 0;
     // Endurance test: cycle (1..100, 0 idle), armed during the first 10 s, the step waited for.

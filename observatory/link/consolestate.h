@@ -160,6 +160,9 @@ public:
     // Lamp n (1..40) has a new image or tool tip and must be repainted.
     virtual void repaintLamp(int n) { (void)n; }
     virtual void cellChanged(const QString &name) { (void)name; }
+    // The camera picture under a "no image" label (lblWebcamNoImage1, lblWebcamNoImage2,
+    // lblVideoCameraNoImage, lblAllSkyNoImage) is emptied and the label shows the text.
+    virtual void clearPicture(const QString &label, const QString &text) { (void)label, (void)text; }
     virtual void controlEnabled(const QString &name, bool on) { (void)name, (void)on; }
     virtual void heartbeatChanged(int slot) { (void)slot; }
     virtual void logged(const QString &line) { (void)line; }

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QFile>
 #include <QLocale>
+#include <QMetaMethod>
 #include <QNetworkDatagram>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -513,7 +514,13 @@ void ControllerLink::handshake(int slot, const QStringList &fields)
     auto fail = [&](int number, const QString &extra) {
         LogMessage(text(number) + extra);
         queueError(number, extra);
-        Disconnect();
+        // The rest of the arrival is dropped; the console disconnects once it has been handled
+        // (its cooler, camera and mount steps may ask and wait).
+        m_buffers[std::size_t(slot)].clear();
+        if (isSignalConnected(QMetaMethod::fromSignal(&ControllerLink::disconnectRequested)))
+            emit disconnectRequested();
+        else
+            CloseControllers();
         throw HandshakeFailed{};
     };
     int controller = 0;
@@ -583,13 +590,17 @@ void ControllerLink::ResetCapabilityMap()
     for (int i = 0; i <= 36; ++i)
         setEnabled(onOff(i), false);
     EnableJogControls(false);
+    // The four camera pictures emptied, "Non connecté" over each, whatever they showed: the
+    // feeds change the pictures and their labels without going through these cells.
     for (const char *label : {"lblWebcamNoImage1", "lblWebcamNoImage2", "lblVideoCameraNoImage", "lblAllSkyNoImage"}) {
+        if (qstrcmp(label, "lblVideoCameraNoImage") == 0)
+            DeleteVideoImage();
         Cell c = m_state.cell(QString::fromLatin1(label));
         c.caption = text(7747);
         c.visible = true;
-        setCell(QString::fromLatin1(label), c);
+        m_state.cells.insert(QString::fromLatin1(label), c);
+        m_view.clearPicture(QString::fromLatin1(label), c.caption);
     }
-    DeleteVideoImage();
     m_state.site = {};
     m_state.mountRa = m_state.mountDec = -1000;
     if (m_services.remoteMountMarker)
@@ -652,7 +663,7 @@ void ControllerLink::roofAuthentication(const QString &reply)
     if (password == u"xxx") {
         token = password;
     } else {
-        const QString code = clientCode(n - 1);
+        const QString code = ClientCode(n - 1);
         if (code.isEmpty())
             queueError(7703);
         else
@@ -2540,7 +2551,7 @@ int ControllerLink::portOf(int slot) const
     }
 }
 
-QString ControllerLink::clientCode(int slot)
+QString ControllerLink::ClientCode(int slot)
 {
     QString address;
     if (m_params.get(IntKey::Tarv_local_network) == 1) {
@@ -2560,11 +2571,13 @@ QString ControllerLink::clientCode(int slot)
 
 void ControllerLink::login(int slot)
 {
-    const QString code = clientCode(slot);
+    const bool pc = slot == kSlotPc;
+    const QString code = !pc && !m_loginCode.isEmpty() ? m_loginCode : ClientCode(slot);
     if (code.isEmpty()) {
-        queueError(7703);
+        if (slot >= 0 && slot < 3)
+            m_loginCodeMissing[std::size_t(slot)] = true;
         m_sockets[std::size_t(slot)]->abort();
-        if (slot == kSlotPc)
+        if (pc)
             m_state.PcConnectInProgress = 0;
         return;
     }
@@ -2572,40 +2585,51 @@ void ControllerLink::login(int slot)
     send(slot, QStringLiteral("tarv_connect_auth;") + XorToDecimalToken(code, password) + QStringLiteral(";$"));
     m_state.ControllerConnected[std::size_t(slot)] = -1;
     m_state.ControllerLinkLost[std::size_t(slot)] = 0;
-    if (slot == kSlotPc) {
+    if (pc) {
         LogMessage(text(7984));
         m_state.PcConnectInProgress = 0;
-    } else if (!isConnected()) {
-        setEnabled(QStringLiteral("cmdConnect"), false);
-        setEnabled(QStringLiteral("cmdDisconnect"), true);
-        m_pollTimer.setInterval(std::max<int>(1, m_params.get(IntKey::Tarv_poll_interval)) * 1000);
-        m_pollTimer.start();
     }
     emit loggedIn(slot);
 }
 
-void ControllerLink::ConnectControllers()
+bool ControllerLink::socketClosed(int slot) const
 {
-    ResetCapabilityMap();
-    const IntKey enabling[3] = {IntKey::Tarv_controller1_enabled, IntKey::Tarv_controller2_enabled,
-                                IntKey::Tarv_controllerpc_enabled};
-    for (int slot = 0; slot < 3; ++slot) {
-        if (m_params.get(enabling[slot]) == 0)
-            continue;
-        const int port = portOf(slot);
-        if (port <= 0 || port > 65535) {
-            LogMessage(text(7674));
-            continue;
-        }
-        auto *tcp = static_cast<QTcpSocket *>(m_sockets[std::size_t(slot)]);
-        if (tcp->state() == QAbstractSocket::ConnectedState)
-            continue;
-        if (slot == kSlotPc)
-            m_state.PcConnectInProgress = -1;
-        tcp->abort();
-        tcp->connectToHost(hostOf(slot), quint16(port));
-        m_connectTimers[std::size_t(slot)]->start(std::max<int>(1, m_params.get(IntKey::Tarv_time_out)) * 1000);
-    }
+    return slot >= 0 && slot < kSlotCount && m_sockets[std::size_t(slot)]->state() == QAbstractSocket::UnconnectedState;
+}
+
+void ControllerLink::OpenController(int slot)
+{
+    if (slot != kSlotController1 && slot != kSlotController2)
+        return;
+    // A new session: its login has still to come.
+    m_state.ControllerConnected[std::size_t(slot)] = 0;
+    m_loginCodeMissing[std::size_t(slot)] = false;
+    auto *tcp = static_cast<QTcpSocket *>(m_sockets[std::size_t(slot)]);
+    tcp->abort();
+    const int port = portOf(slot);
+    if (port <= 0 || port > 65535)
+        return;
+    tcp->connectToHost(hostOf(slot), quint16(port));
+}
+
+bool ControllerLink::CloseController(int slot)
+{
+    if (slot < 0 || slot >= kSlotCount || slot == kSlotTempServer)
+        return true;
+    m_sockets[std::size_t(slot)]->disconnectFromHost();
+    return socketClosed(slot);
+}
+
+void ControllerLink::AbortController(int slot)
+{
+    if (slot >= 0 && slot < kSlotCount && slot != kSlotTempServer)
+        m_sockets[std::size_t(slot)]->abort();
+}
+
+void ControllerLink::StartPolling()
+{
+    m_pollTimer.setInterval(std::max<int>(1, m_params.get(IntKey::Tarv_poll_interval)) * 1000);
+    m_pollTimer.start();
 }
 
 void ControllerLink::ConnectControllerPC()
@@ -2617,12 +2641,13 @@ void ControllerLink::ConnectControllerPC()
     if (port <= 0 || port > 65535)
         return;
     m_state.PcConnectInProgress = -1;
+    m_loginCodeMissing[kSlotPc] = false;
     tcp->abort();
     tcp->connectToHost(hostOf(kSlotPc), quint16(port));
     m_connectTimers[kSlotPc]->start(std::max<int>(1, m_params.get(IntKey::Tarv_time_out)) * 1000);
 }
 
-void ControllerLink::Disconnect()
+void ControllerLink::CloseControllers()
 {
     for (int slot = 0; slot < kSlotCount; ++slot) {
         if (slot == kSlotTempServer)

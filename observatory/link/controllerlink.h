@@ -118,13 +118,37 @@ public:
     // Console load: lamps grey, schedules due, chart empty.
     void LoadConsole();
 
-    // Connects every enabled controller (each within Tarv_time_out seconds) and logs in; the
-    // poll timer starts with the first login.
-    void ConnectControllers();
+    // Controllers 1 and 2 (slot 0 or 1), one step at a time for the console's connection:
+    // OpenController starts the TCP connection to the slot's host and port (the login frame goes
+    // out as soon as it is made; nothing is started when the port is not 1..65535);
+    // CloseController closes the socket after its pending bytes (true when it is closed at
+    // once); AbortController drops it at once.
+    void OpenController(int slot);
+    bool CloseController(int slot);
+    void AbortController(int slot);
+    // The host and port a slot is reached on, from the options.
+    QString remoteHost(int slot) const { return hostOf(slot); }
+    int remotePort(int slot) const { return portOf(slot); }
+    // The 8-digit client code of the login token; on the local network, the address of the
+    // slot's connected socket. Empty when no address can be found.
+    QString ClientCode(int slot);
+    // The client code of the logins of controllers 1 and 2, computed once by the connection;
+    // empty: each login computes its own (on the local network, from its socket).
+    void setLoginCode(const QString &code) { m_loginCode = code; }
+    // True when the slot's last login found no client code (its socket was closed instead).
+    bool loginCodeMissing(int slot) const { return slot >= 0 && slot < 3 && m_loginCodeMissing[std::size_t(slot)]; }
+    // The poll timer starts (interval Tarv_poll_interval seconds).
+    void StartPolling();
     void ConnectControllerPC();
-    void Disconnect();
+    // Closes every controller socket and returns the console to its disconnected look. The
+    // console's own disconnection (cooler, camera and mount first) ends with it.
+    void CloseControllers();
     bool isConnected() const { return m_state.isEnabled(QStringLiteral("cmdDisconnect")); }
     bool socketConnected(int slot) const;
+    // The socket of a controller slot is closed (neither connected nor connecting nor closing).
+    bool socketClosed(int slot) const;
+    // Enables or disables a console control, the view told when it changes.
+    void setControlEnabled(const QString &control, bool on) { setEnabled(control, on); }
     // Sends a command text on a slot; false when the slot is not connected.
     bool send(int slot, const QString &command);
 
@@ -169,6 +193,9 @@ public:
 
 signals:
     void loggedIn(int slot);
+    // A controller's capability handshake failed (logged and shown already): the console is
+    // to be disconnected. With nothing connected here, the link closes its controllers itself.
+    void disconnectRequested();
 
 private:
     struct ReplyFailure {};
@@ -236,7 +263,6 @@ private:
     void setPcIndicator(QRgb fill, const QString &caption, const QString &tip);
     void queueError(int number, const QString &extra = {});
     qint64 secondsNow() const;
-    QString clientCode(int slot);
     void login(int slot);
     QHostAddress tempServerAddress() const;
     QString hostOf(int slot) const;
@@ -257,6 +283,8 @@ private:
     QTimer m_ippsTimer;
     QHostAddress m_tempServer;
     quint16 m_tempServerPort = 0;
+    QString m_loginCode;
+    std::array<bool, 3> m_loginCodeMissing{};
     QString m_lastCloudStamp;
     QString m_lastGuidingStamp;
 };

@@ -56,9 +56,10 @@ ConsoleSnapshot SnapshotOfConsole(const ConsoleState &state, bool obsprogConnect
     s.programState = state.programState;
     const QString roof = state.cell(QStringLiteral("lblRoof")).caption;
     s.roofSettled = roof == u"Fermé" || roof == u"Ouvert";
-    s.mountPowered = state.lamps[15] == LampGreen;
-    s.cameraPowered = state.lamps[16] == LampGreen;
-    s.focuserPowered = state.lamps[17] == LampGreen;
+    // The power lamps of the console: 16 mount, 17 camera, 18 focuser (15 is the PC's).
+    s.mountPowered = state.lamps[16] == LampGreen;
+    s.cameraPowered = state.lamps[17] == LampGreen;
+    s.focuserPowered = state.lamps[18] == LampGreen;
     s.roofMotorPowered = state.IppsRoleState[3] == 1;
     return s;
 }

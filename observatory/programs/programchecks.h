@@ -24,7 +24,7 @@ struct ConsoleSnapshot {
     bool connected = false;   // the obsprog controller's socket is connected
     ProgramState programState = ProgramState::Unknown;
     bool roofSettled = false; // the roof is open or closed (not moving, ajar or unknown)
-    bool mountPowered = false, cameraPowered = false, focuserPowered = false; // lamps 15, 16, 17
+    bool mountPowered = false, cameraPowered = false, focuserPowered = false; // lamps 16, 17, 18
     bool roofMotorPowered = false; // the power switch's roof outlet is on
     // "Disponible": no program and no camera cooling or warming running.
     bool available() const { return programState == ProgramState::Available; }

@@ -2,6 +2,7 @@
 
 #include "observatory/console/consolecontroller.h"
 #include "observatory/windows/camerapanel.h"
+#include "observatory/windows/climatechart.h"
 #include "observatory/windows/consolecommands.h"
 #include "observatory/console/allskytimer.h"
 #include "observatory/console/netgrab.h"
@@ -13,17 +14,14 @@
 #include "observatory/windows/infopopup.h"
 #include "observatory/windows/skyplotwidget.h"
 
-#include <QChart>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QEvent>
-#include <QChartView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
-#include <QLineSeries>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -33,7 +31,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 namespace qor::observatory {
@@ -165,48 +162,10 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     root->addWidget(forecastBox);
 
     auto *bottom = new QHBoxLayout;
-    auto *chart = new QChart;
-    chart->legend()->setVisible(true);
-    m_outside = new QLineSeries;
-    m_outside->setName(texts.text(10060));
-    m_inside = new QLineSeries;
-    m_inside->setName(texts.text(10061));
-    m_humidity = new QLineSeries;
-    m_humidity->setName(texts.text(10008));
-    auto *axisX = new QValueAxis;
-    auto *axisY = new QValueAxis;
-    axisY->setRange(0, 100);
-    axisY->setLabelsVisible(false);
-    axisX->setLabelsVisible(false);
-    chart->addAxis(axisX, Qt::AlignBottom);
-    chart->addAxis(axisY, Qt::AlignLeft);
-    for (QLineSeries *s : {m_outside, m_inside, m_humidity}) {
-        chart->addSeries(s);
-        s->attachAxis(axisX);
-        s->attachAxis(axisY);
-    }
-    auto *chartView = new QChartView(chart, this);
-    chartView->setObjectName(QStringLiteral("mscTemp"));
-    chartView->setMinimumSize(360, 200);
     auto *chartBox = new QGroupBox(texts.text(10004), this);
-    auto *chartLayout = new QGridLayout(chartBox);
-    for (int k = 0; k < 5; ++k) {
-        auto *label = new QLabel(chartBox);
-        label->setObjectName(QStringLiteral("lblTempY(%1)").arg(k));
-        chartLayout->addWidget(label, 4 - k, 0);
-        m_axisLabels << label;
-    }
-    chartLayout->addWidget(chartView, 0, 1, 5, 1);
-    auto *times = new QHBoxLayout;
-    for (int k = 0; k < 4; ++k) {
-        auto *label = new QLabel(chartBox);
-        label->setObjectName(QStringLiteral("lblTempX(%1)").arg(k));
-        if (k > 0)
-            times->addStretch();
-        times->addWidget(label);
-        m_timeLabels << label;
-    }
-    chartLayout->addLayout(times, 5, 1);
+    auto *chartLayout = new QVBoxLayout(chartBox);
+    m_chart = new ClimateChart(texts, chartBox);
+    chartLayout->addWidget(m_chart);
     bottom->addWidget(chartBox, 1);
 
     auto *logBox = new QGroupBox(texts.text(10003), this);
@@ -339,7 +298,7 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
             a->setEnabled(on);
     });
     connect(m_connect, &QPushButton::clicked, console, &ConsoleController::Connect);
-    connect(m_disconnect, &QPushButton::clicked, console, &ConsoleController::Disconnect);
+    connect(m_disconnect, &QPushButton::clicked, console, [console] { console->Disconnect(); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_options, &QPushButton::clicked, this, [this] { emit optionsRequested(-1); });
     connect(commands, &ConsoleCommandsPanel::alarmSettingsRequested, this, [this] { emit optionsRequested(3); });
@@ -418,6 +377,19 @@ void TarvWindow::cellChanged(const QString &name)
     label->setPalette(p);
 }
 
+void TarvWindow::clearPicture(const QString &label, const QString &text)
+{
+    if (!m_cameraPanel)
+        return;
+    for (int camera = Webcam1; camera <= AllSkyCamera; ++camera) {
+        if (m_cameraPanel->noImageLabel(camera)->objectName() == label) {
+            m_cameraPanel->loadPicture(camera, {});
+            m_cameraPanel->showNoImage(camera, text);
+            return;
+        }
+    }
+}
+
 void TarvWindow::controlEnabled(const QString &name, bool on)
 {
     if (name == u"cmdConnect")
@@ -486,29 +458,7 @@ QString TarvWindow::askPassword(const QString &title, const QString &prompt)
 
 void TarvWindow::climateChartChanged()
 {
-    const auto &history = m_link ? m_link->state().history : std::vector<ClimateSample>{};
-    const ChartScale scale = ClimateChartScale(history);
-    QList<QPointF> outside, inside, humidity;
-    const double span = scale.top - scale.bottom;
-    for (std::size_t r = 0; r < history.size(); ++r) {
-        const ClimateSample &s = history[r];
-        if (s.outside > -1000 && span > 0)
-            outside << QPointF(double(r), (s.outside - scale.bottom) * 100 / span);
-        if (s.inside > -1000 && span > 0)
-            inside << QPointF(double(r), (s.inside - scale.bottom) * 100 / span);
-        if (s.humidity > -1)
-            humidity << QPointF(double(r), s.humidity);
-    }
-    m_outside->replace(outside);
-    m_inside->replace(inside);
-    m_humidity->replace(humidity);
-    if (auto *axis = qobject_cast<QValueAxis *>(m_outside->attachedAxes().value(0)))
-        axis->setRange(0, std::max<double>(1, double(history.size()) - 1));
-    for (int k = 0; k < scale.labels.size() && k < m_axisLabels.size(); ++k)
-        m_axisLabels[k]->setText(scale.labels[k]);
-    const QStringList times = ClimateTimeLabels(history);
-    for (int k = 0; k < m_timeLabels.size(); ++k)
-        m_timeLabels[k]->setText(times.value(k));
+    m_chart->setHistory(m_link ? m_link->state().history : std::vector<ClimateSample>{});
 }
 
 ConsoleController &ConsoleOf(TarvWindow &window)
@@ -521,7 +471,9 @@ ConsoleCommandsPanel *CommandsOf(TarvWindow &window)
     return window.findChild<ConsoleCommandsPanel *>();
 }
 
-int TarvWindow::chartPointCount() const { return int(m_inside->count() + m_outside->count()); }
+int TarvWindow::chartPointCount() const { return m_chart->pointCount(); }
+
+QList<QLabel *> TarvWindow::timeLabels() const { return m_chart->timeLabels(); }
 
 bool TarvWindow::eventFilter(QObject *watched, QEvent *event)
 {

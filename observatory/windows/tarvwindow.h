@@ -18,7 +18,6 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QLineSeries;
 
 namespace qor::core {
 class MessageSink;
@@ -27,6 +26,7 @@ class MessageSink;
 namespace qor::observatory {
 
 class CameraPanel;
+class ClimateChart;
 class InfoPopup;
 class SkyPlotWidget;
 
@@ -48,7 +48,8 @@ public:
     int chartPointCount() const;
     SkyPlotWidget *skyPlot() const { return m_skyPlot; }
     InfoPopup *popup() const { return m_popup; }
-    QList<QLabel *> timeLabels() const { return m_timeLabels; }
+    QList<QLabel *> timeLabels() const;
+    ClimateChart *climateChart() const { return m_chart; }
     // The camera pictures, their switches, the log images and the weather links.
     CameraPanel *cameraPanel() const { return m_cameraPanel; }
     // The "Actions" button and its menu (MenuActionsContext); an entry by its name.
@@ -69,6 +70,7 @@ public:
     // ConsoleView.
     void repaintLamp(int n) override;
     void cellChanged(const QString &name) override;
+    void clearPicture(const QString &label, const QString &text) override;
     void controlEnabled(const QString &name, bool on) override;
     void logged(const QString &line) override;
     void queueBox(const QString &text) override;
@@ -101,11 +103,7 @@ private:
     QPushButton *m_close = nullptr;
     QPushButton *m_options = nullptr;
     QPlainTextEdit *m_messages = nullptr;
-    QLineSeries *m_outside = nullptr;
-    QLineSeries *m_inside = nullptr;
-    QLineSeries *m_humidity = nullptr;
-    QList<QLabel *> m_axisLabels;
-    QList<QLabel *> m_timeLabels;
+    ClimateChart *m_chart = nullptr;
     SkyPlotWidget *m_skyPlot = nullptr;
     InfoPopup *m_popup = nullptr;
     CameraPanel *m_cameraPanel = nullptr;

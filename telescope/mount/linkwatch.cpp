@@ -37,4 +37,38 @@ LinkHealth LinkWatch::pollTick(qint64 nowMs, int pollMs)
     return m_health;
 }
 
+void LinkHealthReport::restart()
+{
+    m_health = LinkHealth::Waiting;
+    m_lostTold = false;
+    if (m_hooks.lamp)
+        m_hooks.lamp(m_health);
+}
+
+void LinkHealthReport::update(LinkHealth health)
+{
+    if (health == m_health)
+        return;
+    const LinkHealth was = m_health;
+    m_health = health;
+    if (m_hooks.lamp)
+        m_hooks.lamp(health);
+    if (health == LinkHealth::Lost) {
+        if (m_hooks.eraseMarker)
+            m_hooks.eraseMarker();
+        if (m_hooks.message)
+            m_hooks.message(kLostText);
+        if (!m_lostTold) {
+            m_lostTold = true;
+            if (m_hooks.queueBox)
+                m_hooks.queueBox(kLostText);
+        }
+    } else if (health == LinkHealth::Fresh && (was == LinkHealth::Stale || was == LinkHealth::Lost)) {
+        if (m_hooks.message)
+            m_hooks.message(kBackText);
+        if (m_hooks.markerAgain)
+            m_hooks.markerAgain();
+    }
+}
+
 } // namespace qor::telescope

@@ -324,13 +324,16 @@ void MountLink::onError(QSerialPort::SerialPortError error)
     m_linkOpen = false;
     const bool wasOpening = m_opening;
     m_opening = false;
-    if (!m_lostReported) {
-        m_lostReported = true;
-        m_messages.MsgResText(5178, ui(5180) + QLatin1Char(' ') + m_path, 0);
-    }
+    // The program learns of the loss first (the hand controller's lamp, the chart's
+    // marker), then the user, whose box may wait a long time.
+    const bool tell = !m_lostReported;
+    m_lostReported = true;
+    const QString text = ui(5180) + QLatin1Char(' ') + m_path;
     if (wasOpening)
         emit opened(false);
     emit portLost();
+    if (tell)
+        m_messages.MsgResText(5178, text, 0);
 }
 
 // ---------------------------------------------------------------- open and handshakes

@@ -160,6 +160,20 @@ void complementLongitude(int &deg, int &min, int &sec)
 
 } // namespace
 
+WholeAngle RoundLongitude(double degrees, int unitsPerDegree)
+{
+    // Rounded once to the unit sent, then carried into the minutes and the degrees, so
+    // that 359° 59' 40" goes as 000° 00' and never as 359° 59' (a minute off); 360° is 0°.
+    const long turn = 360L * unitsPerDegree;
+    const long units = ((static_cast<long>(vur::NearestInt(degrees * unitsPerDegree)) % turn) + turn) % turn;
+    WholeAngle a;
+    a.degrees = static_cast<int>(units / unitsPerDegree);
+    const long rest = units % unitsPerDegree, perMinute = unitsPerDegree / 60;
+    a.minutes = static_cast<int>(rest / perMinute);
+    a.seconds = static_cast<int>(rest % perMinute);
+    return a;
+}
+
 Controller ControllerOf(const ParamStore &params)
 {
     return static_cast<Controller>(params.get(IntKey::Lx200_type));
@@ -920,30 +934,14 @@ QString SetLongitudeCommand(const ParamStore &p)
         // published serial protocol, ":Sg"): an east longitude goes as 360 degrees minus it.
         if (east && v > 0.0f)
             v = 360.0f - v;
-        const int d = static_cast<int>(std::floor(v));
-        int m = static_cast<int>(vur::NearestInt((v - d) * 60.0));
-        if (m >= 60)
-            m = 59;
-        text = digits(d, 3) + QLatin1Char('*') + digits(m, 2);
-    } else if (ctl == Controller::AstroPhysics) {
+        const WholeAngle a = RoundLongitude(v, 60);
+        text = digits(a.degrees, 3) + QLatin1Char('*') + digits(a.minutes, 2);
+    } else if (ctl == Controller::AstroPhysics || ctl == Controller::Gemini) {
         if (east)
             v = 360.0f - v;
-        const int d = static_cast<int>(std::floor(v));
-        const int m = static_cast<int>(std::floor((v - d) * 60.0));
-        int s = static_cast<int>(vur::NearestInt(static_cast<double>(v) * 3600.0 - d * 3600.0 - m * 60.0));
-        if (s >= 60)
-            s = 59;
-        text = digits(d, 3) + QLatin1Char('*') + digits(m, 2) + QLatin1Char(':') + digits(s, 2);
-    } else if (ctl == Controller::Gemini) {
-        if (east)
-            v = 360.0f - v;
-        std::int16_t d = 0, m = 0;
-        double s = 0;
-        vur::D2Dms(v, 1, d, m, s);
-        int si = static_cast<int>(vur::NearestInt(s));
-        if (si >= 60)
-            si = 59;
-        text = digits(d, 3) + QLatin1Char('*') + digits(m, 2) + QLatin1Char(':') + digits(si, 2);
+        const WholeAngle a = RoundLongitude(v, 3600);
+        text = digits(a.degrees, 3) + QLatin1Char('*') + digits(a.minutes, 2) + QLatin1Char(':') +
+               digits(a.seconds, 2);
     } else {
         int d = d0;
         int m = m0;

@@ -40,11 +40,40 @@ bool waitFor(const std::function<bool()> &done, int ms)
     return done();
 }
 
+// A chart on Orion at 60° and a simulated LX200 (or another family) on the pty `device`.
+QString mountIni(const QString &device, const QString &more = {})
+{
+    return QStringLiteral("Map_field=1\r\nRa_h=5\r\nRa_m=35\r\nRa_s=0\r\nDe_d=10\r\nDe_m=0\r\nDe_s=0\r\n"
+                          "Field_x_d=60\r\nField_x_m=0\r\nField_x_s=0\r\nField_y_d=60\r\nField_y_m=0\r\n"
+                          "Field_y_s=0\r\nTelescope_type=1\r\nLx200_type=1\r\nLx200_com_device=%1\r\n"
+                          "Thc_timer_value_slow=100\r\nThc_timer_value_tds=20\r\n")
+               .arg(device) +
+           more;
+}
+
+// Boxes as modal as the program's own: while `holdOpen` is set, a box runs its own event
+// loop until `holdOpen` says it may close (or 10 s have passed), as a box waits on the
+// user. `opened` sees each box as it opens.
+struct ModalSink : qor::core::RecordingMessageSink {
+    std::function<void(const QString &text)> opened;
+    std::function<bool()> holdOpen;
+    void show(qor::core::MessageIcon icon, const QString &title, const QString &text) override
+    {
+        RecordingMessageSink::show(icon, title, text);
+        if (opened)
+            opened(text);
+        QElapsedTimer t;
+        t.start();
+        while (holdOpen && holdOpen() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+};
+
 // The running program on a private work folder, its settings from `ini` after the usual
 // first lines, started offscreen with its main window.
 struct Program {
     QTemporaryDir dir;
-    qor::core::RecordingMessageSink sink;
+    ModalSink sink;
     std::unique_ptr<Application> app;
 
     static bool haveData() { return QFileInfo::exists(qor::test::dataDir() + QStringLiteral("/vur.b98")); }
@@ -71,6 +100,14 @@ struct Program {
         if (app && app->mainWindow())
             app->mainWindow()->close();
     }
+    // Started on a simulated mount at `device` and connected through the hand controller.
+    bool startConnected(const QString &device)
+    {
+        if (!start(mountIni(device)))
+            return false;
+        telescope().handController().cmdConnect_Click();
+        return waitFor([&] { return mount().connected(); }, 8000);
+    }
     MountSession &mount() { return app->services()->mount(); }
     TelescopeWindows &telescope() { return app->services()->telescopeWindows(); }
     qor::chart::ChartMarkers &markers() { return app->services()->engine().markers(); }
@@ -90,17 +127,6 @@ struct Program {
         return waitFor([&] { return picture.drawingCount() > before && app->state().ChartRedrawPending == 0; }, 5000);
     }
 };
-
-// A chart on Orion at 60° and a simulated LX200 (or another family) on the pty `device`.
-QString mountIni(const QString &device, const QString &more = {})
-{
-    return QStringLiteral("Map_field=1\r\nRa_h=5\r\nRa_m=35\r\nRa_s=0\r\nDe_d=10\r\nDe_m=0\r\nDe_s=0\r\n"
-                          "Field_x_d=60\r\nField_x_m=0\r\nField_x_s=0\r\nField_y_d=60\r\nField_y_m=0\r\n"
-                          "Field_y_s=0\r\nTelescope_type=1\r\nLx200_type=1\r\nLx200_com_device=%1\r\n"
-                          "Thc_timer_value_slow=100\r\nThc_timer_value_tds=20\r\n")
-               .arg(device) +
-           more;
-}
 
 QColor lamp(qor::telescope::HandController &hand)
 {
@@ -208,6 +234,80 @@ TEST(MountSession, StaleAndLostLinkAreShownAndAReconnectionForgetsThePosition)
     EXPECT_TRUE(p.mount().connected()); // the link stays: a mount that answers again is fresh again
     hand.cmdDisconnect_Click();
     waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000);
+}
+
+// A mount that stops answering: once its position is lost the lamp is red at once, and the
+// lost-link box is shown from the program's message queue, after the poll that found the
+// loss: while the box waits on the user the position poll goes on (the mount receives its
+// requests), so that an unattended night does not stall on a box.
+TEST(MountSession, LostLinkTurnsTheLampRedAndTheBoxWaitsWithoutStoppingThePoll)
+{
+    if (!Program::haveData())
+        GTEST_SKIP() << "no catalogue data";
+    // A few positions, then silence with the pty left open.
+    qor::test::MountSimulatorProcess sim({"--family", "lx200", "--mode", "mute", "--hangup-after", "30"});
+    ASSERT_FALSE(sim.path().isEmpty());
+    Program p;
+    ASSERT_TRUE(p.startConnected(sim.path()));
+    qor::telescope::HandController &hand = p.telescope().handController();
+    ASSERT_TRUE(waitFor([&] { return p.mount().linkHealth() == qor::telescope::LinkHealth::Fresh; }, 5000));
+    auto polls = [&] { return int(sim.received().count(QStringLiteral(":GR#"))); };
+    struct Seen {
+        bool opened = false;
+        QString text;
+        QColor lamp;
+        qor::telescope::LinkHealth health = qor::telescope::LinkHealth::Waiting;
+        int pollsAtOpening = 0;
+    } seen;
+    p.sink.opened = [&](const QString &text) {
+        seen.opened = true;
+        seen.text = text;
+        seen.lamp = lamp(hand);
+        seen.health = p.mount().linkHealth();
+        seen.pollsAtOpening = polls();
+    };
+    // The box stays open until the mount has received five more position requests.
+    p.sink.holdOpen = [&] { return polls() < seen.pollsAtOpening + 5; };
+    ASSERT_TRUE(waitFor([&] { return seen.opened; }, 20000)) << sim.log().toStdString();
+    EXPECT_EQ(seen.text, p.app->texts().text(9200));
+    EXPECT_EQ(seen.health, qor::telescope::LinkHealth::Lost);
+    EXPECT_EQ(seen.lamp, QColor(255, 0, 0)) << seen.lamp.name().toStdString();
+    // Back from the box: the mount's requests went on while it waited.
+    EXPECT_GE(polls(), seen.pollsAtOpening + 5) << "the poll stopped while the box waited";
+    EXPECT_TRUE(p.mount().serial().link().polling());
+    p.sink.holdOpen = nullptr;
+    p.sink.opened = nullptr;
+    EXPECT_EQ(p.boxesSaying(9200), 1);
+    hand.cmdDisconnect_Click();
+    waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000);
+}
+
+// A link that drops (the pty closed under the program): the hand controller shows the
+// mount disconnected before the box that says so opens.
+TEST(MountSession, DroppedLinkIsShownBeforeItsBox)
+{
+    if (!Program::haveData())
+        GTEST_SKIP() << "no catalogue data";
+    qor::test::MountSimulatorProcess sim({"--family", "lx200", "--mode", "hangup", "--hangup-after", "20"});
+    ASSERT_FALSE(sim.path().isEmpty());
+    Program p;
+    ASSERT_TRUE(p.startConnected(sim.path()));
+    qor::telescope::HandController &hand = p.telescope().handController();
+    bool opened = false, connectedAtOpening = true, connectEnabled = false;
+    QColor lampAtOpening;
+    p.sink.opened = [&](const QString &) {
+        opened = true;
+        connectedAtOpening = p.mount().connected();
+        lampAtOpening = lamp(hand);
+        connectEnabled = hand.findChild<QPushButton *>(QStringLiteral("cmdConnect"))->isEnabled();
+    };
+    ASSERT_TRUE(waitFor([&] { return opened; }, 10000)) << sim.log().toStdString();
+    p.sink.opened = nullptr;
+    EXPECT_FALSE(connectedAtOpening);
+    EXPECT_EQ(lampAtOpening, QColor(255, 0, 0)) << lampAtOpening.name().toStdString();
+    EXPECT_TRUE(connectEnabled);
+    ASSERT_EQ(p.sink.boxes().size(), 1u);
+    EXPECT_TRUE(p.sink.boxes()[0].text.contains(p.app->texts().text(5180)));
 }
 
 // One UT for the whole program: with the PC running in another zone than the site's, the hand

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -321,6 +322,32 @@ TEST_F(EngineFixture, CataloguesTheLibraryCannotReadFallBackToSao)
             EXPECT_EQ(sink.boxes()[0].text, texts.text(row.message));
         }
     }
+}
+
+// UCAC4 in its published layout (zones in "u4b", the index in "u4i") is the chart's
+// catalogue, read by the program's own library, without a message.
+TEST_F(EngineFixture, Ucac4InItsPublishedLayoutIsTheChartsCatalogue)
+{
+    VurChartLibrary real;
+    library.reads = [&real](std::int16_t code, const vur::ChartRequest &r) {
+        return real.ReadsStarCatalogue(code, r);
+    };
+    const QString folder = dir.path() + QStringLiteral("/UCAC4");
+    for (const QString &file : {QStringLiteral("/u4b/z001"), QStringLiteral("/u4b/z450"), QStringLiteral("/u4i/u4index.unf")}) {
+        QDir().mkpath(QFileInfo(folder + file).absolutePath());
+        QFile f(folder + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    params.set(IntKey::Display_stars, 1);
+    params.set(IntKey::Star_database, 28);
+    params.set(StrKey::Ucac4_path, folder);
+    setField(3);
+    engine.ComputeChart(0, 1);
+    for (Flag f : kStarFlags)
+        EXPECT_EQ(library.lastRequest.*f, f == &vur::ChartRequest::Ucac4Displayed ? 1 : 0);
+    EXPECT_EQ(library.lastRequest.Ucac4_path, folder.toStdString());
+    EXPECT_EQ(engine.results().StarCatalogueFallback, 0);
+    EXPECT_TRUE(sink.boxes().empty()) << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
 }
 
 TEST_F(EngineFixture, HiddenStarsRequestNoStarCatalogue)

@@ -86,6 +86,25 @@ TEST_F(FolderFixture, FolderCataloguesNeedAtLeastOneFile)
     }
 }
 
+// UCAC4 as published: the zone files in "u4b", the index in "u4i", nothing in the folder
+// itself. The reader finds the zones there, and the check accepts the folder.
+TEST_F(FolderFixture, Ucac4InItsPublishedLayoutIsAccepted)
+{
+    const QString folder = sub(QStringLiteral("UCAC4"));
+    params.set(StrKey::Ucac4_path, folder);
+    touch(folder + QStringLiteral("/u4i/u4index.unf"));
+    EXPECT_EQ(checks.CheckUcac4Path(FolderWarning::Always), 0) << "an index alone is no catalogue";
+    EXPECT_EQ(sink.boxes().size(), 1u);
+    for (const char *zone : {"z001", "z450", "z900"})
+        touch(folder + QStringLiteral("/u4b/") + QLatin1String(zone));
+    sink.clear();
+    EXPECT_EQ(checks.CheckUcac4Path(FolderWarning::Always), -1);
+    EXPECT_TRUE(sink.boxes().empty());
+    // Only UCAC4's own folder counts: a "u4b" beside another catalogue's setting does not.
+    params.set(StrKey::Ucac3_path, folder);
+    EXPECT_EQ(checks.CheckUcac3Path(FolderWarning::Silent), 0);
+}
+
 TEST_F(FolderFixture, FileCataloguesLookForTheirFile)
 {
     params.set(StrKey::Tycho2_path, dir.path() + QStringLiteral("/tyc2.dat"));

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLocale>
 #include <cmath>
+#include <cstring>
 
 #include "builderfixture.h"
 #include "support/testsupport.h"
@@ -99,6 +100,11 @@ TEST(DeepSkyDefaultData, SacAndPgcRecordsHaveTheirTexts)
         EXPECT_EQ(cellText(info, 19), QStringLiteral("Mel 22"));
         EXPECT_EQ(cellText(info, 18), QStringLiteral("I3rn"));
         EXPECT_TRUE(info.detailLines.contains(QStringLiteral("Autre désignation : Mel 22"))) << dump(info);
+        // The list gives no atlas pages: neither line nor cell, no "0".
+        EXPECT_FALSE(hasLineStarting(info, QStringLiteral("Uranometria"))) << dump(info);
+        EXPECT_FALSE(hasLineStarting(info, QStringLiteral("Tirion"))) << dump(info);
+        EXPECT_EQ(cell(info, 16), nullptr);
+        EXPECT_EQ(cell(info, 17), nullptr);
     }
     {
         // M 31 in the PGC list: its morphological type and other names.
@@ -143,6 +149,55 @@ TEST(DeepSkyDefaultData, DoubleStarsWithoutThePublishedSummary)
             EXPECT_LT(p.lastSeparation, 0.0f) << row.identifier << " shows " << p.lastSeparation;
         }
         EXPECT_GT(p.lastYear, 1800) << row.identifier;
+    }
+}
+
+// The best-known pairs show their AB pair from the default data, as the information
+// window writes it: Mizar STF1744 AB and Albireo STFA 43 AB, whose separations the
+// published summary gives as 14.4" and 34.6" (Hipparcos's places: 0.3" within); a count
+// of measures the data does not hold is left out.
+TEST(DeepSkyDefaultData, BestKnownDoubleStarsShowTheirAbPair)
+{
+    ASSERT_TRUE(QFile::exists(qor::test::dataDir() + QStringLiteral("/wds-subset.txt"))) << "no WDS subset";
+    const std::string data = QDir(qor::test::dataDir()).absolutePath().toStdString();
+    const struct {
+        const char *name, *identifier, *discoverer;
+        float separation;
+        int angle;
+    } rows[] = {
+        {"Mizar", "13239+5456", "STF1744", 14.4f, 152},
+        {"Albireo", "19307+2758", "STFA 43", 34.6f, 54},
+    };
+    CatalogueInfoServices sv = libraryServices();
+    sv.infoWds = [&](const QString &id, float, float, qor::info::WdsRecord &out, std::int32_t &error) {
+        vur::WdsPair p;
+        const std::int16_t r = vur::InfoWDS(id.toStdString(), data, p, error);
+        auto q = [](const std::string &t) { return QString::fromLatin1(t.data(), qsizetype(t.size())); };
+        out = qor::info::WdsRecord{q(p.discoverer),  q(p.components),    q(p.spectralType),   q(p.notes),
+                                   q(p.durchmusterung), p.firstYear,      p.lastYear,          p.measures,
+                                   p.firstAngle,     p.lastAngle,         p.firstSeparation,   p.lastSeparation,
+                                   p.secondaryMagnitude, p.pmRaPrimary,   p.pmDecPrimary,      p.pmRaSecondary,
+                                   p.pmDecSecondary, p.pairs};
+        return r;
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        vur::WdsPair p;
+        std::int32_t error = 0;
+        ASSERT_EQ(vur::InfoWDS(row.identifier, data, p, error), 0) << error;
+        EXPECT_EQ(p.discoverer, row.discoverer);
+        EXPECT_EQ(p.components, "AB");
+        EXPECT_NEAR(p.lastSeparation, row.separation, 0.3);
+        EXPECT_NEAR(p.lastAngle, row.angle, 1);
+        InfoObject o;
+        std::strncpy(o.designation, row.identifier, sizeof o.designation - 1);
+        const CatalogueInfo info = qor::info::BuildWdsInformation(o, sv);
+        EXPECT_EQ(info.messageFirst, 0) << info.messageSecond;
+        EXPECT_TRUE(info.detailLines.contains(QStringLiteral("Découvreur : ") + QLatin1String(row.discoverer)))
+            << dump(info);
+        EXPECT_TRUE(info.detailLines.contains(QStringLiteral("Composantes : AB"))) << dump(info);
+        EXPECT_TRUE(hasLineStarting(info, QStringLiteral("Séparation D. O. : "))) << dump(info);
+        EXPECT_FALSE(hasLineStarting(info, QStringLiteral("Nombre de mesures"))) << dump(info);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "vur/publishedstars.h"
 #include "vur/objectinfo.h"
 #include "vur/tycho2text.h"
+#include "vur/wdssummary.h"
 
 namespace {
 
@@ -314,6 +315,60 @@ TEST(PublishedRecords, Urat1PlacesAreAtEachRecordsMeanEpoch)
     }
 }
 
+// Magnitudes are signed millimagnitudes: a URAT or APASS V magnitude of 0 or brighter is
+// the star's own on the chart (not the chart's "none", drawn at the faint limit) and in
+// the information; 30,000 is none.
+TEST(PublishedRecords, Urat1BrightStarsKeepTheirMagnitudes)
+{
+    ASSERT_TRUE(QFile::exists(qor::test::dataDir() + QStringLiteral("/vur.hip"))) << "no data folder";
+    const struct {
+        const char *name;
+        int mmag, apassV;
+        float chart;                // the chart object's magnitude; -1000 = none
+        const char *line, *absent;  // the information's magnitude line, or the one left out
+    } rows[] = {
+        {"brighter than 0", -1391, 30000, -1.391f, "Magnitude 'Fit Model' : -1,391", nullptr},
+        {"exactly 0", 0, 30000, 0.0f, "Magnitude 'Fit Model' : 0", nullptr},
+        {"URAT none, APASS V of -0.05", 30000, -50, -0.05f, nullptr, "Magnitude 'Fit Model'"},
+        {"URAT none, APASS V of 0", 30000, 0, 0.0f, nullptr, "Magnitude 'Fit Model'"},
+        {"neither", 30000, 30000, -1000.0f, nullptr, "Magnitude 'Fit Model'"},
+        {"faint", 12345, 30000, 12.345f, "Magnitude 'Fit Model' : 12,345", nullptr},
+    };
+    // One star a row, a few arc seconds apart in one zone, sorted by right ascension.
+    const double dec0 = 10.1, ra0 = 150.0;
+    std::string zone;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        Record r(kUrat1);
+        r.set("ra", std::llround((ra0 + 0.002 * double(i)) * 3.6e6)).set("spd", std::llround((dec0 + 90.0) * 3.6e6));
+        r.set("epoc", 13500).set("mmag", rows[i].mmag).set("sigp", 20).set("avm", rows[i].apassV);
+        for (const char *a : {"abm", "agm", "arm", "aim"})
+            r.set(a, 30000);
+        for (const char *e : {"ebm", "evm", "egm", "erm", "eim", "ejmag", "ehmag", "ekmag"})
+            r.set(e, 9000);
+        zone += r.bytes();
+    }
+    QTemporaryDir dir;
+    const int zoneNumber = int(std::floor((dec0 + 90.0) / 0.2)) + 1;
+    writeFile(dir.filePath(QStringLiteral("z%1").arg(zoneNumber, 3, 10, QLatin1Char('0'))), zone);
+    const Chart chart(ra0 + 0.005, dec0, 2013.5, [&](vur::ChartRequest &q) {
+        q.Urat1Displayed = 1;
+        q.Urat1_path = dir.path().toStdString();
+        q.Staradv_urat1inms = 1; // stars without a magnitude are drawn too
+    });
+    ASSERT_EQ(chart.status, 0) << chart.r.ErrorNumber;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const auto &row = rows[i];
+        const std::string designation =
+            QStringLiteral("%1-%2").arg(zoneNumber, 3, 10, QLatin1Char('0')).arg(i + 1, 6, 10, QLatin1Char('0')).toStdString();
+        const vur::ChartObject *o = chart.find(vur::CatalogueCode::Urat1, designation.c_str());
+        ASSERT_NE(o, nullptr) << row.name;
+        EXPECT_FLOAT_EQ(o->Magnitude, row.chart) << row.name;
+        const CatalogueInfo info = qor::info::BuildUrat1Information(InfoObject::from(*o), frenchServices());
+        expectLines(info, row.line ? std::vector<const char *>{row.line} : std::vector<const char *>{},
+                    row.absent ? std::vector<const char *>{row.absent} : std::vector<const char *>{}, row.name);
+    }
+}
+
 // ---------------------------------------------------------------- NOMAD
 
 // NOMAD's binary record (Zacharias et al. 2004): 22 four-byte integers in the order of
@@ -391,7 +446,8 @@ std::string columns(int length, const std::vector<std::pair<int, std::string>> &
 // 118-122, VT 124-129, e_VT 131-135, prox 137-139, TYC 141, HIP 143-148, CCDM 149-151,
 // RAdeg 153-164, DEdeg 166-177, EpRA 179-182, EpDE 184-187, e_RA 189-193, e_DE 195-199,
 // posflg 201, corr 203-206.
-std::string mainLine(int t1, int t2, int t3, bool noMean, const std::string &hip)
+std::string mainLine(int t1, int t2, int t3, bool noMean, const std::string &hip, const char *pmRa = "  -16.3",
+                     const char *pmDec = "   -9.0")
 {
     std::vector<std::pair<int, std::string>> f = {
         {1, "0001 00008 1"}, {111, "12.146"}, {118, "0.158"}, {124, "12.146"}, {131, "0.223"}, {137, "999"},
@@ -404,7 +460,7 @@ std::string mainLine(int t1, int t2, int t3, bool noMean, const std::string &hip
         f.push_back({14, "X"});
     } else {
         for (const auto &m : std::vector<std::pair<int, std::string>>{
-                 {16, "  2.31750494"}, {29, "  2.23184345"}, {42, "  -16.3"}, {50, "   -9.0"}, {58, " 68"},
+                 {16, "  2.31750494"}, {29, "  2.23184345"}, {42, pmRa}, {50, pmDec}, {58, " 68"},
                  {62, " 73"}, {66, " 1.7"}, {71, " 1.8"}, {76, "1958.89"}, {84, "1951.94"}, {92, " 4"},
                  {95, "1.0"}, {99, "1.0"}, {103, "0.9"}, {107, "1.0"}})
             f.push_back(m);
@@ -517,6 +573,112 @@ TEST(PublishedRecords, Tycho2MainAndSupplementLinesToTheFrenchInformation)
     erfaPlace(1.12551889, 1.28655833, 797.9, 1032.9, 1991.25, 2000.0, ra, dec);
     EXPECT_LT(arcsec(rec.meanRa / Deg, rec.meanDec / Deg, ra, dec), 0.05);
     EXPECT_LT(arcsec(rec.observedRa / Deg, rec.observedDec / Deg, 1.12551889, 1.28655833), 0.05);
+}
+
+// Stars whose proper motion reaches -1000 mas/yr or beyond in one coordinate, in the
+// published columns: Arcturus and Groombridge 1830 as Hipparcos supplement stars (their
+// Hipparcos places at J1991.25 and motions), and a main-catalogue star of -1000.0 and
+// -1093.4 mas/yr. Their motions are shown and the supplement stars get their mean place
+// at J2000, ERFA's place carried from J1991.25 (eraPmsafe).
+TEST(PublishedRecords, Tycho2FastStarsKeepTheirMotions)
+{
+    struct Row {
+        const char *name;
+        int t2;
+        bool supplement;
+        double ra, dec;           // degrees, J1991.25 (supplement)
+        const char *pmRa, *pmDec; // the file's columns, mas/yr
+        std::vector<const char *> lines;
+    } rows[] = {
+        {"Arcturus", 50, true, 213.91811403, 19.18726997, "-1093.4", "-1999.4",
+         {"Mvt propre AD*cos(DE) : -1093,4 mas/an", "Mvt propre DE : -1999,4 mas/an"}},
+        {"Groombridge 1830", 51, true, 178.24401370, 37.71910574, " 4003.7", "-5813.0",
+         {"Mvt propre AD*cos(DE) : 4003,7 mas/an", "Mvt propre DE : -5813 mas/an"}},
+        {"main star at -1000.0", 8, false, 0, 0, "-1000.0", "-1093.4",
+         {"Mvt propre AD*cos(DE) : -1000 mas/an", "Mvt propre DE : -1093,4 mas/an"}},
+    };
+    QTemporaryDir dir;
+    std::string main, suppl;
+    for (const Row &row : rows) {
+        if (row.supplement)
+            suppl += supplementLine(row.t2, 'H', row.ra, row.dec, row.pmRa, row.pmDec, 'H', "   364", ' ');
+        else
+            main += mainLine(1, row.t2, 1, false, "       ", row.pmRa, row.pmDec);
+    }
+    writeFile(dir.filePath(QStringLiteral("tyc2.dat")), main);
+    writeFile(dir.filePath(QStringLiteral("suppl_1.dat")), suppl);
+    writeFile(dir.filePath(QStringLiteral("index.dat")),
+              "      1|     1|  0.00|  3.75|  0.00|  3.75\r\n"
+              "      2|     3|  3.75|  7.50|  0.00|  3.75\r\n");
+    vur::SetTycho2Folder(dir.filePath(QStringLiteral("tyc2.dat")).toStdString());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        vur::Tycho2Record rec{};
+        std::int32_t error = 0;
+        ASSERT_EQ(vur::InfoTycho2(1, std::int16_t(row.t2), 1, 0.0f, 0.0f, rec, error), 0) << error;
+        InfoObject o = objectOf(QStringLiteral("1-%1-1").arg(row.t2).toLatin1().constData());
+        o.flags = row.supplement ? 3 : 0;
+        const CatalogueInfo info = qor::info::BuildTycho2Information(o, frenchServices());
+        expectLines(info, row.lines, {}, row.name);
+        ASSERT_NE(cell(info, 29), nullptr);
+        ASSERT_NE(cell(info, 30), nullptr);
+        if (!row.supplement)
+            continue;
+        // The mean place at J2000: ERFA's, to 0.03" beyond the resolution of the record's
+        // 32-bit radians.
+        EXPECT_TRUE(hasLineStarting(info, QStringLiteral("AD moyenne J2000 : "))) << dump(info);
+        double ra = 0, dec = 0;
+        erfaPlace(row.ra, row.dec, std::atof(row.pmRa), std::atof(row.pmDec), 1991.25, 2000.0, ra, dec);
+        const double raStep = (std::nextafter(rec.meanRa, 10.0f) - rec.meanRa) / Deg * 3600.0;
+        const double decStep = (std::nextafter(std::fabs(rec.meanDec), 10.0f) - std::fabs(rec.meanDec)) / Deg * 3600.0;
+        EXPECT_NEAR(rec.meanRa / Deg * 3600.0, ra * 3600.0, 0.03 / std::cos(dec * Deg) + raStep / 2);
+        EXPECT_NEAR(rec.meanDec / Deg * 3600.0, dec * 3600.0, 0.03 + decStep / 2);
+    }
+    vur::SetTycho2Folder("", "");
+}
+
+// ---------------------------------------------------------------- WDS
+
+// The summary's lines in its columns (wdsweb_format.txt): a pair with its count of
+// measures shows it; one whose count is blank (the data build's subset writes none)
+// leaves the line out rather than show 0.
+TEST(PublishedRecords, WdsCountOfMeasuresOnlyWhereTheSummaryGivesOne)
+{
+    QTemporaryDir dir;
+    // Bytes: 1 identifier, 11 discoverer, 18 components, 24 and 29 first and last year, 34
+    // measures, 39 and 43 angles, 47 and 53 separations, 59 and 65 magnitudes, 71
+    // spectral type, 81 motions, 99 Durchmusterung, 108 notes, 113 place.
+    writeFile(dir.filePath(QStringLiteral("wdsweb_summ.txt")),
+              columns(130, {{1, "13239+5456"}, {11, "STF1744"}, {18, "AB"}, {24, "1755"}, {29, "2019"},
+                            {34, " 436"}, {39, "172"}, {43, "153"}, {47, " 14.3"}, {53, " 14.5"}, {59, " 2.23"},
+                            {65, " 3.88"}, {71, "A1V"}, {81, "+121-022"}, {90, "+121-022"}, {99, "+55 1598"},
+                            {108, "C"}, {113, "132355.54+545531.3"}},
+                      {}) +
+                  columns(130, {{1, "19307+2758"}, {11, "STFA 43"}, {18, "AB"}, {43, " 54"}, {53, " 34.5"},
+                                {59, " 3.05"}, {65, " 4.68"}, {113, "193043.27+275734.9"}},
+                          {}));
+    const std::string folder = dir.path().toStdString();
+    CatalogueInfoServices sv = frenchServices();
+    sv.infoWds = [&](const QString &id, float, float, qor::info::WdsRecord &out, std::int32_t &error) {
+        vur::WdsPair p;
+        const std::int16_t r = vur::InfoWDS(id.toStdString(), folder, p, error);
+        out.measures = p.measures;
+        out.lastSeparation = p.lastSeparation;
+        out.components = QString::fromStdString(p.components);
+        return r;
+    };
+    const struct {
+        const char *identifier;
+        std::vector<const char *> lines, absent;
+    } rows[] = {
+        {"13239+5456", {"Nombre de mesures : 436", "Séparation D. O. : 14,5", "Composantes : AB"}, {}},
+        {"19307+2758", {"Séparation D. O. : 34,5", "Composantes : AB"}, {"Nombre de mesures"}},
+    };
+    for (const auto &row : rows) {
+        const CatalogueInfo info = qor::info::BuildWdsInformation(objectOf(row.identifier), sv);
+        expectLines(info, row.lines, row.absent, row.identifier);
+        EXPECT_EQ(cell(info, 24) != nullptr, row.absent.empty()) << row.identifier;
+    }
 }
 
 // ---------------------------------------------------------------- Gaia

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "core/uitexts.h"
 #include "builderfixture.h"
@@ -34,20 +35,48 @@ CatalogueInfo buildSac(const vur::SacRecord &record, std::int16_t status = 0, co
     return BuildSacInformation(o, sv);
 }
 
-TEST(SacInfo, OnlyTheAtlasNumbers)
+// A record without values: the common name alone; atlas pages the source does not give
+// (0) write neither line nor cell.
+TEST(SacInfo, OnlyTheCommonNameWithoutValues)
 {
     const CatalogueInfo r = buildSac(vur::SacRecord{});
     EXPECT_EQ(cellText(r, 1), QStringLiteral("SAC"));
-    // The common name comes first; nothing else but the two atlas lines.
-    EXPECT_EQ(r.detailLines, QStringList({QStringLiteral("Galaxie d'Andromède"),
-                                          QStringLiteral("Uranometria 2000.0 : 0"),
-                                          QStringLiteral("Tirion Sky Atlas 2000.0 : 0")}))
-        << dump(r);
-    EXPECT_EQ(cell(r, 16)->caption, QStringLiteral("Uranometria"));
-    EXPECT_EQ(cell(r, 17)->tip, QStringLiteral("Tirion Sky Atlas 2000.0 : 0"));
+    EXPECT_EQ(r.detailLines, QStringList({QStringLiteral("Galaxie d'Andromède")})) << dump(r);
+    EXPECT_EQ(cell(r, 16), nullptr);
+    EXPECT_EQ(cell(r, 17), nullptr);
     EXPECT_EQ(r.textStyles, (std::vector<std::pair<int, std::int16_t>>{{15, 3}}));
     EXPECT_TRUE(r.magnitudeBox.isEmpty());
     EXPECT_TRUE(r.otherItems.isEmpty());
+}
+
+TEST(SacInfo, AtlasPagesThatAreGiven)
+{
+    const struct {
+        const char *name;
+        std::int16_t uranometria, tirion;
+        const char *uLine, *tLine; // nullptr: no line, no cell
+    } rows[] = {
+        {"both", 60, 4, "Uranometria 2000.0 : 60", "Tirion Sky Atlas 2000.0 : 4"},
+        {"Uranometria only", 1, 0, "Uranometria 2000.0 : 1", nullptr},
+        {"Tirion only", 0, 26, nullptr, "Tirion Sky Atlas 2000.0 : 26"},
+    };
+    for (const auto &row : rows) {
+        vur::SacRecord s;
+        s.uranometria = row.uranometria;
+        s.tirion = row.tirion;
+        const CatalogueInfo r = buildSac(s);
+        for (const auto &[line, cellRow, caption] : {std::tuple{row.uLine, 16, "Uranometria"},
+                                                      std::tuple{row.tLine, 17, "Tirion Sky Atlas"}}) {
+            if (!line) {
+                EXPECT_EQ(cell(r, cellRow), nullptr) << row.name;
+                continue;
+            }
+            EXPECT_TRUE(r.detailLines.contains(QString::fromUtf8(line))) << row.name << "\n" << dump(r);
+            ASSERT_NE(cell(r, cellRow), nullptr) << row.name;
+            EXPECT_EQ(cell(r, cellRow)->caption, QString::fromUtf8(caption)) << row.name;
+            EXPECT_EQ(cell(r, cellRow)->tip, QString::fromUtf8(line)) << row.name;
+        }
+    }
 }
 
 TEST(SacInfo, ValuesAndBounds)

@@ -87,7 +87,7 @@ TEST(Tycho2Info, IdentifierMustHaveThreeParts)
 TEST(Tycho2Info, EdgeCases)
 {
     vur::Tycho2Record r = plainRecord();
-    r.pmRa = -1000.0f;
+    r.pmRa = vur::NoProperMotion;
     r.errorRa = -1;
     r.errorDec = 0;
     Built b = build(r);
@@ -116,6 +116,45 @@ TEST(Tycho2Info, EdgeCases)
     EXPECT_EQ(b.info.detailLines.first(), QString());  // kind 5: an empty line
     EXPECT_FALSE(b.info.detailLines.join('\n').contains(QStringLiteral("Tycho-1")));
     EXPECT_FALSE(b.info.detailLines.join('\n').contains(QStringLiteral("Type :")));
+}
+
+// Fast stars: a motion of -1000 mas/yr or beyond is a motion (Arcturus -1999.4 in
+// declination, Groombridge 1830 -5813.0, Barnard's star +10362.4), shown with its cell;
+// only the record's "no motion" writes nothing.
+TEST(Tycho2Info, MotionsOfAThousandMasPerYearAndMoreAreShown)
+{
+    const struct {
+        const char *name;
+        float pmRa, pmDec;
+        const char *raLine, *decLine; // nullptr: no line and no cell
+    } rows[] = {
+        {"exactly -1000", -1000.0f, -999.0f, "Mvt propre AD*cos(DE) : -1000 mas/an", "Mvt propre DE : -999 mas/an"},
+        {"Arcturus", -1093.4f, -1999.4f, "Mvt propre AD*cos(DE) : -1093.4 mas/an", "Mvt propre DE : -1999.4 mas/an"},
+        {"Groombridge 1830", 4003.7f, -5813.0f, "Mvt propre AD*cos(DE) : 4003.7 mas/an",
+         "Mvt propre DE : -5813 mas/an"},
+        {"Barnard's star", -798.6f, 10328.1f, "Mvt propre AD*cos(DE) : -798.6 mas/an",
+         "Mvt propre DE : 10328.1 mas/an"},
+        {"no motion", vur::NoProperMotion, vur::NoProperMotion, nullptr, nullptr},
+    };
+    for (const auto &row : rows) {
+        vur::Tycho2Record r = plainRecord();
+        r.pmRa = row.pmRa;
+        r.pmDec = row.pmDec;
+        const Built b = build(r);
+        const QString all = b.info.detailLines.join('\n');
+        auto hasCell = [&](int n) {
+            return std::any_of(b.info.cells.begin(), b.info.cells.end(), [n](const InfoCell &c) { return c.row == n; });
+        };
+        if (row.raLine) {
+            EXPECT_TRUE(hasLine(b.info, QString::fromUtf8(row.raLine))) << row.name << "\n" << all.toStdString();
+            EXPECT_TRUE(hasLine(b.info, QString::fromUtf8(row.decLine))) << row.name << "\n" << all.toStdString();
+        } else {
+            EXPECT_FALSE(all.contains(QStringLiteral("Mvt propre AD"))) << row.name;
+            EXPECT_FALSE(all.contains(QStringLiteral("Mvt propre DE"))) << row.name;
+        }
+        EXPECT_EQ(hasCell(29), row.raLine != nullptr) << row.name;
+        EXPECT_EQ(hasCell(30), row.decLine != nullptr) << row.name;
+    }
 }
 
 } // namespace

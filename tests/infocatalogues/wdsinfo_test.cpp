@@ -30,16 +30,28 @@ CatalogueInfo build(const WdsRecord &w, const QLocale &locale = QLocale::c(), st
     return BuildWdsInformation(o, sv);
 }
 
-TEST(WdsInfo, OnlyTheNumberOfMeasures)
+// A record that holds nothing (a count of measures of 0 is one the source does not give)
+// writes no line and no cell but the catalogue's.
+TEST(WdsInfo, NothingWrittenForAPairWithoutValues)
 {
     QString id;
     const CatalogueInfo r = build(WdsRecord{}, QLocale::c(), 0, &id);
     EXPECT_EQ(id, QStringLiteral("00014+3937"));
-    EXPECT_EQ(r.detailLines, QStringList{QStringLiteral("Nombre de mesures : 0")});
+    EXPECT_TRUE(r.detailLines.isEmpty()) << r.detailLines.join('|').toStdString();
+    EXPECT_EQ(cell(r, 24), nullptr);
+    EXPECT_EQ(r.cells.size(), 1u);
+}
+
+TEST(WdsInfo, NumberOfMeasures)
+{
+    WdsRecord w;
+    w.measures = 1;
+    const CatalogueInfo r = build(w);
+    EXPECT_EQ(r.detailLines, QStringList{QStringLiteral("Nombre de mesures : 1")});
     ASSERT_NE(cell(r, 24), nullptr);
-    EXPECT_EQ(cell(r, 24)->text, QStringLiteral("0"));
+    EXPECT_EQ(cell(r, 24)->text, QStringLiteral("1"));
     EXPECT_EQ(cell(r, 24)->caption, QStringLiteral("# M."));
-    EXPECT_EQ(cell(r, 24)->tip, QStringLiteral("Nombre de mesures : 0"));
+    EXPECT_EQ(cell(r, 24)->tip, QStringLiteral("Nombre de mesures : 1"));
 }
 
 TEST(WdsInfo, EdgeCases)

@@ -60,16 +60,12 @@ public:
 
 class ConsoleFixture : public ::testing::Test {
 public:
-    void start(const QStringList &simArgs = {})
+    // The simulator, the link and the console, not connected yet.
+    void prepare(const QStringList &simArgs = {})
     {
         sim = std::make_unique<ObservatorySim>(QStringList{QStringLiteral("--time-scale"), QStringLiteral("50")} + simArgs);
         ASSERT_TRUE(sim->started());
-        params.set(IntKey::Tarv_local_network, 1);
-        params.set(LngKey::Tarv_port_1, sim->port("c1"));
-        params.set(LngKey::Tarv_port_2, sim->port("c2"));
-        params.set(LngKey::Tarv_port_pc, sim->port("pc"));
-        params.set(LngKey::Tarv_tempserver_port, sim->port("udp"));
-        params.set(IntKey::Tarv_poll_interval, 1);
+        sim->pointAt(params);
         params.set(IntKey::Tarv_time_out, 30);
         params.set(StrKey::Tarv_connect_password, QStringLiteral("x"));
         LinkServices s;
@@ -89,6 +85,13 @@ public:
         wall.start();
         console = std::make_unique<ConsoleController>(*link, params, texts, asker, [this] { return wall.elapsed() * 5 + jump; });
         console->connectPassword = [] { return QStringLiteral("secret"); };
+    }
+    // Prepared and connected: roof, mount and video reachable, the mount connected.
+    void start(const QStringList &simArgs = {})
+    {
+        prepare(simArgs);
+        if (HasFatalFailure())
+            return;
         console->Connect();
         ASSERT_TRUE(waitFor([&] {
             return console->available(Capability::roof) && console->available(Capability::mount)

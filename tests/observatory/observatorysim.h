@@ -1,6 +1,7 @@
 #pragma once
 // The observatory simulator (tests/support/observatory_sim.py) as a child process: its ports,
 // its frame log and its command input.
+#include "core/settings/paramstore.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -33,6 +34,17 @@ public:
     }
     bool started() const { return ports.contains(QStringLiteral("c1")); }
     int port(const char *name) const { return ports.value(QLatin1String(name)).toInt(); }
+    // The console's settings pointed at the simulator: the local network's 127.0.0.1, the
+    // ports of controllers 1 and 2, the PC and the temperature server, a poll a second.
+    void pointAt(core::ParamStore &params) const
+    {
+        params.set(core::IntKey::Tarv_local_network, 1);
+        params.set(core::LngKey::Tarv_port_1, port("c1"));
+        params.set(core::LngKey::Tarv_port_2, port("c2"));
+        params.set(core::LngKey::Tarv_port_pc, port("pc"));
+        params.set(core::LngKey::Tarv_tempserver_port, port("udp"));
+        params.set(core::IntKey::Tarv_poll_interval, 1);
+    }
     void command(const QString &line)
     {
         m_process.write((line + u'\n').toLatin1());

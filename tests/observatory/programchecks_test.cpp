@@ -233,9 +233,11 @@ TEST(ProgramChecks, SnapshotReadsTheStateValues)
     state.capabilities[std::size_t(Capability::obsprog)] = 2;
     state.programState = ProgramState::Available;
     state.cells[QStringLiteral("lblRoof")].caption = QStringLiteral("Ouvert");
-    state.lamps[15] = LampGreen;
-    state.lamps[16] = LampRed;
-    state.lamps[17] = LampGreen;
+    // The console's power lamps: 15 PC, 16 mount, 17 camera, 18 focuser.
+    state.lamps[15] = LampRed;
+    state.lamps[16] = LampGreen;
+    state.lamps[17] = LampRed;
+    state.lamps[18] = LampGreen;
     state.IppsRoleState[3] = 1;
     ConsoleSnapshot s = SnapshotOfConsole(state, true);
     EXPECT_TRUE(s.connected && s.available() && s.roofSettled && s.mountPowered && s.focuserPowered && s.roofMotorPowered);
@@ -282,12 +284,7 @@ public:
     {
         sim = std::make_unique<test::ObservatorySim>(QStringList{QStringLiteral("--time-scale"), QStringLiteral("50")});
         ASSERT_TRUE(sim->started());
-        params.set(IntKey::Tarv_local_network, 1);
-        params.set(LngKey::Tarv_port_1, sim->port("c1"));
-        params.set(LngKey::Tarv_port_2, sim->port("c2"));
-        params.set(LngKey::Tarv_port_pc, sim->port("pc"));
-        params.set(LngKey::Tarv_tempserver_port, sim->port("udp"));
-        params.set(IntKey::Tarv_poll_interval, 1);
+        sim->pointAt(params);
         params.set(IntKey::Tarv_time_out, 30);
         LinkServices s;
         s.connectPassword = [] { return QStringLiteral("secret"); };
@@ -398,6 +395,81 @@ TEST_F(SimulatedObservatory, ControllerRefusalShowsAsError)
     // In error the program state is not "available": a new start is refused here.
     asker.answers = {Answer::Yes};
     EXPECT_FALSE(commands->start(p));
+}
+
+// The power checks read the outlets the power controller reports: its power_pc_state,
+// power_mount_state, power_camera_state and power_robofocus_state replies, each row with the
+// PC's outlet set against the instruments' so that a check reading a neighbouring outlet
+// shows.
+TEST_F(SimulatedObservatory, PowerChecksFollowTheControllersOutletReplies)
+{
+    struct Row {
+        const char *name;
+        const char *pc, *mount, *camera, *focuser; // "1" powered, "0" not
+        QStringList types;
+        int startRefusal;  // UI text of the refusal of "Envoyer", 0: the program is sent
+        int warmRefusal;   // the same for the camera's warm-up
+    } rows[] = {
+        {"camera off, everything else on", "1", "1", "0", "1", {QStringLiteral("dark")}, 8441, 8475},
+        {"camera on, PC and mount off: a dark program", "0", "0", "1", "1", {QStringLiteral("dark")}, 0, 0},
+        {"light program with the focuser off", "1", "1", "1", "0", {QStringLiteral("light")}, 8442, 0},
+        {"light program with the mount off", "1", "0", "1", "1", {QStringLiteral("light")}, 8440, 0},
+        {"light program, everything on but the PC", "0", "1", "1", "1", {QStringLiteral("light")}, 0, 0},
+    };
+    auto back = [&] {
+        sim->command(QStringLiteral("obsprog 0"));
+        return waitState(ProgramState::Available);
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString pairs[4][2] = {{QStringLiteral("power_pc_state"), QString::fromLatin1(r.pc)},
+                                     {QStringLiteral("power_mount_state"), QString::fromLatin1(r.mount)},
+                                     {QStringLiteral("power_camera_state"), QString::fromLatin1(r.camera)},
+                                     {QStringLiteral("power_robofocus_state"), QString::fromLatin1(r.focuser)}};
+        for (const auto &pair : pairs)
+            sim->command(QStringLiteral("state 1 %1=%2").arg(pair[0], pair[1]));
+        // The console's power lamps 15 to 18 (PC, mount, camera, focuser) follow the next poll.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (int i = 0; i < 4; ++i)
+                if (link->state().lamps[std::size_t(15 + i)] != (pairs[i][1] == u"1" ? LampGreen : LampRed))
+                    return false;
+            return true;
+        }, 30000));
+        ObservationProgram p = program(r.types);
+        p.choices.powerInstruments = false;
+
+        asker.messages.clear();
+        int before = int(programFrames().size());
+        asker.answers = {Answer::Yes};
+        const bool started = commands->start(p);
+        if (r.startRefusal) {
+            EXPECT_FALSE(started);
+            EXPECT_EQ(asker.messages, QStringList{texts.text(r.startRefusal) + QStringLiteral(" [E]")});
+        } else {
+            EXPECT_TRUE(started) << asker.messages.join('\n').toStdString();
+            ASSERT_TRUE(waitState(ProgramState::Running));
+            ASSERT_TRUE(back());
+        }
+        if (r.startRefusal) {
+            QTest::qWait(300);
+            EXPECT_EQ(int(programFrames().size()), before);
+        }
+
+        asker.messages.clear();
+        before = int(programFrames().size());
+        asker.answers = {Answer::Yes};
+        const bool warmed = commands->cameraTemperature(p, 1);
+        if (r.warmRefusal) {
+            EXPECT_FALSE(warmed);
+            EXPECT_EQ(asker.messages, QStringList{texts.text(r.warmRefusal) + QStringLiteral(" [E]")});
+            QTest::qWait(300);
+            EXPECT_EQ(int(programFrames().size()), before);
+        } else {
+            EXPECT_TRUE(warmed) << asker.messages.join('\n').toStdString();
+            ASSERT_TRUE(waitState(ProgramState::Warmup));
+            ASSERT_TRUE(back());
+        }
+    }
 }
 
 TEST_F(SimulatedObservatory, AFrameTheConnectedSocketRefusesIsLoggedAsNotSent)

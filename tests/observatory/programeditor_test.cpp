@@ -304,12 +304,7 @@ TEST_F(ProgramEditor, SendsTestsAndStopsOnTheSimulator)
 {
     test::ObservatorySim sim({QStringLiteral("--time-scale"), QStringLiteral("60")});
     ASSERT_TRUE(sim.started());
-    params.set(IntKey::Tarv_local_network, 1);
-    params.set(LngKey::Tarv_port_1, sim.port("c1"));
-    params.set(LngKey::Tarv_port_2, sim.port("c2"));
-    params.set(LngKey::Tarv_port_pc, sim.port("pc"));
-    params.set(LngKey::Tarv_tempserver_port, sim.port("udp"));
-    params.set(IntKey::Tarv_poll_interval, 1);
+    sim.pointAt(params);
     LinkServices link;
     link.connectPassword = [] { return QStringLiteral("secret"); };
     link.httpGet = [](const QString &, int) { return QString(); };

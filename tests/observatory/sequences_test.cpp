@@ -162,12 +162,7 @@ public:
         sim = std::make_unique<test::ObservatorySim>(QStringList{QStringLiteral("--time-scale"), QStringLiteral("50"),
                                                                  QStringLiteral("--cw-on-1")} + simArgs);
         ASSERT_TRUE(sim->started());
-        params.set(IntKey::Tarv_local_network, 1);
-        params.set(LngKey::Tarv_port_1, sim->port("c1"));
-        params.set(LngKey::Tarv_port_2, sim->port("c2"));
-        params.set(LngKey::Tarv_port_pc, sim->port("pc"));
-        params.set(LngKey::Tarv_tempserver_port, sim->port("udp"));
-        params.set(IntKey::Tarv_poll_interval, 1);
+        sim->pointAt(params);
         params.set(IntKey::Tarv_time_out, 30);
         LinkServices s;
         s.connectPassword = [] { return QStringLiteral("secret"); };

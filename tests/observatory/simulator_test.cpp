@@ -8,6 +8,7 @@
 #include "observatorysim.h"
 #include "recordingview.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -29,12 +30,7 @@ public:
     {
         sim = std::make_unique<test::ObservatorySim>(simArgs);
         ASSERT_TRUE(sim->started());
-        params.set(IntKey::Tarv_local_network, 1);
-        params.set(LngKey::Tarv_port_1, sim->port("c1"));
-        params.set(LngKey::Tarv_port_2, sim->port("c2"));
-        params.set(LngKey::Tarv_port_pc, sim->port("pc"));
-        params.set(LngKey::Tarv_tempserver_port, sim->port("udp"));
-        params.set(IntKey::Tarv_poll_interval, 1);
+        sim->pointAt(params);
         params.set(IntKey::Tarv_time_out, 30);
         LinkServices s;
         s.connectPassword = [password] { return password; };
@@ -45,7 +41,14 @@ public:
         link = std::make_unique<ControllerLink>(params, texts, view, s);
         link->LoadConsole();
         view.clear();
-        link->ConnectControllers();
+        // Controllers 1 and 2 as the console connects them; the PC joins when a poll reports
+        // it running.
+        QSignalSpy logins(link.get(), &ControllerLink::loggedIn);
+        link->OpenController(kSlotController1);
+        link->OpenController(kSlotController2);
+        ASSERT_TRUE(waitFor([&] { return logins.size() >= 2; })) << view.lines.join('\n').toStdString();
+        link->setControlEnabled(QStringLiteral("cmdDisconnect"), true);
+        link->StartPolling();
     }
     bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, kWait); }
 
@@ -87,7 +90,10 @@ TEST_F(Simulated, LogsInPollsAndFollowsTheMount)
     ASSERT_TRUE(waitFor([&] { return link->state().OutsideTemperature > -1000 && link->state().ObservatoryTemperature > -1000; }));
     EXPECT_DOUBLE_EQ(link->state().ObservatoryTemperature, 13.7);
     EXPECT_DOUBLE_EQ(link->state().OutsideTemperature, -2.4);
-    EXPECT_EQ(link->state().cell(QStringLiteral("lblInfoControllerPC")).caption, QStringLiteral("50 °C / 15%"));
+    // The PC's temperatures are asked for as soon as the PC (which joins after the first poll)
+    // reports itself running.
+    EXPECT_TRUE(waitFor([&] { return link->state().cell(QStringLiteral("lblInfoControllerPC")).caption == QStringLiteral("50 °C / 15%"); }))
+        << link->state().cell(QStringLiteral("lblInfoControllerPC")).caption.toStdString();
 
     // The marker follows the mount: right ascension grows with the simulator's clock.
     ASSERT_TRUE(waitFor([&] { return marks.size() >= 3 && marks.back().first > marks.front().first + 1e-4; }));

@@ -3,6 +3,7 @@
 // a picture of the window to look at.
 #include "observatory/windows/tarvwindow.h"
 #include "observatory/windows/consolecommands.h"
+#include "observatory/windows/camerapanel.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -11,7 +12,11 @@
 #include "observatory/windows/skyplotwidget.h"
 #include "observatorysim.h"
 
+#include <QChartView>
+#include <QLineSeries>
 #include <QSignalSpy>
+#include <QScrollArea>
+#include <QTemporaryDir>
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -37,12 +42,7 @@ TEST(TarvWindow, ConnectsShowsTheObservatoryAndDisconnects)
     test::ObservatorySim sim({QStringLiteral("--time-scale"), QStringLiteral("60")});
     ASSERT_TRUE(sim.started());
     core::ParamStore params;
-    params.set(IntKey::Tarv_local_network, 1);
-    params.set(LngKey::Tarv_port_1, sim.port("c1"));
-    params.set(LngKey::Tarv_port_2, sim.port("c2"));
-    params.set(LngKey::Tarv_port_pc, sim.port("pc"));
-    params.set(LngKey::Tarv_tempserver_port, sim.port("udp"));
-    params.set(IntKey::Tarv_poll_interval, 1);
+    sim.pointAt(params);
     params.set(IntKey::Tarv_temp_plot_poll, 1);
     core::UiTexts texts;
     core::RecordingMessageSink sink;
@@ -152,12 +152,7 @@ TEST(TarvWindow, CommandButtonsDriveTheSimulatedObservatory)
     test::ObservatorySim sim({QStringLiteral("--time-scale"), QStringLiteral("60")});
     ASSERT_TRUE(sim.started());
     core::ParamStore params;
-    params.set(IntKey::Tarv_local_network, 1);
-    params.set(LngKey::Tarv_port_1, sim.port("c1"));
-    params.set(LngKey::Tarv_port_2, sim.port("c2"));
-    params.set(LngKey::Tarv_port_pc, sim.port("pc"));
-    params.set(LngKey::Tarv_tempserver_port, sim.port("udp"));
-    params.set(IntKey::Tarv_poll_interval, 1);
+    sim.pointAt(params);
     core::UiTexts texts;
     core::RecordingMessageSink sink;
     LinkServices services;
@@ -245,4 +240,204 @@ TEST(TarvWindow, CommandButtonsDriveTheSimulatedObservatory)
         CommandsOf(w)->setCurrentIndex(i);
         w.grab().save(QStringLiteral("/tmp/qor-console-tab%1.png").arg(i));
     }
+}
+
+namespace {
+
+// A console window on the simulator's ports, shown offscreen.
+struct SimulatedConsole {
+    explicit SimulatedConsole(const QStringList &simArgs)
+        : sim(QStringList{QStringLiteral("--time-scale"), QStringLiteral("60")} + simArgs)
+    {
+        sim.pointAt(params);
+        params.set(IntKey::Tarv_temp_plot_poll, 1);
+        services.connectPassword = [] { return QStringLiteral("secret"); };
+    }
+    void show()
+    {
+        window = std::make_unique<TarvWindow>(params, texts, sink, services);
+        window->resize(1100, 900);
+        window->show();
+    }
+    QString log() const { return window->messages()->toPlainText(); }
+    // The whole console, scrolled parts included, to look at.
+    void saveShot(const QString &path) const
+    {
+        auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("scrConsole"));
+        (scroll ? scroll->widget()->grab() : window->grab()).save(path);
+    }
+
+    test::ObservatorySim sim;
+    core::ParamStore params;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    LinkServices services;
+    std::unique_ptr<TarvWindow> window;
+};
+
+} // namespace
+
+// Connect with controller 2 refusing: the log says each step, the box says the controller that
+// did not answer, and the console ends disconnected (Connect on, Disconnect off, lamps grey).
+TEST(TarvWindow, AFailedConnectionIsSaid)
+{
+    SimulatedConsole c({QStringLiteral("--fault"), QStringLiteral("2:refuse")});
+    ASSERT_TRUE(c.sim.started());
+    c.show();
+    TarvWindow &w = *c.window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.connectButton(), Qt::LeftButton);
+    const QString noAnswer = c.texts.text(7682) + u'2';
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return c.log().contains(noAnswer) && w.connectButton()->isEnabled() && !w.disconnectButton()->isEnabled()
+               && !ConsoleOf(w).busy();
+    }, 60000)) << c.log().toStdString();
+    ASSERT_EQ(c.sink.boxes().size(), 1u);
+    EXPECT_EQ(c.sink.boxes()[0].icon, core::MessageIcon::Warning);
+    EXPECT_EQ(c.sink.boxes()[0].text, noAnswer);
+    for (const QString &line : {c.texts.text(8688),
+                                c.texts.text(7685) + QStringLiteral("2 (127.0.0.1:%1)...").arg(c.sim.port("c2")),
+                                c.texts.text(7683) + u'1', c.texts.text(7705) + u'1'})
+        EXPECT_TRUE(c.log().contains(line)) << line.toStdString();
+    // The poll that follows finds neither controller connected: both lamps red.
+    EXPECT_EQ(w.lamp(1)->state(), LampRed);
+    EXPECT_EQ(w.lamp(2)->state(), LampRed);
+    c.saveShot(QStringLiteral("/tmp/qor-console-failed-connection.png"));
+}
+
+// Both controllers drop while the webcam, video and all-sky pictures show their last images:
+// the console returns to its disconnected look and each picture gives way to "Non connecté".
+TEST(TarvWindow, ALinkLossClearsTheCameraPictures)
+{
+    SimulatedConsole c({});
+    ASSERT_TRUE(c.sim.started());
+    c.show();
+    TarvWindow &w = *c.window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.connectButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lamp(1)->state() == LampGreen && w.lamp(2)->state() == LampGreen; }, 60000))
+        << c.log().toStdString();
+    // The last image of each camera, as its feed shows it.
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("last.png"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(200, 120, 40));
+    ASSERT_TRUE(image.save(picture));
+    CameraPanel *panel = w.cameraPanel();
+    for (int camera = Webcam1; camera <= AllSkyCamera; ++camera) {
+        panel->loadPicture(camera, picture);
+        panel->hideNoImage(camera);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (int camera = Webcam1; camera <= AllSkyCamera; ++camera)
+            if (panel->shownImage(camera).isNull())
+                return false;
+        return true;
+    }, 20000));
+
+    c.sim.command(QStringLiteral("close 1"));
+    c.sim.command(QStringLiteral("close 2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.connectButton()->isEnabled() && !w.disconnectButton()->isEnabled(); }, 30000))
+        << c.log().toStdString();
+    EXPECT_TRUE(c.log().contains(c.texts.text(7686) + u'1'));
+    EXPECT_TRUE(c.log().contains(c.texts.text(7686) + u'2'));
+    for (int camera = Webcam1; camera <= AllSkyCamera; ++camera) {
+        EXPECT_TRUE(panel->shownImage(camera).isNull()) << camera;
+        EXPECT_TRUE(panel->picture(camera)->pixmap().isNull()) << camera;
+        EXPECT_FALSE(panel->noImageLabel(camera)->isHidden()) << camera;
+        EXPECT_EQ(panel->noImageLabel(camera)->text(), c.texts.text(7747)) << camera;
+    }
+    c.saveShot(QStringLiteral("/tmp/qor-console-link-lost.png"));
+}
+
+// The temperature labels beside the chart stand at the heights where their temperatures are
+// drawn: the simulator's temperature server gives 3 °C outside and 19.5 °C inside, so the axis
+// runs from -1 to +23 in steps of 6; each line is drawn at the height its temperature has
+// between the labels' text centres, within a quarter of the text's height.
+TEST(TarvWindow, TemperatureLabelsLineUpWithThePlot)
+{
+    SimulatedConsole c({});
+    ASSERT_TRUE(c.sim.started());
+    c.sim.command(QStringLiteral("temp outside 3"));
+    c.sim.command(QStringLiteral("temp inside 19.5"));
+    c.show();
+    TarvWindow &w = *c.window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.connectButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.chartPointCount() >= 6; }, 60000)) << c.log().toStdString();
+    QTest::qWait(100); // the chart lays out its plot and the labels follow
+    QList<QLabel *> labels;
+    for (int k = 0; k < 5; ++k) {
+        labels << w.findChild<QLabel *>(QStringLiteral("lblTempY(%1)").arg(k));
+        ASSERT_TRUE(labels.back()) << k;
+    }
+    const QStringList captions{QStringLiteral("-1°"), QStringLiteral("+5°"), QStringLiteral("+11°"), QStringLiteral("+17°"),
+                               QStringLiteral("+23°")};
+    for (int k = 0; k < 5; ++k)
+        ASSERT_EQ(labels[k]->text(), captions[k]);
+
+    // The window's picture, and the plot area of the chart in it.
+    auto *view = w.findChild<QChartView *>(QStringLiteral("mscTemp"));
+    ASSERT_TRUE(view);
+    // The whole console, the scrolled part included.
+    auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("scrConsole"));
+    QWidget *frame = scroll ? scroll->widget() : static_cast<QWidget *>(&w);
+    const QImage shot = frame->grab().toImage();
+    const QRectF area = view->chart()->plotArea();
+    auto inWindow = [&](QPointF p) { return view->viewport()->mapTo(frame, view->mapFromScene(view->chart()->mapToScene(p))); };
+    const QRect plot(inWindow(area.topLeft()), inWindow(area.bottomRight()));
+    // The pixel rows of a line, in the middle of the plot.
+    auto rowOf = [&](QColor colour) {
+        const int x = plot.center().x();
+        double sum = 0;
+        int count = 0;
+        for (int y = plot.top(); y <= plot.bottom(); ++y) {
+            const QColor p = shot.pixelColor(x, y);
+            if (std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) + std::abs(p.blue() - colour.blue()) < 120) {
+                sum += y;
+                ++count;
+            }
+        }
+        return count ? sum / count : -1.0;
+    };
+    // The row of the text centre of label k in the window, from the font metrics of the label.
+    auto textCentre = [&](int k) {
+        QLabel *l = labels[k];
+        const QFontMetrics fm(l->font());
+        const int top = l->mapTo(frame, QPoint(0, 0)).y() + (l->height() - fm.height()) / 2;
+        return top + fm.height() / 2.0;
+    };
+    const double tolerance = QFontMetrics(labels[0]->font()).height() / 4.0;
+    // The series by their names in the legend.
+    auto colourOf = [&](const QString &name) {
+        for (QAbstractSeries *series : view->chart()->series())
+            if (series->name() == name)
+                if (auto *line = qobject_cast<QLineSeries *>(series))
+                    return line->color();
+        return QColor();
+    };
+    struct Line {
+        const char *name;
+        int legend; // UI text of the series' name
+        double celsius;
+    } lines[] = {{"outside, 3 °C", 10060, 3.0}, {"inside, 19.5 °C", 10061, 19.5}};
+    for (const Line &line : lines) {
+        const QColor colour = colourOf(c.texts.text(line.legend));
+        ASSERT_TRUE(colour.isValid()) << line.name;
+        const double drawn = rowOf(colour);
+        ASSERT_GE(drawn, 0) << line.name;
+        // Between the labels below and above it: -1 + 6 k.
+        const int k = int((line.celsius + 1) / 6);
+        const double fraction = (line.celsius - (-1 + 6 * k)) / 6;
+        const double expected = textCentre(k) + fraction * (textCentre(k + 1) - textCentre(k));
+        EXPECT_NEAR(drawn, expected, tolerance) << line.name;
+    }
+    // The time labels stand under the plot, the first at its left end and the last at its right.
+    QList<QLabel *> times = w.timeLabels();
+    ASSERT_EQ(times.size(), 4);
+    auto centreX = [&](QLabel *l) { return l->mapTo(frame, l->rect().center()).x(); };
+    EXPECT_NEAR(centreX(times[0]), plot.left(), times[0]->width() / 2 + 1);
+    EXPECT_NEAR(centreX(times[3]), plot.right(), times[3]->width() / 2 + 1);
+    EXPECT_GE(times[0]->mapTo(frame, QPoint(0, 0)).y(), plot.bottom());
+    view->parentWidget()->grab().save(QStringLiteral("/tmp/qor-console-climate-chart.png"));
 }

@@ -37,6 +37,15 @@ QByteArray sentence(const QByteArray &body)
 const QByteArray kRmc = sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
 const QByteArray kGga = sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
 
+// A position reading fed the worked example's RMC with these latitude and longitude fields
+// (value and hemisphere), then its GGA.
+NmeaReading readPosition(const QByteArray &latitude, const QByteArray &longitude)
+{
+    NmeaReading r(1);
+    r.feed(sentence("GPRMC,123519,A," + latitude + "," + longitude + ",022.4,084.4,230394,003.1,W") + kGga);
+    return r;
+}
+
 TEST(Nmea, WorkedExampleChecksumsMatchTheRecordedOnes)
 {
     EXPECT_EQ(kRmc, "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n");
@@ -174,12 +183,11 @@ TEST(Nmea, AnglesBeyondTheSphereAreRefusedWhole)
         {"negative degrees", "-507.038,N", "01131.000,E", false, 0, 0, 0, 0},
         {"north pole", "9000.000,N", "00000.000,E", true, 90, 0, 0, 0},
         {"antimeridian", "0000.000,S", "18000.000,W", true, 0, 0, 180, 0},
-        {"just inside", "8959.999,N", "17959.999,E", true, 89, 59, 179, 59},
+        {"just inside", "8959.000,N", "17959.000,E", true, 89, 59, 179, 59},
+        {"just inside, rounding to the limit", "8959.999,N", "17959.999,E", true, 90, 0, 180, 0},
     };
     for (const Row &r : rows) {
-        NmeaReading reading(1);
-        reading.feed(sentence("GPRMC,123519,A," + r.latitude + "," + r.longitude + ",022.4,084.4,230394,003.1,W") +
-                     kGga);
+        const NmeaReading reading = readPosition(r.latitude, r.longitude);
         ASSERT_EQ(reading.position().has_value(), r.taken) << r.name;
         EXPECT_EQ(reading.closingMessage(), r.taken ? 0 : 7670) << r.name;
         if (r.taken) {
@@ -197,9 +205,67 @@ TEST(Nmea, MinutesJustBelowSixtyAndNegativeAltitude)
     r.feed(sentence("GPRMC,123519,A,4859.9999,N,01131.000,E,022.4,084.4,230394,003.1,W") +
            sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,-12.6,M,46.9,M,,"));
     ASSERT_TRUE(r.done());
-    EXPECT_EQ(r.position()->latitudeMinutes, 59);
-    EXPECT_EQ(r.position()->latitudeSeconds, 59);
+    // 48° 59.9999' is 48° 59' 59.994": 49° 00' 00" to the second, not 48° 59' 59".
+    EXPECT_EQ(r.position()->latitudeDegrees, 49);
+    EXPECT_EQ(r.position()->latitudeMinutes, 0);
+    EXPECT_EQ(r.position()->latitudeSeconds, 0);
     EXPECT_EQ(*r.altitude(), -13);
+}
+
+// The position to the nearest second of arc: the minutes' fraction is rounded once and
+// carried into the minutes and the degrees.
+TEST(Nmea, PositionIsRoundedToTheNearestSecondWithACarry)
+{
+    const struct {
+        const char *name;
+        QByteArray latitude, longitude;
+        int latD, latM, latS, lonD, lonM, lonS;
+    } rows[] = {
+        {"worked example", "4807.038,N", "01131.000,E", 48, 7, 2, 11, 31, 0},
+        {"50.9999' carries into the minutes", "5050.9999,N", "00250.9999,E", 50, 51, 0, 2, 51, 0},
+        {"59.9999' carries into the degrees", "4559.9999,S", "07359.9999,W", 46, 0, 0, 74, 0, 0},
+        {"59.991' rounds down", "4559.991,N", "07359.991,W", 45, 59, 59, 73, 59, 59},
+        {"0.45 second rounds down", "1000.0075,N", "01000.0075,E", 10, 0, 0, 10, 0, 0},
+    };
+    for (const auto &row : rows) {
+        const NmeaReading r = readPosition(row.latitude, row.longitude);
+        ASSERT_TRUE(r.position().has_value()) << row.name;
+        const NmeaPosition &p = *r.position();
+        EXPECT_EQ(std::vector<int>({p.latitudeDegrees, p.latitudeMinutes, p.latitudeSeconds}),
+                  std::vector<int>({row.latD, row.latM, row.latS}))
+            << row.name;
+        EXPECT_EQ(std::vector<int>({p.longitudeDegrees, p.longitudeMinutes, p.longitudeSeconds}),
+                  std::vector<int>({row.lonD, row.lonM, row.lonS}))
+            << row.name;
+    }
+}
+
+// A position is taken only with both hemispheres given: a blank (a receiver still
+// searching) or unknown letter is no "S" or "W".
+TEST(Nmea, PositionWithoutItsHemispheresIsNoPosition)
+{
+    const struct {
+        const char *name;
+        QByteArray latitude, longitude;
+        bool taken, north, east;
+    } rows[] = {
+        {"both given, north-east", "5054.000,N", "00420.000,E", true, true, true},
+        {"both given, south-west", "3351.000,S", "07012.000,W", true, false, false},
+        {"no N or S", "5054.000,", "00420.000,E", false, false, false},
+        {"no E or W", "5054.000,N", "00420.000,", false, false, false},
+        {"neither", "5054.000,", "00420.000,", false, false, false},
+        {"unknown letters", "5054.000,X", "00420.000,Y", false, false, false},
+        {"lower case", "5054.000,n", "00420.000,e", false, false, false},
+    };
+    for (const auto &row : rows) {
+        const NmeaReading r = readPosition(row.latitude, row.longitude);
+        ASSERT_EQ(r.position().has_value(), row.taken) << row.name;
+        EXPECT_EQ(r.closingMessage(), row.taken ? 0 : 7670) << row.name;
+        if (row.taken) {
+            EXPECT_EQ(r.position()->north, row.north) << row.name;
+            EXPECT_EQ(r.position()->east, row.east) << row.name;
+        }
+    }
 }
 
 TEST(Nmea, SentenceSplitBetweenTwoReadsIsKept)
@@ -269,6 +335,26 @@ TEST(GpsLine, SplitLinesArriveInPiecesAndTheReadingEndsEarly)
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_TRUE(reader.reading().done());
     EXPECT_EQ(reader.reading().position()->latitudeDegrees, 48);
+}
+
+// A receiver on the line that first sends its position without hemispheres, then with
+// them: the reading waits for the whole position and takes that one.
+TEST(GpsLine, PositionWithoutHemispheresIsPassedOverForTheNextOne)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    GpsReader reader(1);
+    ASSERT_TRUE(reader.open(pty.path, 9600));
+    pty.write(sentence("GPRMC,123518,A,5054.000,,00420.000,,022.4,084.4,230394,003.1,W") + kGga +
+              sentence("GPRMC,123519,A,5054.000,N,00420.000,E,022.4,084.4,230394,003.1,W"));
+    runReader(reader, 5000);
+    ASSERT_TRUE(reader.reading().done()) << reader.reading().closingMessage();
+    const NmeaPosition &p = *reader.reading().position();
+    EXPECT_TRUE(p.north);
+    EXPECT_TRUE(p.east);
+    EXPECT_EQ(p.latitudeDegrees, 50);
+    EXPECT_EQ(p.longitudeMinutes, 20);
+    EXPECT_TRUE(reader.close());
 }
 
 TEST(GpsLine, NoDeviceCannotOpen)

@@ -17,8 +17,13 @@ Faults, each "--fault CONTROLLER:KIND[:N]" (controller 1, 2 or 3):
   duplicate   the handshake claims the roof too
   badcount    the handshake has one item too few
   silence     polls never answered
+  refuse      the port takes no connection (refused at once)
+  unreachable the port never completes a connection (its queue of connections is full)
 Commands on standard input, one a line:
   close N            closes controller N's connection
+  deaf N             controller N stops reading what it is sent (the bytes pile up on our side)
+  fault N KIND       controller N takes the fault KIND from now on (e.g. at its next handshake)
+  temp PLACE VALUE   the temperature server answers VALUE for "inside" or "outside"
   state N KEY=VALUE  sets a status pair of controller N
   foreign PORT       sends a temperature datagram to PORT from another socket
   obsprog STATE      sets the observation-program state the PC controller reports
@@ -48,6 +53,7 @@ import asyncio
 import base64
 import http.server
 import json
+import socket
 import sys
 import threading
 import time
@@ -508,7 +514,7 @@ class TempServer(asyncio.DatagramProtocol):
     def datagram_received(self, data, addr):
         text = data.decode("cp1252", "replace")
         self.sim.log.write("U", "<", text)
-        for place, value in (("inside", "13.7"), ("outside", "-2.4")):
+        for place, value in self.sim.temperatures.items():
             if text.startswith("tarv_cmd_ard_temp;%s;" % place):
                 reply = "tarv_ret_ard_temp;%s;%s;$" % (place, value)
                 self.sim.log.write("U", ">", reply)
@@ -523,6 +529,8 @@ class Sim:
         self.log = Log(args.log)
         self.start = time.monotonic()
         self.roof_tokens = []
+        self.temperatures = {"inside": "13.7", "outside": "-2.4"}
+        self.held = []  # sockets of the "refuse" and "unreachable" ports, kept open
         self.cw_on_1 = args.cw_on_1
         self.controllers = {n: Controller(n, self) for n in (1, 2, 3)}
         self.service = ServicePlatform(self)
@@ -548,6 +556,14 @@ class Sim:
                 c = self.controllers[int(words[1])]
                 if c.writer:
                     c.writer.close()
+            elif words[0] == "deaf":
+                c = self.controllers[int(words[1])]
+                if c.writer:
+                    c.writer.transport.pause_reading()
+            elif words[0] == "fault":
+                self.controllers[int(words[1])].faults[words[2]] = True
+            elif words[0] == "temp":
+                self.temperatures[words[1]] = words[2]
             elif words[0] == "unset":
                 self.controllers[int(words[1])].states.pop(words[2], None)
             elif words[0] == "mount":
@@ -587,10 +603,32 @@ class Sim:
                 transport.close()
             print("ok", flush=True)
 
+    def hold_port(self, unreachable):
+        """A port of 127.0.0.1 with no controller behind it: bound but not listening (a
+        connection is refused), or listening with its queue of connections filled by our own
+        connections (a new connection is never completed)."""
+        s = socket.socket()
+        s.bind(("127.0.0.1", 0))
+        self.held.append(s)
+        port = s.getsockname()[1]
+        if unreachable:
+            s.listen(0)
+            for _ in range(4):
+                c = socket.socket()
+                c.setblocking(False)
+                c.connect_ex(("127.0.0.1", port))
+                self.held.append(c)
+            time.sleep(0.2)  # the first of them fills the queue
+        return port
+
     async def main(self):
         ports = {}
         servers = []
         for n, key in ((1, "c1"), (2, "c2"), (3, "pc")):
+            faults = self.controllers[n].faults
+            if "refuse" in faults or "unreachable" in faults:
+                ports[key] = self.hold_port("unreachable" in faults)
+                continue
             server = await asyncio.start_server(self.controllers[n].serve, "127.0.0.1", 0)
             servers.append(server)
             ports[key] = server.sockets[0].getsockname()[1]

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace qor::telescope;
@@ -65,5 +66,44 @@ INSTANTIATE_TEST_SUITE_P(
                   {{2000, false, H::Waiting}, {6000, false, H::Waiting}, {8000, false, H::Stale},
                    {38000, false, H::Stale}, {40000, false, H::Lost}}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// What each change of health does, in order: the lamp first, then the marker and the
+// message list; the lost link's box queued once per connection.
+TEST(LinkHealthReport, LampFirstAndTheLostBoxQueuedOncePerConnection)
+{
+    std::vector<std::string> events;
+    LinkHealthReport report;
+    LinkHealthReport::Hooks hooks;
+    const char *names[] = {"waiting", "fresh", "stale", "lost"};
+    hooks.lamp = [&](LinkHealth h) { events.push_back(std::string("lamp ") + names[int(h)]); };
+    hooks.eraseMarker = [&] { events.push_back("erase marker"); };
+    hooks.markerAgain = [&] { events.push_back("marker again"); };
+    hooks.message = [&](int text) { events.push_back("message " + std::to_string(text)); };
+    hooks.queueBox = [&](int text) { events.push_back("box " + std::to_string(text)); };
+    report.setHooks(hooks);
+    const struct {
+        const char *step;
+        LinkHealth health; // Waiting: restart()
+        std::vector<std::string> events;
+    } rows[] = {
+        {"first position", H::Fresh, {"lamp fresh"}},
+        {"same again", H::Fresh, {}},
+        {"stale", H::Stale, {"lamp stale"}},
+        {"lost", H::Lost, {"lamp lost", "erase marker", "message 9200", "box 9200"}},
+        {"answers again", H::Fresh, {"lamp fresh", "message 9201", "marker again"}},
+        {"lost again: no second box", H::Lost, {"lamp lost", "erase marker", "message 9200"}},
+        {"new connection", H::Waiting, {"lamp waiting"}},
+        {"lost on the new connection", H::Lost, {"lamp lost", "erase marker", "message 9200", "box 9200"}},
+    };
+    for (const auto &row : rows) {
+        events.clear();
+        if (row.health == H::Waiting)
+            report.restart();
+        else
+            report.update(row.health);
+        EXPECT_EQ(events, row.events) << row.step;
+        EXPECT_EQ(report.health(), row.health) << row.step;
+    }
+}
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace qor;
@@ -191,6 +192,65 @@ TEST(MountLink, SiteAndZoneGoOutAsTheLx200ProtocolDefinesThem)
         }
         EXPECT_FALSE(r.boxSays(5366));
         EXPECT_FALSE(r.boxSays(5367));
+    }
+}
+
+// Sites whose seconds round up to the next minute (LX200, OnStep) or second
+// (Astro-Physics, Gemini): the longitude the controller receives is the site's to half the
+// unit sent, carried into the minutes and the degrees, and always 000 to 359 degrees. The
+// ":Sg" value is decoded here by the protocol's rule alone: degrees and minutes (and
+// seconds) west of Greenwich.
+TEST(MountLink, SiteLongitudeGoesOutRoundedOnceWithItsCarry)
+{
+    struct Site {
+        const char *name;
+        int type;
+        const char *family;
+        int d, m;
+        double s;
+        bool east;
+        const char *sent; // the ":Sg" value (without the separator)
+    } sites[] = {
+        {"20\" east of Greenwich", 1, "lx200", 0, 0, 20.0, true, "000*00"},
+        {"0 59' 40\" west", 1, "lx200", 0, 59, 40.0, false, "001*00"},
+        {"10 29' 45\" east", 1, "lx200", 10, 29, 45.0, true, "349*30"},
+        {"179 59' 50\" west", 8, "onstep", 179, 59, 50.0, false, "180*00"},
+        {"0.3\" east, seconds", 5, "ap", 0, 0, 0.3, true, "000*00:00"},
+        {"Greenwich east, seconds", 5, "ap", 0, 0, 0.0, true, "000*00:00"},
+        {"2 22' 59.7\" east, seconds", 4, "gemini", 2, 22, 59.7, true, "357*37:00"},
+    };
+    for (const Site &site : sites) {
+        SCOPED_TRACE(site.name);
+        Simulator sim({"--family", site.family});
+        Rig r(site.type, sim.path());
+        ASSERT_TRUE(r.connectMount());
+        r.params.set(core::IntKey::Longitude_d, std::int16_t(site.d));
+        r.params.set(core::IntKey::Longitude_m, std::int16_t(site.m));
+        r.params.set(core::DblKey::Longitude_s, site.s);
+        r.params.set(core::IntKey::Longitude_east, std::int16_t(site.east ? 1 : 0));
+        QSignalSpy done(r.mount.get(), &SerialTelescope::exchangeFinished);
+        ASSERT_EQ(r.mount->command(603, {}), 1);
+        // The exchange drains the position queue first (up to 10 s) and pauses 1 s.
+        ASSERT_TRUE(r.waitFor([&] { return !done.isEmpty(); }, 15000)) << sim.log().toStdString();
+        QString sg;
+        for (const QString &c : sim.received())
+            if (c.startsWith(QLatin1String(":Sg")))
+                sg = c.mid(3).trimmed();
+        ASSERT_TRUE(sg.endsWith(QLatin1Char('#'))) << sg.toStdString();
+        sg.chop(1);
+        EXPECT_EQ(sg, QLatin1String(site.sent));
+        const bool seconds = sg.size() == 9;
+        const int deg = sg.left(3).toInt(), min = sg.mid(4, 2).toInt(), sec = seconds ? sg.mid(7, 2).toInt() : 0;
+        EXPECT_GE(deg, 0);
+        EXPECT_LE(deg, 359);
+        EXPECT_LE(min, 59);
+        EXPECT_LE(sec, 59);
+        // Every family here takes degrees west of Greenwich: an east longitude is 360
+        // degrees minus it. Arc seconds east, compared on the circle.
+        const double west = deg * 3600.0 + min * 60.0 + sec;
+        const double siteEast = (site.east ? 1.0 : -1.0) * (site.d * 3600.0 + site.m * 60.0 + site.s);
+        EXPECT_LE(std::fabs(std::remainder(-west - siteEast, 1296000.0)), seconds ? 0.5 : 30.0)
+            << sg.toStdString();
     }
 }
 

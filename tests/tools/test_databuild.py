@@ -282,7 +282,8 @@ class DoubleStarSubset(unittest.TestCase):
     """wds-subset.txt in the columns of wdsweb_summ.txt."""
 
     def test_discoverer_codes(self):
-        rows = {"\u03a3_1110": "STF1110", "\u039f\u03a3_254": "STT 254", "HJ_5437": "HJ 5437",
+        rows = {"\u03a3_1110": "STF1110", "\u03a3_I_43": "STFA 43", "\u03a3_II_2": "STFB  2",
+                "\u039f\u03a3_254": "STT 254", "HJ_5437": "HJ 5437",
                 "A_1248": "A  1248", "\u03b2_860": "BU  860", "AGC_1": "AGC   1",
                 "\u03bb_12": "", "HDS_12345": "", "nounderscore": ""}
         for code, want in rows.items():
@@ -320,6 +321,136 @@ class DoubleStarSubset(unittest.TestCase):
         self.assertEqual(lines[2][80:88].strip(), "-546")
         for line in lines:
             self.assertNotIn("999.9", line)
+
+
+def kstars_star_file(stars):
+    """A "KStars Star Data" file in the layout of namedstars.dat: the 124-byte text, "SK",
+    version 1, eleven 16-byte field descriptors (name, size, type, scale), the index of
+    (region, offset, count) triples and the 32-byte records of one region. stars: (RA
+    hours, Dec degrees, mag, HD)."""
+    fields = [("RA", 4, 5, 1000000), ("Dec", 4, 5, 100000), ("dRA", 4, 5, 10), ("dDec", 4, 5, 10),
+              ("parallax", 4, 5, 10), ("HD", 4, 5, 10), ("mag", 2, 3, 100), ("bv_index", 2, 3, 100),
+              ("spec_type", 2, 7, 0), ("flags", 1, 0, 0), ("unused", 1, 0, 100)]
+    head = b"KStars Star Data v1.0. To be read using the 32-bit starData structure only."
+    out = head.ljust(124, b"\0") + b"SK" + bytes([1]) + struct.pack("<H", len(fields))
+    for name, size, kind, scale in fields:
+        out += name.encode().ljust(10, b"\0") + bytes([size, kind]) + struct.pack("<i", scale)
+    start = len(out) + 4 + 12 * 2
+    out += struct.pack("<I", 2) + struct.pack("<III", 0, start, 0) + struct.pack("<III", 1, start, len(stars))
+    for ra, dec, mag, hd in stars:
+        out += struct.pack("<6i2h2sBB", round(ra * 1e6), round(dec * 1e5), 0, 0, 0, hd, round(mag * 100), 0,
+                           b"A2", 0, 0)
+    return out
+
+
+class DoubleStarsMeasured(unittest.TestCase):
+    """Pairs measured on their components' places: KStars' star data by HD number."""
+
+    # KStars' places of Mizar A and B, Alcor and Albireo B (HD 116656, 116657, 116842,
+    # 183914) as its files hold them, in hours and degrees.
+    KSTARS = [(13.398728, 54.92542, 2.22, 116656), (13.398946, 54.92188, 3.86, 116657),
+              (13.420427, 54.98796, 4.01, 116842), (19.512609, 27.96527, 4.68, 183914)]
+
+    def test_star_data_file(self):
+        places = sources.parse_kstars_stars(kstars_star_file(self.KSTARS))
+        self.assertEqual(sorted(places), [116656, 116657, 116842, 183914])
+        ra, dec, mag = places[116657]
+        self.assertAlmostEqual(ra, 13.398946 * 15.0, places=9)
+        self.assertAlmostEqual(dec, 54.92188, places=9)
+        self.assertAlmostEqual(mag, 3.86, places=9)
+        with self.assertRaises(ValueError):
+            sources.parse_kstars_stars(b"not a star file" * 20)
+        # A region whose records run past the end: what is there is read, the rest counted.
+        counter = sources.Counter()
+        whole = kstars_star_file(self.KSTARS)
+        self.assertEqual(len(sources.parse_kstars_stars(whole[:-40], counter)), 2)
+        self.assertEqual(counter.bad, 1)
+
+    def test_components_by_hd_number(self):
+        cross = sources.parse_cross_id_components(
+            "65378\tA\t28737\t116656\t5054\n65378\tC\t28738\t116657\t5055\n"
+            "95947\t\t87301\t\t7417\n95951\t\t87302\t183914\t7418\nbad line\n")
+        self.assertEqual(cross, {65378: [("A", 116656), ("C", 116657)], 95951: [("", 183914)]})
+
+    def test_separation_against_erfa(self):
+        erfa = erfa_or_none()
+        if erfa is None:
+            self.skipTest("python3-erfa is not installed")
+        for a, b in (((200.98092, 54.92542), (200.98419, 54.92188)), ((10.0, -89.9), (190.0, -89.95)),
+                     ((359.99, 0.0), (0.01, 0.01)), ((120.0, 30.0), (121.0, 31.0))):
+            sep, pa = wdstext.separation(a, b)
+            r = [math.radians(x) for x in a + b]
+            self.assertAlmostEqual(sep, math.degrees(erfa.seps(*r)) * 3600.0, places=6)
+            self.assertAlmostEqual(pa, math.degrees(erfa.pas(*r)) % 360.0, places=6)
+
+    def test_best_known_pairs_show_their_ab_pair(self):
+        # The source's lines of Mizar and Albireo (wds_hip_part.dat), their designations
+        # (extra_name.fab), and the places: Albireo A has no HD number in the
+        # cross-identifications and keeps its Hipparcos place.
+        pairs = sources.parse_wds("65378\t13239+5456\t1999\t359\t999.9\n65477\t13239+5456\t1999\t243\t999.9\n"
+                                  "95947\t19307+2758\t2017\t341\t65.6\n95951\t19307+2758\t-1\t-1\t-1.0\n")
+        extra = ("65378|SHY_247\n65378|SMR_4\n65378|\u03a3_1744\n65477|PSF_1\n95947|CTT_17\n"
+                 "95947|\u03a3_I_43\n95947|WAL_114\n95951|RBR_12\n")
+        stars = {65378: (200.9814, 54.9254, 2.23, 0.06), 65477: (201.3064, 54.988, 3.99, 0.17),
+                 95947: (292.6803, 27.9597, 3.05, 1.09), 95951: (292.6891, 27.9653, 5.12, -0.1)}
+        cross = {65378: [("A", 116656), ("C", 116657)], 65477: [("", 116842)], 95951: [("", 183914)]}
+        places = sources.parse_kstars_stars(kstars_star_file(self.KSTARS))
+        hip_places = {h: s[:3] for h, s in stars.items()}
+
+        def measure(hips):
+            return wdstext.measured_pairs(wdstext.components(hips, cross, places, hip_places))
+        lines = wdstext.subset_lines(pairs, stars, wdstext.discoverers(extra), lambda hip: "", {}, measure,
+                                     wdstext.historical_discoverers(extra))
+        by_id = {}
+        for line in lines:
+            by_id.setdefault(line[:10], []).append(line)
+        # The published summary's AB pairs (wdsweb_summ.txt): STF1744 AB 14.4" at 152
+        # degrees, STFA 43 AB 34.6" at 54; Hipparcos's places give them to 0.3".
+        for wds, disc, sep, pa, mag2, n in (("13239+5456", "STF1744", 14.4, 152, " 3.86", 4),
+                                            ("19307+2758", "STFA 43", 34.6, 54, " 4.68", 3)):
+            first = by_id[wds][0]
+            self.assertEqual(first[10:17], disc, first)
+            self.assertEqual(first[17:22], "AB   ", first)
+            self.assertAlmostEqual(float(first[52:57]), sep, delta=0.3)
+            self.assertAlmostEqual(int(first[42:45]), pa, delta=1)
+            self.assertEqual(first[64:69], mag2)
+            # No year: the places are no dated observation.
+            self.assertEqual(first[23:32].strip(), "")
+            self.assertEqual(len(by_id[wds]), n)
+        # The other measured pair (Mizar-Alcor, 11.8') goes without designation; the
+        # source's lines follow, those without separation last.
+        self.assertEqual(by_id["13239+5456"][1][10:22].strip(), "")
+        self.assertAlmostEqual(float(by_id["13239+5456"][1][52:57]), 708.7, delta=1.0)
+        self.assertEqual([l[10:17] for l in by_id["13239+5456"][2:]], ["SHY 247", "PSF   1"])
+        self.assertEqual(by_id["19307+2758"][1][10:17], "CTT  17")
+
+    def test_designation_only_where_the_struve_pair_is_meant(self):
+        stars = {1: (10.0, 20.0, 3.0, None), 2: (10.0, 20.0 + 50.0 / 3600.0, 6.0, None),
+                 3: (10.0, 20.0 + 5.0 / 3600.0, 6.0, None)}
+        hip_places = {h: s[:3] for h, s in stars.items()}
+
+        def measure(hips):
+            return wdstext.measured_pairs(wdstext.components(hips, {}, {}, hip_places))
+
+        rows = [
+            # A main-catalogue Struve pair is at most 32": a 50" companion is not STF 10's.
+            ("STF beyond its catalogue's separations", [1, 2], "1|\u03a3_10\n", "", ""),
+            ("appendix pair beyond 32\"", [1, 2], "1|\u03a3_I_10\n", "STFA 10", "AB"),
+            # Burnham's pairs are mostly too close to have their own places.
+            ("Burnham's pair", [1, 3], "1|\u03b2_10\n", "", ""),
+            ("STF measured by the source already", [1, 3], "1|\u03a3_10\n", "", ""),
+        ]
+        for name, hips, extra, disc, comps in rows:
+            with self.subTest(name):
+                sep = 12.3 if name == "STF measured by the source already" else -1.0
+                pairs = [{"hip": h, "wds": "00400+2000", "year": 2000.0, "pa": 1.0, "sep": sep if h == 1 else -1.0}
+                         for h in hips]
+                lines = wdstext.subset_lines(pairs, stars, wdstext.discoverers(extra), lambda hip: "", {},
+                                             measure, wdstext.historical_discoverers(extra))
+                measured = [l for l in lines if l[28:32].strip() == ""]
+                self.assertEqual(len(measured), 1, lines)
+                self.assertEqual(measured[0][10:17].strip(), disc)
+                self.assertEqual(measured[0][17:22].strip(), comps)
 
 
 class Locations(unittest.TestCase):
@@ -576,6 +707,42 @@ class FullSources(unittest.TestCase):
         m31 = [r for r in dso if r["m"] == 31][0]
         self.assertEqual((m31["ngc"], m31["pgc"]), (224, 2557))
 
+
+    def test_best_known_double_stars_measured_on_the_whole_files(self):
+        # The published summary's AB pairs: Mizar STF1744 AB 14.4" at 152 degrees,
+        # Albireo STFA 43 AB 34.6" at 54, gamma Andromedae's STF 205 AB (the source's
+        # own line) 9.6" at 63.
+        st = glob.glob(os.path.join(CACHE, "stellarium-*"))[0] + "/usr/share/stellarium/stars/default/"
+        ks = glob.glob(os.path.join(CACHE, "kstars-*", "usr", "share", "kstars", "unnamedstars.dat"))
+        d3 = glob.glob(os.path.join(CACHE, "d3-*", "package", "data", "stars.14.json"))
+        if not ks or not d3:
+            self.skipTest("no KStars star data or no star positions")
+
+        def text(path):
+            with open(path, encoding="utf-8") as f:
+                return f.read()
+        stars = sources.parse_d3_stars(text(d3[0]))
+        extra = text(st + "extra_name.fab")
+        cross = sources.parse_cross_id_components(text(st + "cross-id.dat"))
+        places = {}
+        for name in ("namedstars.dat", "unnamedstars.dat"):
+            with open(os.path.join(os.path.dirname(ks[0]), name), "rb") as f:
+                for hd, place in sources.parse_kstars_stars(f.read()).items():
+                    places.setdefault(hd, place)
+        hip_places = {h: s[:3] for h, s in stars.items()}
+        lines = wdstext.subset_lines(
+            sources.parse_wds(text(st + "wds_hip_part.dat")), stars, wdstext.discoverers(extra), lambda hip: "",
+            {}, lambda hips: wdstext.measured_pairs(wdstext.components(hips, cross, places, hip_places)),
+            wdstext.historical_discoverers(extra))
+        first = {}
+        for line in lines:
+            first.setdefault(line[:10], line)
+        for wds, disc, sep, pa in (("13239+5456", "STF1744", 14.4, 152), ("19307+2758", "STFA 43", 34.6, 54),
+                                   ("02039+4220", "STF 205", 9.6, 63)):
+            with self.subTest(wds):
+                self.assertEqual(first[wds][10:17], disc, first[wds])
+                self.assertAlmostEqual(float(first[wds][52:57]), sep, delta=0.3)
+                self.assertAlmostEqual(int(first[wds][42:45]), pa, delta=1)
 
     def test_sao_supplement_fits_the_sao_numbering(self):
         # The SAO catalogue numbers its stars by 10-degree declination zone from the

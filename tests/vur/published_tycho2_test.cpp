@@ -88,6 +88,30 @@ TEST(Tycho2Text, LooksUpMainAndSupplementStars)
     EXPECT_GT(std::fabs(r.meanDec - r.observedDec), float(8.0 * 0.9 / 3.6e6 * M_PI / 180.0));
 }
 
+// A motion of -1000 mas/yr or beyond is read as it stands, and a supplement star with one
+// gets its mean place; a blank motion (a Tycho-1 supplement star) is no motion.
+TEST(Tycho2Text, FastMotionsAreReadAndBlankOnesAreNone)
+{
+    // suppl_1.dat columns: TYC, flag, RA and Dec (J1991.25), pmRA, pmDE, errors, mflag, BT,
+    // VT, proximity, Tycho-1 flag, HIP.
+    const std::string arcturus = "1472 01436 1|H|213.91811403| 19.18726997|-1093.4|-1999.4|  0.5|  0.4|"
+                                 "  0.6|  0.5|H|      |     |-0.050|0.003|999| | 69673 ";
+    const std::string tycho1 = "0001 00040 1|T|  5.00000000|  3.00000000|       |       | 12.6|  9.4|"
+                               "     |     | |10.876|0.021| 9.500|0.018|999|T|       ";
+    vur::Tycho2Record r;
+    ASSERT_TRUE(vur::parseTycho2Line(arcturus, true, 1472, 1436, 1, r));
+    EXPECT_FLOAT_EQ(r.pmRa, -1093.4f);
+    EXPECT_FLOAT_EQ(r.pmDec, -1999.4f);
+    EXPECT_EQ(r.hip, 69673);
+    // Carried 8.75 years south-west by some 20".
+    EXPECT_NE(r.meanRa, -1000.0f);
+    EXPECT_NEAR((r.meanDec - r.observedDec) * 180.0 / M_PI * 3600.0, -1.9994 * 8.75, 0.01);
+    ASSERT_TRUE(vur::parseTycho2Line(tycho1, true, 1, 40, 1, r));
+    EXPECT_EQ(r.pmRa, vur::NoProperMotion);
+    EXPECT_EQ(r.pmDec, vur::NoProperMotion);
+    EXPECT_EQ(r.meanRa, -1000.0f);
+}
+
 TEST(Tycho2Text, FailuresByNumber)
 {
     struct Row {

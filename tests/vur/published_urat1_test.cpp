@@ -231,7 +231,7 @@ TEST(Urat1Chart, StarsOfTheFolderOnASmallField)
     ASSERT_TRUE(QFile::exists(QString::fromStdString(data + "/vur.hip"))) << "no data folder";
     QTemporaryDir dir;
     const std::string folder = writeCatalogue(dir, {
-        {83.80, -5.45, 11000}, {83.82, -5.43, 0},  // the second without URAT magnitude: APASS V
+        {83.80, -5.45, 11000}, {83.82, -5.43, 30000},  // the second without URAT magnitude: APASS V
         {83.84, -5.44, 17000},                     // fainter than the limit
         {90.0, -5.40},                             // outside the field
     });

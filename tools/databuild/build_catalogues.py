@@ -71,7 +71,8 @@ MEMBERS = {
         ST + "data/ssystem_minor.ini"] + [
         ST + "nebulae/default/barnard_loop-%d.png" % k for k in (1, 2, 3, 4)],
     "kstars": ["./usr/share/kstars/OpenNGC.kscat", "./usr/share/kstars/asteroids.dat",
-               "./usr/share/kstars/cometels.json.gz"],
+               "./usr/share/kstars/cometels.json.gz", "./usr/share/kstars/namedstars.dat",
+               "./usr/share/kstars/unnamedstars.dat"],
     "d3": ["package/data/" + n for n in (
         "stars.14.json", "constellations.lines.json", "constellations.borders.json",
         "constellations.json", "mw.json", "dsos.14.json", "LICENSE", "starnames.json",
@@ -254,7 +255,7 @@ def star_designations(stars, designations, finder):
     return info, cons, disagree
 
 
-def build_stars(st, d3, out, notes, finder):
+def build_stars(st, d3, ks, out, notes, finder):
     c = sources.Counter()
     base = ST + "stars/default/"
     stars = sources.parse_d3_stars(read(d3, "package/data/stars.14.json"), c)
@@ -327,13 +328,25 @@ def build_stars(st, d3, out, notes, finder):
             *rec, qorcat.fixed_text(w["wds"], 16), w["pa"], w["sep"], w["year"])))
     n = qorcat.write_zoned(out.path("vur.wds"), qorcat.KIND_NAMED_STARS, qorcat.NAMED_STAR, items)
     notes.append("vur.wds : %d étoiles doubles WDS" % n)
-    # The pairs in wdsweb_summ.txt's columns, for the information window.
-    discoverer_names = wdstext.discoverers(read(st, base + "extra_name.fab"))
+    # The pairs in wdsweb_summ.txt's columns, for the information window; the pairs whose
+    # components have places in KStars' star data (by HD number) measured first.
+    extra_names = read(st, base + "extra_name.fab")
+    discoverer_names = wdstext.discoverers(extra_names)
+    historical = wdstext.historical_discoverers(extra_names)
+    components_of = sources.parse_cross_id_components(read(st, base + "cross-id.dat"), c)
+    places = {}
+    for n in ("namedstars.dat", "unnamedstars.dat"):
+        for hd, place in sources.parse_kstars_stars(read(ks, "./usr/share/kstars/" + n, True), c).items():
+            places.setdefault(hd, place)
+    hip_places = {hip: (ra, dec, v) for hip, (ra, dec, v, _) in stars.items()}
+
+    def measure(hips):
+        return wdstext.measured_pairs(wdstext.components(hips, components_of, places, hip_places))
 
     def spectral_of(hip):
         sp = plx.get(hip, (0, -1))[1]
         return spectra[sp] if 0 <= sp < len(spectra) else ""
-    lines = wdstext.subset_lines(wds, stars, discoverer_names, spectral_of, pm)
+    lines = wdstext.subset_lines(wds, stars, discoverer_names, spectral_of, pm, measure, historical)
     with open(out.path("wds-subset.txt"), "w", encoding="ascii", errors="replace",
               newline="\n") as f:
         for line in lines:
@@ -849,7 +862,10 @@ paquets publics ci-dessous ; ils en sont des œuvres dérivées et suivent leurs
 - Étoiles doubles (wds-subset.txt, dans les colonnes du fichier wdsweb_summ.txt du
   Washington Double Star Catalog, USNO) : wds_hip_part.dat et extra_name.fab du paquet
   stellarium-data 0.22.2-1, GPL-2.0-or-later ; magnitudes, types spectraux, mouvements
-  propres et positions Hipparcos des fichiers ci-dessus. Un fichier wdsweb_summ.txt
+  propres et positions Hipparcos des fichiers ci-dessus ; séparations et angles de
+  position des couples mesurés sur les positions J2000 de leurs composantes (données
+  d'étoiles namedstars.dat et unnamedstars.dat du paquet Debian kstars-data 3.6.2-2,
+  GPL-2.0-or-later, issues d'Hipparcos et de Tycho-2). Un fichier wdsweb_summ.txt
   publié, posé dans le dossier des données, est lu à sa place.
 - Textes du ciel profond (vur.ngx, vur.pgx, vur.sax : numéros PGC, magnitudes B,
   décalages vers le rouge, types morphologiques, autres désignations) : liste du ciel
@@ -978,7 +994,7 @@ def main(argv=None):
     notes = []
     finder = boundaries.ConstellationFinder(
         read(dirs["d3"], "package/data/constellations.borders.json"))
-    build_stars(dirs["stellarium"], dirs["d3"], out, notes, finder)
+    build_stars(dirs["stellarium"], dirs["d3"], dirs["kstars"], out, notes, finder)
     stell, messier_ids = build_deepsky(dirs["stellarium"], dirs["kstars"], dirs["d3"], out, notes, finder)
     build_dsonames(dirs["stellarium"], dirs["d3"], messier_ids, out, notes)
     build_constellations(dirs["d3"], out, notes)

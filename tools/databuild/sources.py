@@ -96,6 +96,75 @@ def parse_cross_id(text, counter=None):
     return out
 
 
+def parse_cross_id_components(text, counter=None):
+    """cross-id.dat: HIP -> [(component letter, HD)], one entry per line that gives an HD
+    number, in the file's order (a double star has a line per component: Mizar, HIP
+    65378, has A = HD 116656 and C = HD 116657, its companion 14" away)."""
+    out = {}
+    for line in _data_lines(text):
+        f = line.rstrip("\r\n").split("\t")
+        try:
+            hip = int(f[0])
+            hd = int(f[3]) if len(f) > 3 and f[3].strip() else 0
+        except (ValueError, IndexError):
+            if counter:
+                counter.bad += 1
+            continue
+        if hd > 0:
+            out.setdefault(hip, []).append((f[1].strip() if len(f) > 1 else "", hd))
+    return out
+
+
+def parse_kstars_stars(data, counter=None):
+    """KStars' star data files (namedstars.dat, unnamedstars.dat, the "KStars Star Data"
+    binary files): HD -> (ra_deg, dec_deg, mag), J2000.
+
+    The file describes itself: a 124-byte text, "SK" (little-endian), a version byte, the
+    number of fields (16-bit), one 16-byte descriptor a field (name in 10 bytes, size,
+    type, scale as a 32-bit integer), then an index of 32-bit (region, offset, count)
+    triples after its 32-bit length, and the records the index points to. A field's value
+    is its integer over its scale: RA in hours, Dec in degrees, mag in magnitudes; HD is
+    a plain number. Stars without an HD number, and later duplicates, are left out."""
+    if len(data) < 129 or data[124:126] != b"SK":
+        raise ValueError("not a KStars star data file")
+    nfields = struct.unpack_from("<H", data, 127)[0]
+    at = 129
+    fields = {}
+    offset = 0
+    for _ in range(nfields):
+        name = data[at:at + 10].split(b"\0")[0].decode("ascii", "replace")
+        size, scale = data[at + 10], struct.unpack_from("<i", data, at + 12)[0]
+        fields[name] = (offset, size, scale)
+        offset += size
+        at += 16
+    record = offset
+    for name in ("RA", "Dec", "HD", "mag"):
+        if name not in fields:
+            raise ValueError("KStars star data without %s" % name)
+
+    def value(base, name):
+        off, size, scale = fields[name]
+        v = int.from_bytes(data[base + off:base + off + size], "little", signed=True)
+        return v / scale if scale else v
+
+    (count,) = struct.unpack_from("<I", data, at)
+    at += 4
+    out = {}
+    for i in range(count):
+        _, start, n = struct.unpack_from("<III", data, at + 12 * i)
+        for k in range(n):
+            base = start + record * k
+            if base + record > len(data):
+                if counter:
+                    counter.bad += 1
+                break
+            hd = int.from_bytes(data[base + fields["HD"][0]:base + fields["HD"][0] + fields["HD"][1]],
+                                "little", signed=True)
+            if hd > 0 and hd not in out:
+                out[hd] = (value(base, "RA") * 15.0, value(base, "Dec"), value(base, "mag"))
+    return out
+
+
 def parse_designations(text, counter=None):
     """name.fab: HIP -> {constellation code: dict(bayer=letter index 1..24, bayer_index,
     flamsteed, constellation)}, in the order the constellations first appear. Lines of
