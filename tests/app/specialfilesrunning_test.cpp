@@ -265,7 +265,10 @@ protected:
             {"picture window, PGM", "x.pgm", picture, {}, 93},
             {"configuration", "x.ccf",
              [this] {
-                 w->commands().targets.openFileDialog = [this](const app::FileDialogRequest &) { return user.path; };
+                 w->commands().targets.openFileDialog = [this](const app::FileDialogRequest &) {
+                     ++user.answered;
+                     return user.path;
+                 };
                  menu("OpenConfigMenuItem");
              },
              {}, 950},
@@ -369,6 +372,7 @@ TEST_F(SpecialFilesRunning, EveryReaderComesBackAndSaysSo)
             user.path = path;
             user.play(reader.steps);
             sink.clear();
+            const int answeredBefore = user.answered;
             watchdog.arm(what, std::chrono::seconds(30));
             reader.open();
             const QString expected = reader.message ? app->texts()(reader.message).simplified() : QString();
@@ -382,6 +386,9 @@ TEST_F(SpecialFilesRunning, EveryReaderComesBackAndSaysSo)
             // The program goes on: its window events run and it draws the chart again.
             drawn();
             watchdog.disarm();
+            // The reader was reached: its file dialog was answered with the special file.
+            EXPECT_GT(user.answered, answeredBefore) << "no file dialog; the user: "
+                                                     << user.log.join(QStringLiteral(" | ")).toStdString();
             QStringList said;
             for (const auto &b : sink.boxes()) {
                 said << b.text.simplified();
