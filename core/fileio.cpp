@@ -238,8 +238,14 @@ bool ReplaceFileKeepingBackup(const QString &source, const QString &target, cons
     if ((info.exists() || info.isSymLink()) && !IsRegularFile(target))
         return false; // a folder or a special file in the way: left alone
     const bool had = info.exists();
-    if (had && sameContent(source, target))
-        return true; // nothing changes; the backups stay as they are
+    if (had && sameContent(source, target)) {
+        // Nothing changes; a backup kept stays as it is, and without one the file of the
+        // moment is kept there as on every replacement.
+        const QFileInfo kept(backup);
+        if (!backup.isEmpty() && !kept.exists() && !kept.isSymLink())
+            return CopyRegularFile(target, backup);
+        return true;
+    }
     if (had && !backup.isEmpty()) {
         // A backup holding something else than the file replaced now or its replacement is
         // the user's only other copy of an older state: it moves to the first free numbered
