@@ -16,14 +16,16 @@ namespace {
 
 constexpr double kTwoPi = 6.28318530718;
 
-// A real written with "." or "," as its decimal separator.
+// A real written with "." or "," as its decimal separator. The list writes 15 significant
+// digits, which turn a value within 1e-15 of the largest real into one beyond it: such a
+// value is refused here rather than lost at the next reading.
 bool parseReal(QString text, double &v)
 {
     text = text.trimmed();
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     v = QLocale::c().toDouble(text, &ok);
-    return ok && std::isfinite(v);
+    return ok && std::fabs(v) <= 1e308;
 }
 
 bool parseInt32(const QString &text, std::int32_t &v)
@@ -150,9 +152,12 @@ QString ObservationLine(const ObservationListItem &it, const QLocale &l)
 
 bool SaveObservationList(const QString &path, const ObservationList &list, QString *why, const QLocale &locale)
 {
-    QByteArray bytes;
+    QString text;
     for (const ObservationListItem &it : list.items)
-        bytes += core::encodeWindows1252(ObservationLine(it, locale)) + "\r\n";
+        text += ObservationLine(it, locale) + QStringLiteral("\r\n");
+    // Windows-1252, unless the reading would take its bytes for another encoding (a name
+    // beginning with "þÿ" reads as a UTF-16 mark): then UTF-8, which reads back as written.
+    const QByteArray bytes = core::encodeAnsiText(text);
     int error = 0;
     if (core::WriteFileAtomically(path, bytes, &error))
         return true;

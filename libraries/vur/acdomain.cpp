@@ -57,4 +57,10 @@ bool ACElementsAllowed(bool asteroid, const OrbitalElements &e, float h, float g
     return ACMagnitudeParameterAllowed(h) && ACMagnitudeParameterAllowed(g);
 }
 
+bool ACTrajectoryAllowed(double from, double to, std::int32_t steps, std::int32_t unit)
+{
+    const auto date = [](double jd) { return jd == 0.0 || ACElementAllowed(8, jd, true); };
+    return date(from) && date(to) && steps >= 0 && steps <= 31999 && unit >= -1 && unit <= 6;
+}
+
 } // namespace vur

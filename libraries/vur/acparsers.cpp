@@ -1143,10 +1143,7 @@ bool parseQorLine(std::string_view text, ACRecord &r)
     r.TrajectorySteps = static_cast<std::int16_t>(steps);
     r.TrajectoryStepUnit = static_cast<std::int16_t>(unit);
     // The stored elements are kept exactly; only values no orbit or trajectory has are refused.
-    if (!ACElementsAllowed(r.IsAsteroid == 1, e, r.H, r.G))
-        return false;
-    const auto trajectoryDate = [](double jd) { return jd == 0.0 || ACElementAllowed(8, jd, true); };
-    return trajectoryDate(from) && trajectoryDate(to) && steps >= 0 && steps <= 31999 && unit >= -1 && unit <= 6;
+    return ACElementsAllowed(r.IsAsteroid == 1, e, r.H, r.G) && ACTrajectoryAllowed(from, to, steps, unit);
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "output/polarclock/polarclock.h"
+#include "core/fileio.h"
 
 #include "core/messages.h"
 #include "core/numbertext.h"
@@ -36,6 +37,8 @@ constexpr int kTextStarNotFound = 5674;
 constexpr int kTextTooManyStars = 6625;
 constexpr int kTextNoStars = 6628;
 constexpr int kTextCannotCreate = 6629;
+// The polar-clock star list holds a few hundred lines.
+constexpr qint64 kMaxPolarClockListBytes = 16 << 20;
 
 double polarDistance(double de)
 {
@@ -66,13 +69,14 @@ float LibraryPolarClockCatalogue::magnitude(std::int32_t sao)
 PolarClockList ReadPolarClockList(const QString &path, double latitude, PolarClockCatalogue &catalogue,
                                   core::Messages &messages)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A list of a few hundred stars; a regular file only (a FIFO would hold the window).
+    QByteArray bytes;
+    const core::FileReadStatus read = core::ReadRegularFile(path, bytes, kMaxPolarClockListBytes);
+    if (read == core::FileReadStatus::Missing || read == core::FileReadStatus::NotRegular) {
         messages.MsgRes2Text(kTextListMissing, QDir::toNativeSeparators(path), kTextCheckPaths, -1);
         return {{}, PolarClockListOutcome::CannotOpen};
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    if (read != core::FileReadStatus::Read) {
         messages.MsgResText(kTextReadError, QStringLiteral("1"), -1);
         return {{}, PolarClockListOutcome::ReadError};
     }

@@ -122,7 +122,7 @@ public:
     // Starts the program on the work folder as it stands.
     void startProgram()
     {
-        app = std::make_unique<app::Application>(QStringList{QStringLiteral("qor")}, &sink, env);
+        app = std::make_unique<app::Application>(arguments(), &sink, env);
         ASSERT_TRUE(app->start());
         w = app->mainWindow();
         if (const QSize size = mainWindowSize(); size.isValid())
@@ -155,6 +155,8 @@ public:
     virtual QString extraSettings() const { return {}; }
     // The main window's size for the test; an invalid size keeps the one the program chose.
     virtual QSize mainWindowSize() const { return {1000, 760}; }
+    // The program's command line, the program's name first.
+    virtual QStringList arguments() const { return {QStringLiteral("qor")}; }
 
     app::ChartPicture &picture() { return *w->picMap(); }
     chart::ChartEngine &engine() { return app->services()->engine(); }
