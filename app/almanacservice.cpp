@@ -107,7 +107,8 @@ void WireAlmanac(Application &app, ProgramServices &services)
         return;
     CommandTargets &t = w->commands().targets;
 
-    // The ephemeris window is loaded hidden now, so that its lists and settings are ready.
+    // The ephemeris window is loaded hidden at start-up, once the settings file is read: made
+    // before, it would show the defaults and write them over the user's values at the exit.
     auto ephemeris = std::make_shared<QPointer<planning::EphemerisWindow>>();
     auto makeEphemeris = [&app, &services, w, ephemeris] {
         if (*ephemeris)
@@ -122,7 +123,7 @@ void WireAlmanac(Application &app, ProgramServices &services)
             window->hide();
         });
     };
-    makeEphemeris();
+    FillUnsetHook(app.hooks.loadEphemeris, makeEphemeris);
     FillUnsetHook(t.ephemerides, [ephemeris, makeEphemeris] {
         makeEphemeris();
         (*ephemeris)->show();

@@ -86,6 +86,10 @@ Application::Application(QStringList arguments, core::MessageSink *sink, AppEnvi
     }
     m_queue = std::make_unique<MessageQueue>(*sink);
     m_messages = std::make_unique<core::Messages>(m_texts, *m_queue);
+    // Every window shown lies inside the screen's free area, whatever place it was given.
+    m_keepOnScreen = std::make_unique<KeepWindowsOnScreen>();
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(m_keepOnScreen.get());
 }
 
 Application::~Application()
@@ -450,9 +454,12 @@ bool Application::start()
     step("RequestChartRedraw", [&] { RequestChartRedraw(); });
     w.SavedWindowWidth = static_cast<float>(w.width()) * m_constants.ScreenTwipsPerPixelX;
     w.SavedWindowHeight = static_cast<float>(w.height()) * m_constants.ScreenTwipsPerPixelY;
-    if (m_params->get(IntKey::Display_welcome_window) == 1 && m_env.interactive) {
+    // The welcome introduces the chart's main window: started alone as the picture window or
+    // the observatory console (the main window hidden) the program comes up without it, its
+    // command socket listening, instead of waiting on a window over a hidden one.
+    if (m_params->get(IntKey::Display_welcome_window) == 1 && m_env.interactive && s.StartMode == 0) {
         step("WelcomeWindow", [&] {
-            WelcomeWindow welcome(m_texts, *m_params, &w);
+            WelcomeWindow welcome(m_texts, *m_params, *m_messages, &w);
             welcome.exec();
         });
     }

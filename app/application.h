@@ -270,6 +270,7 @@ private:
     std::unique_ptr<AboutWindow> m_about;
     std::unique_ptr<ProgramWiring> m_wiring;
     ProgramServices *m_services = nullptr;
+    std::unique_ptr<KeepWindowsOnScreen> m_keepOnScreen;
     bool m_ended = false;
 };
 

@@ -8,6 +8,7 @@
 #include "chart/painter/drawsurface.h"
 #include "chart/painter/printsymbols.h"
 #include "chart/solarsystem/solsysdrawing.h"
+#include "core/fonts.h"
 #include "core/settings/paramstore.h"
 #include "vur/computeobjects.h"
 #include "vur/vur.h"
@@ -384,7 +385,7 @@ void ChartDrawing::paintPositionMarks(QImage &image)
     const chart::ChartView &v = m_engine.view();
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    QFont font = painter.font();
+    QFont font = core::ProgramFont(QStringLiteral("Arial"));
     font.setPixelSize(11);
     painter.setFont(font);
     const QColor target(255, 128, 0), focus(255, 96, 192);

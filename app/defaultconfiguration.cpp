@@ -1,5 +1,6 @@
 #include "app/defaultconfiguration.h"
 
+#include "core/fileio.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
 
@@ -14,39 +15,6 @@ namespace {
 QString inWork(const QString &work, const QString &name) { return QDir(work).filePath(name); }
 
 } // namespace
-
-bool ReplaceFileSafely(const QString &source, const QString &target, const QString &backupSuffix)
-{
-    const QString temp = target + QStringLiteral(".tmp");
-    QFile::remove(temp);
-    if (!QFile::copy(source, temp))
-        return false;
-    const bool had = QFileInfo(target).isFile();
-    if (QFileInfo::exists(target) && !had) {
-        QFile::remove(temp); // a folder in the way: leave it
-        return false;
-    }
-    if (had) {
-        if (!backupSuffix.isEmpty()) {
-            const QString backup = target + backupSuffix;
-            QFile::remove(backup);
-            if (!QFile::rename(target, backup)) {
-                QFile::remove(temp);
-                return false;
-            }
-        } else if (!QFile::remove(target)) {
-            QFile::remove(temp);
-            return false;
-        }
-    }
-    if (!QFile::rename(temp, target)) {
-        if (had && !backupSuffix.isEmpty())
-            QFile::rename(target + backupSuffix, target);
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
-}
 
 bool SaveDefaultConfiguration(const QString &work, core::Messages &messages, const DefaultConfigurationHooks &h)
 {
@@ -71,7 +39,7 @@ bool SaveDefaultConfiguration(const QString &work, core::Messages &messages, con
     QDir(aside).removeRecursively();
     const QString elements = inWork(work, QStringLiteral("vur.ac"));
     if (QFileInfo(elements).isFile())
-        ReplaceFileSafely(elements, inWork(work, QStringLiteral("qor_default.acf")));
+        core::ReplaceFileKeepingBackup(elements, inWork(work, QStringLiteral("qor_default.acf")), QString());
     if (h.status)
         h.status(messages.texts().text(8842));
     return true;
@@ -89,8 +57,9 @@ bool LoadDefaultConfiguration(const QString &work, core::Messages &messages, con
     const QString acf = inWork(work, QStringLiteral("qor_default.acf"));
     if (QFileInfo(acf).isFile()) {
         const QString elements = inWork(work, QStringLiteral("vur.ac"));
-        // The element database replaced stays beside as vur.ac.bak.
-        if (ReplaceFileSafely(acf, elements, QStringLiteral(".bak"))) {
+        // The element database replaced stays beside as vur.ac.bak; an older one kept there
+        // moves to vur.ac.bak.1, .2... rather than being lost.
+        if (core::ReplaceFileKeepingBackup(acf, elements, elements + QStringLiteral(".bak"))) {
             if (h.reloadElements)
                 h.reloadElements(elements);
             if (h.refreshChart)

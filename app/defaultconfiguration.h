@@ -3,7 +3,7 @@
 // images in backimg/qor_default and the element file copy qor_default.acf in the work
 // folder. Nothing is lost on a failure: the new image set is written beside the old one and
 // swapped in after success, and the element file replaced by Ctrl+Home is kept as
-// vur.ac.bak.
+// vur.ac.bak (core::ReplaceFileKeepingBackup: an older backup is never deleted).
 #include <QString>
 #include <functional>
 
@@ -24,11 +24,6 @@ struct DefaultConfigurationHooks {
     // Status line with a free text.
     std::function<void(const QString &)> status;
 };
-
-// Copies `source` over `target` through a temporary file in the target's folder renamed
-// into place; with a backup suffix the replaced file is kept under target + suffix. False
-// when anything failed (the target is then as it was).
-bool ReplaceFileSafely(const QString &source, const QString &target, const QString &backupSuffix = QString());
 
 // Ctrl+End after the Yes/No question; false when the user said No or the save failed.
 bool SaveDefaultConfiguration(const QString &workFolder, core::Messages &messages,

@@ -1,5 +1,7 @@
 #include "app/elementdatabase.h"
 
+#include "app/hookfill.h"
+
 #include "app/application.h"
 #include "app/automationservice.h"
 #include "app/mainwindow.h"
@@ -136,10 +138,13 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         m_window->raise();
         m_window->activateWindow();
     };
-    // The window exists, hidden, from start-up on: its question about unsaved changes comes
-    // at the program's end even when it was never shown.
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        makeWindow();
+    // The window exists, hidden, from start-up on (its question about unsaved changes comes at
+    // the program's end even when it was never shown), made once the settings file is read:
+    // made before, it would show the defaults.
+    FillUnsetHook(app.hooks.loadToolAC, [this] {
+        if (!m_window && qobject_cast<QApplication *>(QCoreApplication::instance()))
+            makeWindow();
+    });
     painterHooks.AsteroidsAndComets = [this](chart::LayerContext &c) {
         const core::ParamStore &p = m_app.params();
         chart::ACDrawSettings s;

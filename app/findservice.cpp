@@ -1,5 +1,7 @@
 #include "app/findservice.h"
 
+#include "app/hookfill.h"
+
 #include "catalogues/usercataloguelist.h"
 #include "vur/usercatalogues.h"
 #include <QFile>
@@ -77,7 +79,7 @@ FindService::FindService(Application &app, ProgramServices &services) : m_app(ap
         services.objectInformation().ShowFoundPosition(ra, de);
     };
     s.findVisible = [this] { return m_window && m_window->isVisible(); };
-    s.activateFind = [this] { m_window->activateWindow(); };
+    s.activateFind = [this] { window().activateWindow(); };
     s.solarSystemPosition = [&services](int body, double &ra, double &dec) {
         const chart::SolarSystemPositions &p = services.solarSystem().solsys().positions();
         if (body < 0 || body >= chart::SolarBodyCount)
@@ -132,22 +134,34 @@ FindService::FindService(Application &app, ProgramServices &services) : m_app(ap
     m_controller->quickTables.constellations = &services.engine().constellationNames();
     m_controller->quickTables.meteorWord = app.texts().text(7839);
     m_controller->Load(bodies, activeNames(services.engine().constellationNames()), common, app.texts().text(203));
-    m_window = std::make_unique<find::FindWindow>(*m_controller, app.params(), app.texts(), app.mainWindow());
+    // The window reads its place and choices when it is made: at the start-up step that loads
+    // it, after the settings file (the controller above may be wanted before).
+    FillUnsetHook(app.hooks.loadFieldFindInfoWindows, [this] { window(); });
+}
+
+find::FindWindow &FindService::window()
+{
+    if (m_window)
+        return *m_window;
+    m_window = std::make_unique<find::FindWindow>(*m_controller, m_app.params(), m_app.texts(), m_app.mainWindow());
     // Its close stores its place and marks it to open again at the next start.
-    app.toolWindows().registerWindow(QStringLiteral("fmFind"), m_window.get(), [this] { m_window->close(); });
+    m_app.toolWindows().registerWindow(QStringLiteral("fmFind"), m_window.get(), [this] { m_window->close(); });
+    ProgramServices &services = m_services;
     m_window->activeConstellationNames = [&services] { return activeNames(services.engine().constellationNames()); };
     m_window->refresh();
+    return *m_window;
 }
 
 FindService::~FindService() = default;
 
 void FindService::ShowFindWindow()
 {
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    find::FindWindow &w = window();
+    w.show();
+    w.raise();
+    w.activateWindow();
 }
 
-void FindService::QuickSearch(const QString &text) { m_window->runQuickSearch(text); }
+void FindService::QuickSearch(const QString &text) { window().runQuickSearch(text); }
 
 } // namespace qor::app

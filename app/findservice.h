@@ -1,7 +1,8 @@
 #pragma once
 // The Find window of the running program: its controller wired to the chart (EnsureVisible,
 // selection by coordinates), the object information and the solar-system positions. The
-// window is made hidden at start-up; the quick search runs through it unseen.
+// window is made hidden at start-up once the settings are read (or at its first use); the
+// quick search runs through it unseen.
 #include <memory>
 
 #include "find/findcontroller.h"
@@ -23,7 +24,7 @@ public:
     void QuickSearch(const QString &text);
 
     find::FindController &controller() { return *m_controller; }
-    find::FindWindow &window() { return *m_window; }
+    find::FindWindow &window();
 
 private:
     Application &m_app;

@@ -37,24 +37,6 @@
 namespace qor::app {
 
 namespace {
-// Ctrl+A is the element window's menu entry: a tool-bar box with the focus lets it through
-// instead of selecting its own text.
-class MenuKeysPassThrough : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::ShortcutOverride) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
-                event->ignore();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 QColor toQColor(Colour c)
 {
     return QColor(redOf(c), greenOf(c), blueOf(c));
@@ -294,11 +276,8 @@ void MainWindow::buildToolBars()
     m_cmbTimeIncrType = new QComboBox(m_tbSecondary);
     m_cmbTimeIncrType->setObjectName(QStringLiteral("cmbTimeIncrType"));
     m_tbSecondary->addWidget(m_cmbTimeIncrType);
-    auto *passThrough = new MenuKeysPassThrough(this);
-    for (QWidget *box : {static_cast<QWidget *>(m_txtFieldVal), static_cast<QWidget *>(m_txtRot),
-                         static_cast<QWidget *>(m_txtTimeIncr), static_cast<QWidget *>(m_cmbTimeIncrType)})
-        if (box)
-            box->installEventFilter(passThrough);
+    // The boxes keep their editing keys (Ctrl+A selects the text): the menu entries sharing
+    // them act from the chart and the other windows.
 }
 
 void MainWindow::positionToolBars(bool changeMain, bool changeSecondary)

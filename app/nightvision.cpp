@@ -1,5 +1,7 @@
 #include "app/nightvision.h"
 
+#include "core/fonts.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -108,16 +110,11 @@ QString substitutedInterfaceFont(const QString &family, bool bold)
 
 void registerInterfaceFontSubstitutes()
 {
-    // Debian's metric-compatible and common sans-serif families, best first.
-    const QStringList sans = {QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
-                              QStringLiteral("DejaVu Sans")};
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sans);
-    QFont::insertSubstitutions(QStringLiteral("Microsoft Sans Serif"), sans);
-    QFont::insertSubstitutions(QStringLiteral("Small Fonts"), {QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Arial"), sans);
-    QFont::insertSubstitutions(QStringLiteral("Helvetica"),
-                               {QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"),
-                                QStringLiteral("DejaVu Sans")});
+    // The old Windows families stand for the program's own sans-serif family (core/fonts.h),
+    // not for whichever look-alike a machine happens to carry (Liberation, Nimbus...).
+    const QStringList sans = {core::FontFamilyOfKind(core::FontKind::Sans)};
+    for (const char *family : {"MS Sans Serif", "Microsoft Sans Serif", "Small Fonts", "Arial", "Helvetica"})
+        QFont::insertSubstitutions(QString::fromLatin1(family), sans);
 }
 
 void ApplyInterfaceFont(QWidget *form, int fontInterfaceTruetype)

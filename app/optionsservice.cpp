@@ -163,7 +163,8 @@ OptionsService::OptionsService(Application &app, chart::ChartEngine &engine, cor
             h.updateLegendTexts();
     };
     a.requestChartRedraw = [&engine] { engine.RequestChartRedraw(); };
-    m_dialog = std::make_unique<options::OptionsDialog>(m_state, c, std::move(a));
+    // Owned by the main window: above it, and on its screen.
+    m_dialog = std::make_unique<options::OptionsDialog>(m_state, c, std::move(a), app.mainWindow());
     m_dialog->hooks.reloadLocations = [&h] {
         if (h.loadLocations)
             h.loadLocations();

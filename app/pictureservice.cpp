@@ -161,7 +161,11 @@ void PictureService::wireObservingTools()
             b->setEnabled(on);
     };
     tab->hooks.setKingTimer = [&observing](const QString &text) { observing.acquisitionWindow().setKingTimer(text); };
-    tab->hooks.showInfoWindow = [&observing] { observing.acquisitionWindow().show(); };
+    tab->hooks.showInfoWindow = [&observing, this] {
+        observing.acquisitionWindow().showClearOf(m_window ? m_window->frameGeometry() : QRect(),
+                                                  m_window && m_window->cameraTab() ? m_window->cameraTab()->commandArea()
+                                                                                    : QRect());
+    };
     tab->hooks.showOptions = [&observing] { observing.ShowAcquisitionOptions(); };
     QObject::connect(&info, &observing::AcquisitionLogWindow::actionPressed, tab, &images::CameraTab::actionPressed);
     // The window's idle roles: copy the log, close.

@@ -124,6 +124,7 @@ output::PrintHooks PrintingService::printHooks() const
     take(h.AsteroidsAndComets, screen.AsteroidsAndComets);
     take(h.Trajectories, screen.Trajectories);
     take(h.SunAnalemma, screen.SunAnalemma);
+    take(h.PrepointTrack, screen.PrepointTrack);
     return h;
 }
 

@@ -37,10 +37,12 @@ public:
     // branches on the context's paper style.
     output::PrintHooks &hooks() { return m_hooks; }
     const output::ChartPrinter &chartPrinter() const { return m_printer; }
+    // The hooks a print of the chart receives: its own, and the screen's for the layers it
+    // leaves unset.
+    output::PrintHooks printHooks() const;
 
 private:
     void connectHooks();
-    output::PrintHooks printHooks() const;
 
     Application &m_app;
     ProgramServices &m_services;

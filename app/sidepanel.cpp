@@ -5,9 +5,9 @@
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
 #include "chart/interaction/sidepanel.h"
+#include "core/fonts.h"
 #include "core/settings/paramstore.h"
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 namespace qor::app {
@@ -53,6 +55,37 @@ protected:
         QPainter p(this);
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
         p.drawText(contentsRect(), int(alignment()), shown);
+    }
+};
+
+// A cell's value: a value wider than the box ends in "…" and shows whole in its tip, rather
+// than being cut in the middle of a figure; with the keyboard in it, the box scrolls as any
+// text box does. "shownText" holds what is drawn.
+class ValueCell : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        // The box's text area: its contents less its text margins and the two pixels a line
+        // edit keeps on each side of its text.
+        const QRect area =
+            style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins()).adjusted(2, 0, -2, 0);
+        const QString full = text();
+        const QString shown = fontMetrics().elidedText(full, Qt::ElideRight, area.width());
+        setProperty("shownText", hasFocus() ? full : shown);
+        setToolTip(shown == full ? QString() : full);
+        if (shown == full || hasFocus()) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        QPainter p(this);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &p, this);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        p.drawText(area, int(Qt::AlignLeft | Qt::AlignVCenter), shown);
     }
 };
 
@@ -119,7 +152,7 @@ SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
         m_labels[std::size_t(i)] = new CaptionLabel(i ? app.texts().text(kCellCaptions[i]) : QString(), m_infoGroup);
         m_labels[std::size_t(i)]->setObjectName(QStringLiteral("lbl_2I(%1)").arg(i));
         if (i < 33) {
-            auto *c = new QLineEdit(m_infoGroup);
+            auto *c = new ValueCell(m_infoGroup);
             c->setReadOnly(true);
             c->setObjectName(QStringLiteral("txt_2I(%1)").arg(i));
             c->installEventFilter(this);
@@ -211,6 +244,9 @@ SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(m_infoGroup);
     layout->addWidget(scroll, 1);
+    // Without the information cells (shown in their own window) the quick search and the field
+    // boxes stay together at the top: this space takes the rest of the height.
+    layout->addStretch(0);
     // "?" beside the quick search opens the Find window.
     m_searchRow->addWidget(m_buttons[6]);
 }
@@ -256,13 +292,8 @@ void SidePanel::Prepare_2I_interface()
     for (QLabel *label : m_fieldLabels)
         label->setVisible(l.fields);
     m_infoGroup->parentWidget()->parentWidget()->setVisible(l.info);
-    // The last cell in a fixed-width font: Consolas, else Courier New, else the system's.
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    for (const char *family : {"Consolas", "Courier New"})
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            fixed = QFont(QString::fromLatin1(family));
-            break;
-        }
+    // The last cell in the program's fixed-width font.
+    QFont fixed = core::ProgramFont(QStringLiteral("Courier New"), core::FontKind::Mono);
     fixed.setPointSize(7);
     m_cell33->setFont(fixed);
     const bool shown = l.chartLeft > 0.0f;

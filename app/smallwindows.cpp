@@ -79,7 +79,8 @@ LoadingWindow::~LoadingWindow()
     m_img->setPixmap(QPixmap());
 }
 
-WelcomeWindow::WelcomeWindow(const core::UiTexts &texts, core::ParamStore &store, QWidget *parent)
+WelcomeWindow::WelcomeWindow(const core::UiTexts &texts, core::ParamStore &store, core::Messages &messages,
+                             QWidget *parent)
     : QDialog(parent), m_store(store)
 {
     setObjectName(QStringLiteral("fmWelcome"));
@@ -106,7 +107,9 @@ WelcomeWindow::WelcomeWindow(const core::UiTexts &texts, core::ParamStore &store
     QLabel *web = label("lblWebSite", 913, false);
     web->setTextInteractionFlags(Qt::TextBrowserInteraction);
     web->setCursor(Qt::PointingHandCursor);
-    connect(web, &QLabel::linkActivated, this, [](const QString &link) { core::ShellOpen(link); });
+    connect(web, &QLabel::linkActivated, this, [said = &messages](const QString &link) {
+        core::ShellOpen(link, [said](const QString &reason) { said->MsgText(reason, 0); });
+    });
     web->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(texts.text(913).toHtmlEscaped()));
 
     auto *row = new QHBoxLayout;
@@ -164,7 +167,9 @@ AboutWindow::AboutWindow(const core::UiTexts &texts, core::Messages &messages, Q
     m_support = label("lblSupport");
     m_webSite = label("lblWebSite");
     m_webSite->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    connect(m_webSite, &QLabel::linkActivated, this, [](const QString &link) { core::ShellOpen(link); });
+    connect(m_webSite, &QLabel::linkActivated, this, [this](const QString &link) {
+        core::ShellOpen(link, [this](const QString &reason) { m_messages.MsgText(reason, 0); });
+    });
     m_webSite->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(texts.text(913).toHtmlEscaped()));
 
     auto *row = new QHBoxLayout;

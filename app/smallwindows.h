@@ -42,7 +42,8 @@ private:
 class WelcomeWindow : public QDialog {
     Q_OBJECT
 public:
-    WelcomeWindow(const core::UiTexts &texts, core::ParamStore &store, QWidget *parent = nullptr);
+    WelcomeWindow(const core::UiTexts &texts, core::ParamStore &store, core::Messages &messages,
+                  QWidget *parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -5,6 +5,7 @@
 #include "app/services.h"
 #include "core/messages.h"
 
+#include "core/fonts.h"
 #include "output/papersizes.h"
 
 #include <QFont>
@@ -29,8 +30,7 @@ TextPrintOutcome PrintTextLines(QPrinter &printer, const QStringList &lines, con
     QPainter p;
     if (!p.begin(&printer))
         return TextPrintOutcome::Failed;
-    QFont font(QStringLiteral("Courier"));
-    font.setStyleHint(QFont::TypeWriter);
+    QFont font = core::ProgramFont(QStringLiteral("Courier"), core::FontKind::Mono);
     font.setPointSizeF(std::max(1.0f, params.get(SngKey::Ephem_fontsize)));
     font.setBold(params.get(IntKey::Ephem_fontbold) == 1);
     font.setItalic(params.get(IntKey::Ephem_fontitalic) == 1);

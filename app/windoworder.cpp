@@ -1,5 +1,11 @@
 #include "app/windoworder.h"
 
+#include "core/windowplacement.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace qor::app {
 
 namespace {
@@ -141,6 +147,41 @@ void KeepInfoOnTop(ToolWindowRegistry &windows, int flag, int infoOnTopSetting)
 void KeepHandControllerOnTop(ToolWindowRegistry &windows, int flag)
 {
     KeepWindowOnTop(windows.window(QStringLiteral("fmThc")), flag == 1);
+}
+
+void KeepWindowsOnScreen::fit(QWidget *window)
+{
+    if (!window || !window->isWindow())
+        return;
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
+        return;
+    if (window->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))
+        return;
+    const QRect frame = window->frameGeometry();
+    QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    if ((window->windowFlags() & Qt::FramelessWindowHint) && window->geometry().contains(screen->geometry()))
+        return;
+    const QRect client = window->geometry();
+    const QSize margins = frame.size() - client.size();
+    const QSize minimum = window->minimumSize().expandedTo(window->minimumSizeHint());
+    const QRect placed = core::FrameInsideArea(frame, minimum + margins, screen->availableGeometry());
+    if (placed == frame)
+        return;
+    if (placed.size() != frame.size())
+        window->resize(placed.size() - margins);
+    window->move(placed.topLeft());
+}
+
+bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType())
+        fit(static_cast<QWidget *>(watched));
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace qor::app

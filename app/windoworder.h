@@ -91,4 +91,19 @@ void KeepFieldOnTop(ToolWindowRegistry &windows, int flag);
 void KeepInfoOnTop(ToolWindowRegistry &windows, int flag, int infoOnTopSetting);
 void KeepHandControllerOnTop(ToolWindowRegistry &windows, int flag);
 
+// Keeps every window the program shows inside the free area of its screen: installed on the
+// application, it moves each window as it is shown (and shrinks one larger than the area, as
+// far as the window's minimum size allows), wherever its own placement or its stored position
+// put it. Full-screen, maximised and minimised windows, popups and the frameless view that
+// covers the whole screen (the full-screen chart) are left as they are.
+class KeepWindowsOnScreen : public QObject {
+public:
+    using QObject::QObject;
+    // Moves (and shrinks) one window into its screen's free area.
+    static void fit(QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
 } // namespace qor::app

@@ -1,5 +1,6 @@
 #include "astrometry/imageanalysislist.h"
 
+#include "core/fileio.h"
 #include "core/numbertext.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -212,7 +213,7 @@ bool CopyAnalysedFiles(const ImageAnalysisList &list, const QString &folder, boo
             continue;
         const QString temporary = dest.filePath(QStringLiteral(".%1.qor-copy").arg(e.fileName));
         QFile::remove(temporary);
-        if (!QFile::copy(source, temporary)) {
+        if (!core::CopyRegularFile(source, temporary)) {
             ok = false;
             continue;
         }

@@ -1,6 +1,7 @@
 #include "astrometry/pinpointprocess.h"
 
 #include "astrometry/astrometrytables.h"
+#include "core/fileio.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "voz/imagestats.h"
@@ -354,7 +355,7 @@ bool PinPointProcess::WriteAstrometryKeywords(const QString &path, double scaleX
     // Every card into one copy first: the file changes only when all four were written.
     const QString copy = path + QStringLiteral(".qor-tmp");
     QFile::remove(copy);
-    bool ok = QFile::copy(path, copy);
+    bool ok = core::CopyRegularFile(path, copy);
     const std::string c = local(copy);
     ok = ok && voz::FitsUpdateHeader(c, "QORCTRRA", "", centreRa, 8, 0, 2, "Field Center RA") == 0;
     ok = ok && voz::FitsUpdateHeader(c, "QORCTRDE", "", centreDec, 8, 0, 2, "Field Center DE") == 0;

@@ -2,6 +2,7 @@
 // the source extractor itself), killed whole on Stop or past the time limit.
 #include "astrometry/platesolver.h"
 
+#include "voz/fitsopen.h"
 #include "voz/voz.h"
 
 #include <fitsio.h>
@@ -103,8 +104,7 @@ std::optional<SolvedField> ReadSolution(const QString &wcsPath, const QString &c
     SolvedField s;
     fitsfile *f = nullptr;
     int status = 0;
-    const QByteArray wcs = QFile::encodeName(wcsPath);
-    if (fits_open_diskfile(&f, wcs.constData(), READONLY, &status))
+    if (voz::OpenFitsDiskFile(&f, QFile::encodeName(wcsPath).toStdString(), READONLY))
         return std::nullopt;
     double ra = 0, dec = 0, cd11 = 0, cd12 = 0, cd21 = 0, cd22 = 0;
     const bool ok = readKey(f, "CRVAL1", ra) && readKey(f, "CRVAL2", dec) && readKey(f, "CD1_1", cd11) &&
@@ -123,9 +123,8 @@ std::optional<SolvedField> ReadSolution(const QString &wcsPath, const QString &c
     s.scaleY = std::hypot(cd12, cd22) * 3600.0;
     s.rotation = std::atan2(cd12, cd22) * 180.0 / M_PI;
 
-    const QByteArray corr = QFile::encodeName(corrPath);
     status = 0;
-    if (fits_open_diskfile(&f, corr.constData(), READONLY, &status))
+    if (voz::OpenFitsDiskFile(&f, QFile::encodeName(corrPath).toStdString(), READONLY))
         return s; // a solution without matched stars
     int hduType = 0;
     fits_movabs_hdu(f, 2, &hduType, &status);
@@ -197,9 +196,8 @@ bool PlateSolver::start(const SolveRequest &r, SolveStatus &immediate)
     int width = 0, height = 0;
     {
         fitsfile *f = nullptr;
-        int s = 0;
-        const QByteArray p = QFile::encodeName(r.path);
-        if (fits_open_diskfile(&f, p.constData(), READONLY, &s) == 0) {
+        int s = voz::OpenFitsDiskFile(&f, QFile::encodeName(r.path).toStdString(), READONLY);
+        if (s == 0) {
             long naxes[2] = {0, 0};
             int naxis = 0;
             fits_get_img_dim(f, &naxis, &s);

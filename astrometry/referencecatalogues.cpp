@@ -1,6 +1,7 @@
 #include "astrometry/referencecatalogues.h"
 
 #include "catalogues/dynamiccatalogues.h"
+#include "core/fileio.h"
 #include "core/settings/paramstore.h"
 #include "vur/acczones.h"
 #include "vur/publishedstars.h"
@@ -453,11 +454,8 @@ ReferenceStatus ReadReferenceStars(int code, const ReferenceSources &sources, do
                                                            : t.error;
         return ReferenceStatus::NotReceived;
     }
-    QFile f(r.target);
     QByteArray page;
-    if (f.open(QIODevice::ReadOnly))
-        page = f.read(64 << 20);
-    f.close();
+    core::ReadRegularFile(r.target, page, r.maxBytes);
     QFile::remove(r.target);
     const int parsed = ParseReferencePage(std::string_view(page.constData(), std::size_t(page.size())), code, out.stars);
     // A page without rows is a field without stars of the catalogue only when it has the

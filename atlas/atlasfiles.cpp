@@ -1,4 +1,5 @@
 #include "atlas/atlasfiles.h"
+#include "core/fileio.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -139,17 +140,18 @@ void AtlasFiles::ReadAtlasImageInfo()
         }
         infPath = s.InfScratchPath;
     }
-    QFile f(infPath);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // A text of a few kilobytes; a regular file only (a FIFO would hold the window).
+    QByteArray text;
+    const core::FileReadStatus read = core::ReadRegularFile(infPath, text, 4 << 20);
+    if (read == core::FileReadStatus::Missing || read == core::FileReadStatus::NotRegular) {
         m_messages.MsgResText(106, infPath, -1);
         return;
     }
     s.HotSpots.clear();
     s.HotSpotCount = 0;
-    const QByteArray text = f.read(4 << 20);
-    const bool ok = ParseAtlasInf(text, m_tx, m_ty, s.Description, s.HotSpots);
+    const bool ok = read == core::FileReadStatus::Read && ParseAtlasInf(text, m_tx, m_ty, s.Description, s.HotSpots);
     s.HotSpotCount = std::int16_t(std::min<qsizetype>(s.HotSpots.size(), 32767));
-    if (!ok || f.error() != QFile::NoError)
+    if (!ok)
         m_messages.MsgResText(107, infPath, -1);
 }
 

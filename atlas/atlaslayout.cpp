@@ -87,34 +87,6 @@ AtlasLayout LayoutAtlasWindow(const AtlasFrame &f, double windowWidth, double wi
     return l;
 }
 
-bool ThresholdText(const QString &text, QString &shown, int &value)
-{
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    shown = text;
-    if (!ok || !std::isfinite(d))
-        return false;
-    if (d < 0) {
-        shown = QStringLiteral("0");
-        value = 0;
-    } else if (d > 32767) {
-        shown = QStringLiteral("32767");
-        value = 32767;
-    } else {
-        value = int(std::lround(d));
-    }
-    return true;
-}
-
-int UpDownIncrement(double seconds)
-{
-    if (seconds > 2)
-        return 10;
-    if (seconds > 1)
-        return 5;
-    return 1;
-}
-
 QString SuggestedBmpName(const QString &imageName)
 {
     const int dot = imageName.indexOf(QLatin1Char('.'));

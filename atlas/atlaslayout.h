@@ -3,6 +3,8 @@
 // image within limits (FitAtlasWindowToImage) and, after the user resizes it, the picture
 // and its scroll bars share the room (LayoutAtlasWindow). Scroll values are image pixels.
 // Window heights count 300 twips for the title bar.
+#include "images/thresholdrules.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -37,14 +39,10 @@ AtlasLayout FitAtlasWindowToImage(const AtlasFrame &f);
 void SnapAtlasWindowSize(const AtlasFrame &f, double &width, double &height);
 AtlasLayout LayoutAtlasWindow(const AtlasFrame &f, double windowWidth, double windowHeight);
 
-// The rendering controls' rules.
-// A threshold box's text: the clamped text to show when it is a number outside 0..32767,
-// `text` itself otherwise; `value` the number (false: not a number, nothing changes).
-bool ThresholdText(const QString &text, QString &shown, int &value);
-// An up-down arrow held for `seconds`: its increment (1, then 5 after 1 s, 10 after 2 s).
-int UpDownIncrement(double seconds);
-// A slider's value as its up-down takes it: rounded down to a multiple of 100.
-inline int SliderToUpDown(int v) { return v / 100 * 100; }
+// The rendering controls' rules: those of the image window's threshold controls.
+using images::SliderToUpDown;
+using images::ThresholdText;
+using images::UpDownIncrement;
 // The suggested BMP name of an image file name: up to its first "." and ".BMP"; empty
 // when the name has no ".".
 QString SuggestedBmpName(const QString &imageName);

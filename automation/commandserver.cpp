@@ -50,9 +50,10 @@ CommandServer::CommandServer(CommandServerHandlers handlers, QObject *parent)
 
 CommandServer::~CommandServer()
 {
-    for (Client &c : m_clients)
-        if (c.socket)
-            c.socket->abort();
+    for (const std::deque<Client> *list : {&m_clients, &m_apart})
+        for (const Client &c : *list)
+            if (c.socket)
+                c.socket->abort();
 }
 
 bool CommandServer::open(std::uint16_t port)
@@ -73,9 +74,10 @@ bool CommandServer::isListening() const
 
 CommandServer::Client *CommandServer::find(QTcpSocket *socket)
 {
-    for (Client &c : m_clients)
-        if (c.socket == socket)
-            return &c;
+    for (std::deque<Client> *list : {&m_clients, &m_apart})
+        for (Client &c : *list)
+            if (c.socket == socket)
+                return &c;
     return nullptr;
 }
 
@@ -99,9 +101,11 @@ void CommandServer::closeClient(QTcpSocket *socket, const QByteArray &reply, boo
 void CommandServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        // One client has its turn and a few wait; one more is told so and closed, rather
-        // than left to time out against a closed port.
-        if (static_cast<int>(m_clients.size()) > maxWaiting) {
+        // One client has its turn and a few wait; more wait apart until they speak (see
+        // stepApart); beyond that a client is told so and closed, rather than left to time
+        // out against a closed port.
+        const bool full = static_cast<int>(m_clients.size()) > maxWaiting;
+        if (full && static_cast<int>(m_apart.size()) >= maxWaiting) {
             ++refused;
             closeClient(socket, kBusyReply, false);
             continue;
@@ -110,10 +114,10 @@ void CommandServer::onNewConnection()
         c.socket = socket;
         c.lastArrival.start();
         c.connected.start();
-        m_clients.push_back(std::move(c));
+        (full ? m_apart : m_clients).push_back(std::move(c));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
-        if (m_clients.size() == 1)
+        if (!full && m_clients.size() == 1)
             startTurn();
         if (socket->bytesAvailable() > 0)
             onReadyRead(socket);
@@ -175,6 +179,62 @@ void CommandServer::cutFront(const QByteArray &reply, bool abort)
         startTurn();
 }
 
+// The clients apart: one whose request is complete joins the queue when it has room, else
+// takes the place of the longest-waiting client that has sent nothing for silentPlaceMs,
+// else is told "Busy"; one silent for the crowded deadline is told "Busy"; HTTP requests and
+// clients that left go at once.
+void CommandServer::stepApart()
+{
+    for (auto it = m_apart.begin(); it != m_apart.end();) {
+        const bool http = RequestFraming::looksLikeHttp(it->received);
+        if (http || (it->ended && it->received.isEmpty())) {
+            ++dropped;
+            QTcpSocket *socket = it->socket;
+            it = m_apart.erase(it);
+            closeClient(socket, QByteArray(), true);
+            continue;
+        }
+        const bool spoke = RequestFraming::complete(it->received) || it->ended
+                           || (!it->received.isEmpty() && it->lastArrival.elapsed() >= silenceMs);
+        if (!spoke) {
+            if (it->received.isEmpty() && it->connected.elapsed() >= crowdedDeadlineMs) {
+                ++refused;
+                QTcpSocket *socket = it->socket;
+                it = m_apart.erase(it);
+                closeClient(socket, kBusyReply, false);
+            } else {
+                ++it;
+            }
+            continue;
+        }
+        bool room = static_cast<int>(m_clients.size()) <= maxWaiting;
+        if (!room) {
+            // The longest-waiting silent client behind the one whose turn it is (whose own
+            // deadline already runs).
+            auto silent = std::find_if(m_clients.begin() + 1, m_clients.end(), [this](const Client &c) {
+                return c.received.isEmpty() && c.connected.elapsed() >= silentPlaceMs;
+            });
+            if (silent != m_clients.end()) {
+                ++dropped;
+                QTcpSocket *socket = silent->socket;
+                m_clients.erase(silent);
+                closeClient(socket, kTooSlowReply, false);
+                room = true;
+            }
+        }
+        Client c = std::move(*it);
+        it = m_apart.erase(it);
+        if (room) {
+            m_clients.push_back(std::move(c));
+            if (m_clients.size() == 1)
+                startTurn();
+        } else {
+            ++refused;
+            closeClient(c.socket, kBusyReply, false);
+        }
+    }
+}
+
 // Serves the first client, in arrival order, whose request is complete; then cuts the
 // client whose turn it is when it takes too long, and any waiting client idle past the
 // request deadline.
@@ -182,6 +242,7 @@ void CommandServer::step()
 {
     if (m_handling)
         return;
+    stepApart();
     while (!m_clients.empty()) {
         // HTTP requests and clients that left without a word go at once, wherever they wait.
         bool removed = false;
@@ -229,7 +290,7 @@ void CommandServer::step()
         }
         break;
     }
-    if (m_clients.empty())
+    if (m_clients.empty() && m_apart.empty())
         m_tick.stop();
 }
 

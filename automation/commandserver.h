@@ -9,9 +9,13 @@
 // loop-back address only, and it refuses what a web page could send to 127.0.0.1 (an HTTP
 // request). A client never holds the server for long: the first client in the queue is cut
 // when its request is not complete 5 s after its turn came, or 1 s after while another one
-// waits; a client waiting behind it is cut 5 s after it connected. A client beyond the
-// queue, one that is cut for slowness, and every client while the program cannot serve (a
-// box waits for the user, the program is ending) get an error line and the close.
+// waits; a client waiting behind it is cut 5 s after it connected. A silent client never
+// holds the queue against one that speaks: a client that connects while the queue is full
+// waits apart (for at most 1 s while it sends nothing); once its request is complete it
+// takes the place of the longest-waiting client that has sent nothing for 2 s, and is told
+// "Busy" when there is none. A client refused so, one that is cut for slowness, and every
+// client while the program cannot serve (a box waits for the user, the program is ending)
+// get an error line and the close.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -75,8 +79,12 @@ public:
     int requestDeadlineMs = 5000; // from the client's turn to a complete request, alone
     int crowdedDeadlineMs = 1000; // the same while another client waits
     int silenceMs = 200;          // a pause that ends an incomplete request
-    // Clients that may wait behind the one whose turn it is; more are refused.
+    // Clients that may wait behind the one whose turn it is; more wait apart (as many
+    // again), beyond that they are refused.
     int maxWaiting = 8;
+    // While the queue is full, a waiting client silent this long gives its place to a client
+    // apart whose request is complete.
+    int silentPlaceMs = 2000;
 
     // Requests served, clients cut (slow, silent, HTTP) and refused (queue full, busy).
     int served = 0;
@@ -98,6 +106,7 @@ private:
     void step();
     void serve(std::deque<Client>::iterator which);
     void cutFront(const QByteArray &reply, bool abort);
+    void stepApart();
     void startTurn();
     void closeClient(QTcpSocket *socket, const QByteArray &reply, bool abort);
     Client *find(QTcpSocket *socket);
@@ -106,6 +115,7 @@ private:
     CommandServerHandlers m_handlers;
     QTcpServer *m_server = nullptr;
     std::deque<Client> m_clients; // the front one has its turn
+    std::deque<Client> m_apart;   // connected while the queue was full
     QElapsedTimer m_turn;         // since the front client's turn came
     QTimer m_tick;
     std::uint16_t m_port = 0;

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTemporaryFile>
+#include <cerrno>
 #include <cmath>
 
 namespace qor::backimages {
@@ -101,50 +101,16 @@ QString BackgroundLine(const chart::BackgroundImageEntry &e, QChar separator)
 
 bool CopyReplacing(const QString &from, const QString &to, QString *error)
 {
-    const QFileInfo source(from);
-    if (!source.isFile()) {
-        if (error)
-            *error = QDir::toNativeSeparators(from);
-        return false;
-    }
-    const QFileInfo target(to);
-    if (target.exists() && source.canonicalFilePath() == target.canonicalFilePath())
+    const QFileInfo source(from), target(to);
+    if (source.isFile() && target.exists() && source.canonicalFilePath() == target.canonicalFilePath())
         return true;
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                             QStringLiteral(".XXXXXX"));
-    temporary.setAutoRemove(true);
-    QFile in(from);
-    if (!temporary.open() || !in.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QDir::toNativeSeparators(in.isOpen() ? to : from);
-        return false;
-    }
-    char buffer[1 << 16];
-    for (;;) {
-        const qint64 got = in.read(buffer, sizeof buffer);
-        if (got < 0 || (got > 0 && temporary.write(buffer, got) != got)) {
-            if (error)
-                *error = QDir::toNativeSeparators(to);
-            return false;
-        }
-        if (got == 0)
-            break;
-    }
-    if (!temporary.flush()) {
-        if (error)
-            *error = QDir::toNativeSeparators(to);
-        return false;
-    }
-    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                             QFileDevice::ReadOther);
-    QFile::remove(to);
-    if (!temporary.rename(to)) {
-        if (error)
-            *error = QDir::toNativeSeparators(to);
-        return false;
-    }
-    temporary.setAutoRemove(false);
-    return true;
+    int why = 0;
+    if (core::CopyRegularFile(from, to, &why))
+        return true;
+    // The picture named is missing or not a file, or the copy cannot be written.
+    if (error)
+        *error = QDir::toNativeSeparators(why == ENOENT || why == EINVAL ? from : to);
+    return false;
 }
 
 BackgroundTable::BackgroundTable(std::vector<chart::BackgroundImageEntry> &entries, core::Messages &messages,

@@ -7,6 +7,7 @@
 #include "chart/elements/acdrawing.h"
 
 #include "vur/vur.h"
+#include "benchmarks/referenceloop.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,6 +10,7 @@
 #include "vur/solarsystem.h"
 #include "vur/theoryfile.h"
 #include "vur/vur.h"
+#include "benchmarks/referenceloop.h"
 
 #include <benchmark/benchmark.h>
 

@@ -38,6 +38,7 @@
 #include "vur/projection.h"
 #include "vur/publishedstars.h"
 #include "vur/ucac4.h"
+#include "benchmarks/referenceloop.h"
 
 #include <algorithm>
 #include <cstdio>

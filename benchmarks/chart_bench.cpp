@@ -24,6 +24,7 @@
 
 #include <array>
 #include "benchmarks/benchdata.h"
+#include "benchmarks/referenceloop.h"
 
 using namespace qor;
 using namespace qor::chart;
@@ -167,11 +168,14 @@ TrajectorySettings tenBodiesDaily(ChartSetup &s)
     return TrajectorySettings::fromStore(s.params);
 }
 
-// Trajectories of the ten bodies, topocentric, J2000, one position a day from the chart's
-// date: 1,000 dates (one ten-body call each, the zenith of each date's own sidereal time).
+// Trajectories of the ten bodies, topocentric, one position a day from the chart's date: 1,000
+// dates (one ten-body call each, the zenith of each date's own sidereal time). Arg 0: in J2000
+// (the default); 1: in the frame of each date (the places turned to the true equator and
+// equinox of their date by its precession-nutation).
 void BM_TrajectoryPlaces_1000Dates(benchmark::State &state)
 {
     ChartSetup s;
+    s.params.set(IntKey::Solsys_equinox_date, std::int16_t(state.range(0)));
     const TrajectorySettings settings = tenBodiesDaily(s);
     const TheoryEphemeris ephemeris = TheoryEphemeris::of(s.solsys, s.params.get(IntKey::Solsys_planetary_pos));
     TrajectoryLayer layer;
@@ -185,7 +189,7 @@ void BM_TrajectoryPlaces_1000Dates(benchmark::State &state)
         failed += ok == 0;
     state.counters["failed"] = failed;
 }
-BENCHMARK(BM_TrajectoryPlaces_1000Dates)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrajectoryPlaces_1000Dates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Baseline of the above: the 1,000 ten-body ephemeris calls alone.
 void BM_TenBodyPlaces_1000Dates(benchmark::State &state)

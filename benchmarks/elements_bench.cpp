@@ -11,6 +11,7 @@
 #include "tests/elements/elementsenv.h"
 #include "vur/acparsers.h"
 #include "vur/acposition.h"
+#include "benchmarks/referenceloop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,8 +101,9 @@ void BM_ParseMpcorb(benchmark::State &state)
     const std::string &in = mpcorbPath();
     QTemporaryDir dir;
     const std::string out = dir.filePath("vur.act").toStdString();
+    std::int32_t ignored = 0;
     for (auto _ : state) {
-        std::int32_t line = 0, ignored = 0;
+        std::int32_t line = 0;
         benchmark::DoNotOptimize(vur::ParseACmpc(1, 1, in.c_str(), out.c_str(), 0, line, ignored));
         // The import removes vur.act once read: each parse writes a new file, as in use.
         state.PauseTiming();
@@ -109,6 +111,10 @@ void BM_ParseMpcorb(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * MpcorbLines);
+    // Every line is a record: a parse that skipped lines would only look fast.
+    state.counters["ignored"] = ignored;
+    if (ignored != 0)
+        state.SkipWithError("lines ignored");
 }
 BENCHMARK(BM_ParseMpcorb)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 // new and when unchanged.
 #include "chart/layers/backgroundimages.h"
 #include "userfiles/userfiles.h"
+#include "benchmarks/referenceloop.h"
 
 #include <benchmark/benchmark.h>
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "observatory/link/controllerlink.h"
+#include "benchmarks/referenceloop.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-// The observing tools' speed: the pre-pointing track (1,439 and 60 points, against a fresh
-// precession-nutation per point), its drawing and the one-second marker update; a 100,000-sample
+// The observing tools' speed: the pre-pointing track (1,439 and 60 points, again and at a new
+// date, against a fresh precession-nutation per point), its drawing and the one-second marker update; a 100,000-sample
 // PHD log read with its statistics; the FFT of 16,384 samples and the spectrum window's binning;
 // the drift plot of 100,000 samples.
 #include "chart/painter/drawsurface.h"
@@ -9,6 +9,7 @@
 #include "observing/guidinglog.h"
 #include "observing/prepoint.h"
 #include "vur/vur.h"
+#include "benchmarks/referenceloop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +56,21 @@ void BM_PrepointTrack(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PrepointTrack)->Arg(1439)->Arg(60)->Unit(benchmark::kMicrosecond);
+
+// The same with the target a year later at each call: no nutation value of the library is kept
+// from an earlier track (the first track of a new date).
+void BM_PrepointTrackNewDate(benchmark::State &state)
+{
+    PrepointSettings s = settings(int(state.range(0)));
+    PrepointState st;
+    int k = 0;
+    for (auto _ : state) {
+        s.year = std::int16_t(1950 + k++ % 150);
+        ComputePrepointTrack(s, site(), view(), "Loc", "TU", st);
+        benchmark::DoNotOptimize(st.Points.data());
+    }
+}
+BENCHMARK(BM_PrepointTrackNewDate)->Arg(1439)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 // The baseline: the library's precession (IAU 2006/2000A) evaluated afresh for each point.
 void BM_PrepointFreshPrecessionPerPoint(benchmark::State &state)

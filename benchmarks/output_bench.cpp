@@ -6,6 +6,7 @@
 #include "output/pdf/pdfdocument.h"
 #include "output/polarclock/polarclock.h"
 #include "vur/chartrecords.h"
+#include "benchmarks/referenceloop.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -6,6 +6,7 @@
 #include "planner/plannercompute.h"
 #include "planner/plannergrid.h"
 #include "vur/vur.h"
+#include "benchmarks/referenceloop.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -7,6 +7,7 @@
 #include "planning/visibility/planetchart.h"
 #include "planning/visibility/suntimes.h"
 #include "planning/visibility/visibilitygraphs.h"
+#include "benchmarks/referenceloop.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,10 @@
-// Observation programs: the program line of 50 sequences built and read back (and the bare
-// join of its 1,300 fields for scale), the time table of 50 sequences, and a 50-sequence .tarv
-// file written and read back.
+// Observation programs: the program line of 50 sequences built and read back (and the
+// reference loop, the bare join of its 1,300 fields, for scale), the time table of 50
+// sequences, and a 50-sequence .tarv file written and read back.
 #include "observatory/programs/programfile.h"
 #include "observatory/programs/programstring.h"
 #include "observatory/programs/timetable.h"
+#include "benchmarks/referenceloop.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -47,20 +48,6 @@ void BM_BuildAndParse50(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BuildAndParse50)->Unit(benchmark::kMicrosecond);
-
-void BM_BareJoin1300(benchmark::State &state)
-{
-    const ObservationProgram p = fiftySequences();
-    QStringList fields;
-    for (const auto &s : p.sequences)
-        for (int f = 1; f < SequenceFieldCount; ++f)
-            fields << s.texts[std::size_t(f)];
-    for (auto _ : state) {
-        QString line = fields.join(u':');
-        benchmark::DoNotOptimize(line);
-    }
-}
-BENCHMARK(BM_BareJoin1300)->Unit(benchmark::kMicrosecond);
 
 void BM_TimeTable50(benchmark::State &state)
 {

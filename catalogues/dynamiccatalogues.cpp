@@ -2,6 +2,7 @@
 
 #include "catalogues/transitpages.h"
 #include "core/anglehelpers.h"
+#include "core/fileio.h"
 #include "core/settings/paramstore.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "vur/dynamiclists.h"
 #include "vur/vur.h"
 
 namespace qor::catalogues {
@@ -190,6 +192,9 @@ core::TransferResult DynamicCatalogueUpdater::fetch(const QString &url, const QS
     r.connectSeconds = 20;
     r.stallSeconds = 30;
     r.limitSeconds = 120;
+    // The transfer itself stops at the cap: a host that streams without end fills nothing
+    // beyond it.
+    r.maxBytes = cap;
     core::TransferResult result = m_hooks.transfer ? m_hooks.transfer(r) : core::TransferResult{};
     if (result.state == core::TransferState::Complete && QFileInfo(target).size() > cap) {
         QFile::remove(target);
@@ -198,8 +203,38 @@ core::TransferResult DynamicCatalogueUpdater::fetch(const QString &url, const QS
     return result;
 }
 
+namespace {
+
+// A Be-star list is text: no NUL or other control byte but tab, line ends and form feed.
+bool readsAsText(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n' && b != '\f') || b == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// Whether the whole reply reads as the list of catalogue `number`: the meteor-shower stream
+// file through the library's own reader (its column header and at least one shower); the
+// Be-star list, whose layout the program does not read, as a text.
+bool readsAsList(int number, const QByteArray &bytes)
+{
+    if (number == 1)
+        return readsAsText(bytes);
+    std::vector<vur::MeteorRadiant> radiants;
+    std::int32_t error = 0;
+    return vur::ReadMeteorRadiantsText(std::string_view(bytes.constData(), std::size_t(bytes.size())), radiants,
+                                       error) == 0
+           && !radiants.empty();
+}
+
+} // namespace
+
 // The reply goes to a temporary name of the work folder; it replaces the catalogue only when
-// it begins with the prefix the server's file always has.
+// it begins with the prefix the server's file always has and the whole of it reads as the
+// list.
 bool DynamicCatalogueUpdater::downloadChecked(int number, const QString &address, const QByteArray &prefix)
 {
     const QString name = kDynamicCatalogueFiles[std::size_t(number - 1)];
@@ -214,10 +249,9 @@ bool DynamicCatalogueUpdater::downloadChecked(int number, const QString &address
         say(QStringLiteral("Accès impossible à ") + m_name + tag);
         return false;
     }
-    QFile reply(temporary);
-    const QByteArray head = reply.open(QIODevice::ReadOnly) ? reply.read(prefix.size()) : QByteArray();
-    reply.close();
-    if (head != prefix) {
+    QByteArray reply;
+    core::ReadRegularFile(temporary, reply, kMaxCatalogueBytes);
+    if (!reply.startsWith(prefix) || !readsAsList(number, reply)) {
         QFile::remove(temporary);
         m_hooks.status(m_nameText, 25);
         say(QStringLiteral("Erreur dans fichier ") + m_name);
@@ -295,10 +329,15 @@ bool DynamicCatalogueUpdater::buildTransitCatalogue(const QString &base)
         say(QStringLiteral("Accès impossible à ") + m_name + QStringLiteral(" [1]"));
         return false;
     }
+    // The work page goes whatever becomes of the build.
+    struct RemovedAtTheEnd {
+        QString path;
+        ~RemovedAtTheEnd() { QFile::remove(path); }
+    } removed{page};
     std::vector<TransitStarRecord> stars;
     {
-        QFile f(page);
-        const QByteArray html = f.open(QIODevice::ReadOnly) ? f.read(kMaxPageBytes) : QByteArray();
+        QByteArray html;
+        core::ReadRegularFile(page, html, kMaxPageBytes);
         if (!ReadTransitIndex(TransitIndexLines(html), stars) || stars.empty()) {
             m_hooks.status(m_nameText, 25);
             say(QStringLiteral("Erreur dans fichier ") + m_name);
@@ -321,13 +360,13 @@ bool DynamicCatalogueUpdater::buildTransitCatalogue(const QString &base)
             return false;
         }
         say(QStringLiteral("Traitement de l'objet ") + star.name);
-        QFile f(page);
-        if (!f.open(QIODevice::ReadOnly)) {
+        QByteArray html;
+        if (core::ReadRegularFile(page, html, kMaxPageBytes) != core::FileReadStatus::Read) {
             m_hooks.status(m_nameText, 25);
             say(QStringLiteral("Erreur dans fichier ") + m_name);
             return false;
         }
-        ReadTransitStarPage(f.read(kMaxPageBytes), star);
+        ReadTransitStarPage(html, star);
     }
     QFile::remove(page);
     int missing = 0;

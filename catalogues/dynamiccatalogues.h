@@ -3,9 +3,12 @@
 // table from the settings, the due test of the one-minute schedule, the addresses in use and
 // the refreshes that download vur.arb and vur.met and build vur.etd in the work folder.
 //
-// A refresh never leaves a damaged file in place: the reply goes to a temporary file of the
-// work folder, is checked, and only then renamed over the old one. One refresh at a time: a
-// tick or an immediate update that comes while one runs is skipped with a log line.
+// A refresh never leaves a damaged file in place: the reply, stopped at its cap while it
+// comes, goes to a temporary file of the work folder, is checked whole (its first bytes, then
+// the meteor-shower list through the library's reader, the Be-star list as a text), and only
+// then renamed over the old one; the transit build's work page vur.et1 never stays. One
+// refresh at a time: a tick or an immediate update that comes while one runs is skipped with
+// a log line.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>

@@ -2,6 +2,11 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# Each test program links the whole program; with its debug information a build
+# tree of some 240 of them needs several gigabytes, which a small CI disk lacks.
+# The libraries and the program keep theirs; turn this on to debug a test.
+option(QOR_TEST_DEBUG_INFO "Keep debug information in the test programs" OFF)
+
 
 # qor_add_area_tests(AREA <name> LIBS <targets...>)
 # Every <name>_test.cpp in the calling folder becomes its own test program, so one
@@ -15,6 +20,9 @@ function(qor_add_area_tests)
     add_executable(${target} ${src} ${ARG_EXTRA_SOURCES})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} qor_testsupport GTest::gtest GTest::gmock)
+    if(NOT QOR_TEST_DEBUG_INFO)
+      target_link_options(${target} PRIVATE LINKER:--strip-debug)
+    endif()
     # Most tests declare no Qt objects; running moc over them only costs build time.
     file(READ ${src} test_text)
     if(NOT test_text MATCHES "Q_OBJECT")

@@ -13,6 +13,7 @@
 // file, so that one left behind by a killed write can be recognised and removed.
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -46,10 +47,26 @@ bool OpenRegularFile(QFile &file, const QString &path, FileReadStatus *why = nul
 // True when `path` names a regular file (symbolic links followed), without opening it.
 bool IsRegularFile(const QString &path);
 
+// The picture in the regular file at `path` (its format from its content); a null image for
+// anything else, without waiting.
+QImage ReadRegularImage(const QString &path);
+
 // Replaces the file at `path` with `bytes` through a temporary file (see the header). On
 // failure the old file is unchanged, the temporary file is gone, and `error` (when given)
 // receives the system's error number.
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes, int *error = nullptr);
+
+// Copies the regular file `from` over `to` the same way (through a temporary file renamed
+// over `to`, which keeps its access rights). False when `from` is missing (error ENOENT) or
+// not a regular file (EINVAL), or anything fails; `to` is then unchanged.
+bool CopyRegularFile(const QString &from, const QString &to, int *error = nullptr);
+
+// Copies the regular file `source` over `target` (as CopyRegularFile), keeping the file it
+// replaces as `backup` (none when empty). Nothing of the user's is deleted: when `target`
+// already holds `source`'s bytes nothing changes; a `backup` that holds neither `source`'s
+// nor `target`'s bytes moves first to the first free name `backup` + ".1", ".2"... False when
+// anything failed (a folder in `target`'s place is left alone); `target` is then unchanged.
+bool ReplaceFileKeepingBackup(const QString &source, const QString &target, const QString &backup);
 
 // The name prefix of the temporary files of WriteFileAtomically for `path`: ".qor.ini.tmp-".
 QString TemporaryFilePrefix(const QString &path);

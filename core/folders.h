@@ -7,6 +7,8 @@
 // Paths use "/" as the separator; folder paths are kept without a final "/" and callers
 // append "/" and a name.
 #include <QString>
+
+#include <functional>
 #include <QStringList>
 
 namespace qor::core {
@@ -48,9 +50,15 @@ QString BaseNameOf(const QString &fileName);
 // (an unmounted medium), otherwise ready and the caller's own look-up decides.
 int CheckDrive(const QString &drive);
 
-// Opens a document or web address with the desktop's associated program. Returns a value
-// above 32 on success and 2 (not found) on failure, as callers of the shell expect.
-int ShellOpen(const QString &target);
+// Opens a document or web address with the desktop's associated program, through the
+// desktop's opener (xdg-open) run as a child process that is not waited for. Returns a value
+// above 32 when the opener started and 2 when none could start, as callers of the shell
+// expect. Whenever the document is not opened (no opener, or an opener that ends in error:
+// no web browser installed, no program for that kind of file) `failed` receives the reason
+// in French: at once when nothing started, later when the opener ends.
+int ShellOpen(const QString &target, std::function<void(const QString &reason)> failed = {});
+// The French reason given when `target` could not be opened.
+QString ShellOpenFailureText(const QString &target);
 
 // The printer to make current: `printerDefault` when a printer of that exact name is
 // installed, otherwise the system's default.

@@ -137,6 +137,22 @@ QString NumberText(std::int64_t value)
     return QString::number(value);
 }
 
+QString ZeroPadded(std::int64_t value, int width)
+{
+    if (value < 0 || width > 20)
+        return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+    char16_t digits[20];
+    int n = 0;
+    auto rest = std::uint64_t(value);
+    do {
+        digits[19 - n++] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0 && n < 20);
+    while (n < width)
+        digits[19 - n++] = u'0';
+    return QString(reinterpret_cast<const QChar *>(digits + 20 - n), n);
+}
+
 QString NumberText(float value, QChar decimalSeparator)
 {
     return realText(double(value), 7, decimalSeparator);

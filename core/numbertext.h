@@ -12,6 +12,10 @@ namespace qor::core {
 
 // Integers: their digits with a leading "-" when negative.
 QString NumberText(std::int64_t value);
+// A non-negative integer with leading zeros up to `width` digits ("07", "007"): what
+// QString::arg(value, width, 10, QLatin1Char('0')) writes, without its formatting
+// machinery (tables write thousands of them). A negative value is written as arg writes it.
+QString ZeroPadded(std::int64_t value, int width);
 // A 32-bit real with at most 7 significant digits; a 64-bit real with at most 15. The
 // exponent form ("1E-05", "1.234568E+07") is used below 0.0001 and from 10^7 (10^15).
 // Not-a-number and infinities give "-" (a value that cannot be shown).

@@ -18,13 +18,14 @@ using core::IntKey;
 
 namespace {
 
-std::uint64_t hashBytes(std::string_view s)
+// Eight bytes at a time, each word mixed in by a multiply (constants of MurmurHash64A) and the
+// length in the seed; the tail's bytes form one last word (the first byte lowest). With
+// `readable` true, eight bytes may be read past the text's end (the packed names keep a field
+// of room): the tail is then one load, masked, for the same word.
+template <bool readable>
+std::uint64_t hashText(const char *p, std::size_t left)
 {
-    // Eight bytes at a time, each word mixed in by a multiply (constants of MurmurHash64A) and the
-    // length in the seed; the tail's bytes form one last word.
     constexpr std::uint64_t M = 0xc6a4a7935bd1e995ULL;
-    const char *p = s.data();
-    std::size_t left = s.size();
     std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ (left * M);
     for (; left >= 8; p += 8, left -= 8) {
         std::uint64_t w;
@@ -34,14 +35,21 @@ std::uint64_t hashBytes(std::string_view s)
     }
     if (left > 0) {
         std::uint64_t w = 0;
-        for (std::size_t i = 0; i < left; ++i)
-            w |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+        if constexpr (readable && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+            std::memcpy(&w, p, 8);
+            w &= ~std::uint64_t(0) >> (64 - 8 * left);
+        } else {
+            for (std::size_t i = 0; i < left; ++i)
+                w |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+        }
         h = (h ^ w) * M;
     }
     h ^= h >> 29;
     h *= M;
     return h ^ (h >> 32);
 }
+
+std::uint64_t hashBytes(std::string_view s) { return hashText<false>(s.data(), s.size()); }
 
 // First occurrence of key (not empty) in [p, end), or end. Candidates are the places where
 // both the first and the last byte of the key match, sixteen starts at a time.
@@ -157,7 +165,7 @@ void ACNameIndex::BuildNames(const core::OrbitalElementTable &table)
         const std::size_t len = static_cast<std::size_t>(FoldStoredName(records[i].Name.Bytes, out));
         out[len] = '\0';
         m_starts[i] = static_cast<std::uint32_t>(used);
-        const auto home = static_cast<std::uint32_t>(hashBytes({out, len}) & maskBits);
+        const auto home = static_cast<std::uint32_t>(hashText<true>(out, len) & maskBits);
         m_home[i] = home;
         ++m_regionStart[(home >> shift) + 1];
         used += len + 1;

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "vur/acdomain.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,10 @@ using core::IntKey;
 
 namespace {
 constexpr int kTextPartialRecord = 9309;
+constexpr int kTextRecordNumber = 9318;
+constexpr int kTextDamagedRecords = 9361;
+// Record numbers named in the damaged-record message; more are counted.
+constexpr int kNamedRecords = 10;
 } // namespace
 
 std::string LowerNameKey(const char *bytes)
@@ -130,31 +135,56 @@ void ACrepository::Load(const QString &path)
     // Read in blocks of records so that a read error keeps what came before it.
     constexpr std::int32_t Block = 65536;
     std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min(Block, n)) * vur::ACRecordSize);
-    std::int32_t read = 0;
+    std::int32_t read = 0, kept = 0;
     bool failed = false;
+    // Record numbers (from 1, in the file) holding values the element editor refuses.
+    std::vector<std::int32_t> damaged;
     while (read < n) {
         const std::int32_t want = std::min(Block, n - read);
         const qint64 got = file.read(reinterpret_cast<char *>(buffer.data()), qint64(want) * vur::ACRecordSize);
         const std::int32_t complete = got < 0 ? 0 : static_cast<std::int32_t>(got / vur::ACRecordSize);
-        for (std::int32_t i = 0; i < complete; ++i)
-            vur::DecodeACRecord(buffer.data() + std::size_t(i) * vur::ACRecordSize,
-                                records[static_cast<std::size_t>(read + i)]);
+        for (std::int32_t i = 0; i < complete; ++i) {
+            auto &r = records[static_cast<std::size_t>(kept)];
+            vur::DecodeACRecord(buffer.data() + std::size_t(i) * vur::ACRecordSize, r);
+            // A record in use with values no orbit has (an inclination of 500 degrees, a
+            // perihelion time of 1e300) would fail at every computation: left out.
+            if (r.InUse == 1 && !vur::ACRecordAllowed(r))
+                damaged.push_back(read + i + 1);
+            else
+                ++kept;
+        }
         read += complete;
         if (complete < want) {
             failed = true;
             break;
         }
     }
-    records.resize(static_cast<std::size_t>(read));
+    records.resize(static_cast<std::size_t>(kept));
     file.close();
-    if (failed)
-        m_messages.MsgResText(485, QDir::toNativeSeparators(path), -1);
-    else if (whole > maxRecords)
+    const QString native = QDir::toNativeSeparators(path);
+    if (failed) {
+        m_messages.MsgResText(485, native, -1);
+    } else if (whole > maxRecords) {
         m_messages.MsgRes(8897, -1);
-    else if (partial != 0)
-        // The file ends with part of a record (a write cut short): the records before it
-        // are loaded, the part is said and dropped.
-        m_messages.MsgResText(kTextPartialRecord, QDir::toNativeSeparators(path), -1);
+    } else if (!damaged.empty() || partial != 0) {
+        // One box for what the reading left out: the damaged records by number, and a last
+        // record cut short (a write cut short: the records before it are loaded).
+        const core::UiTexts &t = m_messages.texts();
+        QStringList parts;
+        if (!damaged.empty()) {
+            QStringList numbers;
+            for (std::size_t i = 0; i < damaged.size() && i < std::size_t(kNamedRecords); ++i)
+                numbers << QString::number(damaged[i]);
+            QString list = numbers.join(QStringLiteral(", "));
+            if (damaged.size() > std::size_t(kNamedRecords))
+                list += QStringLiteral(", … (%1)").arg(damaged.size());
+            parts << t.text(kTextDamagedRecords) + core::kCrLf + native + core::kCrLf + t.text(kTextRecordNumber)
+                         + QLatin1Char(' ') + list;
+        }
+        if (partial != 0)
+            parts << t.text(kTextPartialRecord) + core::kCrLf + native;
+        m_messages.MsgText(parts.join(core::kCrLf + core::kCrLf), -1);
+    }
     done(583, true);
     if (onReloaded)
         onReloaded();
@@ -214,7 +244,7 @@ bool ACrepository::Save(const QString &path)
     if (::access(target.constData(), F_OK) == 0) {
         ::unlink(previous.constData());
         if (::link(target.constData(), previous.constData()) != 0 &&
-            !QFile::copy(path, QString::fromLocal8Bit(previous))) {
+            !core::CopyRegularFile(path, QString::fromLocal8Bit(previous))) {
             ::unlink(temporary.constData());
             done(587, false);
             m_messages.MsgResText(8633, QDir::toNativeSeparators(path), -1);

@@ -57,6 +57,8 @@ public:
 
     void Init();
     // Replaces the table by the records of a vur.ac file; missing or unreadable: empty table.
+    // A record in use whose values the element editor refuses (vur::ACRecordAllowed) is left
+    // out; one box names the file and those records by number.
     void Load(const QString &path);
     // Writes the records in use to a temporary file in the same folder, syncs it, keeps the old
     // file as path + ".sav" (a hard link) and renames the new one over it: a failure at any

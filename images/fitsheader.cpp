@@ -1,5 +1,6 @@
 #include "images/fitsheader.h"
 
+#include "core/fileio.h"
 #include "core/messages.h"
 
 #include <QFile>
@@ -40,8 +41,9 @@ std::optional<Card> splitCard(QString line)
 // stopped, 5063 cannot open, 5064 read error.
 int forEachCard(const QString &path, const std::function<bool(const Card &)> &card)
 {
-    QFile f(path);
-    if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly))
+    // A regular file only: a FIFO would hold the open, /dev/zero would never end.
+    QFile f;
+    if (!core::OpenRegularFile(f, path))
         return 5063;
     while (!f.atEnd()) {
         const QByteArray line = f.readLine(4096);

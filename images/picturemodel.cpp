@@ -1,5 +1,6 @@
 #include "images/picturemodel.h"
 
+#include "core/fileio.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "images/fitsheader.h"
@@ -44,6 +45,8 @@ constexpr int kTextFitsConversion = 6098;
 constexpr int kTextFitsHeader = 5061;
 // The status the FITS conversion gives when its PIC cannot be written (CFITSIO's WRITE_ERROR).
 constexpr int kFitsWriteStatus = 106;
+// An image's comment text (its .txt beside it) is read up to this size.
+constexpr qint64 kMaxCommentBytes = 1 << 20;
 
 // The converted picture kinds are limited to the 16-bit sizes of the records.
 bool sizeFits(const QSize &s)
@@ -122,15 +125,13 @@ bool PictureModel::LoadImageFile(int type, const QString &path, const QString &t
     }
 
     QString comment;
-    if (!commentFile.isEmpty()) {
-        QFile f(commentFile);
-        if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            QTextStream in(&f);
-            QStringList lines;
-            while (!in.atEnd())
-                lines << in.readLine();
-            comment = lines.join(QStringLiteral("\r\n"));
-        }
+    QByteArray commentBytes;
+    if (!commentFile.isEmpty() && core::ReadRegularFile(commentFile, commentBytes, kMaxCommentBytes) == core::FileReadStatus::Read) {
+        QTextStream in(&commentBytes, QIODevice::ReadOnly | QIODevice::Text);
+        QStringList lines;
+        while (!in.atEnd())
+            lines << in.readLine();
+        comment = lines.join(QStringLiteral("\r\n"));
     }
     m_state.ImageCommentText = comment;
 
@@ -183,7 +184,13 @@ bool PictureModel::loadPicture(int type, const QString &path, const QString &tit
         m_renderer.forget(picturePath);
     }
     const int failureText = type == GifImage ? kTextGif : type == BmpImage ? kTextBmp : kTextTemporary;
-    QImageReader reader(picturePath);
+    // A regular file only: a FIFO would hold the window, a device never end.
+    QFile file;
+    if (!core::OpenRegularFile(file, picturePath)) {
+        m_messages.MsgRes(failureText, -1);
+        return false;
+    }
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (size.isValid() && !sizeFits(size)) {
@@ -219,6 +226,11 @@ bool PictureModel::convertRaw(const QString &path)
     const QString converter = QDir(m_env.programFolder).filePath(QStringLiteral("qor_raw2pgm"));
     if (!QFileInfo(converter).isExecutable()) {
         m_messages.MsgRes(kTextRawMissing, -1);
+        return false;
+    }
+    // The converter reads the file by name: a FIFO or a device never reaches it.
+    if (!core::IsRegularFile(path)) {
+        m_messages.MsgRes(kTextRawFailed, -1);
         return false;
     }
     const QString pgm = workFile(kRawPgm);

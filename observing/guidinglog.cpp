@@ -1,5 +1,7 @@
 #include "observing/guidinglog.h"
 
+#include "core/fileio.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -421,12 +423,16 @@ DriftSeries MakeDriftSeries(std::int16_t layout, std::vector<float> t, std::vect
 
 namespace {
 
+// A guiding log of a whole night at several lines a second stays far below this.
+constexpr qint64 kMaxGuidingLogBytes = qint64(256) << 20;
+
+// A regular file only: a FIFO would hold the window, /dev/zero would never end.
 std::optional<QByteArray> readWhole(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (core::ReadRegularFile(path, bytes, kMaxGuidingLogBytes) != core::FileReadStatus::Read)
         return std::nullopt;
-    return f.readAll();
+    return bytes;
 }
 
 } // namespace

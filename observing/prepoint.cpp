@@ -1,6 +1,7 @@
 #include "observing/prepoint.h"
 
 #include "core/anglehelpers.h"
+#include "core/numbertext.h"
 #include "vur/vur.h"
 
 #include <erfa.h>
@@ -76,7 +77,7 @@ double localSiderealTime(double jd, double eo, const vur::ObserverSite &site)
     return lst;
 }
 
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString two(int v) { return core::ZeroPadded(v, 2); }
 
 void planeOf(const PrepointProjection &v, double ra, double de, float &x, float &y)
 {

@@ -2,9 +2,11 @@
 
 #include "core/anglehelpers.h"
 #include "core/fileio.h"
+#include "core/numbertext.h"
 #include "core/textcodec.h"
 #include "vur/vur.h"
 
+#include <QStringBuilder>
 #include <cmath>
 #include <cstring>
 
@@ -14,14 +16,16 @@ namespace {
 
 constexpr double kTwoPi = 6.28318530718;
 
-// A real written with "." or "," as its decimal separator.
+// A real written with "." or "," as its decimal separator. The list writes 15 significant
+// digits, which turn a value within 1e-15 of the largest real into one beyond it: such a
+// value is refused here rather than lost at the next reading.
 bool parseReal(QString text, double &v)
 {
     text = text.trimmed();
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     v = QLocale::c().toDouble(text, &ok);
-    return ok && std::isfinite(v);
+    return ok && std::fabs(v) <= 1e308;
 }
 
 bool parseInt32(const QString &text, std::int32_t &v)
@@ -34,13 +38,13 @@ bool parseInt32(const QString &text, std::int32_t &v)
     return true;
 }
 
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString two(int v) { return core::ZeroPadded(v, 2); }
 
 QString hmsText(std::int32_t seconds)
 {
     std::int16_t h = 0, m = 0, s = 0;
     core::SecondsToHms(seconds, h, m, s);
-    return two(h) + QLatin1Char(':') + two(m) + QLatin1Char(':') + two(s);
+    return two(h) % QLatin1Char(':') % two(m) % QLatin1Char(':') % two(s);
 }
 
 // Sign, degrees, minutes, whole seconds of an angle.
@@ -49,7 +53,7 @@ QString dmsText(double radians)
     double deg = std::fabs(radians) * 180.0 / M_PI;
     long total = std::lround(deg * 3600.0);
     const int d = int(total / 3600), m = int(total / 60 % 60), s = int(total % 60);
-    return QLatin1Char(radians < 0 ? '-' : '+') + two(d) + QChar(0x00B0) + two(m) + QLatin1Char('\'') + two(s) +
+    return QLatin1Char(radians < 0 ? '-' : '+') % two(d) % QChar(0x00B0) % two(m) % QLatin1Char('\'') % two(s) %
            QLatin1Char('"');
 }
 
@@ -148,9 +152,12 @@ QString ObservationLine(const ObservationListItem &it, const QLocale &l)
 
 bool SaveObservationList(const QString &path, const ObservationList &list, QString *why, const QLocale &locale)
 {
-    QByteArray bytes;
+    QString text;
     for (const ObservationListItem &it : list.items)
-        bytes += core::encodeWindows1252(ObservationLine(it, locale)) + "\r\n";
+        text += ObservationLine(it, locale) + QStringLiteral("\r\n");
+    // Windows-1252, unless the reading would take its bytes for another encoding (a name
+    // beginning with "þÿ" reads as a UTF-16 mark): then UTF-8, which reads back as written.
+    const QByteArray bytes = core::encodeAnsiText(text);
     int error = 0;
     if (core::WriteFileAtomically(path, bytes, &error))
         return true;
@@ -272,7 +279,7 @@ std::vector<QStringList> RefreshObservationList(ObservationList &list, const Ref
             it.StartAltitude = alt;
         }
         QStringList f;
-        f << QStringLiteral("%1").arg(int(i) + 1, 3, 10, QLatin1Char('0'));
+        f << core::ZeroPadded(std::int64_t(i) + 1, 3);
         f << (ctx.nameFits && !ctx.nameFits(it.Name) ? it.Name.left(20) + QStringLiteral("...") : it.Name);
         f << (it.StartTime < 0 ? QString() : hmsText(s.localTime ? local : it.StartTime));
         f << (it.Duration < 0 ? QString() : hmsText(it.Duration));
@@ -282,11 +289,11 @@ std::vector<QStringList> RefreshObservationList(ObservationList &list, const Ref
         } else {
             std::int16_t h = 0, m = 0, sec = 0;
             core::RadiansToHmsRounded(it.RightAscension, h, m, sec);
-            f << two(h) + QLatin1Char('h') + two(m) + QLatin1Char('m') + two(sec) + QLatin1Char('s');
+            f << two(h) % QLatin1Char('h') % two(m) % QLatin1Char('m') % two(sec) % QLatin1Char('s');
             std::int16_t d = 0, dm = 0, ds = 0;
             const int negative = core::RadiansToDmsRounded(it.Declination, d, dm, ds);
-            f << QLatin1Char(negative == 1 || d < 0 ? '-' : '+') + two(std::abs(d)) + QChar(0x00B0) + two(dm) +
-                     QLatin1Char('\'') + two(ds) + QLatin1Char('"');
+            f << QLatin1Char(negative == 1 || d < 0 ? '-' : '+') % two(std::abs(d)) % QChar(0x00B0) % two(dm) %
+                     QLatin1Char('\'') % two(ds) % QLatin1Char('"');
         }
         f << (it.Magnitude <= -1000 ? QString() : magnitudeText(it.Magnitude, ctx.locale));
         f << (ctx.commentFits && !ctx.commentFits(it.Comment) ? it.Comment.left(34) + QStringLiteral("...")

@@ -1,6 +1,7 @@
 #include "output/printtarget.h"
 
 #include "chart/painter/pagesurface.h"
+#include "output/cupsjobs.h"
 #include "output/papersizes.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace qor::output {
 
@@ -78,7 +80,16 @@ bool PrinterTarget::endDocument()
 {
     if (!m_page)
         return false;
-    const bool ok = m_page->end() && m_printer.printerState() != QPrinter::Error;
+    // A CUPS queue is asked what became of the job: Qt does not tell when it was refused.
+    std::optional<CupsJobWatch> watch;
+    if (m_printer.outputFormat() == QPrinter::NativeFormat && m_printer.outputFileName().isEmpty()
+        && !m_printer.printerName().isEmpty())
+        watch.emplace(m_printer.printerName());
+    bool ok = m_page->end();
+    const int submitStatus = CupsJobWatch::lastStatus();
+    ok = ok && m_printer.printerState() != QPrinter::Error;
+    if (ok && watch)
+        ok = watch->accepted(submitStatus);
     m_page.reset();
     return ok;
 }

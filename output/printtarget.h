@@ -43,7 +43,8 @@ public:
 };
 
 // A printer (QPrinter, through Qt's CUPS plug-in, or its PDF output). screenTwipsPerPixel:
-// the screen's pair, the unit of the sizes the chart counts in pixels.
+// the screen's pair, the unit of the sizes the chart counts in pixels. A document sent to a
+// CUPS queue has ended well only when the queue took the job (CupsJobWatch).
 class PrinterTarget : public PrintTarget {
 public:
     PrinterTarget(QPrinter &printer, float screenTwipsPerPixelX, float screenTwipsPerPixelY);

@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick poppler-utils socat python3 python3-ephem
   python3-sgp4 python3-erfa python3-numpy python3-pyftpdlib python3-matplotlib
+  # DejaVu Sans, Sans Mono and Serif: every text the program draws or prints (core/fonts.h).
   fonts-dejavu-core
   tzdata xz-utils
   clang libclang-rt-14-dev
@@ -30,6 +31,8 @@ PACKAGES=(
   libxml2-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
   cups-daemon cups-client poppler-utils
+  # The printer's answer to a print job (its job list and last status) through libcups.
+  libcups2-dev
   # Plate solving: solve-field and build-astrometry-index.
   astrometry.net
 )

@@ -1,5 +1,6 @@
 #include "surveys/survey.h"
 
+#include "core/fileio.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -194,8 +195,8 @@ int BackgroundFitCode(const core::ParamStore &p, const SurveyRequest &r)
 
 ReplyKind CheckReply(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!core::OpenRegularFile(f, path))
         return ReplyKind::Other;
     const QByteArray head = f.read(3);
     if (head == "SIM")

@@ -157,7 +157,10 @@ void WireCommandTargets(Application &app, ProgramServices &services)
             c->setText(text);
         }
     });
-    FillUnsetHook(t.shellOpen, [](const QString &target) { return core::ShellOpen(target); });
+    // A page or file the desktop cannot open (no web browser) is said in French.
+    FillUnsetHook(t.shellOpen, [&app](const QString &target) {
+        return core::ShellOpen(target, [&app](const QString &reason) { app.messages().MsgText(reason, 0); });
+    });
     FillUnsetHook(t.setWaitCursor, [] { QApplication::setOverrideCursor(Qt::WaitCursor); });
     FillUnsetHook(t.restoreCursor, [] { QApplication::restoreOverrideCursor(); });
 

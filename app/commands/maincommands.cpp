@@ -1254,7 +1254,9 @@ void MainCommands::OpenHelpContext(int context)
 {
     std::function<int(const QString &)> open = targets.shellOpen;
     if (!open)
-        open = [](const QString &t) { return core::ShellOpen(t); };
+        open = [this](const QString &t) {
+            return core::ShellOpen(t, [this](const QString &reason) { m_ctx.messages->MsgText(reason, 0); });
+        };
     OpenHelp(context, m_ctx.programFolder(), open, *m_ctx.messages);
 }
 

@@ -5,6 +5,7 @@
 #include "core/uitexts.h"
 #include "images/windows/imageinfodialog.h"
 #include "images/windows/pictureprint.h"
+#include "images/windows/thresholdcontrols.h"
 #include "output/printtarget.h"
 
 #include <QApplication>
@@ -77,22 +78,6 @@ void AtlasImageView::mousePressEvent(QMouseEvent *e)
 void AtlasImageView::mouseReleaseEvent(QMouseEvent *) { emit released(); }
 
 // ---------------------------------------------------------------- the window
-
-namespace {
-
-QScrollBar *makeUpDown(QWidget *parent)
-{
-    // An up-down: the arrows of a short vertical bar, the upper one raising the value.
-    auto *b = new QScrollBar(Qt::Vertical, parent);
-    b->setRange(0, 32767);
-    b->setInvertedAppearance(true);
-    b->setInvertedControls(false);
-    b->setPageStep(0);
-    b->setFixedSize(18, 26);
-    return b;
-}
-
-} // namespace
 
 AtlasPictureWindow::AtlasPictureWindow(AtlasFiles &files, const core::UiTexts &texts, QWidget *parent)
     : QWidget(parent, parent ? Qt::Tool : Qt::Window), m_files(files), m_texts(texts)
@@ -214,50 +199,28 @@ void AtlasPictureWindow::buildControls()
         setTabOrder(print, m_hotSpots);
         return;
     }
-    auto threshold = [&](QHBoxLayout *row, int caption, const char *lbl, const char *txt, const char *upd,
-                         const char *sld, int txtTip, int updTip, int sldTip, QLineEdit *&box, QScrollBar *&upDown,
-                         QSlider *&slider) {
-        auto *l = new QLabel(m_texts.text(caption));
-        l->setObjectName(QLatin1String(lbl));
-        l->setMinimumWidth(36);
-        row->addWidget(l);
-        box = new QLineEdit;
-        box->setFixedWidth(64);
-        name(box, txt, txtTip);
-        box->installEventFilter(this);
-        row->addWidget(box);
-        upDown = makeUpDown(nullptr);
-        name(upDown, upd, updTip);
-        upDown->installEventFilter(this);
-        row->addWidget(upDown);
-        slider = new QSlider(Qt::Horizontal);
-        slider->setRange(0, 32767);
-        slider->setMinimumWidth(200);
-        name(slider, sld, sldTip);
-        row->addWidget(slider);
-        QLineEdit *b = box;
-        QScrollBar *u = upDown;
-        QSlider *s = slider;
-        connect(box, &QLineEdit::textChanged, this, [this, b, u] { thresholdTextChanged(b, u); });
-        connect(upDown, &QScrollBar::valueChanged, this, [this, b, u, s](int v) {
-            if (m_upDownHeld.isValid())
-                u->setSingleStep(UpDownIncrement(m_upDownHeld.elapsed() / 1000.0));
-            if (!m_echo) {
-                m_echo = true;
-                b->setText(QString::number(v));
-                s->setValue(v);
-                m_echo = false;
-            }
-        });
-        connect(slider, &QSlider::sliderMoved, this, [this, u](int v) { setUpDown(u, SliderToUpDown(v)); });
-        connect(slider, &QSlider::sliderReleased, this, [this] {
-            if (m_files.params().get(IntKey::Display_auto_refresh) != 0)
-                view();
-        });
+    m_thresholds = new images::ThresholdControls(m_texts, this);
+    for (const images::ThresholdRow *r : {&m_thresholds->low(), &m_thresholds->high()})
+        m_named << r->box << r->upDown << r->slider;
+    auto threshold = [](QHBoxLayout *row, const images::ThresholdRow &r) {
+        for (QWidget *w : {static_cast<QWidget *>(r.label), static_cast<QWidget *>(r.box),
+                           static_cast<QWidget *>(r.upDown), static_cast<QWidget *>(r.slider)})
+            row->addWidget(w);
     };
+    // Enter in a box, and a release on a slider, apply the thresholds only while the display
+    // refreshes by itself.
+    connect(m_thresholds, &images::ThresholdControls::enterPressed, this, [this](QLineEdit *box) {
+        if (m_files.params().get(IntKey::Display_auto_refresh) == 1) {
+            view();
+            box->setFocus();
+        }
+    });
+    connect(m_thresholds, &images::ThresholdControls::sliderReleased, this, [this](bool, Qt::MouseButton) {
+        if (m_files.params().get(IntKey::Display_auto_refresh) != 0)
+            view();
+    });
     auto *row1 = new QHBoxLayout;
-    threshold(row1, 146, "lblLowThresh", "txtLowThresh", "updLowThresh", "sldLowThresh", 1001, 1014, 1003, m_txtLow,
-              m_updLow, m_sldLow);
+    threshold(row1, m_thresholds->low());
     row1->addSpacing(8);
     QPushButton *viewButton = addButton("cmdPictureView", 10350, 1005);
     row1->addWidget(viewButton);
@@ -270,8 +233,7 @@ void AtlasPictureWindow::buildControls()
         row1->addWidget(b);
     row1->addStretch(1);
     auto *row2 = new QHBoxLayout;
-    threshold(row2, 147, "lblHighThresh", "txtHighThresh", "updHighThresh", "sldHighThresh", 1002, 1015, 1004,
-              m_txtHigh, m_updHigh, m_sldHigh);
+    threshold(row2, m_thresholds->high());
     row2->addSpacing(8);
     QPushButton *infoButton = addButton("cmdBTPictureInfo", 9523, 1017);
     QPushButton *saveButton = addButton("cmdPictureSave", 10351, 1016);
@@ -412,7 +374,8 @@ QColor AtlasPictureWindow::hotSpotColour() const
 {
     if (m_edition == 2)
         return QColor(255, 255, 0);
-    const bool inverted = m_updLow && m_updLow->value() > m_updHigh->value();
+    const bool inverted =
+        m_thresholds && m_thresholds->low().upDown->value() > m_thresholds->high().upDown->value();
     switch (m_files.state().Palette) {
     case 2:
         return inverted ? QColor(255, 255, 100) : QColor(0, 255, 0);
@@ -475,9 +438,8 @@ void AtlasPictureWindow::ShowAtlasImage()
             s.Loading = 0;
             return;
         }
-        m_echo = false;
-        setUpDown(m_updLow, s.DefaultLowThreshold);
-        setUpDown(m_updHigh, s.DefaultHighThreshold);
+        m_thresholds->setLow(s.DefaultLowThreshold);
+        m_thresholds->setHigh(s.DefaultHighThreshold);
         s.Loading = -1;
         QImage img(s.DisplayedFile);
         if (img.isNull()) {
@@ -517,7 +479,7 @@ void AtlasPictureWindow::showEvent(QShowEvent *)
     if (m_firstActivation) {
         m_firstActivation = false;
         if (m_edition == 1)
-            m_txtHigh->setFocus();
+            m_thresholds->high().box->setFocus();
         else
             control(QStringLiteral("cmdPictureClose"))->setFocus();
     }
@@ -651,49 +613,14 @@ void AtlasPictureWindow::previous()
 
 // ---------------------------------------------------------------- rendering controls
 
-void AtlasPictureWindow::setUpDown(QScrollBar *upDown, int v)
-{
-    if (!upDown)
-        return;
-    v = std::clamp(v, 0, 32767);
-    upDown->setValue(v);
-    // The box and the slider follow also when the value was already the up-down's.
-    const bool echo = m_echo;
-    m_echo = true;
-    (upDown == m_updLow ? m_txtLow : m_txtHigh)->setText(QString::number(v));
-    (upDown == m_updLow ? m_sldLow : m_sldHigh)->setValue(v);
-    m_echo = echo;
-}
-
-void AtlasPictureWindow::thresholdTextChanged(QLineEdit *box, QScrollBar *upDown)
-{
-    if (m_echo)
-        return;
-    QString shown;
-    int value = 0;
-    if (!ThresholdText(box->text(), shown, value))
-        return;
-    m_echo = true;
-    if (shown != box->text())
-        box->setText(shown);
-    upDown->setValue(value);
-    QSlider *slider = upDown == m_updLow ? m_sldLow : m_sldHigh;
-    slider->setValue(value);
-    m_echo = false;
-}
-
 int AtlasPictureWindow::lowValue() const
 {
-    QString shown;
-    int v = 0;
-    return ThresholdText(m_txtLow->text(), shown, v) ? v : m_updLow->value();
+    return m_thresholds->lowValue();
 }
 
 int AtlasPictureWindow::highValue() const
 {
-    QString shown;
-    int v = 0;
-    return ThresholdText(m_txtHigh->text(), shown, v) ? v : m_updHigh->value();
+    return m_thresholds->highValue();
 }
 
 void AtlasPictureWindow::render(int low, int high, int palette)
@@ -724,9 +651,9 @@ void AtlasPictureWindow::negative()
 {
     if (m_edition != 1)
         return;
-    const int low = m_updLow->value(), high = m_updHigh->value();
-    setUpDown(m_updLow, high);
-    setUpDown(m_updHigh, low);
+    const int low = m_thresholds->low().upDown->value(), high = m_thresholds->high().upDown->value();
+    m_thresholds->setLow(high);
+    m_thresholds->setHigh(low);
     render(lowValue(), highValue(), m_files.state().Palette);
 }
 
@@ -735,8 +662,8 @@ void AtlasPictureWindow::reset()
     if (m_edition != 1)
         return;
     AtlasState &s = m_files.state();
-    setUpDown(m_updLow, s.DefaultLowThreshold);
-    setUpDown(m_updHigh, s.DefaultHighThreshold);
+    m_thresholds->setLow(s.DefaultLowThreshold);
+    m_thresholds->setHigh(s.DefaultHighThreshold);
     s.Palette = 1;
     render(s.DefaultLowThreshold, s.DefaultHighThreshold, 1);
 }
@@ -853,33 +780,6 @@ void AtlasPictureWindow::keyPressEvent(QKeyEvent *e)
         return;
     }
     QWidget::keyPressEvent(e);
-}
-
-bool AtlasPictureWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if ((watched == m_txtLow || watched == m_txtHigh) && event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (m_files.params().get(IntKey::Display_auto_refresh) == 1) {
-                view();
-                static_cast<QWidget *>(watched)->setFocus();
-            }
-            return true;
-        }
-    }
-    if ((watched == m_txtLow || watched == m_txtHigh) && event->type() == QEvent::FocusIn)
-        QMetaObject::invokeMethod(static_cast<QLineEdit *>(watched), &QLineEdit::selectAll, Qt::QueuedConnection);
-    if (watched == m_updLow || watched == m_updHigh) {
-        auto *b = static_cast<QScrollBar *>(watched);
-        if (event->type() == QEvent::MouseButtonPress) {
-            b->setSingleStep(1);
-            m_upDownHeld.start();
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            b->setSingleStep(1);
-            m_upDownHeld.invalidate();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace qor::atlas

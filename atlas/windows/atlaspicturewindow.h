@@ -8,7 +8,6 @@
 #include "atlas/atlasfiles.h"
 #include "atlas/atlaslayout.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -17,10 +16,8 @@
 
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QScrollBar;
-class QSlider;
 
 namespace qor::core {
 class UiTexts;
@@ -30,6 +27,7 @@ class PrintTarget;
 }
 namespace qor::images {
 class ImageInfoDialog;
+class ThresholdControls;
 }
 
 namespace qor::atlas {
@@ -123,7 +121,6 @@ protected:
     void resizeEvent(QResizeEvent *) override;
     void showEvent(QShowEvent *) override;
     bool event(QEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPushButton *addButton(const char *name, int caption, int tip);
@@ -133,8 +130,6 @@ private:
     void render(int low, int high, int palette);
     int lowValue() const;
     int highValue() const;
-    void setUpDown(QScrollBar *upDown, int v);
-    void thresholdTextChanged(QLineEdit *box, QScrollBar *upDown);
     void pointerMoved(QPoint p);
     void leftPressed(QPoint p);
     void hidePopup();
@@ -148,9 +143,7 @@ private:
     QWidget *m_controls = nullptr;
     AtlasImageView *m_view = nullptr;
     QScrollBar *m_hBar = nullptr, *m_vBar = nullptr;
-    QLineEdit *m_txtLow = nullptr, *m_txtHigh = nullptr;
-    QScrollBar *m_updLow = nullptr, *m_updHigh = nullptr; // the up-downs (vertical arrows)
-    QSlider *m_sldLow = nullptr, *m_sldHigh = nullptr;
+    images::ThresholdControls *m_thresholds = nullptr; // PIC edition only
     QLabel *m_lblX = nullptr, *m_lblY = nullptr, *m_lblValue = nullptr;
     QCheckBox *m_hotSpots = nullptr;
     QList<QWidget *> m_named;
@@ -158,9 +151,7 @@ private:
     AtlasLayout m_layout;
     QLabel *m_ownPopup = nullptr;
     images::ImageInfoDialog *m_info = nullptr;
-    QElapsedTimer m_upDownHeld;
     bool m_firstActivation = true;
-    bool m_echo = false;
 };
 
 } // namespace qor::atlas

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "vur/publishedstars.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -406,6 +407,7 @@ void RemoteCatalogWindow::clearCache()
                                                 QStringLiteral("*.dat")},
                                                QDir::Files))
         cache.remove(name);
+    vur::ForgetPublishedCatalogues();
     setLegend(t.text(6005));
     if (m_hooks.refreshChart)
         m_hooks.refreshChart();

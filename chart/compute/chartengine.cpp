@@ -4,8 +4,11 @@
 #include "core/settings/paramstore.h"
 #include "vur/vur.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <exception>
+#include <tuple>
 
 namespace qor::chart {
 
@@ -344,6 +347,25 @@ bool ChartEngine::callLibrary(std::int16_t &status)
     return true;
 }
 
+void ChartEngine::reportListError(const QString &path, std::int16_t error)
+{
+    if (error == 0) {
+        m_reportedLists.remove(path);
+        return;
+    }
+    // Said once for the file as it stands (its error, size and time): a damaged list would
+    // otherwise raise a box at every key and tick; a new download of it is news.
+    const QFileInfo info(path);
+    const QString stamp = QString::number(error) + QLatin1Char('|')
+                          + (info.exists() ? QString::number(info.size()) + QLatin1Char('|')
+                                                 + QString::number(info.lastModified().toMSecsSinceEpoch())
+                                           : QStringLiteral("-"));
+    if (m_reportedLists.value(path) == stamp)
+        return;
+    m_reportedLists.insert(path, stamp);
+    m_ctx.messages.MsgResText(error, QDir::toNativeSeparators(path), kWarningFlag);
+}
+
 void ChartEngine::reportError()
 {
     const core::UiTexts &texts = m_ctx.messages.texts();
@@ -468,13 +490,13 @@ void ChartEngine::ComputeChart(std::int16_t recordInHistory, std::int16_t fieldO
         reportError();
 
     if (m_ctx.params.get(IntKey::Display_dynamic_catalogues) != 0) {
-        const std::pair<const DynamicCatalogueFlags::Entry *, std::int16_t> dyn[] = {
-            {&m_dynamic.beStars, m_request.BeStarsError},
-            {&m_dynamic.exoplanetTransits, m_request.ExoplanetTransitsError},
-            {&m_dynamic.meteorShowers, m_request.MeteorShowersError}};
-        for (const auto &[entry, error] : dyn)
-            if (entry->displayed == -1 && error != 0)
-                m_ctx.messages.MsgRes(error, kWarningFlag);
+        const std::tuple<const DynamicCatalogueFlags::Entry *, std::int16_t, const std::string *> dyn[] = {
+            {&m_dynamic.beStars, m_request.BeStarsError, &m_request.BeStarsPath},
+            {&m_dynamic.exoplanetTransits, m_request.ExoplanetTransitsError, &m_request.ExoplanetTransitsPath},
+            {&m_dynamic.meteorShowers, m_request.MeteorShowersError, &m_request.MeteorShowersPath}};
+        for (const auto &[entry, error, file] : dyn)
+            if (entry->displayed == -1)
+                reportListError(QString::fromStdString(*file), error);
     }
     takeCounts();
 

@@ -17,6 +17,7 @@
 #include "chart/view/chartview.h"
 #include "vur/chartrecords.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSizeF>
 #include <QString>
@@ -165,6 +166,8 @@ private:
     void chooseDeepSkyCatalogue(float field);
     bool callLibrary(std::int16_t &status);
     void reportError();
+    // The error of a shown downloaded list (vur.arb, vur.etd, vur.met), 0 when it read.
+    void reportListError(const QString &path, std::int16_t error);
     void takeCounts();
 
     ChartEngineContext m_ctx;
@@ -184,6 +187,8 @@ private:
     // Errors already shown in this run (number and detail): a damaged file is reported once,
     // not at every zoom or clock tick.
     QSet<QString> m_reportedErrors;
+    // The downloaded lists already said to be damaged, each with its error, size and time.
+    QHash<QString, QString> m_reportedLists;
 };
 
 } // namespace qor::chart

@@ -3,6 +3,7 @@
 
 #include "chart/solarsystem/trajectories.h"
 #include "core/anglehelpers.h"
+#include "core/fonts.h"
 #include "vur/acposition.h"
 #include "vur/solarsystem.h"
 #include "vur/vur.h"
@@ -198,7 +199,7 @@ QImage ACSymbol(int entry)
         p.setPen(ring);
         p.drawEllipse(0, 0, 10, 10);
         p.setPen(QColor(255, 255, 0));
-        QFont f(QStringLiteral("Arial"));
+        QFont f = core::ProgramFont(QStringLiteral("Arial"));
         f.setPixelSize(8);
         p.setFont(f);
         p.drawText(QRect(0, 0, 11, 10), Qt::AlignCenter, asteroid ? QStringLiteral("a") : QStringLiteral("c"));

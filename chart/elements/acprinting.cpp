@@ -1,6 +1,7 @@
 #include "chart/elements/acprinting.h"
 
 #include "chart/elements/actrajectory.h"
+#include "core/fonts.h"
 
 #include <QFontMetricsF>
 #include <QPen>
@@ -123,7 +124,7 @@ void PrintSolarSystemSymbol(PrintPage &page, int mode, int size, int code, doubl
     const bool asteroid = code == 11 || code == 13;
     const QRgb ring = page.colourPrinting ? (asteroid ? Green : DarkRed) : Black;
     if (code == 11 || code == 12) {
-        QFont f(QStringLiteral("Arial"));
+        QFont f = core::ProgramFont(QStringLiteral("Arial"));
         f.setBold(true);
         f.setPointSizeF(page.highResolution ? 9.0 : 7.0);
         p.setFont(f);
@@ -140,7 +141,7 @@ void PrintSolarSystemSymbol(PrintPage &page, int mode, int size, int code, doubl
 void PrintAsteroidsAndComets(PrintPage &page, const ChartView &view, const core::OrbitalElementTable &table,
                              const ACDrawSettings &s)
 {
-    QFont labelFont(s.font.name);
+    QFont labelFont = core::ProgramFont(s.font.name);
     labelFont.setPointSizeF(s.font.size > 0 ? s.font.size : 7.0);
     labelFont.setBold(s.font.bold);
     labelFont.setItalic(s.font.italic);

@@ -621,7 +621,12 @@ void ChartInteraction::Form_KeyDown(int key, int shift)
                 if (shortcuts[std::size_t(n - 1)] > 0)
                     lines << QStringLiteral("Ctrl+%1   %2").arg(n).arg(
                                  hooks.locationName ? hooks.locationName(shortcuts[std::size_t(n - 1)]) : QString());
-            const QString list = lines.join(QStringLiteral("\r\n"));
+            // No place has a digit: an empty box would tell the user nothing.
+            const QString list = lines.isEmpty() ? QStringLiteral("Aucun lieu pré-défini n'a de raccourci.\r\n"
+                                                                  "Le chiffre 1 à 9 écrit en septième champ d'un lieu "
+                                                                  "de votre fichier user.loc l'associe aux touches "
+                                                                  "Ctrl+1 à Ctrl+9.")
+                                                 : lines.join(QStringLiteral("\r\n"));
             if (hooks.titledInformation)
                 hooks.titledInformation(text(6137), list);
             else if (hooks.information)

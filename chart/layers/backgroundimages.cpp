@@ -1,5 +1,7 @@
 #include "chart/layers/backgroundimages.h"
 
+#include "core/fileio.h"
+
 #include <QFileInfo>
 #include <QPainter>
 #include <QTransform>
@@ -46,7 +48,7 @@ BackgroundPictureCache::Item *BackgroundPictureCache::picture(const QString &pat
         item.used = true;
         item.modified = info.lastModified();
         item.size = info.size();
-        item.decoded = QImage(path);
+        item.decoded = core::ReadRegularImage(path);
         ++m_decodes;
     }
     return item.decoded.isNull() ? nullptr : &item;
@@ -123,9 +125,7 @@ int DrawBackgroundImages(const LayerContext &ctx, const std::vector<BackgroundIm
             if (!item)
                 continue;
         } else {
-            if (!QFileInfo::exists(e.CachedFile))
-                continue;
-            decoded = QImage(e.CachedFile);
+            decoded = core::ReadRegularImage(e.CachedFile);
             if (decoded.isNull())
                 continue;
         }

@@ -1,4 +1,5 @@
 #include "chart/layers/syntheticstars.h"
+#include "core/fileio.h"
 
 #include "chart/painter/drawsurface.h"
 #include "core/messages.h"
@@ -13,9 +14,8 @@ bool SyntheticStarStore::Open(const QString &dataFolder, qor::core::Messages &me
 {
     Close();
     const QString path = QDir(dataFolder).filePath(QStringLiteral("vur.csy"));
-    m_file.setFileName(path);
     // A regular file only: a FIFO in its place would hold the open until a writer comes.
-    if (!QFileInfo(path).isFile() || !m_file.open(QIODevice::ReadOnly)) {
+    if (!core::OpenRegularFile(m_file, path)) {
         messages.MsgResText(5722, QDir::toNativeSeparators(path), -1);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "chart/orbitview/orbitview.h"
 
+#include "core/fonts.h"
 #include "core/settings/paramstore.h"
 #include "vur/solarsystem.h"
 #include "vur/vur.h"
@@ -405,7 +406,7 @@ void DrawOrbitView(QImage &image, const OrbitViewPositions &pos, const core::Par
     const auto on = [&](IntKey k) { return params.get(k) == 1; };
 
     QPainter painter(&image);
-    QFont font = painter.font();
+    QFont font = core::ProgramFont(QStringLiteral("Arial"));
     font.setPointSize(6);
     font.setBold(false);
     painter.setFont(font);

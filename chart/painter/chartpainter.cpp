@@ -6,6 +6,7 @@
 #include "chart/painter/skycolours.h"
 #include "vur/vur.h"
 
+#include <algorithm>
 #include <QLocale>
 #include <cmath>
 
@@ -291,6 +292,10 @@ void Drawing::grid()
     in.width = W;
     in.height = H;
     in.equatorColourOn = st.Solsys_equator == 1;
+    // The labels stay inside the field frame: the mask drawn over the rest would cut them.
+    const float ry = frameHalfHeight();
+    in.frame = QRectF(QPointF(std::max(0.0f, v.ScreenCentreX - v.RadiusX), std::max(0.0f, v.ScreenCentreY - ry)),
+                      QPointF(std::min(W, v.ScreenCentreX + v.RadiusX), std::min(H, v.ScreenCentreY + ry)));
     // Labels are placed with the font they are printed in, so that centred ones are centred.
     s.setFont(st.Font_grid_name, st.Font_grid_size, st.Font_grid_bold == 1, st.Font_grid_italic == 1);
     in.measure = [this](const QString &t) { return QSizeF(s.textWidth(t), s.textHeight()); };

@@ -1,5 +1,6 @@
 #include "chart/painter/drawsurface.h"
 #include "chart/painter/rounding.h"
+#include "core/fonts.h"
 
 #include <QFontMetrics>
 #include <algorithm>
@@ -65,7 +66,7 @@ DrawSurface::DrawSurface(QImage &image, float twipsPerPixelX, float twipsPerPixe
         m_ownMetrics = std::make_unique<TextMetricsCache>();
         m_metrics = m_ownMetrics.get();
     }
-    m_font.setFamily(QStringLiteral("Arial"));
+    m_font = core::ProgramFont(QStringLiteral("Arial"));
     m_font.setPixelSize(11);
     if (m_w > 0 && m_h > 0) {
         m_painter.begin(&m_image);
@@ -82,7 +83,7 @@ DrawSurface::~DrawSurface()
 
 void DrawSurface::setFont(const QString &name, float sizePoints, bool bold, bool italic)
 {
-    QFont f(name);
+    QFont f = core::ProgramFont(name);
     f.setPixelSize(std::max(1, int(std::lround(double(sizePoints) * 4.0 / 3.0))));
     f.setBold(bold);
     f.setItalic(italic);

@@ -49,6 +49,7 @@ GridWalkResult InterpretGridList(const PointList &list, const GridWalkInput &in)
     float anchorX = -1, anchorY = 0;
     int centred = 0; // pending centred request: -1001 or -1003
     int beside = 0;  // pending beside request: -1002 or -1004
+    const QRectF frame = in.frame.isEmpty() ? QRectF(0, 0, in.width, in.height) : in.frame;
 
     auto serve = [&](double v, bool hours, bool isCentred) {
         if (anchorX < 0)
@@ -64,14 +65,16 @@ GridWalkResult InterpretGridList(const PointList &list, const GridWalkInput &in)
             y = anchorY - t / 2.0f;
             x = anchorX + 100.0f;
         }
-        if (2.0f * t + y > in.height)
-            y = in.height - 2.0f * t;
-        else if (y < t)
-            y = t;
-        if (x < 0)
-            x = 0;
-        if (x + w > in.width)
-            x = isCentred ? in.width - w : in.width - w - 200.0f;
+        const float left = float(frame.left()), right = float(frame.right());
+        const float top = float(frame.top()), bottom = float(frame.bottom());
+        if (2.0f * t + y > bottom)
+            y = bottom - 2.0f * t;
+        else if (y < top + t)
+            y = top + t;
+        if (x < left)
+            x = left;
+        if (x + w > right)
+            x = isCentred ? right - w : right - w - 200.0f;
         if (int(out.labels.size()) < PainterState::GridLabelCapacity)
             out.labels.push_back({text, double(x), double(y), std::int16_t(isCentred ? 0 : -1)});
         else

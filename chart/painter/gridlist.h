@@ -4,6 +4,7 @@
 // once and returns the segments to draw and the labels with their final places.
 #include "chart/painter/chartframe.h"
 
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <functional>
@@ -28,6 +29,9 @@ struct GridWalkInput {
     float scale = 1, centreX = 0, centreY = 0; // projection (twips)
     float width = 0, height = 0;               // picture (twips)
     bool equatorColourOn = false;              // the equator line is shown (-1011 then switches colour)
+    // The part of the picture the chart's field frame shows (twips; the rest is masked):
+    // labels are placed wholly inside it. Empty: the whole picture.
+    QRectF frame;
     // Text width and height in twips in the picture's current font.
     std::function<QSizeF(const QString &)> measure;
 };

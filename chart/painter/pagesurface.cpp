@@ -1,6 +1,7 @@
 #include "chart/painter/pagesurface.h"
 
 #include "chart/painter/rounding.h"
+#include "core/fonts.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -60,6 +61,9 @@ bool PageSurface::begin()
     m_height = float(std::floor(m_device.height() / m_k));
     m_painter.setRenderHint(QPainter::Antialiasing, true);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // Nothing is drawn outside the printable area: a printer's page reaches beyond it (the
+    // margins it cannot print), where the white bands that close the chart do not go.
+    m_painter.setClipRect(QRectF(0, 0, m_device.width(), m_device.height()));
     m_metrics.reset();
     return true;
 }
@@ -86,7 +90,7 @@ int PageSurface::pixelHeight() const
 
 void PageSurface::setFont(const QString &name, float sizePoints, bool bold, bool italic)
 {
-    QFont f(name);
+    QFont f = core::ProgramFont(name);
     f.setPointSizeF(sizePoints > 0 ? double(sizePoints) : 1.0);
     f.setBold(bold);
     f.setItalic(italic);

@@ -1,7 +1,7 @@
 #pragma once
 // PageSurface: a printed page, through a QPainter on a paged device (a printer reached through
 // CUPS, a PDF writer). The page's origin is the top-left corner of the device's printable
-// area; width() and height() are that area in twips.
+// area; width() and height() are that area in twips, and nothing is drawn outside it.
 //
 // Twips become device dots here (dots = twips x dpi / 1440) and never through a painter
 // transform, which would scale the fonts with the drawing: a font keeps its size in points at

@@ -33,6 +33,8 @@ struct Drawing {
     int nearestX(double twips) const { return s.toPixelX(twips); }
     int nearestY(double twips) const { return s.toPixelY(twips); }
     bool onPicture(float x, float y) const { return x >= 0 && x <= W && y >= 0 && y <= H; }
+    // Half the height of the field frame: the part of the picture left unmasked.
+    float frameHalfHeight() const;
     // J2000 position to chart plane for the current view.
     bool toPlane(double ra, double de, double &X, double &Y) const;
     // The frame rectangle (frame outline of the field) in a colour, outline only.

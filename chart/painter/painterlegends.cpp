@@ -142,6 +142,11 @@ void Drawing::overlays()
 
 // ---------------------------------------------------------------- landmark, mask, frame
 
+float Drawing::frameHalfHeight() const
+{
+    return v.PictureAspect > 1.0f && st.FullFieldVisible != 1 ? v.RadiusY / v.PictureAspect : v.RadiusY;
+}
+
 void Drawing::landmarkMaskFrame()
 {
     if (st.Target_ra > -1000.0 && st.Target_de > -1000.0) {
@@ -163,15 +168,13 @@ void Drawing::landmarkMaskFrame()
     s.setDrawStyle(DrawStyle::Solid);
     const QRgb black = qRgb(0, 0, 0);
     const float cx = v.ScreenCentreX, cy = v.ScreenCentreY;
-    float ry;
+    const float ry = frameHalfHeight();
     if (v.PictureAspect > 1.0f && st.FullFieldVisible != 1) {
-        ry = v.RadiusY / v.PictureAspect;
         s.filledBox(0, 0, W, cy - ry, black);
         s.filledBox(cx + v.RadiusX, 0, W, H, black);
         s.filledBox(0, cy + ry, W, H, black);
         s.filledBox(0, 0, cx - v.RadiusX, H, black);
     } else {
-        ry = v.RadiusY;
         if (cy - ry > 0) s.filledBox(0, 0, W, cy - ry, black);
         if (cx + v.RadiusX < W) s.filledBox(cx + v.RadiusX, 0, W, H, black);
         if (cy + ry < H) s.filledBox(0, cy + ry, W, H, black);

@@ -1,6 +1,7 @@
 // The chart's own symbol pictures (tags, meteor-shower radiants, view symbols) and the
 // deep-sky icons per object kind, drawn once and kept.
 #include "chart/painter/chartpainter.h"
+#include "core/fonts.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -29,7 +30,7 @@ QImage tag(int size, QColor colour, QChar letter, int corner, bool badge)
     const QPoint tip(c.x() + (near.x() < c.x() ? -3 : 3), c.y() + (near.y() < c.y() ? -3 : 3));
     p.setPen(QPen(colour, 1));
     p.drawLine(near, tip);
-    QFont f(QStringLiteral("Arial"));
+    QFont f = core::ProgramFont(QStringLiteral("Arial"));
     f.setPixelSize(10);
     f.setBold(true);
     p.setFont(f);

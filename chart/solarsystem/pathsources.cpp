@@ -1,6 +1,7 @@
 #include "chart/solarsystem/pathsources.h"
 
 #include "chart/view/chartview.h"
+#include "vur/theoryfile.h"
 #include "vur/vur.h"
 
 #include <QDir>
@@ -47,6 +48,38 @@ bool TheoryEphemeris::places(double julianDay, std::int16_t body, std::int16_t f
                                        out.RightAscension.data(), out.Declination.data(), phase.data(),
                                        diameter.data(), magnitude.data(), out.DistanceAU.data(), error)
            == 0;
+}
+
+void BodyEphemeris::placesAtDates(const std::vector<double> &julianDays, std::int16_t frame,
+                                  std::vector<BodyPlaces> &out, std::vector<std::uint8_t> &ok) const
+{
+    out.assign(julianDays.size(), BodyPlaces{});
+    ok.assign(julianDays.size(), 0);
+    for (std::size_t k = 0; k < julianDays.size(); ++k)
+        ok[k] = places(julianDays[k], -1, frame, out[k]) ? 1 : 0;
+}
+
+void TheoryEphemeris::placesAtDates(const std::vector<double> &julianDays, std::int16_t frame,
+                                    std::vector<BodyPlaces> &out, std::vector<std::uint8_t> &ok) const
+{
+    out.assign(julianDays.size(), BodyPlaces{});
+    ok.assign(julianDays.size(), 0);
+    // EphemerisBdLEquatorial asks the file's size and time at every call: two system calls a
+    // date, as much as the places themselves over a long path.
+    std::shared_ptr<const vur::theory::TheoryData> data;
+    if (m_path.isEmpty() || vur::theory::loadCached(m_path.toStdString(), data) != vur::theory::ReadStatus::Ok)
+        return;
+    std::array<double, SolarBodyCount> phase{}, diameter{}, magnitude{};
+    for (std::size_t k = 0; k < julianDays.size(); ++k) {
+        BodyPlaces &p = out[k];
+        std::int16_t error = 0;
+        ok[k] = vur::theory::ephemerisFromData(*data, m_first, m_last, -1, julianDays[k], frame, p.RightAscension.data(),
+                                               p.Declination.data(), phase.data(), diameter.data(), magnitude.data(),
+                                               p.DistanceAU.data(), error)
+                        == 0
+                    ? 1
+                    : 0;
+    }
 }
 
 double SiderealFrameTrack::EarthRotationAngle(double julianDay)

@@ -33,6 +33,10 @@ public:
     // entries of `out`. False when the computation failed (date outside the theory's
     // range, file missing or damaged); `out` is then unspecified.
     virtual bool places(double julianDay, std::int16_t body, std::int16_t frame, BodyPlaces &out) const = 0;
+    // The ten bodies at each of `julianDays`: out[k] and ok[k] (1, or 0 where places() fails
+    // at that date) as places(julianDays[k], -1, frame, out[k]) gives them.
+    virtual void placesAtDates(const std::vector<double> &julianDays, std::int16_t frame, std::vector<BodyPlaces> &out,
+                               std::vector<std::uint8_t> &ok) const;
     // Identifies the source: a change means the places changed (another file or theory).
     virtual QString key() const = 0;
 };
@@ -46,6 +50,9 @@ public:
     static TheoryEphemeris of(const Solsys &solsys, std::int16_t theory);
 
     bool places(double julianDay, std::int16_t body, std::int16_t frame, BodyPlaces &out) const override;
+    // The file checked and read once for all the dates.
+    void placesAtDates(const std::vector<double> &julianDays, std::int16_t frame, std::vector<BodyPlaces> &out,
+                       std::vector<std::uint8_t> &ok) const override;
     QString key() const override { return m_key; }
 
 private:

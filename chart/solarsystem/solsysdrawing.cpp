@@ -1,5 +1,6 @@
 #include "chart/solarsystem/solsysdrawing.h"
 
+#include "core/fileio.h"
 #include "core/messages.h"
 #include "vur/solarsystem.h"
 #include "vur/vur.h"
@@ -331,8 +332,8 @@ bool SolarSystemDrawer::DrawBodyDisc(LayerContext &c, int body, float x, float y
             ? QDir(s.dataFolder).filePath(QString::fromLatin1(kPictureFiles[body]))
             : QString();
         QImage picture;
-        if (!file.isEmpty() && s.planetImages && QFileInfo(file).isFile())
-            picture.load(file);
+        if (!file.isEmpty() && s.planetImages)
+            picture = core::ReadRegularImage(file);
         if (picture.isNull()) {
             painter.save();
             painter.setRenderHint(QPainter::Antialiasing, false);

@@ -114,21 +114,28 @@ TrajectoryPaths ComputeTrajectoryPaths(const TrajectorySettings &s, const BodyEp
     if (s.topocentric)
         // The zenith only turns the small parallax: 5" off moves the Moon by 0.1".
         track = SiderealFrameTrack(t.julianDays.front(), t.julianDays.back(), s.frame, site.Longitude, 9);
-    BodyPlaces p;
+    std::vector<BodyPlaces> places;
+    std::vector<std::uint8_t> placed;
+    ephemeris.placesAtDates(t.julianDays, s.frame, places, placed);
     for (std::size_t k = 0; k < n; ++k) {
         const double jd = t.julianDays[k];
-        if (!ephemeris.places(jd, -1, s.frame, p))
+        if (!placed[k])
             continue;
-        // The observer's zenith of this date, in the frame of the places (J2000 or of date).
+        const BodyPlaces &p = places[k];
+        // The observer's zenith of this date, in the frame of the places (J2000 or of date),
+        // and the site's position there, shared by the bodies (vur::Parallax in two halves).
         vur::ObserverSite here = site;
-        double lst = 0.0;
-        if (s.topocentric)
+        double lst = 0.0, observer[3] = {0, 0, 0};
+        bool observed = false;
+        if (s.topocentric) {
             track.zenith(jd, site.Latitude, lst, here.Latitude);
+            observed = vur::ParallaxObserver(here, lst, observer) == 0;
+        }
         for (TrajectoryPaths::Body &b : t.bodies) {
             const std::size_t i = std::size_t(b.index);
             double ra = p.RightAscension[i], de = p.Declination[i];
-            if (s.topocentric)
-                vur::Parallax(here, p.DistanceAU[i], lst, ra, de, ra, de);
+            if (observed)
+                vur::ParallaxFromObserver(observer, p.DistanceAU[i], ra, de, ra, de);
             b.ra[k] = ra;
             b.de[k] = de;
             b.ok[k] = 1;

@@ -1,5 +1,7 @@
 #include "chart/windows/orbitviewwindow.h"
 
+#include <algorithm>
+
 #include "core/anglehelpers.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -143,7 +145,10 @@ OrbitViewWindow::OrbitViewWindow(core::ParamStore &params, core::Messages &messa
     if (top < 0 || top > 0.95 * screen.height())
         top = 0;
     move(left, top);
-    resize(px(m_params.get(SngKey::Ecliptic_width)), px(m_params.get(SngKey::Ecliptic_height)));
+    // Wide enough for the square drawing to fill the window's height beside the controls.
+    const QSize controls = m_controls->sizeHint();
+    const int height = std::max({px(m_params.get(SngKey::Ecliptic_height)), 3 * controls.width(), controls.height()});
+    resize(std::max(px(m_params.get(SngKey::Ecliptic_width)), controls.width() + height + 5), height);
     m_layoutReady = true;
     placeArea();
 }
@@ -188,6 +193,11 @@ void OrbitViewWindow::build()
         auto *b = new QPushButton(caption, m_controls);
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
+        // A one-character or picture button as narrow as its face: the style's 80-pixel
+        // buttons would widen the controls, and the window, whose least size is three times
+        // their width, beyond a 800-pixel screen.
+        if (caption.size() <= 1)
+            b->setFixedWidth(std::max(28, b->fontMetrics().horizontalAdvance(caption) + 16));
         connect(b, &QPushButton::clicked, this, slot);
         row->addWidget(b);
         return b;

@@ -324,7 +324,9 @@ void ElementWindow::buildLayout()
     QPushButton *exportButton = place(button(t.text(499), "cmdACexport"), 3, 3);
     QPushButton *applyButton = place(button(t.text(501), "cmdACapply"), 4, 0);
     QPushButton *close = place(button(t.text(502), "cmdACclose"), 4, 2);
-    right->addLayout(buttons);
+    // The commands under the list: beside the two frames they would make the window taller
+    // than a 800-pixel screen.
+    left->addLayout(buttons);
     right->addStretch(1);
     top->addLayout(right);
 

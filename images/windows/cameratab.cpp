@@ -6,6 +6,7 @@
 #include "core/texthelpers.h"
 #include "core/uitexts.h"
 #include "images/beeptone.h"
+#include "images/windows/thresholdcontrols.h"
 #include "telescope/camera/indicamera.h"
 
 #include <QApplication>
@@ -732,8 +733,8 @@ void CameraTab::continuousClicked()
     m_cont = {};
     m_cont.active = true;
     m_cont.held = !m_window.view()->picture().isNull();
-    m_cont.low = m_window.lowBox()->value();
-    m_cont.high = m_window.highBox()->value();
+    m_cont.low = m_window.thresholds().lowValue();
+    m_cont.high = m_window.thresholds().highValue();
     m_cont.hold = holdView();
     m_stopContinuous = false;
     continuousNext();
@@ -927,6 +928,15 @@ void CameraTab::kingClearClicked()
 {
     kingShowInitial = kingShowFinal = kingShowTarget = false;
     m_window.redrawOverlays();
+}
+
+QRect CameraTab::commandArea() const
+{
+    QRect area;
+    for (const char *name : {"cmdAcqAcquire", "cmdAcqContinuous", "cmdAcqStop"})
+        if (const QWidget *b = control(QLatin1String(name)); b && b->isVisible())
+            area |= QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+    return area.isValid() ? area : QRect(mapToGlobal(QPoint(0, 0)), size());
 }
 
 std::vector<PictureView::OverlayMark> CameraTab::kingMarks(int width, int height, double tpp) const
@@ -1244,8 +1254,8 @@ void CameraTab::kingAdjusted()
 {
     setAction(1, 2, 6302);
     m_king.subHold = holdView();
-    m_king.low = m_window.lowBox()->value();
-    m_king.high = m_window.highBox()->value();
+    m_king.low = m_window.thresholds().lowValue();
+    m_king.high = m_window.thresholds().highValue();
     log(6328);
     setAction(2, 5, 6327);
     enableAction2(true);

@@ -1,5 +1,6 @@
 #include "images/windows/imageinfodialog.h"
 
+#include "core/fonts.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -205,9 +206,11 @@ void ImageInfoDialog::applyLayout(Layout l)
         f.setPointSize(8);
         f.setBold(false);
     } else if (large) {
-        f = QFont(QStringLiteral("Tahoma"), 10);
+        f = core::ProgramFont(QStringLiteral("Tahoma"));
+        f.setPointSize(10);
     } else {
-        f = QFont(QStringLiteral("MS Sans Serif"), 8);
+        f = core::ProgramFont(QStringLiteral("MS Sans Serif"));
+        f.setPointSize(8);
     }
     m_text->setFont(f);
     place(m_ok, large ? 4040 : 2040, buttonTop, kButtonWidth, kButtonHeight);

@@ -20,6 +20,7 @@
 #include "images/windows/imageinfodialog.h"
 #include "images/windows/pictureoptionsdialog.h"
 #include "images/windows/pictureprint.h"
+#include "images/windows/thresholdcontrols.h"
 #include "output/filedialogfilter.h"
 #include "output/printtarget.h"
 
@@ -38,14 +39,15 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -153,6 +155,7 @@ void PictureView::setZoom(double zoom)
     horizontalScrollBar()->setValue(int(std::lround(cx * m_zoom - v.width() / 2.0)));
     verticalScrollBar()->setValue(int(std::lround(cy * m_zoom - v.height() / 2.0)));
     viewport()->update();
+    emit zoomChanged(m_zoom);
 }
 
 void PictureView::setZoomAt(double zoom, int h, int v)
@@ -162,6 +165,7 @@ void PictureView::setZoomAt(double zoom, int h, int v)
     horizontalScrollBar()->setValue(h);
     verticalScrollBar()->setValue(v);
     viewport()->update();
+    emit zoomChanged(m_zoom);
 }
 
 double PictureView::fitZoom() const
@@ -238,13 +242,29 @@ void PictureView::paintEvent(QPaintEvent *)
     }
     if (!m_marks.empty()) {
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(QColor(0, 255, 0), 1));
+        painter.setBrush(Qt::NoBrush);
         const double r = std::max(4.0, 4 * m_zoom);
+        const QColor edge(0, 0, 0);
+        const QFontMetricsF fm(painter.font());
         for (const Mark &m : m_marks) {
             const QPointF c(ox + (m.x + 0.5) * m_zoom - hx, oy + (m_picture.height() - m.y - 0.5) * m_zoom - vy);
+            // A coloured ring on a black one three pixels wide: the palettes' colours never hide
+            // both.
+            painter.setPen(QPen(edge, 3));
             painter.drawEllipse(c, r, r);
-            if (!m.label.isEmpty())
-                painter.drawText(c + QPointF(r + 2, -r), m.label);
+            painter.setPen(QPen(m.colour, 1));
+            painter.drawEllipse(c, r, r);
+            std::vector<std::pair<QString, QColor>> lines = m.lines;
+            if (lines.empty() && !m.label.isEmpty())
+                lines.push_back({m.label, m.colour});
+            QPointF at = c + QPointF(r + 2, -r);
+            for (const auto &[text, colour] : lines) {
+                QPainterPath path;
+                path.addText(at, painter.font(), text);
+                painter.strokePath(path, QPen(edge, 2.5));
+                painter.fillPath(path, colour);
+                at.ry() += 1.1 * fm.height();
+            }
         }
     }
     if (m_dragging) {
@@ -396,38 +416,33 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     root->addLayout(buttons);
 
     auto *thresholds = new QHBoxLayout;
-    auto makeThreshold = [&](int caption, int boxTip, int sliderTip, QSpinBox *&box, QSlider *&slider) {
-        thresholds->addWidget(new QLabel(m_texts.text(caption)));
-        box = new QSpinBox;
-        box->setRange(-32768, 32767);
-        box->setToolTip(m_texts.text(boxTip));
-        box->setKeyboardTracking(false);
-        thresholds->addWidget(box);
-        slider = new QSlider(Qt::Horizontal);
-        slider->setRange(-32768, 32767);
-        slider->setToolTip(m_texts.text(sliderTip));
-        thresholds->addWidget(slider, 1);
-        connect(box, &QSpinBox::valueChanged, this, [this, slider](int v) {
-            if (m_echo)
+    m_thresholds = new ThresholdControls(m_texts, this);
+    for (const ThresholdRow *r : {&m_thresholds->low(), &m_thresholds->high()}) {
+        for (QWidget *w : {static_cast<QWidget *>(r->label), static_cast<QWidget *>(r->box),
+                           static_cast<QWidget *>(r->upDown), static_cast<QWidget *>(r->slider)})
+            thresholds->addWidget(w, w == r->slider ? 1 : 0);
+    }
+    // The thresholds are applied on Enter in a box (the focus stays there), on a release on a
+    // slider and by the View button; a right-button release on a slider moves both by 10
+    // first, down on the high one, up on the low one.
+    connect(m_thresholds, &ThresholdControls::enterPressed, this, [this](QLineEdit *box) {
+        viewCommand();
+        box->setFocus();
+    });
+    connect(m_thresholds, &ThresholdControls::sliderReleased, this, [this](bool high, Qt::MouseButton button) {
+        if (button == Qt::RightButton) {
+            const int low = m_thresholds->low().upDown->value(), hi = m_thresholds->high().upDown->value();
+            const int shift = high ? -10 : 10;
+            if (high ? (low < 10 || hi < 10) : (low > 31999 || hi > 31999))
                 return;
-            QSignalBlocker b(slider);
-            slider->setValue(v);
-            thresholdsEdited();
-        });
-        connect(slider, &QSlider::valueChanged, this, [this, box](int v) {
-            if (m_echo)
-                return;
-            QSignalBlocker b(box);
-            box->setValue(v);
-            thresholdsEdited();
-        });
-    };
-    makeThreshold(146, 1001, 1003, m_lowBox, m_lowSlider);
-    makeThreshold(147, 1002, 1004, m_highBox, m_highSlider);
-    m_lowBox->setObjectName(QStringLiteral("txtLowThresh"));
-    m_highBox->setObjectName(QStringLiteral("txtHighThresh"));
-    m_lowSlider->setObjectName(QStringLiteral("sldLowThresh"));
-    m_highSlider->setObjectName(QStringLiteral("sldHighThresh"));
+            m_thresholds->setLow(low + shift);
+            m_thresholds->setHigh(hi + shift);
+        }
+        viewCommand();
+    });
+    QPushButton *viewButton = addButton(QStringLiteral("cmdPictureView"), 10350, 1005);
+    thresholds->addWidget(viewButton);
+    connect(viewButton, &QPushButton::clicked, this, &PictureWindow::viewCommand);
     // The automatic thresholds: the middle level, and the seven levels from the highest
     // high threshold (1) to the lowest (7).
     QPushButton *autoButton = addButton(QStringLiteral("cmdAutoThresholds"), 9511, 2090);
@@ -439,7 +454,7 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
         thresholds->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, i] {
             autoLevel(i + 1);
-            m_lowSlider->setFocus();
+            m_thresholds->low().slider->setFocus();
         });
     }
     root->addLayout(thresholds);
@@ -549,20 +564,27 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
 
     m_view = new PictureView;
     m_view->setObjectName(QStringLiteral("picImage"));
+    connect(m_view, &PictureView::zoomChanged, this, &PictureWindow::updateCaption);
     root->addWidget(m_view, 1);
     m_model.renderer().pending().writesQueued = [this] { writeWorkFilesAfterFrame(); };
 
     auto *readout = new QHBoxLayout;
-    m_position = new QLabel;
-    m_position->setToolTip(m_texts.text(1069));
-    m_position->setMinimumWidth(120);
+    m_pixelX = new QLabel;
+    m_pixelX->setObjectName(QStringLiteral("lblPicX"));
+    m_pixelX->setToolTip(m_texts.text(1069));
+    m_pixelX->setMinimumWidth(m_pixelX->fontMetrics().horizontalAdvance(QStringLiteral("X : 00000")) + 8);
+    m_pixelY = new QLabel;
+    m_pixelY->setObjectName(QStringLiteral("lblPicY"));
+    m_pixelY->setToolTip(m_texts.text(1070));
+    m_pixelY->setMinimumWidth(m_pixelY->fontMetrics().horizontalAdvance(QStringLiteral("Y : 00000")) + 8);
     m_value = new QLabel;
     m_value->setObjectName(QStringLiteral("lblPicValue"));
     m_value->setToolTip(m_texts.text(1071));
     m_value->setMinimumWidth(70);
     m_profile = new QLabel;
     m_profile->setObjectName(QStringLiteral("fraPSF"));
-    readout->addWidget(m_position);
+    readout->addWidget(m_pixelX);
+    readout->addWidget(m_pixelY);
     readout->addWidget(m_value);
     readout->addWidget(m_profile, 1);
     root->addLayout(readout);
@@ -580,10 +602,11 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
             QAction *a = menu.addAction(m_texts.text(10261 + i), this, [this, x, y, i] { copySolvedStar(x, y, i); });
             a->setEnabled(nearStar);
         }
-        menu.addAction(m_texts.text(10264), this, [x, y] {
+        const QPoint pixel = shownPixel(x, y);
+        menu.addAction(m_texts.text(10264), this, [pixel] {
             QClipboard *c = QApplication::clipboard();
             c->clear();
-            c->setText(QStringLiteral("%1 %2").arg(x).arg(y));
+            c->setText(QStringLiteral("%1 %2").arg(pixel.x()).arg(pixel.y()));
         });
         menu.exec(global);
     });
@@ -675,9 +698,8 @@ void PictureWindow::setStatus(int code)
 void PictureWindow::applyControls()
 {
     const PictureControls &c = m_model.controls();
-    for (QWidget *w : {static_cast<QWidget *>(m_lowBox), static_cast<QWidget *>(m_highBox),
-                       static_cast<QWidget *>(m_lowSlider), static_cast<QWidget *>(m_highSlider)})
-        w->setEnabled(c.thresholds);
+    m_thresholds->setEnabled(c.thresholds);
+    button(QStringLiteral("cmdPictureView"))->setEnabled(c.thresholds);
     for (const char *n : {"cmdPictureNegative", "cmdPictureGray", "cmdPictureYellow", "cmdPictureColor",
                           "cmdPictureSave", "cmdPictureReset"})
         button(QLatin1String(n))->setEnabled(c.palettes);
@@ -704,26 +726,33 @@ void PictureWindow::applyControls()
 
 void PictureWindow::showThresholds()
 {
-    m_echo = true;
-    m_lowBox->setValue(m_model.low());
-    m_highBox->setValue(m_model.high());
-    m_lowSlider->setValue(m_model.low());
-    m_highSlider->setValue(m_model.high());
-    m_echo = false;
+    m_thresholds->setLow(m_model.low());
+    m_thresholds->setHigh(m_model.high());
 }
 
 void PictureWindow::refresh(bool fit)
 {
     m_view->setPicture(m_model.picture());
     showThresholds();
+    updateCaption();
     if (fit) {
-        setWindowTitle(m_model.title().isEmpty() ? m_texts.text(5081) : m_model.title());
         applyControls();
         if (m_model.state().CurrentImageType == FitsImage)
             showAstrometricCentre();
         fitOnLoad();
     }
     redrawOverlays();
+}
+
+void PictureWindow::updateCaption()
+{
+    // The image's title and the zoom in per cent: "M 42.fit  [150%]". Without a picture the
+    // caption stays as it is.
+    if (m_model.picture().isNull())
+        return;
+    const QString title = m_model.title().isEmpty() ? m_texts.text(5081) : m_model.title();
+    setWindowTitle(title + QStringLiteral("  [") + QString::number(std::lround(m_view->zoom() * 100)) +
+                   QStringLiteral("%]"));
 }
 
 QLineEdit *PictureWindow::astrometryBox(const char *name) const
@@ -954,9 +983,20 @@ void PictureWindow::save()
 
 void PictureWindow::negative()
 {
+    // The up-downs exchange their values (the boxes follow), then the boxes' values render.
+    const int low = m_thresholds->low().upDown->value(), high = m_thresholds->high().upDown->value();
+    m_thresholds->setLow(high);
+    m_thresholds->setHigh(low);
+    viewCommand();
+}
+
+void PictureWindow::viewCommand()
+{
     setStatus(7);
-    if (m_model.Render(m_highBox->value(), m_lowBox->value()))
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_model.Render(m_thresholds->lowValue(), m_thresholds->highValue()))
         refresh(false);
+    QApplication::restoreOverrideCursor();
     setStatus(1);
 }
 
@@ -964,7 +1004,7 @@ void PictureWindow::autoLevel(int level)
 {
     setStatus(7);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool negative = m_highBox->value() < m_lowBox->value();
+    const bool negative = m_thresholds->highValue() < m_thresholds->lowValue();
     if (m_model.AutoLevel(level, negative))
         refresh(false);
     QApplication::restoreOverrideCursor();
@@ -1045,20 +1085,25 @@ void PictureWindow::print()
     setStatus(1);
 }
 
-void PictureWindow::thresholdsEdited()
+QPoint PictureWindow::shownPixel(int x, int y) const
 {
-    if (m_model.Render(m_lowBox->value(), m_highBox->value()))
-        m_view->setPicture(m_model.picture());
+    // 0-based; the rows of the images with 16-bit values count from the bottom row, as their
+    // files do, those of GIF, BMP and JPEG pictures from the top.
+    const bool fromBottom = Is16BitKind(m_model.state().CurrentImageType);
+    return {x - 1, fromBottom ? y - 1 : m_view->picture().height() - y};
 }
 
 void PictureWindow::pointerMoved(int x, int y, bool inside)
 {
     if (!inside) {
-        m_position->clear();
+        m_pixelX->clear();
+        m_pixelY->clear();
         m_value->clear();
         return;
     }
-    m_position->setText(QStringLiteral("X : %1  Y : %2").arg(x).arg(y));
+    const QPoint pixel = shownPixel(x, y);
+    m_pixelX->setText(QStringLiteral("X : %1").arg(pixel.x()));
+    m_pixelY->setText(QStringLiteral("Y : %1").arg(pixel.y()));
     if (m_model.controls().pixelValue)
         m_value->setText(QString::number(m_model.image().at(x - 1, y - 1)));
 }
@@ -1075,9 +1120,11 @@ void PictureWindow::rectangleSelected(int x1, int y1, int x2, int y2)
         focus->setEnabled(false);
         return;
     }
+    // The centre in 0-based pixels (the profile counts from 1), as the read-out, the solved
+    // stars and the King marks count them.
     m_star.selected = true;
-    m_star.x = p.x;
-    m_star.y = p.y;
+    m_star.x = p.x - 1;
+    m_star.y = p.y - 1;
     m_star.x1 = x1;
     m_star.y1 = y1;
     m_star.x2 = x2;
@@ -1086,10 +1133,16 @@ void PictureWindow::rectangleSelected(int x1, int y1, int x2, int y2)
     m_star.fwhmY = p.fwhmY;
     focus->setEnabled(true);
     const QLocale fr(QLocale::French, QLocale::France);
+    // The widths "0.000", the centre ".000" (no digit before the separator below 1), the
+    // background and intensity whole.
+    const auto centre = [&fr](double v) {
+        const QString t = fr.toString(v, 'f', 3);
+        return std::abs(v) < 1 ? QString(t).remove(t.indexOf(QLatin1Char('0')), 1) : t;
+    };
     m_profile->setText(QStringLiteral("%1 %2   %3 %4   %5 %6 ; %7   %8 %9   %10 %11")
-                           .arg(m_texts.text(9516), fr.toString(p.fwhmX, 'f', 2), m_texts.text(9517),
-                                fr.toString(p.fwhmY, 'f', 2), m_texts.text(9518), fr.toString(p.x, 'f', 2),
-                                fr.toString(p.y, 'f', 2), m_texts.text(9519), fr.toString(p.background, 'f', 0))
+                           .arg(m_texts.text(9516), fr.toString(p.fwhmX, 'f', 3), m_texts.text(9517),
+                                fr.toString(p.fwhmY, 'f', 3), m_texts.text(9518), centre(m_star.x), centre(m_star.y),
+                                m_texts.text(9519), fr.toString(p.background, 'f', 0))
                            .arg(m_texts.text(9520), fr.toString(p.intensity, 'f', 0)));
 }
 
@@ -1276,20 +1329,32 @@ void PictureWindow::updateSolvedStarMarks()
         std::vector<bool> labelled(stars.size(), false);
         for (std::size_t k = 0; k < order.size() && k < limit; ++k)
             labelled[order[k]] = true;
+        // The circle red for a star matched to a catalogue star, blue for a saturated one,
+        // yellow otherwise; the name dark red, the cross-identification light cyan, the
+        // coordinates light yellow, the magnitude light green.
         for (std::size_t i = 0; i < stars.size(); ++i) {
             const SolvedStar &s = stars[i];
-            QStringList parts;
+            PictureView::Mark mark;
+            mark.x = s.X;
+            mark.y = s.Y;
+            mark.colour = s.CatalogueStar == -1 ? QColor(255, 0, 0) : s.Saturated == -1 ? QColor(0, 0, 255)
+                                                                                          : QColor(255, 255, 0);
             if (labelled[i]) {
                 if (p.get(core::IntKey::FITS_display_star_names) == 1 && !s.Name.isEmpty())
-                    parts << s.Name;
+                    mark.lines.push_back({s.Name, QColor(192, 0, 0)});
                 if (p.get(core::IntKey::FITS_display_crossmatch) == 1 && !s.CrossId.isEmpty())
-                    parts << s.CrossId;
-                if (p.get(core::IntKey::FITS_display_magnitude) == 1)
-                    parts << QString::number(s.Magnitude, 'f', 2);
+                    mark.lines.push_back({s.CrossId, QColor(0, 255, 255)});
                 if (p.get(core::IntKey::FITS_display_ra_de) == 1)
-                    parts << QStringLiteral("%1 h %2°").arg(s.RA, 0, 'f', 4).arg(s.Dec, 0, 'f', 3);
+                    mark.lines.push_back({QStringLiteral("%1 h %2°").arg(s.RA, 0, 'f', 4).arg(s.Dec, 0, 'f', 3),
+                                          QColor(255, 255, 100)});
+                if (p.get(core::IntKey::FITS_display_magnitude) == 1)
+                    mark.lines.push_back({QString::number(s.Magnitude, 'f', 2), QColor(0, 255, 0)});
             }
-            marks.push_back({s.X, s.Y, parts.join(QStringLiteral(" "))});
+            QStringList parts;
+            for (const auto &line : mark.lines)
+                parts << line.first;
+            mark.label = parts.join(QStringLiteral(" "));
+            marks.push_back(std::move(mark));
         }
     }
     m_view->setMarks(std::move(marks));

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -22,8 +23,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSlider;
-class QSpinBox;
 
 namespace qor::core {
 class UiTexts;
@@ -54,10 +53,14 @@ public:
 
     void setPicture(const QImage &picture);
     // Marks drawn over the picture (solved stars): 0-based column and row (row 0 at the
-    // bottom) and a label, possibly empty.
+    // bottom), the circle's colour, and the label's lines with their colours (the label: the
+    // lines' texts joined, possibly empty). Each circle and line is drawn over a dark edge, so
+    // that it shows on every palette.
     struct Mark {
         double x = 0, y = 0;
         QString label;
+        QColor colour = QColor(255, 255, 0);
+        std::vector<std::pair<QString, QColor>> lines;
     };
     void setMarks(std::vector<Mark> marks);
     const std::vector<Mark> &marks() const { return m_marks; }
@@ -93,6 +96,7 @@ public:
     void callAfterNextPaint(std::function<void()> f) { m_afterPaint = std::move(f); }
 
 signals:
+    void zoomChanged(double zoom);
     void pointerMoved(int x, int y, bool inside);
     // A rectangle dragged with the left button, 1-based image corners.
     void rectangleSelected(int x1, int y1, int x2, int y2);
@@ -129,6 +133,7 @@ private:
 class ImageInfoDialog;
 class PictureOptionsDialog;
 class CameraTab;
+class ThresholdControls;
 
 // A file dialog's question and answer; the filter is in the "name|pattern" form of the UI
 // texts, indexes from 1.
@@ -176,6 +181,8 @@ public:
     void previous();
     void next();
     void autoLevel(int level);
+    // The View command (cmdPictureView): the image rendered again with the boxes' thresholds.
+    void viewCommand();
     // The chart commands: centre the chart on the entered centre (only while the main window
     // is shown), lay the picture under the chart.
     void centreChartOnEntry();
@@ -212,10 +219,8 @@ public:
     QLineEdit *astrometryBox(const char *name) const;
 
     PictureView *view() const { return m_view; }
-    QSpinBox *lowBox() const { return m_lowBox; }
-    QSpinBox *highBox() const { return m_highBox; }
-    QSlider *lowSlider() const { return m_lowSlider; }
-    QSlider *highSlider() const { return m_highSlider; }
+    // The low and high threshold controls (boxes, up-downs, sliders).
+    ThresholdControls &thresholds() const { return *m_thresholds; }
     QPushButton *button(const QString &name) const;
     QLabel *valueLabel() const { return m_value; }
     QLabel *profileLabel() const { return m_profile; }
@@ -225,7 +230,7 @@ public:
     // focus tool's hand-over: the star rectangle (1-based corners) and its focus figure.
     struct StarSelection {
         bool selected = false;
-        double x = 0, y = 0;
+        double x = 0, y = 0; // 0-based column and row (row 0 at the bottom), fractional
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         double fwhmX = 0, fwhmY = 0;
     };
@@ -269,8 +274,11 @@ private:
     QPushButton *addButton(const QString &name, int caption, int tip);
     void applyControls();
     void showThresholds();
-    void thresholdsEdited();
+    // The caption: the image's title and "[zoom %]".
+    void updateCaption();
     void pointerMoved(int x, int y, bool inside);
+    // The read-out's pixel of a view position (1-based, row 1 at the bottom).
+    QPoint shownPixel(int x, int y) const;
     void rectangleSelected(int x1, int y1, int x2, int y2);
     void open();
     void save();
@@ -282,16 +290,13 @@ private:
     PictureModel &m_model;
     const core::UiTexts &m_texts;
     PictureView *m_view = nullptr;
-    QSpinBox *m_lowBox = nullptr;
-    QSpinBox *m_highBox = nullptr;
-    QSlider *m_lowSlider = nullptr;
-    QSlider *m_highSlider = nullptr;
-    QLabel *m_position = nullptr;
+    ThresholdControls *m_thresholds = nullptr;
+    QLabel *m_pixelX = nullptr;
+    QLabel *m_pixelY = nullptr;
     QLabel *m_value = nullptr;
     QLabel *m_profile = nullptr;
     QList<QPushButton *> m_buttons;
     QGroupBox *m_astrometry = nullptr;
-    bool m_echo = false; // set while the controls are filled from the model
     double m_tpp = 15;   // twips per screen pixel
     ImageInfoDialog *m_info = nullptr;
     astrometry::PinPointProcess *m_pinpoint = nullptr;

@@ -1,5 +1,6 @@
 #include "info/windows/dialogs.h"
 #include "core/fileio.h"
+#include "core/fonts.h"
 
 #include "core/textcodec.h"
 
@@ -59,8 +60,7 @@ TextInformationWindow::TextInformationWindow(core::ParamStore &settings, QWidget
     m_text->setObjectName(QStringLiteral("txtInfo"));
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont f(QStringLiteral("Courier New"));
-    f.setStyleHint(QFont::Monospace);
+    QFont f = core::ProgramFont(QStringLiteral("Courier New"), core::FontKind::Mono);
     f.setPointSizeF(8.25);
     m_text->setFont(f);
     l->addWidget(m_text);

@@ -1,12 +1,14 @@
 #include "info/windows/infowindow.h"
 
+#include "core/fonts.h"
+#include "core/windowplacement.h"
+
 #include "info/countdown.h"
 #include "vur/vur.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -98,7 +100,7 @@ InfoWindow::InfoWindow(core::ParamStore &settings, const core::UiTexts &texts, Q
     m_misc = new QPlainTextEdit(details);
     m_misc->setObjectName(QStringLiteral("txtInfoMisc"));
     m_misc->setReadOnly(true);
-    QFont fixedFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont fixedFont = core::ProgramFont(QStringLiteral("Courier New"), core::FontKind::Mono);
     fixedFont.setPointSize(7);
     m_misc->setFont(fixedFont);
     g->addWidget(m_misc, r++, 1, 1, 3);
@@ -133,7 +135,7 @@ InfoWindow::InfoWindow(core::ParamStore &settings, const core::UiTexts &texts, Q
     auto *large = new QWidget;
     m_tabs->addTab(large, texts.text(7964));
     auto *lg = new QGridLayout(large);
-    QFont big(QStringLiteral("Arial"));
+    QFont big = core::ProgramFont(QStringLiteral("Arial"));
     big.setPointSize(26);
     const char *largeBoxes[] = {"txtLargeViewRA", "txtLargeViewDE", "txtLargeViewAz", "txtLargeViewH", "txtLargeViewAlt"};
     const char *largeLabels[] = {"RA", "DE", "Az", "H", "Alt"};
@@ -348,7 +350,11 @@ void InfoWindow::placeBeside(float x, float y, const QRect &main)
     const int w = frameGeometry().width(), h = frameGeometry().height();
     const int left = x >= 0 ? main.left() + 200 / 15 : main.left() + main.width() - w - 200 / 15;
     const int top = y >= 0 ? main.top() + main.height() - 975 / 15 - h : main.top() + 975 / 15;
-    move(left, top);
+    // Beside a main window partly off the screen, the window stays on the screen.
+    QRect placed(left, top, w, h);
+    if (QScreen *s = QGuiApplication::screenAt(main.center()) ? QGuiApplication::screenAt(main.center()) : screen())
+        placed = core::FrameInsideArea(placed, placed.size(), s->availableGeometry());
+    move(placed.topLeft());
 }
 
 void InfoWindow::paintEvent(QPaintEvent *event)

@@ -1,5 +1,7 @@
 #include "voz/fileio.h"
 
+#include "vur/regularfile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -65,9 +67,7 @@ bool WriteAtomically(const std::string &path, const std::function<bool(int fd)> 
     const std::string temporary(name.data());
     bool ok = write(fd);
     // The new file gets the usual permissions of a user's file, not mkstemp's 0600.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ok = ok && ::fchmod(fd, 0666 & ~mask) == 0;
+    ok = ok && ::fchmod(fd, mode_t(vur::files::NewFileMode())) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(temporary.c_str(), path.c_str()) == 0)
         return true;
@@ -79,14 +79,12 @@ ReadFile::ReadFile(const std::string &path)
 {
     if (path.empty())
         return;
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd >= 0) {
-        m_size = FileSize(m_fd);
-        if (m_size < 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
+    // A regular file only: a FIFO in an image's place would hold the open until a writer
+    // comes, a device such as /dev/zero never ends.
+    std::uint64_t size = 0;
+    m_fd = vur::files::OpenRegular(path, &size);
+    if (m_fd >= 0)
+        m_size = std::int64_t(size);
 }
 
 ReadFile::~ReadFile()

@@ -19,7 +19,8 @@ bool ReadAt(int fd, void *data, std::size_t size, std::int64_t offset);
 // Size of an open file, -1 on failure.
 std::int64_t FileSize(int fd);
 
-// An open read-only descriptor, closed on every path.
+// An open read-only descriptor on a regular file (anything else, or a missing file, leaves it
+// closed without waiting), closed on every path.
 class ReadFile {
 public:
     explicit ReadFile(const std::string &path);

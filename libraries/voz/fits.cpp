@@ -1,9 +1,11 @@
 // FITS files through CFITSIO: conversion to 16 bits, header dump, encoding, 16-bit copy and
-// keyword update. Headers are read by CFITSIO opened on the literal path; the data of the
-// primary image are then read directly (big-endian, in 1 MB blocks), after checking that
+// keyword update. Headers are read by CFITSIO opened on the file once it is known to be a
+// regular file (OpenFitsDiskFile); the data of the primary image are then read directly (big-endian, in 1 MB blocks), after checking that
 // they lie inside the file.
 #include "voz/fileio.h"
+#include "voz/fitsopen.h"
 #include "voz/voz.h"
+#include "vur/regularfile.h"
 
 #include <fitsio.h>
 
@@ -14,9 +16,32 @@
 #include <fcntl.h>
 #include <limits>
 #include <new>
+#include <string>
 #include <unistd.h>
 
 namespace voz {
+
+int OpenFitsDiskFile(fitsfile **f, const std::string &path, int mode)
+{
+    *f = nullptr;
+    if (path.empty())
+        return FILE_NOT_OPENED;
+    const int fd = vur::files::OpenRegular(path);
+    if (fd < 0)
+        return FILE_NOT_OPENED;
+    // Opening /proc/self/fd/N reopens the file the descriptor holds; without /proc, the path.
+    const std::string held = "/proc/self/fd/" + std::to_string(fd);
+    const std::string &name = ::access(held.c_str(), F_OK) == 0 ? held : path;
+    int status = 0;
+    fits_open_diskfile(f, name.c_str(), mode, &status);
+    ::close(fd);
+    if (status && *f) {
+        int ignored = 0;
+        fits_close_file(*f, &ignored);
+        *f = nullptr;
+    }
+    return status ? status : (*f ? 0 : FILE_NOT_OPENED);
+}
 
 namespace {
 
@@ -39,9 +64,9 @@ int readLayout(const std::string &path, FitsLayout &l)
     if (path.empty())
         return FILE_NOT_OPENED;
     fitsfile *f = nullptr;
-    int status = 0;
-    if (fits_open_diskfile(&f, path.c_str(), READONLY, &status))
-        return status ? status : FILE_NOT_OPENED;
+    int status = OpenFitsDiskFile(&f, path, READONLY);
+    if (status)
+        return status;
     int naxis = 0;
     long naxes[3] = {0, 0, 0};
     fits_get_img_param(f, 3, &l.bitpix, &naxis, naxes, &status);
@@ -332,9 +357,9 @@ int FitsInfo(const std::string &fitsPath, const std::string &textPath)
     if (fitsPath.empty())
         return FILE_NOT_OPENED;
     fitsfile *f = nullptr;
-    int status = 0;
-    if (fits_open_diskfile(&f, fitsPath.c_str(), READONLY, &status))
-        return status ? status : FILE_NOT_OPENED;
+    int status = OpenFitsDiskFile(&f, fitsPath, READONLY);
+    if (status)
+        return status;
     int keys = 0, more = 0;
     std::string text;
     if (fits_get_hdrspace(f, &keys, &more, &status) == 0) {
@@ -368,7 +393,7 @@ int FitsBitPix(const std::string &fitsPath, int &status)
         return -1;
     }
     fitsfile *f = nullptr;
-    if (fits_open_diskfile(&f, fitsPath.c_str(), READONLY, &status))
+    if ((status = OpenFitsDiskFile(&f, fitsPath, READONLY)))
         return -1;
     int bitpix = 0, naxis = 0;
     fits_get_img_type(f, &bitpix, &status);
@@ -415,7 +440,7 @@ int FitsConv(const std::string &fitsPath, const std::string &outputPath, int &st
         return status = FILE_NOT_CREATED;
 
     fitsfile *in = nullptr, *out = nullptr;
-    fits_open_diskfile(&in, fitsPath.c_str(), READONLY, &status);
+    status = OpenFitsDiskFile(&in, fitsPath, READONLY);
     fits_create_diskfile(&out, temporary.c_str(), &status);
     long naxes[2] = {l.width, l.height};
     fits_create_img(out, USHORT_IMG, 2, naxes, &status);

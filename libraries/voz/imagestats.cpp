@@ -110,22 +110,26 @@ int MeasureImageStatistics(const std::uint16_t *u, int width, int height, ImageS
     st.backgroundMean = centre;
     st.backgroundSigma = sd;
 
-    // Star candidates: local maxima above the detection level (a plateau counts once, at its
-    // first pixel in reading order).
-    const int level = int(std::ceil(centre + 5 * std::max(sd, 1.0)));
+    // Star candidates: local maxima strictly above the detection level (a plateau counts
+    // once, at its first pixel in reading order). A star near the highest value is saturated
+    // only when its top is flat, cut by the sensor's ceiling: the brightest star of an image
+    // is its highest value without being cut, always so in a floating-point image mapped onto
+    // 0..65535 by its extremes.
+    const double level = centre + 5 * std::max(sd, 1.0);
     const int saturated = int(std::floor(0.99 * st.highest));
     std::vector<Candidate> found;
     for (int y = 1; y + 1 < height; ++y) {
         const std::uint16_t *row = u + std::size_t(y) * std::size_t(width);
         for (int x = 1; x + 1 < width; ++x) {
             const int v = row[x];
-            if (v < level)
+            if (v <= level)
                 continue;
             const std::uint16_t *up = row + width, *down = row - width;
             if (v <= row[x - 1] || v < row[x + 1] || v <= down[x - 1] || v <= down[x] || v <= down[x + 1] ||
                 v < up[x - 1] || v < up[x] || v < up[x + 1])
                 continue;
-            if (v >= saturated)
+            // The pixels before it in reading order are below it: a flat top has an equal one after.
+            if (v >= saturated && (v == row[x + 1] || v == up[x - 1] || v == up[x] || v == up[x + 1]))
                 continue;
             found.push_back({x, y, v});
         }

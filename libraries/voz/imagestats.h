@@ -28,9 +28,9 @@ inline constexpr int kMaxStatisticsStars = 100;
 
 // Statistics of width x height values u: the background is the mean of the values left after
 // clipping at 3 standard deviations about the median, repeated until stable (at most 10
-// rounds); stars are the local maxima 5 standard deviations above it, the brightest
-// kMaxStatisticsStars of them that are not saturated (peak below 99 % of the highest value)
-// measured by Compute_PSF. 0, or 251 for an empty image.
+// rounds); stars are the local maxima more than 5 standard deviations above it, the brightest
+// kMaxStatisticsStars of them that are not saturated (a flat top at 99 % of the highest value
+// or more) measured by Compute_PSF. 0, or 251 for an empty image.
 int MeasureImageStatistics(const std::uint16_t *u, int width, int height, ImageStatistics &stats);
 
 // The highest value within `radius` pixels of column x, row y (0-based); 0 outside.

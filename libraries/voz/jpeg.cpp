@@ -1,5 +1,8 @@
-// JPEG images through FreeImage, converted to 24-bit BMP files.
+// JPEG images through FreeImage, converted to 24-bit BMP files. FreeImage reads the file
+// through a stream of a descriptor opened on the regular file only (never by name: a FIFO
+// in the picture's place would hold its open).
 #include "voz/voz.h"
+#include "vur/regularfile.h"
 
 #include <FreeImage.h>
 
@@ -30,22 +33,69 @@ public:
     ~MessageCapture() { g_lastMessage = nullptr; }
 };
 
+// The JPEG file as a stdio stream, or none when it is missing or not a regular file.
+class JpegStream {
+public:
+    explicit JpegStream(const std::string &path)
+    {
+        const int fd = path.empty() ? -1 : vur::files::OpenRegular(path);
+        if (fd >= 0 && !(m_file = ::fdopen(fd, "rb")))
+            ::close(fd);
+    }
+    ~JpegStream()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    JpegStream(const JpegStream &) = delete;
+    JpegStream &operator=(const JpegStream &) = delete;
+    explicit operator bool() const { return m_file != nullptr; }
+    FREE_IMAGE_FORMAT type()
+    {
+        FreeImageIO io = functions();
+        return FreeImage_GetFileTypeFromHandle(&io, m_file, 0);
+    }
+    FIBITMAP *load(int flags)
+    {
+        FreeImageIO io = functions();
+        std::rewind(m_file);
+        return FreeImage_LoadFromHandle(FIF_JPEG, &io, m_file, flags);
+    }
+
+private:
+    static FreeImageIO functions()
+    {
+        FreeImageIO io{};
+        io.read_proc = [](void *buffer, unsigned size, unsigned count, fi_handle h) -> unsigned {
+            return unsigned(std::fread(buffer, size, count, static_cast<std::FILE *>(h)));
+        };
+        io.write_proc = [](void *, unsigned, unsigned, fi_handle) -> unsigned { return 0; };
+        io.seek_proc = [](fi_handle h, long offset, int origin) -> int {
+            return std::fseek(static_cast<std::FILE *>(h), offset, origin);
+        };
+        io.tell_proc = [](fi_handle h) -> long { return std::ftell(static_cast<std::FILE *>(h)); };
+        return io;
+    }
+    std::FILE *m_file = nullptr;
+};
+
 int fail(JpegConversionInfo &jpeg, const std::string &text)
 {
     jpeg.ErrorText = text.substr(0, 127);
     return kReadError;
 }
 
-// 0 when the file exists and is a JPEG of a size the records can hold; fills the sizes.
-int checkJpeg(JpegConversionInfo &jpeg)
+// 0 when the file is a regular file and a JPEG of a size the records can hold; fills the
+// sizes. kEmpty when it is missing, unreadable or not a regular file.
+int checkJpeg(JpegConversionInfo &jpeg, JpegStream &stream)
 {
-    if (jpeg.JpegPath.empty() || ::access(jpeg.JpegPath.c_str(), R_OK) != 0)
+    if (!stream)
         return kEmpty;
     std::string message;
     MessageCapture capture(message);
-    if (FreeImage_GetFileType(jpeg.JpegPath.c_str(), 0) != FIF_JPEG)
+    if (stream.type() != FIF_JPEG)
         return fail(jpeg, message.empty() ? "not a JPEG file" : message);
-    FIBITMAP *header = FreeImage_Load(FIF_JPEG, jpeg.JpegPath.c_str(), FIF_LOAD_NOPIXELS);
+    FIBITMAP *header = stream.load(FIF_LOAD_NOPIXELS);
     if (!header)
         return fail(jpeg, message.empty() ? "unreadable JPEG header" : message);
     const unsigned w = FreeImage_GetWidth(header);
@@ -64,17 +114,19 @@ int checkJpeg(JpegConversionInfo &jpeg)
 int GetJpegImageInfo(JpegConversionInfo &jpeg)
 {
     jpeg.ErrorText.clear();
-    return checkJpeg(jpeg);
+    JpegStream stream(jpeg.JpegPath);
+    return checkJpeg(jpeg, stream);
 }
 
 int ReadJpegImage(JpegConversionInfo &jpeg)
 {
     jpeg.ErrorText.clear();
-    if (const int r = checkJpeg(jpeg); r != kOk)
+    JpegStream stream(jpeg.JpegPath);
+    if (const int r = checkJpeg(jpeg, stream); r != kOk)
         return r;
     std::string message;
     MessageCapture capture(message);
-    FIBITMAP *image = FreeImage_Load(FIF_JPEG, jpeg.JpegPath.c_str(), JPEG_ACCURATE);
+    FIBITMAP *image = stream.load(JPEG_ACCURATE);
     if (!image)
         return fail(jpeg, message.empty() ? "unreadable JPEG data" : message);
     FIBITMAP *rgb = FreeImage_ConvertTo24Bits(image);

@@ -10,7 +10,8 @@ bool julianDay(double v) { return v > 0.0 && v <= ACJulianDayMax; }
 bool distance(double v) { return v > 0.0 && v <= ACDistanceMax; }
 } // namespace
 
-bool ACElementAllowed(int index, double value, bool asteroid)
+// ACElementAllowed, inlined where the index is known (every imported record is checked).
+[[gnu::always_inline]] inline bool elementAllowed(int index, double value, bool asteroid)
 {
     if (!std::isfinite(value))
         return false;
@@ -37,6 +38,8 @@ bool ACElementAllowed(int index, double value, bool asteroid)
     }
 }
 
+bool ACElementAllowed(int index, double value, bool asteroid) { return elementAllowed(index, value, asteroid); }
+
 bool ACMagnitudeParameterAllowed(float value)
 {
     return value == -1000.0F || (std::isfinite(value) && std::fabs(value) <= ACMagnitudeParameterMax);
@@ -46,10 +49,18 @@ bool ACElementsAllowed(bool asteroid, const OrbitalElements &e, float h, float g
 {
     const double values[9] = {e.MeanAnomaly,   e.SemiMajorAxis, e.PerihelionDistance, e.Eccentricity, e.ArgumentOfPerihelion,
                               e.AscendingNode, e.Inclination,   e.PerihelionTime,     e.Epoch};
+    bool all = true;
     for (int i = 0; i < 9; ++i)
-        if (!ACElementAllowed(i, values[i], asteroid))
-            return false;
+        all &= elementAllowed(i, values[i], asteroid);
+    if (!all)
+        return false;
     return ACMagnitudeParameterAllowed(h) && ACMagnitudeParameterAllowed(g);
+}
+
+bool ACTrajectoryAllowed(double from, double to, std::int32_t steps, std::int32_t unit)
+{
+    const auto date = [](double jd) { return jd == 0.0 || ACElementAllowed(8, jd, true); };
+    return date(from) && date(to) && steps >= 0 && steps <= 31999 && unit >= -1 && unit <= 6;
 }
 
 } // namespace vur

@@ -34,5 +34,14 @@ bool ACElementAllowed(int index, double value, bool asteroid);
 bool ACMagnitudeParameterAllowed(float value);
 // Every element and both magnitude parameters of a record, the derived ones included.
 bool ACElementsAllowed(bool asteroid, const OrbitalElements &elements, float h, float g);
+// A trajectory: each date 0 (none) or a Julian day of the epoch's range, 0 to 31,999 steps
+// (the editor's bound), a step unit from -1 (none chosen) to 6 (years).
+bool ACTrajectoryAllowed(double from, double to, std::int32_t steps, std::int32_t unit);
+// A whole record as the element editor and the readers accept it.
+template <class Record> bool ACRecordAllowed(const Record &r)
+{
+    return ACElementsAllowed(r.IsAsteroid == 1, r.Elements, r.H, r.G)
+           && ACTrajectoryAllowed(r.TrajectoryFrom, r.TrajectoryTo, r.TrajectorySteps, r.TrajectoryStepUnit);
+}
 
 } // namespace vur

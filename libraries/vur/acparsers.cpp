@@ -29,7 +29,7 @@ constexpr std::size_t MaxRecords = 2000000;
 constexpr std::size_t MaxInput = std::size_t(1) << 30;
 
 // ---------------------------------------------------------------- small text helpers
-std::string_view trim(std::string_view s)
+[[gnu::always_inline]] inline std::string_view trim(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
@@ -39,7 +39,7 @@ std::string_view trim(std::string_view s)
 }
 
 // Columns first..last (1-based, inclusive) of a line, empty beyond its end.
-std::string_view cols(std::string_view line, std::size_t first, std::size_t last)
+[[gnu::always_inline]] inline std::string_view cols(std::string_view line, std::size_t first, std::size_t last)
 {
     if (first - 1 >= line.size())
         return {};
@@ -430,13 +430,16 @@ std::int32_t UnpackMpcNumber(std::string_view p)
     if (p.size() != 5)
         return -1;
     const int head = base62(p[0]);
-    long long rest = 0;
-    if (head < 0 || !toInt(p.substr(1), rest) || rest < 0)
+    if (head < 0)
         return -1;
-    for (char c : p.substr(1))
+    // Four digits after the base-62 head.
+    std::int32_t rest = 0;
+    for (char c : p.substr(1)) {
         if (c < '0' || c > '9')
             return -1;
-    return static_cast<std::int32_t>(head * 10000 + rest);
+        rest = rest * 10 + (c - '0');
+    }
+    return head * 10000 + rest;
 }
 
 std::string UnpackMpcDesignation(std::string_view p)
@@ -560,8 +563,10 @@ bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
         !(ReadFixedDecimal<11, 8>(c + 81, n) || toDouble(cols(line, 81, 91), n)) ||
         !(ReadFixedDecimal<11, 7>(c + 93, el.SemiMajorAxis) || toDouble(cols(line, 93, 103), el.SemiMajorAxis)))
         return false;
-    if (!trim(cols(line, 36, 37)).empty() || !trim(cols(line, 47, 48)).empty() || !trim(cols(line, 58, 59)).empty() ||
-        !trim(cols(line, 69, 70)).empty() || cols(line, 80, 80) != " " || cols(line, 92, 92) != " ")
+    // The blanks between the fields (the line holds at least 103 columns).
+    const auto blank = [c](std::size_t column) { return c[column] == ' ' || c[column] == '\t' || c[column] == '\r'; };
+    if (!(blank(36) && blank(37) && blank(47) && blank(48) && blank(58) && blank(59) && blank(69) && blank(70) &&
+          c[80] == ' ' && c[92] == ' '))
         return false;
     // The number: packed (5 characters) or none (a provisional designation).
     r.Number = 0;
@@ -1138,10 +1143,7 @@ bool parseQorLine(std::string_view text, ACRecord &r)
     r.TrajectorySteps = static_cast<std::int16_t>(steps);
     r.TrajectoryStepUnit = static_cast<std::int16_t>(unit);
     // The stored elements are kept exactly; only values no orbit or trajectory has are refused.
-    if (!ACElementsAllowed(r.IsAsteroid == 1, e, r.H, r.G))
-        return false;
-    const auto trajectoryDate = [](double jd) { return jd == 0.0 || ACElementAllowed(8, jd, true); };
-    return trajectoryDate(from) && trajectoryDate(to) && steps >= 0 && steps <= 31999 && unit >= -1 && unit <= 6;
+    return ACElementsAllowed(r.IsAsteroid == 1, e, r.H, r.G) && ACTrajectoryAllowed(from, to, steps, unit);
 }
 } // namespace
 

@@ -86,8 +86,13 @@ thread_local MatrixCache t_precession;
 void PrecessionMatrix(double julianDay, double m[3][3])
 {
     if (julianDay != t_precession.julianDay) {
+        // eraPnm06a's construction with the nutation read from NutationAt.
         const double tt = julianDay - MjdZero + DeltaT(julianDay) / 86400.0;
-        eraPnm06a(MjdZero, tt, t_precession.m);
+        double gamb = 0, phib = 0, psib = 0, epsa = 0;
+        eraPfw06(MjdZero, tt, &gamb, &phib, &psib, &epsa);
+        double dpsi = 0, deps = 0, eo = 0;
+        NutationAt(MjdZero + tt, dpsi, deps, eo);
+        eraFw2m(gamb, phib, psib + dpsi, epsa + deps, t_precession.m);
         t_precession.julianDay = julianDay;
     }
     std::memcpy(m, t_precession.m, sizeof(t_precession.m));

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "vur/catalogstore.h"
+#include "vur/regularfile.h"
 
 namespace vur {
 
@@ -164,10 +165,9 @@ const AtlasIndex *LoadAtlasIndex(const std::string &folder)
     }
     if (c.index && c.path == path && c.size == st.st_size && c.time == std::int64_t(st.st_mtime))
         return c.index.get();
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
+    std::string textOfFile;
+    if (files::ReadWhole(path, textOfFile, MaxAtlasIndexBytes) != files::ReadStatus::Read)
         return nullptr;
-    const std::string textOfFile((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     auto index = std::make_unique<AtlasIndex>();
     parseAtlasIndex(textOfFile, *index);
     c.index = std::move(index);
@@ -366,11 +366,8 @@ std::vector<std::string> AtlasListNames(const char *buffer, std::int16_t count)
 
 std::int16_t ExtractInfFile(const std::string &indexPath, const std::string &outputPath, const std::string &imageBase)
 {
-    std::ifstream f(indexPath, std::ios::binary);
-    if (!f)
-        return -1;
-    const std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad())
+    std::string all;
+    if (files::ReadWhole(indexPath, all, MaxAtlasIndexBytes) != files::ReadStatus::Read)
         return -1;
     std::string inf;
     if (!FindInfInIndex(all, imageBase, inf))

@@ -72,6 +72,8 @@ struct AtlasCatalogue {
 };
 const std::vector<AtlasCatalogue> &AtlasCatalogues();
 inline constexpr const char *kNgcCatalogue = "New General Catalogue (NGC)";
+// The largest index read (the atlas's index with its texts is a few megabytes).
+inline constexpr std::uint64_t MaxAtlasIndexBytes = 256u << 20;
 // Size of the shared list buffer of QueryBTObjectList (names each ended by a NUL).
 inline constexpr std::size_t kAtlasListBufferSize = 4096;
 

@@ -1,4 +1,5 @@
 #include "vur/logbookstore.h"
+#include "vur/regularfile.h"
 
 #include <sqlite3.h>
 
@@ -7,7 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <sys/stat.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -285,8 +286,11 @@ int makeTemp(const std::string &target, std::string &tempPath)
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     const int fd = ::mkstemp(buf.data());
-    if (fd >= 0)
+    if (fd >= 0) {
         tempPath = buf.data();
+        // The exchange files and backups are the user's files: not mkstemp's 0600.
+        ::fchmod(fd, files::NewFileMode());
+    }
     return fd;
 }
 
@@ -1057,16 +1061,29 @@ std::int16_t LogbookStore::LogbookImportEntries(const std::string &path, std::ve
         *added = 0;
     if (!m_db)
         return kErrOpen;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // A regular file only (a FIFO would hold the window, /dev/zero never ends), read whole.
+    std::string text;
+    if (files::ReadWhole(path, text, kLogbookExchangeMaxBytes) != files::ReadStatus::Read)
         return kErrImportOpen;
+    std::size_t at = 0;
+    // The next line, without its end; `ended` tells whether it had one.
+    auto getLine = [&text, &at](std::string &l, bool &ended) {
+        if (at >= text.size())
+            return false;
+        const std::size_t end = text.find('\n', at);
+        ended = end != std::string::npos;
+        l.assign(text, at, (ended ? end : text.size()) - at);
+        at = ended ? end + 1 : text.size();
+        return true;
+    };
     std::string line;
+    bool ended = false;
     std::vector<int> bad;
     auto stripCr = [](std::string &l) {
         if (!l.empty() && l.back() == '\r')
             l.pop_back();
     };
-    if (!std::getline(in, line)) {
+    if (!getLine(line, ended)) {
         if (badLines)
             badLines->push_back(1);
         return kErrImportRead;
@@ -1086,9 +1103,8 @@ std::int16_t LogbookStore::LogbookImportEntries(const std::string &path, std::ve
             return kErrInsert;
         int lineNo = 1, entries = 0, count = 0;
         bool failed = false;
-        while (std::getline(in, line)) {
+        while (getLine(line, ended)) {
             ++lineNo;
-            const bool ended = !in.eof();
             stripCr(line);
             if (line.empty() && !ended)
                 continue;
@@ -1123,7 +1139,7 @@ std::int16_t LogbookStore::LogbookImportEntries(const std::string &path, std::ve
             }
             ++count;
         }
-        if (failed || in.bad()) {
+        if (failed) {
             exec(m_db, "ROLLBACK");
             return kErrInsert;
         }

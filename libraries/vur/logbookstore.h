@@ -91,6 +91,9 @@ static_assert(offsetof(LogbookEntry, obsTag) == 2744);
 inline constexpr std::size_t kLogbookNotesSize = 8192;
 inline constexpr std::int32_t kLogbookMaxListed = 8192;
 inline constexpr std::int32_t kLogbookValuesSize = 8192;
+// The largest exchange file imported: ten thousand entries of the largest size (an entry's
+// line holds at most about 25 KB); a larger file is refused as one that cannot be opened.
+inline constexpr std::uint64_t kLogbookExchangeMaxBytes = 256u << 20;
 // The schema version this store writes (PRAGMA user_version).
 inline constexpr int kLogbookSchemaVersion = 2;
 
@@ -152,7 +155,8 @@ public:
     std::int16_t LogbookExportClose();
     // Drops an export in progress (its temporary file is removed).
     void LogbookExportAbort();
-    // Adds the entries of an exchange file in one transaction. Bad lines are skipped and
+    // Adds the entries of an exchange file in one transaction (a regular file of at most
+    // kLogbookExchangeMaxBytes; anything else gives 7639 at once). Bad lines are skipped and
     // their numbers (1-based) listed in `badLines`; the result is then 7640 with the good
     // lines stored. An entry equal in every field to a stored one is not added again.
     std::int16_t LogbookImportEntries(const std::string &path, std::vector<int> *badLines = nullptr,

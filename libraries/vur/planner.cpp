@@ -2,14 +2,13 @@
 #include "usercatalogues.h"
 
 #include "catalogstore.h"
+#include "vur/regularfile.h"
 #include "vur.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sys/stat.h>
 
 namespace vur {
 
@@ -103,12 +102,6 @@ std::int16_t finish(PlannerSink &sink, std::int32_t &error)
     }
     error = 0;
     return 0;
-}
-
-bool regularFile(const std::string &path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -282,7 +275,9 @@ std::int16_t ComputePlannerUserCatalogues(const std::string &listPath, const Pla
     PlannerSink sink{list, count, std::clamp<std::int32_t>(criteria.MaxEntries, 0, 2000)};
     for (const UserCatalogueHit &h : records) {
         const UserCatalogueRecord &r = h.record;
-        if (r.kind < 0 || r.kind > 28 || criteria.Kinds[r.kind] != 1)
+        // Every kind is searched (Kinds is the deep-sky search's); a user catalogue gives its
+        // stars no spectral type, so the spectral test keeps them by SpecWithout alone.
+        if (r.kind >= ObjectKind::Star && r.kind <= ObjectKind::MultipleStar && !spectralPasses(criteria, nullptr))
             continue;
         const bool magKnown = r.magnitude > -1000.0f;
         if (!magnitudePasses(test, criteria, r.magnitude, magKnown))
@@ -563,7 +558,10 @@ bool ParsePlannerLine(const std::string &rawLine, PlannerEntry &entry)
     const std::size_t q2 = line.rfind('"');
     if (q1 == std::string::npos || q2 == q1)
         return false;
-    const std::string name = line.substr(q1 + 1, q2 - q1 - 1);
+    // A NUL ends the name, as it ends the entry's name field: what follows it could never be
+    // written back.
+    std::string name = line.substr(q1 + 1, q2 - q1 - 1);
+    name.resize(std::min(name.find('\0'), name.size()));
     if (!trim(line.substr(q2 + 1)).empty())
         return false;
     std::string head = line.substr(0, q1);
@@ -629,14 +627,12 @@ std::int16_t ParsePlannerFile(const std::string &path, PlannerEntry *list, std::
     count = 0;
     line = 0;
     error = 0;
-    if (!regularFile(path)) {
-        error = PlannerFileNotFound;
-        return -1;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = PlannerFileCannotOpen;
-        return -1;
+    std::string whole;
+    switch (files::ReadWhole(path, whole, MaxPlannerFileBytes)) {
+    case files::ReadStatus::Read: break;
+    case files::ReadStatus::Missing:
+    case files::ReadStatus::NotRegular: error = PlannerFileNotFound; return -1;
+    default: error = PlannerFileCannotOpen; return -1;
     }
     const PlannerCriteria none = [] {
         PlannerCriteria c = EmptyPlannerCriteria();
@@ -648,7 +644,10 @@ std::int16_t ParsePlannerFile(const std::string &path, PlannerEntry *list, std::
     const PlannerTest test(none, sky, southOrigin);
     std::string text;
     int number = 0;
-    while (std::getline(in, text)) {
+    for (std::size_t at = 0; at < whole.size();) {
+        const std::size_t end = std::min(whole.find('\n', at), whole.size());
+        text.assign(whole, at, end - at);
+        at = end + 1;
         ++number;
         if (!text.empty() && text.back() == '\r')
             text.pop_back();

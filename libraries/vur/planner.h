@@ -168,8 +168,9 @@ std::int16_t ComputePlannerWDS(std::int16_t properMotion, const PlannerCriteria 
                                std::int16_t southOrigin, std::int32_t &count, std::int32_t &error,
                                const PlannerSky &sky);
 
-// The objects of the shown user catalogues listed in `listPath` (vur.ucl): kinds, magnitude,
-// size (major axis), zone and horizon. Catalogue code 14. Returns 0, or -1 with error 5499
+// The objects of the shown user catalogues listed in `listPath` (vur.ucl), of every kind
+// (Kinds is not read): magnitude, size (major axis), zone and horizon; their stars (kinds 0
+// to 4) carry no spectral type, so SpecWithout 1 leaves them out. Catalogue code 14. Returns 0, or -1 with error 5499
 // (the list holds the first MaxEntries matches) or 9850 (the list cannot be read).
 std::int16_t ComputePlannerUserCatalogues(const std::string &listPath, const PlannerCriteria &criteria,
                                           PlannerEntry *list, std::int16_t southOrigin, std::int32_t &count,
@@ -180,11 +181,14 @@ std::int16_t ComputePlannerUserCatalogues(const std::string &listPath, const Pla
 std::string PlannerKindWord(int kind);
 int PlannerKindOfWord(const std::string &word);
 
+// The largest planner object list read: 2,000 objects of a line each, with room for comments.
+inline constexpr std::uint64_t MaxPlannerFileBytes = 16u << 20;
+
 // Reads a planner object list (lines "type, hh mm ss, +dd mm ss, mag, size..., \"name\"",
 // "#" lines and empty lines skipped) into `list`, with azimuth and altitude for `sky`.
-// Returns 0, or -1 with error 5638 (missing), 5639 (cannot open), 5641 (a bad line, its
-// number in `line`) or 5642 (more than `max` objects). The entries read before an error
-// stay in the list and `count`.
+// Returns 0, or -1 with error 5638 (missing, or not a regular file), 5639 (cannot read, or
+// larger than MaxPlannerFileBytes), 5641 (a bad line, its number in `line`) or 5642 (more
+// than `max` objects). The entries read before an error stay in the list and `count`.
 std::int16_t ParsePlannerFile(const std::string &path, PlannerEntry *list, std::int16_t southOrigin,
                               std::int32_t &count, std::int32_t max, std::int16_t &error, std::int16_t &line,
                               const PlannerSky &sky);

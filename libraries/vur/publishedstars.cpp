@@ -1426,6 +1426,13 @@ bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request)
     return false;
 }
 
+void ForgetPublishedCatalogues()
+{
+    const auto lock = lockPublished();
+    PublishedState &s = state();
+    SetPublishedFileLayer(s.layer == &s.system ? nullptr : s.layer);
+}
+
 void SetPublishedFileLayer(catalog::FileLayer *layer)
 {
     const auto lock = lockPublished();

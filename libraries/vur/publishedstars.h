@@ -212,5 +212,10 @@ std::int16_t SearchLoneos(const char *name, double &ra, double &dec, std::int32_
 // Sets the file layer that the published-catalogue readers use (a test's counting
 // layer); nullptr restores the system's. Drops the open catalogues.
 void SetPublishedFileLayer(catalog::FileLayer *layer);
+// Forgets every published catalogue the library keeps open (their zones, accelerators and
+// descriptors): the next chart and identification read the files as they stand. For a
+// catalogue whose files the program itself rewrites (the USNO-B1.0 cache of the remote
+// query, after each query and when it is emptied).
+void ForgetPublishedCatalogues();
 
 } // namespace vur

@@ -1,6 +1,7 @@
 #include "vur/regularfile.h"
 
 #include <cerrno>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +39,22 @@ int OpenRegular(const std::string &path, std::uint64_t *size, ReadStatus *why)
     return fd;
 }
 
+ReadStatus ReadOpened(int fd, char *data, std::uint64_t size, std::uint64_t &done)
+{
+    done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data + done, std::size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return ReadStatus::Unreadable;
+        if (n == 0)
+            break; // the file shrank meanwhile: what was there
+        done += std::uint64_t(n);
+    }
+    return ReadStatus::Read;
+}
+
 namespace {
 
 template <typename Buffer>
@@ -54,22 +71,14 @@ ReadStatus readWhole(const std::string &path, Buffer &out, std::uint64_t limit)
         return ReadStatus::TooLarge;
     }
     out.resize(std::size_t(size));
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, reinterpret_cast<char *>(out.data()) + done, std::size_t(size) - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            out.clear();
-            return ReadStatus::Unreadable;
-        }
-        if (n == 0)
-            break; // the file shrank meanwhile: what was there
-        done += std::size_t(n);
-    }
-    out.resize(done);
+    std::uint64_t done = 0;
+    status = ReadOpened(fd, reinterpret_cast<char *>(out.data()), size, done);
     ::close(fd);
+    if (status != ReadStatus::Read) {
+        out.clear();
+        return status;
+    }
+    out.resize(std::size_t(done));
     return ReadStatus::Read;
 }
 
@@ -89,6 +98,38 @@ bool IsRegular(const std::string &path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+unsigned NewFileMode()
+{
+    unsigned mask = 0;
+    bool found = false;
+    std::string status;
+    // /proc files report a size of 0: read as far as the kernel gives.
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && status.size() < 65536)
+            status.append(buffer, std::size_t(n));
+        ::close(fd);
+    }
+    const std::size_t at = status.find("\nUmask:");
+    if (at != std::string::npos) {
+        const char *p = status.c_str() + at + 7;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        for (; *p >= '0' && *p <= '7'; ++p) {
+            mask = mask * 8 + unsigned(*p - '0');
+            found = true;
+        }
+    }
+    if (!found) {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        mask = unsigned(m);
+    }
+    return 0666u & ~mask;
 }
 
 } // namespace vur::files

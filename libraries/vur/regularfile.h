@@ -23,11 +23,21 @@ enum class ReadStatus {
 // `why` when given). `size` receives the file's size in bytes. The caller closes it.
 int OpenRegular(const std::string &path, std::uint64_t *size = nullptr, ReadStatus *why = nullptr);
 
+// Reads `size` bytes from the start of the open descriptor `fd` into `data`; `done` receives
+// how many came (fewer when the file shrank meanwhile). Unreadable when a read fails.
+ReadStatus ReadOpened(int fd, char *data, std::uint64_t size, std::uint64_t &done);
+
 // The whole file, at most `limit` bytes.
 ReadStatus ReadWhole(const std::string &path, std::string &out, std::uint64_t limit);
 ReadStatus ReadWhole(const std::string &path, std::vector<unsigned char> &out, std::uint64_t limit);
 
 // True when `path` names a regular file (links followed); nothing is opened.
 bool IsRegular(const std::string &path);
+
+// The access rights the user's mask gives a new file (0666 without the mask's bits): what a
+// file written through a temporary file (mkstemp makes it 0600) takes before its rename.
+// Read from /proc/self/status, so that the process's mask is never changed, not even for a
+// moment; from umask(2) where that line is missing.
+unsigned NewFileMode();
 
 } // namespace vur::files

@@ -181,23 +181,18 @@ double DeltaT(double julianDay)
 
 double SideralTime2(double julianDay, double westLongitude)
 {
+    // eraGst06's Earth rotation angle less the equation of the origins, the latter read from
+    // NutationAt (UT1 taken as UT).
     const double utb = julianDay - MjdZero;
     const double ttb = utb + DeltaT(julianDay) / 86400.0;
-    const double gast = eraGst06a(MjdZero, utb, MjdZero, ttb);
-    return eraAnp(gast - westLongitude);
+    double dpsi = 0, deps = 0, eo = 0;
+    NutationAt(MjdZero + ttb, dpsi, deps, eo);
+    return eraAnp(eraAnp(eraEra00(MjdZero, utb) - eo) - westLongitude);
 }
 
-double SideralTime2(double julianDay, double westLongitude, const double toDate[3][3])
+double SideralTime2(double julianDay, double westLongitude, const double (*)[3])
 {
-    const double utb = julianDay - MjdZero;
-    const double ttb = utb + DeltaT(julianDay) / 86400.0;
-    // eraGst06a is eraGst06 on eraPnm06a of the same TT, the matrix PrecessionMatrix holds.
-    double rnpb[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            rnpb[i][j] = toDate[i][j];
-    const double gast = eraGst06(MjdZero, utb, MjdZero, ttb, rnpb);
-    return eraAnp(gast - westLongitude);
+    return SideralTime2(julianDay, westLongitude);
 }
 
 double SideralTimeForSite(double julianDay, double westLongitude)

@@ -1,5 +1,6 @@
 #include "vur/usnobcache.h"
 
+#include "vur/publishedstars.h"
 #include "vur/regularfile.h"
 
 #include <sys/stat.h>
@@ -275,9 +276,15 @@ std::int16_t ProcessUsnoBfile(const std::string &pagePath, const std::string &ca
             at += n;
         }
         if (!writeReplacing(base + ".cat", sorted.data(), sorted.size() * kRecord)
-            || !writeReplacing(base + ".acc", acc.data(), acc.size()))
+            || !writeReplacing(base + ".acc", acc.data(), acc.size())) {
+            ForgetPublishedCatalogues();
             return -6;
+        }
     }
+    // The zones replaced: what the chart keeps open of the cache (a descriptor of an old zone
+    // file, its old accelerator) would show the old stars and fail on the new ones.
+    if (!byZone.empty())
+        ForgetPublishedCatalogues();
     return 0;
 }
 

@@ -125,14 +125,15 @@ std::int16_t DaysInMonth(std::int16_t month, std::int16_t year);
 std::int16_t Legal2UT(DateRecord &legal, DateRecord &ut, double zoneHours, std::int16_t direction,
                       std::int16_t flag);
 // Local apparent sidereal time (radians, 0..2pi) of a UT instant at the site:
-// Greenwich apparent sidereal time IAU 2006/2000A (ERFA eraGst06a, UT1 taken as UT,
-// TT = UT + Delta T) minus the west longitude. Better than 0.001 s of time.
+// Greenwich apparent sidereal time IAU 2006/2000A (ERFA eraGst06a: the Earth rotation angle
+// less the equation of the origins, the latter from NutationAt; UT1 taken as UT,
+// TT = UT + Delta T) minus the west longitude. Within 0.07 mas (5 microseconds of time) of
+// eraGst06a over 1800-2200; better than 0.001 s of time.
 double SideralTime(const DateRecord &date, const ObserverSite &site);
 // The same from a Julian day (UT) and a west longitude (radians).
 double SideralTime2(double julianDay, double westLongitude);
-// The same with the date's PrecessionMatrix at hand (toDate, of that same julianDay), which
-// holds the nutation the sidereal time would otherwise compute again: identical results,
-// one IAU 2000A nutation series instead of two for callers that need both.
+// The same for callers holding the date's PrecessionMatrix (toDate): identical results, the
+// matrix is not needed.
 double SideralTime2(double julianDay, double westLongitude, const double toDate[3][3]);
 // The local apparent sidereal time for placing the site in space (the parallax of near
 // bodies), where a milliarcsecond is a few 1e-12 AU of the site's position: Greenwich apparent
@@ -145,9 +146,23 @@ double SideralTimeForSite(double julianDay, double westLongitude);
 double DeltaT(double julianDay);
 
 // ---------------------------------------------------------------- coordinates
+// Nutation of the true equator and equinox at a TT Julian day: dpsi in longitude and deps in
+// obliquity (radians), IAU 2000A with the IAU 2006 adjustments (ERFA eraNut06a), and the
+// equation of the origins eo (radians; the Earth rotation angle less the Greenwich apparent
+// sidereal time, as eraGst06 forms it from eraPnm06a and the CIO locator eraS06). Read from
+// the full series at every whole day of TT (JD 2451545.0 + k) by six-point Lagrange
+// interpolation over the days k-2 .. k+3 around tt: within 0.07 mas of eraNut06a in dpsi,
+// 0.03 mas in deps and 0.07 mas of eraGst06a's equation of the origins over 1800-2200
+// (measured every 0.37 day over 1900-2100: 0.068 and 0.030 mas at worst). The grid's values
+// are kept per thread (the last 512 days asked), so that instants near one another (a
+// table's rows, a track's points, a graph's samples, every body of an instant) cost the
+// series once per day instead of once per instant; a value never depends on what was
+// asked before it.
+void NutationAt(double tt, double &dpsi, double &deps, double &eo);
 // Rotation between the J2000 frame of the catalogues (ICRS) and the true equator and
 // equinox of a date: frame bias, IAU 2006 precession and IAU 2000A nutation
-// (eraPnm06a). direction -1 takes (ra, dec) of the date to J2000; any other value
+// (eraPnm06a's construction, the nutation from NutationAt: within 0.07 mas of eraPnm06a over
+// 1800-2200). direction -1 takes (ra, dec) of the date to J2000; any other value
 // takes J2000 to the date. julianDay is UT. Exact inverse of itself. Returns 0.
 std::int16_t Precession(double julianDay, std::int16_t direction, double ra, double dec,
                         double &raOut, double &decOut);

@@ -146,7 +146,7 @@ std::int16_t InfoWDS(const std::string &designation, const std::string &folder, 
     // The published summary, else the data build's subset in its columns.
     const std::string dir = folder.empty() ? catalog::libraryStore().folder() : folder;
     std::string path = dir + "/wdsweb_summ.txt";
-    if (!std::ifstream(path, std::ios::binary))
+    if (!files::IsRegular(path))
         path = dir + "/" + WdsSubsetFile;
     Index &index = cache();
     if (index.path != path) {

@@ -237,7 +237,8 @@ void LogbookWindow::buildControls()
     m_fraObs->setGeometry(tw(2040, 6180, 1875, 675));
     for (int i = 0; i < 2; ++i) {
         m_optObs[std::size_t(i)] = new QRadioButton(m_fraObs);
-        m_optObs[std::size_t(i)]->setGeometry(px(60 + 930 * i), px(300), px(900), px(285));
+        // The second ends inside its frame (900 twips would pass its right edge by a pixel).
+        m_optObs[std::size_t(i)]->setGeometry(px(60 + 930 * i), px(300), std::min(px(900), m_fraObs->width() - px(60 + 930 * i) - 1), px(285));
         m_optObs[std::size_t(i)]->installEventFilter(this);
     }
     m_fraObsFilter = new QGroupBox(this);

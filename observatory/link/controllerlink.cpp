@@ -17,7 +17,6 @@
 #include <QNetworkDatagram>
 #include <QTcpSocket>
 #include <QUdpSocket>
-#include <QHostInfo>
 
 #include <charconv>
 #include <cmath>
@@ -321,11 +320,7 @@ ControllerLink::ControllerLink(core::ParamStore &params, const core::UiTexts &te
     });
     m_udpGap.setSingleShot(true);
     m_udpGap.setInterval(500);
-    connect(&m_udpGap, &QTimer::timeout, this, [this] {
-        if (!m_tempServer.isNull())
-            static_cast<QUdpSocket *>(m_sockets[kSlotTempServer])
-                ->writeDatagram(QByteArrayLiteral("tarv_cmd_ard_temp;outside;$"), m_tempServer, m_tempServerPort);
-    });
+    connect(&m_udpGap, &QTimer::timeout, this, [this] { sendToTempServer(QByteArrayLiteral("tarv_cmd_ard_temp;outside;$")); });
 }
 
 ControllerLink::~ControllerLink() = default;
@@ -380,16 +375,13 @@ void ControllerLink::onReadyRead(int slot)
         processTarvData(slot, core::decodeWindows1252(bytes));
 }
 
-QHostAddress ControllerLink::tempServerAddress() const { return m_tempServer; }
-
 void ControllerLink::onDatagrams()
 {
     auto *udp = static_cast<QUdpSocket *>(m_sockets[kSlotTempServer]);
     while (udp->hasPendingDatagrams()) {
         const QNetworkDatagram d = udp->receiveDatagram(kMaxPendingReply);
         // Only the configured temperature server, and only its temperature replies.
-        if (m_tempServer.isNull() || !d.senderAddress().isEqual(m_tempServer, QHostAddress::TolerantConversion)
-            || d.senderPort() != m_tempServerPort)
+        if (!IsDatagramTarget(d.senderAddress(), m_tempServer) || d.senderPort() != m_tempServerPort)
             continue;
         const QString text = core::decodeWindows1252(d.data());
         if (!text.startsWith(QStringLiteral("tarv_ret_ard_temp;"), Qt::CaseInsensitive))
@@ -2377,25 +2369,45 @@ void ControllerLink::LoadConsole()
     ResetCapabilityMap();
 }
 
+QString ControllerLink::tempServerHost() const
+{
+    return m_params.get(IntKey::Tarv_local_network) == 1 ? m_params.get(StrKey::Tarv_tempserver_ip_address)
+                                                         : m_params.get(StrKey::Tarv_dns_name);
+}
+
+QUdpSocket *ControllerLink::tempServerSocket()
+{
+    auto *udp = static_cast<QUdpSocket *>(m_sockets[kSlotTempServer]);
+    // Both families from one socket (IPv4 as mapped addresses); Qt falls back to IPv4 alone
+    // on a machine without IPv6.
+    if (udp->state() != QAbstractSocket::BoundState)
+        udp->bind(QHostAddress::Any, 0);
+    return udp;
+}
+
+void ControllerLink::sendToTempServer(const QByteArray &datagram)
+{
+    QUdpSocket *udp = tempServerSocket();
+    for (const QHostAddress &a : m_tempServer)
+        udp->writeDatagram(datagram, a, m_tempServerPort);
+}
+
 void ControllerLink::QueryTemperatureServer()
 {
-    const bool local = m_params.get(IntKey::Tarv_local_network) == 1;
-    const QString host = local ? m_params.get(StrKey::Tarv_tempserver_ip_address) : m_params.get(StrKey::Tarv_dns_name);
     const std::int32_t port = m_params.get(LngKey::Tarv_tempserver_port);
-    QHostAddress address(host);
-    if (address.isNull() || port <= 0 || port > 65535) {
-        m_tempServer = {};
+    if (port <= 0 || port > 65535) {
+        m_tempServer.clear();
         return;
     }
-    m_tempServer = address;
-    m_tempServerPort = quint16(port);
-    auto *udp = static_cast<QUdpSocket *>(m_sockets[kSlotTempServer]);
-    if (udp->state() != QAbstractSocket::BoundState)
-        udp->bind(QHostAddress(address.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::AnyIPv6
-                                                                                     : QHostAddress::AnyIPv4), 0);
-    udp->writeDatagram(QByteArrayLiteral("tarv_cmd_ard_temp;inside;$"), m_tempServer, m_tempServerPort);
-    // The second request after half a second, without holding the window thread.
-    m_udpGap.start();
+    ResolveDatagramTargets(tempServerHost(), this, m_services.lookupHost, [this, port](const QList<QHostAddress> &targets) {
+        m_tempServer = targets;
+        m_tempServerPort = quint16(port);
+        if (m_tempServer.isEmpty())
+            return;
+        sendToTempServer(QByteArrayLiteral("tarv_cmd_ard_temp;inside;$"));
+        // The second request after half a second, without holding the window thread.
+        m_udpGap.start();
+    });
 }
 
 void ControllerLink::PollControllers()
@@ -2681,24 +2693,14 @@ void ControllerLink::OptionsApplied()
 
 void ControllerLink::ResetTempServer()
 {
-    const bool local = m_params.get(IntKey::Tarv_local_network) == 1;
-    const QString host = local ? m_params.get(StrKey::Tarv_tempserver_ip_address) : m_params.get(StrKey::Tarv_dns_name);
     const std::int32_t port = m_params.get(LngKey::Tarv_tempserver_port);
-    if (host.isEmpty() || port <= 0 || port > 65535)
+    if (port <= 0 || port > 65535)
         return;
-    auto *udp = static_cast<QUdpSocket *>(m_sockets[kSlotTempServer]);
-    const auto send = [udp, port](const QHostAddress &address) {
-        udp->writeDatagram(QByteArrayLiteral("tarv_cmd_ard_reset$"), address, quint16(port));
-    };
-    const QHostAddress address(host);
-    if (!address.isNull()) {
-        send(address);
-        return;
-    }
-    // A host name is looked up without holding the window thread.
-    QHostInfo::lookupHost(host, this, [send](const QHostInfo &info) {
-        if (!info.addresses().isEmpty())
-            send(info.addresses().first());
+    // A name is looked up without holding the window thread.
+    ResolveDatagramTargets(tempServerHost(), this, m_services.lookupHost, [this, port](const QList<QHostAddress> &targets) {
+        QUdpSocket *udp = tempServerSocket();
+        for (const QHostAddress &a : targets)
+            udp->writeDatagram(QByteArrayLiteral("tarv_cmd_ard_reset$"), a, quint16(port));
     });
 }
 

@@ -6,6 +6,7 @@
 // applied to a ConsoleState, whose changes go to a ConsoleView.
 #include "observatory/link/consolepictures.h"
 #include "observatory/link/consolestate.h"
+#include "observatory/link/datagramtargets.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -65,6 +66,8 @@ struct LinkServices {
     // The work folder, where the CSV logs go; empty: no log.
     std::function<QString()> workFolder;
     std::function<QDateTime()> now;
+    // Looks up the temperature server's DNS name; empty: the system's resolver.
+    HostLookup lookupHost;
 };
 
 // The 8-digit client code of an address "a.b.c.d": b, c, d zero-padded to three digits,
@@ -264,7 +267,10 @@ private:
     void queueError(int number, const QString &extra = {});
     qint64 secondsNow() const;
     void login(int slot);
-    QHostAddress tempServerAddress() const;
+    // The stored temperature server: its address on the local network, else the DNS name.
+    QString tempServerHost() const;
+    QUdpSocket *tempServerSocket();
+    void sendToTempServer(const QByteArray &datagram);
     QString hostOf(int slot) const;
     int portOf(int slot) const;
     QString text(int n) const;
@@ -281,7 +287,7 @@ private:
     QTimer m_udpGap;
     SkyPlotDot m_scopeDot;
     QTimer m_ippsTimer;
-    QHostAddress m_tempServer;
+    QList<QHostAddress> m_tempServer; // where the last query went (DatagramTargets)
     quint16 m_tempServerPort = 0;
     QString m_loginCode;
     std::array<bool, 3> m_loginCodeMissing{};

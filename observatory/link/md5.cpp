@@ -1,5 +1,7 @@
 #include "observatory/link/md5.h"
 
+#include "core/fileio.h"
+
 #include "core/textcodec.h"
 
 #include <QFile>
@@ -126,8 +128,8 @@ QString MD5::DigestStrToHexStr(const QString &text)
 
 QString MD5::DigestFileToHexStr(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!core::OpenRegularFile(f, path))
         return {};
     MD5Init();
     while (!f.atEnd()) {

@@ -81,14 +81,15 @@ ProgramFileResult ReadProgramText(const QByteArray &bytes, float focusInitA, flo
 
 ProgramFileResult ReadProgramFile(const QString &path, float focusInitA, float focusInitB)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A program file is a few kilobytes; more than 1 MiB is not one. A regular file only: a
+    // FIFO would hold the window, /dev/zero would never end.
+    QByteArray bytes;
+    if (core::ReadRegularFile(path, bytes, 1 << 20) != core::FileReadStatus::Read) {
         ProgramFileResult r;
         r.errorText = 8451;
         return r;
     }
-    // A program file is a few kilobytes; more than 1 MiB is not one.
-    return ReadProgramText(file.read(1 << 20), focusInitA, focusInitB);
+    return ReadProgramText(bytes, focusInitA, focusInitB);
 }
 
 QByteArray ProgramFileBytes(const ObservationProgram &program, float focusInitA, float focusInitB)

@@ -20,10 +20,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qor::observing {
 
@@ -82,6 +85,7 @@ AcquisitionLogWindow::AcquisitionLogWindow(AcquisitionWindowContext context, QWi
     if (y < 0 || y > 0.95f * float(screen.height()))
         y = 0;
     move(int(x), int(y));
+    m_placed = x != 0 || y != 0;
     m_logToFile->setChecked(p.get(IntKey::ACQ_log_in_file) == 1);
     m_logFile->setEnabled(m_logToFile->isChecked());
     m_ctx.log.reload();
@@ -99,6 +103,82 @@ AcquisitionLogWindow::AcquisitionLogWindow(AcquisitionWindowContext context, QWi
     connect(m_logFile, &QPushButton::clicked, this, &AcquisitionLogWindow::chooseLogFile);
     connect(m_action1, &QPushButton::clicked, this, &AcquisitionLogWindow::pressAction1);
     connect(m_action2, &QPushButton::clicked, this, &AcquisitionLogWindow::pressAction2);
+}
+
+QPoint PlaceClearOf(const QSize &frame, const std::vector<QRect> &keepClear, const QRect &screen)
+{
+    constexpr int gap = 8;
+    const int w = frame.width(), h = frame.height();
+    auto inside = [&](QPoint p) {
+        p.setX(std::clamp(p.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - w)));
+        p.setY(std::clamp(p.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - h)));
+        return p;
+    };
+    std::vector<QPoint> candidates;
+    for (const QRect &r : keepClear) {
+        if (!r.isValid())
+            continue;
+        candidates.push_back(inside({r.right() + 1 + gap, r.top()}));
+        candidates.push_back(inside({r.left() - gap - w, r.top()}));
+        candidates.push_back(inside({r.left(), r.bottom() + 1 + gap}));
+        candidates.push_back(inside({r.left(), r.top() - gap - h}));
+    }
+    for (const QPoint &corner : {screen.topLeft(), screen.topRight(), screen.bottomLeft(), screen.bottomRight()})
+        candidates.push_back(inside(corner - QPoint(corner == screen.topRight() || corner == screen.bottomRight() ? w : 0,
+                                                    corner == screen.bottomLeft() || corner == screen.bottomRight() ? h : 0)));
+    auto covered = [&](const QPoint &p, const QRect &r) {
+        const QRect c = QRect(p, frame).intersected(r);
+        return c.isEmpty() ? 0LL : (long long)c.width() * c.height();
+    };
+    for (const QRect &r : keepClear) {
+        if (!r.isValid())
+            continue;
+        for (const QPoint &p : candidates)
+            if (covered(p, r) == 0)
+                return p;
+    }
+    if (candidates.empty() || keepClear.empty())
+        return screen.topLeft();
+    const QRect &last = keepClear.back();
+    QPoint best = candidates.front();
+    for (const QPoint &p : candidates)
+        if (covered(p, last) < covered(best, last))
+            best = p;
+    return best;
+}
+
+void AcquisitionLogWindow::showClearOf(const QRect &window, const QRect &buttons)
+{
+    if (!m_placed && !isVisible()) {
+        const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1920, 1080);
+        // The size it will show at: a window never shown nor resized takes its polished size
+        // hint.
+        if (!testAttribute(Qt::WA_Resized)) {
+            ensurePolished();
+            adjustSize();
+        }
+        const QSize decorations = frameGeometry().size() - geometry().size();
+        move(PlaceClearOf(size() + decorations, {window, buttons}, area));
+        m_placed = true;
+    }
+    show();
+}
+
+void AcquisitionLogWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QScreen *s = screen();
+    if (!isVisible() || !s)
+        return;
+    const QRect area = s->availableGeometry(), frame = frameGeometry();
+    QPoint p = frame.topLeft();
+    p.rx() -= std::max(0, frame.right() - area.right());
+    p.ry() -= std::max(0, frame.bottom() - area.bottom());
+    p.setX(std::max(p.x(), area.left()));
+    p.setY(std::max(p.y(), area.top()));
+    if (p != frame.topLeft())
+        move(p);
 }
 
 void AcquisitionLogWindow::setAction(int button, std::int16_t mode, const QString &caption)

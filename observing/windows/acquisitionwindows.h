@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -39,10 +40,24 @@ struct AcquisitionWindowContext {
     std::function<QString(const QString &folder, const QString &name, const QString &filter)> chooseSaveFile;
 };
 
+// The top-left corner of a window of `frame` size within `screen` that covers none of the
+// rectangles of `keepClear` (screen pixels; each one inside the one before, the last the one
+// that matters most): tried beside each rectangle in turn (to its right, left, below, above,
+// moved into the screen) and at the screen's corners, the first place clear of the largest
+// rectangle it can clear; when even the last cannot be cleared, the place that covers the
+// least of it.
+QPoint PlaceClearOf(const QSize &frame, const std::vector<QRect> &keepClear, const QRect &screen);
+
 class AcquisitionLogWindow : public QWidget {
     Q_OBJECT
 public:
     explicit AcquisitionLogWindow(AcquisitionWindowContext context, QWidget *parent = nullptr);
+
+    // Shows the window (without taking the focus). While it has no place of its own (the
+    // stored ACQ_info_left and ACQ_info_top both 0), it first goes where it covers neither
+    // `window` (the picture window) or, when that cannot be, not `buttons` (its camera
+    // commands: Acquérir, Continu, Arrêt...), in global screen pixels.
+    void showClearOf(const QRect &window, const QRect &buttons);
 
     void setAction(int button, std::int16_t mode, const QString &caption);
     void setKingTimer(const QString &text);
@@ -55,12 +70,17 @@ signals:
     // A press of action button 1 or 2 in the mode it had (after the flags were set).
     void actionPressed(int button, int mode);
 
+protected:
+    // A window grown by its buttons' captions stays on the screen.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     AcquisitionWindowContext m_ctx;
     QPlainTextEdit *m_box = nullptr;
     QCheckBox *m_logToFile = nullptr;
     QPushButton *m_logFile = nullptr, *m_action1 = nullptr, *m_action2 = nullptr, *m_clear = nullptr;
     QLabel *m_kingTimer = nullptr;
+    bool m_placed = false; // at a stored place, or placed once
 };
 
 class AcquisitionOptionsDialog : public QDialog {

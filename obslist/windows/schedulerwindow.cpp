@@ -1,5 +1,6 @@
 #include "obslist/windows/schedulerwindow.h"
 
+#include "core/fileio.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -596,8 +597,7 @@ bool SchedulerWindow::saveWorkingCopy()
     const QString path = QDir(m_workFolder).filePath(QStringLiteral("vur.cos"));
     if (m_keepBackup) {
         // The file with bad lines is kept once before it is rewritten without them.
-        QFile::remove(path + QStringLiteral(".bak"));
-        QFile::copy(path, path + QStringLiteral(".bak"));
+        core::CopyRegularFile(path, path + QStringLiteral(".bak"));
         m_keepBackup = false;
     }
     QString why;

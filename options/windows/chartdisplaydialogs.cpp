@@ -1,5 +1,6 @@
 #include "options/windows/chartdisplaydialogs.h"
 
+#include "core/fonts.h"
 #include "options/windows/subdialogtooltips.h"
 
 #include <QCheckBox>
@@ -21,7 +22,7 @@ namespace {
 
 QFont toQFont(const ChartFont &f)
 {
-    QFont q(f.name);
+    QFont q = core::ProgramFont(f.name);
     if (f.size > 0.0f)
         q.setPointSizeF(f.size);
     q.setBold(f.bold);

@@ -33,6 +33,9 @@ void PdfPage::lineTo(float x, float y) { HPDF_Page_LineTo(page(m_page), x, y); }
 void PdfPage::stroke() { HPDF_Page_Stroke(page(m_page)); }
 void PdfPage::circle(float x, float y, float radius) { HPDF_Page_Circle(page(m_page), x, y, radius); }
 void PdfPage::fillStroke() { HPDF_Page_FillStroke(page(m_page)); }
+void PdfPage::saveState() { HPDF_Page_GSave(page(m_page)); }
+void PdfPage::restoreState() { HPDF_Page_GRestore(page(m_page)); }
+void PdfPage::scaleAndMove(float scale, float x, float y) { HPDF_Page_Concat(page(m_page), scale, 0, 0, scale, x, y); }
 
 void PdfPage::setFontSize(float size)
 {

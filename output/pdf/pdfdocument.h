@@ -34,6 +34,11 @@ public:
     void stroke();
     void circle(float x, float y, float radius);
     void fillStroke();
+    // The graphics state (line width, colours, coordinates) kept and given back.
+    void saveState();
+    void restoreState();
+    // The coordinates that follow scaled by `scale` about the origin, then moved by (x, y).
+    void scaleAndMove(float scale, float x, float y);
 
     // Helvetica at `size` points for the texts that follow.
     void setFontSize(float size);

@@ -1,4 +1,5 @@
 #include "output/polarclock/polarclock.h"
+#include "core/fileio.h"
 
 #include "core/messages.h"
 #include "core/numbertext.h"
@@ -36,6 +37,8 @@ constexpr int kTextStarNotFound = 5674;
 constexpr int kTextTooManyStars = 6625;
 constexpr int kTextNoStars = 6628;
 constexpr int kTextCannotCreate = 6629;
+// The polar-clock star list holds a few hundred lines.
+constexpr qint64 kMaxPolarClockListBytes = 16 << 20;
 
 double polarDistance(double de)
 {
@@ -66,13 +69,14 @@ float LibraryPolarClockCatalogue::magnitude(std::int32_t sao)
 PolarClockList ReadPolarClockList(const QString &path, double latitude, PolarClockCatalogue &catalogue,
                                   core::Messages &messages)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A list of a few hundred stars; a regular file only (a FIFO would hold the window).
+    QByteArray bytes;
+    const core::FileReadStatus read = core::ReadRegularFile(path, bytes, kMaxPolarClockListBytes);
+    if (read == core::FileReadStatus::Missing || read == core::FileReadStatus::NotRegular) {
         messages.MsgRes2Text(kTextListMissing, QDir::toNativeSeparators(path), kTextCheckPaths, -1);
         return {{}, PolarClockListOutcome::CannotOpen};
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    if (read != core::FileReadStatus::Read) {
         messages.MsgResText(kTextReadError, QStringLiteral("1"), -1);
         return {{}, PolarClockListOutcome::ReadError};
     }
@@ -164,15 +168,21 @@ PolarClockModel ComputePolarClock(std::vector<PolarClockStar> stars, const vur::
     for (PolarClockStar &s : stars)
         s.weight = magMax > magMin ? 1.0f - (s.mag - magMin) / (magMax - magMin) : 1.0f;
 
+    // Each view is the sky seen facing the pole, zenith up: a star of hour angle H stands at
+    // (-sin H, cos H) times its polar distance about the north pole, at (sin H, cos H) about
+    // the south pole (the sky turns the other way there). Equa2XY centred on a pole and turned
+    // by the sidereal time T gives the north's; centred on the south pole it needs the turn
+    // pi - T for the south's.
     const double centreDE = vur::D2R(m.southern ? -90.0 : 90.0);
     double jd = m.firstJulianDay;
     for (int k = 0; k < kPolarClockViews; ++k) {
         vur::DateRecord date;
         vur::JulianDay2Date(jd, 1, date);
         const double st = vur::SideralTime(date, site);
+        const double turn = m.southern ? M_PI - st : st;
         for (PolarClockStar &s : stars) {
             double x = 0, y = 0;
-            vur::Equa2XY(s.ra, s.de, 0.0, centreDE, field, st, m.mirrorBits, x, y);
+            vur::Equa2XY(s.ra, s.de, 0.0, centreDE, field, turn, m.mirrorBits, x, y);
             s.x[std::size_t(k)] = float(-x);
             s.y[std::size_t(k)] = float(-y);
         }
@@ -272,19 +282,30 @@ void drawView(PdfPage &page, const PolarClockViewBox &b, const PolarClockModel &
 
     page.setLineWidth(0.8f);
     page.setRgbStroke(0, 0, 0);
+    // Each dot is the unit circle scaled to its radius and moved to its place (its outline
+    // 0.8 pt wide on the page): every dot then repeats the same curve numbers, which the
+    // page's compression takes in long runs instead of every dot's own; the fill is set only
+    // when it changes.
+    int fill = -1;
     for (const PolarClockStar &s : model.stars) {
-        if (s.text == QLatin1String("Polaris"))
-            page.setRgbFill(1, 1, 0);
-        else if (s.text == QLatin1String("1168"))
-            page.setRgbFill(1, 0, 0);
-        else if (s.text == QLatin1String("2937"))
-            page.setRgbFill(0.9f, 0.9f, 0.9f);
-        else
-            page.setRgbFill(0.7f, 0.7f, 0.7f);
+        const int f = s.text == QLatin1String("Polaris") ? 0
+                      : s.text == QLatin1String("1168")  ? 1
+                      : s.text == QLatin1String("2937")  ? 2
+                                                         : 3;
+        if (f != fill) {
+            static constexpr float rgb[4][3] = {{1, 1, 0}, {1, 0, 0}, {0.9f, 0.9f, 0.9f}, {0.7f, 0.7f, 0.7f}};
+            page.setRgbFill(rgb[f][0], rgb[f][1], rgb[f][2]);
+            fill = f;
+        }
         // Both offsets are scaled by the view's width.
         const float x = cx + s.x[std::size_t(view)] * 0.2f * cw, y = cy + s.y[std::size_t(view)] * 0.2f * cw;
-        page.circle(x, y, 4 + 2 * s.weight);
+        const float radius = 4 + 2 * s.weight;
+        page.saveState();
+        page.scaleAndMove(radius, x, y);
+        page.setLineWidth(0.8f / radius);
+        page.circle(0, 0, 1);
         page.fillStroke();
+        page.restoreState();
     }
     if (!labels)
         return;

@@ -100,8 +100,10 @@ struct PolarClockModel {
 // largest polar distance, the weights (1 for every star when all magnitudes are equal),
 // the first hour (the local hour of sunset, rounded down; the local hour of the chart
 // instant when the Sun does not set), the mirror bits (1 horizontal, 2 vertical) and each
-// star's place in the twelve views, one hour apart. At a southern site the views are
-// centred on the south celestial pole.
+// star's place in the twelve views, one hour apart. Each view is the sky seen facing the
+// pole with the eye, zenith up (before the mirrors): a star at its upper culmination stands
+// above the pole, and the stars turn counter-clockwise about the north pole, clockwise about
+// the south pole, where a southern site's views are centred.
 PolarClockModel ComputePolarClock(std::vector<PolarClockStar> stars, const vur::ChartInstant &instant,
                                   const vur::ObserverSite &site, const PolarClockNight &night,
                                   std::int16_t alignH, std::int16_t alignV);

@@ -167,6 +167,9 @@ bool EphemerisJob::startBody()
     m_jd = m_check.first;
     m_steps = 0;
     m_haveDate = false;
+    // The element places belong to one body: the comet's block starts again from the first
+    // date, over days the asteroid's block has left in the cache.
+    m_elementDays.clear();
     m_bodyActive = true;
     return true;
 }

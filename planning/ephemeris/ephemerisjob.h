@@ -164,8 +164,8 @@ private:
     std::vector<TenBodies> m_places;
     // Rise, transit and set of the planets, Sun and Moon from samples shared by bodies and days.
     std::unique_ptr<SharedRiseTransitSet> m_events3;
-    // Geocentric J2000 places of the asteroid or comet at the days around a date (each day
-    // serves three dates).
+    // Topocentric J2000 places of the block's asteroid or comet at the days around a date
+    // (each day serves three dates); emptied at the start of each block.
     std::map<double, ElementPlace> m_elementDays;
     EphemerisElementPlace m_asteroidPlace, m_cometPlace;
 };

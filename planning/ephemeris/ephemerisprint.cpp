@@ -1,5 +1,6 @@
 #include "planning/ephemeris/ephemerisprint.h"
 
+#include "core/fonts.h"
 #include "core/textcodec.h"
 #include "output/papersizes.h"
 
@@ -29,8 +30,7 @@ int PrintEphemerisLines(QPrinter &printer, const QStringList &lines, const Ephem
     QPainter painter;
     if (!painter.begin(&printer))
         return 302;
-    QFont font(settings.fontName);
-    font.setStyleHint(QFont::TypeWriter);
+    QFont font = core::ProgramFont(settings.fontName, core::FontKind::Mono);
     font.setPointSizeF(settings.fontSize > 0 ? settings.fontSize : 8);
     font.setBold(settings.bold);
     font.setItalic(settings.italic);

@@ -1,6 +1,7 @@
 #include "planning/ephemeris/ephemeristable.h"
 
 #include "core/fileio.h"
+#include "core/numbertext.h"
 #include "core/textcodec.h"
 #include "vur/objectinfo.h"
 #include "vur/vur.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr double kPi = 3.14159265359;
 constexpr double kTwoPi = 6.28318530718;
 
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString two(int v) { return core::ZeroPadded(v, 2); }
 
 QString withSeparator(QString text, QChar separator)
 {

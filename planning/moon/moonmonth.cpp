@@ -1,6 +1,8 @@
 #include "planning/moon/moonmonth.h"
 
 #include "core/anglehelpers.h"
+#include "core/fonts.h"
+#include "core/numbertext.h"
 #include "core/uitexts.h"
 #include "vur/solarsystem.h"
 #include "vur/vur.h"
@@ -20,7 +22,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kExactAltitude = 1e-5;
 constexpr double kExactGrey = 0.01;
 
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString two(int v) { return core::ZeroPadded(v, 2); }
 
 vur::DateRecord dateAt(int day, int month, int year, int hour = 0, int minute = 0, double second = 0)
 {
@@ -334,7 +336,7 @@ QImage MoonThumbnail(int picture, const QString &caption)
     QPainter p(&image);
     // The picture is ORed onto a black canvas: it stands as it is.
     p.drawImage(5, 5, MoonPicture(picture));
-    QFont font(QStringLiteral("Arial"));
+    QFont font = core::ProgramFont(QStringLiteral("Arial"));
     font.setPixelSize(11);
     p.setFont(font);
     p.setPen(Qt::white);

@@ -1,5 +1,6 @@
 #include "planning/windows/ephemeriswindow.h"
 
+#include "core/fonts.h"
 #include "core/messages.h"
 #include "core/orbitalelementtable.h"
 #include "core/settings/paramstore.h"
@@ -14,7 +15,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -107,8 +108,7 @@ QVariant EphemerisTableModel::data(const QModelIndex &index, int role) const
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::FontRole) {
         // Fixed-width digits keep the columns of figures aligned.
-        QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        return f;
+        return core::ProgramFont(QStringLiteral("monospace"), core::FontKind::Mono);
     }
     return {};
 }
@@ -540,7 +540,7 @@ void EphemerisWindow::fitColumns()
 {
     // The shares of the grid's width, each column at least as wide as its widest text.
     const int width = std::max(m_grid->viewport()->width(), 820);
-    const QFontMetrics cells(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const QFontMetrics cells(core::ProgramFont(QStringLiteral("monospace"), core::FontKind::Mono));
     const char *widest[EphemerisColumnCount] = {"2024-01-01 / 00:00:00", "00h00m00.00s", "+00°00'00.00\"",
                                                 "-00.0", "0.00", "000.0'", "00h00m", "00h00m00s", "00h00m"};
     for (int c = 0; c < EphemerisColumnCount; ++c) {

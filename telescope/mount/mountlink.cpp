@@ -322,6 +322,7 @@ void MountLink::onError(QSerialPort::SerialPortError error)
     m_exclusive = false;
     m_port.close();
     m_linkOpen = false;
+    m_closing = m_openAfterClose = false;
     const bool wasOpening = m_opening;
     m_opening = false;
     // The program learns of the loss first (the hand controller's lamp, the chart's
@@ -342,6 +343,11 @@ void MountLink::open()
 {
     if (m_opening)
         return;
+    if (m_closing) {
+        // The disconnect before still sends its last commands: open once the port is closed.
+        m_openAfterClose = true;
+        return;
+    }
     m_path = MountDevicePath(m_params);
     if (m_port.isOpen())
         return;
@@ -557,6 +563,8 @@ void MountLink::close()
     m_steps.clear();
     m_waitTimer.stop();
     m_waiting = Wait::None;
+    m_closing = true;
+    m_openAfterClose = false;
     pause(100);
     pause(500);
     call([this] {
@@ -565,7 +573,12 @@ void MountLink::close()
         m_port.close();
         m_linkOpen = false;
         m_exclusive = false;
+        m_closing = false;
         emit closed();
+        if (m_openAfterClose) {
+            m_openAfterClose = false;
+            open();
+        }
     });
     advance();
 }

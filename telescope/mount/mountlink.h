@@ -145,6 +145,9 @@ private:
     QString m_reply;
     bool m_linkOpen = false;
     bool m_opening = false;
+    // A close whose last steps still run, and an open asked meanwhile (run once it closed).
+    bool m_closing = false;
+    bool m_openAfterClose = false;
     bool m_exclusive = false;
     bool m_lostReported = false;
     std::optional<NexStarVersion> m_nexStar;

@@ -1,5 +1,7 @@
 #include "telescope/windows/handcontroller.h"
 
+#include "core/anglehelpers.h"
+
 #include "core/messages.h"
 #include "core/texthelpers.h"
 #include "core/uitexts.h"
@@ -1011,7 +1013,8 @@ void HandController::clockTick()
                            .arg(shown.Hour, 2, 10, QLatin1Char('0'))
                            .arg(shown.Minute, 2, 10, QLatin1Char('0'))
                            .arg(std::min(59, int(std::lround(shown.Second))), 2, 10, QLatin1Char('0')));
-    lblTrkDate->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
+    // The short date in figures in the program's date order, never the machine's month names.
+    lblTrkDate->setText(core::FormatDate(pc.Day, pc.Month, pc.Year, m_p.params.get(IntKey::Date_format)));
 }
 
 void HandController::showPosition(const PositionDisplay &d)

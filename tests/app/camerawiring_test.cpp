@@ -11,9 +11,11 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -175,6 +177,8 @@ TEST_F(CameraWiring, AcquireAndKingToTheSubFrameLoopWithRealClicks)
     pw = &services.picture().window();
     ASSERT_TRUE(test::waitFor([&] { return pw->isVisible(); }));
     pw->resize(1000, 760);
+    // Where Picture_left and Picture_top of a first run put it: the screen's corner.
+    pw->move(0, 0);
     tab = pw->cameraTab();
     ASSERT_NE(tab, nullptr);
     info = &services.observing().acquisitionWindow();
@@ -202,6 +206,29 @@ TEST_F(CameraWiring, AcquireAndKingToTheSubFrameLoopWithRealClicks)
     ASSERT_TRUE(test::waitFor([&] { return logShows(6307); }));
     EXPECT_EQ(pw->model().image().Width, StarCamera::W);
     EXPECT_TRUE(info->isVisible());
+    // The log, without a place of its own, opens on the screen where it hides none of the
+    // acquisition buttons.
+    const QRect screen = info->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(info->frameGeometry()))
+        << "log at " << info->frameGeometry().x() << "," << info->frameGeometry().y() << " "
+        << info->frameGeometry().width() << "x" << info->frameGeometry().height() << " on " << screen.width() << "x"
+        << screen.height() << ", picture window " << pw->frameGeometry().x() << "," << pw->frameGeometry().y() << " "
+        << pw->frameGeometry().width() << "x" << pw->frameGeometry().height();
+    for (const char *name : {"cmdAcqAcquire", "cmdAcqContinuous", "cmdAcqStop"}) {
+        QPushButton *b = control<QPushButton>(name);
+        EXPECT_FALSE(info->frameGeometry().intersects(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << name;
+    }
+    shot(info, QStringLiteral("camera-acquisition-log.png"));
+    if (const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        // The screen as a person sees it: the picture window, the log above it.
+        QImage whole(screen.size(), QImage::Format_RGB32);
+        whole.fill(Qt::darkGray);
+        QPainter painter(&whole);
+        painter.drawPixmap(pw->geometry().topLeft() - screen.topLeft(), pw->grab());
+        painter.drawPixmap(info->geometry().topLeft() - screen.topLeft(), info->grab());
+        painter.end();
+        whole.save(dir + QStringLiteral("/camera-log-placement.png"));
+    }
 
     // King with a lapse of 3 s: the star moves by 10 pixels between the two images.
     QLineEdit *lapse = control<QLineEdit>("txtAcqKingLapse");

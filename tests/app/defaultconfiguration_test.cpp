@@ -1,6 +1,7 @@
 // Ctrl+End and Ctrl+Home in a temporary work folder: nothing of the user's is lost when a
 // step fails.
 #include "app/defaultconfiguration.h"
+#include "core/fileio.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
 
@@ -52,6 +53,32 @@ TEST_F(DefaultConfiguration, LoadKeepsTheReplacedElementFile)
     EXPECT_EQ(reloaded, path("vur.ac"));
 }
 
+// Ctrl+Home again and again: the user's database replaced by the default one is never lost.
+// A second Ctrl+Home finds vur.ac equal to the default (nothing new to keep) and leaves the
+// backup alone; after the user has changed vur.ac once more, the next Ctrl+Home keeps that
+// too, the older backup moving to a numbered name beside it.
+TEST_F(DefaultConfiguration, RepeatedLoadsNeverDeleteTheUsersDatabase)
+{
+    write(path("qor_default.ccf"), "Map_field 1\n$\n");
+    write(path("qor_default.acf"), "default elements");
+    write(path("vur.ac"), "user's newer elements");
+    DefaultConfigurationHooks h;
+    ASSERT_TRUE(LoadDefaultConfiguration(dir.path(), messages, h));
+    ASSERT_TRUE(LoadDefaultConfiguration(dir.path(), messages, h));
+    EXPECT_EQ(read(path("vur.ac")), "default elements");
+    EXPECT_EQ(read(path("vur.ac.bak")), "user's newer elements");
+
+    write(path("vur.ac"), "user's second set");
+    ASSERT_TRUE(LoadDefaultConfiguration(dir.path(), messages, h));
+    EXPECT_EQ(read(path("vur.ac")), "default elements");
+    EXPECT_EQ(read(path("vur.ac.bak")), "user's second set");
+    EXPECT_EQ(read(path("vur.ac.bak.1")), "user's newer elements");
+    ASSERT_TRUE(LoadDefaultConfiguration(dir.path(), messages, h));
+    EXPECT_EQ(read(path("vur.ac.bak")), "user's second set");
+    EXPECT_EQ(read(path("vur.ac.bak.1")), "user's newer elements");
+    EXPECT_FALSE(QFile::exists(path("vur.ac.bak.2")));
+}
+
 TEST_F(DefaultConfiguration, LoadWithoutADefaultSaysSo)
 {
     DefaultConfigurationHooks h;
@@ -89,7 +116,7 @@ TEST_F(DefaultConfiguration, AnUnwritableTargetIsLeftAsItWas)
 {
     write(path("source"), "new");
     QDir().mkpath(path("target")); // a folder where the file should go
-    EXPECT_FALSE(ReplaceFileSafely(path("source"), path("target"), QStringLiteral(".bak")));
+    EXPECT_FALSE(core::ReplaceFileKeepingBackup(path("source"), path("target"), path("target.bak")));
     EXPECT_TRUE(QFileInfo(path("target")).isDir());
     EXPECT_FALSE(QFile::exists(path("target.tmp")));
 }

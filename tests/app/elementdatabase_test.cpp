@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include "app/application.h"
+#include "app/chartpicture.h"
 #include "app/elementdatabase.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
@@ -76,11 +77,10 @@ TEST(ElementDatabaseInTheProgram, ImportEditEndAndStartAgainKeepWhatTheUserChose
             main->show();
             main->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-            // Ctrl+A with the focus in a tool-bar box opens the element window.
-            auto *box = main->findChild<QLineEdit *>(QStringLiteral("txtFieldVal"));
-            ASSERT_NE(box, nullptr);
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            // Ctrl+A on the chart opens the element window (in a tool-bar box it selects the
+            // box's text).
+            main->picMap()->setFocus();
+            QTest::keyClick(main->picMap(), Qt::Key_A, Qt::ControlModifier);
             qor::elements::ElementWindow *w = app.services()->elementDatabase().window();
             ASSERT_NE(w, nullptr);
             ASSERT_TRUE(w->isVisible()) << row.name;

@@ -299,7 +299,8 @@ TEST_F(MainWindowTest, ImageArgumentOpensThePictureWindowAloneAndItsCloseEndsThe
         QString argument;
         QString title;
         int width;
-    } rows[] = {{pic, QStringLiteral("m42.pic"), 40}, {QStringLiteral("/image_processing"), QStringLiteral("Traitement image"), 0}};
+    } rows[] = {{pic, QStringLiteral("m42.pic  [100%]"), 40},
+                {QStringLiteral("/image_processing"), QStringLiteral("Traitement image"), 0}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.argument.toStdString());
         sink.clear();

@@ -8,6 +8,7 @@
 #include "app/chartpicture.h"
 #include "app/commands/maincommands.h"
 #include "app/elementdatabase.h"
+#include "elements/windows/elementwindow.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
 #include "app/sidepanel.h"
@@ -452,6 +453,75 @@ TEST_F(MainWindowKeys, FieldValueBoxSetsTheField)
     EXPECT_EQ(QApplication::focusWidget(), &picture());
 }
 
+// Ctrl+0 with no place bound to a digit key says so, and how a place gets one, in a box
+// titled "Raccourcis des lieux pré-définis" (not an empty box).
+TEST_F(MainWindowKeys, CtrlZeroWithoutShortcutsSaysHowToMakeOne)
+{
+    clickChart();
+    sink.clear();
+    key(Qt::Key_0, Qt::ControlModifier);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    const auto &box = sink.boxes().front();
+    EXPECT_EQ(box.title, app->texts().text(6137));
+    EXPECT_TRUE(box.text.contains(QStringLiteral("Ctrl+1"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("user.loc"))) << box.text.toStdString();
+    sink.clear();
+}
+
+// The editing keys of a text box act on the tool-bar box that has the keyboard, not as the
+// menu entries that share them outside it (Ctrl+A "Astéroïdes et comètes", Ctrl+X "Quitter",
+// Ctrl+Z "Phases de la Lune", Ctrl+Insert "Copier", Shift+Insert the logbook, Shift+Delete
+// the user's images): no entry runs, and the box does what the key says.
+TEST_F(MainWindowKeys, EditingKeysInAToolBarBoxEditTheBox)
+{
+    int triggered = 0;
+    QStringList names;
+    for (QAction *a : window().findChildren<QAction *>())
+        if (!a->shortcut().isEmpty())
+            QObject::connect(a, &QAction::triggered, &window(), [&triggered, &names, a] {
+                ++triggered;
+                names << a->objectName();
+            });
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const struct {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char *selected;  // what the box then selects (nullptr: not looked at)
+        const char *text;      // the box's text afterwards
+        const char *clipboard; // the clipboard afterwards (nullptr: not looked at)
+    } rows[] = {
+        {"Ctrl+A selects the whole text", Qt::Key_A, Qt::ControlModifier, "12.5", "12.5", nullptr},
+        {"Ctrl+Insert copies the selection", Qt::Key_Insert, Qt::ControlModifier, nullptr, "12.5", "12.5"},
+        {"Ctrl+X cuts it", Qt::Key_X, Qt::ControlModifier, nullptr, "", "12.5"},
+        {"Ctrl+Z undoes the cut", Qt::Key_Z, Qt::ControlModifier, nullptr, "12.5", nullptr},
+        {"Shift+Delete cuts it", Qt::Key_Delete, Qt::ShiftModifier, nullptr, "", "12.5"},
+        {"Shift+Insert pastes it back", Qt::Key_Insert, Qt::ShiftModifier, nullptr, "12.5", nullptr},
+    };
+    QLineEdit *box = window().fieldValueBox();
+    clickInto(box);
+    QTest::keyClicks(box, QStringLiteral("12.5"));
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.key != Qt::Key_Z && !(r.key == Qt::Key_Insert && r.modifiers == Qt::ShiftModifier))
+            box->selectAll();
+        QTest::keyClick(box, Qt::Key(r.key), r.modifiers);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(triggered, 0) << names.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(box->text(), QString::fromLatin1(r.text));
+        if (r.selected) {
+            EXPECT_EQ(box->selectedText(), QString::fromLatin1(r.selected));
+        }
+        if (r.clipboard) {
+            EXPECT_EQ(clipboard->text(), QString::fromLatin1(r.clipboard));
+        }
+    }
+    const qor::elements::ElementWindow *elements = app->services()->elementDatabase().window();
+    EXPECT_TRUE(!elements || !elements->isVisible());
+    EXPECT_TRUE(window().isVisible());
+}
+
 // A digit typed on the chart starts the field value: the box holds the digit with the caret
 // after it, the next digits follow, Enter applies.
 TEST_F(MainWindowKeys, ADigitOnTheChartStartsTheFieldValue)
@@ -591,6 +661,71 @@ TEST_F(MainWindowKeys, SidePanelKeepsItsRowsThroughItsRebuilds)
     }
     panel->cell(19)->setText(QStringLiteral("HD 39801, HIP 27989, BD+07 1055, Alpha Orionis, 58 Ori"));
     EXPECT_EQ(panel->cell(19)->cursorPosition(), 0);
+}
+
+// A value wider than its cell ends in "…" (the font's own ellipsis), its beginning kept and its
+// whole text in the cell's tip; a value that fits shows whole.
+TEST_F(MainWindowKeys, SidePanelValuesTooLongForTheirCellsEndInAnEllipsis)
+{
+    SidePanel *panel = app->services()->sidePanel();
+    ASSERT_NE(panel, nullptr);
+    const QString ellipsis(QChar(0x2026));
+    const struct {
+        int cell;
+        const char *value;
+    } rows[] = {{9, "+155\xC2\xB0 21' 33\" (+155.3592\xC2\xB0)"},
+                {19, "HD 39801, HIP 27989, BD+07 1055, Alpha Orionis, 58 Ori"},
+                {4, "M1-M2 Ia (supergéante lumineuse)"}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.cell);
+        QLineEdit *cell = panel->cell(r.cell);
+        ASSERT_NE(cell, nullptr);
+        const QString full = QString::fromUtf8(r.value);
+        cell->setText(full);
+        cell->repaint();
+        const QString shown = cell->property("shownText").toString();
+        ASSERT_TRUE(shown.endsWith(ellipsis)) << shown.toStdString();
+        EXPECT_TRUE(full.startsWith(shown.chopped(1))) << shown.toStdString();
+        EXPECT_LE(cell->fontMetrics().horizontalAdvance(shown), cell->contentsRect().width());
+        EXPECT_EQ(cell->toolTip(), full);
+    }
+    QLineEdit *cell = panel->cell(9);
+    cell->setText(QStringLiteral("+12\u00B0"));
+    cell->repaint();
+    EXPECT_EQ(cell->property("shownText").toString(), QStringLiteral("+12\u00B0"));
+    EXPECT_TRUE(cell->toolTip().isEmpty());
+    if (const char *out = std::getenv("QOR_TEST_SCREENSHOTS")) {
+        panel->cell(19)->setText(QString::fromUtf8(rows[1].value));
+        window().grab().save(QDir(QString::fromLocal8Bit(out)).filePath(QStringLiteral("sidepanel-values.png")));
+    }
+}
+
+// The information in a window of its own, Find and the field in the panel: the quick search's
+// caption stays right above its box and the field boxes right below, at the panel's top.
+class MainWindowKeysInformationWindow : public MainWindowKeys {
+protected:
+    QString extraSettings() const override { return QStringLiteral("Info_integrate=0\r\n"); }
+};
+
+TEST_F(MainWindowKeysInformationWindow, SidePanelKeepsTheSearchAndTheFieldTogetherAtTheTop)
+{
+    SidePanel *panel = app->services()->sidePanel();
+    ASSERT_NE(panel, nullptr);
+    settle();
+    ASSERT_TRUE(panel->isVisible());
+    QWidget *caption = panel->findChild<QWidget *>(QStringLiteral("lbl_2I_search"));
+    QWidget *search = panel->searchBox();
+    QWidget *firstField = panel->fieldBox(0);
+    ASSERT_TRUE(caption && search && firstField);
+    ASSERT_TRUE(caption->isVisible() && search->isVisible() && firstField->isVisible());
+    const auto top = [panel](QWidget *w) { return w->mapTo(panel, QPoint()).y(); };
+    EXPECT_LE(caption->height(), caption->sizeHint().height() + 2);
+    EXPECT_LE(top(search) - (top(caption) + caption->height()), 4);
+    // The boxes of the field follow the search within a separator's height.
+    EXPECT_LE(top(firstField) - (top(search) + search->height()), 16);
+    EXPECT_LT(top(firstField) + firstField->height(), panel->height() / 2);
+    if (const char *out = std::getenv("QOR_TEST_SCREENSHOTS"))
+        window().grab().save(QDir(QString::fromLocal8Bit(out)).filePath(QStringLiteral("sidepanel-infowindow.png")));
 }
 
 // ---------------------------------------------------------------- wheel

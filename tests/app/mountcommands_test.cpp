@@ -259,3 +259,39 @@ TEST(HandControllerTarget, RightAscensionHourAngleAndHorizontalForms)
     EXPECT_NEAR(az, answer[0].toDouble(), arcMinute);
     EXPECT_NEAR(alt, answer[1].toDouble(), arcMinute);
 }
+
+namespace {
+
+// The mount's serial device missing (unplugged, or never there).
+class ConnectWithoutDevice : public RunningProgram {
+protected:
+    QString extraSettings() const override
+    {
+        return QStringLiteral("Telescope_type=1\r\nLx200_type=1\r\nLx200_com_device=%1\r\nThc_auto_connect=0\r\n")
+            .arg(dir.filePath(QStringLiteral("ttyQorAbsent")));
+    }
+};
+
+} // namespace
+
+// Télescope › Se connecter says at once that the port cannot be opened, and leaves the
+// program as it was: no busy pointer, the hand controller not connected.
+TEST_F(ConnectWithoutDevice, TheMenusConnectSaysAtOnceThatThePortCannotBeOpened)
+{
+    ModalCloser closer;
+    const QString refusal = app->texts().text(5180);
+    w->entry(QStringLiteral("TelescopeConnectMenuItem(0)"))->trigger();
+    const bool said = waitFor([&] {
+        for (const auto &b : sink.boxes())
+            if (b.text.contains(refusal))
+                return true;
+        return false;
+    }, 3000);
+    QStringList boxes;
+    for (const auto &b : sink.boxes())
+        boxes << b.text;
+    EXPECT_TRUE(said) << boxes.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(boxes.join(QLatin1Char(' ')).contains(dir.filePath(QStringLiteral("ttyQorAbsent"))));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(app->services()->mount().connected());
+}

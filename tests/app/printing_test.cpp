@@ -34,6 +34,7 @@
 using namespace qor::app;
 using qor::core::IntKey;
 using qor::core::StrKey;
+using qor::core::SngKey;
 
 namespace {
 
@@ -141,6 +142,38 @@ protected:
                 return &x;
         return nullptr;
     }
+    // The frame's four sides on the page at kDpi: a side is a line when most points along it,
+    // corners left aside, are dark. The grid's labels ("0°" at the middle of the left
+    // side, hours along the top) stand on the frame in white boxes and hide short stretches of
+    // it, so no single point says whether the line is there: one probe at a side's middle hits
+    // the label's glyphs or its box, whichever the font's metrics put there.
+    static double darkAlong(const QImage &page, QPoint from, QPoint to)
+    {
+        const auto dark = [&](QPoint q) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (page.rect().contains(q + QPoint(dx, dy)) && qGray(page.pixel(q + QPoint(dx, dy))) < 100)
+                        return true;
+            return false;
+        };
+        const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+        int darkPoints = 0, points = 0;
+        for (int i = steps / 20; i <= steps - steps / 20; ++i, ++points)
+            darkPoints += dark(from + (to - from) * i / std::max(steps, 1)) ? 1 : 0;
+        return points > 0 ? double(darkPoints) / points : 0.0;
+    }
+    void expectFrame(const QImage &page, const qor::chart::PrintPageGeometry &g)
+    {
+        const QPoint tl = px(g.CentreX - g.HalfWidth, g.CentreY - g.HalfHeight);
+        const QPoint br = px(g.CentreX + g.HalfWidth, g.CentreY + g.HalfHeight);
+        const QPoint tr(br.x(), tl.y()), bl(tl.x(), br.y());
+        EXPECT_GT(darkAlong(page, tl, tr), 0.75) << "top";
+        EXPECT_GT(darkAlong(page, bl, br), 0.75) << "bottom";
+        EXPECT_GT(darkAlong(page, tl, bl), 0.75) << "left";
+        EXPECT_GT(darkAlong(page, tr, br), 0.75) << "right";
+        // A line, not a dark patch: just inside the frame the page is mostly not dark.
+        EXPECT_LT(darkAlong(page, tl + QPoint(6, 6), bl + QPoint(6, -6)), 0.5) << "inside the left side";
+    }
     // Picture pixel of page twips.
     static QPoint px(double x, double y) { return {int(std::lround(x * kDpi / 1440.0)), int(std::lround(y * kDpi / 1440.0))}; }
     QPoint starPixel(double raDeg, double deDeg)
@@ -210,18 +243,7 @@ TEST_F(ChartPrint, OrionInColourThenBlack)
     // The frame: black lines on its four sides.
     const QPoint topLeft = px(g.CentreX - g.HalfWidth, g.CentreY - g.HalfHeight);
     const QPoint bottomRight = px(g.CentreX + g.HalfWidth, g.CentreY + g.HalfHeight);
-    const auto dark = [&](QPoint q) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (qGray(page.pixel(q + QPoint(dx, dy))) < 100)
-                    return true;
-        return false;
-    };
-    const int midX = (topLeft.x() + bottomRight.x()) / 2, midY = (topLeft.y() + bottomRight.y()) / 2;
-    EXPECT_TRUE(dark({midX, topLeft.y()}));
-    EXPECT_TRUE(dark({midX, bottomRight.y()}));
-    EXPECT_TRUE(dark({topLeft.x(), midY}));
-    EXPECT_TRUE(dark({bottomRight.x(), midY}));
+    expectFrame(page, g);
     // The margins are white: between the frame and the page's left edge nothing is left of
     // the lines that ran beyond the frame (stars, labels and the legend may print there:
     // small spots, no long strokes).
@@ -286,6 +308,89 @@ TEST_F(ChartPrint, OrionInColourThenBlack)
     const QRgb mono = black.pixel(starPixel(88.7929, 7.4071));
     EXPECT_LT(qGray(mono), 60) << "Betelgeuse in black";
     EXPECT_TRUE(m_sink.boxes().empty());
+}
+
+// The pre-pointing track prints with the chart (layer 27): a track of an hour ending on M 42
+// at 21:00 UT, whose labels (the target's date and time, every ten minutes before it on a
+// field of 60 degrees) and discs stand where the page's projection puts the points.
+TEST_F(ChartPrint, ThePrePointingTrackIsPrinted)
+{
+    qor::core::ParamStore &p = m_app->params();
+    const std::pair<IntKey, int> settings[] = {
+        {IntKey::Prepoint_target_ra_h, 5},    {IntKey::Prepoint_target_ra_m, 35},  {IntKey::Prepoint_target_ra_s, 17},
+        {IntKey::Prepoint_target_de_d, -5},   {IntKey::Prepoint_target_de_m, 23},  {IntKey::Prepoint_target_de_s, 28},
+        {IntKey::Prepoint_target_date_day, 15}, {IntKey::Prepoint_target_date_month, 1},
+        {IntKey::Prepoint_target_date_year, 2024}, {IntKey::Prepoint_target_time_h, 21},
+        {IntKey::Prepoint_target_time_m, 0},  {IntKey::Prepoint_target_time_s, 0}, {IntKey::Prepoint_duration_h, 1},
+        {IntKey::Prepoint_duration_m, 0},     {IntKey::Prepoint_set, 1},           {IntKey::Color_printing, 0},
+        {IntKey::Color_max_contrast, 1}};
+    for (const auto &[key, value] : settings)
+        p.set(key, std::int16_t(value));
+    m_app->services()->engine().ComputeChart(0, 0);
+    ASSERT_TRUE(print());
+    EXPECT_TRUE(m_sink.boxes().empty());
+    const QString pictures = qEnvironmentVariable("QOR_TEST_PICTURES");
+    if (!pictures.isEmpty())
+        QFile::copy(m_pdf, pictures + QStringLiteral("/orion-prepoint-print.pdf"));
+
+    // The labels: the minutes the field's width marks (every 30 minutes above 60 degrees, 10
+    // above 20, 5 above 6, each below), and the target's own time.
+    const qor::chart::ChartView &view = m_app->services()->engine().view();
+    const auto above = [&](double degrees) {
+        return view.FieldWidth > float(degrees * kDeg) && view.FieldHeight > float(degrees * kDeg);
+    };
+    const int every = above(60) ? 30 : above(20) ? 10 : above(6) ? 5 : 1;
+    // Labels side by side may read as one word: they are looked for in the page's times.
+    const std::vector<Word> w = words();
+    QString times;
+    for (const Word &word : w)
+        if (word.text.contains(QLatin1Char(':')))
+            times += word.text + QLatin1Char(' ');
+    QStringList missing;
+    for (int minute = 10; minute < 60; minute += every)
+        if (!times.contains(QStringLiteral("20:%1").arg(minute, 2, 10, QLatin1Char('0'))))
+            missing << QStringLiteral("20:%1").arg(minute, 2, 10, QLatin1Char('0'));
+    EXPECT_TRUE(missing.isEmpty()) << "labels every " << every << " minutes; missing " << missing.join(' ').toStdString()
+                                   << "; times on the page: " << times.toStdString();
+
+    // The target's label starts 16 screen pixels from the target point (240 twips, 12 points),
+    // beside M 42 where the page's projection puts it (the date box shows the time too).
+    const QPoint m42 = starPixel(83.8221, -5.3911);
+    const double x = m42.x() * 72.0 / kDpi, y = m42.y() * 72.0 / kDpi;
+    double nearest = 1e9;
+    for (const Word &word : w)
+        if (word.text == QStringLiteral("21:00:00"))
+            nearest = std::min(nearest, std::hypot(word.xMin - x, (word.yMin + word.yMax) / 2 - y));
+    EXPECT_LT(nearest, 60.0) << "the target's label, points from M 42";
+    // Black discs and the line between the points: a long dark mark from the target.
+    const QImage page = render();
+    EXPECT_GT(largestMark(page, QRect(m42 - QPoint(80, 80), QSize(161, 161))), 60) << "the track's line";
+}
+
+// The frame prints on its four sides whatever font the user chose for the grid's labels,
+// whose boxes stand on it.
+TEST_F(ChartPrint, TheFrameShowsWhateverTheGridLabelFont)
+{
+    struct Row {
+        const char *font;
+        float size;
+        bool bold;
+    };
+    const Row rows[] = {{"Arial", 8, false}, {"Arial", 6, false}, {"DejaVu Serif", 9, false}, {"Courier New", 12, true}};
+    qor::core::ParamStore &p = m_app->params();
+    p.set(IntKey::Color_printing, 1);
+    p.set(IntKey::Color_autocolor, 1);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.font);
+        p.set(StrKey::Font_grid_name, QString::fromLatin1(r.font));
+        p.set(SngKey::Font_grid_size, r.size);
+        p.set(IntKey::Font_grid_bold, r.bold ? 1 : 0);
+        ASSERT_TRUE(print());
+        const QImage page = render();
+        ASSERT_FALSE(page.isNull());
+        const qor::chart::PrintPageGeometry &g = m_app->services()->printing().chartPrinter().state().geometry;
+        expectFrame(page, g);
+    }
 }
 
 TEST_F(ChartPrint, CancelLeavesNoFileAndAFailedPrinterNoPartialPage)

@@ -93,9 +93,10 @@ TEST_F(ReferencePoints, DollarKeyLoadsThePolarListAndTurnsTheChartIntoAPolarFind
 
     EXPECT_TRUE(entry()->isChecked());
     EXPECT_EQ(params().get(IntKey::Ref_points), 1);
-    ASSERT_GT(layer().size(), 10u);
+    // The shipped list: Polaris, SAO 1168 and 2937, then the four stars of Octans.
+    ASSERT_EQ(layer().size(), 7u);
     EXPECT_EQ(m_app->state().ReferenceStarCount, int(layer().size()));
-    EXPECT_EQ(layer().front().name, QStringLiteral("alpha UMi"));
+    EXPECT_EQ(layer().front().name, QStringLiteral("Polaris"));
     for (const auto &b : m_sink.boxes())
         ADD_FAILURE() << "unexpected message: " << b.text.toStdString();
 

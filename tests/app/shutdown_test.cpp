@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -279,4 +281,18 @@ TEST(InterfaceFont, OldBitmapFontsAreReplacedOnlyWhenAsked)
     ApplyInterfaceFont(&form, 1);
     EXPECT_EQ(label->font().family(), QStringLiteral("Helvetica"));
     EXPECT_EQ(picture->font().family(), QStringLiteral("MS Sans Serif")) << "a picture keeps its font";
+}
+
+// The old Windows families of the forms show in the program's own sans-serif family, whatever
+// look-alike families (Liberation, Nimbus) this machine also has.
+TEST(InterfaceFont, OldFamiliesShowInTheProgramsSansSerif)
+{
+    if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed (scripts/setup.sh installs it)";
+    registerInterfaceFontSubstitutes();
+    for (const char *family : {"MS Sans Serif", "Microsoft Sans Serif", "Small Fonts", "Arial", "Helvetica"}) {
+        QFont f{QString::fromLatin1(family)};
+        f.setPointSize(8);
+        EXPECT_EQ(QFontInfo(f).family().toStdString(), "DejaVu Sans") << family;
+    }
 }

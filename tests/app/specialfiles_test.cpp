@@ -16,6 +16,7 @@
 #include "info/deepskynames.h"
 #include "info/windows/dialogs.h"
 #include "support/fixedsettings.h"
+#include "support/specialfiles.h"
 #include "telescope/mount/referencestars.h"
 #include "vur/dynamiclists.h"
 #include "vur/solarsystem.h"
@@ -39,27 +40,10 @@ using namespace qor;
 
 namespace {
 
-enum class Special { Fifo, DevZero, Folder };
+using test::Special;
 
-bool make(Special kind, const QString &path)
-{
-    switch (kind) {
-    case Special::Fifo: return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-    case Special::DevZero: return QFile::link(QStringLiteral("/dev/zero"), path);
-    case Special::Folder: return QDir().mkpath(path);
-    }
-    return false;
-}
-
-const char *name(Special kind)
-{
-    switch (kind) {
-    case Special::Fifo: return "fifo";
-    case Special::DevZero: return "/dev/zero";
-    case Special::Folder: return "folder";
-    }
-    return "";
-}
+bool make(Special kind, const QString &path) { return test::makeSpecial(kind, path); }
+const char *name(Special kind) { return test::specialName(kind); }
 
 struct Reader {
     const char *name;

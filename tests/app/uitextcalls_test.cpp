@@ -181,8 +181,18 @@ TEST(UiTextCalls, EveryNumberTheSourcesAskForHasItsText)
     const QString root = test::sourceDir();
     int checked = 0;
     std::map<int, QStringList> missing;
-    for (const char *folder : {"app", "automation", "chart", "core", "elements", "find", "info", "options", "telescope"}) {
-        QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+    // Every folder of the program's own sources, so that a new capability folder is read too;
+    // the computation libraries, the tools, the tests and the build folders ask for no texts.
+    const QStringList notProgram = {QStringLiteral("libraries"), QStringLiteral("tools"), QStringLiteral("tests"),
+                                    QStringLiteral("benchmarks"), QStringLiteral("cmake"), QStringLiteral("scripts"),
+                                    QStringLiteral("resources")};
+    QStringList folders;
+    for (const QFileInfo &f : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (!notProgram.contains(f.fileName()) && QFileInfo::exists(f.filePath() + QStringLiteral("/CMakeLists.txt")))
+            folders << f.fileName();
+    EXPECT_TRUE(folders.contains(QStringLiteral("planning")) && folders.contains(QStringLiteral("app"))) << folders.join(QLatin1Char(' ')).toStdString();
+    for (const QString &folder : folders) {
+        QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             for (const Use &u : textUsesIn(it.next())) {

@@ -75,6 +75,50 @@ TEST(ImageStatistics, OnlyTheHundredBrightestUnsaturatedStarsAreMeasured)
     EXPECT_NEAR(st.fwhm, 2.3548 * 1.5, 0.03 * 2.3548 * 1.5);
 }
 
+// A star is saturated when its top is flat (the sensor's ceiling cut it), not because it is
+// the image's brightest: a lone star measures whatever its peak; a clipped one does not.
+TEST(ImageStatistics, TheBrightestStarIsMeasuredUnlessItsTopIsFlat)
+{
+    struct Row {
+        const char *name;
+        double peak;
+        int measured;
+    } rows[] = {{"faint", 3000, 1}, {"bright, the image's highest value", 60000, 1}, {"clipped at 65535", 400000, 0}};
+    for (const Row &r : rows) {
+        const int w = 200, h = 160;
+        const double sigma = 1.8;
+        const auto u = skyImage(w, h, 1000, {{100.3, 80.6, sigma, r.peak}});
+        voz::ImageStatistics st;
+        ASSERT_EQ(voz::MeasureImageStatistics(u.data(), w, h, st), 0) << r.name;
+        EXPECT_EQ(st.starsMeasured, r.measured) << r.name;
+        if (r.measured) {
+            EXPECT_NEAR(st.fwhm, 2.3548200450309493 * sigma, 0.03 * 2.3548200450309493 * sigma) << r.name;
+        }
+    }
+}
+
+// Stars are the maxima above 5 standard deviations of the sky (1 at least): on a sky of 1000
+// exactly, small blots that peak at 1005, that level and not above it, are no stars; the one
+// star of the image alone gives the width.
+TEST(ImageStatistics, BlotsAtTheDetectionLevelAreNoStars)
+{
+    const int w = 200, h = 160;
+    const double sigma = 1.8;
+    std::vector<std::uint16_t> u = skyImage(w, h, 1000, {{150.3, 30.6, sigma, 5000}}, 0);
+    for (int k = 0; k < 12; ++k) {
+        const int x = 15 + 14 * k, y = 20 + 10 * k;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                u[std::size_t(y + dy) * std::size_t(w) + std::size_t(x + dx)] =
+                    std::uint16_t(dx == 0 && dy == 0 ? 1005 : dx == 0 || dy == 0 ? 1002 : 1001);
+    }
+    voz::ImageStatistics st;
+    ASSERT_EQ(voz::MeasureImageStatistics(u.data(), w, h, st), 0);
+    EXPECT_NEAR(st.backgroundMean, 1000.0, 1e-9);
+    EXPECT_EQ(st.starsMeasured, 1);
+    EXPECT_NEAR(st.fwhm, 2.3548200450309493 * sigma, 0.03 * 2.3548200450309493 * sigma);
+}
+
 TEST(ImageStatistics, FlatImageWithoutStars)
 {
     std::vector<std::uint16_t> u(100 * 80, 1001);
@@ -139,6 +183,70 @@ TEST_F(Analysis, OtherEncodingsGoThroughTheSixteenBitCopyWhichStays)
     const auto [lo, hi] = std::minmax_element(sky.begin(), sky.end());
     EXPECT_EQ(info.LowestPixel, std::lrint(*lo / 2.0));
     EXPECT_EQ(info.HighestPixel, std::lrint(*hi / 2.0));
+}
+
+// Fields written as 16-bit integers and as 32-bit floats (BITPIX -32, read through the
+// min-max mapping to 0..65535), Gaussian stars on a sky with Gaussian noise. Both give the
+// median width drawn, within 3 %, and the same width within 1 %: the brightest star is the
+// image's highest value, which is no saturation (in the three-star field it is the widest, so
+// leaving it out would give the mean of the two others), and the mapping moves the noise's
+// maxima onto other values than the integers do.
+TEST_F(Analysis, AFieldGivesItsStarWidthAsIntegersAndAsFloats)
+{
+    const double toSigma = 1 / 2.3548200450309493;
+    struct Row {
+        const char *name;
+        std::vector<Star> stars;
+        double medianFwhm;
+    } rows[] = {
+        {"64 stars of FWHM 4", {}, 4.0},
+        {"FWHM 3, 4 and 5, the brightest the widest",
+         {{150.3, 250.6, 3.0 * toSigma, 1500}, {300.6, 250.2, 4.0 * toSigma, 3000}, {450.4, 250.7, 5.0 * toSigma, 6000}},
+         4.0},
+    };
+    const int w = 600, h = 500;
+    rows[0].stars = starField(w, h, 4.0 * toSigma, 64);
+    for (std::size_t i = 0; i < rows[0].stars.size(); ++i)
+        rows[0].stars[i].peak = 400.0 + 110.0 * double(i);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<float> field(std::size_t(w) * std::size_t(h));
+        std::uint32_t seed = 4242;
+        auto uniform = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return (double(seed >> 8) + 0.5) / 16777216.0;
+        };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                // Box-Muller: noise of standard deviation 15 about a sky of 1000.
+                double z = 1000.0 + 15.0 * std::sqrt(-2.0 * std::log(uniform())) * std::cos(2 * M_PI * uniform());
+                for (const Star &s : r.stars)
+                    z += s.peak * std::exp(-((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y)) / (2 * s.sigma * s.sigma));
+                field[std::size_t(y) * std::size_t(w) + std::size_t(x)] = float(z);
+            }
+        std::vector<std::uint16_t> integers(field.size());
+        for (std::size_t i = 0; i < field.size(); ++i)
+            integers[i] = std::uint16_t(std::lround(std::clamp(double(field[i]), 0.0, 65535.0)));
+        ASSERT_TRUE(writeFits16(file("integers.fit"), w, h, integers));
+        {
+            QFile::remove(file("floats.fit"));
+            fitsfile *f = nullptr;
+            int status = 0;
+            fits_create_diskfile(&f, QFile::encodeName(file("floats.fit")).constData(), &status);
+            long naxes[2] = {w, h};
+            fits_create_img(f, FLOAT_IMG, 2, naxes, &status);
+            fits_write_img(f, TFLOAT, 1, LONGLONG(field.size()), field.data(), &status);
+            fits_close_file(f, &status);
+            ASSERT_EQ(status, 0);
+        }
+        images::FitsImageInfo asIntegers, asFloats;
+        int message = 0;
+        ASSERT_TRUE(AnalyzeImage(file("integers.fit"), asIntegers, message, work.path()));
+        ASSERT_TRUE(AnalyzeImage(file("floats.fit"), asFloats, message, work.path()));
+        EXPECT_NEAR(asIntegers.FwhmPixels, r.medianFwhm, 0.03 * r.medianFwhm) << "16-bit integers";
+        EXPECT_NEAR(asFloats.FwhmPixels, r.medianFwhm, 0.03 * r.medianFwhm) << "32-bit floats";
+        EXPECT_NEAR(asFloats.FwhmPixels, asIntegers.FwhmPixels, 0.01 * r.medianFwhm);
+    }
 }
 
 TEST_F(Analysis, UnreadableFilesGiveTheirMessageNumber)

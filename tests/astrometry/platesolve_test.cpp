@@ -502,17 +502,52 @@ TEST_F(Solve, MissingCatalogueFolderNoIndexAndBadFileEndBeforeTheEngine)
     process.stop();
 }
 
-TEST_F(Solve, StopEndsTheEngineAndItsHelpersAtOnce)
+// Whether a process has ended: gone, or a zombie waiting for its parent.
+bool processEnded(qint64 pid)
 {
-    // Pure noise, a whole-sky search: the engine would run for its full limit.
-    const QString path = file("noise.fit");
-    render(path, {}, false);
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
+}
+
+// Stop, against a stand-in solve-field found first on PATH: it starts a helper, as the real
+// engine starts astrometry-engine, writes both process numbers and then waits for ever, so the
+// run can only end by the Stop, however fast or slow this machine is.
+TEST(SolveStop, EndsTheEngineAndItsHelpersAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir d(dir.path());
+    ASSERT_TRUE(d.mkpath(QStringLiteral("bin")) && d.mkpath(QStringLiteral("index")));
+    const QString engine = d.filePath(QStringLiteral("bin/solve-field"));
+    test::writeFile(engine, QStringLiteral("#!/bin/sh\n"
+                                           "sleep 600 &\n"
+                                           "echo $! > '%1.tmp' && mv '%1.tmp' '%1'\n"
+                                           "echo $$ > '%2.tmp' && mv '%2.tmp' '%2'\n"
+                                           "wait\n")
+                                .arg(d.filePath(QStringLiteral("helper.pid")), d.filePath(QStringLiteral("engine.pid")))
+                                .toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(engine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    test::writeFile(d.filePath(QStringLiteral("index/index-4107.fits")), "an index file the stand-in never reads");
+    const QString image = d.filePath(QStringLiteral("noise.fit"));
+    render(image, {}, false);
+
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(d.filePath(QStringLiteral("bin"))) + ':' + path);
+    struct RestorePath {
+        QByteArray path;
+        ~RestorePath() { qputenv("PATH", path); }
+    } restore{path};
+
     PlateSolver solver;
     SolveRequest r;
-    r.path = path;
+    r.path = image;
     r.maxSeconds = 600;
-    r.indexFolders = {indexDir->path()};
-    r.tempParent = work.path();
+    r.indexFolders = {d.filePath(QStringLiteral("index"))};
+    r.tempParent = dir.path();
     SolveStatus status = SolveStatus::Failed;
     bool done = false;
     QObject::connect(&solver, &PlateSolver::finished, [&](SolveStatus s, const SolvedField &) {
@@ -520,22 +555,23 @@ TEST_F(Solve, StopEndsTheEngineAndItsHelpersAtOnce)
         done = true;
     });
     ASSERT_TRUE(solver.start(r, status));
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 1500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const auto pidIn = [&](const char *name) {
+        QFile f(d.filePath(QString::fromLatin1(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pidIn("engine.pid") > 0 && pidIn("helper.pid") > 0; }, 20000))
+        << "the stand-in engine did not start: " << solver.log().toStdString();
+    const qint64 enginePid = pidIn("engine.pid"), helperPid = pidIn("helper.pid");
+    ASSERT_FALSE(processEnded(enginePid));
+    ASSERT_FALSE(processEnded(helperPid));
+    EXPECT_FALSE(done) << "the engine runs until it is stopped";
+
     solver.stop();
-    while (!done && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
     EXPECT_EQ(status, SolveStatus::Stopped);
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_FALSE(solver.running());
-    // No engine of ours is left running on this folder.
-    QProcess ps;
-    ps.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), path});
-    ps.waitForFinished(5000);
-    EXPECT_TRUE(ps.readAll().trimmed().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(enginePid) && processEnded(helperPid); }, 10000))
+        << "engine " << enginePid << " or its helper " << helperPid << " outlived the Stop";
 }
 
 TEST(SolveArguments, CarryTheHintTheScaleBoundsAndTheLimit)

@@ -293,6 +293,64 @@ TEST(CommandServer, ClientsBeyondTheQueueAreToldSoAndTheServerGoesOn)
     EXPECT_EQ(s.send({{"getra;"}}).reply, QByteArray("OK\r\n"));
 }
 
+// Twelve local connections that never send a byte, each opened again as soon as the server
+// closes it, against a client that asks: the silent ones must not hold every place of the
+// queue. The idle rule is far beyond the test's deadline, so the asking client is served
+// because it speaks, not because the silent ones time out.
+TEST(CommandServer, TwelveSilentConnectionsDoNotLockOutAClientThatSpeaks)
+{
+    Server s;
+    s.server->requestDeadlineMs = 60000;
+    std::atomic<bool> stop{false};
+    auto silentForEver = [&] {
+        while (!stop) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(s.port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+                // Held, silent, until the server closes it.
+                while (!stop) {
+                    pollfd p{fd, POLLIN, 0};
+                    if (::poll(&p, 1, 20) <= 0)
+                        continue;
+                    char buffer[256];
+                    if (::recv(fd, buffer, sizeof buffer, 0) <= 0)
+                        break;
+                }
+            }
+            ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    std::vector<std::future<void>> silent;
+    for (int i = 0; i < 12; ++i)
+        silent.push_back(std::async(std::launch::async, silentForEver));
+    pumpFor(300);
+    // Five requests, each retried on "Busy" until it is answered or 15 s have passed.
+    auto client = std::async(std::launch::async, [&] {
+        int answered = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        for (int i = 0; i < 5 && std::chrono::steady_clock::now() < deadline; ++i) {
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (talk(s.port, {{"getra;"}}, 3000).reply == QByteArray("OK\r\n")) {
+                    ++answered;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        return answered;
+    });
+    const int answered = pump(client);
+    stop = true;
+    for (auto &f : silent)
+        pump(f);
+    EXPECT_EQ(answered, 5) << "served " << s.server->served << ", refused " << s.server->refused << ", cut "
+                           << s.server->dropped;
+}
+
 TEST(CommandServer, WhileTheProgramIsBusyEveryRequestGetsTheBusyLine)
 {
     Server s;

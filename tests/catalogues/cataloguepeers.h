@@ -4,7 +4,8 @@
 // is appended to "requests.log" of that folder. Replies for a path can be queued as files
 // "<name>.1", "<name>.2", … (taken in order, the last one kept); a reply file ending in
 // ".500" answers with status 500 and its body, ".trickle" sends one byte a second, ".cut"
-// announces twice its length and closes early.
+// announces twice its length and closes early, ".endless" sends its body then 200 MB of "x"
+// without announcing a length, and appends the bytes it could send to "sent.log".
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -29,11 +30,11 @@ class H(http.server.BaseHTTPRequestHandler):
         base = os.path.join(root, path)
         n = counters.get(path, 0) + 1
         chosen = None
-        for suffix in ('', '.500', '.trickle', '.cut'):
+        for suffix in ('', '.500', '.trickle', '.cut', '.endless'):
             if os.path.isfile('%s.%d%s' % (base, n, suffix)):
                 chosen = ('%s.%d%s' % (base, n, suffix), suffix)
         if chosen is None and n > 1:
-            for suffix in ('', '.500', '.trickle', '.cut'):
+            for suffix in ('', '.500', '.trickle', '.cut', '.endless'):
                 if os.path.isfile('%s.%d%s' % (base, n - 1, suffix)):
                     chosen = ('%s.%d%s' % (base, n - 1, suffix), suffix); n = n - 1
         if chosen is None and os.path.isfile(base):
@@ -46,6 +47,21 @@ class H(http.server.BaseHTTPRequestHandler):
             self.wfile.write(self.reply(500, body)); return
         if chosen[1] == '.cut':
             self.wfile.write(self.reply(200, body, 2 * len(body) + 10)); self.wfile.flush(); return
+        if chosen[1] == '.endless':
+            self.send_response(200); self.end_headers()
+            sent = 0
+            try:
+                self.wfile.write(body); sent += len(body)
+                chunk = b'x' * 65536
+                while sent < 200 * 1024 * 1024:
+                    self.wfile.write(chunk); sent += len(chunk)
+                self.wfile.flush()
+            except OSError:
+                pass
+            with open(os.path.join(root, 'sent.log'), 'a') as log:
+                log.write('%d\n' % sent)
+            self.close_connection = True
+            return
         if chosen[1] == '.trickle':
             self.send_response(200); self.send_header('Content-Length', str(len(body))); self.end_headers()
             for b in body:

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 
 #include "catalogues/usercataloguelist.h"
 #include "catalogues/windows/dynamiccataloguesdialog.h"
@@ -30,6 +31,10 @@
 #include "core/uitexts.h"
 #include "elements/elementtransfer.h"
 #include "support/testsupport.h"
+#include "vur/acczones.h"
+#include "vur/chartrecords.h"
+#include "vur/computeobjects.h"
+#include "vur/publishedstars.h"
 #include "vur/usercatalogues.h"
 
 using namespace qor;
@@ -333,6 +338,84 @@ TEST_F(Remote, DefaultQueryIsOneBoxWithTheExactString)
     QTest::mouseClick(child<QPushButton>(&w, "cmdRCSend"), Qt::LeftButton);
     EXPECT_EQ(peer->requests().size(), 2);
     EXPECT_EQ(w.legend(), texts().text(9903));
+}
+
+// The queried stars on the chart computed after each query (the library's chart of a
+// one-degree field on them), each picked by its place and record as a double-click does.
+struct ChartOfTheCache {
+    int shown = 0, picked = 0, error = 0;
+    std::string detail;
+    QStringList designations;
+};
+
+ChartOfTheCache chartOfTheCache(const QString &cacheFolder)
+{
+    constexpr double Deg = M_PI / 180.0;
+    vur::ChartRequest r;
+    std::vector<vur::ChartObject> objects(2000);
+    std::vector<double> grid(30000), lines(30000), horizon(30000), milkyWay(30000);
+    r.GridCapacity = r.ConstellationLineCapacity = r.HorizonCapacity = r.MilkyWayCapacity = 30000;
+    r.CentreRA = float(10.01 * Deg);
+    r.CentreDE = float(0.05 * Deg);
+    r.Field = float(1.0 * Deg);
+    r.StarMagnitudeLimit = 21.0f;
+    r.Staradv_usnoinms = 1; // the page gives no magnitudes
+    r.ObjectCapacity = std::int32_t(objects.size());
+    r.UsnobDisplayed = 1;
+    r.UsnobPath = QFile::encodeName(cacheFolder).toStdString();
+    vur::ObserverSite site;
+    site.Latitude = 48.0 * Deg;
+    vur::ComputeObjectsPositions(r, 1.0, 2000.0, site, objects.data(), grid.data(), lines.data(), horizon.data(),
+                                 milkyWay.data());
+    ChartOfTheCache c;
+    c.error = r.ErrorNumber;
+    c.detail = r.ErrorDetailText;
+    for (std::int32_t i = 0; i < r.ObjectCount; ++i) {
+        const vur::ChartObject &o = objects[std::size_t(i)];
+        if (o.Catalogue != vur::CatalogueCode::UsnoB)
+            continue;
+        ++c.shown;
+        c.designations << QString::fromLatin1(o.Designation);
+        vur::catalog::UsnoBStar star;
+        std::int32_t error = 0;
+        if (vur::InfoUsnoB(float(o.RightAscension), float(o.Declination), o.Number, r.UsnobPath, star, error) == 0)
+            ++c.picked;
+    }
+    c.designations.sort();
+    return c;
+}
+
+// Two queries whose stars fall in the same zone of the cache: after each, the chart that the
+// query's refresh computes shows and picks every star cached so far, and no box appears.
+TEST_F(Remote, QueriedStarsShowAndPickAsSoonAsTheQueryEnds)
+{
+    reply(1, page(900, 1, 3));
+    reply(2, page(900, 10, 3));
+    params.set(IntKey::Display_stars, 1);
+    std::vector<ChartOfTheCache> charts;
+    const QString cache = workFile(QStringLiteral("usnob"));
+    hooks.refreshChart = [&] { charts.push_back(chartOfTheCache(cache)); };
+    RemoteCatalogWindow w(params, messages, work.path(), hooks);
+    w.activate(false);
+    w.send();
+    w.send();
+    ASSERT_EQ(charts.size(), 2u);
+    // The chart's USNO-B1.0 errors (the other data files of the chart are not this test's).
+    const auto usnoB = [](int e) {
+        return e == vur::catalog::UsnoBError::CannotAccess || e == vur::catalog::UsnoBError::DataRead
+               || e == vur::catalog::UsnoBError::Locate || e == vur::catalog::UsnoBError::NotFound;
+    };
+    EXPECT_FALSE(usnoB(charts[0].error)) << charts[0].error << " " << charts[0].detail;
+    EXPECT_EQ(charts[0].shown, 3);
+    EXPECT_EQ(charts[0].picked, 3);
+    EXPECT_FALSE(usnoB(charts[1].error)) << charts[1].error << " " << charts[1].detail;
+    EXPECT_EQ(charts[1].shown, 6);
+    EXPECT_EQ(charts[1].picked, 6);
+    EXPECT_EQ(charts[1].designations,
+              (QStringList{"0900-0000001", "0900-0000002", "0900-0000003", "0900-0000010", "0900-0000011",
+                           "0900-0000012"}));
+    for (const auto &b : sink.boxes())
+        ADD_FAILURE() << "box: " << b.text.toStdString();
 }
 
 TEST_F(Remote, StopInTheThirdBoxKeepsTheFirstTwo)

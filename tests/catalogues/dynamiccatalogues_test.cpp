@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -311,6 +313,12 @@ protected:
     int refreshes = 0;
 };
 
+// A stream file as the Meteor Data Center serves it: a longer rule, the column header and one
+// shower.
+const QByteArray kMeteorList = ":===============\r\n:LP|IAUNo|AdNo|Code|shower name|activity|s|LaSun|Ra|De|dRa|dDe|Vg|"
+                               "Parent body|\r\n\"00001\"|\"00010\"|\"00001\"|\"QUA\"|\"Quadrantids\"|\"annual\"|\"1\"|"
+                               "283.15|230.1|48.5|0|0|40.2|\"2003 EH1\"|\r\n";
+
 TEST_F(Refresh, BeStarsAndMeteorsReplaceTheFileOnlyWhenChecked)
 {
     const QByteArray old = "File created 2020\r\nold list\r\n";
@@ -332,8 +340,14 @@ TEST_F(Refresh, BeStarsAndMeteorsReplaceTheFileOnlyWhenChecked)
         {"serverError", 1, "be.txt.1.500", "File created but an error page", false, 23},
         {"cutShort", 1, "be.txt.1.cut", "File created 2024 cut", false, 23},
         {"good", 1, "be.txt", "File created 2024\r\nHD 1\r\n", true, 24},
-        {"meteorsLonger", 3, "met.txt", ":=============== more equals\n", true, 24},
+        // A valid start, then what no list holds: the whole reply is checked.
+        {"beStarsGarbageAfterAValidStart", 1, "be.txt", QByteArray("File created 2024\r\nHD 1\r\n\0\x01\x02\xff", 28),
+         false, 25},
+        {"meteorsLonger", 3, "met.txt", kMeteorList, true, 24},
         {"meteorsWrong", 3, "met.txt", ":==== too few\n", false, 25},
+        {"meteorsWithoutColumns", 3, "met.txt", ":=============== more equals\n", false, 25},
+        {"meteorsGarbageAfterAValidStart", 3, "met.txt", QByteArray(":===========\n\x89PNG\r\n\x1a\n\0\0\0garbage", 32),
+         false, 25},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,6 +397,51 @@ TEST_F(Refresh, TransitBuildRequestsEncodedPagesAndWritesAtTheEnd)
     EXPECT_EQ(lastStatus(), 23);
     EXPECT_EQ(test::readFile(workFile("vur.etd")), built);
     EXPECT_EQ(peer->requests().size(), 4 + 1 + 3);
+}
+
+// A host that streams without end: the transfer stops at the list's cap (16 MB), the
+// partial reply is not kept and the old list stays.
+TEST_F(Refresh, AListDownloadStopsAtItsCap)
+{
+    const QByteArray old = kMeteorList;
+    test::writeFile(workFile("vur.met"), old);
+    serve(QStringLiteral("met.txt.1.endless"), ":===========\n");
+    core::TransferResult last;
+    DynamicCatalogueHooks h = hooks;
+    h.transfer = [&](const core::TransferRequest &r) {
+        last = hooks.transfer(r);
+        return last;
+    };
+    DynamicCatalogueUpdater u(work.path(), h);
+    ASSERT_TRUE(u.UpdateDynamicCatalogue(3, peer->url() + QStringLiteral("/met.txt")));
+    EXPECT_NE(last.state, core::TransferState::Complete);
+    EXPECT_LE(last.bytes, kMaxCatalogueBytes);
+    EXPECT_EQ(test::readFile(workFile("vur.met")), old);
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("met.")).isEmpty())
+        << QDir(work.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(refreshes, 0);
+    // The host could send no more than the cap and what the sockets' buffers held.
+    const QString sentLog = served.path() + QStringLiteral("/sent.log");
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(sentLog) && waited.elapsed() < 10000)
+        QThread::msleep(10);
+    ASSERT_TRUE(QFile::exists(sentLog));
+    const qint64 sent = test::readFile(sentLog).trimmed().toLongLong();
+    EXPECT_LT(sent, kMaxCatalogueBytes + (16 << 20)) << "the host sent " << sent << " bytes";
+}
+
+// A transit index that does not read: the work page vur.et1 is removed, the list stays.
+TEST_F(Refresh, AFailedTransitIndexLeavesNoWorkFile)
+{
+    const QByteArray old = "1;old;p;c;1;a;b;c;0;0;0;0;0;0;0\r\n";
+    test::writeFile(workFile("vur.etd"), old);
+    serve(QStringLiteral("ETD/index.php"), QByteArray("<html><body>maintenance</body></html>") + QByteArray(200000, ' '));
+    DynamicCatalogueUpdater u(work.path(), hooks);
+    ASSERT_TRUE(u.UpdateDynamicCatalogue(2, peer->url() + QStringLiteral("/ETD")));
+    EXPECT_EQ(lastStatus(), 25);
+    EXPECT_FALSE(QFile::exists(workFile("vur.et1")));
+    EXPECT_EQ(test::readFile(workFile("vur.etd")), old);
 }
 
 TEST_F(Refresh, OneRefreshAtATime)

@@ -36,6 +36,7 @@ struct StubLibrary : ChartLibrary {
     std::int32_t starCount = 2;
     std::int16_t nomadType = 1;
     std::int16_t beStarsError = 0;
+    std::int16_t meteorShowersError = 0;
     std::vector<Call> calls;
     vur::ChartRequest lastRequest;
     double lastEpoch = 0.0;
@@ -51,6 +52,7 @@ struct StubLibrary : ChartLibrary {
                          r.MilkyWayCapacity});
         lastEpoch = epoch;
         r.BeStarsError = beStarsError;
+        r.MeteorShowersError = meteorShowersError;
         const std::size_t i = calls.size() - 1;
         if (i < errors.size() || (repeatLastError && !errors.empty())) {
             r.ErrorNumber = errors[std::min(i, errors.size() - 1)];
@@ -578,7 +580,8 @@ TEST_F(EngineFixture, FailedComputationStillRunsTheFollowUps)
     engine.ComputeChart(0, 1);
     EXPECT_EQ(order, (std::vector<std::string>{"names", "natsat", "solsys", "ac", "artsat", "prepoint"}));
     ASSERT_EQ(sink.boxes().size(), 2u);
-    EXPECT_EQ(sink.boxes()[1].text, texts.text(6900));
+    EXPECT_EQ(sink.boxes()[1].text,
+              texts.text(6900) + core::kCrLf + QDir::toNativeSeparators(dir.path() + QStringLiteral("/vur.arb")));
     EXPECT_EQ(sink.boxes()[1].icon, core::MessageIcon::Warning);
     EXPECT_EQ(engine.results().ChartStarCount, 1);
     EXPECT_FLOAT_EQ(engine.results().ConstellationLabelX[59], 0.1f);
@@ -589,6 +592,40 @@ TEST_F(EngineFixture, FailedComputationStillRunsTheFollowUps)
     params.set(IntKey::Prepoint_set, 0);
     engine.ComputeChart(0, 1);
     EXPECT_EQ(order, (std::vector<std::string>{"names", "natsat", "solsys"}));
+}
+
+// A damaged downloaded list: one message naming the file, not one at every computation; the
+// file rewritten (another size or time) is news again, and a list that reads again is
+// forgotten.
+TEST_F(EngineFixture, ADamagedDownloadedListIsSaidOncePerFileAndChange)
+{
+    const QString met = dir.path() + QStringLiteral("/vur.met");
+    const auto write = [&met](const QByteArray &bytes) {
+        QFile f(met);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    write(":=========== but no column header\n");
+    params.set(IntKey::Display_dynamic_catalogues, 1);
+    engine.dynamicCatalogues().meteorShowers.displayed = -1;
+    library.meteorShowersError = 6890;
+    setField(60);
+    for (int key = 0; key < 6; ++key)
+        engine.ComputeChart(0, 1);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(6890) + core::kCrLf + QDir::toNativeSeparators(met));
+    EXPECT_EQ(sink.boxes()[0].icon, core::MessageIcon::Warning);
+
+    write(":=========== damaged again, longer\n");
+    engine.ComputeChart(0, 1);
+    engine.ComputeChart(0, 1);
+    EXPECT_EQ(sink.boxes().size(), 2u);
+
+    library.meteorShowersError = 0;
+    engine.ComputeChart(0, 1);
+    library.meteorShowersError = 6890;
+    engine.ComputeChart(0, 1);
+    EXPECT_EQ(sink.boxes().size(), 3u);
 }
 
 TEST_F(EngineFixture, LibraryThatThrowsEndsWithTheFatalMessage)

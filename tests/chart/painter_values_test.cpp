@@ -112,6 +112,33 @@ TEST(PainterGrid, LabelPlacementClamps)
     }
 }
 
+// A field frame narrower than the picture (a square field on a wide picture) masks the rest:
+// a label stays wholly inside the frame, not cut at its edge.
+TEST(PainterGrid, LabelsStayInsideTheFieldFrame)
+{
+    GridWalkInput in = gridInput();
+    in.frame = QRectF(QPointF(5000, 1000), QPointF(25000, 19000));
+    struct Row {
+        const char *name;
+        double X, Y;
+        double marker;
+        double x, y;
+    } rows[] = {
+        {"centred, left of the frame", -1.2, 0.0, -1003, 5000, 10000},
+        {"beside, right of the frame", 0.99, 0.0, -1004, 25000 - 600 - 200, 10000 - 100},
+        {"centred, above the frame", 0.0, 0.95, -1003, 15000 - 300, 1000 + 200},
+        {"centred, below the frame", 0.0, -0.95, -1003, 15000 - 300, 19000 - 400},
+    };
+    for (const Row &r : rows) {
+        const GridWalkResult g = walk({r.X, r.Y, r.marker, deg(-15.25)}, in);
+        ASSERT_EQ(g.labels.size(), 1u) << r.name;
+        EXPECT_NEAR(g.labels[0].x, r.x, 0.5) << r.name;
+        EXPECT_NEAR(g.labels[0].y, r.y, 0.5) << r.name;
+        EXPECT_GE(g.labels[0].x, in.frame.left()) << r.name;
+        EXPECT_LE(g.labels[0].x + 600, in.frame.right()) << r.name;
+    }
+}
+
 TEST(PainterGrid, SixtyFifthLabelIsDropped)
 {
     std::vector<double> v;

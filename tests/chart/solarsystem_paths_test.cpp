@@ -578,3 +578,38 @@ TEST(TrajectoryTopocentric, EachDateTakesItsOwnSiderealTime)
         EXPECT_LT(worst, 0.1) << "equinox of date " << equinoxOfDate << ": worst " << worst << "\"";
     }
 }
+
+TEST(TheoryEphemerisTest, PlacesAtDatesAreThePlacesOfEachDate)
+{
+    const QString data = test::dataDir();
+    if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+        GTEST_SKIP() << "no catalogue data";
+    // The file read once for all the dates gives each date's places bit for bit, and fails where
+    // a date alone fails (before and after the theory's range), in both frames.
+    PlanetaryTheoryRange range;
+    range.FirstJulianDay = 2378496.5;
+    range.LastJulianDay = 2524593.5;
+    const TheoryEphemeris e(1, range, data + QStringLiteral("/vur.b98"));
+    const std::vector<double> dates = {2378000.5, kJd0, kJd0 + 0.37, kJd0 + 365.25, 2451545.0, 2524600.5};
+    for (std::int16_t frame : {0, 1}) {
+        std::vector<BodyPlaces> all;
+        std::vector<std::uint8_t> ok;
+        e.placesAtDates(dates, frame, all, ok);
+        ASSERT_EQ(all.size(), dates.size());
+        ASSERT_EQ(ok.size(), dates.size());
+        for (std::size_t k = 0; k < dates.size(); ++k) {
+            BodyPlaces one;
+            const bool placed = e.places(dates[k], -1, frame, one);
+            EXPECT_EQ(ok[k] == 1, placed) << dates[k];
+            if (!placed)
+                continue;
+            for (int b = 0; b < SolarBodyCount; ++b) {
+                EXPECT_EQ(all[k].RightAscension[std::size_t(b)], one.RightAscension[std::size_t(b)]) << dates[k] << " " << b;
+                EXPECT_EQ(all[k].Declination[std::size_t(b)], one.Declination[std::size_t(b)]) << dates[k] << " " << b;
+                EXPECT_EQ(all[k].DistanceAU[std::size_t(b)], one.DistanceAU[std::size_t(b)]) << dates[k] << " " << b;
+            }
+        }
+        EXPECT_EQ(ok.front(), 0);
+        EXPECT_EQ(ok.back(), 0);
+    }
+}

@@ -100,6 +100,27 @@ TEST(TextPatternTests, AtPositions)
     EXPECT_EQ(FormatText(QStringLiteral("1234"), QStringLiteral("!@@@")), QStringLiteral("1234"));
 }
 
+TEST(IntegerTextTests, ZeroPaddedAsArgWritesIt)
+{
+    // Rows: the widths the tables use, values below, at and above them, zero, the sign and
+    // the largest integers.
+    const struct {
+        std::int64_t value;
+        int width;
+        const char *expected;
+    } rows[] = {{7, 2, "07"},   {0, 2, "00"},       {59, 2, "59"},     {100, 2, "100"},
+                {5, 3, "005"},  {1234, 3, "1234"},  {3, 0, "3"},       {3, 1, "3"},
+                {-5, 2, nullptr}, {-123, 5, nullptr}, {std::numeric_limits<std::int64_t>::max(), 2, nullptr},
+                {std::numeric_limits<std::int64_t>::min(), 3, nullptr}, {42, 20, nullptr}, {42, 25, nullptr}};
+    for (const auto &r : rows) {
+        const QString arg = QStringLiteral("%1").arg(r.value, r.width, 10, QLatin1Char('0'));
+        if (r.expected) {
+            EXPECT_EQ(arg, QLatin1String(r.expected)) << r.value;
+        }
+        EXPECT_EQ(ZeroPadded(r.value, r.width), arg) << r.value << " width " << r.width;
+    }
+}
+
 TEST(IntegerTextTests, Digits)
 {
     EXPECT_EQ(NumberText(std::int64_t(-42)), QStringLiteral("-42"));

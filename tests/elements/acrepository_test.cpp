@@ -47,6 +47,7 @@ core::OrbitalElementRecord record(bool asteroid, const char *name, double a = 2.
     r.Elements.Eccentricity = 0.1;
     r.Elements.PerihelionDistance = a * 0.9;
     r.Elements.Epoch = 2460000.5;
+    r.Elements.PerihelionTime = 2460100.5;
     return r;
 }
 
@@ -135,6 +136,35 @@ TEST(ACFile, LoadSizes)
     EXPECT_EQ(env.repo.ElementCount(), 100001);
     EXPECT_EQ(env.repo.capacity(), 1600000);
     EXPECT_TRUE(env.sink.boxes().empty());
+}
+
+// Records of vur.ac that no orbit has (the values the element editor refuses) are left out
+// when the file is read, and said once, with the file and their record numbers.
+TEST(ACFile, RecordsTheEditorWouldRefuseAreLeftOutAndSaidOnce)
+{
+    Env env;
+    const QString ac = env.path("vur.ac");
+    auto inclined = record(true, "Incl 500");
+    inclined.Elements.Inclination = 500;
+    auto hyperbolic = record(true, "Asteroid e 5");
+    hyperbolic.Elements.Eccentricity = 5;
+    auto far = record(false, "Comet T 1e300");
+    far.Elements.PerihelionTime = 1e300;
+    auto steps = record(true, "Steps");
+    steps.TrajectorySteps = -4;
+    writeRecords(ac, {record(true, "Ceres"), inclined, hyperbolic, far, record(false, "Encke"), steps});
+    env.repo.Load(ac);
+    ASSERT_EQ(env.repo.ElementCount(), 2);
+    EXPECT_EQ(env.table.record(1).Name.text(), QStringLiteral("Ceres"));
+    EXPECT_EQ(env.table.record(2).Name.text(), QStringLiteral("Encke"));
+    ASSERT_EQ(env.sink.boxes().size(), 1u);
+    const QString text = env.sink.boxes()[0].text;
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(ac))) << text.toStdString();
+    EXPECT_TRUE(text.contains(env.texts.text(9318) + QStringLiteral(" 2, 3, 4, 6"))) << text.toStdString();
+    // Read again: said again (one box a reading, not one a record).
+    env.sink.clear();
+    env.repo.Load(ac);
+    EXPECT_EQ(env.sink.boxes().size(), 1u);
 }
 
 TEST(ACFile, SpecialFilesInTheTablesPlaceAreRefusedAtOnce)

@@ -67,7 +67,9 @@ struct AutoImportWindow : ::testing::Test {
     {
         const double e[9] = {1, 2.5, 0, 0.1, 3, 4, 5, 0, 2460000.5};
         env.repo.Add(true, QStringLiteral("Mine"), 7, e, 9.0F, 0.15F, 0, 0, 0, 0, 3);
-        env.repo.Add(false, QStringLiteral("OldComet"), 0, e, 9.0F, 0.15F, 0, 0, 0, 0, 3);
+        // A comet's own elements are q (third) and its perihelion date (eighth).
+        const double c[9] = {0, 0, 1.2, 0.1, 3, 4, 5, 2460100.5, 2460000.5};
+        env.repo.Add(false, QStringLiteral("OldComet"), 0, c, 9.0F, 0.15F, 0, 0, 0, 0, 3);
         QDir(served.path()).mkpath(QStringLiteral("iau/MPCORB"));
         test::writeFile(served.filePath(QStringLiteral("iau/MPCORB/CometEls.txt")), HalleyLine);
         server = std::make_unique<test::PythonServer>(test::FileHttpServer, QStringList{served.path()});

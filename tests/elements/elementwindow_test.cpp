@@ -49,8 +49,13 @@ void fill(core::OrbitalElementTable &t, int n)
         r.IsAsteroid = i % 10 == 9 ? 0 : 1;
         r.Name = QStringLiteral("Objet %1").arg(n - i, 5, 10, QLatin1Char('0'));
         r.Number = i + 1;
+        // An orbit the element editor accepts for either kind: q = a (1 - e), a perihelion
+        // date and an epoch.
         r.Elements.SemiMajorAxis = 2.5;
         r.Elements.Eccentricity = 0.1;
+        r.Elements.PerihelionDistance = 2.25;
+        r.Elements.PerihelionTime = 2460100.5;
+        r.Elements.Epoch = 2460000.5;
         t.append(r);
     }
 }

@@ -185,7 +185,8 @@ TEST(FindController, ConstellationsAndSolarSystem)
     g.c.cmdFindConstellation_Click();
     EXPECT_EQ(g.fake.messages.back(), 84);
     g.c.cbConstellationName_Click(int(g.c.constellationEntries.indexOf("Orion")));
-    EXPECT_TRUE(g.c.bayerFlamsEnabled);
+    ASSERT_TRUE(g.c.bayerFlamsEnabled);
+    ASSERT_FALSE(g.c.bayerFlams.isEmpty());
     EXPECT_EQ(g.c.bayerFlams.first(), "alpha");
     g.c.optConstellBF_Click(true);
     EXPECT_TRUE(g.c.bayerFlams.contains("58"));

@@ -1,9 +1,12 @@
 // The observation list files (*.cos, vur.cos): read, refreshed, sorted, written and read
-// again to the same number of items.
+// again to the same items: names, comments, times and durations as they were, the numbers
+// to their 15 written digits.
 #include "fuzzsupport.h"
 
 #include "obslist/observationlist.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -26,5 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Names and comments holding ';' or line breaks cannot come from a file read line by line.
     if (back.count() != count)
         std::abort();
+    const auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-13 * std::max(1.0, std::fabs(a)); };
+    for (int i = 0; i < count; ++i) {
+        const auto &a = list.items[std::size_t(i)];
+        const auto &b = back.items[std::size_t(i)];
+        if (a.Name != b.Name || a.Comment != b.Comment || a.StartTime != b.StartTime || a.Duration != b.Duration
+            || !same(a.RightAscension, b.RightAscension) || !same(a.Declination, b.Declination)
+            || !same(a.Magnitude, b.Magnitude))
+            std::abort();
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 // time-out, disconnection during an exposure, continuous acquisition, the camera lost in a
 // tick, the temperature button, and King's procedure to its sub-frame loop.
 #include "images/windows/cameratab.h"
+#include "images/windows/thresholdcontrols.h"
 
 #include "core/colourhelpers.h"
 #include "images/beeptone.h"
@@ -773,16 +774,16 @@ TEST_F(Tab, ContinuousKeepsTheViewUntilStopped)
     ASSERT_TRUE(until([this] { return !tab->busy(); }));
     ASSERT_EQ(camera->exposures.size(), 1u);
     w->view()->setZoomAt(2.0, 30, 20);
-    w->lowBox()->setValue(900);
-    w->highBox()->setValue(5000);
+    w->thresholds().setLow(900);
+    w->thresholds().setHigh(5000);
     whenever([this] { return camera->exposures.size() >= 4; }, [this] { click("cmdAcqStop"); });
     click("cmdAcqContinuous");
     ASSERT_TRUE(until([this] { return !tab->busy(); }));
     EXPECT_GE(camera->exposures.size(), 4u);
     EXPECT_FALSE(tab->continuousRunning());
     EXPECT_DOUBLE_EQ(w->view()->zoom(), 2.0);
-    EXPECT_EQ(w->lowBox()->value(), 900);
-    EXPECT_EQ(w->highBox()->value(), 5000);
+    EXPECT_EQ(w->thresholds().lowValue(), 900);
+    EXPECT_EQ(w->thresholds().highValue(), 5000);
 }
 
 TEST_F(Tab, CameraLostInATickDisconnects)

@@ -5,6 +5,7 @@
 
 #include "images/windows/imageinfodialog.h"
 #include "images/windows/pictureoptionsdialog.h"
+#include "images/windows/thresholdcontrols.h"
 #include "output/printtarget.h"
 
 #include "core/messages.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QLabel>
 #include <QPainter>
@@ -96,7 +98,7 @@ TEST_F(Window, EmptyWindowOffersOnlyOpen)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Traitement image"));
     EXPECT_TRUE(w->button(QStringLiteral("cmdPictureLoad"))->isEnabled());
     EXPECT_FALSE(w->button(QStringLiteral("cmdPictureNegative"))->isEnabled());
-    EXPECT_FALSE(w->lowBox()->isEnabled());
+    EXPECT_FALSE(w->thresholds().low().box->isEnabled());
     QTest::keyClick(w.get(), Qt::Key_F3);
     EXPECT_EQ(w->view()->zoom(), 1.0);
 }
@@ -105,10 +107,11 @@ TEST_F(Window, OpenFitsFitsItAndEnablesTheControls)
 {
     params.set(core::IntKey::Picture_options_smallimages, 0);
     openByButton();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("m42.fits"));
-    EXPECT_TRUE(w->lowBox()->isEnabled());
-    EXPECT_EQ(w->lowBox()->value(), model.low());
-    EXPECT_EQ(w->highSlider()->value(), model.high());
+    // The caption: the image's title and the zoom in per cent.
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("m42.fits  [%1%]").arg(std::lround(w->view()->zoom() * 100)));
+    EXPECT_TRUE(w->thresholds().low().box->isEnabled());
+    EXPECT_EQ(w->thresholds().lowValue(), model.low());
+    EXPECT_EQ(w->thresholds().high().slider->value(), model.high());
     // Fitted: the whole picture in the view, enlarged.
     const QSize vp = w->view()->maximumViewportSize();
     EXPECT_NEAR(w->view()->zoom(), std::min(double(vp.width()) / W, double(vp.height()) / H), 1e-9);
@@ -195,18 +198,202 @@ TEST_F(Window, PointerReadsThePixelAndADragMeasuresTheStar)
 {
     openByButton();
     QWidget *vp = w->view()->viewport();
-    // Star 1 at 0-based (40, 60): 1-based (41, 61).
+    // Star 1 drawn at column 40, row 60 counted from 0 at the bottom (the fixture's pixel 1-based
+    // (41, 61)): the read-out counts from 0, as the solved-star export does.
     QTest::mouseMove(vp, at(41, 61));
     EXPECT_EQ(w->valueLabel()->text(), QString::number(model.image().at(40, 60)));
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblPicX"))->text(), QStringLiteral("X : 40"));
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblPicY"))->text(), QStringLiteral("Y : 60"));
     QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, at(31, 51));
     QTest::mouseMove(vp, at(51, 71));
     QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, at(51, 71));
     const QString profile = w->profileLabel()->text();
-    // FWHM 2.355 * 2 = 4,71 pixels in French notation, centre 41,00 ; 61,00.
-    EXPECT_TRUE(profile.contains(QStringLiteral("4,7"))) << profile.toStdString();
-    EXPECT_TRUE(profile.contains(QStringLiteral("41,0"))) << profile.toStdString();
-    EXPECT_TRUE(profile.contains(QStringLiteral("61,0"))) << profile.toStdString();
+    // FWHM 2.355 * 2 = 4,710 pixels, the centre at 40 ; 60, three decimals in French notation.
+    static const QRegularExpression numbers(QStringLiteral(
+        "FWHM X : (\\d+,\\d{3})   FWHM Y : (\\d+,\\d{3})   Centre : (\\d*,\\d{3}) ; (\\d*,\\d{3})   Fond : \\d+   Intensité : \\d+"));
+    const QRegularExpressionMatch m = numbers.match(profile);
+    ASSERT_TRUE(m.hasMatch()) << profile.toStdString();
+    auto number = [&m](int i) { return QString(m.captured(i)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); };
+    EXPECT_NEAR(number(1), 2.3548 * 2, 0.1);
+    EXPECT_NEAR(number(2), 2.3548 * 2, 0.1);
+    EXPECT_NEAR(number(3), 40.0, 0.05);
+    EXPECT_NEAR(number(4), 60.0, 0.05);
+    EXPECT_NEAR(w->star().x, 40.0, 0.05) << "the King method's star, 0-based";
+    EXPECT_NEAR(w->star().y, 60.0, 0.05);
     shot(QStringLiteral("picturewindow-star.png"));
+}
+
+// The threshold controls by the Part's own numbers: boxes clamped to 0..32767 as they are
+// typed, a text that is not a number left alone, nothing rendered before Enter or a release
+// on a slider, a dragged slider snapping its up-down to a multiple of 100, the right button's
+// shift of both thresholds by 10, and the up-downs' steps of 1, 5 and 10.
+TEST_F(Window, ThresholdControlsRangesStepsAndWhenTheyApply)
+{
+    openByButton();
+    ThresholdControls &t = w->thresholds();
+    const ThresholdRow &low = t.low(), &high = t.high();
+    for (const ThresholdRow *r : {&low, &high}) {
+        EXPECT_EQ(r->slider->minimum(), 0);
+        EXPECT_EQ(r->slider->maximum(), 32767);
+        EXPECT_EQ(r->slider->pageStep(), 100);
+        EXPECT_EQ(r->slider->singleStep(), 1);
+        EXPECT_EQ(r->slider->tickPosition(), QSlider::NoTicks);
+        EXPECT_EQ(r->upDown->minimum(), 0);
+        EXPECT_EQ(r->upDown->maximum(), 32767);
+    }
+    const QImage shown = w->view()->picture();
+    const int modelLow = model.low(), modelHigh = model.high();
+
+    struct Typed {
+        const char *name, *text, *shown;
+        int upDown; // -1: unchanged
+        bool pasted; // else typed key by key
+    } typed[] = {{"below 0", "-5", "0", 0, false},
+                 {"above 32767", "40000", "32767", 32767, false},
+                 {"not a number", "12a", "12a", -1, true},
+                 {"a number", "1234", "1234", 1234, false}};
+    for (const Typed &c : typed) {
+        const int before = low.upDown->value();
+        low.box->setFocus();
+        low.box->selectAll();
+        if (c.pasted)
+            low.box->insert(QString::fromLatin1(c.text));
+        else
+            QTest::keyClicks(low.box, QString::fromLatin1(c.text));
+        EXPECT_EQ(low.box->text(), QString::fromLatin1(c.shown)) << c.name;
+        EXPECT_EQ(low.upDown->value(), c.upDown < 0 ? before : c.upDown) << c.name;
+        EXPECT_EQ(low.slider->value(), low.upDown->value()) << c.name;
+    }
+    EXPECT_EQ(model.low(), modelLow) << "typing renders nothing";
+    EXPECT_EQ(w->view()->picture(), shown);
+    QTest::keyClick(low.box, Qt::Key_Return);
+    EXPECT_EQ(model.low(), 1234) << "Enter renders with the box's value";
+    EXPECT_TRUE(low.box->hasFocus());
+
+    // A slider dragged to 12345: its up-down and box take 12300, nothing renders until the
+    // release, which renders.
+    high.slider->setSliderDown(true);
+    high.slider->setSliderPosition(12345);
+    EXPECT_EQ(high.upDown->value(), 12300);
+    EXPECT_EQ(high.box->text(), QStringLiteral("12300"));
+    EXPECT_EQ(model.high(), modelHigh);
+    const QPoint handle = high.slider->rect().center();
+    QTest::mouseRelease(high.slider, Qt::LeftButton, Qt::NoModifier, handle);
+    high.slider->setSliderDown(false);
+    EXPECT_EQ(model.high(), 12300) << "the release renders";
+
+    // The right button: on the high slider both down by 10, on the low one both up by 10,
+    // each rendered; nothing when a threshold would leave 0..32767.
+    QTest::mouseRelease(high.slider, Qt::RightButton, Qt::NoModifier, handle);
+    EXPECT_EQ(model.low(), 1224);
+    EXPECT_EQ(model.high(), 12290);
+    QTest::mouseRelease(low.slider, Qt::RightButton, Qt::NoModifier, low.slider->rect().center());
+    EXPECT_EQ(model.low(), 1234);
+    EXPECT_EQ(model.high(), 12300);
+    t.setLow(5);
+    QTest::keyClick(low.box, Qt::Key_Return);
+    ASSERT_EQ(model.low(), 5);
+    QTest::mouseRelease(high.slider, Qt::RightButton, Qt::NoModifier, handle);
+    EXPECT_EQ(model.low(), 5) << "a low threshold of 5 stays";
+    EXPECT_EQ(high.upDown->value(), 12300);
+    t.setLow(100);
+    t.setHigh(32000);
+    QTest::mouseRelease(low.slider, Qt::RightButton, Qt::NoModifier, low.slider->rect().center());
+    EXPECT_EQ(high.upDown->value(), 32000) << "32000 + 10 would pass 32009: 31999 at most";
+
+    // The up-down held: steps of 1 in the first second, then 5, then 10 after two seconds
+    // (the step set at a change serves the next one). The clock is the test's.
+    double now = 100.0;
+    t.clock = [&now] { return now; };
+    t.setHigh(1000);
+    QTest::mousePress(high.upDown, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    auto step = [&](double at) {
+        now = 100.0 + at;
+        const int before = high.upDown->value();
+        high.upDown->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return high.upDown->value() - before;
+    };
+    EXPECT_EQ(step(0.5), 1);
+    EXPECT_EQ(step(0.9), 1);
+    EXPECT_EQ(step(1.5), 1) << "the step grows from the next one";
+    EXPECT_EQ(step(1.6), 5);
+    EXPECT_EQ(step(2.5), 5);
+    EXPECT_EQ(step(2.6), 10);
+    QTest::mouseRelease(high.upDown, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    EXPECT_EQ(high.upDown->singleStep(), 1);
+    EXPECT_EQ(high.box->text(), QString::number(high.upDown->value()));
+    EXPECT_EQ(high.slider->value(), high.upDown->value());
+    shot(QStringLiteral("picturewindow-thresholds.png"));
+}
+
+// The caption follows the zoom: "title  [zoom %]".
+TEST_F(Window, TheCaptionShowsTheZoomInPerCent)
+{
+    openByButton();
+    QTest::keyClick(w.get(), Qt::Key_G);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("m42.fits  [100%]"));
+    QTest::keyClick(w.get(), Qt::Key_F3);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("m42.fits  [120%]"));
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("m42.fits  [83%]"));
+}
+
+// The solved stars' circles and labels show on every palette: on the rainbow palette with
+// the sky at its green, where a green ring would vanish, the ring differs from the picture
+// under it all round, and each kind of star has its colour (red matched, blue saturated,
+// yellow otherwise).
+TEST_F(Window, SolvedStarsShowOnTheRainbowPalette)
+{
+    ASSERT_TRUE(writeFits16(work.filePath(QStringLiteral("flat.fits")), W, H, skyImage(W, H, 1000, {}, 0)));
+    answers = {{true, work.filePath(QStringLiteral("flat.fits")), 3}};
+    openByButton();
+    QTest::keyClick(w.get(), Qt::Key_G);
+    QTest::mouseClick(w->button(QStringLiteral("cmdPictureColor")), Qt::LeftButton);
+    // The sky at 60 % of the way from the low to the high threshold: the ramp's green.
+    const int sky = model.image().at(10, 10);
+    w->thresholds().setLow(sky - 60);
+    w->thresholds().setHigh(sky + 40);
+    QTest::mouseClick(w->button(QStringLiteral("cmdPictureView")), Qt::LeftButton);
+    ASSERT_EQ(model.state().PaletteCode, 3);
+
+    SolvedStar matched, saturated, plain;
+    matched.X = 30, matched.Y = 45, matched.CatalogueStar = -1, matched.Name = QStringLiteral("HIP 1");
+    saturated.X = 60, saturated.Y = 45, saturated.Saturated = -1;
+    plain.X = 90, plain.Y = 45;
+    model.solvedStars() = {matched, saturated, plain};
+    params.set(core::IntKey::FITS_display_solved_stars, 0);
+    w->updateSolvedStarMarks();
+    const QImage bare = w->view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb green = bare.pixel(bare.rect().center());
+    EXPECT_TRUE(qGreen(green) > 200 && qRed(green) < 60 && qBlue(green) < 60)
+        << "the sky shows green: " << qRed(green) << "," << qGreen(green) << "," << qBlue(green);
+    params.set(core::IntKey::FITS_display_solved_stars, 1);
+    w->updateSolvedStarMarks();
+    const QImage marked = w->view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shot(QStringLiteral("picturewindow-solved-rainbow.png"));
+
+    ASSERT_EQ(w->view()->marks().size(), 3u);
+    const QColor colours[3] = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(255, 255, 0)};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(w->view()->marks()[i].colour, colours[i]) << i;
+    const double r = std::max(4.0, 4 * w->view()->zoom());
+    for (const SolvedStar &s : model.solvedStars()) {
+        const QPointF c = QPointF(at(int(s.X) + 1, int(s.Y) + 1)) + QPointF(0.5, 0.5);
+        int visible = 0, samples = 0;
+        for (int k = 0; k < 72; ++k, ++samples) {
+            const double a = k * M_PI / 36;
+            int most = 0;
+            for (double d : {-1.0, 0.0, 1.0}) {
+                const QPoint p = (c + QPointF(std::cos(a), std::sin(a)) * (r + d)).toPoint();
+                const QRgb m = marked.pixel(p), b = bare.pixel(p);
+                most = std::max(most, std::abs(qRed(m) - qRed(b)) + std::abs(qGreen(m) - qGreen(b)) +
+                                          std::abs(qBlue(m) - qBlue(b)));
+            }
+            visible += most > 150;
+        }
+        EXPECT_EQ(visible, samples) << "the ring of the star at " << s.X << ", " << s.Y;
+    }
 }
 
 TEST_F(Window, ThresholdsNegativePalettesAndSave)
@@ -214,26 +401,27 @@ TEST_F(Window, ThresholdsNegativePalettesAndSave)
     openByButton();
     const QImage first = w->view()->picture();
     // Typing a threshold renders again without the boxes echoing into each other.
-    w->highBox()->setFocus();
-    w->highBox()->selectAll();
-    QTest::keyClicks(w->highBox(), QStringLiteral("5000"));
-    QTest::keyClick(w->highBox(), Qt::Key_Return);
+    QLineEdit *highBox = w->thresholds().high().box;
+    highBox->setFocus();
+    highBox->selectAll();
+    QTest::keyClicks(highBox, QStringLiteral("5000"));
+    QTest::keyClick(highBox, Qt::Key_Return);
     EXPECT_EQ(model.high(), 5000);
-    EXPECT_EQ(w->highSlider()->value(), 5000);
+    EXPECT_EQ(w->thresholds().high().slider->value(), 5000);
     EXPECT_NE(w->view()->picture(), first);
 
     const int low = model.low(), high = model.high();
     QTest::mouseClick(w->button(QStringLiteral("cmdPictureNegative")), Qt::LeftButton);
     EXPECT_EQ(model.low(), high);
     EXPECT_EQ(model.high(), low);
-    EXPECT_EQ(w->lowBox()->value(), high);
+    EXPECT_EQ(w->thresholds().lowValue(), high);
     QTest::mouseClick(w->button(QStringLiteral("cmdPictureColor")), Qt::LeftButton);
     EXPECT_EQ(model.state().PaletteCode, 3);
     const QImage colour = w->view()->picture();
     EXPECT_NE(colour.color(128), qRgb(128, 128, 128));
     QTest::mouseClick(w->button(QStringLiteral("cmdPictureReset")), Qt::LeftButton);
     EXPECT_EQ(model.low(), model.state().LowThreshold);
-    EXPECT_EQ(w->highBox()->value(), model.state().HighThreshold);
+    EXPECT_EQ(w->thresholds().highValue(), model.state().HighThreshold);
 
     QTest::mouseClick(w->button(QStringLiteral("cmdPictureSave")), Qt::LeftButton);
     ASSERT_TRUE(QFile::exists(work.filePath(QStringLiteral("saved.pic"))));
@@ -463,10 +651,10 @@ TEST_F(Window, SevenLevelButtonsLowerTheHighThresholdInTurn)
         ASSERT_TRUE(b->isEnabled());
         EXPECT_EQ(b->toolTip(), texts.text(2091 + i));
         QTest::mouseClick(b, Qt::LeftButton);
-        EXPECT_EQ(w->highBox()->value(), model.high());
+        EXPECT_EQ(w->thresholds().highValue(), model.high());
         EXPECT_LE(model.high(), previousHigh) << i;
         EXPECT_LT(model.low(), model.high());
-        EXPECT_TRUE(w->lowSlider()->hasFocus() || !QApplication::focusWidget());
+        EXPECT_TRUE(w->thresholds().low().slider->hasFocus() || !QApplication::focusWidget());
         previousHigh = model.high();
         if (i == 0)
             firstHigh = model.high();
@@ -574,7 +762,7 @@ TEST_F(Window, PreviousAndNextButtonsFollowTheList)
     ASSERT_TRUE(w->button(QStringLiteral("cmdPictureNext"))->isEnabled());
     QTest::mouseClick(w->button(QStringLiteral("cmdPictureNext")), Qt::LeftButton);
     EXPECT_EQ(model.image().Width, 60);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("NGC 7000"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("NGC 7000  [%1%]").arg(std::lround(w->view()->zoom() * 100)));
     EXPECT_TRUE(w->button(QStringLiteral("cmdPicturePrevious"))->isEnabled());
     EXPECT_FALSE(w->button(QStringLiteral("cmdPictureNext"))->isEnabled());
     QTest::mouseClick(w->button(QStringLiteral("cmdPicturePrevious")), Qt::LeftButton);
@@ -679,10 +867,11 @@ TEST_F(Window, WorkFilesFollowTheFrameAndPrecedeAnyReader)
     // A threshold change, then at once the hand-over to the chart, which reads the BMP.
     QByteArray seen;
     w->imageBackRequested = [&] { seen = test::readFile(bmp); };
-    w->highBox()->setFocus();
-    w->highBox()->selectAll();
-    QTest::keyClicks(w->highBox(), QStringLiteral("4000"));
-    QTest::keyClick(w->highBox(), Qt::Key_Return);
+    QLineEdit *highBox = w->thresholds().high().box;
+    highBox->setFocus();
+    highBox->selectAll();
+    QTest::keyClicks(highBox, QStringLiteral("4000"));
+    QTest::keyClick(highBox, Qt::Key_Return);
     ASSERT_EQ(model.high(), 4000);
     QTest::mouseClick(w->button(QStringLiteral("cmdImageBack")), Qt::LeftButton);
     ASSERT_FALSE(seen.isEmpty());

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +52,23 @@ ObjectInfo sampleInfo(const core::UiTexts &texts)
     info.panelButtons[3] = true;
     ColourPanelCells(info, false);
     return info;
+}
+
+// Placed beside an object of a main window that reaches past the screen's right and bottom
+// edges, the window stays wholly on the screen (the default offscreen screen of the tests).
+TEST_F(Windows, InfoWindowPlacedBesideTheObjectStaysOnTheScreen)
+{
+    InfoWindow w(settings, texts);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect main(screen.right() - 300, screen.bottom() - 200, 1134, 804);
+    for (const QPointF object : {QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1), QPointF(-1, -1)}) {
+        w.placeBeside(float(object.x()), float(object.y()), main);
+        EXPECT_TRUE(screen.contains(w.frameGeometry()))
+            << "object at " << object.x() << "," << object.y() << ": window at " << w.frameGeometry().x() << ","
+            << w.frameGeometry().y();
+    }
 }
 
 TEST_F(Windows, InfoWindowFillsCopiesLabelsAndHidesOnEscape)

@@ -22,11 +22,14 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
+#include <memory>
 
 using namespace qor;
 using namespace qor::observatory;
@@ -426,30 +429,140 @@ TEST_F(Options, PredefinedStationCopiesItsCodeButNotThePrompt)
     EXPECT_EQ(f.wusc, u"ILYON69");
 }
 
-// The reset datagram goes to the stored temperature server, whatever the dialog's boxes hold.
+// A UDP peer of the test on a loopback address; null when this machine has no such address
+// (IPv6 switched off).
+std::unique_ptr<QUdpSocket> loopbackPeer(const QHostAddress &address, quint16 port = 0)
+{
+    auto s = std::make_unique<QUdpSocket>();
+    if (!s->bind(address, port))
+        return nullptr;
+    return s;
+}
+
+QByteArray nextDatagram(QUdpSocket &peer, QHostAddress *sender = nullptr, quint16 *senderPort = nullptr)
+{
+    if (!QTest::qWaitFor([&] { return peer.hasPendingDatagrams(); }, 5000))
+        return {};
+    QByteArray datagram(int(peer.pendingDatagramSize()), '\0');
+    peer.readDatagram(datagram.data(), datagram.size(), sender, senderPort);
+    return datagram;
+}
+
+// A resolver that answers every name with the given addresses, in that order, as the
+// program's own does: after the caller has returned.
+HostLookup resolvingTo(const QList<QHostAddress> &addresses)
+{
+    return [addresses](const QString &, QObject *context, std::function<void(const QList<QHostAddress> &)> done) {
+        QTimer::singleShot(0, context, [addresses, done] { done(addresses); });
+    };
+}
+
+const QHostAddress kLoopback4(QHostAddress::LocalHost), kLoopback6(QHostAddress::LocalHostIPv6);
+
+// The reset datagram goes to the stored temperature server, whatever the dialog's boxes hold,
+// and reaches it whichever family it listens on and whatever order a name resolves in.
 TEST(TempServerReset, SendsTheResetDatagramToTheStoredServer)
 {
-    QUdpSocket server;
-    ASSERT_TRUE(server.bind(QHostAddress::LocalHost, 0));
+    struct Row {
+        const char *name;
+        int localNetwork;     // 1: the stored address; 0: the DNS name
+        QString host;         // what the setting holds
+        QList<QHostAddress> resolved; // the resolver's answer for a name (empty: this machine's own)
+        QHostAddress peer;    // where the server listens
+    };
+    const std::vector<Row> rows{
+        {"IPv4 address", 1, QStringLiteral("127.0.0.1"), {}, kLoopback4},
+        {"IPv6 address", 1, QStringLiteral("::1"), {}, kLoopback6},
+        {"name resolved IPv6 first, server on IPv4", 0, QStringLiteral("observatoire.example"), {kLoopback6, kLoopback4}, kLoopback4},
+        {"name resolved IPv4 first, server on IPv6", 0, QStringLiteral("observatoire.example"), {kLoopback4, kLoopback6}, kLoopback6},
+        {"name resolved IPv4-mapped, server on IPv4", 0, QStringLiteral("observatoire.example"),
+         {QHostAddress(QStringLiteral("::ffff:127.0.0.1"))}, kLoopback4},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto server = loopbackPeer(r.peer);
+        if (!server) {
+            std::cout << "[  SKIPPED ] " << r.name << ": no " << r.peer.toString().toStdString() << " here\n";
+            continue;
+        }
+        core::ParamStore params;
+        core::UiTexts texts;
+        test::RecordingConsoleView view;
+        LinkServices services;
+        if (!r.resolved.isEmpty())
+            services.lookupHost = resolvingTo(r.resolved);
+        ControllerLink link(params, texts, view, services);
+        params.set(IntKey::Tarv_local_network, r.localNetwork);
+        // The box of the other choice holds an address nobody answers on.
+        params.set(StrKey::Tarv_tempserver_ip_address, r.localNetwork == 1 ? r.host : QStringLiteral("192.0.2.1"));
+        params.set(StrKey::Tarv_dns_name, r.localNetwork == 1 ? QStringLiteral("192.0.2.1") : r.host);
+        params.set(LngKey::Tarv_tempserver_port, server->localPort());
+        link.ResetTempServer();
+        EXPECT_EQ(nextDatagram(*server), QByteArrayLiteral("tarv_cmd_ard_reset$"));
+    }
+}
+
+// "localhost" as this machine resolves it (IPv4, IPv6 or both, in any order): a server that
+// listens on both loopback addresses hears the reset once on one of them.
+TEST(TempServerReset, ReachesLocalhostHoweverItResolves)
+{
+    const auto server4 = loopbackPeer(kLoopback4);
+    ASSERT_TRUE(server4);
+    const auto server6 = loopbackPeer(kLoopback6, server4->localPort());
     core::ParamStore params;
     core::UiTexts texts;
     test::RecordingConsoleView view;
     ControllerLink link(params, texts, view);
-    params.set(IntKey::Tarv_local_network, 1);
-    params.set(StrKey::Tarv_tempserver_ip_address, QStringLiteral("127.0.0.1"));
-    params.set(LngKey::Tarv_tempserver_port, server.localPort());
-    link.ResetTempServer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingDatagrams(); }, 5000));
-    QByteArray datagram(int(server.pendingDatagramSize()), '\0');
-    server.readDatagram(datagram.data(), datagram.size());
-    EXPECT_EQ(datagram, QByteArrayLiteral("tarv_cmd_ard_reset$"));
-
-    // Over the Internet the DNS name is the host.
     params.set(IntKey::Tarv_local_network, 0);
     params.set(StrKey::Tarv_dns_name, QStringLiteral("localhost"));
-    params.set(StrKey::Tarv_tempserver_ip_address, QStringLiteral("192.0.2.1"));
+    params.set(LngKey::Tarv_tempserver_port, server4->localPort());
     link.ResetTempServer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingDatagrams(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return server4->hasPendingDatagrams() || (server6 && server6->hasPendingDatagrams()); }, 5000));
+}
+
+// The temperature query goes to a server named by its DNS name (over the Internet) as to one
+// named by its address, and its replies are taken from whichever address answers.
+TEST(TempServerQuery, AsksAServerNamedByItsDnsNameAndTakesItsReply)
+{
+    struct Row {
+        const char *name;
+        QList<QHostAddress> resolved;
+        QHostAddress peer;
+    };
+    const std::vector<Row> rows{
+        {"IPv6 first, server on IPv4", {kLoopback6, kLoopback4}, kLoopback4},
+        {"IPv4 first, server on IPv6", {kLoopback4, kLoopback6}, kLoopback6},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto server = loopbackPeer(r.peer);
+        if (!server) {
+            std::cout << "[  SKIPPED ] " << r.name << ": no " << r.peer.toString().toStdString() << " here\n";
+            continue;
+        }
+        core::ParamStore params;
+        core::UiTexts texts;
+        test::RecordingConsoleView view;
+        LinkServices services;
+        services.lookupHost = resolvingTo(r.resolved);
+        ControllerLink link(params, texts, view, services);
+        params.set(IntKey::Tarv_temps_from_server, 1);
+        params.set(IntKey::Tarv_local_network, 0);
+        params.set(StrKey::Tarv_dns_name, QStringLiteral("observatoire.example"));
+        params.set(LngKey::Tarv_tempserver_port, server->localPort());
+        for (IntKey k : {IntKey::Tarv_controller1_enabled, IntKey::Tarv_controller2_enabled, IntKey::Tarv_controllerpc_enabled})
+            params.set(k, 0);
+        link.PollControllers();
+        QHostAddress client;
+        quint16 clientPort = 0;
+        ASSERT_EQ(nextDatagram(*server, &client, &clientPort), QByteArrayLiteral("tarv_cmd_ard_temp;inside;$"));
+        server->writeDatagram(QByteArrayLiteral("tarv_ret_ard_temp;inside;12.34;$"), client, clientPort);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return link.state().ObservatoryTemperature == 12.34; }, 5000))
+            << link.state().ObservatoryTemperature;
+        EXPECT_EQ(link.state().cell(QStringLiteral("lblObservatoryTemp1")).caption, QStringLiteral(" +12.3 °C"));
+        EXPECT_EQ(nextDatagram(*server), QByteArrayLiteral("tarv_cmd_ard_temp;outside;$"));
+    }
 }
 
 TEST(TempServerReset, OptionsAppliedAsksForTheClimateAgain)

@@ -43,13 +43,15 @@ TEST(ObservationListFiles, BadLinesAreSkippedAndReported)
                           "  # pas un commentaire\r\n"
                           "M 45;x;0;1;0;0;\r\n"
                           "\xc9toile;0.1;0.2;-1000;10;20;   espaces  \r\n"
-                          "\r\n");
+                          "\r\n"
+                          "Trop grand;1.7976931348623157e308;0;0;0;0;\r\n");
     ObservationList list;
     const ListFileReport r = LoadObservationList(path, list);
     ASSERT_TRUE(r.opened);
     EXPECT_EQ(names(list), (QStringList{"M 31", "M 42", QStringLiteral("Étoile")}));
-    EXPECT_EQ(r.badLines, 3);
-    EXPECT_EQ(r.firstBadLines, (std::vector<int>{4, 5, 7}));
+    // The last one: a number that 15 written digits would carry beyond the largest real.
+    EXPECT_EQ(r.badLines, 4);
+    EXPECT_EQ(r.firstBadLines, (std::vector<int>{4, 5, 7, 8}));
     EXPECT_DOUBLE_EQ(list.items[0].RightAscension, 0.186);
     EXPECT_EQ(list.items[0].StartTime, 79200);
     EXPECT_EQ(list.items[2].Comment, QStringLiteral("espaces  "));
@@ -92,6 +94,42 @@ TEST(ObservationListFiles, ANameBeginningWithAHashReadsBackAsAnItem)
     ASSERT_TRUE(LoadObservationList(path, back).opened);
     ASSERT_EQ(back.count(), 1);
     EXPECT_EQ(back.items[0].Name, QStringLiteral("#1 du programme"));
+}
+
+// Names whose Windows-1252 bytes the reading rule would take for something else: "þÿ" or
+// "ÿþ" at the start of the file read as a UTF-16 mark, "ï»¿" as a UTF-8 mark, "Ã©" as UTF-8.
+// Every item reads back with its name and comment.
+TEST(ObservationListFiles, NamesThatLookLikeAnotherEncodingReadBack)
+{
+    const struct {
+        const char *name;
+        QString first, comment;
+    } rows[] = {
+        {"utf16 big-endian mark", QStringLiteral("þÿ"), QString()},
+        {"utf16 little-endian mark", QStringLiteral("ÿþM 31"), QStringLiteral("à voir")},
+        {"utf8 mark", QStringLiteral("ï»¿NGC 7000"), QString()},
+        {"utf8 look-alike", QStringLiteral("Ã©toile"), QStringLiteral("Ã©")},
+        {"plain", QStringLiteral("Étoile"), QStringLiteral("née")},
+    };
+    for (const auto &row : rows) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.cos"));
+        ObservationList list;
+        ObservationListItem first = item("");
+        first.Name = row.first;
+        first.Comment = row.comment;
+        list.items.push_back(first);
+        list.items.push_back(item("M 42", 5.5, 3600, 60));
+        ASSERT_TRUE(SaveObservationList(path, list)) << row.name;
+        ObservationList back;
+        const ListFileReport r = LoadObservationList(path, back);
+        ASSERT_TRUE(r.opened) << row.name;
+        EXPECT_EQ(r.badLines, 0) << row.name;
+        EXPECT_EQ(names(back), (QStringList{row.first, QStringLiteral("M 42")})) << row.name;
+        if (back.count() == 2) {
+            EXPECT_EQ(back.items[0].Comment, row.comment) << row.name;
+        }
+    }
 }
 
 TEST(ObservationListFiles, TwoThousandFortyNineLinesKeepTheFirst2048)

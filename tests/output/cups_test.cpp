@@ -33,6 +33,8 @@ using core::StrKey;
 namespace {
 
 constexpr const char *kQueue = "QorTest";
+constexpr const char *kRefusing = "QorRefusing";
+constexpr const char *kStopped = "QorStopped";
 
 class PrivateCups {
 public:
@@ -92,12 +94,34 @@ public:
             m_skip = QStringLiteral("cupsd does not listen: ") + QString::fromUtf8(m_cupsd.readAll());
             return;
         }
-        QProcess admin;
-        admin.start(lpadmin, {QStringLiteral("-h"), server(), QStringLiteral("-p"), QLatin1String(kQueue),
-                              QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("qorpdf:") + output(),
-                              QStringLiteral("-m"), QStringLiteral("raw")});
-        if (!admin.waitForFinished(15000) || admin.exitCode() != 0)
-            m_skip = QStringLiteral("lpadmin failed: ") + QString::fromUtf8(admin.readAllStandardError());
+        // The test queue; one that refuses jobs (cupsreject); one stopped (cupsdisable) that
+        // still takes them and keeps them until it starts again.
+        const struct {
+            const char *queue, *file, *state;
+        } queues[] = {{kQueue, "job.pdf", nullptr},
+                      {kRefusing, "refused.pdf", "cupsreject"},
+                      {kStopped, "stopped.pdf", "cupsdisable"}};
+        for (const auto &q : queues) {
+            QProcess admin;
+            admin.start(lpadmin, {QStringLiteral("-h"), server(), QStringLiteral("-p"), QLatin1String(q.queue),
+                                  QStringLiteral("-E"), QStringLiteral("-v"),
+                                  QStringLiteral("qorpdf:") + output(QLatin1String(q.file)), QStringLiteral("-m"),
+                                  QStringLiteral("raw")});
+            if (!admin.waitForFinished(15000) || admin.exitCode() != 0) {
+                m_skip = QStringLiteral("lpadmin failed: ") + QString::fromUtf8(admin.readAllStandardError());
+                return;
+            }
+            if (!q.state)
+                continue;
+            const QString tool = QStandardPaths::findExecutable(QLatin1String(q.state),
+                                                                {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+            QProcess state;
+            state.start(tool, {QStringLiteral("-h"), server(), QLatin1String(q.queue)});
+            if (tool.isEmpty() || !state.waitForFinished(15000) || state.exitCode() != 0) {
+                m_skip = QLatin1String(q.state) + QStringLiteral(" failed: ") + QString::fromUtf8(state.readAllStandardError());
+                return;
+            }
+        }
     }
     ~PrivateCups()
     {
@@ -110,7 +134,16 @@ public:
     }
     QString skip() const { return m_skip; }
     QString server() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
-    QString output() const { return m_dir.filePath(QStringLiteral("out/job.pdf")); }
+    QString output(const QString &file = QStringLiteral("job.pdf")) const { return m_dir.filePath(QStringLiteral("out/") + file); }
+    // The jobs the scheduler lists for a queue (lpstat), one line each.
+    QStringList jobs(const QString &queue) const
+    {
+        QProcess p;
+        p.start(QStringLiteral("lpstat"), {QStringLiteral("-h"), server(), QStringLiteral("-W"), QStringLiteral("all"),
+                                           QStringLiteral("-o"), queue});
+        p.waitForFinished(15000);
+        return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
 
 private:
     bool waitForPort()
@@ -171,15 +204,21 @@ TEST_F(Cups, QueueListedAndStoredByOk)
     EXPECT_EQ(session.newPrinter()->printerName(), QLatin1String(kQueue));
 }
 
-TEST_F(Cups, PrintedChartLandsAsPdf)
-{
-    PrivateCups &c = *s_cups;
-    if (!c.skip().isEmpty())
-        GTEST_SKIP() << c.skip().toStdString();
-    PrinterSession session;
-    ASSERT_TRUE(session.SelectDefaultPrinter(QLatin1String(kQueue)));
-    QFile::remove(c.output());
+namespace {
 
+// The chart of the tests printed on a queue through the printer session's printer.
+struct QueuePrint {
+    PrintOutcome outcome = PrintOutcome::Cancelled;
+    std::vector<int> messages, statuses;
+};
+QueuePrint printOn(const QString &queue)
+{
+    PrinterSession session;
+    QueuePrint r;
+    if (!session.SelectDefaultPrinter(queue)) {
+        ADD_FAILURE() << "no queue " << queue.toStdString();
+        return r;
+    }
     chart::test::TestChart chart{84, 0, 60, 60};
     chart.add(88.79, 7.41, 0, 1, "SAO 113271").Magnitude = 0.5f;
     chart.ready();
@@ -194,11 +233,24 @@ TEST_F(Cups, PrintedChartLandsAsPdf)
     env.printer = [&printer]() -> std::unique_ptr<PrintTarget> {
         return std::make_unique<PrinterTarget>(*printer, 15, 15);
     };
-    std::vector<int> messages;
-    env.message = [&messages](int t) { messages.push_back(t); };
+    env.message = [&r](int t) { r.messages.push_back(t); };
+    env.status = [&r](std::int16_t code) { r.statuses.push_back(code); };
     ChartPrinter printing;
-    ASSERT_EQ(printing.PrintChart(in, env), PrintOutcome::Printed);
-    EXPECT_TRUE(messages.empty());
+    r.outcome = printing.PrintChart(in, env);
+    return r;
+}
+
+} // namespace
+
+TEST_F(Cups, PrintedChartLandsAsPdf)
+{
+    PrivateCups &c = *s_cups;
+    if (!c.skip().isEmpty())
+        GTEST_SKIP() << c.skip().toStdString();
+    QFile::remove(c.output());
+    const QueuePrint r = printOn(QLatin1String(kQueue));
+    ASSERT_EQ(r.outcome, PrintOutcome::Printed);
+    EXPECT_TRUE(r.messages.empty());
 
     // The scheduler hands the job to the queue's backend, which writes it whole.
     const QDeadlineTimer deadline(30000);
@@ -214,4 +266,39 @@ TEST_F(Cups, PrintedChartLandsAsPdf)
         EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("15/01/2024")))
             << "the date box of the printed page";
     }
+}
+
+// A queue that refuses jobs: the print ends with "Problème lors de l'impression" (UI text
+// 302, the failure of the document's end), then "Prêt"; the scheduler holds no job.
+TEST_F(Cups, ARefusingQueueReportsTheFailedPrint)
+{
+    PrivateCups &c = *s_cups;
+    if (!c.skip().isEmpty())
+        GTEST_SKIP() << c.skip().toStdString();
+    const QueuePrint r = printOn(QLatin1String(kRefusing));
+    EXPECT_EQ(r.outcome, PrintOutcome::Failed);
+    EXPECT_EQ(r.messages, std::vector<int>{302});
+    ASSERT_FALSE(r.statuses.empty());
+    EXPECT_EQ(r.statuses.back(), 1) << "Prêt";
+    EXPECT_TRUE(c.jobs(QLatin1String(kRefusing)).isEmpty()) << c.jobs(QLatin1String(kRefusing)).join('\n').toStdString();
+
+    // The same print on the accepting queue goes through: the check leaves good prints alone.
+    const QueuePrint good = printOn(QLatin1String(kQueue));
+    EXPECT_EQ(good.outcome, PrintOutcome::Printed);
+    EXPECT_TRUE(good.messages.empty());
+}
+
+// A stopped queue still takes the job and keeps it until it starts again: nothing is lost,
+// the print is reported done.
+TEST_F(Cups, AStoppedQueueKeepsTheJob)
+{
+    PrivateCups &c = *s_cups;
+    if (!c.skip().isEmpty())
+        GTEST_SKIP() << c.skip().toStdString();
+    const int before = int(c.jobs(QLatin1String(kStopped)).size());
+    const QueuePrint r = printOn(QLatin1String(kStopped));
+    EXPECT_EQ(r.outcome, PrintOutcome::Printed);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(int(c.jobs(QLatin1String(kStopped)).size()), before + 1) << "the job waits in the queue";
+    EXPECT_FALSE(QFileInfo::exists(c.output(QStringLiteral("stopped.pdf")))) << "and is not printed yet";
 }

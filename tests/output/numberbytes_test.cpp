@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -81,6 +82,56 @@ TEST(NumberBytes, FixedEqualsThePatternFormatter)
         ASSERT_EQ(fixed(v, 2, 2, ','), qor::core::FormatNumber(v, QStringLiteral("00.00"), QLatin1Char(',')).toStdString())
             << v;
     }
+}
+
+TEST(NumberBytes, FixedEqualsThePatternFormatterAtTiesAndEveryDecimalCount)
+{
+    // Halves at the last decimal (exact binary ties: 0.125, 2.5, 1023.03125) and their
+    // neighbours one unit in the last place away, then values of every size at 0..9 decimals.
+    const char *const patterns[] = {"00", "00.0", "00.00", "00.000", "0.0000", "0.00000", "0.000000", "0.0000000",
+                                    "0.00000000", "0.000000000"};
+    std::mt19937 random(62);
+    std::uniform_int_distribution<int> exponent(-12, 20), bitsBelow(1, 40);
+    std::uniform_int_distribution<std::int64_t> mantissa(1, (std::int64_t(1) << 40) - 1);
+    for (int i = 0; i < 30000; ++i) {
+        const int decimals = i % 10;
+        double v = 0;
+        if (i % 3 == 0) {
+            // A tie: an odd number of halves of the last decimal's unit, exactly representable
+            // when that unit is a power of two's multiple (0, 1 decimal: halves; more: k/2^n).
+            v = std::ldexp(double(mantissa(random) | 1), -bitsBelow(random));
+        } else {
+            v = std::ldexp(double(mantissa(random)), exponent(random) - 40);
+        }
+        if (i % 5 == 0)
+            v = std::nextafter(v, i % 2 ? 0.0 : 1e300);
+        if (i % 7 == 0)
+            v = -v;
+        const QString pattern = QString::fromLatin1(patterns[decimals]);
+        const int integers = pattern.indexOf(QLatin1Char('.')) < 0 ? pattern.size() : pattern.indexOf(QLatin1Char('.'));
+        ASSERT_EQ(fixed(v, decimals, integers, ','), qor::core::FormatNumber(v, pattern, QLatin1Char(',')).toStdString())
+            << patterns[decimals] << " " << v;
+    }
+}
+
+TEST(NumberBytes, SingleTextAtTiesOfTheSeventhDigitAndPowersOfTen)
+{
+    // Singles whose eighth significant digit is an exact 5 (ties), and the singles next to
+    // every power of ten from 1e-6 to 1e8, where the form and the digit count change.
+    std::vector<float> values = {1234567.5f, 8388607.5f, 123456.75f, 12345.625f, 0.5f, 2.5f, 1.0000005f};
+    for (int p = -6; p <= 8; ++p) {
+        // The 4,000 singles on either side.
+        float below = float(std::pow(10.0, p)), above = below;
+        for (int k = 0; k < 4000; ++k) {
+            values.push_back(below);
+            values.push_back(above);
+            below = std::nextafter(below, 0.0f);
+            above = std::nextafter(above, 1e30f);
+        }
+    }
+    for (float v : values)
+        for (float s : {v, -v})
+            EXPECT_EQ(single(s, ','), qor::core::NumberText(s, QLatin1Char(',')).toStdString()) << "value " << double(s);
 }
 
 } // namespace

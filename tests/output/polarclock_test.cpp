@@ -12,6 +12,8 @@
 #include "vur/vur.h"
 #include "../vur/pyephem.h"
 
+#include <erfa.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -251,6 +253,74 @@ TEST(PolarClockModel, SouthernSitesTurnAboutTheSouthPole)
             EXPECT_LT(std::hypot(s.x[std::size_t(k)], s.y[std::size_t(k)]), 2.0) << s.text.toStdString();
 }
 
+// Every star of every view against ERFA's hour angle at the view's instant (the J2000 place
+// carried to the true equator and equinox of the date by the IAU 2006/2000A matrix, the
+// Greenwich apparent sidereal time, TT from the leap seconds). Seen facing the pole with the
+// eye, zenith up: about the north pole a star stands above the pole at its upper culmination
+// and turns counter-clockwise as its hour angle H grows (angle 90 + H from the page's right),
+// about the south pole it turns clockwise (90 - H); both symmetries turn the view by 180.
+TEST(PolarClockModel, EachViewTurnsByTheHourAngleNorthAndSouth)
+{
+    struct Row {
+        const char *name;
+        double latitude, eastLongitude, zone; // degrees, degrees, hours
+        std::int16_t alignH, alignV;
+        std::vector<PolarClockStar> list;
+    };
+    const std::vector<PolarClockStar> north = stars({{"Polaris", 37.9546 * Deg, 89.2641 * Deg, 2.0f},
+                                                     {"delta UMi", 263.0541 * Deg, 86.5865 * Deg, 4.4f},
+                                                     {"lambda UMi", 259.2353 * Deg, 89.0377 * Deg, 6.4f}});
+    const std::vector<PolarClockStar> south = stars({{"sigma Oct", 317.1954 * Deg, -88.9565 * Deg, 5.4f},
+                                                     {"chi Oct", 283.6963 * Deg, -87.6058 * Deg, 5.3f},
+                                                     {"tau Oct", 352.0158 * Deg, -87.4820 * Deg, 5.5f}});
+    const Row rows[] = {{"Paris 48 50 N", 48.84, 2.3833, 2, 0, 0, north},
+                        {"Sydney 33 52 S", -33.8667, 151.2083, 10, 0, 0, south},
+                        {"Sydney 33 52 S, both symmetries", -33.8667, 151.2083, 10, 1, 1, south},
+                        {"Quito 0 13 S, southern list", -0.22, -78.5, -5, 0, 0, south}};
+    for (const Row &r : rows) {
+        vur::ObserverSite site;
+        site.Latitude = r.latitude * Deg;
+        site.Longitude = -r.eastLongitude * Deg; // west positive
+        site.TimeZone = r.zone;
+        output::PolarClockNight night;
+        night.status = 0;
+        night.set = 18.5 / 24.0 * 2 * M_PI;
+        const output::PolarClockModel m =
+            output::ComputePolarClock(r.list, instantAt(2024, 6, 1, 9, 0), site, night, r.alignH, r.alignV);
+        ASSERT_EQ(m.stars.size(), r.list.size()) << r.name;
+        ASSERT_EQ(m.firstHour, 18) << r.name;
+        for (int k = 0; k < output::kPolarClockViews; ++k) {
+            const double ut = m.firstJulianDay + k / 24.0;
+            // TT from the UTC of the view (UT1 taken as UTC: under a second of time).
+            int y = 0, mo = 0, d = 0, iy = 0;
+            double fd = 0, taiUtc = 0;
+            ASSERT_EQ(eraJd2cal(ut, 0, &y, &mo, &d, &fd), 0);
+            iy = eraDat(y, mo, d, fd, &taiUtc);
+            ASSERT_GE(iy, 0);
+            const double tt = ut + (taiUtc + 32.184) / 86400.0;
+            double rnpb[3][3];
+            eraPnm06a(2400000.5, tt - 2400000.5, rnpb);
+            const double gast = eraGst06a(2400000.5, ut - 2400000.5, 2400000.5, tt - 2400000.5);
+            for (std::size_t i = 0; i < r.list.size(); ++i) {
+                double p[3], q[3], ra = 0, de = 0;
+                eraS2c(r.list[i].ra, r.list[i].de, p);
+                eraRxp(rnpb, p, q);
+                eraC2s(q, &ra, &de);
+                const double hourAngle = eraAnpm(gast + r.eastLongitude * Deg - ra) / Deg;
+                double expected = (r.latitude >= 0 ? 90.0 + hourAngle : 90.0 - hourAngle);
+                if (r.alignH == 1 && r.alignV == 1)
+                    expected += 180.0;
+                const PolarClockStar &s = m.stars[i];
+                const double angle = std::atan2(s.y[std::size_t(k)], s.x[std::size_t(k)]) / Deg;
+                EXPECT_LT(std::abs(std::remainder(angle - expected, 360.0)), 0.005)
+                    << r.name << ", " << s.text.toStdString() << ", view " << k + 1 << " ("
+                    << (m.firstHour + k) % 24 << ":00): dot at " << angle << " deg, ERFA's hour angle " << hourAngle
+                    << " deg gives " << std::remainder(expected, 360.0) << " deg";
+            }
+        }
+    }
+}
+
 TEST(PolarClockPage, GeometryOnA4AndLetter)
 {
     struct Row {
@@ -328,6 +398,123 @@ QByteArray run(const QString &program, const QStringList &arguments, bool *ok = 
 }
 
 
+// The dots as drawn: a star of weight w is a disc of radius 4 + 2 w points in its colour with
+// a black outline 0.8 point wide, centred on its place (rendered by Poppler at 4 pixels a point,
+// both with the pages compressed and not).
+TEST(PolarClockDots, RadiusOutlineAndPlaceOnThePage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    output::PolarClockModel model;
+    PolarClockStar polaris, red;
+    polaris.text = QStringLiteral("Polaris");
+    polaris.weight = 1.0f; // radius 6 pt
+    red.text = QStringLiteral("1168");
+    red.weight = 0.25f; // radius 4.5 pt
+    red.x.fill(0.5f);   // a tenth of the view's width to the right of the pole
+    model.stars = {polaris, red};
+    output::PolarClockHeading heading;
+    for (const bool compress : {false, true}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dots.pdf"));
+        output::PolarClockPdfErrors errors;
+        ASSERT_TRUE(output::WritePolarClockPdf(model, heading, output::PdfPaper::A4, path, compress, errors));
+        constexpr double scale = 4.0;
+        const output::PolarClockViewBox box = output::PolarClockView(595.276f, 841.89f, 0);
+        // The part of the first view about its centre.
+        const int left = int(box.centreX() * scale) - 100, top = int((841.89 - box.centreY()) * scale) - 100;
+        bool rendered = false;
+        run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("288"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+             QStringLiteral("1"), QStringLiteral("-x"), QString::number(left), QStringLiteral("-y"), QString::number(top),
+             QStringLiteral("-W"), QStringLiteral("320"), QStringLiteral("-H"), QStringLiteral("200"),
+             QStringLiteral("-png"), path, dir.filePath(QStringLiteral("p"))},
+            &rendered);
+        ASSERT_TRUE(rendered);
+        const QImage image(dir.filePath(QStringLiteral("p-1.png")));
+        ASSERT_EQ(image.size(), QSize(320, 200));
+        struct Dot {
+            const char *name;
+            double x, y, radius; // points
+            bool (*inside)(QRgb);
+        } const dots[] = {
+            {"Polaris", box.centreX(), box.centreY(), 6.0,
+             [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 80; }},
+            {"1168", box.centreX() + 0.1 * box.width, box.centreY(), 4.5,
+             [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; }},
+        };
+        for (const Dot &d : dots) {
+            const double px = d.x * scale - left, py = (841.89 - d.y) * scale - top;
+            // Along the row through the centre: the coloured run inside the outline, then the
+            // dark run of the outline on each side.
+            const int row = int(py);
+            int firstInside = -1, lastInside = -1, firstDark = -1, lastDark = -1;
+            for (int x = int(px - 12 * scale); x <= int(px + 12 * scale); ++x) {
+                const QRgb p = image.pixel(x, row);
+                if (d.inside(p)) {
+                    if (firstInside < 0)
+                        firstInside = x;
+                    lastInside = x;
+                }
+                if (qRed(p) < 90 && qGreen(p) < 90 && qBlue(p) < 90) {
+                    if (firstDark < 0)
+                        firstDark = x;
+                    lastDark = x;
+                }
+            }
+            SCOPED_TRACE(std::string(d.name) + (compress ? " compressed" : " plain"));
+            ASSERT_GE(firstInside, 0) << "no dot";
+            ASSERT_GE(firstDark, 0) << "no outline";
+            // Inner edge of the outline at radius - 0.4 pt, outer edge at radius + 0.4 pt.
+            EXPECT_NEAR((lastInside - firstInside + 1) / scale, 2 * (d.radius - 0.4), 0.75);
+            EXPECT_NEAR((lastDark - firstDark + 1) / scale, 2 * (d.radius + 0.4), 0.75);
+            EXPECT_NEAR((firstInside + lastInside + 1 + 2 * left) / 2.0 / scale, d.x, 0.3);
+        }
+    }
+}
+
+// Page 1 of `pdf` rendered by pdftoppm at `dpi` into `prefix`-1.png; a null image when
+// pdftoppm failed.
+QImage renderFirstPage(const QString &pdf, int dpi, const QString &prefix)
+{
+    bool rendered = false;
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+                                     QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf, prefix},
+        &rendered);
+    return rendered ? QImage(prefix + QStringLiteral("-1.png")) : QImage();
+}
+
+// A copy of `path` under QOR_TEST_SCREENSHOTS, when set, as `name` (replacing an older one).
+void keepForLooking(const QString &path, const char *name)
+{
+    if (const char *out = std::getenv("QOR_TEST_SCREENSHOTS")) {
+        const QString copy = QDir(QString::fromLocal8Bit(out)).filePath(QLatin1String(name));
+        QFile::remove(copy);
+        QFile::copy(path, copy);
+    }
+}
+
+
+// The yellow pixels of view `box` on a page rendered at `scale` pixels a point (A4): their
+// count and the centre of their pixels (x, y).
+int yellowDot(const QImage &image, const output::PolarClockViewBox &box, double scale, double &x, double &y)
+{
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int py = int((841.89 - box.y - box.height) * scale); py < int((841.89 - box.y) * scale); ++py)
+        for (int px = int(box.x * scale); px < int((box.x + box.width) * scale); ++px) {
+            const QRgb p = image.pixel(px, py);
+            if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 80) {
+                sx += px + 0.5;
+                sy += py + 0.5;
+                ++n;
+            }
+        }
+    x = n ? sx / n : 0;
+    y = n ? sy / n : 0;
+    return n;
+}
+
 // The polar clock on the real catalogue of the data folder.
 class PolarClockDocument : public ::testing::Test {
 protected:
@@ -389,8 +576,7 @@ TEST_F(PolarClockDocument, TwoPagesOfTextsReadBackByPoppler)
     EXPECT_EQ(m_folder, m_out.path());
     EXPECT_EQ(m_params.get(core::StrKey::Thc_polar_pdf_path), m_out.path());
 
-    if (const char *out = std::getenv("QOR_TEST_SCREENSHOTS"))
-        QFile::copy(path, QDir(QString::fromLocal8Bit(out)).filePath(QStringLiteral("polar-clock.pdf")));
+    keepForLooking(path, "polar-clock.pdf");
     const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {path}));
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("595.276 x 841.89 pts (A4)"))) << info.toStdString();
@@ -441,32 +627,15 @@ TEST_F(PolarClockDocument, PolarisStandsAtItsHourAngle)
     output::PolarClockContext c = context(path);
     ASSERT_EQ(output::CreatePolarClockPdf(c), path);
     // The first view at 200 dpi.
-    bool rendered = false;
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"), QStringLiteral("1"),
-                                     QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), path,
-                                     m_out.filePath(QStringLiteral("p"))},
-        &rendered);
-    ASSERT_TRUE(rendered);
-    const QImage image(m_out.filePath(QStringLiteral("p-1.png")));
+    const QImage image = renderFirstPage(path, 200, m_out.filePath(QStringLiteral("p")));
     ASSERT_FALSE(image.isNull());
     const double scale = 200.0 / 72.0;
     const output::PolarClockViewBox box = output::PolarClockView(595.276f, 841.89f, 0);
     const double cx = box.centreX() * scale, cy = (841.89 - box.centreY()) * scale;
     double sx = 0, sy = 0;
-    int n = 0;
-    for (int y = int((841.89 - box.y - box.height) * scale); y < int((841.89 - box.y) * scale); ++y)
-        for (int x = int(box.x * scale); x < int((box.x + box.width) * scale); ++x) {
-            const QRgb p = image.pixel(x, y);
-            if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 80) {
-                // The pixel's centre.
-                sx += x + 0.5;
-                sy += y + 0.5;
-                ++n;
-            }
-        }
-    ASSERT_GT(n, 20) << "no yellow dot";
+    ASSERT_GT(yellowDot(image, box, scale, sx, sy), 20) << "no yellow dot";
     // Angle of the dot about the pole, counter-clockwise from the right (y up).
-    const double angle = std::atan2(-(sy / n - cy), sx / n - cx) / Deg;
+    const double angle = std::atan2(-(sy - cy), sx - cx) / Deg;
 
     // PyEphem's apparent hour angle of Polaris at the first view (21:00 legal, 19:00 UT).
     bool ok = false;
@@ -485,6 +654,98 @@ TEST_F(PolarClockDocument, PolarisStandsAtItsHourAngle)
     std::printf("Polaris' dot %.2f deg from PyEphem's hour angle\n", std::remainder(angle - expected, 360.0));
     EXPECT_LT(std::abs(std::remainder(angle - expected, 360.0)), 1.0)
         << "dot at " << angle << " deg, hour angle " << hourAngle << " deg";
+}
+
+// The list shipped with the program (tools/data/vur.prs) makes a readable clock on the
+// default page (A4): at Paris "Polaris" is drawn yellow, at least 12 points (two of its dots'
+// radii) from the pole in every view, and every dot stays inside its view's frame; at
+// 33 52' S the star nearest the south pole stands as far from it. Places from the catalogue
+// of the data folder.
+TEST_F(PolarClockDocument, TheShippedListMakesAReadableClock)
+{
+    const QString shipped = test::sourceDir() + QStringLiteral("/tools/data/vur.prs");
+    ASSERT_TRUE(QFile::exists(shipped));
+    QFile::remove(m_docs.filePath(QStringLiteral("vur.prs")));
+    ASSERT_TRUE(QFile::copy(shipped, m_docs.filePath(QStringLiteral("vur.prs"))));
+    const output::PolarClockViewBox box = output::PolarClockView(595.276f, 841.89f, 0);
+    const double unit = 0.2 * box.width; // points per chart-plane unit
+    struct Site {
+        const char *name;
+        double latitude, eastLongitude, zone;
+    } sites[] = {{"Paris", 48.84, 2.3833, 2}, {"33 52 S", -33.8667, 151.2083, 10}};
+    for (const Site &site : sites) {
+        vur::ObserverSite s;
+        s.Latitude = site.latitude * Deg;
+        s.Longitude = -site.eastLongitude * Deg;
+        s.TimeZone = site.zone;
+        const output::PolarClockList list =
+            output::ReadPolarClockList(shipped, s.Latitude, m_catalogue, m_boxes.messages);
+        ASSERT_EQ(list.outcome, output::PolarClockListOutcome::Read) << site.name;
+        EXPECT_TRUE(m_boxes.sink.boxes().empty()) << site.name << ": every star of the list is found";
+        ASSERT_GE(list.stars.size(), 3u) << site.name;
+        output::PolarClockNight night;
+        night.status = 0;
+        night.set = 19.0 / 24.0 * 2 * M_PI;
+        const output::PolarClockModel m = output::ComputePolarClock(list.stars, instantAt(2025, 3, 20, 12, 0), s, night, 0, 0);
+        std::size_t nearest = 0;
+        for (std::size_t i = 0; i < m.stars.size(); ++i)
+            if (std::hypot(m.stars[i].x[0], m.stars[i].y[0]) < std::hypot(m.stars[nearest].x[0], m.stars[nearest].y[0]))
+                nearest = i;
+        if (site.latitude > 0) {
+            EXPECT_EQ(m.stars[nearest].text.toStdString(), "Polaris") << "named as the page colours it";
+        }
+        for (int k = 0; k < output::kPolarClockViews; ++k) {
+            for (const PolarClockStar &star : m.stars) {
+                const double offset = std::hypot(star.x[std::size_t(k)], star.y[std::size_t(k)]) * unit;
+                EXPECT_LT(offset + 6, 0.5 * std::min(box.width, box.height)) << site.name << ", " << star.text.toStdString();
+            }
+            const PolarClockStar &near = m.stars[nearest];
+            EXPECT_GE(std::hypot(near.x[std::size_t(k)], near.y[std::size_t(k)]) * unit, 12.0)
+                << site.name << ", " << near.text.toStdString() << " in view " << k + 1;
+        }
+    }
+
+    // On the page: Polaris' yellow dot, off the view's centre.
+    const QString path = m_out.filePath(QStringLiteral("horloge.pdf"));
+    output::PolarClockContext c = context(path);
+    ASSERT_EQ(output::CreatePolarClockPdf(c), path);
+    keepForLooking(path, "polar-clock-shipped.pdf");
+    const QImage image = renderFirstPage(path, 144, m_out.filePath(QStringLiteral("s")));
+    ASSERT_FALSE(image.isNull());
+    const double scale = 144.0 / 72.0;
+    double sx = 0, sy = 0;
+    ASSERT_GT(yellowDot(image, box, scale, sx, sy), 20) << "Polaris' yellow dot";
+    const double cx = box.centreX() * scale, cy = (841.89 - box.centreY()) * scale;
+    EXPECT_GE(std::hypot(sx - cx, sy - cy) / scale, 12.0) << "points from the pole";
+
+    // The southern clock of the same list: the four stars of Octans on both pages.
+    m_site.Latitude = -33.8667 * Deg;
+    m_site.Longitude = -151.2083 * Deg;
+    m_site.TimeZone = 10;
+    // The settings' place, which the heading names: 151 12' 30" E, 33 52' S.
+    m_params.set(core::IntKey::Longitude_east, std::int16_t(1));
+    m_params.set(core::IntKey::Longitude_d, std::int16_t(151));
+    m_params.set(core::IntKey::Longitude_m, std::int16_t(12));
+    m_params.set(core::DblKey::Longitude_s, 30.0);
+    m_params.set(core::IntKey::Latitude_south, std::int16_t(1));
+    m_params.set(core::IntKey::Latitude_d, std::int16_t(33));
+    m_params.set(core::IntKey::Latitude_m, std::int16_t(52));
+    m_params.set(core::DblKey::Latitude_s, 0.0);
+    const QString south = m_out.filePath(QStringLiteral("horloge-sud.pdf"));
+    output::PolarClockContext cs = context(south);
+    ASSERT_EQ(output::CreatePolarClockPdf(cs), south);
+    keepForLooking(south, "polar-clock-south.pdf");
+    for (const char *page : {"1", "2"}) {
+        const QString text = QString::fromUtf8(run(QStringLiteral("pdftotext"),
+                                                   {QStringLiteral("-f"), QLatin1String(page), QStringLiteral("-l"),
+                                                    QLatin1String(page), QStringLiteral("-raw"), south, QStringLiteral("-")}));
+        for (const char *star : {"sigma Oct", "chi Oct", "tau Oct", "upsilon Oct"})
+            EXPECT_TRUE(text.contains(QLatin1String(star))) << star << " on page " << page;
+        EXPECT_FALSE(text.contains(QStringLiteral("Polaris"))) << "no northern star in the south";
+        if (QLatin1String(page) == QLatin1String("1")) {
+            EXPECT_TRUE(text.contains(QStringLiteral("-151°12'30\" / -33°52'0\""))) << text.toStdString();
+        }
+    }
 }
 
 TEST_F(PolarClockDocument, CancelReplaceAndFailures)

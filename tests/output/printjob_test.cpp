@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -214,4 +217,78 @@ TEST(PrintTargets, AFailedDocumentLeavesNoFile)
     page->box(100, 100, 2000, 2000, qRgb(0, 0, 0));
     target.abortDocument();
     EXPECT_FALSE(QFileInfo::exists(printed));
+}
+
+// A printer's page reaches beyond its printable area (Qt's PDF output keeps margins of 10
+// points, as a printer its unprintable edges): the layers drawn before the white margins run
+// beyond the frame, and nothing of them may stay outside the printable area, where the white
+// bands do not go. The printed chart of a 60-degree field with its grid and reference lines,
+// then strokes across every edge drawn on the page itself, read back with pdftoppm.
+TEST(PrintTargets, NothingPrintsOutsideThePrintableArea)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    QTemporaryDir dir;
+    const int dpi = 72;
+    // Dark pixels of the page outside the printable rectangle (points), two pixels of
+    // smoothing kept off its edges.
+    auto outside = [&](const QString &pdf, const QRectF &printable) {
+        QProcess p;
+        p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        const QImage page = QImage(dir.filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
+        EXPECT_FALSE(page.isNull());
+        const QRect inside = QRectF(printable.topLeft() * dpi / 72.0, printable.size() * dpi / 72.0)
+                                 .toAlignedRect()
+                                 .adjusted(-2, -2, 2, 2);
+        int dark = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (!inside.contains(x, y) && qGray(page.pixel(x, y)) < 200)
+                    ++dark;
+        return dark;
+    };
+
+    struct Case {
+        const char *name;
+        bool chart; // the printed chart, else strokes drawn on the page
+    };
+    for (const Case c : {Case{"printed chart", true}, Case{"strokes across the edges", false}}) {
+        const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(c.chart ? "chart" : "strokes"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        ASSERT_GT(printer.pageLayout().paintRectPoints().left(), 5.0) << "the page keeps margins";
+        if (c.chart) {
+            Job job;
+            job.c.settings.Grid_displayed = 1;
+            job.c.settings.Solsys_ecliptic = 1;
+            job.c.settings.Solsys_equator = 1;
+            job.c.settings.Meridian_displayed = 1;
+            job.in.settings.Color_printing = 0;
+            job.in.settings.Color_max_contrast = 1;
+            job.env.printer = [&printer]() -> std::unique_ptr<PrintTarget> {
+                return std::make_unique<PrinterTarget>(printer, 15, 15);
+            };
+            ChartPrinter printing;
+            ASSERT_EQ(printing.PrintChart(job.in, job.env), PrintOutcome::Printed) << c.name;
+        } else {
+            PrinterTarget target(printer, 15, 15);
+            ASSERT_TRUE(target.setPaperSize(9));
+            const QSizeF page = target.pageTwips();
+            chart::ChartSurface *s = target.beginDocument();
+            ASSERT_NE(s, nullptr);
+            const float w = float(page.width()), h = float(page.height());
+            s->setDrawWidth(3);
+            s->line(-3000, h / 2, w + 3000, h / 2, qRgb(0, 0, 0));
+            s->line(w / 3, -3000, w / 3, h + 3000, qRgb(0, 0, 0));
+            s->line(-3000, -3000, w + 3000, h + 3000, qRgb(0, 0, 0));
+            s->circle(w / 2, h / 2, std::max(w, h) * 0.6f, qRgb(0, 0, 0));
+            s->filledBox(-1000, h - 500, 1000, h + 1000, qRgb(0, 0, 0));
+            ASSERT_TRUE(target.endDocument());
+        }
+        // The page as the print left it (paper and orientation from the print's settings).
+        EXPECT_EQ(outside(pdf, printer.pageLayout().paintRectPoints()), 0) << c.name << ": dark pixels beyond the printable area";
+    }
 }

@@ -1,6 +1,7 @@
 // The planner's logic: the search zone built from the settings, the grid's cell texts, the
 // comb sort, the object-list lines and their reading back.
 #include "core/settings/paramstore.h"
+#include "core/textcodec.h"
 #include "planner/plannercompute.h"
 #include "planner/plannerfiles.h"
 #include "planner/plannergrid.h"
@@ -291,6 +292,21 @@ TEST(PlannerFiles, EveryWrittenLineReadsBack)
             EXPECT_EQ(PlannerFileLine(back), line);
             ++n;
         }
+}
+
+// A line of a damaged list whose name holds a NUL: the entry keeps the name up to it, which
+// is what the list writes, and the written line reads back to the same entry.
+TEST(PlannerFiles, ANameWithANulReadsBackAsWritten)
+{
+    const std::string line("galaxie, 00 42 44, +41 16 09,  3.4,  178 0 -1, \"M 31\0\x80x\"", 56);
+    vur::PlannerEntry read;
+    ASSERT_TRUE(vur::ParsePlannerLine(line, read));
+    EXPECT_EQ(EntryName(read), QStringLiteral("M 31"));
+    const QString written = PlannerFileLine(read);
+    vur::PlannerEntry back;
+    ASSERT_TRUE(vur::ParsePlannerLine(core::encodeWindows1252(written).toStdString(), back));
+    EXPECT_EQ(PlannerFileLine(back), written);
+    EXPECT_EQ(QByteArray(back.Name, sizeof back.Name), QByteArray(read.Name, sizeof read.Name));
 }
 
 TEST(PlannerFiles, ReaderReportsTheBadLineAndTooManyObjects)
@@ -608,3 +624,106 @@ TEST(PlannerCompute, AsteroidsAndCometsFromTheElementTable)
         EXPECT_EQ(f.table.record(5).ShowPosition, 1);
     }
 }
+
+namespace {
+
+// Five objects of a user catalogue near 10 h, +27 degrees, seen from latitude 48 degrees at
+// the sidereal time 10 h of J2000.0: they stand on the meridian, 90 - (48 - 27) = 69 degrees
+// up (refraction adds less than a minute of arc there).
+struct UserCatalogueFixture : ComputeFixture {
+    QTemporaryDir dir;
+    UserCatalogueFixture()
+    {
+        const QString catalogue = dir.filePath(QStringLiteral("mes objets.qor"));
+        test::writeFile(catalogue, "# Mes objets\r\n"
+                                   "galaxie, 10 00 00, +27 00 00, 11.0, 6 3 40, \"G1\"\r\n"
+                                   "amas ouvert, 10 01 00, +27 20 00, 7.5, 12, \"A1\"\r\n"
+                                   "nebuleuse planetaire, 09 59 00, +26 40 00, 12.2, 1, \"P1\"\r\n"
+                                   "etoile, 10 00 30, +27 10 00, 6.1, 0, \"S1\"\r\n"
+                                   "objet, 10 00 10, +26 50 00, ?, 0, \"U1\"\r\n");
+        const QString list = dir.filePath(QStringLiteral("vur.ucl"));
+        test::writeFile(list, "1 " + QFile::encodeName(catalogue) + "\r\n");
+        host.anyUserCatalogueChecked = [] { return true; };
+        host.searchUserCatalogues = [list](const vur::PlannerCriteria &c, PlannerList &l, std::int16_t south,
+                                           std::int32_t &error, const vur::PlannerSky &sky) -> std::int16_t {
+            return vur::ComputePlannerUserCatalogues(QFile::encodeName(list).toStdString(), c, l.entries.data(), south,
+                                                     l.count, error, sky);
+        };
+        host.context = [] {
+            PlannerChartContext c;
+            c.fieldWidth = c.fieldHeight = 1;
+            c.sky.Site.Latitude = vur::D2R(48.0);
+            c.sky.JulianDay = 2451545.0;
+            c.sky.SiderealTime = vur::Hms2R(10, 0, 0);
+            return c;
+        };
+        params.set(IntKey::Plnr_object_type, 5);
+        params.set(IntKey::Display_user_catalogues, 1);
+        // No bound: objects without a magnitude or a size are taken too.
+        params.set(IntKey::Plnr_mag_wo, 0);
+        params.set(IntKey::Plnr_size_wo, 0);
+    }
+    QStringList names() const
+    {
+        QStringList n;
+        for (std::int32_t i = 0; i < list.count; ++i)
+            n << QString::fromLatin1(list.at(i).Name);
+        return n;
+    }
+};
+
+struct UserCatalogueCase {
+    const char *name;
+    std::function<void(core::ParamStore &)> criteria;
+    QStringList found;
+};
+
+class PlannerUserCatalogues : public ::testing::TestWithParam<UserCatalogueCase> {};
+
+} // namespace
+
+// The planner's "Objets utilisateurs" under the settings' criteria: the library's search of
+// the ticked catalogues of vur.ucl, with the bounds the planner gives that source.
+TEST_P(PlannerUserCatalogues, FindsTheObjectsTheCriteriaKeep)
+{
+    const UserCatalogueCase &c = GetParam();
+    UserCatalogueFixture f;
+    if (c.criteria)
+        c.criteria(f.params);
+    ASSERT_EQ(ComputePlannerList(f.params, f.list, f.host), 0);
+    EXPECT_EQ(f.names(), c.found);
+    for (std::int32_t i = 0; i < f.list.count; ++i) {
+        EXPECT_NEAR(vur::R2D(f.list.at(i).Altitude), 69.0, 0.5) << f.list.at(i).Name;
+        EXPECT_EQ(f.list.at(i).Catalogue, 14);
+    }
+    for (const auto &box : f.sink.boxes())
+        ADD_FAILURE() << "box: " << box.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PlannerUserCatalogues,
+    ::testing::Values(
+        UserCatalogueCase{"NoBoundSet", nullptr, {"G1", "A1", "P1", "S1", "U1"}},
+        // A star of a user catalogue has no spectral type: "Ignorer" leaves it out; the
+        // other kinds have none to test.
+        UserCatalogueCase{"StarsWithoutSpectralTypeLeftOut",
+                          [](core::ParamStore &p) { p.set(IntKey::Plnr_stars_spec_wo, 1); },
+                          {"G1", "A1", "P1", "U1"}},
+        UserCatalogueCase{"AnySpectralTypeKeepsThemWhenUntypedAreTaken",
+                          [](core::ParamStore &p) { p.set(IntKey::Plnr_stars_spec_type, 7); },
+                          {"G1", "A1", "P1", "S1", "U1"}},
+        UserCatalogueCase{"SizeFromFiveArcminutes",
+                          [](core::ParamStore &p) {
+                              p.set(SngKey::Plnr_size_min, 5.0f);
+                              p.set(IntKey::Plnr_size_wo, 1);
+                          },
+                          {"G1", "A1"}},
+        UserCatalogueCase{"MagnitudeBoundsAndUnknownMagnitudesLeftOut",
+                          [](core::ParamStore &p) {
+                              p.set(SngKey::Plnr_mag_prim_max, 11.5f);
+                              p.set(IntKey::Plnr_mag_wo, 1);
+                          },
+                          {"G1", "A1", "S1"}},
+        UserCatalogueCase{"AboveSeventyDegreesNothing",
+                          [](core::ParamStore &p) { p.set(SngKey::Plnr_pos_alt_min, 70.0f); }, {}}),
+    [](const ::testing::TestParamInfo<UserCatalogueCase> &info) { return std::string(info.param.name); });

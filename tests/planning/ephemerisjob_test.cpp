@@ -23,16 +23,20 @@ constexpr double kArcsec = M_PI / 648000.0;
 // 2024-01-01 0h UT and the test theory file's span.
 constexpr double kJan2024 = 2460310.5;
 
+// A theory file covering first..last (TT Julian days), written once into `dir`.
+std::string writeTheory(QTemporaryDir &dir, double first, double last)
+{
+    const std::string path = dir.filePath(QStringLiteral("vur.b98")).toStdString();
+    std::string error;
+    if (!vur::theory::writeTheoryFile(path, first, last, 0, &error))
+        ADD_FAILURE() << error;
+    return path;
+}
+
 const std::string &theoryFile()
 {
     static QTemporaryDir dir;
-    static std::string path;
-    if (path.empty()) {
-        path = dir.filePath(QStringLiteral("vur.b98")).toStdString();
-        std::string error;
-        if (!vur::theory::writeTheoryFile(path, kJan2024 - 5, kJan2024 + 80, 0, &error))
-            ADD_FAILURE() << error;
-    }
+    static const std::string path = writeTheory(dir, kJan2024 - 5, kJan2024 + 80);
     return path;
 }
 
@@ -548,6 +552,164 @@ TEST(EphemerisAgainstPyEphem, AsteroidAndCometsOfEveryOrbitType)
     EXPECT_EQ(compared, 3 * 3 * 3 * 2 * 9);
     EXPECT_EQ(elongations, 3 * 3 * 9 + 3 * 9);
     EXPECT_EQ(twoBody, 3 * 3 * 9);
+}
+
+namespace {
+
+// 2P/Encke (MPC elements of its 2023 perihelion passage; the same numbers go to PyEphem).
+EphemerisElementBody encke()
+{
+    EphemerisElementBody b;
+    b.record = 2;
+    b.isAsteroid = 0;
+    b.elements.PerihelionDistance = 0.3393456;
+    b.elements.Eccentricity = 0.8471061;
+    b.elements.Inclination = 11.34862;
+    b.elements.ArgumentOfPerihelion = 187.27227;
+    b.elements.AscendingNode = 334.18107;
+    b.elements.PerihelionTime = 2460240.1837;
+    b.h = 11.5f;
+    b.g = 6.0f; // the comet law's n
+    b.magnitudeLaw = vur::MagnitudeLawComet;
+    b.name = QStringLiteral("2P/Encke");
+    return b;
+}
+
+// January 2025, the table of the report: JD 2460676.5 to 2460686.5, daily, at Paris, with
+// its own theory file; the bodies are ticked by the test.
+constexpr double kJan2025 = 2460676.5;
+EphemerisRequest january2025()
+{
+    static QTemporaryDir dir;
+    static const std::string path = writeTheory(dir, kJan2025 - 5, kJan2025 + 20);
+    EphemerisRequest r = baseRequest();
+    r.theoryPath = QString::fromStdString(path);
+    r.firstYear = r.lastYear = 2025;
+    r.firstJd = kJan2025 - 5;
+    r.lastJd = kJan2025 + 20;
+    r.firstText = QString::number(kJan2025, 'f', 1);
+    r.lastText = QString::number(kJan2025 + 10, 'f', 1);
+    return r;
+}
+
+} // namespace
+
+// Rise, transit and set of the asteroid and comet rows against PyEphem's events of the same
+// bodies (the same elements), the centre crossing -0 deg 34' without refraction as RiseSet
+// defines it: every row of both blocks, with the asteroid and the comet in one table (the
+// comet's block comes after the asteroid's), in universal and in local time, J2000 and of
+// date, geocentric and topocentric, daily and every six hours (rows of one date share their
+// events). Each event is compared with PyEphem's event of the same kind nearest to it.
+TEST(EphemerisAgainstPyEphem, AsteroidAndCometRiseTransitSetOnEveryRow)
+{
+    if (!qor::test::pythonWithEphem())
+        GTEST_SKIP() << "python3-ephem is not installed";
+    struct Mode {
+        const char *name;
+        bool localTime, ofDate, topo;
+        const char *step;
+        int unit;
+    };
+    const Mode modes[] = {{"UT, J2000, geocentric, daily", false, false, false, "1", 3},
+                          {"local time, of date, topocentric, daily", true, true, true, "1", 3},
+                          {"UT, of date, geocentric, every 6 h", false, true, false, "6", 2},
+                          {"local time, J2000, topocentric, every 6 h", true, false, true, "6", 2}};
+    for (const Mode &m : modes) {
+        EphemerisRequest r = january2025();
+        r.stepText = QString::fromLatin1(m.step);
+        r.stepUnit = m.unit;
+        r.localTime = m.localTime;
+        r.equinoxOfDate = m.ofDate;
+        r.topocentric = m.topo;
+        r.ticked[10] = r.ticked[11] = true;
+        r.asteroid = ceres();
+        r.comet = encke();
+        EphemerisJob job(r);
+        job.runAll();
+        ASSERT_EQ(job.failureMessage(), 0) << m.name;
+        std::ostringstream input;
+        input.precision(15);
+        int rows[2] = {0, 0};
+        for (const EphemerisRowValues &v : job.values()) {
+            ASSERT_EQ(v.status, 0) << m.name << " body " << v.code << " at " << v.jd;
+            ++rows[v.code - 10];
+            // The events are UT angles of the UT day bearing the row's calendar date.
+            const double day = std::floor(v.jd - 0.5) + 0.5;
+            input << v.code << ' ' << day + v.rise / (2 * M_PI) << ' ' << day + v.transit / (2 * M_PI) << ' '
+                  << day + v.set / (2 * M_PI) << '\n';
+        }
+        EXPECT_EQ(rows[0], m.unit == 3 ? 11 : 41) << m.name;
+        EXPECT_EQ(rows[1], rows[0]) << m.name;
+        const std::string script =
+            "import ephem, sys\n"
+            "o=ephem.Observer(); o.lat='48.8566'; o.lon='2.3522'; o.elevation=35; o.pressure=0\n"
+            "o.horizon='-0:34'\n"
+            "a = ephem.EllipticalBody()\n"
+            "a._a, a._e, a._inc, a._om, a._Om, a._M = 2.7660961, 0.0785011, 10.58688, 73.42179, 80.25497, 60.07881\n"
+            "a._epoch_M = 2460200.5 - 2415020.0; a._epoch = '2000/1/1.5'; a._H, a._G = 3.33, 0.12\n"
+            "q, e = 0.3393456, 0.8471061\n"
+            "b = ephem.EllipticalBody(); b._a = q / (1 - e); b._e = e; b._M = 0; b._epoch_M = 2460240.1837 - 2415020.0\n"
+            "b._inc, b._om, b._Om, b._epoch = 11.34862, 187.27227, 334.18107, '2000/1/1.5'\n"
+            "b._g, b._k = 11.5, 6.0\n"
+            "for line in sys.stdin:\n"
+            "  code, rise, transit, set_ = line.split()\n"
+            "  x = a if code == '10' else b\n"
+            "  out = []\n"
+            "  for f, t in ((o.next_rising, rise), (o.next_transit, transit), (o.next_setting, set_)):\n"
+            "    o.date = ephem.Date(float(t) - 0.3 - 2415020.0)\n"
+            "    out.append(float(f(x) if f == o.next_transit else f(x, use_center=True)) + 2415020.0)\n"
+            "  print(*out)\n";
+        bool ok = false;
+        std::istringstream out(qor::test::runPyEphem(script, input.str(), ok));
+        ASSERT_TRUE(ok) << m.name;
+        const char *events[3] = {"rise", "transit", "set"};
+        for (const EphemerisRowValues &v : job.values()) {
+            double theirs[3];
+            ASSERT_TRUE(out >> theirs[0] >> theirs[1] >> theirs[2]) << m.name;
+            const double day = std::floor(v.jd - 0.5) + 0.5;
+            const double ours[3] = {day + v.rise / (2 * M_PI), day + v.transit / (2 * M_PI),
+                                    day + v.set / (2 * M_PI)};
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(ours[k], theirs[k], 60.0 / 86400.0)
+                    << m.name << ": body " << v.code << ' ' << events[k] << " of the row at " << std::fixed << v.jd
+                    << " is " << (ours[k] - theirs[k]) * 1440.0 << " min from PyEphem's";
+        }
+    }
+}
+
+// The comet's rows are the same whether the asteroid is in the table or not.
+TEST(EphemerisJobRows, TheCometsRowsDoNotDependOnTheAsteroidAboveThem)
+{
+    auto run = [](bool withAsteroid) {
+        EphemerisRequest r = january2025();
+        r.localTime = true;
+        r.ticked[11] = true;
+        r.comet = encke();
+        if (withAsteroid) {
+            r.ticked[10] = true;
+            r.asteroid = ceres();
+        }
+        EphemerisJob job(r);
+        job.runAll();
+        EXPECT_EQ(job.failureMessage(), 0);
+        std::vector<EphemerisRow> rows;
+        const EphemerisTable t = job.table();
+        bool comet = false;
+        for (const EphemerisRow &row : t.rows) {
+            if (row.blockHeading)
+                comet = row.name == QStringLiteral("2P/Encke");
+            else if (comet && !row.cells[0].isEmpty())
+                rows.push_back(row);
+        }
+        return rows;
+    };
+    const std::vector<EphemerisRow> alone = run(false), after = run(true);
+    ASSERT_EQ(alone.size(), 11u);
+    ASSERT_EQ(after.size(), alone.size());
+    for (std::size_t i = 0; i < alone.size(); ++i)
+        for (std::size_t c = 0; c < alone[i].cells.size(); ++c)
+            EXPECT_EQ(after[i].cells[c].toStdString(), alone[i].cells[c].toStdString())
+                << "row " << alone[i].cells[0].toStdString() << " column " << c;
 }
 
 // Venus on 1992 December 20 at 0h TD, Meeus, Astronomical Algorithms, 2nd ed., examples 33.a

@@ -10,6 +10,7 @@
 #include "planning/visibility/visibilitygraphs.h"
 #include "planning/visibility/visibilitytarget.h"
 #include "planning/visibility/visibilitytext.h"
+#include "core/uitexts.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,29 @@ TEST(VisibilityRules, TargetModesAndTitles)
         v.Name = QString::fromLatin1(r.targetName);
         v.RightAscension = 1;
         EXPECT_EQ(VisibilityTitle(v, l), QString::fromLatin1(r.title)) << r.name;
+    }
+}
+
+// The titles as the window draws them, from the program's own text table: the catalogues whose
+// title is a UI text (with or without the object's name) have one, NOMAD's included.
+TEST(VisibilityRules, CatalogueTitlesFromTheProgramsTexts)
+{
+    const qor::core::UiTexts texts;
+    TitleLookups l;
+    l.texts = [&texts](int n) { return texts.text(n); };
+    const struct {
+        std::int16_t catalogue;
+        const char *title;
+    } rows[] = {{3, "Etoile USNO-A"},        {16, "Etoile USNO-B"},         {18, "Etoile NOMAD"},
+                {17, "Objet Hipparcos : 12"}, {19, "Etoile GCVS : 12"},      {23, "Etoile WDS : 12"},
+                {28, "Objet UCAC4 (ID) : 12"}, {36, "Objet Gaia (ID) : 12"}};
+    for (const auto &r : rows) {
+        VisibilityTarget v;
+        v.FromChartObject = -1;
+        v.Catalogue = r.catalogue;
+        v.Name = QStringLiteral("12");
+        v.RightAscension = 1;
+        EXPECT_EQ(VisibilityTitle(v, l).toStdString(), std::string(r.title)) << "catalogue " << r.catalogue;
     }
 }
 

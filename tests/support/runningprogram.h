@@ -10,6 +10,7 @@
 #include "app/mainwindow.h"
 #include "app/services.h"
 #include "chart/compute/chartengine.h"
+#include "chart/painter/labellimits.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -19,6 +20,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSet>
+#include <QTest>
+#include <QToolBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -61,6 +65,11 @@ public:
         }
         if (QWidget *m = QApplication::activeModalWidget()) {
             ++closed;
+            if (beforeClose)
+                beforeClose(m);
+            // Closed by the look (an OK clicked there): its own answer stands.
+            if (!m->isVisible())
+                return;
             if (auto *d = qobject_cast<QDialog *>(m))
                 d->reject();
             else
@@ -68,6 +77,8 @@ public:
         }
     }
     int closed = 0;
+    // Looks at each modal window as it stands, before it is closed.
+    std::function<void(QWidget *)> beforeClose;
 
 private:
     QTimer m_timer;
@@ -106,10 +117,16 @@ public:
                        .arg(port)
                    + extraSettings())
                       .toUtf8());
-        app = std::make_unique<app::Application>(QStringList{QStringLiteral("qor")}, &sink, env);
+        startProgram();
+    }
+    // Starts the program on the work folder as it stands.
+    void startProgram()
+    {
+        app = std::make_unique<app::Application>(arguments(), &sink, env);
         ASSERT_TRUE(app->start());
         w = app->mainWindow();
-        w->resize(1000, 760);
+        if (const QSize size = mainWindowSize(); size.isValid())
+            w->resize(size);
         drawn();
         app::CommandTargets &t = w->commands().targets;
         t.shellOpen = [this](const QString &p) {
@@ -118,14 +135,28 @@ public:
         };
         t.openFileDialog = [](const app::FileDialogRequest &) { return QString(); };
         t.saveFileDialog = [](const app::FileDialogRequest &) { return QString(); };
+        startView = engine().view();
     }
     void TearDown() override
     {
         if (app && app->mainWindow())
             app->mainWindow()->close();
     }
+    // Ends the program as a user does (its settings written) and starts it again on the same
+    // work folder and settings file.
+    void restart()
+    {
+        TearDown();
+        app.reset();
+        w = nullptr;
+        startProgram();
+    }
     // More settings lines of qor.ini ("Key=Value\r\n").
     virtual QString extraSettings() const { return {}; }
+    // The main window's size for the test; an invalid size keeps the one the program chose.
+    virtual QSize mainWindowSize() const { return {1000, 760}; }
+    // The program's command line, the program's name first.
+    virtual QStringList arguments() const { return {QStringLiteral("qor")}; }
 
     app::ChartPicture &picture() { return *w->picMap(); }
     chart::ChartEngine &engine() { return app->services()->engine(); }
@@ -159,6 +190,84 @@ public:
         QAction *a = w->entry(name);
         return a ? a : w->button(name);
     }
+    // The menus an entry sits in, outermost first; empty for a tool-bar button.
+    static QList<QMenu *> menusOf(QAction *a)
+    {
+        QList<QMenu *> chain;
+        for (QAction *item = a; item;) {
+            QMenu *menu = nullptr;
+            for (QObject *owner : item->associatedObjects())
+                if ((menu = qobject_cast<QMenu *>(owner)))
+                    break;
+            if (!menu)
+                break;
+            chain.prepend(menu);
+            item = menu->menuAction();
+        }
+        return chain;
+    }
+    // Whether a user sees the entry: in a shown menu of the menu bar or of the chart's context
+    // menu, or a button of a shown tool bar. Opening each menu on the way lets the program set
+    // the entries' state as it does for a user.
+    bool findable(QAction *a)
+    {
+        if (!a || !a->isVisible())
+            return false;
+        const QList<QMenu *> chain = menusOf(a);
+        if (!chain.isEmpty()) {
+            for (QMenu *m : chain) {
+                if (!m->menuAction()->isVisible())
+                    return false;
+                QMetaObject::invokeMethod(m, "aboutToShow", Qt::DirectConnection);
+            }
+            return true;
+        }
+        for (QToolBar *bar : {w->mainToolBar(), w->secondaryToolBar()})
+            if (QWidget *b = bar->widgetForAction(a))
+                return bar->isVisible() && b->isVisible();
+        return false;
+    }
+    // The entries of the chart's context menu and its submenus.
+    QSet<QString> contextEntryNames() const
+    {
+        QSet<QString> names;
+        std::function<void(QMenu *)> collect = [&](QMenu *m) {
+            for (QAction *a : m->actions()) {
+                names.insert(a->objectName());
+                if (a->menu())
+                    collect(a->menu());
+            }
+        };
+        collect(w->menu(QStringLiteral("MapContextMenu")));
+        return names;
+    }
+    // The brightest object of the chart's picture of a kind (a star, or a deep-sky object).
+    const vur::ChartObject *brightest(bool deepSky)
+    {
+        const vur::ChartObject *found = nullptr;
+        const auto &objects = engine().buffers().ChartObjects;
+        for (std::int32_t i = 0; i < objects.count; ++i) {
+            const vur::ChartObject &o = objects.records[std::size_t(i)];
+            if (chart::IsDeepSkyKind(o) != deepSky || !(o.Magnitude > -50.0f))
+                continue;
+            if (picture().rect().adjusted(8, 8, -8, -8).contains(pixelOf(o)) && (!found || o.Magnitude < found->Magnitude))
+                found = &o;
+        }
+        return found;
+    }
+    // The chart's context menu opened, from the first view, on its brightest star (or deep-sky
+    // object); `closer` closes the menu as it opens.
+    void openContextMenu(ModalCloser &closer, bool deepSky = false)
+    {
+        app->params().set(core::IntKey::Map_field, 1);
+        engine().SetView(startView.CentreRA, startView.CentreDE, startView.FieldWidth, startView.FieldHeight);
+        drawn();
+        const vur::ChartObject *o = brightest(deepSky);
+        ASSERT_TRUE(o) << engine().buffers().ChartObjects.count << " objects";
+        QTest::mouseClick(&picture(), Qt::RightButton, Qt::NoModifier, pixelOf(*o));
+        closer.closeNow();
+    }
+
     // Boxes recorded since the last clear whose text says the command is not available.
     QStringList notAvailableBoxes() const
     {
@@ -177,6 +286,8 @@ public:
     app::MainWindow *w = nullptr;
     QStringList opened;
     quint16 port = 0;
+    // The view of the first chart.
+    chart::ChartView startView;
 };
 
 } // namespace qor::test

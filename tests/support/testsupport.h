@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace qor::test {
@@ -18,6 +19,10 @@ void writeFile(const QString &path, const QByteArray &bytes);
 
 // The whole content of a file, or nothing when it cannot be read.
 QByteArray readFile(const QString &path);
+
+// The fonts a PDF file embeds, as pdffonts names them without their subset prefix
+// ("DejaVuSans-Bold"), sorted, each once; empty when pdffonts is missing or fails.
+QStringList pdfFonts(const QString &pdf);
 
 // Sets the default locale for the lifetime of the object (e.g. French for "," decimals).
 class ScopedLocale {

@@ -139,12 +139,15 @@ TEST(HandController, ConnectPadAndDisconnectOnLx200)
     test::MountSimulatorProcess sim({"--family", "lx200"});
     ASSERT_FALSE(sim.path().isEmpty());
     Rig r(1, sim.path());
+    r.params.set(IntKey::Date_format, 0); // as the launch leaves the default
     EXPECT_FALSE(r.child<QPushButton>("cmdEmergencyStop")->isEnabled());
     EXPECT_FALSE(r.child<QWidget>("picAlphaPlus")->isEnabled());
     ASSERT_TRUE(r.connect());
     EXPECT_TRUE(r.state.TelescopeConnected);
     EXPECT_TRUE(r.window->clockTimer().isActive());
     EXPECT_FALSE(r.child<QLabel>("lblTimeST")->text().isEmpty());
+    // The PC's date in figures, day first (Date_format 0), whatever the machine's language.
+    EXPECT_EQ(r.child<QLabel>("lblTrkDate")->text(), QStringLiteral("07/03/2026"));
     EXPECT_TRUE(r.child<QPushButton>("cmdSetup")->isEnabled());
     EXPECT_TRUE(r.child<QWidget>("picAlphaPlus")->isEnabled());
 

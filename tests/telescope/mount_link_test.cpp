@@ -458,3 +458,17 @@ TEST(MountLink, MissingDeviceIsReported)
     EXPECT_EQ(MountDevicePath(p), "/dev/ttyS0");
     EXPECT_EQ(p.get(core::IntKey::Lx200_com_port), 1);
 }
+
+// A connect asked while the disconnect before it still closes the port (its last commands
+// are sent first): the link opens again once the port is closed, instead of ignoring it.
+TEST(MountLink, AConnectRightAfterADisconnectConnectsAgain)
+{
+    Simulator sim({"--family", "lx200"});
+    ASSERT_FALSE(sim.path().isEmpty());
+    Rig r(1, sim.path());
+    ASSERT_TRUE(r.connectMount());
+    r.mount->command(1102, {});
+    EXPECT_TRUE(r.connectMount()) << "no connection after the second connect";
+    EXPECT_TRUE(r.mount->link().linkOpen());
+    EXPECT_TRUE(r.sink.boxes().empty());
+}

@@ -69,7 +69,12 @@ TEST_F(ReferenceStars, ShippedListsResolveEveryStar)
         const QString path = ReferenceStarFilePath(polar, QString(), QString(), m_data);
         const ReferenceStarLoad load = LoadReferenceStars(path, polar, true, messages);
         EXPECT_TRUE(load.fileRead) << path.toStdString();
-        EXPECT_GT(load.stars.size(), 10u);
+        // Every star line of the file: the lines that are neither empty nor comments.
+        std::size_t lines = 0;
+        for (const QByteArray &line : test::readFile(path).split('\n'))
+            lines += !line.trimmed().isEmpty() && !line.startsWith('#');
+        EXPECT_GT(lines, 5u) << path.toStdString();
+        EXPECT_EQ(load.stars.size(), lines) << path.toStdString();
         for (const auto &b : sink.boxes())
             ADD_FAILURE() << b.text.toStdString();
         sink.clear();

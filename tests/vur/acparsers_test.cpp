@@ -407,6 +407,9 @@ TEST(ACDecimalFields, FixedLayoutAgreesOrDeclines)
         {"188.70269", true}, {"  8.70269", true}, {"  0.00000", true}, {"   .12345", true},
         {" -8.70269", false}, {"8.702690 ", false}, {"1 8.70269", false}, {"  8.7026x", false},
         {"188,70269", false}, {"1887.0269", false}, {"      1.5", false},
+        // Characters next to the digits in each place of the fraction.
+        {"  8.7026/", false}, {"  8.7026:", false}, {"  8./0269", false}, {"  8.:0269", false},
+        {"  8.70 69", false}, {"  8.70\xB0" "69", false}, {"  8.702\0" "69", false}, {"  8.99999", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);

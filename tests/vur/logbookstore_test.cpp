@@ -10,7 +10,12 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <csignal>
+#include <future>
+#include <memory>
+#include <thread>
+#include <sys/stat.h>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -406,6 +411,63 @@ TEST_F(LogbookStoreTest, BackupIsAWholeDatabase)
     ASSERT_EQ(t.LogbookOpen(copy), 0);
     EXPECT_EQ(list(t).size(), 2u);
     EXPECT_EQ(s.LogbookBackup((dir.path() + QStringLiteral("/no/such/folder/x.sqlite")).toStdString()), 9752);
+}
+
+// Exchange files and backups are new files of the user's: the mode his mask gives a new
+// file, not that of the temporary file they are written through.
+TEST_F(LogbookStoreTest, ExchangeFilesAndBackupsTakeTheModeOfTheUsersMask)
+{
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    const std::int32_t id = add(s, makeEntry(1, "a"));
+    const mode_t saved = ::umask(022);
+    for (const mode_t mask : {mode_t(022), mode_t(002)}) {
+        ::umask(mask);
+        const std::string stem = (dir.path() + QStringLiteral("/m%1").arg(mask, 3, 8, QLatin1Char('0'))).toStdString();
+        ASSERT_EQ(s.LogbookExportOpen(1, stem + ".lgb"), 0);
+        ASSERT_EQ(s.LogbookExportEntry(id), 0);
+        ASSERT_EQ(s.LogbookExportClose(), 0);
+        ASSERT_EQ(s.LogbookBackup(stem + ".sqlite"), 0);
+        for (const std::string &file : {stem + ".lgb", stem + ".sqlite"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+            EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << file << " under the mask " << std::oct << mask;
+        }
+    }
+    ::umask(saved);
+}
+
+// A FIFO, a folder or /dev/zero chosen in Import: refused at once, nothing added.
+TEST_F(LogbookStoreTest, ImportOfASpecialFileIsRefusedAtOnce)
+{
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    const std::string fifo = (dir.path() + QStringLiteral("/fifo.lgb")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (dir.path() + QStringLiteral("/folder.lgb")).toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string zero = (dir.path() + QStringLiteral("/zero.lgb")).toStdString();
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    for (const std::string &file : {fifo, folder, zero}) {
+        // On a thread of its own, left behind should it never end.
+        auto done = std::make_shared<std::promise<std::pair<std::int16_t, int>>>();
+        auto result = done->get_future();
+        std::thread([done, file, db = path] {
+            int added = -1;
+            LogbookStore t;
+            t.LogbookOpen(db);
+            const std::int16_t rc = t.LogbookImportEntries(file, nullptr, &added);
+            done->set_value({rc, added});
+        }).detach();
+        if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << file << " holds the import";
+            continue;
+        }
+        const auto [rc, added] = result.get();
+        EXPECT_EQ(rc, 7639) << file;
+        EXPECT_EQ(added, 0) << file;
+    }
+    EXPECT_TRUE(list(s).empty());
 }
 
 TEST_F(LogbookStoreTest, OlderFileIsUpgraded)

@@ -1,4 +1,5 @@
 #include "userfiles/windows/userfileswindow.h"
+#include "core/fileio.h"
 
 #include "core/uitexts.h"
 
@@ -181,10 +182,11 @@ void UserFilesWindow::rowChanged()
     button(QStringLiteral("cmdDisplay"))->setEnabled(true);
     button(QStringLiteral("cmdGoto"))->setEnabled(true);
     m_comment->clear();
-    QFile f(m_rows[size_t(row)].commentFile);
-    if (QFileInfo(f).isFile() && f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // A comment of a few lines; a regular file only (a FIFO would hold the window).
+    QByteArray bytes;
+    if (core::ReadRegularFile(m_rows[size_t(row)].commentFile, bytes, 1 << 20) == core::FileReadStatus::Read) {
         QStringList lines;
-        QTextStream in(&f);
+        QTextStream in(&bytes, QIODevice::ReadOnly | QIODevice::Text);
         while (!in.atEnd())
             lines << in.readLine();
         m_comment->setPlainText(lines.join(QLatin1Char('\n')));

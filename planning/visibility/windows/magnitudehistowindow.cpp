@@ -1,5 +1,6 @@
 #include "planning/visibility/windows/magnitudehistowindow.h"
 
+#include "core/fonts.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "planning/visibility/windows/windowplace.h"
@@ -56,8 +57,7 @@ MagnitudeHistogramWindow::MagnitudeHistogramWindow(core::ParamStore &params, con
     caption->setObjectName(QStringLiteral("lblMagHisto"));
     m_grid = new QTableWidget(1, 15, this);
     m_grid->setObjectName(QStringLiteral("fgMagHisto"));
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::TypeWriter);
+    const QFont mono = core::ProgramFont(QStringLiteral("Courier New"), core::FontKind::Mono);
     m_grid->setFont(mono);
     m_grid->horizontalHeader()->setFont(mono);
     m_grid->verticalHeader()->hide();

@@ -1,0 +1,100 @@
+// The nutation of the true equator and equinox and the equation of the origins, read from the
+// full IAU 2000A series at a fixed grid of TT and interpolated between the grid's values.
+#include "vur/vur.h"
+
+#include <erfa.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace vur {
+
+namespace {
+constexpr double J2000 = 2451545.0;
+// Grid step, days, and the number of values an instant is read from. The shortest terms of
+// any size in the series (13.66 d, 0.23" in dpsi; 9.13 d; 7.1 d) leave a six-point
+// interpolation within 0.07 mas at one day (a four-point one: 0.66 mas at one day, 0.04 mas
+// at half a day). One day keeps a daily table or a yearly path at one series a date.
+constexpr double Step = 1.0;
+constexpr int Points = 6;
+
+struct Node {
+    bool valid = false;
+    std::int64_t index = 0;
+    double dpsi = 0, deps = 0, eo = 0;
+};
+
+// The values at the grid's instants, kept per thread: the instants of a table, a track or a
+// graph, and every body of an instant, evaluate the series once per day of TT, whatever the
+// order of the bodies and columns. The slot of an index is its low bits (512 days apart share
+// one), so the six values of an instant never meet in a slot.
+constexpr int Slots = 512;
+thread_local Node t_nodes[Slots];
+
+const Node &node(std::int64_t index)
+{
+    Node &n = t_nodes[std::size_t(index & (Slots - 1))];
+    if (n.valid && n.index == index)
+        return n;
+    const double tt = double(index) * Step;
+    // As eraPnm06a forms the bias-precession-nutation matrix, then eraGst06's equation of the
+    // origins from it and the CIO locator s (IAU 2006).
+    double dpsi = 0, deps = 0;
+    eraNut06a(J2000, tt, &dpsi, &deps);
+    double gamb = 0, phib = 0, psib = 0, epsa = 0;
+    eraPfw06(J2000, tt, &gamb, &phib, &psib, &epsa);
+    double rnpb[3][3];
+    eraFw2m(gamb, phib, psib + dpsi, epsa + deps, rnpb);
+    double x = 0, y = 0;
+    eraBpn2xy(rnpb, &x, &y);
+    n.eo = eraEors(rnpb, eraS06(J2000, tt, x, y));
+    n.dpsi = dpsi;
+    n.deps = deps;
+    n.index = index;
+    n.valid = true;
+    return n;
+}
+} // namespace
+
+void NutationAt(double tt, double &dpsi, double &deps, double &eo)
+{
+    const double u = (tt - J2000) / Step;
+    if (!(std::abs(u) < 1e15)) {
+        // No grid index for such a date (or not a number): the series itself.
+        eraNut06a(J2000, tt - J2000, &dpsi, &deps);
+        double rnpb[3][3], x = 0, y = 0;
+        eraPnm06a(J2000, tt - J2000, rnpb);
+        eraBpn2xy(rnpb, &x, &y);
+        eo = eraEors(rnpb, eraS06(J2000, tt - J2000, x, y));
+        return;
+    }
+    const double k = std::floor(u);
+    const double s = u - k;
+    const auto i = std::int64_t(k);
+    // Lagrange weights at s of the nodes i-2 .. i+3 (s in [0, 1)).
+    double w[Points];
+    for (int j = 0; j < Points; ++j) {
+        double p = 1.0;
+        for (int m = 0; m < Points; ++m)
+            if (m != j)
+                p *= (s - (m - 2)) / double(j - m);
+        w[j] = p;
+    }
+    // The equation of the origins grows by the precession in right ascension (1.3 degrees a
+    // century): taken about its value at node i, so that one past +-pi millennia away is
+    // interpolated through, not across.
+    constexpr double TwoPi = 6.283185307179586476925287;
+    const Node *n[Points];
+    for (int j = 0; j < Points; ++j)
+        n[j] = &node(i - 2 + j);
+    dpsi = deps = 0;
+    double deo = 0;
+    for (int j = 0; j < Points; ++j) {
+        dpsi += w[j] * n[j]->dpsi;
+        deps += w[j] * n[j]->deps;
+        deo += w[j] * std::remainder(n[j]->eo - n[2]->eo, TwoPi);
+    }
+    eo = n[2]->eo + deo;
+}
+
+} // namespace vur
