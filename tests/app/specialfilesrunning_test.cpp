@@ -10,11 +10,11 @@
 #include "support/runningprogram.h"
 #include "support/specialfiles.h"
 
-#include "app/logbookservice.h"
-#include "app/observationlistservice.h"
 #include "app/pictureservice.h"
-#include "app/observatoryservice.h"
-#include "app/plannerservice.h"
+#include "logbook/wiring/logbookservice.h"
+#include "observatory/wiring/observatoryservice.h"
+#include "obslist/wiring/observationlistservice.h"
+#include "planner/wiring/plannerservice.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
