@@ -20,6 +20,8 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <memory>
@@ -34,6 +36,16 @@ template <class T> T *child(QWidget *w, const char *name)
     T *c = w->findChild<T *>(QString::fromLatin1(name));
     EXPECT_NE(c, nullptr) << name;
     return c;
+}
+
+// A click where a user clicks a radio button: on its circle (a wide button's middle may lie
+// past its text, outside what it answers to).
+void clickRadio(QRadioButton *b)
+{
+    QStyleOptionButton option;
+    option.initFrom(b);
+    const QRect circle = b->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, b);
+    QTest::mouseClick(b, Qt::LeftButton, {}, circle.center());
 }
 
 struct Window : test::ElementsEnv {
@@ -245,7 +257,7 @@ TEST(ElementWindowClose, SortDialogOrdersTheList)
     EXPECT_EQ(env.params.get(IntKey::AC_a_sort), 0);
     EXPECT_EQ(env.list()->model()->index(0, 0).data().toString(), QStringLiteral("(19) Objet 002"));
     // Comets stored with the number order show "no sort", the number option disabled.
-    QTest::mouseClick(child<QRadioButton>(env.w.get(), "optAC1"), Qt::LeftButton);
+    clickRadio(child<QRadioButton>(env.w.get(), "optAC1"));
     env.params.set(IntKey::Ac_c_sort, 1);
     bool cometState = false;
     test::whenModal(QStringLiteral("fmToolACsort"), [&](QDialog *d) {
@@ -309,7 +321,7 @@ TEST(ElementWindowClose, KeysLegendTipsNumbersPositionAndPickers)
     EXPECT_GE(legend->width(), legend->fontMetrics().horizontalAdvance(longest));
     // Comets: the numbers tick is off and cannot be used; back to asteroids it follows the setting.
     auto *numbers = child<QCheckBox>(&w, "chkACdisplayNum");
-    QTest::mouseClick(child<QRadioButton>(&w, "optAC1"), Qt::LeftButton);
+    clickRadio(child<QRadioButton>(&w, "optAC1"));
     EXPECT_FALSE(numbers->isEnabled());
     EXPECT_FALSE(numbers->isChecked());
     EXPECT_EQ(env.params.get(IntKey::Ac_display_num), 1);
@@ -318,7 +330,7 @@ TEST(ElementWindowClose, KeysLegendTipsNumbersPositionAndPickers)
     QTest::mouseClick(child<QPushButton>(&w, "imgACOET"), Qt::LeftButton);
     EXPECT_EQ(env.table.record(w.rows().Rows[0]).Elements.PerihelionTime, 2460123.25);
     EXPECT_TRUE(env.repo.HasChanged);
-    QTest::mouseClick(child<QRadioButton>(&w, "optAC0"), Qt::LeftButton);
+    clickRadio(child<QRadioButton>(&w, "optAC0"));
     EXPECT_TRUE(numbers->isEnabled());
     EXPECT_TRUE(numbers->isChecked());
     // The main-window switch.
