@@ -31,3 +31,9 @@ class UserFilesService;
 namespace qor::telescope {
 class ReferencePointsService;
 }
+// [CHART] begin
+// [CHART] end
+// [TOOLS] begin
+// [TOOLS] end
+// [OUTPUT] begin
+// [OUTPUT] end

@@ -348,6 +348,13 @@ ProgramWiring::ProgramWiring(Application &app)
         return sky;
     };
 
+    // [CHART] made here of the chart services: begin
+    // [CHART] end
+    // [TOOLS] made here of the telescope and tools services: begin
+    // [TOOLS] end
+    // [OUTPUT] made here of the output and planning services: begin
+    // [OUTPUT] end
+
     ProgramServices::Wired &wired = s.wired;
     wired.userFiles = m_userFiles.get();
     wired.backImages = m_backImages.get();
@@ -413,6 +420,13 @@ void ProgramWiring::wire()
                              .observationTracks = slot(layers, &chart::PainterHooks::ObservationTracks)});
     m_referencePoints->wire({.loadReferenceStars = slot(t, &CommandTargets::loadReferenceStars),
                              .clearReferenceStars = slot(t, &CommandTargets::clearReferenceStars)});
+    // [CHART] entries of the chart services: begin
+    // [CHART] end
+    // [TOOLS] entries of the telescope and tools services: begin
+    // [TOOLS] end
+    // [OUTPUT] entries of the output and planning services: begin
+    // [OUTPUT] end
+
     m_planner->wire({.observationPlanner = slot(t, &CommandTargets::observationPlanner),
                      .addToPlanner = slot(menu, &chart::ChartActionTargets::addToPlanner)});
 }

@@ -35,6 +35,12 @@ public:
     planner::PlannerService &planner() { return *m_planner; }
     telescope::ReferencePointsService &referencePoints() { return *m_referencePoints; }
     observatory::ObservatoryService &observatory() { return *m_observatory; }
+    // [CHART] accessors of the chart services: begin
+    // [CHART] end
+    // [TOOLS] accessors of the telescope and tools services: begin
+    // [TOOLS] end
+    // [OUTPUT] accessors of the output and planning services: begin
+    // [OUTPUT] end
 
 private:
     Application &m_app;
@@ -53,6 +59,12 @@ private:
     std::unique_ptr<planner::PlannerService> m_planner;
     std::unique_ptr<telescope::ReferencePointsService> m_referencePoints;
     std::unique_ptr<observatory::ObservatoryService> m_observatory;
+    // [CHART] members of the chart services: begin
+    // [CHART] end
+    // [TOOLS] members of the telescope and tools services: begin
+    // [TOOLS] end
+    // [OUTPUT] members of the output and planning services: begin
+    // [OUTPUT] end
 };
 
 } // namespace qor::app
