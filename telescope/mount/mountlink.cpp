@@ -73,6 +73,11 @@ MountLink::MountLink(core::ParamStore &params, core::Messages &messages, const c
     // A pad press goes out at the queue's next tick: a coarse timer would let the tick slip
     // by up to a twentieth of its interval.
     m_queueTimer.setTimerType(Qt::PreciseTimer);
+    // Named children, so that a window or a test can follow the link's ticks.
+    m_queueTimer.setParent(this);
+    m_queueTimer.setObjectName(QStringLiteral("queueTick"));
+    m_pollTimer.setParent(this);
+    m_pollTimer.setObjectName(QStringLiteral("pollTick"));
     connect(&m_waitTimer, &QTimer::timeout, this, [this] { endWait(false); });
     connect(&m_port, &QSerialPort::readyRead, this, &MountLink::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &MountLink::onError);

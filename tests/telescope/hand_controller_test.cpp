@@ -21,11 +21,13 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <random>
@@ -59,6 +61,7 @@ struct Rig {
     QString pulsarReply;
     std::vector<std::pair<int, int>> pulsarSent;
     bool fakePulsar = false;
+    std::function<void(const QString &)> onTrace; // the link's trace lines (Thc_debug_mode = 1)
 
     Rig(int type, const QString &device)
     {
@@ -79,6 +82,10 @@ struct Rig {
             control->TelescopeCommand(302, -1, -1);
         };
         lh.showMessage = sh.showMessage;
+        lh.trace = [this](const QString &line) {
+            if (onTrace)
+                onTrace(line);
+        };
         serial->link().setHooks(lh);
         MountControlHooks ch;
         ch.serial = [this](int code, const TelescopeCommandArgs &a) { return serial->command(code, a); };
@@ -215,6 +222,9 @@ TEST(HandController, ConnectPadAndDisconnectOnLx200)
 // ticks) or for the poll.
 TEST(HandController, PadPressReachesTheSimulatorWithinAQueueTick)
 {
+    // Counted in the link's own queue ticks, not in milliseconds: a loaded machine delays the
+    // ticks and the press alike, never their order. The link traces each command as it writes
+    // it; a tick is counted once the link has run it.
     std::mt19937 random(34);
     for (int tick : {100, 10}) {
         SCOPED_TRACE(tick);
@@ -225,11 +235,20 @@ TEST(HandController, PadPressReachesTheSimulatorWithinAQueueTick)
         r.params.set(IntKey::Thc_timer_value_tds, std::int16_t(tick));
         r.params.set(IntKey::Thc_timer_value_slow, std::int16_t(tick == 100 ? 500 : 200));
         ASSERT_TRUE(r.connect());
+        auto *queueTick = r.serial->link().findChild<QTimer *>(QStringLiteral("queueTick"));
+        ASSERT_NE(queueTick, nullptr);
+        int ticks = 0;
+        QObject::connect(queueTick, &QTimer::timeout, queueTick, [&ticks] { ++ticks; });
+        // Each command written, with the number of ticks run before the one that wrote it.
+        std::vector<std::pair<int, QString>> written;
+        r.params.set(IntKey::Thc_debug_mode, 1);
+        r.onTrace = [&](const QString &line) { written.emplace_back(ticks, line); };
         QWidget *pad = r.child<QWidget>("picAlphaPlus");
         const int presses = tick == 100 ? 30 : 12;
         std::uniform_int_distribution<int> phase(0, tick == 100 ? 1000 : 200);
-        std::vector<double> firstByte, move;
+        std::vector<double> firstByte;
         for (int i = 0; i < presses; ++i) {
+            SCOPED_TRACE(i);
             // A random wait with the queue and the poll running.
             QElapsedTimer idle;
             idle.start();
@@ -237,50 +256,40 @@ TEST(HandController, PadPressReachesTheSimulatorWithinAQueueTick)
             while (idle.elapsed() < wait)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             const int from = int(sim.received().size());
-            timespec t{};
-            clock_gettime(CLOCK_MONOTONIC, &t);
-            const long long pressed = static_cast<long long>(t.tv_sec) * 1000000LL + t.tv_nsec / 1000;
+            const std::size_t traced = written.size();
+            const int pressedAt = ticks;
+            QElapsedTimer pressed;
+            pressed.start();
             QTest::mousePress(pad, Qt::LeftButton);
             ASSERT_TRUE(receivedAfter(sim, from, QStringLiteral(":Me#")));
-            const auto got = sim.stamped();
-            bool first = true;
-            for (std::size_t k = std::size_t(from); k < got.size(); ++k) {
-                if (got[k].first < pressed)
-                    continue; // a poll read before the press
-                if (first && got[k].second.startsWith(QLatin1String(":R"))) {
-                    firstByte.push_back(double(got[k].first - pressed) / 1000.0);
-                    first = false;
-                }
-                if (got[k].second == QLatin1String(":Me#")) {
-                    move.push_back(double(got[k].first - pressed) / 1000.0);
+            firstByte.push_back(double(pressed.nsecsElapsed()) / 1e6);
+            // The speed is written by the first tick after the press, whatever the poll was
+            // doing; the move follows it one tick later.
+            int speedTick = -1, moveTick = -1;
+            for (std::size_t k = traced; k < written.size(); ++k) {
+                const QString &line = written[k].second;
+                if (speedTick < 0 && line.contains(QLatin1String(":R")))
+                    speedTick = written[k].first;
+                if (line.contains(QLatin1String(":Me#"))) {
+                    moveTick = written[k].first;
                     break;
                 }
             }
+            EXPECT_EQ(speedTick, pressedAt) << "the speed went out " << speedTick - pressedAt << " ticks late";
+            EXPECT_EQ(moveTick, pressedAt + 1) << "the move went out " << moveTick - pressedAt << " ticks late";
+            // And the mount received them in that order.
+            const QStringList got = sim.received().mid(from);
+            const auto speedAt = std::find_if(got.begin(), got.end(), [](const QString &c) { return c.startsWith(":R"); });
+            ASSERT_NE(speedAt, got.end());
+            EXPECT_LT(speedAt - got.begin(), got.indexOf(QStringLiteral(":Me#")));
             const int released = int(sim.received().size());
             QTest::mouseRelease(pad, Qt::LeftButton);
             ASSERT_TRUE(receivedAfter(sim, released, QStringLiteral(":Qe#")));
         }
-        ASSERT_EQ(firstByte.size(), std::size_t(presses));
-        ASSERT_EQ(move.size(), std::size_t(presses));
         std::sort(firstByte.begin(), firstByte.end());
-        std::sort(move.begin(), move.end());
-        const std::size_t mid = std::size_t(presses / 2);
-        auto above = [](const std::vector<double> &v, double bound) {
-            return int(std::count_if(v.begin(), v.end(), [bound](double x) { return x > bound; }));
-        };
-        std::printf("queue tick %d ms, %d presses at random phases: pad press to first byte (speed) median %.1f ms, "
-                    "max %.1f ms, %d above one tick + 5 ms; to :Me# median %.1f ms, max %.1f ms\n",
-                    tick, presses, firstByte[mid], firstByte.back(), above(firstByte, tick + 5.0), move[mid],
-                    move.back());
-        // At most one tick: about half a tick on average. A loaded machine (the tests run in
-        // parallel with other builds) delays some presses by a scheduling slice or two (up to
-        // 50 ms seen at a load of 45 on 8 cores); a press that waited for the exchange in
-        // progress or for the poll would be late by more than a tick most of the time.
-        EXPECT_LT(firstByte[mid], 0.75 * tick + 20.0);
-        EXPECT_LE(above(firstByte, tick + 60.0), presses / 6);
-        // The way the queue works, the move follows the speed one tick later.
-        EXPECT_LT(move[mid], 1.75 * tick + 30.0);
-        EXPECT_LE(above(move, 2 * tick + 60.0), presses / 6);
+        std::printf("queue tick %d ms, %d presses at random phases: pad press to :Me# seen at the simulator, "
+                    "median %.1f ms, max %.1f ms (for information: it follows the machine's load)\n",
+                    tick, presses, firstByte[std::size_t(presses / 2)], firstByte.back());
     }
 }
 
