@@ -5,6 +5,7 @@
 #include "app/messagequeue.h"
 #include "app/wiring.h"
 #include "automation/wiring/automationservice.h"
+#include "support/socketrequest.h"
 
 #include <QAction>
 #include <QDir>
@@ -196,16 +197,7 @@ public:
 
 QByteArray request(std::uint16_t port, const QByteArray &text)
 {
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, port);
-    if (!s.waitForConnected(2000))
-        return "no connection";
-    s.write(text);
-    s.waitForBytesWritten(1000);
-    QByteArray reply;
-    while (s.waitForReadyRead(3000))
-        reply += s.readAll();
-    return reply + s.readAll();
+    return qor::test::SocketRequest(port, text);
 }
 
 } // namespace

@@ -12,11 +12,11 @@
 #include "core/orbitalelementtable.h"
 #include "elements/acrepository.h"
 #include "support/servicefixture.h"
+#include "support/socketrequest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 #include <chrono>
 #include <cmath>
@@ -34,18 +34,7 @@ protected:
     QByteArray request(const QByteArray &text)
     {
         const std::uint16_t port = service.server()->port();
-        auto client = std::async(std::launch::async, [port, text] {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            if (!s.waitForConnected(2000))
-                return QByteArray("no connection");
-            s.write(text);
-            s.waitForBytesWritten(1000);
-            QByteArray reply;
-            while (s.waitForReadyRead(3000))
-                reply += s.readAll();
-            return reply + s.readAll();
-        });
+        auto client = std::async(std::launch::async, [port, text] { return test::SocketRequest(port, text); });
         QElapsedTimer t;
         t.start();
         while (client.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && t.elapsed() < 10000)
@@ -129,7 +118,7 @@ TEST_F(AutomationServiceTest, AClientReadsTheSelectedObjectAndItsQuitEndsTheProg
 TEST_F(AutomationServiceTest, TheOwEntrySetsTheCentreAndAWrongPortIsRefusedOnce)
 {
     service.wire({openCommandSocket, owCommand});
-    owCommand(QStringLiteral("ra=9,5;de=3;"));
+    owCommand(QStringLiteral("/ow ra=9,5;de=3;"));
     EXPECT_EQ(params.get(IntKey::Ra_h), 9);
     EXPECT_EQ(params.get(IntKey::Ra_m), 30);
     EXPECT_EQ(params.get(IntKey::De_d), 3);
