@@ -36,4 +36,18 @@ class ReferencePointsService;
 // [TOOLS] begin
 // [TOOLS] end
 // [OUTPUT] begin
+namespace qor::output {
+class OutputService;
+class PrintingService;
+} // namespace qor::output
+namespace qor::observing {
+class ObservingService;
+}
+namespace qor::planning {
+class AlmanacService;
+class VisibilityService;
+} // namespace qor::planning
+namespace qor::automation {
+class AutomationService;
+}
 // [OUTPUT] end

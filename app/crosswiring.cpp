@@ -1,7 +1,6 @@
 #include "app/crosswiring.h"
 
 #include "app/application.h"
-#include "app/automationservice.h"
 #include "app/chartmouse.h"
 #include "app/elementdatabase.h"
 #include "app/commands/maincommands.h"
@@ -10,14 +9,11 @@
 #include "app/mainwindow.h"
 #include "app/mountcommands.h"
 #include "app/objectinformation.h"
-#include "app/almanacservice.h"
-#include "app/outputservice.h"
 #include "app/services.h"
 #include "app/sidepanel.h"
 #include "app/telescopewindows.h"
 #include "app/solarsystem.h"
 #include "app/textbuffer.h"
-#include "app/visibilityservice.h"
 #include "app/hookfill.h"
 #include "info/windows/infowindow.h"
 
@@ -83,11 +79,6 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     if (mouse) {
         // A double-click identification shows what the catalogues know of the object.
         FillUnsetHook(mouse->showObjectInformation, [&info](const vur::ChartObject &o) { info.ShowObjectInformation(o); });
-        // The command socket's selected object is the chart's current object.
-        FillUnsetHook(services.automation().selectedObject, [mouse] {
-            const vur::ChartObject &o = mouse->interaction().picker.CurrentObject;
-            return std::pair<double, double>(o.RightAscension, o.Declination);
-        });
     }
 
     if (SidePanel *panel = services.sidePanel()) {
@@ -148,9 +139,6 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     }
     WireFullScreen(app, services);
     WireMountCommands(app, services);
-    WireOutput(app, services);
-    WireVisibility(app, services);
-    WireAlmanac(app, services);
     // Entries the services answer by name.
     auto byName = [&app](const char *entry) {
         return [&app, entry] {

@@ -3,7 +3,7 @@
 #include "app/hookfill.h"
 
 #include "app/application.h"
-#include "app/automationservice.h"
+#include "core/headlessmessages.h"
 #include "app/mainwindow.h"
 #include "app/nightvision.h"
 #include "app/windoworder.h"
@@ -357,7 +357,7 @@ elements::ACPositionRun ElementDatabaseService::updatePositions(std::int16_t kin
 
 int ElementDatabaseService::runBatchUpdateHeadless()
 {
-    HeadlessMessageSink sink;
+    core::HeadlessMessageSink sink;
     core::Messages messages(m_app.texts(), sink);
     elements::BatchUpdateEnvironment env;
     env.workFolder = m_app.state().WorkFolder;

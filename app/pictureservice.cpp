@@ -6,7 +6,7 @@
 #include "images/picturemodel.h"
 #include "images/windows/cameratab.h"
 #include "images/windows/picturewindow.h"
-#include "app/observingservice.h"
+#include "observing/wiring/observingservice.h"
 #include "observing/focussession.h"
 #include "astrometry/platesolver.h"
 #include "astrometry/windows/imageanalysiswindow.h"
@@ -140,7 +140,7 @@ void PictureService::wireObservingTools()
     ProgramServices *services = m_app.services();
     if (!services || !m_window)
         return;
-    ObservingService &observing = services->observing();
+    observing::ObservingService &observing = services->observing();
     // The focus tool on the displayed image and the last star measured.
     m_window->startFocusTool = [&observing](const QString &path, const images::PictureWindow::StarSelection &star,
                                             int low, int high) {

@@ -4,13 +4,11 @@
 
 #include "app/commands/defaulttargets.h"
 #include "app/crosswiring.h"
-#include "app/observingservice.h"
 #include "app/chartkeys.h"
 
 #include "app/application.h"
 #include "app/findservice.h"
-#include "app/printing.h"
-#include "app/automationservice.h"
+#include "output/wiring/printingservice.h"
 #include "app/chartpicture.h"
 #include "app/sidepanel.h"
 #include "app/magnitudebar.h"
@@ -89,7 +87,6 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
     m_mount = std::make_unique<MountSession>(app, engine, m_clock);
     m_telescopeWindows = std::make_unique<TelescopeWindows>(app, *m_mount);
     m_picture = std::make_unique<PictureService>(app);
-    m_observing = std::make_unique<ObservingService>(app, *this);
     m_picture->showPageSetup = [this] { return printing().ShowPageSetup(true); };
     m_picture->openPrinter = [this]() -> std::unique_ptr<output::PrintTarget> {
         return printing().openPrinter ? printing().openPrinter() : nullptr;
@@ -334,13 +331,6 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
 
 ProgramServices::~ProgramServices() = default;
 
-PrintingService &ProgramServices::printing()
-{
-    if (!m_printing)
-        m_printing = std::make_unique<PrintingService>(m_app, *this);
-    return *m_printing;
-}
-
 FindService &ProgramServices::find()
 {
     if (!m_find)
@@ -500,8 +490,6 @@ void ProgramServices::wire()
          [this](const core::ParamStore &store) { m_fieldMarkerSizes = chart::FieldMarkerSizes::fromStore(store); });
     fill(h.saveFieldMarkerMemory, [this](core::ParamStore &store) { m_fieldMarkerSizes.toStore(store); });
     fill(h.loadConfiguration, [this](const QString &path) { loadConfiguration(path, false, false); });
-    m_automation = std::make_unique<AutomationService>(m_app, *this);
-    m_automation->wire();
     fill(h.internetConnected, [] { return options::GetInternetConnectionState(); });
     fill(h.requestLatestVersionPage, [this, &app] {
         if (!m_versionCheck)
@@ -523,9 +511,7 @@ void ProgramServices::wire()
     fill(h.updateObjectCoordinates, [&info] { info.UpdateObjectHorizontalCoordinates(); });
     WireServicesTogether(m_app, *this);
     WireChartKeys(m_app, *this);
-    m_observing->wire();
     WireCommandTargets(m_app, *this);
-    WirePrinting(m_app, *this);
 }
 
 core::StartArgumentHandlers ProgramServices::startArgumentHandlers()

@@ -32,13 +32,10 @@
 namespace qor::app {
 
 class Application;
-class AutomationService;
 class SidePanel;
 class MagnitudeBar;
 class TextBuffer;
 class FindService;
-class PrintingService;
-class ObservingService;
 
 class ProgramServices {
 public:
@@ -54,7 +51,6 @@ public:
     ChartDrawing &drawing() { return *m_drawing; }
     ChartCommands &commands() { return *m_commands; }
     SolarSystemService &solarSystem() { return *m_solarSystem; }
-    AutomationService &automation() { return *m_automation; }
     // The options dialog, built hidden when the services are wired.
     OptionsService &options();
     int ShowOptionsDialog(int tab = -1) { return options().ShowOptionsDialog(tab); }
@@ -85,7 +81,7 @@ public:
     // The observing logbook (its session and window made on first use).
     logbook::LogbookService &logbook() { return *wired.logbook; }
     // The page set-up, the printers and the chart print, made on first use.
-    PrintingService &printing();
+    output::PrintingService &printing() { return *wired.printing; }
     // The observation planner and the observation list.
     planner::PlannerService &planner() { return *wired.planner; }
     obslist::ObservationListService &observationList() { return *wired.observationList; }
@@ -93,7 +89,7 @@ public:
     PictureService &picture() { return *m_picture; }
     atlas::AtlasService &atlas() { return *wired.atlas; }
     // The pre-pointing track and dialog, the drift analysis.
-    ObservingService &observing() { return *m_observing; }
+    observing::ObservingService &observing() { return *wired.observing; }
     backimages::BackImagesService &backImages() { return *wired.backImages; }
     surveys::SurveyService &surveys() { return *wired.surveys; }
     userfiles::UserFilesService &userFiles() { return *wired.userFiles; }
@@ -110,6 +106,8 @@ public:
         obslist::ObservationListService *observationList = nullptr;
         planner::PlannerService *planner = nullptr;
         observatory::ObservatoryService *observatory = nullptr;
+        observing::ObservingService *observing = nullptr;
+        output::PrintingService *printing = nullptr;
     } wired;
 
     // The field-marker memory kept between runs.
@@ -147,7 +145,6 @@ private:
     // view, created when first shown and destroyed by the tool-window unload at exit.
     core::OrbitalElementTable m_elements;
     QPointer<QWidget> m_orbitView;
-    std::unique_ptr<AutomationService> m_automation;
     std::unique_ptr<OptionsService> m_options;
     std::unique_ptr<MountSession> m_mount;
     std::unique_ptr<TelescopeWindows> m_telescopeWindows;
@@ -155,9 +152,7 @@ private:
     std::unique_ptr<MagnitudeBar> m_magnitudeBar;
     std::unique_ptr<options::VersionCheck> m_versionCheck;
     std::unique_ptr<FindService> m_find;
-    std::unique_ptr<PrintingService> m_printing;
     std::unique_ptr<PictureService> m_picture;
-    std::unique_ptr<ObservingService> m_observing;
 };
 
 } // namespace qor::app

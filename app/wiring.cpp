@@ -37,10 +37,13 @@
 #include "app/application.h"
 #include "app/chartdrawing.h"
 #include "app/chartmouse.h"
+#include "app/chartpicture.h"
 #include "app/commands/maincommands.h"
 #include "app/elementdatabase.h"
+#include "app/launch.h"
 #include "app/findservice.h"
 #include "app/mainwindow.h"
+#include "app/messagequeue.h"
 #include "app/mountsession.h"
 #include "app/nightvision.h"
 #include "app/objectinformation.h"
@@ -48,21 +51,28 @@
 #include "app/services.h"
 #include "app/solarsystem.h"
 #include "app/telescopewindows.h"
-#include "app/textprint.h"
 #include "app/windoworder.h"
 #include "atlas/wiring/atlasservice.h"
+#include "automation/wiring/automationservice.h"
 #include "backimages/wiring/backimagesservice.h"
 #include "catalogues/wiring/cataloguesservice.h"
 #include "chart/interaction/chartinteraction.h"
 #include "core/chartinstant.h"
 #include "elements/windows/elementwindow.h"
 #include "find/findcontroller.h"
+#include "images/windows/picturewindow.h"
 #include "logbook/logbooksession.h"
 #include "logbook/wiring/logbookservice.h"
 #include "observatory/wiring/observatoryservice.h"
+#include "observing/wiring/observingservice.h"
 #include "obslist/wiring/observationlistservice.h"
+#include "options/afterapply.h"
 #include "output/printtarget.h"
+#include "output/wiring/outputservice.h"
+#include "output/wiring/printingservice.h"
 #include "planner/wiring/plannerservice.h"
+#include "planning/visibility/wiring/visibilityservice.h"
+#include "planning/wiring/almanacservice.h"
 #include "surveys/wiring/surveyservice.h"
 #include "telescope/wiring/referencepointsservice.h"
 #include "userfiles/wiring/userfilesservice.h"
@@ -71,6 +81,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QPrinter>
 
 namespace qor::app {
 
@@ -185,7 +196,7 @@ ProgramWiring::ProgramWiring(Application &app)
         return s.objectInformation().EditDateTime(exchange);
     };
     const auto slewTelescope = [&s](float ra, float de) { s.mount().control().SlewTelescopeTo(ra, de); };
-    const auto printLines = [&app, &s](const QStringList &lines) { PrintListing(app, s, lines); };
+    const auto printLines = [&s](const QStringList &lines) { s.printing().PrintListing(lines); };
 
     m_userFiles = std::make_unique<userfiles::UserFilesService>(
         m_context, userfiles::UserFilesService::Links{.pictures = s.picture(), .quickSearch = [&s](const QString &text) {
@@ -353,6 +364,200 @@ ProgramWiring::ProgramWiring(Application &app)
     // [TOOLS] made here of the telescope and tools services: begin
     // [TOOLS] end
     // [OUTPUT] made here of the output and planning services: begin
+    // The main window's chart picture in pixels (none without it), its save dialog, and the
+    // interface font of the settings on a dialog.
+    const auto chartPictureSize = [&app]() -> std::optional<QSize> {
+        MainWindow *w = app.mainWindow();
+        if (!w || !w->picMap())
+            return std::nullopt;
+        return w->picMap()->size();
+    };
+    const auto saveFileDialog = [&app](const QString &title, const QString &filter, const QString &folder) {
+        MainWindow *w = app.mainWindow();
+        if (!w || !w->commands().targets.saveFileDialog)
+            return QString();
+        return w->commands().targets.saveFileDialog(FileDialogRequest{title, filter, folder});
+    };
+    const auto applyInterfaceFont = [&app](QWidget *dialog) {
+        ApplyInterfaceFont(dialog, app.params().get(core::IntKey::Font_interface_truetype));
+    };
+    m_printing = std::make_unique<output::PrintingService>(
+        m_context, engine,
+        output::PrintingService::Links{
+            .buildFrame = [&s](chart::ChartFrame &frame) { s.drawing().buildFrameForPrint(frame); },
+            .chartTables =
+                [&s](output::PrintChartInput &in) {
+                    ChartLayers &layers = s.drawing().layers();
+                    in.extendedObjects = &layers.extendedObjects;
+                    in.extendedSource = layers.extendedObjectSource;
+                    SolarSystemService &solar = s.solarSystem();
+                    in.solarSystem.positions = &solar.solsys().positions();
+                    in.solarSystem.style = solar.solsys().style();
+                    in.solarSystem.satelliteScript = solar.drawer().hooks.naturalSatelliteScript;
+                },
+            .screenLayers = [&s]() -> const chart::PainterHooks & { return s.drawing().hooks(); },
+            .naturalSatellites =
+                [&s](chart::LayerContext &c, int body, double ra, double de, int count, const double *raOffsets,
+                     const double *deOffsets) {
+                    SolarSystemService &solar = s.solarSystem();
+                    solar.drawer().DrawNaturalSatellites(c, body, ra, de, count, raOffsets, deOffsets,
+                                                         solar.drawSettings());
+                },
+            .chartPictureSize = chartPictureSize,
+            .dateCaption =
+                [&app] {
+                    MainWindow *w = app.mainWindow();
+                    const QLabel *label = w ? w->label(QStringLiteral("lblDate")) : nullptr;
+                    return label ? label->text() : QString();
+                },
+            .repaintChart =
+                [&app] {
+                    if (MainWindow *w = app.mainWindow()) {
+                        w->update();
+                        if (w->picMap())
+                            w->picMap()->update();
+                    }
+                },
+        });
+    s.wired.printing = m_printing.get();
+    m_output = std::make_unique<output::OutputService>(
+        m_context, output::OutputService::Chart{engine, s.solarSystem().solsys(), s.solarSystem().drawer()},
+        output::OutputService::Links{
+            .elements = s.elementDatabase().repository().table(),
+            .asterisms = s.drawing().layers().asterisms,
+            .extendedObjects = s.drawing().layers().extendedObjects,
+            .satellites = s.satellites().satellites(),
+            .locations = s.locations(),
+            .decimalSeparator = app.state().LocaleDecimalSeparator,
+            .programVersion = kProgramVersion,
+            .saveFileDialog = saveFileDialog,
+            .shellOpen =
+                [&app](const QString &path) {
+                    MainWindow *w = app.mainWindow();
+                    if (w && w->commands().targets.shellOpen)
+                        w->commands().targets.shellOpen(path);
+                },
+            .drawChart = [&s](QImage &image) { s.drawing().draw(image); },
+            .drawSolarSystem = [&s](QImage &image) { s.solarSystem().draw(image, 0); },
+            .applyInterfaceFont = applyInterfaceFont,
+            .optionsDialog = [&s]() -> QWidget * { return &s.options().dialog(); },
+        });
+    m_automation = std::make_unique<automation::AutomationService>(
+        m_context, engine, s.fieldMarkerSizes(),
+        automation::AutomationService::Links{
+            .programFolder = app.state().ProgramFolder,
+            .quit =
+                [&app] {
+                    if (MainWindow *w = app.mainWindow())
+                        w->exitProgram(false);
+                },
+            .divertBoxes = [&app](core::MessageSink *sink) { app.messageQueue().setDivert(sink); },
+            // A box waiting for the user runs its own event loop: a request served from inside it
+            // would act behind the user's back (a quit would end the program while its failed-save
+            // question is still open).
+            .busy =
+                [&app] {
+                    const MainWindow *w = app.mainWindow();
+                    return app.messageQueue().boxOpen() || (w && w->isClosing());
+                },
+            .updateObserverSite = h.updateObserverSite,
+            .updateChartInstant = h.updateChartInstant,
+            .updateToolBarToggles = h.updateToolBarToggles,
+            .updateLegendTexts = h.updateLegendTexts,
+            .showRectangularField =
+                [&app] {
+                    if (MainWindow *w = app.mainWindow())
+                        w->applyLegendBoxes(false);
+                },
+            .toolButtonPressed =
+                [&app](const QString &key, bool pressed) {
+                    if (MainWindow *w = app.mainWindow())
+                        if (QAction *a = w->button(key))
+                            a->setChecked(pressed);
+                },
+            .landmarkCommandsEnabled =
+                [&app](bool enabled) {
+                    if (MainWindow *w = app.mainWindow())
+                        for (const char *name : {"GotoLandmarkMenuItem", "ClearLandmarkMenuItem"})
+                            if (QAction *a = w->entry(QString::fromLatin1(name)))
+                                a->setEnabled(enabled);
+                },
+            .fetchUsnoB =
+                [&app] {
+                    if (MainWindow *w = app.mainWindow())
+                        if (w->commands().targets.remoteCatalogue)
+                            w->commands().targets.remoteCatalogue(-1);
+                },
+            .elements = s.elementDatabase().repository(),
+            .elementListStale =
+                [&s] {
+                    if (elements::ElementWindow *w = s.elementDatabase().window())
+                        w->markListStale();
+                },
+            .updateAsteroidPositions = [&s] { s.elementDatabase().updatePositions(2); },
+        });
+    m_observing = std::make_unique<observing::ObservingService>(
+        m_context, engine, solarSystem,
+        observing::ObservingService::Links{
+            .pictures = s.picture(),
+            .repaintPicture =
+                [&s] {
+                    if (s.picture().hasWindow())
+                        s.picture().window().update();
+                },
+            .currentObject = [&s]() -> std::optional<std::pair<double, double>> {
+                ChartMouse *mouse = s.mouse();
+                if (!mouse || !mouse->interaction().picker.hasCurrentObject())
+                    return std::nullopt;
+                const vur::ChartObject &o = mouse->interaction().picker.CurrentObject;
+                return std::pair<double, double>{o.RightAscension, o.Declination};
+            },
+            .chartPictureSize = chartPictureSize,
+        });
+    s.wired.observing = m_observing.get();
+    m_visibility = std::make_unique<planning::VisibilityService>(
+        m_context, s.solarSystem().solsys(), s.scripts(),
+        planning::VisibilityService::Links{
+            .elements = s.elementDatabase().repository().table(),
+            .extendedObjectName =
+                [&s](int index) {
+                    const auto &e = s.drawing().layers().extendedObjects.entries;
+                    return index >= 1 && index <= int(e.size()) ? e[std::size_t(index - 1)].DisplayName : QString();
+                },
+            .forwardKey =
+                [&app](QChar c) {
+                    MainWindow *w = app.mainWindow();
+                    if (w && w->commands().targets.formKeyPress)
+                        w->commands().targets.formKeyPress(c);
+                },
+            .stepChartDate = [&s](bool forward) { s.commands().StepChartDateAndRedraw(forward ? -1 : 0, 3, 1); },
+            .usePcClockDate = [&s] { s.commands().UsePCClockDate(); },
+            .editDateTime = editDateTime,
+            .shownObject = [&s] { return s.objectInformation().currentObject(); },
+        });
+    m_almanac = std::make_unique<planning::AlmanacService>(
+        m_context, engine, solarSystem,
+        planning::AlmanacService::Links{
+            .elements = s.elementDatabase().repository().table(),
+            .listsStale = [&s]() -> std::array<std::int16_t, 2> & { return s.elementDatabase().EphemerisListsStale; },
+            .planetPositionColours = app.lists().PlanetPositionColours,
+            .editDateTime = editDateTime,
+            .saveFileDialog = saveFileDialog,
+            .pageSetup = [&s] { return s.printing().ShowPageSetup(true); },
+            .printer = [&s] { return s.printing().printers().newPrinter(); },
+            .updateChartInstant =
+                [&h] {
+                    if (h.updateChartInstant)
+                        h.updateChartInstant();
+                },
+            .pressPathsButton =
+                [&app] {
+                    if (MainWindow *w = app.mainWindow())
+                        if (QAction *a = w->button(QStringLiteral("solsyspaths")))
+                            a->setChecked(true);
+                },
+            .applyInterfaceFont = applyInterfaceFont,
+        });
     // [OUTPUT] end
 
     ProgramServices::Wired &wired = s.wired;
@@ -425,6 +630,52 @@ void ProgramWiring::wire()
     // [TOOLS] entries of the telescope and tools services: begin
     // [TOOLS] end
     // [OUTPUT] entries of the output and planning services: begin
+    m_printing->wire({.printChart = slot(t, &CommandTargets::printChart),
+                      .pageSetup = slot(t, &CommandTargets::pageSetup),
+                      .setAspectFactor = slot(t, &CommandTargets::setAspectFactor)});
+    // The options dialog's exported-image options come with the main window.
+    auto *subDialogs = w ? &s.options().dialog().hooks.subDialogs : nullptr;
+    m_output->wire({.exportObjects = slot(t, &CommandTargets::exportObjects),
+                    .polarClockPdf = slot(t, &CommandTargets::polarClockPdf),
+                    .snapshot = slot(t, &CommandTargets::snapshot),
+                    .exportedImageOptions = subDialogs ? core::HookSlot<void()>(
+                                                             (*subDialogs)[QStringLiteral("cmdOptionsMiscExportedImages")])
+                                                       : core::HookSlot<void()>()});
+    m_automation->wire({.openCommandSocket = h.openCommandSocket, .owCommand = h.owCommand});
+    // The command socket's selected object is the chart's current object.
+    if (mouse)
+        core::FillUnsetHook(m_automation->selectedObject, [mouse] {
+            const vur::ChartObject &o = mouse->interaction().picker.CurrentObject;
+            return std::pair<double, double>(o.RightAscension, o.Declination);
+        });
+    m_observing->wire({.prepointTrack = s.drawing().hooks().PrepointTrack,
+                       .resetPrepointState = h.resetPrepointState,
+                       .updatePrepointCurrentTarget = h.updatePrepointCurrentTarget,
+                       .prepointing = slot(t, &CommandTargets::prepointing),
+                       .trackingDriftAnalysis = slot(t, &CommandTargets::trackingDriftAnalysis)});
+    // The options dialog's refreshes come with the main window.
+    options::AfterApplyActions *afterApply = w ? &s.options().dialog().afterApplyActions() : nullptr;
+    m_visibility->wire({.visibilityWindow = slot(t, &CommandTargets::visibilityWindow),
+                        .planetVisibility = slot(t, &CommandTargets::planetVisibility),
+                        .sunRiseSet = slot(t, &CommandTargets::sunRiseSet),
+                        .magnitudeHistogram = slot(t, &CommandTargets::magnitudeHistogram),
+                        .plannerShowVisibility = m_planner->hooks().showVisibility,
+                        .plannerVisibilityShown = m_planner->hooks().visibilityVisible,
+                        .chartShowVisibility = slot(menu, &chart::ChartActionTargets::showVisibility),
+                        .informationShowVisibility = info.showVisibility,
+                        .visibilityShown = s.visibilityHooks.visibilityShown,
+                        .refreshVisibility = s.visibilityHooks.refreshVisibility,
+                        .planetVisibilityShown = s.visibilityHooks.planetVisibilityShown,
+                        .refreshPlanetVisibility = s.visibilityHooks.refreshPlanetVisibility,
+                        .optionsVisibilityShown = slot(afterApply, &options::AfterApplyActions::visibilityShown),
+                        .optionsRefreshVisibility = slot(afterApply, &options::AfterApplyActions::refreshVisibility)});
+    m_almanac->wire({.loadEphemeris = h.loadEphemeris,
+                     .ephemerides = slot(t, &CommandTargets::ephemerides),
+                     .moonPhasesLoaded = slot(t, &CommandTargets::moonPhasesLoaded),
+                     .moonPhasesRedraw = slot(t, &CommandTargets::moonPhasesRedraw),
+                     .moonPhases = slot(t, &CommandTargets::moonPhases),
+                     .planetPositions = slot(t, &CommandTargets::planetPositions),
+                     .solarSystemTrajectories = slot(t, &CommandTargets::solarSystemTrajectories)});
     // [OUTPUT] end
 
     m_planner->wire({.observationPlanner = slot(t, &CommandTargets::observationPlanner),

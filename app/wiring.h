@@ -40,6 +40,12 @@ public:
     // [TOOLS] accessors of the telescope and tools services: begin
     // [TOOLS] end
     // [OUTPUT] accessors of the output and planning services: begin
+    output::PrintingService &printing() { return *m_printing; }
+    output::OutputService &output() { return *m_output; }
+    automation::AutomationService &automation() { return *m_automation; }
+    observing::ObservingService &observing() { return *m_observing; }
+    planning::VisibilityService &visibility() { return *m_visibility; }
+    planning::AlmanacService &almanac() { return *m_almanac; }
     // [OUTPUT] end
 
 private:
@@ -64,6 +70,12 @@ private:
     // [TOOLS] members of the telescope and tools services: begin
     // [TOOLS] end
     // [OUTPUT] members of the output and planning services: begin
+    std::unique_ptr<output::PrintingService> m_printing;
+    std::unique_ptr<output::OutputService> m_output;
+    std::unique_ptr<automation::AutomationService> m_automation;
+    std::unique_ptr<observing::ObservingService> m_observing;
+    std::unique_ptr<planning::VisibilityService> m_visibility;
+    std::unique_ptr<planning::AlmanacService> m_almanac;
     // [OUTPUT] end
 };
 

@@ -1,10 +1,11 @@
 // Boxes raised while a socket request is served: they reach standard error and questions
 // take their default answer, never a person; afterwards boxes take their normal road again.
 #include "app/application.h"
-#include "app/automationservice.h"
 #include "app/mainwindow.h"
 #include "app/messagequeue.h"
-#include "app/services.h"
+#include "app/wiring.h"
+#include "automation/wiring/automationservice.h"
+#include "support/socketrequest.h"
 
 #include <QAction>
 #include <QDir>
@@ -22,20 +23,6 @@
 using namespace qor::app;
 using qor::core::IntKey;
 using qor::core::MessageIcon;
-
-TEST(HeadlessMessages, QuestionsTakeTheirDefaultOrTheFirstButton)
-{
-    HeadlessMessageSink sink;
-    EXPECT_EQ(sink.ask(MessageIcon::Warning, QStringLiteral("t"), QStringLiteral("q"), qor::core::Yes | qor::core::No,
-                       qor::core::No),
-              qor::core::No);
-    EXPECT_EQ(sink.ask(MessageIcon::Question, QStringLiteral("t"), QStringLiteral("q"), qor::core::Yes | qor::core::No,
-                       qor::core::NoButton),
-              qor::core::Yes);
-    EXPECT_EQ(sink.ask(MessageIcon::Question, QStringLiteral("t"), QStringLiteral("q"),
-                       qor::core::Retry | qor::core::Cancel, qor::core::Yes),
-              qor::core::Retry);
-}
 
 TEST(HeadlessMessages, TheQueueDivertsEveryBoxWhileAsked)
 {
@@ -113,7 +100,7 @@ TEST_F(AutomationStart, TheSocketOpensLastAndARepeatedStartKeepsIt)
     ASSERT_FALSE(steps.isEmpty());
     EXPECT_EQ(steps.last(), QStringLiteral("OpenCommandSocket"));
     EXPECT_GT(steps.indexOf(QStringLiteral("OpenCommandSocket")), steps.indexOf(QStringLiteral("ProcessStartArguments")));
-    qor::automation::CommandServer *server = app->services()->automation().server();
+    qor::automation::CommandServer *server = app->wiring()->automation().server();
     ASSERT_TRUE(server->isListening());
     EXPECT_EQ(server->port(), port);
     ASSERT_TRUE(app->start());
@@ -164,7 +151,7 @@ TEST_F(AutomationStart, AZeroPortSwitchesTheSocketOffAndAWrongOneIsRefusedWithAM
         sink.clear();
         auto app = makeApp();
         ASSERT_TRUE(app->start()) << row.value;
-        qor::automation::CommandServer *server = app->services()->automation().server();
+        qor::automation::CommandServer *server = app->wiring()->automation().server();
         EXPECT_FALSE(server->isListening()) << row.value;
         EXPECT_NE(server->port(), 5876) << row.value << ": the default port stands in for it";
         QStringList said;
@@ -210,16 +197,7 @@ public:
 
 QByteArray request(std::uint16_t port, const QByteArray &text)
 {
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, port);
-    if (!s.waitForConnected(2000))
-        return "no connection";
-    s.write(text);
-    s.waitForBytesWritten(1000);
-    QByteArray reply;
-    while (s.waitForReadyRead(3000))
-        reply += s.readAll();
-    return reply + s.readAll();
+    return qor::test::SocketRequest(port, text);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // from its menu entry, a camera connected, one exposure shown, then King's procedure through
 // the acquisition window's buttons and drags round the star on the picture, to the sub-frame
 // loop and its Stop. The camera is a fake that writes a 16-bit FITS star field per exposure.
-#include "app/observingservice.h"
+#include "observing/wiring/observingservice.h"
 #include "app/pictureservice.h"
 #include "images/windows/cameratab.h"
 #include "images/windows/picturewindow.h"

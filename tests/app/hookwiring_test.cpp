@@ -3,7 +3,7 @@
 // each driving the program through its windows (clicks, keys, menu entries, the command
 // socket) and checking what the real service did. A hook left at a constructor's default, or
 // never filled, fails its row.
-#include "app/automationservice.h"
+#include "automation/wiring/automationservice.h"
 #include "app/chartcommands.h"
 #include "app/findservice.h"
 #include "app/objectinformation.h"

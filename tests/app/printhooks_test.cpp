@@ -5,7 +5,7 @@
 #include "support/runningprogram.h"
 
 #include "app/chartdrawing.h"
-#include "app/printing.h"
+#include "output/wiring/printingservice.h"
 #include "output/chartprint.h"
 
 #include <QFile>

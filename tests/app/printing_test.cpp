@@ -6,7 +6,7 @@
 #include "app/application.h"
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
-#include "app/printing.h"
+#include "output/wiring/printingservice.h"
 #include "app/services.h"
 #include "core/settings/paramstore.h"
 #include "output/printtarget.h"
@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 using namespace qor::app;
+using qor::output::PrintingService;
 using qor::core::IntKey;
 using qor::core::StrKey;
 using qor::core::SngKey;

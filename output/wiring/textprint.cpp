@@ -1,9 +1,4 @@
-#include "app/textprint.h"
-
-#include "app/application.h"
-#include "app/printing.h"
-#include "app/services.h"
-#include "core/messages.h"
+#include "output/wiring/textprint.h"
 
 #include "core/fonts.h"
 #include "output/papersizes.h"
@@ -13,7 +8,7 @@
 #include <QPainter>
 #include <QPrinter>
 
-namespace qor::app {
+namespace qor::output {
 
 using core::IntKey;
 using core::SngKey;
@@ -21,7 +16,7 @@ using core::SngKey;
 TextPrintOutcome PrintTextLines(QPrinter &printer, const QStringList &lines, const core::ParamStore &params,
                                 int *pages)
 {
-    const std::optional<QPageSize> size = output::PageSizeOfPaperCode(params.get(IntKey::Paper_size));
+    const std::optional<QPageSize> size = PageSizeOfPaperCode(params.get(IntKey::Paper_size));
     if (!size || !printer.setPageSize(*size))
         return TextPrintOutcome::PaperRefused;
     printer.setPageOrientation(params.get(IntKey::Orientation_ephemeris_portrait) == 1 ? QPageLayout::Portrait
@@ -60,19 +55,4 @@ TextPrintOutcome PrintTextLines(QPrinter &printer, const QStringList &lines, con
     return TextPrintOutcome::Printed;
 }
 
-void PrintListing(Application &app, ProgramServices &services, const QStringList &lines)
-{
-    if (!services.printing().ShowPageSetup(true))
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    const QString name = app.params().get(core::StrKey::Printer_default);
-    if (!name.isEmpty())
-        printer.setPrinterName(name);
-    const TextPrintOutcome o = PrintTextLines(printer, lines, app.params());
-    if (o == TextPrintOutcome::PaperRefused)
-        app.messages().MsgRes(303, 0);
-    else if (o == TextPrintOutcome::Failed)
-        app.messages().MsgRes(302, 0);
-}
-
-} // namespace qor::app
+} // namespace qor::output

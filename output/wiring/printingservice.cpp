@@ -1,32 +1,26 @@
-#include "app/printing.h"
+#include "output/wiring/printingservice.h"
 
-#include "app/application.h"
-#include "app/chartpicture.h"
-#include "app/commands/commandtargets.h"
-#include "app/commands/maincommands.h"
-#include "app/mainwindow.h"
-#include "app/nightvision.h"
-#include "app/services.h"
-#include "chart/solarsystem/solsysdrawing.h"
+#include "chart/compute/chartengine.h"
+#include "core/messages.h"
 #include "core/scriptrunnerwaits.h"
 #include "core/settings/paramstore.h"
 #include "output/windows/pagesetupservice.h"
+#include "output/wiring/textprint.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QPrinter>
 
-namespace qor::app {
+namespace qor::output {
 
 using core::IntKey;
 
 namespace {
 
 // A printer of the session, owned by its job.
-class SessionPrinterTarget : public output::PrinterTarget {
+class SessionPrinterTarget : public PrinterTarget {
 public:
     SessionPrinterTarget(std::unique_ptr<QPrinter> printer, float tx, float ty)
-        : output::PrinterTarget(*printer, tx, ty), m_owned(std::move(printer))
+        : PrinterTarget(*printer, tx, ty), m_owned(std::move(printer))
     {
     }
     ~SessionPrinterTarget() override { abortDocument(); }
@@ -66,29 +60,36 @@ struct ChartCopy {
 
 } // namespace
 
-PrintingService::PrintingService(Application &app, ProgramServices &services) : m_app(app), m_services(services)
+PrintingService::PrintingService(const core::ServiceContext &context, chart::ChartEngine &engine, Links links)
+    : m_context(context), m_engine(engine), m_links(std::move(links))
 {
-    openPrinter = [this]() -> std::unique_ptr<output::PrintTarget> {
-        const ProgramConstants &c = m_app.constants();
-        return std::make_unique<SessionPrinterTarget>(m_printers.newPrinter(), c.ScreenTwipsPerPixelX,
-                                                      c.ScreenTwipsPerPixelY);
+    openPrinter = [this]() -> std::unique_ptr<PrintTarget> {
+        const core::ProgramWindows &w = m_context.windows;
+        return std::make_unique<SessionPrinterTarget>(printers().newPrinter(), w.twipsPerPixelX(),
+                                                      w.twipsPerPixelY());
     };
-    // The page set-up's printer is the one the settings keep.
-    m_printers.SelectDefaultPrinter(app.params().get(core::StrKey::Printer_default));
     connectHooks();
 }
 
 PrintingService::~PrintingService() = default;
 
-output::PageSetupService &PrintingService::pageSetup()
+PrinterSession &PrintingService::printers()
+{
+    // The page set-up's printer is the one the settings keep: chosen when the main window's
+    // entries are wired, or at the first print without one.
+    if (!m_printerChosen) {
+        m_printerChosen = true;
+        m_printers.SelectDefaultPrinter(m_context.params.get(core::StrKey::Printer_default));
+    }
+    return m_printers;
+}
+
+PageSetupService &PrintingService::pageSetup()
 {
     if (!m_pageSetup) {
-        m_pageSetup = std::make_unique<output::PageSetupService>(m_app.params(), m_app.texts(), m_printers);
-        m_pageSetup->owner = [this]() -> QWidget * { return m_app.mainWindow(); };
-        m_pageSetup->prepareWindow = [this](QWidget *w) {
-            ApplyInterfaceFont(w, m_app.params().get(IntKey::Font_interface_truetype));
-            SetWindowIcon(w, false);
-        };
+        m_pageSetup = std::make_unique<PageSetupService>(m_context.params, m_context.texts, printers());
+        m_pageSetup->owner = [this]() -> QWidget * { return m_context.windows.mainWindow(); };
+        m_pageSetup->prepareWindow = [this](QWidget *w) { m_context.windows.dress(w); };
     }
     return *m_pageSetup;
 }
@@ -102,17 +103,19 @@ void PrintingService::connectHooks()
 {
     m_hooks.NaturalSatellites = [this](chart::LayerContext &c, int body, double ra, double de, int count,
                                        const double *raOffsets, const double *deOffsets) {
-        SolarSystemService &solar = m_services.solarSystem();
-        solar.drawer().DrawNaturalSatellites(c, body, ra, de, count, raOffsets, deOffsets, solar.drawSettings());
+        if (m_links.naturalSatellites)
+            m_links.naturalSatellites(c, body, ra, de, count, raOffsets, deOffsets);
     };
 }
 
-output::PrintHooks PrintingService::printHooks() const
+PrintHooks PrintingService::printHooks() const
 {
     // The paper halves of the other parts' layers are the screen's layers, branching on the
     // paper style of the page's context; a hook set here for the print alone wins.
-    const chart::PainterHooks &screen = m_services.drawing().hooks();
-    output::PrintHooks h = m_hooks;
+    PrintHooks h = m_hooks;
+    if (!m_links.screenLayers)
+        return h;
+    const chart::PainterHooks &screen = m_links.screenLayers();
     const auto take = [](std::function<void(chart::LayerContext &)> &to,
                          const std::function<void(chart::LayerContext &)> &from) {
         if (!to)
@@ -128,46 +131,44 @@ output::PrintHooks PrintingService::printHooks() const
     return h;
 }
 
-output::PrintOutcome PrintingService::PrintChart()
+PrintOutcome PrintingService::PrintChart()
 {
     // A print started from inside the first one's event pumps is refused: one page at a time.
     if (m_printing)
-        return output::PrintOutcome::Cancelled;
+        return PrintOutcome::Cancelled;
     m_printing = true;
     struct Done {
         bool &flag;
         ~Done() { flag = false; }
     } done{m_printing};
 
-    Application &app = m_app;
-    MainWindow *w = app.mainWindow();
-    const ProgramConstants &c = app.constants();
+    const core::ServiceContext &context = m_context;
+    const Links &links = m_links;
+    const core::ProgramWindows &windows = context.windows;
     ChartCopy chart;
     {
         chart::ChartFrame f;
-        m_services.drawing().buildFrameForPrint(f);
+        if (links.buildFrame)
+            links.buildFrame(f);
         chart.take(std::move(f));
     }
-    output::PrintChartInput in;
+    PrintChartInput in;
     in.frame = &chart.frame;
-    const QSize picture = w && w->picMap() ? w->picMap()->size() : QSize(1024, 768);
-    in.pictureWidth = float(picture.width()) * c.ScreenTwipsPerPixelX;
-    in.pictureHeight = float(picture.height()) * c.ScreenTwipsPerPixelY;
-    in.dateCaption = w && w->label(QStringLiteral("lblDate")) ? w->label(QStringLiteral("lblDate"))->text() : QString();
-    in.extendedObjects = &m_services.drawing().layers().extendedObjects;
-    in.extendedSource = m_services.drawing().layers().extendedObjectSource;
-    SolarSystemService &solar = m_services.solarSystem();
-    in.solarSystem.positions = &solar.solsys().positions();
-    in.solarSystem.style = solar.solsys().style();
-    in.solarSystem.instant = app.instant().Date;
-    in.solarSystem.satelliteScript = solar.drawer().hooks.naturalSatelliteScript;
+    const std::optional<QSize> shown = links.chartPictureSize ? links.chartPictureSize() : std::nullopt;
+    const QSize picture = shown ? *shown : QSize(1024, 768);
+    in.pictureWidth = float(picture.width()) * windows.twipsPerPixelX();
+    in.pictureHeight = float(picture.height()) * windows.twipsPerPixelY();
+    in.dateCaption = links.dateCaption ? links.dateCaption() : QString();
+    if (links.chartTables)
+        links.chartTables(in);
+    in.solarSystem.instant = context.instant.Date;
     in.hooks = printHooks();
 
-    output::PrintEnvironment env;
+    PrintEnvironment env;
     env.printer = [this] { return openPrinter ? openPrinter() : nullptr; };
-    env.status = [w](std::int16_t code) {
-        if (w)
-            w->status().SetStatusText(code);
+    env.status = [&context](std::int16_t code) {
+        if (core::StatusText *status = context.windows.status())
+            status->SetStatusText(code);
     };
     // The hourglass the print set, taken away once.
     auto hourglass = std::make_shared<bool>(false);
@@ -178,45 +179,51 @@ output::PrintOutcome PrintingService::PrintChart()
             QApplication::restoreOverrideCursor();
         *hourglass = on;
     };
-    env.refresh = [w] {
-        if (w) {
-            w->update();
-            if (w->picMap())
-                w->picMap()->update();
-        }
+    env.refresh = [&links] {
+        if (links.repaintChart)
+            links.repaintChart();
         // Pending events run once, through the guarded wait (no unbounded nesting).
         int rounds = 0;
         core::WaitUntil(QDeadlineTimer(200), [&rounds] { return rounds++ > 0; }, core::WaitMode::BusyWithEvents);
     };
-    env.message = [&app](int text) { app.messages().MsgRes(text, 0); };
-    env.message2 = [&app](int first, int second) { app.messages().MsgRes2(first, second, -1); };
+    env.message = [&context](int text) { context.messages.MsgRes(text, 0); };
+    env.message2 = [&context](int first, int second) { context.messages.MsgRes2(first, second, -1); };
     // The print settings are those the page set-up leaves (PrintChart reads them after it).
     env.pageSetup = [this, &in] {
         const bool ok = ShowPageSetup(true);
-        in.settings = output::PrintSettings::fromStore(m_app.params());
+        in.settings = PrintSettings::fromStore(m_context.params);
         return ok;
     };
-    in.settings = output::PrintSettings::fromStore(app.params());
+    in.settings = PrintSettings::fromStore(context.params);
     return m_printer.PrintChart(in, env);
 }
 
-void WirePrinting(Application &app, ProgramServices &services)
+void PrintingService::PrintListing(const QStringList &lines)
 {
-    MainWindow *w = app.mainWindow();
-    if (!w)
+    if (!ShowPageSetup(true))
         return;
-    CommandTargets &t = w->commands().targets;
-    PrintingService &printing = services.printing();
-    if (!t.printChart)
-        t.printChart = [&printing] { printing.PrintChart(); };
-    if (!t.pageSetup)
-        t.pageSetup = [&printing] { printing.ShowPageSetup(false); };
-    // The print command fits the whole field (aspect 1) and recomputes the chart before the
-    // print when FullFieldVisible is 0, and puts the picture's projection back after it.
-    if (!t.setAspectFactor) {
-        chart::ChartEngine &engine = services.engine();
-        t.setAspectFactor = [&engine](float aspect) { engine.viewController().view().PictureAspect = aspect; };
-    }
+    QPrinter printer(QPrinter::HighResolution);
+    const QString name = m_context.params.get(core::StrKey::Printer_default);
+    if (!name.isEmpty())
+        printer.setPrinterName(name);
+    const TextPrintOutcome o = PrintTextLines(printer, lines, m_context.params);
+    if (o == TextPrintOutcome::PaperRefused)
+        m_context.messages.MsgRes(303, 0);
+    else if (o == TextPrintOutcome::Failed)
+        m_context.messages.MsgRes(302, 0);
 }
 
-} // namespace qor::app
+void PrintingService::wire(const Entries &entries)
+{
+    if (!m_context.windows.mainWindow())
+        return;
+    printers();
+    entries.printChart.answer([this] { PrintChart(); });
+    entries.pageSetup.answer([this] { ShowPageSetup(false); });
+    // The print command fits the whole field (aspect 1) and recomputes the chart before the
+    // print when FullFieldVisible is 0, and puts the picture's projection back after it.
+    chart::ChartEngine &engine = m_engine;
+    entries.setAspectFactor.answer([&engine](float aspect) { engine.viewController().view().PictureAspect = aspect; });
+}
+
+} // namespace qor::output

@@ -1,17 +1,11 @@
-#include "app/observingservice.h"
+#include "observing/wiring/observingservice.h"
 
-#include "app/application.h"
-#include "app/chartdrawing.h"
-#include "app/chartmouse.h"
-#include "app/chartpicture.h"
-#include "app/commands/maincommands.h"
-#include "app/hookfill.h"
-#include "app/mainwindow.h"
-#include "app/services.h"
-#include "app/solarsystem.h"
+#include "chart/compute/chartengine.h"
+#include "chart/solarsystem/solsys.h"
+#include "core/uitexts.h"
 #include "images/imagetypes.h"
+#include "images/picturedisplay.h"
 #include "images/picturemodel.h"
-#include "images/windows/picturewindow.h"
 #include "observing/windows/driftwindow.h"
 #include "observing/windows/prepointdialog.h"
 #include "voz/voz.h"
@@ -19,13 +13,17 @@
 #include <QFileInfo>
 #include <algorithm>
 
-namespace qor::app {
+namespace qor::observing {
 
 using core::IntKey;
 using core::SngKey;
 using core::StrKey;
 
-ObservingService::ObservingService(Application &app, ProgramServices &services) : m_app(app), m_services(services) {}
+ObservingService::ObservingService(const core::ServiceContext &context, chart::ChartEngine &engine,
+                                   const chart::Solsys &solarSystem, Links links)
+    : m_context(context), m_engine(engine), m_solarSystem(solarSystem), m_links(std::move(links))
+{
+}
 
 ObservingService::~ObservingService()
 {
@@ -37,10 +35,11 @@ ObservingService::~ObservingService()
 observing::AcquisitionLog &ObservingService::acquisitionLog()
 {
     if (!m_acquisitionLog)
-        m_acquisitionLog = std::make_unique<observing::AcquisitionLog>(m_app.params(), m_app.texts(), m_clock);
+        m_acquisitionLog = std::make_unique<observing::AcquisitionLog>(m_context.params, m_context.texts, m_clock);
     if (!m_acquisitionWindow)
         m_acquisitionWindow = new observing::AcquisitionLogWindow(
-            {m_app.params(), m_app.messages(), m_app.texts(), *m_acquisitionLog, {}}, m_app.mainWindow());
+            {m_context.params, m_context.messages, m_context.texts, *m_acquisitionLog, {}},
+            m_context.windows.mainWindow());
     return *m_acquisitionLog;
 }
 
@@ -53,14 +52,14 @@ observing::AcquisitionLogWindow &ObservingService::acquisitionWindow()
 void ObservingService::ShowAcquisitionOptions()
 {
     if (!m_acquisitionOptions) {
-        ProgramServices &services = m_services;
+        const Links &links = m_links;
         m_acquisitionOptions = std::make_unique<observing::AcquisitionOptionsDialog>(
-            m_app.params(), m_app.messages(), m_app.texts(),
-            [&services] {
-                if (services.picture().hasWindow())
-                    services.picture().window().update();
+            m_context.params, m_context.messages, m_context.texts,
+            [&links] {
+                if (links.repaintPicture)
+                    links.repaintPicture();
             },
-            m_app.mainWindow());
+            m_context.windows.mainWindow());
     }
     m_acquisitionOptions->exec();
 }
@@ -69,7 +68,7 @@ int ObservingService::StartFocusTool(const QString &imagePath, const observing::
                                      int low, int high)
 {
     if (!m_focus) {
-        images::PictureModel &model = m_services.picture().model();
+        images::PictureModel &model = m_links.pictures.model();
         observing::FocusPictureInterface pic;
         pic.typeOfExtension = [](const QString &ext) { return int(images::ImageTypeFromExtension(ext)); };
         pic.loadImage = [&model](int type, const QString &path) {
@@ -97,36 +96,35 @@ int ObservingService::StartFocusTool(const QString &imagePath, const observing::
                 }
             return out;
         };
-        m_focus = new observing::FocusWindow(m_app.params(), m_app.messages(), m_app.texts(), std::move(pic),
-                                             m_app.mainWindow());
+        m_focus = new observing::FocusWindow(m_context.params, m_context.messages, m_context.texts, std::move(pic),
+                                             m_context.windows.mainWindow());
     }
     return m_focus->StartFocusTool(imagePath, window, figure, low, high);
 }
 
 void ObservingService::ComputePrepointTrack()
 {
-    const chart::ChartView &v = m_services.engine().view();
+    const chart::ChartView &v = m_engine.view();
     observing::PrepointProjection projection{v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits};
-    const core::UiTexts &t = m_app.texts();
-    observing::ComputePrepointTrack(observing::PrepointSettings::fromStore(m_app.params()), m_app.site(), projection,
+    const core::UiTexts &t = m_context.texts;
+    observing::ComputePrepointTrack(observing::PrepointSettings::fromStore(m_context.params), m_context.site, projection,
                                     t.text(6500), t.text(6501), m_prepoint);
 }
 
 void ObservingService::UpdatePrepointCurrentTarget()
 {
-    MainWindow *w = m_app.mainWindow();
-    if (!w || !w->picMap())
+    const std::optional<QSize> picture = m_links.chartPictureSize ? m_links.chartPictureSize() : std::nullopt;
+    if (!picture)
         return;
-    chart::ChartEngine &engine = m_services.engine();
+    chart::ChartEngine &engine = m_engine;
     const chart::ChartView &v = engine.view();
     observing::PrepointTargetInputs in;
-    in.instant = m_app.instant();
-    in.site = m_app.site();
+    in.instant = m_context.instant;
+    in.site = m_context.site;
     in.projection = {v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits};
     in.view = v;
-    const ProgramConstants &c = m_app.constants();
-    in.pictureWidth = float(w->picMap()->width()) * c.ScreenTwipsPerPixelX;
-    in.pictureHeight = float(w->picMap()->height()) * c.ScreenTwipsPerPixelY;
+    in.pictureWidth = float(picture->width()) * m_context.windows.twipsPerPixelX();
+    in.pictureHeight = float(picture->height()) * m_context.windows.twipsPerPixelY();
     chart::ChartMarkers &markers = engine.markers();
     observing::UpdatePrepointCurrentTarget(m_prepoint, in, markers.PrepointMarkerShown,
                                            [&markers](std::int16_t mode, float x, float y) {
@@ -136,34 +134,32 @@ void ObservingService::UpdatePrepointCurrentTarget()
 
 void ObservingService::ResetPrepointState()
 {
-    m_services.engine().markers().PrepointMarkerShown = 0;
+    m_engine.markers().PrepointMarkerShown = 0;
     m_prepoint.TargetLastX = m_prepoint.TargetLastY = -1000.0f;
 }
 
 void ObservingService::ShowPrepointDialog()
 {
     if (!m_prepointDialog) {
-        Application &app = m_app;
-        ProgramServices &services = m_services;
-        observing::PrepointDialogContext ctx{app.params(), app.messages(), app.texts(), {}, {}, {}, {}, {}};
-        ctx.zoneHours = [&app] { return app.site().TimeZone; };
-        ctx.theoryYears = [&services] {
-            const chart::PlanetaryTheoryRange &r = services.solarSystem().solsys().range();
+        const core::ServiceContext &context = m_context;
+        const Links &links = m_links;
+        const chart::Solsys &solarSystem = m_solarSystem;
+        chart::ChartEngine &engine = m_engine;
+        observing::PrepointDialogContext ctx{context.params, context.messages, context.texts, {}, {}, {}, {}, {}};
+        ctx.zoneHours = [&context] { return context.site.TimeZone; };
+        ctx.theoryYears = [&solarSystem] {
+            const chart::PlanetaryTheoryRange &r = solarSystem.range();
             return std::pair<std::int16_t, std::int16_t>{r.FirstYear, r.LastYear};
         };
-        ctx.chartInstant = [&app] { return app.instant().Date; };
-        ctx.currentObject = [&services]() -> std::optional<std::pair<double, double>> {
-            ChartMouse *mouse = services.mouse();
-            if (!mouse || !mouse->interaction().picker.hasCurrentObject())
-                return std::nullopt;
-            const vur::ChartObject &o = mouse->interaction().picker.CurrentObject;
-            return std::pair<double, double>{o.RightAscension, o.Declination};
+        ctx.chartInstant = [&context] { return context.instant.Date; };
+        ctx.currentObject = [&links]() -> std::optional<std::pair<double, double>> {
+            return links.currentObject ? links.currentObject() : std::nullopt;
         };
-        ctx.recomputeChart = [&app, &services] {
-            services.engine().ComputeChart(0, 1);
-            app.RequestChartRedraw();
+        ctx.recomputeChart = [&context, &engine] {
+            engine.ComputeChart(0, 1);
+            context.windows.requestChartRedraw();
         };
-        m_prepointDialog = std::make_unique<observing::PrepointDialog>(std::move(ctx), m_app.mainWindow());
+        m_prepointDialog = std::make_unique<observing::PrepointDialog>(std::move(ctx), context.windows.mainWindow());
     }
     m_prepointDialog->exec();
 }
@@ -171,19 +167,18 @@ void ObservingService::ShowPrepointDialog()
 void ObservingService::ShowDriftAnalysis()
 {
     if (!m_drift)
-        m_drift = new observing::DriftWindow({m_app.params(), m_app.messages(), m_app.texts(), {}}, m_app.mainWindow());
+        m_drift = new observing::DriftWindow({m_context.params, m_context.messages, m_context.texts, {}},
+                                             m_context.windows.mainWindow());
     m_drift->show();
     m_drift->raise();
     m_drift->activateWindow();
 }
 
-void ObservingService::wire()
+void ObservingService::wire(const Entries &entries)
 {
-    Application &app = m_app;
-    chart::ChartEngine &engine = m_services.engine();
-    FillUnsetHook(engine.hooks.computePrepointTrack, [this] { ComputePrepointTrack(); });
-    FillUnsetHook(m_services.drawing().hooks().PrepointTrack, [this, &app](chart::LayerContext &c) {
-        const core::ParamStore &p = app.params();
+    core::HookSlot<void()>(m_engine.hooks.computePrepointTrack).answer([this] { ComputePrepointTrack(); });
+    entries.prepointTrack.answer([this](chart::LayerContext &c) {
+        const core::ParamStore &p = m_context.params;
         observing::PrepointDrawOptions o;
         o.allMinuteMarks = p.get(IntKey::Prepoint_display_all_minute_marks) == 1;
         o.fontName = p.get(StrKey::Font_prepoint_name);
@@ -192,13 +187,10 @@ void ObservingService::wire()
         o.italic = p.get(IntKey::Font_prepoint_italic) == 1;
         observing::DrawPrepointTrack(c, m_prepoint, o);
     });
-    FillUnsetHook(app.hooks.resetPrepointState, [this] { ResetPrepointState(); });
-    FillUnsetHook(app.hooks.updatePrepointCurrentTarget, [this] { UpdatePrepointCurrentTarget(); });
-    if (MainWindow *w = app.mainWindow()) {
-        CommandTargets &t = w->commands().targets;
-        FillUnsetHook(t.prepointing, [this] { ShowPrepointDialog(); });
-        FillUnsetHook(t.trackingDriftAnalysis, [this] { ShowDriftAnalysis(); });
-    }
+    entries.resetPrepointState.answer([this] { ResetPrepointState(); });
+    entries.updatePrepointCurrentTarget.answer([this] { UpdatePrepointCurrentTarget(); });
+    entries.prepointing.answer([this] { ShowPrepointDialog(); });
+    entries.trackingDriftAnalysis.answer([this] { ShowDriftAnalysis(); });
 }
 
-} // namespace qor::app
+} // namespace qor::observing

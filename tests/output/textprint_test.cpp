@@ -1,7 +1,7 @@
 // The plain listings' printout (planner and observation list) into a PDF read back by
 // pdftotext: every line printed once, in order, a new page before nine tenths of the height,
 // a refused paper size reported.
-#include "app/textprint.h"
+#include "output/wiring/textprint.h"
 #include "support/testsupport.h"
 
 #include <QFont>
@@ -50,7 +50,7 @@ TEST(TextPrint, ListingPagesReadBack)
     const QString pdf = dir.filePath(QStringLiteral("liste.pdf"));
     printer.setOutputFileName(pdf);
     int pages = 0;
-    ASSERT_EQ(app::PrintTextLines(printer, lines, params, &pages), app::TextPrintOutcome::Printed);
+    ASSERT_EQ(output::PrintTextLines(printer, lines, params, &pages), output::TextPrintOutcome::Printed);
     // The listing's font is the program's own, whatever monospaced fonts this machine has
     // (fontconfig would give "Courier" to Noto Sans Mono where it is installed).
     EXPECT_EQ(test::pdfFonts(pdf), QStringList{QStringLiteral("DejaVuSansMono")});
@@ -92,5 +92,5 @@ TEST(TextPrint, ListingPagesReadBack)
     QPrinter refused(QPrinter::HighResolution);
     refused.setOutputFormat(QPrinter::PdfFormat);
     refused.setOutputFileName(dir.filePath(QStringLiteral("non.pdf")));
-    EXPECT_EQ(app::PrintTextLines(refused, lines, params), app::TextPrintOutcome::PaperRefused);
+    EXPECT_EQ(output::PrintTextLines(refused, lines, params), output::TextPrintOutcome::PaperRefused);
 }

@@ -4,30 +4,62 @@
 // marker; the pre-pointing dialog and the drift-analysis window behind their menu entries.
 #include "observing/prepoint.h"
 #include "core/chartinstant.h"
+#include "core/wiring/hookslot.h"
+#include "core/wiring/servicecontext.h"
 #include "observing/acquisitionlog.h"
 #include "observing/windows/acquisitionwindows.h"
 #include "observing/windows/driftwindow.h"
 #include "observing/windows/focuswindow.h"
 
 #include <QPointer>
+#include <QSize>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+
+namespace qor::chart {
+class ChartEngine;
+class Solsys;
+struct LayerContext;
+} // namespace qor::chart
+namespace qor::images {
+class PictureDisplay;
+}
 
 namespace qor::observing {
+
 class PrepointDialog;
-} // namespace qor::observing
-
-namespace qor::app {
-
-class Application;
-class ProgramServices;
 
 class ObservingService {
 public:
-    ObservingService(Application &app, ProgramServices &services);
+    // What the service calls in the rest of the program.
+    struct Links {
+        // The picture window: the image the focus tool measures, and its repaint after the
+        // acquisition options changed.
+        images::PictureDisplay &pictures;
+        std::function<void()> repaintPicture;
+        // The chart's current object (J2000 radians); none when nothing is selected.
+        std::function<std::optional<std::pair<double, double>>()> currentObject;
+        // The chart picture's size in pixels; none without the main window's chart.
+        std::function<std::optional<QSize>()> chartPictureSize;
+    };
+    // The hooks it answers.
+    struct Entries {
+        core::HookSlot<void(chart::LayerContext &)> prepointTrack; // the chart drawing's layer
+        core::HookSlot<void()> resetPrepointState;                 // start-up step
+        core::HookSlot<void()> updatePrepointCurrentTarget;        // the timer's second
+        core::HookSlot<void()> prepointing;                        // Telescope menu
+        core::HookSlot<void()> trackingDriftAnalysis;              // Telescope menu
+    };
+
+    // `solarSystem` gives the planetary theory's years to the pre-pointing dialog.
+    ObservingService(const core::ServiceContext &context, chart::ChartEngine &engine,
+                     const chart::Solsys &solarSystem, Links links);
     ~ObservingService();
 
     // Fills the chart's, the timer's and the command table's hooks that are still unset.
-    void wire();
+    void wire(const Entries &entries);
 
     observing::PrepointState &prepoint() { return m_prepoint; }
     void ComputePrepointTrack();
@@ -51,8 +83,10 @@ public:
     observing::DriftWindow *driftWindow() const { return m_drift; }
 
 private:
-    Application &m_app;
-    ProgramServices &m_services;
+    const core::ServiceContext &m_context;
+    chart::ChartEngine &m_engine;
+    const chart::Solsys &m_solarSystem;
+    Links m_links;
     observing::PrepointState m_prepoint;
     core::SystemClock m_clock;
     std::unique_ptr<observing::PrepointDialog> m_prepointDialog;
@@ -63,4 +97,4 @@ private:
     QPointer<observing::FocusWindow> m_focus;
 };
 
-} // namespace qor::app
+} // namespace qor::observing
