@@ -123,10 +123,6 @@ void ACNameIndex::BuildNames(const core::OrbitalElementTable &table)
     m_table = nullptr;
     m_slotsBuilt = false;
     m_equalScans = 0;
-    std::size_t slotCount = 16;
-    while (slotCount < 2 * n)
-        slotCount *= 2;
-    const std::size_t maskBits = slotCount - 1;
     // The buffers keep their size from one build to the next (no clearing, no new pages); a
     // name is folded 48 bytes at a time, so a whole field of room stays beyond the last one.
     constexpr std::size_t Room = vur::ACNameSize + 1;
@@ -134,23 +130,11 @@ void ACNameIndex::BuildNames(const core::OrbitalElementTable &table)
         m_names.resize(1 + n * 17 + Room);
     m_starts.resize(n + 1);
     m_names[0] = '\0';
-    // The table streams in (records asked for a few ahead): each name is folded, packed and
-    // hashed. Inserting in table order straight away would be one random access per record
-    // in a slot table far larger than the caches; instead the records are grouped by the region
-    // of the slot table their home slot lies in (a stable counting sort on the home's top bits)
-    // and inserted region after region, each region small enough for the second-level cache.
-    // Records of one name share a home, hence a region, and are inserted in table order, so
-    // they lie in table order along their probe sequence, as FirstEqual needs.
-    int slotBits = 0;
-    while ((std::size_t(1) << slotBits) < slotCount)
-        ++slotBits;
-    constexpr int RegionBits = 12; // 4,096 slots, 16 KB
-    m_regionShift = std::min(slotBits, RegionBits);
-    const int shift = m_regionShift;
-    m_regionStart.assign((slotCount >> shift) + 1, 0);
-    m_slotCount = slotCount;
-    m_home.resize(n);
-    constexpr std::size_t Ahead = 8;
+    // The table streams in, one or two cache lines of each record of about 200 bytes: the
+    // records are asked for far enough ahead to cover a memory access on a busy machine. Only
+    // the names are packed here; the hash waits for the second equal search (BuildSlots), which
+    // reads the packed names instead of the table.
+    constexpr std::size_t Ahead = 24;
     std::size_t used = 1; // the leading NUL
     for (std::size_t i = 0; i < n; ++i) {
         if (i + Ahead < n) {
@@ -165,9 +149,6 @@ void ACNameIndex::BuildNames(const core::OrbitalElementTable &table)
         const std::size_t len = static_cast<std::size_t>(FoldStoredName(records[i].Name.Bytes, out));
         out[len] = '\0';
         m_starts[i] = static_cast<std::uint32_t>(used);
-        const auto home = static_cast<std::uint32_t>(hashText<true>(out, len) & maskBits);
-        m_home[i] = home;
-        ++m_regionStart[(home >> shift) + 1];
         used += len + 1;
     }
     m_starts[n] = static_cast<std::uint32_t>(used);
@@ -176,10 +157,34 @@ void ACNameIndex::BuildNames(const core::OrbitalElementTable &table)
 
 void ACNameIndex::BuildSlots()
 {
-    const std::size_t n = m_home.size();
-    const std::size_t slotCount = m_slotCount;
+    const std::size_t n = m_starts.size() - 1;
+    std::size_t slotCount = 16;
+    while (slotCount < 2 * n)
+        slotCount *= 2;
     const std::size_t maskBits = slotCount - 1;
+    // Inserting in table order straight away would be one random access per record in a slot
+    // table far larger than the caches; instead the records are grouped by the region of the
+    // slot table their home slot lies in (a stable counting sort on the home's top bits) and
+    // inserted region after region, each region small enough for the second-level cache.
+    // Records of one name share a home, hence a region, and are inserted in table order, so
+    // they lie in table order along their probe sequence, as FirstEqual needs.
+    int slotBits = 0;
+    while ((std::size_t(1) << slotBits) < slotCount)
+        ++slotBits;
+    constexpr int RegionBits = 12; // 4,096 slots, 16 KB
+    m_regionShift = std::min(slotBits, RegionBits);
     const int shift = m_regionShift;
+    m_regionStart.assign((slotCount >> shift) + 1, 0);
+    m_slotCount = slotCount;
+    m_home.resize(n);
+    // The packed names keep a field of room past the last one: the hash may read beyond a name.
+    for (std::size_t i = 0; i < n; ++i) {
+        const char *name = m_names.data() + m_starts[i];
+        const std::size_t len = m_starts[i + 1] - 1 - m_starts[i];
+        const auto home = static_cast<std::uint32_t>(hashText<true>(name, len) & maskBits);
+        m_home[i] = home;
+        ++m_regionStart[(home >> shift) + 1];
+    }
     std::vector<std::uint32_t> &regionStart = m_regionStart;
     m_slots.resize(slotCount); // cleared region by region below
     m_slotsBuilt = true;

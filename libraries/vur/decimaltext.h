@@ -48,6 +48,56 @@ inline bool ReadPlainDecimal(std::string_view s, double &v)
     return true;
 }
 
+// N (1..8) decimal digits from p as an integer, all eight bytes of a word at once (the
+// word-wide digit test and the three multiplications of Lemire's "Parsing series of integers
+// with SIMD"). Exactly N bytes are read. False when one of them is not a digit.
+template <int N> inline bool ReadEightDigits(const char *p, std::uint64_t &value)
+{
+    static_assert(N >= 1 && N <= 8, "one word");
+    // Little-endian: the first character in the lowest byte. The bytes below the N read ones
+    // (the leading places) are '0's.
+    std::uint64_t w = 0;
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        // Whole loads only, combined in a register (bytes copied into a word in memory and read
+        // back as one would wait for the copy to land).
+        if constexpr (N == 8) {
+            __builtin_memcpy(&w, p, 8);
+        } else if constexpr (N >= 4) {
+            std::uint32_t lo = 0, hi = 0;
+            __builtin_memcpy(&lo, p, 4);
+            __builtin_memcpy(&hi, p + N - 4, 4); // overlaps lo by 8 - N bytes, the same ones
+            w = lo | (std::uint64_t(hi) << (8 * (N - 4)));
+        } else if constexpr (N >= 2) {
+            std::uint16_t lo = 0, hi = 0;
+            __builtin_memcpy(&lo, p, 2);
+            __builtin_memcpy(&hi, p + N - 2, 2);
+            w = lo | (std::uint64_t(hi) << (8 * (N - 2)));
+        } else {
+            w = static_cast<unsigned char>(p[0]);
+        }
+        if constexpr (N < 8)
+            w = (w << (8 * (8 - N))) | (0x3030303030303030ULL >> (8 * N));
+    } else {
+        value = 0;
+        for (int i = 0; i < N; ++i) {
+            const unsigned d = static_cast<unsigned>(p[i] - '0');
+            if (d >= 10)
+                return false;
+            value = value * 10 + d;
+        }
+        return true;
+    }
+    // Each byte 0x30..0x39: its high half 3, and still 3 with 6 added.
+    if ((((w & 0xF0F0F0F0F0F0F0F0ULL) | (((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4))) !=
+        0x3333333333333333ULL)
+        return false;
+    w = (w & 0x0F0F0F0F0F0F0F0FULL) * 2561 >> 8;
+    w = (w & 0x00FF00FF00FF00FFULL) * 6553601 >> 16;
+    // The eight digits' value lies in the low 32 bits (below 10^8 < 2^32).
+    value = ((w & 0x0000FFFF0000FFFFULL) * 42949672960001ULL >> 32) & 0xFFFFFFFFULL;
+    return true;
+}
+
 // A field of the fixed layouts ("%9.5f" and the like): Width characters from p, the point at
 // Width - Decimals - 1, digits after it, digits or leading blanks before it. Same double as
 // ReadPlainDecimal (and from_chars) on the same characters; false for anything else (a sign,
@@ -69,12 +119,19 @@ template <int Width, int Decimals> inline bool ReadFixedDecimal(const char *p, d
     }
     if (p[Whole] != '.')
         return false;
-    for (int i = Whole + 1; i < Width; ++i) {
-        const unsigned d = static_cast<unsigned>(p[i] - '0');
-        if (d >= 10)
+    std::uint64_t fraction = 0;
+    if constexpr (Decimals <= 8) {
+        if (!ReadEightDigits<Decimals>(p + Whole + 1, fraction))
             return false;
-        digits = digits * 10 + d;
+    } else {
+        for (int i = Whole + 1; i < Width; ++i) {
+            const unsigned d = static_cast<unsigned>(p[i] - '0');
+            if (d >= 10)
+                return false;
+            fraction = fraction * 10 + d;
+        }
     }
+    digits = digits * static_cast<std::uint64_t>(ExactPowersOfTen[Decimals]) + fraction;
     v = static_cast<double>(digits) / ExactPowersOfTen[Decimals];
     return true;
 }

@@ -395,6 +395,57 @@ TEST(ACDecimalFields, SameBitsAsFromChars)
     }
 }
 
+// The word-wide digit reader against the digit-by-digit reading: every byte value in every
+// place of fields of each width, and random digit runs.
+template <int N> void checkEightDigits(std::mt19937_64 &rng)
+{
+    const auto byLoop = [](const char *p, std::uint64_t &value) {
+        value = 0;
+        for (int i = 0; i < N; ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return false;
+            value = value * 10 + std::uint64_t(p[i] - '0');
+        }
+        return true;
+    };
+    for (int place = 0; place < N; ++place)
+        for (int byte = 0; byte < 256; ++byte) {
+            char field[8];
+            for (char &c : field)
+                c = char('0' + rng() % 10);
+            field[place] = char(byte);
+            std::uint64_t fast = 0, slow = 0;
+            const bool read = vur::ReadEightDigits<N>(field, fast);
+            ASSERT_EQ(read, byLoop(field, slow)) << N << " " << place << " " << byte;
+            if (read) {
+                ASSERT_EQ(fast, slow) << N << " " << std::string(field, N);
+            }
+        }
+    for (int i = 0; i < 20000; ++i) {
+        char field[8];
+        for (char &c : field)
+            c = char('0' + rng() % 10);
+        std::uint64_t fast = 0, slow = 0;
+        ASSERT_TRUE(vur::ReadEightDigits<N>(field, fast));
+        ASSERT_TRUE(byLoop(field, slow));
+        ASSERT_EQ(fast, slow) << std::string(field, N);
+    }
+}
+
+TEST(ACDecimalFields, EightDigitsAtOnceAgreeWithTheDigitLoop)
+{
+    std::mt19937_64 rng(208);
+    checkEightDigits<1>(rng);
+    checkEightDigits<2>(rng);
+    checkEightDigits<5>(rng);
+    checkEightDigits<7>(rng);
+    checkEightDigits<8>(rng);
+    // The largest: every place a nine.
+    std::uint64_t value = 0;
+    ASSERT_TRUE(vur::ReadEightDigits<8>("99999999", value));
+    EXPECT_EQ(value, 99999999u);
+}
+
 // The fixed-layout reader agrees with the plain reader wherever it reads, and declines fields
 // that are not in the printed layout (the parser then falls back to the plain reader).
 TEST(ACDecimalFields, FixedLayoutAgreesOrDeclines)
