@@ -9,7 +9,7 @@
 #include "app/objectinformation.h"
 #include "app/printing.h"
 #include "app/services.h"
-#include "app/solarsystem.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "app/telescopewindows.h"
 #include "app/windoworder.h"
 #include "elements/windows/elementwindow.h"

@@ -6,7 +6,6 @@
 #include "app/elementdatabase.h"
 #include "app/commands/maincommands.h"
 #include "app/findservice.h"
-#include "app/fullscreenwindow.h"
 #include "app/mainwindow.h"
 #include "app/mountcommands.h"
 #include "app/objectinformation.h"
@@ -15,8 +14,8 @@
 #include "app/services.h"
 #include "app/sidepanel.h"
 #include "app/telescopewindows.h"
-#include "app/solarsystem.h"
-#include "app/textbuffer.h"
+#include "chart/wiring/solarsystemservice.h"
+#include "chart/windows/textbuffer.h"
 #include "app/visibilityservice.h"
 #include "app/hookfill.h"
 #include "info/windows/infowindow.h"
@@ -126,7 +125,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     }
     FillUnsetHook(services.commands().hooks.refreshTrackedObjectInfo,
                   [&app, &services] { RefreshTrackedObjectInfo(app, services); });
-    if (TextBuffer *buffer = services.textBuffer())
+    if (chart::TextBuffer *buffer = services.textBuffer())
         FillUnsetHook(info.appendToTextBuffer, [buffer](const QString &t) { buffer->AppendToTextBuffer(t); });
 
     if (!w)
@@ -146,7 +145,6 @@ void WireServicesTogether(Application &app, ProgramServices &services)
             panel->fieldBox(0)->selectAll();
         });
     }
-    WireFullScreen(app, services);
     WireMountCommands(app, services);
     WireOutput(app, services);
     WireVisibility(app, services);
@@ -161,7 +159,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     FillUnsetHook(t.fileAssociations, byName("FileAssociationMenuItem"));
     FillUnsetHook(t.asteroidsComets, byName("ToolACMenuItem"));
     FillUnsetHook(t.toggleTextBuffer, [&services] {
-        if (TextBuffer *b = services.textBuffer())
+        if (chart::TextBuffer *b = services.textBuffer())
             b->ToggleTextBuffer();
     });
     if (!mouse)

@@ -8,7 +8,7 @@
 #include "app/hookfill.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
-#include "app/solarsystem.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "images/imagetypes.h"
 #include "images/picturemodel.h"
 #include "images/windows/picturewindow.h"

@@ -8,7 +8,7 @@
 #include "app/mainwindow.h"
 #include "app/nightvision.h"
 #include "app/services.h"
-#include "app/solarsystem.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "output/polarclock/polarclock.h"
 #include "output/windows/exportdialog.h"
 #include "output/windows/exportimagesdialog.h"

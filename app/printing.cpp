@@ -102,7 +102,7 @@ void PrintingService::connectHooks()
 {
     m_hooks.NaturalSatellites = [this](chart::LayerContext &c, int body, double ra, double de, int count,
                                        const double *raOffsets, const double *deOffsets) {
-        SolarSystemService &solar = m_services.solarSystem();
+        chart::SolarSystemService &solar = m_services.solarSystem();
         solar.drawer().DrawNaturalSatellites(c, body, ra, de, count, raOffsets, deOffsets, solar.drawSettings());
     };
 }
@@ -156,7 +156,7 @@ output::PrintOutcome PrintingService::PrintChart()
     in.dateCaption = w && w->label(QStringLiteral("lblDate")) ? w->label(QStringLiteral("lblDate"))->text() : QString();
     in.extendedObjects = &m_services.drawing().layers().extendedObjects;
     in.extendedSource = m_services.drawing().layers().extendedObjectSource;
-    SolarSystemService &solar = m_services.solarSystem();
+    chart::SolarSystemService &solar = m_services.solarSystem();
     in.solarSystem.positions = &solar.solsys().positions();
     in.solarSystem.style = solar.solsys().style();
     in.solarSystem.instant = app.instant().Date;

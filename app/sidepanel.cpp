@@ -4,6 +4,7 @@
 #include "app/chartmouse.h"
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
+#include "chart/interaction/keycodes.h"
 #include "chart/interaction/sidepanel.h"
 #include "core/fonts.h"
 #include "core/settings/paramstore.h"
@@ -168,7 +169,7 @@ SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
         b->setObjectName(QStringLiteral("cmd2I(%1)").arg(i));
         b->setFixedWidth(22);
         connect(b, &QPushButton::clicked, this, [this, i] {
-            cmd2I_MouseDown(i, ShiftBits(QGuiApplication::keyboardModifiers()));
+            cmd2I_MouseDown(i, chart::ShiftBits(QGuiApplication::keyboardModifiers()));
         });
         m_buttons[std::size_t(i)] = b;
     }

@@ -1,7 +1,7 @@
 #include "app/visibilityservice.h"
 
 #include "app/application.h"
-#include "app/chartcommands.h"
+#include "chart/wiring/chartcommands.h"
 #include "app/chartmouse.h"
 #include "app/elementdatabase.h"
 #include "app/commands/maincommands.h"
@@ -13,7 +13,7 @@
 #include "planner/wiring/plannerservice.h"
 #include "app/services.h"
 #include "planner/windows/plannerwindow.h"
-#include "app/solarsystem.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "chart/interaction/chartinteraction.h"
 #include "chart/interaction/picking.h"
 #include "chart/solarsystem/solsysdrawing.h"

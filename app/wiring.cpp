@@ -37,6 +37,7 @@
 #include "app/application.h"
 #include "app/chartdrawing.h"
 #include "app/chartmouse.h"
+#include "app/chartpicture.h"
 #include "app/commands/maincommands.h"
 #include "app/elementdatabase.h"
 #include "app/findservice.h"
@@ -46,7 +47,7 @@
 #include "app/objectinformation.h"
 #include "app/pictureservice.h"
 #include "app/services.h"
-#include "app/solarsystem.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "app/telescopewindows.h"
 #include "app/textprint.h"
 #include "app/windoworder.h"
@@ -54,6 +55,7 @@
 #include "backimages/wiring/backimagesservice.h"
 #include "catalogues/wiring/cataloguesservice.h"
 #include "chart/interaction/chartinteraction.h"
+#include "chart/wiring/fullscreenservice.h"
 #include "core/chartinstant.h"
 #include "elements/windows/elementwindow.h"
 #include "find/findcontroller.h"
@@ -349,6 +351,30 @@ ProgramWiring::ProgramWiring(Application &app)
     };
 
     // [CHART] made here of the chart services: begin
+    m_fullScreen = std::make_unique<chart::FullScreenService>(
+        m_context, engine,
+        chart::FullScreenService::Links{
+            .drawChart = [&s](QImage &image) { s.drawing().draw(image); },
+            .drawSolarSystem = [&s](QImage &image) { s.solarSystem().draw(image, 0); },
+            .keyDown =
+                [&s](int key, int shift) {
+                    if (ChartMouse *mouse = s.mouse())
+                        mouse->interaction().Form_KeyDown(key, shift);
+                },
+            .keyPress =
+                [&s](QChar c) {
+                    if (ChartMouse *mouse = s.mouse())
+                        mouse->interaction().Form_KeyPress(c);
+                },
+            .mainBuffer = [&app]() -> QImage * {
+                return app.mainWindow() ? &app.mainWindow()->picMap()->buffer() : nullptr;
+            },
+            .showPendingDrawing =
+                [&app] {
+                    if (app.state().ChartRedrawPending == -1 && app.mainWindow())
+                        app.mainWindow()->picMap()->update();
+                },
+        });
     // [CHART] end
     // [TOOLS] made here of the telescope and tools services: begin
     // [TOOLS] end
@@ -421,6 +447,9 @@ void ProgramWiring::wire()
     m_referencePoints->wire({.loadReferenceStars = slot(t, &CommandTargets::loadReferenceStars),
                              .clearReferenceStars = slot(t, &CommandTargets::clearReferenceStars)});
     // [CHART] entries of the chart services: begin
+    m_fullScreen->wire({.fullScreen = slot(t, &CommandTargets::fullScreen),
+                        .fullScreenVisible = slot(w ? &h : nullptr, &StartupHooks::fullScreenVisible),
+                        .drawingHeld = slot(w ? w->picMap() : nullptr, &ChartPicture::drawingHeld)});
     // [CHART] end
     // [TOOLS] entries of the telescope and tools services: begin
     // [TOOLS] end

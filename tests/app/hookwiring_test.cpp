@@ -4,12 +4,12 @@
 // socket) and checking what the real service did. A hook left at a constructor's default, or
 // never filled, fails its row.
 #include "app/automationservice.h"
-#include "app/chartcommands.h"
+#include "chart/wiring/chartcommands.h"
 #include "app/findservice.h"
 #include "app/objectinformation.h"
 #include "app/optionsservice.h"
 #include "app/sidepanel.h"
-#include "app/textbuffer.h"
+#include "chart/windows/textbuffer.h"
 #include "support/runningprogram.h"
 #include "vur/vur.h"
 

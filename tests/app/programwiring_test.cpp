@@ -6,7 +6,7 @@
 // the orbit view's calendar button sets its date.
 #include "app/objectinformation.h"
 #include "app/sidepanel.h"
-#include "app/solarsystem.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "app/telescopewindows.h"
 #include "support/runningprogram.h"
 #include "vur/vur.h"
