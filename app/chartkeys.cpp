@@ -10,7 +10,7 @@
 #include "app/mountsession.h"
 #include "app/objectinformation.h"
 #include "app/services.h"
-#include "app/sidepanel.h"
+#include "chart/windows/sidepanel.h"
 #include "app/toolbarboxes.h"
 #include "app/windoworder.h"
 #include "app/wiring.h"
@@ -84,7 +84,7 @@ void WireChartKeys(Application &app, ProgramServices &services)
     // the information window's one when that window is shown.
     h.pressCentreOrClear = [&services](bool centre) {
         const int index = centre ? 4 : 5;
-        SidePanel *panel = services.sidePanel();
+        chart::SidePanel *panel = services.sidePanel();
         if (panel && panel->isVisible() && enabled(panel->button(index))) {
             panel->cmd2I_MouseDown(index, 0);
             return true;

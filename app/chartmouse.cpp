@@ -4,7 +4,7 @@
 #include "chart/interaction/keycodes.h"
 #include "chart/wiring/artificialsatellitesservice.h"
 #include "chart/wiring/chartcommands.h"
-#include "app/chartdrawing.h"
+#include "chart/wiring/chartdrawing.h"
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
 #include "chart/wiring/solarsystemservice.h"
@@ -70,7 +70,7 @@ constexpr ActionEntry kActionEntries[] = {
 
 } // namespace
 
-ChartMouse::ChartMouse(Application &app, chart::ChartEngine &engine, ChartDrawing &drawing, chart::SolarSystemService &solar,
+ChartMouse::ChartMouse(Application &app, chart::ChartEngine &engine, chart::ChartDrawing &drawing, chart::SolarSystemService &solar,
                        chart::ChartCommands &commands, chart::ArtificialSatellitesService &satellites)
     : m_app(app), m_engine(engine), m_drawing(drawing), m_solar(solar), m_commands(commands),
       m_satellites(satellites)

@@ -20,17 +20,17 @@ class QMenu;
 namespace qor::chart {
 class ArtificialSatellitesService;
 class ChartCommands;
+class ChartDrawing;
 class SolarSystemService;
 }
 
 namespace qor::app {
 
 class Application;
-class ChartDrawing;
 
 class ChartMouse : public QObject {
 public:
-    ChartMouse(Application &app, chart::ChartEngine &engine, ChartDrawing &drawing, chart::SolarSystemService &solar,
+    ChartMouse(Application &app, chart::ChartEngine &engine, chart::ChartDrawing &drawing, chart::SolarSystemService &solar,
                chart::ChartCommands &commands, chart::ArtificialSatellitesService &satellites);
     ~ChartMouse() override;
 
@@ -94,7 +94,7 @@ private:
 
     Application &m_app;
     chart::ChartEngine &m_engine;
-    ChartDrawing &m_drawing;
+    chart::ChartDrawing &m_drawing;
     chart::SolarSystemService &m_solar;
     chart::ChartCommands &m_commands;
     chart::ArtificialSatellitesService &m_satellites;

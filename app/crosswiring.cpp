@@ -12,7 +12,7 @@
 #include "app/almanacservice.h"
 #include "app/outputservice.h"
 #include "app/services.h"
-#include "app/sidepanel.h"
+#include "chart/windows/sidepanel.h"
 #include "app/telescopewindows.h"
 #include "chart/wiring/solarsystemservice.h"
 #include "chart/windows/textbuffer.h"
@@ -89,7 +89,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
         });
     }
 
-    if (SidePanel *panel = services.sidePanel()) {
+    if (chart::SidePanel *panel = services.sidePanel()) {
         info::SidePanelWidgets widgets;
         for (int i = 0; i < info::kPanelCellCount; ++i) {
             widgets.captions[std::size_t(i)] = panel->label(i);
@@ -133,7 +133,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     MainCommands &commands = w->commands();
     CommandTargets &t = commands.targets;
     FillUnsetHook(t.options, [&services](int tab) { services.ShowOptionsDialog(tab); });
-    if (SidePanel *panel = services.sidePanel()) {
+    if (chart::SidePanel *panel = services.sidePanel()) {
         // Ctrl+F and Ctrl+H with the tools integrated in the panel: the keyboard goes to its
         // boxes, text selected so that typing replaces it.
         FillUnsetHook(t.focusQuickSearch, [panel] {

@@ -1,7 +1,7 @@
 #include "app/observingservice.h"
 
 #include "app/application.h"
-#include "app/chartdrawing.h"
+#include "chart/wiring/chartdrawing.h"
 #include "app/chartmouse.h"
 #include "app/chartpicture.h"
 #include "app/commands/maincommands.h"

@@ -1,7 +1,7 @@
 #include "app/outputservice.h"
 
 #include "app/application.h"
-#include "app/chartdrawing.h"
+#include "chart/wiring/chartdrawing.h"
 #include "app/commands/maincommands.h"
 #include "app/hookfill.h"
 #include "app/launch.h"

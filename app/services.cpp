@@ -12,7 +12,7 @@
 #include "app/printing.h"
 #include "app/automationservice.h"
 #include "app/chartpicture.h"
-#include "app/sidepanel.h"
+#include "chart/windows/sidepanel.h"
 #include "chart/windows/magnitudebar.h"
 #include "chart/windows/textbuffer.h"
 #include "app/mainwindow.h"
@@ -84,7 +84,21 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
         ctx.status = &app.mainWindow()->status();
     m_chart = std::make_unique<chart::VurChartEngine>(ctx);
     chart::ChartEngine &engine = m_chart->engine;
-    m_drawing = std::make_unique<ChartDrawing>(app, engine, m_fieldMarkerSizes);
+    m_drawing = std::make_unique<chart::ChartDrawing>(
+        context, engine, m_fieldMarkerSizes,
+        chart::ChartDrawing::Links{
+            .surface = [&app]() -> chart::MainChartSurface * { return app.mainWindow(); },
+            .colours = [&app] { return chartColoursOf(app.lists().ColourPreferences); },
+            .deepSkyFilterActive = [&app] { return app.lists().DeepSkyFilterFlags.active; },
+            .compassNames =
+                [&app] {
+                    std::array<QString, 8> names;
+                    for (std::size_t i = 0; i < names.size(); ++i)
+                        names[i] = app.constants().CompassPointNames[i + 1];
+                    return names;
+                },
+            .programFolder = [&app] { return app.state().ProgramFolder; },
+        });
     m_solarSystem = std::make_unique<chart::SolarSystemService>(
         context, engine, m_drawing->painter(), m_clock,
         chart::SolarSystemService::Links{
@@ -211,7 +225,11 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
         if (QWidget *host = app.mainWindow()->sidePanelHost()) {
             auto *hostLayout = new QVBoxLayout(host);
             hostLayout->setContentsMargins(0, 0, 0, 0);
-            m_sidePanel = new SidePanel(app, *m_mouse, host);
+            m_sidePanel = new chart::SidePanel(context, m_mouse->interaction(), *app.mainWindow(), host);
+            m_sidePanel->fieldsApplied = [&app] {
+                if (app.hooks.validateView && app.hooks.validateView() && app.hooks.refreshChart)
+                    app.hooks.refreshChart(0, -1);
+            };
             hostLayout->addWidget(m_sidePanel);
         }
         m_textBuffer = new chart::TextBuffer(app.mainWindow()->picMap());
@@ -405,7 +423,7 @@ void ProgramServices::wire()
     StartupHooks &h = m_app.hooks;
     Application &app = m_app;
     chart::ChartEngine &engine = m_chart->engine;
-    ChartDrawing &drawing = *m_drawing;
+    chart::ChartDrawing &drawing = *m_drawing;
     chart::ChartCommands &commands = *m_commands;
     auto fill = [](auto &hook, auto value) {
         if (!hook)

@@ -6,7 +6,7 @@
 // every hook that a caller (a test, a later part of the program) has not set already.
 #include "app/capabilityservices.h"
 #include "chart/wiring/chartcommands.h"
-#include "app/chartdrawing.h"
+#include "chart/wiring/chartdrawing.h"
 #include "app/optionsservice.h"
 #include "app/mountsession.h"
 #include "app/telescopewindows.h"
@@ -31,6 +31,7 @@
 
 namespace qor::chart {
 class MagnitudeBar;
+class SidePanel;
 class TextBuffer;
 }
 
@@ -38,7 +39,6 @@ namespace qor::app {
 
 class Application;
 class AutomationService;
-class SidePanel;
 class FindService;
 class PrintingService;
 class ObservingService;
@@ -54,7 +54,7 @@ public:
 
     core::LocationList &locations() { return m_locations; }
     chart::ChartEngine &engine() { return m_chart->engine; }
-    ChartDrawing &drawing() { return *m_drawing; }
+    chart::ChartDrawing &drawing() { return *m_drawing; }
     chart::ChartCommands &commands() { return *m_commands; }
     chart::SolarSystemService &solarSystem() { return *m_solarSystem; }
     AutomationService &automation() { return *m_automation; }
@@ -80,7 +80,7 @@ public:
     // The visibility windows that the instant's jumps and the site's changes refresh.
     core::VisibilityHooks visibilityHooks;
     // The integrated side panel (owned by its host in the main window); null without one.
-    SidePanel *sidePanel() { return m_sidePanel; }
+    chart::SidePanel *sidePanel() { return m_sidePanel; }
     // The text buffer over the chart (owned by the chart picture); null without a window.
     chart::TextBuffer *textBuffer() { return m_textBuffer; }
     // The Find window and its searches, made on first use.
@@ -135,7 +135,7 @@ private:
     core::SystemClock m_clock;
     chart::FieldMarkerSizes m_fieldMarkerSizes;
     std::unique_ptr<chart::VurChartEngine> m_chart;
-    std::unique_ptr<ChartDrawing> m_drawing;
+    std::unique_ptr<chart::ChartDrawing> m_drawing;
     std::unique_ptr<chart::ChartCommands> m_commands;
     std::unique_ptr<chart::SolarSystemService> m_solarSystem;
     std::unique_ptr<core::ScriptRunner> m_scripts;
@@ -143,7 +143,7 @@ private:
     std::unique_ptr<ObjectInformationService> m_objectInfo;
     std::unique_ptr<chart::NaturalSatelliteScriptCache> m_naturalSatellites;
     std::unique_ptr<ChartMouse> m_mouse;
-    SidePanel *m_sidePanel = nullptr;
+    chart::SidePanel *m_sidePanel = nullptr;
     chart::TextBuffer *m_textBuffer = nullptr;
     std::unique_ptr<QObject> m_dateLabelClicks;
     // The asteroid and comet elements (empty until an element file is loaded) and the orbit

@@ -35,7 +35,7 @@
 #include "app/wiring.h"
 
 #include "app/application.h"
-#include "app/chartdrawing.h"
+#include "chart/wiring/chartdrawing.h"
 #include "app/chartmouse.h"
 #include "app/chartpicture.h"
 #include "app/commands/maincommands.h"
@@ -325,7 +325,7 @@ ProgramWiring::ProgramWiring(Application &app)
             .setPositionMarks =
                 [&s](std::function<std::vector<observatory::ProgramPositionMark>()> marks) {
                     s.drawing().positionMarks = [marks = std::move(marks)] {
-                        std::vector<ChartDrawing::PositionMark> out;
+                        std::vector<chart::ChartDrawing::PositionMark> out;
                         for (const observatory::ProgramPositionMark &m : marks())
                             out.push_back({m.ra, m.dec, QString::number(m.sequence), m.focus});
                         return out;
@@ -438,11 +438,11 @@ void ProgramWiring::wire()
                        .findUserImage = painter.FindUserImage,
                        .listUserFiles = slot(menu, &chart::ChartActionTargets::listUserFiles)});
     // The observation list's part of each drawing comes with the main window's chart.
-    ChartDrawing *drawing = w ? &s.drawing() : nullptr;
+    chart::ChartDrawing *drawing = w ? &s.drawing() : nullptr;
     chart::PainterHooks *layers = w ? &s.drawing().hooks() : nullptr;
     m_observationList->wire({.observationScheduler = slot(t, &CommandTargets::observationScheduler),
                              .addToObservationList = slot(menu, &chart::ChartActionTargets::addToObservationList),
-                             .drawingFrame = slot(drawing, &ChartDrawing::observationListFrame),
+                             .drawingFrame = slot(drawing, &chart::ChartDrawing::observationListFrame),
                              .observationTracks = slot(layers, &chart::PainterHooks::ObservationTracks)});
     m_referencePoints->wire({.loadReferenceStars = slot(t, &CommandTargets::loadReferenceStars),
                              .clearReferenceStars = slot(t, &CommandTargets::clearReferenceStars)});

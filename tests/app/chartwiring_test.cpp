@@ -2,7 +2,7 @@
 // chart into the chart picture, and the commands wired so far change it.
 #include "app/application.h"
 #include "chart/wiring/chartcommands.h"
-#include "app/chartdrawing.h"
+#include "chart/wiring/chartdrawing.h"
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
@@ -37,7 +37,7 @@
 #include "chart/windows/magnitudebar.h"
 #include "app/objectinformation.h"
 #include "app/findservice.h"
-#include "app/sidepanel.h"
+#include "chart/windows/sidepanel.h"
 #include <QPushButton>
 #include <QSlider>
 #include <QMenu>
@@ -261,7 +261,7 @@ TEST_F(RunningChart, LegendKeyShowsTheBlockOverThePictureOnly)
     QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x00B2)));
     QApplication::sendEvent(&picture(), &key);
     QCoreApplication::processEvents();
-    ChartDrawing &drawing = app->services()->drawing();
+    qor::chart::ChartDrawing &drawing = app->services()->drawing();
     EXPECT_EQ(drawing.legendLines(), (QStringList{QStringLiteral("Orion"), QStringLiteral("Le chasseur")}));
     // The screen shows the text, the chart's own picture does not change.
     const QImage screen = picture().grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -907,7 +907,7 @@ TEST_F(RunningChart, MagnitudeButtonsSlidersAndIndicators)
 // computation's distance notes; the chart takes the keyboard back.
 TEST_F(RunningChart, DistanceButtonBesideThePanelShowsTheNotes)
 {
-    SidePanel *panel = app->services()->sidePanel();
+    qor::chart::SidePanel *panel = app->services()->sidePanel();
     ASSERT_NE(panel, nullptr);
     QPushButton *plus = panel->moreDistanceInfo();
     ASSERT_NE(plus, nullptr);
@@ -1318,7 +1318,7 @@ TEST_F(RngcIcChart, ADoubleClickOnM31ShowsItsRecordAndItsDistances)
 
     // The "+" of the side panel (the information integrated in the panel) shows the
     // distances the chart computation wrote.
-    SidePanel *side = app->services()->sidePanel();
+    qor::chart::SidePanel *side = app->services()->sidePanel();
     ASSERT_NE(side, nullptr);
     app->params().set(IntKey::Info_integrate, 1);
     app->params().set(IntKey::Control_pannel, 1);
