@@ -32,6 +32,9 @@ namespace qor::telescope {
 class ReferencePointsService;
 }
 // [CHART] begin
+namespace qor::chart {
+class FullScreenService;
+}
 // [CHART] end
 // [TOOLS] begin
 // [TOOLS] end

@@ -6,14 +6,16 @@
 #include "app/commands/maincommands.h"
 #include "app/elementdatabase.h"
 #include "app/findservice.h"
-#include "app/legendclicks.h"
 #include "app/mainwindow.h"
 #include "app/mountsession.h"
 #include "app/objectinformation.h"
 #include "app/services.h"
-#include "app/sidepanel.h"
+#include "chart/windows/sidepanel.h"
 #include "app/toolbarboxes.h"
 #include "app/windoworder.h"
+#include "app/wiring.h"
+#include "chart/wiring/legendclicks.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "core/settings/locationlist.h"
 #include "core/settings/paramstore.h"
 #include "images/windows/picturewindow.h"
@@ -82,7 +84,7 @@ void WireChartKeys(Application &app, ProgramServices &services)
     // the information window's one when that window is shown.
     h.pressCentreOrClear = [&services](bool centre) {
         const int index = centre ? 4 : 5;
-        SidePanel *panel = services.sidePanel();
+        chart::SidePanel *panel = services.sidePanel();
         if (panel && panel->isVisible() && enabled(panel->button(index))) {
             panel->cmd2I_MouseDown(index, 0);
             return true;
@@ -118,7 +120,19 @@ void WireChartKeys(Application &app, ProgramServices &services)
         };
     // The boxes of the secondary tool bar and the legend strip's labels.
     new ToolBarBoxes(app, mouse->interaction(), services.engine(), *w);
-    new LegendClicks(app, services);
+    new chart::LegendClicks(
+        app.wiring()->context(), *w,
+        chart::LegendClicks::Links{
+            .chartOwnsKeyboard = [mouse] { mouse->interaction().FocusOwner = 1; },
+            .selectSolarSystemBody =
+                [mouse, &services](std::int16_t body) {
+                    chart::ObjectPicker &picker = mouse->interaction().picker;
+                    picker.SelectSolarSystemBody(body, services.engine().view(),
+                                                 services.solarSystem().solsys().positions());
+                    services.objectInformation().ShowObjectInformation(picker.CurrentObject);
+                },
+            .showOptions = [&services](int tab) { services.ShowOptionsDialog(tab); },
+        });
     // The commands of the tool bars and menus read and give the keyboard through the
     // chart's FocusOwner.
     chart::ChartInteraction &ci = mouse->interaction();

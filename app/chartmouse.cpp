@@ -1,12 +1,13 @@
 #include "app/chartmouse.h"
 
 #include "app/application.h"
+#include "chart/interaction/keycodes.h"
 #include "chart/wiring/artificialsatellitesservice.h"
-#include "app/chartcommands.h"
-#include "app/chartdrawing.h"
+#include "chart/wiring/chartcommands.h"
+#include "chart/wiring/chartdrawing.h"
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
-#include "app/solarsystem.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "chart/interaction/deepskyfilter.h"
 #include "chart/painter/chartpainter.h"
 #include "chart/painter/labellimits.h"
@@ -69,34 +70,8 @@ constexpr ActionEntry kActionEntries[] = {
 
 } // namespace
 
-int WindowsKeyCode(int key, bool keypad)
-{
-    if (keypad && key == Qt::Key_Plus)
-        return 107;
-    if (keypad && key == Qt::Key_Minus)
-        return 109;
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return 48 + (key - Qt::Key_0);
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return 65 + (key - Qt::Key_A);
-    static const std::pair<int, int> table[] = {
-        {Qt::Key_Space, 32},  {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
-        {Qt::Key_Home, 36},   {Qt::Key_Left, 37},   {Qt::Key_Up, 38},       {Qt::Key_Right, 39},
-        {Qt::Key_Down, 40},   {Qt::Key_Insert, 45}, {Qt::Key_F2, 113},
-    };
-    for (const auto &[q, w] : table)
-        if (q == key)
-            return w;
-    return 0;
-}
-
-int ShiftBits(Qt::KeyboardModifiers m)
-{
-    return ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0);
-}
-
-ChartMouse::ChartMouse(Application &app, chart::ChartEngine &engine, ChartDrawing &drawing, SolarSystemService &solar,
-                       ChartCommands &commands, chart::ArtificialSatellitesService &satellites)
+ChartMouse::ChartMouse(Application &app, chart::ChartEngine &engine, chart::ChartDrawing &drawing, chart::SolarSystemService &solar,
+                       chart::ChartCommands &commands, chart::ArtificialSatellitesService &satellites)
     : m_app(app), m_engine(engine), m_drawing(drawing), m_solar(solar), m_commands(commands),
       m_satellites(satellites)
 {
@@ -672,7 +647,7 @@ bool ChartMouse::eventFilter(QObject *watched, QEvent *event)
                                    : m->button() == Qt::MiddleButton ? 4
                                                                      : 0;
                 pic->setFocus();
-                ci.MouseDown(button, ShiftBits(m->modifiers()), x, y);
+                ci.MouseDown(button, chart::ShiftBits(m->modifiers()), x, y);
             } else if (event->type() == QEvent::MouseMove) {
                 ci.MouseMove(x, y);
             } else {
@@ -737,9 +712,9 @@ bool ChartMouse::eventFilter(QObject *watched, QEvent *event)
         // The side panel's boxes take their keys without the chart's preview.
         if (receiver->window() != w || receiver->objectName().startsWith(QLatin1String("txt_2I")))
             return false;
-        const int code = WindowsKeyCode(k->key(), k->modifiers() & Qt::KeypadModifier);
+        const int code = chart::WindowsKeyCode(k->key(), k->modifiers() & Qt::KeypadModifier);
         if (code)
-            ci.Form_KeyDown(code, ShiftBits(k->modifiers()));
+            ci.Form_KeyDown(code, chart::ShiftBits(k->modifiers()));
         const QString t = k->text();
         if (t.size() == 1 && (t.at(0).isPrint() || t.at(0) == QChar(0x00B2)))
             ci.Form_KeyPress(t.at(0));

@@ -19,24 +19,19 @@ class QMenu;
 
 namespace qor::chart {
 class ArtificialSatellitesService;
+class ChartCommands;
+class ChartDrawing;
+class SolarSystemService;
 }
 
 namespace qor::app {
 
 class Application;
-class ChartDrawing;
-class SolarSystemService;
-class ChartCommands;
-
-// Windows key code of a Qt key (0 for a key the chart has no command for).
-int WindowsKeyCode(int qtKey, bool keypad);
-// Shift bits (1 Shift, 2 Ctrl, 4 Alt) of Qt modifiers.
-int ShiftBits(Qt::KeyboardModifiers modifiers);
 
 class ChartMouse : public QObject {
 public:
-    ChartMouse(Application &app, chart::ChartEngine &engine, ChartDrawing &drawing, SolarSystemService &solar,
-               ChartCommands &commands, chart::ArtificialSatellitesService &satellites);
+    ChartMouse(Application &app, chart::ChartEngine &engine, chart::ChartDrawing &drawing, chart::SolarSystemService &solar,
+               chart::ChartCommands &commands, chart::ArtificialSatellitesService &satellites);
     ~ChartMouse() override;
 
     chart::ChartInteraction &interaction() { return *m_interaction; }
@@ -99,9 +94,9 @@ private:
 
     Application &m_app;
     chart::ChartEngine &m_engine;
-    ChartDrawing &m_drawing;
-    SolarSystemService &m_solar;
-    ChartCommands &m_commands;
+    chart::ChartDrawing &m_drawing;
+    chart::SolarSystemService &m_solar;
+    chart::ChartCommands &m_commands;
     chart::ArtificialSatellitesService &m_satellites;
     std::unique_ptr<chart::ChartInteraction> m_interaction;
     QPointer<QLabel> m_popup;

@@ -81,4 +81,13 @@ ProgramConstants InitConstantsAndVariables(const core::UiTexts &texts, const Scr
     return c;
 }
 
+chart::ChartColourTable chartColoursOf(const ColourPreferenceArray &preferences)
+{
+    chart::ChartColourTable t = chart::defaultChartColours();
+    for (std::size_t i = 0; i < t.size() && i < preferences.size(); ++i)
+        if (!isSystemColour(preferences[i]))
+            t[i] = chart::rgbFromWin(preferences[i]);
+    return t;
+}
+
 } // namespace qor::app

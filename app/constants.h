@@ -2,6 +2,7 @@
 // Program-wide constants set once at start-up: screen metrics in twips, the named colour
 // palette, default and night chart colours (from the painter's palette), name tables from
 // the UI texts and the refresh intervals.
+#include "chart/painter/palette.h"
 #include "core/uitexts.h"
 
 #include <QString>
@@ -85,6 +86,10 @@ inline constexpr int kPlanetVisibilityColourCount = 8;
 inline constexpr int kKindTableSize = 30;
 
 using ColourPreferenceArray = std::array<Colour, kColourPreferenceCount>;
+
+// The chart colours of the user's colour list (Windows colour numbers, day or night set);
+// a system colour, which the chart cannot show, keeps the chart's default.
+chart::ChartColourTable chartColoursOf(const ColourPreferenceArray &preferences);
 using PlanetPositionColourArray = std::array<Colour, kPlanetPositionColourCount>;
 using PlanetVisibilityColourArray = std::array<Colour, kPlanetVisibilityColourCount>;
 

@@ -5,15 +5,14 @@
 #include "app/elementdatabase.h"
 #include "app/commands/maincommands.h"
 #include "app/findservice.h"
-#include "app/fullscreenwindow.h"
 #include "app/mainwindow.h"
 #include "app/mountcommands.h"
 #include "app/objectinformation.h"
 #include "app/services.h"
-#include "app/sidepanel.h"
+#include "chart/windows/sidepanel.h"
 #include "app/telescopewindows.h"
-#include "app/solarsystem.h"
-#include "app/textbuffer.h"
+#include "chart/wiring/solarsystemservice.h"
+#include "chart/windows/textbuffer.h"
 #include "app/hookfill.h"
 #include "info/windows/infowindow.h"
 
@@ -81,7 +80,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
         FillUnsetHook(mouse->showObjectInformation, [&info](const vur::ChartObject &o) { info.ShowObjectInformation(o); });
     }
 
-    if (SidePanel *panel = services.sidePanel()) {
+    if (chart::SidePanel *panel = services.sidePanel()) {
         info::SidePanelWidgets widgets;
         for (int i = 0; i < info::kPanelCellCount; ++i) {
             widgets.captions[std::size_t(i)] = panel->label(i);
@@ -117,7 +116,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     }
     FillUnsetHook(services.commands().hooks.refreshTrackedObjectInfo,
                   [&app, &services] { RefreshTrackedObjectInfo(app, services); });
-    if (TextBuffer *buffer = services.textBuffer())
+    if (chart::TextBuffer *buffer = services.textBuffer())
         FillUnsetHook(info.appendToTextBuffer, [buffer](const QString &t) { buffer->AppendToTextBuffer(t); });
 
     if (!w)
@@ -125,7 +124,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     MainCommands &commands = w->commands();
     CommandTargets &t = commands.targets;
     FillUnsetHook(t.options, [&services](int tab) { services.ShowOptionsDialog(tab); });
-    if (SidePanel *panel = services.sidePanel()) {
+    if (chart::SidePanel *panel = services.sidePanel()) {
         // Ctrl+F and Ctrl+H with the tools integrated in the panel: the keyboard goes to its
         // boxes, text selected so that typing replaces it.
         FillUnsetHook(t.focusQuickSearch, [panel] {
@@ -137,7 +136,6 @@ void WireServicesTogether(Application &app, ProgramServices &services)
             panel->fieldBox(0)->selectAll();
         });
     }
-    WireFullScreen(app, services);
     WireMountCommands(app, services);
     // Entries the services answer by name.
     auto byName = [&app](const char *entry) {
@@ -149,7 +147,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
     FillUnsetHook(t.fileAssociations, byName("FileAssociationMenuItem"));
     FillUnsetHook(t.asteroidsComets, byName("ToolACMenuItem"));
     FillUnsetHook(t.toggleTextBuffer, [&services] {
-        if (TextBuffer *b = services.textBuffer())
+        if (chart::TextBuffer *b = services.textBuffer())
             b->ToggleTextBuffer();
     });
     if (!mouse)

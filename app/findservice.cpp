@@ -14,7 +14,7 @@
 #include "app/mainwindow.h"
 #include "app/objectinformation.h"
 #include "app/services.h"
-#include "app/solarsystem.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "chart/compute/chartengine.h"
 #include "chart/interaction/chartinteraction.h"
 #include "core/messages.h"

@@ -397,6 +397,16 @@ void MainWindow::buildLegend()
     applyNightLabelColours(false, 1, 1);
 }
 
+QWidget *MainWindow::chartPicture() const
+{
+    return m_picMap;
+}
+
+QImage &MainWindow::chartBuffer()
+{
+    return m_picMap->buffer();
+}
+
 QLabel *MainWindow::label(const QString &name) const
 {
     return qobject_cast<QLabel *>(m_legendWidgets.value(name));

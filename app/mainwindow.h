@@ -3,6 +3,7 @@
 // the chart picture picMap, the legend and clock labels, the status line txtLegend and the
 // four timers. The decisions live in the application context and the logic files.
 #include "app/constants.h"
+#include "chart/windows/mainchartsurface.h"
 #include "core/messages.h"
 
 #include <QHash>
@@ -24,7 +25,7 @@ class ChartPicture;
 class MainCommands;
 struct InterfaceState;
 
-class MainWindow : public QMainWindow, public core::StatusLine {
+class MainWindow : public QMainWindow, public core::StatusLine, public chart::MainChartSurface {
     Q_OBJECT
 public:
     explicit MainWindow(Application &app, QWidget *parent = nullptr);
@@ -32,6 +33,10 @@ public:
 
     core::StatusText &status() { return m_status; }
     ChartPicture *picMap() const { return m_picMap; }
+    // The chart surface of the chart's widgets and services.
+    QWidget *surfaceWindow() override { return this; }
+    QWidget *chartPicture() const override;
+    QImage &chartBuffer() override;
     // Where the integrated side panel goes (hidden until one is installed).
     QWidget *sidePanelHost() const { return m_sidePanelHost; }
 

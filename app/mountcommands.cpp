@@ -9,7 +9,7 @@
 #include "app/objectinformation.h"
 #include "app/services.h"
 #include "observatory/wiring/observatoryservice.h"
-#include "app/sidepanel.h"
+#include "chart/windows/sidepanel.h"
 #include "observatory/windows/consolecommands.h"
 #include "app/telescopewindows.h"
 #include "libraries/vur/vur.h"
@@ -102,7 +102,7 @@ void SidePanelTelescopeCommand(Application &app, ProgramServices &services, int 
     } else {
         services.mount().control().SlewTelescopeTo(ra, de);
     }
-    if (SidePanel *panel = services.sidePanel())
+    if (chart::SidePanel *panel = services.sidePanel())
         if (QLineEdit *cell = panel->cell(2))
             cell->setFocus();
 }

@@ -5,7 +5,7 @@
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "app/nightvision.h"
-#include "app/solarsystem.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "app/windoworder.h"
 #include "chart/compute/chartengine.h"
 #include "core/colourhelpers.h"
@@ -20,7 +20,7 @@ using core::SngKey;
 using core::StrKey;
 
 ObjectInformationService::ObjectInformationService(Application &app, chart::ChartEngine &engine,
-                                                   SolarSystemService &solar, core::ScriptRunner &scripts,
+                                                   chart::SolarSystemService &solar, core::ScriptRunner &scripts,
                                                    const core::Clock &clock)
     : m_app(app), m_engine(engine), m_solar(solar), m_scripts(scripts), m_clock(clock)
 {

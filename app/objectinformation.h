@@ -17,16 +17,16 @@ class ScriptRunner;
 }
 namespace qor::chart {
 class ChartEngine;
+class SolarSystemService;
 }
 
 namespace qor::app {
 
 class Application;
-class SolarSystemService;
 
 class ObjectInformationService {
 public:
-    ObjectInformationService(Application &app, chart::ChartEngine &engine, SolarSystemService &solar,
+    ObjectInformationService(Application &app, chart::ChartEngine &engine, chart::SolarSystemService &solar,
                              core::ScriptRunner &scripts, const core::Clock &clock);
     ~ObjectInformationService();
 
@@ -81,7 +81,7 @@ private:
 
     Application &m_app;
     chart::ChartEngine &m_engine;
-    SolarSystemService &m_solar;
+    chart::SolarSystemService &m_solar;
     core::ScriptRunner &m_scripts;
     const core::Clock &m_clock;
     info::InfoLibrary m_library;

@@ -6,7 +6,7 @@
 #include "app/hookfill.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
-#include "app/solarsystem.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "app/windoworder.h"
 #include "chart/compute/chartengine.h"
 #include "chart/windows/deepskyfilterwindow.h"

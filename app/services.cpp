@@ -10,9 +10,9 @@
 #include "app/findservice.h"
 #include "output/wiring/printingservice.h"
 #include "app/chartpicture.h"
-#include "app/sidepanel.h"
-#include "app/magnitudebar.h"
-#include "app/textbuffer.h"
+#include "chart/windows/sidepanel.h"
+#include "chart/windows/magnitudebar.h"
+#include "chart/windows/textbuffer.h"
 #include "app/mainwindow.h"
 #include "app/windoworder.h"
 #include "elements/windows/elementwindow.h"
@@ -23,7 +23,7 @@
 #include "core/settings/configfile.h"
 #include "core/settings/startarguments.h"
 #include "vur/vur.h"
-#include "app/solarsystem.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "core/chartinstant.h"
 #include "vur/solarsystem.h"
 #include <QFile>
@@ -51,7 +51,7 @@ namespace {
 // right one shows the day number in the year.
 class DateLabelClicks : public QObject {
 public:
-    DateLabelClicks(Application &app, ChartCommands &commands) : m_app(app), m_commands(commands) {}
+    DateLabelClicks(Application &app, chart::ChartCommands &commands) : m_app(app), m_commands(commands) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -68,7 +68,7 @@ protected:
 
 private:
     Application &m_app;
-    ChartCommands &m_commands;
+    chart::ChartCommands &m_commands;
 };
 
 } // namespace
@@ -82,8 +82,30 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
         ctx.status = &app.mainWindow()->status();
     m_chart = std::make_unique<chart::VurChartEngine>(ctx);
     chart::ChartEngine &engine = m_chart->engine;
-    m_drawing = std::make_unique<ChartDrawing>(app, engine, m_fieldMarkerSizes);
-    m_solarSystem = std::make_unique<SolarSystemService>(app, engine, m_drawing->painter(), m_clock);
+    m_drawing = std::make_unique<chart::ChartDrawing>(
+        context, engine, m_fieldMarkerSizes,
+        chart::ChartDrawing::Links{
+            .surface = [&app]() -> chart::MainChartSurface * { return app.mainWindow(); },
+            .colours = [&app] { return chartColoursOf(app.lists().ColourPreferences); },
+            .deepSkyFilterActive = [&app] { return app.lists().DeepSkyFilterFlags.active; },
+            .compassNames =
+                [&app] {
+                    std::array<QString, 8> names;
+                    for (std::size_t i = 0; i < names.size(); ++i)
+                        names[i] = app.constants().CompassPointNames[i + 1];
+                    return names;
+                },
+            .programFolder = [&app] { return app.state().ProgramFolder; },
+        });
+    m_solarSystem = std::make_unique<chart::SolarSystemService>(
+        context, engine, m_drawing->painter(), m_clock,
+        chart::SolarSystemService::Links{
+            .surface = [&app]() -> chart::MainChartSurface * { return app.mainWindow(); },
+            .colours = [&app] { return chartColoursOf(app.lists().ColourPreferences); },
+            .decimalSeparator = [&app] { return app.state().LocaleDecimalSeparator; },
+            .dataFolderWarningsOn = &app.state().LibraryMessagesOn,
+            .moonPhaseImageShown = &app.state().MoonPhaseImageShown,
+        });
     m_mount = std::make_unique<MountSession>(app, engine, m_clock);
     m_telescopeWindows = std::make_unique<TelescopeWindows>(app, *m_mount);
     m_picture = std::make_unique<PictureService>(app);
@@ -95,7 +117,7 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
     m_drawing->services().SunMoon = [this](double &sun, double &moon, double &phase) {
         m_solarSystem->sunMoon(sun, moon, phase);
     };
-    m_commands = std::make_unique<ChartCommands>(app.params(), engine, m_fieldMarkerSizes, app.site(), m_clock);
+    m_commands = std::make_unique<chart::ChartCommands>(app.params(), engine, m_fieldMarkerSizes, app.site(), m_clock);
     chart::ChartEngineHooks &h = engine.hooks;
     h.pictureSize = [this] {
         MainWindow *w = m_app.mainWindow();
@@ -162,7 +184,7 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
         pic->paintOverlay = [this](QImage &screen) { m_drawing->paintOverlay(screen); };
     }
 
-    ChartCommandHooks &ch = m_commands->hooks;
+    chart::ChartCommandHooks &ch = m_commands->hooks;
     ch.updateChartInstant = [this] {
         if (m_app.hooks.updateChartInstant)
             m_app.hooks.updateChartInstant();
@@ -188,15 +210,26 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
     if (app.mainWindow()) {
         m_mouse = std::make_unique<ChartMouse>(app, engine, *m_drawing, *m_solarSystem, *m_commands, *m_satellites);
         chart::ChartInteractionHooks &ih = m_mouse->interaction().hooks;
-        m_magnitudeBar = std::make_unique<MagnitudeBar>(app, engine, *m_mouse);
+        m_magnitudeBar = std::make_unique<chart::MagnitudeBar>(
+            context, engine, *app.mainWindow(),
+            chart::MagnitudeBar::Links{.showTip =
+                                           [this](const QString &text, QWidget *below) {
+                                               m_mouse->ShowPopupTip(text, below);
+                                               m_mouse->HidePopupTipAfterOneSecond();
+                                           },
+                                       .deepSkyFilterActive = [&app] { return app.lists().DeepSkyFilterFlags.active; }});
         m_magnitudeBar->openOptions = [this](int tab) { ShowOptionsDialog(tab); };
         if (QWidget *host = app.mainWindow()->sidePanelHost()) {
             auto *hostLayout = new QVBoxLayout(host);
             hostLayout->setContentsMargins(0, 0, 0, 0);
-            m_sidePanel = new SidePanel(app, *m_mouse, host);
+            m_sidePanel = new chart::SidePanel(context, m_mouse->interaction(), *app.mainWindow(), host);
+            m_sidePanel->fieldsApplied = [&app] {
+                if (app.hooks.validateView && app.hooks.validateView() && app.hooks.refreshChart)
+                    app.hooks.refreshChart(0, -1);
+            };
             hostLayout->addWidget(m_sidePanel);
         }
-        m_textBuffer = new TextBuffer(app.mainWindow()->picMap());
+        m_textBuffer = new chart::TextBuffer(app.mainWindow()->picMap());
         m_textBuffer->toggled = [this](bool shown) {
             if (QAction *a = m_app.mainWindow()->entry(QStringLiteral("TextBufferMenuItem")))
                 a->setChecked(shown);
@@ -380,8 +413,8 @@ void ProgramServices::wire()
     StartupHooks &h = m_app.hooks;
     Application &app = m_app;
     chart::ChartEngine &engine = m_chart->engine;
-    ChartDrawing &drawing = *m_drawing;
-    ChartCommands &commands = *m_commands;
+    chart::ChartDrawing &drawing = *m_drawing;
+    chart::ChartCommands &commands = *m_commands;
     auto fill = [](auto &hook, auto value) {
         if (!hook)
             hook = value;
@@ -419,7 +452,7 @@ void ProgramServices::wire()
     fill(h.refreshChart, [&engine](std::int16_t recentre, std::int16_t record) { engine.RefreshChart(recentre, record); });
     fill(h.updateLegendTexts, [this, &engine] { showLegend(engine.UpdateLegendTexts()); });
     fill(h.chartDrawn, [&engine] { engine.ChartDrawn(); });
-    SolarSystemService &solar = *m_solarSystem;
+    chart::SolarSystemService &solar = *m_solarSystem;
     fill(h.drawChart, [&drawing, &solar](QImage &image) {
         drawing.draw(image);
         solar.chartDrawn(image);

@@ -5,8 +5,8 @@
 // and the start arguments. The application fills
 // every hook that a caller (a test, a later part of the program) has not set already.
 #include "app/capabilityservices.h"
-#include "app/chartcommands.h"
-#include "app/chartdrawing.h"
+#include "chart/wiring/chartcommands.h"
+#include "chart/wiring/chartdrawing.h"
 #include "app/optionsservice.h"
 #include "app/mountsession.h"
 #include "app/telescopewindows.h"
@@ -15,7 +15,7 @@
 #include "app/elementdatabase.h"
 #include "app/pictureservice.h"
 #include "options/versioncheck.h"
-#include "app/solarsystem.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "chart/compute/vurchartengine.h"
 #include "chart/wiring/artificialsatellitesservice.h"
 #include "chart/solarsystem/naturalsatellitescript.h"
@@ -29,12 +29,15 @@
 #include <QPointer>
 #include <memory>
 
+namespace qor::chart {
+class MagnitudeBar;
+class SidePanel;
+class TextBuffer;
+}
+
 namespace qor::app {
 
 class Application;
-class SidePanel;
-class MagnitudeBar;
-class TextBuffer;
 class FindService;
 
 class ProgramServices {
@@ -48,9 +51,9 @@ public:
 
     core::LocationList &locations() { return m_locations; }
     chart::ChartEngine &engine() { return m_chart->engine; }
-    ChartDrawing &drawing() { return *m_drawing; }
-    ChartCommands &commands() { return *m_commands; }
-    SolarSystemService &solarSystem() { return *m_solarSystem; }
+    chart::ChartDrawing &drawing() { return *m_drawing; }
+    chart::ChartCommands &commands() { return *m_commands; }
+    chart::SolarSystemService &solarSystem() { return *m_solarSystem; }
     // The options dialog, built hidden when the services are wired.
     OptionsService &options();
     int ShowOptionsDialog(int tab = -1) { return options().ShowOptionsDialog(tab); }
@@ -67,15 +70,15 @@ public:
     // The asteroid and comet element database (table, file, imports, positions, layer).
     ElementDatabaseService &elementDatabase() { return *m_elementDatabase; }
     // The magnitude indicators, buttons and sliders of the legend row; null without a window.
-    MagnitudeBar *magnitudeBar() { return m_magnitudeBar.get(); }
+    chart::MagnitudeBar *magnitudeBar() { return m_magnitudeBar.get(); }
     // The Python helper scripts' runner.
     core::ScriptRunner &scripts() { return *m_scripts; }
     // The visibility windows that the instant's jumps and the site's changes refresh.
     core::VisibilityHooks visibilityHooks;
     // The integrated side panel (owned by its host in the main window); null without one.
-    SidePanel *sidePanel() { return m_sidePanel; }
+    chart::SidePanel *sidePanel() { return m_sidePanel; }
     // The text buffer over the chart (owned by the chart picture); null without a window.
-    TextBuffer *textBuffer() { return m_textBuffer; }
+    chart::TextBuffer *textBuffer() { return m_textBuffer; }
     // The Find window and its searches, made on first use.
     FindService &find();
     // The observing logbook (its session and window made on first use).
@@ -130,16 +133,16 @@ private:
     core::SystemClock m_clock;
     chart::FieldMarkerSizes m_fieldMarkerSizes;
     std::unique_ptr<chart::VurChartEngine> m_chart;
-    std::unique_ptr<ChartDrawing> m_drawing;
-    std::unique_ptr<ChartCommands> m_commands;
-    std::unique_ptr<SolarSystemService> m_solarSystem;
+    std::unique_ptr<chart::ChartDrawing> m_drawing;
+    std::unique_ptr<chart::ChartCommands> m_commands;
+    std::unique_ptr<chart::SolarSystemService> m_solarSystem;
     std::unique_ptr<core::ScriptRunner> m_scripts;
     std::unique_ptr<chart::ArtificialSatellitesService> m_satellites;
     std::unique_ptr<ObjectInformationService> m_objectInfo;
     std::unique_ptr<chart::NaturalSatelliteScriptCache> m_naturalSatellites;
     std::unique_ptr<ChartMouse> m_mouse;
-    SidePanel *m_sidePanel = nullptr;
-    TextBuffer *m_textBuffer = nullptr;
+    chart::SidePanel *m_sidePanel = nullptr;
+    chart::TextBuffer *m_textBuffer = nullptr;
     std::unique_ptr<QObject> m_dateLabelClicks;
     // The asteroid and comet elements (empty until an element file is loaded) and the orbit
     // view, created when first shown and destroyed by the tool-window unload at exit.
@@ -149,7 +152,7 @@ private:
     std::unique_ptr<MountSession> m_mount;
     std::unique_ptr<TelescopeWindows> m_telescopeWindows;
     std::unique_ptr<ElementDatabaseService> m_elementDatabase;
-    std::unique_ptr<MagnitudeBar> m_magnitudeBar;
+    std::unique_ptr<chart::MagnitudeBar> m_magnitudeBar;
     std::unique_ptr<options::VersionCheck> m_versionCheck;
     std::unique_ptr<FindService> m_find;
     std::unique_ptr<PictureService> m_picture;

@@ -7,7 +7,7 @@
 #include "chart/wiring/artificialsatellitesservice.h"
 #include "app/services.h"
 #include "app/windoworder.h"
-#include "app/solarsystem.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "app/elementdatabase.h"
 #include "libraries/vur/vur.h"
 #include "core/folders.h"

@@ -35,7 +35,7 @@
 #include "app/wiring.h"
 
 #include "app/application.h"
-#include "app/chartdrawing.h"
+#include "chart/wiring/chartdrawing.h"
 #include "app/chartmouse.h"
 #include "app/chartpicture.h"
 #include "app/commands/maincommands.h"
@@ -49,7 +49,7 @@
 #include "app/objectinformation.h"
 #include "app/pictureservice.h"
 #include "app/services.h"
-#include "app/solarsystem.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "app/telescopewindows.h"
 #include "app/windoworder.h"
 #include "atlas/wiring/atlasservice.h"
@@ -57,6 +57,7 @@
 #include "backimages/wiring/backimagesservice.h"
 #include "catalogues/wiring/cataloguesservice.h"
 #include "chart/interaction/chartinteraction.h"
+#include "chart/wiring/fullscreenservice.h"
 #include "core/chartinstant.h"
 #include "elements/windows/elementwindow.h"
 #include "find/findcontroller.h"
@@ -334,7 +335,7 @@ ProgramWiring::ProgramWiring(Application &app)
             .setPositionMarks =
                 [&s](std::function<std::vector<observatory::ProgramPositionMark>()> marks) {
                     s.drawing().positionMarks = [marks = std::move(marks)] {
-                        std::vector<ChartDrawing::PositionMark> out;
+                        std::vector<chart::ChartDrawing::PositionMark> out;
                         for (const observatory::ProgramPositionMark &m : marks())
                             out.push_back({m.ra, m.dec, QString::number(m.sequence), m.focus});
                         return out;
@@ -360,6 +361,30 @@ ProgramWiring::ProgramWiring(Application &app)
     };
 
     // [CHART] made here of the chart services: begin
+    m_fullScreen = std::make_unique<chart::FullScreenService>(
+        m_context, engine,
+        chart::FullScreenService::Links{
+            .drawChart = [&s](QImage &image) { s.drawing().draw(image); },
+            .drawSolarSystem = [&s](QImage &image) { s.solarSystem().draw(image, 0); },
+            .keyDown =
+                [&s](int key, int shift) {
+                    if (ChartMouse *mouse = s.mouse())
+                        mouse->interaction().Form_KeyDown(key, shift);
+                },
+            .keyPress =
+                [&s](QChar c) {
+                    if (ChartMouse *mouse = s.mouse())
+                        mouse->interaction().Form_KeyPress(c);
+                },
+            .mainBuffer = [&app]() -> QImage * {
+                return app.mainWindow() ? &app.mainWindow()->picMap()->buffer() : nullptr;
+            },
+            .showPendingDrawing =
+                [&app] {
+                    if (app.state().ChartRedrawPending == -1 && app.mainWindow())
+                        app.mainWindow()->picMap()->update();
+                },
+        });
     // [CHART] end
     // [TOOLS] made here of the telescope and tools services: begin
     // [TOOLS] end
@@ -617,15 +642,18 @@ void ProgramWiring::wire()
                        .findUserImage = painter.FindUserImage,
                        .listUserFiles = slot(menu, &chart::ChartActionTargets::listUserFiles)});
     // The observation list's part of each drawing comes with the main window's chart.
-    ChartDrawing *drawing = w ? &s.drawing() : nullptr;
+    chart::ChartDrawing *drawing = w ? &s.drawing() : nullptr;
     chart::PainterHooks *layers = w ? &s.drawing().hooks() : nullptr;
     m_observationList->wire({.observationScheduler = slot(t, &CommandTargets::observationScheduler),
                              .addToObservationList = slot(menu, &chart::ChartActionTargets::addToObservationList),
-                             .drawingFrame = slot(drawing, &ChartDrawing::observationListFrame),
+                             .drawingFrame = slot(drawing, &chart::ChartDrawing::observationListFrame),
                              .observationTracks = slot(layers, &chart::PainterHooks::ObservationTracks)});
     m_referencePoints->wire({.loadReferenceStars = slot(t, &CommandTargets::loadReferenceStars),
                              .clearReferenceStars = slot(t, &CommandTargets::clearReferenceStars)});
     // [CHART] entries of the chart services: begin
+    m_fullScreen->wire({.fullScreen = slot(t, &CommandTargets::fullScreen),
+                        .fullScreenVisible = slot(w ? &h : nullptr, &StartupHooks::fullScreenVisible),
+                        .drawingHeld = slot(w ? w->picMap() : nullptr, &ChartPicture::drawingHeld)});
     // [CHART] end
     // [TOOLS] entries of the telescope and tools services: begin
     // [TOOLS] end

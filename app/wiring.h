@@ -36,6 +36,7 @@ public:
     telescope::ReferencePointsService &referencePoints() { return *m_referencePoints; }
     observatory::ObservatoryService &observatory() { return *m_observatory; }
     // [CHART] accessors of the chart services: begin
+    chart::FullScreenService &fullScreen() { return *m_fullScreen; }
     // [CHART] end
     // [TOOLS] accessors of the telescope and tools services: begin
     // [TOOLS] end
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<telescope::ReferencePointsService> m_referencePoints;
     std::unique_ptr<observatory::ObservatoryService> m_observatory;
     // [CHART] members of the chart services: begin
+    std::unique_ptr<chart::FullScreenService> m_fullScreen;
     // [CHART] end
     // [TOOLS] members of the telescope and tools services: begin
     // [TOOLS] end

@@ -5,11 +5,12 @@
 // Data folder: QOR_DATA_DIR, else <build>/bin/catalog.
 #include "app/application.h"
 #include "app/chartpicture.h"
-#include "app/fullscreenwindow.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
+#include "app/wiring.h"
 #include "app/toolbars/helptooltips.h"
 #include "app/toolbars/toolbars.h"
+#include "chart/wiring/fullscreenservice.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -241,7 +242,7 @@ void FullScreenRedraw60DegreesFullHd(benchmark::State &state)
         return;
     }
     Application &app = *program.app;
-    FullScreenWindow window(app.params(), FullScreenHooksFor(*app.services()), app.params().environment().twipsPerPixel,
+    chart::FullScreenWindow window(app.params(), app.wiring()->fullScreen().hooks(), app.params().environment().twipsPerPixel,
                             app.mainWindow());
     window.setGeometry(0, 0, 1920, 1080);
     for (auto _ : state)

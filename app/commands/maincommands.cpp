@@ -1,7 +1,7 @@
 #include "app/commands/maincommands.h"
 
 #include "app/captions.h"
-#include "app/chartcommands.h"
+#include "chart/wiring/chartcommands.h"
 #include "app/commands/fieldmarkerexport.h"
 #include "app/commands/help.h"
 #include "app/defaultconfiguration.h"

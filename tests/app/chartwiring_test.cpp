@@ -1,8 +1,8 @@
 // The running program's chart: the real start-up on the real catalogue files draws the
 // chart into the chart picture, and the commands wired so far change it.
 #include "app/application.h"
-#include "app/chartcommands.h"
-#include "app/chartdrawing.h"
+#include "chart/wiring/chartcommands.h"
+#include "chart/wiring/chartdrawing.h"
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
@@ -33,11 +33,11 @@
 #include <QWheelEvent>
 #include <QLineEdit>
 #include "app/chartmouse.h"
-#include "app/textbuffer.h"
-#include "app/magnitudebar.h"
+#include "chart/windows/textbuffer.h"
+#include "chart/windows/magnitudebar.h"
 #include "app/objectinformation.h"
 #include "app/findservice.h"
-#include "app/sidepanel.h"
+#include "chart/windows/sidepanel.h"
 #include <QPushButton>
 #include <QSlider>
 #include <QMenu>
@@ -61,23 +61,6 @@ void waitFor(const std::function<bool()> &done, int ms = 5000)
         QThread::msleep(2);
     }
 }
-
-// A PC clock whose machine runs in the zone UT + zoneHours.
-class FixedClock : public qor::core::Clock {
-public:
-    explicit FixedClock(vur::DateRecord d, double zoneHours = 0.0) : m_date(d), m_zone(zoneHours) {}
-    vur::DateRecord read() const override { return m_date; }
-    vur::DateRecord readUt() const override
-    {
-        vur::DateRecord shown = m_date, ut;
-        vur::Legal2UT(shown, ut, m_zone, 1, 0);
-        return ut;
-    }
-
-private:
-    vur::DateRecord m_date;
-    double m_zone;
-};
 
 // The application on the real data, Paris on 2024-01-15 at 21:00 UT, a 60-degree field
 // view centred on Orion, drawn with star discs (no synthetic images).
@@ -278,7 +261,7 @@ TEST_F(RunningChart, LegendKeyShowsTheBlockOverThePictureOnly)
     QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x00B2)));
     QApplication::sendEvent(&picture(), &key);
     QCoreApplication::processEvents();
-    ChartDrawing &drawing = app->services()->drawing();
+    qor::chart::ChartDrawing &drawing = app->services()->drawing();
     EXPECT_EQ(drawing.legendLines(), (QStringList{QStringLiteral("Orion"), QStringLiteral("Le chasseur")}));
     // The screen shows the text, the chart's own picture does not change.
     const QImage screen = picture().grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -337,71 +320,6 @@ TEST_F(RunningChart, OrbitViewFromTheToolsMenuShowsTheChartDate)
     entry->trigger();
     EXPECT_EQ(app->toolWindows().window(QStringLiteral("fmEcliptic")), view);
     EXPECT_TRUE(view->isVisible());
-}
-
-TEST(ChartCommandsLogic, FreezingThePcClockWritesUtIntoTheFixedDate)
-{
-    struct Case {
-        const char *name;
-        std::int16_t localTime;
-        float zone;
-        int hours, minutes, seconds, day;
-    };
-    // The PC clock shows 2024-03-01 00:30:29.7 on a machine at UT+1; the site is at UT+1.
-    const Case cases[] = {
-        {"clock_is_ut", 0, 0.0f, 0, 30, 30, 1}, // 29.7 s rounds to 30
-        {"site_legal_time", 1, 0.0f, 23, 30, 30, 29}, // one hour back: 29 February (leap year)
-        {"own_zone", 2, -5.0f, 5, 30, 30, 1},
-    };
-    vur::DateRecord now;
-    now.Day = 1;
-    now.Month = 3;
-    now.Year = 2024;
-    now.Hour = 0;
-    now.Minute = 30;
-    now.Second = 29.7;
-    FixedClock clock(now, 1.0);
-    vur::ObserverSite site;
-    site.TimeZone = 1.0;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        qor::core::ParamStore params;
-        params.set(IntKey::Date_PC_time, 1);
-        params.set(IntKey::Date_local_time, c.localTime);
-        params.set(SngKey::Date_time_zone, c.zone);
-        FreezeChartDateAtPcClock(params, site, clock);
-        EXPECT_EQ(params.get(IntKey::Date_PC_time), 0);
-        EXPECT_EQ(params.get(IntKey::Date_day), c.day);
-        EXPECT_EQ(params.get(IntKey::Date_hours), c.hours);
-        EXPECT_EQ(params.get(IntKey::Date_minutes), c.minutes);
-        EXPECT_EQ(params.get(IntKey::Date_seconds), c.seconds);
-    }
-}
-
-TEST(ChartCommandsLogic, FieldPresets)
-{
-    qor::chart::FieldMarkerSizes sizes;
-    sizes.Width = {0.01f, 0.02f, 0.0f};
-    const double rad = 3.14159265358979 / 180.0;
-    struct Case {
-        const char *key;
-        bool known;
-        double field;
-    };
-    const Case cases[] = {
-        {"global", true, 0.5},         {"120d", true, 120 * rad},     {"1d", true, rad},
-        {"30m", true, 0.5 * rad},      {"1m", true, rad / 60},        {"M2", true, 0.02},
-        {"M3", true, 0.0}, // an undefined marker: SetFieldSize clamps it with a beep
-        {"2m", false, 0},              {"hSym", false, 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.key);
-        float field = -1;
-        EXPECT_EQ(FieldPresetValue(QString::fromLatin1(c.key), 0.5f, sizes, field), c.known);
-        if (c.known) {
-            EXPECT_NEAR(field, c.field, 1e-7);
-        }
-    }
 }
 
 TEST(ChartDrawingLogic, ChartColoursFollowTheUsersListExceptSystemColours)
@@ -915,7 +833,7 @@ TEST_F(SatelliteChart, ADoubleClickedArtificialSatelliteIsNamedWithoutFixedStarT
 // the sliders apply on release, the indicator click opens the options on its tab.
 TEST_F(RunningChart, MagnitudeButtonsSlidersAndIndicators)
 {
-    MagnitudeBar *bar = app->services()->magnitudeBar();
+    qor::chart::MagnitudeBar *bar = app->services()->magnitudeBar();
     ASSERT_NE(bar, nullptr);
     MainWindow *w = app->mainWindow();
     ASSERT_EQ(w->findChild<QPushButton *>(QStringLiteral("cmdMagAdjust(0)")), bar->button(0));
@@ -989,7 +907,7 @@ TEST_F(RunningChart, MagnitudeButtonsSlidersAndIndicators)
 // computation's distance notes; the chart takes the keyboard back.
 TEST_F(RunningChart, DistanceButtonBesideThePanelShowsTheNotes)
 {
-    SidePanel *panel = app->services()->sidePanel();
+    qor::chart::SidePanel *panel = app->services()->sidePanel();
     ASSERT_NE(panel, nullptr);
     QPushButton *plus = panel->moreDistanceInfo();
     ASSERT_NE(plus, nullptr);
@@ -1400,7 +1318,7 @@ TEST_F(RngcIcChart, ADoubleClickOnM31ShowsItsRecordAndItsDistances)
 
     // The "+" of the side panel (the information integrated in the panel) shows the
     // distances the chart computation wrote.
-    SidePanel *side = app->services()->sidePanel();
+    qor::chart::SidePanel *side = app->services()->sidePanel();
     ASSERT_NE(side, nullptr);
     app->params().set(IntKey::Info_integrate, 1);
     app->params().set(IntKey::Control_pannel, 1);

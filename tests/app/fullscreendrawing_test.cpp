@@ -1,7 +1,7 @@
 // Full screen with the real chart drawing: Ctrl+F9, an arrow key and Escape leave the main
 // chart as a fresh drawing of the main window would show it (its own scale, no label or
 // body of the full-screen picture left on it).
-#include "app/fullscreenwindow.h"
+#include "chart/windows/fullscreenwindow.h"
 #include "support/runningprogram.h"
 #include "vur/vur.h"
 
@@ -34,7 +34,7 @@ TEST_F(FullScreenDrawing, LeavingFullScreenLeavesTheMainChartAsItsOwnDrawing)
     const float mainScale = engine().view().Scale;
     int redrawsInFullScreen = 0;
     QTimer::singleShot(0, [&] {
-        auto *full = qobject_cast<app::FullScreenWindow *>(QApplication::activeModalWidget());
+        auto *full = qobject_cast<chart::FullScreenWindow *>(QApplication::activeModalWidget());
         ASSERT_NE(full, nullptr);
         QTest::keyClick(full, Qt::Key_Right);
         redrawsInFullScreen = full->redrawCount();

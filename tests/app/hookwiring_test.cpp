@@ -4,12 +4,12 @@
 // socket) and checking what the real service did. A hook left at a constructor's default, or
 // never filled, fails its row.
 #include "automation/wiring/automationservice.h"
-#include "app/chartcommands.h"
+#include "chart/wiring/chartcommands.h"
 #include "app/findservice.h"
 #include "app/objectinformation.h"
 #include "app/optionsservice.h"
-#include "app/sidepanel.h"
-#include "app/textbuffer.h"
+#include "chart/windows/sidepanel.h"
+#include "chart/windows/textbuffer.h"
 #include "support/runningprogram.h"
 #include "vur/vur.h"
 
@@ -92,7 +92,7 @@ public:
         return nullptr;
     }
     app::ProgramServices &services() { return *app->services(); }
-    app::SidePanel &panel() { return *services().sidePanel(); }
+    chart::SidePanel &panel() { return *services().sidePanel(); }
     chart::ChartInteraction &interaction() { return mouse().interaction(); }
     // Modal windows and popup menus are closed shortly after they open; the name of each
     // modal window met is kept.

@@ -11,7 +11,7 @@
 #include "elements/windows/elementwindow.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
-#include "app/sidepanel.h"
+#include "chart/windows/sidepanel.h"
 #include "chart/interaction/chartgeometry.h"
 #include "core/numbertext.h"
 #include "core/settings/paramstore.h"
@@ -337,7 +337,7 @@ TEST_F(MainWindowKeys, DefaultConfigurationKeysKeepTheNewerElementDatabase)
 // again, and the time-step buttons act.
 TEST_F(MainWindowKeys, ChartKeysComeBackAfterAnyBoxAndAClickOnTheChart)
 {
-    SidePanel *panel = app->services()->sidePanel();
+    qor::chart::SidePanel *panel = app->services()->sidePanel();
     ASSERT_NE(panel, nullptr);
     const std::pair<const char *, QWidget *> boxes[] = {
         {"field value", window().fieldValueBox()},
@@ -591,7 +591,7 @@ TEST_F(MainWindowKeys, RotationBoxTurnsTheChart)
 // takes the whole width without the panel.
 TEST_F(MainWindowKeys, SidePanelKeepsItsRowsThroughItsRebuilds)
 {
-    SidePanel *panel = app->services()->sidePanel();
+    qor::chart::SidePanel *panel = app->services()->sidePanel();
     ASSERT_NE(panel, nullptr);
     auto controls = [panel] {
         std::vector<QWidget *> all;
@@ -667,7 +667,7 @@ TEST_F(MainWindowKeys, SidePanelKeepsItsRowsThroughItsRebuilds)
 // whole text in the cell's tip; a value that fits shows whole.
 TEST_F(MainWindowKeys, SidePanelValuesTooLongForTheirCellsEndInAnEllipsis)
 {
-    SidePanel *panel = app->services()->sidePanel();
+    qor::chart::SidePanel *panel = app->services()->sidePanel();
     ASSERT_NE(panel, nullptr);
     const QString ellipsis(QChar(0x2026));
     const struct {
@@ -709,7 +709,7 @@ protected:
 
 TEST_F(MainWindowKeysInformationWindow, SidePanelKeepsTheSearchAndTheFieldTogetherAtTheTop)
 {
-    SidePanel *panel = app->services()->sidePanel();
+    qor::chart::SidePanel *panel = app->services()->sidePanel();
     ASSERT_NE(panel, nullptr);
     settle();
     ASSERT_TRUE(panel->isVisible());

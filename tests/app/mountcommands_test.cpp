@@ -5,7 +5,7 @@
 // hand controller's target texts are checked against python3-ephem run at test time.
 #include "app/mountsession.h"
 #include "app/objectinformation.h"
-#include "app/sidepanel.h"
+#include "chart/windows/sidepanel.h"
 #include "app/telescopewindows.h"
 #include "support/mountsimulatorprocess.h"
 #include "support/runningprogram.h"

@@ -5,7 +5,7 @@
 #include "app/commands/maincommands.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
-#include "app/solarsystem.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "chart/solarsystem/solsysdrawing.h"
 #include "chart/solarsystem/solsys.h"
 #include "core/settings/paramstore.h"

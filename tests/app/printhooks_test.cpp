@@ -4,7 +4,7 @@
 // then asks for its pair of members below); the running program's hooks are compared.
 #include "support/runningprogram.h"
 
-#include "app/chartdrawing.h"
+#include "chart/wiring/chartdrawing.h"
 #include "output/wiring/printingservice.h"
 #include "output/chartprint.h"
 

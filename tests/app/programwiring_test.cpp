@@ -5,8 +5,8 @@
 // stay tool windows of the main window and are marked to open again at the next start, and
 // the orbit view's calendar button sets its date.
 #include "app/objectinformation.h"
-#include "app/sidepanel.h"
-#include "app/solarsystem.h"
+#include "chart/windows/sidepanel.h"
+#include "chart/wiring/solarsystemservice.h"
 #include "app/telescopewindows.h"
 #include "support/runningprogram.h"
 #include "vur/vur.h"
@@ -108,7 +108,7 @@ protected:
 
 TEST_F(ProgramWiring, ApplyHidesTheSidePanelAndKeepsTheInformationWindowOnTop)
 {
-    app::SidePanel &panel = *app->services()->sidePanel();
+    chart::SidePanel &panel = *app->services()->sidePanel();
     ASSERT_TRUE(panel.isVisible());
     const vur::ChartObject *star = find("SAO 113271");
     ASSERT_NE(star, nullptr);

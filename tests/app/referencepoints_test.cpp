@@ -2,7 +2,7 @@
 // entry reads the reference-star list into the chart's layer and turns the chart to the
 // list's view; unticking the entry empties the list.
 #include "app/application.h"
-#include "app/chartdrawing.h"
+#include "chart/wiring/chartdrawing.h"
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
 #include "app/services.h"

@@ -12,10 +12,7 @@
 #include <QTimer>
 #include <functional>
 
-namespace qor::app {
-
-class Application;
-class ProgramServices;
+namespace qor::chart {
 
 struct FullScreenHooks {
     // Projection scale for a picture size in picture units (twips).
@@ -65,10 +62,4 @@ private:
     int m_redraws = 0;
 };
 
-// The hooks over the program's chart engine, drawing and keys.
-FullScreenHooks FullScreenHooksFor(ProgramServices &services);
-// Opens the full screen from its menu entry and tool-bar button; the main window's
-// once-a-second solar-system redraw is skipped while it shows.
-void WireFullScreen(Application &app, ProgramServices &services);
-
-} // namespace qor::app
+} // namespace qor::chart

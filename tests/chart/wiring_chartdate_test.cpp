@@ -1,7 +1,7 @@
 // The chart date commands: a Julian day typed under either decimal mark, and the day
 // number in the year of the chart date; the ephemeris script they and the chart call.
 #include "../vur/pyephem.h"
-#include "app/chartcommands.h"
+#include "chart/wiring/chartcommands.h"
 #include "chart/compute/vurchartengine.h"
 #include "core/messages.h"
 #include "core/scriptrunner.h"
@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace qor;
-using namespace qor::app;
+using namespace qor::chart;
 using core::IntKey;
 
 namespace {

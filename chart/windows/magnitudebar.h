@@ -4,6 +4,7 @@
 // and (1), and the sliders sldSizeShift and sldLUT. The rules live in
 // chart/interaction/magnitudecontrols; this file owns the widgets and their events.
 #include "chart/interaction/magnitudecontrols.h"
+#include "core/wiring/servicecontext.h"
 
 #include <QObject>
 #include <functional>
@@ -13,16 +14,24 @@ class QPushButton;
 class QSlider;
 class QWidget;
 
-namespace qor::app {
+namespace qor::chart {
 
-class Application;
-class ChartMouse;
+class MainChartSurface;
 
 class MagnitudeBar : public QObject {
 public:
-    MagnitudeBar(Application &app, chart::ChartEngine &engine, ChartMouse &mouse);
+    // What the bar asks of the rest of the program.
+    struct Links {
+        // The tip of a button, hidden after one second (the chart's shared pop-up).
+        std::function<void(const QString &text, QWidget *below)> showTip;
+        // The deep-sky filter of the chart is on.
+        std::function<bool()> deepSkyFilterActive;
+    };
 
-    chart::MagnitudeControls &controls() { return m_controls; }
+    // Its widgets join the main window's legend row (none when the window has no such row).
+    MagnitudeBar(const core::ServiceContext &context, ChartEngine &engine, MainChartSurface &surface, Links links);
+
+    MagnitudeControls &controls() { return m_controls; }
     // The options dialog on a tab (0 "Etoiles", 1 "Ciel prof."); unset: "pas encore
     // disponible".
     std::function<void(int tab)> openOptions;
@@ -52,13 +61,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setLed(QLabel *box, int &shown, chart::Led led);
+    void setLed(QLabel *box, int &shown, Led led);
     void chartFocus();
 
-    Application &m_app;
-    chart::ChartEngine &m_engine;
-    ChartMouse &m_mouse;
-    chart::MagnitudeControls m_controls;
+    core::ServiceContext m_ctx;
+    ChartEngine &m_engine;
+    MainChartSurface &m_surface;
+    Links m_links;
+    MagnitudeControls m_controls;
     QLabel *m_star = nullptr;
     QLabel *m_deepSky = nullptr;
     QPushButton *m_buttons[2] = {};
@@ -67,4 +77,4 @@ private:
     int m_starLed = 0, m_deepSkyLed = 0;
 };
 
-} // namespace qor::app
+} // namespace qor::chart

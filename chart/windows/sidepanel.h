@@ -3,6 +3,8 @@
 // the chart's centre and field, and the 34 information cells with their seven buttons. The
 // object-information builders write the cells (cell(i), label(i)); the panel's own commands
 // act on the chart through the chart interaction.
+#include "core/wiring/servicecontext.h"
+
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -14,14 +16,17 @@ class QPushButton;
 class QFrame;
 class QHBoxLayout;
 
-namespace qor::app {
+namespace qor::chart {
 
-class Application;
-class ChartMouse;
+class ChartInteraction;
+class MainChartSurface;
 
 class SidePanel : public QWidget {
 public:
-    SidePanel(Application &app, ChartMouse &mouse, QWidget *parent);
+    // Acts on the chart through `interaction` (its keyboard owner, its hooks); sized on the
+    // main window's width.
+    SidePanel(const core::ServiceContext &context, ChartInteraction &interaction, MainChartSurface &surface,
+              QWidget *parent);
 
     // Prepare_2I_interface: groups, fonts, field boxes; shows or hides the panel.
     void Prepare_2I_interface();
@@ -40,6 +45,9 @@ public:
     std::function<void(int index, int shift)> buttonCommand;
     // cmdMoreDistanceInfo: the computation's distance notes in the text window.
     std::function<void()> showDistanceInformation;
+    // After the field boxes gave the chart their values: the view validated and the chart
+    // refreshed.
+    std::function<void()> fieldsApplied;
 
     void cmd2I_MouseDown(int index, int shift);
 
@@ -50,8 +58,9 @@ private:
     void fieldEnter();
     void chartFocus();
 
-    Application &m_app;
-    ChartMouse &m_mouse;
+    core::ServiceContext m_ctx;
+    ChartInteraction &m_interaction;
+    MainChartSurface &m_surface;
     QLabel *m_searchLabel = nullptr;
     QLineEdit *m_search = nullptr;
     QFrame *m_separators[2] = {};
@@ -66,4 +75,4 @@ private:
     QHBoxLayout *m_searchRow = nullptr;
 };
 
-} // namespace qor::app
+} // namespace qor::chart

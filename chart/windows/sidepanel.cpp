@@ -1,12 +1,12 @@
-#include "app/sidepanel.h"
+#include "chart/windows/sidepanel.h"
 
-#include "app/application.h"
-#include "app/chartmouse.h"
-#include "app/chartpicture.h"
-#include "app/mainwindow.h"
+#include "chart/interaction/chartinteraction.h"
+#include "chart/interaction/keycodes.h"
 #include "chart/interaction/sidepanel.h"
+#include "chart/windows/mainchartsurface.h"
 #include "core/fonts.h"
 #include "core/settings/paramstore.h"
+#include "core/uitexts.h"
 
 #include <QGuiApplication>
 #include <QFrame>
@@ -22,7 +22,7 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
-namespace qor::app {
+namespace qor::chart {
 
 using core::IntKey;
 
@@ -98,17 +98,19 @@ void setBackground(QWidget *w, const QColor &c)
 
 } // namespace
 
-SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
-    : QWidget(parent), m_app(app), m_mouse(mouse)
+SidePanel::SidePanel(const core::ServiceContext &context, ChartInteraction &interaction, MainChartSurface &surface,
+                     QWidget *parent)
+    : QWidget(parent), m_ctx(context), m_interaction(interaction), m_surface(surface)
 {
     setObjectName(QStringLiteral("sidePanel"));
-    const float tpp = app.constants().ScreenTwipsPerPixelX;
+    const core::UiTexts &texts = context.texts;
+    const float tpp = context.windows.twipsPerPixelX();
     setFixedWidth(int(chart::kSidePanelWidthTwips / tpp));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
 
-    m_searchLabel = new QLabel(app.texts().text(5950), this);
+    m_searchLabel = new QLabel(texts.text(5950), this);
     m_searchLabel->setObjectName(QStringLiteral("lbl_2I_search"));
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("txt_2I_search"));
@@ -149,7 +151,7 @@ SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
     info->setContentsMargins(0, 0, 0, 0);
     info->setSpacing(1);
     for (int i = 0; i < 34; ++i) {
-        m_labels[std::size_t(i)] = new CaptionLabel(i ? app.texts().text(kCellCaptions[i]) : QString(), m_infoGroup);
+        m_labels[std::size_t(i)] = new CaptionLabel(i ? texts.text(kCellCaptions[i]) : QString(), m_infoGroup);
         m_labels[std::size_t(i)]->setObjectName(QStringLiteral("lbl_2I(%1)").arg(i));
         if (i < 33) {
             auto *c = new ValueCell(m_infoGroup);
@@ -168,7 +170,7 @@ SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
         b->setObjectName(QStringLiteral("cmd2I(%1)").arg(i));
         b->setFixedWidth(22);
         connect(b, &QPushButton::clicked, this, [this, i] {
-            cmd2I_MouseDown(i, ShiftBits(QGuiApplication::keyboardModifiers()));
+            cmd2I_MouseDown(i, chart::ShiftBits(QGuiApplication::keyboardModifiers()));
         });
         m_buttons[std::size_t(i)] = b;
     }
@@ -182,8 +184,8 @@ SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
         chartFocus();
         if (showDistanceInformation)
             showDistanceInformation();
-        else if (m_mouse.interaction().hooks.notAvailable)
-            m_mouse.interaction().hooks.notAvailable(m_moreDistance->objectName());
+        else if (m_interaction.hooks.notAvailable)
+            m_interaction.hooks.notAvailable(m_moreDistance->objectName());
     });
     // The rows: the cells of each row and the buttons placed after a cell's box.
     struct Row {
@@ -253,9 +255,9 @@ SidePanel::SidePanel(Application &app, ChartMouse &mouse, QWidget *parent)
 
 void SidePanel::Prepare_2I_interface()
 {
-    const core::ParamStore &p = m_app.params();
-    MainWindow *w = m_app.mainWindow();
-    const float tpp = m_app.constants().ScreenTwipsPerPixelX;
+    const core::ParamStore &p = m_ctx.params;
+    QWidget *w = m_surface.surfaceWindow();
+    const float tpp = m_ctx.windows.twipsPerPixelX();
     const chart::SidePanelLayout l =
         chart::PrepareSidePanel(p, w ? float(w->width()) * tpp : 0.0f);
     m_searchLabel->setVisible(l.search);
@@ -304,9 +306,9 @@ void SidePanel::Prepare_2I_interface()
 
 void SidePanel::chartFocus()
 {
-    if (MainWindow *w = m_app.mainWindow())
-        w->picMap()->setFocus();
-    m_mouse.interaction().FocusOwner = 1;
+    if (QWidget *picture = m_surface.chartPicture())
+        picture->setFocus();
+    m_interaction.FocusOwner = 1;
 }
 
 void SidePanel::fieldEnter()
@@ -314,21 +316,21 @@ void SidePanel::fieldEnter()
     std::array<QString, 12> boxes;
     for (int i = 0; i < 12; ++i)
         boxes[std::size_t(i)] = m_fields[std::size_t(i)]->text();
-    chart::ChartInteraction &ci = m_mouse.interaction();
-    if (!chart::ApplyFieldBoxes(boxes, m_app.params())) {
+    ChartInteraction &ci = m_interaction;
+    if (!ApplyFieldBoxes(boxes, m_ctx.params)) {
         if (ci.hooks.beep)
             ci.hooks.beep();
         return;
     }
     chartFocus();
-    if (m_app.hooks.validateView && m_app.hooks.validateView() && m_app.hooks.refreshChart)
-        m_app.hooks.refreshChart(0, -1);
+    if (fieldsApplied)
+        fieldsApplied();
 }
 
 void SidePanel::cmd2I_MouseDown(int index, int shift)
 {
-    core::ParamStore &p = m_app.params();
-    chart::ChartInteraction &ci = m_mouse.interaction();
+    core::ParamStore &p = m_ctx.params;
+    ChartInteraction &ci = m_interaction;
     switch (index) {
     case 1:
         p.set(IntKey::Display_az_dms, std::int16_t(p.get(IntKey::Display_az_dms) == 1 ? 0 : 1));
@@ -367,7 +369,7 @@ bool SidePanel::eventFilter(QObject *watched, QEvent *event)
         box->selectAll();
         if (field || search) {
             setBackground(box, kFocused);
-            m_mouse.interaction().FocusOwner = search ? 4 : 5;
+            m_interaction.FocusOwner = search ? 4 : 5;
         }
     } else if (event->type() == QEvent::FocusOut) {
         if (field || search)
@@ -384,8 +386,8 @@ bool SidePanel::eventFilter(QObject *watched, QEvent *event)
             } else if (!m_search->text().isEmpty()) {
                 if (quickSearch)
                     quickSearch(m_search->text());
-                else if (m_mouse.interaction().hooks.notAvailable)
-                    m_mouse.interaction().hooks.notAvailable(m_app.texts().text(5950));
+                else if (m_interaction.hooks.notAvailable)
+                    m_interaction.hooks.notAvailable(m_ctx.texts.text(5950));
                 chartFocus();
             }
             return true;
@@ -394,4 +396,4 @@ bool SidePanel::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-} // namespace qor::app
+} // namespace qor::chart

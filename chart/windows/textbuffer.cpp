@@ -1,4 +1,4 @@
-#include "app/textbuffer.h"
+#include "chart/windows/textbuffer.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace qor::app {
+namespace qor::chart {
 
 TextBuffer::TextBuffer(QWidget *chart) : QWidget(chart)
 {
@@ -65,4 +65,4 @@ void TextBuffer::ToggleTextBuffer()
         toggled(isVisible());
 }
 
-} // namespace qor::app
+} // namespace qor::chart

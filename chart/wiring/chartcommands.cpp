@@ -1,4 +1,4 @@
-#include "app/chartcommands.h"
+#include "chart/wiring/chartcommands.h"
 
 #include "core/settings/paramstore.h"
 #include "vur/vur.h"
@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <cmath>
 
-namespace qor::app {
+namespace qor::chart {
 
 using core::DblKey;
 using core::IntKey;
@@ -230,4 +230,4 @@ void ChartCommands::refreshAfterDateChange()
         hooks.refreshTrackedObjectInfo();
 }
 
-} // namespace qor::app
+} // namespace qor::chart

@@ -1,15 +1,15 @@
-#include "app/chartdrawing.h"
+#include "chart/wiring/chartdrawing.h"
 
-#include "app/application.h"
-#include "app/chartpicture.h"
-#include "app/mainwindow.h"
+#include "chart/windows/mainchartsurface.h"
 #include "chart/labels/labeltexts.h"
 #include "chart/layers/layercontext.h"
 #include "chart/painter/drawsurface.h"
 #include "chart/painter/printsymbols.h"
 #include "chart/solarsystem/solsysdrawing.h"
 #include "core/fonts.h"
+#include "core/messages.h"
 #include "core/settings/paramstore.h"
+#include "core/uitexts.h"
 #include "vur/computeobjects.h"
 #include "vur/vur.h"
 
@@ -18,9 +18,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTime>
+#include <QWidget>
 #include <cmath>
 
-namespace qor::app {
+namespace qor::chart {
 
 using core::IntKey;
 using core::SngKey;
@@ -60,15 +61,6 @@ double northAngleAtCentre(const chart::ChartView &v)
 
 } // namespace
 
-chart::ChartColourTable chartColoursOf(const ColourPreferenceArray &preferences)
-{
-    chart::ChartColourTable t = chart::defaultChartColours();
-    for (std::size_t i = 0; i < t.size() && i < preferences.size(); ++i)
-        if (!isSystemColour(preferences[i]))
-            t[i] = chart::rgbFromWin(preferences[i]);
-    return t;
-}
-
 void FillEclipticPoints(std::vector<float> &ra, std::vector<float> &de)
 {
     // Mean obliquity of J2000 (IAU 2006): 84381.406 arcseconds.
@@ -85,8 +77,9 @@ void FillEclipticPoints(std::vector<float> &ra, std::vector<float> &de)
     }
 }
 
-ChartDrawing::ChartDrawing(Application &app, chart::ChartEngine &engine, chart::FieldMarkerSizes &sizes)
-    : m_app(app), m_engine(engine), m_sizes(sizes)
+ChartDrawing::ChartDrawing(const core::ServiceContext &context, ChartEngine &engine, FieldMarkerSizes &sizes,
+                           Links links)
+    : m_ctx(context), m_links(std::move(links)), m_engine(engine), m_sizes(sizes)
 {
     FillEclipticPoints(m_layers.eclipticRA, m_layers.eclipticDE);
     connectHooks();
@@ -94,7 +87,7 @@ ChartDrawing::ChartDrawing(Application &app, chart::ChartEngine &engine, chart::
 
 void ChartDrawing::connectHooks()
 {
-    Application &app = m_app;
+    const core::ServiceContext &app = m_ctx;
     ChartLayers &L = m_layers;
     const chart::PainterSettings &st = m_settings;
     const LayerSettings &ls = m_layerSettings;
@@ -121,7 +114,7 @@ void ChartDrawing::connectHooks()
         o.findUserImage = [this](const QString &name, int kind) {
             return m_services.FindUserImage && m_services.FindUserImage(name, kind);
         };
-        chart::DrawAsterisms(c, L.asterisms, ls.dataFolder, app.messages(), o);
+        chart::DrawAsterisms(c, L.asterisms, ls.dataFolder, app.messages, o);
     };
     const auto extendedOptions = [&st]() {
         return chart::ExtendedObjectOptions{st.Map_field, st.Map_symmetry_H, st.Map_symmetry_V,
@@ -133,7 +126,7 @@ void ChartDrawing::connectHooks()
                                                    chart::extendedOutlineColours2()[12],
                                                    chart::extendedFillColours2()[12],
                                                    painter.state().ChartBackgroundColour, extendedOptions(),
-                                                   L.extendedObjectSource, app.messages());
+                                                   L.extendedObjectSource, app.messages);
     };
     m_hooks.UserFrame = [&st](chart::LayerContext &c, const vur::ChartObject &o, float x, float y) {
         chart::DrawUserFrameRecord(c, o, x, y, northAngleAtCentre(c.view), {st.Frames_label_names == 1, objectFont(st)});
@@ -144,7 +137,7 @@ void ChartDrawing::connectHooks()
     m_hooks.SyntheticStar = [&app, &L, &ls](chart::LayerContext &c, float x, float y, int sizeClass,
                                             int colourClass) {
         L.syntheticStars.DrawStar(*c.picture(), x, y, sizeClass, colourClass, ls.synthetic, ls.dataFolder,
-                                  app.messages());
+                                  app.messages);
     };
     m_hooks.PlannerMarks = [&L, &st](chart::LayerContext &c, std::int16_t level) {
         chart::DrawPlannerMarks(c, L.plannerPositions, level, st.Plnr_display == 1);
@@ -156,8 +149,8 @@ void ChartDrawing::connectHooks()
         in.refStarType = ls.refStarType;
         in.solsysDisplay = st.Solsys_display;
         in.mapField = st.Map_field;
-        const vur::ChartInstant instant = app.instant();
-        const vur::ObserverSite site = app.site();
+        const vur::ChartInstant instant = app.instant;
+        const vur::ObserverSite site = app.site;
         in.altitudeDeg = [&sky, instant, site](double ra, double de) {
             const chart::SkyPoint ofDate = sky.precessFromJ2000({ra, de}, instant.Date);
             return sky.equatorialToHorizontal(ofDate, instant.SiderealTime, site).second * 180.0 / kPi;
@@ -165,8 +158,8 @@ void ChartDrawing::connectHooks()
         chart::DrawReferencePoints(c, in);
     };
     m_hooks.EnsureVisible = [this](double ra, double de) { m_engine.EnsureVisible(ra, de, 1); };
-    m_hooks.ViewTypeLabels = [&app](bool horizonProjection, bool visible) {
-        MainWindow *w = app.mainWindow();
+    m_hooks.ViewTypeLabels = [this](bool horizonProjection, bool visible) {
+        MainChartSurface *w = m_links.surface ? m_links.surface() : nullptr;
         if (!w)
             return;
         // The current projection's label stands out; the other is greyed.
@@ -196,7 +189,7 @@ void ChartDrawing::connectHooks()
                                                                    QRgb outline, QRgb fill, QRgb background,
                                                                    const QString &label, bool mark) {
         L.extendedObjectDrawer.ProjectExtendedObject(c, name, outline, fill, background, label, mark,
-                                                     extendedOptions(), L.extendedObjectSource, app.messages());
+                                                     extendedOptions(), L.extendedObjectSource, app.messages);
     };
     chart::AutoMagnitude &magnitudes = m_engine.autoMagnitude();
     m_services.AutoStarMagnitudeLimit = [&magnitudes](float field) { return magnitudes.AutoStarMagnitudeLimit(field); };
@@ -243,13 +236,13 @@ void ChartDrawing::connectSolarSystem(chart::Solsys &solsys)
             c.paper ? chart::PaperTrajectoryStyle(c.colours, *c.paper) : chart::ScreenTrajectoryStyle(c.colours);
         if (m_solsys)
             style.names = m_solsys->positions().BodyName;
-        const ProgramConstants &k = m_app.constants();
+        const float twipsX = m_ctx.windows.twipsPerPixelX(), twipsY = m_ctx.windows.twipsPerPixelY();
         if (m_trajectoryPictures[0].isNull())
             for (int i = 0; i < chart::SolarBodyCount; ++i)
                 m_trajectoryPictures[std::size_t(i)] = chart::SolarSystemSymbol(i);
-        style.pictureWidth = float(m_trajectoryPictures[0].width()) * k.ScreenTwipsPerPixelX;
-        style.pictureHeight = float(m_trajectoryPictures[0].height()) * k.ScreenTwipsPerPixelY;
-        style.unitsPerPixelX = k.ScreenTwipsPerPixelX;
+        style.pictureWidth = float(m_trajectoryPictures[0].width()) * twipsX;
+        style.pictureHeight = float(m_trajectoryPictures[0].height()) * twipsY;
+        style.unitsPerPixelX = twipsX;
         style.picture = [this, &style, paper = c.paper](chart::ChartSurface &s, int body, float x, float y) {
             if (chart::DrawSurface *picture = s.raster())
                 picture->paintImage(m_trajectoryPictures[std::size_t(body)], x - style.pictureWidth / 2,
@@ -273,23 +266,22 @@ void ChartDrawing::updateSolarPaths()
 {
     if (!m_solsys)
         return;
-    const core::ParamStore &p = m_app.params();
+    const core::ParamStore &p = m_ctx.params;
     const bool paths = p.get(IntKey::Solsys_paths) == 1;
     const bool analemma = p.get(IntKey::Solsys_display) == 1 && p.get(IntKey::Solsys_analemma_sun) == 1;
     if (!paths && !analemma)
         return;
     const chart::TheoryEphemeris ephemeris = chart::TheoryEphemeris::of(*m_solsys, p.get(IntKey::Solsys_planetary_pos));
     if (paths)
-        m_layers.trajectories.update(chart::TrajectorySettings::fromStore(p), ephemeris, m_app.site());
+        m_layers.trajectories.update(chart::TrajectorySettings::fromStore(p), ephemeris, m_ctx.site);
     if (analemma)
-        m_layers.analemma.update(m_app.instant(), m_app.site(), m_engine.view().LargerField, ephemeris);
+        m_layers.analemma.update(m_ctx.instant, m_ctx.site, m_engine.view().LargerField, ephemeris);
 }
 
 void ChartDrawing::buildFrame(chart::ChartFrame &f)
 {
-    const core::ParamStore &p = m_app.params();
-    const ProgramConstants &c = m_app.constants();
-    const core::UiTexts &texts = m_app.texts();
+    const core::ParamStore &p = m_ctx.params;
+    const core::UiTexts &texts = m_ctx.texts;
 
     m_settings = chart::PainterSettings::fromStore(p);
     LayerSettings &ls = m_layerSettings;
@@ -306,16 +298,19 @@ void ChartDrawing::buildFrame(chart::ChartFrame &f)
 
     chart::SetChartComputation(f, m_engine.view(), m_engine.buffers(), m_engine.results());
     f.settings = &m_settings;
-    f.instant = m_app.instant();
-    f.site = m_app.site();
-    f.twipsPerPixelX = c.ScreenTwipsPerPixelX;
-    f.twipsPerPixelY = c.ScreenTwipsPerPixelY;
-    f.colours = chartColoursOf(m_app.lists().ColourPreferences);
+    f.instant = m_ctx.instant;
+    f.site = m_ctx.site;
+    f.twipsPerPixelX = m_ctx.windows.twipsPerPixelX();
+    f.twipsPerPixelY = m_ctx.windows.twipsPerPixelY();
+    f.colours = m_links.colours ? m_links.colours() : chart::defaultChartColours();
     f.eclipticRA = m_layers.eclipticRA;
     f.eclipticDE = m_layers.eclipticDE;
-    for (int i = 0; i < 8; ++i)
-        if (!c.CompassPointNames[std::size_t(i + 1)].isEmpty())
-            f.compassNames[std::size_t(i)] = c.CompassPointNames[std::size_t(i + 1)];
+    if (m_links.compassNames) {
+        const std::array<QString, 8> names = m_links.compassNames();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (!names[i].isEmpty())
+                f.compassNames[i] = names[i];
+    }
     for (int k = 0; k < 88; ++k)
         f.constellationNames[std::size_t(k)] = m_engine.constellationNames().activeName(k);
     f.textDeepSky = texts.text(253);
@@ -342,7 +337,7 @@ void ChartDrawing::buildFrame(chart::ChartFrame &f)
     f.dynamicCatalogueDisplayed = dyn.beStars.displayed != 0 || dyn.exoplanetTransits.displayed != 0;
     f.userCatalogueDisplayed = p.get(IntKey::Display_user_catalogues) == 1;
     f.identificationTargetShown = m_engine.IdentificationTargetShown;
-    f.deepSkyFilterActive = m_app.lists().DeepSkyFilterFlags.active;
+    f.deepSkyFilterActive = m_links.deepSkyFilterActive && m_links.deepSkyFilterActive();
     if (currentObject)
         currentObject(f.currentObjectRA, f.currentObjectDE);
     f.referenceStarCount = std::int32_t(m_layers.referenceStars.size());
@@ -355,8 +350,7 @@ void ChartDrawing::buildFrame(chart::ChartFrame &f)
 
 void ChartDrawing::draw(QImage &image)
 {
-    const ProgramConstants &c = m_app.constants();
-    m_engine.markers().setSurface(&image, c.ScreenTwipsPerPixelX, c.ScreenTwipsPerPixelY);
+    m_engine.markers().setSurface(&image, m_ctx.windows.twipsPerPixelX(), m_ctx.windows.twipsPerPixelY());
     // A new drawing clears what was shown over the old one.
     m_legendLines.clear();
     chart::ChartFrame frame;
@@ -367,8 +361,8 @@ void ChartDrawing::draw(QImage &image)
     if (m_trajectoryOverflow) {
         // Said after the drawing (the paint handler holds boxes until it has finished).
         m_trajectoryOverflow = false;
-        const core::UiTexts &t = m_app.texts();
-        m_app.messages().sink().show(core::MessageIcon::Warning, t.text(504),
+        const core::UiTexts &t = m_ctx.texts;
+        m_ctx.messages.sink().show(core::MessageIcon::Warning, t.text(504),
                                      t.text(686) + QStringLiteral("\r\nToutes ne seront pas mémorisées pour une "
                                                                   "identification ultérieure."));
     }
@@ -381,7 +375,7 @@ void ChartDrawing::paintPositionMarks(QImage &image)
     const std::vector<PositionMark> marks = positionMarks();
     if (marks.empty())
         return;
-    const ProgramConstants &c = m_app.constants();
+    const float twipsX = m_ctx.windows.twipsPerPixelX(), twipsY = m_ctx.windows.twipsPerPixelY();
     const chart::ChartView &v = m_engine.view();
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -393,8 +387,8 @@ void ChartDrawing::paintPositionMarks(QImage &image)
         double x = 0, y = 0;
         if (vur::Equa2XY(m.ra, m.de, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, x, y) != 0)
             continue;
-        const int px = int(std::lround(v.pictureX(x) / c.ScreenTwipsPerPixelX));
-        const int py = int(std::lround(v.pictureY(y) / c.ScreenTwipsPerPixelY));
+        const int px = int(std::lround(v.pictureX(x) / twipsX));
+        const int py = int(std::lround(v.pictureY(y) / twipsY));
         if (px < -20 || py < -20 || px > image.width() + 20 || py > image.height() + 20)
             continue;
         painter.setPen(QPen(m.focus ? focus : target, 2));
@@ -411,7 +405,7 @@ void ChartDrawing::paintPositionMarks(QImage &image)
 
 void ChartDrawing::applyCommandStates()
 {
-    MainWindow *w = m_app.mainWindow();
+    MainChartSurface *w = m_links.surface ? m_links.surface() : nullptr;
     if (!w)
         return;
     const chart::FieldMarkerCommandState &s = m_fieldMarkerState;
@@ -426,21 +420,21 @@ void ChartDrawing::applyCommandStates()
 void ChartDrawing::loadExtendedObjects()
 {
     m_extendedObjectsFailed = !chart::LoadExtendedObjects(m_layers.extendedObjects, m_layers.extendedObjectSource,
-                                                          DataFolderValid, m_app.messages());
+                                                          DataFolderValid, m_ctx.messages);
 }
 
 void ChartDrawing::loadExtendedObjectNames()
 {
     // The file that the positions could not be read from has been named already.
     chart::LoadExtendedObjectNames(m_layers.extendedObjectNames, m_layers.extendedObjectSource,
-                                   m_extendedObjectsFailed ? std::int16_t(0) : DataFolderValid, m_app.messages());
+                                   m_extendedObjectsFailed ? std::int16_t(0) : DataFolderValid, m_ctx.messages);
 }
 
 void ChartDrawing::showNextLegend()
 {
-    m_legendLines = chart::ShowNextLegend(m_layers.legends, m_app.state().ProgramFolder);
-    if (MainWindow *w = m_app.mainWindow())
-        w->picMap()->update();
+    m_legendLines = chart::ShowNextLegend(m_layers.legends, m_links.programFolder ? m_links.programFolder() : QString());
+    if (MainChartSurface *w = m_links.surface ? m_links.surface() : nullptr)
+        w->chartPicture()->update();
 }
 
 bool ChartDrawing::hasOverlay() const
@@ -453,11 +447,10 @@ void ChartDrawing::paintOverlay(QImage &screenCopy)
     if (m_engine.markers().blinkOverlayActive())
         m_engine.markers().applyBlinkOverlay(screenCopy);
     if (!m_legendLines.isEmpty()) {
-        const ProgramConstants &c = m_app.constants();
-        chart::DrawSurface surface(screenCopy, c.ScreenTwipsPerPixelX, c.ScreenTwipsPerPixelY,
+        chart::DrawSurface surface(screenCopy, m_ctx.windows.twipsPerPixelX(), m_ctx.windows.twipsPerPixelY(),
                                    &m_painter.textCache());
         chart::DrawLegendBlock(surface, m_legendLines);
     }
 }
 
-} // namespace qor::app
+} // namespace qor::chart

@@ -1,21 +1,13 @@
-#include "app/fullscreenwindow.h"
+#include "chart/windows/fullscreenwindow.h"
 
-#include "app/application.h"
-#include "app/chartdrawing.h"
-#include "app/chartmouse.h"
-#include "app/chartpicture.h"
-#include "app/commands/maincommands.h"
-#include "app/mainwindow.h"
-#include "app/services.h"
-#include "app/solarsystem.h"
-#include "chart/interaction/chartinteraction.h"
+#include "chart/interaction/keycodes.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 
-namespace qor::app {
+namespace qor::chart {
 
 using core::IntKey;
 
@@ -147,55 +139,4 @@ bool FullScreenWindow::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-FullScreenHooks FullScreenHooksFor(ProgramServices &services)
-{
-    chart::ChartEngine &engine = services.engine();
-    FullScreenHooks h;
-    h.setProjectionScale = [&engine](float width, float height) { engine.SetProjectionScale(width, height); };
-    h.computeChart = [&engine] { engine.ComputeChart(0, 1); };
-    h.drawChart = [&services](QImage &image) { services.drawing().draw(image); };
-    h.drawSolarSystem = [&services](QImage &image) { services.solarSystem().draw(image, 0); };
-    h.mainPictureSize = [&engine] { return engine.hooks.pictureSize ? engine.hooks.pictureSize() : QSizeF(); };
-    if (ChartMouse *mouse = services.mouse()) {
-        h.keyDown = [mouse](int key, int shift) { mouse->interaction().Form_KeyDown(key, shift); };
-        h.keyPress = [mouse](QChar c) { mouse->interaction().Form_KeyPress(c); };
-    }
-    return h;
-}
-
-void WireFullScreen(Application &app, ProgramServices &services)
-{
-    MainWindow *w = app.mainWindow();
-    if (!w)
-        return;
-    auto window = std::make_shared<FullScreenWindow *>(nullptr);
-    if (!app.hooks.fullScreenVisible)
-        app.hooks.fullScreenVisible = [window] { return *window && (*window)->isVisible(); };
-    // A repaint of the main window while the full screen computes its chart (a status text
-    // repainted synchronously flushes every pending paint) must not draw the main chart
-    // with the full screen's projection: the main drawing waits until the full screen has
-    // gone.
-    w->picMap()->drawingHeld = [window] { return *window && (*window)->isVisible(); };
-    CommandTargets &t = w->commands().targets;
-    if (t.fullScreen)
-        return;
-    t.fullScreen = [&app, &services, window, w] {
-        if (!*window) {
-            FullScreenHooks hooks = FullScreenHooksFor(services);
-            // The drawing gives the markers (telescope, blink) its picture; they belong to
-            // the main picture again once the full screen is drawn.
-            hooks.drawChart = [&app, &services, w, draw = std::move(hooks.drawChart)](QImage &image) {
-                draw(image);
-                services.engine().markers().setSurface(&w->picMap()->buffer(), app.constants().ScreenTwipsPerPixelX,
-                                                       app.constants().ScreenTwipsPerPixelY);
-            };
-            *window = new FullScreenWindow(app.params(), std::move(hooks), app.params().environment().twipsPerPixel, w);
-        }
-        (*window)->exec();
-        // A drawing the keys asked for while it showed.
-        if (app.state().ChartRedrawPending == -1)
-            w->picMap()->update();
-    };
-}
-
-} // namespace qor::app
+} // namespace qor::chart

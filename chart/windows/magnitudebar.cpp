@@ -1,11 +1,11 @@
-#include "app/magnitudebar.h"
+#include "chart/windows/magnitudebar.h"
 
-#include "app/application.h"
-#include "app/chartmouse.h"
-#include "app/chartpicture.h"
+#include "chart/interaction/keycodes.h"
 #include "chart/view/legendlayout.h"
-#include "app/mainwindow.h"
+#include "chart/windows/mainchartsurface.h"
+#include "core/messages.h"
 #include "core/settings/paramstore.h"
+#include "core/uitexts.h"
 
 #include <QBoxLayout>
 #include <QInputDialog>
@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace qor::app {
+namespace qor::chart {
 
 namespace {
 
@@ -47,33 +47,36 @@ int buttonNumber(Qt::MouseButton b)
 
 } // namespace
 
-MagnitudeBar::MagnitudeBar(Application &app, chart::ChartEngine &engine, ChartMouse &mouse)
-    : m_app(app), m_engine(engine), m_mouse(mouse), m_controls(app.params(), engine)
+MagnitudeBar::MagnitudeBar(const core::ServiceContext &context, ChartEngine &engine, MainChartSurface &surface,
+                           Links links)
+    : m_ctx(context), m_engine(engine), m_surface(surface), m_links(std::move(links)),
+      m_controls(context.params, engine)
 {
-    chart::MagnitudeControlHooks &h = m_controls.hooks;
-    h.text = [&app](int n) { return app.texts().text(n); };
-    h.askText = [&app](const QString &prompt, const QString &title) {
-        return QInputDialog::getText(app.mainWindow(), title, prompt);
+    MagnitudeControlHooks &h = m_controls.hooks;
+    const core::ServiceContext &ctx = m_ctx;
+    h.text = [&ctx](int n) { return ctx.texts.text(n); };
+    h.askText = [this](const QString &prompt, const QString &title) {
+        return QInputDialog::getText(m_surface.surfaceWindow(), title, prompt);
     };
-    h.message = [&app](int n) { app.messages().MsgRes(n, 0); };
+    h.message = [&ctx](int n) { ctx.messages.MsgRes(n, 0); };
     h.showTip = [this](const QString &text, int index) {
-        m_mouse.ShowPopupTip(text, m_buttons[index]);
-        m_mouse.HidePopupTipAfterOneSecond();
+        if (m_links.showTip)
+            m_links.showTip(text, m_buttons[index]);
     };
-    h.userCatalogueDisplayed = [&app] { return app.params().get(core::IntKey::Display_user_catalogues) != 0; };
-    h.dynamicCatalogueDisplayed = [&app, &engine] {
-        const chart::DynamicCatalogueFlags &d = engine.dynamicCatalogues();
-        return app.params().get(core::IntKey::Display_dynamic_catalogues) != 0 &&
+    h.userCatalogueDisplayed = [&ctx] { return ctx.params.get(core::IntKey::Display_user_catalogues) != 0; };
+    h.dynamicCatalogueDisplayed = [&ctx, &engine] {
+        const DynamicCatalogueFlags &d = engine.dynamicCatalogues();
+        return ctx.params.get(core::IntKey::Display_dynamic_catalogues) != 0 &&
                (d.beStars.displayed == -1 || d.exoplanetTransits.displayed == -1 || d.meteorShowers.displayed == -1);
     };
-    h.deepSkyFilterActive = [&app] { return app.lists().DeepSkyFilterFlags.active; };
+    h.deepSkyFilterActive = [this] { return m_links.deepSkyFilterActive && m_links.deepSkyFilterActive(); };
     h.readNumber = [](const QString &t, double &v) {
         bool ok = false;
         v = QLocale().toDouble(t.trimmed(), &ok);
         return ok;
     };
 
-    MainWindow *w = app.mainWindow();
+    QWidget *w = m_surface.surfaceWindow();
     auto *row = w ? w->findChild<QWidget *>(QStringLiteral("legendRow")) : nullptr;
     auto *layout = row ? qobject_cast<QHBoxLayout *>(row->layout()) : nullptr;
     if (!layout)
@@ -134,17 +137,16 @@ MagnitudeBar::MagnitudeBar(Application &app, chart::ChartEngine &engine, ChartMo
     showSettings();
     refreshIndicators();
     // Each chart drawing refreshes the indicators; each resize arranges the row.
-    w->picMap()->installEventFilter(this);
+    m_surface.chartPicture()->installEventFilter(this);
     w->installEventFilter(this);
 }
 
 void MagnitudeBar::arrangeLegends()
 {
-    MainWindow *w = m_app.mainWindow();
+    QWidget *w = m_surface.surfaceWindow();
     if (!w || !m_lut)
         return;
-    const ProgramConstants &c = m_app.constants();
-    const float tpp = c.ScreenTwipsPerPixelX;
+    const float tpp = m_ctx.windows.twipsPerPixelX();
     auto rect = [tpp](const QWidget *widget) {
         chart::LegendRect r;
         if (!widget)
@@ -155,14 +157,14 @@ void MagnitudeBar::arrangeLegends()
         r.height = float(std::max(widget->minimumHeight(), widget->sizeHint().height())) * tpp;
         return r;
     };
-    auto label = [w](const char *name) -> QWidget * { return w->label(QString::fromLatin1(name)); };
+    auto label = [this](const char *name) -> QWidget * { return m_surface.label(QString::fromLatin1(name)); };
     QWidget *sliders = m_lut->parentWidget();
-    chart::LegendControls l;
-    l.fieldBox8 = rect(w->legendBox(QStringLiteral("txtLgdEquaPos(8)")));
-    l.fieldText = rect(w->legendBox(QStringLiteral("txtLgdField")));
+    LegendControls l;
+    l.fieldBox8 = rect(m_surface.legendBox(QStringLiteral("txtLgdEquaPos(8)")));
+    l.fieldText = rect(m_surface.legendBox(QStringLiteral("txtLgdField")));
     l.starPicture = rect(m_star);
     l.deepSkyPicture = rect(m_deepSky);
-    l.cursorBox = rect(w->legendBox(QStringLiteral("txtLgdPos")));
+    l.cursorBox = rect(m_surface.legendBox(QStringLiteral("txtLgdPos")));
     l.date = rect(label("lblDate"));
     l.place = rect(label("lblLoc"));
     l.sizeShift = l.lut = rect(sliders);
@@ -170,9 +172,10 @@ void MagnitudeBar::arrangeLegends()
     l.magButton1 = rect(m_buttons[1]);
     l.julianDay = rect(label("lblJD"));
     l.siderealTime = rect(label("lblST"));
-    const bool square = m_app.params().get(core::IntKey::Field_square) != 0;
-    const QRect picture = w->picMap()->geometry();
-    chart::ArrangeLegends(l, float(picture.bottom() + 1) * c.ScreenTwipsPerPixelY, float(w->width()) * tpp, square, tpp, 20);
+    const bool square = m_ctx.params.get(core::IntKey::Field_square) != 0;
+    const QRect picture = m_surface.chartPicture()->geometry();
+    ArrangeLegends(l, float(picture.bottom() + 1) * m_ctx.windows.twipsPerPixelY(), float(w->width()) * tpp, square, tpp,
+                   20);
     auto apply = [](QWidget *widget, bool visible) {
         if (widget && widget->isVisibleTo(widget->parentWidget()) != visible)
             widget->setVisible(visible);
@@ -192,12 +195,12 @@ void MagnitudeBar::arrangeLegends()
 
 void MagnitudeBar::keepLegendWithinWindow()
 {
-    MainWindow *w = m_app.mainWindow();
+    QWidget *w = m_surface.surfaceWindow();
     QWidget *row = m_lut ? m_lut->parentWidget()->parentWidget() : nullptr;
     auto *layout = row ? qobject_cast<QBoxLayout *>(row->layout()) : nullptr;
     if (!w || !layout)
         return;
-    auto label = [w](const char *name) -> QWidget * { return w->label(QString::fromLatin1(name)); };
+    auto label = [this](const char *name) -> QWidget * { return m_surface.label(QString::fromLatin1(name)); };
     // The controls that give way, from the right end of the strip; the boxes, the
     // indicators and the cursor read-out always stay.
     const std::vector<QWidget *> givesWay = {label("lblST"), label("lblJD"),  m_buttons[1],       m_buttons[0],
@@ -234,12 +237,12 @@ void MagnitudeBar::keepLegendWithinWindow()
 void MagnitudeBar::showSettings()
 {
     if (m_sizeShift)
-        m_sizeShift->setValue(m_app.params().get(core::IntKey::SizeShift));
+        m_sizeShift->setValue(m_ctx.params.get(core::IntKey::SizeShift));
     if (m_lut)
-        m_lut->setValue(m_app.params().get(core::IntKey::StarLut));
+        m_lut->setValue(m_ctx.params.get(core::IntKey::StarLut));
 }
 
-void MagnitudeBar::setLed(QLabel *box, int &shown, chart::Led led)
+void MagnitudeBar::setLed(QLabel *box, int &shown, Led led)
 {
     if (!box || shown == int(led))
         return;
@@ -249,16 +252,16 @@ void MagnitudeBar::setLed(QLabel *box, int &shown, chart::Led led)
 
 void MagnitudeBar::refreshIndicators()
 {
-    const chart::MagnitudeIndicatorInputs in = m_controls.indicatorInputs();
-    setLed(m_deepSky, m_deepSkyLed, chart::DeepSkyIndicatorLed(in));
-    const chart::StarIndicator star = chart::StarIndicatorLed(in);
+    const MagnitudeIndicatorInputs in = m_controls.indicatorInputs();
+    setLed(m_deepSky, m_deepSkyLed, DeepSkyIndicatorLed(in));
+    const StarIndicator star = StarIndicatorLed(in);
     setLed(m_star, m_starLed, star.led);
     for (QPushButton *b : m_buttons) {
         if (!b)
             continue;
         b->setEnabled(star.buttonsEnabled);
         QPalette pal = b->palette();
-        const QColor colour = star.buttonColour == chart::kButtonFace
+        const QColor colour = star.buttonColour == kButtonFace
                                   ? QApplication::palette().color(QPalette::Button)
                                   : QColor(int(star.buttonColour & 0xFF), int((star.buttonColour >> 8) & 0xFF),
                                            int((star.buttonColour >> 16) & 0xFF));
@@ -271,18 +274,18 @@ void MagnitudeBar::refreshIndicators()
 
 void MagnitudeBar::chartFocus()
 {
-    if (MainWindow *w = m_app.mainWindow())
-        w->picMap()->setFocus();
+    if (QWidget *picture = m_surface.chartPicture())
+        picture->setFocus();
 }
 
 bool MagnitudeBar::eventFilter(QObject *watched, QEvent *event)
 {
-    MainWindow *w = m_app.mainWindow();
+    QWidget *w = m_surface.surfaceWindow();
     if (w && watched == w && event->type() == QEvent::Resize) {
         arrangeLegends();
         return false;
     }
-    if (w && watched == w->picMap()) {
+    if (watched == m_surface.chartPicture()) {
         if (event->type() == QEvent::Paint)
             refreshIndicators();
         return false;
@@ -292,8 +295,8 @@ bool MagnitudeBar::eventFilter(QObject *watched, QEvent *event)
         if (openOptions)
             openOptions(tab);
         else
-            m_app.messages().MsgInfoText(m_app.texts().text(tab == 0 ? 1417 : 1418) +
-                                         QStringLiteral(" : pas encore disponible"));
+            m_ctx.messages.MsgInfoText(m_ctx.texts.text(tab == 0 ? 1417 : 1418) +
+                                       QStringLiteral(" : pas encore disponible"));
         return true;
     }
     for (int i = 0; i < 2; ++i)
@@ -316,4 +319,4 @@ bool MagnitudeBar::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-} // namespace qor::app
+} // namespace qor::chart

@@ -1,46 +1,44 @@
-#include "app/solarsystem.h"
+#include "chart/wiring/solarsystemservice.h"
 
-#include "app/application.h"
-#include "app/chartdrawing.h"
-#include "app/chartpicture.h"
-#include "app/mainwindow.h"
 #include "chart/compute/chartengine.h"
 #include "chart/painter/chartpainter.h"
+#include "chart/windows/mainchartsurface.h"
 #include "core/settings/paramstore.h"
+#include "core/uitexts.h"
 #include "vur/vur.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QPixmap>
 
-namespace qor::app {
+namespace qor::chart {
 
 using core::IntKey;
 using core::SngKey;
 using core::StrKey;
 
-SolarSystemService::SolarSystemService(Application &app, chart::ChartEngine &engine, chart::ChartPainter &painter,
-                                       const core::Clock &clock)
-    : m_app(app), m_engine(engine), m_painter(painter),
-      m_solsys({app.params(), app.messages(), app.instant(), app.site(), clock, &app.state().LibraryMessagesOn}),
-      m_drawer(m_solsys, app.messages())
+SolarSystemService::SolarSystemService(const core::ServiceContext &context, ChartEngine &engine, ChartPainter &painter,
+                                       const core::Clock &clock, Links links)
+    : m_ctx(context), m_engine(engine), m_painter(painter), m_links(std::move(links)),
+      m_solsys({context.params, context.messages, context.instant, context.site, clock, m_links.dataFolderWarningsOn}),
+      m_drawer(m_solsys, context.messages)
 {
-    chart::SolarSystemPositions &pos = m_solsys.positions();
-    for (int i = 0; i < chart::SolarBodyCount; ++i)
-        if (app.texts().has(385 + i))
-            pos.BodyName[std::size_t(i)] = app.texts().text(385 + i);
+    const core::UiTexts &texts = context.texts;
+    SolarSystemPositions &pos = m_solsys.positions();
+    for (int i = 0; i < SolarBodyCount; ++i)
+        if (texts.has(385 + i))
+            pos.BodyName[std::size_t(i)] = texts.text(385 + i);
     static const int satelliteTexts[4][2] = {{6568, 2}, {5207, 4}, {6570, 8}, {6578, 5}};
     for (int p = 0; p < 4; ++p)
         for (int i = 0; i < satelliteTexts[p][1]; ++i)
-            if (app.texts().has(satelliteTexts[p][0] + i))
-                m_drawer.satelliteNames.names[std::size_t(p)][std::size_t(i)] =
-                    app.texts().text(satelliteTexts[p][0] + i);
+            if (texts.has(satelliteTexts[p][0] + i))
+                m_drawer.satelliteNames.names[std::size_t(p)][std::size_t(i)] = texts.text(satelliteTexts[p][0] + i);
     for (int i = 0; i < 3; ++i)
-        if (app.texts().has(6643 + i))
-            m_drawer.ageTexts[std::size_t(i)] = app.texts().text(6643 + i);
+        if (texts.has(6643 + i))
+            m_drawer.ageTexts[std::size_t(i)] = texts.text(6643 + i);
 
     m_solsys.hooks.switchedOff = [this] {
-        MainWindow *w = m_app.mainWindow();
+        MainChartSurface *w = m_links.surface ? m_links.surface() : nullptr;
         if (!w)
             return;
         if (QAction *a = w->entry(QStringLiteral("SolarSystemMenuItem")))
@@ -53,37 +51,38 @@ SolarSystemService::SolarSystemService(Application &app, chart::ChartEngine &eng
         w->cancelFastPlanet();
     };
 
-    chart::SolarSystemDrawHooks &dh = m_drawer.hooks;
-    dh.scheduleFastPlanet = [this](int ms) {
-        if (MainWindow *w = m_app.mainWindow())
+    SolarSystemDrawHooks &dh = m_drawer.hooks;
+    auto surface = [this]() -> MainChartSurface * { return m_links.surface ? m_links.surface() : nullptr; };
+    dh.scheduleFastPlanet = [surface](int ms) {
+        if (MainChartSurface *w = surface())
             w->scheduleFastPlanet(ms);
     };
-    dh.cancelFastPlanet = [this] {
-        if (MainWindow *w = m_app.mainWindow())
+    dh.cancelFastPlanet = [surface] {
+        if (MainChartSurface *w = surface())
             w->cancelFastPlanet();
     };
-    dh.moonPhasePicture = [this](int index) {
-        MainWindow *w = m_app.mainWindow();
+    dh.moonPhasePicture = [surface](int index) {
+        MainChartSurface *w = surface();
         QLabel *l = w ? w->label(QStringLiteral("picMoonPhase")) : nullptr;
         if (l && l->isVisible())
-            l->setPixmap(QPixmap::fromImage(chart::MoonPhasePicture(index)));
+            l->setPixmap(QPixmap::fromImage(MoonPhasePicture(index)));
     };
-    dh.moonPhaseToolTip = [this](const QString &tip) {
-        MainWindow *w = m_app.mainWindow();
+    dh.moonPhaseToolTip = [surface](const QString &tip) {
+        MainChartSurface *w = surface();
         if (QLabel *l = w ? w->label(QStringLiteral("picMoonPhase")) : nullptr)
             l->setToolTip(tip);
     };
 
-    chart::ChartEngineHooks &eh = engine.hooks;
+    ChartEngineHooks &eh = engine.hooks;
     eh.clearNaturalSatellites = [this] { m_drawer.naturalSatellites().clear(); };
     eh.computeSolarSystemPositions = [this] { m_solsys.ComputeSolarSystemPositions(); };
     eh.resetPlanetPositionCache = [this] { m_solsys.ResetPlanetPositionCache(); };
 }
 
-chart::SolarSystemDrawSettings SolarSystemService::drawSettings() const
+SolarSystemDrawSettings SolarSystemService::drawSettings() const
 {
-    const core::ParamStore &p = m_app.params();
-    chart::SolarSystemDrawSettings s;
+    const core::ParamStore &p = m_ctx.params;
+    SolarSystemDrawSettings s;
     s.labelNames = p.get(IntKey::Solsys_label_names) == 1;
     s.font = {p.get(StrKey::Font_objects_name), p.get(SngKey::Font_objects_size),
               p.get(IntKey::Font_objects_bold) == 1, p.get(IntKey::Font_objects_italic) == 1};
@@ -91,12 +90,13 @@ chart::SolarSystemDrawSettings SolarSystemService::drawSettings() const
     s.dataFolder = p.get(StrKey::Catalog_path);
     s.mirrorH = p.get(IntKey::Map_symmetry_H) != 0;
     s.mirrorV = p.get(IntKey::Map_symmetry_V) != 0;
-    const chart::ChartColourTable colours = chartColoursOf(m_app.lists().ColourPreferences);
+    const ChartColourTable colours = m_links.colours ? m_links.colours() : ChartColourTable{};
     s.labelColour = colours[24];
     s.satelliteColour = colours[36];
-    s.instant = m_app.instant().Date;
-    if (!m_app.state().LocaleDecimalSeparator.isEmpty())
-        s.decimalSeparator = m_app.state().LocaleDecimalSeparator;
+    s.instant = m_ctx.instant.Date;
+    const QString separator = m_links.decimalSeparator ? m_links.decimalSeparator() : QString();
+    if (!separator.isEmpty())
+        s.decimalSeparator = separator;
     return s;
 }
 
@@ -104,33 +104,32 @@ void SolarSystemService::draw(QImage &image, std::int16_t remember)
 {
     if (image.isNull())
         return;
-    const ProgramConstants &c = m_app.constants();
-    chart::DrawSurface surface(image, c.ScreenTwipsPerPixelX, c.ScreenTwipsPerPixelY, &m_painter.textCache());
-    const chart::ChartView &view = m_engine.view();
-    const chart::ChartColourTable colours = chartColoursOf(m_app.lists().ColourPreferences);
-    chart::LayerContext ctx{surface, view, chart::ViewProjection(view), colours, &m_painter.labels()};
+    DrawSurface surface(image, m_ctx.windows.twipsPerPixelX(), m_ctx.windows.twipsPerPixelY(), &m_painter.textCache());
+    const ChartView &view = m_engine.view();
+    const ChartColourTable colours = m_links.colours ? m_links.colours() : ChartColourTable{};
+    LayerContext ctx{surface, view, ViewProjection(view), colours, &m_painter.labels()};
     m_drawer.DrawSolarSystem(ctx, remember, drawSettings());
 }
 
 void SolarSystemService::drawOnMainChart()
 {
-    MainWindow *w = m_app.mainWindow();
+    MainChartSurface *w = m_links.surface ? m_links.surface() : nullptr;
     if (!w)
         return;
     // The second tick forgets the Moon-phase picture while the solar system is off: the
     // first drawing after it is switched on again shows the picture anew.
-    if (m_app.state().MoonPhaseImageShown == -1) {
+    if (m_links.moonPhaseImageShown && *m_links.moonPhaseImageShown == -1) {
         m_solsys.MoonPhaseImageIndex = -1;
-        m_app.state().MoonPhaseImageShown = 0;
+        *m_links.moonPhaseImageShown = 0;
     }
-    draw(w->picMap()->buffer(), -1);
-    w->picMap()->update();
+    draw(w->chartBuffer(), -1);
+    w->chartPicture()->update();
 }
 
 void SolarSystemService::chartDrawn(QImage &image)
 {
     m_solsys.ResetPlanetPositionCache();
-    const core::ParamStore &p = m_app.params();
+    const core::ParamStore &p = m_ctx.params;
     if (p.get(IntKey::Solsys_display) == 1 && p.get(IntKey::Map_field) != 2)
         draw(image, -1);
 }
@@ -139,8 +138,8 @@ void SolarSystemService::sunMoon(double &sunAltitude, double &moonAltitude, doub
 {
     // The positions of the last chart computation (computing here could raise a box
     // inside the paint handler).
-    const chart::SolarSystemPositions &pos = m_solsys.positions();
-    const vur::ChartInstant &instant = m_app.instant();
+    const SolarSystemPositions &pos = m_solsys.positions();
+    const vur::ChartInstant &instant = m_ctx.instant;
     const double jd = vur::Date2JulianDay(instant.Date);
     double *altitude[2] = {&sunAltitude, &moonAltitude};
     const int bodies[2] = {vur::Sun, vur::Moon};
@@ -150,9 +149,9 @@ void SolarSystemService::sunMoon(double &sunAltitude, double &moonAltitude, doub
         if (m_solsys.frameFlag() == 1)
             vur::Precession(jd, 1, ra, de, ra, de);
         double azimuth = 0;
-        vur::Equa2Horiz(0, ra, de, instant.SiderealTime, m_app.site(), azimuth, *altitude[i]);
+        vur::Equa2Horiz(0, ra, de, instant.SiderealTime, m_ctx.site, azimuth, *altitude[i]);
     }
     moonPhase = pos.Phase[vur::Moon];
 }
 
-} // namespace qor::app
+} // namespace qor::chart

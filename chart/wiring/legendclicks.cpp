@@ -1,12 +1,8 @@
-#include "app/legendclicks.h"
+#include "chart/wiring/legendclicks.h"
 
-#include "app/application.h"
-#include "app/chartmouse.h"
-#include "app/chartpicture.h"
-#include "app/commands/maincommands.h"
-#include "app/mainwindow.h"
-#include "app/objectinformation.h"
-#include "app/services.h"
+#include "chart/interaction/keycodes.h"
+#include "chart/windows/mainchartsurface.h"
+#include "core/messages.h"
 #include "core/settings/paramstore.h"
 
 #include <QClipboard>
@@ -14,7 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-namespace qor::app {
+namespace qor::chart {
 
 namespace {
 
@@ -24,35 +20,30 @@ constexpr std::int16_t kMoon = 9;
 
 } // namespace
 
-LegendClicks::LegendClicks(Application &app, ProgramServices &services)
-    : QObject(app.mainWindow()), m_app(app), m_services(services)
+LegendClicks::LegendClicks(const core::ServiceContext &context, MainChartSurface &surface, Links links)
+    : QObject(surface.surfaceWindow()), m_ctx(context), m_surface(surface), m_links(std::move(links))
 {
-    MainWindow *w = app.mainWindow();
     for (const char *name : {"lblViewType(0)", "lblViewType(1)", "lblDate", "lblLoc", "lblJD", "lblST", "picMoonPhase"})
-        if (QLabel *l = w->label(QString::fromLatin1(name)))
+        if (QLabel *l = surface.label(QString::fromLatin1(name)))
             l->installEventFilter(this);
 }
 
 void LegendClicks::chartTakesFocus()
 {
-    m_app.mainWindow()->picMap()->setFocus(Qt::OtherFocusReason);
-    if (ChartMouse *mouse = m_services.mouse())
-        mouse->interaction().FocusOwner = 1;
+    m_surface.chartPicture()->setFocus(Qt::OtherFocusReason);
+    if (m_links.chartOwnsKeyboard)
+        m_links.chartOwnsKeyboard();
 }
 
 void LegendClicks::moonPicture(Qt::MouseButton button, int shift)
 {
-    MainCommands &commands = m_app.mainWindow()->commands();
+    core::CommandTable &commands = m_ctx.commands;
     if (button == Qt::LeftButton && (shift == 1 || shift == 2)) {
-        ChartMouse *mouse = m_services.mouse();
-        if (!mouse)
-            return;
-        chart::ObjectPicker &picker = mouse->interaction().picker;
-        picker.SelectSolarSystemBody(shift == 1 ? kMoon : kSun, m_services.engine().view(),
-                                     m_services.solarSystem().solsys().positions());
-        m_services.objectInformation().ShowObjectInformation(picker.CurrentObject);
+        if (m_links.selectSolarSystemBody)
+            m_links.selectSolarSystemBody(shift == 1 ? kMoon : kSun);
     } else if (button == Qt::LeftButton) {
-        m_services.ShowOptionsDialog(2);
+        if (m_links.showOptions)
+            m_links.showOptions(2);
     } else if (shift == 2) {
         commands.run(QStringLiteral("SunRiseSetMenuItem"));
     } else {
@@ -67,7 +58,6 @@ bool LegendClicks::eventFilter(QObject *watched, QEvent *event)
     const auto *mouse = static_cast<QMouseEvent *>(event);
     const int shift = ShiftBits(mouse->modifiers());
     const QString name = watched->objectName();
-    MainWindow *w = m_app.mainWindow();
     if (name == QLatin1String("picMoonPhase")) {
         moonPicture(mouse->button(), shift);
         return true;
@@ -80,24 +70,25 @@ bool LegendClicks::eventFilter(QObject *watched, QEvent *event)
             c->clear();
             c->setText(static_cast<QLabel *>(watched)->text());
         }
-        m_app.messages().MsgInfoRes(name == QLatin1String("lblJD") ? 8922 : 8923);
+        m_ctx.messages.MsgInfoRes(name == QLatin1String("lblJD") ? 8922 : 8923);
         return true;
     }
     if (mouse->button() != Qt::LeftButton)
         return false;
     if (name == QLatin1String("lblDate") || name == QLatin1String("lblLoc")) {
-        m_services.ShowOptionsDialog(name == QLatin1String("lblDate") ? 5 : 6);
+        if (m_links.showOptions)
+            m_links.showOptions(name == QLatin1String("lblDate") ? 5 : 6);
         return true;
     }
     // The label of the other view switches to it; the current view's label does nothing.
     const bool horizonLabel = name == QLatin1String("lblViewType(0)");
-    const std::int16_t mapField = m_app.params().get(core::IntKey::Map_field);
+    const std::int16_t mapField = m_ctx.params.get(core::IntKey::Map_field);
     if ((horizonLabel && mapField == 1) || (!horizonLabel && mapField == 0)) {
         chartTakesFocus();
-        w->commands().run(horizonLabel ? QStringLiteral("DisplayHorizonViewMenuItem")
+        m_ctx.commands.run(horizonLabel ? QStringLiteral("DisplayHorizonViewMenuItem")
                                        : QStringLiteral("DisplayFieldViewMenuItem"));
     }
     return true;
 }
 
-} // namespace qor::app
+} // namespace qor::chart

@@ -6,7 +6,7 @@
 
 class QPlainTextEdit;
 
-namespace qor::app {
+namespace qor::chart {
 
 class TextBuffer : public QWidget {
 public:
@@ -25,4 +25,4 @@ private:
     QPlainTextEdit *m_text = nullptr;
 };
 
-} // namespace qor::app
+} // namespace qor::chart

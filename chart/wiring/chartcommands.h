@@ -10,7 +10,7 @@
 #include <QString>
 #include <functional>
 
-namespace qor::app {
+namespace qor::chart {
 
 // Copies the PC clock, as UT, into the fixed date settings and leaves the PC clock
 // (Date_PC_time 0): the machine's UT when Date_local_time is 1, the clock read in the
@@ -90,4 +90,4 @@ private:
     const core::Clock &m_clock;
 };
 
-} // namespace qor::app
+} // namespace qor::chart

@@ -3,7 +3,6 @@
 // the whole run, the frame of each drawing built from the chart engine's last computation
 // and the program state, the layer hooks of the painter, and what is painted over the
 // picture without becoming part of it (the legend block of the "²" key, the blink).
-#include "app/constants.h"
 #include "chart/compute/chartengine.h"
 #include "chart/fieldmarkers/fieldmarkerdrawing.h"
 #include "chart/fieldmarkers/fieldmarkersettings.h"
@@ -19,14 +18,16 @@
 #include "chart/solarsystem/trajectories.h"
 #include "chart/view/vurskytransforms.h"
 
+#include "core/wiring/servicecontext.h"
+
 #include <QImage>
-#include <functional>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
-namespace qor::app {
+namespace qor::chart {
 
-class Application;
+class MainChartSurface;
 
 // The layer objects of the run.
 struct ChartLayers {
@@ -51,17 +52,29 @@ struct ChartLayers {
     chart::AnalemmaPointTable analemmaPoints;
 };
 
-// The chart colours of the user's colour list (Windows colour numbers, day or night set);
-// a system colour, which the chart cannot show, keeps the chart's default.
-chart::ChartColourTable chartColoursOf(const ColourPreferenceArray &preferences);
-
 // 365 points of the ecliptic of J2000 (mean obliquity 23°26'21.406", IAU 2006), one per
 // 360/365 degree of longitude from 0.
 void FillEclipticPoints(std::vector<float> &ra, std::vector<float> &de);
 
 class ChartDrawing {
 public:
-    ChartDrawing(Application &app, chart::ChartEngine &engine, chart::FieldMarkerSizes &sizes);
+    // What each drawing reads of the program besides the settings.
+    struct Links {
+        // The main window's chart surface (the view-type labels, the field-marker buttons,
+        // the picture the legend block is shown over); null before the window exists.
+        std::function<MainChartSurface *()> surface;
+        // The chart's colours from the user's colour list.
+        std::function<ChartColourTable()> colours;
+        // The deep-sky filter is on (its indicator on the chart).
+        std::function<bool()> deepSkyFilterActive;
+        // The names of the eight compass points (N, NE, ... NW) for the horizon; empty:
+        // the chart's own.
+        std::function<std::array<QString, 8>()> compassNames;
+        // The program folder (the legend files of the "²" key).
+        std::function<QString()> programFolder;
+    };
+
+    ChartDrawing(const core::ServiceContext &context, ChartEngine &engine, FieldMarkerSizes &sizes, Links links);
 
     // The paint handler's drawing of the whole chart into the back buffer.
     void draw(QImage &image);
@@ -120,7 +133,8 @@ private:
     void applyCommandStates();
     void paintPositionMarks(QImage &image);
 
-    Application &m_app;
+    core::ServiceContext m_ctx;
+    Links m_links;
     chart::ChartEngine &m_engine;
     chart::FieldMarkerSizes &m_sizes;
     chart::ChartPainter m_painter;
@@ -150,4 +164,4 @@ private:
     bool m_trajectoryOverflow = false;
 };
 
-} // namespace qor::app
+} // namespace qor::chart

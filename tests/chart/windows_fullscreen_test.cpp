@@ -1,6 +1,6 @@
 // The full-screen chart window with real keys and clicks on the offscreen platform: when it
 // redraws, what each redraw computes and in which order, and how it is left.
-#include "app/fullscreenwindow.h"
+#include "chart/windows/fullscreenwindow.h"
 
 #include "support/fixedsettings.h"
 
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace qor;
-using namespace qor::app;
+using namespace qor::chart;
 using core::IntKey;
 
 namespace {
