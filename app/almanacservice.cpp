@@ -2,7 +2,7 @@
 
 #include "app/application.h"
 #include "app/commands/maincommands.h"
-#include "app/elementdatabase.h"
+#include "elements/wiring/elementdatabase.h"
 #include "app/hookfill.h"
 #include "app/mainwindow.h"
 #include "app/nightvision.h"
@@ -10,7 +10,7 @@
 #include "app/printing.h"
 #include "app/services.h"
 #include "app/solarsystem.h"
-#include "app/telescopewindows.h"
+#include "telescope/wiring/telescopewindows.h"
 #include "app/windoworder.h"
 #include "elements/windows/elementwindow.h"
 #include "output/windows/pagesetupservice.h"
@@ -86,7 +86,7 @@ planning::EphemerisWindowHooks ephemerisHooks(Application &app, ProgramServices 
         shown[kEphemerisWindowCode] = *window && (*window)->isVisible();
         auto *elementWindow = services.elementDatabase().window();
         shown[7] = elementWindow && elementWindow->isVisible();
-        shown[TelescopeWindows::kHandControllerWindow] = services.telescopeWindows().handControllerShown();
+        shown[telescope::TelescopeWindows::kHandControllerWindow] = services.telescopeWindows().handControllerShown();
         const MainVisibilityChange r =
             UpdateMainWindowVisibility(mode, kEphemerisWindowCode, app.state().StartMode, shown, w->isVisible());
         if (r.change)

@@ -1,6 +1,6 @@
 #include "app/automationservice.h"
 
-#include "app/elementdatabase.h"
+#include "elements/wiring/elementdatabase.h"
 #include "elements/windows/elementwindow.h"
 
 #include "app/application.h"
@@ -227,7 +227,7 @@ automation::OwApplyContext AutomationService::owApplyContext()
         return automation::RunSmallBodyScript(*m_scripts, id, m_app.params().get(IntKey::Python_enable) == 1);
     };
     // The element database: the asteroid looked up, refreshed, shown and saved.
-    ElementDatabaseService &db = m_services.elementDatabase();
+    elements::ElementDatabaseService &db = m_services.elementDatabase();
     automation::OwElementHooks &e = ctx.elements;
     e.count = [&db] { return db.repository().ElementCount(); };
     e.record = [&db](std::int32_t n) -> std::optional<automation::OwElementRecord> {

@@ -34,6 +34,9 @@ class ReferencePointsService;
 // [CHART] begin
 // [CHART] end
 // [TOOLS] begin
+namespace qor::telescope {
+class MountCommands;
+}
 // [TOOLS] end
 // [OUTPUT] begin
 // [OUTPUT] end

@@ -4,11 +4,11 @@
 #include "app/chartmouse.h"
 #include "app/chartpicture.h"
 #include "app/commands/maincommands.h"
-#include "app/elementdatabase.h"
-#include "app/findservice.h"
+#include "elements/wiring/elementdatabase.h"
+#include "find/wiring/findservice.h"
 #include "app/legendclicks.h"
 #include "app/mainwindow.h"
-#include "app/mountsession.h"
+#include "telescope/wiring/mountsession.h"
 #include "app/objectinformation.h"
 #include "app/services.h"
 #include "app/sidepanel.h"
@@ -56,7 +56,7 @@ void WireChartKeys(Application &app, ProgramServices &services)
     };
     h.showFieldWindow = [&services] { services.objectInformation().ShowFieldWindow(); };
     h.showElementUpdateWindow = [&services] {
-        ElementDatabaseService &e = services.elementDatabase();
+        elements::ElementDatabaseService &e = services.elementDatabase();
         e.open(e.openers.batchUpdate, QStringLiteral("fmToolACupdate"));
     };
     h.setMainWindowSize = [&app](float width, float height) {

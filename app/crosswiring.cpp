@@ -3,18 +3,19 @@
 #include "app/application.h"
 #include "app/automationservice.h"
 #include "app/chartmouse.h"
-#include "app/elementdatabase.h"
+#include "elements/wiring/elementdatabase.h"
 #include "app/commands/maincommands.h"
-#include "app/findservice.h"
+#include "find/wiring/findservice.h"
 #include "app/fullscreenwindow.h"
 #include "app/mainwindow.h"
-#include "app/mountcommands.h"
 #include "app/objectinformation.h"
 #include "app/almanacservice.h"
 #include "app/outputservice.h"
 #include "app/services.h"
 #include "app/sidepanel.h"
-#include "app/telescopewindows.h"
+#include "app/wiring.h"
+#include "telescope/wiring/mountcommands.h"
+#include "telescope/wiring/telescopewindows.h"
 #include "app/solarsystem.h"
 #include "app/textbuffer.h"
 #include "app/visibilityservice.h"
@@ -115,7 +116,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
         // the Find window.
         FillUnsetHook(panel->buttonCommand, [&app, &info, &services, mouse, panel](int index, int shift) {
             if (index == 0)
-                SidePanelTelescopeCommand(app, services, shift);
+                app.wiring()->mountCommands().SidePanelTelescopeCommand(shift);
             else if (index == 3)
                 info.showInfoWindow();
             else if (index == 6)
@@ -147,7 +148,6 @@ void WireServicesTogether(Application &app, ProgramServices &services)
         });
     }
     WireFullScreen(app, services);
-    WireMountCommands(app, services);
     WireOutput(app, services);
     WireVisibility(app, services);
     WireAlmanac(app, services);

@@ -3,12 +3,13 @@
 #include "backimages/wiring/backimagesservice.h"
 
 #include "app/commands/defaulttargets.h"
+#include "app/commands/maincommands.h"
 #include "app/crosswiring.h"
 #include "app/observingservice.h"
 #include "app/chartkeys.h"
 
 #include "app/application.h"
-#include "app/findservice.h"
+#include "app/wiring.h"
 #include "app/printing.h"
 #include "app/automationservice.h"
 #include "app/chartpicture.h"
@@ -86,8 +87,78 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
     chart::ChartEngine &engine = m_chart->engine;
     m_drawing = std::make_unique<ChartDrawing>(app, engine, m_fieldMarkerSizes);
     m_solarSystem = std::make_unique<SolarSystemService>(app, engine, m_drawing->painter(), m_clock);
-    m_mount = std::make_unique<MountSession>(app, engine, m_clock);
-    m_telescopeWindows = std::make_unique<TelescopeWindows>(app, *m_mount);
+    // The mount and its windows are made here, from the wiring list's context: the chart's
+    // mouse and the element tool reach them while these services are made.
+    m_mount = std::make_unique<telescope::MountSession>(
+        context, engine, m_clock, telescope::MountSession::Links{.heldBox = [&app](int text) {
+            // Held, the box waits in the program's message queue.
+            MessageQueue::Hold hold(&app.messageQueue());
+            app.messages().MsgRes(text, 0);
+        }});
+    m_telescopeWindows = std::make_unique<telescope::TelescopeWindows>(
+        context, *m_mount,
+        telescope::TelescopeWindows::Links{
+            .continuousTrackingOff =
+                [&app] {
+                    if (MainWindow *main = app.mainWindow())
+                        main->commands().SetContinuousTracking(false);
+                },
+            .keepOnTop = [](QWidget *window, bool onTop) { KeepWindowOnTop(window, onTop); },
+            .manualFlipEnabled =
+                [&app](bool enabled) {
+                    if (MainWindow *w = app.mainWindow())
+                        if (QAction *a = w->entry(QStringLiteral("ManualSwingTelescopeMenuItem")))
+                            a->setEnabled(enabled);
+                },
+            .presets =
+                [&app] {
+                    telescope::PresetPositionTable table;
+                    for (std::size_t i = 0; i < 5; ++i) {
+                        const TelescopePreset &p = app.lists().TelescopePresetPositions[i];
+                        if (p.number == 1) {
+                            table[i].inUse = 1;
+                            table[i].name = p.name;
+                            table[i].azimuth = float(p.azimuth);
+                            table[i].altitude = float(p.altitude);
+                        }
+                    }
+                    return table;
+                },
+            .presetsStored =
+                [&app](const telescope::PresetPositionTable &table) {
+                    for (std::size_t i = 0; i < 5; ++i) {
+                        TelescopePreset &p = app.lists().TelescopePresetPositions[i];
+                        p = TelescopePreset{};
+                        if (table[i].inUse == 1) {
+                            p.number = 1;
+                            p.name = table[i].name;
+                            p.azimuth = table[i].azimuth;
+                            p.altitude = table[i].altitude;
+                        }
+                    }
+                },
+            .solarSystem = [this]() -> const chart::Solsys & { return m_solarSystem->solsys(); },
+            .satellites = [this]() -> chart::ArtificialSatellites & { return m_satellites->satellites(); },
+            .elements = [this]() -> const core::OrbitalElementTable & {
+                return m_elementDatabase->repository().table();
+            },
+            .positionFailed =
+                [this](std::int32_t record) {
+                    m_elementDatabase->positionFailures().report(m_elementDatabase->repository().table(), {record},
+                                                                 m_app.messages());
+                },
+            .mainWindowVisibility =
+                [&app](int mode, const std::array<bool, kStandAloneWindowCount + 1> &shown) {
+                    MainWindow *main = app.mainWindow();
+                    if (!main)
+                        return;
+                    const MainVisibilityChange r = UpdateMainWindowVisibility(
+                        mode, telescope::TelescopeWindows::kHandControllerWindow, app.state().StartMode, shown,
+                        main->isVisible());
+                    if (r.change)
+                        main->setVisible(r.visible);
+                },
+        });
     m_picture = std::make_unique<PictureService>(app);
     m_observing = std::make_unique<ObservingService>(app, *this);
     m_picture->showPageSetup = [this] { return printing().ShowPageSetup(true); };
@@ -243,8 +314,18 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
         const auto &table = m_drawing->layers().extendedObjects.entries;
         return index >= 1 && index <= int(table.size()) ? table[std::size_t(index - 1)].DisplayName : QString();
     };
-    m_elementDatabase = std::make_unique<ElementDatabaseService>(
-        app, engine, m_drawing->hooks(), m_elements, [this] { return m_solarSystem->solsys().theoryPath(); });
+    // Made here, from the wiring list's context: the information and the chart's keys reach
+    // it while these services are made.
+    m_elementDatabase = std::make_unique<elements::ElementDatabaseService>(
+        context, engine, m_drawing->hooks(), m_elements,
+        elements::ElementDatabaseService::Links{
+            .theoryPath = [this] { return m_solarSystem->solsys().theoryPath(); },
+            .internetConnected = [&app] { return !app.hooks.internetConnected || app.hooks.internetConnected(); },
+            .positionsComputed = [&app](std::int32_t count) { app.state().ComputedAsteroidCometCount = count; },
+            .headlessSink = []() -> std::unique_ptr<core::MessageSink> {
+                return std::make_unique<HeadlessMessageSink>();
+            },
+        });
     m_elementDatabase->pickDate = [this](double julianDay) -> std::optional<double> {
         info::DateTimeExchange x;
         x.FromJulianDay = -1;
@@ -261,7 +342,7 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
         std::array<bool, kStandAloneWindowCount + 1> shown{};
         auto *elementWindow = m_elementDatabase->window();
         shown[7] = elementWindow && elementWindow->isVisible();
-        shown[TelescopeWindows::kHandControllerWindow] = m_telescopeWindows->handControllerShown();
+        shown[telescope::TelescopeWindows::kHandControllerWindow] = m_telescopeWindows->handControllerShown();
         const MainVisibilityChange r =
             UpdateMainWindowVisibility(mode, 7, m_app.state().StartMode, shown, main->isVisible());
         if (r.change)
@@ -341,10 +422,37 @@ PrintingService &ProgramServices::printing()
     return *m_printing;
 }
 
-FindService &ProgramServices::find()
+find::FindService &ProgramServices::find()
 {
-    if (!m_find)
-        m_find = std::make_unique<FindService>(m_app, *this);
+    if (!m_find) {
+        // Made on first use, from the wiring list's context.
+        m_find = std::make_unique<find::FindService>(
+            m_app.wiring()->context(), m_chart->engine, *m_scripts, m_objectInfo->deepSkyNames(),
+            find::FindService::Links{
+                .informationWindowShown = [this] { return m_objectInfo->infoWindow().isVisible(); },
+                .selectObjectByCoordinates =
+                    [this](float ra, float de) {
+                        return m_mouse && m_mouse->interaction().SelectObjectByCoordinates(ra, de);
+                    },
+                .showCurrentObjectInformation =
+                    [this] {
+                        if (m_mouse)
+                            m_objectInfo->ShowObjectInformation(m_mouse->interaction().picker.CurrentObject);
+                    },
+                .showFoundPosition =
+                    [this](float ra, float de) {
+                        if (m_mouse)
+                            m_mouse->interaction().picker.CurrentObject.RightAscension = -1000.0;
+                        m_objectInfo->ShowFoundPosition(ra, de);
+                    },
+                .solarSystemPositions = [this]() -> const chart::SolarSystemPositions & {
+                    return m_solarSystem->solsys().positions();
+                },
+                .asteroidComet = [this](const QString &text, int pass, double &ra,
+                                        double &dec) { return m_elementDatabase->searchByName(text, pass, ra, dec); },
+            });
+        m_find->wire({.loadFieldFindInfoWindows = m_app.hooks.loadFieldFindInfoWindows});
+    }
     return *m_find;
 }
 

@@ -8,11 +8,12 @@
 #include "app/chartcommands.h"
 #include "app/chartdrawing.h"
 #include "app/optionsservice.h"
-#include "app/mountsession.h"
-#include "app/telescopewindows.h"
+#include "telescope/wiring/mountsession.h"
+#include "telescope/wiring/telescopewindows.h"
 #include "app/chartmouse.h"
 #include "app/objectinformation.h"
-#include "app/elementdatabase.h"
+#include "elements/wiring/elementdatabase.h"
+#include "find/wiring/findservice.h"
 #include "app/pictureservice.h"
 #include "options/versioncheck.h"
 #include "app/solarsystem.h"
@@ -36,7 +37,6 @@ class AutomationService;
 class SidePanel;
 class MagnitudeBar;
 class TextBuffer;
-class FindService;
 class PrintingService;
 class ObservingService;
 
@@ -59,9 +59,9 @@ public:
     OptionsService &options();
     int ShowOptionsDialog(int tab = -1) { return options().ShowOptionsDialog(tab); }
     // The mount: serial or INDI controller, hand pad, position poll and chart marker.
-    MountSession &mount() { return *m_mount; }
+    telescope::MountSession &mount() { return *m_mount; }
     // The hand controller over the mount session.
-    TelescopeWindows &telescopeWindows() { return *m_telescopeWindows; }
+    telescope::TelescopeWindows &telescopeWindows() { return *m_telescopeWindows; }
     chart::ArtificialSatellitesService &satellites() { return *m_satellites; }
     // The chart's mouse, wheel and keys; null without a main window.
     ChartMouse *mouse() { return m_mouse.get(); }
@@ -69,7 +69,7 @@ public:
     // dialogs it owns.
     ObjectInformationService &objectInformation() { return *m_objectInfo; }
     // The asteroid and comet element database (table, file, imports, positions, layer).
-    ElementDatabaseService &elementDatabase() { return *m_elementDatabase; }
+    elements::ElementDatabaseService &elementDatabase() { return *m_elementDatabase; }
     // The magnitude indicators, buttons and sliders of the legend row; null without a window.
     MagnitudeBar *magnitudeBar() { return m_magnitudeBar.get(); }
     // The Python helper scripts' runner.
@@ -81,7 +81,7 @@ public:
     // The text buffer over the chart (owned by the chart picture); null without a window.
     TextBuffer *textBuffer() { return m_textBuffer; }
     // The Find window and its searches, made on first use.
-    FindService &find();
+    find::FindService &find();
     // The observing logbook (its session and window made on first use).
     logbook::LogbookService &logbook() { return *wired.logbook; }
     // The page set-up, the printers and the chart print, made on first use.
@@ -149,12 +149,12 @@ private:
     QPointer<QWidget> m_orbitView;
     std::unique_ptr<AutomationService> m_automation;
     std::unique_ptr<OptionsService> m_options;
-    std::unique_ptr<MountSession> m_mount;
-    std::unique_ptr<TelescopeWindows> m_telescopeWindows;
-    std::unique_ptr<ElementDatabaseService> m_elementDatabase;
+    std::unique_ptr<telescope::MountSession> m_mount;
+    std::unique_ptr<telescope::TelescopeWindows> m_telescopeWindows;
+    std::unique_ptr<elements::ElementDatabaseService> m_elementDatabase;
     std::unique_ptr<MagnitudeBar> m_magnitudeBar;
     std::unique_ptr<options::VersionCheck> m_versionCheck;
-    std::unique_ptr<FindService> m_find;
+    std::unique_ptr<find::FindService> m_find;
     std::unique_ptr<PrintingService> m_printing;
     std::unique_ptr<PictureService> m_picture;
     std::unique_ptr<ObservingService> m_observing;

@@ -3,7 +3,7 @@
 #include "app/application.h"
 #include "app/chartcommands.h"
 #include "app/chartmouse.h"
-#include "app/elementdatabase.h"
+#include "elements/wiring/elementdatabase.h"
 #include "app/commands/maincommands.h"
 #include "app/hookfill.h"
 #include "app/mainwindow.h"

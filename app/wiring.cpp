@@ -38,16 +38,13 @@
 #include "app/chartdrawing.h"
 #include "app/chartmouse.h"
 #include "app/commands/maincommands.h"
-#include "app/elementdatabase.h"
-#include "app/findservice.h"
 #include "app/mainwindow.h"
-#include "app/mountsession.h"
 #include "app/nightvision.h"
 #include "app/objectinformation.h"
 #include "app/pictureservice.h"
 #include "app/services.h"
+#include "app/sidepanel.h"
 #include "app/solarsystem.h"
-#include "app/telescopewindows.h"
 #include "app/textprint.h"
 #include "app/windoworder.h"
 #include "atlas/wiring/atlasservice.h"
@@ -56,14 +53,18 @@
 #include "chart/interaction/chartinteraction.h"
 #include "core/chartinstant.h"
 #include "elements/windows/elementwindow.h"
+#include "elements/wiring/elementdatabase.h"
 #include "find/findcontroller.h"
+#include "find/wiring/findservice.h"
 #include "logbook/logbooksession.h"
 #include "logbook/wiring/logbookservice.h"
+#include "observatory/windows/consolecommands.h"
 #include "observatory/wiring/observatoryservice.h"
 #include "obslist/wiring/observationlistservice.h"
 #include "output/printtarget.h"
 #include "planner/wiring/plannerservice.h"
 #include "surveys/wiring/surveyservice.h"
+#include "telescope/wiring/mountcommands.h"
 #include "telescope/wiring/referencepointsservice.h"
 #include "userfiles/wiring/userfilesservice.h"
 #include "vur/solarsystem.h"
@@ -71,6 +72,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 
 namespace qor::app {
 
@@ -122,7 +124,7 @@ public:
         if (services) {
             const elements::ElementWindow *elementWindow = services->elementDatabase().window();
             shown[7] = elementWindow && elementWindow->isVisible();
-            shown[TelescopeWindows::kHandControllerWindow] = services->telescopeWindows().handControllerShown();
+            shown[telescope::TelescopeWindows::kHandControllerWindow] = services->telescopeWindows().handControllerShown();
         }
         const MainVisibilityChange r =
             UpdateMainWindowVisibility(mode, window, m_app.state().StartMode, shown, main->isVisible());
@@ -351,6 +353,25 @@ ProgramWiring::ProgramWiring(Application &app)
     // [CHART] made here of the chart services: begin
     // [CHART] end
     // [TOOLS] made here of the telescope and tools services: begin
+    m_mountCommands = std::make_unique<telescope::MountCommands>(
+        m_context, s.mount(), s.telescopeWindows(),
+        telescope::MountCommands::Links{
+            .slewRemoteMount =
+                [this](double ra, double dec) { observatory::ConsoleOf(m_observatory->window()).slewMountTo(ra, dec); },
+            .calibrateRemoteMount =
+                [this](double ra, double dec) {
+                    observatory::ConsoleOf(m_observatory->window()).CalibrateMountAt(ra, dec);
+                },
+            .panelObject = [&s]() -> const vur::ChartObject * {
+                return s.objectInformation().hasObject() ? &s.objectInformation().currentObject() : nullptr;
+            },
+            .focusPanel =
+                [&s] {
+                    if (SidePanel *panel = s.sidePanel())
+                        if (QLineEdit *cell = panel->cell(2))
+                            cell->setFocus();
+                },
+        });
     // [TOOLS] end
     // [OUTPUT] made here of the output and planning services: begin
     // [OUTPUT] end
@@ -423,6 +444,14 @@ void ProgramWiring::wire()
     // [CHART] entries of the chart services: begin
     // [CHART] end
     // [TOOLS] entries of the telescope and tools services: begin
+    s.elementDatabase().wire({.loadToolAC = h.loadToolAC});
+    m_mountCommands->wire({.slewTelescope = slot(menu, &chart::ChartActionTargets::slewTelescope),
+                           .syncTelescope = slot(menu, &chart::ChartActionTargets::syncTelescope),
+                           .fillHandController = slot(menu, &chart::ChartActionTargets::fillHandController),
+                           .slewRemoteMount = slot(menu, &chart::ChartActionTargets::slewRemoteMount),
+                           .calibrateRemoteMount = slot(menu, &chart::ChartActionTargets::calibrateRemoteMount),
+                           .telescopePosition = slot(t, &CommandTargets::telescopePosition),
+                           .flipTelescope = slot(t, &CommandTargets::flipTelescope)});
     // [TOOLS] end
     // [OUTPUT] entries of the output and planning services: begin
     // [OUTPUT] end

@@ -38,6 +38,7 @@ public:
     // [CHART] accessors of the chart services: begin
     // [CHART] end
     // [TOOLS] accessors of the telescope and tools services: begin
+    telescope::MountCommands &mountCommands() { return *m_mountCommands; }
     // [TOOLS] end
     // [OUTPUT] accessors of the output and planning services: begin
     // [OUTPUT] end
@@ -62,6 +63,7 @@ private:
     // [CHART] members of the chart services: begin
     // [CHART] end
     // [TOOLS] members of the telescope and tools services: begin
+    std::unique_ptr<telescope::MountCommands> m_mountCommands;
     // [TOOLS] end
     // [OUTPUT] members of the output and planning services: begin
     // [OUTPUT] end

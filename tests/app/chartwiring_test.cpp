@@ -36,7 +36,7 @@
 #include "app/textbuffer.h"
 #include "app/magnitudebar.h"
 #include "app/objectinformation.h"
-#include "app/findservice.h"
+#include "find/wiring/findservice.h"
 #include "app/sidepanel.h"
 #include <QPushButton>
 #include <QSlider>
@@ -1346,7 +1346,7 @@ protected:
 // The quick search "météore" and a shower's name centres the chart on its radiant.
 TEST_F(MeteorShowerAway, TheQuickSearchFindsTheShowerOfTheList)
 {
-    FindService &find = app->services()->find();
+    qor::find::FindService &find = app->services()->find();
     engine().dynamicCatalogues().meteorShowers.displayed = -1;
     find.QuickSearch(QStringLiteral("météore quadrantids"));
     drawn();

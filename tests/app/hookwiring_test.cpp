@@ -5,7 +5,7 @@
 // never filled, fails its row.
 #include "app/automationservice.h"
 #include "app/chartcommands.h"
-#include "app/findservice.h"
+#include "find/wiring/findservice.h"
 #include "app/objectinformation.h"
 #include "app/optionsservice.h"
 #include "app/sidepanel.h"

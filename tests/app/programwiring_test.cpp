@@ -7,7 +7,7 @@
 #include "app/objectinformation.h"
 #include "app/sidepanel.h"
 #include "app/solarsystem.h"
-#include "app/telescopewindows.h"
+#include "telescope/wiring/telescopewindows.h"
 #include "support/runningprogram.h"
 #include "vur/vur.h"
 
