@@ -103,7 +103,7 @@ void WireChartKeys(Application &app, ProgramServices &services)
         in.telescopeConnected = services.mount().connected();
         in.handControllerConnectEnabled = !in.telescopeConnected;
         // The astrometry entries need the picture window's boxes.
-        PictureService &picture = services.picture();
+        images::PictureService &picture = services.picture();
         in.pictureVisible = picture.hasWindow() && picture.window().isVisible();
         if (in.pictureVisible) {
             in.pictureRaEnabled = picture.window().astrometryBox("txtRaH")->isEnabled();

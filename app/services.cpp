@@ -6,6 +6,9 @@
 #include "app/commands/maincommands.h"
 #include "app/crosswiring.h"
 #include "app/observingservice.h"
+#include "images/windows/cameratab.h"
+#include "images/windows/picturewindow.h"
+#include "observing/focussession.h"
 #include "app/chartkeys.h"
 
 #include "app/application.h"
@@ -43,6 +46,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -159,7 +163,62 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
                         main->setVisible(r.visible);
                 },
         });
-    m_picture = std::make_unique<PictureService>(app);
+    // Made here, from the wiring list's context: the services of the wiring list show their
+    // pictures in it from the start.
+    m_picture = std::make_unique<images::PictureService>(
+        context, engine,
+        images::PictureService::Links{
+            .programFolder = app.state().ProgramFolder,
+            .startMode = [&app] { return app.state().StartMode; },
+            .syncTelescope = [this](double ra, double de) { m_mount->control().SyncTelescopeTo(ra, de); },
+            .replaceBackground = [this](int slot,
+                                        const QString &rendered) { backImages().ReplaceFromPicture(slot, rendered); },
+            .addBackground =
+                [this](const QString &title, const QString &rendered, const QString &source, float width,
+                       float height) { backImages().AddFromPicture(title, rendered, source, width, height); },
+            .wireObservingTools =
+                [this](images::PictureWindow &window) {
+                    ObservingService &observing = *m_observing;
+                    // The focus tool on the displayed image and the last star measured.
+                    window.startFocusTool = [&observing](const QString &path,
+                                                         const images::PictureWindow::StarSelection &star, int low,
+                                                         int high) {
+                        return observing.StartFocusTool(path, observing::StarWindow{star.x1, star.y1, star.x2, star.y2},
+                                                        observing::FocusFigure(star.fwhmX, star.fwhmY), low, high);
+                    };
+                    images::CameraTab *tab = window.cameraTab();
+                    if (!tab)
+                        return;
+                    // The camera tab's log, its two shared buttons, its countdown and its options.
+                    observing::AcquisitionLogWindow &info = observing.acquisitionWindow();
+                    tab->hooks.log = [&observing](const QString &line) {
+                        observing.acquisitionLog().AddAcquisitionLog(line);
+                    };
+                    tab->hooks.setAction = [&observing](int button, int mode, const QString &caption) {
+                        observing.acquisitionWindow().setAction(button, std::int16_t(mode), caption);
+                    };
+                    tab->hooks.enableAction2 = [&observing](bool on) {
+                        if (auto *b = observing.acquisitionWindow().findChild<QPushButton *>(
+                                QStringLiteral("cmdAction2")))
+                            b->setEnabled(on);
+                    };
+                    tab->hooks.setKingTimer = [&observing](const QString &text) {
+                        observing.acquisitionWindow().setKingTimer(text);
+                    };
+                    QPointer<images::PictureWindow> shown = &window;
+                    tab->hooks.showInfoWindow = [&observing, shown] {
+                        observing.acquisitionWindow().showClearOf(
+                            shown ? shown->frameGeometry() : QRect(),
+                            shown && shown->cameraTab() ? shown->cameraTab()->commandArea() : QRect());
+                    };
+                    tab->hooks.showOptions = [&observing] { observing.ShowAcquisitionOptions(); };
+                    QObject::connect(&info, &observing::AcquisitionLogWindow::actionPressed, tab,
+                                     &images::CameraTab::actionPressed);
+                    // The window's idle roles: copy the log, close.
+                    info.setAction(1, 2, m_app.texts().text(6302));
+                    info.setAction(2, 6, m_app.texts().text(6312));
+                },
+        });
     m_observing = std::make_unique<ObservingService>(app, *this);
     m_picture->showPageSetup = [this] { return printing().ShowPageSetup(true); };
     m_picture->openPrinter = [this]() -> std::unique_ptr<output::PrintTarget> {

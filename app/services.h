@@ -14,7 +14,7 @@
 #include "app/objectinformation.h"
 #include "elements/wiring/elementdatabase.h"
 #include "find/wiring/findservice.h"
-#include "app/pictureservice.h"
+#include "images/wiring/pictureservice.h"
 #include "options/versioncheck.h"
 #include "app/solarsystem.h"
 #include "chart/compute/vurchartengine.h"
@@ -90,7 +90,7 @@ public:
     planner::PlannerService &planner() { return *wired.planner; }
     obslist::ObservationListService &observationList() { return *wired.observationList; }
     // The picture window and its displayed image.
-    PictureService &picture() { return *m_picture; }
+    images::PictureService &picture() { return *m_picture; }
     atlas::AtlasService &atlas() { return *wired.atlas; }
     // The pre-pointing track and dialog, the drift analysis.
     ObservingService &observing() { return *m_observing; }
@@ -156,7 +156,7 @@ private:
     std::unique_ptr<options::VersionCheck> m_versionCheck;
     std::unique_ptr<find::FindService> m_find;
     std::unique_ptr<PrintingService> m_printing;
-    std::unique_ptr<PictureService> m_picture;
+    std::unique_ptr<images::PictureService> m_picture;
     std::unique_ptr<ObservingService> m_observing;
 };
 
