@@ -6,7 +6,7 @@
 #include "app/hookfill.h"
 #include "app/mainwindow.h"
 #include "app/nightvision.h"
-#include "app/objectinformation.h"
+#include "info/wiring/objectinformation.h"
 #include "app/printing.h"
 #include "app/services.h"
 #include "app/solarsystem.h"

@@ -9,7 +9,7 @@
 #include "app/legendclicks.h"
 #include "app/mainwindow.h"
 #include "telescope/wiring/mountsession.h"
-#include "app/objectinformation.h"
+#include "info/wiring/objectinformation.h"
 #include "app/services.h"
 #include "app/sidepanel.h"
 #include "app/toolbarboxes.h"

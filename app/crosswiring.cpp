@@ -8,7 +8,7 @@
 #include "find/wiring/findservice.h"
 #include "app/fullscreenwindow.h"
 #include "app/mainwindow.h"
-#include "app/objectinformation.h"
+#include "info/wiring/objectinformation.h"
 #include "app/almanacservice.h"
 #include "app/outputservice.h"
 #include "app/services.h"
@@ -64,7 +64,7 @@ void RefreshTrackedObjectInfo(Application &app, ProgramServices &services)
     } else {
         return;
     }
-    ObjectInformationService &info = services.objectInformation();
+    info::ObjectInformationService &info = services.objectInformation();
     const core::ParamStore &p = app.params();
     const QWidget *window = app.toolWindows().window(QStringLiteral("fmInfo"));
     const bool panel = p.get(core::IntKey::Info_integrate) == 1 && p.get(core::IntKey::Control_pannel) == 1;
@@ -77,7 +77,7 @@ void RefreshTrackedObjectInfo(Application &app, ProgramServices &services)
 
 void WireServicesTogether(Application &app, ProgramServices &services)
 {
-    ObjectInformationService &info = services.objectInformation();
+    info::ObjectInformationService &info = services.objectInformation();
     ChartMouse *mouse = services.mouse();
     MainWindow *w = app.mainWindow();
 

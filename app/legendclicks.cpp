@@ -5,7 +5,7 @@
 #include "app/chartpicture.h"
 #include "app/commands/maincommands.h"
 #include "app/mainwindow.h"
-#include "app/objectinformation.h"
+#include "info/wiring/objectinformation.h"
 #include "app/services.h"
 #include "core/settings/paramstore.h"
 

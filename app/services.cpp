@@ -1,6 +1,7 @@
 #include "app/services.h"
 #include "observatory/wiring/observatoryservice.h"
 #include "backimages/wiring/backimagesservice.h"
+#include "userfiles/wiring/userfilesservice.h"
 
 #include "app/commands/defaulttargets.h"
 #include "app/commands/maincommands.h"
@@ -340,7 +341,23 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
             de = m_mouse->interaction().picker.CurrentObject.Declination;
         };
     }
-    m_objectInfo = std::make_unique<ObjectInformationService>(app, engine, *m_solarSystem, *m_scripts, m_clock);
+    // Made here, from the wiring list's context: the chart's mouse and the side panel show
+    // through it while these services are made.
+    m_objectInfo = std::make_unique<info::ObjectInformationService>(
+        context, engine, *m_scripts, m_clock,
+        info::ObjectInformationService::Links{
+            .programFolder = app.state().ProgramFolder,
+            .nightVision = [&app] { return app.nightVision().isOn(); },
+            .findUserImage = [this](const QString &name,
+                                    int kind) { return userFiles().files().FindUserImage(name, kind); },
+            .solarSystem = [this]() -> chart::Solsys & { return m_solarSystem->solsys(); },
+            .menuCommand =
+                [&app](const QString &entry) {
+                    if (app.hooks.menuCommand)
+                        app.hooks.menuCommand(entry);
+                },
+            .keepOnTop = [](QWidget *window, bool onTop) { KeepWindowOnTop(window, onTop); },
+        });
     m_objectInfo->asterismEntry = [this](int index, info::AsterismEntry &e) {
         const auto &table = m_drawing->layers().asterisms.entries;
         if (index < 1 || index > int(table.size()))
@@ -681,7 +698,7 @@ void ProgramServices::wire()
         options();
     fill(h.openFind, [this] { find().ShowFindWindow(); });
     fill(h.openHandController, [this] { m_telescopeWindows->ShowHandController(); });
-    ObjectInformationService &info = *m_objectInfo;
+    info::ObjectInformationService &info = *m_objectInfo;
     fill(h.loadDeepSkyNames, [&info] { info.LoadDeepSkyNames(); });
     fill(h.clearObjectInformation, [&info] { info.ClearObjectInformation(); });
     fill(h.showInfoWindow, [&info] { info.showInfoWindow(); });

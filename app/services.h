@@ -11,7 +11,7 @@
 #include "telescope/wiring/mountsession.h"
 #include "telescope/wiring/telescopewindows.h"
 #include "app/chartmouse.h"
-#include "app/objectinformation.h"
+#include "info/wiring/objectinformation.h"
 #include "elements/wiring/elementdatabase.h"
 #include "find/wiring/findservice.h"
 #include "images/wiring/pictureservice.h"
@@ -67,7 +67,7 @@ public:
     ChartMouse *mouse() { return m_mouse.get(); }
     // The object information: ShowObjectInformation(const vur::ChartObject &) and the
     // dialogs it owns.
-    ObjectInformationService &objectInformation() { return *m_objectInfo; }
+    info::ObjectInformationService &objectInformation() { return *m_objectInfo; }
     // The asteroid and comet element database (table, file, imports, positions, layer).
     elements::ElementDatabaseService &elementDatabase() { return *m_elementDatabase; }
     // The magnitude indicators, buttons and sliders of the legend row; null without a window.
@@ -137,7 +137,7 @@ private:
     std::unique_ptr<SolarSystemService> m_solarSystem;
     std::unique_ptr<core::ScriptRunner> m_scripts;
     std::unique_ptr<chart::ArtificialSatellitesService> m_satellites;
-    std::unique_ptr<ObjectInformationService> m_objectInfo;
+    std::unique_ptr<info::ObjectInformationService> m_objectInfo;
     std::unique_ptr<chart::NaturalSatelliteScriptCache> m_naturalSatellites;
     std::unique_ptr<ChartMouse> m_mouse;
     SidePanel *m_sidePanel = nullptr;

@@ -8,7 +8,7 @@
 #include "app/hookfill.h"
 #include "app/mainwindow.h"
 #include "app/nightvision.h"
-#include "app/objectinformation.h"
+#include "info/wiring/objectinformation.h"
 #include "app/optionsservice.h"
 #include "planner/wiring/plannerservice.h"
 #include "app/services.h"

@@ -40,7 +40,6 @@
 #include "app/commands/maincommands.h"
 #include "app/mainwindow.h"
 #include "app/nightvision.h"
-#include "app/objectinformation.h"
 #include "app/services.h"
 #include "app/sidepanel.h"
 #include "app/solarsystem.h"
@@ -56,6 +55,7 @@
 #include "find/findcontroller.h"
 #include "find/wiring/findservice.h"
 #include "images/wiring/pictureservice.h"
+#include "info/wiring/objectinformation.h"
 #include "logbook/logbooksession.h"
 #include "logbook/wiring/logbookservice.h"
 #include "observatory/windows/consolecommands.h"
@@ -399,7 +399,7 @@ void ProgramWiring::wire()
     CommandTargets *t = w ? &w->commands().targets : nullptr;
     ChartMouse *mouse = s.mouse();
     chart::ChartActionTargets *menu = mouse ? &mouse->interaction().targets : nullptr;
-    ObjectInformationService &info = s.objectInformation();
+    info::ObjectInformationService &info = s.objectInformation();
     find::FindController &find = s.find().controller();
 
     m_atlas->wire({.browseAtlas = slot(t, &CommandTargets::browseAtlas),

@@ -6,7 +6,7 @@
 
 #include "atlas/windows/atlasbrowser.h"
 #include "atlas/windows/atlaspicturewindow.h"
-#include "app/objectinformation.h"
+#include "info/wiring/objectinformation.h"
 #include "images/wiring/pictureservice.h"
 #include "app/services.h"
 #include "userfiles/wiring/userfilesservice.h"

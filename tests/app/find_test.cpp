@@ -16,7 +16,7 @@
 #include "elements/wiring/elementdatabase.h"
 #include "find/wiring/findservice.h"
 #include "app/mainwindow.h"
-#include "app/objectinformation.h"
+#include "info/wiring/objectinformation.h"
 #include "app/services.h"
 #include "chart/compute/chartengine.h"
 #include "chart/interaction/chartinteraction.h"

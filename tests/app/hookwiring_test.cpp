@@ -6,7 +6,7 @@
 #include "app/automationservice.h"
 #include "app/chartcommands.h"
 #include "find/wiring/findservice.h"
-#include "app/objectinformation.h"
+#include "info/wiring/objectinformation.h"
 #include "app/optionsservice.h"
 #include "app/sidepanel.h"
 #include "app/textbuffer.h"

@@ -4,7 +4,7 @@
 // panel's telescope button slews, and the manual flip's entry follows its option. The
 // hand controller's target texts are checked against python3-ephem run at test time.
 #include "telescope/wiring/mountsession.h"
-#include "app/objectinformation.h"
+#include "info/wiring/objectinformation.h"
 #include "app/sidepanel.h"
 #include "telescope/wiring/telescopewindows.h"
 #include "support/mountsimulatorprocess.h"

@@ -4,7 +4,7 @@
 // date's year is held to the planetary theory's years, the information and field windows
 // stay tool windows of the main window and are marked to open again at the next start, and
 // the orbit view's calendar button sets its date.
-#include "app/objectinformation.h"
+#include "info/wiring/objectinformation.h"
 #include "app/sidepanel.h"
 #include "app/solarsystem.h"
 #include "telescope/wiring/telescopewindows.h"
