@@ -37,6 +37,9 @@ class FullScreenService;
 }
 // [CHART] end
 // [TOOLS] begin
+namespace qor::telescope {
+class MountCommands;
+}
 // [TOOLS] end
 // [OUTPUT] begin
 namespace qor::output {

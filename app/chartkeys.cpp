@@ -4,11 +4,11 @@
 #include "app/chartmouse.h"
 #include "app/chartpicture.h"
 #include "app/commands/maincommands.h"
-#include "app/elementdatabase.h"
-#include "app/findservice.h"
+#include "elements/wiring/elementdatabase.h"
+#include "find/wiring/findservice.h"
 #include "app/mainwindow.h"
-#include "app/mountsession.h"
-#include "app/objectinformation.h"
+#include "telescope/wiring/mountsession.h"
+#include "info/wiring/objectinformation.h"
 #include "app/services.h"
 #include "chart/windows/sidepanel.h"
 #include "app/toolbarboxes.h"
@@ -58,7 +58,7 @@ void WireChartKeys(Application &app, ProgramServices &services)
     };
     h.showFieldWindow = [&services] { services.objectInformation().ShowFieldWindow(); };
     h.showElementUpdateWindow = [&services] {
-        ElementDatabaseService &e = services.elementDatabase();
+        elements::ElementDatabaseService &e = services.elementDatabase();
         e.open(e.openers.batchUpdate, QStringLiteral("fmToolACupdate"));
     };
     h.setMainWindowSize = [&app](float width, float height) {
@@ -105,7 +105,7 @@ void WireChartKeys(Application &app, ProgramServices &services)
         in.telescopeConnected = services.mount().connected();
         in.handControllerConnectEnabled = !in.telescopeConnected;
         // The astrometry entries need the picture window's boxes.
-        PictureService &picture = services.picture();
+        images::PictureService &picture = services.picture();
         in.pictureVisible = picture.hasWindow() && picture.window().isVisible();
         if (in.pictureVisible) {
             in.pictureRaEnabled = picture.window().astrometryBox("txtRaH")->isEnabled();

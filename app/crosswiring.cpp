@@ -2,17 +2,18 @@
 
 #include "app/application.h"
 #include "app/chartmouse.h"
-#include "app/elementdatabase.h"
+#include "elements/wiring/elementdatabase.h"
 #include "app/commands/maincommands.h"
-#include "app/findservice.h"
+#include "find/wiring/findservice.h"
 #include "app/mainwindow.h"
-#include "app/mountcommands.h"
-#include "app/objectinformation.h"
+#include "info/wiring/objectinformation.h"
 #include "app/services.h"
+#include "app/wiring.h"
 #include "chart/windows/sidepanel.h"
-#include "app/telescopewindows.h"
-#include "chart/wiring/solarsystemservice.h"
 #include "chart/windows/textbuffer.h"
+#include "chart/wiring/solarsystemservice.h"
+#include "telescope/wiring/mountcommands.h"
+#include "telescope/wiring/telescopewindows.h"
 #include "app/hookfill.h"
 #include "info/windows/infowindow.h"
 
@@ -58,7 +59,7 @@ void RefreshTrackedObjectInfo(Application &app, ProgramServices &services)
     } else {
         return;
     }
-    ObjectInformationService &info = services.objectInformation();
+    info::ObjectInformationService &info = services.objectInformation();
     const core::ParamStore &p = app.params();
     const QWidget *window = app.toolWindows().window(QStringLiteral("fmInfo"));
     const bool panel = p.get(core::IntKey::Info_integrate) == 1 && p.get(core::IntKey::Control_pannel) == 1;
@@ -71,7 +72,7 @@ void RefreshTrackedObjectInfo(Application &app, ProgramServices &services)
 
 void WireServicesTogether(Application &app, ProgramServices &services)
 {
-    ObjectInformationService &info = services.objectInformation();
+    info::ObjectInformationService &info = services.objectInformation();
     ChartMouse *mouse = services.mouse();
     MainWindow *w = app.mainWindow();
 
@@ -105,7 +106,7 @@ void WireServicesTogether(Application &app, ProgramServices &services)
         // the Find window.
         FillUnsetHook(panel->buttonCommand, [&app, &info, &services, mouse, panel](int index, int shift) {
             if (index == 0)
-                SidePanelTelescopeCommand(app, services, shift);
+                app.wiring()->mountCommands().SidePanelTelescopeCommand(shift);
             else if (index == 3)
                 info.showInfoWindow();
             else if (index == 6)
@@ -136,7 +137,6 @@ void WireServicesTogether(Application &app, ProgramServices &services)
             panel->fieldBox(0)->selectAll();
         });
     }
-    WireMountCommands(app, services);
     // Entries the services answer by name.
     auto byName = [&app](const char *entry) {
         return [&app, entry] {

@@ -2,7 +2,7 @@
 
 #include "app/application.h"
 #include "app/crosswiring.h"
-#include "app/findservice.h"
+#include "find/wiring/findservice.h"
 #include "app/hookfill.h"
 #include "app/mainwindow.h"
 #include "app/services.h"

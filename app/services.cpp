@@ -1,13 +1,19 @@
 #include "app/services.h"
 #include "observatory/wiring/observatoryservice.h"
 #include "backimages/wiring/backimagesservice.h"
+#include "userfiles/wiring/userfilesservice.h"
 
 #include "app/commands/defaulttargets.h"
+#include "app/commands/maincommands.h"
 #include "app/crosswiring.h"
 #include "app/chartkeys.h"
 
 #include "app/application.h"
-#include "app/findservice.h"
+#include "app/wiring.h"
+#include "images/windows/cameratab.h"
+#include "images/windows/picturewindow.h"
+#include "observing/focussession.h"
+#include "observing/wiring/observingservice.h"
 #include "output/wiring/printingservice.h"
 #include "app/chartpicture.h"
 #include "chart/windows/sidepanel.h"
@@ -40,6 +46,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -106,9 +113,134 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
             .dataFolderWarningsOn = &app.state().LibraryMessagesOn,
             .moonPhaseImageShown = &app.state().MoonPhaseImageShown,
         });
-    m_mount = std::make_unique<MountSession>(app, engine, m_clock);
-    m_telescopeWindows = std::make_unique<TelescopeWindows>(app, *m_mount);
-    m_picture = std::make_unique<PictureService>(app);
+    // The mount and its windows are made here, from the wiring list's context: the chart's
+    // mouse and the element tool reach them while these services are made.
+    m_mount = std::make_unique<telescope::MountSession>(
+        context, engine, m_clock, telescope::MountSession::Links{.heldBox = [&app](int text) {
+            // Held, the box waits in the program's message queue.
+            MessageQueue::Hold hold(&app.messageQueue());
+            app.messages().MsgRes(text, 0);
+        }});
+    m_telescopeWindows = std::make_unique<telescope::TelescopeWindows>(
+        context, *m_mount,
+        telescope::TelescopeWindows::Links{
+            .continuousTrackingOff =
+                [&app] {
+                    if (MainWindow *main = app.mainWindow())
+                        main->commands().SetContinuousTracking(false);
+                },
+            .keepOnTop = [](QWidget *window, bool onTop) { KeepWindowOnTop(window, onTop); },
+            .manualFlipEnabled =
+                [&app](bool enabled) {
+                    if (MainWindow *w = app.mainWindow())
+                        if (QAction *a = w->entry(QStringLiteral("ManualSwingTelescopeMenuItem")))
+                            a->setEnabled(enabled);
+                },
+            .presets =
+                [&app] {
+                    telescope::PresetPositionTable table;
+                    for (std::size_t i = 0; i < 5; ++i) {
+                        const TelescopePreset &p = app.lists().TelescopePresetPositions[i];
+                        if (p.number == 1) {
+                            table[i].inUse = 1;
+                            table[i].name = p.name;
+                            table[i].azimuth = float(p.azimuth);
+                            table[i].altitude = float(p.altitude);
+                        }
+                    }
+                    return table;
+                },
+            .presetsStored =
+                [&app](const telescope::PresetPositionTable &table) {
+                    for (std::size_t i = 0; i < 5; ++i) {
+                        TelescopePreset &p = app.lists().TelescopePresetPositions[i];
+                        p = TelescopePreset{};
+                        if (table[i].inUse == 1) {
+                            p.number = 1;
+                            p.name = table[i].name;
+                            p.azimuth = table[i].azimuth;
+                            p.altitude = table[i].altitude;
+                        }
+                    }
+                },
+            .solarSystem = [this]() -> const chart::Solsys & { return m_solarSystem->solsys(); },
+            .satellites = [this]() -> chart::ArtificialSatellites & { return m_satellites->satellites(); },
+            .elements = [this]() -> const core::OrbitalElementTable & {
+                return m_elementDatabase->repository().table();
+            },
+            .positionFailed =
+                [this](std::int32_t record) {
+                    m_elementDatabase->positionFailures().report(m_elementDatabase->repository().table(), {record},
+                                                                 m_app.messages());
+                },
+            .mainWindowVisibility =
+                [&app](int mode, const std::array<bool, kStandAloneWindowCount + 1> &shown) {
+                    MainWindow *main = app.mainWindow();
+                    if (!main)
+                        return;
+                    const MainVisibilityChange r = UpdateMainWindowVisibility(
+                        mode, telescope::TelescopeWindows::kHandControllerWindow, app.state().StartMode, shown,
+                        main->isVisible());
+                    if (r.change)
+                        main->setVisible(r.visible);
+                },
+        });
+    // Made here, from the wiring list's context: the services of the wiring list show their
+    // pictures in it from the start.
+    m_picture = std::make_unique<images::PictureService>(
+        context, engine,
+        images::PictureService::Links{
+            .programFolder = app.state().ProgramFolder,
+            .startMode = [&app] { return app.state().StartMode; },
+            .syncTelescope = [this](double ra, double de) { m_mount->control().SyncTelescopeTo(ra, de); },
+            .replaceBackground = [this](int slot,
+                                        const QString &rendered) { backImages().ReplaceFromPicture(slot, rendered); },
+            .addBackground =
+                [this](const QString &title, const QString &rendered, const QString &source, float width,
+                       float height) { backImages().AddFromPicture(title, rendered, source, width, height); },
+            .wireObservingTools =
+                [this](images::PictureWindow &window) {
+                    observing::ObservingService &observing = this->observing();
+                    // The focus tool on the displayed image and the last star measured.
+                    window.startFocusTool = [&observing](const QString &path,
+                                                         const images::PictureWindow::StarSelection &star, int low,
+                                                         int high) {
+                        return observing.StartFocusTool(path, observing::StarWindow{star.x1, star.y1, star.x2, star.y2},
+                                                        observing::FocusFigure(star.fwhmX, star.fwhmY), low, high);
+                    };
+                    images::CameraTab *tab = window.cameraTab();
+                    if (!tab)
+                        return;
+                    // The camera tab's log, its two shared buttons, its countdown and its options.
+                    observing::AcquisitionLogWindow &info = observing.acquisitionWindow();
+                    tab->hooks.log = [&observing](const QString &line) {
+                        observing.acquisitionLog().AddAcquisitionLog(line);
+                    };
+                    tab->hooks.setAction = [&observing](int button, int mode, const QString &caption) {
+                        observing.acquisitionWindow().setAction(button, std::int16_t(mode), caption);
+                    };
+                    tab->hooks.enableAction2 = [&observing](bool on) {
+                        if (auto *b = observing.acquisitionWindow().findChild<QPushButton *>(
+                                QStringLiteral("cmdAction2")))
+                            b->setEnabled(on);
+                    };
+                    tab->hooks.setKingTimer = [&observing](const QString &text) {
+                        observing.acquisitionWindow().setKingTimer(text);
+                    };
+                    QPointer<images::PictureWindow> shown = &window;
+                    tab->hooks.showInfoWindow = [&observing, shown] {
+                        observing.acquisitionWindow().showClearOf(
+                            shown ? shown->frameGeometry() : QRect(),
+                            shown && shown->cameraTab() ? shown->cameraTab()->commandArea() : QRect());
+                    };
+                    tab->hooks.showOptions = [&observing] { observing.ShowAcquisitionOptions(); };
+                    QObject::connect(&info, &observing::AcquisitionLogWindow::actionPressed, tab,
+                                     &images::CameraTab::actionPressed);
+                    // The window's idle roles: copy the log, close.
+                    info.setAction(1, 2, m_app.texts().text(6302));
+                    info.setAction(2, 6, m_app.texts().text(6312));
+                },
+        });
     m_picture->showPageSetup = [this] { return printing().ShowPageSetup(true); };
     m_picture->openPrinter = [this]() -> std::unique_ptr<output::PrintTarget> {
         return printing().openPrinter ? printing().openPrinter() : nullptr;
@@ -240,7 +372,23 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
             de = m_mouse->interaction().picker.CurrentObject.Declination;
         };
     }
-    m_objectInfo = std::make_unique<ObjectInformationService>(app, engine, *m_solarSystem, *m_scripts, m_clock);
+    // Made here, from the wiring list's context: the chart's mouse and the side panel show
+    // through it while these services are made.
+    m_objectInfo = std::make_unique<info::ObjectInformationService>(
+        context, engine, *m_scripts, m_clock,
+        info::ObjectInformationService::Links{
+            .programFolder = app.state().ProgramFolder,
+            .nightVision = [&app] { return app.nightVision().isOn(); },
+            .findUserImage = [this](const QString &name,
+                                    int kind) { return userFiles().files().FindUserImage(name, kind); },
+            .solarSystem = [this]() -> chart::Solsys & { return m_solarSystem->solsys(); },
+            .menuCommand =
+                [&app](const QString &entry) {
+                    if (app.hooks.menuCommand)
+                        app.hooks.menuCommand(entry);
+                },
+            .keepOnTop = [](QWidget *window, bool onTop) { KeepWindowOnTop(window, onTop); },
+        });
     m_objectInfo->asterismEntry = [this](int index, info::AsterismEntry &e) {
         const auto &table = m_drawing->layers().asterisms.entries;
         if (index < 1 || index > int(table.size()))
@@ -273,8 +421,18 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
         const auto &table = m_drawing->layers().extendedObjects.entries;
         return index >= 1 && index <= int(table.size()) ? table[std::size_t(index - 1)].DisplayName : QString();
     };
-    m_elementDatabase = std::make_unique<ElementDatabaseService>(
-        app, engine, m_drawing->hooks(), m_elements, [this] { return m_solarSystem->solsys().theoryPath(); });
+    // Made here, from the wiring list's context: the information and the chart's keys reach
+    // it while these services are made.
+    m_elementDatabase = std::make_unique<elements::ElementDatabaseService>(
+        context, engine, m_drawing->hooks(), m_elements,
+        elements::ElementDatabaseService::Links{
+            .theoryPath = [this] { return m_solarSystem->solsys().theoryPath(); },
+            .internetConnected = [&app] { return !app.hooks.internetConnected || app.hooks.internetConnected(); },
+            .positionsComputed = [&app](std::int32_t count) { app.state().ComputedAsteroidCometCount = count; },
+            .headlessSink = []() -> std::unique_ptr<core::MessageSink> {
+                return std::make_unique<HeadlessMessageSink>();
+            },
+        });
     m_elementDatabase->pickDate = [this](double julianDay) -> std::optional<double> {
         info::DateTimeExchange x;
         x.FromJulianDay = -1;
@@ -291,7 +449,7 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
         std::array<bool, kStandAloneWindowCount + 1> shown{};
         auto *elementWindow = m_elementDatabase->window();
         shown[7] = elementWindow && elementWindow->isVisible();
-        shown[TelescopeWindows::kHandControllerWindow] = m_telescopeWindows->handControllerShown();
+        shown[telescope::TelescopeWindows::kHandControllerWindow] = m_telescopeWindows->handControllerShown();
         const MainVisibilityChange r =
             UpdateMainWindowVisibility(mode, 7, m_app.state().StartMode, shown, main->isVisible());
         if (r.change)
@@ -364,10 +522,37 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
 
 ProgramServices::~ProgramServices() = default;
 
-FindService &ProgramServices::find()
+find::FindService &ProgramServices::find()
 {
-    if (!m_find)
-        m_find = std::make_unique<FindService>(m_app, *this);
+    if (!m_find) {
+        // Made on first use, from the wiring list's context.
+        m_find = std::make_unique<find::FindService>(
+            m_app.wiring()->context(), m_chart->engine, *m_scripts, m_objectInfo->deepSkyNames(),
+            find::FindService::Links{
+                .informationWindowShown = [this] { return m_objectInfo->infoWindow().isVisible(); },
+                .selectObjectByCoordinates =
+                    [this](float ra, float de) {
+                        return m_mouse && m_mouse->interaction().SelectObjectByCoordinates(ra, de);
+                    },
+                .showCurrentObjectInformation =
+                    [this] {
+                        if (m_mouse)
+                            m_objectInfo->ShowObjectInformation(m_mouse->interaction().picker.CurrentObject);
+                    },
+                .showFoundPosition =
+                    [this](float ra, float de) {
+                        if (m_mouse)
+                            m_mouse->interaction().picker.CurrentObject.RightAscension = -1000.0;
+                        m_objectInfo->ShowFoundPosition(ra, de);
+                    },
+                .solarSystemPositions = [this]() -> const chart::SolarSystemPositions & {
+                    return m_solarSystem->solsys().positions();
+                },
+                .asteroidComet = [this](const QString &text, int pass, double &ra,
+                                        double &dec) { return m_elementDatabase->searchByName(text, pass, ra, dec); },
+            });
+        m_find->wire({.loadFieldFindInfoWindows = m_app.hooks.loadFieldFindInfoWindows});
+    }
     return *m_find;
 }
 
@@ -535,7 +720,7 @@ void ProgramServices::wire()
         options();
     fill(h.openFind, [this] { find().ShowFindWindow(); });
     fill(h.openHandController, [this] { m_telescopeWindows->ShowHandController(); });
-    ObjectInformationService &info = *m_objectInfo;
+    info::ObjectInformationService &info = *m_objectInfo;
     fill(h.loadDeepSkyNames, [&info] { info.LoadDeepSkyNames(); });
     fill(h.clearObjectInformation, [&info] { info.ClearObjectInformation(); });
     fill(h.showInfoWindow, [&info] { info.showInfoWindow(); });

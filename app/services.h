@@ -8,12 +8,13 @@
 #include "chart/wiring/chartcommands.h"
 #include "chart/wiring/chartdrawing.h"
 #include "app/optionsservice.h"
-#include "app/mountsession.h"
-#include "app/telescopewindows.h"
+#include "telescope/wiring/mountsession.h"
+#include "telescope/wiring/telescopewindows.h"
 #include "app/chartmouse.h"
-#include "app/objectinformation.h"
-#include "app/elementdatabase.h"
-#include "app/pictureservice.h"
+#include "info/wiring/objectinformation.h"
+#include "elements/wiring/elementdatabase.h"
+#include "find/wiring/findservice.h"
+#include "images/wiring/pictureservice.h"
 #include "options/versioncheck.h"
 #include "chart/wiring/solarsystemservice.h"
 #include "chart/compute/vurchartengine.h"
@@ -38,7 +39,6 @@ class TextBuffer;
 namespace qor::app {
 
 class Application;
-class FindService;
 
 class ProgramServices {
 public:
@@ -58,17 +58,17 @@ public:
     OptionsService &options();
     int ShowOptionsDialog(int tab = -1) { return options().ShowOptionsDialog(tab); }
     // The mount: serial or INDI controller, hand pad, position poll and chart marker.
-    MountSession &mount() { return *m_mount; }
+    telescope::MountSession &mount() { return *m_mount; }
     // The hand controller over the mount session.
-    TelescopeWindows &telescopeWindows() { return *m_telescopeWindows; }
+    telescope::TelescopeWindows &telescopeWindows() { return *m_telescopeWindows; }
     chart::ArtificialSatellitesService &satellites() { return *m_satellites; }
     // The chart's mouse, wheel and keys; null without a main window.
     ChartMouse *mouse() { return m_mouse.get(); }
     // The object information: ShowObjectInformation(const vur::ChartObject &) and the
     // dialogs it owns.
-    ObjectInformationService &objectInformation() { return *m_objectInfo; }
+    info::ObjectInformationService &objectInformation() { return *m_objectInfo; }
     // The asteroid and comet element database (table, file, imports, positions, layer).
-    ElementDatabaseService &elementDatabase() { return *m_elementDatabase; }
+    elements::ElementDatabaseService &elementDatabase() { return *m_elementDatabase; }
     // The magnitude indicators, buttons and sliders of the legend row; null without a window.
     chart::MagnitudeBar *magnitudeBar() { return m_magnitudeBar.get(); }
     // The Python helper scripts' runner.
@@ -80,7 +80,7 @@ public:
     // The text buffer over the chart (owned by the chart picture); null without a window.
     chart::TextBuffer *textBuffer() { return m_textBuffer; }
     // The Find window and its searches, made on first use.
-    FindService &find();
+    find::FindService &find();
     // The observing logbook (its session and window made on first use).
     logbook::LogbookService &logbook() { return *wired.logbook; }
     // The page set-up, the printers and the chart print, made on first use.
@@ -89,7 +89,7 @@ public:
     planner::PlannerService &planner() { return *wired.planner; }
     obslist::ObservationListService &observationList() { return *wired.observationList; }
     // The picture window and its displayed image.
-    PictureService &picture() { return *m_picture; }
+    images::PictureService &picture() { return *m_picture; }
     atlas::AtlasService &atlas() { return *wired.atlas; }
     // The pre-pointing track and dialog, the drift analysis.
     observing::ObservingService &observing() { return *wired.observing; }
@@ -138,7 +138,7 @@ private:
     std::unique_ptr<chart::SolarSystemService> m_solarSystem;
     std::unique_ptr<core::ScriptRunner> m_scripts;
     std::unique_ptr<chart::ArtificialSatellitesService> m_satellites;
-    std::unique_ptr<ObjectInformationService> m_objectInfo;
+    std::unique_ptr<info::ObjectInformationService> m_objectInfo;
     std::unique_ptr<chart::NaturalSatelliteScriptCache> m_naturalSatellites;
     std::unique_ptr<ChartMouse> m_mouse;
     chart::SidePanel *m_sidePanel = nullptr;
@@ -149,13 +149,13 @@ private:
     core::OrbitalElementTable m_elements;
     QPointer<QWidget> m_orbitView;
     std::unique_ptr<OptionsService> m_options;
-    std::unique_ptr<MountSession> m_mount;
-    std::unique_ptr<TelescopeWindows> m_telescopeWindows;
-    std::unique_ptr<ElementDatabaseService> m_elementDatabase;
+    std::unique_ptr<telescope::MountSession> m_mount;
+    std::unique_ptr<telescope::TelescopeWindows> m_telescopeWindows;
+    std::unique_ptr<elements::ElementDatabaseService> m_elementDatabase;
     std::unique_ptr<chart::MagnitudeBar> m_magnitudeBar;
     std::unique_ptr<options::VersionCheck> m_versionCheck;
-    std::unique_ptr<FindService> m_find;
-    std::unique_ptr<PictureService> m_picture;
+    std::unique_ptr<find::FindService> m_find;
+    std::unique_ptr<images::PictureService> m_picture;
 };
 
 } // namespace qor::app

@@ -39,18 +39,13 @@
 #include "app/chartmouse.h"
 #include "app/chartpicture.h"
 #include "app/commands/maincommands.h"
-#include "app/elementdatabase.h"
 #include "app/launch.h"
-#include "app/findservice.h"
 #include "app/mainwindow.h"
 #include "app/messagequeue.h"
-#include "app/mountsession.h"
 #include "app/nightvision.h"
-#include "app/objectinformation.h"
-#include "app/pictureservice.h"
 #include "app/services.h"
+#include "chart/windows/sidepanel.h"
 #include "chart/wiring/solarsystemservice.h"
-#include "app/telescopewindows.h"
 #include "app/windoworder.h"
 #include "atlas/wiring/atlasservice.h"
 #include "automation/wiring/automationservice.h"
@@ -60,10 +55,15 @@
 #include "chart/wiring/fullscreenservice.h"
 #include "core/chartinstant.h"
 #include "elements/windows/elementwindow.h"
+#include "elements/wiring/elementdatabase.h"
 #include "find/findcontroller.h"
+#include "find/wiring/findservice.h"
+#include "images/wiring/pictureservice.h"
 #include "images/windows/picturewindow.h"
+#include "info/wiring/objectinformation.h"
 #include "logbook/logbooksession.h"
 #include "logbook/wiring/logbookservice.h"
+#include "observatory/windows/consolecommands.h"
 #include "observatory/wiring/observatoryservice.h"
 #include "observing/wiring/observingservice.h"
 #include "obslist/wiring/observationlistservice.h"
@@ -75,6 +75,7 @@
 #include "planning/visibility/wiring/visibilityservice.h"
 #include "planning/wiring/almanacservice.h"
 #include "surveys/wiring/surveyservice.h"
+#include "telescope/wiring/mountcommands.h"
 #include "telescope/wiring/referencepointsservice.h"
 #include "userfiles/wiring/userfilesservice.h"
 #include "vur/solarsystem.h"
@@ -82,6 +83,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrinter>
 
 namespace qor::app {
@@ -134,7 +136,7 @@ public:
         if (services) {
             const elements::ElementWindow *elementWindow = services->elementDatabase().window();
             shown[7] = elementWindow && elementWindow->isVisible();
-            shown[TelescopeWindows::kHandControllerWindow] = services->telescopeWindows().handControllerShown();
+            shown[telescope::TelescopeWindows::kHandControllerWindow] = services->telescopeWindows().handControllerShown();
         }
         const MainVisibilityChange r =
             UpdateMainWindowVisibility(mode, window, m_app.state().StartMode, shown, main->isVisible());
@@ -387,6 +389,25 @@ ProgramWiring::ProgramWiring(Application &app)
         });
     // [CHART] end
     // [TOOLS] made here of the telescope and tools services: begin
+    m_mountCommands = std::make_unique<telescope::MountCommands>(
+        m_context, s.mount(), s.telescopeWindows(),
+        telescope::MountCommands::Links{
+            .slewRemoteMount =
+                [this](double ra, double dec) { observatory::ConsoleOf(m_observatory->window()).slewMountTo(ra, dec); },
+            .calibrateRemoteMount =
+                [this](double ra, double dec) {
+                    observatory::ConsoleOf(m_observatory->window()).CalibrateMountAt(ra, dec);
+                },
+            .panelObject = [&s]() -> const vur::ChartObject * {
+                return s.objectInformation().hasObject() ? &s.objectInformation().currentObject() : nullptr;
+            },
+            .focusPanel =
+                [&s] {
+                    if (SidePanel *panel = s.sidePanel())
+                        if (QLineEdit *cell = panel->cell(2))
+                            cell->setFocus();
+                },
+        });
     // [TOOLS] end
     // [OUTPUT] made here of the output and planning services: begin
     // The main window's chart picture in pixels (none without it), its save dialog, and the
@@ -608,7 +629,7 @@ void ProgramWiring::wire()
     CommandTargets *t = w ? &w->commands().targets : nullptr;
     ChartMouse *mouse = s.mouse();
     chart::ChartActionTargets *menu = mouse ? &mouse->interaction().targets : nullptr;
-    ObjectInformationService &info = s.objectInformation();
+    info::ObjectInformationService &info = s.objectInformation();
     find::FindController &find = s.find().controller();
 
     m_atlas->wire({.browseAtlas = slot(t, &CommandTargets::browseAtlas),
@@ -656,6 +677,14 @@ void ProgramWiring::wire()
                         .drawingHeld = slot(w ? w->picMap() : nullptr, &ChartPicture::drawingHeld)});
     // [CHART] end
     // [TOOLS] entries of the telescope and tools services: begin
+    s.elementDatabase().wire({.loadToolAC = h.loadToolAC});
+    m_mountCommands->wire({.slewTelescope = slot(menu, &chart::ChartActionTargets::slewTelescope),
+                           .syncTelescope = slot(menu, &chart::ChartActionTargets::syncTelescope),
+                           .fillHandController = slot(menu, &chart::ChartActionTargets::fillHandController),
+                           .slewRemoteMount = slot(menu, &chart::ChartActionTargets::slewRemoteMount),
+                           .calibrateRemoteMount = slot(menu, &chart::ChartActionTargets::calibrateRemoteMount),
+                           .telescopePosition = slot(t, &CommandTargets::telescopePosition),
+                           .flipTelescope = slot(t, &CommandTargets::flipTelescope)});
     // [TOOLS] end
     // [OUTPUT] entries of the output and planning services: begin
     m_printing->wire({.printChart = slot(t, &CommandTargets::printChart),

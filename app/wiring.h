@@ -39,6 +39,7 @@ public:
     chart::FullScreenService &fullScreen() { return *m_fullScreen; }
     // [CHART] end
     // [TOOLS] accessors of the telescope and tools services: begin
+    telescope::MountCommands &mountCommands() { return *m_mountCommands; }
     // [TOOLS] end
     // [OUTPUT] accessors of the output and planning services: begin
     output::PrintingService &printing() { return *m_printing; }
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<chart::FullScreenService> m_fullScreen;
     // [CHART] end
     // [TOOLS] members of the telescope and tools services: begin
+    std::unique_ptr<telescope::MountCommands> m_mountCommands;
     // [TOOLS] end
     // [OUTPUT] members of the output and planning services: begin
     std::unique_ptr<output::PrintingService> m_printing;

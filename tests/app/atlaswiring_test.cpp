@@ -6,8 +6,8 @@
 
 #include "atlas/windows/atlasbrowser.h"
 #include "atlas/windows/atlaspicturewindow.h"
-#include "app/objectinformation.h"
-#include "app/pictureservice.h"
+#include "info/wiring/objectinformation.h"
+#include "images/wiring/pictureservice.h"
 #include "app/services.h"
 #include "userfiles/wiring/userfilesservice.h"
 #include "images/windows/picturewindow.h"

@@ -3,7 +3,7 @@
 // the acquisition window's buttons and drags round the star on the picture, to the sub-frame
 // loop and its Stop. The camera is a fake that writes a 16-bit FITS star field per exposure.
 #include "observing/wiring/observingservice.h"
-#include "app/pictureservice.h"
+#include "images/wiring/pictureservice.h"
 #include "images/windows/cameratab.h"
 #include "images/windows/picturewindow.h"
 #include "observing/windows/acquisitionwindows.h"

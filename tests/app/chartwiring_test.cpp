@@ -35,8 +35,8 @@
 #include "app/chartmouse.h"
 #include "chart/windows/textbuffer.h"
 #include "chart/windows/magnitudebar.h"
-#include "app/objectinformation.h"
-#include "app/findservice.h"
+#include "info/wiring/objectinformation.h"
+#include "find/wiring/findservice.h"
 #include "chart/windows/sidepanel.h"
 #include <QPushButton>
 #include <QSlider>
@@ -675,7 +675,7 @@ TEST_F(RunningChart, ShowObjectInformationFillsTheWindowAndThePanel)
 {
     const vur::ChartObject *betelgeuse = find("SAO 113271");
     ASSERT_NE(betelgeuse, nullptr);
-    ObjectInformationService &service = app->services()->objectInformation();
+    qor::info::ObjectInformationService &service = app->services()->objectInformation();
     qor::info::ObjectInfo panel;
     service.renderSidePanel = [&](const qor::info::ObjectInfo &i) { panel = i; };
     // Integrated into the side panel: the window stays as it is.
@@ -732,7 +732,7 @@ TEST_F(RunningChart, ATycho2StarFillsTheWindowAndThePanel)
     star.RightAscension = 2.31750494 * M_PI / 180.0;
     star.Declination = 2.23184345 * M_PI / 180.0;
     star.Magnitude = 12.0f;
-    ObjectInformationService &service = app->services()->objectInformation();
+    qor::info::ObjectInformationService &service = app->services()->objectInformation();
     qor::info::ObjectInfo panel;
     service.renderSidePanel = [&](const qor::info::ObjectInfo &i) { panel = i; };
     app->params().set(IntKey::Info_integrate, 0);
@@ -797,7 +797,7 @@ TEST_F(SatelliteChart, ADoubleClickedArtificialSatelliteIsNamedWithoutFixedStarT
     engine().RefreshChart(-1, 0);
     waitFor([&] { return picture().drawingCount() > before && table.count() > 0; }, 15000);
     ASSERT_EQ(table.count(), 1);
-    ObjectInformationService &service = app->services()->objectInformation();
+    qor::info::ObjectInformationService &service = app->services()->objectInformation();
     qor::info::ObjectInfo panel;
     service.renderSidePanel = [&](const qor::info::ObjectInfo &i) { panel = i; };
     app->params().set(IntKey::Info_integrate, 0);
@@ -912,7 +912,7 @@ TEST_F(RunningChart, DistanceButtonBesideThePanelShowsTheNotes)
     QPushButton *plus = panel->moreDistanceInfo();
     ASSERT_NE(plus, nullptr);
     EXPECT_EQ(plus->objectName(), QStringLiteral("cmdMoreDistanceInfo"));
-    ObjectInformationService &service = app->services()->objectInformation();
+    qor::info::ObjectInformationService &service = app->services()->objectInformation();
     qor::info::ObjectInfo info;
     info.moreDistanceInfoVisible = true;
     service.renderSidePanel(info);
@@ -1046,7 +1046,7 @@ class DoubleClickChart : public RunningChart {
 protected:
     qor::info::InfoWindow &doubleClick(const vur::ChartObject &o)
     {
-        ObjectInformationService &service = app->services()->objectInformation();
+        qor::info::ObjectInformationService &service = app->services()->objectInformation();
         service.renderSidePanel = [this](const qor::info::ObjectInfo &i) { panel = i; };
         const QPoint at = pixelOf(o);
         QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
@@ -1264,7 +1264,7 @@ protected:
 // The quick search "météore" and a shower's name centres the chart on its radiant.
 TEST_F(MeteorShowerAway, TheQuickSearchFindsTheShowerOfTheList)
 {
-    FindService &find = app->services()->find();
+    qor::find::FindService &find = app->services()->find();
     engine().dynamicCatalogues().meteorShowers.displayed = -1;
     find.QuickSearch(QStringLiteral("météore quadrantids"));
     drawn();
@@ -1296,7 +1296,7 @@ TEST_F(RngcIcChart, ADoubleClickOnM31ShowsItsRecordAndItsDistances)
     const vur::ChartObject *m31 = find("NGC 224");
     ASSERT_NE(m31, nullptr);
     EXPECT_EQ(m31->Catalogue, vur::CatalogueCode::RngcIc);
-    ObjectInformationService &service = app->services()->objectInformation();
+    qor::info::ObjectInformationService &service = app->services()->objectInformation();
     const auto renderPanel = service.renderSidePanel;
     qor::info::InfoWindow &w = doubleClick(*m31);
     ASSERT_TRUE(w.isVisible());
@@ -1350,7 +1350,7 @@ TEST_F(RunningChart, AnSaoStarShowsItsSpectralLetter)
 {
     const vur::ChartObject *betelgeuse = find("SAO 113271");
     ASSERT_NE(betelgeuse, nullptr);
-    ObjectInformationService &service = app->services()->objectInformation();
+    qor::info::ObjectInformationService &service = app->services()->objectInformation();
     qor::info::ObjectInfo panel;
     service.renderSidePanel = [&](const qor::info::ObjectInfo &i) { panel = i; };
     app->params().set(IntKey::Info_integrate, 0);

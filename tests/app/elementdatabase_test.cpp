@@ -18,7 +18,7 @@
 
 #include "app/application.h"
 #include "app/chartpicture.h"
-#include "app/elementdatabase.h"
+#include "elements/wiring/elementdatabase.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
 #include "core/messages.h"

@@ -13,10 +13,10 @@
 
 #include "app/application.h"
 #include "app/chartmouse.h"
-#include "app/elementdatabase.h"
-#include "app/findservice.h"
+#include "elements/wiring/elementdatabase.h"
+#include "find/wiring/findservice.h"
 #include "app/mainwindow.h"
-#include "app/objectinformation.h"
+#include "info/wiring/objectinformation.h"
 #include "app/services.h"
 #include "chart/compute/chartengine.h"
 #include "chart/interaction/chartinteraction.h"
@@ -63,7 +63,7 @@ TEST(FindInTheProgram, QuickSearchCentresSelectsAndShowsTheStar)
     ProgramServices &services = *app.services();
 
     // The hidden window searches all the same.
-    FindService &find = services.find();
+    qor::find::FindService &find = services.find();
     EXPECT_FALSE(find.window().isVisible());
     find.QuickSearch(QStringLiteral("Betelgeuse"));
     app.RequestChartRedraw();

@@ -4,10 +4,10 @@
 // chart's continuous tracking off, and its message list shows long messages whole.
 #include "app/application.h"
 #include "app/commands/maincommands.h"
-#include "app/mountsession.h"
+#include "telescope/wiring/mountsession.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
-#include "app/telescopewindows.h"
+#include "telescope/wiring/telescopewindows.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(HandControllerVisibility, SwitchTogglesTheMainWindowAndClosingBringsItBack)
 {
-    TelescopeWindows &windows = m_app->services()->telescopeWindows();
+    qor::telescope::TelescopeWindows &windows = m_app->services()->telescopeWindows();
     windows.ShowHandController();
     auto &hand = windows.handController();
     QCoreApplication::processEvents();
@@ -89,7 +89,7 @@ TEST_F(HandControllerVisibility, SwitchTogglesTheMainWindowAndClosingBringsItBac
 
 TEST_F(HandControllerVisibility, ClosingLeavesTheMainWindowHiddenWhileAnotherStandAloneWindowIsShown)
 {
-    TelescopeWindows &windows = m_app->services()->telescopeWindows();
+    qor::telescope::TelescopeWindows &windows = m_app->services()->telescopeWindows();
     windows.otherStandAloneShown = [](int n) { return n == 5; }; // the logbook
     windows.ShowHandController();
     auto &hand = windows.handController();
@@ -104,7 +104,7 @@ TEST_F(HandControllerVisibility, ClosingLeavesTheMainWindowHiddenWhileAnotherSta
 TEST_F(HandControllerVisibility, OtherStartModesLeaveTheMainWindowAlone)
 {
     m_app->state().StartMode = 2;
-    TelescopeWindows &windows = m_app->services()->telescopeWindows();
+    qor::telescope::TelescopeWindows &windows = m_app->services()->telescopeWindows();
     windows.ShowHandController();
     auto &hand = windows.handController();
     QCoreApplication::processEvents();
@@ -132,7 +132,7 @@ TEST_F(HandControllerVisibility, OpeningItTurnsContinuousTrackingOff)
 
     // Shift+F1: the Telescope menu's hand controller entry.
     keyToMain(Qt::Key_F1);
-    TelescopeWindows &windows = m_app->services()->telescopeWindows();
+    qor::telescope::TelescopeWindows &windows = m_app->services()->telescopeWindows();
     ASSERT_TRUE(windows.handControllerShown());
     EXPECT_FALSE(tracking->isChecked());
     EXPECT_EQ(main.commands().ContinuousTracking, 0);
@@ -148,7 +148,7 @@ TEST_F(HandControllerVisibility, OpeningItTurnsContinuousTrackingOff)
 
 TEST_F(HandControllerVisibility, MessageListShowsTheLostLinkMessageWhole)
 {
-    TelescopeWindows &windows = m_app->services()->telescopeWindows();
+    qor::telescope::TelescopeWindows &windows = m_app->services()->telescopeWindows();
     windows.ShowHandController();
     auto &hand = windows.handController();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&hand));

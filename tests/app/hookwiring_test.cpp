@@ -5,8 +5,8 @@
 // never filled, fails its row.
 #include "automation/wiring/automationservice.h"
 #include "chart/wiring/chartcommands.h"
-#include "app/findservice.h"
-#include "app/objectinformation.h"
+#include "find/wiring/findservice.h"
+#include "info/wiring/objectinformation.h"
 #include "app/optionsservice.h"
 #include "chart/windows/sidepanel.h"
 #include "chart/windows/textbuffer.h"

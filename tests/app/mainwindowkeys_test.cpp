@@ -7,7 +7,7 @@
 #include "app/chartmouse.h"
 #include "app/chartpicture.h"
 #include "app/commands/maincommands.h"
-#include "app/elementdatabase.h"
+#include "elements/wiring/elementdatabase.h"
 #include "elements/windows/elementwindow.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
@@ -290,7 +290,7 @@ protected:
 // replaced file as vur.ac.bak, and the element table in memory follows the file.
 TEST_F(MainWindowKeys, DefaultConfigurationKeysKeepTheNewerElementDatabase)
 {
-    ElementDatabaseService &elements = app->services()->elementDatabase();
+    qor::elements::ElementDatabaseService &elements = app->services()->elementDatabase();
     const double ceres[9] = {10.5, 2.7674, 0, 0.0785, 73.6, 80.3, 10.59, 0, 2460000.5};
     elements.repository().Add(true, QStringLiteral("Ceres"), 1, ceres, 3.34F, 0.12F, 0, 0, 0, 0, 3);
     ASSERT_TRUE(elements.repository().Save(work(QStringLiteral("vur.ac"))));

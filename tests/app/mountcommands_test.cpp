@@ -3,10 +3,10 @@
 // controller's target, the presets slew, Shift+F3 centres the chart on the mount, the side
 // panel's telescope button slews, and the manual flip's entry follows its option. The
 // hand controller's target texts are checked against python3-ephem run at test time.
-#include "app/mountsession.h"
-#include "app/objectinformation.h"
+#include "telescope/wiring/mountsession.h"
+#include "info/wiring/objectinformation.h"
 #include "chart/windows/sidepanel.h"
-#include "app/telescopewindows.h"
+#include "telescope/wiring/telescopewindows.h"
 #include "support/mountsimulatorprocess.h"
 #include "support/runningprogram.h"
 #include "telescope/windows/telescopemodels.h"
@@ -49,7 +49,7 @@ protected:
                               "Thc_scope_predef_pos=1;Sud;180;30;-1000;-1000\r\n")
             .arg(sim->path());
     }
-    app::MountSession &mount() { return app->services()->mount(); }
+    telescope::MountSession &mount() { return app->services()->mount(); }
     void connect()
     {
         mount().connectMount();

@@ -4,7 +4,7 @@
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
-#include "app/telescopewindows.h"
+#include "telescope/wiring/telescopewindows.h"
 #include "chart/compute/chartengine.h"
 #include "support/mountsimulatorprocess.h"
 #include "support/testsupport.h"
@@ -108,8 +108,8 @@ struct Program {
         telescope().handController().cmdConnect_Click();
         return waitFor([&] { return mount().connected(); }, 8000);
     }
-    MountSession &mount() { return app->services()->mount(); }
-    TelescopeWindows &telescope() { return app->services()->telescopeWindows(); }
+    qor::telescope::MountSession &mount() { return app->services()->mount(); }
+    qor::telescope::TelescopeWindows &telescope() { return app->services()->telescopeWindows(); }
     qor::chart::ChartMarkers &markers() { return app->services()->engine().markers(); }
     int boxesSaying(int text) const
     {
@@ -451,7 +451,7 @@ TEST(MountSession, PolledPositionMovesTheTelescopeMarker)
     app.mainWindow()->resize(1000, 760);
     QCoreApplication::processEvents();
 
-    MountSession &mount = app.services()->mount();
+    qor::telescope::MountSession &mount = app.services()->mount();
     mount.connectMount();
     ASSERT_TRUE(waitFor([&] { return mount.connected(); }, 8000));
     auto &markers = app.services()->engine().markers();

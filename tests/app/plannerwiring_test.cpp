@@ -2,7 +2,7 @@
 // fmPlanner, Apply fills its grid from the deep-sky data and the chart draws the marks; the
 // chart's context entry adds M 42; the planner hands its entries to the observation list,
 // whose window keeps them in vur.cos and whose tracks are drawn on a horizon chart.
-#include "app/elementdatabase.h"
+#include "elements/wiring/elementdatabase.h"
 #include "logbook/wiring/logbookservice.h"
 #include "app/mainwindow.h"
 #include "obslist/wiring/observationlistservice.h"

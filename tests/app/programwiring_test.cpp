@@ -4,10 +4,10 @@
 // date's year is held to the planetary theory's years, the information and field windows
 // stay tool windows of the main window and are marked to open again at the next start, and
 // the orbit view's calendar button sets its date.
-#include "app/objectinformation.h"
+#include "info/wiring/objectinformation.h"
 #include "chart/windows/sidepanel.h"
 #include "chart/wiring/solarsystemservice.h"
-#include "app/telescopewindows.h"
+#include "telescope/wiring/telescopewindows.h"
 #include "support/runningprogram.h"
 #include "vur/vur.h"
 

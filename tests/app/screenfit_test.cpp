@@ -8,7 +8,7 @@
 #include "support/runningprogram.h"
 #include "support/screenconfig.h"
 
-#include "app/pictureservice.h"
+#include "images/wiring/pictureservice.h"
 #include "chart/interaction/chartinteraction.h"
 #include "chart/interaction/picking.h"
 #include "chart/painter/labellimits.h"

@@ -10,7 +10,7 @@
 #include "support/runningprogram.h"
 #include "support/specialfiles.h"
 
-#include "app/pictureservice.h"
+#include "images/wiring/pictureservice.h"
 #include "logbook/wiring/logbookservice.h"
 #include "observatory/wiring/observatoryservice.h"
 #include "obslist/wiring/observationlistservice.h"

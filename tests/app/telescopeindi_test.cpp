@@ -3,9 +3,9 @@
 // connects to it, lights the park lamp and parks through the INDI dispatcher.
 #include "app/application.h"
 #include "app/mainwindow.h"
-#include "app/mountsession.h"
+#include "telescope/wiring/mountsession.h"
 #include "app/services.h"
-#include "app/telescopewindows.h"
+#include "telescope/wiring/telescopewindows.h"
 #include "support/indiserverprocess.h"
 #include "support/testsupport.h"
 #include "telescope/windows/indidevicechooser.h"
@@ -68,7 +68,7 @@ TEST(TelescopeIndi, ChooserFromTheOptionsThenConnectAndPark)
     Application app(QStringList{QStringLiteral("qor")}, &sink, env);
     ASSERT_TRUE(app.start());
     app.mainWindow()->show();
-    TelescopeWindows &windows = app.services()->telescopeWindows();
+    qor::telescope::TelescopeWindows &windows = app.services()->telescopeWindows();
 
     // The options' driver button: the chooser lists the server's mount; a click and OK store it.
     auto &options = windows.options();
@@ -106,7 +106,7 @@ TEST(TelescopeIndi, ChooserFromTheOptionsThenConnectAndPark)
     auto lamp = [&] {
         return hand.findChild<QLabel *>(QStringLiteral("shpParkStatus"))->property("colour").value<QColor>();
     };
-    MountSession &mount = app.services()->mount();
+    qor::telescope::MountSession &mount = app.services()->mount();
     // The simulator reports its park state and ends its first motion after the connection.
     ASSERT_TRUE(waitFor(
         [&] {

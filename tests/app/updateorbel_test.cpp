@@ -14,7 +14,7 @@
 #include <QThread>
 
 #include "app/application.h"
-#include "app/elementdatabase.h"
+#include "elements/wiring/elementdatabase.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
 #include "core/messages.h"

@@ -2,6 +2,7 @@
 // The object information of the running program: ShowObjectInformation (the hand-off of
 // picking, searches and followed bodies), the information window, the side-panel content,
 // the distance text, and the openers of the date, calendar and field dialogs.
+#include "core/wiring/servicecontext.h"
 #include "info/buildobjectinfo.h"
 #include "info/catalogues/catalogueinfo.h"
 #include "info/windows/dialogs.h"
@@ -17,17 +18,31 @@ class ScriptRunner;
 }
 namespace qor::chart {
 class ChartEngine;
-class SolarSystemService;
-}
+class Solsys;
+} // namespace qor::chart
 
-namespace qor::app {
-
-class Application;
+namespace qor::info {
 
 class ObjectInformationService {
 public:
-    ObjectInformationService(Application &app, chart::ChartEngine &engine, chart::SolarSystemService &solar,
-                             core::ScriptRunner &scripts, const core::Clock &clock);
+    // What the information calls in the rest of the program.
+    struct Links {
+        // The program's folder (the alarm's sound beside the program).
+        QString programFolder;
+        // Night vision is on: the pictures of the information are drawn red.
+        std::function<bool()> nightVision;
+        // A user image of an object exists (the user files).
+        std::function<bool(const QString &name, int mode)> findUserImage;
+        // The solar system at the chart instant.
+        std::function<chart::Solsys &()> solarSystem;
+        // A main-window entry run by its name (the window's keys: Find, zoom, fields).
+        std::function<void(const QString &entry)> menuCommand;
+        // A window kept above the others (or not) and shown without taking the focus.
+        std::function<void(QWidget *window, bool onTop)> keepOnTop;
+    };
+
+    ObjectInformationService(const core::ServiceContext &context, chart::ChartEngine &engine,
+                             core::ScriptRunner &scripts, const core::Clock &clock, Links links);
     ~ObjectInformationService();
 
     // Shows everything known of a chart object (the current object of the chart).
@@ -79,9 +94,9 @@ public:
 private:
     void show(bool rebuild);
 
-    Application &m_app;
+    core::ServiceContext m_ctx;
     chart::ChartEngine &m_engine;
-    chart::SolarSystemService &m_solar;
+    Links m_links;
     core::ScriptRunner &m_scripts;
     const core::Clock &m_clock;
     info::InfoLibrary m_library;
@@ -96,4 +111,4 @@ private:
     std::unique_ptr<info::FieldWindow> m_field;
 };
 
-} // namespace qor::app
+} // namespace qor::info

@@ -1,36 +1,30 @@
-#include "app/pictureservice.h"
+#include "images/wiring/pictureservice.h"
 
-#include "app/application.h"
-#include "backimages/wiring/backimagesservice.h"
-#include "app/mainwindow.h"
-#include "images/picturemodel.h"
-#include "images/windows/cameratab.h"
-#include "images/windows/picturewindow.h"
-#include "observing/wiring/observingservice.h"
-#include "observing/focussession.h"
 #include "astrometry/platesolver.h"
 #include "astrometry/windows/imageanalysiswindow.h"
-#include "core/folders.h"
-
-#include "app/commands/maincommands.h"
-#include "app/services.h"
+#include "chart/compute/chartengine.h"
 #include "chart/layers/backgroundimages.h"
+#include "core/folders.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
-
-#include <QDir>
-#include <QFile>
+#include "images/picturemodel.h"
+#include "images/windows/picturewindow.h"
 #include "output/printtarget.h"
 
 #include <QApplication>
-#include <QPushButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
 
-namespace qor::app {
+namespace qor::images {
 
-PictureService::PictureService(Application &app) : m_app(app) {}
+PictureService::PictureService(const core::ServiceContext &context, chart::ChartEngine &engine, Links links)
+    : m_ctx(context), m_engine(engine), m_links(std::move(links))
+{
+}
 
 PictureService::~PictureService()
 {
@@ -41,10 +35,9 @@ PictureService::~PictureService()
 images::PictureModel &PictureService::model()
 {
     if (!m_model) {
-        const AppState &s = m_app.state();
         m_model = std::make_unique<images::PictureModel>(
-            m_app.messages(), m_app.params(),
-            images::PictureEnvironment{s.WorkFolder, s.ProgramFolder, s.StartMode, 20000});
+            m_ctx.messages, m_ctx.params,
+            images::PictureEnvironment{m_ctx.workFolder, m_links.programFolder, m_links.startMode(), 20000});
         m_model->busy = [](bool on) {
             if (on)
                 QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -64,46 +57,35 @@ images::PictureWindow &PictureService::window()
 {
     if (!m_window) {
         // A tool window of the main window; alone (start mode 1) it is the program's window.
-        QWidget *parent = m_app.state().StartMode == 1 ? nullptr : m_app.mainWindow();
-        m_window = new images::PictureWindow(model(), m_app.texts(), parent);
+        QWidget *parent = m_links.startMode() == 1 ? nullptr : m_ctx.windows.mainWindow();
+        m_window = new images::PictureWindow(model(), m_ctx.texts, parent);
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
-        const float tpp = m_app.constants().ScreenTwipsPerPixelX;
+        const float tpp = m_ctx.windows.twipsPerPixelX();
         m_window->setTwipsPerPixel(tpp);
         m_window->status = [this](int code) {
-            if (MainWindow *w = m_app.mainWindow())
-                w->status().SetStatusText(code);
+            if (core::StatusText *status = m_ctx.windows.status())
+                status->SetStatusText(code);
         };
         m_window->showPageSetup = [this] { return showPageSetup && showPageSetup(); };
         m_window->openPrinter = [this]() -> std::unique_ptr<output::PrintTarget> {
             return openPrinter ? openPrinter() : nullptr;
         };
-        m_window->mainWindowVisible = [this] {
-            MainWindow *w = m_app.mainWindow();
-            return w && w->isVisible();
-        };
+        m_window->mainWindowVisible = [this] { return m_ctx.windows.mainWindowVisible(); };
         m_window->centreChart = [this](double ra, double de) {
-            ProgramServices *services = m_app.services();
-            if (!services)
-                return;
-            chart::ChartEngine &engine = services->engine();
-            const chart::ChartView &v = engine.view();
-            engine.SetView(float(ra), float(de), v.FieldWidth, v.FieldHeight);
-            m_app.RequestChartRedraw();
-            if (MainWindow *w = m_app.mainWindow())
+            const chart::ChartView &v = m_engine.view();
+            m_engine.SetView(float(ra), float(de), v.FieldWidth, v.FieldHeight);
+            m_ctx.windows.requestChartRedraw();
+            if (QWidget *w = m_ctx.windows.mainWindow())
                 w->activateWindow();
         };
         m_window->imageBackRequested = [this] { layUnderChart(); };
-        m_window->syncTelescope = [this](double ra, double de) {
-            if (ProgramServices *services = m_app.services())
-                services->mount().control().SyncTelescopeTo(ra, de);
-        };
+        m_window->syncTelescope = [this](double ra, double de) { m_links.syncTelescope(ra, de); };
         m_window->updateImageBackRequested = [this](int slot) {
             model().renderer().flush();
-            if (ProgramServices *services = m_app.services())
-                services->backImages().ReplaceFromPicture(slot, m_app.params().get(core::StrKey::Image_path));
+            m_links.replaceBackground(slot, m_ctx.params.get(core::StrKey::Image_path));
         };
         // The geometry kept in twips; a position off the screen comes back to its edge.
-        const core::ParamStore &p = m_app.params();
+        const core::ParamStore &p = m_ctx.params;
         const QScreen *screen = QApplication::primaryScreen();
         const QRect avail = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
         int left = int(p.get(core::SngKey::Picture_left) / tpp);
@@ -118,59 +100,23 @@ images::PictureWindow &PictureService::window()
             m_window->resize(width, height);
         m_window->move(left, top);
         m_window->closed = [this] {
-            if (m_app.state().StartMode != 1)
+            if (m_links.startMode() != 1)
                 return;
             // Alone, the picture window is the program: closing it ends Qor as the main
             // window's close does (settings saved).
-            QPointer<QWidget> main = m_app.mainWindow();
+            QPointer<QWidget> main = m_ctx.windows.mainWindow();
             QTimer::singleShot(0, [main] {
                 if (main)
                     main->close();
                 QCoreApplication::quit();
             });
         };
-        m_app.toolWindows().registerWindow(QStringLiteral("fmPicture"), m_window);
-        wireObservingTools();
+        m_ctx.windows.registerToolWindow(QStringLiteral("fmPicture"), m_window);
+        // The camera tab and the focus tool reach the observing tools.
+        if (m_links.wireObservingTools)
+            m_links.wireObservingTools(*m_window);
     }
     return *m_window;
-}
-
-void PictureService::wireObservingTools()
-{
-    ProgramServices *services = m_app.services();
-    if (!services || !m_window)
-        return;
-    observing::ObservingService &observing = services->observing();
-    // The focus tool on the displayed image and the last star measured.
-    m_window->startFocusTool = [&observing](const QString &path, const images::PictureWindow::StarSelection &star,
-                                            int low, int high) {
-        return observing.StartFocusTool(path, observing::StarWindow{star.x1, star.y1, star.x2, star.y2},
-                                        observing::FocusFigure(star.fwhmX, star.fwhmY), low, high);
-    };
-    images::CameraTab *tab = m_window->cameraTab();
-    if (!tab)
-        return;
-    // The camera tab's log, its two shared buttons, its countdown and its options.
-    observing::AcquisitionLogWindow &info = observing.acquisitionWindow();
-    tab->hooks.log = [&observing](const QString &line) { observing.acquisitionLog().AddAcquisitionLog(line); };
-    tab->hooks.setAction = [&observing](int button, int mode, const QString &caption) {
-        observing.acquisitionWindow().setAction(button, std::int16_t(mode), caption);
-    };
-    tab->hooks.enableAction2 = [&observing](bool on) {
-        if (auto *b = observing.acquisitionWindow().findChild<QPushButton *>(QStringLiteral("cmdAction2")))
-            b->setEnabled(on);
-    };
-    tab->hooks.setKingTimer = [&observing](const QString &text) { observing.acquisitionWindow().setKingTimer(text); };
-    tab->hooks.showInfoWindow = [&observing, this] {
-        observing.acquisitionWindow().showClearOf(m_window ? m_window->frameGeometry() : QRect(),
-                                                  m_window && m_window->cameraTab() ? m_window->cameraTab()->commandArea()
-                                                                                    : QRect());
-    };
-    tab->hooks.showOptions = [&observing] { observing.ShowAcquisitionOptions(); };
-    QObject::connect(&info, &observing::AcquisitionLogWindow::actionPressed, tab, &images::CameraTab::actionPressed);
-    // The window's idle roles: copy the log, close.
-    info.setAction(1, 2, m_app.texts().text(6302));
-    info.setAction(2, 6, m_app.texts().text(6312));
 }
 
 void PictureService::showWindow()
@@ -184,8 +130,8 @@ void PictureService::showWindow()
 void PictureService::ShowImageAnalysis()
 {
     if (!m_analysis) {
-        QWidget *parent = m_app.state().StartMode == 1 ? nullptr : m_app.mainWindow();
-        auto *w = new astrometry::ImageAnalysisWindow(m_app.texts(), m_app.params(), m_app.messages(),
+        QWidget *parent = m_links.startMode() == 1 ? nullptr : m_ctx.windows.mainWindow();
+        auto *w = new astrometry::ImageAnalysisWindow(m_ctx.texts, m_ctx.params, m_ctx.messages,
                                                       QFileInfo(model().workFile("x")).path(), parent);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->engineInstalled = [] { return astrometry::IsSolverInstalled(); };
@@ -195,8 +141,8 @@ void PictureService::ShowImageAnalysis()
             pw.raise();
             pw.loadImage(images::FitsImage, path, title);
         };
-        const core::ParamStore &p = m_app.params();
-        const float tpp = m_app.constants().ScreenTwipsPerPixelX;
+        const core::ParamStore &p = m_ctx.params;
+        const float tpp = m_ctx.windows.twipsPerPixelX();
         const QScreen *screen = QApplication::primaryScreen();
         const QRect avail = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
         int left = int(p.get(core::SngKey::Imaa_left) / tpp), top = int(p.get(core::SngKey::Imaa_top) / tpp);
@@ -208,14 +154,14 @@ void PictureService::ShowImageAnalysis()
         w->closed = [this] {
             if (!m_analysis)
                 return;
-            const float t = m_app.constants().ScreenTwipsPerPixelX;
+            const float t = m_ctx.windows.twipsPerPixelX();
             if (!m_analysis->isMinimized() && !m_analysis->isMaximized()) {
-                m_app.params().set(core::SngKey::Imaa_left, float(m_analysis->x() * t));
-                m_app.params().set(core::SngKey::Imaa_top, float(m_analysis->y() * t));
+                m_ctx.params.set(core::SngKey::Imaa_left, float(m_analysis->x() * t));
+                m_ctx.params.set(core::SngKey::Imaa_top, float(m_analysis->y() * t));
             }
         };
         m_analysis = w;
-        m_app.toolWindows().registerWindow(QStringLiteral("fmImageAnalysis"), w);
+        m_ctx.windows.registerToolWindow(QStringLiteral("fmImageAnalysis"), w);
     }
     m_analysis->show();
     m_analysis->raise();
@@ -247,9 +193,8 @@ void PictureService::OpenImage(const QString &path)
 
 void PictureService::layUnderChart()
 {
-    ProgramServices *services = m_app.services();
     images::PictureModel &m = model();
-    if (!services || !m_window)
+    if (!m_window)
         return;
     // An image fetched for another field (set by the sky-survey download) stays here.
     if (m.state().ChartMatchStatus != 0) {
@@ -258,24 +203,23 @@ void PictureService::layUnderChart()
     }
     // The background table copies the rendered BMP and keeps the PIC: both written first.
     m.renderer().flush();
-    core::ParamStore &p = m_app.params();
+    core::ParamStore &p = m_ctx.params;
     if (p.get(core::IntKey::Map_field) != 1) {
-        const core::MessageButton answer = m_app.messages().sink().ask(
-            core::MessageIcon::Warning, m_app.texts().text(5254), m_app.texts().text(5253),
+        const core::MessageButton answer = m_ctx.messages.sink().ask(
+            core::MessageIcon::Warning, m_ctx.texts.text(5254), m_ctx.texts.text(5253),
             core::Yes | core::No | core::Cancel, core::No);
         if (answer == core::Cancel)
             return;
-        if (answer == core::Yes && m_app.mainWindow())
-            m_app.mainWindow()->commands().run(QStringLiteral("DisplayFieldViewMenuItem"));
+        if (answer == core::Yes)
+            m_ctx.commands.run(QStringLiteral("DisplayFieldViewMenuItem"));
     }
-    const chart::ChartView &v = services->engine().view();
+    const chart::ChartView &v = m_engine.view();
     double width = 0, height = 0;
     images::BackgroundSizeOnChart(m.image().Width, m.image().Height, v.FieldWidth, v.FieldHeight, width, height);
     // The rendered picture is rewritten by the next rendering: the table keeps its own copy
     // in the cache folder, with the PIC source for a later edit.
-    services->backImages().AddFromPicture(m.title(), p.get(core::StrKey::Image_path),
-                                          m.controls().thresholds ? m.state().PicFilePath : QString(),
-                                          float(width), float(height));
+    m_links.addBackground(m.title(), p.get(core::StrKey::Image_path),
+                          m.controls().thresholds ? m.state().PicFilePath : QString(), float(width), float(height));
     m_window->activateWindow();
 }
 
@@ -291,4 +235,4 @@ std::pair<int, int> PictureService::ImageSize() const
     return {m_model->image().Width, m_model->image().Height};
 }
 
-} // namespace qor::app
+} // namespace qor::images

@@ -6,6 +6,8 @@
 // picking. Window openers are hooks: unset ones say "pas encore disponible".
 #include "chart/elements/acdrawing.h"
 #include "core/secretstore.h"
+#include "core/wiring/hookslot.h"
+#include "core/wiring/servicecontext.h"
 #include "elements/acnamesearch.h"
 #include "elements/acpositions.h"
 #include "elements/acrepository.h"
@@ -19,24 +21,44 @@
 #include <optional>
 #include <memory>
 
-namespace qor::elements {
-class ElementWindow;
-class ImportDialog;
-} // namespace qor::elements
-
 namespace qor::chart {
 class ChartEngine;
 struct PainterHooks;
 } // namespace qor::chart
 
-namespace qor::app {
+namespace qor::core {
+class MessageSink;
+}
 
-class Application;
+namespace qor::elements {
+
+class ElementWindow;
+class ImportDialog;
 
 class ElementDatabaseService {
 public:
-    ElementDatabaseService(Application &app, chart::ChartEngine &engine, chart::PainterHooks &painterHooks,
-                           core::OrbitalElementTable &table, std::function<QString()> theoryPath);
+    // What the service calls in the rest of the program.
+    struct Links {
+        // The planetary theory's file, for the positions.
+        std::function<QString()> theoryPath;
+        // Whether the computer reaches the Internet (unset: it does).
+        std::function<bool()> internetConnected;
+        // The number of positions the last computation gave.
+        std::function<void(std::int32_t count)> positionsComputed;
+        // The boxes of a run that nobody watches (the batch update of the start argument).
+        std::function<std::unique_ptr<core::MessageSink>()> headlessSink;
+    };
+    // The hooks it answers.
+    struct Entries {
+        core::HookSlot<void()> loadToolAC; // the start-up step that makes the element window hidden
+    };
+
+    // `painterHooks` takes the asteroid and comet layer of the chart drawing; `table` is the
+    // element table the orbit view, the picking and the command socket read.
+    ElementDatabaseService(const core::ServiceContext &context, chart::ChartEngine &engine,
+                           chart::PainterHooks &painterHooks, core::OrbitalElementTable &table, Links links);
+
+    void wire(const Entries &entries);
 
     elements::ACrepository &repository() { return m_repository; }
     // The records whose position failed, each named once per run (chart and mount alike).
@@ -88,9 +110,9 @@ public:
 private:
     void makeWindow();
 
-    Application &m_app;
+    core::ServiceContext m_ctx;
     chart::ChartEngine &m_engine;
-    std::function<QString()> m_theoryPath;
+    Links m_links;
     elements::ElementProgress m_progress;
     elements::ACrepository m_repository;
     elements::ElementImport m_import;
@@ -108,4 +130,4 @@ private:
     core::SecretStore m_secrets;
 };
 
-} // namespace qor::app
+} // namespace qor::elements

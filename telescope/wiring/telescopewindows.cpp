@@ -1,17 +1,13 @@
-#include "app/telescopewindows.h"
+#include "telescope/wiring/telescopewindows.h"
 
-#include "app/application.h"
-#include "app/mainwindow.h"
-#include "app/commands/maincommands.h"
-#include "app/launch.h"
-#include "chart/wiring/artificialsatellitesservice.h"
-#include "app/services.h"
-#include "app/windoworder.h"
-#include "chart/wiring/solarsystemservice.h"
-#include "app/elementdatabase.h"
-#include "libraries/vur/vur.h"
+#include "chart/solarsystem/artificialsatellites.h"
+#include "chart/solarsystem/solsys.h"
 #include "core/folders.h"
 #include "core/messages.h"
+#include "core/orbitalelementtable.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+#include "libraries/vur/vur.h"
 #include "telescope/mount/indimount.h"
 #include "telescope/windows/indidevicechooser.h"
 #include "telescope/windows/indioptionsopener.h"
@@ -23,11 +19,14 @@
 #include <QFile>
 #include <QTimer>
 
-namespace qor::app {
+namespace qor::telescope {
 
 using core::IntKey;
 
-TelescopeWindows::TelescopeWindows(Application &app, MountSession &mount) : m_app(app), m_mount(mount) {}
+TelescopeWindows::TelescopeWindows(const core::ServiceContext &context, MountSession &mount, Links links)
+    : m_ctx(context), m_mount(mount), m_links(std::move(links))
+{
+}
 
 TelescopeWindows::~TelescopeWindows() = default;
 
@@ -39,7 +38,7 @@ telescope::HandController &TelescopeWindows::handController()
     h.connectMount = [this] { m_mount.connectMount(); };
     h.disconnectMount = [this] { m_mount.disconnectMount(); };
     h.indiAvailable = [this] {
-        const auto address = telescope::IndiAddress::parse(m_app.params().get(core::StrKey::Ascom_scope_driver_id));
+        const auto address = telescope::IndiAddress::parse(m_ctx.params.get(core::StrKey::Ascom_scope_driver_id));
         // No address chosen yet: the connection itself reports it.
         return !address || telescope::IndiMount::IsAscomAvailable(address->host, address->port);
     };
@@ -47,31 +46,31 @@ telescope::HandController &TelescopeWindows::handController()
         return m_mount.serial().command(code, a);
     };
     h.indiCommand = [this](int code, const telescope::TelescopeCommandArgs &a) { return m_mount.indi().command(code, a); };
-    h.site = [this] { return m_app.site(); };
+    h.site = [this] { return m_ctx.site; };
     h.utNow = [this] { return m_mount.utNow(); };
     h.pulsarReply = [this] { return m_mount.state().ParkStatus; };
     h.clearPulsarReply = [this] { m_mount.state().ParkStatus.clear(); };
     h.openSetup = [this] { ShowSetupPanel(); };
-    h.mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
+    h.mainWindowVisible = [this] { return m_ctx.windows.mainWindowVisible(); };
     h.mainWindowVisibility = [this](int mode) { applyMainWindowVisibility(mode); };
     h.mainBusy = [](bool) {};
     h.openOptions = [this] { ShowTelescopeOptions(-1); };
     h.openTracking = [this] {
         if (!m_drift)
             m_drift = std::make_unique<telescope::DriftDialog>(
-                m_app.params(), m_app.messages(), m_app.texts(),
+                m_ctx.params, m_ctx.messages, m_ctx.texts,
                 [this](int code) { m_mount.control().TelescopeCommand(code, -1, 0); },
                 [this](const QString &t) { m_mount.trace().ShowTelescopeMessage(t); }, m_hand.get());
         m_drift->fill();
         m_drift->exec();
     };
-    h.twipsPerPixel = m_app.params().environment().twipsPerPixel;
+    h.twipsPerPixel = m_ctx.params.environment().twipsPerPixel;
     m_hand = std::make_unique<telescope::HandController>(
-        telescope::HandControllerParts{m_app.params(), m_app.messages(), m_app.texts(), m_mount.state(), m_mount.pad(),
+        telescope::HandControllerParts{m_ctx.params, m_ctx.messages, m_ctx.texts, m_mount.state(), m_mount.pad(),
                                        m_mount.control(), m_mount.trace()},
-        h, m_app.mainWindow());
+        h, m_ctx.windows.mainWindow());
     // Closing hides it; at exit the registry hides it too (this service deletes it).
-    m_app.toolWindows().registerWindow(QStringLiteral("fmThc"), m_hand.get(), [this] { m_hand->hide(); });
+    m_ctx.windows.registerToolWindow(QStringLiteral("fmThc"), m_hand.get(), [this] { m_hand->hide(); });
     QObject::connect(&m_mount, &MountSession::connectionChanged, m_hand.get(),
                      [this](bool ok) { m_hand->mountConnectionChanged(ok); });
     m_mount.hooks.positionDisplayed = [this](const telescope::PositionDisplay &d) { m_hand->showPosition(d); };
@@ -80,13 +79,13 @@ telescope::HandController &TelescopeWindows::handController()
                      &telescope::HandController::parkState);
     m_mount.control().hooks().flipDialog = [this](int mode) {
         if (!m_flipPrompt)
-            m_flipPrompt = std::make_unique<telescope::FlipPrompt>(m_app.texts(), m_hand.get());
+            m_flipPrompt = std::make_unique<telescope::FlipPrompt>(m_ctx.texts, m_hand.get());
         const telescope::TelescopeState &s = m_mount.state();
         return m_flipPrompt->ask(mode, s.FlipDirection, s.PierSide);
     };
     // The window loads once, here: loading it turns continuous tracking off.
-    if (MainWindow *main = m_app.mainWindow())
-        main->commands().SetContinuousTracking(false);
+    if (m_links.continuousTrackingOff)
+        m_links.continuousTrackingOff();
     return *m_hand;
 }
 
@@ -94,27 +93,24 @@ bool TelescopeWindows::handControllerShown() const { return m_hand && m_hand->is
 
 void TelescopeWindows::applyMainWindowVisibility(int mode)
 {
-    MainWindow *main = m_app.mainWindow();
-    if (!main)
+    if (!m_links.mainWindowVisibility)
         return;
-    std::array<bool, kStandAloneWindowCount + 1> shown{};
-    for (int i = 1; i <= kStandAloneWindowCount; ++i)
-        shown[i] = i == kHandControllerWindow ? (m_hand && m_hand->isVisible())
-                                              : (otherStandAloneShown && otherStandAloneShown(i));
-    const MainVisibilityChange r =
-        UpdateMainWindowVisibility(mode, kHandControllerWindow, m_app.state().StartMode, shown, main->isVisible());
-    if (r.change)
-        main->setVisible(r.visible);
+    std::array<bool, 9> shown{};
+    for (int i = 1; i <= 8; ++i)
+        shown[std::size_t(i)] = i == kHandControllerWindow ? (m_hand && m_hand->isVisible())
+                                                           : (otherStandAloneShown && otherStandAloneShown(i));
+    m_links.mainWindowVisibility(mode, shown);
 }
 
 void TelescopeWindows::ShowHandController()
 {
     telescope::HandController &w = handController();
-    KeepHandControllerOnTop(m_app.toolWindows(), m_app.params().get(IntKey::Thc_on_top));
+    if (m_links.keepOnTop)
+        m_links.keepOnTop(&w, m_ctx.params.get(IntKey::Thc_on_top) == 1);
     w.show();
     w.raise();
     w.activateWindow();
-    if (m_app.params().get(IntKey::Thc_auto_connect) == 1 && !m_mount.connected())
+    if (m_ctx.params.get(IntKey::Thc_auto_connect) == 1 && !m_mount.connected())
         w.cmdConnect_Click();
 }
 
@@ -128,14 +124,14 @@ telescope::TelescopeOptionsDialog &TelescopeWindows::options()
     mh.connect = [&hand] { hand.cmdConnect_Click(); };
     mh.disconnect = [&hand] { hand.cmdDisconnect_Click(); };
     mh.indiAvailable = [this] {
-        const auto address = telescope::IndiAddress::parse(m_app.params().get(core::StrKey::Ascom_scope_driver_id));
+        const auto address = telescope::IndiAddress::parse(m_ctx.params.get(core::StrKey::Ascom_scope_driver_id));
         return !address || telescope::IndiMount::IsAscomAvailable(address->host, address->port);
     };
     mh.message = [this](int a, int b, int icon) {
         if (b)
-            m_app.messages().MsgRes2(a, b, icon);
+            m_ctx.messages.MsgRes2(a, b, icon);
         else
-            m_app.messages().MsgRes(a, icon);
+            m_ctx.messages.MsgRes(a, icon);
     };
     mh.immediateEffect = [this, &hand](telescope::ImmediateBox box, bool on) {
         using B = telescope::ImmediateBox;
@@ -145,19 +141,18 @@ telescope::TelescopeOptionsDialog &TelescopeWindows::options()
             hand.setTimeLegend(!on);
         } else if (box == B::Swing) {
             // The manual flip is offered exactly while the flip option is on.
-            if (MainWindow *w = m_app.mainWindow())
-                if (QAction *a = w->entry(QStringLiteral("ManualSwingTelescopeMenuItem")))
-                    a->setEnabled(on);
+            if (m_links.manualFlipEnabled)
+                m_links.manualFlipEnabled(on);
         } else if (box == B::HAngle12) {
-            hand.setCalibrationAlphaTexts({m_app.params().get(core::StrKey::Thc_calibr_alpha_text_h),
-                                           m_app.params().get(core::StrKey::Thc_calibr_alpha_text_m),
-                                           m_app.params().get(core::StrKey::Thc_calibr_alpha_text_s)});
+            hand.setCalibrationAlphaTexts({m_ctx.params.get(core::StrKey::Thc_calibr_alpha_text_h),
+                                           m_ctx.params.get(core::StrKey::Thc_calibr_alpha_text_m),
+                                           m_ctx.params.get(core::StrKey::Thc_calibr_alpha_text_s)});
         }
     };
     mh.keepOnTop = [this, &hand](bool on) {
         // A hidden hand controller takes the setting when it is next shown.
-        if (hand.isVisible())
-            KeepHandControllerOnTop(m_app.toolWindows(), on ? 1 : 0);
+        if (hand.isVisible() && m_links.keepOnTop)
+            m_links.keepOnTop(&hand, on);
     };
     mh.padLabel = [&hand](int i, const QString &t) { hand.setPadLabel(i, t); };
     // The settings are stored by then; 0 stops the timer instead of letting it spin.
@@ -168,43 +163,20 @@ telescope::TelescopeOptionsDialog &TelescopeWindows::options()
         else
             m_mount.trace().CloseTelescopeTraceFile();
     };
-    mh.presetsStored = [this](const telescope::PresetPositionTable &table) {
-        for (std::size_t i = 0; i < 5; ++i) {
-            TelescopePreset &p = m_app.lists().TelescopePresetPositions[i];
-            p = TelescopePreset{};
-            if (table[i].inUse == 1) {
-                p.number = 1;
-                p.name = table[i].name;
-                p.azimuth = table[i].azimuth;
-                p.altitude = table[i].altitude;
-            }
-        }
-    };
+    mh.presetsStored = m_links.presetsStored;
     mh.layoutHandController = [&hand] { hand.ApplyAvailability(); };
     telescope::TelescopeOptionsDialogHooks dh;
-    dh.presets = [this] {
-        telescope::PresetPositionTable table;
-        for (std::size_t i = 0; i < 5; ++i) {
-            const TelescopePreset &p = m_app.lists().TelescopePresetPositions[i];
-            if (p.number == 1) {
-                table[i].inUse = 1;
-                table[i].name = p.name;
-                table[i].azimuth = float(p.azimuth);
-                table[i].altitude = float(p.altitude);
-            }
-        }
-        return table;
-    };
+    dh.presets = [this] { return m_links.presets ? m_links.presets() : telescope::PresetPositionTable{}; };
     dh.audeOptions = [this] {
         if (!m_aude)
-            m_aude = std::make_unique<telescope::AudeOptionsDialog>(m_app.params(), m_app.messages(), m_app.texts(),
+            m_aude = std::make_unique<telescope::AudeOptionsDialog>(m_ctx.params, m_ctx.messages, m_ctx.texts,
                                                                     m_options.get());
         return m_aude->run();
     };
     dh.astroPhysicsOptions = [this] {
         if (!m_astroPhysics)
             m_astroPhysics =
-                std::make_unique<telescope::AstroPhysicsOptionsDialog>(m_app.params(), m_app.texts(), m_options.get());
+                std::make_unique<telescope::AstroPhysicsOptionsDialog>(m_ctx.params, m_ctx.texts, m_options.get());
         m_astroPhysics->run();
     };
     dh.indiOptions = [this, &hand] {
@@ -213,17 +185,17 @@ telescope::TelescopeOptionsDialog &TelescopeWindows::options()
             oh.connected = [this] { return m_mount.connected(); };
             oh.disconnect = [&hand] { hand.cmdDisconnect_Click(); };
             oh.showOptions = [this](const telescope::IndiMountDescription &d) {
-                telescope::IndiOptionsWindow w(m_app.params(), m_app.messages(), m_app.texts(), d, m_options.get());
+                telescope::IndiOptionsWindow w(m_ctx.params, m_ctx.messages, m_ctx.texts, d, m_options.get());
                 w.trackingManagedChanged = [this](bool on) { m_mount.state().TrackingManaged = on; };
                 w.exec();
             };
-            m_indiOptions = std::make_unique<telescope::IndiOptionsOpener>(m_app.params(), m_app.messages(),
-                                                                           m_app.texts(), oh);
+            m_indiOptions = std::make_unique<telescope::IndiOptionsOpener>(m_ctx.params, m_ctx.messages,
+                                                                           m_ctx.texts, oh);
         }
         m_indiOptions->open();
     };
     auto chooser = [this](telescope::IndiDeviceChooser::Kind kind) {
-        telescope::IndiDeviceChooser c(m_app.params(), m_app.messages(), m_app.texts(), kind, m_options.get());
+        telescope::IndiDeviceChooser c(m_ctx.params, m_ctx.messages, m_ctx.texts, kind, m_options.get());
         c.exec();
     };
     dh.chooseMount = [chooser] { chooser(telescope::IndiDeviceChooser::Kind::Mount); };
@@ -254,11 +226,11 @@ telescope::TelescopeOptionsDialog &TelescopeWindows::options()
             reconnect();
     };
     QStringList ports = core::ListSerialPorts();
-    const QString device = m_app.params().get(core::StrKey::Lx200_com_device).trimmed();
+    const QString device = m_ctx.params.get(core::StrKey::Lx200_com_device).trimmed();
     if (!device.isEmpty() && !ports.contains(device))
         ports << device;
-    m_options = std::make_unique<telescope::TelescopeOptionsDialog>(m_app.params(), m_app.messages(), m_app.texts(),
-                                                                    mh, dh, ports, m_app.mainWindow());
+    m_options = std::make_unique<telescope::TelescopeOptionsDialog>(m_ctx.params, m_ctx.messages, m_ctx.texts,
+                                                                    mh, dh, ports, m_ctx.windows.mainWindow());
     return *m_options;
 }
 
@@ -268,7 +240,7 @@ telescope::ControllerSetupPanel &TelescopeWindows::setupPanel()
         return *m_setup;
     telescope::SetupPanelHooks sh;
     sh.command = [this](int code, const telescope::TelescopeCommandArgs &a, std::function<void(int)> done) {
-        const int type = m_app.params().get(IntKey::Telescope_type);
+        const int type = m_ctx.params.get(IntKey::Telescope_type);
         if (type == 1) {
             m_mount.serial().commandThen(code, a, std::move(done));
             return;
@@ -288,8 +260,8 @@ telescope::ControllerSetupPanel &TelescopeWindows::setupPanel()
         pc.Second = now.time().second() + now.time().msec() / 1000.0;
         return pc;
     };
-    sh.siteZone = [this] { return double(m_app.site().TimeZone); };
-    m_setup = std::make_unique<telescope::ControllerSetupPanel>(m_app.params(), m_app.messages(), m_app.texts(),
+    sh.siteZone = [this] { return double(m_ctx.site.TimeZone); };
+    m_setup = std::make_unique<telescope::ControllerSetupPanel>(m_ctx.params, m_ctx.messages, m_ctx.texts,
                                                                 m_mount.state(), sh, m_hand.get());
     return *m_setup;
 }
@@ -302,19 +274,16 @@ telescope::TrackingRateRequest &TelescopeWindows::trackingRate()
     h.positions = [this](const vur::ChartObject &o, double jd) {
         using K = telescope::BodyPositions::Kind;
         telescope::BodyPositions p;
-        ProgramServices *services = m_app.services();
-        if (!services)
-            return p;
         if (o.Catalogue == 7) {
             // Half an hour each side of the chart instant.
-            const chart::Solsys &solsys = services->solarSystem().solsys();
+            const chart::Solsys &solsys = m_links.solarSystem();
             p.kind = K::Moving;
             solsys.GetBodyEquatorialPosition(o.Attribute1, jd - 1.0 / 48, p.ra1, p.dec1);
             solsys.GetBodyEquatorialPosition(o.Attribute1, jd + 1.0 / 48, p.ra2, p.dec2);
         } else if (o.Catalogue == 35) {
             // A minute apart: a satellite crosses the sky in minutes.
-            chart::ArtificialSatellites &sats = services->satellites().satellites();
-            const vur::ObserverSite site = m_app.site();
+            chart::ArtificialSatellites &sats = m_links.satellites();
+            const vur::ObserverSite site = m_ctx.site;
             if (sats.ComputeSatellitePositionAt(o.Attribute1, jd, site, p.ra1, p.dec1) == 0 ||
                 sats.ComputeSatellitePositionAt(o.Attribute1, jd + 1.0 / 1440, site, p.ra2, p.dec2) == 0) {
                 p.kind = K::Failed;
@@ -324,32 +293,31 @@ telescope::TrackingRateRequest &TelescopeWindows::trackingRate()
             p.perHour = 60.0;
         } else if (o.Catalogue == 8) {
             // The picked record of the element table (its number in Number).
-            const core::OrbitalElementTable &table = services->elementDatabase().repository().table();
+            const core::OrbitalElementTable &table = m_links.elements();
             if (!table.contains(o.Number)) {
                 p.kind = K::Unavailable;
                 return p;
             }
             const core::OrbitalElementRecord &r = table.record(o.Number);
-            const QByteArray theory = QFile::encodeName(services->solarSystem().solsys().theoryPath());
-            p = telescope::AsteroidCometPositions(std::int16_t(m_app.params().get(IntKey::Solsys_planetary_pos)),
+            const QByteArray theory = QFile::encodeName(m_links.solarSystem().theoryPath());
+            p = telescope::AsteroidCometPositions(std::int16_t(m_ctx.params.get(IntKey::Solsys_planetary_pos)),
                                                   r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, jd,
-                                                  m_app.site(), theory.constData());
+                                                  m_ctx.site, theory.constData());
             if (p.kind == K::Failed) {
                 // Named once per run, in the same report as the chart's positions.
-                services->elementDatabase().positionFailures().report(table, {std::int32_t(o.Number)},
-                                                                      m_app.messages());
+                m_links.positionFailed(std::int32_t(o.Number));
             }
         }
         return p;
     };
-    h.chartJulianDay = [this] { return vur::Date2JulianDay(m_app.instant().Date); };
+    h.chartJulianDay = [this] { return vur::Date2JulianDay(m_ctx.instant.Date); };
     h.connected = [this] { return m_mount.connected(); };
     h.connect = [this] { handController().cmdConnect_Click(); };
     h.command = [this](int code, const telescope::TelescopeCommandArgs &a) {
-        const int type = m_app.params().get(IntKey::Telescope_type);
+        const int type = m_ctx.params.get(IntKey::Telescope_type);
         return type == 1 ? m_mount.serial().command(code, a) : type == 2 ? m_mount.indi().command(code, a) : 0;
     };
-    m_trackingRate = std::make_unique<telescope::TrackingRateRequest>(m_app.params(), m_app.messages(), m_app.texts(),
+    m_trackingRate = std::make_unique<telescope::TrackingRateRequest>(m_ctx.params, m_ctx.messages, m_ctx.texts,
                                                                       m_mount.state(), h);
     return *m_trackingRate;
 }
@@ -369,4 +337,4 @@ void TelescopeWindows::ShowTelescopeOptions(int startTab)
     d.exec();
 }
 
-} // namespace qor::app
+} // namespace qor::telescope

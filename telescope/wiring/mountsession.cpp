@@ -1,7 +1,5 @@
-#include "app/mountsession.h"
+#include "telescope/wiring/mountsession.h"
 
-#include "app/application.h"
-#include "app/messagequeue.h"
 #include "chart/compute/chartengine.h"
 #include "core/messages.h"
 #include "libraries/vur/vur.h"
@@ -10,20 +8,22 @@
 
 #include <algorithm>
 
-namespace qor::app {
+namespace qor::telescope {
 
 using core::IntKey;
 
-MountSession::MountSession(Application &app, chart::ChartEngine &engine, const core::Clock &clock)
-    : QObject(nullptr), m_app(app), m_engine(engine), m_pcClock(clock), m_trace(app.params(), app.messages()),
-      m_serial(app.params(), app.messages(), app.texts(), m_state, this),
-      m_indi(app.params(), app.messages(), app.texts(), m_state, this),
-      m_control(app.params(), m_state, m_pad, {})
+MountSession::MountSession(const core::ServiceContext &context, chart::ChartEngine &engine, const core::Clock &clock,
+                           Links links)
+    : QObject(nullptr), m_ctx(context), m_links(std::move(links)), m_engine(engine), m_pcClock(clock),
+      m_trace(context.params, context.messages),
+      m_serial(context.params, context.messages, context.texts, m_state, this),
+      m_indi(context.params, context.messages, context.texts, m_state, this),
+      m_control(context.params, m_state, m_pad, {})
 {
     m_clock.start();
     telescope::SerialTelescope::Hooks sh;
     sh.julianDayNow = [this] { return julianDayNow(); };
-    sh.zoneHours = [this] { return m_app.site().TimeZone; };
+    sh.zoneHours = [this] { return m_ctx.site.TimeZone; };
     sh.showMessage = [this](const QString &t) { m_trace.ShowTelescopeMessage(t); };
     m_serial.setHooks(sh);
     telescope::MountLink::Hooks lh;
@@ -43,11 +43,11 @@ MountSession::MountSession(Application &app, chart::ChartEngine &engine, const c
     };
     rh.eraseMarker = [this] { m_engine.markers().EraseTelescopeMarker(); };
     rh.markerAgain = [this] { m_markerDrawnCount = -1; };
-    rh.message = [this](int text) { m_trace.ShowTelescopeMessage(m_app.texts().text(text)); };
+    rh.message = [this](int text) { m_trace.ShowTelescopeMessage(m_ctx.texts.text(text)); };
     rh.queueBox = [this](int text) {
-        // Held, the box waits in the program's message queue until the poll has returned.
-        MessageQueue::Hold hold(&m_app.messageQueue());
-        m_app.messages().MsgRes(text, 0);
+        // Held, the box waits until the poll has returned.
+        if (m_links.heldBox)
+            m_links.heldBox(text);
     };
     m_health.setHooks(rh);
 
@@ -55,7 +55,7 @@ MountSession::MountSession(Application &app, chart::ChartEngine &engine, const c
     ih.julianDayNow = sh.julianDayNow;
     ih.showMessage = sh.showMessage;
     ih.trace = lh.trace;
-    ih.site = [this] { return m_app.site(); };
+    ih.site = [this] { return m_ctx.site; };
     ih.pollTick = [this] { pollTick(); };
     ih.emergencyStop = [this] { m_control.EmergencyStopTelescope(true); };
     m_indi.setHooks(ih);
@@ -64,19 +64,19 @@ MountSession::MountSession(Application &app, chart::ChartEngine &engine, const c
     ch.serial = [this](int code, const telescope::TelescopeCommandArgs &a) { return m_serial.command(code, a); };
     ch.indi = [this](int code, const telescope::TelescopeCommandArgs &a) { return m_indi.command(code, a); };
     ch.showMessage = sh.showMessage;
-    ch.uiText = [this](int n) { return m_app.texts().text(n); };
+    ch.uiText = [this](int n) { return m_ctx.texts.text(n); };
     ch.ensureConnected = [this] {
         connectMount();
         return m_state.TelescopeConnected;
     };
     ch.isParked = [this] { return m_indi.parked(); };
-    ch.messageBox = [this](int n) { m_app.messages().MsgRes(n, 0); };
+    ch.messageBox = [this](int n) { m_ctx.messages.MsgRes(n, 0); };
     ch.confirmStopMotion = [this] {
-        return m_app.messages().Ask({5350}, core::Yes | core::No, core::No, core::MessageIcon::Warning) == core::Yes;
+        return m_ctx.messages.Ask({5350}, core::Yes | core::No, core::No, core::MessageIcon::Warning) == core::Yes;
     };
     ch.audeReversalPrompt = [this] {
-        const core::UiTexts &t = m_app.texts();
-        return m_app.messages().sink().ask(core::MessageIcon::Warning, t.text(5448),
+        const core::UiTexts &t = m_ctx.texts;
+        return m_ctx.messages.sink().ask(core::MessageIcon::Warning, t.text(5448),
                                            t.text(5455) + core::kCrLf + t.text(5456), core::Ok | core::Cancel,
                                            core::Ok) == core::Ok;
     };
@@ -104,7 +104,7 @@ MountSession::MountSession(Application &app, chart::ChartEngine &engine, const c
 
 vur::DateRecord MountSession::utNow() const
 {
-    return core::PcClockUt(m_app.params(), m_pcClock);
+    return core::PcClockUt(m_ctx.params, m_pcClock);
 }
 
 double MountSession::julianDayNow() const
@@ -118,7 +118,7 @@ void MountSession::connectMount()
     if (m_state.TelescopeConnected)
         return;
     m_trace.OpenTelescopeTraceFile();
-    const int type = m_app.params().get(IntKey::Telescope_type);
+    const int type = m_ctx.params.get(IntKey::Telescope_type);
     if (type == 1)
         m_serial.command(1101, {});
     else if (type == 2)
@@ -127,8 +127,8 @@ void MountSession::connectMount()
 
 void MountSession::disconnectMount()
 {
-    const int type = m_app.params().get(IntKey::Telescope_type);
-    m_control.StopAllPadMoves(m_app.params().get(IntKey::Thc_stop_track_on_disconnect) == 1);
+    const int type = m_ctx.params.get(IntKey::Telescope_type);
+    m_control.StopAllPadMoves(m_ctx.params.get(IntKey::Thc_stop_track_on_disconnect) == 1);
     if (type == 1)
         m_serial.command(1102, {});
     else if (type == 2)
@@ -151,7 +151,7 @@ void MountSession::finishConnect(bool ok)
     }
     if (!ok) {
         m_trace.CloseTelescopeTraceFile();
-        if (m_app.params().get(IntKey::Telescope_type) == 1)
+        if (m_ctx.params.get(IntKey::Telescope_type) == 1)
             m_serial.command(1102, {});
     } else {
         m_state.PierSideKnown = false;
@@ -164,9 +164,9 @@ void MountSession::finishConnect(bool ok)
 
 void MountSession::pollTick()
 {
-    const core::ParamStore &p = m_app.params();
+    const core::ParamStore &p = m_ctx.params;
     vur::DateRecord ut = utNow();
-    m_state.LocalSiderealTime = vur::SideralTime(ut, m_app.site());
+    m_state.LocalSiderealTime = vur::SideralTime(ut, m_ctx.site);
     const int type = p.get(IntKey::Telescope_type);
     if (type == 1 && p.get(IntKey::Lx200_type) == 7) {
         m_control.TelescopeCommand(306, -1, -1);
@@ -209,8 +209,8 @@ void MountSession::refreshDisplay()
             hooks.positionDisplayed(telescope::PositionDisplay{});
         return;
     }
-    const core::ParamStore &p = m_app.params();
-    const telescope::PositionDisplay d = telescope::ComputePositionDisplay(p, m_state, m_app.site(), julianDayNow());
+    const core::ParamStore &p = m_ctx.params;
+    const telescope::PositionDisplay d = telescope::ComputePositionDisplay(p, m_state, m_ctx.site, julianDayNow());
     if (hooks.positionDisplayed)
         hooks.positionDisplayed(d);
     // The chart drawn since the marker was painted has no marker: paint it again even when
@@ -239,4 +239,4 @@ void MountSession::refreshDisplay()
                                                             m_clock.elapsed()));
 }
 
-} // namespace qor::app
+} // namespace qor::telescope

@@ -4,6 +4,7 @@
 // the chart's telescope marker and the meridian-flip watch. The hand controller's windows
 // and the Telescope menu use its public members; what they show comes through `hooks`.
 #include "core/chartinstant.h"
+#include "core/wiring/servicecontext.h"
 #include "telescope/mount/indimount.h"
 #include "telescope/mount/linkwatch.h"
 #include "telescope/mount/mountcontrol.h"
@@ -13,13 +14,13 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include <functional>
+
 namespace qor::chart {
 class ChartEngine;
 }
 
-namespace qor::app {
-
-class Application;
+namespace qor::telescope {
 
 class MountSession : public QObject {
     Q_OBJECT
@@ -32,8 +33,15 @@ public:
         std::function<void(telescope::LinkHealth)> linkHealthChanged;
     };
 
+    // What the session calls in the rest of the program.
+    struct Links {
+        // Message box `text`, held until the event being handled (the poll) has returned.
+        std::function<void(int text)> heldBox;
+    };
+
     // `clock` is the PC clock the chart reads: the mount takes its UT from it the same way.
-    MountSession(Application &app, chart::ChartEngine &engine, const core::Clock &clock);
+    MountSession(const core::ServiceContext &context, chart::ChartEngine &engine, const core::Clock &clock,
+                 Links links);
 
     Hooks hooks;
 
@@ -64,7 +72,8 @@ private:
     double julianDayNow() const;
     void finishConnect(bool ok);
 
-    Application &m_app;
+    core::ServiceContext m_ctx;
+    Links m_links;
     chart::ChartEngine &m_engine;
     const core::Clock &m_pcClock;
     telescope::TelescopeState m_state;
@@ -80,4 +89,4 @@ private:
     int m_markerDrawnCount = -1;   // the chart drawing the marker was last painted on
 };
 
-} // namespace qor::app
+} // namespace qor::telescope

@@ -2,6 +2,7 @@
 // The picture window of the program: made on first use, opened by the main window's image
 // processing command and by the start arguments (an image file, "/image_processing"); in
 // the picture-alone start mode closing it ends the program.
+#include "core/wiring/servicecontext.h"
 #include "images/picturedisplay.h"
 
 #include <QPointer>
@@ -13,22 +14,42 @@
 namespace qor::output {
 class PrintTarget;
 }
-namespace qor::images {
-class PictureModel;
-class PictureWindow;
-} // namespace qor::images
 
 namespace qor::astrometry {
 class ImageAnalysisWindow;
 }
 
-namespace qor::app {
+namespace qor::chart {
+class ChartEngine;
+}
 
-class Application;
+namespace qor::images {
+
+class PictureModel;
+class PictureWindow;
 
 class PictureService : public images::PictureDisplay {
 public:
-    explicit PictureService(Application &app);
+    // What the picture window calls in the rest of the program.
+    struct Links {
+        // The program's folder (the picture tools beside the program) and the start mode
+        // (1: the picture window alone is the program).
+        QString programFolder;
+        std::function<int()> startMode;
+        // The mount synchronised on a position (J2000, radians).
+        std::function<void(double ra, double de)> syncTelescope;
+        // The background images: slot `slot` replaced by the rendered file, or a new image
+        // laid at the chart's centre (its rendered file, its PIC source, its size in degrees).
+        std::function<void(int slot, const QString &rendered)> replaceBackground;
+        std::function<void(const QString &title, const QString &rendered, const QString &source, float width,
+                           float height)>
+            addBackground;
+        // The observing tools of the window (focus tool, the camera tab's acquisition log),
+        // wired once the window is made.
+        std::function<void(PictureWindow &window)> wireObservingTools;
+    };
+
+    PictureService(const core::ServiceContext &context, chart::ChartEngine &engine, Links links);
     ~PictureService() override;
 
     // The image-processing command: the window shown, with the last image opened again
@@ -56,13 +77,13 @@ public:
 
 private:
     void showWindow();
-    // The camera tab and the focus tool reach the observing tools.
-    void wireObservingTools();
 
-    Application &m_app;
+    core::ServiceContext m_ctx;
+    chart::ChartEngine &m_engine;
+    Links m_links;
     std::unique_ptr<images::PictureModel> m_model;
     QPointer<images::PictureWindow> m_window;
     QPointer<astrometry::ImageAnalysisWindow> m_analysis;
 };
 
-} // namespace qor::app
+} // namespace qor::images

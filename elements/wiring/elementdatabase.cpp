@@ -1,12 +1,5 @@
-#include "app/elementdatabase.h"
+#include "elements/wiring/elementdatabase.h"
 
-#include "app/hookfill.h"
-
-#include "app/application.h"
-#include "core/headlessmessages.h"
-#include "app/mainwindow.h"
-#include "app/nightvision.h"
-#include "app/windoworder.h"
 #include "elements/elementtransfer.h"
 #include "elements/windows/elementwindow.h"
 #include "elements/windows/exportdialog.h"
@@ -37,23 +30,23 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace qor::app {
+namespace qor::elements {
 
 using core::IntKey;
 using core::SngKey;
 using core::StrKey;
 
-ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEngine &engine,
+ElementDatabaseService::ElementDatabaseService(const core::ServiceContext &context, chart::ChartEngine &engine,
                                                chart::PainterHooks &painterHooks, core::OrbitalElementTable &table,
-                                               std::function<QString()> theoryPath)
-    : m_app(app), m_engine(engine), m_theoryPath(std::move(theoryPath)),
-      m_repository(table, app.params(), app.messages(), m_progress),
-      m_import(m_repository, app.params(), app.messages(),
-               {app.state().WorkFolder, [&app] { return vur::Date2JulianDay(app.instant().Date); },
+                                               Links links)
+    : m_ctx(context), m_engine(engine), m_links(std::move(links)),
+      m_repository(table, context.params, context.messages, m_progress),
+      m_import(m_repository, context.params, context.messages,
+               {context.workFolder, [&instant = context.instant] { return vur::Date2JulianDay(instant.Date); },
                 [] { QCoreApplication::processEvents(); },
                 [](const std::function<void()> &reader) { elements::RunWhileEventsRun(reader); }})
 {
-    m_repository.setWorkFolder(app.state().WorkFolder);
+    m_repository.setWorkFolder(context.workFolder);
     m_repository.Init();
     reload();
 
@@ -71,10 +64,10 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
                                                 captions.join(QStringLiteral(";;")));
         };
         // The minor-planet centre's host as the settings name it (recent-list defaults).
-        hooks.mpcHost = QUrl(m_app.params().get(StrKey::Oe_path_astbrgt)).adjusted(QUrl::RemovePath).toString();
+        hooks.mpcHost = QUrl(m_ctx.params.get(StrKey::Oe_path_astbrgt)).adjusted(QUrl::RemovePath).toString();
         elements::KeepFtpPasswordsIn(hooks, m_secrets);
-        hooks.connected = [this] { return !m_app.hooks.internetConnected || m_app.hooks.internetConnected(); };
-        hooks.exampleFolder = m_app.params().get(StrKey::Catalog_path);
+        hooks.connected = [this] { return !m_links.internetConnected || m_links.internetConnected(); };
+        hooks.exampleFolder = m_ctx.params.get(StrKey::Catalog_path);
         hooks.databaseLegend = [this](const QString &text) {
             if (auto *w = window()) {
                 w->setLegend(text);
@@ -82,20 +75,20 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
             }
         };
         hooks.updatePositions = [this](std::int16_t kind) { updatePositions(kind); };
-        elements::ImportDialog d(m_import, m_repository, m_app.params(), m_app.messages(), m_app.state().WorkFolder,
+        elements::ImportDialog d(m_import, m_repository, m_ctx.params, m_ctx.messages, m_ctx.workFolder,
                                  std::move(hooks), m_window ? m_window.data() : nullptr);
-        ApplyInterfaceFont(&d, m_app.params().get(IntKey::Font_interface_truetype));
+        m_ctx.windows.dress(&d);
         m_importDialog = &d;
         d.exec();
         m_importDialog = nullptr;
         m_importDataReady = d.importDataReady();
-        if (m_importDataReady && m_app.params().get(IntKey::Solsys_ac) == 1)
+        if (m_importDataReady && m_ctx.params.get(IntKey::Solsys_ac) == 1)
             m_engine.RefreshChart(-1, 0);
     };
     openers.autoImport = [this] {
         elements::AutoImportEnvironment env;
-        env.workFolder = m_app.state().WorkFolder;
-        const core::ParamStore &p = m_app.params();
+        env.workFolder = m_ctx.workFolder;
+        const core::ParamStore &p = m_ctx.params;
         // The minor-planet centre's host as the batch-update settings name it; JPL's public
         // small-body server; the maker's site, where the first-asteroid files are published.
         env.mpcBase = QUrl(p.get(StrKey::Oe_path_astbrgt)).adjusted(QUrl::RemovePath).toString();
@@ -105,7 +98,7 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         env.makerBase = QUrl(p.get(StrKey::Version_check_url)).adjusted(QUrl::RemovePath).toString();
         env.astorbServer = p.get(StrKey::Ac_imp_a_ftp_server);
         env.astorbFile = p.get(StrKey::Ac_imp_a_ftp_file);
-        env.connected = [this] { return !m_app.hooks.internetConnected || m_app.hooks.internetConnected(); };
+        env.connected = [this] { return !m_links.internetConnected || m_links.internetConnected(); };
         env.databaseLegend = [this](const QString &text) {
             if (auto *w = qobject_cast<elements::ElementWindow *>(m_window.data())) {
                 w->setLegend(text);
@@ -113,19 +106,19 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
             }
         };
         env.updatePositions = [this](std::int16_t kind) { updatePositions(kind); };
-        elements::AutoImportDialog d(m_repository, m_import, m_app.params(), m_app.messages(), std::move(env),
-                                     m_window ? m_window.data() : m_app.mainWindow());
-        ApplyInterfaceFont(&d, m_app.params().get(IntKey::Font_interface_truetype));
+        elements::AutoImportDialog d(m_repository, m_import, m_ctx.params, m_ctx.messages, std::move(env),
+                                     m_window ? m_window.data() : m_ctx.windows.mainWindow());
+        m_ctx.windows.dress(&d);
         d.exec();
         m_autoImportDone = d.done();
-        if (m_autoImportDone == -1 && m_app.params().get(IntKey::Solsys_ac) == 1)
+        if (m_autoImportDone == -1 && m_ctx.params.get(IntKey::Solsys_ac) == 1)
             m_engine.RefreshChart(-1, 0);
     };
     openers.batchUpdate = [this] {
         if (!m_batchWindow) {
-            auto *w = new elements::BatchUpdateWindow(m_app.params(), m_app.messages(), m_app.state().WorkFolder,
-                                                      m_app.mainWindow());
-            ApplyInterfaceFont(w, m_app.params().get(IntKey::Font_interface_truetype));
+            auto *w = new elements::BatchUpdateWindow(m_ctx.params, m_ctx.messages, m_ctx.workFolder,
+                                                      m_ctx.windows.mainWindow());
+            m_ctx.windows.dress(w);
             m_batchWindow = w;
         }
         m_batchWindow->show();
@@ -138,15 +131,8 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         m_window->raise();
         m_window->activateWindow();
     };
-    // The window exists, hidden, from start-up on (its question about unsaved changes comes at
-    // the program's end even when it was never shown), made once the settings file is read:
-    // made before, it would show the defaults.
-    FillUnsetHook(app.hooks.loadToolAC, [this] {
-        if (!m_window && qobject_cast<QApplication *>(QCoreApplication::instance()))
-            makeWindow();
-    });
     painterHooks.AsteroidsAndComets = [this](chart::LayerContext &c) {
-        const core::ParamStore &p = m_app.params();
+        const core::ParamStore &p = m_ctx.params;
         chart::ACDrawSettings s;
         s.positions = p.get(IntKey::Solsys_ac) == 1;
         s.paths = p.get(IntKey::Solsys_paths) == 1;
@@ -159,8 +145,8 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
         s.topocentric = p.get(IntKey::Solsys_topo);
         s.font = {p.get(StrKey::Font_objects_name), p.get(SngKey::Font_objects_size),
                   p.get(IntKey::Font_objects_bold) == 1, p.get(IntKey::Font_objects_italic) == 1};
-        s.site = m_app.site();
-        s.theoryPath = QFile::encodeName(m_theoryPath ? m_theoryPath() : QString());
+        s.site = m_ctx.site;
+        s.theoryPath = QFile::encodeName(m_links.theoryPath ? m_links.theoryPath() : QString());
         // The Sun of the chart instant: the Earth's heliocentric direction reversed.
         const elements::ACComputeInputs in = computeInputs();
         vur::ACPositionContext ctx;
@@ -190,11 +176,22 @@ ElementDatabaseService::ElementDatabaseService(Application &app, chart::ChartEng
             // A modal box inside a paint event would stop the painting: shown right after it.
             m_overflowPending = false;
             QTimer::singleShot(0, [this] {
-                const core::UiTexts &t = m_app.messages().texts();
-                m_app.messages().sink().show(core::MessageIcon::Warning, t.text(504), t.text(686));
+                const core::UiTexts &t = m_ctx.messages.texts();
+                m_ctx.messages.sink().show(core::MessageIcon::Warning, t.text(504), t.text(686));
             });
         }
     };
+}
+
+void ElementDatabaseService::wire(const Entries &entries)
+{
+    // The window exists, hidden, from start-up on (its question about unsaved changes comes at
+    // the program's end even when it was never shown), made once the settings file is read:
+    // made before, it would show the defaults.
+    entries.loadToolAC.answer([this] {
+        if (!m_window && qobject_cast<QApplication *>(QCoreApplication::instance()))
+            makeWindow();
+    });
 }
 
 void ElementDatabaseService::makeWindow()
@@ -204,7 +201,7 @@ void ElementDatabaseService::makeWindow()
     hooks.refreshChart = [this] { m_engine.RefreshChart(-1, 0); };
     hooks.openImport = [this] {
         m_importDataReady = false;
-        open(openers.importDialog, m_app.texts().text(498));
+        open(openers.importDialog, m_ctx.texts.text(498));
         return m_importDataReady;
     };
     hooks.centreOn = [this](float ra, float de) {
@@ -218,7 +215,7 @@ void ElementDatabaseService::makeWindow()
             return false;
         const auto &r = m_repository.table().record(index);
         const elements::ACComputeInputs in = computeInputs();
-        const core::ParamStore &p = m_app.params();
+        const core::ParamStore &p = m_ctx.params;
         float distance = 0;
         return vur::ComputeACObjectPosition(p.get(IntKey::Solsys_planetary_pos), r.IsAsteroid,
                                             p.get(IntKey::Solsys_equinox_date), p.get(IntKey::Solsys_topo),
@@ -226,7 +223,7 @@ void ElementDatabaseService::makeWindow()
                                             in.centreDE, in.field, in.rotation, in.mirror, 1.0,
                                             in.theoryPath.constData(), ra, de, x, y, magnitude, distance) == 0;
     };
-    hooks.chartJulianDay = [this] { return vur::Date2JulianDay(m_app.instant().Date); };
+    hooks.chartJulianDay = [this] { return vur::Date2JulianDay(m_ctx.instant.Date); };
     hooks.todayJulianDay = [] {
         const QDate today = QDate::currentDate();
         vur::DateRecord d;
@@ -244,13 +241,13 @@ void ElementDatabaseService::makeWindow()
             if (auto *w = window())
                 w->setLegend(text);
         };
-        elements::ExportDialog d(m_repository, m_app.params(), m_app.messages(), m_app.state().WorkFolder,
+        elements::ExportDialog d(m_repository, m_ctx.params, m_ctx.messages, m_ctx.workFolder,
                                  std::move(eh), m_window);
         d.run();
     };
     hooks.openAutoImport = [this] {
         m_autoImportDone = 0;
-        open(openers.autoImport, m_app.texts().text(6597));
+        open(openers.autoImport, m_ctx.texts.text(6597));
         return m_autoImportDone == -1;
     };
     hooks.refreshFromJpl = [this](const std::vector<std::int32_t> &records) {
@@ -259,25 +256,20 @@ void ElementDatabaseService::makeWindow()
             return runEphemerisScript ? runEphemerisScript(arguments, 180.0F) : QString();
         };
         jpl.refreshChart = [this] { m_engine.RefreshChart(-1, 0); };
-        elements::RefreshFromJpl(m_repository, m_app.messages(), m_app.state().WorkFolder, records, jpl);
+        elements::RefreshFromJpl(m_repository, m_ctx.messages, m_ctx.workFolder, records, jpl);
     };
     hooks.pickDate = [this](double jd) { return pickDate ? pickDate(jd) : std::optional<double>(); };
-    hooks.pressToolBarButton = [this](const QString &key) {
-        if (MainWindow *w = m_app.mainWindow())
-            if (QAction *a = w->button(key))
-                a->setChecked(true);
-    };
+    hooks.pressToolBarButton = [this](const QString &key) { m_ctx.commands.setChecked(key, true); };
     hooks.mainWindowVisibility = [this](int mode) {
         if (mainWindowVisibility)
             mainWindowVisibility(mode);
     };
-    hooks.mainWindowVisible = [this] { return m_app.mainWindow() && m_app.mainWindow()->isVisible(); };
+    hooks.mainWindowVisible = [this] { return m_ctx.windows.mainWindowVisible(); };
     hooks.listRebuilt = [this] { EphemerisListsStale = {-1, -1}; };
-    auto *w = new elements::ElementWindow(m_repository, m_app.params(), m_app.messages(), std::move(hooks),
-                                          m_app.mainWindow());
-    ApplyInterfaceFont(w, m_app.params().get(IntKey::Font_interface_truetype));
-    SetWindowIcon(w, false);
-    m_app.toolWindows().registerWindow(QStringLiteral("fmToolAC"), w);
+    auto *w = new elements::ElementWindow(m_repository, m_ctx.params, m_ctx.messages, std::move(hooks),
+                                          m_ctx.windows.mainWindow());
+    m_ctx.windows.dress(w);
+    m_ctx.windows.registerToolWindow(QStringLiteral("fmToolAC"), w);
     listRowCount = [w] { return w->rowCount(); };
     m_window = w;
     m_progress.windowVisible = [this] { return m_window && m_window->isVisible(); };
@@ -313,21 +305,21 @@ elements::ElementWindow *ElementDatabaseService::window() const
 elements::ACComputeInputs ElementDatabaseService::computeInputs() const
 {
     elements::ACComputeInputs in;
-    in.julianDay = vur::Date2JulianDay(m_app.instant().Date);
-    in.site = m_app.site();
+    in.julianDay = vur::Date2JulianDay(m_ctx.instant.Date);
+    in.site = m_ctx.site;
     const chart::ChartView &v = m_engine.view();
     in.centreRA = v.CentreRA;
     in.centreDE = v.CentreDE;
     in.field = v.LargerField;
     in.rotation = v.Rotation;
     in.mirror = v.MirrorBits;
-    in.theoryPath = QFile::encodeName(m_theoryPath ? m_theoryPath() : QString());
+    in.theoryPath = QFile::encodeName(m_links.theoryPath ? m_links.theoryPath() : QString());
     return in;
 }
 
 bool ElementDatabaseService::searchByName(const QString &lowerText, int pass, double &ra, double &dec)
 {
-    return elements::SearchAsteroidComet(m_repository, m_names, m_app.params(), [this] { return computeInputs(); },
+    return elements::SearchAsteroidComet(m_repository, m_names, m_ctx.params, [this] { return computeInputs(); },
                                          lowerText, pass, ra, dec);
 }
 
@@ -336,9 +328,9 @@ void ElementDatabaseService::reload()
     m_repository.Load(m_repository.acPath());
     m_repository.HasChanged = false;
     // Both kinds filtered once after loading; later runs filter the kind the window lists.
-    const std::int16_t listed = m_app.params().get(IntKey::Ac_asteroid) == 0 ? 0 : 1;
-    elements::UpdateFilter(m_repository, m_app.params(), std::int16_t(1 - listed), false);
-    elements::UpdateFilter(m_repository, m_app.params(), listed, false);
+    const std::int16_t listed = m_ctx.params.get(IntKey::Ac_asteroid) == 0 ? 0 : 1;
+    elements::UpdateFilter(m_repository, m_ctx.params, std::int16_t(1 - listed), false);
+    elements::UpdateFilter(m_repository, m_ctx.params, listed, false);
     // The element window, when loaded, lists the new table.
     if (auto *w = qobject_cast<elements::ElementWindow *>(m_window.data()))
         w->UpdateForm();
@@ -347,29 +339,29 @@ void ElementDatabaseService::reload()
 elements::ACPositionRun ElementDatabaseService::updatePositions(std::int16_t kind)
 {
     const elements::ACPositionRun run =
-        elements::UpdateAsteroidCometPositions(m_repository, m_app.params(), m_app.messages(), m_progress, kind,
+        elements::UpdateAsteroidCometPositions(m_repository, m_ctx.params, m_ctx.messages, m_progress, kind,
                                                computeInputs(), listRowCount ? listRowCount() : 0,
                                                &m_positionFailures);
-    if (run.ran)
-        m_app.state().ComputedAsteroidCometCount = run.computed;
+    if (run.ran && m_links.positionsComputed)
+        m_links.positionsComputed(run.computed);
     return run;
 }
 
 int ElementDatabaseService::runBatchUpdateHeadless()
 {
-    core::HeadlessMessageSink sink;
-    core::Messages messages(m_app.texts(), sink);
+    const std::unique_ptr<core::MessageSink> sink = m_links.headlessSink();
+    core::Messages messages(m_ctx.texts, *sink);
     elements::BatchUpdateEnvironment env;
-    env.workFolder = m_app.state().WorkFolder;
-    env.astorbServer = m_app.params().get(StrKey::Ac_imp_a_ftp_server);
-    env.astorbFile = m_app.params().get(StrKey::Ac_imp_a_ftp_file);
-    return elements::RunBatchUpdate(elements::BatchUpdateSources::read(m_app.params()), m_app.params(), messages, env);
+    env.workFolder = m_ctx.workFolder;
+    env.astorbServer = m_ctx.params.get(StrKey::Ac_imp_a_ftp_server);
+    env.astorbFile = m_ctx.params.get(StrKey::Ac_imp_a_ftp_file);
+    return elements::RunBatchUpdate(elements::BatchUpdateSources::read(m_ctx.params), m_ctx.params, messages, env);
 }
 
 bool ElementDatabaseService::command(const QString &entry)
 {
     if (entry == QLatin1String("ToolACMenuItem") || entry == QLatin1String("actool")) {
-        open(openers.elementWindow, m_app.texts().text(481));
+        open(openers.elementWindow, m_ctx.texts.text(481));
         return true;
     }
     return false;
@@ -380,7 +372,7 @@ void ElementDatabaseService::open(const std::function<void()> &opener, const QSt
     if (opener)
         opener();
     else
-        m_app.messages().MsgInfoText(caption + QStringLiteral(" : pas encore disponible"));
+        m_ctx.messages.MsgInfoText(caption + QStringLiteral(" : pas encore disponible"));
 }
 
-} // namespace qor::app
+} // namespace qor::elements

@@ -1,30 +1,23 @@
-#include "app/objectinformation.h"
-#include "app/services.h"
-#include "userfiles/wiring/userfilesservice.h"
+#include "info/wiring/objectinformation.h"
 
-#include "app/application.h"
-#include "app/mainwindow.h"
-#include "app/nightvision.h"
-#include "chart/wiring/solarsystemservice.h"
-#include "app/windoworder.h"
 #include "chart/compute/chartengine.h"
+#include "chart/solarsystem/solsys.h"
 #include "core/colourhelpers.h"
 #include "core/scriptrunner.h"
 #include "info/cataloguebuilders.h"
 #include "info/countdown.h"
 
-namespace qor::app {
+namespace qor::info {
 
 using core::IntKey;
 using core::SngKey;
 using core::StrKey;
 
-ObjectInformationService::ObjectInformationService(Application &app, chart::ChartEngine &engine,
-                                                   chart::SolarSystemService &solar, core::ScriptRunner &scripts,
-                                                   const core::Clock &clock)
-    : m_app(app), m_engine(engine), m_solar(solar), m_scripts(scripts), m_clock(clock)
+ObjectInformationService::ObjectInformationService(const core::ServiceContext &context, chart::ChartEngine &engine,
+                                                   core::ScriptRunner &scripts, const core::Clock &clock, Links links)
+    : m_ctx(context), m_engine(engine), m_links(std::move(links)), m_scripts(scripts), m_clock(clock)
 {
-    m_info = info::ClearedObjectInformation(app.texts());
+    m_info = info::ClearedObjectInformation(context.texts);
     info::RegisterCatalogueInformationBuilders(m_builders);
     m_builders.registerBuilder(26, info::CatalogueBuilderFor(info::BuildAsterismInformation,
                                                              [this](info::CatalogueInfoServices &s) { s.asterismEntry = asterismEntry; }));
@@ -36,11 +29,11 @@ ObjectInformationService::ObjectInformationService(Application &app, chart::Char
     m_builders.registerBuilder(30, info::CatalogueBuilderFor(info::BuildMeteorShowerInformation,
                                                              [this](info::CatalogueInfoServices &s) {
                                                                  s.infoMeteorShower = info::MeteorShowerLookUp(
-                                                                     m_app.state().WorkFolder + QStringLiteral("/vur.met"));
+                                                                     m_ctx.workFolder + QStringLiteral("/vur.met"));
                                                              }));
     m_builders.registerBuilder(25, info::CatalogueBuilderFor(info::BuildExoplanetTransitInformation,
                                                              [this](info::CatalogueInfoServices &s) {
-                                                                 s.searchEtd = info::EtdLookUp(m_app.state().WorkFolder +
+                                                                 s.searchEtd = info::EtdLookUp(m_ctx.workFolder +
                                                                                                QStringLiteral("/vur.etd"));
                                                              }));
 }
@@ -49,25 +42,22 @@ ObjectInformationService::~ObjectInformationService() = default;
 
 void ObjectInformationService::LoadDeepSkyNames()
 {
-    m_deepSkyNames.LoadDeepSkyNames(m_app.params().get(StrKey::Catalog_path) + QStringLiteral("/dsonames.txt"));
+    m_deepSkyNames.LoadDeepSkyNames(m_ctx.params.get(StrKey::Catalog_path) + QStringLiteral("/dsonames.txt"));
 }
 
 info::InfoServices ObjectInformationService::services()
 {
     info::InfoServices s;
-    s.settings = &m_app.params();
-    s.texts = &m_app.texts();
+    s.settings = &m_ctx.params;
+    s.texts = &m_ctx.texts;
     s.library = &m_library;
     s.builders = &m_builders;
     s.deepSkyNames = &m_deepSkyNames;
-    s.instant = m_app.instant();
-    s.site = m_app.site();
-    s.nightVision = m_app.nightVision().isOn();
-    if (ProgramServices *program = m_app.services())
-        s.findUserImage = [program](const QString &name, int kind) {
-            return program->userFiles().files().FindUserImage(name, kind);
-        };
-    const chart::SolarSystemPositions &p = m_solar.solsys().positions();
+    s.instant = m_ctx.instant;
+    s.site = m_ctx.site;
+    s.nightVision = m_links.nightVision();
+    s.findUserImage = m_links.findUserImage;
+    const chart::SolarSystemPositions &p = m_links.solarSystem().positions();
     for (std::size_t i = 0; i < 10; ++i) {
         s.solarBodies.name[i] = p.BodyName[i];
         s.solarBodies.diameter[i] = p.ApparentDiameter[i];
@@ -75,7 +65,7 @@ info::InfoServices ObjectInformationService::services()
         s.solarBodies.distance[i] = p.DistanceAU[i];
     }
     s.solarBodies.moonAge = p.MoonAgeDays;
-    chart::Solsys &solsys = m_solar.solsys();
+    chart::Solsys &solsys = m_links.solarSystem();
     s.sampleRiseTransitSet = [&solsys](std::int16_t body, double jd, double &r, double &t, double &set) {
         return solsys.SampleRiseTransitSet(body, jd, r, t, set);
     };
@@ -87,7 +77,7 @@ info::InfoServices ObjectInformationService::services()
     s.userCatalogues = userCatalogues;
     s.runElongationScript = [this](const QStringList &args) {
         return m_scripts.RunPythonHelper(core::PythonElongations, QStringLiteral("qor_ephem.py"), args, 3.0f, false,
-                                         m_app.params().get(IntKey::Python_enable) == 1);
+                                         m_ctx.params.get(IntKey::Python_enable) == 1);
     };
     return s;
 }
@@ -97,9 +87,9 @@ info::InfoWindow &ObjectInformationService::infoWindow()
     if (!m_window) {
         // A tool window of the main window: it stays above it (a click on the chart does
         // not hide it).
-        m_window = std::make_unique<info::InfoWindow>(m_app.params(), m_app.texts(), m_app.mainWindow());
-        m_app.toolWindows().registerWindow(QStringLiteral("fmInfo"), m_window.get(),
-                                           [this] { m_window->unloadWindow(); });
+        m_window = std::make_unique<info::InfoWindow>(m_ctx.params, m_ctx.texts, m_ctx.windows.mainWindow());
+        m_ctx.windows.registerToolWindow(QStringLiteral("fmInfo"), m_window.get(),
+                                         [this] { m_window->unloadWindow(); });
         info::InfoWindowHooks &h = m_window->hooks;
         h.visibility = [this] {
             if (showVisibility)
@@ -127,21 +117,21 @@ info::InfoWindow &ObjectInformationService::infoWindow()
             m_engine.RequestChartRedraw();
         };
         h.nowUt = [this] {
-            const core::ParamStore &p = m_app.params();
-            return info::CurrentUtFromClock(m_clock, p.get(IntKey::Date_local_time), m_app.site().TimeZone,
+            const core::ParamStore &p = m_ctx.params;
+            return info::CurrentUtFromClock(m_clock, p.get(IntKey::Date_local_time), m_ctx.site.TimeZone,
                                             p.get(SngKey::Date_time_zone));
         };
-        h.chartInstant = [this] { return m_app.instant().Date; };
-        h.site = [this] { return m_app.site(); };
-        h.warning = [this](int text) { m_app.messages().MsgRes(text, 0); };
+        h.chartInstant = [this] { return m_ctx.instant.Date; };
+        h.site = [this] { return m_ctx.site; };
+        h.warning = [this](int text) { m_ctx.messages.MsgRes(text, 0); };
         h.playSound = [this] {
             static core::ProcessSoundOutput output;
-            core::PlaySound(1, m_app.state().ProgramFolder, output);
+            core::PlaySound(1, m_links.programFolder, output);
         };
         auto command = [this](const char *entry) {
             return [this, entry] {
-                if (m_app.hooks.menuCommand)
-                    m_app.hooks.menuCommand(QString::fromLatin1(entry));
+                if (m_links.menuCommand)
+                    m_links.menuCommand(QString::fromLatin1(entry));
             };
         };
         h.keys.find = command("FindMenuItem");
@@ -156,13 +146,13 @@ info::InfoWindow &ObjectInformationService::infoWindow()
 void ObjectInformationService::showInfoWindow()
 {
     info::InfoWindow &w = infoWindow();
-    KeepInfoOnTop(m_app.toolWindows(), 0, m_app.params().get(IntKey::Info_on_top));
+    m_links.keepOnTop(m_window.get(), m_ctx.params.get(IntKey::Info_on_top) == 1);
     w.show();
 }
 
 void ObjectInformationService::ClearObjectInformation()
 {
-    m_info = info::ClearedObjectInformation(m_app.texts());
+    m_info = info::ClearedObjectInformation(m_ctx.texts);
     info::ColourPanelCells(m_info, false);
     if (m_window)
         m_window->clearInfo();
@@ -172,17 +162,17 @@ void ObjectInformationService::ClearObjectInformation()
 
 void ObjectInformationService::show(bool)
 {
-    const core::ParamStore &p = m_app.params();
+    const core::ParamStore &p = m_ctx.params;
     if (renderSidePanel)
         renderSidePanel(m_info);
     info::InfoWindow &w = infoWindow();
     w.clearInfo();
     w.showInfo(m_info);
     for (const info::ErrorBox &e : m_info.errors)
-        m_app.messages().MsgRes2(e.first, e.second, -1);
+        m_ctx.messages.MsgRes2(e.first, e.second, -1);
     if (p.get(IntKey::Info_integrate) != 0 && p.get(IntKey::Control_pannel) != 0)
         return;
-    KeepInfoOnTop(m_app.toolWindows(), 0, p.get(IntKey::Info_on_top));
+    m_links.keepOnTop(m_window.get(), p.get(IntKey::Info_on_top) == 1);
 }
 
 void ObjectInformationService::ShowObjectInformation(const vur::ChartObject &object)
@@ -190,8 +180,8 @@ void ObjectInformationService::ShowObjectInformation(const vur::ChartObject &obj
     info::InfoWindow &w = infoWindow();
     if (w.isMinimized())
         w.showNormal();
-    if (m_app.params().get(IntKey::Info_auto_place) == 1 && m_app.mainWindow())
-        w.placeBeside(object.X, object.Y, m_app.mainWindow()->frameGeometry());
+    if (m_ctx.params.get(IntKey::Info_auto_place) == 1 && m_ctx.windows.mainWindow())
+        w.placeBeside(object.X, object.Y, m_ctx.windows.mainWindow()->frameGeometry());
     if (w.countdownRunning())
         w.stopCountdown();
     m_object = object;
@@ -208,7 +198,7 @@ void ObjectInformationService::ShowFoundPosition(double ra, double dec)
     info::InfoWindow &w = infoWindow();
     if (w.countdownRunning())
         w.stopCountdown();
-    m_info = info::ClearedObjectInformation(m_app.texts());
+    m_info = info::ClearedObjectInformation(m_ctx.texts);
     m_info.panelButtons[4] = m_info.panelButtons[5] = true;
     m_info.cmdInfoCenterEnabled = m_info.cmdInfoClearTargetEnabled = true;
     info::ColourPanelCells(m_info, false);
@@ -229,15 +219,15 @@ void ObjectInformationService::UpdateObjectHorizontalCoordinates()
 void ObjectInformationService::ShowDistanceInformation()
 {
     if (!m_text)
-        m_text = std::make_unique<info::TextInformationWindow>(m_app.params());
-    info::ShowDistanceInformation(m_app.state().WorkFolder, *m_text, m_app.texts());
+        m_text = std::make_unique<info::TextInformationWindow>(m_ctx.params);
+    info::ShowDistanceInformation(m_ctx.workFolder, *m_text, m_ctx.texts);
 }
 
 void ObjectInformationService::ShowFieldWindow()
 {
     if (!m_field) {
-        m_field = std::make_unique<info::FieldWindow>(m_app.params(), m_app.texts(), m_app.mainWindow());
-        m_app.toolWindows().registerWindow(QStringLiteral("fmField"), m_field.get(),
+        m_field = std::make_unique<info::FieldWindow>(m_ctx.params, m_ctx.texts, m_ctx.windows.mainWindow());
+        m_ctx.windows.registerToolWindow(QStringLiteral("fmField"), m_field.get(),
                                            [this] { m_field->unloadWindow(); });
         m_field->hooks.fill = [this] { return m_engine.viewController().FillFieldWindow(); };
         m_field->hooks.keys = infoWindow().hooks.keys;
@@ -249,14 +239,14 @@ void ObjectInformationService::ShowFieldWindow()
         };
     }
     m_field->showField();
-    KeepFieldOnTop(m_app.toolWindows(), m_app.params().get(IntKey::Field_on_top));
+    m_links.keepOnTop(m_field.get(), m_ctx.params.get(IntKey::Field_on_top) == 1);
 }
 
 bool ObjectInformationService::EditDateTime(info::DateTimeExchange &exchange)
 {
-    const QString theory = m_app.params().get(StrKey::Catalog_path) + QStringLiteral("/vur.b98");
-    return info::EditDateTime(exchange, m_app.params(), m_app.texts(), m_clock, m_app.site().TimeZone,
-                              theory.toLocal8Bit().constData(), m_app.mainWindow());
+    const QString theory = m_ctx.params.get(StrKey::Catalog_path) + QStringLiteral("/vur.b98");
+    return info::EditDateTime(exchange, m_ctx.params, m_ctx.texts, m_clock, m_ctx.site.TimeZone,
+                              theory.toLocal8Bit().constData(), m_ctx.windows.mainWindow());
 }
 
-} // namespace qor::app
+} // namespace qor::info

@@ -2,7 +2,6 @@
 // The telescope windows of the running program: the hand controller and the telescope
 // options (built hidden on first use) over the mount session, and their wiring to the
 // session's connection and display.
-#include "app/mountsession.h"
 #include "telescope/windows/controlleroptions.h"
 #include "telescope/windows/driftdialog.h"
 #include "telescope/windows/flipprompt.h"
@@ -11,17 +10,50 @@
 #include "telescope/windows/setuppanel.h"
 #include "telescope/mount/trackingrates.h"
 #include "telescope/windows/telescopeoptions.h"
+#include "telescope/wiring/mountsession.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 
-namespace qor::app {
+namespace qor::chart {
+class ArtificialSatellites;
+class Solsys;
+} // namespace qor::chart
 
-class Application;
+namespace qor::core {
+class OrbitalElementTable;
+}
+
+namespace qor::telescope {
 
 class TelescopeWindows {
 public:
-    TelescopeWindows(Application &app, MountSession &mount);
+    // What the windows call in the rest of the program.
+    struct Links {
+        // The hand controller loaded: the main window's continuous tracking is turned off.
+        std::function<void()> continuousTrackingOff;
+        // A window kept above the others (or not) and shown without taking the focus.
+        std::function<void(QWidget *window, bool onTop)> keepOnTop;
+        // The Telescope menu's manual meridian flip offered or not.
+        std::function<void(bool enabled)> manualFlipEnabled;
+        // The five preset positions of the options, as the program keeps them.
+        std::function<PresetPositionTable()> presets;
+        std::function<void(const PresetPositionTable &)> presetsStored;
+        // What the custom tracking rates work on: the solar system, the artificial
+        // satellites and the asteroid and comet elements; `positionFailed` names a record
+        // whose positions failed (once per run, with the chart's).
+        std::function<const chart::Solsys &()> solarSystem;
+        std::function<chart::ArtificialSatellites &()> satellites;
+        std::function<const core::OrbitalElementTable &()> elements;
+        std::function<void(std::int32_t record)> positionFailed;
+        // The main window hidden or brought back as the stand-alone windows shown require
+        // (`shown` indexed 1..8) when the hand controller (window 3) closes (mode -1) or its
+        // switch is clicked (mode 0).
+        std::function<void(int mode, const std::array<bool, 9> &shown)> mainWindowVisibility;
+    };
+
+    TelescopeWindows(const core::ServiceContext &context, MountSession &mount, Links links);
     ~TelescopeWindows();
 
     telescope::HandController &handController();
@@ -51,8 +83,9 @@ private:
     // mode -1: the hand controller closes; 0: its main-window switch was clicked.
     void applyMainWindowVisibility(int mode);
 
-    Application &m_app;
+    core::ServiceContext m_ctx;
     MountSession &m_mount;
+    Links m_links;
     std::unique_ptr<telescope::HandController> m_hand;
     std::unique_ptr<telescope::TelescopeOptionsDialog> m_options;
     std::unique_ptr<telescope::FlipPrompt> m_flipPrompt;
@@ -64,4 +97,4 @@ private:
     std::unique_ptr<telescope::IndiOptionsOpener> m_indiOptions;
 };
 
-} // namespace qor::app
+} // namespace qor::telescope
