@@ -37,6 +37,7 @@
 #include <QAction>
 #include "options/windows/fileassociationsdialog.h"
 #include "options/windows/interfacedialogs.h"
+#include "core/headlessmessages.h"
 #include "core/transfer.h"
 
 #include <QApplication>
@@ -430,7 +431,7 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
             .internetConnected = [&app] { return !app.hooks.internetConnected || app.hooks.internetConnected(); },
             .positionsComputed = [&app](std::int32_t count) { app.state().ComputedAsteroidCometCount = count; },
             .headlessSink = []() -> std::unique_ptr<core::MessageSink> {
-                return std::make_unique<HeadlessMessageSink>();
+                return std::make_unique<core::HeadlessMessageSink>();
             },
         });
     m_elementDatabase->pickDate = [this](double julianDay) -> std::optional<double> {

@@ -403,7 +403,7 @@ ProgramWiring::ProgramWiring(Application &app)
             },
             .focusPanel =
                 [&s] {
-                    if (SidePanel *panel = s.sidePanel())
+                    if (chart::SidePanel *panel = s.sidePanel())
                         if (QLineEdit *cell = panel->cell(2))
                             cell->setFocus();
                 },
@@ -433,10 +433,10 @@ ProgramWiring::ProgramWiring(Application &app)
             .buildFrame = [&s](chart::ChartFrame &frame) { s.drawing().buildFrameForPrint(frame); },
             .chartTables =
                 [&s](output::PrintChartInput &in) {
-                    ChartLayers &layers = s.drawing().layers();
+                    chart::ChartLayers &layers = s.drawing().layers();
                     in.extendedObjects = &layers.extendedObjects;
                     in.extendedSource = layers.extendedObjectSource;
-                    SolarSystemService &solar = s.solarSystem();
+                    chart::SolarSystemService &solar = s.solarSystem();
                     in.solarSystem.positions = &solar.solsys().positions();
                     in.solarSystem.style = solar.solsys().style();
                     in.solarSystem.satelliteScript = solar.drawer().hooks.naturalSatelliteScript;
@@ -445,7 +445,7 @@ ProgramWiring::ProgramWiring(Application &app)
             .naturalSatellites =
                 [&s](chart::LayerContext &c, int body, double ra, double de, int count, const double *raOffsets,
                      const double *deOffsets) {
-                    SolarSystemService &solar = s.solarSystem();
+                    chart::SolarSystemService &solar = s.solarSystem();
                     solar.drawer().DrawNaturalSatellites(c, body, ra, de, count, raOffsets, deOffsets,
                                                          solar.drawSettings());
                 },
