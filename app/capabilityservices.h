@@ -31,17 +31,12 @@ class UserFilesService;
 namespace qor::telescope {
 class ReferencePointsService;
 }
-// [CHART] begin
 namespace qor::chart {
 class FullScreenService;
 }
-// [CHART] end
-// [TOOLS] begin
 namespace qor::telescope {
 class MountCommands;
 }
-// [TOOLS] end
-// [OUTPUT] begin
 namespace qor::output {
 class OutputService;
 class PrintingService;
@@ -56,4 +51,3 @@ class VisibilityService;
 namespace qor::automation {
 class AutomationService;
 }
-// [OUTPUT] end

@@ -27,11 +27,14 @@
 //   window, a session) it makes inside itself, so that it answers its entries from the start.
 // - It never receives Application or ProgramServices, and its tests live in tests/<capability>,
 //   where it is made from its interfaces alone (tests/support/servicefixture.h).
-// ProgramServices still holds the services not yet moved beside their capabilities; it reaches
-// the moved ones through its `wired` pointers, set here before it is wired. The chart's own
-// services that the chart mouse needs while ProgramServices is made (the artificial
-// satellites) are made there from this list's context, until the chart's drawing and mouse
-// move out too.
+// ProgramServices still holds the parts not yet moved beside their capabilities (the chart
+// picture, the chart's mouse and keys, the options dialog's service); it reaches the services
+// made here through its `wired` pointers, set here before it is wired. The services that the
+// chart mouse, the side panel and the element tool take while ProgramServices is made (the
+// chart's drawing and solar system, the artificial satellites, the mount and its windows, the
+// element database, the pictures, the object information) live beside their capabilities
+// like the others but are made there, from this list's context, until the chart mouse moves
+// out too.
 #include "app/wiring.h"
 
 #include "app/application.h"
@@ -362,7 +365,7 @@ ProgramWiring::ProgramWiring(Application &app)
         return sky;
     };
 
-    // [CHART] made here of the chart services: begin
+    // The chart's services.
     m_fullScreen = std::make_unique<chart::FullScreenService>(
         m_context, engine,
         chart::FullScreenService::Links{
@@ -387,8 +390,7 @@ ProgramWiring::ProgramWiring(Application &app)
                         app.mainWindow()->picMap()->update();
                 },
         });
-    // [CHART] end
-    // [TOOLS] made here of the telescope and tools services: begin
+    // The telescope's and the tools' services.
     m_mountCommands = std::make_unique<telescope::MountCommands>(
         m_context, s.mount(), s.telescopeWindows(),
         telescope::MountCommands::Links{
@@ -408,8 +410,7 @@ ProgramWiring::ProgramWiring(Application &app)
                             cell->setFocus();
                 },
         });
-    // [TOOLS] end
-    // [OUTPUT] made here of the output and planning services: begin
+    // The services of output and planning.
     // The main window's chart picture in pixels (none without it), its save dialog, and the
     // interface font of the settings on a dialog.
     const auto chartPictureSize = [&app]() -> std::optional<QSize> {
@@ -604,7 +605,6 @@ ProgramWiring::ProgramWiring(Application &app)
                 },
             .applyInterfaceFont = applyInterfaceFont,
         });
-    // [OUTPUT] end
 
     ProgramServices::Wired &wired = s.wired;
     wired.userFiles = m_userFiles.get();
@@ -671,12 +671,11 @@ void ProgramWiring::wire()
                              .observationTracks = slot(layers, &chart::PainterHooks::ObservationTracks)});
     m_referencePoints->wire({.loadReferenceStars = slot(t, &CommandTargets::loadReferenceStars),
                              .clearReferenceStars = slot(t, &CommandTargets::clearReferenceStars)});
-    // [CHART] entries of the chart services: begin
+    // The entries of the chart's services.
     m_fullScreen->wire({.fullScreen = slot(t, &CommandTargets::fullScreen),
                         .fullScreenVisible = slot(w ? &h : nullptr, &StartupHooks::fullScreenVisible),
                         .drawingHeld = slot(w ? w->picMap() : nullptr, &ChartPicture::drawingHeld)});
-    // [CHART] end
-    // [TOOLS] entries of the telescope and tools services: begin
+    // The entries of the telescope's and the tools' services.
     s.elementDatabase().wire({.loadToolAC = h.loadToolAC});
     m_mountCommands->wire({.slewTelescope = slot(menu, &chart::ChartActionTargets::slewTelescope),
                            .syncTelescope = slot(menu, &chart::ChartActionTargets::syncTelescope),
@@ -685,8 +684,7 @@ void ProgramWiring::wire()
                            .calibrateRemoteMount = slot(menu, &chart::ChartActionTargets::calibrateRemoteMount),
                            .telescopePosition = slot(t, &CommandTargets::telescopePosition),
                            .flipTelescope = slot(t, &CommandTargets::flipTelescope)});
-    // [TOOLS] end
-    // [OUTPUT] entries of the output and planning services: begin
+    // The entries of the services of output and planning.
     m_printing->wire({.printChart = slot(t, &CommandTargets::printChart),
                       .pageSetup = slot(t, &CommandTargets::pageSetup),
                       .setAspectFactor = slot(t, &CommandTargets::setAspectFactor)});
@@ -733,7 +731,6 @@ void ProgramWiring::wire()
                      .moonPhases = slot(t, &CommandTargets::moonPhases),
                      .planetPositions = slot(t, &CommandTargets::planetPositions),
                      .solarSystemTrajectories = slot(t, &CommandTargets::solarSystemTrajectories)});
-    // [OUTPUT] end
 
     m_planner->wire({.observationPlanner = slot(t, &CommandTargets::observationPlanner),
                      .addToPlanner = slot(menu, &chart::ChartActionTargets::addToPlanner)});

@@ -35,20 +35,17 @@ public:
     planner::PlannerService &planner() { return *m_planner; }
     telescope::ReferencePointsService &referencePoints() { return *m_referencePoints; }
     observatory::ObservatoryService &observatory() { return *m_observatory; }
-    // [CHART] accessors of the chart services: begin
+    // The accessors of the chart's services.
     chart::FullScreenService &fullScreen() { return *m_fullScreen; }
-    // [CHART] end
-    // [TOOLS] accessors of the telescope and tools services: begin
+    // The accessors of the telescope's and the tools' services.
     telescope::MountCommands &mountCommands() { return *m_mountCommands; }
-    // [TOOLS] end
-    // [OUTPUT] accessors of the output and planning services: begin
+    // The accessors of the services of output and planning.
     output::PrintingService &printing() { return *m_printing; }
     output::OutputService &output() { return *m_output; }
     automation::AutomationService &automation() { return *m_automation; }
     observing::ObservingService &observing() { return *m_observing; }
     planning::VisibilityService &visibility() { return *m_visibility; }
     planning::AlmanacService &almanac() { return *m_almanac; }
-    // [OUTPUT] end
 
 private:
     Application &m_app;
@@ -67,20 +64,17 @@ private:
     std::unique_ptr<planner::PlannerService> m_planner;
     std::unique_ptr<telescope::ReferencePointsService> m_referencePoints;
     std::unique_ptr<observatory::ObservatoryService> m_observatory;
-    // [CHART] members of the chart services: begin
+    // The members of the chart's services.
     std::unique_ptr<chart::FullScreenService> m_fullScreen;
-    // [CHART] end
-    // [TOOLS] members of the telescope and tools services: begin
+    // The members of the telescope's and the tools' services.
     std::unique_ptr<telescope::MountCommands> m_mountCommands;
-    // [TOOLS] end
-    // [OUTPUT] members of the output and planning services: begin
+    // The members of the services of output and planning.
     std::unique_ptr<output::PrintingService> m_printing;
     std::unique_ptr<output::OutputService> m_output;
     std::unique_ptr<automation::AutomationService> m_automation;
     std::unique_ptr<observing::ObservingService> m_observing;
     std::unique_ptr<planning::VisibilityService> m_visibility;
     std::unique_ptr<planning::AlmanacService> m_almanac;
-    // [OUTPUT] end
 };
 
 } // namespace qor::app
