@@ -15,6 +15,7 @@
 #include "app/timers.h"
 #include "app/wiring.h"
 #include "core/anglehelpers.h"
+#include "core/chartinstant.h"
 #include "core/folders.h"
 #include "core/settings/inifile.h"
 #include "core/texthelpers.h"
@@ -58,20 +59,6 @@ ScreenMetrics currentScreen()
         m.menuHeightPixels = style->pixelMetric(QStyle::PM_MenuBarVMargin) * 2 + 18;
     }
     return m;
-}
-
-vur::DateRecord dateRecordOf(const QDateTime &t)
-{
-    vur::DateRecord d;
-    const QDate date = t.date();
-    const QTime time = t.time();
-    d.Day = static_cast<std::int16_t>(date.day());
-    d.Month = static_cast<std::int16_t>(date.month());
-    d.Year = static_cast<std::int16_t>(date.year());
-    d.Hour = static_cast<std::int16_t>(time.hour());
-    d.Minute = static_cast<std::int16_t>(time.minute());
-    d.Second = time.second() + time.msec() / 1000.0;
-    return d;
 }
 
 } // namespace
@@ -148,7 +135,7 @@ void Application::defaultChartInstant()
     // Until the observer site is set from the settings, the PC's own time zone applies.
     m_site.TimeZone = QDateTime::currentDateTime().offsetFromUtc() / 3600.0;
     if (p.get(IntKey::Date_PC_time) == 1) {
-        m_instant.Date = dateRecordOf(QDateTime::currentDateTimeUtc());
+        m_instant.Date = core::DateRecordOf(QDateTime::currentDateTimeUtc());
     } else {
         vur::DateRecord legal;
         legal.Day = p.get(IntKey::Date_day);
@@ -594,7 +581,7 @@ void Application::MinuteTick()
     if (m_state.VersionCheckDone != 0)
         return;
     const bool connected = hooks.internetConnected && hooks.internetConnected();
-    const double localJd = vur::Date2JulianDay(dateRecordOf(QDateTime::currentDateTime()));
+    const double localJd = vur::Date2JulianDay(core::DateRecordOf(QDateTime::currentDateTime()));
     double next = p.get(DblKey::Jd_check_new_version);
     if (versionCheckDue(m_state.VersionCheckDone, connected, localJd, next)) {
         p.set(DblKey::Jd_check_new_version, next);

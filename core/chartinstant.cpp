@@ -50,6 +50,13 @@ vur::DateRecord recordOf(const QDateTime &now)
 }
 } // namespace
 
+vur::DateRecord DateRecordOf(const QDateTime &t)
+{
+    vur::DateRecord d = recordOf(t);
+    d.Second = t.time().second() + t.time().msec() / 1000.0;
+    return d;
+}
+
 vur::DateRecord SystemClock::read() const { return recordOf(QDateTime::currentDateTime()); }
 
 vur::DateRecord SystemClock::readUt() const { return recordOf(QDateTime::currentDateTimeUtc()); }

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+class QDateTime;
+
 #include <cstdint>
 #include <functional>
 
@@ -69,6 +71,9 @@ void UpdateChartInstant(vur::ChartInstant &instant, const vur::ObserverSite &sit
 // as UT). Whatever follows the present (the chart on the PC clock, the mount's clock and
 // targets) takes its UT here, so that the program has one sidereal time.
 vur::DateRecord PcClockUt(const ParamStore &store, const Clock &clock);
+
+// A date and time of Qt as the program's date record, to the millisecond.
+vur::DateRecord DateRecordOf(const QDateTime &t);
 
 // Moves the fixed date settings by one step: forward -1 steps forward, any other
 // value backward; a negative unit means Time_increment; the step is

@@ -1,6 +1,7 @@
 #include "telescope/windows/handcontroller.h"
 
 #include "core/anglehelpers.h"
+#include "core/chartinstant.h"
 
 #include "core/messages.h"
 #include "core/texthelpers.h"
@@ -993,13 +994,7 @@ void HandController::cmdDisconnect_Click()
 void HandController::clockTick()
 {
     const QDateTime now = m_hooks.now ? m_hooks.now() : QDateTime::currentDateTime();
-    vur::DateRecord pc;
-    pc.Day = std::int16_t(now.date().day());
-    pc.Month = std::int16_t(now.date().month());
-    pc.Year = std::int16_t(now.date().year());
-    pc.Hour = std::int16_t(now.time().hour());
-    pc.Minute = std::int16_t(now.time().minute());
-    pc.Second = now.time().second() + now.time().msec() / 1000.0;
+    const vur::DateRecord pc = core::DateRecordOf(now);
     const vur::ObserverSite site = m_hooks.site ? m_hooks.site() : vur::ObserverSite{};
     const vur::DateRecord ut = m_hooks.utNow ? m_hooks.utNow()
                                              : ClockUt(pc, m_p.params.get(IntKey::Date_local_time), site.TimeZone,

@@ -2,6 +2,7 @@
 
 #include "chart/solarsystem/artificialsatellites.h"
 #include "chart/solarsystem/solsys.h"
+#include "core/chartinstant.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/orbitalelementtable.h"
@@ -249,17 +250,7 @@ telescope::ControllerSetupPanel &TelescopeWindows::setupPanel()
         QTimer::singleShot(0, m_setup.get(), [result, done = std::move(done)] { done(result); });
     };
     sh.polling = [this](bool on) { m_mount.control().TelescopeCommand(801, on ? 1 : 0, 0); };
-    sh.pcClock = [] {
-        const QDateTime now = QDateTime::currentDateTime();
-        vur::DateRecord pc;
-        pc.Day = std::int16_t(now.date().day());
-        pc.Month = std::int16_t(now.date().month());
-        pc.Year = std::int16_t(now.date().year());
-        pc.Hour = std::int16_t(now.time().hour());
-        pc.Minute = std::int16_t(now.time().minute());
-        pc.Second = now.time().second() + now.time().msec() / 1000.0;
-        return pc;
-    };
+    sh.pcClock = [] { return core::DateRecordOf(QDateTime::currentDateTime()); };
     sh.siteZone = [this] { return double(m_ctx.site.TimeZone); };
     m_setup = std::make_unique<telescope::ControllerSetupPanel>(m_ctx.params, m_ctx.messages, m_ctx.texts,
                                                                 m_mount.state(), sh, m_hand.get());
