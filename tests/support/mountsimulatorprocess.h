@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <utility>
-#include <vector>
 
 namespace qor::test {
 
@@ -41,20 +40,6 @@ public:
         for (const QString &line : log().split(QLatin1Char('\n')))
             if (line.startsWith(QLatin1String("R ")))
                 out << line.mid(2);
-        return out;
-    }
-
-    // The commands received with the CLOCK_MONOTONIC time of their read (microseconds).
-    std::vector<std::pair<long long, QString>> stamped() const
-    {
-        std::vector<std::pair<long long, QString>> out;
-        long long at = 0;
-        for (const QString &line : log().split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1String("T ")))
-                at = line.mid(2).toLongLong();
-            else if (line.startsWith(QLatin1String("R ")))
-                out.emplace_back(at, line.mid(2));
-        }
         return out;
     }
 

@@ -28,7 +28,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <ctime>
 #include <memory>
 #include <random>
 
@@ -213,13 +212,9 @@ TEST(HandController, ConnectPadAndDisconnectOnLx200)
     EXPECT_TRUE(waitFor([&] { return !r.serial->link().linkOpen(); }, 3000));
 }
 
-// Pad press to the first byte at the simulator, the press falling at random phases of the
-// queue and of the position poll (a fixed seed). The press's first send goes out at the next
-// tick of the command queue, also while a position request waits for its reply, so the delay
-// is at most one tick plus the handling of the press and the pty (goal: 5 ms). Times are
-// CLOCK_MONOTONIC on both sides. The figures are printed; the bound checked leaves room for
-// a loaded machine while catching a press that waits for the exchange in progress (two
-// ticks) or for the poll.
+// A pad press, falling at random phases of the queue and of the position poll (a fixed seed),
+// goes out at the next tick of the command queue, also while a position request waits for its
+// reply: not behind the exchange in progress nor behind the poll.
 TEST(HandController, PadPressReachesTheSimulatorWithinAQueueTick)
 {
     // Counted in the link's own queue ticks, not in milliseconds: a loaded machine delays the
