@@ -71,7 +71,7 @@ Application::Application(QStringList arguments, core::MessageSink *sink, AppEnvi
         m_ownSink = std::make_unique<QtMessageSink>();
         sink = m_ownSink.get();
     }
-    m_queue = std::make_unique<MessageQueue>(*sink);
+    m_queue = std::make_unique<core::MessageQueue>(*sink);
     m_messages = std::make_unique<core::Messages>(m_texts, *m_queue);
     // Every window shown lies inside the screen's free area, whatever place it was given.
     m_keepOnScreen = std::make_unique<KeepWindowsOnScreen>();
@@ -259,7 +259,7 @@ bool Application::start()
         }
     });
     if (!inIde)
-        step("SetWindowIcon", [&] { SetWindowIcon(&w, true); });
+        step("options::SetWindowIcon", [&] { options::SetWindowIcon(&w, true); });
     step("LoadingWindow", [&] {
         if (!m_loading)
             m_loading = std::make_unique<LoadingWindow>(m_texts, *m_messages);
@@ -279,7 +279,7 @@ bool Application::start()
             hooks.initPlanetPeriods();
         s.LegendsLoadState = 0;
         s.LogbookOpened = 0;
-        registerInterfaceFontSubstitutes();
+        options::registerInterfaceFontSubstitutes();
     });
     w.picMap()->background = [this] { return m_lists.ColourPreferences[0]; };
     step("Captions", [&] { w.applyCaptions(); });
@@ -303,7 +303,7 @@ bool Application::start()
         m_catalogPathFallback = PrepareLaunch(*m_params, *m_messages, m_texts, {s.ProgramFolder, s.WorkFolder},
                                               m_constants, m_lists, services);
     });
-    step("ApplyInterfaceFont", [&] { ApplyInterfaceFont(&w, m_params->get(IntKey::Font_interface_truetype)); });
+    step("options::ApplyInterfaceFont", [&] { options::ApplyInterfaceFont(&w, m_params->get(IntKey::Font_interface_truetype)); });
     step("TransferProxy", [&] { core::SetTransferProxy(core::ProxyFromSettings(*m_params)); });
     step("SetAtlasImageFormat", hooks.setAtlasImageFormat);
     step("SelectDefaultPrinter", hooks.selectDefaultPrinter);
@@ -410,7 +410,7 @@ bool Application::start()
     step("LoadExtendedObjectNames", hooks.loadExtendedObjectNames);
     step("StartMode", [&] {
         // Showing lays out and resizes the chart picture, which recomputes the chart.
-        MessageQueue::Hold hold(m_queue.get());
+        core::MessageQueue::Hold hold(m_queue.get());
         w.SuppressResize = -1;
         if (hooks.isImageProcessingStart && hooks.isImageProcessingStart()) {
             s.StartMode = 1;
@@ -435,7 +435,7 @@ bool Application::start()
     });
     step("UpdateLegendTexts", hooks.updateLegendTexts);
     if (m_params->get(IntKey::Main_window_maximized) == 1) {
-        MessageQueue::Hold hold(m_queue.get());
+        core::MessageQueue::Hold hold(m_queue.get());
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
     }
     step("RequestChartRedraw", [&] { RequestChartRedraw(); });
@@ -510,7 +510,7 @@ void Application::SecondTick()
     MainWindow &w = *m_mainWindow;
     // The tick comes back every second, also while a box is open: its boxes wait for the end
     // of the tick instead of nesting one inside the other.
-    MessageQueue::Hold hold(m_queue.get());
+    core::MessageQueue::Hold hold(m_queue.get());
     if (s.SecondsCounter < INT32_MAX)
         ++s.SecondsCounter;
     if (hooks.updateChartInstant)

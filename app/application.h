@@ -5,8 +5,8 @@
 // parts of the program go through StartupHooks, which those parts fill.
 #include "app/constants.h"
 #include "app/launch.h"
-#include "app/messagequeue.h"
-#include "app/nightvision.h"
+#include "core/messagequeue.h"
+#include "options/windows/nightvision.h"
 #include "app/windoworder.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -189,7 +189,7 @@ public:
     core::UiTexts &texts() { return m_texts; }
     core::Messages &messages() { return *m_messages; }
     // Every box of the program passes here; show, resize, paint and timer handlers hold it.
-    MessageQueue &messageQueue() { return *m_queue; }
+    core::MessageQueue &messageQueue() { return *m_queue; }
     core::ParamStore &params() { return *m_params; }
     bool hasParams() const { return m_params != nullptr; }
     MainWindow *mainWindow() { return m_mainWindow.get(); }
@@ -200,7 +200,7 @@ public:
     vur::ChartInstant &instant() { return m_instant; }
     vur::ObserverSite &site() { return m_site; }
     ToolWindowRegistry &toolWindows() { return m_toolWindows; }
-    NightVision &nightVision() { return m_nightVision; }
+    options::NightVision &nightVision() { return m_nightVision; }
     // The program's own services (chart engine, locations); null before the settings exist.
     ProgramServices *services() { return m_services; }
     // The wiring list that made the services; null before the settings exist.
@@ -253,7 +253,7 @@ private:
     QDateTime m_startedAt; // temporary files older than this are a killed write's
     core::UiTexts m_texts;
     std::unique_ptr<QtMessageSink> m_ownSink;
-    std::unique_ptr<MessageQueue> m_queue;
+    std::unique_ptr<core::MessageQueue> m_queue;
     std::unique_ptr<core::Messages> m_messages;
     std::unique_ptr<core::ParamStore> m_params;
     AppState m_state;
@@ -263,7 +263,7 @@ private:
     vur::ChartInstant m_instant;
     vur::ObserverSite m_site;
     ToolWindowRegistry m_toolWindows;
-    NightVision m_nightVision;
+    options::NightVision m_nightVision;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<LoadingWindow> m_loading;
     std::unique_ptr<MessageWindow> m_message;

@@ -51,3 +51,7 @@ class VisibilityService;
 namespace qor::automation {
 class AutomationService;
 }
+namespace qor::options {
+class MainWindowMirrors;
+class OptionsService;
+}

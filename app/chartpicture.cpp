@@ -1,6 +1,6 @@
 #include "app/chartpicture.h"
 
-#include "app/messagequeue.h"
+#include "core/messagequeue.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -45,7 +45,7 @@ void ChartPicture::clearBuffer()
 
 void ChartPicture::paintEvent(QPaintEvent *)
 {
-    MessageQueue::Hold hold(messageQueue);
+    core::MessageQueue::Hold hold(messageQueue);
     ensureBuffer();
     if (m_pending == -1 && !(drawingHeld && drawingHeld())) {
         if (beforeDrawing)
@@ -72,7 +72,7 @@ void ChartPicture::paintEvent(QPaintEvent *)
 
 void ChartPicture::resizeEvent(QResizeEvent *event)
 {
-    MessageQueue::Hold hold(messageQueue);
+    core::MessageQueue::Hold hold(messageQueue);
     QWidget::resizeEvent(event);
     ensureBuffer();
     if (resized && event->size() != event->oldSize())

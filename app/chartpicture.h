@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 
-namespace qor::app {
-
+namespace qor::core {
 class MessageQueue;
+}
+
+namespace qor::app {
 
 class ChartPicture : public QWidget {
     Q_OBJECT
@@ -44,7 +46,7 @@ public:
     int drawingCount() const { return m_drawings; }
 
     // Boxes raised while the picture paints or resizes wait here for the end of the event.
-    MessageQueue *messageQueue = nullptr;
+    core::MessageQueue *messageQueue = nullptr;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

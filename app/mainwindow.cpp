@@ -8,7 +8,7 @@
 #include "app/toolbars/toolbarlayout.h"
 #include "app/toolbars/toolbars.h"
 #include "app/interfaceinit.h"
-#include "app/nightvision.h"
+#include "options/windows/nightvision.h"
 #include "app/timers.h"
 
 #include <QApplication>
@@ -541,7 +541,7 @@ void MainWindow::setDateLabelColours(Colour background, Colour text, bool button
 
 void MainWindow::applyNightLabelColours(bool nightOn, int datePcTime, int timeDisplayLocalTime)
 {
-    const NightLabelColours c = nightLabelColours(nightOn);
+    const options::NightLabelColours c = options::nightLabelColours(nightOn);
     const QColor windowText = QApplication::palette().color(QPalette::Text);
     auto setText = [&](const QString &name, const QColor &colour) {
         if (QWidget *w = m_legendWidgets.value(name)) {
@@ -650,7 +650,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
-    MessageQueue::Hold hold(&m_app.messageQueue());
+    core::MessageQueue::Hold hold(&m_app.messageQueue());
     QMainWindow::resizeEvent(event);
     if (SuppressResize == -1 || isMinimized())
         return;

@@ -3,10 +3,7 @@
 #include "backimages/wiring/backimagesservice.h"
 #include "userfiles/wiring/userfilesservice.h"
 
-#include "app/commands/defaulttargets.h"
 #include "app/commands/maincommands.h"
-#include "app/crosswiring.h"
-#include "app/chartkeys.h"
 
 #include "app/application.h"
 #include "app/wiring.h"
@@ -25,7 +22,7 @@
 #include "info/datetimeexchange.h"
 #include "chart/windows/fieldmarkerdialog.h"
 #include "chart/windows/orbitviewwindow.h"
-#include "app/nightvision.h"
+#include "options/windows/nightvision.h"
 #include "core/settings/configfile.h"
 #include "core/settings/startarguments.h"
 #include "vur/vur.h"
@@ -119,7 +116,7 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
     m_mount = std::make_unique<telescope::MountSession>(
         context, engine, m_clock, telescope::MountSession::Links{.heldBox = [&app](int text) {
             // Held, the box waits in the program's message queue.
-            MessageQueue::Hold hold(&app.messageQueue());
+            core::MessageQueue::Hold hold(&app.messageQueue());
             app.messages().MsgRes(text, 0);
         }});
     m_telescopeWindows = std::make_unique<telescope::TelescopeWindows>(
@@ -508,8 +505,8 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
             };
             auto *w = new chart::OrbitViewWindow(m_app.params(), m_app.messages(), m_elements, std::move(hooks),
                                                  m_app.constants().ScreenTwipsPerPixelX, m_app.mainWindow());
-            ApplyInterfaceFont(w, m_app.params().get(core::IntKey::Font_interface_truetype));
-            SetWindowIcon(w, false);
+            options::ApplyInterfaceFont(w, m_app.params().get(core::IntKey::Font_interface_truetype));
+            options::SetWindowIcon(w, false);
             m_app.toolWindows().registerWindow(QStringLiteral("fmEcliptic"), w);
             m_orbitView = w;
             // The wheel of a window made after the hooks follows the chart's state.
@@ -567,31 +564,6 @@ void ProgramServices::showLegend(const chart::LegendTexts &t)
             box->setText(t.equatorialPosition[i]);
     if (QLineEdit *box = w->legendBox(QStringLiteral("txtLgdField")))
         box->setText(t.field);
-}
-
-OptionsService &ProgramServices::options()
-{
-    if (!m_options) {
-        m_options = std::make_unique<OptionsService>(m_app, m_chart->engine, m_locations, m_clock);
-        // The system options run the program's Python 3 and set the proxy of its transfers.
-        m_options->dialog().hooks.subDialogs[QStringLiteral("cmdOptionsMiscSystem")] = [this] {
-            options::SystemOptionsDialog d(m_app.params(), m_app.messages(), *m_scripts, &m_options->dialog());
-            d.stored = [this] { core::SetTransferProxy(core::ProxyFromSettings(m_app.params())); };
-            d.exec();
-        };
-        m_options->wireProgram(*this);
-        // Apply rebuilds the site itself: the shown visibility windows follow it.
-        m_options->context().visibilityHooks = &visibilityHooks;
-        m_options->dialog().hooks.editDateTime = [this](vur::DateRecord &date) {
-            info::DateTimeExchange exchange;
-            exchange.Date = date;
-            if (!m_objectInfo->EditDateTime(exchange) || exchange.Cancelled == -1)
-                return false;
-            date = exchange.Date;
-            return true;
-        };
-    }
-    return *m_options;
 }
 
 void ProgramServices::wire()
@@ -728,9 +700,6 @@ void ProgramServices::wire()
     fill(h.openField, [&info] { info.ShowFieldWindow(); });
     fill(h.sidePanelShowsObject, [&info] { return info.hasObject(); });
     fill(h.updateObjectCoordinates, [&info] { info.UpdateObjectHorizontalCoordinates(); });
-    WireServicesTogether(m_app, *this);
-    WireChartKeys(m_app, *this);
-    WireCommandTargets(m_app, *this);
 }
 
 core::StartArgumentHandlers ProgramServices::startArgumentHandlers()

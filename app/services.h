@@ -7,7 +7,6 @@
 #include "app/capabilityservices.h"
 #include "chart/wiring/chartcommands.h"
 #include "chart/wiring/chartdrawing.h"
-#include "app/optionsservice.h"
 #include "telescope/wiring/mountsession.h"
 #include "telescope/wiring/telescopewindows.h"
 #include "app/chartmouse.h"
@@ -16,6 +15,7 @@
 #include "find/wiring/findservice.h"
 #include "images/wiring/pictureservice.h"
 #include "options/versioncheck.h"
+#include "options/wiring/optionsservice.h"
 #include "chart/wiring/solarsystemservice.h"
 #include "chart/compute/vurchartengine.h"
 #include "chart/wiring/artificialsatellitesservice.h"
@@ -55,7 +55,7 @@ public:
     chart::ChartCommands &commands() { return *m_commands; }
     chart::SolarSystemService &solarSystem() { return *m_solarSystem; }
     // The options dialog, built hidden when the services are wired.
-    OptionsService &options();
+    options::OptionsService &options() { return wired.options(); }
     int ShowOptionsDialog(int tab = -1) { return options().ShowOptionsDialog(tab); }
     // The mount: serial or INDI controller, hand pad, position poll and chart marker.
     telescope::MountSession &mount() { return *m_mount; }
@@ -111,6 +111,9 @@ public:
         observatory::ObservatoryService *observatory = nullptr;
         observing::ObservingService *observing = nullptr;
         output::PrintingService *printing = nullptr;
+        // Makes the options dialog's service on first use (a program without windows never
+        // asks for it) and returns it.
+        std::function<options::OptionsService &()> options;
     } wired;
 
     // The field-marker memory kept between runs.
@@ -148,7 +151,6 @@ private:
     // view, created when first shown and destroyed by the tool-window unload at exit.
     core::OrbitalElementTable m_elements;
     QPointer<QWidget> m_orbitView;
-    std::unique_ptr<OptionsService> m_options;
     std::unique_ptr<telescope::MountSession> m_mount;
     std::unique_ptr<telescope::TelescopeWindows> m_telescopeWindows;
     std::unique_ptr<elements::ElementDatabaseService> m_elementDatabase;

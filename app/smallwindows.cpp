@@ -1,7 +1,7 @@
 #include "app/smallwindows.h"
 
 #include "app/launch.h"
-#include "app/nightvision.h"
+#include "options/windows/nightvision.h"
 #include "core/folders.h"
 
 #include <QApplication>
@@ -85,7 +85,7 @@ WelcomeWindow::WelcomeWindow(const core::UiTexts &texts, core::ParamStore &store
 {
     setObjectName(QStringLiteral("fmWelcome"));
     setWindowTitle(texts.text(224));
-    SetWindowIcon(this, false);
+    options::SetWindowIcon(this, false);
     auto *layout = new QVBoxLayout(this);
     auto label = [&](const char *name, int text, bool wrap) {
         auto *l = new QLabel(texts.text(text), this);
@@ -142,7 +142,7 @@ AboutWindow::AboutWindow(const core::UiTexts &texts, core::Messages &messages, Q
     : QDialog(parent), m_texts(texts), m_messages(messages), m_systemText(std::move(systemText))
 {
     setObjectName(QStringLiteral("fmAbout"));
-    SetWindowIcon(this, false);
+    options::SetWindowIcon(this, false);
     auto *layout = new QVBoxLayout(this);
     auto *img = new QLabel(this);
     img->setObjectName(QStringLiteral("imgAbout"));

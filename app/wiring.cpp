@@ -44,8 +44,8 @@
 #include "app/commands/maincommands.h"
 #include "app/launch.h"
 #include "app/mainwindow.h"
-#include "app/messagequeue.h"
-#include "app/nightvision.h"
+#include "core/messagequeue.h"
+#include "options/windows/nightvision.h"
 #include "app/services.h"
 #include "chart/windows/sidepanel.h"
 #include "chart/wiring/solarsystemservice.h"
@@ -71,6 +71,16 @@
 #include "observing/wiring/observingservice.h"
 #include "obslist/wiring/observationlistservice.h"
 #include "options/afterapply.h"
+#include "options/windows/interfacedialogs.h"
+#include "options/wiring/optionsservice.h"
+#include "info/datetimeexchange.h"
+#include "info/windows/infowindow.h"
+#include "chart/windows/textbuffer.h"
+#include "core/transfer.h"
+#include "app/chartkeys.h"
+#include "app/commands/defaulttargets.h"
+#include "app/commands/maincommands.h"
+#include "app/hookfill.h"
 #include "output/printtarget.h"
 #include "output/wiring/outputservice.h"
 #include "output/wiring/printingservice.h"
@@ -85,9 +95,14 @@
 #include "vur/vur.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPushButton>
 
 namespace qor::app {
 
@@ -101,6 +116,245 @@ core::HookSlot<Signature> slot(Table *table, std::function<Signature> Table::*me
     return table ? core::HookSlot<Signature>(table->*member) : core::HookSlot<Signature>();
 }
 
+// After the chart instant changed and the chart was computed again: a current object that
+// moves with the date (a solar-system body, an asteroid or comet of the element database)
+// is selected again at its new place, and its information is shown again when it is on
+// display (the information window, or the side panel that shows it). Anything else, or no
+// current object, is left alone.
+void RefreshTrackedObjectInfo(Application &app, ProgramServices &services)
+{
+    ChartMouse *mouse = services.mouse();
+    if (!mouse)
+        return;
+    chart::ObjectPicker &picker = mouse->interaction().picker;
+    const vur::ChartObject before = picker.CurrentObject;
+    if (!(before.RightAscension > -1000.0))
+        return;
+    const chart::ChartView &view = services.engine().view();
+    if (before.Kind == 22 && before.Catalogue == 7) {
+        picker.SelectSolarSystemBody(before.Attribute1, view, services.solarSystem().solsys().positions());
+    } else if ((before.Kind == 5 || before.Kind == 6) && before.Catalogue == 8) {
+        // The element record (its number is the object's) holds the place the computation
+        // just gave it; a record deleted or left without a position keeps the old one.
+        const core::OrbitalElementTable &table = services.elementDatabase().repository().table();
+        if (!table.contains(before.Number))
+            return;
+        const core::OrbitalElementRecord &r = table.record(before.Number);
+        if (!r.InUse || !(r.RA > -1000.0f))
+            return;
+        chart::AsteroidCometPlace place;
+        place.Record = before.Number;
+        place.Asteroid = r.IsAsteroid != 0;
+        place.Name = r.Name.text();
+        place.Number = r.Number;
+        place.Magnitude = r.Magnitude;
+        place.RightAscension = r.RA;
+        place.Declination = r.DE;
+        place.X = r.X;
+        place.Y = r.Y;
+        picker.SelectAsteroidComet(place, view);
+    } else {
+        return;
+    }
+    info::ObjectInformationService &info = services.objectInformation();
+    const core::ParamStore &p = app.params();
+    const QWidget *window = app.toolWindows().window(QStringLiteral("fmInfo"));
+    const bool panel = p.get(core::IntKey::Info_integrate) == 1 && p.get(core::IntKey::Control_pannel) == 1;
+    const vur::ChartObject &shown = info.currentObject();
+    const bool sameObject = info.hasObject() && shown.Kind == before.Kind && shown.Catalogue == before.Catalogue
+                            && shown.Attribute1 == before.Attribute1 && shown.Number == before.Number;
+    if (sameObject && ((window && window->isVisible()) || panel))
+        info.ShowObjectInformation(picker.CurrentObject);
+}
+
+// Connects the services to one another once they all exist: the chart's identification to
+// the object information, the side panel and text buffer to what fills them, the command
+// table's targets to the chart interaction and the dialogs. Fills only what is still empty,
+// so a test or a later service may set a hook first.
+void WireServicesTogether(Application &app, ProgramServices &services, telescope::MountCommands &mountCommands)
+{
+    info::ObjectInformationService &info = services.objectInformation();
+    ChartMouse *mouse = services.mouse();
+    MainWindow *w = app.mainWindow();
+
+    if (mouse) {
+        // A double-click identification shows what the catalogues know of the object.
+        FillUnsetHook(mouse->showObjectInformation, [&info](const vur::ChartObject &o) { info.ShowObjectInformation(o); });
+    }
+
+    if (chart::SidePanel *panel = services.sidePanel()) {
+        info::SidePanelWidgets widgets;
+        for (int i = 0; i < info::kPanelCellCount; ++i) {
+            widgets.captions[std::size_t(i)] = panel->label(i);
+            widgets.values[std::size_t(i)] = panel->cell(i); // null for the multi-line cell 33
+        }
+        for (int i = 0; i < info::kPanelButtonCount; ++i)
+            widgets.buttons[std::size_t(i)] = panel->button(i);
+        widgets.moreDistanceInfo = panel->moreDistanceInfo();
+        FillUnsetHook(panel->showDistanceInformation, [&info] { info.ShowDistanceInformation(); });
+        FillUnsetHook(info.renderSidePanel, [widgets, panel](const info::ObjectInfo &i) {
+            info::RenderSidePanel(i, widgets);
+            // Cell 33 holds several lines: a plain-text box rather than a line box.
+            if (QPlainTextEdit *last = panel->lastCell()) {
+                const info::PanelCell &cell = i.cells[std::size_t(info::kPanelCellCount - 1)];
+                last->setPlainText(cell.text);
+                last->setToolTip(cell.tip);
+            }
+        });
+        // The panel's quick search runs with the Find window hidden.
+        FillUnsetHook(panel->quickSearch, [&services](const QString &text) { services.find().QuickSearch(text); });
+        // Button 0 drives the mount on the shown object, 3 shows the information window, 6
+        // the Find window.
+        FillUnsetHook(panel->buttonCommand, [&app, &info, &services, &mountCommands, mouse, panel](int index, int shift) {
+            if (index == 0)
+                mountCommands.SidePanelTelescopeCommand(shift);
+            else if (index == 3)
+                info.showInfoWindow();
+            else if (index == 6)
+                services.find().ShowFindWindow();
+            else if (mouse && mouse->interaction().hooks.notAvailable)
+                mouse->interaction().hooks.notAvailable(panel->button(index)->objectName());
+        });
+    }
+    FillUnsetHook(services.commands().hooks.refreshTrackedObjectInfo,
+                  [&app, &services] { RefreshTrackedObjectInfo(app, services); });
+    if (chart::TextBuffer *buffer = services.textBuffer())
+        FillUnsetHook(info.appendToTextBuffer, [buffer](const QString &t) { buffer->AppendToTextBuffer(t); });
+
+    if (!w)
+        return;
+    MainCommands &commands = w->commands();
+    CommandTargets &t = commands.targets;
+    FillUnsetHook(t.options, [&services](int tab) { services.ShowOptionsDialog(tab); });
+    if (chart::SidePanel *panel = services.sidePanel()) {
+        // Ctrl+F and Ctrl+H with the tools integrated in the panel: the keyboard goes to its
+        // boxes, text selected so that typing replaces it.
+        FillUnsetHook(t.focusQuickSearch, [panel] {
+            panel->searchBox()->setFocus(Qt::ShortcutFocusReason);
+            panel->searchBox()->selectAll();
+        });
+        FillUnsetHook(t.focusSidePanelField, [panel] {
+            panel->fieldBox(0)->setFocus(Qt::ShortcutFocusReason);
+            panel->fieldBox(0)->selectAll();
+        });
+    }
+    // Entries the services answer by name.
+    auto byName = [&app](const char *entry) {
+        return [&app, entry] {
+            if (app.hooks.menuCommand)
+                app.hooks.menuCommand(QString::fromLatin1(entry));
+        };
+    };
+    FillUnsetHook(t.fileAssociations, byName("FileAssociationMenuItem"));
+    FillUnsetHook(t.asteroidsComets, byName("ToolACMenuItem"));
+    FillUnsetHook(t.toggleTextBuffer, [&services] {
+        if (chart::TextBuffer *b = services.textBuffer())
+            b->ToggleTextBuffer();
+    });
+    if (!mouse)
+        return;
+    chart::ChartInteraction &ci = mouse->interaction();
+    // The context menu's entries run through the command table, which reads the click point
+    // from ContextMenuPoint: record it as the menu opens.
+    auto exec = mouse->execMenu;
+    mouse->execMenu = [&commands, &ci, exec](QMenu *menu, const QPoint &at) {
+        commands.ContextMenuPoint = QPointF(ci.drag.LastClickX, ci.drag.LastClickY);
+        if (exec)
+            exec(menu, at);
+        else
+            menu->exec(at);
+    };
+    FillUnsetHook(t.executeChartAction,
+         [&ci](int code, QPointF point) { ci.ExecuteChartAction(code, float(point.x()), float(point.y())); });
+    FillUnsetHook(t.setChartActionTarget, [&ci](int code, float ra, float de) {
+        chart::ChartActionTargets &a = ci.targets;
+        switch (code) {
+        case 12: a.SlewPositionRA = ra, a.SlewPositionDE = de; break;
+        case 13: a.AstrometricCentreRA = ra, a.AstrometricCentreDE = de; break;
+        case 14: a.CalibratePositionRA = ra, a.CalibratePositionDE = de; break;
+        case 22:
+        case 23: a.PresetPositionRA = ra, a.PresetPositionDE = de; break;
+        default: break;
+        }
+    });
+    FillUnsetHook(t.setSamplingTarget, [&ci](double x, double y) {
+        ci.targets.AstrometricSamplingX = x;
+        ci.targets.AstrometricSamplingY = y;
+    });
+    FillUnsetHook(ci.targets.setTrackingRate, [&services](const vur::ChartObject &o, bool manual, bool reset) {
+        services.telescopeWindows().trackingRate().SetTrackingRateForObject(o, manual, reset);
+    });
+    FillUnsetHook(t.formKeyDown, [&ci](int key, int shift) { ci.Form_KeyDown(key, shift); });
+    FillUnsetHook(t.formKeyPress, [&ci](QChar c) {
+        ci.Form_KeyPress(c);
+        return true;
+    });
+}
+
+// The main window's menu entries and tool-bar buttons as the options dialog's Apply sets
+// them, by name; a missing one is skipped.
+class MainWindowOptionsMirrors : public options::MainWindowMirrors {
+public:
+    explicit MainWindowOptionsMirrors(Application &app) : m_app(app) {}
+    void setMenuChecked(const QString &name, bool on) override
+    {
+        if (MainWindow *w = m_app.mainWindow())
+            if (QAction *a = w->entry(name))
+                a->setChecked(on);
+    }
+    void setToolButton(const QString &key, int value) override
+    {
+        if (MainWindow *w = m_app.mainWindow())
+            if (QAction *a = w->button(key))
+                a->setChecked(value == 1);
+    }
+    void setToolButtonEnabled(const QString &key, bool on) override
+    {
+        if (MainWindow *w = m_app.mainWindow())
+            if (QAction *a = w->button(key))
+                a->setEnabled(on);
+    }
+    void setTimeIncrementType(int index) override
+    {
+        if (MainWindow *w = m_app.mainWindow(); w && w->timeIncrementList())
+            w->timeIncrementList()->setCurrentIndex(index);
+    }
+    void setTimeIncrementText(const QString &text) override
+    {
+        if (MainWindow *w = m_app.mainWindow(); w && w->timeIncrementValue())
+            w->timeIncrementValue()->setText(text);
+    }
+    void showSquareFieldLegend(bool square) override
+    {
+        if (MainWindow *w = m_app.mainWindow())
+            w->applyLegendBoxes(square);
+    }
+    void disableFastPlanetTimer() override
+    {
+        if (MainWindow *w = m_app.mainWindow())
+            w->cancelFastPlanet();
+    }
+    void unloadAtlasWindow() override
+    {
+        if (m_app.hooks.unloadAtlasWindow)
+            m_app.hooks.unloadAtlasWindow();
+    }
+    void setAtlasImageFormat() override
+    {
+        if (m_app.hooks.setAtlasImageFormat)
+            m_app.hooks.setAtlasImageFormat();
+    }
+    void setLocationLabel(const QString &text) override
+    {
+        if (MainWindow *w = m_app.mainWindow())
+            if (QLabel *l = w->label(QStringLiteral("lblLoc")))
+                l->setText(text);
+    }
+
+private:
+    Application &m_app;
+};
+
 // The window placement over the application's main window.
 class MainWindowPlacement : public core::ProgramWindows {
 public:
@@ -111,8 +365,8 @@ public:
     QWidget *mainWindow() const override { return m_app.mainWindow(); }
     void dress(QWidget *window) override
     {
-        ApplyInterfaceFont(window, m_app.params().get(core::IntKey::Font_interface_truetype));
-        SetWindowIcon(window, false);
+        options::ApplyInterfaceFont(window, m_app.params().get(core::IntKey::Font_interface_truetype));
+        options::SetWindowIcon(window, false);
     }
     void registerToolWindow(const QString &name, QWidget *window, std::function<void()> unload) override
     {
@@ -426,7 +680,7 @@ ProgramWiring::ProgramWiring(Application &app)
         return w->commands().targets.saveFileDialog(FileDialogRequest{title, filter, folder});
     };
     const auto applyInterfaceFont = [&app](QWidget *dialog) {
-        ApplyInterfaceFont(dialog, app.params().get(core::IntKey::Font_interface_truetype));
+        options::ApplyInterfaceFont(dialog, app.params().get(core::IntKey::Font_interface_truetype));
     };
     m_printing = std::make_unique<output::PrintingService>(
         m_context, engine,
@@ -607,6 +861,7 @@ ProgramWiring::ProgramWiring(Application &app)
         });
 
     ProgramServices::Wired &wired = s.wired;
+    wired.options = [this]() -> options::OptionsService & { return optionsService(); };
     wired.userFiles = m_userFiles.get();
     wired.backImages = m_backImages.get();
     wired.surveys = m_surveys.get();
@@ -619,10 +874,97 @@ ProgramWiring::ProgramWiring(Application &app)
 
 ProgramWiring::~ProgramWiring() = default;
 
+options::OptionsService &ProgramWiring::optionsService()
+{
+    if (m_options)
+        return *m_options;
+    ProgramServices &s = *m_services;
+    Application &app = m_app;
+    StartupHooks &h = app.hooks;
+    // A start-up step run when the program has set it.
+    const auto step = [&h](std::function<void()> StartupHooks::*member) {
+        return [&h, member] {
+            if (h.*member)
+                (h.*member)();
+        };
+    };
+    m_optionsMirrors = std::make_unique<MainWindowOptionsMirrors>(app);
+    m_options = std::make_unique<options::OptionsService>(
+        m_context, app.site(), app.instant(), s.engine(), s.solarSystem().solsys(), s.locations(), s.clock(),
+        app.lists().ColourPreferences, *m_optionsMirrors,
+        options::OptionsService::Links{
+            .loadLocations = step(&StartupHooks::loadLocations),
+            .initSolarSystem = step(&StartupHooks::initSolarSystem),
+            .updateLegendTexts = step(&StartupHooks::updateLegendTexts),
+            .prepareSidePanel = step(&StartupHooks::prepareSidePanel),
+            .positionToolBars = step(&StartupHooks::positionToolBars),
+            .refreshTrackedObjectInfo = [&app, &s] { RefreshTrackedObjectInfo(app, s); },
+            // Window 0 the information window, 1 Find, 2 the field window.
+            .toolWindowShown =
+                [&app](int window) {
+                    static const char *const kWindows[3] = {"fmInfo", "fmFind", "fmField"};
+                    const QWidget *w = window >= 0 && window < 3
+                                           ? app.toolWindows().window(QString::fromLatin1(kWindows[window]))
+                                           : nullptr;
+                    return w && w->isVisible();
+                },
+            .keepOnTop =
+                [&app](int window, bool onTop) {
+                    ToolWindowRegistry &r = app.toolWindows();
+                    if (window == 0)
+                        KeepInfoOnTop(r, 0, onTop ? 1 : 0);
+                    else if (window == 1)
+                        KeepFindOnTop(r, onTop ? 1 : 0);
+                    else if (window == 2)
+                        KeepFieldOnTop(r, onTop ? 1 : 0);
+                },
+            .setDeepSkyFilter =
+                [&app](bool active, const std::array<int, 9> &types, const std::array<int, 8> &classes) {
+                    DeepSkyFilter &f = app.lists().DeepSkyFilterFlags;
+                    f.active = active;
+                    for (int i = 0; i < 9; ++i)
+                        f.typeFlags[i] = static_cast<std::int16_t>(types[i]);
+                    for (int i = 0; i < 8; ++i)
+                        f.galaxyClassFlags[i] = static_cast<std::int16_t>(classes[i]);
+                },
+            .deepSkyFilterFlags =
+                [&app] {
+                    const DeepSkyFilter &f = app.lists().DeepSkyFilterFlags;
+                    std::pair<std::array<int, 9>, std::array<int, 8>> out;
+                    for (int i = 0; i < 9; ++i)
+                        out.first[i] = f.typeFlags[i];
+                    for (int i = 0; i < 8; ++i)
+                        out.second[i] = f.galaxyClassFlags[i];
+                    return out;
+                },
+        });
+    options::OptionsService &o = *m_options;
+    // The system options run the program's Python 3 and set the proxy of its transfers.
+    o.dialog().hooks.subDialogs[QStringLiteral("cmdOptionsMiscSystem")] = [&app, &s, &o] {
+        options::SystemOptionsDialog d(app.params(), app.messages(), s.scripts(), &o.dialog());
+        d.stored = [&app] { core::SetTransferProxy(core::ProxyFromSettings(app.params())); };
+        d.exec();
+    };
+    // Apply rebuilds the site itself: the shown visibility windows follow it.
+    o.context().visibilityHooks = &s.visibilityHooks;
+    o.dialog().hooks.editDateTime = [&s](vur::DateRecord &date) {
+        info::DateTimeExchange exchange;
+        exchange.Date = date;
+        if (!s.objectInformation().EditDateTime(exchange) || exchange.Cancelled == -1)
+            return false;
+        date = exchange.Date;
+        return true;
+    };
+    return o;
+}
+
 void ProgramWiring::wire()
 {
     ProgramServices &s = *m_services;
     s.wire();
+    WireServicesTogether(m_app, s, *m_mountCommands);
+    WireChartKeys(m_app, s);
+    WireCommandTargets(m_app, s);
 
     StartupHooks &h = m_app.hooks;
     MainWindow *w = m_app.mainWindow();

@@ -46,6 +46,9 @@ public:
     observing::ObservingService &observing() { return *m_observing; }
     planning::VisibilityService &visibility() { return *m_visibility; }
     planning::AlmanacService &almanac() { return *m_almanac; }
+    // The options dialog's service, made on first use (a program without windows never asks
+    // for it).
+    options::OptionsService &optionsService();
 
 private:
     Application &m_app;
@@ -75,6 +78,8 @@ private:
     std::unique_ptr<observing::ObservingService> m_observing;
     std::unique_ptr<planning::VisibilityService> m_visibility;
     std::unique_ptr<planning::AlmanacService> m_almanac;
+    std::unique_ptr<options::MainWindowMirrors> m_optionsMirrors;
+    std::unique_ptr<options::OptionsService> m_options;
 };
 
 } // namespace qor::app

@@ -2,7 +2,7 @@
 // take their default answer, never a person; afterwards boxes take their normal road again.
 #include "app/application.h"
 #include "app/mainwindow.h"
-#include "app/messagequeue.h"
+#include "core/messagequeue.h"
 #include "app/wiring.h"
 #include "automation/wiring/automationservice.h"
 #include "support/socketrequest.h"
@@ -28,14 +28,14 @@ TEST(HeadlessMessages, TheQueueDivertsEveryBoxWhileAsked)
 {
     qor::core::RecordingMessageSink screen;
     qor::core::RecordingMessageSink served;
-    MessageQueue queue(screen);
+    qor::core::MessageQueue queue(screen);
     queue.setDivert(&served);
     queue.show(MessageIcon::Error, QStringLiteral("Qor"), QStringLiteral("during"));
     EXPECT_EQ(queue.ask(MessageIcon::Question, QStringLiteral("Qor"), QStringLiteral("?"),
                         qor::core::Yes | qor::core::No, qor::core::Yes),
               qor::core::Yes);
     {
-        MessageQueue::Hold hold(&queue); // a hold does not keep a served box waiting either
+        qor::core::MessageQueue::Hold hold(&queue); // a hold does not keep a served box waiting either
         queue.show(MessageIcon::Error, QStringLiteral("Qor"), QStringLiteral("held"));
     }
     queue.setDivert(nullptr);

@@ -1,4 +1,4 @@
-// Every hook the program's wiring fills (app/crosswiring.cpp, app/commands/defaulttargets.cpp
+// Every hook the program's wiring fills (the wiring list app/wiring.cpp, app/commands/defaulttargets.cpp
 // and the mount and options wiring) is the real one in the running program: one row per hook,
 // each driving the program through its windows (clicks, keys, menu entries, the command
 // socket) and checking what the real service did. A hook left at a constructor's default, or
@@ -7,7 +7,7 @@
 #include "chart/wiring/chartcommands.h"
 #include "find/wiring/findservice.h"
 #include "info/wiring/objectinformation.h"
-#include "app/optionsservice.h"
+#include "options/wiring/optionsservice.h"
 #include "chart/windows/sidepanel.h"
 #include "chart/windows/textbuffer.h"
 #include "support/runningprogram.h"
@@ -121,7 +121,7 @@ public:
 const std::vector<HookCase> &hookCases()
 {
     static const std::vector<HookCase> cases = {
-        // app/crosswiring.cpp
+        // the services wired together (app/wiring.cpp)
         {"mouse.showObjectInformation",
          [](HookWiring &t) {
              t.app->params().set(IntKey::Info_integrate, 0);

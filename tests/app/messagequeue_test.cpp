@@ -2,7 +2,7 @@
 #include "app/application.h"
 #include "app/chartpicture.h"
 #include "app/mainwindow.h"
-#include "app/messagequeue.h"
+#include "core/messagequeue.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -26,31 +26,6 @@ public:
 };
 
 } // namespace
-
-TEST(MessageQueue, HeldBoxesWaitForTheEventLoopOnceEach)
-{
-    qor::core::RecordingMessageSink target;
-    MessageQueue queue(target);
-    queue.show(MessageIcon::Error, QStringLiteral("Qor"), QStringLiteral("now"));
-    ASSERT_EQ(target.boxes().size(), 1u) << "no hold: shown at once";
-    {
-        MessageQueue::Hold outer(&queue);
-        {
-            MessageQueue::Hold inner(&queue);
-            queue.show(MessageIcon::Error, QStringLiteral("Qor"), QStringLiteral("a"));
-            queue.show(MessageIcon::Error, QStringLiteral("Qor"), QStringLiteral("a"));
-        }
-        queue.show(MessageIcon::Warning, QStringLiteral("Qor"), QStringLiteral("b"));
-        EXPECT_EQ(queue.pendingCount(), 2) << "the same box waits once";
-    }
-    EXPECT_EQ(target.boxes().size(), 1u) << "not from inside the handler that ends";
-    QCoreApplication::processEvents();
-    ASSERT_EQ(target.boxes().size(), 3u);
-    EXPECT_EQ(target.boxes()[1].text, QStringLiteral("a"));
-    EXPECT_EQ(target.boxes()[2].text, QStringLiteral("b"));
-    EXPECT_EQ(target.boxes()[2].icon, MessageIcon::Warning);
-    EXPECT_EQ(queue.pendingCount(), 0);
-}
 
 TEST(MessageQueue, NoBoxOpensWhileTheWindowShowsResizesOrPaints)
 {

@@ -9,18 +9,18 @@
 #include <QObject>
 #include <deque>
 
-namespace qor::app {
+namespace qor::core {
 
-class MessageQueue : public core::MessageSink {
+class MessageQueue : public MessageSink {
 public:
-    explicit MessageQueue(core::MessageSink &target) : m_target(target) {}
+    explicit MessageQueue(MessageSink &target) : m_target(target) {}
 
     // Queued while held (a box already waiting with the same icon and text is not queued
     // twice), otherwise shown through the target.
-    void show(core::MessageIcon icon, const QString &title, const QString &text) override;
+    void show(MessageIcon icon, const QString &title, const QString &text) override;
     // A question needs its answer at once: it always goes to the target.
-    core::MessageButton ask(core::MessageIcon icon, const QString &title, const QString &text, int buttons,
-                            core::MessageButton defaultButton) override;
+    MessageButton ask(MessageIcon icon, const QString &title, const QString &text, int buttons,
+                            MessageButton defaultButton) override;
 
     // While at least one Hold lives, boxes wait. The last one to go schedules the boxes for
     // the event loop (they are never shown from inside the destructor, which still runs in
@@ -39,7 +39,7 @@ public:
     int pendingCount() const { return static_cast<int>(m_pending.size()); }
     // While set, every box and question goes to `sink` instead (a socket request that must
     // not wait on a person); nullptr restores the normal road.
-    void setDivert(core::MessageSink *sink) { m_divert = sink; }
+    void setDivert(MessageSink *sink) { m_divert = sink; }
     // Shows the waiting boxes now, unless a hold is active or a flush is already running.
     void flush();
     // True while a box or a question shown through this queue waits for the user (its own
@@ -48,7 +48,7 @@ public:
 
 private:
     struct Box {
-        core::MessageIcon icon;
+        MessageIcon icon;
         QString title;
         QString text;
     };
@@ -61,8 +61,8 @@ private:
         MessageQueue *queue;
     };
 
-    core::MessageSink &m_target;
-    core::MessageSink *m_divert = nullptr;
+    MessageSink &m_target;
+    MessageSink *m_divert = nullptr;
     QObject m_context; // owns the queued flush calls: none runs after the queue is gone
     std::deque<Box> m_pending;
     int m_holds = 0;
@@ -71,4 +71,4 @@ private:
     bool m_scheduled = false;
 };
 
-} // namespace qor::app
+} // namespace qor::core

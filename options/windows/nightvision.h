@@ -2,7 +2,7 @@
 // Night vision (dim reds for dark-adapted eyes), window icons and the interface font.
 // Night vision changes the application's palette only: the desktop and the other
 // programs keep their colours.
-#include "app/constants.h"
+#include "options/optionsvalues.h"
 
 #include <QPalette>
 #include <QString>
@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace qor::app {
+namespace qor::options {
 
 // The application palette while night vision is on, built from `base` (the day
 // palette) with the night system colours.
@@ -23,24 +23,25 @@ public:
 
     // Turns night vision on or off: swaps the chart colours and the coloured-star
     // setting, and returns the palette the application must take.
-    QPalette toggle(ColourPreferenceArray &colourPreferences, const ColourPreferenceArray &nightColours,
+    QPalette toggle(ChartColourArray &colourPreferences, const ChartColourArray &nightColours,
                     std::int16_t &coloredSaoStars, const QPalette &current);
 
 private:
     bool m_on = false;
     QPalette m_savedPalette;
-    ColourPreferenceArray m_savedColourPreferences{};
+    ChartColourArray m_savedColourPreferences{};
     std::int16_t m_savedColoredSaoStars = 1;
 };
 
 // Colours of the main window's labels after a night-vision switch.
 struct NightLabelColours {
-    Colour equaPosText = 0;      // txtLgdEquaPos(0..8)
-    Colour posText = 0;          // txtLgdPos
-    Colour locText = 0;          // lblLoc
-    Colour jdStBackground = 0;   // lblJD, lblST
-    Colour jdStText = 0;
-    bool textIsWindowText = false; // equaPos, pos and loc take the palette's window text
+    // Red in the lowest byte, green in the next, blue in the third.
+    std::uint32_t equaPosText = 0;    // txtLgdEquaPos(0..8)
+    std::uint32_t posText = 0;        // txtLgdPos
+    std::uint32_t locText = 0;        // lblLoc
+    std::uint32_t jdStBackground = 0; // lblJD, lblST
+    std::uint32_t jdStText = 0;
+    bool textIsWindowText = false;    // equaPos, pos and loc take the palette's window text
 };
 NightLabelColours nightLabelColours(bool nightOn);
 
@@ -58,4 +59,4 @@ void ApplyInterfaceFont(QWidget *form, int fontInterfaceTruetype);
 // Gives a window the product icon; with alsoOwner the whole application shows it.
 void SetWindowIcon(QWidget *window, bool alsoOwner);
 
-} // namespace qor::app
+} // namespace qor::options

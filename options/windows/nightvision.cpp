@@ -1,4 +1,4 @@
-#include "app/nightvision.h"
+#include "options/windows/nightvision.h"
 
 #include "core/fonts.h"
 
@@ -16,9 +16,15 @@
 #include <QTextEdit>
 #include <QWidget>
 
-namespace qor::app {
+namespace qor::options {
 
 namespace {
+
+// Red in the lowest byte, green in the next, blue in the third, as the chart colours.
+constexpr std::uint32_t rgb(int r, int g, int b)
+{
+    return std::uint32_t(r) | (std::uint32_t(g) << 8) | (std::uint32_t(b) << 16);
+}
 
 QColor qc(int r, int g, int b)
 {
@@ -64,7 +70,7 @@ QPalette nightPalette(const QPalette &base)
     return p;
 }
 
-QPalette NightVision::toggle(ColourPreferenceArray &colourPreferences, const ColourPreferenceArray &nightColours,
+QPalette NightVision::toggle(ChartColourArray &colourPreferences, const ChartColourArray &nightColours,
                              std::int16_t &coloredSaoStars, const QPalette &current)
 {
     if (!m_on) {
@@ -150,4 +156,4 @@ void SetWindowIcon(QWidget *window, bool alsoOwner)
         QApplication::setWindowIcon(icon);
 }
 
-} // namespace qor::app
+} // namespace qor::options

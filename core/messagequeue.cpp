@@ -1,10 +1,10 @@
-#include "app/messagequeue.h"
+#include "core/messagequeue.h"
 
 #include <QMetaObject>
 
-namespace qor::app {
+namespace qor::core {
 
-void MessageQueue::show(core::MessageIcon icon, const QString &title, const QString &text)
+void MessageQueue::show(MessageIcon icon, const QString &title, const QString &text)
 {
     if (m_divert)
         return m_divert->show(icon, title, text);
@@ -21,8 +21,8 @@ void MessageQueue::show(core::MessageIcon icon, const QString &title, const QStr
         scheduleFlush();
 }
 
-core::MessageButton MessageQueue::ask(core::MessageIcon icon, const QString &title, const QString &text,
-                                      int buttons, core::MessageButton defaultButton)
+MessageButton MessageQueue::ask(MessageIcon icon, const QString &title, const QString &text,
+                                      int buttons, MessageButton defaultButton)
 {
     if (m_divert)
         return m_divert->ask(icon, title, text, buttons, defaultButton);
@@ -71,4 +71,4 @@ MessageQueue::Hold::~Hold()
         m_queue->scheduleFlush();
 }
 
-} // namespace qor::app
+} // namespace qor::core
