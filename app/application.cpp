@@ -4,7 +4,7 @@
 
 #include "core/transfer.h"
 
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/interfaceinit.h"
 #include "app/layout.h"
 #include "app/mainwindow.h"

@@ -2,7 +2,7 @@
 
 #include "app/application.h"
 #include "app/chartmouse.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/commands/maincommands.h"
 #include "elements/wiring/elementdatabase.h"
 #include "find/wiring/findservice.h"

@@ -5,7 +5,7 @@
 #include "chart/wiring/artificialsatellitesservice.h"
 #include "chart/wiring/chartcommands.h"
 #include "chart/wiring/chartdrawing.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/mainwindow.h"
 #include "chart/wiring/solarsystemservice.h"
 #include "chart/interaction/deepskyfilter.h"
@@ -82,7 +82,7 @@ ChartMouse::ChartMouse(Application &app, chart::ChartEngine &engine, chart::Char
     execMenu = [](QMenu *menu, const QPoint &at) { menu->exec(at); };
     wireHooks();
     if (MainWindow *w = app.mainWindow()) {
-        ChartPicture *pic = w->picMap();
+        chart::ChartPicture *pic = w->picMap();
         pic->setMouseTracking(true);
         // One application-wide filter sees the picture's events and the keys: a second
         // filter on the picture itself would run every press twice (two context menus).
@@ -617,7 +617,7 @@ bool ChartMouse::eventFilter(QObject *watched, QEvent *event)
         return false;
     chart::ChartInteraction &ci = *m_interaction;
     const ProgramConstants &c = m_app.constants();
-    ChartPicture *pic = w->picMap();
+    chart::ChartPicture *pic = w->picMap();
     // FocusOwner follows the inputs the user puts the keyboard into; the chart picture's
     // own focus gives it back to the chart, whatever moved it there. A window that only
     // regains the activation does not move it.

@@ -2,7 +2,7 @@
 
 #include "app/application.h"
 #include "app/captions.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/commands/help.h"
 #include "app/commands/maincommands.h"
 #include "app/toolbars/toolbarlayout.h"
@@ -127,7 +127,7 @@ MainWindow::MainWindow(Application &app, QWidget *parent)
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    m_picMap = new ChartPicture(app.state().ChartRedrawPending, central);
+    m_picMap = new chart::ChartPicture(app.state().ChartRedrawPending, central);
     m_picMap->setFocusPolicy(Qt::StrongFocus);
     // The integrated side panel, when installed, sits left of the chart.
     auto *row = new QHBoxLayout;

@@ -18,10 +18,13 @@ class QMenu;
 class QAction;
 class QToolBar;
 
+namespace qor::chart {
+class ChartPicture;
+}
+
 namespace qor::app {
 
 class Application;
-class ChartPicture;
 class MainCommands;
 struct InterfaceState;
 
@@ -32,7 +35,7 @@ public:
     ~MainWindow() override;
 
     core::StatusText &status() { return m_status; }
-    ChartPicture *picMap() const { return m_picMap; }
+    chart::ChartPicture *picMap() const { return m_picMap; }
     // The chart surface of the chart's widgets and services.
     QWidget *surfaceWindow() override { return this; }
     QWidget *chartPicture() const override;
@@ -133,7 +136,7 @@ private:
 
     Application &m_app;
     core::StatusText m_status;
-    ChartPicture *m_picMap = nullptr;
+    chart::ChartPicture *m_picMap = nullptr;
     QWidget *m_sidePanelHost = nullptr;
     QLabel *m_txtLegend = nullptr;
     QToolBar *m_tbMain = nullptr;

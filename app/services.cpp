@@ -12,7 +12,7 @@
 #include "observing/focussession.h"
 #include "observing/wiring/observingservice.h"
 #include "output/wiring/printingservice.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "chart/windows/sidepanel.h"
 #include "chart/windows/magnitudebar.h"
 #include "chart/windows/textbuffer.h"
@@ -309,7 +309,7 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
     if (MainWindow *w = app.mainWindow()) {
         const ProgramConstants &c = app.constants();
         markers.setSurface(&w->picMap()->buffer(), c.ScreenTwipsPerPixelX, c.ScreenTwipsPerPixelY);
-        ChartPicture *pic = w->picMap();
+        chart::ChartPicture *pic = w->picMap();
         pic->hasOverlay = [this] { return m_drawing->hasOverlay(); };
         pic->paintOverlay = [this](QImage &screen) { m_drawing->paintOverlay(screen); };
     }

@@ -1,7 +1,7 @@
 #include "app/toolbarboxes.h"
 
 #include "app/application.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/mainwindow.h"
 #include "chart/compute/chartengine.h"
 #include "chart/interaction/chartinteraction.h"

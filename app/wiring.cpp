@@ -40,7 +40,7 @@
 #include "app/application.h"
 #include "chart/wiring/chartdrawing.h"
 #include "app/chartmouse.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/commands/maincommands.h"
 #include "app/launch.h"
 #include "app/mainwindow.h"
@@ -1016,7 +1016,7 @@ void ProgramWiring::wire()
     // The entries of the chart's services.
     m_fullScreen->wire({.fullScreen = slot(t, &CommandTargets::fullScreen),
                         .fullScreenVisible = slot(w ? &h : nullptr, &StartupHooks::fullScreenVisible),
-                        .drawingHeld = slot(w ? w->picMap() : nullptr, &ChartPicture::drawingHeld)});
+                        .drawingHeld = slot(w ? w->picMap() : nullptr, &chart::ChartPicture::drawingHeld)});
     // The entries of the telescope's and the tools' services.
     s.elementDatabase().wire({.loadToolAC = h.loadToolAC});
     m_mountCommands->wire({.slewTelescope = slot(menu, &chart::ChartActionTargets::slewTelescope),

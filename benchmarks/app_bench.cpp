@@ -4,7 +4,7 @@
 // event to the new frame.
 // Data folder: QOR_DATA_DIR, else <build>/bin/catalog.
 #include "app/application.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
 #include "app/wiring.h"
@@ -128,7 +128,7 @@ struct RunningProgram {
     // Runs a command and waits for the next frame of the chart.
     void frame(const std::function<void()> &command)
     {
-        ChartPicture &p = *app->mainWindow()->picMap();
+        qor::chart::ChartPicture &p = *app->mainWindow()->picMap();
         const int before = p.drawingCount();
         command();
         app->RequestChartRedraw();
@@ -180,7 +180,7 @@ void WheelNotchToFrame60DegreesFullHd(benchmark::State &state)
         return;
     }
     program.app->params().set(core::IntKey::Mouse_wheel_behavior, 1);
-    ChartPicture &picture = *program.app->mainWindow()->picMap();
+    qor::chart::ChartPicture &picture = *program.app->mainWindow()->picMap();
     const QPointF at(picture.width() * 0.3, picture.height() * 0.4);
     int delta = 120;
     int zooms = 0;
@@ -210,7 +210,7 @@ void KeyToFrame60DegreesFullHd(benchmark::State &state)
         state.SkipWithError("no catalogue data");
         return;
     }
-    ChartPicture &picture = *program.app->mainWindow()->picMap();
+    qor::chart::ChartPicture &picture = *program.app->mainWindow()->picMap();
     picture.setFocus();
     QString character = QStringLiteral("+");
     core::ParamStore &params = program.app->params();

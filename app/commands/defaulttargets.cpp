@@ -2,7 +2,7 @@
 #include "backimages/wiring/backimagesservice.h"
 
 #include "app/application.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/commands/chartpositions.h"
 #include "app/commands/maincommands.h"
 #include "app/hookfill.h"

@@ -3,7 +3,7 @@
 #include "app/application.h"
 #include "chart/wiring/chartcommands.h"
 #include "chart/wiring/chartdrawing.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
 #include "chart/painter/palette.h"
@@ -107,7 +107,7 @@ protected:
                               "Field_y_m=0\r\nField_y_s=0\r\n");
     }
 
-    ChartPicture &picture() { return *app->mainWindow()->picMap(); }
+    qor::chart::ChartPicture &picture() { return *app->mainWindow()->picMap(); }
     qor::chart::ChartEngine &engine() { return app->services()->engine(); }
     // Processes events until the chart was drawn again after the present count.
     void drawn()

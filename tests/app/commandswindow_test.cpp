@@ -1,7 +1,7 @@
 // The commands in the running program: every action of the menus, context menus and tool
 // bars, F1, the clipboard copy and the cost of a display toggle.
 #include "app/application.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/commands/help.h"
 #include "app/commands/maincommands.h"
 #include "app/mainwindow.h"
@@ -90,7 +90,7 @@ protected:
         if (app && app->mainWindow())
             app->mainWindow()->close();
     }
-    ChartPicture &picture() { return *w->picMap(); }
+    qor::chart::ChartPicture &picture() { return *w->picMap(); }
     void drawn()
     {
         const int before = picture().drawingCount();

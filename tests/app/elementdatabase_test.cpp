@@ -17,7 +17,7 @@
 #include <QThread>
 
 #include "app/application.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "elements/wiring/elementdatabase.h"
 #include "app/mainwindow.h"
 #include "app/services.h"

@@ -1,5 +1,5 @@
 #include "app/application.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/mainwindow.h"
 #include "images/windows/picturewindow.h"
 #include "voz/voz.h"

@@ -5,7 +5,7 @@
 // and the texts and boxes show whole.
 #include "app/application.h"
 #include "app/chartmouse.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/commands/maincommands.h"
 #include "elements/wiring/elementdatabase.h"
 #include "elements/windows/elementwindow.h"
@@ -143,7 +143,7 @@ protected:
 
     QString work(const QString &name) const { return QDir(dir.path()).filePath(name); }
     MainWindow &window() { return *app->mainWindow(); }
-    ChartPicture &picture() { return *window().picMap(); }
+    qor::chart::ChartPicture &picture() { return *window().picMap(); }
     ChartMouse &mouse() { return *app->services()->mouse(); }
     qor::chart::ChartEngine &engine() { return app->services()->engine(); }
     qor::core::ParamStore &params() { return app->params(); }

@@ -1,6 +1,6 @@
 // Boxes raised inside show, resize, paint and timer handlers wait for the end of the event.
 #include "app/application.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/mainwindow.h"
 #include "core/messagequeue.h"
 

@@ -1,7 +1,7 @@
 // The running program with a simulated LX200 mount on a pseudo-terminal: connecting starts
 // the position poll, and the polled position moves the chart's telescope marker.
 #include "app/application.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
 #include "telescope/wiring/telescopewindows.h"
@@ -121,7 +121,7 @@ struct Program {
     // Draws the chart anew and waits until it has been painted.
     bool redraw()
     {
-        ChartPicture &picture = *app->mainWindow()->picMap();
+        qor::chart::ChartPicture &picture = *app->mainWindow()->picMap();
         const int before = picture.drawingCount();
         app->RequestChartRedraw();
         return waitFor([&] { return picture.drawingCount() > before && app->state().ChartRedrawPending == 0; }, 5000);

@@ -1,7 +1,7 @@
 // The export, polar-clock and snapshot entries of the running program on the real
 // catalogue files: what each writes or draws, and that the main chart is left as it was.
 #include "app/application.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/commands/maincommands.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
@@ -114,7 +114,7 @@ protected:
     }
     virtual int year() const { return 2024; }
     CommandTargets &targets() { return app->mainWindow()->commands().targets; }
-    ChartPicture &picture() { return *app->mainWindow()->picMap(); }
+    qor::chart::ChartPicture &picture() { return *app->mainWindow()->picMap(); }
     qor::chart::ChartEngine &engine() { return app->services()->engine(); }
     void drawn()
     {

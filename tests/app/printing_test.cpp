@@ -4,7 +4,7 @@
 // margins, Betelgeuse's disc where the projection puts it (in colour, then black) and the
 // hatch of M 42; pdftotext for the legend, the date box and the page texts at their corner.
 #include "app/application.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/mainwindow.h"
 #include "output/wiring/printingservice.h"
 #include "app/services.h"

@@ -3,7 +3,7 @@
 // list's view; unticking the entry empties the list.
 #include "app/application.h"
 #include "chart/wiring/chartdrawing.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
 #include "core/settings/paramstore.h"

@@ -5,7 +5,7 @@
 // area's tests include it (it needs the qor_app library).
 #include "app/application.h"
 #include "app/chartmouse.h"
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 #include "app/commands/maincommands.h"
 #include "app/mainwindow.h"
 #include "app/services.h"
@@ -158,7 +158,7 @@ public:
     // The program's command line, the program's name first.
     virtual QStringList arguments() const { return {QStringLiteral("qor")}; }
 
-    app::ChartPicture &picture() { return *w->picMap(); }
+    chart::ChartPicture &picture() { return *w->picMap(); }
     chart::ChartEngine &engine() { return app->services()->engine(); }
     app::ChartMouse &mouse() { return *app->services()->mouse(); }
     void drawn()

@@ -1,11 +1,11 @@
-#include "app/chartpicture.h"
+#include "chart/windows/chartpicture.h"
 
 #include "core/messagequeue.h"
 
 #include <QPainter>
 #include <QResizeEvent>
 
-namespace qor::app {
+namespace qor::chart {
 
 ChartPicture::ChartPicture(std::int16_t &redrawPending, QWidget *parent) : QWidget(parent), m_pending(redrawPending)
 {
@@ -79,4 +79,4 @@ void ChartPicture::resizeEvent(QResizeEvent *event)
         resized();
 }
 
-} // namespace qor::app
+} // namespace qor::chart

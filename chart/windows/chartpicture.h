@@ -11,7 +11,7 @@ namespace qor::core {
 class MessageQueue;
 }
 
-namespace qor::app {
+namespace qor::chart {
 
 class ChartPicture : public QWidget {
     Q_OBJECT
@@ -60,4 +60,4 @@ private:
     int m_drawings = 0;
 };
 
-} // namespace qor::app
+} // namespace qor::chart
