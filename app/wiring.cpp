@@ -27,9 +27,10 @@
 //   window, a session) it makes inside itself, so that it answers its entries from the start.
 // - It never receives Application or ProgramServices, and its tests live in tests/<capability>,
 //   where it is made from its interfaces alone (tests/support/servicefixture.h).
-// ProgramServices still holds the parts not yet moved beside their capabilities (the chart
-// picture, the chart's mouse and keys, the options dialog's service); it reaches the services
-// made here through its `wired` pointers, set here before it is wired. The services that the
+// ProgramServices still holds the parts not yet moved beside their capabilities (the chart's
+// mouse and keys); it reaches the services made here through its `wired` pointers, set here
+// before it is wired (the options dialog's service through a function that makes it on first
+// use: a program without windows never builds the dialog). The services that the
 // chart mouse, the side panel and the element tool take while ProgramServices is made (the
 // chart's drawing and solar system, the artificial satellites, the mount and its windows, the
 // element database, the pictures, the object information) live beside their capabilities
