@@ -412,7 +412,8 @@ std::vector<vur::ChartObject> variedObjects()
     const float magnitudes[] = {0.0f,     -0.0f,     12.34565f, 9.999999f, 9.9999999f, 1e-4f,    9.99995e-5f,
                                 1e-5f,    -1.5e-5f,  1e7f,      9999999.5f, 1234567.0f, -26.74f,  0.05f,
                                 0.5f,     20.0f,     -1000.0f,  -999.99f,  std::numeric_limits<float>::quiet_NaN(),
-                                std::numeric_limits<float>::infinity(), 3.0e38f, 1.0f / 3.0f, 2.5f, 0.125f};
+                                std::numeric_limits<float>::infinity(), 3.0e38f, 1.0f / 3.0f, 2.5f, 0.125f,
+                                1234568.5f, -2345676.5f, 1234567.5f, 0.015625f};
     const double halves[] = {0.5, 29.5, 59.5, 59.95, 59.995, 59.9999999, 0.05, 0.005, 0.00000005, 12.345, 30.0};
     const char *designations[] = {"",         "    1234",   "1234500789",  "450-123456",  "0001-0000001",
                                   "SAO 77168", "Pers\xe9ides", "123456789012345678901234", "X", "NGC 7000",
@@ -447,11 +448,24 @@ std::vector<vur::ChartObject> variedObjects()
 
 } // namespace
 
+// Answers every star whose key could be made: values from its running number, with
+// "missing" ones (-1000, 20 and over) among them.
+class EveryStarBands : public output::BandLookup {
+public:
+    bool lookUp(std::int16_t, const BandKey &key, float, float, float *values) override
+    {
+        const float base = float(key.number % 4000) / 100.0f - 10.0f + float(key.identifier.size());
+        for (int i = 0; i < output::kMaxBandColumns; ++i)
+            values[i] = i == 3 ? -1000.0f : i == 5 ? 20.0f + float(i) : base + float(i) * 0.375f;
+        return key.number % 7 != 3;
+    }
+};
+
 TEST(ObjectExport, VariedListByteForByteAsWritten)
 {
     const core::UiTexts texts;
     const std::vector<vur::ChartObject> objects = variedObjects();
-    RecordingBands bands;
+    EveryStarBands bands;
     std::string all;
     // Each separator with either decimal separator; bands from the first band catalogue of
     // the list (UCAC4 450-123456 answers).
