@@ -9,10 +9,18 @@ namespace qor::output {
 
 namespace {
 
-void appendWithSeparator(std::string &out, const char *first, const char *last, char separator)
+char *copyWithSeparator(char *out, const char *first, const char *last, char separator)
 {
     for (const char *p = first; p != last; ++p)
-        out.push_back(*p == '.' ? separator : *p);
+        *out++ = *p == '.' ? separator : *p;
+    return out;
+}
+
+char *copyBytes(char *out, const char *first, const char *last)
+{
+    while (first != last)
+        *out++ = *first++;
+    return out;
 }
 
 // The end of the significant part of a number text: trailing zeros of its fraction, and a
@@ -52,41 +60,43 @@ bool roundScaled(double a, int power, std::uint64_t &rounded)
     return true;
 }
 
-// The digits of `value` with at least `minDigits` digits.
-void appendDigits(std::string &out, std::uint64_t value, int minDigits)
+// The digits of `value` with at least `minDigits` digits, written from the last.
+char *writeDigits(char *out, std::uint64_t value, int minDigits)
 {
-    char buf[24];
-    char *p = buf + sizeof buf;
+    int count = 1;
+    for (std::uint64_t v = value; v >= 10; v /= 10)
+        ++count;
+    char *end = out + (count > minDigits ? count : minDigits);
+    char *p = end;
     do {
         *--p = char('0' + value % 10);
         value /= 10;
-        --minDigits;
     } while (value != 0);
-    for (; minDigits > 0; --minDigits)
+    while (p != out)
         *--p = '0';
-    out.append(p, std::size_t(buf + sizeof buf - p));
+    return end;
 }
 
 // AppendSingleText for a value whose seven significant digits write without an exponent
 // (1e-4 <= |value| < 1e7 once rounded), from the digits as an integer; false for the rest.
-bool appendSingleFixed(std::string &out, double v, char decimalSeparator)
+char *writeSingleFixed(char *out, double v, char decimalSeparator)
 {
     const double a = std::fabs(v);
     if (!(a >= 9e-5 && a < 1e7))
-        return false;
+        return nullptr;
     // The decimal exponent of a, perhaps one too high just under a power of ten.
     int e = 6;
     while (e > -4 && a < kPowersOfTen[e + 4] * 1e-4)
         --e;
     std::uint64_t digits = 0;
     if (!roundScaled(a, 6 - e, digits))
-        return false;
+        return nullptr;
     if (digits <= 1000000) {
         // At or under 10^e: ten times as many digits settle whether a rounds up to 10^e or
         // has the exponent below.
         std::uint64_t lower = 0;
         if (!roundScaled(a, 7 - e, lower) || lower > 10000000)
-            return false;
+            return nullptr;
         if (lower < 10000000) {
             digits = lower;
             --e;
@@ -94,12 +104,12 @@ bool appendSingleFixed(std::string &out, double v, char decimalSeparator)
     }
     if (digits >= 10000000) {
         if (digits != 10000000 || e == 6)
-            return false;
+            return nullptr;
         digits = 1000000;
         ++e;
     }
     if (e < -4 || digits < 1000000 || digits >= 10000000)
-        return false;
+        return nullptr;
     // The seven digits from the last (a division by a constant ten is a multiplication).
     char text[16];
     char *end = text + 7;
@@ -110,37 +120,37 @@ bool appendSingleFixed(std::string &out, double v, char decimalSeparator)
     while (end - text > std::max(integerDigits, 0) && end[-1] == '0')
         --end;
     if (v < 0)
-        out.push_back('-');
+        *out++ = '-';
     if (integerDigits <= 0) {
-        out.push_back('0');
-        out.push_back(decimalSeparator);
-        out.append(std::size_t(-integerDigits), '0');
-        out.append(text, std::size_t(end - text));
-        return true;
+        *out++ = '0';
+        *out++ = decimalSeparator;
+        for (int z = integerDigits; z < 0; ++z)
+            *out++ = '0';
+        return copyBytes(out, text, end);
     }
-    out.append(text, std::size_t(std::min(end, text + integerDigits) - text));
+    out = copyBytes(out, text, std::min(end, text + integerDigits));
     if (end > text + integerDigits) {
-        out.push_back(decimalSeparator);
-        out.append(text + integerDigits, std::size_t(end - (text + integerDigits)));
+        *out++ = decimalSeparator;
+        out = copyBytes(out, text + integerDigits, end);
     }
-    return true;
+    return out;
 }
 
 } // namespace
 
-void AppendSingleText(std::string &out, float value, char decimalSeparator)
+char *WriteSingleText(char *out, float value, char decimalSeparator)
 {
     const double v = double(value);
     if (!std::isfinite(v)) {
-        out.push_back('-');
-        return;
+        *out++ = '-';
+        return out;
     }
     if (v == 0.0) {
-        out.push_back('0');
-        return;
+        *out++ = '0';
+        return out;
     }
-    if (appendSingleFixed(out, v, decimalSeparator))
-        return;
+    if (char *end = writeSingleFixed(out, v, decimalSeparator))
+        return end;
     // Rounded to 7 significant digits first: the exponent of the rounded value chooses
     // the form (9.9999999 gives 10 at 7 digits).
     char sci[32];
@@ -151,11 +161,10 @@ void AppendSingleText(std::string &out, float value, char decimalSeparator)
     int exponent = 0;
     std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), s.ptr, exponent);
     if (exponent < -4 || exponent >= 7) {
-        appendWithSeparator(out, sci, withoutTrailingZeros(sci, e), decimalSeparator);
-        out.push_back('E');
-        out.push_back(exponent < 0 ? '-' : '+');
-        AppendPadded(out, std::abs(exponent), 2);
-        return;
+        out = copyWithSeparator(out, sci, withoutTrailingZeros(sci, e), decimalSeparator);
+        *out++ = 'E';
+        *out++ = exponent < 0 ? '-' : '+';
+        return WritePadded(out, std::abs(exponent), 2);
     }
     double rounded = 0.0;
     std::from_chars(sci, s.ptr, rounded);
@@ -163,30 +172,30 @@ void AppendSingleText(std::string &out, float value, char decimalSeparator)
     const auto f = std::to_chars(fixed, fixed + sizeof fixed, rounded, std::chars_format::fixed, 6 - exponent);
     const char *end = withoutTrailingZeros(fixed, f.ptr);
     if (end - fixed == 2 && fixed[0] == '-' && fixed[1] == '0') {
-        out.push_back('0');
-        return;
+        *out++ = '0';
+        return out;
     }
-    appendWithSeparator(out, fixed, end, decimalSeparator);
+    return copyWithSeparator(out, fixed, end, decimalSeparator);
 }
 
-void AppendFixed(std::string &out, double value, int decimals, int minIntegerDigits, char decimalSeparator)
+char *WriteFixed(char *out, double value, int decimals, int minIntegerDigits, char decimalSeparator)
 {
     if (!std::isfinite(value)) {
-        out.push_back('-');
-        return;
+        *out++ = '-';
+        return out;
     }
     decimals = decimals < 0 ? 0 : decimals > 9 ? 9 : decimals;
     if (std::uint64_t scaled = 0; roundScaled(std::fabs(value), decimals, scaled)) {
         // The exact formatter's digits, from the rounded integer.
         const std::uint64_t unit = std::uint64_t(kPowersOfTen[decimals]);
         if (value < 0 && scaled != 0)
-            out.push_back('-');
-        appendDigits(out, scaled / unit, minIntegerDigits);
+            *out++ = '-';
+        out = writeDigits(out, scaled / unit, minIntegerDigits);
         if (decimals > 0) {
-            out.push_back(decimalSeparator);
-            appendDigits(out, scaled % unit, decimals);
+            *out++ = decimalSeparator;
+            out = writeDigits(out, scaled % unit, decimals);
         }
-        return;
+        return out;
     }
     char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, decimals);
@@ -199,27 +208,59 @@ void AppendFixed(std::string &out, double value, int decimals, int minIntegerDig
         if (*p >= '1' && *p <= '9')
             allZero = false;
     if (value < 0 && !allZero)
-        out.push_back('-');
+        *out++ = '-';
     for (int pad = int(point - buf); pad < minIntegerDigits; ++pad)
-        out.push_back('0');
-    out.append(static_cast<const char *>(buf), point);
+        *out++ = '0';
+    out = copyBytes(out, buf, point);
     if (point != end) {
-        out.push_back(decimalSeparator);
-        out.append(point + 1, end);
+        *out++ = decimalSeparator;
+        out = copyBytes(out, point + 1, end);
     }
+    return out;
+}
+
+char *WritePadded(char *out, std::int64_t value, int minDigits)
+{
+    if (value >= 0)
+        return writeDigits(out, std::uint64_t(value), minDigits);
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    for (int pad = int(r.ptr - buf); pad < minDigits; ++pad)
+        *out++ = '0';
+    return copyBytes(out, buf, r.ptr);
+}
+
+namespace {
+
+// Runs a writer into a buffer of its room, then appends what it wrote.
+template <typename Write>
+void appendWritten(std::string &out, std::size_t room, Write write)
+{
+    if (room <= 512) {
+        char buf[512];
+        out.append(buf, std::size_t(write(buf) - buf));
+        return;
+    }
+    std::string buf(room, '\0');
+    out.append(buf.data(), std::size_t(write(buf.data()) - buf.data()));
+}
+
+} // namespace
+
+void AppendSingleText(std::string &out, float value, char decimalSeparator)
+{
+    appendWritten(out, kSingleTextRoom, [&](char *p) { return WriteSingleText(p, value, decimalSeparator); });
+}
+
+void AppendFixed(std::string &out, double value, int decimals, int minIntegerDigits, char decimalSeparator)
+{
+    appendWritten(out, FixedTextRoom(minIntegerDigits),
+                  [&](char *p) { return WriteFixed(p, value, decimals, minIntegerDigits, decimalSeparator); });
 }
 
 void AppendPadded(std::string &out, std::int64_t value, int minDigits)
 {
-    if (value >= 0) {
-        appendDigits(out, std::uint64_t(value), minDigits);
-        return;
-    }
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    for (int pad = int(r.ptr - buf); pad < minDigits; ++pad)
-        out.push_back('0');
-    out.append(static_cast<const char *>(buf), static_cast<const char *>(r.ptr));
+    appendWritten(out, PaddedRoom(minDigits), [&](char *p) { return WritePadded(p, value, minDigits); });
 }
 
 } // namespace qor::output

@@ -2,6 +2,7 @@
 // Numbers written straight into 8-bit text, for writers of large files that cannot afford a
 // QString per value. Each function gives the same characters as its QString counterpart in
 // core/numbertext.h, with the decimal separator passed in (read once per file).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,5 +20,14 @@ void AppendFixed(std::string &out, double value, int decimals, int minIntegerDig
 
 // A non-negative integer with at least `minDigits` digits (leading zeros).
 void AppendPadded(std::string &out, std::int64_t value, int minDigits);
+
+// The same texts written in place at `p`, for writers that format a whole line into one
+// buffer: each returns the end of what it wrote, and needs the room below free at `p`.
+inline constexpr std::size_t kSingleTextRoom = 32;
+constexpr std::size_t FixedTextRoom(int minIntegerDigits) { return 330 + std::size_t(minIntegerDigits > 0 ? minIntegerDigits : 0); }
+constexpr std::size_t PaddedRoom(int minDigits) { return 24 + std::size_t(minDigits > 0 ? minDigits : 0); }
+char *WriteSingleText(char *p, float value, char decimalSeparator);
+char *WriteFixed(char *p, double value, int decimals, int minIntegerDigits, char decimalSeparator);
+char *WritePadded(char *p, std::int64_t value, int minDigits);
 
 } // namespace qor::output

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -57,39 +58,115 @@ std::string ansi(const QString &text)
     return std::string(b.constData(), std::size_t(b.size()));
 }
 
+// The file's bytes, written in place: a line asks for its room, writes through a pointer
+// and hands back where it ended. The text grows by zero-filled steps (each filled while
+// still in the cache, then written over) inside the capacity reserved at the start.
+class ByteBuffer {
+public:
+    explicit ByteBuffer(std::size_t expected) { m_bytes.reserve(expected); }
+    // At least `room` bytes free at the returned pointer.
+    char *room(std::size_t room)
+    {
+        if (m_bytes.size() - m_used < room)
+            m_bytes.resize(m_used + std::max(room, kStep));
+        return m_bytes.data() + m_used;
+    }
+    void commit(const char *end) { m_used = std::size_t(end - m_bytes.data()); }
+    void append(std::string_view text)
+    {
+        char *p = room(text.size());
+        std::memcpy(p, text.data(), text.size());
+        commit(p + text.size());
+    }
+    std::string take()
+    {
+        m_bytes.resize(m_used);
+        return std::move(m_bytes);
+    }
+
+private:
+    static constexpr std::size_t kStep = 256 * 1024;
+    std::string m_bytes;
+    std::size_t m_used = 0;
+};
+
+// A text copied into lines many times: a short one is kept padded to a fixed width, so
+// that its copy is a few fixed moves whatever its length (the line's room allows for it).
+class LineText {
+public:
+    static constexpr std::size_t kPadded = 32;
+    LineText() = default;
+    explicit LineText(std::string text) : m_text(std::move(text))
+    {
+        std::memcpy(m_padded, m_text.data(), std::min(m_text.size(), kPadded));
+    }
+    std::size_t size() const { return m_text.size(); }
+    std::size_t room() const { return std::max(m_text.size(), kPadded); }
+    const std::string &text() const { return m_text; }
+    char *write(char *p) const
+    {
+        if (m_text.size() <= kPadded)
+            std::memcpy(p, m_padded, kPadded);
+        else
+            std::memcpy(p, m_text.data(), m_text.size());
+        return p + m_text.size();
+    }
+
+private:
+    std::string m_text;
+    char m_padded[kPadded] = {};
+};
+
 class Writer {
 public:
     Writer(const ExportInputs &in, const core::UiTexts &texts)
         : m_in(in), m_sep(ExportSeparator(in.settings.separator)), m_dec(in.settings.decimalSeparator),
-          m_bands(SelectBandCatalogue(in.settings.magBands, in.objects), m_sep, m_dec, in.bands)
+          m_bands(SelectBandCatalogue(in.settings.magBands, in.objects), m_sep.text(), m_dec, in.bands),
+          m_filler(m_bands.filler())
     {
         for (int k = 0; k < 29; ++k)
-            m_kindType[std::size_t(k)] = ansi(texts(kKindTypeText[k]));
-        m_unknown = ansi(texts(kUnknownTypeText));
-        m_star = ansi(texts(20));
-        m_nonStellar = ansi(texts(161));
-        m_beStar = ansi(texts(6894));
-        m_exoplanetStar = ansi(texts(6946));
-        m_usnoA = ansi(texts(332));
+            m_kindType[std::size_t(k)] = LineText(ansi(texts(kKindTypeText[k])));
+        m_unknown = LineText(ansi(texts(kUnknownTypeText)));
+        m_star = LineText(ansi(texts(20)));
+        m_nonStellar = LineText(ansi(texts(161)));
+        m_beStar = LineText(ansi(texts(6894)));
+        m_exoplanetStar = LineText(ansi(texts(6946)));
+        m_usnoA = LineText(ansi(texts(332)));
         for (const NamePrefix &p : kNamePrefixes)
-            m_prefix[std::size_t(p.catalogue)] = ansi(texts(p.text));
+            m_prefix[std::size_t(p.catalogue)] = LineText(ansi(texts(p.text)));
         m_solarSystem = ansi(texts(6057));
         m_asteroid = ansi(texts(6058));
         m_comet = ansi(texts(6059));
         m_asterism = ansi(texts(6985));
         m_satellite = ansi(texts(8761));
-        m_header = ansi(texts(6051)) + m_sep + ansi(texts(6052)) + m_sep + ansi(texts(6053)) + m_sep +
-                   m_bands.header(ansi(texts(6054))) + m_sep + ansi(texts(6055));
+        const std::string &sep = m_sep.text();
+        m_header = ansi(texts(6051)) + sep + ansi(texts(6052)) + sep + ansi(texts(6053)) + sep +
+                   m_bands.header(ansi(texts(6054))) + sep + ansi(texts(6055));
         for (std::size_t b = 0; b < 10; ++b)
-            m_bodyName[b] = ansi(in.bodyName[b]);
+            m_bodyName[b] = LineText(ansi(in.bodyName[b]));
+
+        // The room of a chart object's line, but for the names of the lists and the image
+        // atlas and the band cells, which ask for theirs.
+        std::size_t type = std::max({m_unknown.room(), m_star.room(), m_nonStellar.room(), m_beStar.room(),
+                                     m_exoplanetStar.room()});
+        for (const LineText &t : m_kindType)
+            type = std::max(type, t.room());
+        std::size_t name = std::max<std::size_t>(m_usnoA.room(), 32 + sizeof(vur::ChartObject::Designation));
+        for (const LineText &t : m_prefix)
+            name = std::max(name, t.room() + sizeof(vur::ChartObject::Designation));
+        for (const LineText &t : m_bodyName)
+            name = std::max(name, t.room());
+        m_lineRoom = 2 * (2 * PaddedRoom(2) + FixedTextRoom(2) + 8) + 4 * m_sep.room() + type + kSingleTextRoom +
+                     m_filler.room() + name + 16;
     }
 
     std::string run()
     {
-        std::string out;
-        out.reserve(m_in.objects.size() * 96 + 4096);
-        if (m_in.settings.header != 0)
-            line(out, m_header);
+        ByteBuffer out(m_in.objects.size() * 72 + 4096);
+        if (m_in.settings.header != 0) {
+            out.append(m_header);
+            out.append("\r\n");
+        }
         for (const vur::ChartObject &o : m_in.objects)
             objectLine(out, o);
         const ExportSettings &s = m_in.settings;
@@ -101,7 +178,7 @@ public:
                         mag = "-";
                     else
                         AppendFixed(mag, m_in.bodyMagnitude[b], 2, 1, m_dec);
-                    groupLine(out, m_in.bodyRA[b], m_in.bodyDE[b], m_solarSystem, mag, m_bodyName[b]);
+                    groupLine(out, m_in.bodyRA[b], m_in.bodyDE[b], m_solarSystem, mag, m_bodyName[b].text());
                 }
         if (s.solsysAc == 1)
             for (const core::OrbitalElementRecord &r : m_in.elements) {
@@ -127,16 +204,10 @@ public:
             for (const ExportPlace &p : m_in.satellites)
                 if (inField(p.ra, p.de))
                     groupLine(out, p.ra, p.de, m_satellite, "-", ansi(p.name));
-        return out;
+        return out.take();
     }
 
 private:
-    static void line(std::string &out, std::string_view text)
-    {
-        out += text;
-        out += "\r\n";
-    }
-
     // The inclusive visibility test of the row groups.
     bool inField(double ra, double de) const
     {
@@ -147,52 +218,56 @@ private:
         return std::fabs(x) <= v.aspectX && std::fabs(y) <= v.aspectY;
     }
 
-    void appendSeconds(std::string &out, double seconds, int decimals) const
+    static char *writeTwoDigits(char *p, std::int64_t value)
     {
-        // The library rounded the seconds to `decimals` places with its carries: their
-        // text is exact at that many places.
-        AppendFixed(out, seconds, decimals, 2, m_dec);
+        if (value < 0 || value > 99)
+            return WritePadded(p, value, 2);
+        p[0] = char('0' + value / 10);
+        p[1] = char('0' + value % 10);
+        return p + 2;
     }
 
-    void appendCoordinates(std::string &out, double ra, double de, int decimals) const
+    // The library rounded the seconds to `decimals` places with its carries: their text is
+    // exact at that many places.
+    char *writeCoordinates(char *p, double ra, double de, int decimals) const
     {
         vur::RADetailsHp r;
         r.RA = ra;
         vur::ComputeRADetailsHp(r, std::int16_t(decimals));
-        AppendPadded(out, r.Hours, 2);
-        out.push_back('h');
-        AppendPadded(out, r.Minutes, 2);
-        out.push_back('m');
-        appendSeconds(out, r.Seconds, decimals);
-        out.push_back('s');
-        out += m_sep;
+        p = writeTwoDigits(p, r.Hours);
+        *p++ = 'h';
+        p = writeTwoDigits(p, r.Minutes);
+        *p++ = 'm';
+        p = WriteFixed(p, r.Seconds, decimals, 2, m_dec);
+        *p++ = 's';
+        p = m_sep.write(p);
         vur::DEDetailsHp d;
         d.DE = de;
         vur::ComputeDEDetailsHp(d, std::int16_t(decimals));
-        out.push_back(d.Sign == 1 ? '-' : '+');
-        AppendPadded(out, d.Degrees, 2);
-        out.push_back('\xB0'); // degree sign in Windows-1252
-        AppendPadded(out, d.Minutes, 2);
-        out.push_back('\'');
-        appendSeconds(out, d.Seconds, decimals);
-        out.push_back('"');
-        out += m_sep;
+        *p++ = d.Sign == 1 ? '-' : '+';
+        p = writeTwoDigits(p, d.Degrees);
+        *p++ = '\xB0'; // degree sign in Windows-1252
+        p = writeTwoDigits(p, d.Minutes);
+        *p++ = '\'';
+        p = WriteFixed(p, d.Seconds, decimals, 2, m_dec);
+        *p++ = '"';
+        return m_sep.write(p);
     }
 
-    void groupLine(std::string &out, double ra, double de, const std::string &type, std::string_view magnitude,
+    void groupLine(ByteBuffer &out, double ra, double de, const std::string &type, std::string_view magnitude,
                    std::string_view name) const
     {
-        appendCoordinates(out, ra, de, 0);
-        out += type;
-        out += m_sep;
-        out += magnitude;
-        out += m_bands.filler();
-        out += m_sep;
-        out += name;
-        out += "\r\n";
+        out.commit(writeCoordinates(out.room(m_lineRoom), ra, de, 0));
+        out.append(type);
+        out.append(m_sep.text());
+        out.append(magnitude);
+        out.append(m_filler.text());
+        out.append(m_sep.text());
+        out.append(name);
+        out.append("\r\n");
     }
 
-    const std::string &typeOf(const vur::ChartObject &o) const
+    const LineText &typeOf(const vur::ChartObject &o) const
     {
         if (o.Kind == 0) {
             switch (o.Catalogue) {
@@ -208,109 +283,125 @@ private:
         return m_kindType[std::size_t(o.Kind)];
     }
 
-    void appendTableName(std::string &out, const QStringList &names, int index, std::string_view designation) const
+    static char *writeView(char *p, std::string_view text)
     {
-        if (index >= 0 && index < names.size())
-            out += ansi(names.at(index));
-        else
-            out += designation;
+        std::memcpy(p, text.data(), text.size());
+        return p + text.size();
     }
 
-    void appendName(std::string &out, const vur::ChartObject &o) const
+    // The designation: its 24 bytes copied whole, the pointer moved by its length.
+    static char *writeDesignation(char *p, const vur::ChartObject &o, std::string_view d)
+    {
+        std::memcpy(p, o.Designation, sizeof o.Designation);
+        return p + d.size();
+    }
+
+    // A name of unbounded length, given the line's room again after it.
+    char *writeLong(ByteBuffer &out, char *p, std::string_view text) const
+    {
+        out.commit(p);
+        out.append(text);
+        return out.room(m_lineRoom);
+    }
+
+    char *writeTableName(ByteBuffer &out, char *p, const QStringList &names, int index, const vur::ChartObject &o,
+                         std::string_view designation) const
+    {
+        if (index >= 0 && index < names.size())
+            return writeLong(out, p, ansi(names.at(index)));
+        return writeDesignation(p, o, designation);
+    }
+
+    char *writeName(ByteBuffer &out, char *p, const vur::ChartObject &o) const
     {
         const std::string_view d = designationOf(o);
         switch (o.Catalogue) {
         case 1: case 6: case 11: case 16: case 21: case 34:
-            out += d;
-            return;
+            return writeDesignation(p, o, d);
         case 2:
-            if (d.substr(0, 4) == "    ") {
-                out += "GSC";
-            } else {
-                out += "GSC ";
-                if (d.size() > 5)
-                    out += d.substr(5);
-            }
-            return;
+            if (d.substr(0, 4) == "    ")
+                return writeView(p, "GSC");
+            p = writeView(p, "GSC ");
+            if (d.size() > 5)
+                p = writeView(p, d.substr(5));
+            return p;
         case 3:
-            out += m_usnoA;
-            return;
+            return m_usnoA.write(p);
         case 5: {
             QString object, hour, image;
             if (m_in.atlasName && m_in.atlasName(float(o.RightAscension), float(o.Declination), object, hour, image)) {
                 for (const QString *t : {&object, &hour, &image})
-                    if (!t->isEmpty()) {
-                        out += ansi(*t);
-                        return;
-                    }
+                    if (!t->isEmpty())
+                        return writeLong(out, p, ansi(*t));
             }
-            out += "KX-Atlas";
-            return;
+            return writeView(p, "KX-Atlas");
         }
         case 7:
             if (o.Attribute1 >= 0 && o.Attribute1 <= 9)
-                out += m_bodyName[std::size_t(o.Attribute1)];
-            else
-                out += d;
-            return;
+                return m_bodyName[std::size_t(o.Attribute1)].write(p);
+            return writeDesignation(p, o, d);
         case 8: case 9: case 10:
-            out.push_back('-');
-            return;
+            *p++ = '-';
+            return p;
         case 13:
-            appendTableName(out, m_in.naturalSatelliteNames, o.Attribute1, d);
-            return;
+            return writeTableName(out, p, m_in.naturalSatelliteNames, o.Attribute1, o, d);
         case 14: case 24: case 25:
-            if (d.empty())
-                out.push_back('-');
-            else
-                out += d;
-            return;
+            if (d.empty()) {
+                *p++ = '-';
+                return p;
+            }
+            return writeDesignation(p, o, d);
         case 29:
-            appendTableName(out, m_in.extendedObjectNames, o.Attribute1 - 1, d);
-            return;
+            return writeTableName(out, p, m_in.extendedObjectNames, o.Attribute1 - 1, o, d);
         default:
             break;
         }
-        if (o.Catalogue > 0 && o.Catalogue < 37 && !m_prefix[std::size_t(o.Catalogue)].empty()) {
-            out += m_prefix[std::size_t(o.Catalogue)];
-            out += d;
-            return;
-        }
+        if (o.Catalogue > 0 && o.Catalogue < 37 && m_prefix[std::size_t(o.Catalogue)].size() != 0)
+            p = m_prefix[std::size_t(o.Catalogue)].write(p);
         // Catalogues without a name rule (asterisms 26, meteor showers 30, artificial
         // satellites 35, unknown codes): the designation, as for user objects.
-        out += d;
+        return writeDesignation(p, o, d);
     }
 
-    void objectLine(std::string &out, const vur::ChartObject &o) const
+    void objectLine(ByteBuffer &out, const vur::ChartObject &o)
     {
         const int decimals = o.Kind == 0 ? starSecondsDecimals(o.Catalogue) : 0;
-        appendCoordinates(out, o.RightAscension, o.Declination, decimals);
-        out += typeOf(o);
-        out += m_sep;
+        char *p = writeCoordinates(out.room(m_lineRoom), o.RightAscension, o.Declination, decimals);
+        p = typeOf(o).write(p);
+        p = m_sep.write(p);
         if (o.Kind == 24 || o.Kind == 25) {
-            out.push_back('-');
-            out += m_bands.filler();
+            *p++ = '-';
+            p = m_filler.write(p);
         } else {
             if (o.Magnitude > -1000.0f)
-                AppendSingleText(out, o.Magnitude, m_dec);
+                p = WriteSingleText(p, o.Magnitude, m_dec);
             else
-                out.push_back('-');
-            m_bands.appendCells(out, o);
+                *p++ = '-';
+            if (m_bands.columnCount() != 0) {
+                m_cells.clear();
+                m_bands.appendCells(m_cells, o);
+                p = writeLong(out, p, m_cells);
+            }
         }
-        out += m_sep;
-        appendName(out, o);
-        out += "\r\n";
+        p = m_sep.write(p);
+        p = writeName(out, p, o);
+        *p++ = '\r';
+        *p++ = '\n';
+        out.commit(p);
     }
 
     const ExportInputs &m_in;
-    std::string m_sep;
+    LineText m_sep;
     char m_dec;
     BandColumns m_bands;
-    std::array<std::string, 29> m_kindType;
-    std::array<std::string, 37> m_prefix;
-    std::array<std::string, 10> m_bodyName;
-    std::string m_unknown, m_star, m_nonStellar, m_beStar, m_exoplanetStar, m_usnoA;
+    LineText m_filler;
+    std::array<LineText, 29> m_kindType;
+    std::array<LineText, 37> m_prefix;
+    std::array<LineText, 10> m_bodyName;
+    LineText m_unknown, m_star, m_nonStellar, m_beStar, m_exoplanetStar, m_usnoA;
     std::string m_solarSystem, m_asteroid, m_comet, m_asterism, m_satellite, m_header;
+    std::string m_cells;
+    std::size_t m_lineRoom = 0;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -132,6 +133,49 @@ TEST(NumberBytes, SingleTextAtTiesOfTheSeventhDigitAndPowersOfTen)
     for (float v : values)
         for (float s : {v, -v})
             EXPECT_EQ(single(s, ','), qor::core::NumberText(s, QLatin1Char(',')).toStdString()) << "value " << double(s);
+}
+
+// The in-place writers of the file writer: the same text as the appending ones, and never
+// more bytes than the room they ask for, at the extremes (the largest doubles, the
+// longest exponent forms, negative values under the padding). Bytes past the room are
+// watched with a fence of marks.
+TEST(NumberBytes, InPlaceWritersStayInTheirRoom)
+{
+    using namespace qor::output;
+    constexpr std::size_t kFence = 64;
+    const auto check = [](std::size_t room, const std::string &expected, const auto &write) {
+        std::vector<char> buf(room + kFence, '#');
+        char *end = write(buf.data());
+        ASSERT_LE(std::size_t(end - buf.data()), room) << expected;
+        EXPECT_EQ(std::string(buf.data(), end), expected);
+        for (std::size_t k = room; k < buf.size(); ++k)
+            ASSERT_EQ(buf[k], '#') << expected;
+    };
+    const double doubles[] = {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), 4.0e15, 59.995,
+                              -0.004, 1e-300, -123456789.123456789, std::numeric_limits<double>::denorm_min()};
+    for (double v : doubles)
+        for (int decimals : {0, 2, 9})
+            for (int integers : {0, 2, 20}) {
+                std::string expected;
+                AppendFixed(expected, v, decimals, integers, ',');
+                check(FixedTextRoom(integers), expected,
+                      [&](char *p) { return WriteFixed(p, v, decimals, integers, ','); });
+            }
+    const float singles[] = {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                             -std::numeric_limits<float>::denorm_min(), -1.2345678e-38f, -9999999.0f, -0.00012345678f};
+    for (float v : singles) {
+        std::string expected;
+        AppendSingleText(expected, v, ',');
+        EXPECT_EQ(expected, qor::core::NumberText(v, QLatin1Char(',')).toStdString());
+        check(kSingleTextRoom, expected, [&](char *p) { return WriteSingleText(p, v, ','); });
+    }
+    const std::int64_t integers[] = {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), -7, 0};
+    for (std::int64_t v : integers)
+        for (int digits : {0, 2, 25}) {
+            std::string expected;
+            AppendPadded(expected, v, digits);
+            check(PaddedRoom(digits), expected, [&](char *p) { return WritePadded(p, v, digits); });
+        }
 }
 
 } // namespace

@@ -12,8 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -393,3 +396,96 @@ TEST(ObjectExportFile, WritesReplacesAndKeepsTheOldFileOnFailure)
 }
 
 } // namespace
+
+// A varied list for the byte-for-byte comparison with tests/output/data/export_varied.txt:
+// every kind and catalogue code (unknown ones too), negative declinations, seconds and
+// magnitudes on or next to a rounding half, the poles, 24 h, magnitudes that take the
+// exponent form, none or not a number, empty, blank and full 24-byte designations, and
+// Windows-1252 bytes. Values come from the raw 32-bit draws of mt19937 (the same on every
+// library), so the file never depends on the machine.
+namespace {
+
+std::vector<vur::ChartObject> variedObjects()
+{
+    std::mt19937 random(62);
+    const auto unit = [&random] { return double(random()) / 4294967296.0; };
+    const float magnitudes[] = {0.0f,     -0.0f,     12.34565f, 9.999999f, 9.9999999f, 1e-4f,    9.99995e-5f,
+                                1e-5f,    -1.5e-5f,  1e7f,      9999999.5f, 1234567.0f, -26.74f,  0.05f,
+                                0.5f,     20.0f,     -1000.0f,  -999.99f,  std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(), 3.0e38f, 1.0f / 3.0f, 2.5f, 0.125f,
+                                1234568.5f, -2345676.5f, 1234567.5f, 0.015625f};
+    const double halves[] = {0.5, 29.5, 59.5, 59.95, 59.995, 59.9999999, 0.05, 0.005, 0.00000005, 12.345, 30.0};
+    const char *designations[] = {"",         "    1234",   "1234500789",  "450-123456",  "0001-0000001",
+                                  "SAO 77168", "Pers\xe9ides", "123456789012345678901234", "X", "NGC 7000",
+                                  "001-000001", "  "};
+    std::vector<vur::ChartObject> out;
+    for (int i = 0; i < 420; ++i) {
+        const std::int16_t kind = std::int16_t(i % 3 == 0 ? 0 : int(random() % 32) - 1);       // -1 .. 30
+        const std::int16_t catalogue = std::int16_t(i < 40 ? i : int(random() % 40) - 1);   // -1 .. 38
+        double ra = unit() * 2 * M_PI;
+        double de = (unit() - 0.5) * M_PI;
+        if (i % 5 == 1) {
+            // A half (or just under one) at each number of decimals of the seconds.
+            const double s = halves[std::size_t(i / 5) % std::size(halves)];
+            ra = vur::Hms2R(std::int16_t(random() % 24), std::int16_t(random() % 60), s);
+            de = vur::Dms2R(std::int16_t(i % 2), std::int16_t(random() % 90), std::int16_t(random() % 60), s);
+        } else if (i % 53 == 2) {
+            ra = i % 2 ? 2 * M_PI : -1e-12;
+            de = i % 2 ? M_PI / 2 : -M_PI / 2;
+        }
+        float magnitude = float(unit() * 40.0 - 10.0);
+        if (i % 4 == 3)
+            magnitude = magnitudes[std::size_t(i / 4) % std::size(magnitudes)];
+        else if (i % 4 == 2)
+            magnitude = float(int(unit() * 4000) - 2000) / 100.0f + 0.005f; // next to a half at two decimals
+        vur::ChartObject o = object(kind, catalogue, ra, de, magnitude,
+                                    designations[std::size_t(random() % std::size(designations))],
+                                    std::int16_t(int(random() % 14) - 2), std::int16_t(random() % 2));
+        out.push_back(o);
+    }
+    return out;
+}
+
+} // namespace
+
+// Answers every star whose key could be made: values from its running number, with
+// "missing" ones (-1000, 20 and over) among them.
+class EveryStarBands : public output::BandLookup {
+public:
+    bool lookUp(std::int16_t, const BandKey &key, float, float, float *values) override
+    {
+        const float base = float(key.number % 4000) / 100.0f - 10.0f + float(key.identifier.size());
+        for (int i = 0; i < output::kMaxBandColumns; ++i)
+            values[i] = i == 3 ? -1000.0f : i == 5 ? 20.0f + float(i) : base + float(i) * 0.375f;
+        return key.number % 7 != 3;
+    }
+};
+
+TEST(ObjectExport, VariedListByteForByteAsWritten)
+{
+    const core::UiTexts texts;
+    const std::vector<vur::ChartObject> objects = variedObjects();
+    EveryStarBands bands;
+    std::string all;
+    // Each separator with either decimal separator; bands from the first band catalogue of
+    // the list (UCAC4 450-123456 answers).
+    const struct {
+        std::int16_t separator, header, bands;
+        char decimal;
+    } rows[] = {{0, 1, 0, ','}, {1, 1, 1, '.'}, {2, 0, 0, '.'}, {3, 1, 1, ','}, {9, 0, 0, ','}};
+    for (const auto &r : rows) {
+        ExportInputs in;
+        in.objects = objects;
+        in.bands = &bands;
+        in.settings.separator = r.separator;
+        in.settings.header = r.header;
+        in.settings.magBands = r.bands;
+        in.settings.decimalSeparator = r.decimal;
+        in.settings.solsysDisplay = 0;
+        in.naturalSatelliteNames = {QStringLiteral("Io"), QStringLiteral("Europe")};
+        in.extendedObjectNames = {QStringLiteral("Nébuleuse de la Rosette")};
+        in.bodyName[4] = QStringLiteral("Jupiter");
+        all += output::FormatFieldObjects(in, texts);
+    }
+    EXPECT_EQ(all, text(golden("export_varied.txt")));
+}

@@ -4,6 +4,7 @@
 // the same computation gives on freshly loaded data.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -167,4 +168,35 @@ TEST(CatalogCache, AnEpochChangeMovesTheStars)
     // 126 years of 10.33"/yr to the north: about 21.7'.
     EXPECT_NEAR((pa->Declination - pb->Declination) / Deg * 60.0, 21.7, 0.5);
     EXPECT_NE(pa->Y, pb->Y);
+}
+
+// Every record of large star listings, byte for byte, as the star loop wrote them when
+// this test was made (SHA-256 of the records of the data folder that tools/build-data.sh
+// makes from its pinned sources): a faster way of writing the records must give the same
+// bytes. When the data folder's sources change, the digests are written anew.
+TEST(CatalogCache, StarRecordsOfWholeListingsAsWritten)
+{
+    REQUIRE_DATA();
+    const struct {
+        Chart chart;
+        int count;
+        const char *sha256;
+    } rows[] = {
+        {{"Hipparcos whole", 90.0, 0.0, 180.0, 30.0f, 2026.04, Listing::Hipparcos, false}, 115235,
+         "e07168edf75978e9c858341216a2ec26961015e19936ab40278b88030e040cf6"},
+        {{"SAO whole", 90.0, 0.0, 180.0, 30.0f, 2026.04, Listing::Sao, false}, 98708,
+         "2671d6c9931cd7e224bdaaaf0ad8a5d4e10222a26e699cf0813e7f05000e49bc"},
+        {{"both, 60 deg to 9, 1950", 270.0, -25.0, 60.0, 9.0f, 1950.0, Listing::Both, true}, 10288,
+         "4c41283fd3ad9113630d9e20c1f074911271c066f61b9cc8449bd6edccb0f29a"},
+    };
+    for (const auto &r : rows) {
+        const Result res = compute(data, r.chart);
+        ASSERT_EQ(res.status, 0) << r.chart.name << ": error " << res.error;
+        const QByteArray digest = QCryptographicHash::hash(
+            QByteArrayView(reinterpret_cast<const char *>(res.objects.data()),
+                           qsizetype(res.objects.size() * sizeof(vur::ChartObject))),
+            QCryptographicHash::Sha256).toHex();
+        EXPECT_EQ(int(res.objects.size()), r.count) << r.chart.name;
+        EXPECT_EQ(digest.toStdString(), r.sha256) << r.chart.name;
+    }
 }
