@@ -2,6 +2,7 @@
 // exact round trip.
 #include "vur/acparsers.h"
 #include "vur/decimaltext.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,62 @@ TEST(ACParsers, OnePercentCorruptedExactlyThoseRejected)
     ASSERT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
     EXPECT_EQ(ignored, bad);
     EXPECT_EQ(f.records().size(), std::size_t(5000 - bad));
+}
+
+// The whole file form of every record read from a slice in the MPCORB layout, as hex, one
+// record a line, after a first line with the result and the numbers of the ignored lines.
+std::string mpcorbSliceDump(const std::string &in, const std::string &out)
+{
+    std::int32_t line = 0, ignored = 0;
+    vur::ACIgnoredLines ignoredLines;
+    const std::int16_t result = vur::ParseACmpc(1, 1, in.c_str(), out.c_str(), 0, line, ignored, &ignoredLines);
+    std::string dump = "result " + std::to_string(result) + " ignored " + std::to_string(ignored) + " first";
+    for (std::int32_t n : ignoredLines)
+        dump += " " + std::to_string(n);
+    dump += "\n";
+    std::ifstream f(out, std::ios::binary);
+    unsigned char record[vur::ACRecordSize];
+    static const char hex[] = "0123456789abcdef";
+    while (f.read(reinterpret_cast<char *>(record), vur::ACRecordSize)) {
+        for (unsigned char b : record) {
+            dump += hex[b >> 4];
+            dump += hex[b & 15];
+        }
+        dump += "\n";
+    }
+    return dump;
+}
+
+// Every record of the slice, byte for byte, as the reader made it when the slice was written
+// (tests/vur/data/make_mpcorb_slice.py): names, numbers, H and G, every element and the derived
+// perihelion time and distance to the last bit, and which lines are refused.
+TEST(ACParsers, MpcorbSliceRecordForRecord)
+{
+    const QString data = qor::test::sourceDir() + QStringLiteral("/tests/vur/data/");
+    const QByteArray expected = qor::test::readFile(data + QStringLiteral("mpcorb-slice.records"));
+    ASSERT_FALSE(expected.isEmpty());
+    Files f;
+    const std::string in = (data + QStringLiteral("mpcorb-slice.txt")).toStdString();
+    const std::string actual = mpcorbSliceDump(in, f.out);
+    std::vector<std::string> want, got;
+    for (const QByteArray &l : expected.split('\n'))
+        want.push_back(l.toStdString());
+    std::size_t from = 0;
+    for (std::size_t end; (end = actual.find('\n', from)) != std::string::npos; from = end + 1)
+        got.push_back(actual.substr(from, end - from));
+    got.push_back(actual.substr(from));
+    ASSERT_GT(want.size(), 100u);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (got[i] == want[i])
+            continue;
+        std::string name;
+        if (i > 0 && got[i].size() >= 106)
+            for (std::size_t k = 10; k < 106; k += 2)
+                name += static_cast<char>(std::stoi(got[i].substr(k, 2), nullptr, 16));
+        ADD_FAILURE() << (i == 0 ? "first line" : "record " + std::to_string(i) + " (" + name.c_str() + ")")
+                      << "\nexpected " << want[i] << "\nactual   " << got[i];
+    }
 }
 
 TEST(ACParsers, JplFiles)
