@@ -30,8 +30,15 @@ constexpr std::size_t MaxInput = std::size_t(1) << 30;
 // ---------------------------------------------------------------- small text helpers
 [[gnu::always_inline]] inline std::string_view trim(std::string_view s)
 {
+    // Fixed-width fields end in runs of blanks: eight at a time first.
+    constexpr std::uint64_t eightBlanks = 0x2020202020202020ULL;
+    std::uint64_t w = 0;
+    while (s.size() >= 8 && (std::memcpy(&w, s.data(), 8), w == eightBlanks))
+        s.remove_prefix(8);
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
+    while (s.size() >= 8 && (std::memcpy(&w, s.data() + s.size() - 8, 8), w == eightBlanks))
+        s.remove_suffix(8);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
@@ -239,7 +246,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t Block = std::size_t(256) * 1024;
+    static constexpr std::size_t Block = std::size_t(1024) * 1024;
     bool nextRaw(std::string_view &line)
     {
         const char *nl = nullptr;
@@ -347,7 +354,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t BlockRecords = 8192;
+    static constexpr std::size_t BlockRecords = 32768;
     void flush()
     {
         std::size_t done = 0;
@@ -444,10 +451,16 @@ void SetACName(ACRecord &r, std::string_view text)
 {
     text = trim(text);
     std::memset(r.Name.Bytes, 0, ACNameSize);
-    bool ascii = true;
-    for (char c : text)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
+    // Plain ASCII (no byte with its high bit set), eight bytes at a time.
+    std::uint64_t high = 0, w = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&w, text.data() + i, 8);
+        high |= w;
+    }
+    for (; i < text.size(); ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    if ((high & 0x8080808080808080ULL) == 0) {
         std::memcpy(r.Name.Bytes, text.data(), std::min<std::size_t>(text.size(), ACNameSize));
         return;
     }
@@ -512,6 +525,12 @@ double UnpackMpcEpoch(std::string_view p)
     p = trim(p);
     if (p.size() != 5)
         return 0.0;
+    // Nearly every line of a file has the same epoch: the last one is kept (per thread, as
+    // imports run on worker threads).
+    thread_local char lastPacked[5] = {};
+    thread_local double lastJd = 0.0;
+    if (lastJd != 0.0 && std::memcmp(p.data(), lastPacked, 5) == 0)
+        return lastJd;
     const int century = p[0] == 'I' ? 18 : p[0] == 'J' ? 19 : p[0] == 'K' ? 20 : p[0] == 'L' ? 21 : -1;
     if (century < 0 || p[1] < '0' || p[1] > '9' || p[2] < '0' || p[2] > '9')
         return 0.0;
@@ -519,7 +538,10 @@ double UnpackMpcEpoch(std::string_view p)
     if (month < 1 || month > 12 || day < 1 || day > 31)
         return 0.0;
     const int year = century * 100 + (p[1] - '0') * 10 + (p[2] - '0');
-    return calendarJd(year, month, day);
+    const double jd = calendarJd(year, month, day);
+    std::memcpy(lastPacked, p.data(), 5);
+    lastJd = jd;
+    return jd;
 }
 
 bool CompleteACElements(ACRecord &r)
@@ -581,7 +603,7 @@ bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
     // each field read in its printed layout first, in any other writing after.
     const char *c = line.data() - 1; // c[n] is column n
     double value = 0;
-    const auto magnitude = [&](std::size_t first, float &v) {
+    const auto magnitude = [&](std::size_t first, float &v) __attribute__((always_inline)) {
         if (ReadFixedDecimal<5, 2>(c + first, value)) {
             v = static_cast<float>(value);
             return true;
