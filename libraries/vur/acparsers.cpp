@@ -246,7 +246,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t Block = std::size_t(1024) * 1024;
+    static constexpr std::size_t Block = std::size_t(256) * 1024;
     bool nextRaw(std::string_view &line)
     {
         const char *nl = nullptr;
@@ -354,7 +354,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t BlockRecords = 32768;
+    static constexpr std::size_t BlockRecords = 8192;
     void flush()
     {
         std::size_t done = 0;
