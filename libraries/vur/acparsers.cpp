@@ -591,6 +591,21 @@ bool CompleteACElements(ACRecord &r)
     return ACElementsAllowed(r.IsAsteroid == 1, el, r.H, r.G);
 }
 
+namespace {
+// float(n / 100.0) for the n of a "%5.2f" field (0 to 9999), as a division would give it: the
+// two magnitude parameters of every line without two divisions.
+float hundredthsAsFloat(std::uint64_t n)
+{
+    static const std::vector<float> table = [] {
+        std::vector<float> t(10000);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = static_cast<float>(static_cast<double>(i) / ExactPowersOfTen[2]);
+        return t;
+    }();
+    return table[n];
+}
+} // namespace
+
 bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
 {
     newRecord(r, true);
@@ -602,10 +617,10 @@ bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
     // Fixed columns of the MPC export format (MPC, "Export Format for Minor-Planet Orbits"):
     // each field read in its printed layout first, in any other writing after.
     const char *c = line.data() - 1; // c[n] is column n
-    double value = 0;
     const auto magnitude = [&](std::size_t first, float &v) __attribute__((always_inline)) {
-        if (ReadFixedDecimal<5, 2>(c + first, value)) {
-            v = static_cast<float>(value);
+        std::uint64_t hundredths = 0;
+        if (ReadFixedDigits<5, 2>(c + first, hundredths)) {
+            v = hundredthsAsFloat(hundredths);
             return true;
         }
         return toOptionalFloat(cols(line, first, first + 4), v);
