@@ -505,6 +505,59 @@ TEST(ACDecimalFields, EightDigitsAtOnceAgreeWithTheDigitLoop)
 
 // The fixed-layout reader agrees with the plain reader wherever it reads, and declines fields
 // that are not in the printed layout (the parser then falls back to the plain reader).
+// The rule of the fixed layouts read one place at a time: blanks, then digits, the point,
+// then exactly `decimals` digits.
+bool layoutDigits(const char *p, int width, int decimals, std::uint64_t &digits)
+{
+    const int whole = width - decimals - 1;
+    digits = 0;
+    int i = 0;
+    while (i < whole && p[i] == ' ')
+        ++i;
+    for (; i < width; ++i) {
+        if (i == whole) {
+            if (p[i] != '.')
+                return false;
+            continue;
+        }
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        digits = digits * 10 + static_cast<unsigned>(p[i] - '0');
+    }
+    return true;
+}
+
+template <int Width, int Decimals> void expectLayoutRule(std::mt19937_64 &rng)
+{
+    // Mostly digits and blanks with the point in its place, sometimes anything else anywhere.
+    static const char alphabet[] = "0123456789 0123456789   .-+x\t\xB0/:";
+    for (int n = 0; n < 200000; ++n) {
+        char field[Width + 1] = {};
+        const int blanks = static_cast<int>(rng() % (Width - Decimals));
+        for (int i = 0; i < Width; ++i)
+            field[i] = i < blanks ? ' ' : static_cast<char>('0' + rng() % 10);
+        field[Width - Decimals - 1] = '.';
+        for (int k = static_cast<int>(rng() % 3); k > 0; --k)
+            field[rng() % Width] = alphabet[rng() % (sizeof alphabet - 1)];
+        std::uint64_t want = 0, got = 0;
+        const bool expected = layoutDigits(field, Width, Decimals, want);
+        ASSERT_EQ((vur::ReadFixedDigits<Width, Decimals>(field, got)), expected) << '"' << field << '"';
+        if (expected) {
+            ASSERT_EQ(got, want) << '"' << field << '"';
+        }
+    }
+}
+
+TEST(ACDecimalFields, FixedLayoutsFollowTheLayoutRule)
+{
+    std::mt19937_64 rng(62);
+    expectLayoutRule<9, 5>(rng);
+    expectLayoutRule<9, 7>(rng);
+    expectLayoutRule<11, 8>(rng);
+    expectLayoutRule<11, 7>(rng);
+    expectLayoutRule<5, 2>(rng);
+}
+
 TEST(ACDecimalFields, FixedLayoutAgreesOrDeclines)
 {
     struct Case {
