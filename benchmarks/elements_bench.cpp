@@ -117,16 +117,15 @@ void BM_WriteVurActBytes(benchmark::State &state)
 }
 BENCHMARK(BM_WriteVurActBytes)->Unit(benchmark::kMillisecond);
 
-void BM_ParseMpcorb(benchmark::State &state)
+// One parse of the file per iteration into a new vur.act (the import removes it once read).
+void parseMpcorb(benchmark::State &state, const std::string &in)
 {
-    const std::string &in = mpcorbPath();
     QTemporaryDir dir;
     const std::string out = dir.filePath("vur.act").toStdString();
     std::int32_t ignored = 0;
     for (auto _ : state) {
         std::int32_t line = 0;
         benchmark::DoNotOptimize(vur::ParseACmpc(1, 1, in.c_str(), out.c_str(), 0, line, ignored));
-        // The import removes vur.act once read: each parse writes a new file, as in use.
         state.PauseTiming();
         std::remove(out.c_str());
         state.ResumeTiming();
@@ -137,25 +136,11 @@ void BM_ParseMpcorb(benchmark::State &state)
     if (ignored != 0)
         state.SkipWithError("lines ignored");
 }
+
+void BM_ParseMpcorb(benchmark::State &state) { parseMpcorb(state, mpcorbPath()); }
 BENCHMARK(BM_ParseMpcorb)->Unit(benchmark::kMillisecond);
 
-void BM_ParseMpcorbWrittenInPieces(benchmark::State &state)
-{
-    const std::string &in = mpcorbPiecesPath();
-    QTemporaryDir dir;
-    const std::string out = dir.filePath("vur.act").toStdString();
-    std::int32_t ignored = 0;
-    for (auto _ : state) {
-        std::int32_t line = 0;
-        benchmark::DoNotOptimize(vur::ParseACmpc(1, 1, in.c_str(), out.c_str(), 0, line, ignored));
-        state.PauseTiming();
-        std::remove(out.c_str());
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * MpcorbLines);
-    if (ignored != 0)
-        state.SkipWithError("lines ignored");
-}
+void BM_ParseMpcorbWrittenInPieces(benchmark::State &state) { parseMpcorb(state, mpcorbPiecesPath()); }
 BENCHMARK(BM_ParseMpcorbWrittenInPieces)->Unit(benchmark::kMillisecond);
 
 void BM_ImportMpcorb(benchmark::State &state)

@@ -140,6 +140,53 @@ TEST(ACParsers, ResultsLinesAndIgnoredCounts)
     EXPECT_FALSE(std::ifstream(f.out).good());
 }
 
+// Headers, lines and line ends that straddle the blocks the file is read in (a quarter of a
+// megabyte): line numbers, skipped lines and records as for a small file.
+TEST(ACParsers, LongHeadersAndLinesAcrossReadBlocks)
+{
+    Files f;
+    std::int32_t line = 0, ignored = 0;
+    vur::ACIgnoredLines skipped;
+    const std::string longText(10000, 'h');
+    // A header of 49 long lines (half a megabyte) ending in dashes, then records.
+    std::string text;
+    for (int i = 0; i < 49; ++i)
+        text += longText.substr(0, 4000) + "\n";
+    text += "-----\n" + CeresMpc + "\n" + CeresMpc + "\r\n";
+    f.write(text);
+    ASSERT_EQ(vur::ParseACmpc(1, 0, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    EXPECT_EQ(f.records().size(), 2u);
+    // No dashes within the first 60 lines (each 10 kB, read again after the search): every
+    // line counts from the first, the long ones unreadable.
+    text.clear();
+    for (int i = 0; i < 70; ++i)
+        text += (i % 10 == 9 ? CeresMpc : longText) + "\n";
+    f.write(text);
+    ASSERT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored, &skipped), 1);
+    EXPECT_EQ(ignored, 63);
+    EXPECT_EQ(skipped, (vur::ACIgnoredLines{1, 2, 3, 4, 5}));
+    EXPECT_EQ(f.records().size(), 7u);
+    ASSERT_EQ(vur::ParseACmpc(1, 0, f.in.c_str(), f.out.c_str(), 0, line, ignored), -4);
+    EXPECT_EQ(line, 1);
+    // A line longer than a block: unreadable when it holds text, passed over when blank; the
+    // line after it is the 3rd and the record after it is read. The last line has no end.
+    f.write(std::string(600000, 'x') + "\n" + std::string(600000, ' ') + "\r\n" + "bad\n" + CeresMpc);
+    skipped.clear();
+    ASSERT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored, &skipped), 1);
+    EXPECT_EQ(skipped, (vur::ACIgnoredLines{1, 3}));
+    ASSERT_EQ(f.records().size(), 1u);
+    EXPECT_EQ(name(f.records()[0]), "Ceres");
+    // A carriage return and its line feed in different blocks.
+    text = "-----\n";
+    while (text.size() < 262144 - 1 - CeresMpc.size())
+        text += CeresMpc + "\n";
+    text.resize(262144 - 2 - CeresMpc.size()); // the carriage return ends the first block
+    text += "\n" + CeresMpc + "\r\n" + CeresMpc;
+    f.write(text);
+    ASSERT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    EXPECT_EQ(ignored, 1); // the line cut short before the boundary
+}
+
 TEST(ACParsers, OnePercentCorruptedExactlyThoseRejected)
 {
     Files f;
