@@ -58,6 +58,27 @@ const std::string &mpcorbPath()
     return path;
 }
 
+// The same file written 64 KiB at a time, as a download writes it: the page cache then holds
+// it in small pieces (a file written in one piece may sit in large ones, which a mapping of
+// the file reads far faster than small ones).
+const std::string &mpcorbPiecesPath()
+{
+    static QTemporaryDir dir;
+    static std::string path;
+    if (!path.empty())
+        return path;
+    path = dir.filePath("MPCORB.DAT").toStdString();
+    std::FILE *in = std::fopen(mpcorbPath().c_str(), "rb");
+    std::FILE *out = std::fopen(path.c_str(), "wb");
+    std::setvbuf(out, nullptr, _IONBF, 0);
+    std::string block(65536, '\0');
+    for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), in)) > 0;)
+        std::fwrite(block.data(), 1, n, out);
+    std::fclose(in);
+    std::fclose(out);
+    return path;
+}
+
 using Db = test::ElementsEnv;
 
 // Baselines for the parse on the same machine at the same moment: the input copied into a
@@ -96,16 +117,15 @@ void BM_WriteVurActBytes(benchmark::State &state)
 }
 BENCHMARK(BM_WriteVurActBytes)->Unit(benchmark::kMillisecond);
 
-void BM_ParseMpcorb(benchmark::State &state)
+// One parse of the file per iteration into a new vur.act (the import removes it once read).
+void parseMpcorb(benchmark::State &state, const std::string &in)
 {
-    const std::string &in = mpcorbPath();
     QTemporaryDir dir;
     const std::string out = dir.filePath("vur.act").toStdString();
     std::int32_t ignored = 0;
     for (auto _ : state) {
         std::int32_t line = 0;
         benchmark::DoNotOptimize(vur::ParseACmpc(1, 1, in.c_str(), out.c_str(), 0, line, ignored));
-        // The import removes vur.act once read: each parse writes a new file, as in use.
         state.PauseTiming();
         std::remove(out.c_str());
         state.ResumeTiming();
@@ -116,7 +136,12 @@ void BM_ParseMpcorb(benchmark::State &state)
     if (ignored != 0)
         state.SkipWithError("lines ignored");
 }
+
+void BM_ParseMpcorb(benchmark::State &state) { parseMpcorb(state, mpcorbPath()); }
 BENCHMARK(BM_ParseMpcorb)->Unit(benchmark::kMillisecond);
+
+void BM_ParseMpcorbWrittenInPieces(benchmark::State &state) { parseMpcorb(state, mpcorbPiecesPath()); }
+BENCHMARK(BM_ParseMpcorbWrittenInPieces)->Unit(benchmark::kMillisecond);
 
 void BM_ImportMpcorb(benchmark::State &state)
 {

@@ -50,6 +50,7 @@ bool ACElementsAllowed(bool asteroid, const OrbitalElements &e, float h, float g
     const double values[9] = {e.MeanAnomaly,   e.SemiMajorAxis, e.PerihelionDistance, e.Eccentricity, e.ArgumentOfPerihelion,
                               e.AscendingNode, e.Inclination,   e.PerihelionTime,     e.Epoch};
     bool all = true;
+#pragma GCC unroll 9
     for (int i = 0; i < 9; ++i)
         all &= elementAllowed(i, values[i], asteroid);
     if (!all)

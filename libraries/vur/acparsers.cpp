@@ -14,7 +14,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,8 +30,15 @@ constexpr std::size_t MaxInput = std::size_t(1) << 30;
 // ---------------------------------------------------------------- small text helpers
 [[gnu::always_inline]] inline std::string_view trim(std::string_view s)
 {
+    // Fixed-width fields end in runs of blanks: eight at a time first.
+    constexpr std::uint64_t eightBlanks = 0x2020202020202020ULL;
+    std::uint64_t w = 0;
+    while (s.size() >= 8 && (std::memcpy(&w, s.data(), 8), w == eightBlanks))
+        s.remove_prefix(8);
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
+    while (s.size() >= 8 && (std::memcpy(&w, s.data() + s.size() - 8, 8), w == eightBlanks))
+        s.remove_suffix(8);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
@@ -179,12 +185,15 @@ std::string toAnsi(std::string_view text)
 }
 
 // ---------------------------------------------------------------- the reading loop
+// The lines of a file read in blocks into one buffer that stays in the cache (a mapping of
+// the whole file costs a page-table walk per 4 KiB page read). A line longer than the buffer
+// grows it; at most the size the file had when opened is read.
 class LineSource {
 public:
     ~LineSource()
     {
-        if (m_map)
-            ::munmap(m_map, m_size);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     bool open(const char *path)
     {
@@ -197,41 +206,24 @@ public:
         // A special file in the input's place reads as an empty one.
         if (fd < 0)
             return true;
-        struct stat st {};
-        st.st_size = off_t(size);
         if (size > MaxInput) {
             ::close(fd);
             return true;
         }
-        m_size = static_cast<std::size_t>(st.st_size);
-        if (m_size > 0) {
-            void *p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            if (p == MAP_FAILED) {
-                ::close(fd);
-                m_size = 0;
-                return true;
-            }
-            m_map = p;
-            m_text = std::string_view(static_cast<const char *>(p), m_size);
-        }
-        ::close(fd);
+        m_fd = fd;
+        m_left = size;
         m_read = true;
         return true;
     }
     bool opened() const { return m_opened; }
     bool read() const { return m_read; }
+    // True when a read failed before the end of the file (the lines given so far are all).
+    bool failed() const { return m_failed; }
     // Next line without its end; false at the end of the text.
     bool next(std::string_view &line)
     {
-        if (m_pos >= m_text.size())
+        if (!nextRaw(line))
             return false;
-        const std::size_t end = m_text.find('\n', m_pos);
-        const std::size_t stop = end == std::string_view::npos ? m_text.size() : end;
-        line = m_text.substr(m_pos, stop - m_pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        m_pos = stop + 1;
-        ++m_number;
         if (m_number == 1 && line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF")
             line.remove_prefix(3);
         return true;
@@ -240,28 +232,82 @@ public:
     // Skips a header ending in a line of dashes within the first 60 lines, when there is one.
     void skipDashedHeader()
     {
-        std::size_t pos = 0;
-        for (int n = 0; n < 60 && pos < m_text.size(); ++n) {
-            const std::size_t end = m_text.find('\n', pos);
-            const std::string_view l = m_text.substr(pos, (end == std::string_view::npos ? m_text.size() : end) - pos);
+        m_keep = true; // the lines read here are read again when no dashes come
+        m_kept = m_pos;
+        std::string_view l;
+        for (int n = 0; n < 60 && nextRaw(l); ++n)
             if (l.substr(0, 5) == "-----") {
-                m_pos = end == std::string_view::npos ? m_text.size() : end + 1;
-                m_number = n + 1;
+                m_keep = false;
                 return;
             }
-            if (end == std::string_view::npos)
-                break;
-            pos = end + 1;
-        }
+        m_pos = m_scan = m_kept;
+        m_number = 0;
+        m_keep = false;
     }
 
 private:
-    void *m_map = nullptr;
-    std::size_t m_size = 0;
-    std::string_view m_text;
-    std::size_t m_pos = 0;
+    static constexpr std::size_t Block = std::size_t(256) * 1024;
+    bool nextRaw(std::string_view &line)
+    {
+        const char *nl = nullptr;
+        while (!(nl = static_cast<const char *>(std::memchr(m_buffer.get() + m_scan, '\n', m_end - m_scan)))) {
+            m_scan = m_end;
+            if (!fill()) {
+                if (m_pos >= m_end)
+                    return false;
+                break;
+            }
+        }
+        const std::size_t stop = nl ? std::size_t(nl - m_buffer.get()) : m_end;
+        line = std::string_view(m_buffer.get() + m_pos, stop - m_pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        m_pos = m_scan = nl ? stop + 1 : stop;
+        ++m_number;
+        return true;
+    }
+    // Moves the unread text to the front and reads the next block after it; false when
+    // nothing more came.
+    bool fill()
+    {
+        if (m_left == 0 || m_failed)
+            return false;
+        const std::size_t from = m_keep ? m_kept : m_pos;
+        if (from > 0) {
+            std::memmove(m_buffer.get(), m_buffer.get() + from, m_end - from);
+            m_end -= from;
+            m_pos -= from;
+            m_scan -= from;
+            m_kept -= m_keep ? from : 0;
+        }
+        if (m_capacity - m_end < Block) {
+            const std::size_t capacity = std::max(m_capacity * 2, m_end + Block);
+            auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+            if (m_end > 0)
+                std::memcpy(grown.get(), m_buffer.get(), m_end);
+            m_buffer = std::move(grown);
+            m_capacity = capacity;
+        }
+        const std::uint64_t want = std::min<std::uint64_t>(m_left, m_capacity - m_end);
+        std::uint64_t done = 0;
+        if (files::ReadOpened(m_fd, m_buffer.get() + m_end, want, done) != files::ReadStatus::Read)
+            m_failed = true;
+        m_end += std::size_t(done);
+        // Fewer bytes than asked: the file shrank meanwhile, or a read failed.
+        m_left = done < want ? 0 : m_left - done;
+        return done > 0;
+    }
+    int m_fd = -1;
+    std::uint64_t m_left = 0; // bytes of the file still to read
+    std::unique_ptr<char[]> m_buffer = std::make_unique_for_overwrite<char[]>(1);
+    std::size_t m_capacity = 0;
+    std::size_t m_end = 0;  // text in the buffer
+    std::size_t m_pos = 0;  // start of the next line
+    std::size_t m_scan = 0; // where the search for its end goes on
+    std::size_t m_kept = 0; // with m_keep, the text from there stays in the buffer
+    bool m_keep = false;
     std::int32_t m_number = 0;
-    bool m_opened = false, m_read = false;
+    bool m_opened = false, m_read = false, m_failed = false;
 };
 
 // Writes records to the output file in blocks; the file is removed again when the parse fails
@@ -374,6 +420,8 @@ std::int16_t runParser(const char *inPath, const char *outPath, std::int16_t ign
             }
         }
     }
+    if (src.failed())
+        return -2;
     if (sink.count() == 0)
         return -5;
     return sink.commit() ? 1 : -3;
@@ -403,10 +451,16 @@ void SetACName(ACRecord &r, std::string_view text)
 {
     text = trim(text);
     std::memset(r.Name.Bytes, 0, ACNameSize);
-    bool ascii = true;
-    for (char c : text)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
+    // Plain ASCII (no byte with its high bit set), eight bytes at a time.
+    std::uint64_t high = 0, w = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&w, text.data() + i, 8);
+        high |= w;
+    }
+    for (; i < text.size(); ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    if ((high & 0x8080808080808080ULL) == 0) {
         std::memcpy(r.Name.Bytes, text.data(), std::min<std::size_t>(text.size(), ACNameSize));
         return;
     }
@@ -471,6 +525,12 @@ double UnpackMpcEpoch(std::string_view p)
     p = trim(p);
     if (p.size() != 5)
         return 0.0;
+    // Nearly every line of a file has the same epoch: the last one is kept (per thread, as
+    // imports run on worker threads).
+    thread_local char lastPacked[5] = {};
+    thread_local double lastJd = 0.0;
+    if (lastJd != 0.0 && std::memcmp(p.data(), lastPacked, 5) == 0)
+        return lastJd;
     const int century = p[0] == 'I' ? 18 : p[0] == 'J' ? 19 : p[0] == 'K' ? 20 : p[0] == 'L' ? 21 : -1;
     if (century < 0 || p[1] < '0' || p[1] > '9' || p[2] < '0' || p[2] > '9')
         return 0.0;
@@ -478,7 +538,10 @@ double UnpackMpcEpoch(std::string_view p)
     if (month < 1 || month > 12 || day < 1 || day > 31)
         return 0.0;
     const int year = century * 100 + (p[1] - '0') * 10 + (p[2] - '0');
-    return calendarJd(year, month, day);
+    const double jd = calendarJd(year, month, day);
+    std::memcpy(lastPacked, p.data(), 5);
+    lastJd = jd;
+    return jd;
 }
 
 bool CompleteACElements(ACRecord &r)
@@ -528,6 +591,21 @@ bool CompleteACElements(ACRecord &r)
     return ACElementsAllowed(r.IsAsteroid == 1, el, r.H, r.G);
 }
 
+namespace {
+// float(n / 100.0) for the n of a "%5.2f" field (0 to 9999), as a division would give it: the
+// two magnitude parameters of every line without two divisions.
+float hundredthsAsFloat(std::uint64_t n)
+{
+    static const std::vector<float> table = [] {
+        std::vector<float> t(10000);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = static_cast<float>(static_cast<double>(i) / ExactPowersOfTen[2]);
+        return t;
+    }();
+    return table[n];
+}
+} // namespace
+
 bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
 {
     newRecord(r, true);
@@ -539,10 +617,10 @@ bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
     // Fixed columns of the MPC export format (MPC, "Export Format for Minor-Planet Orbits"):
     // each field read in its printed layout first, in any other writing after.
     const char *c = line.data() - 1; // c[n] is column n
-    double value = 0;
-    const auto magnitude = [&](std::size_t first, float &v) {
-        if (ReadFixedDecimal<5, 2>(c + first, value)) {
-            v = static_cast<float>(value);
+    const auto magnitude = [&](std::size_t first, float &v) __attribute__((always_inline)) {
+        std::uint64_t hundredths = 0;
+        if (ReadFixedDigits<5, 2>(c + first, hundredths)) {
+            v = hundredthsAsFloat(hundredths);
             return true;
         }
         return toOptionalFloat(cols(line, first, first + 4), v);
@@ -1095,6 +1173,8 @@ std::int16_t ParseACiau(std::int16_t kind, std::int16_t ignoreErrors, const char
     }
     if (!finish())
         return -4;
+    if (src.failed())
+        return -2;
     if (sink.count() == 0)
         return -5;
     return sink.commit() ? 1 : -3;

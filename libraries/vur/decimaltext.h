@@ -99,14 +99,14 @@ template <int N> inline bool ReadEightDigits(const char *p, std::uint64_t &value
 }
 
 // A field of the fixed layouts ("%9.5f" and the like): Width characters from p, the point at
-// Width - Decimals - 1, digits after it, digits or leading blanks before it. Same double as
-// ReadPlainDecimal (and from_chars) on the same characters; false for anything else (a sign,
-// a blank inside, another point place), which the caller then reads with ReadPlainDecimal.
-template <int Width, int Decimals> inline bool ReadFixedDecimal(const char *p, double &v)
+// Width - Decimals - 1, digits after it, digits or leading blanks before it; its digits as one
+// integer (the value times 10^Decimals). False for anything else (a sign, a blank inside,
+// another point place).
+template <int Width, int Decimals> inline bool ReadFixedDigits(const char *p, std::uint64_t &digits)
 {
     static_assert(Width - 1 <= 15 && Decimals >= 1 && Decimals < Width, "digits below 2^53");
     constexpr int Whole = Width - Decimals - 1;
-    std::uint64_t digits = 0;
+    digits = 0;
     bool started = false;
     for (int i = 0; i < Whole; ++i) {
         const unsigned d = static_cast<unsigned>(p[i] - '0');
@@ -132,6 +132,16 @@ template <int Width, int Decimals> inline bool ReadFixedDecimal(const char *p, d
         }
     }
     digits = digits * static_cast<std::uint64_t>(ExactPowersOfTen[Decimals]) + fraction;
+    return true;
+}
+
+// The value of such a field: the same double as ReadPlainDecimal (and from_chars) on the same
+// characters; false where ReadFixedDigits is, and the caller then reads it with ReadPlainDecimal.
+template <int Width, int Decimals> inline bool ReadFixedDecimal(const char *p, double &v)
+{
+    std::uint64_t digits = 0;
+    if (!ReadFixedDigits<Width, Decimals>(p, digits))
+        return false;
     v = static_cast<double>(digits) / ExactPowersOfTen[Decimals];
     return true;
 }

@@ -2,6 +2,7 @@
 // exact round trip.
 #include "vur/acparsers.h"
 #include "vur/decimaltext.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,53 @@ TEST(ACParsers, ResultsLinesAndIgnoredCounts)
     EXPECT_FALSE(std::ifstream(f.out).good());
 }
 
+// Headers, lines and line ends that straddle the blocks the file is read in (a quarter of a
+// megabyte): line numbers, skipped lines and records as for a small file.
+TEST(ACParsers, LongHeadersAndLinesAcrossReadBlocks)
+{
+    Files f;
+    std::int32_t line = 0, ignored = 0;
+    vur::ACIgnoredLines skipped;
+    const std::string longText(10000, 'h');
+    // A header of 49 long lines (half a megabyte) ending in dashes, then records.
+    std::string text;
+    for (int i = 0; i < 49; ++i)
+        text += longText.substr(0, 4000) + "\n";
+    text += "-----\n" + CeresMpc + "\n" + CeresMpc + "\r\n";
+    f.write(text);
+    ASSERT_EQ(vur::ParseACmpc(1, 0, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    EXPECT_EQ(f.records().size(), 2u);
+    // No dashes within the first 60 lines (each 10 kB, read again after the search): every
+    // line counts from the first, the long ones unreadable.
+    text.clear();
+    for (int i = 0; i < 70; ++i)
+        text += (i % 10 == 9 ? CeresMpc : longText) + "\n";
+    f.write(text);
+    ASSERT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored, &skipped), 1);
+    EXPECT_EQ(ignored, 63);
+    EXPECT_EQ(skipped, (vur::ACIgnoredLines{1, 2, 3, 4, 5}));
+    EXPECT_EQ(f.records().size(), 7u);
+    ASSERT_EQ(vur::ParseACmpc(1, 0, f.in.c_str(), f.out.c_str(), 0, line, ignored), -4);
+    EXPECT_EQ(line, 1);
+    // A line longer than a block: unreadable when it holds text, passed over when blank; the
+    // line after it is the 3rd and the record after it is read. The last line has no end.
+    f.write(std::string(600000, 'x') + "\n" + std::string(600000, ' ') + "\r\n" + "bad\n" + CeresMpc);
+    skipped.clear();
+    ASSERT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored, &skipped), 1);
+    EXPECT_EQ(skipped, (vur::ACIgnoredLines{1, 3}));
+    ASSERT_EQ(f.records().size(), 1u);
+    EXPECT_EQ(name(f.records()[0]), "Ceres");
+    // A carriage return and its line feed in different blocks.
+    text = "-----\n";
+    while (text.size() < 262144 - 1 - CeresMpc.size())
+        text += CeresMpc + "\n";
+    text.resize(262144 - 2 - CeresMpc.size()); // the carriage return ends the first block
+    text += "\n" + CeresMpc + "\r\n" + CeresMpc;
+    f.write(text);
+    ASSERT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    EXPECT_EQ(ignored, 1); // the line cut short before the boundary
+}
+
 TEST(ACParsers, OnePercentCorruptedExactlyThoseRejected)
 {
     Files f;
@@ -157,6 +205,62 @@ TEST(ACParsers, OnePercentCorruptedExactlyThoseRejected)
     ASSERT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
     EXPECT_EQ(ignored, bad);
     EXPECT_EQ(f.records().size(), std::size_t(5000 - bad));
+}
+
+// The whole file form of every record read from a slice in the MPCORB layout, as hex, one
+// record a line, after a first line with the result and the numbers of the ignored lines.
+std::string mpcorbSliceDump(const std::string &in, const std::string &out)
+{
+    std::int32_t line = 0, ignored = 0;
+    vur::ACIgnoredLines ignoredLines;
+    const std::int16_t result = vur::ParseACmpc(1, 1, in.c_str(), out.c_str(), 0, line, ignored, &ignoredLines);
+    std::string dump = "result " + std::to_string(result) + " ignored " + std::to_string(ignored) + " first";
+    for (std::int32_t n : ignoredLines)
+        dump += " " + std::to_string(n);
+    dump += "\n";
+    std::ifstream f(out, std::ios::binary);
+    unsigned char record[vur::ACRecordSize];
+    static const char hex[] = "0123456789abcdef";
+    while (f.read(reinterpret_cast<char *>(record), vur::ACRecordSize)) {
+        for (unsigned char b : record) {
+            dump += hex[b >> 4];
+            dump += hex[b & 15];
+        }
+        dump += "\n";
+    }
+    return dump;
+}
+
+// Every record of the slice, byte for byte, as the reader made it when the slice was written
+// (tests/vur/data/make_mpcorb_slice.py): names, numbers, H and G, every element and the derived
+// perihelion time and distance to the last bit, and which lines are refused.
+TEST(ACParsers, MpcorbSliceRecordForRecord)
+{
+    const QString data = qor::test::sourceDir() + QStringLiteral("/tests/vur/data/");
+    const QByteArray expected = qor::test::readFile(data + QStringLiteral("mpcorb-slice.records"));
+    ASSERT_FALSE(expected.isEmpty());
+    Files f;
+    const std::string in = (data + QStringLiteral("mpcorb-slice.txt")).toStdString();
+    const std::string actual = mpcorbSliceDump(in, f.out);
+    std::vector<std::string> want, got;
+    for (const QByteArray &l : expected.split('\n'))
+        want.push_back(l.toStdString());
+    std::size_t from = 0;
+    for (std::size_t end; (end = actual.find('\n', from)) != std::string::npos; from = end + 1)
+        got.push_back(actual.substr(from, end - from));
+    got.push_back(actual.substr(from));
+    ASSERT_GT(want.size(), 100u);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (got[i] == want[i])
+            continue;
+        std::string name;
+        if (i > 0 && got[i].size() >= 106)
+            for (std::size_t k = 10; k < 106; k += 2)
+                name += static_cast<char>(std::stoi(got[i].substr(k, 2), nullptr, 16));
+        ADD_FAILURE() << (i == 0 ? "first line" : "record " + std::to_string(i) + " (" + name.c_str() + ")")
+                      << "\nexpected " << want[i] << "\nactual   " << got[i];
+    }
 }
 
 TEST(ACParsers, JplFiles)
@@ -448,6 +552,59 @@ TEST(ACDecimalFields, EightDigitsAtOnceAgreeWithTheDigitLoop)
 
 // The fixed-layout reader agrees with the plain reader wherever it reads, and declines fields
 // that are not in the printed layout (the parser then falls back to the plain reader).
+// The rule of the fixed layouts read one place at a time: blanks, then digits, the point,
+// then exactly `decimals` digits.
+bool layoutDigits(const char *p, int width, int decimals, std::uint64_t &digits)
+{
+    const int whole = width - decimals - 1;
+    digits = 0;
+    int i = 0;
+    while (i < whole && p[i] == ' ')
+        ++i;
+    for (; i < width; ++i) {
+        if (i == whole) {
+            if (p[i] != '.')
+                return false;
+            continue;
+        }
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        digits = digits * 10 + static_cast<unsigned>(p[i] - '0');
+    }
+    return true;
+}
+
+template <int Width, int Decimals> void expectLayoutRule(std::mt19937_64 &rng)
+{
+    // Mostly digits and blanks with the point in its place, sometimes anything else anywhere.
+    static const char alphabet[] = "0123456789 0123456789   .-+x\t\xB0/:";
+    for (int n = 0; n < 200000; ++n) {
+        char field[Width + 1] = {};
+        const int blanks = static_cast<int>(rng() % (Width - Decimals));
+        for (int i = 0; i < Width; ++i)
+            field[i] = i < blanks ? ' ' : static_cast<char>('0' + rng() % 10);
+        field[Width - Decimals - 1] = '.';
+        for (int k = static_cast<int>(rng() % 3); k > 0; --k)
+            field[rng() % Width] = alphabet[rng() % (sizeof alphabet - 1)];
+        std::uint64_t want = 0, got = 0;
+        const bool expected = layoutDigits(field, Width, Decimals, want);
+        ASSERT_EQ((vur::ReadFixedDigits<Width, Decimals>(field, got)), expected) << '"' << field << '"';
+        if (expected) {
+            ASSERT_EQ(got, want) << '"' << field << '"';
+        }
+    }
+}
+
+TEST(ACDecimalFields, FixedLayoutsFollowTheLayoutRule)
+{
+    std::mt19937_64 rng(62);
+    expectLayoutRule<9, 5>(rng);
+    expectLayoutRule<9, 7>(rng);
+    expectLayoutRule<11, 8>(rng);
+    expectLayoutRule<11, 7>(rng);
+    expectLayoutRule<5, 2>(rng);
+}
+
 TEST(ACDecimalFields, FixedLayoutAgreesOrDeclines)
 {
     struct Case {
