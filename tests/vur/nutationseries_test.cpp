@@ -1,0 +1,62 @@
+// The IAU 2000A/2006 nutation summed from the fundamental arguments' sines and cosines,
+// against ERFA's eraNut06a (one sine and cosine per term) at the same instants.
+#include "vur/nutationseries.h"
+
+#include <erfa.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr double Microarcsecond = Pi / 180.0 / 3600.0 / 1e6;
+
+struct Span {
+    const char *name;
+    double first, last; // TT Julian days
+};
+const Span kSpans[] = {
+    {"1900-2100", 2415020.5, 2488069.5},
+    {"1000-3000", 2086302.5, 2816787.5},
+};
+
+TEST(NutationSeries06a, SameAsEraNut06aToAMicroarcsecond)
+{
+    for (const Span &span : kSpans) {
+        std::mt19937_64 random(62);
+        std::uniform_real_distribution<double> day(span.first, span.last);
+        double worstPsi = 0, worstEps = 0;
+        for (int i = 0; i < 2000; ++i) {
+            // Split as callers do: a whole epoch and the days from it.
+            const double tt = day(random);
+            double dpsi = 0, deps = 0, rpsi = 0, reps = 0;
+            vur::NutationSeries06a(2400000.5, tt - 2400000.5, dpsi, deps);
+            eraNut06a(2400000.5, tt - 2400000.5, &rpsi, &reps);
+            worstPsi = std::max(worstPsi, std::abs(dpsi - rpsi));
+            worstEps = std::max(worstEps, std::abs(deps - reps));
+        }
+        EXPECT_LT(worstPsi, Microarcsecond) << span.name << ": dpsi worst " << worstPsi / Microarcsecond << " uas";
+        EXPECT_LT(worstEps, Microarcsecond) << span.name << ": deps worst " << worstEps / Microarcsecond << " uas";
+        std::printf("%s: dpsi %.2e uas, deps %.2e uas at worst\n", span.name, worstPsi / Microarcsecond,
+                    worstEps / Microarcsecond);
+    }
+}
+
+TEST(NutationSeries06a, EpochSplitDoesNotMatter)
+{
+    // Rows: the same instant given as J2000 + days and as the Julian day + 0.
+    const double days[] = {0.0, -36524.75, 9131.3137, 36524.999};
+    for (double d : days) {
+        double a = 0, b = 0, c = 0, e = 0;
+        vur::NutationSeries06a(2451545.0, d, a, b);
+        vur::NutationSeries06a(2451545.0 + d, 0.0, c, e);
+        EXPECT_NEAR(a, c, 1e-3 * Microarcsecond) << d;
+        EXPECT_NEAR(b, e, 1e-3 * Microarcsecond) << d;
+    }
+}
+
+} // namespace
