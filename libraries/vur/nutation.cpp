@@ -34,10 +34,11 @@ thread_local Node t_nodes[Slots];
 
 // The series part of the CIO locator, s + XY/2 (eraS06 at x = y = 0): the node's 2.6 mas and
 // 0.06 mas terms of 18.6 and 9.3 years, a secular part, and terms of a few microarcseconds of
-// every period. Read every four days of TT and interpolated linearly: within 5.4
-// microarcseconds of the series over 1900-2100 (5,000 random instants), a quarter of the
-// series' cost at each daily node. Kept per thread as the nodes are.
-constexpr double CioStep = 4.0;
+// every period. Read every two days of TT and interpolated by a cubic through four of them:
+// within 0.27 microarcsecond of the series over 1900-2100 and 1.1 over 1800-2200 (5,000
+// random instants each), half the series' cost at each daily node. Kept per thread as the
+// nodes are.
+constexpr double CioStep = 2.0;
 struct CioNode {
     bool valid = false;
     std::int64_t index = 0;
@@ -58,14 +59,18 @@ double cioSeriesAt(std::int64_t index)
 }
 
 // The CIO locator s at tt (days from J2000 TT) for the CIP at (x, y): the series part
-// interpolated, less xy/2 as eraS06 forms it.
+// interpolated (Lagrange, grid points k-1 .. k+2 around tt), less xy/2 as eraS06 forms it.
 double cioLocator(double tt, double x, double y)
 {
     const double u = tt / CioStep;
     const double k = std::floor(u);
     const double f = u - k;
     const auto i = std::int64_t(k);
-    return (1.0 - f) * cioSeriesAt(i) + f * cioSeriesAt(i + 1) - x * y / 2.0;
+    const double series = -f * (f - 1) * (f - 2) / 6 * cioSeriesAt(i - 1) +
+                          (f + 1) * (f - 1) * (f - 2) / 2 * cioSeriesAt(i) -
+                          (f + 1) * f * (f - 2) / 2 * cioSeriesAt(i + 1) +
+                          (f + 1) * f * (f - 1) / 6 * cioSeriesAt(i + 2);
+    return series - x * y / 2.0;
 }
 
 const Node &node(std::int64_t index)
