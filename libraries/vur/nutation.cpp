@@ -21,6 +21,7 @@ constexpr int Points = 6;
 
 struct Node {
     bool valid = false;
+    bool hasEo = false; // eo is worked out only for callers that ask for it
     std::int64_t index = 0;
     double dpsi = 0, deps = 0, eo = 0;
 };
@@ -73,29 +74,50 @@ double cioLocator(double tt, double x, double y)
     return series - x * y / 2.0;
 }
 
-const Node &node(std::int64_t index)
+// The nutation angles at a grid instant.
+Node &node(std::int64_t index)
 {
     Node &n = t_nodes[std::size_t(index & (Slots - 1))];
     if (n.valid && n.index == index)
         return n;
-    const double tt = double(index) * Step;
-    // As eraPnm06a forms the bias-precession-nutation matrix (the nutation series evaluated
-    // as eraNut06a does, to rounding), then eraGst06's equation of the origins from it and the
-    // CIO locator s (IAU 2006).
-    double dpsi = 0, deps = 0;
-    NutationSeries06a(J2000, tt, dpsi, deps);
-    double gamb = 0, phib = 0, psib = 0, epsa = 0;
-    eraPfw06(J2000, tt, &gamb, &phib, &psib, &epsa);
-    double rnpb[3][3];
-    eraFw2m(gamb, phib, psib + dpsi, epsa + deps, rnpb);
-    double x = 0, y = 0;
-    eraBpn2xy(rnpb, &x, &y);
-    n.eo = eraEors(rnpb, cioLocator(tt, x, y));
-    n.dpsi = dpsi;
-    n.deps = deps;
+    // The series evaluated as eraNut06a does, to rounding.
+    NutationSeries06a(J2000, double(index) * Step, n.dpsi, n.deps);
     n.index = index;
     n.valid = true;
+    n.hasEo = false;
     return n;
+}
+
+// The same with its equation of the origins: as eraPnm06a forms the bias-precession-nutation
+// matrix, then eraGst06's equation of the origins from it and the CIO locator s (IAU 2006).
+// A function of the node's angles alone, whenever it is asked.
+const Node &nodeWithEo(std::int64_t index)
+{
+    Node &n = node(index);
+    if (!n.hasEo) {
+        const double tt = double(index) * Step;
+        double gamb = 0, phib = 0, psib = 0, epsa = 0;
+        eraPfw06(J2000, tt, &gamb, &phib, &psib, &epsa);
+        double rnpb[3][3];
+        eraFw2m(gamb, phib, psib + n.dpsi, epsa + n.deps, rnpb);
+        double x = 0, y = 0;
+        eraBpn2xy(rnpb, &x, &y);
+        n.eo = eraEors(rnpb, cioLocator(tt, x, y));
+        n.hasEo = true;
+    }
+    return n;
+}
+
+// Lagrange weights at s of the nodes i-2 .. i+3 (s in [0, 1)).
+void weights(double s, double (&w)[Points])
+{
+    for (int j = 0; j < Points; ++j) {
+        double p = 1.0;
+        for (int m = 0; m < Points; ++m)
+            if (m != j)
+                p *= (s - (m - 2)) / double(j - m);
+        w[j] = p;
+    }
 }
 } // namespace
 
@@ -112,24 +134,16 @@ void NutationAt(double tt, double &dpsi, double &deps, double &eo)
         return;
     }
     const double k = std::floor(u);
-    const double s = u - k;
     const auto i = std::int64_t(k);
-    // Lagrange weights at s of the nodes i-2 .. i+3 (s in [0, 1)).
     double w[Points];
-    for (int j = 0; j < Points; ++j) {
-        double p = 1.0;
-        for (int m = 0; m < Points; ++m)
-            if (m != j)
-                p *= (s - (m - 2)) / double(j - m);
-        w[j] = p;
-    }
+    weights(u - k, w);
     // The equation of the origins grows by the precession in right ascension (1.3 degrees a
     // century): taken about its value at node i, so that one past +-pi millennia away is
     // interpolated through, not across.
     constexpr double TwoPi = 6.283185307179586476925287;
     const Node *n[Points];
     for (int j = 0; j < Points; ++j)
-        n[j] = &node(i - 2 + j);
+        n[j] = &nodeWithEo(i - 2 + j);
     dpsi = deps = 0;
     double deo = 0;
     for (int j = 0; j < Points; ++j) {
@@ -138,6 +152,27 @@ void NutationAt(double tt, double &dpsi, double &deps, double &eo)
         deo += w[j] * std::remainder(n[j]->eo - n[2]->eo, TwoPi);
     }
     eo = n[2]->eo + deo;
+}
+
+void NutationAnglesAt(double tt, double &dpsi, double &deps)
+{
+    const double u = (tt - J2000) / Step;
+    if (!(std::abs(u) < 1e15)) {
+        eraNut06a(J2000, tt - J2000, &dpsi, &deps);
+        return;
+    }
+    const double k = std::floor(u);
+    const auto i = std::int64_t(k);
+    double w[Points];
+    weights(u - k, w);
+    const Node *n[Points];
+    for (int j = 0; j < Points; ++j)
+        n[j] = &node(i - 2 + j);
+    dpsi = deps = 0;
+    for (int j = 0; j < Points; ++j) {
+        dpsi += w[j] * n[j]->dpsi;
+        deps += w[j] * n[j]->deps;
+    }
 }
 
 } // namespace vur

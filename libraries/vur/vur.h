@@ -159,6 +159,9 @@ double DeltaT(double julianDay);
 // series once per day instead of once per instant; a value never depends on what was
 // asked before it.
 void NutationAt(double tt, double &dpsi, double &deps, double &eo);
+// The same dpsi and deps without the equation of the origins (the same numbers as NutationAt's,
+// for callers that only rotate between frames, at less cost for a new day).
+void NutationAnglesAt(double tt, double &dpsi, double &deps);
 // Rotation between the J2000 frame of the catalogues (ICRS) and the true equator and
 // equinox of a date: frame bias, IAU 2006 precession and IAU 2000A nutation
 // (eraPnm06a's construction, the nutation from NutationAt: within 0.07 mas of eraPnm06a over
