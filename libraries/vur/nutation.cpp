@@ -74,14 +74,62 @@ double cioLocator(double tt, double x, double y)
     return series - x * y / 2.0;
 }
 
-// The nutation angles at a grid instant.
+// Lagrange weights at s of the nodes i-2 .. i+3 (s in [0, 1)).
+void weights(double s, double (&w)[Points])
+{
+    for (int j = 0; j < Points; ++j) {
+        double p = 1.0;
+        for (int m = 0; m < Points; ++m)
+            if (m != j)
+                p *= (s - (m - 2)) / double(j - m);
+        w[j] = p;
+    }
+}
+
+// The series' terms of periods of ShortPeriodDays (60 days) and more, summed every four days
+// of TT and read at a day by the same six-point interpolation: a day's value within 0.07
+// microarcsecond of the whole series (2,000 random days over 1900-2100 and 1000-3000). A
+// day's node thus sums the 618 short-period terms and a quarter of the 747 others. Kept per
+// thread as the nodes are.
+constexpr std::int64_t LongStep = 4;
+struct LongNode {
+    bool valid = false;
+    std::int64_t index = 0;
+    double dpsi = 0, deps = 0;
+};
+constexpr int LongSlots = 16;
+thread_local LongNode t_long[LongSlots];
+
+const LongNode &longNode(std::int64_t index)
+{
+    LongNode &n = t_long[std::size_t(index & (LongSlots - 1))];
+    if (!n.valid || n.index != index) {
+        NutationSeries06a(J2000, double(index * LongStep), n.dpsi, n.deps, NutationTerms::LongPeriod);
+        n.index = index;
+        n.valid = true;
+    }
+    return n;
+}
+
+// The nutation angles at a grid instant: the short-period terms summed there, the others
+// interpolated from their own grid.
 Node &node(std::int64_t index)
 {
     Node &n = t_nodes[std::size_t(index & (Slots - 1))];
     if (n.valid && n.index == index)
         return n;
-    // The series evaluated as eraNut06a does, to rounding.
-    NutationSeries06a(J2000, double(index) * Step, n.dpsi, n.deps);
+    NutationSeries06a(J2000, double(index) * Step, n.dpsi, n.deps, NutationTerms::ShortPeriod);
+    // Floor division: the grid step below the day, and the day's place in the step.
+    const std::int64_t k = index >= 0 ? index / LongStep : -((-index + LongStep - 1) / LongStep);
+    double w[Points];
+    weights(double(index - k * LongStep) / double(LongStep), w);
+    for (int j = 0; j < Points; ++j) {
+        if (w[j] == 0.0)
+            continue; // on the coarse grid: its own value alone
+        const LongNode &l = longNode(k - 2 + j);
+        n.dpsi += w[j] * l.dpsi;
+        n.deps += w[j] * l.deps;
+    }
     n.index = index;
     n.valid = true;
     n.hasEo = false;
@@ -108,17 +156,6 @@ const Node &nodeWithEo(std::int64_t index)
     return n;
 }
 
-// Lagrange weights at s of the nodes i-2 .. i+3 (s in [0, 1)).
-void weights(double s, double (&w)[Points])
-{
-    for (int j = 0; j < Points; ++j) {
-        double p = 1.0;
-        for (int m = 0; m < Points; ++m)
-            if (m != j)
-                p *= (s - (m - 2)) / double(j - m);
-        w[j] = p;
-    }
-}
 } // namespace
 
 void NutationAt(double tt, double &dpsi, double &deps, double &eo)

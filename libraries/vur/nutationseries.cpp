@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace vur {
@@ -38,12 +39,30 @@ constexpr double TenthMicroarcsecondToRadian = ArcsecondToRadian / 1e7;
 
 constexpr int LunisolarArguments = 5;
 constexpr int PlanetaryArguments = 14;
+
+// The planetary part's linear arguments (radians, radians per Julian century): the MHB2000
+// forms of l, l', F, D and the node, the planets' mean longitudes (Souchay et al. 1999).
+constexpr double Linear[13][2] = {
+    {2.35555598, 8328.6914269554}, {6.24006013, 628.301955},     {1.627905234, 8433.466158131},
+    {5.198466741, 7771.3771468121}, {2.18243920, -33.757045},    {4.402608842, 2608.7903141574},
+    {3.176146697, 1021.3285546211}, {1.753470314, 628.3075849991}, {6.203480913, 334.0612426700},
+    {0.599546497, 52.9690962641},   {0.874016757, 21.3299104960}, {5.481293871, 7.4781598567},
+    {5.321159000, 3.8127774000},
+};
+// The rate of every argument at J2000 (radians per Julian century), for the terms' periods.
+constexpr double Rates[LunisolarArguments + PlanetaryArguments] = {
+    1717915923.2178 * ArcsecondToRadian, 129596581.0481 * ArcsecondToRadian, 1739527262.8478 * ArcsecondToRadian,
+    1602961601.2090 * ArcsecondToRadian, -6962890.5431 * ArcsecondToRadian,
+    Linear[0][1], Linear[1][1], Linear[2][1], Linear[3][1], Linear[4][1], Linear[5][1], Linear[6][1],
+    Linear[7][1], Linear[8][1], Linear[9][1], Linear[10][1], Linear[11][1], Linear[12][1], 0.02438175,
+};
 constexpr int MaxFactors = 6;
 
 // One term: the indices, in the table of powers, of its non-zero factors, and its
 // coefficients (0.1 microarcsecond): luni-solar dpsi sin, t sin, cos and deps cos, t cos, sin;
 // planetary dpsi sin, cos and deps sin, cos.
 struct Term {
+    bool shortPeriod = false;
     std::uint8_t count = 0;
     std::uint16_t factor[MaxFactors] = {};
     double k[6] = {};
@@ -58,7 +77,8 @@ struct Plan {
     int maxMultiple[LunisolarArguments + PlanetaryArguments] = {};
     int base[LunisolarArguments + PlanetaryArguments] = {};
     int size = 0;
-    std::vector<Term> lunisolar, planetary;
+    std::vector<Term> lunisolar, planetary; // the short-period terms first
+    std::size_t lunisolarShort = 0, planetaryShort = 0;
 
     Plan()
     {
@@ -82,7 +102,10 @@ struct Plan {
         for (std::vector<Term> *v : {&lunisolar, &planetary}) {
             std::reverse(v->begin(), v->end());
             std::stable_sort(v->begin(), v->end(), [](const Term &a, const Term &b) { return a.count < b.count; });
+            std::stable_partition(v->begin(), v->end(), [](const Term &a) { return a.shortPeriod; });
         }
+        lunisolarShort = std::size_t(std::count_if(lunisolar.begin(), lunisolar.end(), [](const Term &a) { return a.shortPeriod; }));
+        planetaryShort = std::size_t(std::count_if(planetary.begin(), planetary.end(), [](const Term &a) { return a.shortPeriod; }));
     }
 
     template <std::size_t N> Term term(const std::int8_t (&n)[N], int first, std::initializer_list<double> k) const
@@ -96,6 +119,10 @@ struct Plan {
             }
         if (out.count == 0)
             std::abort();
+        double rate = 0; // radians per Julian century
+        for (std::size_t j = 0; j < N; ++j)
+            rate += n[j] * Rates[first + int(j)];
+        out.shortPeriod = std::abs(rate) * ShortPeriodDays > TwoPi * DaysPerCentury;
         std::copy(k.begin(), k.end(), out.k);
         return out;
     }
@@ -122,7 +149,7 @@ inline void termPhase(const Term &term, const double *re, const double *im, doub
 
 } // namespace
 
-void NutationSeries06a(double date1, double date2, double &dpsi, double &deps)
+void NutationSeries06a(double date1, double date2, double &dpsi, double &deps, NutationTerms part)
 {
     const Plan &p = plan();
     const double t = ((date1 - J2000) + date2) / DaysPerCentury;
@@ -137,15 +164,7 @@ void NutationSeries06a(double date1, double date2, double &dpsi, double &deps)
     arg[3] = std::fmod(1072260.70369 + t * (1602961601.2090 + t * (-6.3706 + t * (0.006593 + t * (-0.00003169)))),
                        ArcsecondsPerTurn) * ArcsecondToRadian;
     arg[4] = eraFaom03(t);
-    // Planetary part: the MHB2000 linear forms of l, l', F, D and the node, the planets' mean
-    // longitudes (Souchay et al. 1999) and the general precession in longitude.
-    static constexpr double Linear[13][2] = {
-        {2.35555598, 8328.6914269554}, {6.24006013, 628.301955},     {1.627905234, 8433.466158131},
-        {5.198466741, 7771.3771468121}, {2.18243920, -33.757045},    {4.402608842, 2608.7903141574},
-        {3.176146697, 1021.3285546211}, {1.753470314, 628.3075849991}, {6.203480913, 334.0612426700},
-        {0.599546497, 52.9690962641},   {0.874016757, 21.3299104960}, {5.481293871, 7.4781598567},
-        {5.321159000, 3.8127774000},
-    };
+    // Planetary part: the linear arguments and the general precession in longitude.
     for (int j = 0; j < 13; ++j)
         arg[LunisolarArguments + j] = std::fmod(Linear[j][0] + Linear[j][1] * t, TwoPi);
     arg[LunisolarArguments + 13] = eraFapa03(t);
@@ -168,19 +187,30 @@ void NutationSeries06a(double date1, double date2, double &dpsi, double &deps)
         }
     }
 
+    // The terms of the part asked for.
+    auto range = [part](const std::vector<Term> &v, std::size_t shortCount) {
+        const Term *b = v.data(), *e = v.data() + v.size();
+        if (part == NutationTerms::ShortPeriod)
+            e = b + shortCount;
+        else if (part == NutationTerms::LongPeriod)
+            b += shortCount;
+        return std::pair{b, e};
+    };
+    const auto [lb, le] = range(p.lunisolar, p.lunisolarShort);
+    const auto [pb, pe] = range(p.planetary, p.planetaryShort);
     double dp = 0, de = 0;
-    for (const Term &term : p.lunisolar) {
+    for (const Term *term = lb; term != le; ++term) {
         double c, s;
-        termPhase(term, re, im, c, s);
-        dp += (term.k[0] + term.k[1] * t) * s + term.k[2] * c;
-        de += (term.k[3] + term.k[4] * t) * c + term.k[5] * s;
+        termPhase(*term, re, im, c, s);
+        dp += (term->k[0] + term->k[1] * t) * s + term->k[2] * c;
+        de += (term->k[3] + term->k[4] * t) * c + term->k[5] * s;
     }
     double dpp = 0, dep = 0;
-    for (const Term &term : p.planetary) {
+    for (const Term *term = pb; term != pe; ++term) {
         double c, s;
-        termPhase(term, re, im, c, s);
-        dpp += term.k[0] * s + term.k[1] * c;
-        dep += term.k[2] * s + term.k[3] * c;
+        termPhase(*term, re, im, c, s);
+        dpp += term->k[0] * s + term->k[1] * c;
+        dep += term->k[2] * s + term->k[3] * c;
     }
     const double dp00 = (dp + dpp) * TenthMicroarcsecondToRadian;
     const double de00 = (de + dep) * TenthMicroarcsecondToRadian;

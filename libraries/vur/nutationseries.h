@@ -8,6 +8,12 @@ namespace vur {
 // series as ERFA's eraNut06a (the 678 luni-solar and 687 planetary terms of IAU 2000A, the
 // IAU 2006 adjustment of the precession's J2 rate), the same to rounding (below a
 // microarcsecond), about fifteen times cheaper.
-void NutationSeries06a(double date1, double date2, double &dpsi, double &deps);
+// part: the whole series, or only the terms of periods under ShortPeriodDays (the Moon's
+// arguments: fortnightly, monthly, ...), or only the others (their sum varies slowly enough to
+// be read from a grid of a few days). The two parts add up to the whole to rounding.
+enum class NutationTerms { All, ShortPeriod, LongPeriod };
+constexpr double ShortPeriodDays = 60.0;
+void NutationSeries06a(double date1, double date2, double &dpsi, double &deps,
+                       NutationTerms part = NutationTerms::All);
 
 } // namespace vur

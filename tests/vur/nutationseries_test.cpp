@@ -1,6 +1,7 @@
 // The IAU 2000A/2006 nutation summed from the fundamental arguments' sines and cosines,
 // against ERFA's eraNut06a (one sine and cosine per term) at the same instants.
 #include "vur/nutationseries.h"
+#include "vur/vur.h"
 
 #include <erfa.h>
 #include <gtest/gtest.h>
@@ -56,6 +57,31 @@ TEST(NutationSeries06a, EpochSplitDoesNotMatter)
         vur::NutationSeries06a(2451545.0 + d, 0.0, c, e);
         EXPECT_NEAR(a, c, 1e-3 * Microarcsecond) << d;
         EXPECT_NEAR(b, e, 1e-3 * Microarcsecond) << d;
+    }
+}
+
+TEST(NutationAnglesAt, WholeDaysFollowTheFullSeries)
+{
+    // At 12h TT (a whole Julian day) the interpolation between days reads that day's own
+    // value: the short-period terms summed there, the long-period ones read from their
+    // four-day grid.
+    // Rows: 2,000 random whole days of each span.
+    for (const Span &span : kSpans) {
+        std::mt19937_64 random(620);
+        std::uniform_real_distribution<double> day(span.first, span.last);
+        double worstPsi = 0, worstEps = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const double tt = std::floor(day(random)); // 12h TT
+            double dpsi = 0, deps = 0, rpsi = 0, reps = 0;
+            vur::NutationAnglesAt(tt, dpsi, deps);
+            eraNut06a(tt, 0.0, &rpsi, &reps);
+            worstPsi = std::max(worstPsi, std::abs(dpsi - rpsi));
+            worstEps = std::max(worstEps, std::abs(deps - reps));
+        }
+        EXPECT_LT(worstPsi, Microarcsecond) << span.name << ": dpsi worst " << worstPsi / Microarcsecond << " uas";
+        EXPECT_LT(worstEps, Microarcsecond) << span.name << ": deps worst " << worstEps / Microarcsecond << " uas";
+        std::printf("%s whole days: dpsi %.3f uas, deps %.3f uas at worst\n", span.name, worstPsi / Microarcsecond,
+                    worstEps / Microarcsecond);
     }
 }
 
