@@ -86,12 +86,12 @@ void weights(double s, double (&w)[Points])
     }
 }
 
-// The series' terms of periods of ShortPeriodDays (60 days) and more, summed every four days
-// of TT and read at a day by the same six-point interpolation: a day's value within 0.07
-// microarcsecond of the whole series (2,000 random days over 1900-2100 and 1000-3000). A
-// day's node thus sums the 618 short-period terms and a quarter of the 747 others. Kept per
-// thread as the nodes are.
-constexpr std::int64_t LongStep = 4;
+// The series' terms of periods of ShortPeriodDays (60 days) and more, summed every eight days
+// of TT and read at a day by the same six-point interpolation: a day's value within 4.2
+// microarcseconds of the whole series (2,000 random days over 1900-2100 and 1000-3000; the
+// terms of 60 to 200 days leave the most). A day's node thus sums the 618 short-period terms
+// and an eighth of the 747 others. Kept per thread as the nodes are.
+constexpr std::int64_t LongStep = 8;
 struct LongNode {
     bool valid = false;
     std::int64_t index = 0;

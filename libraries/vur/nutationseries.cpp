@@ -71,10 +71,13 @@ struct Term {
 constexpr int MaxPowers = 256;
 
 // Where the powers e^{ikF}, k = -m..m, of each argument sit in one table of powers, and the
-// terms in the order they are summed: by their number of factors (so that the loop over the
-// factors runs alike for long stretches), the smaller terms first within each number.
+// terms in the order they are summed: the short-period ones first, then each part by the
+// terms' number of factors (so that the loop over the factors runs alike for long stretches),
+// the smaller terms first within each number.
 struct Plan {
     int maxMultiple[LunisolarArguments + PlanetaryArguments] = {};
+    // The largest multiple of each argument in the short-period and in the long-period terms.
+    int partMultiple[2][LunisolarArguments + PlanetaryArguments] = {};
     int base[LunisolarArguments + PlanetaryArguments] = {};
     int size = 0;
     std::vector<Term> lunisolar, planetary; // the short-period terms first
@@ -104,25 +107,29 @@ struct Plan {
             std::stable_sort(v->begin(), v->end(), [](const Term &a, const Term &b) { return a.count < b.count; });
             std::stable_partition(v->begin(), v->end(), [](const Term &a) { return a.shortPeriod; });
         }
-        lunisolarShort = std::size_t(std::count_if(lunisolar.begin(), lunisolar.end(), [](const Term &a) { return a.shortPeriod; }));
-        planetaryShort = std::size_t(std::count_if(planetary.begin(), planetary.end(), [](const Term &a) { return a.shortPeriod; }));
+        auto isShort = [](const Term &a) { return a.shortPeriod; };
+        lunisolarShort = std::size_t(std::count_if(lunisolar.begin(), lunisolar.end(), isShort));
+        planetaryShort = std::size_t(std::count_if(planetary.begin(), planetary.end(), isShort));
     }
 
-    template <std::size_t N> Term term(const std::int8_t (&n)[N], int first, std::initializer_list<double> k) const
+    // A table row as a term; its period from the arguments' rates at J2000.
+    template <std::size_t N> Term term(const std::int8_t (&n)[N], int first, std::initializer_list<double> k)
     {
         Term out;
+        double rate = 0; // radians per Julian century
+        for (std::size_t j = 0; j < N; ++j)
+            rate += n[j] * Rates[first + int(j)];
+        out.shortPeriod = std::abs(rate) * ShortPeriodDays > TwoPi * DaysPerCentury;
+        int (&used)[LunisolarArguments + PlanetaryArguments] = partMultiple[out.shortPeriod ? 0 : 1];
         for (std::size_t j = 0; j < N; ++j)
             if (n[j] != 0) {
                 if (out.count == MaxFactors)
                     std::abort();
                 out.factor[out.count++] = std::uint16_t(base[first + int(j)] + n[j]);
+                used[first + int(j)] = std::max(used[first + int(j)], std::abs(int(n[j])));
             }
         if (out.count == 0)
             std::abort();
-        double rate = 0; // radians per Julian century
-        for (std::size_t j = 0; j < N; ++j)
-            rate += n[j] * Rates[first + int(j)];
-        out.shortPeriod = std::abs(rate) * ShortPeriodDays > TwoPi * DaysPerCentury;
         std::copy(k.begin(), k.end(), out.k);
         return out;
     }
@@ -154,30 +161,44 @@ void NutationSeries06a(double date1, double date2, double &dpsi, double &deps, N
     const Plan &p = plan();
     const double t = ((date1 - J2000) + date2) / DaysPerCentury;
 
-    // The fundamental arguments (radians). Luni-solar part: the Moon's and the Sun's mean
-    // anomalies, F, D and the node, IERS 2003 (l' and D in their MHB2000 forms).
-    double arg[LunisolarArguments + PlanetaryArguments];
-    arg[0] = eraFal03(t);
-    arg[1] = std::fmod(1287104.79305 + t * (129596581.0481 + t * (-0.5532 + t * (0.000136 + t * (-0.00001149)))),
-                       ArcsecondsPerTurn) * ArcsecondToRadian;
-    arg[2] = eraFaf03(t);
-    arg[3] = std::fmod(1072260.70369 + t * (1602961601.2090 + t * (-6.3706 + t * (0.006593 + t * (-0.00003169)))),
-                       ArcsecondsPerTurn) * ArcsecondToRadian;
-    arg[4] = eraFaom03(t);
-    // Planetary part: the linear arguments and the general precession in longitude.
-    for (int j = 0; j < 13; ++j)
-        arg[LunisolarArguments + j] = std::fmod(Linear[j][0] + Linear[j][1] * t, TwoPi);
-    arg[LunisolarArguments + 13] = eraFapa03(t);
+    // The fundamental arguments (radians), those the part asked for uses. Luni-solar part: the
+    // Moon's and the Sun's mean anomalies, F, D and the node, IERS 2003 (l' and D in their
+    // MHB2000 forms). Planetary part: the linear arguments and the general precession in
+    // longitude.
+    auto argument = [t](int j) {
+        switch (j) {
+        case 0:
+            return eraFal03(t);
+        case 1:
+            return std::fmod(1287104.79305 + t * (129596581.0481 + t * (-0.5532 + t * (0.000136 + t * (-0.00001149)))),
+                             ArcsecondsPerTurn) * ArcsecondToRadian;
+        case 2:
+            return eraFaf03(t);
+        case 3:
+            return std::fmod(1072260.70369 + t * (1602961601.2090 + t * (-6.3706 + t * (0.006593 + t * (-0.00003169)))),
+                             ArcsecondsPerTurn) * ArcsecondToRadian;
+        case 4:
+            return eraFaom03(t);
+        case LunisolarArguments + 13:
+            return eraFapa03(t);
+        default:
+            return std::fmod(Linear[j - LunisolarArguments][0] + Linear[j - LunisolarArguments][1] * t, TwoPi);
+        }
+    };
 
     // The powers of each argument.
     double re[MaxPowers], im[MaxPowers];
     for (int j = 0; j < LunisolarArguments + PlanetaryArguments; ++j) {
-        const int b = p.base[j], m = p.maxMultiple[j];
+        const int b = p.base[j];
+        const int m = part == NutationTerms::All           ? p.maxMultiple[j]
+                      : part == NutationTerms::ShortPeriod ? p.partMultiple[0][j]
+                                                           : p.partMultiple[1][j];
         re[b] = 1.0;
         im[b] = 0.0;
         if (m == 0)
             continue;
-        const double c1 = std::cos(arg[j]), s1 = std::sin(arg[j]);
+        const double f = argument(j);
+        const double c1 = std::cos(f), s1 = std::sin(f);
         for (int k = 1; k <= m; ++k) {
             const double c = re[b + k - 1], s = im[b + k - 1];
             re[b + k] = c * c1 - s * s1;

@@ -64,7 +64,7 @@ TEST(NutationAnglesAt, WholeDaysFollowTheFullSeries)
 {
     // At 12h TT (a whole Julian day) the interpolation between days reads that day's own
     // value: the short-period terms summed there, the long-period ones read from their
-    // four-day grid.
+    // eight-day grid, within 5 microarcseconds.
     // Rows: 2,000 random whole days of each span.
     for (const Span &span : kSpans) {
         std::mt19937_64 random(620);
@@ -78,8 +78,8 @@ TEST(NutationAnglesAt, WholeDaysFollowTheFullSeries)
             worstPsi = std::max(worstPsi, std::abs(dpsi - rpsi));
             worstEps = std::max(worstEps, std::abs(deps - reps));
         }
-        EXPECT_LT(worstPsi, Microarcsecond) << span.name << ": dpsi worst " << worstPsi / Microarcsecond << " uas";
-        EXPECT_LT(worstEps, Microarcsecond) << span.name << ": deps worst " << worstEps / Microarcsecond << " uas";
+        EXPECT_LT(worstPsi, 5 * Microarcsecond) << span.name << ": dpsi worst " << worstPsi / Microarcsecond << " uas";
+        EXPECT_LT(worstEps, 5 * Microarcsecond) << span.name << ": deps worst " << worstEps / Microarcsecond << " uas";
         std::printf("%s whole days: dpsi %.3f uas, deps %.3f uas at worst\n", span.name, worstPsi / Microarcsecond,
                     worstEps / Microarcsecond);
     }
