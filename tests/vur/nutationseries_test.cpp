@@ -25,25 +25,39 @@ const Span kSpans[] = {
     {"1000-3000", 2086302.5, 2816787.5},
 };
 
+// The worst gaps (radians) to eraNut06a of a nutation at 2,000 random instants of a span,
+// each instant made by `instant` from a uniform one.
+struct Gaps {
+    double psi = 0, eps = 0;
+};
+template <class Instant, class Nutation>
+Gaps worstGaps(const Span &span, unsigned seed, Instant &&instant, Nutation &&nutation)
+{
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> day(span.first, span.last);
+    Gaps worst;
+    for (int i = 0; i < 2000; ++i) {
+        const double tt = instant(day(random));
+        double dpsi = 0, deps = 0, rpsi = 0, reps = 0;
+        nutation(tt, dpsi, deps);
+        eraNut06a(2400000.5, tt - 2400000.5, &rpsi, &reps);
+        worst.psi = std::max(worst.psi, std::abs(dpsi - rpsi));
+        worst.eps = std::max(worst.eps, std::abs(deps - reps));
+    }
+    return worst;
+}
+
 TEST(NutationSeries06a, SameAsEraNut06aToAMicroarcsecond)
 {
     for (const Span &span : kSpans) {
-        std::mt19937_64 random(62);
-        std::uniform_real_distribution<double> day(span.first, span.last);
-        double worstPsi = 0, worstEps = 0;
-        for (int i = 0; i < 2000; ++i) {
+        const Gaps worst = worstGaps(
+            span, 62, [](double tt) { return tt; },
             // Split as callers do: a whole epoch and the days from it.
-            const double tt = day(random);
-            double dpsi = 0, deps = 0, rpsi = 0, reps = 0;
-            vur::NutationSeries06a(2400000.5, tt - 2400000.5, dpsi, deps);
-            eraNut06a(2400000.5, tt - 2400000.5, &rpsi, &reps);
-            worstPsi = std::max(worstPsi, std::abs(dpsi - rpsi));
-            worstEps = std::max(worstEps, std::abs(deps - reps));
-        }
-        EXPECT_LT(worstPsi, Microarcsecond) << span.name << ": dpsi worst " << worstPsi / Microarcsecond << " uas";
-        EXPECT_LT(worstEps, Microarcsecond) << span.name << ": deps worst " << worstEps / Microarcsecond << " uas";
-        std::printf("%s: dpsi %.2e uas, deps %.2e uas at worst\n", span.name, worstPsi / Microarcsecond,
-                    worstEps / Microarcsecond);
+            [](double tt, double &dpsi, double &deps) { vur::NutationSeries06a(2400000.5, tt - 2400000.5, dpsi, deps); });
+        EXPECT_LT(worst.psi, Microarcsecond) << span.name << ": dpsi worst " << worst.psi / Microarcsecond << " uas";
+        EXPECT_LT(worst.eps, Microarcsecond) << span.name << ": deps worst " << worst.eps / Microarcsecond << " uas";
+        std::printf("%s: dpsi %.2e uas, deps %.2e uas at worst\n", span.name, worst.psi / Microarcsecond,
+                    worst.eps / Microarcsecond);
     }
 }
 
@@ -67,21 +81,13 @@ TEST(NutationAnglesAt, WholeDaysFollowTheFullSeries)
     // eight-day grid, within 5 microarcseconds.
     // Rows: 2,000 random whole days of each span.
     for (const Span &span : kSpans) {
-        std::mt19937_64 random(620);
-        std::uniform_real_distribution<double> day(span.first, span.last);
-        double worstPsi = 0, worstEps = 0;
-        for (int i = 0; i < 2000; ++i) {
-            const double tt = std::floor(day(random)); // 12h TT
-            double dpsi = 0, deps = 0, rpsi = 0, reps = 0;
-            vur::NutationAnglesAt(tt, dpsi, deps);
-            eraNut06a(tt, 0.0, &rpsi, &reps);
-            worstPsi = std::max(worstPsi, std::abs(dpsi - rpsi));
-            worstEps = std::max(worstEps, std::abs(deps - reps));
-        }
-        EXPECT_LT(worstPsi, 5 * Microarcsecond) << span.name << ": dpsi worst " << worstPsi / Microarcsecond << " uas";
-        EXPECT_LT(worstEps, 5 * Microarcsecond) << span.name << ": deps worst " << worstEps / Microarcsecond << " uas";
-        std::printf("%s whole days: dpsi %.3f uas, deps %.3f uas at worst\n", span.name, worstPsi / Microarcsecond,
-                    worstEps / Microarcsecond);
+        const Gaps worst = worstGaps(
+            span, 620, [](double tt) { return std::floor(tt); }, // 12h TT
+            [](double tt, double &dpsi, double &deps) { vur::NutationAnglesAt(tt, dpsi, deps); });
+        EXPECT_LT(worst.psi, 5 * Microarcsecond) << span.name << ": dpsi worst " << worst.psi / Microarcsecond << " uas";
+        EXPECT_LT(worst.eps, 5 * Microarcsecond) << span.name << ": deps worst " << worst.eps / Microarcsecond << " uas";
+        std::printf("%s whole days: dpsi %.3f uas, deps %.3f uas at worst\n", span.name, worst.psi / Microarcsecond,
+                    worst.eps / Microarcsecond);
     }
 }
 
