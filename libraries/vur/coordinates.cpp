@@ -90,8 +90,8 @@ void PrecessionMatrix(double julianDay, double m[3][3])
         const double tt = julianDay - MjdZero + DeltaT(julianDay) / 86400.0;
         double gamb = 0, phib = 0, psib = 0, epsa = 0;
         eraPfw06(MjdZero, tt, &gamb, &phib, &psib, &epsa);
-        double dpsi = 0, deps = 0, eo = 0;
-        NutationAt(MjdZero + tt, dpsi, deps, eo);
+        double dpsi = 0, deps = 0;
+        NutationAnglesAt(MjdZero + tt, dpsi, deps);
         eraFw2m(gamb, phib, psib + dpsi, epsa + deps, t_precession.m);
         t_precession.julianDay = julianDay;
     }

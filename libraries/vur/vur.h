@@ -150,15 +150,20 @@ double DeltaT(double julianDay);
 // obliquity (radians), IAU 2000A with the IAU 2006 adjustments (ERFA eraNut06a), and the
 // equation of the origins eo (radians; the Earth rotation angle less the Greenwich apparent
 // sidereal time, as eraGst06 forms it from eraPnm06a and the CIO locator eraS06). Read from
-// the full series at every whole day of TT (JD 2451545.0 + k) by six-point Lagrange
-// interpolation over the days k-2 .. k+3 around tt: within 0.07 mas of eraNut06a in dpsi,
-// 0.03 mas in deps and 0.07 mas of eraGst06a's equation of the origins over 1800-2200
-// (measured every 0.37 day over 1900-2100: 0.068 and 0.030 mas at worst). The grid's values
+// the full series at every whole day of TT (JD 2451545.0 + k; a day's value: the terms under
+// 60 days summed there, the others read from every eighth day, within 4.2 microarcseconds of
+// the series) by six-point Lagrange interpolation over the days k-2 .. k+3 around tt: within
+// 0.07 mas of eraNut06a in dpsi, 0.03 mas in deps and 0.07 mas of eraGst06a's equation of
+// the origins over 1800-2200 (measured every 0.0913 day: 0.063, 0.031 and 0.059 mas at
+// worst). The grid's values
 // are kept per thread (the last 512 days asked), so that instants near one another (a
 // table's rows, a track's points, a graph's samples, every body of an instant) cost the
 // series once per day instead of once per instant; a value never depends on what was
 // asked before it.
 void NutationAt(double tt, double &dpsi, double &deps, double &eo);
+// The same dpsi and deps without the equation of the origins (the same numbers as NutationAt's,
+// for callers that only rotate between frames, at less cost for a new day).
+void NutationAnglesAt(double tt, double &dpsi, double &deps);
 // Rotation between the J2000 frame of the catalogues (ICRS) and the true equator and
 // equinox of a date: frame bias, IAU 2006 precession and IAU 2000A nutation
 // (eraPnm06a's construction, the nutation from NutationAt: within 0.07 mas of eraPnm06a over
