@@ -12,8 +12,6 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick poppler-utils socat python3 python3-ephem
   python3-sgp4 python3-erfa python3-numpy python3-pyftpdlib python3-matplotlib
-  # The IAU 2000A nutation series' coefficient tables (its bundled nutation.npz), read at build time.
-  python3-skyfield
   # DejaVu Sans, Sans Mono and Serif: every text the program draws or prints (core/fonts.h).
   fonts-dejavu-core
   tzdata xz-utils
