@@ -156,12 +156,37 @@ const Node &nodeWithEo(std::int64_t index)
     return n;
 }
 
+// The six grid nodes i-2 .. i+3 around tt (with their equation of the origins when asked) and
+// their Lagrange weights; false for an instant with no grid index (or not a number).
+bool gridAround(double tt, bool withEo, const Node *(&n)[Points], double (&w)[Points])
+{
+    const double u = (tt - J2000) / Step;
+    if (!(std::abs(u) < 1e15))
+        return false;
+    const double k = std::floor(u);
+    const auto i = std::int64_t(k);
+    weights(u - k, w);
+    for (int j = 0; j < Points; ++j)
+        n[j] = withEo ? &nodeWithEo(i - 2 + j) : &node(i - 2 + j);
+    return true;
+}
+
+void interpolateAngles(const Node *const (&n)[Points], const double (&w)[Points], double &dpsi, double &deps)
+{
+    dpsi = deps = 0;
+    for (int j = 0; j < Points; ++j) {
+        dpsi += w[j] * n[j]->dpsi;
+        deps += w[j] * n[j]->deps;
+    }
+}
+
 } // namespace
 
 void NutationAt(double tt, double &dpsi, double &deps, double &eo)
 {
-    const double u = (tt - J2000) / Step;
-    if (!(std::abs(u) < 1e15)) {
+    const Node *n[Points];
+    double w[Points];
+    if (!gridAround(tt, true, n, w)) {
         // No grid index for such a date (or not a number): the series itself.
         eraNut06a(J2000, tt - J2000, &dpsi, &deps);
         double rnpb[3][3], x = 0, y = 0;
@@ -170,46 +195,26 @@ void NutationAt(double tt, double &dpsi, double &deps, double &eo)
         eo = eraEors(rnpb, eraS06(J2000, tt - J2000, x, y));
         return;
     }
-    const double k = std::floor(u);
-    const auto i = std::int64_t(k);
-    double w[Points];
-    weights(u - k, w);
+    interpolateAngles(n, w, dpsi, deps);
     // The equation of the origins grows by the precession in right ascension (1.3 degrees a
     // century): taken about its value at node i, so that one past +-pi millennia away is
     // interpolated through, not across.
     constexpr double TwoPi = 6.283185307179586476925287;
-    const Node *n[Points];
-    for (int j = 0; j < Points; ++j)
-        n[j] = &nodeWithEo(i - 2 + j);
-    dpsi = deps = 0;
     double deo = 0;
-    for (int j = 0; j < Points; ++j) {
-        dpsi += w[j] * n[j]->dpsi;
-        deps += w[j] * n[j]->deps;
+    for (int j = 0; j < Points; ++j)
         deo += w[j] * std::remainder(n[j]->eo - n[2]->eo, TwoPi);
-    }
     eo = n[2]->eo + deo;
 }
 
 void NutationAnglesAt(double tt, double &dpsi, double &deps)
 {
-    const double u = (tt - J2000) / Step;
-    if (!(std::abs(u) < 1e15)) {
+    const Node *n[Points];
+    double w[Points];
+    if (!gridAround(tt, false, n, w)) {
         eraNut06a(J2000, tt - J2000, &dpsi, &deps);
         return;
     }
-    const double k = std::floor(u);
-    const auto i = std::int64_t(k);
-    double w[Points];
-    weights(u - k, w);
-    const Node *n[Points];
-    for (int j = 0; j < Points; ++j)
-        n[j] = &node(i - 2 + j);
-    dpsi = deps = 0;
-    for (int j = 0; j < Points; ++j) {
-        dpsi += w[j] * n[j]->dpsi;
-        deps += w[j] * n[j]->deps;
-    }
+    interpolateAngles(n, w, dpsi, deps);
 }
 
 } // namespace vur
