@@ -16,18 +16,10 @@
 
 #include <functional>
 #include <gtest/gtest.h>
-#include <vector>
 
 using namespace qor;
 
 namespace {
-
-// Records the switches Apply sets on the main window.
-class RecordingMirrors : public options::MainWindowMirrors {
-public:
-    void setMenuChecked(const QString &name, bool on) override { menus.emplace_back(name, on); }
-    std::vector<std::pair<QString, bool>> menus;
-};
 
 class OptionsServiceTest : public ::testing::Test, public test::ServiceFixture {
 protected:
@@ -37,13 +29,12 @@ protected:
     chart::Solsys solarSystem{chart::SolsysContext{params, messages, instant, site, clock}};
     core::LocationList locations;
     options::ChartColourArray colours{};
-    RecordingMirrors mirrors;
+    options::MainWindowMirrors mirrors; // the main window's switches: none here
     // The program's deep-sky filter: everything shown but the open clusters (type 3).
     std::array<int, 9> types{1, 1, 1, 0, 1, 1, 1, 1, 1};
     std::array<int, 8> classes{1, 1, 1, 1, 1, 1, 1, 1};
     bool filterActive = true;
     QStringList steps;
-    std::vector<std::pair<int, bool>> keptOnTop;
 
     options::OptionsService::Links links()
     {
@@ -54,8 +45,8 @@ protected:
                 .prepareSidePanel = step("side panel"),
                 .positionToolBars = step("tool bars"),
                 .refreshTrackedObjectInfo = step("tracked object"),
-                .toolWindowShown = [](int window) { return window == 1; },
-                .keepOnTop = [this](int window, bool onTop) { keptOnTop.emplace_back(window, onTop); },
+                .toolWindowShown = {},
+                .keepOnTop = {},
                 .setDeepSkyFilter =
                     [this](bool active, const std::array<int, 9> &t, const std::array<int, 8> &c) {
                         filterActive = active;
