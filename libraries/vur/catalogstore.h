@@ -191,6 +191,8 @@ public:
 
     // Scratch buffers reused by every computation (no allocation once warm).
     std::vector<double> scratch;
+    // The cosines and sines of the latitudes along the grid's lines of constant longitude.
+    std::vector<double> scratchCos, scratchSin;
 
     std::string path(const char *name) const;
 

@@ -196,14 +196,6 @@ std::int16_t computeGrid(const ChartFrame &f, const ChartRequest &r, double *out
     sampleRanges(f, lonC, latC, lon0, lon1, lat0, lat1);
 
     PolylineWriter w(f, list, 0.003);
-    auto toVector = [&](double lon, double lat, double v[3]) {
-        if (azimuthal) {
-            f.horizontalToJ2000(lon, lat, v);
-        } else {
-            unit(lon, lat, v);
-            f.shown(v);
-        }
-    };
     // Lines of constant longitude (right ascension or azimuth), poles excluded.
     const double latEdge = 89.9 * Deg;
     double k0 = std::ceil(lon0 / lonSpacing - 1e-9), k1 = std::floor(lon1 / lonSpacing + 1e-9);
@@ -211,17 +203,40 @@ std::int16_t computeGrid(const ChartFrame &f, const ChartRequest &r, double *out
         k0 = 0.0; // the whole circle, each line once
         k1 = std::round(2.0 * M_PI / lonSpacing) - 1.0;
     }
+    // Every line of constant longitude has its points at the same latitudes: on the
+    // equator's grid their cosines and sines are taken once for all lines.
+    const double latA = std::max(lat0, -latEdge), latB = std::min(lat1, latEdge);
+    const int latN = std::max(1, int(std::ceil((latB - latA) / step)));
+    std::vector<double> &latCos = catalog::libraryStore().scratchCos;
+    std::vector<double> &latSin = catalog::libraryStore().scratchSin;
+    if (!azimuthal && k0 <= k1) {
+        latCos.resize(std::size_t(latN) + 1);
+        latSin.resize(std::size_t(latN) + 1);
+        for (int i = 0; i <= latN; ++i) {
+            const double lat = latA + (latB - latA) * i / latN;
+            latCos[std::size_t(i)] = std::cos(lat);
+            latSin[std::size_t(i)] = std::sin(lat);
+        }
+    }
     for (double k = k0; k <= k1; ++k) {
         double norm = std::fmod(k * lonSpacing, 2.0 * M_PI);
         if (norm < 0)
             norm += 2.0 * M_PI;
-        const double a = std::max(lat0, -latEdge), b = std::min(lat1, latEdge);
-        const int n = std::max(1, int(std::ceil((b - a) / step)));
         w.beginLine(lonLabel, norm);
-        for (int i = 0; i <= n; ++i) {
-            double v[3];
-            toVector(norm, a + (b - a) * i / n, v);
-            w.point(v);
+        if (azimuthal) {
+            for (int i = 0; i <= latN; ++i) {
+                double v[3];
+                f.horizontalToJ2000(norm, latA + (latB - latA) * i / latN, v);
+                w.point(v);
+            }
+        } else {
+            const double cosLon = std::cos(norm), sinLon = std::sin(norm);
+            for (int i = 0; i <= latN; ++i) {
+                const double cd = latCos[std::size_t(i)];
+                double v[3] = {cd * cosLon, cd * sinLon, latSin[std::size_t(i)]};
+                f.shown(v);
+                w.point(v);
+            }
         }
         w.endLine();
     }
@@ -237,10 +252,20 @@ std::int16_t computeGrid(const ChartFrame &f, const ChartRequest &r, double *out
         const double span = lon1 - lon0;
         const int n = std::max(2, int(std::ceil(span * std::cos(lat) / step)));
         w.beginLine(latLabel, lat);
-        for (int i = 0; i <= n; ++i) {
-            double v[3];
-            toVector(lon0 + span * i / n, lat, v);
-            w.point(v);
+        if (azimuthal) {
+            for (int i = 0; i <= n; ++i) {
+                double v[3];
+                f.horizontalToJ2000(lon0 + span * i / n, lat, v);
+                w.point(v);
+            }
+        } else {
+            const double cd = std::cos(lat), sd = std::sin(lat);
+            for (int i = 0; i <= n; ++i) {
+                const double lon = lon0 + span * i / n;
+                double v[3] = {cd * std::cos(lon), cd * std::sin(lon), sd};
+                f.shown(v);
+                w.point(v);
+            }
         }
         w.endLine();
         if (equator)
