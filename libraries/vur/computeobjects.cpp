@@ -362,10 +362,35 @@ const catalog::StarPrototype *starPrototypes(LoadedStars<File> &stars, StarKind 
     return stars.prototypes[k].data();
 }
 
-// The static part of a record, copied from its prototype; with the place, each byte
-// of the record is written once.
-[[gnu::always_inline]] inline void writeStatic(ChartObject *o, const catalog::StarPrototype &p)
+// How far ahead of the star being written the star loop asks for its prototype and
+// for the record bytes (measured: 4 KB and 2 KB keep the loop from waiting for either).
+constexpr std::size_t PrototypesAhead = 64 * sizeof(catalog::StarPrototype);
+constexpr std::uintptr_t RecordBytesAhead = 2048;
+
+// An address `bytes` past `p`, for a prefetch only (it may lie past the array).
+inline const void *ahead(const void *p, std::uintptr_t bytes)
 {
+    return reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(p) + bytes);
+}
+
+// A right ascension that proper motion carried just past 0 or 2 pi, brought back.
+[[gnu::always_inline]] inline double withinCircle(double ra)
+{
+    if (ra < 0.0)
+        return ra + 2.0 * M_PI;
+    if (ra >= 2.0 * M_PI)
+        return ra - 2.0 * M_PI;
+    return ra;
+}
+
+// The record of a star: its place and the static part copied from its prototype; each
+// byte of the record is written once.
+[[gnu::always_inline]] inline void writeStar(ChartObject *o, const StarPlace &pl, const catalog::StarPrototype &p)
+{
+    o->X = float(pl.x);
+    o->Y = float(pl.y);
+    o->RightAscension = pl.ra;
+    o->Declination = pl.dec;
     unsigned char *d = reinterpret_cast<unsigned char *>(o);
     std::memcpy(d + p.HeadOffset, p.head, sizeof p.head);
     std::memcpy(d + p.TailOffset, p.tail, sizeof p.tail);
@@ -408,22 +433,14 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
         if (refraction) [[unlikely]] {
             if (!placeRefractedStar(lf, i, e, pl))
                 return true;
-        } else if (pl.ra < 0.0) {
-            // Proper motion may carry a right ascension just past 0 or 2 pi.
-            pl.ra += 2.0 * M_PI;
-        } else if (pl.ra >= 2.0 * M_PI) {
-            pl.ra -= 2.0 * M_PI;
+        } else {
+            pl.ra = withinCircle(pl.ra);
         }
         if (count >= capacity) {
             sink.full = true;
             return false;
         }
-        ChartObject *o = out + count++;
-        o->X = float(pl.x);
-        o->Y = float(pl.y);
-        o->RightAscension = pl.ra;
-        o->Declination = pl.dec;
-        writeStatic(o, *p);
+        writeStar(out + count++, pl, *p);
         return true;
     };
 
@@ -481,6 +498,22 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
                 const bool inView = (d >= 0.06) & (inBox || !lf.fieldOnly);
                 kept[m] = std::uint16_t(j);
                 m += (refraction | inView) ? 1 : 0;
+            }
+            if (prototypes && !refraction && count + std::int32_t(m) <= capacity) {
+                // The usual case in short: the records are all ready and there is room.
+                for (std::uint32_t q = 0; q < m; ++q) {
+                    const std::uint32_t j = kept[q];
+                    const std::uint32_t i = i0 + j;
+                    const catalog::StarPrototype &p = prototypes[i];
+                    // The prototypes (a cache line each) and the records ahead are asked
+                    // for early: without it each star waits for both in turn.
+                    __builtin_prefetch(ahead(&p, PrototypesAhead));
+                    __builtin_prefetch(ahead(out + count, RecordBytesAhead), 1);
+                    if (sao && p.number() <= 0)
+                        continue;
+                    writeStar(out + count++, StarPlace{bx[j], by[j], withinCircle(e.ra[i]), e.dec[i]}, p);
+                }
+                continue;
             }
             for (std::uint32_t q = 0; q < m; ++q) {
                 const std::uint32_t j = kept[q];
