@@ -66,15 +66,60 @@ struct alignas(64) StarPrototype {
 };
 static_assert(sizeof(StarPrototype) == 64);
 
+// The static part of a star's record in half the room, for listings where every star
+// has the same kind and catalogue, a third value of 0 and a designation of at most 11
+// characters (the star loop then reads 32 bytes a star instead of 64).
+struct alignas(32) CompactStarPrototype {
+    static constexpr std::size_t FieldsOffset = offsetof(ChartObject, Attribute1);
+    static constexpr std::size_t FieldsSize = offsetof(ChartObject, ThirdValue) - FieldsOffset;
+    static constexpr std::size_t DesignationSize = 11;
+    unsigned char fields[FieldsSize]; // Attribute1 .. SecondValue as in the record
+    char designation[DesignationSize];
+    std::uint8_t flags;
+
+    // Takes the static part of `o`; false when it does not fit this form or its kind and
+    // catalogue bytes are not `head`.
+    bool set(const ChartObject &o, const unsigned char *head)
+    {
+        const unsigned char *b = reinterpret_cast<const unsigned char *>(&o);
+        if (std::memcmp(b + StarPrototype::HeadOffset, head, sizeof StarPrototype::head) != 0)
+            return false;
+        unsigned char any = 0;
+        for (std::size_t q = offsetof(ChartObject, ThirdValue); q < offsetof(ChartObject, Designation); ++q)
+            any |= b[q];
+        for (std::size_t q = offsetof(ChartObject, Designation) + DesignationSize; q < offsetof(ChartObject, Flags); ++q)
+            any |= b[q];
+        for (std::size_t q = offsetof(ChartObject, Flags) + 1; q < sizeof(ChartObject); ++q)
+            any |= b[q];
+        if (any != 0)
+            return false;
+        std::memcpy(fields, b + FieldsOffset, FieldsSize);
+        std::memcpy(designation, o.Designation, DesignationSize);
+        flags = o.Flags;
+        return true;
+    }
+    std::int32_t number() const
+    {
+        std::int32_t n;
+        std::memcpy(&n, fields + (offsetof(ChartObject, Number) - FieldsOffset), sizeof n);
+        return n;
+    }
+};
+static_assert(sizeof(CompactStarPrototype) == 32);
+
 template <typename File>
 struct LoadedStars {
     std::unique_ptr<File> file;
     StarAngles angles;
     StarEpochPlaces places;
     // Per listing, the static part of each star's record (designation, numbers,
-    // classes), built on first use; the star loop copies it beside the place. Left
-    // empty for files too large to keep them (Tycho-2).
+    // classes), built on first use; the star loop copies it beside the place. In the
+    // compact form when every star of the listing fits it (with the kind and catalogue
+    // bytes they share), else in the full one; both left empty for files too large to
+    // keep them (Tycho-2).
     std::vector<StarPrototype> prototypes[StarListingCount];
+    std::vector<CompactStarPrototype> compactPrototypes[StarListingCount];
+    unsigned char compactHead[StarListingCount][sizeof StarPrototype::head] = {};
     bool prototypesBuilt[StarListingCount] = {};
 
     // Makes the places at `years` of the records [zoneStart(zone), end) available.

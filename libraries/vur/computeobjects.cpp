@@ -342,35 +342,89 @@ void fillStarPrototype(const File &file, StarKind kind, std::uint32_t i, ChartOb
 // listing); larger files (Tycho-2) fill their records in the loop.
 constexpr std::uint32_t MaxPrototypeStars = 600000;
 
+// The prototypes of a listing, in one of their two forms (both null: none kept).
+struct ListingPrototypes {
+    const catalog::StarPrototype *full = nullptr;
+    const catalog::CompactStarPrototype *compact = nullptr;
+    std::uint32_t head = 0; // the kind and catalogue bytes of the compact form
+};
+
 template <typename File>
-const catalog::StarPrototype *starPrototypes(LoadedStars<File> &stars, StarKind kind)
+ListingPrototypes starPrototypes(LoadedStars<File> &stars, StarKind kind)
 {
     const int k = int(kind);
     const std::uint32_t n = stars.file->count();
     if (n > MaxPrototypeStars)
-        return nullptr;
+        return {};
+    std::vector<catalog::CompactStarPrototype> &c = stars.compactPrototypes[k];
+    std::vector<catalog::StarPrototype> &p = stars.prototypes[k];
     if (!stars.prototypesBuilt[k]) {
-        std::vector<catalog::StarPrototype> &p = stars.prototypes[k];
-        p.resize(n);
         ChartObject o;
-        for (std::uint32_t i = 0; i < n; ++i) {
+        bool compact = n > 0;
+        c.resize(n);
+        for (std::uint32_t i = 0; i < n && compact; ++i) {
             fillStarPrototype(*stars.file, kind, i, o);
-            p[i].set(o);
+            if (i == 0)
+                std::memcpy(stars.compactHead[k], reinterpret_cast<const unsigned char *>(&o) + catalog::StarPrototype::HeadOffset,
+                            sizeof stars.compactHead[k]);
+            compact = c[i].set(o, stars.compactHead[k]);
+        }
+        if (!compact) {
+            std::vector<catalog::CompactStarPrototype>().swap(c);
+            p.resize(n);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                fillStarPrototype(*stars.file, kind, i, o);
+                p[i].set(o);
+            }
         }
         stars.prototypesBuilt[k] = true;
     }
-    return stars.prototypes[k].data();
+    ListingPrototypes l;
+    l.full = p.empty() ? nullptr : p.data();
+    l.compact = c.empty() ? nullptr : c.data();
+    std::memcpy(&l.head, stars.compactHead[k], sizeof l.head);
+    return l;
 }
 
-// How far ahead of the star being written the star loop asks for its prototype and
-// for the record bytes (measured: 4 KB and 2 KB keep the loop from waiting for either).
-constexpr std::size_t PrototypesAhead = 64 * sizeof(catalog::StarPrototype);
+// How far ahead of the star being written the star loop asks for its prototype (in
+// stars) and for the record bytes (measured: 64 stars and 2 KB keep the loop from
+// waiting for either).
+constexpr std::uintptr_t PrototypesAhead = 64;
 constexpr std::uintptr_t RecordBytesAhead = 2048;
 
 // An address `bytes` past `p`, for a prefetch only (it may lie past the array).
 inline const void *ahead(const void *p, std::uintptr_t bytes)
 {
     return reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(p) + bytes);
+}
+
+// The record of a star from its place and its compact prototype: the same bytes as
+// writeStar gives from the full one.
+[[gnu::always_inline]] inline void writeCompactStar(ChartObject *o, const StarPlace &pl, std::uint32_t head,
+                                                    const catalog::CompactStarPrototype &c)
+{
+    using C = catalog::CompactStarPrototype;
+    o->X = float(pl.x);
+    o->Y = float(pl.y);
+    o->RightAscension = pl.ra;
+    o->Declination = pl.dec;
+    unsigned char *d = reinterpret_cast<unsigned char *>(o);
+    std::memcpy(d + offsetof(ChartObject, Kind), &head, sizeof head);
+    std::memcpy(d + C::FieldsOffset, c.fields, C::FieldsSize);
+    const std::uint64_t zero = 0;
+    std::memcpy(d + offsetof(ChartObject, ThirdValue), &zero, 8);
+    // The designation's 24 bytes and the flag word: 11 characters, zeros, the flag byte.
+    static_assert(C::DesignationSize == 11 && offsetof(C, flags) == offsetof(C, designation) + 11);
+    std::uint64_t first = 0;
+    std::uint32_t rest = 0;
+    std::memcpy(&first, c.designation, 8);
+    std::memcpy(&rest, c.designation + 8, 4); // three characters and the flag byte
+    const std::uint64_t second = rest & 0x00FFFFFFu;
+    const std::uint32_t flags = rest >> 24;
+    std::memcpy(d + offsetof(ChartObject, Designation), &first, 8);
+    std::memcpy(d + offsetof(ChartObject, Designation) + 8, &second, 8);
+    std::memcpy(d + offsetof(ChartObject, Designation) + 16, &zero, 8);
+    std::memcpy(d + offsetof(ChartObject, Flags), &flags, 4);
 }
 
 // A right ascension that proper motion carried just past 0 or 2 pi, brought back.
@@ -403,7 +457,9 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
     const catalog::StarAngles &a = stars.angles;
     const catalog::StarEpochPlaces &e = stars.places;
     const bool refraction = f.refraction;
-    const catalog::StarPrototype *prototypes = starPrototypes(stars, kind);
+    const ListingPrototypes prototypes = starPrototypes(stars, kind);
+    const catalog::StarPrototype *full = prototypes.full;
+    const catalog::CompactStarPrototype *compact = prototypes.compact;
     const StarLoopFrame lf(f);
     int lo = 0, hi = 0;
     zoneRange(f, lo, hi);
@@ -421,9 +477,12 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
     // fast path; under refraction the star is placed again one by one. False when the
     // buffer is full.
     auto write = [&](std::uint32_t i, double x, double y) __attribute__((always_inline)) -> bool {
-        const catalog::StarPrototype *p = prototypes ? &prototypes[i] : nullptr;
+        const catalog::StarPrototype *p = full ? &full[i] : nullptr;
         if (!p) {
-            fillStarPrototype(*stars.file, kind, i, filled);
+            if (compact)
+                writeCompactStar(&filled, StarPlace{}, prototypes.head, compact[i]);
+            else
+                fillStarPrototype(*stars.file, kind, i, filled);
             filledPrototype.set(filled);
             p = &filledPrototype;
         }
@@ -465,6 +524,8 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
         const double *__restrict PX = e.x.data();
         const double *__restrict PY = e.y.data();
         const double *__restrict PZ = e.z.data();
+        const double *__restrict RA = e.ra.data();
+        const double *__restrict DEC = e.dec.data();
         for (std::uint32_t i0 = begin; i0 < end; i0 += blockSize) {
             const std::uint32_t n = std::min(blockSize, end - i0);
             const double a0 = lf.a0, a1 = lf.a1, a2 = lf.a2;
@@ -490,29 +551,41 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
             }
             // The kept stars: in the corner cap, the view box and not on the far side;
             // or, under refraction, every star, to be placed one by one.
-            std::uint32_t m = 0;
-            for (std::uint32_t j = 0; j < n; ++j) {
+            const auto keptAt = [&](std::uint32_t j) __attribute__((always_inline)) {
                 const double d = bd[j];
                 const bool inBox = (d - 1.0 >= lf.cosCorner) & (std::fabs(bx[j]) <= lf.boxX) &
                                    (std::fabs(by[j]) <= lf.boxY);
                 const bool inView = (d >= 0.06) & (inBox || !lf.fieldOnly);
-                kept[m] = std::uint16_t(j);
-                m += (refraction | inView) ? 1 : 0;
-            }
-            if (prototypes && !refraction && count + std::int32_t(m) <= capacity) {
-                // The usual case in short: the records are all ready and there is room.
-                for (std::uint32_t q = 0; q < m; ++q) {
-                    const std::uint32_t j = kept[q];
-                    const std::uint32_t i = i0 + j;
-                    const catalog::StarPrototype &p = prototypes[i];
-                    // The prototypes (a cache line each) and the records ahead are asked
-                    // for early: without it each star waits for both in turn.
-                    __builtin_prefetch(ahead(&p, PrototypesAhead));
-                    __builtin_prefetch(ahead(out + count, RecordBytesAhead), 1);
-                    if (sao && p.number() <= 0)
-                        continue;
-                    writeStar(out + count++, StarPlace{bx[j], by[j], withinCircle(e.ra[i]), e.dec[i]}, p);
+                return refraction | inView;
+            };
+            // The usual case in short: the records are all ready and there is room. The
+            // prototypes and the record bytes ahead are asked for early: without it each
+            // star waits for both in turn.
+            const bool ready = (full || compact) && !refraction && count + std::int32_t(n) <= capacity;
+            const auto writeReady = [&](std::uint32_t j) __attribute__((always_inline)) {
+                const std::uint32_t i = i0 + j;
+                __builtin_prefetch(ahead(out + count, RecordBytesAhead), 1);
+                const StarPlace pl{bx[j], by[j], withinCircle(RA[i]), DEC[i]};
+                if (compact) {
+                    const catalog::CompactStarPrototype &c = compact[i];
+                    __builtin_prefetch(ahead(&c, PrototypesAhead * sizeof c));
+                    if (!sao || c.number() > 0)
+                        writeCompactStar(out + count++, pl, prototypes.head, c);
+                } else {
+                    const catalog::StarPrototype &p = full[i];
+                    __builtin_prefetch(ahead(&p, PrototypesAhead * sizeof p));
+                    if (!sao || p.number() > 0)
+                        writeStar(out + count++, pl, p);
                 }
+            };
+            std::uint32_t m = 0;
+            for (std::uint32_t j = 0; j < n; ++j) {
+                kept[m] = std::uint16_t(j);
+                m += keptAt(j) ? 1 : 0;
+            }
+            if (ready) {
+                for (std::uint32_t q = 0; q < m; ++q)
+                    writeReady(kept[q]);
                 continue;
             }
             for (std::uint32_t q = 0; q < m; ++q) {

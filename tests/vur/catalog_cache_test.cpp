@@ -35,6 +35,8 @@ struct Chart {
     double epoch;
     Listing listing;
     bool fieldOnly;
+    bool refraction = false;
+    int capacity = 250000;
 };
 
 struct Result {
@@ -56,7 +58,8 @@ Result compute(const std::string &data, const Chart &c)
     r.SaoDisplayed = c.listing != Listing::Hipparcos ? 1 : 0;
     r.HipparcosDisplayed = c.listing != Listing::Sao ? 1 : 0;
     r.StarMagnitudeLimit = c.magnitudeLimit;
-    r.ObjectCapacity = 250000;
+    r.ObjectCapacity = c.capacity;
+    r.Refraction_used = c.refraction ? 1 : 0;
     r.GridCapacity = 13500;
     r.ConstellationLineCapacity = 7500;
     r.HorizonCapacity = 2800;
@@ -173,7 +176,8 @@ TEST(CatalogCache, AnEpochChangeMovesTheStars)
 // Every record of large star listings, byte for byte, as the star loop wrote them when
 // this test was made (SHA-256 of the records of the data folder that tools/build-data.sh
 // makes from its pinned sources): a faster way of writing the records must give the same
-// bytes. When the data folder's sources change, the digests are written anew.
+// bytes, on its short way and on the careful one (refraction, a buffer that fills up).
+// When the data folder's sources change, the digests are written anew.
 TEST(CatalogCache, StarRecordsOfWholeListingsAsWritten)
 {
     REQUIRE_DATA();
@@ -181,6 +185,7 @@ TEST(CatalogCache, StarRecordsOfWholeListingsAsWritten)
         Chart chart;
         int count;
         const char *sha256;
+        std::int16_t error = 0;
     } rows[] = {
         {{"Hipparcos whole", 90.0, 0.0, 180.0, 30.0f, 2026.04, Listing::Hipparcos, false}, 115235,
          "e07168edf75978e9c858341216a2ec26961015e19936ab40278b88030e040cf6"},
@@ -188,10 +193,19 @@ TEST(CatalogCache, StarRecordsOfWholeListingsAsWritten)
          "2671d6c9931cd7e224bdaaaf0ad8a5d4e10222a26e699cf0813e7f05000e49bc"},
         {{"both, 60 deg to 9, 1950", 270.0, -25.0, 60.0, 9.0f, 1950.0, Listing::Both, true}, 10288,
          "4c41283fd3ad9113630d9e20c1f074911271c066f61b9cc8449bd6edccb0f29a"},
+        {{"both, 60 deg low in the east, refracted", 145.0, 10.0, 60.0, 9.0f, 2026.04, Listing::Both, true, true},
+         9088, "d534ea1cc0aabad731f49b178d46d7452e4c65a8c652aecc8c515927b28b9bed"},
+        {{"Hipparcos whole, the buffer full", 90.0, 0.0, 180.0, 30.0f, 2026.04, Listing::Hipparcos, false, false, 50001},
+         50001, "4ea89db61179c7b6089b7099f14b2c5cfc921b4510d431c9e0a3aa2de3eafef3", 109},
+        {{"SAO whole, the buffer full", 90.0, 0.0, 180.0, 30.0f, 2026.04, Listing::Sao, false, false, 77777},
+         77777, "102285c083e1d459b31fbb3b7cb5456648afbe962c8478b4a1b21c1215870200", 109},
     };
     for (const auto &r : rows) {
         const Result res = compute(data, r.chart);
-        ASSERT_EQ(res.status, 0) << r.chart.name << ": error " << res.error;
+        if (r.error == 0)
+            ASSERT_EQ(res.status, 0) << r.chart.name << ": error " << res.error;
+        else
+            ASSERT_EQ(res.error, r.error) << r.chart.name;
         const QByteArray digest = QCryptographicHash::hash(
             QByteArrayView(reinterpret_cast<const char *>(res.objects.data()),
                            qsizetype(res.objects.size() * sizeof(vur::ChartObject))),
