@@ -12,6 +12,7 @@
 #include <erfa.h>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/testsupport.h"
@@ -652,13 +653,28 @@ TEST(CatalogCompute, PointListCodingsReadBack)
     EXPECT_TRUE(ok);
     EXPECT_GT(bounds.size(), 10u);
 
-    // Grid: markers, label values after label markers, x, y pairs otherwise.
-    int raLabels = 0, decLabels = 0, equatorColour = 0;
+    // Grid: markers, label values after label markers, x, y pairs otherwise; every
+    // point of a labelled run lies on its line: the right ascension or the declination
+    // of the label, read back through the chart's projection.
+    const vur::ChartProjection proj(r.CentreRA, r.CentreDE, r.Field, r.Rotation, r.MirrorBits);
+    int raLabels = 0, decLabels = 0, equatorColour = 0, pointsOnLines = 0;
+    std::vector<std::pair<double, double>> run;
     for (int i = 0; i < r.GridCount;) {
         const double v = b.grid[std::size_t(i)];
         if (v == -1001.0 || v == -1002.0 || v == -1003.0 || v == -1004.0) {
             ASSERT_LT(i + 1, r.GridCount);
             const double value = b.grid[std::size_t(i + 1)];
+            for (const auto &[x, y] : run) {
+                double ra = 0.0, dec = 0.0;
+                proj.unproject(x, y, &ra, &dec);
+                if (v == -1001.0)
+                    EXPECT_NEAR(std::remainder(ra - value, 2.0 * M_PI) * std::cos(dec), 0.0, 1e-9)
+                        << "a point of the line of right ascension " << value;
+                else
+                    EXPECT_NEAR(dec, value, 1e-9) << "a point of the circle of declination " << value;
+                ++pointsOnLines;
+            }
+            run.clear();
             if (v == -1001.0) {
                 ++raLabels;
                 EXPECT_GE(value, 0.0);
@@ -671,19 +687,22 @@ TEST(CatalogCompute, PointListCodingsReadBack)
             i += 2;
         } else if (v == -1000.0 || v == -1010.0 || v == -1011.0) {
             equatorColour += v == -1011.0;
+            if (v == -1000.0)
+                run.clear();
             ++i;
         } else {
             ASSERT_GT(v, -1000.0) << "unknown marker " << v;
             ASSERT_LT(i + 1, r.GridCount);
+            run.emplace_back(v, b.grid[std::size_t(i + 1)]);
             i += 2;
         }
     }
     EXPECT_GT(raLabels, 2);
     EXPECT_GT(decLabels, 2);
     EXPECT_EQ(equatorColour, 1);
+    EXPECT_GT(pointsOnLines, 200);
 
     // Horizon: records of four values or single -1000; points at altitude 0.
-    const vur::ChartProjection proj(r.CentreRA, r.CentreDE, r.Field, r.Rotation, r.MirrorBits);
     const vur::DateRecord d = testDate();
     const vur::ObserverSite s = paris();
     const double lst = vur::SideralTime(d, s);
