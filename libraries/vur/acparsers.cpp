@@ -5,6 +5,7 @@
 #include "vur/decimaltext.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -329,16 +330,31 @@ public:
         m_fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (m_fd < 0)
             return false;
-        m_buffer = std::make_unique<unsigned char[]>(BlockRecords * ACRecordSize);
+        m_buffer = std::make_unique_for_overwrite<unsigned char[]>(BlockRecords * ACRecordSize);
         return true;
     }
     void add(const ACRecord &r)
     {
         EncodeACRecord(r, m_buffer.get() + m_used);
-        m_used += ACRecordSize;
-        ++m_count;
-        if (m_used == BlockRecords * ACRecordSize)
-            flush();
+        advance();
+    }
+    // Every place of the block made the file form of `fixed`, for addVarying.
+    void prefill(const ACRecord &fixed)
+    {
+        for (std::size_t at = 0; at < BlockRecords * ACRecordSize; at += ACRecordSize)
+            EncodeACRecord(fixed, m_buffer.get() + at);
+    }
+    // A record that differs from the prefilled one only in its name, number, elements, H and
+    // G (bytes 5 to 136 of the file form, the only ones written).
+    void addVarying(const ACRecord &r)
+    {
+        unsigned char *p = m_buffer.get() + m_used;
+        std::memcpy(p + 5, r.Name.Bytes, ACNameSize);
+        acdetail::put(p + 53, r.Number);
+        std::memcpy(p + 57, &r.Elements, 72);
+        acdetail::put(p + 129, r.H);
+        acdetail::put(p + 133, r.G);
+        advance();
     }
     std::size_t count() const { return m_count; }
     bool full() const { return m_count >= MaxRecords; }
@@ -355,6 +371,13 @@ public:
 
 private:
     static constexpr std::size_t BlockRecords = 8192;
+    void advance()
+    {
+        m_used += ACRecordSize;
+        ++m_count;
+        if (m_used == BlockRecords * ACRecordSize)
+            flush();
+    }
     void flush()
     {
         std::size_t done = 0;
@@ -386,9 +409,12 @@ void noteIgnored(ACIgnoredLines *lines, std::int32_t number)
 }
 
 // Runs a line reader over a file and writes the output file; the shared part of every parser.
+// With `fixed`, the reader is given the same record for every line, first a copy of *fixed, and
+// sets only its name, number, elements, H and G (all of them whenever it gives a record).
 template <class Reader>
 std::int16_t runParser(const char *inPath, const char *outPath, std::int16_t ignoreErrors, bool dashedHeader,
-                       std::int32_t &line, std::int32_t &ignored, ACIgnoredLines *ignoredLines, Reader &&reader)
+                       std::int32_t &line, std::int32_t &ignored, ACIgnoredLines *ignoredLines, Reader &&reader,
+                       const ACRecord *fixed = nullptr)
 {
     line = 0;
     ignored = 0;
@@ -403,21 +429,37 @@ std::int16_t runParser(const char *inPath, const char *outPath, std::int16_t ign
     if (!sink.open(outPath))
         return -3;
     std::string_view text;
-    while (!sink.full() && src.next(text)) {
-        if (trim(text).empty())
-            continue;
-        ACRecord r;
-        LineResult result = text.size() > MaxLine ? LineResult::Bad : reader(text, src.number(), r);
-        if (result == LineResult::Record)
-            sink.add(r);
-        else if (result == LineResult::Bad) {
-            if (ignoreErrors == 1) {
-                ++ignored;
-                noteIgnored(ignoredLines, src.number());
-            } else {
+    // One line read into r; false when it stops the parse.
+    const auto readLine = [&](ACRecord &r, bool varying) __attribute__((always_inline)) {
+        const LineResult result = text.size() > MaxLine ? LineResult::Bad : reader(text, src.number(), r);
+        if (result == LineResult::Record) {
+            if (varying)
+                sink.addVarying(r);
+            else
+                sink.add(r);
+        } else if (result == LineResult::Bad) {
+            if (ignoreErrors != 1) {
                 line = src.number();
-                return -4;
+                return false;
             }
+            ++ignored;
+            noteIgnored(ignoredLines, src.number());
+        }
+        return true;
+    };
+    if (fixed) {
+        ACRecord same = *fixed;
+        sink.prefill(same);
+        while (!sink.full() && src.next(text))
+            if (!trim(text).empty() && !readLine(same, true))
+                return -4;
+    } else {
+        while (!sink.full() && src.next(text)) {
+            if (trim(text).empty())
+                continue;
+            ACRecord r;
+            if (!readLine(r, false))
+                return -4;
         }
     }
     if (src.failed())
@@ -437,12 +479,15 @@ ACRecord blankRecord(bool asteroid)
     return r;
 }
 
-// A record in use of the given kind, nothing else set (one copy of a ready record per line).
-void newRecord(ACRecord &r, bool asteroid)
+// A record in use of the given kind, nothing else set.
+const ACRecord &readyRecord(bool asteroid)
 {
     static const ACRecord asteroidRecord = blankRecord(true), cometRecord = blankRecord(false);
-    r = asteroid ? asteroidRecord : cometRecord;
+    return asteroid ? asteroidRecord : cometRecord;
 }
+
+// One copy of a ready record per line.
+void newRecord(ACRecord &r, bool asteroid) { r = readyRecord(asteroid); }
 
 } // namespace
 
@@ -594,21 +639,21 @@ bool CompleteACElements(ACRecord &r)
 namespace {
 // float(n / 100.0) for the n of a "%5.2f" field (0 to 9999), as a division would give it: the
 // two magnitude parameters of every line without two divisions.
-float hundredthsAsFloat(std::uint64_t n)
-{
-    static const std::vector<float> table = [] {
-        std::vector<float> t(10000);
-        for (std::size_t i = 0; i < t.size(); ++i)
-            t[i] = static_cast<float>(static_cast<double>(i) / ExactPowersOfTen[2]);
-        return t;
-    }();
-    return table[n];
-}
+// (Filled when the library is loaded: no first-use test on every line.)
+const std::array<float, 10000> HundredthsAsFloat = [] {
+    std::array<float, 10000> t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = static_cast<float>(static_cast<double>(i) / ExactPowersOfTen[2]);
+    return t;
+}();
+inline float hundredthsAsFloat(std::uint64_t n) { return HundredthsAsFloat[n]; }
 } // namespace
 
-bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
+namespace {
+// The line into r, whose fields other than the name, number, elements, H and G are already
+// those of a ready asteroid record and stay so; a record given has all of those set.
+bool readMpcAsteroidLine(std::string_view line, ACRecord &r)
 {
-    newRecord(r, true);
     if (line.size() < 103)
         return false;
     const std::string_view packed = trim(cols(line, 1, 7));
@@ -677,6 +722,13 @@ bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
     SetACName(r, name);
     return CompleteACElements(r);
 }
+} // namespace
+
+bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
+{
+    newRecord(r, true);
+    return readMpcAsteroidLine(line, r);
+}
 
 bool ParseMpcCometLine(std::string_view line, ACRecord &r)
 {
@@ -725,11 +777,16 @@ std::int16_t ParseACmpc(std::int16_t kind, std::int16_t ignoreErrors, const char
                         double, std::int32_t &line, std::int32_t &ignored,
                         ACIgnoredLines *ignoredLines)
 {
-    const bool asteroid = kind == 1;
+    if (kind == 1)
+        return runParser(
+            inPath, outPath, ignoreErrors, true, line, ignored, ignoredLines,
+            [](std::string_view text, std::int32_t, ACRecord &r) {
+                return readMpcAsteroidLine(text, r) ? LineResult::Record : LineResult::Bad;
+            },
+            &readyRecord(true));
     return runParser(inPath, outPath, ignoreErrors, true, line, ignored, ignoredLines,
-                     [&](std::string_view text, std::int32_t, ACRecord &r) {
-                         const bool ok = asteroid ? ParseMpcAsteroidLine(text, r) : ParseMpcCometLine(text, r);
-                         return ok ? LineResult::Record : LineResult::Bad;
+                     [](std::string_view text, std::int32_t, ACRecord &r) {
+                         return ParseMpcCometLine(text, r) ? LineResult::Record : LineResult::Bad;
                      });
 }
 
