@@ -608,10 +608,11 @@ bool CompleteACElements(ACRecord &r)
         el.PerihelionDistance = a * (1.0 - el.Eccentricity);
         const double n = GaussK / (a * std::sqrt(a)) / Deg; // degrees / day
         // remainder(M, 360), which for the usual 0..360 needs no library call: M or M - 360,
-        // both exact (ties at 180 and 540 go the library's way: to the even quotient).
+        // both exact (ties at 180 and 540 go the library's way: to the even quotient). Which of
+        // the two is chosen by arithmetic, not a jump: M is as often above 180 as below.
         const double m = el.MeanAnomaly;
-        const double reduced = m >= -180.0 && m <= 180.0 ? m : m > 180.0 && m < 540.0 ? m - 360.0
-                                                                                      : std::remainder(m, 360.0);
+        const double reduced = m >= -180.0 && m < 540.0 ? m - 360.0 * static_cast<double>(m > 180.0)
+                                                        : std::remainder(m, 360.0);
         el.PerihelionTime = el.Epoch - reduced / n;
     } else {
         if (!(el.PerihelionDistance > 0.0) || !std::isfinite(el.PerihelionDistance))
@@ -651,9 +652,12 @@ inline float hundredthsAsFloat(std::uint64_t n) { return HundredthsAsFloat[n]; }
 
 namespace {
 // The line into r, whose fields other than the name, number, elements, H and G are already
-// those of a ready asteroid record and stay so; a record given has all of those set.
+// those of a ready asteroid record and stay so; a record given has all of those set. The same r
+// serves line after line: its elements are cleared first, as the checks read the perihelion time
+// before it is computed, and a refused line may have left it infinite.
 bool readMpcAsteroidLine(std::string_view line, ACRecord &r)
 {
+    r.Elements = OrbitalElements();
     if (line.size() < 103)
         return false;
     const std::string_view packed = trim(cols(line, 1, 7));
