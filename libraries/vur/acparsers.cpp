@@ -592,11 +592,10 @@ double UnpackMpcEpoch(std::string_view p)
 bool CompleteACElements(ACRecord &r)
 {
     OrbitalElements &el = r.Elements;
-    const double angles[] = {el.MeanAnomaly, el.ArgumentOfPerihelion, el.AscendingNode, el.Inclination,
-                             el.PerihelionTime, el.Epoch};
-    for (double v : angles)
-        if (!std::isfinite(v))
-            return false;
+    // All six tested at once (no copy of them to loop over, no jump per value).
+    if (!(std::isfinite(el.MeanAnomaly) & std::isfinite(el.ArgumentOfPerihelion) & std::isfinite(el.AscendingNode) &
+          std::isfinite(el.Inclination) & std::isfinite(el.PerihelionTime) & std::isfinite(el.Epoch)))
+        return false;
     if (!(el.Eccentricity >= 0.0) || !std::isfinite(el.Eccentricity) || el.Eccentricity > 1000.0)
         return false;
     if (!(el.Inclination >= 0.0 && el.Inclination <= 180.0))
@@ -680,14 +679,17 @@ bool readMpcAsteroidLine(std::string_view line, ACRecord &r)
     el.Epoch = UnpackMpcEpoch(cols(line, 21, 25));
     if (el.Epoch == 0.0)
         return false;
+    // The mean motion is only checked for its form (the orbit is given by a): its digits, not
+    // its value, in the printed layout.
     double n = 0;
+    std::uint64_t nDigits = 0;
     if (!(ReadFixedDecimal<9, 5>(c + 27, el.MeanAnomaly) || toDouble(cols(line, 27, 35), el.MeanAnomaly)) ||
         !(ReadFixedDecimal<9, 5>(c + 38, el.ArgumentOfPerihelion) ||
           toDouble(cols(line, 38, 46), el.ArgumentOfPerihelion)) ||
         !(ReadFixedDecimal<9, 5>(c + 49, el.AscendingNode) || toDouble(cols(line, 49, 57), el.AscendingNode)) ||
         !(ReadFixedDecimal<9, 5>(c + 60, el.Inclination) || toDouble(cols(line, 60, 68), el.Inclination)) ||
         !(ReadFixedDecimal<9, 7>(c + 71, el.Eccentricity) || toDouble(cols(line, 71, 79), el.Eccentricity)) ||
-        !(ReadFixedDecimal<11, 8>(c + 81, n) || toDouble(cols(line, 81, 91), n)) ||
+        !(ReadFixedDigits<11, 8>(c + 81, nDigits) || toDouble(cols(line, 81, 91), n)) ||
         !(ReadFixedDecimal<11, 7>(c + 93, el.SemiMajorAxis) || toDouble(cols(line, 93, 103), el.SemiMajorAxis)))
         return false;
     // The blanks between the fields (the line holds at least 103 columns).
