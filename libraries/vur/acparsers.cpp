@@ -498,13 +498,18 @@ void SetACName(ACRecord &r, std::string_view text)
     std::memset(r.Name.Bytes, 0, ACNameSize);
     // Plain ASCII (no byte with its high bit set), eight bytes at a time.
     std::uint64_t high = 0, w = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::memcpy(&w, text.data() + i, 8);
+    if (text.size() >= 8) {
+        for (std::size_t i = 0; i + 8 < text.size(); i += 8) {
+            std::memcpy(&w, text.data() + i, 8);
+            high |= w;
+        }
+        // The last eight bytes, overlapping the words before: no loop over single bytes.
+        std::memcpy(&w, text.data() + text.size() - 8, 8);
         high |= w;
+    } else {
+        for (char c : text)
+            high |= static_cast<unsigned char>(c);
     }
-    for (; i < text.size(); ++i)
-        high |= static_cast<unsigned char>(text[i]);
     if ((high & 0x8080808080808080ULL) == 0) {
         std::memcpy(r.Name.Bytes, text.data(), std::min<std::size_t>(text.size(), ACNameSize));
         return;
@@ -529,16 +534,11 @@ std::int32_t UnpackMpcNumber(std::string_view p)
     if (p.size() != 5)
         return -1;
     const int head = base62(p[0]);
-    if (head < 0)
-        return -1;
     // Four digits after the base-62 head.
-    std::int32_t rest = 0;
-    for (char c : p.substr(1)) {
-        if (c < '0' || c > '9')
-            return -1;
-        rest = rest * 10 + (c - '0');
-    }
-    return head * 10000 + rest;
+    std::uint64_t rest = 0;
+    if (head < 0 || !ReadEightDigits<4>(p.data() + 1, rest))
+        return -1;
+    return head * 10000 + static_cast<std::int32_t>(rest);
 }
 
 std::string UnpackMpcDesignation(std::string_view p)
