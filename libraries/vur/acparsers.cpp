@@ -380,6 +380,12 @@ private:
     }
     void flush()
     {
+        // The block's disk space reserved in one call before it is written: ext4 otherwise
+        // reserves it page by page within the write (about a tenth of the write's time). A
+        // failure here (a file system without it, a full disk) is left to the write to report.
+        if (m_ok && m_used > 0)
+            (void)::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(m_written), static_cast<off_t>(m_used));
+        m_written += m_used;
         std::size_t done = 0;
         while (m_ok && done < m_used) {
             const ssize_t w = ::write(m_fd, m_buffer.get() + done, m_used - done);
@@ -396,6 +402,7 @@ private:
     std::string m_path;
     std::unique_ptr<unsigned char[]> m_buffer;
     std::size_t m_used = 0;
+    std::uint64_t m_written = 0; // bytes of the blocks given to the file so far
     std::size_t m_count = 0;
     bool m_ok = true;
 };
