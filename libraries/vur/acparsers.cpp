@@ -5,6 +5,7 @@
 #include "vur/decimaltext.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -329,16 +330,31 @@ public:
         m_fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (m_fd < 0)
             return false;
-        m_buffer = std::make_unique<unsigned char[]>(BlockRecords * ACRecordSize);
+        m_buffer = std::make_unique_for_overwrite<unsigned char[]>(BlockRecords * ACRecordSize);
         return true;
     }
     void add(const ACRecord &r)
     {
         EncodeACRecord(r, m_buffer.get() + m_used);
-        m_used += ACRecordSize;
-        ++m_count;
-        if (m_used == BlockRecords * ACRecordSize)
-            flush();
+        advance();
+    }
+    // Every place of the block made the file form of `fixed`, for addVarying.
+    void prefill(const ACRecord &fixed)
+    {
+        for (std::size_t at = 0; at < BlockRecords * ACRecordSize; at += ACRecordSize)
+            EncodeACRecord(fixed, m_buffer.get() + at);
+    }
+    // A record that differs from the prefilled one only in its name, number, elements, H and
+    // G (bytes 5 to 136 of the file form, the only ones written).
+    void addVarying(const ACRecord &r)
+    {
+        unsigned char *p = m_buffer.get() + m_used;
+        std::memcpy(p + 5, r.Name.Bytes, ACNameSize);
+        acdetail::put(p + 53, r.Number);
+        std::memcpy(p + 57, &r.Elements, 72);
+        acdetail::put(p + 129, r.H);
+        acdetail::put(p + 133, r.G);
+        advance();
     }
     std::size_t count() const { return m_count; }
     bool full() const { return m_count >= MaxRecords; }
@@ -355,8 +371,21 @@ public:
 
 private:
     static constexpr std::size_t BlockRecords = 8192;
+    void advance()
+    {
+        m_used += ACRecordSize;
+        ++m_count;
+        if (m_used == BlockRecords * ACRecordSize)
+            flush();
+    }
     void flush()
     {
+        // The block's disk space reserved in one call before it is written: ext4 otherwise
+        // reserves it page by page within the write (about a tenth of the write's time). A
+        // failure here (a file system without it, a full disk) is left to the write to report.
+        if (m_ok && m_used > 0)
+            (void)::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(m_written), static_cast<off_t>(m_used));
+        m_written += m_used;
         std::size_t done = 0;
         while (m_ok && done < m_used) {
             const ssize_t w = ::write(m_fd, m_buffer.get() + done, m_used - done);
@@ -373,6 +402,7 @@ private:
     std::string m_path;
     std::unique_ptr<unsigned char[]> m_buffer;
     std::size_t m_used = 0;
+    std::uint64_t m_written = 0; // bytes of the blocks given to the file so far
     std::size_t m_count = 0;
     bool m_ok = true;
 };
@@ -386,9 +416,12 @@ void noteIgnored(ACIgnoredLines *lines, std::int32_t number)
 }
 
 // Runs a line reader over a file and writes the output file; the shared part of every parser.
+// With `fixed`, the reader is given the same record for every line, first a copy of *fixed, and
+// sets only its name, number, elements, H and G (all of them whenever it gives a record).
 template <class Reader>
 std::int16_t runParser(const char *inPath, const char *outPath, std::int16_t ignoreErrors, bool dashedHeader,
-                       std::int32_t &line, std::int32_t &ignored, ACIgnoredLines *ignoredLines, Reader &&reader)
+                       std::int32_t &line, std::int32_t &ignored, ACIgnoredLines *ignoredLines, Reader &&reader,
+                       const ACRecord *fixed = nullptr)
 {
     line = 0;
     ignored = 0;
@@ -403,21 +436,37 @@ std::int16_t runParser(const char *inPath, const char *outPath, std::int16_t ign
     if (!sink.open(outPath))
         return -3;
     std::string_view text;
-    while (!sink.full() && src.next(text)) {
-        if (trim(text).empty())
-            continue;
-        ACRecord r;
-        LineResult result = text.size() > MaxLine ? LineResult::Bad : reader(text, src.number(), r);
-        if (result == LineResult::Record)
-            sink.add(r);
-        else if (result == LineResult::Bad) {
-            if (ignoreErrors == 1) {
-                ++ignored;
-                noteIgnored(ignoredLines, src.number());
-            } else {
+    // One line read into r; false when it stops the parse.
+    const auto readLine = [&](ACRecord &r, bool varying) __attribute__((always_inline)) {
+        const LineResult result = text.size() > MaxLine ? LineResult::Bad : reader(text, src.number(), r);
+        if (result == LineResult::Record) {
+            if (varying)
+                sink.addVarying(r);
+            else
+                sink.add(r);
+        } else if (result == LineResult::Bad) {
+            if (ignoreErrors != 1) {
                 line = src.number();
-                return -4;
+                return false;
             }
+            ++ignored;
+            noteIgnored(ignoredLines, src.number());
+        }
+        return true;
+    };
+    if (fixed) {
+        ACRecord same = *fixed;
+        sink.prefill(same);
+        while (!sink.full() && src.next(text))
+            if (!trim(text).empty() && !readLine(same, true))
+                return -4;
+    } else {
+        while (!sink.full() && src.next(text)) {
+            if (trim(text).empty())
+                continue;
+            ACRecord r;
+            if (!readLine(r, false))
+                return -4;
         }
     }
     if (src.failed())
@@ -437,12 +486,15 @@ ACRecord blankRecord(bool asteroid)
     return r;
 }
 
-// A record in use of the given kind, nothing else set (one copy of a ready record per line).
-void newRecord(ACRecord &r, bool asteroid)
+// A record in use of the given kind, nothing else set.
+const ACRecord &readyRecord(bool asteroid)
 {
     static const ACRecord asteroidRecord = blankRecord(true), cometRecord = blankRecord(false);
-    r = asteroid ? asteroidRecord : cometRecord;
+    return asteroid ? asteroidRecord : cometRecord;
 }
+
+// One copy of a ready record per line.
+void newRecord(ACRecord &r, bool asteroid) { r = readyRecord(asteroid); }
 
 } // namespace
 
@@ -453,13 +505,18 @@ void SetACName(ACRecord &r, std::string_view text)
     std::memset(r.Name.Bytes, 0, ACNameSize);
     // Plain ASCII (no byte with its high bit set), eight bytes at a time.
     std::uint64_t high = 0, w = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::memcpy(&w, text.data() + i, 8);
+    if (text.size() >= 8) {
+        for (std::size_t i = 0; i + 8 < text.size(); i += 8) {
+            std::memcpy(&w, text.data() + i, 8);
+            high |= w;
+        }
+        // The last eight bytes, overlapping the words before: no loop over single bytes.
+        std::memcpy(&w, text.data() + text.size() - 8, 8);
         high |= w;
+    } else {
+        for (char c : text)
+            high |= static_cast<unsigned char>(c);
     }
-    for (; i < text.size(); ++i)
-        high |= static_cast<unsigned char>(text[i]);
     if ((high & 0x8080808080808080ULL) == 0) {
         std::memcpy(r.Name.Bytes, text.data(), std::min<std::size_t>(text.size(), ACNameSize));
         return;
@@ -484,16 +541,11 @@ std::int32_t UnpackMpcNumber(std::string_view p)
     if (p.size() != 5)
         return -1;
     const int head = base62(p[0]);
-    if (head < 0)
-        return -1;
     // Four digits after the base-62 head.
-    std::int32_t rest = 0;
-    for (char c : p.substr(1)) {
-        if (c < '0' || c > '9')
-            return -1;
-        rest = rest * 10 + (c - '0');
-    }
-    return head * 10000 + rest;
+    std::uint64_t rest = 0;
+    if (head < 0 || !ReadEightDigits<4>(p.data() + 1, rest))
+        return -1;
+    return head * 10000 + static_cast<std::int32_t>(rest);
 }
 
 std::string UnpackMpcDesignation(std::string_view p)
@@ -547,11 +599,10 @@ double UnpackMpcEpoch(std::string_view p)
 bool CompleteACElements(ACRecord &r)
 {
     OrbitalElements &el = r.Elements;
-    const double angles[] = {el.MeanAnomaly, el.ArgumentOfPerihelion, el.AscendingNode, el.Inclination,
-                             el.PerihelionTime, el.Epoch};
-    for (double v : angles)
-        if (!std::isfinite(v))
-            return false;
+    // All six tested at once (no copy of them to loop over, no jump per value).
+    if (!(std::isfinite(el.MeanAnomaly) & std::isfinite(el.ArgumentOfPerihelion) & std::isfinite(el.AscendingNode) &
+          std::isfinite(el.Inclination) & std::isfinite(el.PerihelionTime) & std::isfinite(el.Epoch)))
+        return false;
     if (!(el.Eccentricity >= 0.0) || !std::isfinite(el.Eccentricity) || el.Eccentricity > 1000.0)
         return false;
     if (!(el.Inclination >= 0.0 && el.Inclination <= 180.0))
@@ -563,10 +614,11 @@ bool CompleteACElements(ACRecord &r)
         el.PerihelionDistance = a * (1.0 - el.Eccentricity);
         const double n = GaussK / (a * std::sqrt(a)) / Deg; // degrees / day
         // remainder(M, 360), which for the usual 0..360 needs no library call: M or M - 360,
-        // both exact (ties at 180 and 540 go the library's way: to the even quotient).
+        // both exact (ties at 180 and 540 go the library's way: to the even quotient). Which of
+        // the two is chosen by arithmetic, not a jump: M is as often above 180 as below.
         const double m = el.MeanAnomaly;
-        const double reduced = m >= -180.0 && m <= 180.0 ? m : m > 180.0 && m < 540.0 ? m - 360.0
-                                                                                      : std::remainder(m, 360.0);
+        const double reduced = m >= -180.0 && m < 540.0 ? m - 360.0 * static_cast<double>(m > 180.0)
+                                                        : std::remainder(m, 360.0);
         el.PerihelionTime = el.Epoch - reduced / n;
     } else {
         if (!(el.PerihelionDistance > 0.0) || !std::isfinite(el.PerihelionDistance))
@@ -594,21 +646,24 @@ bool CompleteACElements(ACRecord &r)
 namespace {
 // float(n / 100.0) for the n of a "%5.2f" field (0 to 9999), as a division would give it: the
 // two magnitude parameters of every line without two divisions.
-float hundredthsAsFloat(std::uint64_t n)
-{
-    static const std::vector<float> table = [] {
-        std::vector<float> t(10000);
-        for (std::size_t i = 0; i < t.size(); ++i)
-            t[i] = static_cast<float>(static_cast<double>(i) / ExactPowersOfTen[2]);
-        return t;
-    }();
-    return table[n];
-}
+// (Filled when the library is loaded: no first-use test on every line.)
+const std::array<float, 10000> HundredthsAsFloat = [] {
+    std::array<float, 10000> t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = static_cast<float>(static_cast<double>(i) / ExactPowersOfTen[2]);
+    return t;
+}();
+inline float hundredthsAsFloat(std::uint64_t n) { return HundredthsAsFloat[n]; }
 } // namespace
 
-bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
+namespace {
+// The line into r, whose fields other than the name, number, elements, H and G are already
+// those of a ready asteroid record and stay so; a record given has all of those set. The same r
+// serves line after line: its elements are cleared first, as the checks read the perihelion time
+// before it is computed, and a refused line may have left it infinite.
+bool readMpcAsteroidLine(std::string_view line, ACRecord &r)
 {
-    newRecord(r, true);
+    r.Elements = OrbitalElements();
     if (line.size() < 103)
         return false;
     const std::string_view packed = trim(cols(line, 1, 7));
@@ -631,14 +686,17 @@ bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
     el.Epoch = UnpackMpcEpoch(cols(line, 21, 25));
     if (el.Epoch == 0.0)
         return false;
+    // The mean motion is only checked for its form (the orbit is given by a): its digits, not
+    // its value, in the printed layout.
     double n = 0;
+    std::uint64_t nDigits = 0;
     if (!(ReadFixedDecimal<9, 5>(c + 27, el.MeanAnomaly) || toDouble(cols(line, 27, 35), el.MeanAnomaly)) ||
         !(ReadFixedDecimal<9, 5>(c + 38, el.ArgumentOfPerihelion) ||
           toDouble(cols(line, 38, 46), el.ArgumentOfPerihelion)) ||
         !(ReadFixedDecimal<9, 5>(c + 49, el.AscendingNode) || toDouble(cols(line, 49, 57), el.AscendingNode)) ||
         !(ReadFixedDecimal<9, 5>(c + 60, el.Inclination) || toDouble(cols(line, 60, 68), el.Inclination)) ||
         !(ReadFixedDecimal<9, 7>(c + 71, el.Eccentricity) || toDouble(cols(line, 71, 79), el.Eccentricity)) ||
-        !(ReadFixedDecimal<11, 8>(c + 81, n) || toDouble(cols(line, 81, 91), n)) ||
+        !(ReadFixedDigits<11, 8>(c + 81, nDigits) || toDouble(cols(line, 81, 91), n)) ||
         !(ReadFixedDecimal<11, 7>(c + 93, el.SemiMajorAxis) || toDouble(cols(line, 93, 103), el.SemiMajorAxis)))
         return false;
     // The blanks between the fields (the line holds at least 103 columns).
@@ -676,6 +734,13 @@ bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
         name = std::to_string(r.Number);
     SetACName(r, name);
     return CompleteACElements(r);
+}
+} // namespace
+
+bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
+{
+    newRecord(r, true);
+    return readMpcAsteroidLine(line, r);
 }
 
 bool ParseMpcCometLine(std::string_view line, ACRecord &r)
@@ -725,11 +790,16 @@ std::int16_t ParseACmpc(std::int16_t kind, std::int16_t ignoreErrors, const char
                         double, std::int32_t &line, std::int32_t &ignored,
                         ACIgnoredLines *ignoredLines)
 {
-    const bool asteroid = kind == 1;
+    if (kind == 1)
+        return runParser(
+            inPath, outPath, ignoreErrors, true, line, ignored, ignoredLines,
+            [](std::string_view text, std::int32_t, ACRecord &r) {
+                return readMpcAsteroidLine(text, r) ? LineResult::Record : LineResult::Bad;
+            },
+            &readyRecord(true));
     return runParser(inPath, outPath, ignoreErrors, true, line, ignored, ignoredLines,
-                     [&](std::string_view text, std::int32_t, ACRecord &r) {
-                         const bool ok = asteroid ? ParseMpcAsteroidLine(text, r) : ParseMpcCometLine(text, r);
-                         return ok ? LineResult::Record : LineResult::Bad;
+                     [](std::string_view text, std::int32_t, ACRecord &r) {
+                         return ParseMpcCometLine(text, r) ? LineResult::Record : LineResult::Bad;
                      });
 }
 

@@ -107,17 +107,18 @@ template <int Width, int Decimals> inline bool ReadFixedDigits(const char *p, st
     static_assert(Width - 1 <= 15 && Decimals >= 1 && Decimals < Width, "digits below 2^53");
     constexpr int Whole = Width - Decimals - 1;
     digits = 0;
-    bool started = false;
+    // Without a jump per place: how many places are blank differs from line to line (" 73.27343",
+    // "188.70269"), which a jump would mispredict.
+    unsigned bad = 0, started = 0;
+#pragma GCC unroll 16
     for (int i = 0; i < Whole; ++i) {
         const unsigned d = static_cast<unsigned>(p[i] - '0');
-        if (d < 10) {
-            digits = digits * 10 + d;
-            started = true;
-        } else if (p[i] != ' ' || started) {
-            return false;
-        }
+        const unsigned digit = d < 10 ? 1U : 0U, blank = p[i] == ' ' ? 1U : 0U;
+        bad |= ((digit | blank) ^ 1U) | (blank & started); // neither, or a blank after a digit
+        started |= digit;
+        digits = digits * 10 + (d & (0U - digit));
     }
-    if (p[Whole] != '.')
+    if (bad != 0 || p[Whole] != '.')
         return false;
     std::uint64_t fraction = 0;
     if constexpr (Decimals <= 8) {

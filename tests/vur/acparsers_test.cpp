@@ -187,6 +187,41 @@ TEST(ACParsers, LongHeadersAndLinesAcrossReadBlocks)
     EXPECT_EQ(ignored, 1); // the line cut short before the boundary
 }
 
+// A refused line leaves nothing behind: the good line after it gives the very record it gives
+// alone, whatever the refused line got as far as computing.
+TEST(ACParsers, MpcLineAfterARefusedOneAsIfAlone)
+{
+    const auto withField = [](std::size_t column, const std::string &field) {
+        std::string l = CeresMpc;
+        l.replace(column - 1, field.size(), field);
+        return l;
+    };
+    const struct {
+        const char *name;
+        std::string line;
+    } rows[] = {
+        {"a of 1e300: an infinite perihelion time", withField(93, "      1e300")},
+        {"a beyond the Sun's reach", withField(93, "200000.0000")},
+        {"M of 1e300", withField(27, "    1e300")},
+        {"e of 1.5", withField(71, "1.5000000")},
+        {"bad epoch", withField(21, "K25Z5")},
+        {"no name, bad number", withField(1, "0001x")},
+    };
+    Files alone;
+    alone.write(CeresMpc + "\n");
+    std::int32_t line = 0, ignored = 0;
+    ASSERT_EQ(vur::ParseACmpc(1, 1, alone.in.c_str(), alone.out.c_str(), 0, line, ignored), 1);
+    const QByteArray expected = qor::test::readFile(QString::fromStdString(alone.out));
+    ASSERT_EQ(expected.size(), vur::ACRecordSize);
+    for (const auto &row : rows) {
+        Files f;
+        f.write(row.line + "\n" + CeresMpc + "\n");
+        ASSERT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1) << row.name;
+        EXPECT_EQ(ignored, 1) << row.name;
+        EXPECT_EQ(qor::test::readFile(QString::fromStdString(f.out)), expected) << row.name;
+    }
+}
+
 TEST(ACParsers, OnePercentCorruptedExactlyThoseRejected)
 {
     Files f;
