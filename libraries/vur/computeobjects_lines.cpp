@@ -84,7 +84,9 @@ void sampleRanges(const ChartFrame &f, double lonC, double latC, double &lon0, d
 
 } // namespace
 
-void PolylineWriter::point(const double v[3])
+// Inline into each list's loop (only this file writes polylines): the frame's projection
+// stays in registers from point to point.
+[[gnu::always_inline]] inline void PolylineWriter::point(const double v[3])
 {
     double x = 0.0, y = 0.0;
     if (!m_frame.toPlane(v, x, y)) {
