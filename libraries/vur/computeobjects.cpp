@@ -338,7 +338,7 @@ void fillStarPrototype(const File &file, StarKind kind, std::uint32_t i, ChartOb
     }
 }
 
-// Prototypes are kept for files up to this many stars (64 bytes each per
+// Prototypes are kept for files up to this many stars (32 or 64 bytes each per
 // listing); larger files (Tycho-2) fill their records in the loop.
 constexpr std::uint32_t MaxPrototypeStars = 600000;
 
@@ -551,41 +551,36 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
             }
             // The kept stars: in the corner cap, the view box and not on the far side;
             // or, under refraction, every star, to be placed one by one.
-            const auto keptAt = [&](std::uint32_t j) __attribute__((always_inline)) {
+            std::uint32_t m = 0;
+            for (std::uint32_t j = 0; j < n; ++j) {
                 const double d = bd[j];
                 const bool inBox = (d - 1.0 >= lf.cosCorner) & (std::fabs(bx[j]) <= lf.boxX) &
                                    (std::fabs(by[j]) <= lf.boxY);
                 const bool inView = (d >= 0.06) & (inBox || !lf.fieldOnly);
-                return refraction | inView;
-            };
+                kept[m] = std::uint16_t(j);
+                m += (refraction | inView) ? 1 : 0;
+            }
             // The usual case in short: the records are all ready and there is room. The
             // prototypes and the record bytes ahead are asked for early: without it each
             // star waits for both in turn.
-            const bool ready = (full || compact) && !refraction && count + std::int32_t(n) <= capacity;
-            const auto writeReady = [&](std::uint32_t j) __attribute__((always_inline)) {
-                const std::uint32_t i = i0 + j;
-                __builtin_prefetch(ahead(out + count, RecordBytesAhead), 1);
-                const StarPlace pl{bx[j], by[j], withinCircle(RA[i]), DEC[i]};
-                if (compact) {
-                    const catalog::CompactStarPrototype &c = compact[i];
-                    __builtin_prefetch(ahead(&c, PrototypesAhead * sizeof c));
-                    if (!sao || c.number() > 0)
-                        writeCompactStar(out + count++, pl, prototypes.head, c);
-                } else {
-                    const catalog::StarPrototype &p = full[i];
-                    __builtin_prefetch(ahead(&p, PrototypesAhead * sizeof p));
-                    if (!sao || p.number() > 0)
-                        writeStar(out + count++, pl, p);
+            if ((full || compact) && !refraction && count + std::int32_t(n) <= capacity) {
+                for (std::uint32_t q = 0; q < m; ++q) {
+                    const std::uint32_t j = kept[q];
+                    const std::uint32_t i = i0 + j;
+                    __builtin_prefetch(ahead(out + count, RecordBytesAhead), 1);
+                    const StarPlace pl{bx[j], by[j], withinCircle(RA[i]), DEC[i]};
+                    if (compact) {
+                        const catalog::CompactStarPrototype &c = compact[i];
+                        __builtin_prefetch(ahead(&c, PrototypesAhead * sizeof c));
+                        if (!sao || c.number() > 0)
+                            writeCompactStar(out + count++, pl, prototypes.head, c);
+                    } else {
+                        const catalog::StarPrototype &p = full[i];
+                        __builtin_prefetch(ahead(&p, PrototypesAhead * sizeof p));
+                        if (!sao || p.number() > 0)
+                            writeStar(out + count++, pl, p);
+                    }
                 }
-            };
-            std::uint32_t m = 0;
-            for (std::uint32_t j = 0; j < n; ++j) {
-                kept[m] = std::uint16_t(j);
-                m += keptAt(j) ? 1 : 0;
-            }
-            if (ready) {
-                for (std::uint32_t q = 0; q < m; ++q)
-                    writeReady(kept[q]);
                 continue;
             }
             for (std::uint32_t q = 0; q < m; ++q) {
