@@ -34,6 +34,7 @@ import tycho2  # noqa: E402
 import gliese  # noqa: E402
 import gcvstext  # noqa: E402
 import wdstext  # noqa: E402
+import starzones  # noqa: E402
 import dsonames  # noqa: E402
 import boundaries  # noqa: E402
 import minorbodies  # noqa: E402
@@ -317,6 +318,9 @@ def build_stars(st, d3, ks, out, notes, finder):
             f.write(line + "\n")
     notes.append("gcvs-subset.txt : fiches GCVS complètes de %d étoiles" % len(lines))
 
+    # The pairs in wdsweb_summ.txt's columns, for the information window, and the pair of
+    # each double star of the chart (vur.wds).
+    lines, systems = double_star_pairs(st, ks, stars, pm, plx, spectra, wds, c)
     items = []
     seen = set()
     for w in wds:
@@ -324,29 +328,11 @@ def build_stars(st, d3, ks, out, notes, finder):
             continue
         seen.add(w["hip"])
         ra, dec, v, rec = base_record(w["hip"])
+        pa, sep, year = wdstext.star_measure(systems.get(w["wds"], []), w["hip"])
         items.append((dec, v, qorcat.NAMED_STAR.pack(
-            *rec, qorcat.fixed_text(w["wds"], 16), w["pa"], w["sep"], w["year"])))
+            *rec, qorcat.fixed_text(w["wds"], 16), pa, sep, year)))
     n = qorcat.write_zoned(out.path("vur.wds"), qorcat.KIND_NAMED_STARS, qorcat.NAMED_STAR, items)
     notes.append("vur.wds : %d étoiles doubles WDS" % n)
-    # The pairs in wdsweb_summ.txt's columns, for the information window; the pairs whose
-    # components have places in KStars' star data (by HD number) measured first.
-    extra_names = read(st, base + "extra_name.fab")
-    discoverer_names = wdstext.discoverers(extra_names)
-    historical = wdstext.historical_discoverers(extra_names)
-    components_of = sources.parse_cross_id_components(read(st, base + "cross-id.dat"), c)
-    places = {}
-    for n in ("namedstars.dat", "unnamedstars.dat"):
-        for hd, place in sources.parse_kstars_stars(read(ks, "./usr/share/kstars/" + n, True), c).items():
-            places.setdefault(hd, place)
-    hip_places = {hip: (ra, dec, v) for hip, (ra, dec, v, _) in stars.items()}
-
-    def measure(hips):
-        return wdstext.measured_pairs(wdstext.components(hips, components_of, places, hip_places))
-
-    def spectral_of(hip):
-        sp = plx.get(hip, (0, -1))[1]
-        return spectra[sp] if 0 <= sp < len(spectra) else ""
-    lines = wdstext.subset_lines(wds, stars, discoverer_names, spectral_of, pm, measure, historical)
     with open(out.path("wds-subset.txt"), "w", encoding="ascii", errors="replace",
               newline="\n") as f:
         for line in lines:
@@ -396,6 +382,80 @@ def build_stars(st, d3, ks, out, notes, finder):
     if c.bad:
         notes.append("étoiles : %d lignes rejetées" % c.bad)
     return stars
+
+
+# Hipparcos stars this close (arcsec) to a double star's own are measured with it (gamma1
+# Del beside gamma2 Del, which alone the WDS part lists), unless another identifier
+# lists them.
+NEIGHBOUR_ARCSEC = 60.0
+
+
+def neighbours(stars, listed):
+    """HIP -> the Hipparcos stars within NEIGHBOUR_ARCSEC of each star of `listed` that
+    `listed` does not hold."""
+    reach = NEIGHBOUR_ARCSEC / 3600.0
+    bands = {}
+    for hip, (ra, dec, _, _) in stars.items():
+        bands.setdefault(int(math.floor(dec / reach)), []).append((hip, ra, dec))
+    out = {}
+    for hip in listed:
+        if hip not in stars:
+            continue
+        ra, dec = stars[hip][:2]
+        band = int(math.floor(dec / reach))
+        for b in (band - 1, band, band + 1):
+            for other, ra2, dec2 in bands.get(b, []):
+                if other != hip and other not in listed and \
+                        wdstext.separation((ra, dec), (ra2, dec2))[0] < NEIGHBOUR_ARCSEC:
+                    out.setdefault(hip, []).append(other)
+    return out
+
+
+def double_star_pairs(st, ks, stars, pm, plx, spectra, wds, c):
+    """The WDS part's double stars measured on their components' J2000 places: returns
+    the lines of wds-subset.txt and the pairs of each identifier (wdstext.subset_lines)."""
+    base = ST + "stars/default/"
+    extra_names = read(st, base + "extra_name.fab")
+    names = wdstext.discoverers(extra_names)
+    components_of = sources.parse_cross_id_components(read(st, base + "cross-id.dat"), c)
+    records = []
+    for n in ("stars_0_0v0_8.cat", "stars_1_0v0_8.cat", "stars_2_0v0_8.cat"):
+        records += sources.parse_stellarium_records(read(st, base + n, True), c)
+    splits = starzones.component_places(records, stars, pm)
+    places = {}
+    for n in ("namedstars.dat", "unnamedstars.dat"):
+        for hd, place in sources.parse_kstars_stars(read(ks, "./usr/share/kstars/" + n, True), c).items():
+            places.setdefault(hd, place)
+    places = starzones.kstars_places(places, components_of, stars, pm)
+    hip_places = {hip: (ra, dec, v) for hip, (ra, dec, v, _) in stars.items()}
+    listed = {w["hip"] for w in wds}
+    near = neighbours(stars, listed)
+    reach = NEIGHBOUR_ARCSEC / 3600.0
+    bands = {}
+    for hd, place in places.items():
+        bands.setdefault(int(math.floor(place[1] / reach)), []).append((hd, place))
+
+    def nearby_places(hips):
+        out = {}
+        for hip in hips:
+            ra, dec = stars[hip][:2]
+            band = int(math.floor(dec / reach))
+            for b in (band - 1, band, band + 1):
+                for hd, place in bands.get(b, []):
+                    if wdstext.separation((ra, dec), place[:2])[0] < NEIGHBOUR_ARCSEC:
+                        out[hd] = place
+        return list(out.items())
+
+    def measure(hips, measures):
+        with_near = list(hips) + [h for hip in hips for h in near.get(hip, []) if h not in hips]
+        return wdstext.measured_pairs(wdstext.system_components(
+            list(dict.fromkeys(with_near)), splits, components_of, places, hip_places, pm, measures,
+            nearby_places(hips)))
+
+    def spectral_of(hip):
+        sp = plx.get(hip, (0, -1))[1]
+        return spectra[sp] if 0 <= sp < len(spectra) else ""
+    return wdstext.subset_lines(wds, stars, names, spectral_of, pm, measure)
 
 
 def build_gliese_subset(st, d3, stars, pm, cross, plx, spectra, out, notes, c):
