@@ -923,10 +923,13 @@ paquets publics ci-dessous ; ils en sont des œuvres dérivées et suivent leurs
   Washington Double Star Catalog, USNO) : wds_hip_part.dat et extra_name.fab du paquet
   stellarium-data 0.22.2-1, GPL-2.0-or-later ; magnitudes, types spectraux, mouvements
   propres et positions Hipparcos des fichiers ci-dessus ; séparations et angles de
-  position des couples mesurés sur les positions J2000 de leurs composantes (données
-  d'étoiles namedstars.dat et unnamedstars.dat du paquet Debian kstars-data 3.6.2-2,
-  GPL-2.0-or-later, issues d'Hipparcos et de Tycho-2). Un fichier wdsweb_summ.txt
-  publié, posé dans le dossier des données, est lu à sa place.
+  position des couples mesurés sur les positions J2000 de leurs composantes (composantes
+  Hipparcos des fichiers stars_0_0v0_8.cat, stars_1_0v0_8.cat et stars_2_0v0_8.cat du
+  paquet stellarium-data ; données d'étoiles namedstars.dat et unnamedstars.dat du
+  paquet Debian kstars-data 3.6.2-2, GPL-2.0-or-later, issues d'Hipparcos et de
+  Tycho-2 ; chaque position ramenée à J2000 par son mouvement propre depuis l'époque
+  où le fichier la donne). Un fichier wdsweb_summ.txt publié, posé dans le dossier des
+  données, est lu à sa place.
 - Textes du ciel profond (vur.ngx, vur.pgx, vur.sax : numéros PGC, magnitudes B,
   décalages vers le rouge, types morphologiques, autres désignations) : liste du ciel
   profond de Stellarium (paquet stellarium-data 0.22.2-1, nebulae/default/catalog.dat),
