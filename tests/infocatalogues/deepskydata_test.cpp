@@ -158,55 +158,6 @@ TEST(DeepSkyDefaultData, DoubleStarsWithoutThePublishedSummary)
     }
 }
 
-// The best-known pairs show their AB pair from the default data, as the information
-// window writes it: Mizar STF1744 AB and Albireo STFA 43 AB, whose separations the
-// published summary gives as 14.4" and 34.6" (Hipparcos's places: 0.3" within); a count
-// of measures the data does not hold is left out.
-TEST(DeepSkyDefaultData, BestKnownDoubleStarsShowTheirAbPair)
-{
-    ASSERT_TRUE(QFile::exists(qor::test::dataDir() + QStringLiteral("/wds-subset.txt"))) << "no WDS subset";
-    const std::string data = QDir(qor::test::dataDir()).absolutePath().toStdString();
-    const struct {
-        const char *name, *identifier, *discoverer;
-        float separation;
-        int angle;
-    } rows[] = {
-        {"Mizar", "13239+5456", "STF1744", 14.4f, 152},
-        {"Albireo", "19307+2758", "STFA 43", 34.6f, 54},
-    };
-    CatalogueInfoServices sv = libraryServices();
-    sv.infoWds = [&](const QString &id, float, float, qor::info::WdsRecord &out, std::int32_t &error) {
-        vur::WdsPair p;
-        const std::int16_t r = vur::InfoWDS(id.toStdString(), data, p, error);
-        auto q = [](const std::string &t) { return QString::fromLatin1(t.data(), qsizetype(t.size())); };
-        out = qor::info::WdsRecord{q(p.discoverer),  q(p.components),    q(p.spectralType),   q(p.notes),
-                                   q(p.durchmusterung), p.firstYear,      p.lastYear,          p.measures,
-                                   p.firstAngle,     p.lastAngle,         p.firstSeparation,   p.lastSeparation,
-                                   p.secondaryMagnitude, p.pmRaPrimary,   p.pmDecPrimary,      p.pmRaSecondary,
-                                   p.pmDecSecondary, p.pairs};
-        return r;
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        vur::WdsPair p;
-        std::int32_t error = 0;
-        ASSERT_EQ(vur::InfoWDS(row.identifier, data, p, error), 0) << error;
-        EXPECT_EQ(p.discoverer, row.discoverer);
-        EXPECT_EQ(p.components, "AB");
-        EXPECT_NEAR(p.lastSeparation, row.separation, 0.3);
-        EXPECT_NEAR(p.lastAngle, row.angle, 1);
-        InfoObject o;
-        std::strncpy(o.designation, row.identifier, sizeof o.designation - 1);
-        const CatalogueInfo info = qor::info::BuildWdsInformation(o, sv);
-        EXPECT_EQ(info.messageFirst, 0) << info.messageSecond;
-        EXPECT_TRUE(info.detailLines.contains(QStringLiteral("Découvreur : ") + QLatin1String(row.discoverer)))
-            << dump(info);
-        EXPECT_TRUE(info.detailLines.contains(QStringLiteral("Composantes : AB"))) << dump(info);
-        EXPECT_TRUE(hasLineStarting(info, QStringLiteral("Séparation D. O. : "))) << dump(info);
-        EXPECT_FALSE(hasLineStarting(info, QStringLiteral("Nombre de mesures"))) << dump(info);
-    }
-}
-
 // The information services of the running program over the default data folder: the
 // library's InfoWDS as the information window calls it.
 CatalogueInfoServices wdsServices(const std::string &data)
@@ -250,10 +201,49 @@ WdsChartStar wdsChartStar(double raDeg, double decDeg, std::int32_t hip)
     return s;
 }
 
+// The best-known pairs show their AB pair from the default data, as the information
+// window writes it: Mizar STF1744 AB and Albireo STFA 43 AB, whose separations the
+// published summary gives as 14.4" and 34.6" (Hipparcos's places: 0.3" within); a count
+// of measures the data does not hold is left out.
+TEST(DeepSkyDefaultData, BestKnownDoubleStarsShowTheirAbPair)
+{
+    ASSERT_TRUE(QFile::exists(qor::test::dataDir() + QStringLiteral("/wds-subset.txt"))) << "no WDS subset";
+    const std::string data = QDir(qor::test::dataDir()).absolutePath().toStdString();
+    const struct {
+        const char *name, *identifier, *discoverer;
+        float separation;
+        int angle;
+    } rows[] = {
+        {"Mizar", "13239+5456", "STF1744", 14.4f, 152},
+        {"Albireo", "19307+2758", "STFA 43", 34.6f, 54},
+    };
+    const CatalogueInfoServices sv = wdsServices(data);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        vur::WdsPair p;
+        std::int32_t error = 0;
+        ASSERT_EQ(vur::InfoWDS(row.identifier, data, p, error), 0) << error;
+        EXPECT_EQ(p.discoverer, row.discoverer);
+        EXPECT_EQ(p.components, "AB");
+        EXPECT_NEAR(p.lastSeparation, row.separation, 0.3);
+        EXPECT_NEAR(p.lastAngle, row.angle, 1);
+        InfoObject o;
+        std::strncpy(o.designation, row.identifier, sizeof o.designation - 1);
+        const CatalogueInfo info = qor::info::BuildWdsInformation(o, sv);
+        EXPECT_EQ(info.messageFirst, 0) << info.messageSecond;
+        EXPECT_TRUE(info.detailLines.contains(QStringLiteral("Découvreur : ") + QLatin1String(row.discoverer)))
+            << dump(info);
+        EXPECT_TRUE(info.detailLines.contains(QStringLiteral("Composantes : AB"))) << dump(info);
+        EXPECT_TRUE(hasLineStarting(info, QStringLiteral("Séparation D. O. : "))) << dump(info);
+        EXPECT_FALSE(hasLineStarting(info, QStringLiteral("Nombre de mesures"))) << dump(info);
+    }
+}
+
 // The twenty best-known doubles of both hemispheres whose AB pair has moved little since
 // the Hipparcos epoch, against their published AB pair: discoverer, separation (arcsec)
 // and position angle (degrees) of the Washington Double Star Catalog's summary
-// (wdsweb_summ.txt, last measures of 2011-2020, USNO; Mason et al. 2001, AJ 122, 3466).
+// (wdsweb_summ.txt, the last measures, of the 2010s, rounded; USNO; Mason et al. 2001,
+// AJ 122, 3466).
 // What a user sees: the first pair the information window shows (discoverer,
 // components, last separation and angle) and the chart's WDS star at the system's
 // primary (its separation and angle). Tolerances: 10 % or 1" on the separation,
@@ -271,27 +261,27 @@ TEST(DeepSkyDefaultData, TwentyBestKnownDoublesShowTheirPublishedAbPair)
         int angle;
     } rows[] = {
         // North
-        {"zeta UMa (Mizar)", "13239+5456", "STF1744", 65378, 200.9814, 54.9254, 14.4, 152},   // WDS 2016
-        {"beta Cyg (Albireo)", "19307+2758", "STFA 43", 95947, 292.6803, 27.9597, 34.6, 54},  // WDS 2017
-        {"gamma And (Almach)", "02039+4220", "STF 205", 9640, 30.9748, 42.3297, 9.6, 63},     // WDS 2019
-        {"61 Cyg", "21069+3845", "STF2758", 104214, 316.7248, 38.7494, 31.6, 152},            // WDS 2018
-        {"gamma Ari", "01535+1918", "STF 180", 8832, 28.3826, 19.2939, 7.4, 1},               // WDS 2020
-        {"alpha CVn (Cor Caroli)", "12560+3819", "STF1692", 63125, 194.0069, 38.3184, 19.3, 229}, // WDS 2018
-        {"beta Mon", "06288-0702", "STF 919", 30867, 97.2045, -7.0331, 7.1, 132},             // WDS 2019
-        {"nu Dra", "17322+5511", "STFA 35", 85829, 263.0668, 55.1730, 62.1, 311},             // WDS 2017
-        {"lambda Ori", "05351+0956", "STF 738", 26207, 83.7845, 9.9342, 4.3, 44},             // WDS 2012
-        {"beta Ori (Rigel)", "05145-0812", "STF 668", 24436, 78.6345, -8.2016, 9.5, 204},     // WDS 2017
-        {"alpha Her", "17146+1423", "STF2140", 84345, 258.6619, 14.3903, 4.6, 103},           // WDS 2020
-        {"gamma Leo (Algieba)", "10200+1950", "STF1424", 50583, 154.9931, 19.8415, 4.7, 126}, // WDS 2016
-        {"epsilon1 Lyr", "18443+3940", "STF2382", 91919, 281.0848, 39.6701, 2.3, 347},        // WDS 2015
-        {"zeta CrB", "15394+3638", "STF1965", 76669, 234.8445, 36.6358, 6.3, 305},            // WDS 2019
-        {"eta Cas", "00491+5749", "STF  60", 3821, 12.2762, 57.8152, 13.4, 326},              // WDS 2019
-        {"gamma Del", "20467+1607", "STF2727", 102532, 311.6646, 16.1243, 8.9, 265},          // WDS 2017
+        {"zeta UMa (Mizar)", "13239+5456", "STF1744", 65378, 200.9814, 54.9254, 14.4, 152},
+        {"beta Cyg (Albireo)", "19307+2758", "STFA 43", 95947, 292.6803, 27.9597, 34.6, 54},
+        {"gamma And (Almach)", "02039+4220", "STF 205", 9640, 30.9748, 42.3297, 9.6, 63},
+        {"61 Cyg", "21069+3845", "STF2758", 104214, 316.7248, 38.7494, 31.6, 152},
+        {"gamma Ari", "01535+1918", "STF 180", 8832, 28.3826, 19.2939, 7.4, 1},
+        {"alpha CVn (Cor Caroli)", "12560+3819", "STF1692", 63125, 194.0069, 38.3184, 19.3, 229},
+        {"beta Mon", "06288-0702", "STF 919", 30867, 97.2045, -7.0331, 7.1, 132},
+        {"nu Dra", "17322+5511", "STFA 35", 85829, 263.0668, 55.1730, 62.1, 311},
+        {"lambda Ori", "05351+0956", "STF 738", 26207, 83.7845, 9.9342, 4.3, 44},
+        {"beta Ori (Rigel)", "05145-0812", "STF 668", 24436, 78.6345, -8.2016, 9.5, 204},
+        {"alpha Her", "17146+1423", "STF2140", 84345, 258.6619, 14.3903, 4.6, 103},
+        {"gamma Leo (Algieba)", "10200+1950", "STF1424", 50583, 154.9931, 19.8415, 4.7, 126},
+        {"epsilon1 Lyr", "18443+3940", "STF2382", 91919, 281.0848, 39.6701, 2.3, 347},
+        {"zeta CrB", "15394+3638", "STF1965", 76669, 234.8445, 36.6358, 6.3, 305},
+        {"eta Cas", "00491+5749", "STF  60", 3821, 12.2762, 57.8152, 13.4, 326},
+        {"gamma Del", "20467+1607", "STF2727", 102532, 311.6646, 16.1243, 8.9, 265},
         // South
-        {"alpha Cru (Acrux)", "12266-6306", "DUN 252", 60718, 186.6496, -63.0991, 4.0, 112},  // WDS 2014
-        {"gamma Vel", "08095-4720", "DUN  65", 39953, 122.3831, -47.3366, 41.2, 220},         // WDS 2017
-        {"theta Eri (Acamar)", "02583-4018", "PZ    2", 13847, 44.5653, -40.3047, 8.3, 90},   // WDS 2020
-        {"alpha Lib (Zubenelgenubi)", "14509-1603", "SHJ 186", 72622, 222.7196, -16.0418, 231.0, 314}, // WDS 2013
+        {"alpha Cru (Acrux)", "12266-6306", "DUN 252", 60718, 186.6496, -63.0991, 4.0, 112},
+        {"gamma Vel", "08095-4720", "DUN  65", 39953, 122.3831, -47.3366, 41.2, 220},
+        {"theta Eri (Acamar)", "02583-4018", "PZ    2", 13847, 44.5653, -40.3047, 8.3, 90},
+        {"alpha Lib (Zubenelgenubi)", "14509-1603", "SHJ 186", 72622, 222.7196, -16.0418, 231.0, 314},
     };
     const CatalogueInfoServices sv = wdsServices(data);
     for (const auto &row : rows) {
