@@ -364,8 +364,8 @@ TEST(DeepSkyDefaultData, DesignationsNameTheirOwnPair)
             continue;
         if (sep.toDouble() == 0.0)
             ++zero;
-        // 32" of Struve's measures, a pair having widened a little since.
-        if (line.mid(10, 3) == "STF" && line.at(13) != 'A' && line.at(13) != 'B' && sep.toDouble() > 33.0)
+        // 32" of Struve's measures in the 1820s, 40" with the widening of pairs since.
+        if (line.mid(10, 3) == "STF" && line.at(13) != 'A' && line.at(13) != 'B' && sep.toDouble() >= 40.0)
             ++wideStruve;
     }
     EXPECT_EQ(zero, 0);

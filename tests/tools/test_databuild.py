@@ -454,10 +454,12 @@ class DoubleStarsMeasured(unittest.TestCase):
         self.assertEqual(by_id["19307+2758"][1][52:57], " 65.6")
 
     def test_each_designation_names_its_own_pair(self):
-        # Stars 1 (V 3), 2 (6) 50" north, 3 (6) 5" north and 4 (7) 9" east of star 1.
+        # Stars 1 (V 3), 2 (6) 50" north, 3 (6) 5" north, 4 (7) 9" east and 5 (8) 35"
+        # south of star 1.
         stars = {1: (10.0, 20.0, 3.0, None), 2: (10.0, 20.0 + 50.0 / 3600.0, 6.0, None),
                  3: (10.0, 20.0 + 5.0 / 3600.0, 6.0, None),
-                 4: (10.0 + 9.0 / 3600.0 / math.cos(math.radians(20.0)), 20.0, 7.0, None)}
+                 4: (10.0 + 9.0 / 3600.0 / math.cos(math.radians(20.0)), 20.0, 7.0, None),
+                 5: (10.0, 20.0 - 35.0 / 3600.0, 8.0, None)}
         hip_places = {h: s[:3] for h, s in stars.items()}
 
         def line(hip, sep=-1.0, pa=-1.0, year=2015.0):
@@ -466,7 +468,7 @@ class DoubleStarsMeasured(unittest.TestCase):
         # name, Hipparcos stars, source lines, extra_name.fab, pairs written: (designation,
         # components, separation or None, year or None) in order.
         rows = [
-            ("a Struve main-catalogue pair is at most 32\": the 50\" companion is not STF 10's",
+            ("a Struve main-catalogue pair is at most 40\" today: the 50\" companion is not STF 10's",
              [1, 2], [line(1)], "1|\u03a3_10\n",
              [("STF  10", "AB", None, None), ("", "", 50.0, None), ("", "", None, 2015)]),
             ("the appendix names the 50\" pair", [1, 2], [line(1)], "1|\u03a3_I_10\n",
@@ -484,6 +486,8 @@ class DoubleStarsMeasured(unittest.TestCase):
             ("of several designations, the line beyond STF's bounds takes none (Polaris)", [1],
              [line(1, 39.0, 103.0)], "1|WRH_39\n1|\u03a3_93\n",
              [("STF  93", "AB", None, None), ("", "", 39.0, 2015)]),
+            ("a measured pair may have widened beyond Struve's 32\" (STF3052 at 35.1\")", [1, 5], [line(1)],
+             "1|\u03a3_3052\n", [("STF3052", "AB", 35.0, None), ("", "", None, 2015)]),
             ("of several designations, the line within STF's bounds is its pair (Rigel)", [1],
              [line(1, 9.7, 202.0)], "1|\u03a3_668\n1|\u03b2_555\n", [("STF 668", "AB", 9.7, 2015)]),
             ("beside a Struve pair, Burnham's designation names none of the star's pairs (beta Mon)",
@@ -803,10 +807,10 @@ class FullSources(unittest.TestCase):
         # The chart's double star of 61 Cyg B shows its pair with A.
         pa, sep, _ = wdstext.star_measure(systems["21069+3845"], 104217)
         self.assertAlmostEqual(sep, 31.6, delta=3.2)
-        # No separation of 0, no Struve main-catalogue pair much beyond its 32".
+        # No separation of 0, no Struve main-catalogue pair beyond its 40".
         self.assertFalse([l for l in lines if l[52:57].strip() and float(l[52:57]) == 0.0])
         self.assertFalse([l for l in lines if l[10:13] == "STF" and l[13] not in "AB" and l[52:57].strip()
-                          and float(l[52:57]) > 33.0])
+                          and float(l[52:57]) >= 40.0])
 
     def test_zone_maps_place_the_hipparcos_stars(self):
         # Stellarium's single stars placed by the fitted zone maps against their J2000

@@ -94,6 +94,11 @@ def discoverers(text):
 # Otto Struve's the wider pairs beyond.
 STRUVE_SEPARATIONS = {"STF": (0.0, 32.0), "STFA": (32.0, 1000.0), "STFB": (32.0, 1000.0),
                       "STTA": (32.0, 1000.0)}
+# The main catalogue's bound for a pair measured on its components' places: its pairs
+# have widened since the 1820s (STF3052 measures 35.1" today). A source line of an
+# unknown pair keeps the 32" (Polaris's 39" pair is not STF 93's 18").
+STF_MEASURED_BOUND = 40.0
+
 
 # The visual discoverers whose pair is a system's classic first companion, in the order
 # of their work: Richaud (1689), Piazzi (1814), South and J. Herschel (1824), the
@@ -112,12 +117,17 @@ def historical(disc):
     return HISTORICAL.index(letters) if letters in HISTORICAL else None
 
 
-def fits_catalogue(disc, sep):
+def fits_catalogue(disc, sep, measured=False):
     """False when a pair `sep` arcsec wide cannot be the pair of designation `disc` by the
-    separations of its catalogue (STRUVE_SEPARATIONS); True otherwise, and for a
-    catalogue without known bounds."""
-    bounds = STRUVE_SEPARATIONS.get(_letters(disc))
-    return bounds is None or bounds[0] <= sep < bounds[1]
+    separations of its catalogue (STRUVE_SEPARATIONS; STF_MEASURED_BOUND for a pair
+    measured on its components' places); True otherwise, and for a catalogue without
+    known bounds."""
+    letters = _letters(disc)
+    bounds = STRUVE_SEPARATIONS.get(letters)
+    if bounds is None:
+        return True
+    high = STF_MEASURED_BOUND if measured and letters == "STF" else bounds[1]
+    return bounds[0] <= sep < high
 
 
 def separation(a, b):
@@ -334,7 +344,7 @@ def system_pairs(wds, group, names, measured):
         if bounded == 1 and sum(1 for d in names.get(hip, []) if historical(d) is not None) > 1:
             continue
         for m in pairs:
-            if not m["disc"] and hip in m["hips"] and fits_catalogue(disc, m["sep"]):
+            if not m["disc"] and hip in m["hips"] and fits_catalogue(disc, m["sep"], measured=True):
                 m["disc"] = disc
                 assigned[disc] = m
                 break
