@@ -1,36 +1,30 @@
 """A subset of the Washington Double Star catalogue in the fixed columns of its summary
 file "wdsweb_summ.txt" (format file wdsweb_format.txt), from Stellarium's
 wds_hip_part.dat (the Hipparcos stars of the WDS: identifier, year, position angle and
-separation of the star's last measure) and extra_name.fab (the discoverer designations
-of the Hipparcos stars).
+separation of a measure of the star's system) and extra_name.fab (the discoverer
+designations of the Hipparcos stars).
 
 Bytes written (1-based): 1-10 WDS identifier, 11-17 discoverer code (left) and number
-(right), 18-22 components (blank), 24-27 first year (blank), 29-32 last year, 34-37
-number of measures (blank), 39-41 first position angle (blank), 43-45 last position
-angle, 47-51 first separation (blank), 53-57 last separation, 59-63 primary magnitude
-(Hipparcos V), 65-69 secondary magnitude (blank), 71-79 spectral type, 81-84 and 85-88
-primary proper motion in RA and Dec (mas/yr, sign included, blank beyond the field),
-90-97 secondary proper motion (blank), 99-106 Durchmusterung (blank), 108-111 notes
-(blank), 113-130 the primary's J2000 place "hhmmss.ss+ddmmss.s".
+(right), 18-22 components ("AB" on a system's AB pair), 24-27 first year (blank), 29-32
+last year, 34-37 number of measures (blank), 39-41 first position angle (blank), 43-45
+last position angle, 47-51 first separation (blank), 53-57 last separation, 59-63
+primary magnitude, 65-69 secondary magnitude (measured pairs), 71-79 spectral type,
+81-84 and 85-88 primary proper motion in RA and Dec (mas/yr, sign included, blank
+beyond the field), 90-97 the secondary's (measured pairs whose secondary has its own),
+99-106 Durchmusterung (blank), 108-111 notes (blank), 113-130 the primary's J2000 place
+"hhmmss.ss+ddmmss.s".
 
-One line per line of the source whose identifier and star are known, the pairs of one
-identifier together, the pair with the smallest meaningful separation first (the line
-the information window shows). The source marks separations it does not hold with
-999.9 (the field's largest value) and -1: they are left blank, and so are position
-angles of -1.
-
-The source gives one measure a star, of a pair it does not name: Mizar's is no
-separation, Albireo's the 65.6" of a faint companion. The pairs of an identifier whose
-components each have a catalogue place are measured from those places (Hipparcos and
-Tycho-2 places at J2000 of KStars' star data, the components tied to the identifier's
-Hipparcos stars by their HD numbers in Stellarium's cross-identifications): the
-primary (the brightest component) with each other component. The nearest is the
-primary's Struve pair (STF, STFA... of extra_name.fab), "AB", when its separation is
-one of that catalogue's and the source does not measure that pair itself; the others
-go without designation. With the
-smallest separation first, Mizar shows STF1744 AB at 14.4", Albireo STFA 43 AB at
-34.5". A measured pair has no year (the places are no dated observation) and gives
-the secondary's magnitude.
+The source gives one measure a star, of a pair it does not name (61 Cyg A's is a 121.8"
+companion, Castor's a 179.8" one, Mizar's none), and extra_name.fab lists a star's
+designations without saying which pair each names. The pairs of an identifier whose
+components each have a place are measured on those places, all at J2000: the
+Hipparcos components of Stellarium's star files (starzones.py), the Hipparcos stars
+themselves, and KStars' stars tied to them by HD number or lying beside them
+(starzones.kstars_places settles the epoch of each). system_pairs() says which
+designation names which pair: a designation is written only on its own pair, the AB
+pair comes first, and a separation the data cannot measure is left out, never taken
+from another pair nor written as 0. A measured pair has no year (the places are no
+dated observation) unless a source line measures the same pair.
 """
 import math
 
