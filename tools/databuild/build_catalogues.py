@@ -390,25 +390,20 @@ def build_stars(st, d3, ks, out, notes, finder):
 NEIGHBOUR_ARCSEC = 60.0
 
 
-def neighbours(stars, listed):
-    """HIP -> the Hipparcos stars within NEIGHBOUR_ARCSEC of each star of `listed` that
-    `listed` does not hold."""
-    reach = NEIGHBOUR_ARCSEC / 3600.0
-    bands = {}
-    for hip, (ra, dec, _, _) in stars.items():
-        bands.setdefault(int(math.floor(dec / reach)), []).append((hip, ra, dec))
-    out = {}
-    for hip in listed:
-        if hip not in stars:
-            continue
-        ra, dec = stars[hip][:2]
-        band = int(math.floor(dec / reach))
-        for b in (band - 1, band, band + 1):
-            for other, ra2, dec2 in bands.get(b, []):
-                if other != hip and other not in listed and \
-                        wdstext.separation((ra, dec), (ra2, dec2))[0] < NEIGHBOUR_ARCSEC:
-                    out.setdefault(hip, []).append(other)
-    return out
+class NearIndex:
+    """Places (key -> (ra, dec, ...)) in declination bands NEIGHBOUR_ARCSEC wide, for the
+    look-up of those within NEIGHBOUR_ARCSEC of a point."""
+
+    def __init__(self, places):
+        self.reach = NEIGHBOUR_ARCSEC / 3600.0
+        self.bands = {}
+        for key, place in places.items():
+            self.bands.setdefault(int(math.floor(place[1] / self.reach)), []).append((key, place))
+
+    def near(self, ra, dec):
+        band = int(math.floor(dec / self.reach))
+        return [(key, place) for b in (band - 1, band, band + 1) for key, place in self.bands.get(b, [])
+                if wdstext.separation((ra, dec), place[:2])[0] < NEIGHBOUR_ARCSEC]
 
 
 def double_star_pairs(st, ks, stars, pm, plx, spectra, wds, c):
@@ -428,23 +423,16 @@ def double_star_pairs(st, ks, stars, pm, plx, spectra, wds, c):
             places.setdefault(hd, place)
     places = starzones.kstars_places(places, components_of, stars, pm)
     hip_places = {hip: (ra, dec, v) for hip, (ra, dec, v, _) in stars.items()}
+    # The Hipparcos stars beside each listed one that no identifier lists, and KStars'
+    # stars beside them.
     listed = {w["hip"] for w in wds}
-    near = neighbours(stars, listed)
-    reach = NEIGHBOUR_ARCSEC / 3600.0
-    bands = {}
-    for hd, place in places.items():
-        bands.setdefault(int(math.floor(place[1] / reach)), []).append((hd, place))
+    near_stars = NearIndex(stars)
+    near = {hip: [h for h, _ in near_stars.near(*stars[hip][:2]) if h != hip and h not in listed]
+            for hip in listed if hip in stars}
+    near_places = NearIndex(places)
 
     def nearby_places(hips):
-        out = {}
-        for hip in hips:
-            ra, dec = stars[hip][:2]
-            band = int(math.floor(dec / reach))
-            for b in (band - 1, band, band + 1):
-                for hd, place in bands.get(b, []):
-                    if wdstext.separation((ra, dec), place[:2])[0] < NEIGHBOUR_ARCSEC:
-                        out[hd] = place
-        return list(out.items())
+        return list(dict(kv for hip in hips for kv in near_places.near(*stars[hip][:2])).items())
 
     def measure(hips, measures):
         with_near = list(hips) + [h for hip in hips for h in near.get(hip, []) if h not in hips]
