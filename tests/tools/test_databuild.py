@@ -243,6 +243,30 @@ class ObjectInformationSources(unittest.TestCase):
         for spectral, letter in rows.items():
             self.assertEqual(sources.spectral_letter(spectral), letter, spectral)
 
+    def test_stellarium_records_with_components(self):
+        # A level-0 type-0 file (header, 20 zone counts, 28-byte records): Castor's two
+        # components in zone 15 (the file's own values) and a single star; V from the
+        # header's scale (-2000 + byte * 12800 / 256 milli-magnitudes).
+        head = struct.pack("<8i", 0x835f040a, 0, 0, 8, 0, -2000, 12800, 256)
+        counts = [0] * 20
+        counts[15], counts[19] = 2, 1
+        rec = struct.Struct("<IiiBBHiii")
+        body = (rec.pack(36850 | 1 << 24, -914062325, -74652462, 16, 78, 0, -2413, -1579, 6327)
+                + rec.pack(36850 | 2 << 24, -914015264, -74650317, 16, 99, 0, -2413, -1578, 6327)
+                + rec.pack(11767, -30386951, 1048376773, 36, 79, 0, 475, -146, 754))
+        data = head + struct.pack("<20i", *counts) + body
+        got = sources.parse_stellarium_records(data)
+        self.assertEqual([(r["zone"], r["hip"], r["comp"]) for r in got], [(15, 36850, 1), (15, 36850, 2), (19, 11767, 0)])
+        self.assertAlmostEqual(got[0]["mag"], 1.9)
+        self.assertAlmostEqual(got[1]["mag"], 2.95)
+        self.assertEqual((got[1]["x0"], got[1]["x1"], got[1]["dx0"], got[1]["dx1"]), (-914015264, -74650317, -2413, -1578))
+        # A file cut inside a record: the whole records are read, the cut one counted.
+        counter = sources.Counter()
+        self.assertEqual(len(sources.parse_stellarium_records(data[:-10], counter)), 2)
+        self.assertEqual(counter.bad, 1)
+        with self.assertRaises(ValueError):
+            sources.parse_stellarium_records(struct.pack("<8i", 0x835f040a, 1, 0, 8, 0, 0, 0, 1))
+
     def test_plx_err(self):
         err = sources.parse_hip_plx_err("# HIP PlxErr\n27989\t0.83\nbad line\n")
         self.assertEqual(err, {27989: 0.83})
