@@ -247,7 +247,7 @@ class ObjectInformationSources(unittest.TestCase):
         # A level-0 type-0 file (header, 20 zone counts, 28-byte records): Castor's two
         # components in zone 15 (the file's own values) and a single star; V from the
         # header's scale (-2000 + byte * 12800 / 256 milli-magnitudes).
-        head = struct.pack("<8i", 0x835f040a, 0, 0, 8, 0, -2000, 12800, 256)
+        head = struct.pack("<I7i", 0x835f040a, 0, 0, 8, 0, -2000, 12800, 256)
         counts = [0] * 20
         counts[15], counts[19] = 2, 1
         rec = struct.Struct("<IiiBBHiii")
@@ -265,7 +265,7 @@ class ObjectInformationSources(unittest.TestCase):
         self.assertEqual(len(sources.parse_stellarium_records(data[:-10], counter)), 2)
         self.assertEqual(counter.bad, 1)
         with self.assertRaises(ValueError):
-            sources.parse_stellarium_records(struct.pack("<8i", 0x835f040a, 1, 0, 8, 0, 0, 0, 1))
+            sources.parse_stellarium_records(struct.pack("<I7i", 0x835f040a, 1, 0, 8, 0, 0, 0, 1))
 
     def test_plx_err(self):
         err = sources.parse_hip_plx_err("# HIP PlxErr\n27989\t0.83\nbad line\n")
