@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -130,10 +131,13 @@ TEST(DeepSkyDefaultData, DoubleStarsWithoutThePublishedSummary)
         const char *identifier;
         const char *discoverer;
         bool separation;
+        bool dated;
     } rows[] = {
-        {"06451-1643", "AGC   1", true},   // Sirius
-        {"00315-6257", "I   260", true},   // beta Tucanae: the 0.4" pair, not the 999.9 ones
-        {"00030-2003", "", false},         // only a separation the source does not hold
+        // Sirius: its AB pair, whose companion has no place in the data: no separation
+        // rather than the source's 125.7" of another pair.
+        {"06451-1643", "AGC   1", false, false},
+        {"00315-6257", "I   260", true, true},   // beta Tucanae: the 0.4" pair, not the 999.9 ones
+        {"00030-2003", "", false, true},         // only a separation the source does not hold
     };
     for (const auto &row : rows) {
         vur::WdsPair p;
@@ -148,8 +152,53 @@ TEST(DeepSkyDefaultData, DoubleStarsWithoutThePublishedSummary)
         } else {
             EXPECT_LT(p.lastSeparation, 0.0f) << row.identifier << " shows " << p.lastSeparation;
         }
-        EXPECT_GT(p.lastYear, 1800) << row.identifier;
+        if (row.dated) {
+            EXPECT_GT(p.lastYear, 1800) << row.identifier;
+        }
     }
+}
+
+// The information services of the running program over the default data folder: the
+// library's InfoWDS as the information window calls it.
+CatalogueInfoServices wdsServices(const std::string &data)
+{
+    CatalogueInfoServices sv = libraryServices();
+    sv.infoWds = [data](const QString &id, float, float, qor::info::WdsRecord &out, std::int32_t &error) {
+        vur::WdsPair p;
+        const std::int16_t r = vur::InfoWDS(id.toStdString(), data, p, error);
+        auto q = [](const std::string &t) { return QString::fromLatin1(t.data(), qsizetype(t.size())); };
+        out = qor::info::WdsRecord{q(p.discoverer),  q(p.components),    q(p.spectralType),   q(p.notes),
+                                   q(p.durchmusterung), p.firstYear,      p.lastYear,          p.measures,
+                                   p.firstAngle,     p.lastAngle,         p.firstSeparation,   p.lastSeparation,
+                                   p.secondaryMagnitude, p.pmRaPrimary,   p.pmDecPrimary,      p.pmRaSecondary,
+                                   p.pmDecSecondary, p.pairs};
+        return r;
+    };
+    return sv;
+}
+
+// The WDS star of the chart at a system's primary (HIP number), WDS stars shown.
+struct WdsChartStar {
+    bool found = false;
+    std::string designation;
+    int angle = -1;
+    double separation = -1.0;
+};
+
+WdsChartStar wdsChartStar(double raDeg, double decDeg, std::int32_t hip)
+{
+    const DataChart chart(raDeg, decDeg, [](vur::ChartRequest &q) { q.WdsDisplayed = 1; });
+    WdsChartStar s;
+    for (int i = 0; i < chart.r.ObjectCount; ++i) {
+        const vur::ChartObject &o = chart.objects[std::size_t(i)];
+        if (o.Catalogue == vur::CatalogueCode::Wds && o.Number == hip) {
+            s.found = true;
+            s.designation = o.Designation;
+            s.angle = o.Attribute3;
+            s.separation = o.ThirdValue;
+        }
+    }
+    return s;
 }
 
 // The best-known pairs show their AB pair from the default data, as the information
@@ -168,18 +217,7 @@ TEST(DeepSkyDefaultData, BestKnownDoubleStarsShowTheirAbPair)
         {"Mizar", "13239+5456", "STF1744", 14.4f, 152},
         {"Albireo", "19307+2758", "STFA 43", 34.6f, 54},
     };
-    CatalogueInfoServices sv = libraryServices();
-    sv.infoWds = [&](const QString &id, float, float, qor::info::WdsRecord &out, std::int32_t &error) {
-        vur::WdsPair p;
-        const std::int16_t r = vur::InfoWDS(id.toStdString(), data, p, error);
-        auto q = [](const std::string &t) { return QString::fromLatin1(t.data(), qsizetype(t.size())); };
-        out = qor::info::WdsRecord{q(p.discoverer),  q(p.components),    q(p.spectralType),   q(p.notes),
-                                   q(p.durchmusterung), p.firstYear,      p.lastYear,          p.measures,
-                                   p.firstAngle,     p.lastAngle,         p.firstSeparation,   p.lastSeparation,
-                                   p.secondaryMagnitude, p.pmRaPrimary,   p.pmDecPrimary,      p.pmRaSecondary,
-                                   p.pmDecSecondary, p.pairs};
-        return r;
-    };
+    const CatalogueInfoServices sv = wdsServices(data);
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         vur::WdsPair p;
@@ -199,6 +237,139 @@ TEST(DeepSkyDefaultData, BestKnownDoubleStarsShowTheirAbPair)
         EXPECT_TRUE(hasLineStarting(info, QStringLiteral("Séparation D. O. : "))) << dump(info);
         EXPECT_FALSE(hasLineStarting(info, QStringLiteral("Nombre de mesures"))) << dump(info);
     }
+}
+
+// The twenty best-known doubles of both hemispheres whose AB pair has moved little since
+// the Hipparcos epoch, against their published AB pair: discoverer, separation (arcsec)
+// and position angle (degrees) of the Washington Double Star Catalog's summary
+// (wdsweb_summ.txt, the last measures, of the 2010s, rounded; USNO; Mason et al. 2001,
+// AJ 122, 3466).
+// What a user sees: the first pair the information window shows (discoverer,
+// components, last separation and angle) and the chart's WDS star at the system's
+// primary (its separation and angle). Tolerances: 10 % or 1" on the separation,
+// whichever is larger; 10 degrees on the angle.
+TEST(DeepSkyDefaultData, TwentyBestKnownDoublesShowTheirPublishedAbPair)
+{
+    ASSERT_TRUE(QFile::exists(qor::test::dataDir() + QStringLiteral("/wds-subset.txt"))) << "no WDS subset";
+    ASSERT_FALSE(QFile::exists(qor::test::dataDir() + QStringLiteral("/wdsweb_summ.txt")));
+    const std::string data = QDir(qor::test::dataDir()).absolutePath().toStdString();
+    const struct {
+        const char *name, *identifier, *discoverer;
+        std::int32_t hip;
+        double ra, dec; // J2000 place of the primary, degrees
+        double separation;
+        int angle;
+    } rows[] = {
+        // North
+        {"zeta UMa (Mizar)", "13239+5456", "STF1744", 65378, 200.9814, 54.9254, 14.4, 152},
+        {"beta Cyg (Albireo)", "19307+2758", "STFA 43", 95947, 292.6803, 27.9597, 34.6, 54},
+        {"gamma And (Almach)", "02039+4220", "STF 205", 9640, 30.9748, 42.3297, 9.6, 63},
+        {"61 Cyg", "21069+3845", "STF2758", 104214, 316.7248, 38.7494, 31.6, 152},
+        {"gamma Ari", "01535+1918", "STF 180", 8832, 28.3826, 19.2939, 7.4, 1},
+        {"alpha CVn (Cor Caroli)", "12560+3819", "STF1692", 63125, 194.0069, 38.3184, 19.3, 229},
+        {"beta Mon", "06288-0702", "STF 919", 30867, 97.2045, -7.0331, 7.1, 132},
+        {"nu Dra", "17322+5511", "STFA 35", 85829, 263.0668, 55.1730, 62.1, 311},
+        {"lambda Ori", "05351+0956", "STF 738", 26207, 83.7845, 9.9342, 4.3, 44},
+        {"beta Ori (Rigel)", "05145-0812", "STF 668", 24436, 78.6345, -8.2016, 9.5, 204},
+        {"alpha Her", "17146+1423", "STF2140", 84345, 258.6619, 14.3903, 4.6, 103},
+        {"gamma Leo (Algieba)", "10200+1950", "STF1424", 50583, 154.9931, 19.8415, 4.7, 126},
+        {"epsilon1 Lyr", "18443+3940", "STF2382", 91919, 281.0848, 39.6701, 2.3, 347},
+        {"zeta CrB", "15394+3638", "STF1965", 76669, 234.8445, 36.6358, 6.3, 305},
+        {"eta Cas", "00491+5749", "STF  60", 3821, 12.2762, 57.8152, 13.4, 326},
+        {"gamma Del", "20467+1607", "STF2727", 102532, 311.6646, 16.1243, 8.9, 265},
+        // South
+        {"alpha Cru (Acrux)", "12266-6306", "DUN 252", 60718, 186.6496, -63.0991, 4.0, 112},
+        {"gamma Vel", "08095-4720", "DUN  65", 39953, 122.3831, -47.3366, 41.2, 220},
+        {"theta Eri (Acamar)", "02583-4018", "PZ    2", 13847, 44.5653, -40.3047, 8.3, 90},
+        {"alpha Lib (Zubenelgenubi)", "14509-1603", "SHJ 186", 72622, 222.7196, -16.0418, 231.0, 314},
+    };
+    const CatalogueInfoServices sv = wdsServices(data);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const double tolerance = std::max(1.0, 0.1 * row.separation);
+        auto angleOff = [&](int angle) { return std::abs(std::remainder(double(angle - row.angle), 360.0)); };
+        vur::WdsPair p;
+        std::int32_t error = 0;
+        ASSERT_EQ(vur::InfoWDS(row.identifier, data, p, error), 0) << error;
+        EXPECT_EQ(p.discoverer, row.discoverer);
+        EXPECT_EQ(p.components, "AB");
+        EXPECT_NEAR(p.lastSeparation, row.separation, tolerance);
+        EXPECT_LE(angleOff(p.lastAngle), 10.0) << p.lastAngle;
+        // The information window's lines.
+        const CatalogueInfo info = qor::info::BuildWdsInformation(objectOf(row.identifier), sv);
+        EXPECT_EQ(info.messageFirst, 0) << info.messageSecond;
+        EXPECT_TRUE(info.detailLines.contains(QStringLiteral("Découvreur : ") + QLatin1String(row.discoverer).trimmed()))
+            << dump(info);
+        EXPECT_TRUE(info.detailLines.contains(QStringLiteral("Composantes : AB"))) << dump(info);
+        bool separationShown = false;
+        for (const QString &line : info.detailLines)
+            if (line.startsWith(QStringLiteral("Séparation D. O. : "))) {
+                separationShown = true;
+                EXPECT_NEAR(QLocale(QLocale::French).toDouble(line.mid(19)), row.separation, tolerance) << dump(info);
+            }
+        EXPECT_TRUE(separationShown) << dump(info);
+        // The chart's WDS star at the primary.
+        const WdsChartStar star = wdsChartStar(row.ra, row.dec, row.hip);
+        ASSERT_TRUE(star.found);
+        EXPECT_EQ(star.designation, row.identifier);
+        EXPECT_NEAR(star.separation, row.separation, tolerance);
+        EXPECT_LE(angleOff(star.angle), 10.0) << star.angle;
+    }
+}
+
+// The pairs the issue of wide companions named: the first pair shown is the one the
+// designation names, "AB", never another pair's separation nor 0. Where the default
+// data cannot measure the pair (the companion has no catalogue place: Sirius B, Polaris
+// B) no separation is shown; where it can, the separation lies in the range the pair
+// has had since the Hipparcos epoch (orbits of the Sixth Catalog of Orbits of Visual
+// Binary Stars, USNO: Castor 3.1" in 1991 to 5.5" in 2020, gamma Vir 0.4" to 3.2",
+// alpha Cen 4" to 22"; epsilon Boo 2.6" to 2.9", Polaris B 18.2" to 18.6", Sirius B 3"
+// to 11.5").
+TEST(DeepSkyDefaultData, DesignationsNameTheirOwnPair)
+{
+    ASSERT_TRUE(QFile::exists(qor::test::dataDir() + QStringLiteral("/wds-subset.txt"))) << "no WDS subset";
+    const std::string data = QDir(qor::test::dataDir()).absolutePath().toStdString();
+    const struct {
+        const char *name, *identifier, *discoverer;
+        double low, high;
+    } rows[] = {
+        {"alpha Gem (Castor)", "07346+3153", "STF1110", 3.0, 5.6},
+        {"gamma Vir (Porrima)", "12417-0127", "STF1670", 0.3, 3.3},
+        {"epsilon Boo (Izar)", "14450+2704", "STF1877", 2.4, 3.0},
+        {"alpha UMi (Polaris)", "02318+8916", "STF  93", 18.0, 18.7},
+        {"alpha CMa (Sirius)", "06451-1643", "AGC   1", 3.0, 11.6},
+        {"alpha Cen", "14396-6050", "RHD   1", 4.0, 22.5},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        vur::WdsPair p;
+        std::int32_t error = 0;
+        ASSERT_EQ(vur::InfoWDS(row.identifier, data, p, error), 0) << error;
+        EXPECT_EQ(p.discoverer, row.discoverer);
+        EXPECT_EQ(p.components, "AB");
+        if (p.lastSeparation >= 0.0f) {
+            EXPECT_GE(p.lastSeparation, row.low);
+            EXPECT_LE(p.lastSeparation, row.high);
+        }
+    }
+    // No pair of the default data shows a separation of 0 (a pair too close to be
+    // measured has none), and no Struve main-catalogue pair one beyond its 32".
+    QFile f(qor::test::dataDir() + QStringLiteral("/wds-subset.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    int zero = 0, wideStruve = 0;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine();
+        const QByteArray sep = line.mid(52, 5).trimmed();
+        if (sep.isEmpty())
+            continue;
+        if (sep.toDouble() == 0.0)
+            ++zero;
+        // 32" of Struve's measures in the 1820s, 40" with the widening of pairs since.
+        if (line.mid(10, 3) == "STF" && line.at(13) != 'A' && line.at(13) != 'B' && sep.toDouble() >= 40.0)
+            ++wideStruve;
+    }
+    EXPECT_EQ(zero, 0);
+    EXPECT_EQ(wideStruve, 0);
 }
 
 } // namespace

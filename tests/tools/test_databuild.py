@@ -21,6 +21,7 @@ import sources  # noqa: E402
 import tycho2  # noqa: E402
 import dsonames  # noqa: E402
 import wdstext  # noqa: E402
+import starzones  # noqa: E402
 
 
 def fixture(name, binary=False):
@@ -242,6 +243,30 @@ class ObjectInformationSources(unittest.TestCase):
         for spectral, letter in rows.items():
             self.assertEqual(sources.spectral_letter(spectral), letter, spectral)
 
+    def test_stellarium_records_with_components(self):
+        # A level-0 type-0 file (header, 20 zone counts, 28-byte records): Castor's two
+        # components in zone 15 (the file's own values) and a single star; V from the
+        # header's scale (-2000 + byte * 12800 / 256 milli-magnitudes).
+        head = struct.pack("<I7i", 0x835f040a, 0, 0, 8, 0, -2000, 12800, 256)
+        counts = [0] * 20
+        counts[15], counts[19] = 2, 1
+        rec = struct.Struct("<IiiBBHiii")
+        body = (rec.pack(36850 | 1 << 24, -914062325, -74652462, 16, 78, 0, -2413, -1579, 6327)
+                + rec.pack(36850 | 2 << 24, -914015264, -74650317, 16, 99, 0, -2413, -1578, 6327)
+                + rec.pack(11767, -30386951, 1048376773, 36, 79, 0, 475, -146, 754))
+        data = head + struct.pack("<20i", *counts) + body
+        got = sources.parse_stellarium_records(data)
+        self.assertEqual([(r["zone"], r["hip"], r["comp"]) for r in got], [(15, 36850, 1), (15, 36850, 2), (19, 11767, 0)])
+        self.assertAlmostEqual(got[0]["mag"], 1.9)
+        self.assertAlmostEqual(got[1]["mag"], 2.95)
+        self.assertEqual((got[1]["x0"], got[1]["x1"], got[1]["dx0"], got[1]["dx1"]), (-914015264, -74650317, -2413, -1578))
+        # A file cut inside a record: the whole records are read, the cut one counted.
+        counter = sources.Counter()
+        self.assertEqual(len(sources.parse_stellarium_records(data[:-10], counter)), 2)
+        self.assertEqual(counter.bad, 1)
+        with self.assertRaises(ValueError):
+            sources.parse_stellarium_records(struct.pack("<I7i", 0x835f040a, 1, 0, 8, 0, 0, 0, 1))
+
     def test_plx_err(self):
         err = sources.parse_hip_plx_err("# HIP PlxErr\n27989\t0.83\nbad line\n")
         self.assertEqual(err, {27989: 0.83})
@@ -288,8 +313,8 @@ class DoubleStarSubset(unittest.TestCase):
                 "\u03bb_12": "", "HDS_12345": "", "nounderscore": ""}
         for code, want in rows.items():
             self.assertEqual(wdstext.discoverer(code), want, code)
-        self.assertEqual(wdstext.discoverers("    3|\u03b2_860\n   21|UC_302\n   21|X_1\nbad\n"),
-                         {3: "BU  860", 21: "UC  302"})
+        self.assertEqual(wdstext.discoverers("    3|\u03b2_860\n   21|UC_302\n   21|X_1\n   21|UC_302\nbad\n"),
+                         {3: ["BU  860"], 21: ["UC  302", "X     1"]})
 
     def test_lines_in_the_summary_columns(self):
         pairs = [{"hip": 1, "wds": "00315-6257", "year": 2015.0, "pa": 22.0, "sep": 999.9},
@@ -298,8 +323,8 @@ class DoubleStarSubset(unittest.TestCase):
                  {"hip": 9, "wds": "12345+1234", "year": 2000.0, "pa": 1.0, "sep": 1.0}]
         stars = {1: (7.86, -63.47, 7.46, None), 2: (7.89, -62.97, 4.53, None),
                  3: (101.287, -16.716, -1.44, None)}
-        lines = wdstext.subset_lines(pairs, stars, {2: "I   260"}, lambda hip: "A3IV" if hip == 2 else "",
-                                     {2: (95.0, -49.0), 3: (-546.0, -1223.0)})
+        lines, _ = wdstext.subset_lines(pairs, stars, {2: ["I   260"]}, lambda hip: "A3IV" if hip == 2 else "",
+                                        {2: (95.0, -49.0), 3: (-546.0, -1223.0)})
         self.assertEqual(len(lines), 3)  # the pair of an unknown star is left out
         first = lines[0]
         # The pair with a meaningful separation first; columns of wdsweb_format.txt.
@@ -312,10 +337,10 @@ class DoubleStarSubset(unittest.TestCase):
         self.assertEqual(first[70:74], "A3IV")
         self.assertEqual(first[80:88], "+095-049")
         self.assertEqual(first[112:130], "003133.60-625812.0")
-        # The source's 999.9 and -1 are no separations, -1 no angle; a proper motion that
-        # does not fit its four columns is left out.
+        # The source's 999.9 and -1 are no separations, and their angle goes with them; a
+        # proper motion that does not fit its four columns is left out.
         self.assertEqual(lines[1][52:57].strip(), "")
-        self.assertEqual(lines[1][42:45], " 22")
+        self.assertEqual(lines[1][42:45].strip(), "")
         self.assertEqual(lines[2][42:45].strip(), "")
         self.assertEqual(lines[2][52:57].strip(), "")
         self.assertEqual(lines[2][80:88].strip(), "-546")
@@ -327,7 +352,7 @@ def kstars_star_file(stars):
     """A "KStars Star Data" file in the layout of namedstars.dat: the 124-byte text, "SK",
     version 1, eleven 16-byte field descriptors (name, size, type, scale), the index of
     (region, offset, count) triples and the 32-byte records of one region. stars: (RA
-    hours, Dec degrees, mag, HD)."""
+    hours, Dec degrees, mag, HD[, pmRA*cos(dec), pmDE in mas/yr])."""
     fields = [("RA", 4, 5, 1000000), ("Dec", 4, 5, 100000), ("dRA", 4, 5, 10), ("dDec", 4, 5, 10),
               ("parallax", 4, 5, 10), ("HD", 4, 5, 10), ("mag", 2, 3, 100), ("bv_index", 2, 3, 100),
               ("spec_type", 2, 7, 0), ("flags", 1, 0, 0), ("unused", 1, 0, 100)]
@@ -337,9 +362,10 @@ def kstars_star_file(stars):
         out += name.encode().ljust(10, b"\0") + bytes([size, kind]) + struct.pack("<i", scale)
     start = len(out) + 4 + 12 * 2
     out += struct.pack("<I", 2) + struct.pack("<III", 0, start, 0) + struct.pack("<III", 1, start, len(stars))
-    for ra, dec, mag, hd in stars:
-        out += struct.pack("<6i2h2sBB", round(ra * 1e6), round(dec * 1e5), 0, 0, 0, hd, round(mag * 100), 0,
-                           b"A2", 0, 0)
+    for ra, dec, mag, hd, *pm in stars:
+        pmra, pmde = pm if pm else (0.0, 0.0)
+        out += struct.pack("<6i2h2sBB", round(ra * 1e6), round(dec * 1e5), round(pmra * 10), round(pmde * 10), 0,
+                           hd, round(mag * 100), 0, b"A2", 0, 0)
     return out
 
 
@@ -354,7 +380,7 @@ class DoubleStarsMeasured(unittest.TestCase):
     def test_star_data_file(self):
         places = sources.parse_kstars_stars(kstars_star_file(self.KSTARS))
         self.assertEqual(sorted(places), [116656, 116657, 116842, 183914])
-        ra, dec, mag = places[116657]
+        ra, dec, mag = places[116657][:3]
         self.assertAlmostEqual(ra, 13.398946 * 15.0, places=9)
         self.assertAlmostEqual(dec, 54.92188, places=9)
         self.assertAlmostEqual(mag, 3.86, places=9)
@@ -365,6 +391,28 @@ class DoubleStarsMeasured(unittest.TestCase):
         whole = kstars_star_file(self.KSTARS)
         self.assertEqual(len(sources.parse_kstars_stars(whole[:-40], counter)), 2)
         self.assertEqual(counter.bad, 1)
+
+    def test_places_are_carried_to_j2000(self):
+        # KStars keeps most stars at J2000 and some at the Hipparcos epoch J1991.25: 61 Cyg B
+        # (HD 201092, HIP 104217) as its file holds it, 46" from its J2000 place (SIMBAD,
+        # ICRS epoch J2000: 21h06m55.26s +38d44'31.4"), and gamma2 Del (HD 197964, HIP
+        # 102532) already at J2000 (20h46m39.50s +16d07'27.5"), with its companion
+        # gamma1 Del (HD 197963) that takes its epoch.
+        places = sources.parse_kstars_stars(kstars_star_file([
+            (21.114498, 38.73441, 6.06, 201092, 4107.7, 3152.6), (20.777639, 16.12429, 4.36, 197964, -30.5, -198.4),
+            (20.777464, 16.12413, 5.03, 197963, -1.3, -203.6)]))
+        self.assertEqual(places[201092], (21.114498 * 15.0, 38.73441, 6.06, 4107.7, 3152.6))
+        j2000 = {104217: (15.0 * (21 + 6 / 60.0 + 55.26 / 3600.0), 38 + 44 / 60.0 + 31.4 / 3600.0),
+                 102532: (15.0 * (20 + 46 / 60.0 + 39.50 / 3600.0), 16 + 7 / 60.0 + 27.5 / 3600.0)}
+        pms = {104217: (4105.8, 3155.8), 102532: (-30.5, -198.4)}
+        settled = starzones.kstars_places(places, {104217: [("", 201092)], 102532: [("A", 197964), ("B", 197963)]},
+                                          j2000, pms)
+        self.assertLess(wdstext.separation(settled[201092][:2], j2000[104217])[0], 0.3, settled[201092])
+        self.assertLess(wdstext.separation(settled[197964][:2], j2000[102532])[0], 0.3, settled[197964])
+        # The companion stays where the file holds it, 9.1" from gamma2 (WDS: 8.9" at 265).
+        sep, pa = wdstext.separation(settled[197964][:2], settled[197963][:2])
+        self.assertAlmostEqual(sep, 8.9, delta=0.5)
+        self.assertAlmostEqual(pa, 265.0, delta=2.0)
 
     def test_components_by_hd_number(self):
         cross = sources.parse_cross_id_components(
@@ -394,20 +442,22 @@ class DoubleStarsMeasured(unittest.TestCase):
         stars = {65378: (200.9814, 54.9254, 2.23, 0.06), 65477: (201.3064, 54.988, 3.99, 0.17),
                  95947: (292.6803, 27.9597, 3.05, 1.09), 95951: (292.6891, 27.9653, 5.12, -0.1)}
         cross = {65378: [("A", 116656), ("C", 116657)], 65477: [("", 116842)], 95951: [("", 183914)]}
-        places = sources.parse_kstars_stars(kstars_star_file(self.KSTARS))
+        # Hipparcos proper motions (hip_pm.dat): KStars holds Mizar at the Hipparcos epoch.
+        pms = {65378: (121.23, -22.01), 65477: (120.35, -16.94), 95947: (-7.09, -5.63), 95951: (0.46, -1.89)}
+        places = starzones.kstars_places(sources.parse_kstars_stars(kstars_star_file(self.KSTARS)), cross, stars, pms)
         hip_places = {h: s[:3] for h, s in stars.items()}
 
-        def measure(hips):
-            return wdstext.measured_pairs(wdstext.components(hips, cross, places, hip_places))
-        lines = wdstext.subset_lines(pairs, stars, wdstext.discoverers(extra), lambda hip: "", {}, measure,
-                                     wdstext.historical_discoverers(extra))
+        def measure(hips, measures):
+            return wdstext.measured_pairs(wdstext.system_components(hips, {}, cross, places, hip_places, pms, measures))
+        lines, _ = wdstext.subset_lines(pairs, stars, wdstext.discoverers(extra), lambda hip: "", {}, measure)
         by_id = {}
         for line in lines:
             by_id.setdefault(line[:10], []).append(line)
         # The published summary's AB pairs (wdsweb_summ.txt): STF1744 AB 14.4" at 152
         # degrees, STFA 43 AB 34.6" at 54; Hipparcos's places give them to 0.3".
+        # Albireo B is its Hipparcos star (V 5.12), KStars's place of it the same star.
         for wds, disc, sep, pa, mag2, n in (("13239+5456", "STF1744", 14.4, 152, " 3.86", 4),
-                                            ("19307+2758", "STFA 43", 34.6, 54, " 4.68", 3)):
+                                            ("19307+2758", "STFA 43", 34.6, 54, " 5.12", 3)):
             first = by_id[wds][0]
             self.assertEqual(first[10:17], disc, first)
             self.assertEqual(first[17:22], "AB   ", first)
@@ -418,39 +468,74 @@ class DoubleStarsMeasured(unittest.TestCase):
             self.assertEqual(first[23:32].strip(), "")
             self.assertEqual(len(by_id[wds]), n)
         # The other measured pair (Mizar-Alcor, 11.8') goes without designation; the
-        # source's lines follow, those without separation last.
+        # source's lines follow, those without separation last. A line of a star with
+        # several designations takes none (which pair each names the source does not
+        # say); Alcor's single one names its line.
         self.assertEqual(by_id["13239+5456"][1][10:22].strip(), "")
         self.assertAlmostEqual(float(by_id["13239+5456"][1][52:57]), 708.7, delta=1.0)
-        self.assertEqual([l[10:17] for l in by_id["13239+5456"][2:]], ["SHY 247", "PSF   1"])
-        self.assertEqual(by_id["19307+2758"][1][10:17], "CTT  17")
+        self.assertEqual([l[10:17].strip() for l in by_id["13239+5456"][2:]], ["", "PSF   1"])
+        self.assertEqual(by_id["19307+2758"][1][10:17].strip(), "")
+        self.assertEqual(by_id["19307+2758"][1][52:57], " 65.6")
 
-    def test_designation_only_where_the_struve_pair_is_meant(self):
+    def test_each_designation_names_its_own_pair(self):
+        # Stars 1 (V 3), 2 (6) 50" north, 3 (6) 5" north, 4 (7) 9" east and 5 (8) 35"
+        # south of star 1.
         stars = {1: (10.0, 20.0, 3.0, None), 2: (10.0, 20.0 + 50.0 / 3600.0, 6.0, None),
-                 3: (10.0, 20.0 + 5.0 / 3600.0, 6.0, None)}
+                 3: (10.0, 20.0 + 5.0 / 3600.0, 6.0, None),
+                 4: (10.0 + 9.0 / 3600.0 / math.cos(math.radians(20.0)), 20.0, 7.0, None),
+                 5: (10.0, 20.0 - 35.0 / 3600.0, 8.0, None)}
         hip_places = {h: s[:3] for h, s in stars.items()}
 
-        def measure(hips):
-            return wdstext.measured_pairs(wdstext.components(hips, {}, {}, hip_places))
+        def line(hip, sep=-1.0, pa=-1.0, year=2015.0):
+            return {"hip": hip, "wds": "00400+2000", "year": year, "pa": pa, "sep": sep}
 
+        # name, Hipparcos stars, source lines, extra_name.fab, pairs written: (designation,
+        # components, separation or None, year or None) in order.
         rows = [
-            # A main-catalogue Struve pair is at most 32": a 50" companion is not STF 10's.
-            ("STF beyond its catalogue's separations", [1, 2], "1|\u03a3_10\n", "", ""),
-            ("appendix pair beyond 32\"", [1, 2], "1|\u03a3_I_10\n", "STFA 10", "AB"),
-            # Burnham's pairs are mostly too close to have their own places.
-            ("Burnham's pair", [1, 3], "1|\u03b2_10\n", "", ""),
-            ("STF measured by the source already", [1, 3], "1|\u03a3_10\n", "", ""),
+            ("a Struve main-catalogue pair is at most 40\" today: the 50\" companion is not STF 10's",
+             [1, 2], [line(1)], "1|\u03a3_10\n",
+             [("STF  10", "AB", None, None), ("", "", 50.0, None), ("", "", None, 2015)]),
+            ("the appendix names the 50\" pair", [1, 2], [line(1)], "1|\u03a3_I_10\n",
+             [("STFA 10", "AB", 50.0, None), ("", "", None, 2015)]),
+            ("a star's only historical designation names its pair", [1, 3], [line(1)], "1|\u03b2_10\n",
+             [("BU   10", "AB", 5.0, None), ("", "", None, 2015)]),
+            ("the designation of the companion's star names the pair (61 Cyg's STF2758)", [1, 3],
+             [line(1), line(3)], "1|SMR_1\n3|\u03a3_10\n",
+             [("STF  10", "AB", 5.0, None), ("SMR   1", "", None, 2015), ("", "", None, 2015)]),
+            ("a source line of another pair keeps its separation, without designation", [1, 3],
+             [line(1, 12.3, 1.0)], "1|\u03a3_10\n", [("STF  10", "AB", 5.0, None), ("", "", 12.3, 2015)]),
+            ("a source line of the measured pair dates it", [1, 3], [line(1, 5.3, 2.0, 2019.0)], "1|\u03a3_10\n",
+             [("STF  10", "AB", 5.3, 2019)]),
+            ("a separation of 0 is none", [1], [line(1, 0.0, 41.0)], "1|PTR_1\n", [("PTR   1", "", None, 2015)]),
+            ("of several designations, the line beyond STF's bounds takes none (Polaris)", [1],
+             [line(1, 39.0, 103.0)], "1|WRH_39\n1|\u03a3_93\n",
+             [("STF  93", "AB", None, None), ("", "", 39.0, 2015)]),
+            ("a measured pair may have widened beyond Struve's 32\" (STF3052 at 35.1\")", [1, 5], [line(1)],
+             "1|\u03a3_3052\n", [("STF3052", "AB", 35.0, None), ("", "", None, 2015)]),
+            ("of several designations, the line within STF's bounds is its pair (Rigel)", [1],
+             [line(1, 9.7, 202.0)], "1|\u03a3_668\n1|\u03b2_555\n", [("STF 668", "AB", 9.7, 2015)]),
+            ("beside a Struve pair, Burnham's designation names none of the star's pairs (beta Mon)",
+             [1, 3, 4], [line(1)], "1|\u03b2_570\n1|\u03a3_919\n",
+             [("STF 919", "AB", 5.0, None), ("", "", 9.0, None), ("", "", None, 2015)]),
         ]
-        for name, hips, extra, disc, comps in rows:
+        for name, hips, source, extra, want in rows:
             with self.subTest(name):
-                sep = 12.3 if name == "STF measured by the source already" else -1.0
-                pairs = [{"hip": h, "wds": "00400+2000", "year": 2000.0, "pa": 1.0, "sep": sep if h == 1 else -1.0}
-                         for h in hips]
-                lines = wdstext.subset_lines(pairs, stars, wdstext.discoverers(extra), lambda hip: "", {},
-                                             measure, wdstext.historical_discoverers(extra))
-                measured = [l for l in lines if l[28:32].strip() == ""]
-                self.assertEqual(len(measured), 1, lines)
-                self.assertEqual(measured[0][10:17].strip(), disc)
-                self.assertEqual(measured[0][17:22].strip(), comps)
+                def measure(found, measures):
+                    return wdstext.measured_pairs(
+                        wdstext.system_components(hips, {}, {}, {}, hip_places, {}, measures))
+                lines, _ = wdstext.subset_lines(source, stars, wdstext.discoverers(extra), lambda hip: "", {},
+                                                measure)
+                got = [(l[10:17].strip(), l[17:22].strip(), float(l[52:57]) if l[52:57].strip() else None,
+                        int(l[28:32]) if l[28:32].strip() else None) for l in lines]
+                self.assertEqual(len(got), len(want), got)
+                for g, w in zip(got, want):
+                    self.assertEqual(g[0], w[0].strip(), got)
+                    self.assertEqual(g[1], w[1], got)
+                    self.assertEqual(g[3], w[3], got)
+                    if w[2] is None:
+                        self.assertIsNone(g[2], got)
+                    else:
+                        self.assertAlmostEqual(g[2], w[2], delta=0.15, msg=got)
 
 
 class Locations(unittest.TestCase):
@@ -709,40 +794,78 @@ class FullSources(unittest.TestCase):
 
 
     def test_best_known_double_stars_measured_on_the_whole_files(self):
-        # The published summary's AB pairs: Mizar STF1744 AB 14.4" at 152 degrees,
-        # Albireo STFA 43 AB 34.6" at 54, gamma Andromedae's STF 205 AB (the source's
-        # own line) 9.6" at 63.
-        st = glob.glob(os.path.join(CACHE, "stellarium-*"))[0] + "/usr/share/stellarium/stars/default/"
-        ks = glob.glob(os.path.join(CACHE, "kstars-*", "usr", "share", "kstars", "unnamedstars.dat"))
+        # The published summary's AB pairs (wdsweb_summ.txt): Mizar STF1744 AB 14.4" at 152
+        # degrees, Albireo STFA 43 AB 34.6" at 54, gamma Andromedae's STF 205 AB 9.6" at
+        # 63, 61 Cyg STF2758 AB 31.6" at 152 (30.5" at J2000), eta Cas STF 60 AB 13.4" at
+        # 326 (2019); the AB pairs of Polaris (STF 93) and Sirius (AGC 1) have no place
+        # for their companion and show no separation.
+        import build_catalogues
+        st = glob.glob(os.path.join(CACHE, "stellarium-*"))[0]
+        ks = glob.glob(os.path.join(CACHE, "kstars-*"))
         d3 = glob.glob(os.path.join(CACHE, "d3-*", "package", "data", "stars.14.json"))
-        if not ks or not d3:
+        if not ks or not d3 or not os.path.exists(os.path.join(ks[0], "usr/share/kstars/unnamedstars.dat")):
             self.skipTest("no KStars star data or no star positions")
+        base = st + "/usr/share/stellarium/stars/default/"
 
         def text(path):
             with open(path, encoding="utf-8") as f:
                 return f.read()
         stars = sources.parse_d3_stars(text(d3[0]))
-        extra = text(st + "extra_name.fab")
-        cross = sources.parse_cross_id_components(text(st + "cross-id.dat"))
-        places = {}
-        for name in ("namedstars.dat", "unnamedstars.dat"):
-            with open(os.path.join(os.path.dirname(ks[0]), name), "rb") as f:
-                for hd, place in sources.parse_kstars_stars(f.read()).items():
-                    places.setdefault(hd, place)
-        hip_places = {h: s[:3] for h, s in stars.items()}
-        lines = wdstext.subset_lines(
-            sources.parse_wds(text(st + "wds_hip_part.dat")), stars, wdstext.discoverers(extra), lambda hip: "",
-            {}, lambda hips: wdstext.measured_pairs(wdstext.components(hips, cross, places, hip_places)),
-            wdstext.historical_discoverers(extra))
+        pm = sources.parse_hip_pm(text(base + "hip_pm.dat"))
+        wds = sources.parse_wds(text(base + "wds_hip_part.dat"))
+        lines, systems = build_catalogues.double_star_pairs(st, ks[0], stars, pm, {}, [], wds, sources.Counter())
         first = {}
         for line in lines:
             first.setdefault(line[:10], line)
-        for wds, disc, sep, pa in (("13239+5456", "STF1744", 14.4, 152), ("19307+2758", "STFA 43", 34.6, 54),
-                                   ("02039+4220", "STF 205", 9.6, 63)):
-            with self.subTest(wds):
-                self.assertEqual(first[wds][10:17], disc, first[wds])
-                self.assertAlmostEqual(float(first[wds][52:57]), sep, delta=0.3)
-                self.assertAlmostEqual(int(first[wds][42:45]), pa, delta=1)
+        for wds_id, disc, sep, pa in (("13239+5456", "STF1744", 14.4, 152), ("19307+2758", "STFA 43", 34.6, 54),
+                                      ("02039+4220", "STF 205", 9.6, 63), ("21069+3845", "STF2758", 31.6, 152),
+                                      ("00491+5749", "STF  60", 13.4, 326), ("02318+8916", "STF  93", None, None),
+                                      ("06451-1643", "AGC   1", None, None)):
+            with self.subTest(wds_id):
+                self.assertEqual(first[wds_id][10:22], disc + "AB   ", first[wds_id])
+                if sep is None:
+                    self.assertEqual(first[wds_id][42:57].strip(), "", first[wds_id])
+                else:
+                    self.assertAlmostEqual(float(first[wds_id][52:57]), sep, delta=max(1.0, 0.1 * sep))
+                    self.assertAlmostEqual(int(first[wds_id][42:45]), pa, delta=5)
+        # The chart's double star of 61 Cyg B shows its pair with A.
+        pa, sep, _ = wdstext.star_measure(systems["21069+3845"], 104217)
+        self.assertAlmostEqual(sep, 31.6, delta=3.2)
+        # No separation of 0, no Struve main-catalogue pair beyond its 40".
+        self.assertFalse([l for l in lines if l[52:57].strip() and float(l[52:57]) == 0.0])
+        self.assertFalse([l for l in lines if l[10:13] == "STF" and l[13] not in "AB" and l[52:57].strip()
+                          and float(l[52:57]) >= 40.0])
+
+    def test_zone_maps_place_the_hipparcos_stars(self):
+        # Stellarium's single stars placed by the fitted zone maps against their J2000
+        # places in the Hipparcos list (d3-celestial, 0.36" steps): the slow ones, which
+        # both epochs of the files put at the same place.
+        st = glob.glob(os.path.join(CACHE, "stellarium-*"))[0] + "/usr/share/stellarium/stars/default/"
+        d3 = glob.glob(os.path.join(CACHE, "d3-*", "package", "data", "stars.14.json"))
+        if not d3:
+            self.skipTest("no star positions")
+        with open(d3[0], encoding="utf-8") as f:
+            stars = sources.parse_d3_stars(f.read())
+        with open(st + "hip_pm.dat", encoding="utf-8") as f:
+            pm = sources.parse_hip_pm(f.read())
+        records = []
+        for n in ("stars_0_0v0_8.cat", "stars_1_0v0_8.cat", "stars_2_0v0_8.cat"):
+            with open(st + n, "rb") as f:
+                records += sources.parse_stellarium_records(f.read())
+        maps = starzones.fit_zones(records, stars, pm)
+        off = sorted(wdstext.separation(maps[(r["level"], r["zone"])].place(r["x0"], r["x1"]), stars[r["hip"]][:2])[0]
+                     for r in records if not r["comp"] and r["hip"] in stars and r["hip"] in pm
+                     and math.hypot(*pm[r["hip"]]) < 20.0 and (r["level"], r["zone"]) in maps)
+        self.assertGreater(len(off), 40000)
+        self.assertLess(off[len(off) // 2], 0.2)
+        self.assertLess(off[int(len(off) * 0.99)], 0.5)
+        # The components of Castor (STF1110 AB, 3.0" to 4.0" in the 1990s, widening since
+        # its 1960s periastron) and of epsilon2 Lyr (STF2383 CD, 2.3" to 2.5" since 1900).
+        splits = starzones.component_places(records, stars, pm)
+        for hip, low, high in ((36850, 3.0, 4.0), (91926, 2.2, 2.6)):
+            a, b = splits[hip][:2]
+            got = wdstext.separation((a["ra"], a["dec"]), (b["ra"], b["dec"]))[0]
+            self.assertTrue(low <= got <= high, (hip, got))
 
     def test_sao_supplement_fits_the_sao_numbering(self):
         # The SAO catalogue numbers its stars by 10-degree declination zone from the

@@ -34,6 +34,7 @@ import tycho2  # noqa: E402
 import gliese  # noqa: E402
 import gcvstext  # noqa: E402
 import wdstext  # noqa: E402
+import starzones  # noqa: E402
 import dsonames  # noqa: E402
 import boundaries  # noqa: E402
 import minorbodies  # noqa: E402
@@ -317,6 +318,9 @@ def build_stars(st, d3, ks, out, notes, finder):
             f.write(line + "\n")
     notes.append("gcvs-subset.txt : fiches GCVS complètes de %d étoiles" % len(lines))
 
+    # The pairs in wdsweb_summ.txt's columns, for the information window, and the pair of
+    # each double star of the chart (vur.wds).
+    lines, systems = double_star_pairs(st, ks, stars, pm, plx, spectra, wds, c)
     items = []
     seen = set()
     for w in wds:
@@ -324,29 +328,11 @@ def build_stars(st, d3, ks, out, notes, finder):
             continue
         seen.add(w["hip"])
         ra, dec, v, rec = base_record(w["hip"])
+        pa, sep, year = wdstext.star_measure(systems.get(w["wds"], []), w["hip"])
         items.append((dec, v, qorcat.NAMED_STAR.pack(
-            *rec, qorcat.fixed_text(w["wds"], 16), w["pa"], w["sep"], w["year"])))
+            *rec, qorcat.fixed_text(w["wds"], 16), pa, sep, year)))
     n = qorcat.write_zoned(out.path("vur.wds"), qorcat.KIND_NAMED_STARS, qorcat.NAMED_STAR, items)
     notes.append("vur.wds : %d étoiles doubles WDS" % n)
-    # The pairs in wdsweb_summ.txt's columns, for the information window; the pairs whose
-    # components have places in KStars' star data (by HD number) measured first.
-    extra_names = read(st, base + "extra_name.fab")
-    discoverer_names = wdstext.discoverers(extra_names)
-    historical = wdstext.historical_discoverers(extra_names)
-    components_of = sources.parse_cross_id_components(read(st, base + "cross-id.dat"), c)
-    places = {}
-    for n in ("namedstars.dat", "unnamedstars.dat"):
-        for hd, place in sources.parse_kstars_stars(read(ks, "./usr/share/kstars/" + n, True), c).items():
-            places.setdefault(hd, place)
-    hip_places = {hip: (ra, dec, v) for hip, (ra, dec, v, _) in stars.items()}
-
-    def measure(hips):
-        return wdstext.measured_pairs(wdstext.components(hips, components_of, places, hip_places))
-
-    def spectral_of(hip):
-        sp = plx.get(hip, (0, -1))[1]
-        return spectra[sp] if 0 <= sp < len(spectra) else ""
-    lines = wdstext.subset_lines(wds, stars, discoverer_names, spectral_of, pm, measure, historical)
     with open(out.path("wds-subset.txt"), "w", encoding="ascii", errors="replace",
               newline="\n") as f:
         for line in lines:
@@ -396,6 +382,68 @@ def build_stars(st, d3, ks, out, notes, finder):
     if c.bad:
         notes.append("étoiles : %d lignes rejetées" % c.bad)
     return stars
+
+
+# Hipparcos stars this close (arcsec) to a double star's own are measured with it (gamma1
+# Del beside gamma2 Del, which alone the WDS part lists), unless another identifier
+# lists them.
+NEIGHBOUR_ARCSEC = 60.0
+
+
+class NearIndex:
+    """Places (key -> (ra, dec, ...)) in declination bands NEIGHBOUR_ARCSEC wide, for the
+    look-up of those within NEIGHBOUR_ARCSEC of a point."""
+
+    def __init__(self, places):
+        self.reach = NEIGHBOUR_ARCSEC / 3600.0
+        self.bands = {}
+        for key, place in places.items():
+            self.bands.setdefault(int(math.floor(place[1] / self.reach)), []).append((key, place))
+
+    def near(self, ra, dec):
+        band = int(math.floor(dec / self.reach))
+        return [(key, place) for b in (band - 1, band, band + 1) for key, place in self.bands.get(b, [])
+                if wdstext.separation((ra, dec), place[:2])[0] < NEIGHBOUR_ARCSEC]
+
+
+def double_star_pairs(st, ks, stars, pm, plx, spectra, wds, c):
+    """The WDS part's double stars measured on their components' J2000 places: returns
+    the lines of wds-subset.txt and the pairs of each identifier (wdstext.subset_lines)."""
+    base = ST + "stars/default/"
+    extra_names = read(st, base + "extra_name.fab")
+    names = wdstext.discoverers(extra_names)
+    components_of = sources.parse_cross_id_components(read(st, base + "cross-id.dat"), c)
+    records = []
+    for n in ("stars_0_0v0_8.cat", "stars_1_0v0_8.cat", "stars_2_0v0_8.cat"):
+        records += sources.parse_stellarium_records(read(st, base + n, True), c)
+    splits = starzones.component_places(records, stars, pm)
+    places = {}
+    for n in ("namedstars.dat", "unnamedstars.dat"):
+        for hd, place in sources.parse_kstars_stars(read(ks, "./usr/share/kstars/" + n, True), c).items():
+            places.setdefault(hd, place)
+    places = starzones.kstars_places(places, components_of, stars, pm)
+    hip_places = {hip: (ra, dec, v) for hip, (ra, dec, v, _) in stars.items()}
+    # The Hipparcos stars beside each listed one that no identifier lists, and KStars'
+    # stars beside them.
+    listed = {w["hip"] for w in wds}
+    near_stars = NearIndex(stars)
+    near = {hip: [h for h, _ in near_stars.near(*stars[hip][:2]) if h != hip and h not in listed]
+            for hip in listed if hip in stars}
+    near_places = NearIndex(places)
+
+    def nearby_places(hips):
+        return list(dict(kv for hip in hips for kv in near_places.near(*stars[hip][:2])).items())
+
+    def measure(hips, measures):
+        with_near = list(hips) + [h for hip in hips for h in near.get(hip, []) if h not in hips]
+        return wdstext.measured_pairs(wdstext.system_components(
+            list(dict.fromkeys(with_near)), splits, components_of, places, hip_places, pm, measures,
+            nearby_places(hips)))
+
+    def spectral_of(hip):
+        sp = plx.get(hip, (0, -1))[1]
+        return spectra[sp] if 0 <= sp < len(spectra) else ""
+    return wdstext.subset_lines(wds, stars, names, spectral_of, pm, measure)
 
 
 def build_gliese_subset(st, d3, stars, pm, cross, plx, spectra, out, notes, c):
@@ -863,10 +911,13 @@ paquets publics ci-dessous ; ils en sont des œuvres dérivées et suivent leurs
   Washington Double Star Catalog, USNO) : wds_hip_part.dat et extra_name.fab du paquet
   stellarium-data 0.22.2-1, GPL-2.0-or-later ; magnitudes, types spectraux, mouvements
   propres et positions Hipparcos des fichiers ci-dessus ; séparations et angles de
-  position des couples mesurés sur les positions J2000 de leurs composantes (données
-  d'étoiles namedstars.dat et unnamedstars.dat du paquet Debian kstars-data 3.6.2-2,
-  GPL-2.0-or-later, issues d'Hipparcos et de Tycho-2). Un fichier wdsweb_summ.txt
-  publié, posé dans le dossier des données, est lu à sa place.
+  position des couples mesurés sur les positions J2000 de leurs composantes (composantes
+  Hipparcos des fichiers stars_0_0v0_8.cat, stars_1_0v0_8.cat et stars_2_0v0_8.cat du
+  paquet stellarium-data ; données d'étoiles namedstars.dat et unnamedstars.dat du
+  paquet Debian kstars-data 3.6.2-2, GPL-2.0-or-later, issues d'Hipparcos et de
+  Tycho-2 ; chaque position ramenée à J2000 par son mouvement propre depuis l'époque
+  où le fichier la donne). Un fichier wdsweb_summ.txt publié, posé dans le dossier des
+  données, est lu à sa place.
 - Textes du ciel profond (vur.ngx, vur.pgx, vur.sax : numéros PGC, magnitudes B,
   décalages vers le rouge, types morphologiques, autres désignations) : liste du ciel
   profond de Stellarium (paquet stellarium-data 0.22.2-1, nebulae/default/catalog.dat),

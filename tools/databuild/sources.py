@@ -117,7 +117,13 @@ def parse_cross_id_components(text, counter=None):
 
 def parse_kstars_stars(data, counter=None):
     """KStars' star data files (namedstars.dat, unnamedstars.dat, the "KStars Star Data"
-    binary files): HD -> (ra_deg, dec_deg, mag), J2000.
+    binary files): HD -> (ra_deg, dec_deg, mag, pmRA*cos(dec), pmDE), the place as the
+    file holds it, the proper motion in mas/yr (0, 0 when the file gives none).
+
+    The files mix two epochs: most places are at J2000, some 440 Hipparcos stars' at the
+    Hipparcos epoch J1991.25 (61 Cyg B lies 46" from its J2000 place), and nothing in a
+    record says which; starzones.kstars_places settles each against the Hipparcos
+    list's J2000 place.
 
     The file describes itself: a 124-byte text, "SK" (little-endian), a version byte, the
     number of fields (16-bit), one 16-byte descriptor a field (name in 10 bytes, size,
@@ -161,7 +167,9 @@ def parse_kstars_stars(data, counter=None):
             hd = int.from_bytes(data[base + fields["HD"][0]:base + fields["HD"][0] + fields["HD"][1]],
                                 "little", signed=True)
             if hd > 0 and hd not in out:
-                out[hd] = (value(base, "RA") * 15.0, value(base, "Dec"), value(base, "mag"))
+                pmra = value(base, "dRA") if "dRA" in fields else 0.0
+                pmde = value(base, "dDec") if "dDec" in fields else 0.0
+                out[hd] = (value(base, "RA") * 15.0, value(base, "Dec"), value(base, "mag"), pmra, pmde)
     return out
 
 
@@ -310,6 +318,34 @@ def parse_stellarium_hip_stars(data, counter=None):
         hip = hipc & 0xFFFFFF
         if hip and hip not in out:
             out[hip] = (plx * 10, sp)
+    return out
+
+
+def parse_stellarium_records(data, counter=None):
+    """Stellarium type-0 star file (28-byte records): every record as dict(level, zone,
+    hip, comp, x0, x1, dx0, dx1, mag). comp is the record's component number (0 a single
+    star, 1 and up the components of a Hipparcos double); x0, x1 the place and dx0, dx1
+    its yearly rate in the zone's axes (starzones.py); mag the V magnitude by the
+    header's scale (mag_min + byte * mag_range / mag_steps, milli-magnitudes)."""
+    _, ftype, _, _, level, mag_min, mag_range, mag_steps = struct.unpack_from("<8i", data, 0)
+    if ftype != 0:
+        raise ValueError("not a type-0 star file")
+    zones = 20 * 4 ** level
+    counts = struct.unpack_from("<%di" % zones, data, 32)
+    pos = 32 + 4 * zones
+    rec = struct.Struct("<IiiBBHiii")
+    out = []
+    for zone, n in enumerate(counts):
+        for _ in range(n):
+            if pos + 28 > len(data):
+                if counter:
+                    counter.bad += 1
+                return out
+            hipc, x0, x1, _, mag, _, dx0, dx1, _ = rec.unpack_from(data, pos)
+            pos += 28
+            out.append({"level": level, "zone": zone, "hip": hipc & 0xFFFFFF, "comp": hipc >> 24,
+                        "x0": x0, "x1": x1, "dx0": dx0, "dx1": dx1,
+                        "mag": (mag_min + mag * mag_range / mag_steps) / 1000.0})
     return out
 
 
