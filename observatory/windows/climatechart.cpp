@@ -61,7 +61,9 @@ ClimateChart::ClimateChart(const core::UiTexts &texts, QWidget *parent) : QWidge
         label->setAlignment(Qt::AlignCenter);
         m_timeLabels << label;
     }
-    connect(m_chart, &QChart::plotAreaChanged, this, [this] { placeLabels(); });
+    // The view maps the plot into the widget only once it has taken its new size: the labels
+    // follow after the change has been handled.
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] { placeLabels(); }, Qt::QueuedConnection);
 }
 
 bool ClimateChart::eventFilter(QObject *watched, QEvent *event)

@@ -770,7 +770,7 @@ QWidget *ConsoleCommandsPanel::exposureProgress(QWidget *parent)
     auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("shpCurrentExposure(0)"));
     frame->setFrameShape(QFrame::Box);
-    frame->setMinimumHeight(QFontMetrics(font()).height() + 6);
+    frame->setFixedHeight(QFontMetrics(font()).height() + 8);
     m_exposureBar = new QFrame(frame);
     m_exposureBar->setObjectName(QStringLiteral("shpCurrentExposure(1)"));
     m_exposureBar->setAutoFillBackground(true);

@@ -142,6 +142,11 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
             cellGrid->addWidget(addCell(QString::fromLatin1(cell), cellsBox), r, c++);
         ++r;
     }
+    // Room for the longest texts these cells take: the cloud sensor's sky temperature and the
+    // stamp of its last reading.
+    const int frameRoom = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
+    for (const auto &[cell, widest] : {std::pair{"lblCwClouds2", "T° ciel : -00.0 °C"}, std::pair{"lblCwTemperature2", "0000-00-00 00:00:00"}})
+        m_cells.value(QString::fromLatin1(cell))->setMinimumWidth(fontMetrics().horizontalAdvance(QString::fromUtf8(widest)) + frameRoom);
     addPowerSwitchRows(cellGrid, r);
     middle->addWidget(cellsBox, 1);
     auto *skyBox = new QGroupBox(texts.text(10401), this);

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <cmath>
@@ -289,4 +290,36 @@ TEST_F(CameraConsole, PicturesOfTheCameraTabWhileCoolingAndAfterAReconnect)
     QTest::qWait(2500);
     saveShot(QStringLiteral("/tmp/qor-console-camera-after-reconnect.png"));
     EXPECT_EQ(w->lamp(36)->state(), LampGreen);
+}
+
+
+// Before any sample the chart's five temperature labels already stand beside its plot: the
+// lowest at the plot's bottom edge, the highest at its top edge, as the chart draws them.
+TEST(ClimateChartLabels, BesideThePlotBeforeAnySample)
+{
+    core::ParamStore params;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    TarvWindow w(params, texts, sink, LinkServices{});
+    w.resize(1200, 900);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ClimateChart *chart = w.climateChart();
+    auto *view = chart->findChild<QChartView *>(QStringLiteral("mscTemp"));
+    ASSERT_TRUE(view);
+    const QList<QLabel *> labels = chart->temperatureLabels();
+    ASSERT_EQ(labels.size(), 5);
+    auto edge = [&](QPointF p) {
+        return view->viewport()->mapTo(chart, view->mapFromScene(view->chart()->mapToScene(p))).y();
+    };
+    auto centre = [&](QLabel *l) { return l->geometry().center().y(); };
+    const double tolerance = QFontMetrics(labels[0]->font()).height() / 4.0 + 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QRectF area = view->chart()->plotArea();
+        return std::abs(centre(labels[0]) - edge(area.bottomLeft())) <= tolerance
+               && std::abs(centre(labels[4]) - edge(area.topLeft())) <= tolerance;
+    }, 5000)) << centre(labels[0]) << " " << edge(view->chart()->plotArea().bottomLeft()) << " " << centre(labels[4]) << " "
+              << edge(view->chart()->plotArea().topLeft());
+    for (QLabel *l : labels)
+        EXPECT_FALSE(l->text().isEmpty());
 }

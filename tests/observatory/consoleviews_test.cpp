@@ -98,6 +98,9 @@ TEST_F(ConsoleViews, EveryValueTheLinkKeepsHasItsControl)
     auto *exposure = w->findChild<QLabel *>(QStringLiteral("lblCurrentExposure"));
     ASSERT_TRUE(exposure);
     EXPECT_TRUE(exposure->text().startsWith(texts.text(7688) + QStringLiteral("2  >>  30s")));
+    showTabOf(exposure);
+    EXPECT_TRUE(exposure->isVisible());
+    saveShot(QStringLiteral("/tmp/qor-console-status-values.png"));
 }
 
 // "RR" ticked beside the webcam tabs: with both webcams showing a picture the shown tab changes
