@@ -152,7 +152,22 @@ void AlarmMonitor::beep(int frequency, int ms)
 {
     if (beeped)
         beeped(frequency, ms);
-    if (!m_tones.isValid())
+    // One tone after the other, as the system's beeper sounds them: a tone asked for while
+    // another still sounds waits for its end (playing it at once would cut the first short).
+    const qint64 now = m_console.clockNow();
+    if (now < m_toneEnd) {
+        const qint64 wait = m_toneEnd - now;
+        m_toneEnd += ms;
+        m_console.pause(wait, [this, frequency, ms] { play(frequency, ms); });
+        return;
+    }
+    m_toneEnd = now + ms;
+    play(frequency, ms);
+}
+
+void AlarmMonitor::play(int frequency, int ms)
+{
+    if (!m_tones.isValid() || !m_sound)
         return;
     const QString path = m_tones.filePath(QStringLiteral("tone_%1_%2.wav").arg(frequency).arg(ms));
     if (!QFile::exists(path)) {
@@ -160,10 +175,6 @@ void AlarmMonitor::beep(int frequency, int ms)
         if (!f.open(QIODevice::WriteOnly) || f.write(ToneWav(frequency, ms)) < 0)
             return;
     }
-    // One tone at once: a new one replaces the one still playing.
-    if (!m_sound)
-        return;
-    m_sound->stop();
     m_sound->play(path);
 }
 

@@ -70,7 +70,7 @@ public:
     // The Test button: the three tones one after the other, without waiting.
     void playTest();
 
-    // Beeps (frequency, ms) as played, for the log of a test; unset: nothing recorded.
+    // Beeps (frequency, ms) as asked for, for the log of a test; unset: nothing recorded.
     std::function<void(int, int)> beeped;
 
 signals:
@@ -79,6 +79,7 @@ signals:
 
 private:
     void beep(int frequency, int ms);
+    void play(int frequency, int ms);
     void round();
     void endSounding();
     void setInterval(int ms);
@@ -93,6 +94,7 @@ private:
     int m_level = 0;
     int m_cloudWarnings = 0;
     quint64 m_generation = 0; // ends the rounds of a sounding cut short
+    qint64 m_toneEnd = 0;     // console clock (ms) when the last tone asked for has sounded
 };
 
 } // namespace qor::observatory

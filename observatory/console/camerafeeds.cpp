@@ -594,6 +594,16 @@ void CameraFeeds::openHighResAllSky()
     m_view.highResShow();
 }
 
+void CameraFeeds::pollTicked()
+{
+    if (!m_view.webcamRoundRobinTicked() || m_view.noImageShown(Webcam1) || m_view.noImageShown(Webcam2))
+        return;
+    if (++WebcamRoundRobinCount < 4)
+        return;
+    WebcamRoundRobinCount = 0;
+    m_view.showOtherWebcamTab();
+}
+
 void CameraFeeds::highResClosed()
 {
     switch (HighResViewSource) {

@@ -52,6 +52,11 @@ public:
     // The two video tick boxes ("RR" and "Out").
     virtual bool roundRobinTicked() const { return false; }
     virtual bool outsideTicked() const { return false; }
+    // The webcams' "RR" box, whether a webcam's "no image" label is shown (not hidden, whatever
+    // tab shows it), and the webcam tabs turned to the other webcam.
+    virtual bool webcamRoundRobinTicked() const { return false; }
+    virtual bool noImageShown(int camera) const { (void)camera; return false; }
+    virtual void showOtherWebcamTab() {}
     // An information box (the "Origine problème" box).
     virtual void info(const QString &text) { (void)text; }
     // The hourglass pointer on the console.
@@ -96,6 +101,11 @@ public:
     // the camera to its normal resolution).
     void highResClosed();
 
+    // A tick of the poll timer: with the webcams' "RR" ticked and both webcams showing a
+    // picture, every fourth tick turns the webcam tabs. A click on "RR" starts the count again.
+    void pollTicked();
+    void webcamRoundRobinClicked() { WebcamRoundRobinCount = 0; }
+
     QString workFile(const char *name) const;
     // The services, for the owner to fill after construction.
     CameraFeedServices &services() { return m_services; }
@@ -114,6 +124,7 @@ public:
     std::array<std::int16_t, 2> WebcamFtpFailures{};
     std::int16_t IpVideoFetchPending = 0, IpVideoSkippedTicks = 0;
     std::int16_t IpVideoRoundRobinCount = 0;
+    std::int16_t WebcamRoundRobinCount = 0; // poll ticks since the webcam tabs last turned
     std::int16_t IpVideoChannel = -1;
     std::int16_t FtpTransferBusy = 0;
     std::int16_t AllSkyFailCount = 0;

@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 namespace qor::observatory {
@@ -896,36 +897,73 @@ void ConsoleController::coolerOff()
     SendToCapability(Capability::camera, QStringLiteral("tarv_cmd_cooler_switch;0;$"));
 }
 
+namespace {
+
+// The settings of the exposure frame's fields, one per exposure type (a bias has no length).
+struct ExposureTypeKeys {
+    std::optional<SngKey> length;
+    IntKey fileIndex;
+    StrKey fileRoot;
+    IntKey count;
+};
+
+ExposureTypeKeys exposureKeys(int type)
+{
+    switch (type) {
+    case 0: return {SngKey::Tarv_exp_len_light, IntKey::Tarv_file_index_light, StrKey::Tarv_root_file_light, IntKey::Tarv_exp_nb_light};
+    case 1: return {SngKey::Tarv_exp_len_dark, IntKey::Tarv_file_index_dark, StrKey::Tarv_root_file_dark, IntKey::Tarv_exp_nb_dark};
+    case 2: return {SngKey::Tarv_exp_len_flat, IntKey::Tarv_file_index_flat, StrKey::Tarv_root_file_flat, IntKey::Tarv_exp_nb_flat};
+    default: return {std::nullopt, IntKey::Tarv_file_index_bias, StrKey::Tarv_root_file_bias, IntKey::Tarv_exp_nb_bias};
+    }
+}
+
+} // namespace
+
 ExposureForm ConsoleController::exposureDefaults(int type) const
 {
+    const ExposureTypeKeys keys = exposureKeys(type);
     ExposureForm f;
     f.type = type;
-    switch (type) {
-    case 0:
-        f.fileRoot = m_params.get(StrKey::Tarv_root_file_light);
-        f.fileIndex = QString::number(m_params.get(IntKey::Tarv_file_index_light));
-        f.time = QLocale().toString(double(m_params.get(SngKey::Tarv_exp_len_light)));
-        f.count = QString::number(m_params.get(IntKey::Tarv_exp_nb_light));
-        break;
-    case 1:
-        f.fileRoot = m_params.get(StrKey::Tarv_root_file_dark);
-        f.fileIndex = QString::number(m_params.get(IntKey::Tarv_file_index_dark));
-        f.time = QLocale().toString(double(m_params.get(SngKey::Tarv_exp_len_dark)));
-        f.count = QString::number(m_params.get(IntKey::Tarv_exp_nb_dark));
-        break;
-    case 2:
-        f.fileRoot = m_params.get(StrKey::Tarv_root_file_flat);
-        f.fileIndex = QString::number(m_params.get(IntKey::Tarv_file_index_flat));
-        f.time = QLocale().toString(double(m_params.get(SngKey::Tarv_exp_len_flat)));
-        f.count = QString::number(m_params.get(IntKey::Tarv_exp_nb_flat));
-        break;
-    default:
-        f.fileRoot = m_params.get(StrKey::Tarv_root_file_bias);
-        f.fileIndex = QString::number(m_params.get(IntKey::Tarv_file_index_bias));
-        f.count = QString::number(m_params.get(IntKey::Tarv_exp_nb_bias));
-        break;
-    }
+    f.fileRoot = m_params.get(keys.fileRoot);
+    f.fileIndex = QString::number(m_params.get(keys.fileIndex));
+    if (keys.length)
+        f.time = QLocale().toString(double(m_params.get(*keys.length)));
+    f.count = QString::number(m_params.get(keys.count));
     return f;
+}
+
+bool ConsoleController::cameraFieldLeft(CameraField field, int type, const QString &text)
+{
+    if (!m_link.state().isEnabled(QStringLiteral("cmbCameraExpType")) || type < 0 || type > 3)
+        return false;
+    const ExposureTypeKeys keys = exposureKeys(type);
+    // An index or a count beyond 16 bits passes the integer test but fits no setting: refused.
+    auto int16 = [&text](IntKey key, core::ParamStore &params) {
+        bool fits = false;
+        const short value = core::IsSignedInteger(text) ? text.toShort(&fits) : 0;
+        if (fits)
+            params.set(key, std::int16_t(value));
+        return fits;
+    };
+    switch (field) {
+    case CameraField::Exposure: {
+        bool ok = false;
+        const float value = QLocale().toFloat(text, &ok);
+        if (!keys.length || !ok || !std::isfinite(value))
+            return false;
+        m_params.set(*keys.length, value);
+        return true;
+    }
+    case CameraField::FileIndex: return int16(keys.fileIndex, m_params);
+    case CameraField::FileRoot: m_params.set(keys.fileRoot, text); return true;
+    case CameraField::Count: return int16(keys.count, m_params);
+    }
+    return false;
+}
+
+void ConsoleController::requestCoolerReport()
+{
+    m_link.state().CoolerReportRequested = -1;
 }
 
 bool ConsoleController::cameraStart(const ExposureForm &f)
@@ -1024,10 +1062,12 @@ bool ConsoleController::cameraStart(const ExposureForm &f)
         m_asker.message(text(kTextBadField), false);
         return false;
     }
+    // The progress bar empty under its launch caption until the camera statuses report.
     Cell label = m_link.state().cell(QStringLiteral("lblCurrentExposure"));
     label.caption = text(n < 2 ? 8427 : 8428);
     label.visible = true;
-    m_link.state().cells[QStringLiteral("lblCurrentExposure")] = label;
+    m_link.state().ExposurePercent = 0;
+    m_link.setCellShown(QStringLiteral("lblCurrentExposure"), label);
     if (!sendChecked(Capability::camera, b.frame()))
         return false;
     setControl(QStringLiteral("cmdCameraExposure(0)"), false);
@@ -1630,7 +1670,7 @@ void ConsoleController::endSequence(bool success)
             m_asker.message(text(8176), true);
         m_asker.message(text(kTextRoofLeftOpen), false);
     } else if (success) {
-        m_asker.message(text(start ? 8166 : 8175), false);
+        m_asker.information(text(start ? 8166 : 8175));
     } else {
         m_asker.message(text(start ? 8165 : 8176), true);
     }

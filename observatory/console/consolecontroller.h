@@ -37,6 +37,8 @@ public:
     virtual Answer ask(const QString &title, const QString &text, bool withCancel) = 0;
     // A box with the text; error: the error icon, else the warning icon.
     virtual void message(const QString &text, bool error) = 0;
+    // A box with the text and the information icon.
+    virtual void information(const QString &text) = 0;
     // An input box; an empty text for Cancel.
     virtual QString input(const QString &title, const QString &prompt) = 0;
     // The maintenance target dialog: 3 none (or cancelled), 4 controller 1, 5 controller 2,
@@ -72,6 +74,9 @@ struct SetPoint {
 SetPoint ParseSetPoint(const QString &text);
 // "tarv_cmd_cooler_setpoint;mode;value;relative;inside;$", inside rounded, -1000 unknown.
 QString SetPointFrame(const SetPoint &point, double insideTemperature);
+
+// The four fields of the exposure frame that keep one value per exposure type.
+enum class CameraField { Exposure, FileIndex, FileRoot, Count };
 
 // What the exposure frame of the console holds when a series is started.
 struct ExposureForm {
@@ -163,8 +168,17 @@ public:
     void cameraPurge(bool sharedFolder);
     // Enter in the set-point field.
     void coolerSetPoint(const QString &text);
+    // A double-click on the camera's temperature: the next camera status writes the cooler's
+    // deviation and power to the message log, once.
+    void requestCoolerReport();
     // The fields of a type (root, index, time, count) as the type list loads them.
     ExposureForm exposureDefaults(int type) const;
+    // The user left a field of the exposure frame with this text while the type list shows
+    // `type` (0 light, 1 dark, 2 flat, 3 bias): a valid text is stored for that type (an
+    // exposure length as a single, an index or a count as a 16-bit integer, a file root as
+    // typed; a bias has no exposure length). Nothing while the type list is disabled. True
+    // when a setting was written.
+    bool cameraFieldLeft(CameraField field, int type, const QString &text);
 
     // Guiding, cloud sensor, alarms.
     void guidingOn();

@@ -46,10 +46,7 @@ int DelayedExposureLength(const QString &text, float &seconds)
     return 0;
 }
 
-namespace {
-
-// Calendar fields of a Julian day with the seconds rounded half to even, carried upwards.
-vur::DateRecord splitDay(double julianDay, int &seconds)
+vur::DateRecord SplitJulianDay(double julianDay, int &seconds)
 {
     vur::DateRecord d;
     vur::JulianDay2Date(julianDay, 1, d);
@@ -62,12 +59,10 @@ vur::DateRecord splitDay(double julianDay, int &seconds)
     return d;
 }
 
-} // namespace
-
 QString DelayedExposureFrame(double julianDay, float exposure, int binning, int filter)
 {
     int s = 0;
-    const vur::DateRecord d = splitDay(julianDay, s);
+    const vur::DateRecord d = SplitJulianDay(julianDay, s);
     return FrameBuilder(QStringLiteral("camera_delayed_expose"))
         .integer(d.Day)
         .integer(d.Month)
@@ -84,7 +79,7 @@ QString DelayedExposureFrame(double julianDay, float exposure, int binning, int 
 QString DelayedExposureDateText(double julianDay, int dateFormat)
 {
     int s = 0;
-    const vur::DateRecord d = splitDay(julianDay, s);
+    const vur::DateRecord d = SplitJulianDay(julianDay, s);
     auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     return core::FormatDate(d.Day, d.Month, d.Year, std::int16_t(dateFormat)) + u' ' + two(d.Hour) + u':' + two(d.Minute) + u':' + two(s);
 }

@@ -4,11 +4,16 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "observatory/console/consolecontroller.h"
+#include "observatory/console/consoledialogs.h"
+#include "observatory/link/controllerlink.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QUrl>
+
+#include <cmath>
 
 namespace qor::observatory {
 
@@ -25,6 +30,22 @@ QString WebAddressToOpen(const QString &text)
     if (!url.isValid() || url.host().isEmpty() || (url.scheme() != u"http" && url.scheme() != u"https"))
         return {};
     return url.toString(QUrl::FullyEncoded);
+}
+
+QString TemperatureHistoryText(const std::vector<ClimateSample> &history, const core::UiTexts &texts)
+{
+    // The sign goes by the value before rounding, as a "+0.0;-0.0" pattern does.
+    const QLocale locale;
+    auto temperature = [&locale](double t) { return (t < 0 ? u'-' : u'+') + locale.toString(std::fabs(t), 'f', 1); };
+    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    QString text = texts.text(8042) + u'\t' + texts.text(8043) + u'\t' + texts.text(8044);
+    for (const ClimateSample &s : history) {
+        int seconds = 0;
+        const vur::DateRecord d = SplitJulianDay(s.julianDay, seconds);
+        text += QStringLiteral("\r\n") + two(d.Hour) + u':' + two(d.Minute) + u':' + two(seconds) + u'\t' + temperature(s.outside)
+                + u'\t' + temperature(s.inside);
+    }
+    return text;
 }
 
 ConsoleLinks::ConsoleLinks(ConsoleController &console, const core::UiTexts &texts, ConsoleLinkServices services)
@@ -113,6 +134,14 @@ void ConsoleLinks::labelDoubleClicked(int index)
 void ConsoleLinks::forecastDoubleClicked()
 {
     openSetting(StrKey::Tarv_weather_seeing_url);
+}
+
+void ConsoleLinks::temperatureChartDoubleClicked()
+{
+    if (m_services.setClipboard)
+        m_services.setClipboard(TemperatureHistoryText(m_console.state().history, m_texts));
+    if (m_services.info)
+        m_services.info(m_texts.text(8041));
 }
 
 void ConsoleLinks::obsProgDoubleClicked(const QString &caption)

@@ -1,14 +1,17 @@
 #pragma once
 // What the console's small pictures and labels open or do besides the cameras: the plot files
 // and the two CSV logs (reset, archived copy) behind the log images, the weather web pages,
-// the photocell request and leaving the observation program's error state. Files are handed to
+// the photocell request, leaving the observation program's error state and the climate
+// history copied from the temperature chart. Files are handed to
 // the system only when they are existing regular files, addresses only when they are http(s).
 #include "core/settings/paramkeys.h"
+#include "observatory/link/consolestate.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace qor::core {
 class UiTexts;
@@ -26,22 +29,25 @@ struct ConsoleLinkServices {
     std::function<void(const QString &url)> openUrl;
     // An information box.
     std::function<void(const QString &text)> info;
+    // Empties the clipboard and puts the text on it.
+    std::function<void(const QString &text)> setClipboard;
 };
 
 // The log images imgTarv(0..3): 0 and 2 the plot files, 1 and 3 the cloud-sensor and
 // guiding logs.
 enum class LogImage { CloudPlot = 0, CloudLog = 1, GuidingPlot = 2, GuidingLog = 3 };
 
-// The first line of each log, as the status applier writes it.
-inline constexpr const char *kCloudLogHeader =
-    "Date;Clouds;Sky Temperature;Rain State;Rain;Brightness State;Brightness;Wind State;Wind;Temperature;Safety";
-inline constexpr const char *kGuidingLogHeader = "Time;RA (pixels);DEC (pixels);RA (arcsec);DEC (arcsec)";
-
 // The name of the archived copy of a log: "2024-03-07-21-05-09 tarv_cw.log".
 QString ArchivedLogName(const QDateTime &at, const QString &logName);
 
 // A web address the desktop may open: http or https with a host; else empty.
 QString WebAddressToOpen(const QString &text);
+
+// The climate history as tab-separated text: the header "Heure", "Extérieur", "Intérieur"
+// (UI texts 8042 to 8044), then a line a sample, oldest first, each after CR LF: the sample's
+// PC time hh:mm:ss (seconds rounded), the outside and the inside temperatures signed with one
+// decimal in the user's number format ("+0.0", "-0.0"). The humidity is not copied.
+QString TemperatureHistoryText(const std::vector<ClimateSample> &history, const core::UiTexts &texts);
 
 class ConsoleLinks {
 public:
@@ -59,6 +65,9 @@ public:
     void obsProgDoubleClicked(const QString &caption);
     // Opens an existing regular file with the desktop; anything else is ignored.
     void openExistingFile(const QString &path);
+    // A double-click on the temperature chart: the history to the clipboard, then the
+    // information box 8041.
+    void temperatureChartDoubleClicked();
 
 private:
     QString logPath(bool guiding) const;

@@ -36,6 +36,8 @@ inline constexpr QRgb PaleGrey = 0xFFE0E0E0;
 inline constexpr QRgb DarkGreen = 0xFF008000;
 inline constexpr QRgb Black = 0xFF000000;
 inline constexpr QRgb White = 0xFFFFFFFF;
+// Not a colour: the system's button face (the view paints it from its palette).
+inline constexpr QRgb ButtonFace = 0x00C0C0C0;
 } // namespace colours
 
 // A label of the console: caption, colours, tool tip.
@@ -130,6 +132,7 @@ struct ConsoleState {
     std::int16_t CameraWarmUpDone = 0;
     ProgramState programState = ProgramState::Unknown;
     float ExposureDuration = 0;          // seconds of the exposure last started from the console
+    std::int16_t ExposurePercent = 0;    // the exposure progress bar's fill (0..100), with lblCurrentExposure
     std::int16_t CoolerReportRequested = 0;
 
     double OutsideTemperature = -1000;

@@ -313,6 +313,7 @@ ControllerLink::ControllerLink(core::ParamStore &params, const core::UiTexts &te
         if (m_pollTimer.interval() != interval)
             m_pollTimer.setInterval(interval);
         PollControllers();
+        emit pollTicked();
     });
     connect(&m_ippsTimer, &QTimer::timeout, this, [this] {
         m_ippsTimer.setInterval(std::max<int>(1, m_params.get(IntKey::Tarv_ipps_poll_interval)) * 1000);
@@ -1678,8 +1679,10 @@ void ControllerLink::programState(const QString &value, bool mountInReply)
     const QString elapsedText = shortestSingle(float(elapsed)).replace(u'.', QLocale().decimalPoint());
     const QString caption = (index > 0 && count > 0 ? QStringLiteral(" %1/%2").arg(index).arg(count) : QStringLiteral(" "))
                             + QStringLiteral("  >>  ") + elapsedText + u's' + percentText;
-    if (progress.caption != caption)
+    if (progress.caption != caption) {
+        m_state.ExposurePercent = std::int16_t(percent);
         setCell(QStringLiteral("lblCurrentExposure"), {caption, qRgb(128, 255, 128), colours::Black, {}, true});
+    }
 }
 
 void ControllerLink::cloudWatcher(const QString &value)
@@ -1798,7 +1801,7 @@ void ControllerLink::ShowCloudWatcherValues(const CloudValues &v, bool temperatu
         return;
     QString out;
     if (fresh)
-        out = QStringLiteral("Date;Clouds;Sky Temperature;Rain State;Rain;Brightness State;Brightness;Wind State;Wind;Temperature;Safety;Humidity\r\n");
+        out = QString::fromLatin1(kCloudLogHeader) + QStringLiteral("\r\n");
     const double outside = m_state.OutsideTemperature;
     QStringList fields;
     // A ";" inside the stamp would shift the columns.
@@ -1871,7 +1874,7 @@ void ControllerLink::guiding(const QString &value)
     const QTime now = m_services.now ? m_services.now().time() : QTime::currentTime();
     QString out;
     if (fresh)
-        out = QStringLiteral("Time;RA (pixels);DEC (pixels);RA (arcsec);DEC (arcsec)\r\n");
+        out = QString::fromLatin1(kGuidingLogHeader) + QStringLiteral("\r\n");
     // A ";" inside a field would shift the columns.
     out += QStringList{now.toString(QStringLiteral("HH:mm:ss")), QString(f[2]).replace(u';', u','),
                        QString(f[3]).replace(u';', u','), arcsec(f[2]), arcsec(f[3])}
@@ -1954,7 +1957,7 @@ void ControllerLink::camera(const QString &value)
         skyAndFocus(false, false);
         gaugeGrey();
         setCell(QStringLiteral("txtTempCurrent"), {});
-        setCell(QStringLiteral("txtTempSetCurrent"), {});
+        setCell(QStringLiteral("txtTempSetCurrent"), {QString(), colours::ButtonFace, colours::Black, {}});
         ShowCameraActivity(-1);
         SetExposureButtonsState(-1);
         EnableCameraControls(false);
@@ -2024,7 +2027,7 @@ void ControllerLink::camera(const QString &value)
                                                           mode == 1 ? qRgb(192, 192, 255) : qRgb(255, 192, 192), colours::Black, {}});
         } else {
             setCell(QStringLiteral("txtTempSetCurrent"),
-                    {f[9] == u"-1000" ? QString() : QString::number(qRound(lenient(f[9]))), colours::PaleGrey, colours::Black, {}});
+                    {f[9] == u"-1000" ? QString() : QString::number(qRound(lenient(f[9]))), colours::ButtonFace, colours::Black, {}});
         }
         // The camera's temperature from its field (not read back from the box, which may hold a
         // decimal comma); an unknown reading gives no deviation.
@@ -2073,25 +2076,32 @@ void ControllerLink::camera(const QString &value)
             const int n = int16(f[3]);
             QString caption;
             QRgb colour;
+            int percent = 0;
             if (n >= 1) {
                 QString suffix;
-                if (m_state.ExposureDuration > 0)
-                    suffix = QStringLiteral(" (%1%)").arg(std::min(100, int(std::lround(n * 100.0 / m_state.ExposureDuration))));
+                if (m_state.ExposureDuration > 0) {
+                    percent = std::min(100, int(std::lround(n * 100.0 / m_state.ExposureDuration)));
+                    suffix = QStringLiteral(" (%1%)").arg(percent);
+                }
                 caption = text(7688) + f[2] + QStringLiteral("  >>  ") + f[3] + u's' + suffix;
                 colour = qRgb(128, 255, 128);
             } else if (n == -2) {
                 caption = text(8425) + f[2];
                 colour = qRgb(255, 192, 192);
+                percent = 100;
             } else {
                 caption = text(8426);
                 colour = qRgb(192, 255, 255);
             }
+            // The bar's width follows a new caption only; its colour every reply.
             if (bar.caption != caption)
-                setCell(QStringLiteral("lblCurrentExposure"), {caption, colour, colours::Black, {}, true});
+                m_state.ExposurePercent = std::int16_t(percent);
+            if (bar.caption != caption || bar.back != colour)
+                setCell(QStringLiteral("lblCurrentExposure"), {bar.caption != caption ? caption : bar.caption, colour, colours::Black, {}, true});
         }
     } else {
         setCell(QStringLiteral("txtTempCurrent"), {});
-        setCell(QStringLiteral("txtTempSetCurrent"), {});
+        setCell(QStringLiteral("txtTempSetCurrent"), {QString(), colours::ButtonFace, colours::Black, {}});
         gaugeGrey();
         Cell bar = m_state.cell(QStringLiteral("lblCurrentExposure"));
         if (!bar.caption.isEmpty())

@@ -33,6 +33,11 @@ namespace qor::observatory {
 // Socket slots.
 inline constexpr int kSlotController1 = 0, kSlotController2 = 1, kSlotPc = 2, kSlotTempServer = 3,
                      kSlotService = 4, kSlotCount = 5;
+// The first line of the cloud sensor's and the guiding CSV logs (tarv_cw.log and
+// tarv_guiding.log of the work folder): written when a log is created and when it is reset.
+inline constexpr const char *kCloudLogHeader =
+    "Date;Clouds;Sky Temperature;Rain State;Rain;Brightness State;Brightness;Wind State;Wind;Temperature;Safety;Humidity";
+inline constexpr const char *kGuidingLogHeader = "Time;RA (pixels);DEC (pixels);RA (arcsec);DEC (arcsec)";
 // A reply still without its terminator after this many bytes is dropped.
 inline constexpr int kMaxPendingReply = 64 * 1024;
 
@@ -152,6 +157,8 @@ public:
     bool socketClosed(int slot) const;
     // Enables or disables a console control, the view told when it changes.
     void setControlEnabled(const QString &control, bool on) { setEnabled(control, on); }
+    // Sets a cell of the console, the view told when it changes.
+    void setCellShown(const QString &name, const Cell &cell) { setCell(name, cell); }
     // Sends a command text on a slot; false when the slot is not connected.
     bool send(int slot, const QString &command);
 
@@ -196,6 +203,8 @@ public:
 
 signals:
     void loggedIn(int slot);
+    // A tick of the poll timer has sent its poll (the console's webcam rotation follows it).
+    void pollTicked();
     // A controller's capability handshake failed (logged and shown already): the console is
     // to be disconnected. With nothing connected here, the link closes its controllers itself.
     void disconnectRequested();

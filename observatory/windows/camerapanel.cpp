@@ -3,6 +3,7 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "observatory/console/consolecontroller.h"
+#include "observatory/link/controllerlink.h"
 #include "observatory/windows/allskypanel.h"
 #include "observatory/windows/highresview.h"
 
@@ -44,6 +45,16 @@ CameraPanel::CameraPanel(ConsoleController &console, const core::UiTexts &texts,
     m_webcamTabs->setObjectName(QStringLiteral("SSTabTarvWebcam"));
     m_webcamTabs->addTab(cameraBox(Webcam1, {}, 4), texts.text(7731));
     m_webcamTabs->addTab(cameraBox(Webcam2, {}, 6), texts.text(7732));
+    // "RR": the two webcams take turns in the tabs, every fourth poll tick.
+    m_webcamRoundRobin = new QCheckBox(QStringLiteral("RR"), m_webcamTabs);
+    m_webcamRoundRobin->setObjectName(QStringLiteral("chkRoundRobinWebcam"));
+    m_webcamRoundRobin->setToolTip(texts.text(10545));
+    m_webcamTabs->setCornerWidget(m_webcamRoundRobin);
+    connect(m_webcamRoundRobin, &QCheckBox::clicked, this, [this] {
+        m_feeds->webcamRoundRobinClicked();
+        m_webcamTabs->setFocus();
+    });
+    connect(&console.link(), &ControllerLink::pollTicked, m_feeds.get(), &CameraFeeds::pollTicked);
     layout->addWidget(m_webcamTabs);
 
     QWidget *video = cameraBox(IpVideo, texts.text(7991), 8);
@@ -289,6 +300,21 @@ bool CameraPanel::roundRobinTicked() const
 bool CameraPanel::outsideTicked() const
 {
     return m_outside->isChecked();
+}
+
+bool CameraPanel::webcamRoundRobinTicked() const
+{
+    return m_webcamRoundRobin->isChecked();
+}
+
+bool CameraPanel::noImageShown(int camera) const
+{
+    return camera >= Webcam1 && camera <= AllSkyCamera && !m_noImage[std::size_t(camera)]->isHidden();
+}
+
+void CameraPanel::showOtherWebcamTab()
+{
+    m_webcamTabs->setCurrentIndex(m_webcamTabs->currentIndex() == 0 ? 1 : 0);
 }
 
 void CameraPanel::info(const QString &text)

@@ -1,8 +1,9 @@
 #pragma once
-// The console's camera pictures and links: the two webcams (tabs of SSTabTarvWebcam), the IP
-// video and the all-sky pictures with their switches, the video's "RR" and "Out" boxes, the
-// four log images and the weather links. Double-clicks open the high-resolution view on a
-// camera; the panel is the CameraFeedView of the console's camera feeds.
+// The console's camera pictures and links: the two webcams (tabs of SSTabTarvWebcam, taking
+// turns when their "RR" is ticked), the IP video and the all-sky pictures with their switches,
+// the video's "RR" and "Out" boxes, the four log images and the weather links. Double-clicks
+// open the high-resolution view on a camera; the panel is the CameraFeedView of the console's
+// camera feeds.
 #include "observatory/console/camerafeeds.h"
 #include "observatory/console/consolelinks.h"
 #include "observatory/windows/highresview.h"
@@ -67,6 +68,9 @@ public:
     void highResClose() override;
     bool roundRobinTicked() const override;
     bool outsideTicked() const override;
+    bool webcamRoundRobinTicked() const override;
+    bool noImageShown(int camera) const override;
+    void showOtherWebcamTab() override;
     void info(const QString &text) override;
     void setBusy(bool on) override;
 
@@ -94,6 +98,7 @@ private:
     std::array<quint64, 5> m_generation{};
     QCheckBox *m_roundRobin = nullptr;
     QCheckBox *m_outside = nullptr;
+    QCheckBox *m_webcamRoundRobin = nullptr;
     QTabWidget *m_webcamTabs = nullptr;
     QButtonGroup *m_allSkyModes = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QEvent>
 #include <QLabel>
 #include <QLineSeries>
 #include <QValueAxis>
@@ -47,6 +48,7 @@ ClimateChart::ClimateChart(const core::UiTexts &texts, QWidget *parent) : QWidge
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("mscTemp"));
     m_view->setMinimumSize(360, 200);
+    m_view->viewport()->installEventFilter(this);
     for (int k = 0; k < 5; ++k) {
         auto *label = new QLabel(this);
         label->setObjectName(QStringLiteral("lblTempY(%1)").arg(k));
@@ -59,7 +61,16 @@ ClimateChart::ClimateChart(const core::UiTexts &texts, QWidget *parent) : QWidge
         label->setAlignment(Qt::AlignCenter);
         m_timeLabels << label;
     }
-    connect(m_chart, &QChart::plotAreaChanged, this, [this] { placeLabels(); });
+    // The view maps the plot into the widget only once it has taken its new size: the labels
+    // follow after the change has been handled.
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] { placeLabels(); }, Qt::QueuedConnection);
+}
+
+bool ClimateChart::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        emit doubleClicked();
+    return QWidget::eventFilter(watched, event);
 }
 
 int ClimateChart::leftMargin() const

@@ -41,8 +41,13 @@ public:
 
     QSize minimumSizeHint() const override;
 
+signals:
+    // A double-click on the chart (the history goes to the clipboard).
+    void doubleClicked();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void placeLabels();

@@ -97,6 +97,11 @@ void WindowAsker::message(const QString &text, bool error)
     m_sink.show(error ? core::MessageIcon::Error : core::MessageIcon::Warning, m_texts.text(3), text);
 }
 
+void WindowAsker::information(const QString &text)
+{
+    m_sink.show(core::MessageIcon::Information, m_texts.text(3), text);
+}
+
 QString WindowAsker::input(const QString &title, const QString &prompt)
 {
     bool ok = false;
@@ -327,6 +332,8 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     });
     camera->addWidget(new QLabel(texts.text(10457)), 6, 0);
     camera->addWidget(setPoint, 6, 1);
+    setPoint->installEventFilter(this);
+    addTemperatureRows(camera, 7);
     auto *calibration = check(QStringLiteral("chkGuidingCalibration"), texts.text(10474), cameraBox);
     calibration->setChecked(params.get(IntKey::Tarv_guiding_calibration) == 1);
     connect(calibration, &QCheckBox::clicked, this, [this](bool t) { m_console.params().set(IntKey::Tarv_guiding_calibration, std::int16_t(t)); });
@@ -354,6 +361,8 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     m_expCount = line("txtCameraNbExposures");
     m_fileRoot = line("txtCameraFileRoot");
     m_fileIndex = line("txtCameraFileIndex");
+    for (QLineEdit *field : {m_expTime, m_expCount, m_fileRoot, m_fileIndex})
+        field->installEventFilter(this);
     m_filter = new QComboBox(expBox);
     m_filter->setObjectName(QStringLiteral("cmbCameraFilterList(0)"));
     for (StrKey k : {StrKey::Tarv_filter_1, StrKey::Tarv_filter_2, StrKey::Tarv_filter_3, StrKey::Tarv_filter_4,
@@ -402,6 +411,7 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     exp->addWidget(button(QStringLiteral("cmdCameraExposure(3)"), QStringLiteral("..."), expBox, [this] {
         m_exposureMenu->popup(QCursor::pos());
     }), 4, 6);
+    exp->addWidget(exposureProgress(expBox), 5, 0, 1, 7);
     // Initial values as the console loads them; a type change loads that type's values.
     const int type = params.get(IntKey::Tarv_camera_exptype);
     m_expType->setCurrentIndex(type >= 0 && type <= 3 ? type : 0);
@@ -703,6 +713,162 @@ void ConsoleCommandsPanel::openPowerSwitch()
     m_powerSwitch->show();
     m_powerSwitch->raise();
     m_powerSwitch->activateWindow();
+}
+
+} // namespace qor::observatory
+
+namespace qor::observatory {
+
+// The camera's temperature (double-click: the cooler's report), the set point in use and the
+// two gauges of the deviation and of the cooler's power, as the camera statuses fill them.
+void ConsoleCommandsPanel::addTemperatureRows(QGridLayout *grid, int row)
+{
+    auto field = [this](const char *name) {
+        auto *e = new QLineEdit;
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setMaximumWidth(70);
+        e->setAlignment(Qt::AlignRight);
+        m_cells.insert(e->objectName(), e);
+        return e;
+    };
+    auto gauge = [this](const char *name, int tip) {
+        auto *shape = new QFrame;
+        shape->setObjectName(QString::fromLatin1(name));
+        shape->setFrameShape(QFrame::Box);
+        shape->setFixedSize(16, 16);
+        shape->setAutoFillBackground(true);
+        shape->setToolTip(m_texts.text(tip));
+        m_cells.insert(shape->objectName(), shape);
+        return shape;
+    };
+    auto pair = [](QWidget *a, QWidget *b) {
+        auto *box = new QHBoxLayout;
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(a);
+        box->addWidget(b);
+        box->addStretch();
+        return box;
+    };
+    QLineEdit *current = field("txtTempCurrent");
+    current->installEventFilter(this);
+    grid->addWidget(new QLabel(m_texts.text(10540)), row, 0);
+    grid->addLayout(pair(current, gauge("shpTempStatus", 10542)), row, 1);
+    grid->addWidget(new QLabel(m_texts.text(10541)), row + 1, 0);
+    grid->addLayout(pair(field("txtTempSetCurrent"), gauge("shpPowerStatus", 10543)), row + 1, 1);
+    // Empty and grey until the first camera status.
+    for (QWidget *w : m_cells)
+        showCell(w->objectName(), Cell{QString(), colours::Grey, colours::Black, {}});
+    showCell(QStringLiteral("txtTempSetCurrent"), Cell{QString(), colours::ButtonFace, colours::Black, {}});
+    showCell(QStringLiteral("txtTempCurrent"), Cell{QString(), colours::White, colours::Black, {}});
+}
+
+// The exposure under way: a bar over its frame with the caption the camera statuses give.
+QWidget *ConsoleCommandsPanel::exposureProgress(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("shpCurrentExposure(0)"));
+    frame->setFrameShape(QFrame::Box);
+    frame->setFixedHeight(QFontMetrics(font()).height() + 8);
+    m_exposureBar = new QFrame(frame);
+    m_exposureBar->setObjectName(QStringLiteral("shpCurrentExposure(1)"));
+    m_exposureBar->setAutoFillBackground(true);
+    auto *caption = new QLabel(frame);
+    caption->setObjectName(QStringLiteral("lblCurrentExposure"));
+    caption->setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(4, 1, 4, 1);
+    layout->addWidget(caption);
+    m_cells.insert(caption->objectName(), caption);
+    frame->installEventFilter(this);
+    // Hidden between exposures, its place kept.
+    QSizePolicy policy = frame->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    frame->setSizePolicy(policy);
+    frame->hide();
+    return frame;
+}
+
+bool ConsoleCommandsPanel::showCell(const QString &name, const Cell &cell)
+{
+    QWidget *w = m_cells.value(name);
+    if (!w)
+        return false;
+    // The set point's box takes the system's button face where the status says so.
+    const QColor back = qAlpha(cell.back) == 0 ? palette().color(QPalette::Button) : QColor::fromRgb(cell.back);
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        e->setText(cell.caption);
+        e->setToolTip(cell.tip);
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, back);
+        p.setColor(QPalette::Text, QColor::fromRgb(cell.fore));
+        e->setPalette(p);
+    } else if (auto *label = qobject_cast<QLabel *>(w); label && name == u"lblCurrentExposure") {
+        label->setText(cell.caption);
+        QPalette p = m_exposureBar->palette();
+        p.setColor(QPalette::Window, back);
+        m_exposureBar->setPalette(p);
+        placeExposureBar();
+        label->parentWidget()->setVisible(cell.visible && !cell.caption.isEmpty());
+    } else {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, back);
+        w->setPalette(p);
+        w->setToolTip(cell.tip.isEmpty() ? w->toolTip() : cell.tip);
+    }
+    return true;
+}
+
+void ConsoleCommandsPanel::placeExposureBar()
+{
+    QWidget *frame = m_exposureBar->parentWidget();
+    const QRect inside = frame->contentsRect();
+    const int percent = std::clamp<int>(m_console.state().ExposurePercent, 0, 100);
+    m_exposureBar->setGeometry(inside.x(), inside.y(), inside.width() * percent / 100, inside.height());
+    m_exposureBar->lower();
+}
+
+bool ConsoleCommandsPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *field = qobject_cast<QLineEdit *>(watched);
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (watched->objectName() == u"txtTempCurrent")
+            m_console.requestCoolerReport();
+        break;
+    case QEvent::FocusIn:
+        // Entering a field selects its whole text; a click selects it once the button is up
+        // (the press itself places the cursor).
+        if (field && !field->isReadOnly()) {
+            if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+                m_selectOnRelease = field;
+            else
+                field->selectAll();
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (field && field == m_selectOnRelease) {
+            m_selectOnRelease = nullptr;
+            field->selectAll();
+        }
+        break;
+    case QEvent::FocusOut:
+        if (field == m_expTime || field == m_expCount || field == m_fileRoot || field == m_fileIndex) {
+            const CameraField which = field == m_expTime    ? CameraField::Exposure
+                                      : field == m_expCount ? CameraField::Count
+                                      : field == m_fileRoot ? CameraField::FileRoot
+                                                            : CameraField::FileIndex;
+            m_console.cameraFieldLeft(which, m_expType->currentIndex(), field->text());
+        }
+        break;
+    case QEvent::Resize:
+        if (m_exposureBar && watched == m_exposureBar->parentWidget())
+            placeExposureBar();
+        break;
+    default: break;
+    }
+    return QTabWidget::eventFilter(watched, event);
 }
 
 } // namespace qor::observatory

@@ -16,6 +16,7 @@ class QGridLayout;
 class QCheckBox;
 class QComboBox;
 class QAction;
+class QFrame;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -50,6 +51,7 @@ public:
     WindowAsker(QWidget &window, core::MessageSink &sink, const core::UiTexts &texts);
     Answer ask(const QString &title, const QString &text, bool withCancel) override;
     void message(const QString &text, bool error) override;
+    void information(const QString &text) override;
     QString input(const QString &title, const QString &prompt) override;
     int maintenanceTarget() override;
     void setBusy(bool busy) override;
@@ -76,6 +78,14 @@ public:
     void reloadFilterLists();
     // The date and time dialog for the delayed exposure (a Julian day in, the chosen one out).
     std::function<std::optional<double>(double)> chooseDate;
+    // Shows a cell of the link (the camera's temperatures and gauges, the exposure progress)
+    // when the panel holds it; false when it does not.
+    bool showCell(const QString &name, const Cell &cell);
+    // The delayed-exposure window over the console (modal).
+    void openDelayedExposure();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     // The alarm box's Set button: the options at the alarms page.
@@ -95,8 +105,10 @@ private:
     void addFocusGroup(QBoxLayout *page);
     void addAlarmButtons(QGridLayout *grid, QCheckBox *alarms);
     void openGotoCalibr();
-    void openDelayedExposure();
     void openPowerSwitch();
+    void addTemperatureRows(QGridLayout *grid, int row);
+    QWidget *exposureProgress(QWidget *parent);
+    void placeExposureBar();
     GotoCalibrDialog *m_gotoCalibr = nullptr;
     DelayedExposureDialog *m_delayed = nullptr;
     PowerSwitchDialog *m_powerSwitch = nullptr;
@@ -105,6 +117,9 @@ private:
     ConsoleController &m_console;
     const core::UiTexts &m_texts;
     QHash<QString, QWidget *> m_controls;
+    QHash<QString, QWidget *> m_cells; // shown from the link's cells
+    QFrame *m_exposureBar = nullptr;
+    QLineEdit *m_selectOnRelease = nullptr;
     QCheckBox *m_force = nullptr, *m_partial = nullptr;
     QComboBox *m_partialCount = nullptr, *m_jogUnit = nullptr;
     QLineEdit *m_jogStep = nullptr;

@@ -14,7 +14,9 @@
 #include "observatory/windows/infopopup.h"
 #include "observatory/windows/skyplotwidget.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QUrl>
 #include <QEvent>
 #include <QGridLayout>
@@ -125,20 +127,27 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
         {10059, {"lblAz", "lblAlt"}},
         {10052, {"lblMountActivity"}},
         {10007, {"lblObservatoryTemp1", "lblObservatoryHumidity1", "lblObservatoryDewPoint1"}},
-        {10006, {"lblCwTemperature1", "lblCwTemperature2"}},
-        {10057, {"lblCwClouds1", "lblCwRain1", "lblCwWind1", "lblCwSafety"}},
+        {10006, {"lblCwTemperature1", "lblCwTemperature2", "lblCwSafety"}},
+        // The cloud sensor's four conditions, their readings under them.
+        {10057, {"lblCwClouds1", "lblCwRain1", "lblCwBrightness1", "lblCwWind1"}},
+        {0, {"lblCwClouds2", "lblCwRain2", "lblCwBrightness2", "lblCwWind2"}},
         {10055, {"lblObsProg", "lblSequence"}},
         {10056, {"lblCameraActivity", "lblGuidingActivity", "lblFilterStatus"}},
-        {10058, {"lblInfoIPPS", "lblInfoVideo", "lblInfoInstruments", "lblInfoRoof"}},
     };
     int r = 0;
     for (const Row &row : rows) {
-        cellGrid->addWidget(new QLabel(texts.text(row.caption), cellsBox), r, 0);
+        cellGrid->addWidget(new QLabel(row.caption ? texts.text(row.caption) : QString(), cellsBox), r, 0);
         int c = 1;
         for (const char *cell : row.cells)
             cellGrid->addWidget(addCell(QString::fromLatin1(cell), cellsBox), r, c++);
         ++r;
     }
+    // Room for the longest texts these cells take: the cloud sensor's sky temperature and the
+    // stamp of its last reading.
+    const int frameRoom = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
+    for (const auto &[cell, widest] : {std::pair{"lblCwClouds2", "T° ciel : -00.0 °C"}, std::pair{"lblCwTemperature2", "0000-00-00 00:00:00"}})
+        m_cells.value(QString::fromLatin1(cell))->setMinimumWidth(fontMetrics().horizontalAdvance(QString::fromUtf8(widest)) + frameRoom);
+    addPowerSwitchRows(cellGrid, r);
     middle->addWidget(cellsBox, 1);
     auto *skyBox = new QGroupBox(texts.text(10401), this);
     auto *skyLayout = new QVBoxLayout(skyBox);
@@ -244,11 +253,20 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     linkServices.openFile = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     linkServices.openUrl = [](const QString &url) { QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)); };
     linkServices.info = [this](const QString &text) { m_sink.show(core::MessageIcon::Information, m_texts.text(3), text); };
+    linkServices.setClipboard = [](const QString &text) {
+        if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+            clipboard->clear();
+            clipboard->setText(text);
+        }
+    };
     m_cameraPanel = new CameraPanel(*console, texts, std::move(feedServices), std::move(linkServices), this);
     m_cameraPanel->infoBox = [this](const QString &text) { m_sink.show(core::MessageIcon::Information, m_texts.text(3), text); };
     commandsSlot->addWidget(m_cameraPanel);
     if (QLabel *program = m_cells.value(QStringLiteral("lblObsProg")))
         program->installEventFilter(m_cameraPanel);
+    connect(m_chart, &ClimateChart::doubleClicked, m_cameraPanel, [this] { m_cameraPanel->links().temperatureChartDoubleClicked(); });
+    // The power switch's refresh: one tick of its timer at once.
+    connect(m_ippsRefresh, &QPushButton::clicked, this, [this] { m_link->PowerSwitchTick(); });
     // The all-sky pictures also go to the camera panel's all-sky picture and, when it shows the
     // all-sky camera, to the high-resolution view.
     connect(allSky, &AllSkyTimer::showImage, m_cameraPanel, [this](const QString &path, bool inHighResView) {
@@ -324,6 +342,47 @@ TarvWindow::~TarvWindow()
     m_link.reset();
 }
 
+// The IP power switch: the caption of each role over its state, the four outlets' shapes and
+// the refresh button.
+void TarvWindow::addPowerSwitchRows(QGridLayout *grid, int row)
+{
+    QWidget *box = grid->parentWidget();
+    grid->addWidget(new QLabel(m_texts.text(10058), box), row, 0);
+    struct Role {
+        const char *caption, *cell;
+        int text;
+    } roles[] = {{"lblLedIPPS", "lblInfoIPPS", 0}, {"lblLedVideo", "lblInfoVideo", 8059},
+                 {"lblLedInstruments", "lblInfoInstruments", 7983}, {"lblLedRoof", "lblInfoRoof", 8058}};
+    int c = 1;
+    for (const Role &role : roles) {
+        auto *caption = new QLabel(role.text ? m_texts.text(role.text) : QStringLiteral("IPPS"), box);
+        caption->setObjectName(QString::fromLatin1(role.caption));
+        caption->setAlignment(Qt::AlignCenter);
+        caption->installEventFilter(this);
+        grid->addWidget(caption, row, c);
+        grid->addWidget(addCell(QString::fromLatin1(role.cell), box), row + 1, c);
+        ++c;
+    }
+    auto *outlets = new QHBoxLayout;
+    outlets->setSpacing(2);
+    for (int k = 0; k < 4; ++k) {
+        auto *shape = new QLabel(box);
+        shape->setObjectName(QStringLiteral("shpIPPSStatus(%1)").arg(k));
+        shape->setFixedSize(12, 12);
+        shape->setFrameShape(QFrame::Box);
+        shape->setAutoFillBackground(true);
+        m_cells.insert(shape->objectName(), shape);
+        outlets->addWidget(shape);
+    }
+    m_ippsRefresh = new QPushButton(m_texts.text(10544), box);
+    m_ippsRefresh->setObjectName(QStringLiteral("cmdIPPSRefresh"));
+    m_ippsRefresh->setToolTip(m_texts.text(10546));
+    m_ippsRefresh->setAutoDefault(false);
+    outlets->addWidget(m_ippsRefresh);
+    outlets->addStretch();
+    grid->addLayout(outlets, row + 1, 0);
+}
+
 QLabel *TarvWindow::addCell(const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -366,7 +425,12 @@ void TarvWindow::cellChanged(const QString &name)
         }
     }
     QLabel *label = m_cells.value(name);
-    if (!label || !m_link)
+    if (!label && m_link) {
+        if (auto *commands = findChild<ConsoleCommandsPanel *>())
+            commands->showCell(name, m_link->state().cell(name));
+        return;
+    }
+    if (!label)
         return;
     const Cell c = m_link->state().cell(name);
     label->setText(c.caption);
@@ -416,6 +480,24 @@ void TarvWindow::showEvent(QShowEvent *event)
 {
     paintWindowAlone(!mainWindowVisible || mainWindowVisible());
     QWidget::showEvent(event);
+}
+
+void TarvWindow::changeEvent(QEvent *event)
+{
+    // Each activation starts the power switch's timer when it is off, with a reading at once.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_link && !m_link->powerSwitchTimer().isActive()) {
+        m_link->PowerSwitchTick();
+        m_link->powerSwitchTimer().start();
+    }
+    QWidget::changeEvent(event);
+}
+
+void TarvWindow::closeEvent(QCloseEvent *event)
+{
+    // The closed console reads the power switch no more (the next activation starts again).
+    if (m_link)
+        m_link->powerSwitchTimer().stop();
+    QWidget::closeEvent(event);
 }
 
 void TarvWindow::setWindowAloneShown(bool shown)
@@ -480,6 +562,13 @@ bool TarvWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_windowAloneImage && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         emit windowAloneClicked();
+        return true;
+    }
+    // The video caption opens the delayed exposure.
+    if (watched->objectName() == u"lblLedVideo" && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (auto *commands = findChild<ConsoleCommandsPanel *>())
+            commands->openDelayedExposure();
         return true;
     }
     // A forecast cell with a tool tip shows it in the pop-up while the button is down, under

@@ -14,6 +14,7 @@
 
 class QAction;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -89,9 +90,12 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QLabel *addCell(const QString &name, QWidget *parent);
+    void addPowerSwitchRows(QGridLayout *grid, int row);
     void flushBoxes();
 
     const core::UiTexts &m_texts;
@@ -102,6 +106,7 @@ private:
     QPushButton *m_disconnect = nullptr;
     QPushButton *m_close = nullptr;
     QPushButton *m_options = nullptr;
+    QPushButton *m_ippsRefresh = nullptr;
     QPlainTextEdit *m_messages = nullptr;
     ClimateChart *m_chart = nullptr;
     SkyPlotWidget *m_skyPlot = nullptr;

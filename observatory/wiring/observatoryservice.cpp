@@ -284,11 +284,6 @@ observatory::TarvWindow &ObservatoryService::window()
                     return std::nullopt;
                 return vur::Date2JulianDay(x.Date);
             };
-        // The power switch is read on its own timer once a port is set.
-        if (m_ctx.params.get(core::LngKey::Tarv_ipps_port) > 0) {
-            m_window->link().powerSwitchTimer().start(
-                std::max<int>(1, m_ctx.params.get(IntKey::Tarv_ipps_poll_interval)) * 1000);
-        }
     }
     return *m_window;
 }

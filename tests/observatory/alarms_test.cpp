@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 using namespace qor;
 using namespace qor::observatory;
 using core::IntKey;
@@ -214,4 +218,98 @@ TEST_F(AlarmTimer, CloudSensorWarningTwiceThenRearmedByClosingTheRoof)
     console->alarmStop();
     monitor->tick();
     EXPECT_EQ(warnings(), 3);
+}
+
+namespace {
+
+// A sound output that keeps what it is asked, when (on the console's clock), and the tone of
+// each file as the file itself holds it: its length and its frequency.
+class TimedSound : public core::SoundOutput {
+public:
+    struct Event {
+        bool play;
+        qint64 at;
+        int hertz, ms;
+    };
+    explicit TimedSound(std::function<qint64()> clock) : m_clock(std::move(clock)) {}
+    void play(const QString &file) override
+    {
+        QFile f(file);
+        const QByteArray wav = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        int hertz = 0, ms = 0;
+        if (wav.size() > 44) {
+            const quint32 rate = qFromLittleEndian<quint32>(wav.constData() + 24);
+            const int samples = int(qFromLittleEndian<quint32>(wav.constData() + 40) / 2);
+            ms = int(std::lround(samples * 1000.0 / rate));
+            // Upward zero crossings over the tone give its frequency.
+            int crossings = 0;
+            qint16 previous = 0;
+            for (int i = 0; i < samples; ++i) {
+                const qint16 v = qFromLittleEndian<qint16>(wav.constData() + 44 + 2 * i);
+                if (previous < 0 && v >= 0)
+                    ++crossings;
+                previous = v;
+            }
+            hertz = int(std::lround(crossings * 1000.0 / std::max(1, ms) / 10) * 10);
+        }
+        events.push_back({true, m_clock(), hertz, ms});
+    }
+    void stop() override { events.push_back({false, m_clock(), 0, 0}); }
+    std::vector<Event> plays() const
+    {
+        std::vector<Event> out;
+        std::copy_if(events.begin(), events.end(), std::back_inserter(out), [](const Event &e) { return e.play; });
+        return out;
+    }
+    // A tone cut short: a stop, or another tone, before the playing tone's end.
+    QString firstCut() const
+    {
+        const Event *playing = nullptr;
+        for (const Event &e : events) {
+            if (playing && e.at < playing->at + playing->ms)
+                return QStringLiteral("%1 Hz cut at %2 ms of %3").arg(playing->hertz).arg(e.at - playing->at).arg(playing->ms);
+            if (e.play)
+                playing = &e;
+        }
+        return {};
+    }
+    std::vector<Event> events;
+
+private:
+    std::function<qint64()> m_clock;
+};
+
+} // namespace
+
+// The roof open without the cloud sensor while the camera reports an error: the warning tone,
+// 2500 Hz for 500 ms, is heard whole, then the alarm's 750 Hz rounds; no tone cuts another.
+TEST_F(AlarmTimer, TheCloudSensorWarningIsHeardBeforeTheAlarm)
+{
+    start();
+    params.set(IntKey::Tarv_alarms_on, 1);
+    auto sound = std::make_unique<TimedSound>([this] { return console->clockNow(); });
+    TimedSound &heard = *sound;
+    monitor = std::make_unique<AlarmMonitor>(*console, texts, std::move(sound));
+    sim->command(QStringLiteral("state 1 roof_state=010100"));
+    sim->command(QStringLiteral("state 1 cw_state=?"));
+    sim->command(QStringLiteral("state 3 camera_state=1/0/0/0/1/1/1/-20/-19.5/-1000/50/x/x/0"));
+    ASSERT_TRUE(waitFor([&] {
+        return link->state().cell(QStringLiteral("lblRoof")).caption == u"Ouvert" && link->state().lamps[23] != LampGreen
+               && link->state().cell(QStringLiteral("lblCameraActivity")).caption == u"Error";
+    })) << view.lines.join('\n').toStdString();
+    monitor->tick();
+    EXPECT_TRUE(view.lines.contains(texts.text(8336)));
+    ASSERT_TRUE(waitFor([&] { return heard.plays().size() >= 3; }, 30000));
+    const auto plays = heard.plays();
+    EXPECT_EQ(plays[0].hertz, 2500);
+    EXPECT_EQ(plays[0].ms, 500);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(plays[i].hertz, 750) << i;
+        EXPECT_EQ(plays[i].ms, 600) << i;
+    }
+    EXPECT_GE(plays[1].at - plays[0].at, 500);
+    EXPECT_EQ(heard.firstCut(), QString());
+    console->alarmStop();
+    ASSERT_TRUE(waitFor([&] { return !monitor->sounding(); }, 20000));
+    EXPECT_EQ(heard.firstCut(), QString());
 }

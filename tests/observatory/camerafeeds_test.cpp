@@ -50,6 +50,7 @@ public:
         return a;
     }
     void message(const QString &text, bool error) override { messages << text + (error ? QStringLiteral(" [E]") : QString()); }
+    void information(const QString &text) override { messages << text + QStringLiteral(" [I]"); }
     QString input(const QString &, const QString &) override { return {}; }
     int maintenanceTarget() override { return 3; }
     std::deque<Answer> answers;

@@ -51,6 +51,7 @@ public:
         return answer;
     }
     void message(const QString &text, bool error) override { messages << text + (error ? QStringLiteral(" [E]") : QString()); }
+    void information(const QString &text) override { messages << text + QStringLiteral(" [I]"); }
     QString input(const QString &, const QString &) override { return {}; }
     int maintenanceTarget() override { return 3; }
     Answer answer = Answer::No;

@@ -45,6 +45,7 @@ public:
         return a;
     }
     void message(const QString &text, bool error) override { messages << text + (error ? QStringLiteral(" [E]") : QString()); }
+    void information(const QString &text) override { messages << text + QStringLiteral(" [I]"); }
     QString input(const QString &, const QString &) override { return typed; }
     int maintenanceTarget() override { return target; }
     void setBusy(bool b) override { busyLog << b; }

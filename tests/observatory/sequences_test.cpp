@@ -35,6 +35,7 @@ public:
         return a;
     }
     void message(const QString &text, bool error) override { messages << text + (error ? QStringLiteral(" [E]") : QString()); }
+    void information(const QString &text) override { messages << text + QStringLiteral(" [I]"); }
     QString input(const QString &, const QString &) override { return {}; }
     int maintenanceTarget() override { return 3; }
     void setBusy(bool b) override { busy << b; }
@@ -80,7 +81,7 @@ TEST_F(Offline, StartUpOfAReadyObservatoryLogsTwoLinesAndSucceeds)
     console->automaticStart();
     EXPECT_FALSE(console->sequenceRunning());
     EXPECT_EQ(view.lines, (QStringList{texts(8167) + texts(8168), texts(8167) + texts(8190)}));
-    EXPECT_EQ(asker.messages, QStringList{texts(8166)});
+    EXPECT_EQ(asker.messages, QStringList{texts(8166) + QStringLiteral(" [I]")});
     EXPECT_EQ(asker.busy, (QList<bool>{true, false}));
 }
 
@@ -148,7 +149,7 @@ TEST_F(Offline, ASecondSequenceIsRefusedWhileOneRuns)
     clock += 5000;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !console->sequenceRunning(); }, 5000));
     EXPECT_TRUE(view.lines.contains(texts(8167) + QStringLiteral("Alimentation du moteur du toit démarrée")));
-    EXPECT_EQ(asker.messages.last(), texts(8166));
+    EXPECT_EQ(asker.messages.last(), texts(8166) + QStringLiteral(" [I]"));
 }
 
 // ---- Against the simulator ------------------------------------------------------------------
@@ -219,7 +220,7 @@ TEST_F(Sequences, StartUpThenShutDownInOrder)
     console->automaticStart();
     EXPECT_FALSE(link->state().isEnabled(QStringLiteral("MenuItemAutomaticStart")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !console->sequenceRunning(); }, 120000)) << view.lines.join('\n').toStdString();
-    EXPECT_EQ(asker.messages, QStringList{texts(8166)}) << view.lines.join('\n').toStdString();
+    EXPECT_EQ(asker.messages, QStringList{texts(8166) + QStringLiteral(" [I]")}) << view.lines.join('\n').toStdString();
     EXPECT_EQ(commands(), (QStringList{QStringLiteral("1tarv_cmd_lights_switch;red;1;$"), QStringLiteral("1tarv_cmd_cw_switch;1;$"),
                                        QStringLiteral("1tarv_cmd_power_robofocus_switch;1;$")}));
     EXPECT_TRUE(link->state().isEnabled(QStringLiteral("MenuItemAutomaticStart")));
@@ -232,7 +233,7 @@ TEST_F(Sequences, StartUpThenShutDownInOrder)
     asker.answers = {Answer::Yes};
     console->automaticStop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !console->sequenceRunning(); }, 180000)) << view.lines.join('\n').toStdString();
-    EXPECT_EQ(asker.messages, QStringList{texts(8175)}) << view.lines.join('\n').toStdString();
+    EXPECT_EQ(asker.messages, QStringList{texts(8175) + QStringLiteral(" [I]")}) << view.lines.join('\n').toStdString();
     EXPECT_EQ(commands(), (QStringList{QStringLiteral("3tarv_cmd_guiding_switch;0;0;0;$"), QStringLiteral("1tarv_cmd_power_robofocus_switch;0;$"),
                                        QStringLiteral("3tarv_cmd_mount_track_off;$"), QStringLiteral("3tarv_cmd_mount_park;$"),
                                        QStringLiteral("3tarv_cmd_mount_disconnect;$"), QStringLiteral("1tarv_cmd_power_mount_switch;0;$"),

@@ -42,6 +42,14 @@ shut-down.
   ser gps WORD       the field of the GPS-date reply ("1" by default); "none": no reply
   http MODE          the all-sky web servers: ok, slow (3 s late), stall (never answer), broken
 
+With --camera the PC controller reports its camera from a model instead of "camera_state=?":
+"tarv_cmd_camera_connect" and "..._disconnect" connect it, "tarv_cmd_cooler_switch;1" starts the
+cooler at its set point (-10 °C until one is sent), "tarv_cmd_cooler_setpoint;MODE;VALUE;REL;INSIDE"
+sets the set point (VALUE, or INSIDE - VALUE when REL is 1; mode 1 warms up to the ambient 12 °C).
+The camera's temperature moves 0.5 °C a simulated second towards the set point; the cooler's power
+is 20 % plus 3 % a degree below the ambient, at most 100 %. "camera KEY=VALUE" sets the model
+(e.g. "camera temperature=-19.5").
+
 The service platform (port "ser") takes requests without a login, one connection per request:
 it answers the all-sky status, clear, stop, exposure and loop requests with its all-sky status
 and keeps the sky-analysis requests. Two web servers serve the all-sky image: "http_ser" at
@@ -192,6 +200,8 @@ class Controller:
 
     def act(self, name, fields):
         """The device model: each command changes the states the next poll reports."""
+        if self.number == 3 and self.sim.camera and name.startswith(("tarv_cmd_camera_", "tarv_cmd_cooler_")):
+            self.sim.camera.act(name, fields[1:])
         st, m = self.states, self.mount
         arg = fields[1:] + ["", "", ""]
         def put(key, pos, value):
@@ -278,7 +288,7 @@ class Controller:
             pairs.append("mount_state=%s/%s/%s/%s/%.5f/20.25/180/45/2461023.5"
                          % (m["conn"], m["park"], m["track"], m["activity"], ra))
             if "camera_state" not in self.states:  # set by a test through "state 3 camera_state=..."
-                pairs.append("camera_state=?")
+                pairs.append("camera_state=" + (self.sim.camera.state() if self.sim.camera else "?"))
             pairs.append("obsprog_state=%s/-3/" % self.obsprog + "/".join(["-1000"] * 13))
         return "tarv_ret_poll;" + ";".join(pairs) + ";$"
 
@@ -351,6 +361,66 @@ class Controller:
                 writer.close()
             except Exception:
                 pass
+
+
+class CameraModel:
+    """The PC controller's imaging camera and its cooler (option --camera)."""
+
+    AMBIENT = 12.0
+    RATE = 0.5  # degrees Celsius a simulated second
+
+    def __init__(self, sim):
+        self.sim = sim
+        self.connected = 0
+        self.mode = 0  # 0 off, 1 cooling to the set point, 2 warming up
+        self.setpoint = -10.0
+        self.temperature = self.AMBIENT
+        self.stamp = time.monotonic()
+        self.filter = 0
+
+    def settle(self):
+        now = time.monotonic()
+        step = (now - self.stamp) * self.sim.scale * self.RATE
+        self.stamp = now
+        target = self.AMBIENT if self.mode != 1 else self.setpoint
+        if abs(target - self.temperature) <= step:
+            self.temperature = target
+        else:
+            self.temperature += step if target > self.temperature else -step
+
+    def act(self, name, arg):
+        self.settle()
+        if name == "tarv_cmd_camera_connect":
+            self.connected = 1
+        elif name == "tarv_cmd_camera_disconnect":
+            self.connected = 0
+            self.mode = 0
+        elif name == "tarv_cmd_cooler_switch":
+            self.mode = 1 if arg[0] == "1" else 0
+        elif name == "tarv_cmd_cooler_setpoint":
+            mode, value, relative, inside = (arg + ["0", "0", "0", "-1000"])[:4]
+            if mode == "1":
+                self.mode = 2
+            elif mode == "0":
+                self.setpoint = float(inside) - float(value) if relative == "1" else float(value)
+                self.mode = 1
+
+    def set(self, key, value):
+        self.settle()
+        setattr(self, key, type(getattr(self, key))(value))
+
+    def state(self):
+        self.settle()
+        if not self.connected:
+            return "0/-1/0/0/0/0/0/-1000/-1000/-1000/-1000/0/0/-1"
+        power = 0.0
+        if self.mode == 1:
+            power = min(100.0, 20.0 + 3.0 * max(0.0, self.AMBIENT - self.temperature))
+        cooled = 1 if self.mode == 1 else 0
+        setpoint = "%g" % self.setpoint if self.mode == 1 else ("%g" % self.AMBIENT if self.mode == 2 else "-1000")
+        off_setpoint = "%g" % self.setpoint
+        return "1/0/0/0/2/%d/%d/%s/%.1f/%s/%.0f/0/0/%d" % (cooled, self.mode, setpoint, self.temperature, off_setpoint,
+                                                         power if self.mode else -1000, self.filter)
 
 
 class ServicePlatform:
@@ -534,6 +604,7 @@ class Sim:
         self.cw_on_1 = args.cw_on_1
         self.controllers = {n: Controller(n, self) for n in (1, 2, 3)}
         self.service = ServicePlatform(self)
+        self.camera = CameraModel(self) if args.camera else None
         self.image = args.allsky_image
         self.http_mode = "ok"
         self.allsky_credentials = "%s:%s" % (args.allsky_user, args.allsky_password)
@@ -594,6 +665,9 @@ class Sim:
                     self.image = rest
                 elif words[1] == "gps":
                     self.service.gps = rest
+            elif words[0] == "camera" and self.camera:
+                key, value = words[1].split("=", 1)
+                self.camera.set(key, value)
             elif words[0] == "http":
                 self.http_mode = words[1]
             elif words[0] == "foreign":
@@ -652,6 +726,7 @@ def main():
     p.add_argument("--time-scale", type=float, default=1.0)
     p.add_argument("--fault", action="append", default=[])
     p.add_argument("--cw-on-1", action="store_true", help="controller 1 also manages the cloud sensor")
+    p.add_argument("--camera", action="store_true", help="the PC controller's camera and cooler from a model")
     p.add_argument("--allsky-user", default="tarv")
     p.add_argument("--allsky-password", default="melk_vorbin")
     p.add_argument("--allsky-image", default="", help="JPEG served by the all-sky web servers")
