@@ -339,6 +339,10 @@ TEST(DeepSkyDefaultData, DesignationsNameTheirOwnPair)
         {"alpha UMi (Polaris)", "02318+8916", "STF  93", 18.0, 18.7},
         {"alpha CMa (Sirius)", "06451-1643", "AGC   1", 3.0, 11.6},
         {"alpha Cen", "14396-6050", "RHD   1", 4.0, 22.5},
+        // Struve's 748 is listed on theta1 Ori D and names A-B (8.8" to 8.9" since 1830);
+        // Schaeberle's companion of Procyon has no place (2.2" to 5.0" on its orbit).
+        {"theta1 Ori (Trapezium)", "05353-0523", "STF 748", 8.5, 9.3},
+        {"alpha CMi (Procyon)", "07393+0514", "SHB   1", 2.2, 5.0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

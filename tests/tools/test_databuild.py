@@ -514,6 +514,9 @@ class DoubleStarsMeasured(unittest.TestCase):
              "1|\u03a3_3052\n", [("STF3052", "AB", 35.0, None), ("", "", None, 2015)]),
             ("of several designations, the line within STF's bounds is its pair (Rigel)", [1],
              [line(1, 9.7, 202.0)], "1|\u03a3_668\n1|\u03b2_555\n", [("STF 668", "AB", 9.7, 2015)]),
+            ("Schaeberle's designation names Procyon's AB, whose companion has no place; a line of a star"
+             " with several designations takes none", [1], [line(1, 355.7, 314.0, 2012.0)],
+             "1|SMR_11\n1|SHB_1\n", [("SHB   1", "AB", None, None), ("", "", 355.7, 2012)]),
             ("beside a Struve pair, Burnham's designation names none of the star's pairs (beta Mon)",
              [1, 3, 4], [line(1)], "1|\u03b2_570\n1|\u03a3_919\n",
              [("STF 919", "AB", 5.0, None), ("", "", 9.0, None), ("", "", None, 2015)]),
@@ -536,6 +539,41 @@ class DoubleStarsMeasured(unittest.TestCase):
                         self.assertIsNone(g[2], got)
                     else:
                         self.assertAlmostEqual(g[2], w[2], delta=0.15, msg=got)
+
+    def test_a_designation_of_a_fainter_star_takes_the_pair_its_system_dates(self):
+        # The Trapezium (theta1 Ori, WDS 05353-0523): Struve's 748 is listed on D (HIP 26224)
+        # and names A-B (8.9" at 32 degrees in 2019, the line of A, HIP 26220), not the C-D
+        # pair of the brightest star C (HIP 26221). A's companion B is a KStars star.
+        def offset(base, sep, pa):
+            ra, dec = base
+            north = sep * math.cos(math.radians(pa)) / 3600.0
+            east = sep * math.sin(math.radians(pa)) / 3600.0 / math.cos(math.radians(dec))
+            return ra + east, dec + north
+        c = (83.8186, -5.3897)
+        a = offset(c, 12.9, 312.0)
+        d = offset(c, 13.5, 61.0)
+        b = offset(a, 8.9, 32.0)
+        stars = {26221: c + (5.05, None), 26220: a + (6.55, None), 26224: d + (6.71, None)}
+        hip_places = {h: s[:3] for h, s in stars.items()}
+        cross = {26220: [("B", 37020)]}
+        places = {37020: b + (7.45, 0.0, 0.0)}
+        source = [{"hip": 26220, "wds": "05353-0523", "year": 2019.0, "pa": 32.0, "sep": 8.9},
+                  {"hip": 26221, "wds": "05353-0523", "year": 2013.0, "pa": 338.0, "sep": 6.5},
+                  {"hip": 26224, "wds": "05353-0523", "year": 2005.0, "pa": 41.0, "sep": 0.0}]
+        extra = "26220|PTR_1\n26221|LCS_9\n26221|WGT_1\n26224|\u03a3_748\n26224|KSS_1\n"
+
+        def measure(hips, measures):
+            return wdstext.measured_pairs(wdstext.system_components(hips, {}, cross, places, hip_places, {}, measures))
+        lines, _ = wdstext.subset_lines(source, stars, wdstext.discoverers(extra), lambda hip: "", {}, measure)
+        first = lines[0]
+        self.assertEqual(first[10:22], "STF 748AB   ", lines)
+        self.assertAlmostEqual(float(first[52:57]), 8.9, delta=0.15)
+        self.assertEqual(int(first[42:45]), 32)
+        self.assertEqual(first[28:32], "2019")
+        # The C-D pair follows without designation.
+        cd = [l for l in lines if l[52:57].strip() and abs(float(l[52:57]) - 13.5) < 0.2]
+        self.assertEqual(len(cd), 1, lines)
+        self.assertEqual(cd[0][10:22].strip(), "")
 
 
 class Locations(unittest.TestCase):

@@ -97,8 +97,10 @@ STF_MEASURED_BOUND = 40.0
 # The visual discoverers whose pair is a system's classic first companion, in the order
 # of their work: Richaud (1689), Piazzi (1814), South and J. Herschel (1824), the
 # Struves (1827-1843), Dunlop (1829), J. Herschel (1830s), A. G. Clark (1862), Burnham
-# (1871-). The earliest of a star's designations names its AB pair.
-HISTORICAL = ("RHD", "PZ", "SHJ", "STF", "STFA", "STFB", "DUN", "HJ", "STT", "STTA", "AGC", "BU")
+# (1871-), Schaeberle (1896, Procyon B). The earliest of a star's designations names its
+# AB pair.
+HISTORICAL = ("RHD", "PZ", "SHJ", "STF", "STFA", "STFB", "DUN", "HJ", "STT", "STTA", "AGC", "BU",
+              "SHB")
 
 
 def _letters(disc):
@@ -352,7 +354,8 @@ def system_pairs(wds, group, names, measured):
             match = [m for m in pairs if src["hip"] in m["hips"] and not m.get("dated") and _same_pair(line, m)]
             if match:
                 m = min(match, key=lambda m: abs(m["sep"] - line["sep"]))
-                m.update(year=line["year"], pa=line["pa"], sep=line["sep"], dated=True)
+                m.update(year=line["year"], pa=line["pa"], sep=line["sep"], dated=True,
+                         dated_by=src["hip"])
                 continue
         own = [d for d in names.get(src["hip"], []) if d not in assigned]
         if len(names.get(src["hip"], [])) > 1 and held:
@@ -385,6 +388,21 @@ def system_pairs(wds, group, names, measured):
                 first = {"wds": wds, "disc": disc, "comps": "", "year": 0, "pa": -1.0, "sep": -1.0,
                          "hip": primary_hip, "hips": {primary_hip}}
             break
+    # A designation of another star than the brightest that went to a pair measured only
+    # on the catalogue places yields to the one closer pair a source line dates from its
+    # own primary, when the catalogue allows it: that line is the system's AB measure
+    # (theta1 Ori's STF 748 is A-B at 8.9", dated by A's line, not the C-D pair of its
+    # brightest star). A line's pair under MATCH_ARCSEC is a later find (Hipparcos's,
+    # the speckle observers'), never the historical discoverer's.
+    if first is not None and "primary" in first and not first.get("dated") and first["disc"] \
+            and first["disc"] not in names.get(first["primary"]["hip"], []):
+        dated = [m for m in pairs if m.get("dated") and m is not first and not m["disc"]
+                 and m.get("dated_by") == m["primary"]["hip"]
+                 and MATCH_ARCSEC <= m["sep"] < first["sep"]
+                 and fits_catalogue(first["disc"], m["sep"], measured=True)]
+        if len(dated) == 1:
+            dated[0]["disc"], first["disc"] = first["disc"], ""
+            first = dated[0]
     if first is not None:
         first["comps"] = "AB"
     rest = [p for p in pairs + lines if p is not first]
