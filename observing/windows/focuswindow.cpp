@@ -1,5 +1,6 @@
 #include "observing/windows/focuswindow.h"
 
+#include "core/imagefiletypes.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
 
@@ -229,7 +230,7 @@ void FocusWindow::settled()
     if (m_session.SessionActive != -1)
         return;
     const QString path = m_session.expectedPath();
-    const int type = m_picture.typeOfExtension ? m_picture.typeOfExtension(m_session.name.extension.toLower()) : -1;
+    const int type = core::ImageTypeOfFile(path);
     if (type < 0) {
         m_messages.MsgResText(5079, path, -1);
         StopFocusSession();

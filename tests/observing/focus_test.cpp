@@ -118,7 +118,6 @@ struct FocusFixture {
     FocusFixture()
     {
         FocusPictureInterface pic;
-        pic.typeOfExtension = [](const QString &ext) { return int(qor::images::ImageTypeFromExtension(ext)); };
         pic.loadImage = [this](int, const QString &path) {
             voz::PixelImageInfo info{};
             if (voz::ReadFitsPixels(path.toStdString(), 0.0, info, pixels) != 0)
@@ -233,4 +232,30 @@ TEST(FocusTool, UnknownExtensionStopsAndCloseAsksDuringASession)
     // A first name without a running number: nothing shown.
     EXPECT_EQ(f.window->StartFocusTool(f.dir.filePath(QStringLiteral("image.fit")), {1, 1, 5, 5}, 3.0, 0, 100), -2);
     EXPECT_FALSE(f.window->isVisible());
+}
+
+// A series is followed whatever its extension's length and case: the reported ".fits" series
+// stopped at its second file with "Type de fichier inconnu".
+TEST(FocusTool, FollowsSeriesOfEveryFitsExtension)
+{
+    for (const char *extension : {"fits", "FITS", "Fts", "fit"}) {
+        SCOPED_TRACE(extension);
+        FocusFixture f;
+        const QString ext = QString::fromLatin1(extension);
+        const QString first = f.dir.filePath(QStringLiteral("m42_001.") + ext);
+        writeStar(first, 5.0);
+        ASSERT_EQ(f.window->StartFocusTool(first, {20, 20, 44, 44}, figureOf(5.0), 0, 32767), 0);
+        writeStar(f.dir.filePath(QStringLiteral("m42_002.") + ext), 4.0);
+        writeStar(f.dir.filePath(QStringLiteral("m42_003.") + ext), 3.5);
+        QTest::mouseClick(f.button("cmdAcquisition"), Qt::LeftButton);
+        ASSERT_TRUE(f.waitFor([&] { return f.window->session().FwhmValues.size() == 3 || !f.sink.boxes().empty(); },
+                              10000));
+        EXPECT_TRUE(f.sink.boxes().empty()) << f.sink.boxes().front().text.toStdString();
+        ASSERT_EQ(f.window->session().FwhmValues.size(), 3u);
+        EXPECT_NEAR(f.window->session().FwhmValues[1], figureOf(4.0), 0.02 * figureOf(4.0));
+        EXPECT_NEAR(f.window->session().FwhmValues[2], figureOf(3.5), 0.02 * figureOf(3.5));
+        EXPECT_EQ(f.window->session().expectedName(), QStringLiteral("m42_004.") + ext);
+        EXPECT_EQ(f.window->lamp(), QStringLiteral("green"));
+        QTest::mouseClick(f.button("cmdStop"), Qt::LeftButton);
+    }
 }
