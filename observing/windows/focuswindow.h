@@ -71,6 +71,8 @@ private:
     void check();
     void settled();
     void setLamp(const QString &colour);
+    // The axes' ticks at round steps with as many labels as the plot has room for.
+    void placeAxisLabels();
 
     core::ParamStore &m_params;
     core::Messages &m_messages;

@@ -13,11 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSet>
 #include <QTimer>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
 #include <cmath>
 
 using namespace qor::observing;
@@ -257,5 +263,140 @@ TEST(FocusTool, FollowsSeriesOfEveryFitsExtension)
         EXPECT_EQ(f.window->session().expectedName(), QStringLiteral("m42_004.") + ext);
         EXPECT_EQ(f.window->lamp(), QStringLiteral("green"));
         QTest::mouseClick(f.button("cmdStop"), Qt::LeftButton);
+    }
+}
+
+namespace {
+
+// The ticks the chart labels along an axis and their texts, from the axis' own settings:
+// evenly spaced ticks (fixed) or multiples of the interval from the anchor (dynamic), each
+// written with the label format, in the chart's locale when it localises numbers.
+std::vector<std::pair<double, QString>> shownLabels(const QValueAxis *a, const QChart *chart)
+{
+    std::vector<double> at;
+    const double lo = a->min(), hi = a->max(), eps = 1e-9 * std::max(1.0, hi - lo);
+    if (a->tickType() == QValueAxis::TicksDynamic) {
+        const double step = a->tickInterval();
+        for (double k = std::ceil((lo - a->tickAnchor()) / step - 1e-9); a->tickAnchor() + k * step <= hi + eps; ++k)
+            at.push_back(a->tickAnchor() + k * step);
+    } else {
+        for (int k = 0; k < a->tickCount(); ++k)
+            at.push_back(lo + (hi - lo) * k / std::max(1, a->tickCount() - 1));
+    }
+    const QString format = a->labelFormat();
+    const bool whole = format.endsWith(QLatin1Char('d')) || format.endsWith(QLatin1Char('i'));
+    std::vector<std::pair<double, QString>> out;
+    for (double v : at) {
+        QString t = whole ? QString::number(qint64(v)) : QString::asprintf(format.toLatin1().constData(), v);
+        if (chart->localizeNumbers() && !whole)
+            t.replace(QLatin1Char('.'), chart->locale().decimalPoint());
+        out.emplace_back(v, t);
+    }
+    return out;
+}
+
+struct PlotFixture {
+    qor::core::ParamStore params;
+    qor::core::UiTexts texts = qor::core::UiTexts::fromTsv(
+        QString::fromUtf8(qor::test::readFile(qor::test::sourceDir() + QStringLiteral("/resources/ui-texts.tsv"))));
+    qor::core::RecordingMessageSink sink;
+    qor::core::Messages messages{texts, sink};
+    std::vector<double> figures;
+    std::size_t next = 0;
+    std::unique_ptr<FocusWindow> window;
+
+    PlotFixture()
+    {
+        FocusPictureInterface pic;
+        // The figure of each image is √(fx·fy + fx²) = fx·√2 with fx = fy.
+        pic.measure = [this](const StarWindow &, double &fx, double &fy) {
+            fx = fy = figures[next++ % figures.size()] / std::sqrt(2.0);
+            return true;
+        };
+        pic.renderWindow = [](const StarWindow &w, int, int) {
+            QImage im(w.x2 - w.x1 + 1, w.y2 - w.y1 + 1, QImage::Format_RGB32);
+            im.fill(Qt::darkGray);
+            return im;
+        };
+        window = std::make_unique<FocusWindow>(params, messages, texts, pic);
+        window->resize(560, 520);
+    }
+};
+
+} // namespace
+
+// The chart's axes show distinct labels that fit side by side (below) and one above the other
+// (left) at every number of figures and every range of values; the one figure of a new session
+// used to read "1 1 1 1 2" along the bottom.
+TEST(FocusChart, AxisLabelsAreDistinctAndFitAtEveryRange)
+{
+    qor::test::ScopedLocale c(QLocale::c());
+    struct Row {
+        const char *name;
+        int count;              // images measured after the first
+        std::vector<double> figures;
+        const char *min, *max;  // typed limits
+    } rows[] = {
+        {"the first image alone", 0, {5.0}, "", ""},
+        {"two images", 1, {5.0, 6.5}, "", ""},
+        {"three close figures", 2, {4.00, 4.01, 4.02}, "", ""},
+        {"seven images", 6, {9.0, 7.5, 6.0, 5.1, 4.6, 5.2, 6.3}, "", ""},
+        {"a full strip", 16, {8, 7, 6, 5, 4, 3.5, 3.2, 3.1, 3.2, 3.6, 4.1}, "", ""},
+        {"forty images", 39, {3.0, 12.0}, "", ""},
+        {"two hundred images", 199, {2.2, 2.3}, "", ""},
+        {"the largest session", 1023, {30.0, 31.0, 29.0}, "", ""},
+        {"typed limits close together", 9, {4.0}, "4.00", "4.03"},
+        {"typed limits far apart", 9, {4.0}, "0", "250"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        PlotFixture f;
+        f.figures = r.figures;
+        ASSERT_EQ(f.window->StartFocusTool(QStringLiteral("/tmp/m42_001.fits"), {1, 1, 9, 9}, r.figures[0], 0, 100), 0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+        f.next = 1;
+        for (int k = 0; k < r.count; ++k)
+            f.window->MeasureFocusImage(true);
+        auto *min = f.window->findChild<QLineEdit *>(QStringLiteral("txtMin"));
+        auto *max = f.window->findChild<QLineEdit *>(QStringLiteral("txtMax"));
+        QTest::keyClicks(min, QString::fromLatin1(r.min));
+        QTest::keyClick(min, Qt::Key_Return);
+        QTest::keyClicks(max, QString::fromLatin1(r.max));
+        QTest::keyClick(max, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        const QChart *chart = f.window->chartView()->chart();
+        for (const Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+            SCOPED_TRACE(o == Qt::Horizontal ? "image axis" : "figure axis");
+            const auto *axis = qobject_cast<const QValueAxis *>(chart->axes(o).value(0));
+            ASSERT_NE(axis, nullptr);
+            QStringList labels;
+            for (const auto &[value, text] : shownLabels(axis, chart)) {
+                labels << text;
+                // The text reads the value of its tick, to its last decimal.
+                const qsizetype point = text.indexOf(QLatin1Char('.'));
+                const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
+                EXPECT_NEAR(text.toDouble(), value, 0.5000001 * std::pow(10.0, -decimals)) << text.toStdString();
+            }
+            const QString all = labels.join(QLatin1Char(' '));
+            EXPECT_GE(labels.size(), 2) << all.toStdString();
+            EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size()) << all.toStdString();
+            const QFontMetrics fm(axis->labelsFont());
+            int widest = 0;
+            for (const QString &t : labels)
+                widest = std::max(widest, fm.horizontalAdvance(t));
+            if (o == Qt::Horizontal) {
+                EXPECT_LE(labels.size() * (widest + fm.horizontalAdvance(QLatin1Char(' '))), chart->plotArea().width())
+                    << all.toStdString();
+                bool whole = true;
+                for (const QString &t : labels) {
+                    bool ok = false;
+                    const int v = t.toInt(&ok);
+                    whole = whole && ok && v >= 1;
+                }
+                EXPECT_TRUE(whole) << "image numbers from 1: " << all.toStdString();
+            } else {
+                EXPECT_LE(labels.size() * fm.height(), chart->plotArea().height()) << all.toStdString();
+            }
+        }
     }
 }
