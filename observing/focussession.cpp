@@ -64,42 +64,6 @@ FocusAxis FocusCurveRange(const std::vector<float> &figures, const QString &minT
     return a;
 }
 
-AxisTicks RoundAxisTicks(double lo, double hi, int maxLabels, double smallestStep, int minDecimals)
-{
-    AxisTicks t;
-    t.decimals = std::max(0, minDecimals);
-    if (!std::isfinite(lo) || !std::isfinite(hi) || hi < lo || !(smallestStep > 0))
-        return t;
-    maxLabels = std::max(1, maxLabels);
-    // The multiples of a step within lo..hi (a hair of tolerance for the ends).
-    const auto multiples = [lo, hi](double step, double &first) {
-        const double k0 = std::ceil(lo / step - 1e-9), k1 = std::floor(hi / step + 1e-9);
-        first = k0 * step;
-        return k1 >= k0 ? int(std::min(k1 - k0 + 1, 1e6)) : 0;
-    };
-    // Round steps 1, 2, 5 times a power of ten, from the smallest allowed upwards.
-    double decade = std::pow(10.0, std::floor(std::log10(smallestStep)));
-    for (int guard = 0; guard < 400; ++guard, decade *= 10) {
-        for (const double m : {1.0, 2.0, 5.0}) {
-            const double step = m * decade;
-            if (step < smallestStep * (1 - 1e-9))
-                continue;
-            double first = 0;
-            const int count = multiples(step, first);
-            if (count <= maxLabels) {
-                t.first = first;
-                t.step = step;
-                t.count = count;
-                // Enough decimals to tell the labels apart: 0.5 needs one, 0.05 two.
-                if (step < 1)
-                    t.decimals = std::max(t.decimals, int(std::ceil(-std::log10(step) - 1e-9)));
-                return t;
-            }
-        }
-    }
-    return t;
-}
-
 int FocusSession::start(const QString &folderPath, const QString &fileName, const StarWindow &w, double firstFigure,
                         int low, int high)
 {

@@ -35,20 +35,6 @@ struct FocusAxis {
 // of the spread; 0..1 without figures); a typed limit that is a number replaces its end.
 FocusAxis FocusCurveRange(const std::vector<float> &figures, const QString &minText, const QString &maxText);
 
-// The labelled ticks of a chart axis: `count` values first, first + step, ..., each written
-// with `decimals` decimals.
-struct AxisTicks {
-    double first = 0;
-    double step = 1;
-    int count = 0;
-    int decimals = 0;
-};
-// The ticks of the values lo..hi at a round step (1, 2 or 5 times a power of ten, not below
-// `smallestStep`): the finest step that gives at most `maxLabels` of them, written with the
-// decimals that tell them apart and at least `minDecimals` (the image numbers 1..n step by
-// whole numbers; the figures show one decimal, more when the range is narrower).
-AxisTicks RoundAxisTicks(double lo, double hi, int maxLabels, double smallestStep, int minDecimals);
-
 class FocusSession {
 public:
     static constexpr int kSlots = 16;

@@ -3,6 +3,7 @@
 #include "core/imagefiletypes.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
+#include "observing/axisticks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -348,7 +349,8 @@ void FocusWindow::placeAxisLabels()
     const AxisTicks y = RoundAxisTicks(m_axisY->min(), m_axisY->max(),
                                        std::clamp(int(0.8 * height / std::max(1, 2 * fy.height())), 2, 10), 0.001, 1);
     const auto apply = [](QValueAxis *a, const AxisTicks &t) {
-        const QString format = t.decimals == 0 ? QStringLiteral("%d") : QStringLiteral("%.%1f").arg(t.decimals);
+        // "%d" would write nothing in the chart's localised notation.
+        const QString format = QStringLiteral("%.%1f").arg(t.decimals);
         if (a->tickAnchor() != t.first)
             a->setTickAnchor(t.first);
         if (a->tickInterval() != t.step)

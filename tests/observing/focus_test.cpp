@@ -6,6 +6,7 @@
 #include "images/imagetypes.h"
 #include "observing/focussession.h"
 #include "observing/windows/focuswindow.h"
+#include "support/axislabels.h"
 #include "support/testsupport.h"
 #include "voz/voz.h"
 
@@ -25,6 +26,7 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
 #include <cmath>
+#include <optional>
 
 using namespace qor::observing;
 
@@ -262,38 +264,13 @@ TEST(FocusTool, FollowsSeriesOfEveryFitsExtension)
         EXPECT_NEAR(f.window->session().FwhmValues[2], figureOf(3.5), 0.02 * figureOf(3.5));
         EXPECT_EQ(f.window->session().expectedName(), QStringLiteral("m42_004.") + ext);
         EXPECT_EQ(f.window->lamp(), QStringLiteral("green"));
+        if (const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !dir.isEmpty())
+            f.window->grab().save(dir + QStringLiteral("/focus-series-%1.png").arg(ext));
         QTest::mouseClick(f.button("cmdStop"), Qt::LeftButton);
     }
 }
 
 namespace {
-
-// The ticks the chart labels along an axis and their texts, from the axis' own settings:
-// evenly spaced ticks (fixed) or multiples of the interval from the anchor (dynamic), each
-// written with the label format, in the chart's locale when it localises numbers.
-std::vector<std::pair<double, QString>> shownLabels(const QValueAxis *a, const QChart *chart)
-{
-    std::vector<double> at;
-    const double lo = a->min(), hi = a->max(), eps = 1e-9 * std::max(1.0, hi - lo);
-    if (a->tickType() == QValueAxis::TicksDynamic) {
-        const double step = a->tickInterval();
-        for (double k = std::ceil((lo - a->tickAnchor()) / step - 1e-9); a->tickAnchor() + k * step <= hi + eps; ++k)
-            at.push_back(a->tickAnchor() + k * step);
-    } else {
-        for (int k = 0; k < a->tickCount(); ++k)
-            at.push_back(lo + (hi - lo) * k / std::max(1, a->tickCount() - 1));
-    }
-    const QString format = a->labelFormat();
-    const bool whole = format.endsWith(QLatin1Char('d')) || format.endsWith(QLatin1Char('i'));
-    std::vector<std::pair<double, QString>> out;
-    for (double v : at) {
-        QString t = whole ? QString::number(qint64(v)) : QString::asprintf(format.toLatin1().constData(), v);
-        if (chart->localizeNumbers() && !whole)
-            t.replace(QLatin1Char('.'), chart->locale().decimalPoint());
-        out.emplace_back(v, t);
-    }
-    return out;
-}
 
 struct PlotFixture {
     qor::core::ParamStore params;
@@ -325,9 +302,9 @@ struct PlotFixture {
 
 } // namespace
 
-// The chart's axes show distinct labels that fit side by side (below) and one above the other
-// (left) at every number of figures and every range of values; the one figure of a new session
-// used to read "1 1 1 1 2" along the bottom.
+// The chart's axes show labels that read their place, differ and do not overlap, below and
+// left of the plot, at every number of figures and every range of values (the one figure of
+// a new session used to read "1 1 1 1 2" along the bottom), in the desktop's notation.
 TEST(FocusChart, AxisLabelsAreDistinctAndFitAtEveryRange)
 {
     qor::test::ScopedLocale c(QLocale::c());
@@ -336,6 +313,7 @@ TEST(FocusChart, AxisLabelsAreDistinctAndFitAtEveryRange)
         int count;              // images measured after the first
         std::vector<double> figures;
         const char *min, *max;  // typed limits
+        bool french = false;
     } rows[] = {
         {"the first image alone", 0, {5.0}, "", ""},
         {"two images", 1, {5.0, 6.5}, "", ""},
@@ -347,9 +325,13 @@ TEST(FocusChart, AxisLabelsAreDistinctAndFitAtEveryRange)
         {"the largest session", 1023, {30.0, 31.0, 29.0}, "", ""},
         {"typed limits close together", 9, {4.0}, "4.00", "4.03"},
         {"typed limits far apart", 9, {4.0}, "0", "250"},
+        {"a French desktop", 5, {4.1, 3.9, 4.6}, "", "", true},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
+        std::optional<qor::test::ScopedLocale> french;
+        if (r.french)
+            french.emplace(QLocale(QLocale::French, QLocale::France));
         PlotFixture f;
         f.figures = r.figures;
         ASSERT_EQ(f.window->StartFocusTool(QStringLiteral("/tmp/m42_001.fits"), {1, 1, 9, 9}, r.figures[0], 0, 100), 0);
@@ -364,29 +346,13 @@ TEST(FocusChart, AxisLabelsAreDistinctAndFitAtEveryRange)
         QTest::keyClicks(max, QString::fromLatin1(r.max));
         QTest::keyClick(max, Qt::Key_Return);
         QCoreApplication::processEvents();
-        const QChart *chart = f.window->chartView()->chart();
+        QChart *chart = f.window->chartView()->chart();
         for (const Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
             SCOPED_TRACE(o == Qt::Horizontal ? "image axis" : "figure axis");
-            const auto *axis = qobject_cast<const QValueAxis *>(chart->axes(o).value(0));
-            ASSERT_NE(axis, nullptr);
-            QStringList labels;
-            for (const auto &[value, text] : shownLabels(axis, chart)) {
-                labels << text;
-                // The text reads the value of its tick, to its last decimal.
-                const qsizetype point = text.indexOf(QLatin1Char('.'));
-                const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
-                EXPECT_NEAR(text.toDouble(), value, 0.5000001 * std::pow(10.0, -decimals)) << text.toStdString();
-            }
+            const QStringList labels = qor::test::CheckedAxisLabels(chart, o);
             const QString all = labels.join(QLatin1Char(' '));
             EXPECT_GE(labels.size(), 2) << all.toStdString();
-            EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size()) << all.toStdString();
-            const QFontMetrics fm(axis->labelsFont());
-            int widest = 0;
-            for (const QString &t : labels)
-                widest = std::max(widest, fm.horizontalAdvance(t));
             if (o == Qt::Horizontal) {
-                EXPECT_LE(labels.size() * (widest + fm.horizontalAdvance(QLatin1Char(' '))), chart->plotArea().width())
-                    << all.toStdString();
                 bool whole = true;
                 for (const QString &t : labels) {
                     bool ok = false;
@@ -394,8 +360,8 @@ TEST(FocusChart, AxisLabelsAreDistinctAndFitAtEveryRange)
                     whole = whole && ok && v >= 1;
                 }
                 EXPECT_TRUE(whole) << "image numbers from 1: " << all.toStdString();
-            } else {
-                EXPECT_LE(labels.size() * fm.height(), chart->plotArea().height()) << all.toStdString();
+            } else if (r.french) {
+                EXPECT_TRUE(all.contains(QLatin1Char(','))) << "the decimal comma: " << all.toStdString();
             }
         }
     }
