@@ -38,6 +38,25 @@ std::vector<Star> starField(int w, int h, double sigma, int count)
     return stars;
 }
 
+// A sky of 1000 with Gaussian noise of standard deviation 15 (Box-Muller on a fixed sequence)
+// and Gaussian stars, x fastest.
+std::vector<double> noisyField(int w, int h, const std::vector<Star> &stars, std::uint32_t seed)
+{
+    std::vector<double> field(std::size_t(w) * std::size_t(h));
+    auto uniform = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (double(seed >> 8) + 0.5) / 16777216.0;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double z = 1000.0 + 15.0 * std::sqrt(-2.0 * std::log(uniform())) * std::cos(2 * M_PI * uniform());
+            for (const Star &s : stars)
+                z += s.peak * std::exp(-((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y)) / (2 * s.sigma * s.sigma));
+            field[std::size_t(y) * std::size_t(w) + std::size_t(x)] = z;
+        }
+    return field;
+}
+
 } // namespace
 
 TEST(ImageStatistics, MedianWidthOfGaussianStarsWithinThreePercent)
@@ -210,20 +229,8 @@ TEST_F(Analysis, AFieldGivesItsStarWidthAsIntegersAndAsFloats)
         rows[0].stars[i].peak = 400.0 + 110.0 * double(i);
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        std::vector<float> field(std::size_t(w) * std::size_t(h));
-        std::uint32_t seed = 4242;
-        auto uniform = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return (double(seed >> 8) + 0.5) / 16777216.0;
-        };
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                // Box-Muller: noise of standard deviation 15 about a sky of 1000.
-                double z = 1000.0 + 15.0 * std::sqrt(-2.0 * std::log(uniform())) * std::cos(2 * M_PI * uniform());
-                for (const Star &s : r.stars)
-                    z += s.peak * std::exp(-((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y)) / (2 * s.sigma * s.sigma));
-                field[std::size_t(y) * std::size_t(w) + std::size_t(x)] = float(z);
-            }
+        const std::vector<double> noisy = noisyField(w, h, r.stars, 4242);
+        std::vector<float> field(noisy.begin(), noisy.end());
         std::vector<std::uint16_t> integers(field.size());
         for (std::size_t i = 0; i < field.size(); ++i)
             integers[i] = std::uint16_t(std::lround(std::clamp(double(field[i]), 0.0, 65535.0)));
@@ -262,19 +269,7 @@ TEST_F(Analysis, FiveStarsAndHotPixelsGiveTheMedianWidthInEveryEncoding)
                                      {200.4, 150.7, 4.0 * toSigma, 3500}, {90.2, 230.4, 4.5 * toSigma, 4500},
                                      {310.7, 220.5, 5.0 * toSigma, 5500}};
     const std::pair<int, int> hot[] = {{20, 20}, {150, 40}, {250, 260}, {370, 150}, {40, 150}, {230, 200}};
-    std::vector<double> field(std::size_t(w) * std::size_t(h));
-    std::uint32_t seed = 777;
-    auto uniform = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return (double(seed >> 8) + 0.5) / 16777216.0;
-    };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            double z = 1000.0 + 15.0 * std::sqrt(-2.0 * std::log(uniform())) * std::cos(2 * M_PI * uniform());
-            for (const Star &s : stars)
-                z += s.peak * std::exp(-((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y)) / (2 * s.sigma * s.sigma));
-            field[std::size_t(y) * std::size_t(w) + std::size_t(x)] = z;
-        }
+    std::vector<double> field = noisyField(w, h, stars, 777);
     for (const auto &[x, y] : hot)
         field[std::size_t(y) * std::size_t(w) + std::size_t(x)] += 4000;
 
