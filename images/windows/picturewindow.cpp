@@ -344,6 +344,8 @@ void PictureView::mouseReleaseEvent(QMouseEvent *e)
     viewport()->update();
     const QPoint a = m_dragStart, b = m_dragEnd;
     if (IsClickWithoutDrag(a.x(), a.y(), b.x(), b.y())) {
+        // A click measures nothing and takes the last rectangle off the picture.
+        m_measured = QRect();
         emit selectionCleared();
         return;
     }
@@ -362,6 +364,7 @@ void PictureView::mouseReleaseEvent(QMouseEvent *e)
         return imagePixel(p, x, y);
     };
     if (!clampPoint(a, x1, y1) || !clampPoint(b, x2, y2)) {
+        m_measured = QRect();
         emit selectionCleared();
         return;
     }

@@ -273,15 +273,29 @@ TEST_F(Window, TheStarProfileEmptiesOnAClickAndMeasuresOnlyRectanglesWiderThanTh
         }
         w->star().x = 60.0;
     }
-    // A click: a release within 3 screen pixels of the press, whatever the zoom.
+    // The measured rectangle is drawn in pure green over the grey picture.
+    auto rectangleShown = [&] {
+        const QImage shown = vp->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb c = shown.pixel(x, y);
+                if (qGreen(c) > 200 && qRed(c) < 60 && qBlue(c) < 60)
+                    return true;
+            }
+        return false;
+    };
+    // A click: a release within 3 screen pixels of the press, whatever the zoom. It also takes
+    // the last rectangle off the picture.
     for (const QPoint offset : {QPoint(0, 0), QPoint(3, 3), QPoint(-3, 2)}) {
         SCOPED_TRACE(testing::Message() << "click moved by " << offset.x() << ", " << offset.y());
         measureWide();
+        EXPECT_TRUE(rectangleShown()) << "the measured rectangle stays on the picture";
         const QPoint p = at(61, 46);
         QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, p);
         QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, p + offset);
         EXPECT_TRUE(w->profileLabel()->text().isEmpty()) << w->profileLabel()->text().toStdString();
         EXPECT_NEAR(w->star().x, 60.0, 0.05) << "the star found last stays selected";
+        EXPECT_FALSE(rectangleShown()) << "a click leaves no rectangle drawn";
     }
 }
 
