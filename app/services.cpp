@@ -227,9 +227,7 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
                     };
                     QPointer<images::PictureWindow> shown = &window;
                     tab->hooks.showInfoWindow = [&observing, shown] {
-                        observing.acquisitionWindow().showClearOf(
-                            shown ? shown->frameGeometry() : QRect(),
-                            shown && shown->cameraTab() ? shown->cameraTab()->commandArea() : QRect());
+                        observing.acquisitionWindow().showClearOf(shown.data());
                     };
                     tab->hooks.showOptions = [&observing] { observing.ShowAcquisitionOptions(); };
                     QObject::connect(&info, &observing::AcquisitionLogWindow::actionPressed, tab,

@@ -1,6 +1,7 @@
 #include "backimages/backgroundtable.h"
 
 #include "core/fileio.h"
+#include "core/imagefiletypes.h"
 #include "core/messages.h"
 #include "core/numbertext.h"
 #include "core/textcodec.h"
@@ -233,7 +234,7 @@ int BackgroundTable::AddBackgroundImage(const QString &name, const QString &imag
         return -1;
     QString cachedSource;
     if (!sourcePath.isEmpty() && QFileInfo(sourcePath).isFile()) {
-        if (sourcePath.right(3).compare(QLatin1String("pic"), Qt::CaseInsensitive) == 0) {
+        if (core::ImageTypeOfFile(sourcePath) == core::PicImage) {
             cachedSource = cache.filePath(nameOf(number, QStringLiteral("pic")));
             if (!CopyReplacing(sourcePath, cachedSource, error)) {
                 QFile::remove(cached);

@@ -1,6 +1,8 @@
 #include "core/windowplacement.h"
 
 #include <algorithm>
+#include <climits>
+#include <limits>
 
 namespace qor::core {
 
@@ -14,7 +16,121 @@ void fit(int &start, int &length, int minimum, int areaStart, int areaLength)
     start = std::max(std::min(start, areaStart + areaLength - length), areaStart);
 }
 
+// The sum of the areas of `r` that each rectangle covers (where two of them overlap, that
+// part counts twice); the sum stops growing once past `enough`.
+long long coveredArea(const QRect &r, const std::vector<QRect> &rects, long long enough)
+{
+    long long area = 0;
+    for (const QRect &c : rects) {
+        const QRect i = r.intersected(c);
+        if (!i.isEmpty() && (area += (long long)i.width() * i.height()) > enough)
+            break;
+    }
+    return area;
+}
+
+// The gap between two rectangles along x plus the gap along y (0 when they touch or meet).
+int distanceBetween(const QRect &a, const QRect &b)
+{
+    const int dx = std::max({0, b.left() - a.right() - 1, a.left() - b.right() - 1});
+    const int dy = std::max({0, b.top() - a.bottom() - 1, a.top() - b.bottom() - 1});
+    return dx + dy;
+}
+
+void sortUnique(std::vector<int> &v)
+{
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
 } // namespace
+
+QPoint PlaceClearOfWindows(const QSize &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
+                           const QRect &screen)
+{
+    // The new window keeps a margin from every rectangle and from the screen's edges: a gap
+    // that keeps the frames apart and leaves room for a frame a little larger than expected.
+    const int mx = std::clamp((screen.width() - frame.width()) / 2, 0, 8);
+    const int my = std::clamp((screen.height() - frame.height()) / 2, 0, 8);
+    const int w = frame.width() + 2 * mx, h = frame.height() + 2 * my;
+    const QRect &area = screen;
+    const auto inside = [](int v, int start, int length, int size) {
+        return std::max(start, std::min(v, start + length - size));
+    };
+    // Every free place, slid left and up as far as it goes, has its left edge at the screen's
+    // or against a rectangle's right edge (its right edge at the screen's or against a left
+    // edge when slid the other way); the same for the top. These positions and their
+    // crossings are the candidates; beside a window, also its own top and left lines.
+    std::vector<int> xs = {area.left(), area.right() + 1 - w};
+    std::vector<int> ys = {area.top(), area.bottom() + 1 - h};
+    const auto add = [&](const QRect &r, bool aligned) {
+        if (!r.isValid())
+            return;
+        xs.insert(xs.end(), {r.right() + 1, r.left() - w});
+        ys.insert(ys.end(), {r.bottom() + 1, r.top() - h});
+        if (aligned) {
+            xs.insert(xs.end(), {r.left() - mx, r.right() + 1 + mx - w});
+            ys.insert(ys.end(), {r.top() - my, r.bottom() + 1 + my - h});
+        }
+    };
+    for (const QRect &r : windows)
+        add(r, true);
+    for (const QRect &r : controls)
+        add(r, false);
+    for (int &x : xs)
+        x = inside(x, area.left(), area.width(), w);
+    for (int &y : ys)
+        y = inside(y, area.top(), area.height(), h);
+    sortUnique(xs);
+    sortUnique(ys);
+
+    const QRect owner = windows.empty() ? QRect() : windows.front();
+    const std::vector<QRect> others(windows.begin() + (windows.empty() ? 0 : 1), windows.end());
+    // In this order: clear of every window; then over the fewest controls; then over the least
+    // of the window it belongs to, then of the others; then nearest that window.
+    struct Score {
+        bool clear = false;
+        long long controls = 0, owner = 0, others = 0;
+        int distance = 0;
+    };
+    const auto better = [](const Score &a, const Score &b) {
+        if (a.clear != b.clear)
+            return a.clear;
+        if (a.controls != b.controls)
+            return a.controls < b.controls;
+        if (a.owner != b.owner)
+            return a.owner < b.owner;
+        if (a.others != b.others)
+            return a.others < b.others;
+        return a.distance < b.distance;
+    };
+    const auto overlap = [](const QRect &a, const QRect &b) {
+        const QRect i = a.intersected(b);
+        return i.isEmpty() ? 0LL : (long long)i.width() * i.height();
+    };
+    QPoint best = screen.topLeft();
+    Score top;
+    bool found = false;
+    for (const int x : xs)
+        for (const int y : ys) {
+            const QRect r(x, y, w, h);
+            Score s;
+            s.owner = owner.isValid() ? overlap(r, owner) : 0;
+            s.others = coveredArea(r, others, std::numeric_limits<long long>::max());
+            s.clear = s.owner == 0 && s.others == 0;
+            s.distance = owner.isValid() ? distanceBetween(r, owner) : 0;
+            if (found && top.clear && !s.clear)
+                continue;
+            // Counted only as far as it decides against the best so far.
+            s.controls = s.clear ? 0 : coveredArea(r, controls, found && !top.clear ? top.controls : LLONG_MAX);
+            if (!found || better(s, top)) {
+                best = r.topLeft() + QPoint(mx, my);
+                top = s;
+                found = true;
+            }
+        }
+    return best;
+}
 
 QRect FrameInsideArea(const QRect &frame, const QSize &minimumFrame, const QRect &available)
 {

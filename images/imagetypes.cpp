@@ -12,33 +12,6 @@ bool IsPictureKind(int type)
     return type == GifImage || type == BmpImage || type == JpegImage;
 }
 
-std::int16_t ImageTypeFromExtension(const QString &e)
-{
-    if (e == u"gif")
-        return GifImage;
-    if (e == u"bmp")
-        return BmpImage;
-    if (e == u"pic")
-        return PicImage;
-    if (e == u"fit" || e == u"fts" || e == u"its")
-        return FitsImage;
-    if (e == u"ppm")
-        return PpmImage;
-    if (e == u"pgm")
-        return PgmImage;
-    for (const char *raw : {"crw", "cr2", "nef", "pef", "mrw", "raf", "orf", "x3f"})
-        if (e == QLatin1StringView(raw))
-            return RawImage;
-    if (e == u"jpg")
-        return JpegImage;
-    return UnknownImage;
-}
-
-std::int16_t ImageTypeOfFile(const QString &fileName)
-{
-    return ImageTypeFromExtension(fileName.right(3).toLower());
-}
-
 QString ImageTypeName(int type)
 {
     static const char *const names[] = {"-", "PIC", "GIF", "BMP", "FITS", "JPEG", "PPM", "PGM", "RAW"};

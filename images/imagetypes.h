@@ -1,6 +1,7 @@
 #pragma once
 // The shared types of the picture window: image kinds, the displayed 16-bit image, the state
 // of the displayed image, solved stars and plate solutions, the FITS image record.
+#include "core/imagefiletypes.h"
 #include "voz/voz.h"
 
 #include <QString>
@@ -9,31 +10,17 @@
 
 namespace qor::images {
 
-// ImageTypeCode.
-enum ImageType : std::int16_t {
-    NoImage = 0,
-    PicImage = 1,
-    GifImage = 2,
-    BmpImage = 3,
-    FitsImage = 4,
-    JpegImage = 5,
-    PpmImage = 6,
-    PgmImage = 7,
-    RawImage = 8,
-    UnknownImage = -1,
-};
+// ImageTypeCode and the one table of extensions (core/imagefiletypes.h).
+using core::ImageType;
+using enum core::ImageType;
+using core::ImageTypeFromExtension;
+using core::ImageTypeOfFile;
 
 // 1, 4, 6, 7, 8: the image ends as 16-bit pixels (thresholds, palettes, star profiles).
 bool Is16BitKind(int type);
 // 2, 3, 5: only the picture is loaded.
 bool IsPictureKind(int type);
 
-// The kind of a file from the last three characters of its name, lower-cased by the caller
-// (".fits" passes "its"): "gif" 2, "bmp" 3, "pic" 1, "fit"/"fts"/"its" 4, "ppm" 6, "pgm" 7,
-// the camera-raw extensions 8, "jpg" 5, anything else -1.
-std::int16_t ImageTypeFromExtension(const QString &lastThree);
-// The same from a whole file name (its last three characters, lower-cased).
-std::int16_t ImageTypeOfFile(const QString &fileName);
 // "-", "PIC", "GIF", "BMP", "FITS", "JPEG", "PPM", "PGM", "RAW"; empty for other codes.
 QString ImageTypeName(int type);
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdlib>
+
 namespace qor::images {
 
 QString OpenDialogFilter(const core::UiTexts &texts)
@@ -45,6 +47,16 @@ QString ProposedSaveName(const QString &picFilePath)
 bool OpenableName(const QString &fileName)
 {
     return fileName.size() > 4;
+}
+
+bool IsClickWithoutDrag(int pressX, int pressY, int releaseX, int releaseY)
+{
+    return std::abs(releaseX - pressX) <= 3 && std::abs(releaseY - pressY) <= 3;
+}
+
+bool IsMeasurableStarRectangle(int x1, int y1, int x2, int y2)
+{
+    return x2 - x1 > 3 && y2 - y1 > 3;
 }
 
 int StepUserFile(const UserFileList &list, int direction)

@@ -25,6 +25,13 @@ QString ProposedSaveName(const QString &picFilePath);
 // A chosen name of four characters or fewer opens nothing.
 bool OpenableName(const QString &fileName);
 
+// The star profile's rectangle. A left-button release within 3 screen pixels of its press
+// in both directions is a click: it measures nothing and empties the profile.
+bool IsClickWithoutDrag(int pressX, int pressY, int releaseX, int releaseY);
+// A rectangle of image pixels (corners ordered) is measured only when it spans more than 3
+// pixels in both directions (5 x 5 pixels is measured, 4 x 10 is not and empties the profile).
+bool IsMeasurableStarRectangle(int x1, int y1, int x2, int y2);
+
 // The files of the current object (its user images and observations): the object's name is
 // the title of each, the comment file is the file's name with the extension "txt".
 struct UserFileEntry {

@@ -1,5 +1,7 @@
 #include "userfiles/userfiles.h"
 
+#include "core/imagefiletypes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,19 +14,10 @@ namespace qor::userfiles {
 
 FileKind ClassifyUserFile(const QString &fileName)
 {
-    // Compared in place, without a lower-case copy: a listing classifies every name.
-    const QStringView last3 = QStringView(fileName).right(3);
-    if (last3.size() < 3)
-        return {};
-    if (fileName.size() >= 4 && QStringView(fileName).right(4).compare(QLatin1String("fits"), Qt::CaseInsensitive) == 0)
-        return {4, 4};
-    static const std::pair<const char *, int> kinds[] = {
-        {"pic", 1}, {"gif", 2}, {"bmp", 3}, {"fts", 4}, {"fit", 4}, {"jpg", 5}, {"ppm", 6}, {"pgm", 7},
-        {"crw", 8}, {"cr2", 8}, {"nef", 8}, {"pef", 8}, {"mrw", 8}, {"raf", 8}, {"orf", 8}, {"x3f", 8}};
-    for (const auto &[ext, type] : kinds)
-        if (last3.compare(QLatin1String(ext, 3), Qt::CaseInsensitive) == 0)
-            return {type, 3};
-    return {};
+    FileKind k;
+    const std::int16_t type = core::ImageTypeOfFile(fileName, &k.extensionLength);
+    k.type = type > 0 ? type : 0;
+    return k;
 }
 
 namespace {
@@ -53,12 +46,11 @@ QString SplitName(const QString &fileName, int &number, FileKind &k)
     return object;
 }
 
-bool Displayable(const QString &fileName)
+// The kinds the picture window shows as the object's file on the chart: PIC, GIF, BMP, FITS
+// and JPEG.
+bool Displayable(int type)
 {
-    const QString last3 = fileName.right(3).toLower();
-    return last3 == QLatin1String("jpg") || last3 == QLatin1String("gif") || last3 == QLatin1String("bmp") ||
-           last3 == QLatin1String("pic") || last3 == QLatin1String("fit") || last3 == QLatin1String("fts") ||
-           fileName.right(4).toLower() == QLatin1String("fits");
+    return type >= core::PicImage && type <= core::JpegImage;
 }
 
 } // namespace
@@ -146,7 +138,7 @@ bool UserFiles::FindUserImage(const QString &name, int kind)
 {
     const Folder &f = m_folders[index(kind)];
     const auto it = f.firstFile.constFind(name);
-    const bool found = it != f.firstFile.constEnd() && Displayable(f.files[size_t(*it)].path);
+    const bool found = it != f.firstFile.constEnd() && Displayable(f.files[size_t(*it)].imageType);
     m_found[index(kind)] = found ? name : QString();
     return found;
 }

@@ -14,8 +14,8 @@
 namespace qor::userfiles {
 
 // The picture window's image type of a file name (1 PIC, 2 GIF, 3 BMP, 4 FITS, 5 JPEG, 6 PPM,
-// 7 PGM, 8 camera raw; 0 not a user file) and the length of its extension (3, or 4 for
-// "fits"; 0 with type 0).
+// 7 PGM, 8 camera raw, by core::ImageTypeOfFile; 0 not a user file) and the length of its
+// extension (3, or 4 for "fits" and "jpeg"; 0 with type 0).
 struct FileKind {
     int type = 0;
     int extensionLength = 0;

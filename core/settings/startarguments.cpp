@@ -1,5 +1,9 @@
 #include "core/settings/startarguments.h"
 
+#include "core/imagefiletypes.h"
+
+#include <QFileInfo>
+
 namespace qor::core {
 
 namespace {
@@ -15,16 +19,10 @@ QString unquoted(QString token)
     return token;
 }
 
+// A name longer than 4 characters whose extension names an image kind the program opens.
 bool isImagePath(const QString &token)
 {
-    if (token.size() <= 4)
-        return false;
-    const QString lower = token.toLower();
-    for (const char *ext : {".fts", ".fits", ".fit", ".gif", ".bmp", ".jpg", ".pic"}) {
-        if (lower.endsWith(QLatin1StringView(ext)))
-            return true;
-    }
-    return false;
+    return token.size() > 4 && ImageTypeOfFile(token) > 0;
 }
 
 bool isConfigurationPath(const QString &token)
@@ -71,7 +69,7 @@ StartArgument classifyStartArguments(const QStringList &arguments)
         if (isImagePath(t)) {
             result.kind = StartArgumentKind::ImageFile;
             result.path = t;
-            result.imageExtension = t.right(3).toLower();
+            result.imageExtension = QFileInfo(t).suffix().toLower();
             return result;
         }
     }

@@ -17,7 +17,7 @@ enum class StartArgumentKind {
     ImageProcessing,   // "/image_processing"
     OwCommand,         // "/ow" and its pairs
     Console,           // "/tarv"
-    ImageFile,         // .fts .fits .fit .gif .bmp .jpg .pic
+    ImageFile,         // a file of an image kind the program opens (core/imagefiletypes.h)
     ConfigurationFile, // .ccf
 };
 
@@ -25,7 +25,7 @@ struct StartArgument {
     StartArgumentKind kind = StartArgumentKind::None;
     // Image or configuration file: the path token, less its surrounding quotes.
     QString path;
-    // Image file: the last three characters of the path in lower case ("fts", "its", "jpg"…).
+    // Image file: its extension in lower case ("fts", "fits", "jpeg"…).
     QString imageExtension;
     // "/ow": the command text from the switch on ("/ow key=value;…").
     QString owText;

@@ -930,15 +930,6 @@ void CameraTab::kingClearClicked()
     m_window.redrawOverlays();
 }
 
-QRect CameraTab::commandArea() const
-{
-    QRect area;
-    for (const char *name : {"cmdAcqAcquire", "cmdAcqContinuous", "cmdAcqStop"})
-        if (const QWidget *b = control(QLatin1String(name)); b && b->isVisible())
-            area |= QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
-    return area.isValid() ? area : QRect(mapToGlobal(QPoint(0, 0)), size());
-}
-
 std::vector<PictureView::OverlayMark> CameraTab::kingMarks(int width, int height, double tpp) const
 {
     std::vector<PictureView::OverlayMark> marks;

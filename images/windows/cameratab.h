@@ -96,9 +96,6 @@ public:
     bool cameraConnected() const { return m_connected; }
     telescope::Camera *camera() const { return m_camera.get(); }
     QWidget *control(const QString &name) const;
-    // The acquisition commands (Acquérir, Continu, Arrêt) in global screen pixels, which the
-    // acquisition log must leave in view; the tab's own rectangle while they are not shown.
-    QRect commandArea() const;
     const telescope::CoolingState &cooling() const { return m_cooling.state; }
     bool continuousRunning() const { return m_continuousRunning; }
     QString acquiredImagePath() const;

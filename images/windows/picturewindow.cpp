@@ -122,6 +122,7 @@ PictureView::PictureView(QWidget *parent) : QAbstractScrollArea(parent)
 void PictureView::setPicture(const QImage &picture)
 {
     m_picture = picture;
+    m_measured = QRect();
     updateBars();
     viewport()->update();
 }
@@ -146,6 +147,7 @@ void PictureView::updateBars()
 void PictureView::setZoom(double zoom)
 {
     zoom = std::clamp(zoom, kZoomMin, kZoomMax);
+    m_measured = QRect();
     const QSize v = viewport()->size();
     // The image point at the centre of the view stays there.
     const double cx = (horizontalScrollBar()->value() + v.width() / 2.0) / m_zoom;
@@ -160,6 +162,7 @@ void PictureView::setZoom(double zoom)
 
 void PictureView::setZoomAt(double zoom, int h, int v)
 {
+    m_measured = QRect();
     m_zoom = std::clamp(zoom, kZoomMin, kZoomMax);
     updateBars();
     horizontalScrollBar()->setValue(h);
@@ -267,9 +270,9 @@ void PictureView::paintEvent(QPaintEvent *)
             }
         }
     }
-    if (m_dragging) {
+    if (m_dragging || !m_measured.isNull()) {
         painter.setPen(QPen(Qt::green, 1, Qt::DashLine));
-        painter.drawRect(QRect(m_dragStart, m_dragEnd).normalized());
+        painter.drawRect(m_dragging ? QRect(m_dragStart, m_dragEnd).normalized() : m_measured);
     }
     if (m_afterPaint) {
         // Queued: it runs once this paint has been flushed to the screen.
@@ -309,6 +312,7 @@ void PictureView::setMarks(std::vector<Mark> marks)
 void PictureView::resizeEvent(QResizeEvent *e)
 {
     QAbstractScrollArea::resizeEvent(e);
+    m_measured = QRect();
     updateBars();
 }
 
@@ -338,9 +342,15 @@ void PictureView::mouseReleaseEvent(QMouseEvent *e)
     m_dragging = false;
     m_dragEnd = e->position().toPoint();
     viewport()->update();
+    const QPoint a = m_dragStart, b = m_dragEnd;
+    if (IsClickWithoutDrag(a.x(), a.y(), b.x(), b.y())) {
+        // A click measures nothing and takes the last rectangle off the picture.
+        m_measured = QRect();
+        emit selectionCleared();
+        return;
+    }
     int x1, y1, x2, y2;
     // Corners outside the picture are brought to its edge.
-    const QPoint a = m_dragStart, b = m_dragEnd;
     auto clampPoint = [this](QPoint p, int &x, int &y) {
         if (imagePixel(p, x, y))
             return true;
@@ -353,9 +363,22 @@ void PictureView::mouseReleaseEvent(QMouseEvent *e)
         }
         return imagePixel(p, x, y);
     };
-    if ((a - b).manhattanLength() < 3 || !clampPoint(a, x1, y1) || !clampPoint(b, x2, y2))
+    if (!clampPoint(a, x1, y1) || !clampPoint(b, x2, y2)) {
+        m_measured = QRect();
+        emit selectionCleared();
         return;
+    }
+    // Kept on screen until the picture is drawn again, as the measurement's mark.
+    m_measured = QRect(a, b).normalized();
     emit rectangleSelected(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+}
+
+void PictureView::forgetMeasuredRectangle()
+{
+    if (m_measured.isNull())
+        return;
+    m_measured = QRect();
+    viewport()->update();
 }
 
 void PictureView::wheelEvent(QWheelEvent *e)
@@ -591,6 +614,10 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
 
     connect(m_view, &PictureView::pointerMoved, this, &PictureWindow::pointerMoved);
     connect(m_view, &PictureView::rectangleSelected, this, &PictureWindow::rectangleSelected);
+    connect(m_view, &PictureView::selectionCleared, this, [this] {
+        if (m_model.controls().starProfile)
+            m_profile->clear();
+    });
     connect(m_view, &PictureView::wheelTurned, this, &PictureWindow::wheelTurned);
     connect(m_view, &PictureView::contextRequested, this, [this](int x, int y, const QPoint &global) {
         QMenu menu(this);
@@ -1112,6 +1139,11 @@ void PictureWindow::rectangleSelected(int x1, int y1, int x2, int y2)
 {
     if (!m_model.controls().starProfile)
         return;
+    if (!IsMeasurableStarRectangle(x1, y1, x2, y2)) {
+        m_view->forgetMeasuredRectangle();
+        m_profile->clear();
+        return;
+    }
     const PictureModel::StarProfile p = m_model.Profile(x1, y1, x2, y2);
     QPushButton *focus = button(QStringLiteral("cmdPictureFocusTool"));
     if (!p.found || p.x < 1 || p.y < 1) {

@@ -94,12 +94,16 @@ public:
     // Run once from the event loop after the next paint has finished (the frame is then on
     // screen): the work files of the rendering are written there.
     void callAfterNextPaint(std::function<void()> f) { m_afterPaint = std::move(f); }
+    // Takes the last measured rectangle off the screen.
+    void forgetMeasuredRectangle();
 
 signals:
     void zoomChanged(double zoom);
     void pointerMoved(int x, int y, bool inside);
-    // A rectangle dragged with the left button, 1-based image corners.
+    // A rectangle dragged with the left button, 1-based image corners, ordered.
     void rectangleSelected(int x1, int y1, int x2, int y2);
+    // A left click without a drag, or a drag whose corner lies off the image.
+    void selectionCleared();
     // A wheel turn: the key state (4 Shift, 8 Ctrl, 16 middle button) and the delta.
     void wheelTurned(int keyState, int delta);
     // The context menu asked on an image pixel (1-based, row 1 at the bottom).
@@ -113,7 +117,11 @@ protected:
     void mouseMoveEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
     void wheelEvent(QWheelEvent *) override;
-    void scrollContentsBy(int, int) override { viewport()->update(); }
+    void scrollContentsBy(int, int) override
+    {
+        m_measured = QRect();
+        viewport()->update();
+    }
 
 private:
     void updateBars();
@@ -128,6 +136,8 @@ private:
     double m_zoom = 1;
     bool m_dragging = false;
     QPoint m_dragStart, m_dragEnd;
+    // The rectangle of the last measurement, drawn until the picture is drawn again.
+    QRect m_measured;
 };
 
 class ImageInfoDialog;

@@ -15,6 +15,11 @@ struct Candidate {
     int peak;
 };
 
+// The least number of pixels of the 3 x 3 around a star's peak (the peak included) more than
+// 2 standard deviations above the sky, and the least fitted width (FWHM, pixels) of a star.
+constexpr int kMinStarPixels = 5;
+constexpr double kMinStarWidth = 1.0;
+
 // Mean and standard deviation of the counted values lo..hi; false when none.
 bool moments(const std::vector<std::uint32_t> &c, int lo, int hi, double &mean, double &sd)
 {
@@ -138,10 +143,20 @@ int MeasureImageStatistics(const std::uint16_t *u, int width, int height, ImageS
     std::partial_sort(found.begin(), found.begin() + std::ptrdiff_t(keep), found.end(),
                       [](const Candidate &a, const Candidate &b) { return a.peak > b.peak; });
 
+    // A star has a star's shape: most of the pixels around its peak stand clearly above the
+    // sky (a hot pixel or a cosmic-ray hit stands alone), and its fitted width exceeds a pixel
+    // (a lone pixel fits about 0.7).
+    const double shoulder = centre + 2 * std::max(sd, 1.0);
     std::vector<double> widths;
     std::vector<std::int16_t> window;
     for (std::size_t k = 0; k < keep; ++k) {
         const Candidate &s = found[k];
+        int raised = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                raised += u[std::size_t(s.y + dy) * std::size_t(width) + std::size_t(s.x + dx)] > shoulder ? 1 : 0;
+        if (raised < kMinStarPixels)
+            continue;
         // Half width from the profile along the row, then a window of about three widths.
         const double half = centre + (s.peak - centre) / 2;
         const std::uint16_t *row = u + std::size_t(s.y) * std::size_t(width);
@@ -152,14 +167,25 @@ int MeasureImageStatistics(const std::uint16_t *u, int width, int height, ImageS
         const int x1 = std::max(0, s.x - h), x2 = std::min(width - 1, s.x + h);
         const int y1 = std::max(0, s.y - h), y2 = std::min(height - 1, s.y + h);
         const int ww = x2 - x1 + 1, wh = y2 - y1 + 1;
+        // The window's values spread over the 16-bit range of the fit, whatever the image's
+        // encoding made of them (8-bit values span 256 levels, real values were mapped onto
+        // 0..65535 by the image's extremes): the fitted width does not depend on the scale.
+        int lowest = 65535, highest = 0;
+        for (int j = y1; j <= y2; ++j)
+            for (int i = x1; i <= x2; ++i) {
+                const int v = u[std::size_t(j) * std::size_t(width) + std::size_t(i)];
+                lowest = std::min(lowest, v);
+                highest = std::max(highest, v);
+            }
+        const double scale = 30000.0 / std::max(1, highest - lowest);
         window.resize(std::size_t(ww) * std::size_t(wh));
         for (int j = 0; j < wh; ++j)
             for (int i = 0; i < ww; ++i)
-                window[std::size_t(j) * std::size_t(ww) + std::size_t(i)] =
-                    std::int16_t(u[std::size_t(y1 + j) * std::size_t(width) + std::size_t(x1 + i)] >> 1);
+                window[std::size_t(j) * std::size_t(ww) + std::size_t(i)] = std::int16_t(std::lround(
+                    (u[std::size_t(y1 + j) * std::size_t(width) + std::size_t(x1 + i)] - lowest) * scale));
         double fx = 0, fy = 0, cx = 0, cy = 0, b = 0, in = 0;
         Compute_PSF(1, 1, ww, wh, window.data(), ww, wh, fx, fy, cx, cy, b, in);
-        if (cx > 0 && cy > 0 && fx > 0 && fy > 0 && std::isfinite(fx) && std::isfinite(fy))
+        if (cx > 0 && cy > 0 && fx > kMinStarWidth && fy > kMinStarWidth && std::isfinite(fx) && std::isfinite(fy))
             widths.push_back((fx + fy) / 2);
     }
     st.starsMeasured = int(widths.size());

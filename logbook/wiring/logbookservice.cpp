@@ -199,7 +199,7 @@ void LogbookService::make()
         return true;
     };
     h.viewImage = [this](const QString &path, const QString &title) {
-        const std::int16_t type = images::ImageTypeFromExtension(title.right(3).toLower());
+        const std::int16_t type = images::ImageTypeOfFile(title);
         if (type < 0) {
             m_ctx.messages.MsgResText(5079, title, -1);
             return;

@@ -1,8 +1,12 @@
 #include "observing/windows/acquisitionwindows.h"
 
 #include "core/messages.h"
+#include "core/windowplacement.h"
 #include "core/uitexts.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -17,13 +21,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -105,61 +112,58 @@ AcquisitionLogWindow::AcquisitionLogWindow(AcquisitionWindowContext context, QWi
     connect(m_action2, &QPushButton::clicked, this, &AcquisitionLogWindow::pressAction2);
 }
 
-QPoint PlaceClearOf(const QSize &frame, const std::vector<QRect> &keepClear, const QRect &screen)
+namespace {
+
+// What a window must not hide of another: its buttons, boxes, lists, sliders, tab and tool
+// bars (screen rectangles); the children of its own tool windows belong to those.
+void collectControls(const QWidget *window, std::vector<QRect> &controls)
 {
-    constexpr int gap = 8;
-    const int w = frame.width(), h = frame.height();
-    auto inside = [&](QPoint p) {
-        p.setX(std::clamp(p.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - w)));
-        p.setY(std::clamp(p.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - h)));
-        return p;
-    };
-    std::vector<QPoint> candidates;
-    for (const QRect &r : keepClear) {
-        if (!r.isValid())
+    for (const QWidget *c : window->findChildren<QWidget *>()) {
+        if (c->window() != window || !c->isVisible())
             continue;
-        candidates.push_back(inside({r.right() + 1 + gap, r.top()}));
-        candidates.push_back(inside({r.left() - gap - w, r.top()}));
-        candidates.push_back(inside({r.left(), r.bottom() + 1 + gap}));
-        candidates.push_back(inside({r.left(), r.top() - gap - h}));
+        if (qobject_cast<const QAbstractButton *>(c) || qobject_cast<const QLineEdit *>(c) ||
+            qobject_cast<const QComboBox *>(c) || qobject_cast<const QAbstractSlider *>(c) ||
+            qobject_cast<const QAbstractSpinBox *>(c) || qobject_cast<const QTabBar *>(c) ||
+            qobject_cast<const QMenuBar *>(c) || qobject_cast<const QToolBar *>(c))
+            controls.emplace_back(c->mapToGlobal(QPoint(0, 0)), c->size());
     }
-    for (const QPoint &corner : {screen.topLeft(), screen.topRight(), screen.bottomLeft(), screen.bottomRight()})
-        candidates.push_back(inside(corner - QPoint(corner == screen.topRight() || corner == screen.bottomRight() ? w : 0,
-                                                    corner == screen.bottomLeft() || corner == screen.bottomRight() ? h : 0)));
-    auto covered = [&](const QPoint &p, const QRect &r) {
-        const QRect c = QRect(p, frame).intersected(r);
-        return c.isEmpty() ? 0LL : (long long)c.width() * c.height();
-    };
-    for (const QRect &r : keepClear) {
-        if (!r.isValid())
-            continue;
-        for (const QPoint &p : candidates)
-            if (covered(p, r) == 0)
-                return p;
-    }
-    if (candidates.empty() || keepClear.empty())
-        return screen.topLeft();
-    const QRect &last = keepClear.back();
-    QPoint best = candidates.front();
-    for (const QPoint &p : candidates)
-        if (covered(p, last) < covered(best, last))
-            best = p;
-    return best;
 }
 
-void AcquisitionLogWindow::showClearOf(const QRect &window, const QRect &buttons)
+} // namespace
+
+void AcquisitionLogWindow::showClearOf(const QWidget *owner)
 {
     if (!m_placed && !isVisible()) {
-        const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QScreen *s = owner && owner->screen() ? owner->screen() : screen();
+        if (!s)
+            s = QGuiApplication::primaryScreen();
         const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1920, 1080);
+        // The program's windows on the screen, the one the log belongs to first.
+        std::vector<QRect> windows, controls;
+        std::vector<const QWidget *> shown;
+        if (owner && owner->isVisible())
+            shown.push_back(owner->window());
+        for (const QWidget *w : QApplication::topLevelWidgets()) {
+            if (w == this || w == owner || !w->isVisible() || w->windowType() == Qt::Popup ||
+                w->windowType() == Qt::ToolTip || w->windowType() == Qt::SplashScreen)
+                continue;
+            shown.push_back(w);
+        }
+        for (const QWidget *w : shown) {
+            windows.push_back(w->frameGeometry());
+            collectControls(w, controls);
+        }
         // The size it will show at: a window never shown nor resized takes its polished size
-        // hint.
+        // hint. Its frame is known once the window manager has drawn it; until then it is taken
+        // to be that of the window it belongs to, drawn by the same manager.
         if (!testAttribute(Qt::WA_Resized)) {
             ensurePolished();
             adjustSize();
         }
-        const QSize decorations = frameGeometry().size() - geometry().size();
-        move(PlaceClearOf(size() + decorations, {window, buttons}, area));
+        QSize decorations = frameGeometry().size() - geometry().size();
+        if (decorations.isNull() && owner && owner->isVisible())
+            decorations = owner->window()->frameGeometry().size() - owner->window()->geometry().size();
+        move(core::PlaceClearOfWindows(size() + decorations, windows, controls, area));
         m_placed = true;
     }
     show();

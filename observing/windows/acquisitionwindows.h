@@ -40,24 +40,17 @@ struct AcquisitionWindowContext {
     std::function<QString(const QString &folder, const QString &name, const QString &filter)> chooseSaveFile;
 };
 
-// The top-left corner of a window of `frame` size within `screen` that covers none of the
-// rectangles of `keepClear` (screen pixels; each one inside the one before, the last the one
-// that matters most): tried beside each rectangle in turn (to its right, left, below, above,
-// moved into the screen) and at the screen's corners, the first place clear of the largest
-// rectangle it can clear; when even the last cannot be cleared, the place that covers the
-// least of it.
-QPoint PlaceClearOf(const QSize &frame, const std::vector<QRect> &keepClear, const QRect &screen);
-
 class AcquisitionLogWindow : public QWidget {
     Q_OBJECT
 public:
     explicit AcquisitionLogWindow(AcquisitionWindowContext context, QWidget *parent = nullptr);
 
     // Shows the window (without taking the focus). While it has no place of its own (the
-    // stored ACQ_info_left and ACQ_info_top both 0), it first goes where it covers neither
-    // `window` (the picture window) or, when that cannot be, not `buttons` (its camera
-    // commands: Acquérir, Continu, Arrêt...), in global screen pixels.
-    void showClearOf(const QRect &window, const QRect &buttons);
+    // stored ACQ_info_left and ACQ_info_top both 0), it first goes where it covers no window
+    // of the program, nearest `owner` (the picture window); when the screen has no room for
+    // that, where it covers none of their buttons, boxes and bars
+    // (core::PlaceClearOfWindows).
+    void showClearOf(const QWidget *owner);
 
     void setAction(int button, std::int16_t mode, const QString &caption);
     void setKingTimer(const QString &text);

@@ -3,11 +3,13 @@
 #include "core/messages.h"
 #include "core/texthelpers.h"
 #include "core/uitexts.h"
+#include "observing/axisticks.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -75,6 +77,8 @@ DriftWindow::DriftWindow(DriftWindowContext context, QWidget *parent)
 
     m_chart = new QChart;
     m_chart->legend()->hide();
+    // The values in the user's decimal notation.
+    m_chart->setLocalizeNumbers(true);
     m_chart->setBackgroundBrush(QColor(235, 222, 160));
     m_chart->setMargins(QMargins(4, 4, 4, 4));
     m_axisX = new QValueAxis;
@@ -377,14 +381,27 @@ void DriftWindow::redraw()
     }
     const float t0 = m_series.Times[std::size_t(m_model.first)], t1 = m_series.Times[std::size_t(m_model.last)];
     m_axisX->setRange(t0, t1 > t0 ? t1 : t0 + 1);
+    // Two decimals, more when the step between labels needs them to differ.
     if (m_model.fixedScale) {
+        m_axisY->setTickType(QValueAxis::TicksFixed);
         m_axisY->setRange(m_model.axisMin, m_model.axisMax);
         m_axisY->setTickCount(m_model.divisions + 1);
+        const double step = double(m_model.axisMax - m_model.axisMin) / std::max(1, m_model.divisions);
+        m_axisY->setLabelFormat(QStringLiteral("%.%1f").arg(StepDecimals(step, 2)));
     } else {
         if (!(hi > lo))
             lo -= 1, hi += 1;
-        m_axisY->setRange(lo, hi);
-        m_axisY->applyNiceNumbers();
+        // Round steps, the range widened to the ticks round the values.
+        const QRectF plot = m_chart->plotArea();
+        const double height = plot.height() > 1 ? plot.height() : 0.7 * m_view->height();
+        const int room = std::clamp(int(0.8 * height / (2 * QFontMetrics(m_axisY->labelsFont()).height())), 3, 12);
+        const AxisTicks t = RoundAxisTicks(lo, hi, room - 2, 1e-4, 2);
+        const double first = std::floor(lo / t.step + 1e-9) * t.step, last = std::ceil(hi / t.step - 1e-9) * t.step;
+        m_axisY->setRange(first, last > first ? last : first + t.step);
+        m_axisY->setTickType(QValueAxis::TicksDynamic);
+        m_axisY->setTickAnchor(first);
+        m_axisY->setTickInterval(t.step);
+        m_axisY->setLabelFormat(QStringLiteral("%.%1f").arg(t.decimals));
     }
     for (int k = 0; k < 15; ++k)
         m_labels[std::size_t(k)]->setText(m_model.timeLabels[std::size_t(k)]);
@@ -618,6 +635,7 @@ SpectrumWindow::SpectrumWindow(core::ParamStore &params, const core::UiTexts &te
     auto *layout = new QVBoxLayout(this);
     m_chart = new QChart;
     m_chart->legend()->hide();
+    m_chart->setLocalizeNumbers(true);
     m_view = named(new QChartView(m_chart), "mscFFT");
     m_view->setMinimumSize(520, 300);
     layout->addWidget(m_view, 1);
@@ -674,9 +692,14 @@ void SpectrumWindow::rebuild()
     for (int s = 0; s <= m_peaks.H; s += std::max(1, m_peaks.LabelSpacing))
         x->append(PeriodLabel(s, ms), s);
     x->setRange(0, std::max(1, m_peaks.H));
+    // The normalised power, labelled every 0.2 (each label reads its tick).
     auto *y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%.1f"));
+    const AxisTicks power = RoundAxisTicks(0, 1.05, 6, 0.1, 1);
     y->setRange(0, 1.05);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(power.first);
+    y->setTickInterval(power.step);
+    y->setLabelFormat(QStringLiteral("%.%1f").arg(power.decimals));
     m_chart->addAxis(x, Qt::AlignBottom);
     m_chart->addAxis(y, Qt::AlignLeft);
     line->attachAxis(x);

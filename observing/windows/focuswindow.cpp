@@ -1,12 +1,15 @@
 #include "observing/windows/focuswindow.h"
 
+#include "core/imagefiletypes.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
+#include "observing/axisticks.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -81,10 +84,18 @@ FocusWindow::FocusWindow(core::ParamStore &params, core::Messages &messages, con
     auto *plotLayout = new QHBoxLayout(plot);
     m_chart = new QChart;
     m_chart->legend()->hide();
+    // The figures in the user's notation (decimal separator), the image numbers without a
+    // group separator.
+    QLocale numbers;
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+    m_chart->setLocale(numbers);
+    m_chart->setLocalizeNumbers(true);
     m_axisX = new QValueAxis;
-    m_axisX->setLabelFormat(QStringLiteral("%d"));
     m_axisY = new QValueAxis;
-    m_axisY->setLabelFormat(QStringLiteral("%.1f"));
+    for (QValueAxis *a : {m_axisX, m_axisY}) {
+        a->setTickType(QValueAxis::TicksDynamic);
+        a->setMinorTickCount(0);
+    }
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
     m_chart->addAxis(m_axisY, Qt::AlignLeft);
     m_line = new QLineSeries;
@@ -98,6 +109,8 @@ FocusWindow::FocusWindow(core::ParamStore &params, core::Messages &messages, con
         s->attachAxis(m_axisX);
         s->attachAxis(m_axisY);
     }
+    // The labels follow the room the plot has.
+    connect(m_chart, &QChart::plotAreaChanged, this, &FocusWindow::placeAxisLabels);
     m_view = named(new QChartView(m_chart, plot), "MSCfocus");
     m_view->setMinimumSize(420, 200);
     plotLayout->addWidget(m_view, 1);
@@ -229,7 +242,7 @@ void FocusWindow::settled()
     if (m_session.SessionActive != -1)
         return;
     const QString path = m_session.expectedPath();
-    const int type = m_picture.typeOfExtension ? m_picture.typeOfExtension(m_session.name.extension.toLower()) : -1;
+    const int type = core::ImageTypeOfFile(path);
     if (type < 0) {
         m_messages.MsgResText(5079, path, -1);
         StopFocusSession();
@@ -313,11 +326,40 @@ void FocusWindow::PlotFocusCurve()
     m_axisX->setRange(1, std::max(2, n));
     // A range without width (one figure, equal figures) is widened by half a unit each way.
     m_axisY->setRange(a.max > a.min ? a.min : a.min - 0.5, a.max > a.min ? a.max : a.min + 0.5);
+    placeAxisLabels();
     QList<QPointF> points;
     for (int i = 0; i < n; ++i)
         points.append(QPointF(i + 1, m_session.FwhmValues[std::size_t(i)]));
     m_line->replace(points);
     m_marks->replace(points);
+}
+
+void FocusWindow::placeAxisLabels()
+{
+    // Round steps, as many labels as fit with room to spare: the image numbers side by side
+    // under the plot, the figures one above the other beside it.
+    const QRectF plot = m_chart->plotArea();
+    const double width = plot.width() > 1 ? plot.width() : 0.8 * m_view->width();
+    const double height = plot.height() > 1 ? plot.height() : 0.6 * m_view->height();
+    const QFontMetrics fx(m_axisX->labelsFont()), fy(m_axisY->labelsFont());
+    const int labelWidth = fx.horizontalAdvance(m_chart->locale().toString(qint64(m_axisX->max()))) +
+                           2 * fx.horizontalAdvance(QLatin1Char(' '));
+    const AxisTicks x = RoundAxisTicks(m_axisX->min(), m_axisX->max(),
+                                       std::clamp(int(0.8 * width / std::max(1, labelWidth)), 2, 12), 1.0, 0);
+    const AxisTicks y = RoundAxisTicks(m_axisY->min(), m_axisY->max(),
+                                       std::clamp(int(0.8 * height / std::max(1, 2 * fy.height())), 2, 10), 0.001, 1);
+    const auto apply = [](QValueAxis *a, const AxisTicks &t) {
+        // "%d" would write nothing in the chart's localised notation.
+        const QString format = QStringLiteral("%.%1f").arg(t.decimals);
+        if (a->tickAnchor() != t.first)
+            a->setTickAnchor(t.first);
+        if (a->tickInterval() != t.step)
+            a->setTickInterval(t.step);
+        if (a->labelFormat() != format)
+            a->setLabelFormat(format);
+    };
+    apply(m_axisX, x);
+    apply(m_axisY, y);
 }
 
 void FocusWindow::closeWindow()

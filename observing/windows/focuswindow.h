@@ -31,14 +31,12 @@ namespace qor::observing {
 
 // What the focus tool asks of the picture window (its camera tab's star selection starts it).
 struct FocusPictureInterface {
-    // Opens the file in the picture window as an ordinary display (type from the extension).
+    // Opens the file in the picture window as an ordinary display (its type from its name).
     std::function<bool(int type, const QString &path)> loadImage;
     // Compute_PSF over the star window of the displayed image: FWHM along x and y, pixels.
     std::function<bool(const StarWindow &window, double &fwhmX, double &fwhmY)> measure;
     // The star window of the displayed image rendered with the session's thresholds.
     std::function<QImage(const StarWindow &window, int low, int high)> renderWindow;
-    // The image type of a lower-case extension (-1 unknown).
-    std::function<int(const QString &extension)> typeOfExtension;
 };
 
 class FocusWindow : public QWidget {
@@ -73,6 +71,8 @@ private:
     void check();
     void settled();
     void setLamp(const QString &colour);
+    // The axes' ticks at round steps with as many labels as the plot has room for.
+    void placeAxisLabels();
 
     core::ParamStore &m_params;
     core::Messages &m_messages;

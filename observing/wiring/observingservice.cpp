@@ -70,7 +70,6 @@ int ObservingService::StartFocusTool(const QString &imagePath, const observing::
     if (!m_focus) {
         images::PictureModel &model = m_links.pictures.model();
         observing::FocusPictureInterface pic;
-        pic.typeOfExtension = [](const QString &ext) { return int(images::ImageTypeFromExtension(ext)); };
         pic.loadImage = [&model](int type, const QString &path) {
             return model.LoadImageFile(type, path, QFileInfo(path).fileName(), 0, -1, 0, QString(), 0, 0, 0);
         };

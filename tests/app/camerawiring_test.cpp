@@ -8,7 +8,11 @@
 #include "images/windows/picturewindow.h"
 #include "observing/windows/acquisitionwindows.h"
 #include "support/runningprogram.h"
+#include "support/screenconfig.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -26,6 +30,9 @@
 namespace {
 
 using namespace qor;
+
+// A 1600 x 1000 screen, as the desktop of the window census.
+const bool kScreenChosen = qor::test::ChooseTestScreen();
 
 // A 160 × 120 sensor with one star at (starX, starY), 0-based with row 0 at the bottom.
 class StarCamera : public telescope::Camera {
@@ -269,6 +276,88 @@ TEST_F(CameraWiring, AcquireAndKingToTheSubFrameLoopWithRealClicks)
     ASSERT_TRUE(test::waitFor([&] { return !tab->busy(); }));
     EXPECT_TRUE(control<QPushButton>("cmdAcqAcquire")->isEnabled());
     EXPECT_EQ(deepest, 0);
+}
+
+// The log opened by the camera tab's Log button, with no place of its own, covers no button,
+// box or bar of any window of the program, and no window at all when the screen has room:
+// the picture window where a first start puts it on a 1600 x 1000 screen (1200 x 750 at 322,
+// 140: the log used to open over its Fermer, Voir, Auto, 1-7 and Fond de carte), and the
+// picture window in a corner with room beside it.
+class LogPlacement : public CameraWiring {
+public:
+    // `alone`: the main window hidden, as when the program starts on an image.
+    void openLogBeside(const QRect &picture, bool alone, bool roomBeside, const QString &shotName)
+    {
+        action(QStringLiteral("ImageProcessingMenuItem"))->trigger();
+        if (alone)
+            app->mainWindow()->hide();
+        app::ProgramServices &services = *app->services();
+        pw = &services.picture().window();
+        ASSERT_TRUE(test::waitFor([&] { return pw->isVisible(); }));
+        tab = pw->cameraTab();
+        ASSERT_NE(tab, nullptr);
+        info = &services.observing().acquisitionWindow();
+        auto *tabs = pw->findChild<QTabWidget *>(QStringLiteral("SSTabPicFeatures"));
+        ASSERT_NE(tabs, nullptr);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(1).center());
+        pw->resize(picture.size());
+        pw->move(picture.topLeft());
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(info->isVisible());
+        click(control<QPushButton>("cmdShowLog"));
+        ASSERT_TRUE(info->isVisible());
+        const QRect log = info->frameGeometry();
+        const QRect screen = info->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(log));
+        std::vector<QWidget *> shown;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != info && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+                shown.push_back(w);
+        for (QWidget *w : shown) {
+            if (roomBeside) {
+                EXPECT_FALSE(log.intersects(w->frameGeometry())) << "over " << w->objectName().toStdString();
+            }
+            for (QWidget *c : w->findChildren<QWidget *>()) {
+                const bool control = qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c) ||
+                                     qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractSlider *>(c) ||
+                                     qobject_cast<QAbstractSpinBox *>(c) || qobject_cast<QTabBar *>(c);
+                if (!control || !c->isVisible() || c->window() != w)
+                    continue;
+                const QRect at(c->mapToGlobal(QPoint(0, 0)), c->size());
+                EXPECT_FALSE(log.intersects(at))
+                    << "log at " << log.x() << "," << log.y() << " " << log.width() << "x" << log.height() << " over "
+                    << c->metaObject()->className() << " " << c->objectName().toStdString() << " \""
+                    << c->property("text").toString().toStdString() << "\" of " << w->objectName().toStdString()
+                    << " at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+            }
+        }
+        if (const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            // The screen as a person sees it: the program's windows, the log above them.
+            QImage whole(screen.size(), QImage::Format_RGB32);
+            whole.fill(Qt::darkGray);
+            QPainter painter(&whole);
+            for (QWidget *w : shown)
+                painter.drawPixmap(w->geometry().topLeft() - screen.topLeft(), w->grab());
+            painter.drawPixmap(info->geometry().topLeft() - screen.topLeft(), info->grab());
+            painter.end();
+            whole.save(dir + QLatin1Char('/') + shotName);
+        }
+    }
+};
+
+TEST_F(LogPlacement, WhereAFirstStartPutsThePictureWindow)
+{
+    openLogBeside({322, 140, 1200, 750}, false, false, QStringLiteral("log-placement-first-start.png"));
+}
+
+TEST_F(LogPlacement, WhereAFirstStartPutsThePictureWindowAlone)
+{
+    openLogBeside({322, 140, 1200, 750}, true, false, QStringLiteral("log-placement-first-start-alone.png"));
+}
+
+TEST_F(LogPlacement, ThePictureWindowAloneInACornerWithRoomBesideIt)
+{
+    openLogBeside({0, 0, 1000, 600}, true, true, QStringLiteral("log-placement-corner.png"));
 }
 
 } // namespace

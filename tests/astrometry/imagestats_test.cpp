@@ -38,6 +38,25 @@ std::vector<Star> starField(int w, int h, double sigma, int count)
     return stars;
 }
 
+// A sky of 1000 with Gaussian noise of standard deviation 15 (Box-Muller on a fixed sequence)
+// and Gaussian stars, x fastest.
+std::vector<double> noisyField(int w, int h, const std::vector<Star> &stars, std::uint32_t seed)
+{
+    std::vector<double> field(std::size_t(w) * std::size_t(h));
+    auto uniform = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (double(seed >> 8) + 0.5) / 16777216.0;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double z = 1000.0 + 15.0 * std::sqrt(-2.0 * std::log(uniform())) * std::cos(2 * M_PI * uniform());
+            for (const Star &s : stars)
+                z += s.peak * std::exp(-((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y)) / (2 * s.sigma * s.sigma));
+            field[std::size_t(y) * std::size_t(w) + std::size_t(x)] = z;
+        }
+    return field;
+}
+
 } // namespace
 
 TEST(ImageStatistics, MedianWidthOfGaussianStarsWithinThreePercent)
@@ -210,20 +229,8 @@ TEST_F(Analysis, AFieldGivesItsStarWidthAsIntegersAndAsFloats)
         rows[0].stars[i].peak = 400.0 + 110.0 * double(i);
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        std::vector<float> field(std::size_t(w) * std::size_t(h));
-        std::uint32_t seed = 4242;
-        auto uniform = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return (double(seed >> 8) + 0.5) / 16777216.0;
-        };
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                // Box-Muller: noise of standard deviation 15 about a sky of 1000.
-                double z = 1000.0 + 15.0 * std::sqrt(-2.0 * std::log(uniform())) * std::cos(2 * M_PI * uniform());
-                for (const Star &s : r.stars)
-                    z += s.peak * std::exp(-((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y)) / (2 * s.sigma * s.sigma));
-                field[std::size_t(y) * std::size_t(w) + std::size_t(x)] = float(z);
-            }
+        const std::vector<double> noisy = noisyField(w, h, r.stars, 4242);
+        std::vector<float> field(noisy.begin(), noisy.end());
         std::vector<std::uint16_t> integers(field.size());
         for (std::size_t i = 0; i < field.size(); ++i)
             integers[i] = std::uint16_t(std::lround(std::clamp(double(field[i]), 0.0, 65535.0)));
@@ -246,6 +253,82 @@ TEST_F(Analysis, AFieldGivesItsStarWidthAsIntegersAndAsFloats)
         EXPECT_NEAR(asIntegers.FwhmPixels, r.medianFwhm, 0.03 * r.medianFwhm) << "16-bit integers";
         EXPECT_NEAR(asFloats.FwhmPixels, r.medianFwhm, 0.03 * r.medianFwhm) << "32-bit floats";
         EXPECT_NEAR(asFloats.FwhmPixels, asIntegers.FwhmPixels, 0.01 * r.medianFwhm);
+    }
+}
+
+// Five stars of FWHM 3, 3.5, 4, 4.5 and 5 pixels (median 4.00) on a sky with Gaussian noise
+// and six hot pixels, single pixels far above the sky as a sensor has them: a hot pixel has
+// no star's shape (its neighbours are sky, its fitted width under a pixel) and is no star. The
+// same field is written in every pixel encoding of FITS, each at a scale of its own (8-bit
+// values up to 255, 32-bit integers beyond 65535, real values), and gives the same width.
+TEST_F(Analysis, FiveStarsAndHotPixelsGiveTheMedianWidthInEveryEncoding)
+{
+    const int w = 400, h = 300;
+    const double toSigma = 1 / 2.3548200450309493;
+    const std::vector<Star> stars = {{80.3, 70.6, 3.0 * toSigma, 1500}, {300.6, 80.2, 3.5 * toSigma, 2500},
+                                     {200.4, 150.7, 4.0 * toSigma, 3500}, {90.2, 230.4, 4.5 * toSigma, 4500},
+                                     {310.7, 220.5, 5.0 * toSigma, 5500}};
+    const std::pair<int, int> hot[] = {{20, 20}, {150, 40}, {250, 260}, {370, 150}, {40, 150}, {230, 200}};
+    std::vector<double> field = noisyField(w, h, stars, 777);
+    for (const auto &[x, y] : hot)
+        field[std::size_t(y) * std::size_t(w) + std::size_t(x)] += 4000;
+
+    struct Row {
+        const char *name;
+        int bitpix, datatype;
+        double scale; // file value = field x scale
+    } rows[] = {
+        {"8-bit integers", BYTE_IMG, TDOUBLE, 1.0 / 40},   {"16-bit integers", USHORT_IMG, TDOUBLE, 1.0},
+        {"32-bit integers", LONG_IMG, TDOUBLE, 100.0},     {"32-bit reals", FLOAT_IMG, TDOUBLE, 1.0},
+        {"64-bit reals", DOUBLE_IMG, TDOUBLE, 0.001},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<double> values(field.size());
+        for (std::size_t i = 0; i < field.size(); ++i) {
+            const double v = field[i] * r.scale;
+            values[i] = r.bitpix > 0 ? std::round(std::min(v, r.bitpix == BYTE_IMG ? 255.0 : 1e9)) : v;
+        }
+        const QString path = file("field.fits");
+        QFile::remove(path);
+        fitsfile *f = nullptr;
+        int status = 0;
+        fits_create_diskfile(&f, QFile::encodeName(path).constData(), &status);
+        long naxes[2] = {w, h};
+        fits_create_img(f, r.bitpix, 2, naxes, &status);
+        fits_write_img(f, r.datatype, 1, LONGLONG(values.size()), values.data(), &status);
+        fits_close_file(f, &status);
+        ASSERT_EQ(status, 0);
+        images::FitsImageInfo info;
+        int message = 0;
+        ASSERT_TRUE(AnalyzeImage(path, info, message, work.path())) << message;
+        EXPECT_NEAR(info.FwhmPixels, 4.0, 0.03 * 4.0);
+    }
+}
+
+// Lone pixels above the detection level are no stars, whether they stand alone or in a
+// pair; a star as narrow as 1.2 pixels still is one.
+TEST(ImageStatistics, OnlyCandidatesOfAStarsShapeAreMeasured)
+{
+    struct Row {
+        const char *name;
+        std::vector<std::pair<int, int>> pixels; // raised by 3000 above a sky of 1000
+        std::vector<Star> stars;
+        int measured;
+    } rows[] = {
+        {"one hot pixel", {{60, 40}}, {}, 0},
+        {"two hot pixels side by side", {{60, 40}, {61, 40}}, {}, 0},
+        {"a narrow star", {}, {{60.2, 40.3, 1.2 * 0.42466, 3000}}, 1},
+        {"a star of FWHM 3 and a hot pixel", {{20, 20}}, {{60.2, 40.3, 3.0 * 0.42466, 3000}}, 1},
+    };
+    for (const Row &r : rows) {
+        const int w = 120, h = 90;
+        std::vector<std::uint16_t> u = skyImage(w, h, 1000, r.stars, 10);
+        for (const auto &[x, y] : r.pixels)
+            u[std::size_t(y) * std::size_t(w) + std::size_t(x)] += 3000;
+        voz::ImageStatistics st;
+        ASSERT_EQ(voz::MeasureImageStatistics(u.data(), w, h, st), 0) << r.name;
+        EXPECT_EQ(st.starsMeasured, r.measured) << r.name;
     }
 }
 

@@ -243,6 +243,15 @@ TEST(BackgroundTable, SourcesFreedSlotsReplaceAndFailures)
     ASSERT_EQ(f.sink.boxes().size(), 1u);
     EXPECT_TRUE(f.sink.boxes()[0].text.contains(f.texts.text(10301)));
     EXPECT_TRUE(f.entries[1].SourceFile.isEmpty());
+    // A PIC saved compressed (".cps") is a PIC source too.
+    f.next = 150;
+    const QString compressed = f.path(QStringLiteral("m42.cps"));
+    qor::test::writeFile(compressed, "PIC source m42.cps");
+    ASSERT_EQ(f.add(QStringLiteral("cps"), f.picture(QStringLiteral("cps.png")), compressed), 2);
+    EXPECT_EQ(f.sink.boxes().size(), 1u) << f.sink.boxes().back().text.toStdString();
+    EXPECT_EQ(f.entries[2].SourceFile, f.path(QStringLiteral("backimg/Img00150.pic")));
+    EXPECT_EQ(qor::test::readFile(f.entries[2].SourceFile), "PIC source m42.cps");
+    f.table.RemoveBackgroundImage(2);
     // A missing source is no error.
     f.next = 200;
     ASSERT_EQ(f.add(QStringLiteral("c"), f.picture(QStringLiteral("c.png")), f.path(QStringLiteral("none.pic"))), 2);

@@ -41,6 +41,14 @@ const Row kRows[] = {
     {"ccfUpperCase", {"/cfg/SOIR.CCF"}, K::ConfigurationFile, "/cfg/SOIR.CCF", false, false},
     {"otherExtensionIgnored", {"/img/m31.png"}, K::None, {}, false, false},
     {"imageBeforeConfiguration", {"a.ccf", "b.gif"}, K::ImageFile, "b.gif", true, false},
+    // Every kind the picture window opens, by its whole extension.
+    {"jpegImage", {"/img/m31.jpeg"}, K::ImageFile, "/img/m31.jpeg", true, false},
+    {"pgmImage", {"/img/dark.PGM"}, K::ImageFile, "/img/dark.PGM", true, false},
+    {"compressedPic", {"/img/m31.cps"}, K::ImageFile, "/img/m31.cps", true, false},
+    {"cameraRaw", {"/img/IMG_0042.CR2"}, K::ImageFile, "/img/IMG_0042.CR2", true, false},
+    {"fts2IsNoImage", {"/img/m31.fts2"}, K::None, {}, false, false},
+    {"itsIsNoImage", {"/img/m31.its"}, K::None, {}, false, false},
+    {"dotInTheFolderOnly", {"/img.fits/notes"}, K::None, {}, false, false},
 };
 
 } // namespace
@@ -75,7 +83,7 @@ TEST(StartArguments, DispatchCallsTheMatchingTarget)
     ProcessStartArguments({"/data/tarv2/soir.ccf"}, h, messages);
     ProcessStartArguments({"/tarv"}, h, messages);
     ProcessStartArguments({"/home/owen/notes.txt"}, h, messages);
-    EXPECT_EQ(calls, (QStringList{"ow:/ow ra=9,3;eventTime=02/11/2020 00:54:18;", "image:/img/M42.FITS:its",
+    EXPECT_EQ(calls, (QStringList{"ow:/ow ra=9,3;eventTime=02/11/2020 00:54:18;", "image:/img/M42.FITS:fits",
                                   "ccf:/data/tarv2/soir.ccf", "console"}));
     EXPECT_TRUE(sink.boxes().empty());
 }

@@ -33,4 +33,79 @@ TEST(WindowPlacement, FramesMovedAndShrunkIntoTheFreeArea)
     }
 }
 
+// Where a new tool window (the acquisition log, 440 x 240) goes: clear of every window of the
+// program when the screen has room, nearest the window it belongs to (the first); else clear
+// of every control of them and over as little of the windows as it can; else over as few of
+// the controls as it can; always on the screen.
+TEST(WindowPlacement, ANewWindowClearOfTheProgramsWindowsThenOfTheirControls)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect small(0, 0, 1600, 1000);
+    const QSize log(440, 240);
+    // The picture window where a first start puts it on a 1600 x 1000 screen (frame), with its
+    // two rows of buttons, its thresholds row (Voir, Auto, 1-7) and its tabs above the image.
+    const QRect picture(321, 120, 1202, 775);
+    const std::vector<QRect> pictureControls = {
+        {332, 131, 1180, 24}, {332, 159, 1180, 24}, {332, 189, 1180, 24}, {332, 222, 1180, 110}};
+    struct Row {
+        const char *name;
+        QRect screen;
+        std::vector<QRect> windows, controls;
+        bool clearOfWindows, clearOfControls, besideTheFirst;
+    } rows[] = {
+        {"room on the right", screen, {{0, 0, 900, 700}}, {{10, 600, 300, 30}}, true, true, true},
+        {"room on the left only", screen, {{1000, 100, 900, 700}}, {{1010, 700, 300, 30}}, true, true, true},
+        {"room below only", screen, {{0, 0, 1920, 760}}, {{10, 700, 300, 30}}, true, true, true},
+        {"room beside the second window only", screen, {{0, 0, 1700, 1080}, {1700, 0, 220, 500}}, {}, false, true, false},
+        {"a window as large as the screen", screen, {{0, 0, 1920, 1080}}, {{10, 700, 300, 30}}, false, true, false},
+        {"controls across the whole screen", screen, {{0, 0, 1920, 1080}}, {{0, 0, 1920, 1080}}, false, false, false},
+        {"the picture window of a first start", small, {picture}, pictureControls, false, true, false},
+        {"the same over a main window as large as the screen", small, {picture, small},
+         [&] {
+             std::vector<QRect> c = pictureControls;
+             c.push_back({0, 0, 1600, 60}); // the main window's menu and tool bars
+             return c;
+         }(),
+         false, true, false},
+        {"room between two windows", screen, {{0, 0, 800, 1080}, {1300, 0, 620, 1080}}, {}, true, true, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const QRect placed(PlaceClearOfWindows(log, r.windows, r.controls, r.screen), log);
+        EXPECT_TRUE(r.screen.contains(placed)) << placed.x() << "," << placed.y();
+        bool clearOfWindows = true, clearOfControls = true;
+        for (const QRect &w : r.windows)
+            clearOfWindows = clearOfWindows && !placed.intersects(w);
+        for (const QRect &c : r.controls)
+            clearOfControls = clearOfControls && !placed.intersects(c);
+        EXPECT_EQ(clearOfWindows, r.clearOfWindows) << placed.x() << "," << placed.y();
+        EXPECT_EQ(clearOfControls, r.clearOfControls) << placed.x() << "," << placed.y();
+        if (r.besideTheFirst) {
+            // Beside its window, with a gap of a few pixels, not somewhere across the screen.
+            const QRect near = r.windows.front().adjusted(-20, -20, 20, 20);
+            EXPECT_TRUE(near.intersects(placed)) << placed.x() << "," << placed.y();
+        }
+        if (!r.clearOfWindows && r.clearOfControls) {
+            // Over as little of the window it belongs to as the screen allows: none of the
+            // places clear of the controls covers less of it, but for the gap of 8 pixels the
+            // window keeps from the screen's edges.
+            const QRect over = placed.intersected(r.windows.front());
+            const long long covered = over.isEmpty() ? 0 : (long long)over.width() * over.height();
+            for (int y = r.screen.top(); y + log.height() <= r.screen.bottom() + 1; y += 10)
+                for (int x = r.screen.left(); x + log.width() <= r.screen.right() + 1; x += 10) {
+                    const QRect other(QPoint(x, y), log);
+                    bool free = true;
+                    for (const QRect &c : r.controls)
+                        free = free && !other.intersects(c);
+                    const QRect o = other.intersected(r.windows.front());
+                    if (free) {
+                        EXPECT_LE(covered, (o.isEmpty() ? 0 : (long long)o.width() * o.height()) +
+                                               8LL * (log.width() + log.height()))
+                            << "better at " << x << "," << y;
+                    }
+                }
+        }
+    }
+}
+
 } // namespace

@@ -192,6 +192,60 @@ TEST_F(Loader, PictureKindsLoadAsPicturesOnly)
     EXPECT_TRUE(sink.boxes().empty());
 }
 
+// Open finds the kind from the whole extension in any case: ".jpeg" is a JPEG, ".cps" a PIC,
+// ".DNG" a camera raw; "its" (the end of ".fits") and ".fts2" are no extension of an image.
+TEST_F(Loader, EveryExtensionOfAKindOpensAsThatKind)
+{
+    const int w = 24, h = 16;
+    const auto sky = skyImage(w, h, 1000, {{10, 8, 1.5, 9000}});
+    ASSERT_TRUE(writeFits16(file("source.fits"), w, h, sky));
+    QImage rgb(w, h, QImage::Format_RGB32);
+    rgb.fill(qRgb(200, 100, 50));
+    ASSERT_TRUE(rgb.save(file("source.jpg"), "JPG"));
+    ASSERT_TRUE(rgb.save(file("source.bmp"), "BMP"));
+    test::writeFile(file("source.pgm"), pgm16(w, h, sky));
+    QByteArray ppm = QByteArray("P6\n") + QByteArray::number(w) + ' ' + QByteArray::number(h) + "\n255\n";
+    ppm.append(QByteArray(w * h * 3, char(90)));
+    test::writeFile(file("source.ppm"), ppm);
+    ASSERT_TRUE(open(file("source.fits")));
+    ASSERT_TRUE(model->SavePic(file("source.pic")));
+    // The raw converter's stand-in writes the sky as its 16-bit PGM.
+    stubConverter("cp '" + file("source.pgm").toUtf8() + "' \"$2\"\n");
+    test::writeFile(file("source.raw"), "raw");
+
+    struct Row {
+        const char *name;
+        const char *source;
+        int type; // -1: refused with "Type de fichier inconnu"
+    } rows[] = {
+        {"m.fits", "source.fits", FitsImage},  {"M.FITS", "source.fits", FitsImage}, {"m.Fit", "source.fits", FitsImage},
+        {"m.FTS", "source.fits", FitsImage},   {"p.jpeg", "source.jpg", JpegImage},  {"P.JPEG", "source.jpg", JpegImage},
+        {"p.JPG", "source.jpg", JpegImage},    {"b.Bmp", "source.bmp", BmpImage},    {"s.pic", "source.pic", PicImage},
+        {"s.cps", "source.pic", PicImage},     {"S.PIC", "source.pic", PicImage},    {"a.PGM", "source.pgm", PgmImage},
+        {"c.ppm", "source.ppm", PpmImage},     {"r.DNG", "source.raw", RawImage},    {"r.cr2", "source.raw", RawImage},
+        {"r.NEF", "source.raw", RawImage},     {"m.fts2", "source.fits", -1},        {"m.its", "source.fits", -1},
+        {"p.peg", "source.jpg", -1},           {"m.png", "source.bmp", -1},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        sink.clear();
+        const QString path = work.filePath(QStringLiteral("kinds/") + QString::fromLatin1(r.name));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(file(r.source), path));
+        const bool opened = open(path);
+        if (r.type < 0) {
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(onlyBox(), texts.text(5079) + core::kCrLf + QString::fromLatin1(r.name));
+            continue;
+        }
+        EXPECT_TRUE(opened) << onlyBox().toStdString();
+        EXPECT_TRUE(sink.boxes().empty()) << onlyBox().toStdString();
+        EXPECT_EQ(model->state().CurrentImageType, r.type);
+        EXPECT_EQ(model->picture().size(), QSize(w, h));
+    }
+}
+
 TEST_F(Loader, FailuresAreReportedAndLeaveTheDisplayedImageAsItWas)
 {
     const int w = 16, h = 12;

@@ -223,6 +223,82 @@ TEST_F(Window, PointerReadsThePixelAndADragMeasuresTheStar)
     shot(QStringLiteral("picturewindow-star.png"));
 }
 
+// A release within 3 screen pixels of the press (a click) empties the star profile; a
+// rectangle is measured only when it spans more than 3 pixels both ways (5 x 5 pixels
+// measures, 4 x 10 does not and empties the profile); the star found last stays selected.
+TEST_F(Window, TheStarProfileEmptiesOnAClickAndMeasuresOnlyRectanglesWiderThanThreePixels)
+{
+    // A narrow star that a 5 x 5 window holds: 1-based pixel (61, 46).
+    ASSERT_TRUE(writeFits16(work.filePath(QStringLiteral("narrow.fits")), W, H,
+                            skyImage(W, H, 1000, {{60, 45, 0.9, 20000}})));
+    answers = {{true, work.filePath(QStringLiteral("narrow.fits")), 3}};
+    openByButton();
+    QWidget *vp = w->view()->viewport();
+    QPushButton *focus = w->button(QStringLiteral("cmdPictureFocusTool"));
+    auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(vp, to);
+        QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, to);
+    };
+    auto measureWide = [&] {
+        drag(at(51, 36), at(71, 56));
+        ASSERT_FALSE(w->profileLabel()->text().isEmpty());
+        ASSERT_NEAR(w->star().x, 60.0, 0.05);
+        ASSERT_TRUE(focus->isEnabled());
+    };
+    struct Row {
+        const char *name;
+        int x1, y1, x2, y2; // 1-based corner pixels of the drag
+        bool measured;
+    } rows[] = {
+        {"5 x 5 pixels", 59, 44, 63, 48, true},
+        {"5 x 5 pixels, dragged up and left", 63, 48, 59, 44, true},
+        {"4 x 10 pixels", 59, 41, 62, 50, false},
+        {"10 x 4 pixels", 56, 44, 65, 47, false},
+        {"4 x 4 pixels", 59, 44, 62, 47, false},
+        {"1 pixel: press and release on the same pixel", 61, 46, 61, 46, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        measureWide();
+        w->star().x = -1; // a new measurement writes it again
+        drag(at(r.x1, r.y1), at(r.x2, r.y2));
+        if (r.measured) {
+            EXPECT_NEAR(w->star().x, 60.0, 0.1);
+            EXPECT_NEAR(w->star().y, 45.0, 0.1);
+            EXPECT_FALSE(w->profileLabel()->text().isEmpty());
+        } else {
+            EXPECT_EQ(w->star().x, -1) << "no measurement";
+            EXPECT_TRUE(w->profileLabel()->text().isEmpty()) << w->profileLabel()->text().toStdString();
+        }
+        w->star().x = 60.0;
+    }
+    // The measured rectangle is drawn in pure green over the grey picture.
+    auto rectangleShown = [&] {
+        const QImage shown = vp->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb c = shown.pixel(x, y);
+                if (qGreen(c) > 200 && qRed(c) < 60 && qBlue(c) < 60)
+                    return true;
+            }
+        return false;
+    };
+    // A click: a release within 3 screen pixels of the press, whatever the zoom. It also takes
+    // the last rectangle off the picture.
+    for (const QPoint offset : {QPoint(0, 0), QPoint(3, 3), QPoint(-3, 2)}) {
+        SCOPED_TRACE(testing::Message() << "click moved by " << offset.x() << ", " << offset.y());
+        measureWide();
+        EXPECT_TRUE(rectangleShown()) << "the measured rectangle stays on the picture";
+        const QPoint p = at(61, 46);
+        QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, p + offset);
+        EXPECT_TRUE(w->profileLabel()->text().isEmpty()) << w->profileLabel()->text().toStdString();
+        EXPECT_NEAR(w->star().x, 60.0, 0.05) << "the star found last stays selected";
+        EXPECT_FALSE(rectangleShown()) << "a click leaves no rectangle drawn";
+    }
+}
+
 // The threshold controls by the Part's own numbers: boxes clamped to 0..32767 as they are
 // typed, a text that is not a number left alone, nothing rendered before Enter or a release
 // on a slider, a dragged slider snapping its up-down to a multiple of 100, the right button's

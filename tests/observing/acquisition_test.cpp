@@ -163,33 +163,6 @@ TEST(AcquisitionLogTest, WindowButtonsAndFileChoice)
     EXPECT_EQ(presses.size(), 5u);
 }
 
-// Where the log goes when it has no place of its own: beside the picture window when the
-// screen has room, else clear of the camera's buttons at least, else over as little of them
-// as it can; always on the screen.
-TEST(AcquisitionLogTest, PlacedClearOfThePictureWindowAndItsButtons)
-{
-    const QRect screen(0, 0, 1920, 1080);
-    const QSize log(440, 240);
-    struct Row {
-        const char *name;
-        QRect window, buttons;
-        bool clearOfWindow, clearOfButtons;
-    } rows[] = {
-        {"room on the right", {0, 0, 900, 700}, {10, 600, 300, 30}, true, true},
-        {"room on the left only", {1000, 100, 900, 700}, {1010, 700, 300, 30}, true, true},
-        {"room below only", {0, 0, 1920, 760}, {10, 700, 300, 30}, true, true},
-        {"a window as large as the screen", {0, 0, 1920, 1080}, {10, 700, 300, 30}, false, true},
-        {"buttons across the whole screen", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, false, false},
-    };
-    for (const Row &r : rows) {
-        const QPoint p = PlaceClearOf(log, {r.window, r.buttons}, screen);
-        const QRect placed(p, log);
-        EXPECT_TRUE(screen.contains(placed)) << r.name;
-        EXPECT_EQ(!placed.intersects(r.window), r.clearOfWindow) << r.name;
-        EXPECT_EQ(!placed.intersects(r.buttons), r.clearOfButtons) << r.name;
-    }
-}
-
 TEST(AcquisitionOptionsTest, ChecksRunBeforeAnythingIsStored)
 {
     qor::core::ParamStore p;

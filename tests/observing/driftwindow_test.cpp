@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/uitexts.h"
 #include "observing/windows/driftwindow.h"
+#include "support/axislabels.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -188,4 +189,57 @@ TEST(DriftWindowTest, FailedLoadKeepsTheShownSeries)
     // Navigation and clicks with the old series still work.
     QTest::mouseClick(f.child<QPushButton>("cmdZoomIn"), Qt::LeftButton);
     EXPECT_EQ(f.window->series().IsGlobalView, 0);
+}
+
+// The value axis of the drift plot and of its spectrum: every label reads the value of its
+// tick and no two are alike, at the automatic scale of a drift of a few thousandths and at a
+// fixed scale from 0 to 0.05 (ten divisions of 0.005: two decimals wrote "0.00 0.01 0.01...").
+TEST(DriftWindowTest, ValueLabelsReadTheirTicksAtEveryScale)
+{
+    qor::test::ScopedLocale c(QLocale::c());
+    Fixture f;
+    f.chosen = f.dir.filePath(QStringLiteral("guide.txt"));
+    QByteArray log = "PHD Guide 1.14\r\nFrame,Time,dx,dy,Theta,RADuration,RADistance,DECDuration,DECDistance,StarMass,SNR\r\n";
+    for (int i = 0; i < 256; ++i)
+        log += QByteArray::number(i + 1) + ',' + QByteArray::number(2.0 * i, 'f', 3) + ',' +
+               QByteArray::number(0.003 * std::sin(2 * M_PI * i / 30.0), 'f', 5) + ',' +
+               QByteArray::number(0.002 * std::cos(2 * M_PI * i / 60.0), 'f', 5) + ",0,0,0,0,0,0,0\r\n";
+    qor::test::writeFile(f.chosen, log);
+    f.params.set(IntKey::Tracking_test_scale_auto, 1);
+    f.open();
+    QTest::mouseClick(f.child<QPushButton>("cmdFileSelect"), Qt::LeftButton);
+    ASSERT_EQ(f.window->series().SampleCount, 256);
+    QTest::mouseClick(f.child<QRadioButton>("optAxis(0)"), Qt::LeftButton, {}, QPoint(6, 8));
+    QCoreApplication::processEvents();
+    QChart *chart = f.window->chartView()->chart();
+    {
+        SCOPED_TRACE("automatic scale");
+        const QStringList labels = qor::test::CheckedAxisLabels(chart, Qt::Vertical);
+        EXPECT_GE(labels.size(), 3) << labels.join(QLatin1Char(' ')).toStdString();
+    }
+    {
+        SCOPED_TRACE("fixed scale 0 to 0.05");
+        QTest::mouseClick(f.child<QCheckBox>("chkAuto"), Qt::LeftButton, {}, QPoint(6, 8));
+        ASSERT_EQ(f.params.get(IntKey::Tracking_test_scale_auto), 0);
+        for (const auto &[name, text] : {std::pair{"txtMinimum", "0"}, std::pair{"txtMaximum", "0.05"}}) {
+            QLineEdit *box = f.child<QLineEdit>(name);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QString::fromLatin1(text));
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+        const QStringList labels = qor::test::CheckedAxisLabels(chart, Qt::Vertical);
+        EXPECT_EQ(labels.size(), 11) << labels.join(QLatin1Char(' ')).toStdString();
+    }
+    {
+        SCOPED_TRACE("spectrum");
+        QTest::mouseClick(f.child<QPushButton>("cmdFFT"), Qt::LeftButton);
+        SpectrumWindow *s = f.window->spectrumWindow();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(s));
+        QChart *spectrum = s->findChild<QChartView *>(QStringLiteral("mscFFT"))->chart();
+        const QStringList labels = qor::test::CheckedAxisLabels(spectrum, Qt::Vertical);
+        EXPECT_EQ(labels.join(QLatin1Char(' ')).toStdString(), "0.0 0.2 0.4 0.6 0.8 1.0");
+    }
 }

@@ -6,6 +6,7 @@
 #include "images/imagetypes.h"
 #include "observing/focussession.h"
 #include "observing/windows/focuswindow.h"
+#include "support/axislabels.h"
 #include "support/testsupport.h"
 #include "voz/voz.h"
 
@@ -13,12 +14,19 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSet>
 #include <QTimer>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
 #include <cmath>
+#include <optional>
 
 using namespace qor::observing;
 
@@ -118,7 +126,6 @@ struct FocusFixture {
     FocusFixture()
     {
         FocusPictureInterface pic;
-        pic.typeOfExtension = [](const QString &ext) { return int(qor::images::ImageTypeFromExtension(ext)); };
         pic.loadImage = [this](int, const QString &path) {
             voz::PixelImageInfo info{};
             if (voz::ReadFitsPixels(path.toStdString(), 0.0, info, pixels) != 0)
@@ -233,4 +240,129 @@ TEST(FocusTool, UnknownExtensionStopsAndCloseAsksDuringASession)
     // A first name without a running number: nothing shown.
     EXPECT_EQ(f.window->StartFocusTool(f.dir.filePath(QStringLiteral("image.fit")), {1, 1, 5, 5}, 3.0, 0, 100), -2);
     EXPECT_FALSE(f.window->isVisible());
+}
+
+// A series is followed whatever its extension's length and case: the reported ".fits" series
+// stopped at its second file with "Type de fichier inconnu".
+TEST(FocusTool, FollowsSeriesOfEveryFitsExtension)
+{
+    for (const char *extension : {"fits", "FITS", "Fts", "fit"}) {
+        SCOPED_TRACE(extension);
+        FocusFixture f;
+        const QString ext = QString::fromLatin1(extension);
+        const QString first = f.dir.filePath(QStringLiteral("m42_001.") + ext);
+        writeStar(first, 5.0);
+        ASSERT_EQ(f.window->StartFocusTool(first, {20, 20, 44, 44}, figureOf(5.0), 0, 32767), 0);
+        writeStar(f.dir.filePath(QStringLiteral("m42_002.") + ext), 4.0);
+        writeStar(f.dir.filePath(QStringLiteral("m42_003.") + ext), 3.5);
+        QTest::mouseClick(f.button("cmdAcquisition"), Qt::LeftButton);
+        ASSERT_TRUE(f.waitFor([&] { return f.window->session().FwhmValues.size() == 3 || !f.sink.boxes().empty(); },
+                              10000));
+        EXPECT_TRUE(f.sink.boxes().empty()) << f.sink.boxes().front().text.toStdString();
+        ASSERT_EQ(f.window->session().FwhmValues.size(), 3u);
+        EXPECT_NEAR(f.window->session().FwhmValues[1], figureOf(4.0), 0.02 * figureOf(4.0));
+        EXPECT_NEAR(f.window->session().FwhmValues[2], figureOf(3.5), 0.02 * figureOf(3.5));
+        EXPECT_EQ(f.window->session().expectedName(), QStringLiteral("m42_004.") + ext);
+        EXPECT_EQ(f.window->lamp(), QStringLiteral("green"));
+        if (const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !dir.isEmpty())
+            f.window->grab().save(dir + QStringLiteral("/focus-series-%1.png").arg(ext));
+        QTest::mouseClick(f.button("cmdStop"), Qt::LeftButton);
+    }
+}
+
+namespace {
+
+struct PlotFixture {
+    qor::core::ParamStore params;
+    qor::core::UiTexts texts = qor::core::UiTexts::fromTsv(
+        QString::fromUtf8(qor::test::readFile(qor::test::sourceDir() + QStringLiteral("/resources/ui-texts.tsv"))));
+    qor::core::RecordingMessageSink sink;
+    qor::core::Messages messages{texts, sink};
+    std::vector<double> figures;
+    std::size_t next = 0;
+    std::unique_ptr<FocusWindow> window;
+
+    PlotFixture()
+    {
+        FocusPictureInterface pic;
+        // The figure of each image is √(fx·fy + fx²) = fx·√2 with fx = fy.
+        pic.measure = [this](const StarWindow &, double &fx, double &fy) {
+            fx = fy = figures[next++ % figures.size()] / std::sqrt(2.0);
+            return true;
+        };
+        pic.renderWindow = [](const StarWindow &w, int, int) {
+            QImage im(w.x2 - w.x1 + 1, w.y2 - w.y1 + 1, QImage::Format_RGB32);
+            im.fill(Qt::darkGray);
+            return im;
+        };
+        window = std::make_unique<FocusWindow>(params, messages, texts, pic);
+        window->resize(560, 520);
+    }
+};
+
+} // namespace
+
+// The chart's axes show labels that read their place, differ and do not overlap, below and
+// left of the plot, at every number of figures and every range of values (the one figure of
+// a new session used to read "1 1 1 1 2" along the bottom), in the desktop's notation.
+TEST(FocusChart, AxisLabelsAreDistinctAndFitAtEveryRange)
+{
+    qor::test::ScopedLocale c(QLocale::c());
+    struct Row {
+        const char *name;
+        int count;              // images measured after the first
+        std::vector<double> figures;
+        const char *min, *max;  // typed limits
+        bool french = false;
+    } rows[] = {
+        {"the first image alone", 0, {5.0}, "", ""},
+        {"two images", 1, {5.0, 6.5}, "", ""},
+        {"three close figures", 2, {4.00, 4.01, 4.02}, "", ""},
+        {"seven images", 6, {9.0, 7.5, 6.0, 5.1, 4.6, 5.2, 6.3}, "", ""},
+        {"a full strip", 16, {8, 7, 6, 5, 4, 3.5, 3.2, 3.1, 3.2, 3.6, 4.1}, "", ""},
+        {"forty images", 39, {3.0, 12.0}, "", ""},
+        {"two hundred images", 199, {2.2, 2.3}, "", ""},
+        {"the largest session", 1023, {30.0, 31.0, 29.0}, "", ""},
+        {"typed limits close together", 9, {4.0}, "4.00", "4.03"},
+        {"typed limits far apart", 9, {4.0}, "0", "250"},
+        {"a French desktop", 5, {4.1, 3.9, 4.6}, "", "", true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::optional<qor::test::ScopedLocale> french;
+        if (r.french)
+            french.emplace(QLocale(QLocale::French, QLocale::France));
+        PlotFixture f;
+        f.figures = r.figures;
+        ASSERT_EQ(f.window->StartFocusTool(QStringLiteral("/tmp/m42_001.fits"), {1, 1, 9, 9}, r.figures[0], 0, 100), 0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+        f.next = 1;
+        for (int k = 0; k < r.count; ++k)
+            f.window->MeasureFocusImage(true);
+        auto *min = f.window->findChild<QLineEdit *>(QStringLiteral("txtMin"));
+        auto *max = f.window->findChild<QLineEdit *>(QStringLiteral("txtMax"));
+        QTest::keyClicks(min, QString::fromLatin1(r.min));
+        QTest::keyClick(min, Qt::Key_Return);
+        QTest::keyClicks(max, QString::fromLatin1(r.max));
+        QTest::keyClick(max, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QChart *chart = f.window->chartView()->chart();
+        for (const Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+            SCOPED_TRACE(o == Qt::Horizontal ? "image axis" : "figure axis");
+            const QStringList labels = qor::test::CheckedAxisLabels(chart, o);
+            const QString all = labels.join(QLatin1Char(' '));
+            EXPECT_GE(labels.size(), 2) << all.toStdString();
+            if (o == Qt::Horizontal) {
+                bool whole = true;
+                for (const QString &t : labels) {
+                    bool ok = false;
+                    const int v = t.toInt(&ok);
+                    whole = whole && ok && v >= 1;
+                }
+                EXPECT_TRUE(whole) << "image numbers from 1: " << all.toStdString();
+            } else if (r.french) {
+                EXPECT_TRUE(all.contains(QLatin1Char(','))) << "the decimal comma: " << all.toStdString();
+            }
+        }
+    }
 }

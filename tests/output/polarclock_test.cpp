@@ -748,6 +748,62 @@ TEST_F(PolarClockDocument, TheShippedListMakesAReadableClock)
     }
 }
 
+// The clock shows the coming night of the place: its first view is the full hour of local
+// time at which PyEphem's Sun sets on the chart instant's local date, whatever that date is in
+// UT. At Sydney (+11 h) 15/1/2024 21:00 UT is 16/1 at 08:00: the views start on the evening of
+// 16/1 (the evening of 15/1 was over before the chart's morning); at Los Angeles (-8 h)
+// 16/1/2024 03:00 UT is 15/1 at 19:00: they start on the evening of 15/1, the night that is
+// beginning (that of 16/1 would skip it). The heading's date is that local date.
+TEST_F(PolarClockDocument, TheViewsStartAtTheLocalSunsetOfTheChartInstantsLocalDate)
+{
+    if (!test::pythonWithEphem())
+        GTEST_SKIP() << "python3-ephem is not installed";
+    struct Row {
+        const char *name;
+        double latitude, eastLongitude, zone;
+        int year, month, day, hour; // the chart instant, UT
+        int localDay;
+    } rows[] = {
+        {"Sydney, the morning after a UT evening", -33.8667, 151.2083, 11, 2024, 1, 15, 21, 16},
+        {"Los Angeles, the evening before a UT morning", 34.05, -118.25, -8, 2024, 1, 16, 3, 15},
+        {"Paris, the same date in both", 48.84, 2.3833, 1, 2024, 1, 15, 21, 15},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        m_site.Latitude = r.latitude * Deg;
+        m_site.Longitude = -r.eastLongitude * Deg;
+        m_site.TimeZone = r.zone;
+        m_instant = instantAt(r.year, r.month, r.day, r.hour, 0);
+        const output::PolarClockNight night = context(QString()).nightTimes(vur::Date2JulianDay(m_instant.Date));
+        ASSERT_EQ(night.status, 0);
+        const output::PolarClockModel m = output::ComputePolarClock(
+            stars({{"Polaris", 37.95 * Deg, 89.26 * Deg, 2.0f}, {"sigma Oct", 317.2 * Deg, -88.96 * Deg, 5.4f}}),
+            m_instant, m_site, night, 0, 0);
+        EXPECT_EQ(m.localDate.Day, r.localDay);
+
+        // PyEphem: the sunset that follows local noon of that date (the Sun's upper limb on a
+        // horizon with 34' of refraction, as the almanacs give it).
+        bool ok = false;
+        const std::string script =
+            "import ephem\n"
+            "o = ephem.Observer(); o.lat = '" + std::to_string(r.latitude) + "'; o.lon = '" +
+            std::to_string(r.eastLongitude) + "'; o.elevation = 0\n"
+            "noon = ephem.Date('" + std::to_string(r.year) + "/" + std::to_string(r.month) + "/" +
+            std::to_string(r.localDay) + " 12:00:00') - " + std::to_string(r.zone) + " * ephem.hour\n"
+            "o.date = noon\n"
+            "print(float(o.next_setting(ephem.Sun())) + 2415020.0)\n";
+        const std::string out = test::runPyEphem(script, "", ok);
+        ASSERT_TRUE(ok) << out;
+        const double sunset = std::stod(out);
+        // The first view is the full local hour of the sunset: at most an hour before it.
+        EXPECT_LE(m.firstJulianDay, sunset + 1.0 / 1440);
+        EXPECT_GT(m.firstJulianDay, sunset - 1.0 / 24);
+        const double local = m.firstJulianDay + r.zone / 24.0 + 0.5;
+        EXPECT_NEAR((local - std::floor(local)) * 24.0, std::round((local - std::floor(local)) * 24.0), 1e-6)
+            << "a full hour of local time";
+    }
+}
+
 TEST_F(PolarClockDocument, CancelReplaceAndFailures)
 {
     const QString path = m_out.filePath(QStringLiteral("horloge.pdf"));

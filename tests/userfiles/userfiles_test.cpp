@@ -24,6 +24,10 @@ TEST(UserFileNames, KindsAndPrefixes)
         {"M31_.jpg", 5, 3, ""},             {"M31.jpg", 5, 3, ""},               {"_1.jpg", 5, 3, ""},
         {"M 42_1.cr2", 8, 3, "M 42"},       {"M42_1.pgm", 7, 3, "M42"},          {"M42_1.fts", 4, 3, "M42"},
         {"M42_1.bits", 0, 0, ""},           {"M42_1.pic", 1, 3, "M42"},          {"M42_1x.jpg", 5, 3, ""},
+        // Every extension the picture window opens, whole and in any case.
+        {"M42_2.jpeg", 5, 4, "M42"},        {"M42_3.JPEG", 5, 4, "M42"},         {"M42_4.CPS", 1, 3, "M42"},
+        {"M42_5.Fits", 4, 4, "M42"},        {"M42_6.dng", 8, 3, "M42"},          {"M42_7.fts2", 0, 0, ""},
+        {"M42_8.its", 0, 0, ""},            {"M42_9.peg", 0, 0, ""},
     };
     for (const Case &c : cases) {
         const FileKind k = ClassifyUserFile(QString::fromUtf8(c.name));
