@@ -1,5 +1,7 @@
 #include "options/gpsreader.h"
 
+#include "core/seriallost.h"
+
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
@@ -26,6 +28,7 @@ GpsReader::GpsReader(int mode, QObject *parent) : QObject(parent), m_reading(mod
     m_timeout.setTimerType(Qt::PreciseTimer);
     connect(&m_timeout, &QTimer::timeout, this, &GpsReader::finish);
     connect(&m_port, &QSerialPort::readyRead, this, &GpsReader::readAvailable);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &GpsReader::onError);
 }
 
 bool GpsReader::open(const QString &device, qint32 baud)
@@ -56,6 +59,17 @@ void GpsReader::readAvailable()
     m_reading.feed(m_port.readAll());
     if (m_reading.done())
         finish();
+}
+
+void GpsReader::onError(QSerialPort::SerialPortError error)
+{
+    if (!core::SerialLineLost(error) || !m_port.isOpen() || m_finished)
+        return;
+    // What had arrived before the loss still counts.
+    m_reading.feed(m_port.readAll());
+    m_port.close();
+    m_lost = true;
+    finish();
 }
 
 void GpsReader::cancel()

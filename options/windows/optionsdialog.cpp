@@ -49,6 +49,9 @@ using core::SngKey;
 
 namespace {
 
+// The GPS line went away in the middle of a reading.
+constexpr int kGpsLineLost = 9218;
+
 // Text boxes whose whole text is selected when they receive the focus, and those whose
 // Enter moves the focus to OK.
 const QStringList kSelectAllBoxes{
@@ -995,7 +998,9 @@ void OptionsDialog::ReadGpsNmea(int mode)
         p.set(IntKey::Gps_nmea_baud, static_cast<std::int16_t>(baud));
 
     GpsReader reader(mode);
-    if (!reader.open(ResolveGpsDevice(p), kGpsBaudRates[static_cast<std::size_t>(p.get(IntKey::Gps_nmea_baud) % 12)])) {
+    // Resolved once: a device that goes away changes the system's list of ports.
+    const QString device = ResolveGpsDevice(p);
+    if (!reader.open(device, kGpsBaudRates[static_cast<std::size_t>(p.get(IntKey::Gps_nmea_baud) % 12)])) {
         m_context.messages.MsgRes(7666, -1);
         return;
     }
@@ -1051,7 +1056,9 @@ void OptionsDialog::ReadGpsNmea(int mode)
                 m_context.messages.MsgRes(9613, -1);
         }
     }
-    if (const int message = r.closingMessage(); message != 0 && !reader.cancelled())
+    if (reader.lost())
+        m_context.messages.MsgResText(kGpsLineLost, device, -1);
+    else if (const int message = r.closingMessage(); message != 0 && !reader.cancelled())
         m_context.messages.MsgRes(message, -1);
     if (!reader.close())
         m_context.messages.MsgRes(7667, -1);
