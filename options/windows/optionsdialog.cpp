@@ -9,6 +9,7 @@
 #include "options/windows/staradvanceddialog.h"
 #include "options/windows/syntheticskydialog.h"
 
+#include "core/folders.h"
 #include "core/settings/paramkeys.h"
 #include "options/apply.h"
 #include "options/fill.h"
@@ -733,9 +734,15 @@ void OptionsDialog::buildLocation()
             m_context.messages.MsgRes(8715, -1);
             return;
         }
-        const auto [program, arguments] = EditorCommand(m_context.params.get(core::StrKey::Text_editor), path);
-        const bool started = hooks.startDetached ? hooks.startDetached(program, arguments)
-                                                 : QProcess::startDetached(program, arguments);
+        // The editor named in the options, else the desktop's program for text files (whose
+        // failures the opener says itself). The path is one argument: no shell sees it.
+        const QString editor = m_context.params.get(core::StrKey::Text_editor).trimmed();
+        if (!core::NamesTextEditor(editor)) {
+            core::ShellOpen(path, [this](const QString &reason) { m_context.messages.MsgText(reason, 0); });
+            return;
+        }
+        const bool started = hooks.startDetached ? hooks.startDetached(editor, {path})
+                                                 : QProcess::startDetached(editor, {path});
         if (!started)
             m_context.messages.MsgRes(8716, -1);
     });
