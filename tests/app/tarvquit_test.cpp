@@ -1,7 +1,9 @@
 // The program started alone as the remote-observatory console ("qor /tarv"), as a new user
 // starts it (no settings file but the command socket's port): it comes up with its command
-// socket listening, answers "quit;" and ends, within a deadline. The real program runs as a
-// child process on the offscreen platform, with a work folder of its own.
+// socket listening, answers "quit;" and ends, within a deadline. The program ended by SIGTERM
+// (the system's shut-down, a session that ends) ends as its own exit does, its settings
+// written. The real program runs as a child process on the offscreen platform, with a work
+// folder of its own.
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -88,4 +90,58 @@ TEST(ConsoleAlone, QuitOnTheCommandSocketEndsTheProgram)
         qor.waitForFinished(5000);
     }
     EXPECT_EQ(qor.exitStatus(), QProcess::NormalExit);
+}
+
+// SIGTERM, as the system sends it when the session or the computer shuts down: the program
+// ends through its own exit (the settings of the run written, what another program set on the
+// socket included), with a normal end, within a deadline.
+TEST(ProgramEnd, SigtermEndsTheProgramWithItsSettingsWritten)
+{
+    const QString program = qEnvironmentVariable("QOR_BIN_DIR") + QStringLiteral("/qor");
+    if (!QFileInfo::exists(program))
+        GTEST_SKIP() << "no program at " << program.toStdString();
+    const QString data = qor::test::dataDir();
+    if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+        GTEST_SKIP() << "no catalogue data in " << data.toStdString();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const quint16 port = freePort();
+    ASSERT_NE(port, 0);
+    const QString ini = home.filePath(QStringLiteral("xdg/Qorw/qor.ini"));
+    qor::test::writeFile(ini, QStringLiteral("[qor]\r\nCatalog_path=%1\r\nCommand_socket_port=%2\r\n"
+                                             "Display_welcome_window=0\r\nVersion_product=2115\r\n")
+                                  .arg(data)
+                                  .arg(port)
+                                  .toUtf8());
+    QProcess qor;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("xdg")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    qor.setProcessEnvironment(env);
+    qor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    qor.start(program, {});
+    ASSERT_TRUE(qor.waitForStarted(10000));
+
+    QByteArray reply;
+    QElapsedTimer t;
+    t.start();
+    while (reply.isEmpty() && t.elapsed() < 60000 && qor.state() == QProcess::Running) {
+        reply = request(port, "setlatitude=12.5;", 2000);
+        if (reply.isEmpty())
+            qor.waitForFinished(250);
+    }
+    ASSERT_EQ(reply, QByteArray("OK\r\n"));
+
+    qor.terminate();
+    EXPECT_TRUE(qor.waitForFinished(30000)) << "the program still runs after SIGTERM";
+    if (qor.state() != QProcess::NotRunning) {
+        qor.kill();
+        qor.waitForFinished(5000);
+    }
+    EXPECT_EQ(qor.exitStatus(), QProcess::NormalExit) << "ended by the signal, nothing written";
+    EXPECT_EQ(qor.exitCode(), 0);
+    const QByteArray written = qor::test::readFile(ini);
+    EXPECT_TRUE(written.contains("Latitude_d=12\r\n")) << written.left(400).toStdString();
+    EXPECT_TRUE(written.contains("Latitude_m=30\r\n")) << written.left(400).toStdString();
 }
