@@ -544,7 +544,9 @@ void MountLink::handshakeNexStar()
 void MountLink::handshakeFailed(int text)
 {
     m_steps.clear();
-    m_messages.MsgRes2(5178, text, 0);
+    // The port that was tried is named, as for a port that cannot be opened: on the default
+    // /dev/ttyS0 of a computer with a serial port, the mount is usually elsewhere.
+    m_messages.MsgRes2TextLast(5178, text, m_path, 0);
     if (m_hooks.showMessage)
         m_hooks.showMessage(ui(text));
     m_linkOpen = false;

@@ -314,8 +314,8 @@ protected:
 } // namespace
 
 // Télescope › Se connecter on a port that opens but where nothing answers: once the controller's
-// answer is overdue, one box says the telescope does not answer (as a missing device is
-// said), the pointer is no longer busy and the program is not connected.
+// answer is overdue, one box says the telescope does not answer on that port (as a missing
+// device is said), the pointer is no longer busy and the program is not connected.
 TEST_F(ConnectToASilentPort, TheMenusConnectSaysTheTelescopeDoesNotAnswer)
 {
     ASSERT_FALSE(sim.path().isEmpty());
@@ -331,6 +331,9 @@ TEST_F(ConnectToASilentPort, TheMenusConnectSaysTheTelescopeDoesNotAnswer)
     }, 10000);
     EXPECT_TRUE(said) << boxes.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(boxes.size(), 1) << boxes.join(QStringLiteral(" | ")).toStdString();
+    // The port that was tried is named: with the default /dev/ttyS0 the user learns that the
+    // mount is not there.
+    EXPECT_TRUE(boxes.join(QLatin1Char(' ')).contains(sim.path())) << boxes.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(sim.received().contains(QStringLiteral("<06>"))) << "the controller was asked";
     EXPECT_TRUE(waitFor([] { return QApplication::overrideCursor() == nullptr; }, 3000));
     EXPECT_FALSE(app->services()->mount().connected());
