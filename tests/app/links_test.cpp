@@ -16,8 +16,30 @@ using qor::test::RunningProgram;
 
 namespace {
 
+struct DesktopRow {
+    const char *name;
+    std::function<void(test::PrivateDesktop &)> prepare;
+    const char *shownBy; // the program that shows the page, or nullptr
+    const char *reason;  // what the box says otherwise
+};
+
 class Links : public RunningProgram {
 protected:
+    // What the user sees once the link was followed on the row's desktop: the page in the
+    // program that shows it and no box, or one box that says why, naming the page.
+    void expectShownOrTold(const DesktopRow &row, const test::PrivateDesktop &desktop, const QString &target)
+    {
+        if (row.shownBy) {
+            EXPECT_TRUE(test::waitFor([&] { return desktop.received(QString::fromLatin1(row.shownBy)) == target; }));
+            EXPECT_TRUE(sink.boxes().empty()) << boxes().toStdString();
+            return;
+        }
+        EXPECT_TRUE(test::waitFor([&] { return !sink.boxes().empty(); }));
+        EXPECT_TRUE(boxes().contains(QString::fromUtf8(row.reason))) << boxes().toStdString();
+        EXPECT_TRUE(boxes().contains(target)) << boxes().toStdString();
+        EXPECT_TRUE(desktop.received(QStringLiteral("lynx")).isEmpty()) << "a text browser ran without a terminal";
+    }
+
     // The boxes of the run, joined.
     QString boxes() const
     {
@@ -26,13 +48,6 @@ protected:
             texts << b.text;
         return texts.join(u" | ");
     }
-};
-
-struct DesktopRow {
-    const char *name;
-    std::function<void(test::PrivateDesktop &)> prepare;
-    const char *shownBy; // the program that shows the page, or nullptr
-    const char *reason;  // what the box says otherwise
 };
 
 const DesktopRow kDesktops[] = {
@@ -55,15 +70,7 @@ TEST_F(Links, TheHelpPagesAreShownOrTheUserIsToldWhyNot)
         row.prepare(desktop);
         sink.clear();
         w->entry(QStringLiteral("HelpMenuItem"))->trigger();
-        if (row.shownBy) {
-            EXPECT_TRUE(test::waitFor([&] { return desktop.received(QString::fromLatin1(row.shownBy)) == index; }));
-            EXPECT_TRUE(sink.boxes().empty()) << boxes().toStdString();
-            continue;
-        }
-        EXPECT_TRUE(test::waitFor([&] { return !sink.boxes().empty(); }));
-        EXPECT_TRUE(boxes().contains(QString::fromUtf8(row.reason))) << boxes().toStdString();
-        EXPECT_TRUE(boxes().contains(index)) << boxes().toStdString();
-        EXPECT_TRUE(desktop.received(QStringLiteral("lynx")).isEmpty()) << "a text browser ran without a terminal";
+        expectShownOrTold(row, desktop, index);
     }
 }
 
@@ -82,13 +89,6 @@ TEST_F(Links, TheConsolesWeatherLinksAreShownOrTheUserIsToldWhyNot)
         row.prepare(desktop);
         sink.clear();
         QTest::mouseDClick(link, Qt::LeftButton);
-        if (row.shownBy) {
-            EXPECT_TRUE(test::waitFor([&] { return desktop.received(QString::fromLatin1(row.shownBy)) == page; }));
-            EXPECT_TRUE(sink.boxes().empty()) << boxes().toStdString();
-            continue;
-        }
-        EXPECT_TRUE(test::waitFor([&] { return !sink.boxes().empty(); }));
-        EXPECT_TRUE(boxes().contains(QString::fromUtf8(row.reason))) << boxes().toStdString();
-        EXPECT_TRUE(boxes().contains(page)) << boxes().toStdString();
+        expectShownOrTold(row, desktop, page);
     }
 }
