@@ -1,9 +1,9 @@
 // The program started alone as the remote-observatory console ("qor /tarv"), as a new user
 // starts it (no settings file but the command socket's port): it comes up with its command
 // socket listening, answers "quit;" and ends, within a deadline. The program ended by SIGTERM
-// (the system's shut-down, a session that ends) ends as its own exit does, its settings
-// written. The real program runs as a child process on the offscreen platform, with a work
-// folder of its own.
+// (the system's shut-down) or by the desktop session's log-out (a session manager of the
+// test's own, on an X server of its own) ends as its own exit does, its settings written. The
+// real program runs as a child process with a work folder of its own.
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -62,7 +62,8 @@ public:
         return true;
     }
     QString ini() const { return m_home.filePath(QStringLiteral("xdg/Qorw/qor.ini")); }
-    bool start(const QStringList &arguments, const QString &moreSettings = {})
+    bool start(const QStringList &arguments, const QString &moreSettings = {},
+               const QProcessEnvironment &moreEnvironment = {})
     {
         port = freePort();
         qor::test::writeFile(ini(), QStringLiteral("[qor]\r\nCatalog_path=%1\r\nCommand_socket_port=%2\r\n")
@@ -74,6 +75,7 @@ public:
         env.insert(QStringLiteral("HOME"), m_home.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("xdg")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(moreEnvironment);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(program(), arguments);
@@ -141,6 +143,93 @@ TEST(ProgramEnd, SigtermEndsTheProgramWithItsSettingsWritten)
     EXPECT_TRUE(qor.ended()) << "the program still runs after SIGTERM";
     EXPECT_EQ(qor.process.exitStatus(), QProcess::NormalExit) << "ended by the signal, nothing written";
     EXPECT_EQ(qor.process.exitCode(), 0);
+    const QByteArray written = qor::test::readFile(qor.ini());
+    EXPECT_TRUE(written.contains("Latitude_d=12\r\n")) << written.left(400).toStdString();
+    EXPECT_TRUE(written.contains("Latitude_m=30\r\n")) << written.left(400).toStdString();
+}
+
+// An X server of the test's own (Xvfb picks a free display) and a session manager on it
+// (tests/support/xsmp_session.py), which the program joins through SESSION_MANAGER.
+class Session {
+public:
+    bool start(std::string &why)
+    {
+        m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                              QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_xvfb.waitForStarted(5000)) {
+            why = "Xvfb cannot start";
+            return false;
+        }
+        while (!m_xvfb.canReadLine() && m_xvfb.waitForReadyRead(10000)) {
+        }
+        display = QStringLiteral(":") + QString::fromLatin1(m_xvfb.readLine()).trimmed();
+        m_manager.start(QStringLiteral("/usr/bin/python3"),
+                        {qor::test::sourceDir() + QStringLiteral("/tests/support/xsmp_session.py")});
+        while (!m_manager.canReadLine() && m_manager.waitForReadyRead(10000)) {
+        }
+        address = QString::fromLatin1(m_manager.readLine()).trimmed();
+        if (display.size() < 2 || address.isEmpty()) {
+            why = "no X server or no session manager";
+            return false;
+        }
+        return true;
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("SESSION_MANAGER"), address);
+        return env;
+    }
+    void logout()
+    {
+        m_manager.write("logout\n");
+        m_manager.waitForBytesWritten(5000);
+    }
+    // What the session manager saw the program do, one step a line (its address read).
+    QStringList steps()
+    {
+        m_manager.waitForFinished(10000);
+        return QString::fromLatin1(m_manager.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    ~Session()
+    {
+        for (QProcess *p : {&m_manager, &m_xvfb}) {
+            p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+
+    QString display, address;
+
+private:
+    QProcess m_xvfb, m_manager;
+};
+
+// The desktop session ends (log-out): the session manager asks the program to save, the
+// program asks leave to show its questions, ends as its own exit does (the settings written,
+// what another program set on the socket included) and tells the manager it is done.
+TEST(ProgramEnd, TheSessionsLogOutEndsTheProgramWithItsSettingsWritten)
+{
+    ChildProgram qor;
+    if (std::string why; !qor.available(why))
+        GTEST_SKIP() << why;
+    Session session;
+    std::string why;
+    ASSERT_TRUE(session.start(why)) << why;
+    ASSERT_TRUE(qor.start({}, QStringLiteral("Display_welcome_window=0\r\nVersion_product=2115\r\n"),
+                          session.environment()));
+    ASSERT_EQ(qor.firstReply("setlatitude=12.5;"), QByteArray("OK\r\n"));
+    session.logout();
+    EXPECT_TRUE(qor.ended()) << "the program still runs after the session's end";
+    EXPECT_EQ(qor.process.exitStatus(), QProcess::NormalExit);
+    const QStringList steps = session.steps();
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("registered"), QStringLiteral("interact-request"),
+                                         QStringLiteral("interact-done"), QStringLiteral("save-done 1"),
+                                         QStringLiteral("closed")}))
+        << steps.join(u' ').toStdString();
     const QByteArray written = qor::test::readFile(qor.ini());
     EXPECT_TRUE(written.contains("Latitude_d=12\r\n")) << written.left(400).toStdString();
     EXPECT_TRUE(written.contains("Latitude_m=30\r\n")) << written.left(400).toStdString();
