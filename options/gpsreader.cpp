@@ -29,6 +29,11 @@ GpsReader::GpsReader(int mode, QObject *parent) : QObject(parent), m_reading(mod
     connect(&m_timeout, &QTimer::timeout, this, &GpsReader::finish);
     connect(&m_port, &QSerialPort::readyRead, this, &GpsReader::readAvailable);
     connect(&m_port, &QSerialPort::errorOccurred, this, &GpsReader::onError);
+    m_hangUp.setSingleShot(true);
+    connect(&m_hangUp, &QTimer::timeout, this, [this] {
+        if (!m_finished && core::SerialLineHungUp(m_port))
+            lineLost();
+    });
 }
 
 bool GpsReader::open(const QString &device, qint32 baud)
@@ -63,8 +68,19 @@ void GpsReader::readAvailable()
 
 void GpsReader::onError(QSerialPort::SerialPortError error)
 {
-    if (!core::SerialLineLost(error) || !m_port.isOpen() || m_finished)
+    if (m_finished || !m_port.isOpen())
         return;
+    if (core::SerialLineLost(error)) {
+        lineLost();
+        return;
+    }
+    // The line only reads: a hang-up shows as read errors; one that lasts is the loss.
+    if (error == QSerialPort::ReadError && core::SerialLineHungUp(m_port) && !m_hangUp.isActive())
+        m_hangUp.start(core::kSerialHangUpConfirmMs);
+}
+
+void GpsReader::lineLost()
+{
     // What had arrived before the loss still counts.
     m_reading.feed(m_port.readAll());
     m_port.close();
@@ -84,6 +100,7 @@ void GpsReader::finish()
         return;
     m_finished = true;
     m_timeout.stop();
+    m_hangUp.stop();
     emit finished();
 }
 

@@ -44,10 +44,12 @@ signals:
 private:
     void readAvailable();
     void onError(QSerialPort::SerialPortError error);
+    void lineLost();
     void finish();
 
     QSerialPort m_port;
     QTimer m_timeout;
+    QTimer m_hangUp; // a hang-up confirmed once it lasts
     NmeaReading m_reading;
     bool m_finished = false;
     bool m_cancelled = false;
