@@ -10,6 +10,7 @@
 #include "app/mainwindow.h"
 #include "app/qtmessagesink.h"
 #include "app/services.h"
+#include "app/sessionend.h"
 #include "app/shutdown.h"
 #include "app/smallwindows.h"
 #include "app/timers.h"
@@ -81,6 +82,7 @@ Application::Application(QStringList arguments, core::MessageSink *sink, AppEnvi
 
 Application::~Application()
 {
+    m_sessionEnd.reset();
     m_services = nullptr;
     m_wiring.reset();
     m_about.reset();
@@ -227,6 +229,7 @@ bool Application::start()
         m_mainWindow = std::make_unique<MainWindow>(*this);
         if (m_ownSink)
             m_ownSink->setParent(m_mainWindow.get());
+        m_sessionEnd = std::make_unique<SessionEnd>([this](bool mayAsk) { EndOfSession(mayAsk); });
     }
     MainWindow &w = *m_mainWindow;
     const bool inIde = hooks.isRunningInIde && hooks.isRunningInIde();
@@ -648,6 +651,17 @@ void Application::showAbout()
         m_about = std::make_unique<AboutWindow>(m_texts, *m_messages, m_state.WindowsVersionText, m_mainWindow.get());
     m_about->applyCaptions();
     m_about->exec();
+}
+
+void Application::EndOfSession(bool mayAsk)
+{
+    if (!m_mainWindow || m_mainWindow->isClosing())
+        return;
+    if (!mayAsk)
+        m_queue->setDivert(&m_unattended);
+    m_mainWindow->exitProgram(false);
+    if (!mayAsk)
+        m_queue->setDivert(nullptr);
 }
 
 void Application::PrepareExit()

@@ -5,6 +5,7 @@
 // parts of the program go through StartupHooks, which those parts fill.
 #include "app/constants.h"
 #include "app/launch.h"
+#include "core/headlessmessages.h"
 #include "core/messagequeue.h"
 #include "options/windows/nightvision.h"
 #include "app/windoworder.h"
@@ -30,6 +31,7 @@ class MessageWindow;
 class AboutWindow;
 class ProgramServices;
 class ProgramWiring;
+class SessionEnd;
 
 // Where the program runs; empty fields are resolved from the system at start-up.
 struct AppEnvironment {
@@ -221,6 +223,12 @@ public:
 
     // The close request of the main window: never refused.
     void PrepareExit();
+    // The desktop session ends or SIGTERM came: the program's exit, as File > Quitter; when
+    // nobody may be asked (mayAsk false) the questions take their default answer on standard
+    // error.
+    void EndOfSession(bool mayAsk);
+    // What takes the session's end and SIGTERM (made with the main window).
+    SessionEnd *sessionEnd() { return m_sessionEnd.get(); }
     // Settings file path of this run.
     QString settingsPath() const;
     // Writes the settings file as the user's settings: a data folder this run fell back to
@@ -271,6 +279,8 @@ private:
     std::unique_ptr<ProgramWiring> m_wiring;
     ProgramServices *m_services = nullptr;
     std::unique_ptr<KeepWindowsOnScreen> m_keepOnScreen;
+    core::HeadlessMessageSink m_unattended;
+    std::unique_ptr<SessionEnd> m_sessionEnd;
     bool m_ended = false;
 };
 

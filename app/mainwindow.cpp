@@ -10,6 +10,7 @@
 #include "app/interfaceinit.h"
 #include "options/windows/nightvision.h"
 #include "app/timers.h"
+#include "core/unsavededits.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,6 +24,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -626,21 +628,38 @@ void MainWindow::exitProgram(bool withoutSaving)
     if (m_closing)
         return;
     m_app.state().ExitWithoutSaving = withoutSaving ? -1 : 0;
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget *w : windows)
-        if (w != this && w->isVisible())
-            w->close();
     close();
+}
+
+void MainWindow::closeOtherWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this)
+            windows << w;
+    for (const QPointer<QWidget> &w : windows) {
+        if (!w)
+            continue; // deleted by the close of another
+        auto *edits = dynamic_cast<core::UnsavedEdits *>(w.data());
+        if (w->isVisible() || (edits && edits->hasUnsavedEdits()))
+            w->close();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_closing) {
+        // Every way out comes here: the File menu's exits, the close box, "quit;" on the
+        // command socket, the session's end and SIGTERM. The other shown windows close first,
+        // each through its own close handler (its place, its question about unsaved changes),
+        // and so does a hidden one that still holds unsaved edits; the fixed unload order of
+        // the tool windows follows in PrepareExit.
         m_closing = true;
         m_tmrSecond.stop();
         m_tmrMinute.stop();
         m_tmrBlink.stop();
         m_tmrFastPlanet.stop();
+        closeOtherWindows();
         m_app.PrepareExit();
     }
     event->accept();

@@ -113,9 +113,9 @@ public:
     // were suppressed (the first show).
     void fitChartIfResized();
 
-    // The exit commands: unload every other window, then this one.
-    // A second exit while the first one runs (its questions open) does nothing: only the
-    // user's answer ends the first.
+    // The exit commands: this window's close request, which unloads every other window
+    // first. A second exit while the first one runs (its questions open) does nothing: only
+    // the user's answer ends the first.
     void exitProgram(bool withoutSaving);
     // True from the first close request on (settings being written, questions open).
     bool isClosing() const { return m_closing; }
@@ -132,6 +132,8 @@ private:
     void buildLegend();
     void onEntry(const QString &name);
     void layoutAfterResize();
+    // Closes every other shown window, and every hidden one holding unsaved edits.
+    void closeOtherWindows();
     void fitChartToPicture();
 
     Application &m_app;

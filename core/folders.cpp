@@ -4,16 +4,13 @@
 #include "core/textcodec.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSerialPortInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QSysInfo>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -181,48 +178,6 @@ QString ShellOpenFailureText(const QString &target)
                 : QStringLiteral("Impossible d'ouvrir le fichier %1 : aucun programme n'est associé à ce type de "
                                  "fichier sur cet ordinateur.")
                       .arg(shown);
-}
-
-int ShellOpen(const QString &target, std::function<void(const QString &reason)> failed)
-{
-    const bool address = target.contains(QStringLiteral("://"));
-    const QUrl url = address ? QUrl(target) : QUrl::fromLocalFile(target);
-    const auto fail = [failed, target] {
-        if (failed)
-            failed(ShellOpenFailureText(target));
-    };
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty()) {
-        // Without the desktop's opener, Qt's own choice of program; it tells only whether one
-        // started.
-        if (QDesktopServices::openUrl(url))
-            return 42;
-        fail();
-        return 2;
-    }
-    // xdg-open waits for the program it starts when that one does not return at once (a
-    // browser started by the generic desktop): the window thread never waits for it, its end
-    // only tells whether the document was opened. The process belongs to the application,
-    // which ends it with the program at the latest.
-    auto *process = new QProcess(QCoreApplication::instance());
-    process->setProgram(opener);
-    process->setArguments({address ? url.toString() : target});
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process, [process, fail](int code, QProcess::ExitStatus status) {
-        if (status != QProcess::NormalExit || code != 0)
-            fail();
-        process->deleteLater();
-    });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, fail](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        fail();
-        process->deleteLater();
-    });
-    process->start();
-    return 42;
 }
 
 QString SelectDefaultPrinter(const QString &printerDefault, const QStringList &installedPrinters,

@@ -50,15 +50,20 @@ QString BaseNameOf(const QString &fileName);
 // (an unmounted medium), otherwise ready and the caller's own look-up decides.
 int CheckDrive(const QString &drive);
 
-// Opens a document or web address with the desktop's associated program, through the
-// desktop's opener (xdg-open) run as a child process that is not waited for. Returns a value
-// above 32 when the opener started and 2 when none could start, as callers of the shell
-// expect. Whenever the document is not opened (no opener, or an opener that ends in error:
-// no web browser installed, no program for that kind of file) `failed` receives the reason
-// in French: at once when nothing started, later when the opener ends.
+// The one opener of the program's documents, help pages and web addresses: starts the
+// program the desktop associates with the target (core/desktopopener.h), not waited for.
+// Returns a value above 32 when it started and 2 when nothing could start, as callers of the
+// shell expect. Whenever the target cannot be shown (a missing file, no graphical session,
+// no program for it, only a terminal program and no terminal to show it, a program that
+// ends in error) `failed` receives the reason in French: at once when nothing started,
+// later when the program ends.
 int ShellOpen(const QString &target, std::function<void(const QString &reason)> failed = {});
-// The French reason given when `target` could not be opened.
+// The French reason given when no program opens `target`.
 QString ShellOpenFailureText(const QString &target);
+// Whether the text-editor setting names an editor of its own: not when it is empty, the
+// Windows default "Notepad" or the desktop's generic opener, which all mean the program the
+// desktop associates with text files (opened through ShellOpen).
+bool NamesTextEditor(const QString &editor);
 
 // The printer to make current: `printerDefault` when a printer of that exact name is
 // installed, otherwise the system's default.

@@ -1,5 +1,7 @@
 #include "options/gpsreader.h"
 
+#include "core/seriallost.h"
+
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
@@ -26,6 +28,12 @@ GpsReader::GpsReader(int mode, QObject *parent) : QObject(parent), m_reading(mod
     m_timeout.setTimerType(Qt::PreciseTimer);
     connect(&m_timeout, &QTimer::timeout, this, &GpsReader::finish);
     connect(&m_port, &QSerialPort::readyRead, this, &GpsReader::readAvailable);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &GpsReader::onError);
+    m_hangUp.setSingleShot(true);
+    connect(&m_hangUp, &QTimer::timeout, this, [this] {
+        if (!m_finished && core::SerialLineHungUp(m_port))
+            lineLost();
+    });
 }
 
 bool GpsReader::open(const QString &device, qint32 baud)
@@ -58,6 +66,28 @@ void GpsReader::readAvailable()
         finish();
 }
 
+void GpsReader::onError(QSerialPort::SerialPortError error)
+{
+    if (m_finished || !m_port.isOpen())
+        return;
+    if (core::SerialLineLost(error)) {
+        lineLost();
+        return;
+    }
+    // The line only reads: a hang-up shows as read errors; one that lasts is the loss.
+    if (error == QSerialPort::ReadError && core::SerialLineHungUp(m_port) && !m_hangUp.isActive())
+        m_hangUp.start(core::kSerialHangUpConfirmMs);
+}
+
+void GpsReader::lineLost()
+{
+    // What had arrived before the loss still counts.
+    m_reading.feed(m_port.readAll());
+    m_port.close();
+    m_lost = true;
+    finish();
+}
+
 void GpsReader::cancel()
 {
     m_cancelled = true;
@@ -70,6 +100,7 @@ void GpsReader::finish()
         return;
     m_finished = true;
     m_timeout.stop();
+    m_hangUp.stop();
     emit finished();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reading a GPS receiver on a serial line without holding the window: the port opens, the
 // received bytes go into an NmeaReading as they arrive, and the reading ends when both
-// sentences are done, after 10 seconds, or on cancel. Setting the PC clock goes through
+// sentences are done, after 10 seconds, on cancel, or at once when the line goes away. Setting the PC clock goes through
 // systemd's timedated over D-Bus, which asks polkit for the right.
 #include "core/settings/paramstore.h"
 #include "options/nmea.h"
@@ -34,19 +34,26 @@ public:
 
     const NmeaReading &reading() const { return m_reading; }
     bool cancelled() const { return m_cancelled; }
+    // The line went away while it was read (adapter pulled out, cable cut): said as a lost
+    // link, not as a receiver that sent nothing.
+    bool lost() const { return m_lost; }
 
 signals:
     void finished();
 
 private:
     void readAvailable();
+    void onError(QSerialPort::SerialPortError error);
+    void lineLost();
     void finish();
 
     QSerialPort m_port;
     QTimer m_timeout;
+    QTimer m_hangUp; // a hang-up confirmed once it lasts
     NmeaReading m_reading;
     bool m_finished = false;
     bool m_cancelled = false;
+    bool m_lost = false;
 };
 
 enum class ClockSetResult { Set, NtpActive, Refused, Unavailable };

@@ -78,13 +78,6 @@ std::optional<DmsEntry> DecimalAngleEntry(const QString &answer, const QLocale &
     return out;
 }
 
-std::pair<QString, QStringList> EditorCommand(const QString &textEditor, const QString &path)
-{
-    if (textEditor.trimmed().isEmpty())
-        return {QStringLiteral("xdg-open"), {path}};
-    return {textEditor, {path}};
-}
-
 std::optional<std::array<QString, 6>> FixedDateFromJulianDay(const QString &answer, const QLocale &locale)
 {
     const QString text = ToLocaleSeparator(answer, locale);

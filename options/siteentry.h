@@ -36,10 +36,6 @@ struct DmsEntry {
 // non-numeric answer, which changes nothing.
 std::optional<DmsEntry> DecimalAngleEntry(const QString &answer, const QLocale &locale);
 
-// The program and arguments that open the user's location file: the editor of Text_editor
-// with the path as one argument, or xdg-open when the setting is empty. No shell.
-std::pair<QString, QStringList> EditorCommand(const QString &textEditor, const QString &path);
-
 // The Julian day typed on the date tab ("." or ","), as the six fixed-date texts in UT;
 // nullopt for an empty, non-numeric or negative answer.
 std::optional<std::array<QString, 6>> FixedDateFromJulianDay(const QString &answer, const QLocale &locale);

@@ -17,6 +17,8 @@ PACKAGES=(
   tzdata xz-utils
   clang libclang-rt-14-dev
   python3-gps python3-dbusmock dbus desktop-file-utils xdg-utils shared-mime-info
+  # The desktop session's end is tested against a session manager speaking XSMP (libSM, libICE).
+  libsm6 libice6
   # xdg-mime asks mimetype for a file's type; without it, it falls back to file(1).
   libfile-mimeinfo-perl
   # Qt's own French texts for the standard buttons and dialogs.

@@ -1,6 +1,7 @@
 #include "catalogues/windows/usercataloguedialog.h"
 
 #include "catalogues/usercataloguelist.h"
+#include "core/folders.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -225,10 +226,14 @@ void UserCatalogueDialog::edit()
         m_messages.sink().show(core::MessageIcon::Information, t.text(5387), text);
         return;
     }
-    // The editor and the path travel as separate arguments: no shell sees the path.
-    QString editor = m_params.get(StrKey::Text_editor).trimmed();
-    if (editor.isEmpty())
-        editor = QStringLiteral("xdg-open");
+    // The editor and the path travel as separate arguments: no shell sees the path. Without
+    // an editor of its own, the desktop's program for text files, through the one opener
+    // that says what it cannot show.
+    const QString editor = m_params.get(StrKey::Text_editor).trimmed();
+    if (!core::NamesTextEditor(editor)) {
+        core::ShellOpen(path, [this](const QString &reason) { m_messages.MsgText(reason, 0); });
+        return;
+    }
     const bool started = m_hooks.startDetached && m_hooks.startDetached(editor, {path});
     if (!started)
         m_messages.MsgRes(5230, -1);

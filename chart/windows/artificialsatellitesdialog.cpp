@@ -1,10 +1,10 @@
 #include "chart/windows/artificialsatellitesdialog.h"
 
 #include "chart/solarsystem/artificialsatellites.h"
+#include "core/folders.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,7 +13,6 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qor::chart {
@@ -37,7 +36,7 @@ QStringList dialogFilters(const QString &filter)
 
 } // namespace
 
-ArtificialSatellitesDesktop ArtificialSatellitesDesktop::standard(QWidget *parent)
+ArtificialSatellitesDesktop ArtificialSatellitesDesktop::standard(QWidget *parent, core::Messages &messages)
 {
     ArtificialSatellitesDesktop d;
     d.chooseFile = [parent](const QString &folder, const QString &filter, int &filterIndex) {
@@ -51,8 +50,10 @@ ArtificialSatellitesDesktop ArtificialSatellitesDesktop::standard(QWidget *paren
     d.startProgram = [](const QString &program, const QStringList &arguments) {
         return QProcess::startDetached(program, arguments);
     };
-    d.openWithDefaultApplication = [](const QString &path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // The program's one opener says itself what it cannot show.
+    d.openWithDefaultApplication = [&messages](const QString &path) {
+        core::ShellOpen(path, [&messages](const QString &reason) { messages.MsgText(reason, 0); });
+        return true;
     };
     return d;
 }
@@ -62,7 +63,7 @@ ArtificialSatellitesDialog::ArtificialSatellitesDialog(core::ParamStore &params,
                                                        std::function<void()> refreshChart, QWidget *parent)
     : QDialog(parent), m_params(params), m_messages(messages), m_path(std::move(satFilePath)),
       m_switchDisplayOn(std::move(switchDisplayOn)), m_refreshChart(std::move(refreshChart)),
-      m_desktop(ArtificialSatellitesDesktop::standard(this))
+      m_desktop(ArtificialSatellitesDesktop::standard(this, messages))
 {
     const core::UiTexts &t = messages.texts();
     setObjectName(QStringLiteral("fmArtificialSatellites"));
@@ -191,7 +192,7 @@ void ArtificialSatellitesDialog::editFile()
     // default "Notepad" names no program here: the desktop's default application opens the
     // file, as it does when the named editor cannot be started.
     const QString editor = m_params.get(StrKey::Text_editor).trimmed();
-    const bool named = !editor.isEmpty() && editor.compare(QStringLiteral("Notepad"), Qt::CaseInsensitive) != 0;
+    const bool named = core::NamesTextEditor(editor);
     if (named && m_desktop.startProgram && m_desktop.startProgram(editor, {path}))
         return;
     if (m_desktop.openWithDefaultApplication && m_desktop.openWithDefaultApplication(path))

@@ -26,9 +26,10 @@ struct ArtificialSatellitesDesktop {
     std::function<QString(const QString &folder, const QString &filter, int &filterIndex)> chooseFile;
     // Starts a program with one argument vector; false when it cannot be started.
     std::function<bool(const QString &program, const QStringList &arguments)> startProgram;
-    // Opens a file with the desktop's default application; false on failure.
+    // Opens a file with the desktop's default application; false when it failed without
+    // saying why (the standard one says it and answers true).
     std::function<bool(const QString &path)> openWithDefaultApplication;
-    static ArtificialSatellitesDesktop standard(QWidget *parent);
+    static ArtificialSatellitesDesktop standard(QWidget *parent, core::Messages &messages);
 };
 
 class ArtificialSatellitesDialog : public QDialog {

@@ -663,6 +663,11 @@ bool ElementWindow::closeWindow()
     return true;
 }
 
+bool ElementWindow::hasUnsavedEdits()
+{
+    return m_repository.HasChanged && !m_unloaded;
+}
+
 void ElementWindow::unloadQuery()
 {
     // The exit closes the shown windows, then unloads the tool windows: one question.

@@ -4,6 +4,7 @@
 // rows), the commands of the database, Apply, Close and the question at the program's end.
 // Made hidden at start-up; the list is built at its first showing. Thin: the table work is in
 // elements/.
+#include "core/unsavededits.h"
 #include "elements/acrepository.h"
 #include "elements/elementimport.h"
 #include "elements/elementlist.h"
@@ -51,7 +52,7 @@ private:
     bool m_numbers = true;
 };
 
-class ElementWindow : public QWidget {
+class ElementWindow : public QWidget, public core::UnsavedEdits {
     Q_OBJECT
 public:
     struct Hooks {
@@ -116,6 +117,8 @@ public:
     bool closeWindow();
     // The program ends: asks whether to save unsaved changes (never cancelled).
     void unloadQuery();
+    // The table changed since it was last saved, and the program's end has not asked yet.
+    bool hasUnsavedEdits() override;
     // OfferChartDisplayOptions: true when it switched a chart option on.
     bool OfferChartDisplayOptions();
     void setLegend(const QString &text);

@@ -7,6 +7,7 @@
 
 #include "observatory/link/controllerlink.h"
 
+#include "core/folders.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -15,7 +16,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -131,10 +131,12 @@ void WindowAsker::setBusy(bool busy)
 
 void WindowAsker::openUrl(const QString &url)
 {
-    // Only a web address is handed to the desktop.
+    // Only a web address is handed to the desktop's browser; a page it cannot show is said.
     const QUrl u(url);
     if (u.isValid() && (u.scheme() == u"http" || u.scheme() == u"https"))
-        QDesktopServices::openUrl(u);
+        core::ShellOpen(u.toString(), [this](const QString &reason) {
+            m_sink.show(core::MessageIcon::Warning, m_texts.text(3), reason);
+        });
 }
 
 // ---- Panel --------------------------------------------------------------------------------

@@ -812,10 +812,14 @@ void ProgramEditorWindow::savePosition()
     m_params.set(SngKey::Tarv_obsprog_top, float(y()) * Twips);
 }
 
+bool ProgramEditorWindow::hasUnsavedEdits()
+{
+    return programLine() != m_savedString || m_model->descriptionsJoined() != m_savedDescriptions;
+}
+
 void ProgramEditorWindow::CheckUnsavedChanges()
 {
-    const QString line = programLine();
-    if (line == m_savedString && m_model->descriptionsJoined() == m_savedDescriptions)
+    if (!hasUnsavedEdits())
         return;
     const QString text = QStringLiteral("La configuration courante a été modifié sans être sauvegardée.") + core::kCrLf +
                          QStringLiteral("Voulez vous sauvegarder la configuration?");

@@ -3,6 +3,7 @@
 // SequenceFormModel; every click goes to the model, which runs the control's rule, and the
 // window then shows the model again. Close and Escape hide the window (the program stays);
 // the system's close request unloads it.
+#include "core/unsavededits.h"
 #include "observatory/programs/sequenceformmodel.h"
 
 #include <QWidget>
@@ -54,7 +55,7 @@ struct ProgramEditorServices {
     std::function<QString(const QString &folder)> openFileName, saveFileName;
 };
 
-class ProgramEditorWindow : public QWidget {
+class ProgramEditorWindow : public QWidget, public core::UnsavedEdits {
     Q_OBJECT
 public:
     ProgramEditorWindow(core::ParamStore &params, const core::UiTexts &texts, core::Messages &messages,
@@ -85,6 +86,9 @@ public:
     void duplicateSequence();
     void clearSequences();
     void CheckUnsavedChanges();
+    // The program differs from the one last loaded or saved (what CheckUnsavedChanges asks
+    // about): its Close hides it with the program kept, and the program's end asks again.
+    bool hasUnsavedEdits() override;
     // Writes the program to `path` (temporary file, then rename); false after its message.
     bool WriteProgramFile(const QString &path);
     // Reads a file into the editor; on any fault the editor stays as it was.

@@ -9,13 +9,13 @@
 #include "observatory/console/serviceplatform.h"
 #include "observatory/windows/allskypanel.h"
 
+#include "core/folders.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
 #include "observatory/windows/infopopup.h"
 #include "observatory/windows/skyplotwidget.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
 #include <QEvent>
@@ -250,8 +250,19 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     ConsoleLinkServices linkServices;
     linkServices.workFolder = workFolder;
     linkServices.now = [] { return QDateTime::currentDateTime(); };
-    linkServices.openFile = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
-    linkServices.openUrl = [](const QString &url) { QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)); };
+    // The log files and the weather pages through the program's one opener: what the desktop
+    // cannot show is said.
+    const auto notShown = [this](const QString &reason) {
+        m_sink.show(core::MessageIcon::Warning, m_texts.text(3), reason);
+    };
+    linkServices.openFile = [notShown](const QString &path) { core::ShellOpen(path, notShown); };
+    linkServices.openUrl = [notShown](const QString &url) {
+        const QUrl u(url, QUrl::StrictMode);
+        if (u.isValid())
+            core::ShellOpen(u.toString(), notShown);
+        else
+            notShown(core::ShellOpenFailureText(url));
+    };
     linkServices.info = [this](const QString &text) { m_sink.show(core::MessageIcon::Information, m_texts.text(3), text); };
     linkServices.setClipboard = [](const QString &text) {
         if (QClipboard *clipboard = QGuiApplication::clipboard()) {

@@ -1,11 +1,12 @@
 #include "options/windows/advanceddialogs.h"
 
+#include "core/folders.h"
+#include "core/messages.h"
 #include "options/numbertext.h"
 #include "options/windows/subdialogtooltips.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -157,7 +158,7 @@ bool SolarSystemAdvancedDialog::eventFilter(QObject *watched, QEvent *event)
         if (openUrl)
             openUrl(url);
         else
-            QDesktopServices::openUrl(QUrl(url));
+            core::ShellOpen(url, [this](const QString &reason) { m_messages.MsgText(reason, 0); });
         return true;
     }
     return QDialog::eventFilter(watched, event);

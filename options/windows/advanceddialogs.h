@@ -39,7 +39,7 @@ public:
     // The file picker (start file and filter in, chosen path out, empty on Cancel); unset:
     // the desktop's dialog.
     std::function<QString(const QString &start, const QString &filter)> pickFile;
-    // Opens a web address; unset: the desktop's handler.
+    // Opens a web address; unset: the program's one opener, which says what it cannot show.
     std::function<void(const QString &url)> openUrl;
     // Marks the visibility window for recomputation and repaints it when it is shown.
     std::function<void()> refreshVisibility;

@@ -9,6 +9,7 @@
 #include "options/windows/staradvanceddialog.h"
 #include "options/windows/syntheticskydialog.h"
 
+#include "core/folders.h"
 #include "core/settings/paramkeys.h"
 #include "options/apply.h"
 #include "options/fill.h"
@@ -48,6 +49,9 @@ using core::IntKey;
 using core::SngKey;
 
 namespace {
+
+// The GPS line went away in the middle of a reading.
+constexpr int kGpsLineLost = 9218;
 
 // Text boxes whose whole text is selected when they receive the focus, and those whose
 // Enter moves the focus to OK.
@@ -730,9 +734,15 @@ void OptionsDialog::buildLocation()
             m_context.messages.MsgRes(8715, -1);
             return;
         }
-        const auto [program, arguments] = EditorCommand(m_context.params.get(core::StrKey::Text_editor), path);
-        const bool started = hooks.startDetached ? hooks.startDetached(program, arguments)
-                                                 : QProcess::startDetached(program, arguments);
+        // The editor named in the options, else the desktop's program for text files (whose
+        // failures the opener says itself). The path is one argument: no shell sees it.
+        const QString editor = m_context.params.get(core::StrKey::Text_editor).trimmed();
+        if (!core::NamesTextEditor(editor)) {
+            core::ShellOpen(path, [this](const QString &reason) { m_context.messages.MsgText(reason, 0); });
+            return;
+        }
+        const bool started = hooks.startDetached ? hooks.startDetached(editor, {path})
+                                                 : QProcess::startDetached(editor, {path});
         if (!started)
             m_context.messages.MsgRes(8716, -1);
     });
@@ -995,7 +1005,9 @@ void OptionsDialog::ReadGpsNmea(int mode)
         p.set(IntKey::Gps_nmea_baud, static_cast<std::int16_t>(baud));
 
     GpsReader reader(mode);
-    if (!reader.open(ResolveGpsDevice(p), kGpsBaudRates[static_cast<std::size_t>(p.get(IntKey::Gps_nmea_baud) % 12)])) {
+    // Resolved once: a device that goes away changes the system's list of ports.
+    const QString device = ResolveGpsDevice(p);
+    if (!reader.open(device, kGpsBaudRates[static_cast<std::size_t>(p.get(IntKey::Gps_nmea_baud) % 12)])) {
         m_context.messages.MsgRes(7666, -1);
         return;
     }
@@ -1051,7 +1063,9 @@ void OptionsDialog::ReadGpsNmea(int mode)
                 m_context.messages.MsgRes(9613, -1);
         }
     }
-    if (const int message = r.closingMessage(); message != 0 && !reader.cancelled())
+    if (reader.lost())
+        m_context.messages.MsgResText(kGpsLineLost, device, -1);
+    else if (const int message = r.closingMessage(); message != 0 && !reader.cancelled())
         m_context.messages.MsgRes(message, -1);
     if (!reader.close())
         m_context.messages.MsgRes(7667, -1);

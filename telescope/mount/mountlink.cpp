@@ -1,6 +1,7 @@
 #include "telescope/mount/mountlink.h"
 
 #include "core/messages.h"
+#include "core/seriallost.h"
 #include "core/uitexts.h"
 
 namespace qor::telescope {
@@ -16,6 +17,8 @@ constexpr int kReadWaitMs = 50;
 constexpr int kSlowReadLeadMs = 150; // Skysensor, PicAstro: they answer late
 constexpr int kAckWaitMs = 3000;
 constexpr int kDrainPollMs = 10;
+// The port went away under an open link.
+constexpr int kPortLostText = 9217;
 } // namespace
 
 QString MountDevicePath(core::ParamStore &params)
@@ -316,7 +319,7 @@ void MountLink::onReadyRead()
 
 void MountLink::onError(QSerialPort::SerialPortError error)
 {
-    if (error != QSerialPort::ResourceError || !m_port.isOpen())
+    if (!core::SerialLineLost(error) || !m_port.isOpen())
         return;
     // The device vanished: stop everything that would keep talking to it, and say so once.
     m_pollTimer.stop();
@@ -331,15 +334,19 @@ void MountLink::onError(QSerialPort::SerialPortError error)
     const bool wasOpening = m_opening;
     m_opening = false;
     // The program learns of the loss first (the hand controller's lamp, the chart's
-    // marker), then the user, whose box may wait a long time.
+    // marker), then the user, whose box may wait a long time. The port had opened: the link
+    // is said lost, never with the texts of a port that cannot be opened (which would send
+    // the user looking for another port number).
     const bool tell = !m_lostReported;
     m_lostReported = true;
-    const QString text = ui(5180) + QLatin1Char(' ') + m_path;
     if (wasOpening)
         emit opened(false);
     emit portLost();
-    if (tell)
-        m_messages.MsgResText(5178, text, 0);
+    if (!tell)
+        return;
+    if (m_hooks.showMessage)
+        m_hooks.showMessage(ui(kPortLostText));
+    m_messages.MsgResText(5178, ui(kPortLostText) + core::kCrLf + m_path, 0);
 }
 
 // ---------------------------------------------------------------- open and handshakes
@@ -537,7 +544,9 @@ void MountLink::handshakeNexStar()
 void MountLink::handshakeFailed(int text)
 {
     m_steps.clear();
-    m_messages.MsgRes2(5178, text, 0);
+    // The port that was tried is named, as for a port that cannot be opened: on the default
+    // /dev/ttyS0 of a computer with a serial port, the mount is usually elsewhere.
+    m_messages.MsgRes2TextLast(5178, text, m_path, 0);
     if (m_hooks.showMessage)
         m_hooks.showMessage(ui(text));
     m_linkOpen = false;

@@ -295,3 +295,46 @@ TEST_F(ConnectWithoutDevice, TheMenusConnectSaysAtOnceThatThePortCannotBeOpened)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(app->services()->mount().connected());
 }
+
+namespace {
+
+// The mount's serial device there but silent: the default port /dev/ttyS0 of a computer with
+// a serial port and nothing on it (here a pty whose far end answers nothing).
+class ConnectToASilentPort : public RunningProgram {
+protected:
+    qor::test::MountSimulatorProcess sim{{QStringLiteral("--family"), QStringLiteral("lx200"), QStringLiteral("--mode"),
+                                          QStringLiteral("silent")}};
+    QString extraSettings() const override
+    {
+        return QStringLiteral("Telescope_type=1\r\nLx200_type=1\r\nLx200_com_device=%1\r\nThc_auto_connect=0\r\n")
+            .arg(sim.path());
+    }
+};
+
+} // namespace
+
+// Télescope › Se connecter on a port that opens but where nothing answers: once the controller's
+// answer is overdue, one box says the telescope does not answer on that port (as a missing
+// device is said), the pointer is no longer busy and the program is not connected.
+TEST_F(ConnectToASilentPort, TheMenusConnectSaysTheTelescopeDoesNotAnswer)
+{
+    ASSERT_FALSE(sim.path().isEmpty());
+    ModalCloser closer;
+    const QString silent = app->texts().text(5179);
+    w->entry(QStringLiteral("TelescopeConnectMenuItem(0)"))->trigger();
+    QStringList boxes;
+    const bool said = waitFor([&] {
+        boxes.clear();
+        for (const auto &b : sink.boxes())
+            boxes << b.text;
+        return boxes.join(QLatin1Char(' ')).contains(silent);
+    }, 10000);
+    EXPECT_TRUE(said) << boxes.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(QStringLiteral(" | ")).toStdString();
+    // The port that was tried is named: with the default /dev/ttyS0 the user learns that the
+    // mount is not there.
+    EXPECT_TRUE(boxes.join(QLatin1Char(' ')).contains(sim.path())) << boxes.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(sim.received().contains(QStringLiteral("<06>"))) << "the controller was asked";
+    EXPECT_TRUE(waitFor([] { return QApplication::overrideCursor() == nullptr; }, 3000));
+    EXPECT_FALSE(app->services()->mount().connected());
+}

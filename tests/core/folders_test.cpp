@@ -2,17 +2,12 @@
 
 #include "support/testsupport.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
-
-#include <functional>
 
 using namespace qor::core;
 
@@ -219,99 +214,6 @@ TEST(System, VersionNameNumberAndText)
     const QString text = GetWindowsVersionText();
     EXPECT_TRUE(text.startsWith(version.name + " (v")) << text.toStdString();
     EXPECT_TRUE(text.endsWith(')'));
-}
-
-// A stand-in for the desktop's opener, first on PATH while it lives: a script named xdg-open
-// that writes its argument to "opened", waits while a file "hold" exists and ends with `code`.
-class FakeOpener {
-public:
-    explicit FakeOpener(int code) : m_path(qgetenv("PATH"))
-    {
-        const QString script = m_dir.filePath(QStringLiteral("xdg-open"));
-        qor::test::writeFile(script, QStringLiteral("#!/bin/sh\n"
-                                                    "printf '%s\\n' \"$1\" > '%1/opened'\n"
-                                                    "while [ -e '%1/hold' ]; do sleep 0.02; done\n"
-                                                    "exit %2\n")
-                                         .arg(m_dir.path())
-                                         .arg(code)
-                                         .toUtf8());
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", QFile::encodeName(m_dir.path()) + ":" + m_path);
-    }
-    ~FakeOpener() { qputenv("PATH", m_path); }
-    QString file(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
-    QString opened() const { return QString::fromUtf8(qor::test::readFile(file("opened"))).trimmed(); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_path;
-};
-
-// Lets events run until `done` holds or 10 s have passed.
-bool waitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-// No opener of ours runs any more (each goes once it ended and said whether it failed).
-bool openersEnded()
-{
-    for (QProcess *p : QCoreApplication::instance()->findChildren<QProcess *>())
-        if (p->program().endsWith(QLatin1String("/xdg-open")))
-            return false;
-    return true;
-}
-
-TEST(Shell, OpensThroughTheDesktopsOpenerAndSaysWhenNothingCouldOpen)
-{
-    const QString page = QStringLiteral("https://example.org/qor");
-    const QString help = QStringLiteral("/opt/qor/help/9.html");
-    const QString picture = QStringLiteral("/data/images/M 31.xyz");
-    const struct {
-        const char *name;
-        int openerCode;
-        QString target;
-        const char *reason; // nullptr: opened, no reason given
-    } rows[] = {
-        {"a web page the browser opens", 0, page, nullptr},
-        {"a web page without a browser", 3, page, "aucun navigateur web"},
-        {"a help page without a browser", 4, help, "aucun navigateur web"},
-        {"a file no program opens", 3, picture, "aucun programme n'est associé"},
-    };
-    for (const auto &r : rows) {
-        SCOPED_TRACE(r.name);
-        FakeOpener opener(r.openerCode);
-        QStringList reasons;
-        EXPECT_GT(ShellOpen(r.target, [&reasons](const QString &reason) { reasons << reason; }), 32);
-        ASSERT_TRUE(waitFor(openersEnded));
-        EXPECT_EQ(opener.opened(), r.target);
-        if (!r.reason) {
-            EXPECT_TRUE(reasons.isEmpty()) << reasons.join(' ').toStdString();
-            continue;
-        }
-        ASSERT_EQ(reasons.size(), 1);
-        EXPECT_TRUE(reasons[0].contains(QString::fromUtf8(r.reason))) << reasons[0].toStdString();
-        EXPECT_TRUE(reasons[0].contains(r.target)) << reasons[0].toStdString();
-    }
-}
-
-// The window thread does not wait for an opener that stays (a browser started in the
-// foreground): ShellOpen returns while the opener still runs.
-TEST(Shell, DoesNotWaitForTheOpener)
-{
-    FakeOpener opener(0);
-    qor::test::writeFile(opener.file("hold"), "");
-    QStringList reasons;
-    EXPECT_GT(ShellOpen(QStringLiteral("https://example.org/qor"), [&](const QString &r) { reasons << r; }), 32);
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(opener.file("opened")); }));
-    EXPECT_FALSE(openersEnded());
-    QFile::remove(opener.file("hold"));
-    ASSERT_TRUE(waitFor(openersEnded));
-    EXPECT_TRUE(reasons.isEmpty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "optionsfixture.h"
 
 #include "options/windows/advanceddialogs.h"
+#include "support/privatedesktop.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -95,6 +96,32 @@ TEST(SolarSystemAdvanced, LongitudeChecks)
         EXPECT_DOUBLE_EQ(f.params.get(DblKey::Solsys_grs_longitude), c.stored) << c.name;
         EXPECT_EQ(f.params.get(StrKey::Solsys_astorb_path), QStringLiteral("/data/astorb.dat")) << c.name;
         EXPECT_EQ(refreshed, c.messages.empty() ? 1 : 0) << c.name;
+    }
+}
+
+// The web site's link through the program's one opener: shown by the desktop's graphical
+// browser, or a box that says why not (only a text browser here, which shows nothing without
+// a terminal).
+TEST(SolarSystemAdvanced, TheWebSitesLinkIsShownOrTheUserIsToldWhyNot)
+{
+    for (const bool graphical : {true, false}) {
+        SCOPED_TRACE(graphical ? "a graphical browser" : "only a text browser");
+        test::OptionsFixture f;
+        SolarSystemAdvancedDialog d(f.params, f.messages, f.context.locale);
+        test::PrivateDesktop desktop;
+        graphical ? desktop.graphicalBrowser() : desktop.textBrowserOnly();
+        d.show();
+        auto *link = child<QLabel>(d, "lblJuposWebSite");
+        QTest::mouseClick(link, Qt::LeftButton);
+        if (graphical) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.received(QStringLiteral("firefox")) == link->text(); }, 5000));
+            EXPECT_TRUE(f.sink.boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(f.sink.boxes().size(), 1u);
+        EXPECT_TRUE(f.sink.boxes()[0].text.contains(QStringLiteral("fonctionne dans un terminal")))
+            << f.sink.boxes()[0].text.toStdString();
+        EXPECT_TRUE(f.sink.boxes()[0].text.contains(link->text())) << f.sink.boxes()[0].text.toStdString();
     }
 }
 

@@ -357,6 +357,29 @@ TEST(GpsLine, PositionWithoutHemispheresIsPassedOverForTheNextOne)
     EXPECT_TRUE(reader.close());
 }
 
+// The receiver's line goes away in the middle of a reading (the pty's master closed, as a USB
+// adapter pulled out): the reading ends at once and says the line was lost, not that the
+// receiver sent nothing.
+TEST(GpsLine, ALineThatGoesAwayEndsTheReadingAsLost)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    GpsReader reader(1);
+    ASSERT_TRUE(reader.open(pty.path, 9600));
+    QTimer::singleShot(20, [&pty] { pty.write(kRmc.left(20)); });
+    QTimer::singleShot(120, [&pty] {
+        ::close(pty.master);
+        pty.master = -1;
+    });
+    QElapsedTimer t;
+    t.start();
+    runReader(reader, 8000);
+    EXPECT_LT(t.elapsed(), 4000) << "the reading waited for its time limit";
+    EXPECT_TRUE(reader.lost());
+    EXPECT_FALSE(reader.reading().done());
+    reader.close();
+}
+
 TEST(GpsLine, NoDeviceCannotOpen)
 {
     GpsReader reader(1);
@@ -528,6 +551,28 @@ TEST(GpsDialog, ClockIsSetOnlyAfterTheQuestionAndNtpIsReported)
     EXPECT_EQ(sets, 1);
     ASSERT_EQ(f.sink.boxes().size(), 2u);
     EXPECT_EQ(f.sink.boxes()[1].text, QStringLiteral("9612"));
+}
+
+// A reading whose line goes away: one box, the lost line and its device, instead of "no NMEA
+// data" (7669) that would send the user checking the receiver's speed.
+TEST(GpsDialog, ALineLostDuringTheReadingIsSaidLost)
+{
+    test::OptionsFixture f;
+    OptionsDialog dialog(f.state, f.context, {});
+    Pty pty;
+    f.state.values.misc.gpsPort = pty.path;
+    dialog.showValues();
+    QTimer::singleShot(50, [&pty] {
+        ::close(pty.master);
+        pty.master = -1;
+    });
+    QElapsedTimer t;
+    t.start();
+    dialog.ReadGpsNmea(1);
+    EXPECT_LT(t.elapsed(), 4000);
+    ASSERT_EQ(f.sink.boxes().size(), 1u);
+    EXPECT_TRUE(f.sink.boxes()[0].text.startsWith(QStringLiteral("9218"))) << f.sink.boxes()[0].text.toStdString();
+    EXPECT_TRUE(f.sink.boxes()[0].text.contains(pty.path)) << f.sink.boxes()[0].text.toStdString();
 }
 
 TEST(GpsDialog, PortThatCannotOpenShows7666)

@@ -430,10 +430,13 @@ TEST(MountLink, VanishedPortStopsTheTimersAndSaysSoOnce)
     EXPECT_FALSE(r.mount->link().isOpen());
     EXPECT_FALSE(r.mount->link().queueRunning());
     EXPECT_FALSE(r.mount->link().polling());
-    int boxes = 0;
-    for (const auto &b : r.sink.boxes())
-        boxes += b.text.contains(r.texts.text(5180)) ? 1 : 0;
-    EXPECT_EQ(boxes, 1);
+    // One box, saying the link was lost (the port had opened and worked), never the texts of
+    // a port that could not be opened.
+    ASSERT_EQ(r.sink.boxes().size(), 1u);
+    const QString said = r.sink.boxes()[0].text;
+    EXPECT_TRUE(said.contains(r.texts.text(9217))) << said.toStdString();
+    EXPECT_TRUE(said.contains(sim.path())) << said.toStdString();
+    EXPECT_FALSE(said.contains(r.texts.text(5180))) << said.toStdString();
     EXPECT_EQ(r.mount->command(2, {1, 4, {}}), 0);
 }
 
