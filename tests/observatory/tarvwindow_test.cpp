@@ -350,6 +350,122 @@ TEST(TarvWindow, ALinkLossClearsTheCameraPictures)
     c.saveShot(QStringLiteral("/tmp/qor-console-link-lost.png"));
 }
 
+// The focusing buttons and the sky calibration against the simulated PC controller, with
+// real clicks. "Focus" acts on the release of the right button as of the left one; its frame
+// goes to the focuser's controller, whose lamp shows the run while the jog pad stays off until
+// the end notification; the calibration is refused while the focusing runs and the focusing
+// while the calibration runs; Shift + "Focus" initialises the focuser.
+TEST(TarvWindow, FocusingAndSkyCalibrationRunOnThePcController)
+{
+    SimulatedConsole c({});
+    ASSERT_TRUE(c.sim.started());
+    for (const char *state : {"state 1 power_robofocus_state=1", "state 3 camera_state=1/0/0/0/2/1/1/-20/-19.5/0/50/x/x/0",
+                              "state 3 cap_state=1", "state 3 focuser_state=0", "state 3 skycalibr_state=0"})
+        c.sim.command(QString::fromLatin1(state));
+    c.show();
+    TarvWindow &w = *c.window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.connectButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return w.lamp(18)->state() == LampGreen && w.lamp(33)->state() == LampGreen && w.lamp(32)->state() == LampGreen
+               && w.lamp(30)->state() == LampDarkGreen && w.lamp(31)->state() == LampGreen
+               && w.lamp(37)->state() == LampDarkGreen && w.lamp(38)->state() == LampDarkGreen
+               && w.link().state().mountRa > -1000;
+    }, 60000)) << c.log().toStdString();
+    auto sent = [&](const QString &frame) { return QTest::qWaitFor([&] { return c.sim.frames().contains(frame); }, 10000); };
+    QWidget *focus = CommandsOf(w)->control(QStringLiteral("cmdPerformFocus(0)"));
+    QWidget *calibrate = CommandsOf(w)->control(QStringLiteral("cmdSkyCalibration"));
+    QWidget *jog = CommandsOf(w)->control(QStringLiteral("cmdJog(0)"));
+    ASSERT_TRUE(focus && calibrate && jog);
+    for (int i = 0; i < CommandsOf(w)->count(); ++i)
+        if (CommandsOf(w)->widget(i)->isAncestorOf(focus))
+            QTest::mouseClick(CommandsOf(w)->tabBar(), Qt::LeftButton, {}, CommandsOf(w)->tabBar()->tabRect(i).center());
+    ASSERT_TRUE(focus->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jog->isEnabled() && focus->isEnabled() && calibrate->isEnabled(); }, 10000));
+
+    // Right button: the question, then the frame with the red filter's 1 s exposure.
+    c.sink.clear();
+    c.sink.presetAnswer(core::Yes);
+    QTest::mouseClick(focus, Qt::RightButton);
+    ASSERT_EQ(c.sink.boxes().size(), 1u);
+    EXPECT_EQ(c.sink.boxes()[0].text, c.texts.text(8159));
+    EXPECT_TRUE(sent(QStringLiteral("3<tarv_cmd_camera_focus;0;1;60;300;$")));
+    EXPECT_FALSE(jog->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lamp(38)->state() == LampDarkRed; }, 10000));
+    EXPECT_EQ(w.lamp(38)->toolTip(), QStringLiteral("Une focalisation est en cours"));
+    c.saveShot(QStringLiteral("/tmp/qor-console-focusing.png"));
+    // The calibration while the focusing runs: its message only.
+    c.sink.clear();
+    QTest::mouseClick(calibrate, Qt::LeftButton);
+    ASSERT_EQ(c.sink.boxes().size(), 1u);
+    EXPECT_EQ(c.sink.boxes()[0].text, c.texts.text(8162));
+    // The end notification gives the jog pad back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.log().contains(QStringLiteral("Message : Focalisation réalisée avec succès")); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return jog->isEnabled() && w.lamp(38)->state() == LampDarkGreen; }, 10000));
+
+    // The calibration in the mode "A.n": asked, sent to the camera's controller; focusing is
+    // refused meanwhile.
+    QWidget *modeAn = CommandsOf(w)->control(QStringLiteral("optSkyCalibrationMode(1)"));
+    QTest::mouseClick(modeAn, Qt::LeftButton, {}, QPoint(6, modeAn->height() / 2));
+    c.sink.clear();
+    c.sink.presetAnswer(core::Yes);
+    QTest::mouseClick(calibrate, Qt::LeftButton);
+    ASSERT_EQ(c.sink.boxes().size(), 1u);
+    EXPECT_EQ(c.sink.boxes()[0].text, c.texts.text(8154));
+    EXPECT_TRUE(sent(QStringLiteral("3<tarv_cmd_mount_sky_calibrate;2;30;3;$")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lamp(37)->state() == LampDarkRed; }, 10000));
+    c.sink.clear();
+    QTest::mouseClick(focus, Qt::LeftButton);
+    ASSERT_EQ(c.sink.boxes().size(), 1u);
+    EXPECT_EQ(c.sink.boxes()[0].text, c.texts.text(8158));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.log().contains(QStringLiteral("Message : Calibration sur le ciel terminée avec succès")); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return jog->isEnabled() && w.lamp(37)->state() == LampDarkGreen; }, 10000));
+
+    // Shift + "Focus": the focuser initialisation from the temperature.
+    c.sink.clear();
+    c.sink.presetAnswer(core::Yes);
+    QTest::mouseClick(focus, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(c.sink.boxes().size(), 1u);
+    EXPECT_EQ(c.sink.boxes()[0].text, c.texts.text(8687));
+    EXPECT_TRUE(sent(QStringLiteral("3<tarv_cmd_focuser_init_temp;0;0;$")));
+}
+
+// The high-resolution view of webcam 1 against the simulated controller, with real events: a
+// double-click on the webcam's picture asks webcam 1 in high and webcam 2 in low resolution
+// and shows the view waiting; its close box only hides it and restarts the webcam timer, whose
+// next tick asks webcam 1 back to low resolution and says "En cours de connexion..." over it.
+TEST(TarvWindow, HighResolutionViewOfAWebcamClosedByItsCloseBox)
+{
+    SimulatedConsole c({});
+    ASSERT_TRUE(c.sim.started());
+    c.show();
+    TarvWindow &w = *c.window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.connectButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lamp(9)->state() == LampGreen && ConsoleOf(w).available(Capability::webcams); }, 60000))
+        << c.log().toStdString();
+    auto count = [&](const QString &frame) { return c.sim.frames().count(frame); };
+    const QString high1 = QStringLiteral("1<tarv_cmd_webcams_resolution;1;high;$");
+    const QString low1 = QStringLiteral("1<tarv_cmd_webcams_resolution;1;low;$");
+    const QString low2 = QStringLiteral("1<tarv_cmd_webcams_resolution;2;low;$");
+    CameraPanel *panel = w.cameraPanel();
+    QTest::mouseDClick(panel->picture(Webcam1), Qt::LeftButton);
+    ASSERT_TRUE(panel->hasHighResView());
+    TarvHighResView &view = panel->highResView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count(high1) == 1 && count(low2) == 1; }, 10000));
+    EXPECT_EQ(count(low1), 0);
+    EXPECT_TRUE(view.waiting()->isVisible());
+    EXPECT_EQ(panel->feeds().HighResViewSource, Webcam1);
+
+    view.close();
+    EXPECT_FALSE(view.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count(low1) == 1; }, 15000)) << c.log().toStdString();
+    EXPECT_EQ(panel->feeds().HighResViewSource, NoCamera);
+    EXPECT_FALSE(panel->noImageLabel(Webcam1)->isHidden());
+    EXPECT_EQ(panel->noImageLabel(Webcam1)->text(), c.texts.text(7797));
+}
+
 // The temperature labels beside the chart stand at the heights where their temperatures are
 // drawn: the simulator's temperature server gives 3 °C outside and 19.5 °C inside, so the axis
 // runs from -1 to +23 in steps of 6; each line is drawn at the height its temperature has
