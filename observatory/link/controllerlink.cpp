@@ -294,6 +294,8 @@ ControllerLink::ControllerLink(core::ParamStore &params, const core::UiTexts &te
         });
         connect(tcp, &QTcpSocket::connected, this, [this, slot] {
             m_connectTimers[std::size_t(slot)]->stop();
+            // A piece left by the slot's previous connection never begins this one's replies.
+            m_buffers[std::size_t(slot)].clear();
             // The service platform takes requests without a login.
             if (slot == kSlotService)
                 return;
@@ -379,7 +381,7 @@ void ControllerLink::onDatagrams()
 {
     auto *udp = static_cast<QUdpSocket *>(m_sockets[kSlotTempServer]);
     while (udp->hasPendingDatagrams()) {
-        const QNetworkDatagram d = udp->receiveDatagram(kMaxPendingReply);
+        const QNetworkDatagram d = udp->receiveDatagram(kLongestFrame + 1);
         // Only the configured temperature server, and only its temperature replies.
         if (!IsDatagramTarget(d.senderAddress(), m_tempServer) || d.senderPort() != m_tempServerPort)
             continue;
@@ -387,6 +389,13 @@ void ControllerLink::onDatagrams()
         if (!text.startsWith(QStringLiteral("tarv_ret_ard_temp;"), Qt::CaseInsensitive))
             continue;
         processTarvData(kSlotTempServer, text);
+        // A datagram is a whole message: what it left without a terminator is never joined with
+        // the next datagram.
+        QString &rest = m_buffers[kSlotTempServer];
+        if (!rest.isEmpty()) {
+            LogMessage(this->text(7695) + rest.left(200));
+            rest.clear();
+        }
     }
 }
 
@@ -400,6 +409,8 @@ void ControllerLink::processTarvData(int slot, const QString &arrival)
         QString &buf = m_buffers[std::size_t(slot)];
         const qsizetype end = buf.indexOf(QStringLiteral(";$"));
         if (end < 0) {
+            // The beginning of a reply waits for its next pieces, as long as it can still end
+            // within a frame.
             if (buf.size() > kMaxPendingReply) {
                 LogMessage(text(7695) + buf.left(200));
                 buf.clear();
@@ -408,6 +419,10 @@ void ControllerLink::processTarvData(int slot, const QString &arrival)
         }
         const QString reply = buf.left(end);
         buf.remove(0, end + 2);
+        if (end + 2 > kLongestFrame) {
+            LogMessage(text(7695) + reply.left(200));
+            continue;
+        }
         try {
             dispatch(slot, reply);
         } catch (const ReplyFailure &) {

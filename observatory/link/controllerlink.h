@@ -33,8 +33,12 @@ namespace qor::observatory {
 // Socket slots.
 inline constexpr int kSlotController1 = 0, kSlotController2 = 1, kSlotPc = 2, kSlotTempServer = 3,
                      kSlotService = 4, kSlotCount = 5;
-// A reply still without its terminator after this many bytes is dropped.
-inline constexpr int kMaxPendingReply = 64 * 1024;
+// The longest frame the protocol carries, its ";$" included: the framing holds the position of
+// a reply's terminator in a 16-bit number, so a terminator past the 32,767th character is never
+// read. A partial reply longer than kMaxPendingReply can therefore never become a frame: it is
+// reported at once and dropped, as is a whole reply longer than a frame.
+inline constexpr int kLongestFrame = 32767;
+inline constexpr int kMaxPendingReply = kLongestFrame - 1;
 
 // Services of the rest of the program; unset members are skipped.
 struct LinkServices {
