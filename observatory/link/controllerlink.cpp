@@ -582,6 +582,28 @@ void ControllerLink::handshake(int slot, const QStringList &fields)
     }
 }
 
+void ControllerLink::ResetCapabilitiesOf(int slot)
+{
+    if (slot < kSlotController1 || slot > kSlotPc)
+        return;
+    m_buffers[std::size_t(slot)].clear();
+    const auto &rows = capabilityRows();
+    for (int c = 0; c < kCapabilityCount; ++c) {
+        if (m_state.capabilities[std::size_t(c)] != slot)
+            continue;
+        m_state.capabilities[std::size_t(c)] = -1;
+        // What the controller's handshake enabled waits for its next handshake (the all-sky
+        // switches of a camera without a controller are the connection's, not the handshake's).
+        if (Capability(c) == Capability::vcas && m_params.get(IntKey::Tarv_allsky_type) != 0)
+            continue;
+        const CapabilityRow &row = rows[std::size_t(c)];
+        for (int i : row.onOff)
+            setEnabled(onOff(i), false);
+        for (const char *control : row.controls)
+            setEnabled(QString::fromLatin1(control), false);
+    }
+}
+
 void ControllerLink::ResetCapabilityMap()
 {
     for (auto &b : m_buffers)
@@ -2497,6 +2519,16 @@ void ControllerLink::PollControllers()
                                   "chkAlarms", "chkOutsideCamera", "chkRoundRobinCamera"})
                 setEnabled(QString::fromLatin1(c), true);
         } else {
+            // The PC controller's link goes with the others: the next connection logs it in
+            // again when a poll reports the PC running, and its handshake offers its equipment
+            // again (left open, it would be skipped as connected while its entries are empty).
+            if (socketConnected(kSlotPc))
+                LogMessage(text(7705) + QString::number(kSlotPc + 1));
+            m_connectTimers[kSlotPc]->stop();
+            m_sockets[kSlotPc]->abort();
+            m_state.ControllerConnected[kSlotPc] = 0;
+            m_state.PcConnectInProgress = 0;
+            ApplyStatusPairs(QStringLiteral("controller_state_3=?"));
             SetConsoleDisconnected();
             ResetCapabilityMap();
             m_state.ControllerConnected[0] = m_state.ControllerConnected[1] = 0;
@@ -2664,6 +2696,9 @@ void ControllerLink::ConnectControllerPC()
     auto *tcp = static_cast<QTcpSocket *>(m_sockets[kSlotPc]);
     if (tcp->state() == QAbstractSocket::ConnectedState)
         return;
+    // The PC's entries of a former session wait for the handshake of this one; the other
+    // controllers' stay.
+    ResetCapabilitiesOf(kSlotPc);
     const int port = portOf(kSlotPc);
     if (port <= 0 || port > 65535)
         return;

@@ -119,6 +119,9 @@ public:
     // there with a protocol line in the log.
     void ApplyStatusPairs(const QString &text);
     void ResetCapabilityMap();
+    // Empties the entries of one controller (slot 0..2) only, with the controls its handshake
+    // enabled, for a controller about to be connected again while the others stay.
+    void ResetCapabilitiesOf(int slot);
     void SetConsoleDisconnected();
     // One poll cycle.
     void PollControllers();

@@ -350,6 +350,37 @@ TEST(TarvWindow, ALinkLossClearsTheCameraPictures)
     c.saveShot(QStringLiteral("/tmp/qor-console-link-lost.png"));
 }
 
+// Controller 1 drops and the Connect button connects it alone: its lights switch comes back
+// with its handshake while the video switch of controller 2, which stayed connected, is still
+// offered; a picture of the console after the partial reconnection.
+TEST(TarvWindow, APartialReconnectionOffersEveryControllersEquipment)
+{
+    SimulatedConsole c({});
+    ASSERT_TRUE(c.sim.started());
+    c.show();
+    TarvWindow &w = *c.window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QWidget *lights = CommandsOf(w)->control(QStringLiteral("cmdTarvOnOff(0)"));
+    QWidget *video = w.cameraPanel()->control(QStringLiteral("cmdTarvOnOff(8)"));
+    ASSERT_TRUE(lights && video);
+    QTest::mouseClick(w.connectButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lamp(29)->state() == LampGreen && lights->isEnabled() && video->isEnabled(); }, 60000))
+        << c.log().toStdString();
+
+    c.sim.command(QStringLiteral("close 1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.connectButton()->isEnabled() && w.lamp(1)->state() == LampRed; }, 30000))
+        << c.log().toStdString();
+    EXPECT_TRUE(w.disconnectButton()->isEnabled());
+    QTest::mouseClick(w.connectButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lamp(1)->state() == LampGreen && lights->isEnabled() && !ConsoleOf(w).busy(); }, 60000))
+        << c.log().toStdString();
+    EXPECT_TRUE(video->isEnabled());
+    EXPECT_EQ(w.lamp(2)->state(), LampGreen);
+    EXPECT_EQ(w.lamp(29)->state(), LampGreen);
+    EXPECT_TRUE(c.sink.boxes().empty());
+    c.saveShot(QStringLiteral("/tmp/qor-console-partial-reconnect.png"));
+}
+
 // The focusing buttons and the sky calibration against the simulated PC controller, with
 // real clicks. "Focus" acts on the release of the right button as of the left one; its frame
 // goes to the focuser's controller, whose lamp shows the run while the jog pad stays off until
