@@ -1317,8 +1317,13 @@ void ConsoleController::maintenance(int order)
         m_link.send(1, frame);
     if (target == 7 && r.pc)
         m_link.send(2, frame);
-    if (target == 8 && r.service)
-        log(text(kTextNotSent).arg(frameHead(frame))); // the service platform's socket is not opened by the console yet
+    if (target == 8 && r.service) {
+        // Connected for the order only; the debug code waits 0.2 s before the link closes.
+        if (servicePlatformOrder)
+            servicePlatformOrder(frame, order == 8 ? 200 : 0);
+        else
+            log(text(kTextNotSent).arg(frameHead(frame)));
+    }
 }
 
 void ConsoleController::enduranceWait(qint64 ms, int next)

@@ -102,6 +102,9 @@ public:
     // The IP-video timer is started (the automatic start-up's video step) or stopped (its
     // shut-down's video step, which also closes the high-resolution view showing the video).
     std::function<void(bool)> ipVideoTimer;
+    // A maintenance order for the service platform: the frame and the pause (ms) before its
+    // link closes again. Set by the platform's link; unset, the order is logged as not sent.
+    std::function<void(const QString &, int)> servicePlatformOrder;
     const ConsoleState &state() const;
     // Sends a frame to the controller of a capability. A capability without a connected
     // controller is dropped silently (false). A refused frame (empty) is not sent.
