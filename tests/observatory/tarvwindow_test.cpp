@@ -32,6 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 using namespace qor;
 using namespace qor::observatory;
 using core::IntKey;
@@ -260,6 +263,30 @@ struct SimulatedConsole {
         window->show();
     }
     QString log() const { return window->messages()->toPlainText(); }
+    // Shown, then connected with a click on Connect until `ready` holds; false (with the log
+    // as the failure's text) when it does not.
+    ::testing::AssertionResult showAndConnect(const std::function<bool(TarvWindow &)> &ready)
+    {
+        if (!sim.started())
+            return ::testing::AssertionFailure() << "the simulator did not start";
+        show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return ::testing::AssertionFailure() << "the console is not shown";
+        QTest::mouseClick(window->connectButton(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return ready(*window); }, 60000))
+            return ::testing::AssertionFailure() << log().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    // A click whose command shows one box (answered `answer`): its text, empty for none or more.
+    QString boxOfClick(QWidget *control, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {},
+                       std::optional<core::MessageButton> answer = {})
+    {
+        sink.clear();
+        if (answer)
+            sink.presetAnswer(*answer);
+        QTest::mouseClick(control, button, modifiers);
+        return sink.boxes().size() == 1 ? sink.boxes()[0].text : QString();
+    }
     // The whole console, scrolled parts included, to look at.
     void saveShot(const QString &path) const
     {
@@ -356,16 +383,13 @@ TEST(TarvWindow, ALinkLossClearsTheCameraPictures)
 TEST(TarvWindow, APartialReconnectionOffersEveryControllersEquipment)
 {
     SimulatedConsole c({});
-    ASSERT_TRUE(c.sim.started());
-    c.show();
+    auto lightsSwitch = [](TarvWindow &w) { return CommandsOf(w)->control(QStringLiteral("cmdTarvOnOff(0)")); };
+    auto videoSwitch = [](TarvWindow &w) { return w.cameraPanel()->control(QStringLiteral("cmdTarvOnOff(8)")); };
+    ASSERT_TRUE(c.showAndConnect([&](TarvWindow &w) {
+        return w.lamp(29)->state() == LampGreen && lightsSwitch(w)->isEnabled() && videoSwitch(w)->isEnabled();
+    }));
     TarvWindow &w = *c.window;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QWidget *lights = CommandsOf(w)->control(QStringLiteral("cmdTarvOnOff(0)"));
-    QWidget *video = w.cameraPanel()->control(QStringLiteral("cmdTarvOnOff(8)"));
-    ASSERT_TRUE(lights && video);
-    QTest::mouseClick(w.connectButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lamp(29)->state() == LampGreen && lights->isEnabled() && video->isEnabled(); }, 60000))
-        << c.log().toStdString();
+    QWidget *lights = lightsSwitch(w), *video = videoSwitch(w);
 
     c.sim.command(QStringLiteral("close 1"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.connectButton()->isEnabled() && w.lamp(1)->state() == LampRed; }, 30000))
@@ -389,20 +413,16 @@ TEST(TarvWindow, APartialReconnectionOffersEveryControllersEquipment)
 TEST(TarvWindow, FocusingAndSkyCalibrationRunOnThePcController)
 {
     SimulatedConsole c({});
-    ASSERT_TRUE(c.sim.started());
     for (const char *state : {"state 1 power_robofocus_state=1", "state 3 camera_state=1/0/0/0/2/1/1/-20/-19.5/0/50/x/x/0",
                               "state 3 cap_state=1", "state 3 focuser_state=0", "state 3 skycalibr_state=0"})
         c.sim.command(QString::fromLatin1(state));
-    c.show();
-    TarvWindow &w = *c.window;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTest::mouseClick(w.connectButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(c.showAndConnect([](TarvWindow &w) {
         return w.lamp(18)->state() == LampGreen && w.lamp(33)->state() == LampGreen && w.lamp(32)->state() == LampGreen
                && w.lamp(30)->state() == LampDarkGreen && w.lamp(31)->state() == LampGreen
                && w.lamp(37)->state() == LampDarkGreen && w.lamp(38)->state() == LampDarkGreen
                && w.link().state().mountRa > -1000;
-    }, 60000)) << c.log().toStdString();
+    }));
+    TarvWindow &w = *c.window;
     auto sent = [&](const QString &frame) { return QTest::qWaitFor([&] { return c.sim.frames().contains(frame); }, 10000); };
     QWidget *focus = CommandsOf(w)->control(QStringLiteral("cmdPerformFocus(0)"));
     QWidget *calibrate = CommandsOf(w)->control(QStringLiteral("cmdSkyCalibration"));
@@ -415,21 +435,14 @@ TEST(TarvWindow, FocusingAndSkyCalibrationRunOnThePcController)
     ASSERT_TRUE(QTest::qWaitFor([&] { return jog->isEnabled() && focus->isEnabled() && calibrate->isEnabled(); }, 10000));
 
     // Right button: the question, then the frame with the red filter's 1 s exposure.
-    c.sink.clear();
-    c.sink.presetAnswer(core::Yes);
-    QTest::mouseClick(focus, Qt::RightButton);
-    ASSERT_EQ(c.sink.boxes().size(), 1u);
-    EXPECT_EQ(c.sink.boxes()[0].text, c.texts.text(8159));
+    EXPECT_EQ(c.boxOfClick(focus, Qt::RightButton, {}, core::Yes), c.texts.text(8159));
     EXPECT_TRUE(sent(QStringLiteral("3<tarv_cmd_camera_focus;0;1;60;300;$")));
     EXPECT_FALSE(jog->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.lamp(38)->state() == LampDarkRed; }, 10000));
     EXPECT_EQ(w.lamp(38)->toolTip(), QStringLiteral("Une focalisation est en cours"));
     c.saveShot(QStringLiteral("/tmp/qor-console-focusing.png"));
     // The calibration while the focusing runs: its message only.
-    c.sink.clear();
-    QTest::mouseClick(calibrate, Qt::LeftButton);
-    ASSERT_EQ(c.sink.boxes().size(), 1u);
-    EXPECT_EQ(c.sink.boxes()[0].text, c.texts.text(8162));
+    EXPECT_EQ(c.boxOfClick(calibrate, Qt::LeftButton), c.texts.text(8162));
     // The end notification gives the jog pad back.
     ASSERT_TRUE(QTest::qWaitFor([&] { return c.log().contains(QStringLiteral("Message : Focalisation réalisée avec succès")); }, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return jog->isEnabled() && w.lamp(38)->state() == LampDarkGreen; }, 10000));
@@ -438,26 +451,15 @@ TEST(TarvWindow, FocusingAndSkyCalibrationRunOnThePcController)
     // refused meanwhile.
     QWidget *modeAn = CommandsOf(w)->control(QStringLiteral("optSkyCalibrationMode(1)"));
     QTest::mouseClick(modeAn, Qt::LeftButton, {}, QPoint(6, modeAn->height() / 2));
-    c.sink.clear();
-    c.sink.presetAnswer(core::Yes);
-    QTest::mouseClick(calibrate, Qt::LeftButton);
-    ASSERT_EQ(c.sink.boxes().size(), 1u);
-    EXPECT_EQ(c.sink.boxes()[0].text, c.texts.text(8154));
+    EXPECT_EQ(c.boxOfClick(calibrate, Qt::LeftButton, {}, core::Yes), c.texts.text(8154));
     EXPECT_TRUE(sent(QStringLiteral("3<tarv_cmd_mount_sky_calibrate;2;30;3;$")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.lamp(37)->state() == LampDarkRed; }, 10000));
-    c.sink.clear();
-    QTest::mouseClick(focus, Qt::LeftButton);
-    ASSERT_EQ(c.sink.boxes().size(), 1u);
-    EXPECT_EQ(c.sink.boxes()[0].text, c.texts.text(8158));
+    EXPECT_EQ(c.boxOfClick(focus, Qt::LeftButton), c.texts.text(8158));
     ASSERT_TRUE(QTest::qWaitFor([&] { return c.log().contains(QStringLiteral("Message : Calibration sur le ciel terminée avec succès")); }, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return jog->isEnabled() && w.lamp(37)->state() == LampDarkGreen; }, 10000));
 
     // Shift + "Focus": the focuser initialisation from the temperature.
-    c.sink.clear();
-    c.sink.presetAnswer(core::Yes);
-    QTest::mouseClick(focus, Qt::LeftButton, Qt::ShiftModifier);
-    ASSERT_EQ(c.sink.boxes().size(), 1u);
-    EXPECT_EQ(c.sink.boxes()[0].text, c.texts.text(8687));
+    EXPECT_EQ(c.boxOfClick(focus, Qt::LeftButton, Qt::ShiftModifier, core::Yes), c.texts.text(8687));
     EXPECT_TRUE(sent(QStringLiteral("3<tarv_cmd_focuser_init_temp;0;0;$")));
 }
 
@@ -468,13 +470,8 @@ TEST(TarvWindow, FocusingAndSkyCalibrationRunOnThePcController)
 TEST(TarvWindow, HighResolutionViewOfAWebcamClosedByItsCloseBox)
 {
     SimulatedConsole c({});
-    ASSERT_TRUE(c.sim.started());
-    c.show();
+    ASSERT_TRUE(c.showAndConnect([](TarvWindow &w) { return w.lamp(9)->state() == LampGreen && ConsoleOf(w).available(Capability::webcams); }));
     TarvWindow &w = *c.window;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTest::mouseClick(w.connectButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lamp(9)->state() == LampGreen && ConsoleOf(w).available(Capability::webcams); }, 60000))
-        << c.log().toStdString();
     auto count = [&](const QString &frame) { return c.sim.frames().count(frame); };
     const QString high1 = QStringLiteral("1<tarv_cmd_webcams_resolution;1;high;$");
     const QString low1 = QStringLiteral("1<tarv_cmd_webcams_resolution;1;low;$");
