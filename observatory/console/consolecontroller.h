@@ -119,6 +119,8 @@ public:
     // controller 1 and then controller 2, each within Tarv_time_out seconds, saying in the log
     // (and, unless the endurance test runs, in a box) a controller that does not answer or a
     // socket that does not close; any controller that failed disconnects the console again.
+    // A controller still connected is left as it is, with its capability entries (only those
+    // of the controllers connected again are emptied, for their handshakes to fill).
     // The observatory PC joins later, when a poll reports it running. Disconnect switches
     // cooler, camera, mount and cloud sensor off as needed, with pauses, then closes every
     // controller; then runs after it (not after a cancelled one). A connection under way ends

@@ -149,6 +149,9 @@ public:
     bool loginCodeMissing(int slot) const { return slot >= 0 && slot < 3 && m_loginCodeMissing[std::size_t(slot)]; }
     // The poll timer starts (interval Tarv_poll_interval seconds).
     void StartPolling();
+    // Connects and logs in the PC controller unless its socket is connected; its former
+    // capability entries wait for its handshake. When controllers 1 and 2 are both found lost,
+    // the poll closes the PC's link with them.
     void ConnectControllerPC();
     // Closes every controller socket and returns the console to its disconnected look. The
     // console's own disconnection (cooler, camera and mount first) ends with it.
