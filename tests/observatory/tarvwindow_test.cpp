@@ -4,6 +4,8 @@
 #include "observatory/windows/tarvwindow.h"
 #include "observatory/windows/consolecommands.h"
 #include "observatory/windows/camerapanel.h"
+#include "observatory/windows/allskypanel.h"
+#include "observatory/console/allskytimer.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -492,6 +494,42 @@ TEST(TarvWindow, HighResolutionViewOfAWebcamClosedByItsCloseBox)
     EXPECT_EQ(panel->feeds().HighResViewSource, NoCamera);
     EXPECT_FALSE(panel->noImageLabel(Webcam1)->isHidden());
     EXPECT_EQ(panel->noImageLabel(Webcam1)->text(), c.texts.text(7797));
+}
+
+// The PC controller's own all-sky camera in the high-resolution view, against the simulator
+// (the PC manages the camera, which it reports running): a double-click on the all-sky picture
+// asks the PC for the high resolution and shows the view waiting; the view's close box only
+// hides it and restarts the all-sky timer, whose next tick asks the PC for the low resolution
+// again, says "En cours de connexion..." over the all-sky picture and leaves the view on no
+// camera.
+TEST(TarvWindow, HighResolutionViewOfThePcsAllSkyCameraClosedByItsCloseBox)
+{
+    SimulatedConsole c({QStringLiteral("--pc-feeds")});
+    c.params.set(IntKey::Tarv_allsky_type, 0);
+    c.sim.command(QStringLiteral("state 3 vcas_state=1"));
+    ASSERT_TRUE(c.showAndConnect([](TarvWindow &w) { return w.lamp(12)->state() == LampGreen && ConsoleOf(w).available(Capability::vcas); }));
+    TarvWindow &w = *c.window;
+    auto count = [&](const QString &frame) { return c.sim.frames().count(frame); };
+    const QString high = QStringLiteral("3<tarv_cmd_allsky_resolution;high;$");
+    const QString low = QStringLiteral("3<tarv_cmd_allsky_resolution;low;$");
+    CameraPanel *panel = w.cameraPanel();
+    QSignalSpy overPicture(&AllSkyOf(w), &AllSkyTimer::clearImage);
+    QTest::mouseDClick(panel->picture(AllSkyCamera), Qt::LeftButton);
+    ASSERT_TRUE(panel->hasHighResView());
+    TarvHighResView &view = panel->highResView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count(high) == 1; }, 10000)) << c.sim.frames().join(u'|').right(600).toStdString();
+    EXPECT_EQ(count(low), 0);
+    EXPECT_TRUE(view.waiting()->isVisible());
+    EXPECT_EQ(panel->feeds().HighResViewSource, AllSkyCamera);
+
+    view.close();
+    EXPECT_FALSE(view.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count(low) == 1; }, 15000)) << c.log().toStdString();
+    EXPECT_EQ(panel->feeds().HighResViewSource, NoCamera);
+    ASSERT_FALSE(overPicture.isEmpty());
+    EXPECT_EQ(overPicture.first().first().toString(), c.texts.text(7797));
+    EXPECT_TRUE(panel->picture(AllSkyCamera)->pixmap().isNull());
 }
 
 // The temperature labels beside the chart stand at the heights where their temperatures are
