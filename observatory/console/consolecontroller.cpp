@@ -255,7 +255,18 @@ void ConsoleController::Connect()
     if (m_connecting || m_disconnecting)
         return;
     setControl(QStringLiteral("cmdConnect"), false);
-    m_link.ResetCapabilityMap();
+    // Only the controllers this connection logs in again lose their entries (their handshakes
+    // fill them anew): one that stays connected never announces its equipment again. With no
+    // controller connected the whole map and the pictures go back to their unconnected look.
+    const IntKey enabling[2] = {IntKey::Tarv_controller1_enabled, IntKey::Tarv_controller2_enabled};
+    if (!m_link.socketConnected(kSlotController1) && !m_link.socketConnected(kSlotController2)
+        && !m_link.socketConnected(kSlotPc)) {
+        m_link.ResetCapabilityMap();
+    } else {
+        for (int slot : {kSlotController1, kSlotController2})
+            if (m_params.get(enabling[slot]) != 0 && !m_link.socketConnected(slot))
+                m_link.ResetCapabilitiesOf(slot);
+    }
     const QString password = connectPassword ? connectPassword() : m_params.get(StrKey::Tarv_connect_password);
     if (password.isEmpty()) {
         m_asker.message(text(8850), true);
@@ -1346,8 +1357,13 @@ void ConsoleController::maintenance(int order)
         m_link.send(1, frame);
     if (target == 7 && r.pc)
         m_link.send(2, frame);
-    if (target == 8 && r.service)
-        log(text(kTextNotSent).arg(frameHead(frame))); // the service platform's socket is not opened by the console yet
+    if (target == 8 && r.service) {
+        // Connected for the order only; the debug code waits 0.2 s before the link closes.
+        if (servicePlatformOrder)
+            servicePlatformOrder(frame, order == 8 ? 200 : 0);
+        else
+            log(text(kTextNotSent).arg(frameHead(frame)));
+    }
 }
 
 void ConsoleController::enduranceWait(qint64 ms, int next)

@@ -107,6 +107,9 @@ public:
     // The IP-video timer is started (the automatic start-up's video step) or stopped (its
     // shut-down's video step, which also closes the high-resolution view showing the video).
     std::function<void(bool)> ipVideoTimer;
+    // A maintenance order for the service platform: the frame and the pause (ms) before its
+    // link closes again. Set by the platform's link; unset, the order is logged as not sent.
+    std::function<void(const QString &, int)> servicePlatformOrder;
     const ConsoleState &state() const;
     // Sends a frame to the controller of a capability. A capability without a connected
     // controller is dropped silently (false). A refused frame (empty) is not sent.
@@ -121,6 +124,8 @@ public:
     // controller 1 and then controller 2, each within Tarv_time_out seconds, saying in the log
     // (and, unless the endurance test runs, in a box) a controller that does not answer or a
     // socket that does not close; any controller that failed disconnects the console again.
+    // A controller still connected is left as it is, with its capability entries (only those
+    // of the controllers connected again are emptied, for their handshakes to fill).
     // The observatory PC joins later, when a poll reports it running. Disconnect switches
     // cooler, camera, mount and cloud sensor off as needed, with pauses, then closes every
     // controller; then runs after it (not after a cancelled one). A connection under way ends

@@ -34,6 +34,11 @@ ServicePlatform::ServicePlatform(ConsoleController &console, const core::UiTexts
             m_connectError = true;
     });
     connect(s, &QAbstractSocket::disconnected, this, [this] { m_users = 0; });
+    // The console's maintenance orders for the platform travel on this link.
+    console.servicePlatformOrder = [platform = QPointer<ServicePlatform>(this)](const QString &frame, int pauseMs) {
+        if (platform)
+            platform->SendOnce(frame, pauseMs);
+    };
 }
 
 bool ServicePlatform::connected() const { return m_link.socketConnected(kSlotService); }
@@ -162,22 +167,35 @@ void ServicePlatform::StopAllSkyLoop(std::function<void(bool)> done)
     });
 }
 
-void ServicePlatform::SendForecastReport(std::function<void(bool)> done)
+void ServicePlatform::SendOnce(const QString &frame, int pauseMs, std::function<void(int)> done)
 {
-    Open([this, done = std::move(done)](bool ok) {
+    Open([this, frame, pauseMs, done = std::move(done)](bool ok) {
         if (!ok) {
-            // Nothing could be sent: the log says so rather than leaving the user to guess.
-            m_link.LogMessage(m_texts.text(8625));
             if (done)
-                done(false);
+                done(-1);
             return;
         }
-        const bool sent = Send(QStringLiteral("tarv_cmd_send_daily_forecast;$"));
-        m_console.pause(kPauseAfterSendMs, [this, sent, done] {
+        const bool sent = Send(frame);
+        auto finish = [this, sent, done] {
             Close();
             if (done)
-                done(sent);
-        });
+                done(sent ? 1 : 0);
+        };
+        if (pauseMs > 0)
+            m_console.pause(pauseMs, finish);
+        else
+            finish();
+    });
+}
+
+void ServicePlatform::SendForecastReport(std::function<void(bool)> done)
+{
+    SendOnce(QStringLiteral("tarv_cmd_send_daily_forecast;$"), kPauseAfterSendMs, [this, done = std::move(done)](int result) {
+        // Nothing could be sent: the log says so rather than leaving the user to guess.
+        if (result == -1)
+            m_link.LogMessage(m_texts.text(8625));
+        if (done)
+            done(result == 1);
     });
 }
 

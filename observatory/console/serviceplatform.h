@@ -56,6 +56,9 @@ public:
     // wait (ms), close; done(State), or done(-1) when the link could not be opened.
     void RequestStatus(const QString &frame, int waitMs, std::function<void(int)> done);
 
+    // One order without an answer: open, send, pause pauseMs (0: none), close. done(1) sent,
+    // done(0) not sent (the log says so), done(-1) the link could not be opened (nothing said).
+    void SendOnce(const QString &frame, int pauseMs, std::function<void(int)> done = {});
     // The forecast report: open, send "tarv_cmd_send_daily_forecast;$", 0.2 s, close; no
     // answer is awaited. done(false) when the link could not be opened (nothing was sent and
     // the console's log says why).

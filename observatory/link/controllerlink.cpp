@@ -294,6 +294,8 @@ ControllerLink::ControllerLink(core::ParamStore &params, const core::UiTexts &te
         });
         connect(tcp, &QTcpSocket::connected, this, [this, slot] {
             m_connectTimers[std::size_t(slot)]->stop();
+            // A piece left by the slot's previous connection never begins this one's replies.
+            m_buffers[std::size_t(slot)].clear();
             // The service platform takes requests without a login.
             if (slot == kSlotService)
                 return;
@@ -380,7 +382,7 @@ void ControllerLink::onDatagrams()
 {
     auto *udp = static_cast<QUdpSocket *>(m_sockets[kSlotTempServer]);
     while (udp->hasPendingDatagrams()) {
-        const QNetworkDatagram d = udp->receiveDatagram(kMaxPendingReply);
+        const QNetworkDatagram d = udp->receiveDatagram(kLongestFrame + 1);
         // Only the configured temperature server, and only its temperature replies.
         if (!IsDatagramTarget(d.senderAddress(), m_tempServer) || d.senderPort() != m_tempServerPort)
             continue;
@@ -388,6 +390,13 @@ void ControllerLink::onDatagrams()
         if (!text.startsWith(QStringLiteral("tarv_ret_ard_temp;"), Qt::CaseInsensitive))
             continue;
         processTarvData(kSlotTempServer, text);
+        // A datagram is a whole message: what it left without a terminator is never joined with
+        // the next datagram.
+        QString &rest = m_buffers[kSlotTempServer];
+        if (!rest.isEmpty()) {
+            LogMessage(this->text(7695) + rest.left(200));
+            rest.clear();
+        }
     }
 }
 
@@ -401,6 +410,8 @@ void ControllerLink::processTarvData(int slot, const QString &arrival)
         QString &buf = m_buffers[std::size_t(slot)];
         const qsizetype end = buf.indexOf(QStringLiteral(";$"));
         if (end < 0) {
+            // The beginning of a reply waits for its next pieces, as long as it can still end
+            // within a frame.
             if (buf.size() > kMaxPendingReply) {
                 LogMessage(text(7695) + buf.left(200));
                 buf.clear();
@@ -409,6 +420,10 @@ void ControllerLink::processTarvData(int slot, const QString &arrival)
         }
         const QString reply = buf.left(end);
         buf.remove(0, end + 2);
+        if (end + 2 > kLongestFrame) {
+            LogMessage(text(7695) + reply.left(200));
+            continue;
+        }
         try {
             dispatch(slot, reply);
         } catch (const ReplyFailure &) {
@@ -565,6 +580,28 @@ void ControllerLink::handshake(int slot, const QStringList &fields)
             setEnabled(onOff(i), true);
         for (const char *control : row.controls)
             setEnabled(QString::fromLatin1(control), true);
+    }
+}
+
+void ControllerLink::ResetCapabilitiesOf(int slot)
+{
+    if (slot < kSlotController1 || slot > kSlotPc)
+        return;
+    m_buffers[std::size_t(slot)].clear();
+    const auto &rows = capabilityRows();
+    for (int c = 0; c < kCapabilityCount; ++c) {
+        if (m_state.capabilities[std::size_t(c)] != slot)
+            continue;
+        m_state.capabilities[std::size_t(c)] = -1;
+        // What the controller's handshake enabled waits for its next handshake (the all-sky
+        // switches of a camera without a controller are the connection's, not the handshake's).
+        if (Capability(c) == Capability::vcas && m_params.get(IntKey::Tarv_allsky_type) != 0)
+            continue;
+        const CapabilityRow &row = rows[std::size_t(c)];
+        for (int i : row.onOff)
+            setEnabled(onOff(i), false);
+        for (const char *control : row.controls)
+            setEnabled(QString::fromLatin1(control), false);
     }
 }
 
@@ -2492,6 +2529,16 @@ void ControllerLink::PollControllers()
                                   "chkAlarms", "chkOutsideCamera", "chkRoundRobinCamera"})
                 setEnabled(QString::fromLatin1(c), true);
         } else {
+            // The PC controller's link goes with the others: the next connection logs it in
+            // again when a poll reports the PC running, and its handshake offers its equipment
+            // again (left open, it would be skipped as connected while its entries are empty).
+            if (socketConnected(kSlotPc))
+                LogMessage(text(7705) + QString::number(kSlotPc + 1));
+            m_connectTimers[kSlotPc]->stop();
+            m_sockets[kSlotPc]->abort();
+            m_state.ControllerConnected[kSlotPc] = 0;
+            m_state.PcConnectInProgress = 0;
+            ApplyStatusPairs(QStringLiteral("controller_state_3=?"));
             SetConsoleDisconnected();
             ResetCapabilityMap();
             m_state.ControllerConnected[0] = m_state.ControllerConnected[1] = 0;
@@ -2659,6 +2706,9 @@ void ControllerLink::ConnectControllerPC()
     auto *tcp = static_cast<QTcpSocket *>(m_sockets[kSlotPc]);
     if (tcp->state() == QAbstractSocket::ConnectedState)
         return;
+    // The PC's entries of a former session wait for the handshake of this one; the other
+    // controllers' stay.
+    ResetCapabilitiesOf(kSlotPc);
     const int port = portOf(kSlotPc);
     if (port <= 0 || port > 65535)
         return;

@@ -38,8 +38,12 @@ inline constexpr int kSlotController1 = 0, kSlotController2 = 1, kSlotPc = 2, kS
 inline constexpr const char *kCloudLogHeader =
     "Date;Clouds;Sky Temperature;Rain State;Rain;Brightness State;Brightness;Wind State;Wind;Temperature;Safety;Humidity";
 inline constexpr const char *kGuidingLogHeader = "Time;RA (pixels);DEC (pixels);RA (arcsec);DEC (arcsec)";
-// A reply still without its terminator after this many bytes is dropped.
-inline constexpr int kMaxPendingReply = 64 * 1024;
+// The longest frame the protocol carries, its ";$" included: the framing holds the position of
+// a reply's terminator in a 16-bit number, so a terminator past the 32,767th character is never
+// read. A partial reply longer than kMaxPendingReply can therefore never become a frame: it is
+// reported at once and dropped, as is a whole reply longer than a frame.
+inline constexpr int kLongestFrame = 32767;
+inline constexpr int kMaxPendingReply = kLongestFrame - 1;
 
 // Services of the rest of the program; unset members are skipped.
 struct LinkServices {
@@ -120,6 +124,9 @@ public:
     // there with a protocol line in the log.
     void ApplyStatusPairs(const QString &text);
     void ResetCapabilityMap();
+    // Empties the entries of one controller (slot 0..2) only, with the controls its handshake
+    // enabled, for a controller about to be connected again while the others stay.
+    void ResetCapabilitiesOf(int slot);
     void SetConsoleDisconnected();
     // One poll cycle.
     void PollControllers();
@@ -147,6 +154,9 @@ public:
     bool loginCodeMissing(int slot) const { return slot >= 0 && slot < 3 && m_loginCodeMissing[std::size_t(slot)]; }
     // The poll timer starts (interval Tarv_poll_interval seconds).
     void StartPolling();
+    // Connects and logs in the PC controller unless its socket is connected; its former
+    // capability entries wait for its handshake. When controllers 1 and 2 are both found lost,
+    // the poll closes the PC's link with them.
     void ConnectControllerPC();
     // Closes every controller socket and returns the console to its disconnected look. The
     // console's own disconnection (cooler, camera and mount first) ends with it.

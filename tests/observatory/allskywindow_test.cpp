@@ -313,3 +313,38 @@ TEST_F(AllSkyWindowTest, EscapeHidesAndKeepsThePositionTheFrameUnloads)
     p->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return p.isNull(); }, 5000));
 }
+
+// "Update Status" against every status the platform can report: the status text and which of
+// Launch, Stop and Clear can be pressed (a loop that runs can only be stopped).
+TEST_F(AllSkyWindowTest, UpdateStatusShowsEachStatusOfThePlatform)
+{
+    open();
+    struct Row {
+        const char *status; // the platform's status fields
+        const char *text;
+        bool launch, stop, clear;
+    } rows[] = {
+        {"idle", "Idle", true, false, true},
+        {"started", "An acquisition process has started", false, false, false},
+        {"ready;f.jpg;12;done;0;1", "Ready   file=f.jpg   ID=12   msg=done   single=0   loop=1", false, true, false},
+        {"ready;f.jpg;13;done;1;1", "Ready   file=f.jpg   ID=13   msg=done   single=1   loop=1", true, false, true},
+        {"ready;f.jpg;14;done;0", "Error 8", true, false, true}, // one field short
+        {"busy", "Busy", false, false, false},
+        {"stopped", "Acquisition process has been stopped", true, false, true},
+        {"cleared", "Buffer has been cleared", true, false, true},
+        {"transfer", "Transfer under way", false, false, false},
+        {"failure;5", "Failure 5", true, false, true},
+        {"failure", "Error 8", true, false, true},
+        {"error;3", "Error 3", true, false, true},
+        {"sleeping", "Unknown state", false, false, false},
+    };
+    for (const Row &r : rows) {
+        c->sim->command(QStringLiteral("ser status ") + QString::fromLatin1(r.status));
+        click("cmdAllskyRefresh");
+        EXPECT_EQ(status(), QString::fromLatin1(r.text)) << r.status;
+        EXPECT_EQ(enabled("cmdAllSkyLaunchTimeLapse"), r.launch) << r.status;
+        EXPECT_EQ(enabled("cmdAllSkyStopTimeLapse"), r.stop) << r.status;
+        EXPECT_EQ(enabled("cmdAllSkyClearCache"), r.clear) << r.status;
+    }
+    window->grab().save(QStringLiteral("/tmp/qor-allsky-window-status.png"));
+}

@@ -3,6 +3,7 @@
 #include "observatory/console/consolecontroller.h"
 #include "observatory/console/framebuilder.h"
 #include "observatory/console/gotocalibr.h"
+#include "observatory/console/serviceplatform.h"
 #include "observatory/link/controllerlink.h"
 
 #include "core/settings/paramstore.h"
@@ -637,6 +638,9 @@ TEST_F(Console, GuidingCloudSensorPcShutdownAndPrograms)
 TEST_F(Console, MaintenanceOrdersTargetsAndDebugCode)
 {
     start();
+    // The service platform, reached for the order only (as the console's window makes it).
+    params.set(LngKey::Tarv_port_ser, sim->port("ser"));
+    ServicePlatform platform(*console, texts, asker);
     struct Row {
         int order;
         int target;
@@ -654,6 +658,11 @@ TEST_F(Console, MaintenanceOrdersTargetsAndDebugCode)
         {8, 4, QStringLiteral("1.5"), {}, {texts(8358)}},
         {8, 4, QStringLiteral(""), {}, {texts(8358)}},
         {8, 4, QStringLiteral("1;$tarv_cmd_ctrl_halt"), {}, {texts(8358)}},
+        // The service platform: every order but the health check (and the endurance test).
+        {5, 8, {}, {QStringLiteral("Starv_cmd_ctrl_clear_logs;$")}, {}},
+        {3, 8, {}, {QStringLiteral("Starv_cmd_ctrl_reboot;$")}, {}},
+        {8, 8, QStringLiteral("-3"), {QStringLiteral("Starv_cmd_debug;-3;$")}, {}},
+        {0, 8, {}, {}, {}},
     };
     for (const Row &r : rows) {
         asker.answers = {Answer::Yes, Answer::Yes};
@@ -672,6 +681,19 @@ TEST_F(Console, MaintenanceOrdersTargetsAndDebugCode)
             EXPECT_EQ(got, r.frames) << r.order << " " << r.target;
         }
     }
+    // The platform's link is closed after the order; a platform that cannot be reached is
+    // skipped without a message.
+    EXPECT_TRUE(waitFor([&] { return !platform.connected() && !console->busy(); }));
+    EXPECT_TRUE(view.lines.filter(QStringLiteral("non envoy")).isEmpty()) << view.lines.join('\n').toStdString();
+    params.set(IntKey::Tarv_controllerser_enabled, 0);
+    asker.answers = {Answer::Yes};
+    asker.target = 8;
+    asker.messages.clear();
+    received();
+    console->maintenance(6);
+    settle();
+    EXPECT_EQ(received(), QStringList());
+    EXPECT_TRUE(asker.messages.isEmpty());
 }
 
 TEST_F(Console, DisconnectWithTheCoolerOnAnsweredNo)

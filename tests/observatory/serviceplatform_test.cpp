@@ -230,3 +230,16 @@ TEST(ServicePlatform, OverlappingUsersShareOneConnection)
     c.platform->Close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !c.platform->connected(); }, kWait));
 }
+
+// The platform answers one request with a status cut short (no ";$") and closes: that piece
+// belongs to its connection and never joins the status of the next request's connection.
+TEST(ServicePlatform, AStatusCutByTheConnectionsEndNeverJoinsTheNext)
+{
+    AllSkyConsole c;
+    ASSERT_TRUE(c.started());
+    c.sim->command(QStringLiteral("ser reply tarv_ret_allsky_status;busy"));
+    EXPECT_EQ(run<int>([&](auto done) { c.platform->GetAllSkyStatus(true, done); }), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.platform->connected(); }, kWait));
+    // The platform idles (its status by default): the next request reads "idle".
+    EXPECT_EQ(run<int>([&](auto done) { c.platform->GetAllSkyStatus(true, done); }), 1);
+}

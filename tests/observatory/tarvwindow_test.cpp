@@ -4,6 +4,8 @@
 #include "observatory/windows/tarvwindow.h"
 #include "observatory/windows/consolecommands.h"
 #include "observatory/windows/camerapanel.h"
+#include "observatory/windows/allskypanel.h"
+#include "observatory/console/allskytimer.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -31,6 +33,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace qor;
 using namespace qor::observatory;
@@ -260,6 +265,30 @@ struct SimulatedConsole {
         window->show();
     }
     QString log() const { return window->messages()->toPlainText(); }
+    // Shown, then connected with a click on Connect until `ready` holds; false (with the log
+    // as the failure's text) when it does not.
+    ::testing::AssertionResult showAndConnect(const std::function<bool(TarvWindow &)> &ready)
+    {
+        if (!sim.started())
+            return ::testing::AssertionFailure() << "the simulator did not start";
+        show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return ::testing::AssertionFailure() << "the console is not shown";
+        QTest::mouseClick(window->connectButton(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return ready(*window); }, 60000))
+            return ::testing::AssertionFailure() << log().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    // A click whose command shows one box (answered `answer`): its text, empty for none or more.
+    QString boxOfClick(QWidget *control, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {},
+                       std::optional<core::MessageButton> answer = {})
+    {
+        sink.clear();
+        if (answer)
+            sink.presetAnswer(*answer);
+        QTest::mouseClick(control, button, modifiers);
+        return sink.boxes().size() == 1 ? sink.boxes()[0].text : QString();
+    }
     // The whole console, scrolled parts included, to look at.
     void saveShot(const QString &path) const
     {
@@ -348,6 +377,159 @@ TEST(TarvWindow, ALinkLossClearsTheCameraPictures)
         EXPECT_EQ(panel->noImageLabel(camera)->text(), c.texts.text(7747)) << camera;
     }
     c.saveShot(QStringLiteral("/tmp/qor-console-link-lost.png"));
+}
+
+// Controller 1 drops and the Connect button connects it alone: its lights switch comes back
+// with its handshake while the video switch of controller 2, which stayed connected, is still
+// offered; a picture of the console after the partial reconnection.
+TEST(TarvWindow, APartialReconnectionOffersEveryControllersEquipment)
+{
+    SimulatedConsole c({});
+    auto lightsSwitch = [](TarvWindow &w) { return CommandsOf(w)->control(QStringLiteral("cmdTarvOnOff(0)")); };
+    auto videoSwitch = [](TarvWindow &w) { return w.cameraPanel()->control(QStringLiteral("cmdTarvOnOff(8)")); };
+    ASSERT_TRUE(c.showAndConnect([&](TarvWindow &w) {
+        return w.lamp(29)->state() == LampGreen && lightsSwitch(w)->isEnabled() && videoSwitch(w)->isEnabled();
+    }));
+    TarvWindow &w = *c.window;
+    QWidget *lights = lightsSwitch(w), *video = videoSwitch(w);
+
+    c.sim.command(QStringLiteral("close 1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.connectButton()->isEnabled() && w.lamp(1)->state() == LampRed; }, 30000))
+        << c.log().toStdString();
+    EXPECT_TRUE(w.disconnectButton()->isEnabled());
+    QTest::mouseClick(w.connectButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lamp(1)->state() == LampGreen && lights->isEnabled() && !ConsoleOf(w).busy(); }, 60000))
+        << c.log().toStdString();
+    EXPECT_TRUE(video->isEnabled());
+    EXPECT_EQ(w.lamp(2)->state(), LampGreen);
+    EXPECT_EQ(w.lamp(29)->state(), LampGreen);
+    EXPECT_TRUE(c.sink.boxes().empty());
+    c.saveShot(QStringLiteral("/tmp/qor-console-partial-reconnect.png"));
+}
+
+// The focusing buttons and the sky calibration against the simulated PC controller, with
+// real clicks. "Focus" acts on the release of the right button as of the left one; its frame
+// goes to the focuser's controller, whose lamp shows the run while the jog pad stays off until
+// the end notification; the calibration is refused while the focusing runs and the focusing
+// while the calibration runs; Shift + "Focus" initialises the focuser.
+TEST(TarvWindow, FocusingAndSkyCalibrationRunOnThePcController)
+{
+    SimulatedConsole c({});
+    for (const char *state : {"state 1 power_robofocus_state=1", "state 3 camera_state=1/0/0/0/2/1/1/-20/-19.5/0/50/x/x/0",
+                              "state 3 cap_state=1", "state 3 focuser_state=0", "state 3 skycalibr_state=0"})
+        c.sim.command(QString::fromLatin1(state));
+    ASSERT_TRUE(c.showAndConnect([](TarvWindow &w) {
+        return w.lamp(18)->state() == LampGreen && w.lamp(33)->state() == LampGreen && w.lamp(32)->state() == LampGreen
+               && w.lamp(30)->state() == LampDarkGreen && w.lamp(31)->state() == LampGreen
+               && w.lamp(37)->state() == LampDarkGreen && w.lamp(38)->state() == LampDarkGreen
+               && w.link().state().mountRa > -1000;
+    }));
+    TarvWindow &w = *c.window;
+    auto sent = [&](const QString &frame) { return QTest::qWaitFor([&] { return c.sim.frames().contains(frame); }, 10000); };
+    QWidget *focus = CommandsOf(w)->control(QStringLiteral("cmdPerformFocus(0)"));
+    QWidget *calibrate = CommandsOf(w)->control(QStringLiteral("cmdSkyCalibration"));
+    QWidget *jog = CommandsOf(w)->control(QStringLiteral("cmdJog(0)"));
+    ASSERT_TRUE(focus && calibrate && jog);
+    for (int i = 0; i < CommandsOf(w)->count(); ++i)
+        if (CommandsOf(w)->widget(i)->isAncestorOf(focus))
+            QTest::mouseClick(CommandsOf(w)->tabBar(), Qt::LeftButton, {}, CommandsOf(w)->tabBar()->tabRect(i).center());
+    ASSERT_TRUE(focus->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jog->isEnabled() && focus->isEnabled() && calibrate->isEnabled(); }, 10000));
+
+    // Right button: the question, then the frame with the red filter's 1 s exposure.
+    EXPECT_EQ(c.boxOfClick(focus, Qt::RightButton, {}, core::Yes), c.texts.text(8159));
+    EXPECT_TRUE(sent(QStringLiteral("3<tarv_cmd_camera_focus;0;1;60;300;$")));
+    EXPECT_FALSE(jog->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lamp(38)->state() == LampDarkRed; }, 10000));
+    EXPECT_EQ(w.lamp(38)->toolTip(), QStringLiteral("Une focalisation est en cours"));
+    c.saveShot(QStringLiteral("/tmp/qor-console-focusing.png"));
+    // The calibration while the focusing runs: its message only.
+    EXPECT_EQ(c.boxOfClick(calibrate, Qt::LeftButton), c.texts.text(8162));
+    // The end notification gives the jog pad back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.log().contains(QStringLiteral("Message : Focalisation réalisée avec succès")); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return jog->isEnabled() && w.lamp(38)->state() == LampDarkGreen; }, 10000));
+
+    // The calibration in the mode "A.n": asked, sent to the camera's controller; focusing is
+    // refused meanwhile.
+    QWidget *modeAn = CommandsOf(w)->control(QStringLiteral("optSkyCalibrationMode(1)"));
+    QTest::mouseClick(modeAn, Qt::LeftButton, {}, QPoint(6, modeAn->height() / 2));
+    EXPECT_EQ(c.boxOfClick(calibrate, Qt::LeftButton, {}, core::Yes), c.texts.text(8154));
+    EXPECT_TRUE(sent(QStringLiteral("3<tarv_cmd_mount_sky_calibrate;2;30;3;$")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lamp(37)->state() == LampDarkRed; }, 10000));
+    EXPECT_EQ(c.boxOfClick(focus, Qt::LeftButton), c.texts.text(8158));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.log().contains(QStringLiteral("Message : Calibration sur le ciel terminée avec succès")); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return jog->isEnabled() && w.lamp(37)->state() == LampDarkGreen; }, 10000));
+
+    // Shift + "Focus": the focuser initialisation from the temperature.
+    EXPECT_EQ(c.boxOfClick(focus, Qt::LeftButton, Qt::ShiftModifier, core::Yes), c.texts.text(8687));
+    EXPECT_TRUE(sent(QStringLiteral("3<tarv_cmd_focuser_init_temp;0;0;$")));
+}
+
+// The high-resolution view of webcam 1 against the simulated controller, with real events: a
+// double-click on the webcam's picture asks webcam 1 in high and webcam 2 in low resolution
+// and shows the view waiting; its close box only hides it and restarts the webcam timer, whose
+// next tick asks webcam 1 back to low resolution and says "En cours de connexion..." over it.
+TEST(TarvWindow, HighResolutionViewOfAWebcamClosedByItsCloseBox)
+{
+    SimulatedConsole c({});
+    ASSERT_TRUE(c.showAndConnect([](TarvWindow &w) { return w.lamp(9)->state() == LampGreen && ConsoleOf(w).available(Capability::webcams); }));
+    TarvWindow &w = *c.window;
+    auto count = [&](const QString &frame) { return c.sim.frames().count(frame); };
+    const QString high1 = QStringLiteral("1<tarv_cmd_webcams_resolution;1;high;$");
+    const QString low1 = QStringLiteral("1<tarv_cmd_webcams_resolution;1;low;$");
+    const QString low2 = QStringLiteral("1<tarv_cmd_webcams_resolution;2;low;$");
+    CameraPanel *panel = w.cameraPanel();
+    QTest::mouseDClick(panel->picture(Webcam1), Qt::LeftButton);
+    ASSERT_TRUE(panel->hasHighResView());
+    TarvHighResView &view = panel->highResView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count(high1) == 1 && count(low2) == 1; }, 10000));
+    EXPECT_EQ(count(low1), 0);
+    EXPECT_TRUE(view.waiting()->isVisible());
+    EXPECT_EQ(panel->feeds().HighResViewSource, Webcam1);
+
+    view.close();
+    EXPECT_FALSE(view.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count(low1) == 1; }, 15000)) << c.log().toStdString();
+    EXPECT_EQ(panel->feeds().HighResViewSource, NoCamera);
+    EXPECT_FALSE(panel->noImageLabel(Webcam1)->isHidden());
+    EXPECT_EQ(panel->noImageLabel(Webcam1)->text(), c.texts.text(7797));
+}
+
+// The PC controller's own all-sky camera in the high-resolution view, against the simulator
+// (the PC manages the camera, which it reports running): a double-click on the all-sky picture
+// asks the PC for the high resolution and shows the view waiting; the view's close box only
+// hides it and restarts the all-sky timer, whose next tick asks the PC for the low resolution
+// again, says "En cours de connexion..." over the all-sky picture and leaves the view on no
+// camera.
+TEST(TarvWindow, HighResolutionViewOfThePcsAllSkyCameraClosedByItsCloseBox)
+{
+    SimulatedConsole c({QStringLiteral("--pc-feeds")});
+    c.params.set(IntKey::Tarv_allsky_type, 0);
+    c.sim.command(QStringLiteral("state 3 vcas_state=1"));
+    ASSERT_TRUE(c.showAndConnect([](TarvWindow &w) { return w.lamp(12)->state() == LampGreen && ConsoleOf(w).available(Capability::vcas); }));
+    TarvWindow &w = *c.window;
+    auto count = [&](const QString &frame) { return c.sim.frames().count(frame); };
+    const QString high = QStringLiteral("3<tarv_cmd_allsky_resolution;high;$");
+    const QString low = QStringLiteral("3<tarv_cmd_allsky_resolution;low;$");
+    CameraPanel *panel = w.cameraPanel();
+    QSignalSpy overPicture(&AllSkyOf(w), &AllSkyTimer::clearImage);
+    QTest::mouseDClick(panel->picture(AllSkyCamera), Qt::LeftButton);
+    ASSERT_TRUE(panel->hasHighResView());
+    TarvHighResView &view = panel->highResView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count(high) == 1; }, 10000)) << c.sim.frames().join(u'|').right(600).toStdString();
+    EXPECT_EQ(count(low), 0);
+    EXPECT_TRUE(view.waiting()->isVisible());
+    EXPECT_EQ(panel->feeds().HighResViewSource, AllSkyCamera);
+
+    view.close();
+    EXPECT_FALSE(view.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count(low) == 1; }, 15000)) << c.log().toStdString();
+    EXPECT_EQ(panel->feeds().HighResViewSource, NoCamera);
+    ASSERT_FALSE(overPicture.isEmpty());
+    EXPECT_EQ(overPicture.first().first().toString(), c.texts.text(7797));
+    EXPECT_TRUE(panel->picture(AllSkyCamera)->pixmap().isNull());
 }
 
 // The temperature labels beside the chart stand at the heights where their temperatures are

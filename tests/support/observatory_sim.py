@@ -41,6 +41,14 @@ shut-down.
   ser image PATH     the JPEG the all-sky web servers serve
   ser gps WORD       the field of the GPS-date reply ("1" by default); "none": no reply
   http MODE          the all-sky web servers: ok, slow (3 s late), stall (never answer), broken
+  say N TEXT         controller N writes TEXT as it stands (no terminator added)
+  noise N COUNT      controller N writes COUNT characters "x" without a terminator
+  udpsay TEXT        the temperature server sends TEXT as one datagram to whoever asked last
+With --pc-feeds the PC controller, not controller 2, manages the IP video and the all-sky camera.
+The PC controller runs a focusing ("tarv_cmd_camera_focus", "..._autofocus") or a sky calibration
+("tarv_cmd_mount_sky_calibrate"): its focuser_state or skycalibr_state is 1 for 150 simulated
+seconds, then 0, and the next poll reply follows the end notification "tarv_trigger;4;1;$" or
+"tarv_trigger;3;1;$".
 
 With --camera the PC controller reports its camera from a model instead of "camera_state=?":
 "tarv_cmd_camera_connect" and "..._disconnect" connect it, "tarv_cmd_cooler_switch;1" starts the
@@ -175,6 +183,12 @@ class Controller:
             mine = [c for c in mine if c not in ("manage_photcell", "manage_cw", "manage_cw_alert", "manage_vcas", "manage_ipvideo")] + ["manage_ipvideo"]
         if self.number == 3:
             mine = ["manage_mount", "manage_camera", "manage_focuser", "manage_guiding", "manage_obsprog", "manage_cap"]
+        if self.sim.pc_feeds:
+            # The PC serves the video and all-sky cameras instead of controller 2.
+            if self.number == 2:
+                mine = [c for c in mine if c != "manage_ipvideo"]
+            elif self.number == 3:
+                mine = mine + ["manage_ipvideo", "manage_vcas"]
         items = ["controller_id=%d" % self.number, "thread_id=%d" % (4000 + self.number)]
         items += ["%s=1" % c for c in mine]
         if "duplicate" in self.faults:
@@ -190,6 +204,26 @@ class Controller:
 
     def later(self, seconds, target, key, value):
         self.pending.append((time.monotonic() + seconds / self.sim.scale, target, key, value))
+
+    def later_frame(self, seconds, frame):
+        """A frame sent ahead of the first poll reply after `seconds` simulated seconds."""
+        if not hasattr(self, "outbox"):
+            self.outbox = []
+        self.outbox.append((time.monotonic() + seconds / self.sim.scale, frame))
+
+    def due_frames(self):
+        now = time.monotonic()
+        due = [f for t, f in getattr(self, "outbox", []) if t <= now]
+        self.outbox = [(t, f) for t, f in getattr(self, "outbox", []) if t > now]
+        return "".join(due)
+
+    async def raw(self, text):
+        """Writes a text as it stands, without adding a terminator."""
+        if not self.writer:
+            return
+        self.sim.log.write(self.number, ">", text[:80])
+        self.writer.write(text.encode("cp1252", "replace"))
+        await self.writer.drain()
 
     def settle(self):
         now = time.monotonic()
@@ -271,6 +305,11 @@ class Controller:
                 self.obsprog = "1"
         elif name == "tarv_cmd_obs_prog_shutdown":
             self.obsprog = "0"
+        elif name in ("tarv_cmd_camera_focus", "tarv_cmd_camera_autofocus", "tarv_cmd_mount_sky_calibrate"):
+            key, code = ("skycalibr_state", 3) if name == "tarv_cmd_mount_sky_calibrate" else ("focuser_state", 4)
+            st[key] = "1"
+            self.later(150, st, key, "0")
+            self.later_frame(150, "tarv_trigger;%d;1;$" % code)
         elif name == "tarv_cmd_obs_prog_camera_temp":
             if self.obsprog != "0":
                 self.sim.log.write(self.number, "!", "refused while state %s" % self.obsprog)
@@ -279,6 +318,7 @@ class Controller:
 
     def poll_reply(self):
         self.settle()
+        ahead = self.due_frames()
         pairs = ["controller_state_%d=1" % self.number]
         pairs += ["%s=%s" % kv for kv in self.states.items()]
         if self.number == 3:
@@ -290,7 +330,7 @@ class Controller:
             if "camera_state" not in self.states:  # set by a test through "state 3 camera_state=..."
                 pairs.append("camera_state=" + (self.sim.camera.state() if self.sim.camera else "?"))
             pairs.append("obsprog_state=%s/-3/" % self.obsprog + "/".join(["-1000"] * 13))
-        return "tarv_ret_poll;" + ";".join(pairs) + ";$"
+        return ahead + "tarv_ret_poll;" + ";".join(pairs) + ";$"
 
     async def send(self, frame):
         if not self.writer:
@@ -582,6 +622,7 @@ class TempServer(asyncio.DatagramProtocol):
         self.transport = transport
 
     def datagram_received(self, data, addr):
+        self.last = addr
         text = data.decode("cp1252", "replace")
         self.sim.log.write("U", "<", text)
         for place, value in self.sim.temperatures.items():
@@ -602,6 +643,7 @@ class Sim:
         self.temperatures = {"inside": "13.7", "outside": "-2.4"}
         self.held = []  # sockets of the "refuse" and "unreachable" ports, kept open
         self.cw_on_1 = args.cw_on_1
+        self.pc_feeds = args.pc_feeds
         self.controllers = {n: Controller(n, self) for n in (1, 2, 3)}
         self.service = ServicePlatform(self)
         self.camera = CameraModel(self) if args.camera else None
@@ -670,6 +712,15 @@ class Sim:
                 self.camera.set(key, value)
             elif words[0] == "http":
                 self.http_mode = words[1]
+            elif words[0] == "say":
+                await self.controllers[int(words[1])].raw(line.decode().rstrip("\n").split(" ", 2)[2])
+            elif words[0] == "noise":
+                await self.controllers[int(words[1])].raw("x" * int(words[2]))
+            elif words[0] == "udpsay":
+                text = line.decode().rstrip("\n").split(" ", 1)[1]
+                if getattr(self.temp_server, "last", None):
+                    self.log.write("U", ">", text[:80])
+                    self.temp_server.transport.sendto(text.encode("cp1252", "replace"), self.temp_server.last)
             elif words[0] == "foreign":
                 transport, _ = await loop.create_datagram_endpoint(asyncio.DatagramProtocol,
                                                                    local_addr=("127.0.0.1", 0))
@@ -707,7 +758,8 @@ class Sim:
             servers.append(server)
             ports[key] = server.sockets[0].getsockname()[1]
         loop = asyncio.get_running_loop()
-        transport, _ = await loop.create_datagram_endpoint(lambda: TempServer(self), local_addr=("127.0.0.1", 0))
+        self.temp_server = TempServer(self)
+        transport, _ = await loop.create_datagram_endpoint(lambda: self.temp_server, local_addr=("127.0.0.1", 0))
         ports["udp"] = transport.get_extra_info("sockname")[1]
         server = await asyncio.start_server(self.service.serve, "127.0.0.1", 0)
         servers.append(server)
@@ -727,6 +779,7 @@ def main():
     p.add_argument("--fault", action="append", default=[])
     p.add_argument("--cw-on-1", action="store_true", help="controller 1 also manages the cloud sensor")
     p.add_argument("--camera", action="store_true", help="the PC controller's camera and cooler from a model")
+    p.add_argument("--pc-feeds", action="store_true", help="the PC manages the IP video and the all-sky camera")
     p.add_argument("--allsky-user", default="tarv")
     p.add_argument("--allsky-password", default="melk_vorbin")
     p.add_argument("--allsky-image", default="", help="JPEG served by the all-sky web servers")
