@@ -135,6 +135,19 @@ ListFileReport LoadObservationList(const QString &path, ObservationList &list)
     return r;
 }
 
+QString ObservationListText(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char(';'), QLatin1Char('.'));
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    qsizetype blanks = 0;
+    while (blanks < t.size() && t.at(blanks) == QLatin1Char(' '))
+        ++blanks;
+    return t.mid(blanks);
+}
+
 QString ObservationLine(const ObservationListItem &it, const QLocale &l)
 {
     const auto real = [&l](double v) {
@@ -142,12 +155,16 @@ QString ObservationLine(const ObservationListItem &it, const QLocale &l)
         t.remove(l.groupSeparator());
         return t;
     };
+    // An item written straight into the list (the observatory's time table) may still hold a
+    // separator or a line break, which would make its line unreadable.
+    QString name = ObservationListText(it.Name);
     // A name beginning with "#" would read back as a comment line: a leading blank, which the
     // reading drops, keeps it an item.
-    const QString name = it.Name.startsWith(QLatin1Char('#')) ? QLatin1Char(' ') + it.Name : it.Name;
+    if (name.startsWith(QLatin1Char('#')))
+        name.prepend(QLatin1Char(' '));
     return name + QLatin1Char(';') + real(it.RightAscension) + QLatin1Char(';') + real(it.Declination) +
            QLatin1Char(';') + real(it.Magnitude) + QLatin1Char(';') + QString::number(it.StartTime) +
-           QLatin1Char(';') + QString::number(it.Duration) + QLatin1Char(';') + it.Comment;
+           QLatin1Char(';') + QString::number(it.Duration) + QLatin1Char(';') + ObservationListText(it.Comment);
 }
 
 bool SaveObservationList(const QString &path, const ObservationList &list, QString *why, const QLocale &locale)
@@ -185,6 +202,8 @@ bool AddToObservationList(ObservationList &list, std::int16_t mode, std::int16_t
     if (list.count() >= kObservationAddLimit)
         return false;
     ObservationListItem it = item;
+    it.Name = ObservationListText(it.Name);
+    it.Comment = ObservationListText(it.Comment);
     it.SortKey = 0;
     it.StartJulianDay = it.StartSiderealTime = it.StartAzimuth = it.StartAltitude = -1000;
     if (mode == -1)

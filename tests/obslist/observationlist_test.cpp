@@ -294,3 +294,37 @@ TEST(ObservationExport, BothLayouts)
     EXPECT_TRUE(all[1].startsWith(QStringLiteral("001  A                     ")));
     EXPECT_EQ(ExportListLayout({}, lines, {false, false}).size(), 1);
 }
+
+// What goes into the list through its append is what a reading of the written file gives
+// back: ";" becomes ".", line breaks blanks, leading blanks (which the reading drops) go.
+TEST(ObservationListFiles, AppendedItemsReadBackAsHeld)
+{
+    QTemporaryDir dir;
+    ObservationList list;
+    ObservationListItem a = item("Nébuleuse;5");
+    a.Comment = QStringLiteral("vue;\r\nfaible");
+    ObservationListItem b = item("   \t#2\n");
+    ASSERT_TRUE(AddToObservationList(list, -1, 0, a));
+    ASSERT_TRUE(AddToObservationList(list, -1, 0, b));
+    ObservationListItem c = item("M;42");
+    ASSERT_TRUE(AddToObservationList(list, 0, 1, c)) << "a replacement";
+    EXPECT_EQ(names(list), (QStringList{QStringLiteral("Nébuleuse.5"), QStringLiteral("M.42")}));
+    EXPECT_EQ(list.items[0].Comment, QStringLiteral("vue. faible"));
+    // An item written straight into the list (the observatory's time table) is made safe by
+    // the writer, so the file still holds every line.
+    ObservationListItem direct = item("x;y");
+    direct.Comment = QStringLiteral("a\nb");
+    list.items.push_back(direct);
+    const QString path = dir.filePath(QStringLiteral("l.cos"));
+    ASSERT_TRUE(SaveObservationList(path, list));
+    ObservationList back;
+    const ListFileReport r = LoadObservationList(path, back);
+    EXPECT_EQ(r.badLines, 0);
+    ASSERT_EQ(back.count(), 3);
+    EXPECT_EQ(back.items[2].Name, QStringLiteral("x.y"));
+    EXPECT_EQ(back.items[2].Comment, QStringLiteral("a b"));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(back.items[std::size_t(i)].Name, list.items[std::size_t(i)].Name);
+        EXPECT_EQ(back.items[std::size_t(i)].Comment, list.items[std::size_t(i)].Comment);
+    }
+}
