@@ -46,6 +46,7 @@ ClimateChart::ClimateChart(const core::UiTexts &texts, QWidget *parent) : QWidge
     }
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("mscTemp"));
+    m_view->setProperty("tipText", 2373);
     m_view->setMinimumSize(360, 200);
     for (int k = 0; k < 5; ++k) {
         auto *label = new QLabel(this);

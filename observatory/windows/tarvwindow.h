@@ -89,11 +89,15 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     QLabel *addCell(const QString &name, QWidget *parent);
     void flushBoxes();
 
+    void applyToolTips();
+
+    core::ParamStore &m_params;
     const core::UiTexts &m_texts;
     core::MessageSink &m_sink;
     std::array<LampWidget *, kLampCount + 1> m_lamps{};
