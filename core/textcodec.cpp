@@ -72,8 +72,10 @@ bool isValidUtf8(const QByteArray &bytes)
 
 QString decodeAnsiText(const QByteArray &bytes)
 {
+    // The mark alone is dropped: a U+FEFF after it is the text's own first character.
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
+        return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)(
+            bytes.mid(3));
     // What Windows editors save as "Unicode" (little-endian) or "Unicode big endian".
     if (bytes.startsWith("\xFF\xFE"))
         return QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless)(bytes.mid(2));
@@ -123,7 +125,12 @@ QByteArray encodeAnsiText(const QString &text)
     // written.
     if (lossless && decodeAnsiText(bytes) == text)
         return bytes;
-    return text.toUtf8();
+    // A text that begins with U+FEFF: the reading takes its three bytes for a byte-order mark
+    // and drops them, so a mark goes before them.
+    QByteArray utf8 = text.toUtf8();
+    if (text.startsWith(QChar(0xFEFF)))
+        utf8.prepend("\xEF\xBB\xBF");
+    return utf8;
 }
 
 } // namespace qor::core
