@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 
@@ -97,6 +98,7 @@ SchedEditDialog::SchedEditDialog(core::ParamStore &params, const core::UiTexts &
         e->setGeometry(wide ? QRect(180, 10 + 34 * rows[i], 280, 26)
                             : QRect(180 + column * 70, 10 + 34 * rows[i], 44, 26));
         m_boxes[std::size_t(i)] = e;
+        e->installEventFilter(this);
         if (*units[i]) {
             auto *u = new QLabel(QString::fromUtf8(units[i]), this);
             u->setGeometry(180 + column * 70 + 46, 12 + 34 * rows[i], 18, 24);
@@ -141,6 +143,24 @@ void SchedEditDialog::fill(const ObservationListItem *item, double timeZone)
     for (int i = 0; i < 15; ++i)
         m_boxes[std::size_t(i)]->setText(b[std::size_t(i)]);
     m_boxes[0]->setFocus();
+}
+
+bool SchedEditDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // A box receiving the focus selects its whole text, the comment box none (a line box
+    // would select it on Tab); after the focus event, so that the click that gave the focus
+    // does not place the cursor over the selection.
+    if (event->type() == QEvent::FocusIn)
+        if (auto *e = qobject_cast<QLineEdit *>(watched))
+            QTimer::singleShot(0, e, [e, comment = e == m_boxes[14]] {
+                if (!e->hasFocus())
+                    return;
+                if (comment)
+                    e->deselect();
+                else
+                    e->selectAll();
+            });
+    return QDialog::eventFilter(watched, event);
 }
 
 void SchedEditDialog::accept()

@@ -35,6 +35,9 @@ public:
     ObservationListItem result;
     QLineEdit *box(int i) const { return m_boxes[std::size_t(i)]; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     core::ParamStore &m_params;
     const core::UiTexts &m_texts;

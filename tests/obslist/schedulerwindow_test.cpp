@@ -408,3 +408,40 @@ TEST_F(SchedulerWindowTest, ToolTipsFollowTheHelpSetting)
     EXPECT_EQ(o.findChild<QPushButton *>(QStringLiteral("cmdClose"))->toolTip(),
               QStringLiteral("Fermeture de la fenêtre des options"));
 }
+
+// In the item editor a box that receives the focus (Tab from the box before it) selects its
+// whole text, so typing replaces it; the comment box keeps its text unselected.
+TEST_F(SchedulerWindowTest, EditorBoxesSelectTheirTextOnFocus)
+{
+    window->table()->clearSelection();
+    window->table()->selectRow(1); // M 42, with a comment
+    QString hours, minutes, comment;
+    bool active = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        SchedEditDialog &e = window->editor();
+        e.activateWindow();
+        active = QTest::qWaitForWindowActive(&e);
+        // The focus moves, then the box selects its text: both are events.
+        const auto selectionOf = [](QLineEdit *box) {
+            QTest::qWaitFor([box] { return box->hasFocus() && box->hasSelectedText(); }, 2000);
+            return box->selectedText();
+        };
+        e.box(0)->setFocus();
+        QTest::keyClick(e.box(0), Qt::Key_Tab);
+        hours = selectionOf(e.box(1));
+        // A click gives the focus too.
+        QTest::mouseClick(e.box(2), Qt::LeftButton, {}, QPoint(4, 4));
+        minutes = selectionOf(e.box(2));
+        // The comment box, reached by Tab, keeps its text unselected.
+        e.box(14)->setFocus(Qt::TabFocusReason);
+        QTest::qWaitFor([&e] { return e.box(14)->hasFocus(); }, 2000);
+        QCoreApplication::processEvents();
+        comment = e.box(14)->selectedText();
+        QTest::keyClick(&e, Qt::Key_Escape);
+    });
+    QTest::mouseClick(find<QPushButton>("cmdSchedulerEdit"), Qt::LeftButton);
+    ASSERT_TRUE(active) << "the editor takes the keys";
+    EXPECT_EQ(hours, QStringLiteral("5")) << "the whole text of the hours box";
+    EXPECT_EQ(minutes, QStringLiteral("34")) << "and of the minutes box, clicked";
+    EXPECT_EQ(comment, QString()) << "the comment box (\"nébuleuse\") selects nothing";
+}
