@@ -81,13 +81,28 @@ bool ParseBackgroundLine(const QString &line, chart::BackgroundImageEntry &entry
     return true;
 }
 
+QString BackgroundImageName(const QString &name)
+{
+    QString t = name;
+    t.replace(QLatin1Char(';'), QLatin1Char('.'));
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    qsizetype lead = 0;
+    while (lead < t.size() && (t.at(lead) == QLatin1Char(' ') || t.at(lead) == QLatin1Char('\t')))
+        ++lead;
+    return t.mid(lead);
+}
+
 QString BackgroundLine(const chart::BackgroundImageEntry &e, QChar separator)
 {
     const auto n = [separator](float v) { return core::NumberText(v, separator); };
     // A line that starts with "#" is a comment to the reader, which also drops the blanks
     // leading each field: one blank before such a name keeps the entry and reads back as
     // the same name.
-    const QString name = e.Name.startsWith(QLatin1Char('#')) ? QLatin1Char(' ') + e.Name : e.Name;
+    QString name = BackgroundImageName(e.Name);
+    if (name.startsWith(QLatin1Char('#')))
+        name.prepend(QLatin1Char(' '));
     return QStringList{name,
                        e.CachedFile,
                        e.SourceFile.isEmpty() ? QStringLiteral("null") : e.SourceFile,
@@ -253,7 +268,7 @@ int BackgroundTable::AddBackgroundImage(const QString &name, const QString &imag
     }
     chart::BackgroundImageEntry &e = m_entries[size_t(slot)];
     e.InUse = -1;
-    e.Name = name;
+    e.Name = BackgroundImageName(name);
     e.CachedFile = cached;
     e.SourceFile = cachedSource;
     e.CentreRA = ra;

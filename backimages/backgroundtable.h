@@ -23,6 +23,9 @@ bool ParseBackgroundLine(const QString &line, chart::BackgroundImageEntry &entry
 // The nine-field line of an entry (no line end), numbers as the default text of a 32-bit
 // real with the given decimal separator.
 QString BackgroundLine(const chart::BackgroundImageEntry &entry, QChar decimalSeparator);
+// A name as vur.bil holds it: ";" (the field separator) becomes ".", a line break (CR LF, CR
+// or LF) one blank, and the blanks and TABs leading it, which the reading drops, go.
+QString BackgroundImageName(const QString &name);
 
 class BackgroundTable {
 public:

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace qor::core {
 
 namespace {
@@ -70,8 +72,10 @@ bool isValidUtf8(const QByteArray &bytes)
 
 QString decodeAnsiText(const QByteArray &bytes)
 {
+    // The mark alone is dropped: a U+FEFF after it is the text's own first character.
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
+        return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)(
+            bytes.mid(3));
     // What Windows editors save as "Unicode" (little-endian) or "Unicode big endian".
     if (bytes.startsWith("\xFF\xFE"))
         return QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless)(bytes.mid(2));
@@ -79,6 +83,36 @@ QString decodeAnsiText(const QByteArray &bytes)
         return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless)(bytes.mid(2));
     if (isValidUtf8(bytes))
         return QString::fromUtf8(bytes);
+    return decodeWindows1252(bytes);
+}
+
+QString decodeCatalogueText(const QByteArray &bytes)
+{
+    return isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeWindows1252(bytes);
+}
+
+QString decodeCatalogueField(const char *field, std::size_t width)
+{
+    const void *nul = std::memchr(field, 0, width);
+    const std::size_t n = nul ? std::size_t(static_cast<const char *>(nul) - field) : width;
+    const QByteArray bytes(field, qsizetype(n));
+    if (isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    if (n + 1 >= width) {
+        // The start of the last character: its lead byte (11xxxxxx) after at most three
+        // continuation bytes (10xxxxxx).
+        qsizetype lead = bytes.size() - 1;
+        while (lead > 0 && bytes.size() - lead < 4 && (static_cast<unsigned char>(bytes[lead]) & 0xC0) == 0x80)
+            --lead;
+        const auto b = static_cast<unsigned char>(bytes[lead]);
+        const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        const QByteArray whole = bytes.left(lead);
+        bool wide = false;
+        for (const char c : whole)
+            wide = wide || static_cast<unsigned char>(c) >= 0x80;
+        if (length > bytes.size() - lead && wide && isValidUtf8(whole))
+            return QString::fromUtf8(whole);
+    }
     return decodeWindows1252(bytes);
 }
 
@@ -91,7 +125,12 @@ QByteArray encodeAnsiText(const QString &text)
     // written.
     if (lossless && decodeAnsiText(bytes) == text)
         return bytes;
-    return text.toUtf8();
+    // A text that begins with U+FEFF: the reading takes its three bytes for a byte-order mark
+    // and drops them, so a mark goes before them.
+    QByteArray utf8 = text.toUtf8();
+    if (text.startsWith(QChar(0xFEFF)))
+        utf8.prepend("\xEF\xBB\xBF");
+    return utf8;
 }
 
 } // namespace qor::core

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 namespace qor::core {
 
 // Windows-1252 bytes of a text; characters the code page lacks become "?".
@@ -22,6 +24,16 @@ bool isValidUtf8(const QByteArray &bytes);
 // decodes as UTF-8, a UTF-16 byte-order mark (little- or big-endian) as UTF-16, anything
 // else as Windows-1252.
 QString decodeAnsiText(const QByteArray &bytes);
+
+// The texts of the user's catalogues as the computation library hands them over (names,
+// descriptions, object texts, and the 24-byte designations of chart objects): the catalogue
+// files come in Windows-1252 from older installations and in UTF-8 from today's editors, and
+// the library keeps their bytes. UTF-8 when the bytes are valid UTF-8, else Windows-1252.
+QString decodeCatalogueText(const QByteArray &bytes);
+// The same of a fixed-width field, up to its first NUL. A field filled to its last byte or to
+// the one before it (a NUL-terminated field) may end in the first bytes of a UTF-8 character
+// that the field cut: when the rest holds UTF-8 characters, the cut one is dropped.
+QString decodeCatalogueField(const char *field, std::size_t width);
 
 // Writing rule: Windows-1252 when every character has a byte there, so that the files stay
 // readable by older installations; otherwise UTF-8, so that no character is lost (a path

@@ -389,8 +389,7 @@ void dispatch(BuildContext &c)
 
 QString designationOf(const vur::ChartObject &object)
 {
-    return core::decodeWindows1252(
-        QByteArray(object.Designation, int(strnlen(object.Designation, sizeof object.Designation))));
+    return core::decodeCatalogueField(object.Designation, sizeof object.Designation);
 }
 
 ObjectInfo ClearedObjectInformation(const core::UiTexts &texts)

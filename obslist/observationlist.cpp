@@ -135,6 +135,19 @@ ListFileReport LoadObservationList(const QString &path, ObservationList &list)
     return r;
 }
 
+QString ObservationListText(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char(';'), QLatin1Char('.'));
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    qsizetype blanks = 0;
+    while (blanks < t.size() && t.at(blanks) == QLatin1Char(' '))
+        ++blanks;
+    return t.mid(blanks);
+}
+
 QString ObservationLine(const ObservationListItem &it, const QLocale &l)
 {
     const auto real = [&l](double v) {
@@ -142,12 +155,16 @@ QString ObservationLine(const ObservationListItem &it, const QLocale &l)
         t.remove(l.groupSeparator());
         return t;
     };
+    // An item written straight into the list (the observatory's time table) may still hold a
+    // separator or a line break, which would make its line unreadable.
+    QString name = ObservationListText(it.Name);
     // A name beginning with "#" would read back as a comment line: a leading blank, which the
     // reading drops, keeps it an item.
-    const QString name = it.Name.startsWith(QLatin1Char('#')) ? QLatin1Char(' ') + it.Name : it.Name;
+    if (name.startsWith(QLatin1Char('#')))
+        name.prepend(QLatin1Char(' '));
     return name + QLatin1Char(';') + real(it.RightAscension) + QLatin1Char(';') + real(it.Declination) +
            QLatin1Char(';') + real(it.Magnitude) + QLatin1Char(';') + QString::number(it.StartTime) +
-           QLatin1Char(';') + QString::number(it.Duration) + QLatin1Char(';') + it.Comment;
+           QLatin1Char(';') + QString::number(it.Duration) + QLatin1Char(';') + ObservationListText(it.Comment);
 }
 
 bool SaveObservationList(const QString &path, const ObservationList &list, QString *why, const QLocale &locale)
@@ -185,6 +202,8 @@ bool AddToObservationList(ObservationList &list, std::int16_t mode, std::int16_t
     if (list.count() >= kObservationAddLimit)
         return false;
     ObservationListItem it = item;
+    it.Name = ObservationListText(it.Name);
+    it.Comment = ObservationListText(it.Comment);
     it.SortKey = 0;
     it.StartJulianDay = it.StartSiderealTime = it.StartAzimuth = it.StartAltitude = -1000;
     if (mode == -1)
@@ -397,8 +416,13 @@ QStringList ExportTabLayout(const ObservationList &list, const std::vector<bool>
     QStringList out;
     out << QStringLiteral("Name\tKind\tMag\tSize\tAlt\tAz\tConstellation\tRise\tTransit\tSet\tDatabase\tRA\tDec\t"
                           "Illumination\tSemi-Major\tDistance\t\t\tdec ra\tdec dec\t\t\t");
-    const auto minutes = [](double m, double s) {
-        return QString::number(m + s / 60.0, 'f', 2).rightJustified(5, QLatin1Char('0'));
+    // Whole units (hours or degrees) and their minutes to two decimals: the angle is rounded
+    // once to hundredths of a minute, then split, so 59.996 minutes carry into the next unit.
+    const auto unitsAndMinutes = [](double units, qint64 &whole, QString &minutes) {
+        const qint64 hundredths = qRound64(units * 6000.0);
+        whole = hundredths / 6000;
+        const qint64 rest = hundredths % 6000;
+        minutes = QStringLiteral("%1.%2").arg(rest / 100, 2, 10, QLatin1Char('0')).arg(rest % 100, 2, 10, QLatin1Char('0'));
     };
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         if (!selected.empty() && (i >= selected.size() || !selected[i]))
@@ -409,19 +433,20 @@ QStringList ExportTabLayout(const ObservationList &list, const std::vector<bool>
             mag = QLocale::system().toString(it.Magnitude, 'g', 15);
             mag.replace(QLatin1Char(','), QLatin1Char('.'));
         }
-        const double hours = it.RightAscension * 12.0 / M_PI;
-        const int h = int(std::floor(hours));
-        const double restMin = (hours - h) * 60.0;
-        const int m = int(std::floor(restMin));
-        const double sec = (restMin - m) * 60.0;
-        const QString ra = two(h) + QLatin1Char(' ') + minutes(m, sec);
-        std::int16_t d = 0, dm = 0;
-        double ds = 0;
-        vur::R2Dms(it.Declination, 0, d, dm, ds);
+        double hours = std::fmod(it.RightAscension * 12.0 / M_PI, 24.0);
+        if (hours < 0)
+            hours += 24.0;
+        qint64 h = 0, d = 0;
+        QString raMinutes, deMinutes;
+        unitsAndMinutes(hours, h, raMinutes);
+        const QString ra = two(int(h % 24)) + QLatin1Char(' ') + raMinutes;
+        unitsAndMinutes(std::fabs(it.Declination) * 180.0 / M_PI, d, deMinutes);
+        // "-" below zero, "+" from one degree, nothing in between.
         const QString sign = it.Declination < 0 ? QStringLiteral("-") : d >= 1 ? QStringLiteral("+") : QString();
-        const QString de = sign + two(std::abs(d)) + QLatin1Char(' ') + minutes(dm, ds);
+        const QString de = sign + two(int(d)) + QLatin1Char(' ') + deMinutes;
         QStringList f(16);
-        f[0] = it.Name;
+        // A TAB inside the name would shift every later column.
+        f[0] = QString(it.Name).replace(QLatin1Char('\t'), QLatin1Char(' '));
         f[2] = mag;
         f[11] = ra;
         f[12] = de;

@@ -52,7 +52,7 @@ struct ListFileReport {
 ListFileReport LoadObservationList(const QString &path, ObservationList &list);
 // One line of a list file; false when it is malformed.
 bool ParseObservationLine(const QString &line, ObservationListItem &item);
-// The line of an item (no line end).
+// The line of an item (no line end); its name and comment as ObservationListText makes them.
 QString ObservationLine(const ObservationListItem &item, const QLocale &locale);
 // Writes the list (CR LF lines, Windows-1252) through a temporary file; false with the reason.
 bool SaveObservationList(const QString &path, const ObservationList &list, QString *why = nullptr,
@@ -61,7 +61,12 @@ bool SaveObservationList(const QString &path, const ObservationList &list, QStri
 // Writes text lines (an export) the same way.
 bool SaveTextLines(const QString &path, const QStringList &lines, QString *why = nullptr);
 
-// Appends (mode -1) or replaces item `index`; false when 2,047 items or more are held.
+// A name or comment as a list file holds it: ";" (the field separator) becomes ".", a line
+// break (CR LF, CR or LF) one blank, and the leading blanks, which the reading drops, go.
+QString ObservationListText(const QString &text);
+
+// Appends (mode -1) or replaces item `index` with its name and comment made list texts;
+// false when 2,047 items or more are held.
 bool AddToObservationList(ObservationList &list, std::int16_t mode, std::int16_t index,
                           const ObservationListItem &item);
 void RemoveBlankObservationItems(ObservationList &list);

@@ -1,9 +1,12 @@
 #include "output/cupsjobs.h"
 
+#include <QPrinter>
+
 #include <cups/cups.h>
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace qor::output {
 
@@ -59,6 +62,21 @@ bool CupsJobWatch::accepted(int submitStatus) const
     if (newest)
         return newest->state != IPP_JSTATE_ABORTED && newest->state != IPP_JSTATE_CANCELED;
     return submitted;
+}
+
+bool EndPrinterDocument(QPrinter &printer, const std::function<bool()> &endPainting)
+{
+    // A CUPS queue is asked what became of the job: Qt does not tell when it was refused.
+    std::optional<CupsJobWatch> watch;
+    if (printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty()
+        && !printer.printerName().isEmpty())
+        watch.emplace(printer.printerName());
+    bool ok = endPainting();
+    const int submitStatus = CupsJobWatch::lastStatus();
+    ok = ok && printer.printerState() != QPrinter::Error;
+    if (ok && watch)
+        ok = watch->accepted(submitStatus);
+    return ok;
 }
 
 } // namespace qor::output

@@ -9,7 +9,17 @@
 // call Qt makes on the painter's thread.
 #include <QString>
 
+#include <functional>
+
+class QPrinter;
+
 namespace qor::output {
+
+// Ends a document drawn on `printer`: `endPainting` ends its painter, which sends the job,
+// and returns whether the painting ended well. True only when it did, the printer reports no
+// error and, for a CUPS queue (the native output without a file), the queue took the job.
+// Every print of the program on a printer ends here.
+bool EndPrinterDocument(QPrinter &printer, const std::function<bool()> &endPainting);
 
 class CupsJobWatch {
 public:

@@ -80,16 +80,7 @@ bool PrinterTarget::endDocument()
 {
     if (!m_page)
         return false;
-    // A CUPS queue is asked what became of the job: Qt does not tell when it was refused.
-    std::optional<CupsJobWatch> watch;
-    if (m_printer.outputFormat() == QPrinter::NativeFormat && m_printer.outputFileName().isEmpty()
-        && !m_printer.printerName().isEmpty())
-        watch.emplace(m_printer.printerName());
-    bool ok = m_page->end();
-    const int submitStatus = CupsJobWatch::lastStatus();
-    ok = ok && m_printer.printerState() != QPrinter::Error;
-    if (ok && watch)
-        ok = watch->accepted(submitStatus);
+    const bool ok = EndPrinterDocument(m_printer, [this] { return m_page->end(); });
     m_page.reset();
     return ok;
 }

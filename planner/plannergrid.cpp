@@ -1,5 +1,6 @@
 #include "planner/plannergrid.h"
 
+#include "core/anglehelpers.h"
 #include "core/uitexts.h"
 #include "vur/vur.h"
 
@@ -66,16 +67,16 @@ QString AngleText(float radians, bool dms, bool azimuth, const QLocale &l)
 {
     if (!dms)
         return l.toString(vur::R2D(radians), 'f', 1) + QChar(0x00B0);
-    std::int16_t d = 0, m = 0;
-    double s = 0;
-    const std::int16_t negative = vur::R2Dms(radians, azimuth ? 1 : 0, d, m, s);
+    // Seconds rounded to whole ones, 60 carried into the minutes and the degrees (a full turn
+    // of azimuth is 0): 12° 34' 59.8" is 12° 35' 00", not 12° 34' 60".
+    std::int16_t d = 0, m = 0, seconds = 0;
+    const int negative = azimuth ? core::RadiansToDms360Rounded(radians, d, m, seconds)
+                                 : core::RadiansToDmsRounded(radians, d, m, seconds);
     const QString sign = negative == 1 || d < 0 ? QStringLiteral("-") : radians > 0 ? QStringLiteral("+") : QString();
-    // Seconds that round to 60 are shown as 60.
-    const int seconds = int(vur::NearestInt(s));
     return sign + QStringLiteral("%1° %2' %3\"")
                       .arg(std::abs(int(d)), 2, 10, QLatin1Char('0'))
                       .arg(int(m), 2, 10, QLatin1Char('0'))
-                      .arg(seconds, 2, 10, QLatin1Char('0'));
+                      .arg(int(seconds), 2, 10, QLatin1Char('0'));
 }
 
 PlannerCell PlannerCellOf(const vur::PlannerEntry &e, CellContent content, const PlannerDisplay &d)

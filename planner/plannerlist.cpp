@@ -8,9 +8,10 @@ namespace qor::planner {
 
 namespace {
 
+// The names of a user catalogue keep the bytes of its file (Windows-1252 or UTF-8).
 QString fieldText(const char *field, std::size_t width)
 {
-    return core::decodeWindows1252(QByteArray(field, int(strnlen(field, width))));
+    return core::decodeCatalogueField(field, width);
 }
 
 vur::PlannerCriteria noBounds()

@@ -345,7 +345,7 @@ void BackImagesWindow::cmdRename()
     const QString name = m_hooks.askText(m_texts.text(5121), m_texts.text(5122), e.Name);
     if (name.isEmpty())
         return;
-    e.Name = name;
+    e.Name = BackgroundImageName(name);
     m_table.SaveBackgroundImageList();
     FillImageList();
 }

@@ -4,6 +4,7 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
+#include "core/textcodec.h"
 #include "core/uitexts.h"
 
 #include <QApplication>
@@ -153,7 +154,7 @@ void UserCatalogueDialog::showDescription()
     std::int16_t kind = 0;
     std::int32_t count = 0;
     if (vur::GetUserCatalogueInfo(QFile::encodeName(item->text()).toStdString(), description, kind, count) == 0)
-        m_description->setText(QString::fromLocal8Bit(description.c_str()));
+        m_description->setText(core::decodeCatalogueText(QByteArray::fromStdString(description)));
     else
         m_description->clear();
 }
@@ -220,7 +221,7 @@ void UserCatalogueDialog::edit()
     const core::UiTexts &t = m_messages.texts();
     if (kind == vur::UserCatalogueKind::Compiled) {
         const QString text = t.text(5386) + core::kCrLf + QStringLiteral("Catalogue: ")
-                             + QString::fromLocal8Bit(description.c_str()) + core::kCrLf + t.text(5385)
+                             + core::decodeCatalogueText(QByteArray::fromStdString(description)) + core::kCrLf + t.text(5385)
                              + QStringLiteral(": ") + path + core::kCrLf + t.text(5388) + QStringLiteral(": ")
                              + QString::number(count);
         m_messages.sink().show(core::MessageIcon::Information, t.text(5387), text);
@@ -307,7 +308,7 @@ void UserCatalogueDialog::AddUserCatalogueObjectsToList(bool all)
     // Whole seconds, a half to the even neighbour.
     const double start = m_hooks.chartSecondsOfDay ? std::nearbyint(m_hooks.chartSecondsOfDay()) : 0.0;
     for (const vur::ChartObject *o : chosen) {
-        const QString name = QString::fromLocal8Bit(o->Designation, int(strnlen(o->Designation, sizeof o->Designation)));
+        const QString name = core::decodeCatalogueField(o->Designation, sizeof o->Designation);
         const double magnitude = QString::number(double(o->Magnitude), 'g', 7).toDouble();
         if (!m_hooks.addToObservationList(name, QString::number(o->RightAscension, 'g', 15).toDouble(),
                                           QString::number(o->Declination, 'g', 15).toDouble(), magnitude, start))

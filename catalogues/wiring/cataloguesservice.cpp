@@ -10,6 +10,7 @@
 #include "chart/interaction/tiptext.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
+#include "core/textcodec.h"
 #include "elements/elementtransfer.h"
 #include "vur/usercatalogues.h"
 #include "vur/vur.h"
@@ -34,7 +35,7 @@ std::string encoded(const QString &path)
 
 QString decoded(const std::string &text)
 {
-    return QString::fromLocal8Bit(text.c_str());
+    return core::decodeCatalogueText(QByteArray::fromStdString(text));
 }
 
 } // namespace

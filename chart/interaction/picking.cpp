@@ -8,6 +8,7 @@
 #include "chart/solarsystem/solsys.h"
 #include "chart/solarsystem/solsysdrawing.h"
 #include "chart/solarsystem/trajectories.h"
+#include "core/textcodec.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -61,7 +62,7 @@ void SetDesignation(vur::ChartObject &o, const QString &text)
 
 QString DesignationText(const vur::ChartObject &o)
 {
-    return QString::fromLatin1(o.Designation, int(strnlen(o.Designation, sizeof o.Designation)));
+    return core::decodeCatalogueField(o.Designation, sizeof o.Designation);
 }
 
 float RoundMagnitude(double magnitude, int decimals)

@@ -1,9 +1,7 @@
 #include "chart/layers/designation.h"
 
-#include "core/texthelpers.h"
+#include "core/textcodec.h"
 #include "core/uitexts.h"
-
-#include <vector>
 
 namespace qor::chart {
 
@@ -11,8 +9,7 @@ namespace {
 
 QString designationText(const char designation[24])
 {
-    std::vector<std::uint8_t> bytes(designation, designation + 24);
-    return qor::core::CutAtNul(qor::core::ByteArrayToString(bytes, 24));
+    return qor::core::decodeCatalogueField(designation, 24);
 }
 
 QString byIndex(const std::function<QString(int)> &fn, int index) { return fn ? fn(index) : QString(); }

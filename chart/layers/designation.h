@@ -28,10 +28,11 @@ struct ObjectDesignation {
     QString alias; // "M" and the Messier number, or empty
 };
 
-// From the object's catalogue code, its 24-byte designation (Windows-1252, cut at the first
-// NUL), its first 16-bit value (a table index for codes 7, 13, 26, 29, 35) and its last byte
-// (the Messier number of a deep-sky object). Codes 2, 3, 5, 8, 9, 10, 16, 18, 30 and unknown
-// codes write nothing: `written` is false and the designation is empty.
+// From the object's catalogue code, its 24-byte designation (up to the first NUL, read as
+// core::decodeCatalogueField reads it), its first 16-bit value (a table index for codes 7,
+// 13, 26, 29, 35) and its last byte (the Messier number of a deep-sky object). Codes 2, 3,
+// 5, 8, 9, 10, 16, 18, 30 and unknown codes write nothing: `written` is false and the
+// designation is empty.
 ObjectDesignation FormatObjectDesignation(std::int16_t catalogueCode, const char designation[24],
                                           std::int16_t firstValue, std::uint8_t messierByte,
                                           const qor::core::UiTexts &texts, const DesignationSources &sources);

@@ -4,6 +4,7 @@
 #include "chart/painter/milkyway.h"
 #include "chart/painter/painterdrawing.h"
 #include "chart/painter/skycolours.h"
+#include "core/textcodec.h"
 #include "vur/vur.h"
 
 #include <algorithm>
@@ -33,10 +34,7 @@ const char *paintLayerName(PaintLayer layer)
 
 QString designationText(const vur::ChartObject &o)
 {
-    int n = 0;
-    while (n < 24 && o.Designation[n] != '\0')
-        ++n;
-    return QString::fromLatin1(o.Designation, n);
+    return core::decodeCatalogueField(o.Designation, sizeof o.Designation);
 }
 
 namespace detail {

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/scriptrunner.h"
 #include "core/settings/paramstore.h"
+#include "core/textcodec.h"
 #include "core/uitexts.h"
 #include "info/deepskynames.h"
 #include "vur/dynamiclists.h"
@@ -13,6 +14,9 @@
 
 #include <QApplication>
 #include <QFile>
+
+#include <algorithm>
+#include <utility>
 
 namespace qor::find {
 
@@ -95,13 +99,24 @@ FindService::FindService(const core::ServiceContext &context, chart::ChartEngine
     m_controller->quickHooks.meteorShowers =
         listSearch(&chart::DynamicCatalogueFlags::meteorShowers, "vur.met", vur::SearchIAUMetorShower);
     // The shown user catalogues, in the order of vur.ucl: the first object of that name.
+    // A catalogue keeps the bytes of its names, Windows-1252 or UTF-8 (core::decodeCatalogueText
+    // reads both): the typed name is looked for in both forms.
     m_controller->quickHooks.userCatalogues = [&app](const QString &text, double &ra, double &dec) {
-        std::vector<vur::UserCatalogueHit> hits;
         const std::string list = QFile::encodeName(catalogues::UserCatalogueListPath(app.workFolder)).toStdString();
-        if (vur::SearchUserCatalogues(list, text.toLocal8Bit().toStdString(), hits) <= 0)
+        std::vector<vur::UserCatalogueHit> hits, more;
+        const QByteArray utf8 = text.toUtf8();
+        bool lossless = false;
+        const QByteArray ansi = core::encodeWindows1252(text, &lossless);
+        vur::SearchUserCatalogues(list, utf8.toStdString(), hits);
+        if (lossless && ansi != utf8 && vur::SearchUserCatalogues(list, ansi.toStdString(), more) > 0)
+            hits.insert(hits.end(), more.begin(), more.end());
+        if (hits.empty())
             return false;
-        ra = hits.front().record.rightAscension;
-        dec = hits.front().record.declination;
+        const auto first = std::min_element(hits.begin(), hits.end(), [](const auto &a, const auto &b) {
+            return std::pair(a.catalogueIndex, a.objectIndex) < std::pair(b.catalogueIndex, b.objectIndex);
+        });
+        ra = first->record.rightAscension;
+        dec = first->record.declination;
         return true;
     };
     m_controller->quickHooks.gaiaScript = [&app, &scripts](const QString &sourceId) {

@@ -48,26 +48,25 @@ CameraTab::CameraTab(PictureWindow &window, core::ParamStore &params, const core
     auto button = [this](const char *name, int caption, int tip) {
         auto *b = new QPushButton(m_texts.text(caption), this);
         b->setObjectName(QLatin1String(name));
-        b->setToolTip(m_texts.text(tip));
+        b->setProperty("tipText", tip);
         return b;
     };
     auto box = [this](const char *name, int tip, int chars) {
         auto *b = new QLineEdit(this);
         b->setObjectName(QLatin1String(name));
-        b->setToolTip(m_texts.text(tip));
+        b->setProperty("tipText", tip);
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 14);
         return b;
     };
     // Row 1: link, frame kind, exposure, binning, filter.
-    QPushButton *connectButton = button("cmdAcqConnect", 10100, 10100);
-    connectButton->setToolTip(QString());
+    QPushButton *connectButton = button("cmdAcqConnect", 10100, 0);
     grid->addWidget(connectButton, 0, 0);
     auto *frame = new QHBoxLayout;
     auto *frameGroup = new QButtonGroup(this);
     for (int i = 0; i < 2; ++i) {
         auto *r = new QRadioButton(m_texts.text(6293 + i), this);
         r->setObjectName(QStringLiteral("optAcqLightDark%1").arg(i));
-        r->setToolTip(m_texts.text(1962 + i));
+        r->setProperty("tipText", 1962 + i);
         frameGroup->addButton(r, i);
         frame->addWidget(r);
     }
@@ -79,7 +78,7 @@ CameraTab::CameraTab(PictureWindow &window, core::ParamStore &params, const core
     for (int i = 0; i < 4; ++i) {
         auto *r = new QRadioButton(QString::number(i + 1), this);
         r->setObjectName(QStringLiteral("optAcqBinning%1").arg(i));
-        r->setToolTip(m_texts.text(1966 + i));
+        r->setProperty("tipText", 1966 + i);
         binGroup->addButton(r, i);
         frame->addWidget(r);
     }
@@ -87,7 +86,7 @@ CameraTab::CameraTab(PictureWindow &window, core::ParamStore &params, const core
     frame->addWidget(new QLabel(m_texts.text(10112), this));
     auto *filters = new QComboBox(this);
     filters->setObjectName(QStringLiteral("cmbFilterList"));
-    filters->setToolTip(m_texts.text(2089));
+    filters->setProperty("tipText", 2089);
     filters->setMinimumContentsLength(10);
     frame->addWidget(filters);
     frame->addStretch(1);
@@ -102,7 +101,7 @@ CameraTab::CameraTab(PictureWindow &window, core::ParamStore &params, const core
     commands->addWidget(button("cmdShowLog", 10109, 2215));
     auto *cross = new QCheckBox(m_texts.text(10107), this);
     cross->setObjectName(QStringLiteral("chkAcqCrossHair"));
-    cross->setToolTip(m_texts.text(2088));
+    cross->setProperty("tipText", 2088);
     commands->addWidget(cross);
     commands->addSpacing(8);
     commands->addWidget(new QLabel(m_texts.text(10110), this));

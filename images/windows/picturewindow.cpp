@@ -489,7 +489,7 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     auto box = [&](const char *name, int tip, int chars) {
         auto *b = new QLineEdit;
         b->setObjectName(QLatin1String(name));
-        b->setToolTip(m_texts.text(tip));
+        b->setProperty("tipText", tip);
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 14);
         astro->addWidget(b);
         return b;
@@ -511,7 +511,7 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     astro->addSpacing(12);
     m_catalog = new QComboBox;
     m_catalog->setObjectName(QStringLiteral("cmbCatalog"));
-    m_catalog->setToolTip(m_texts.text(1951));
+    m_catalog->setProperty("tipText", 1951);
     m_catalog->addItems(astrometry::CatalogueListTexts());
     astro->addWidget(m_catalog);
     astro->addStretch(1);
@@ -594,15 +594,15 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     auto *readout = new QHBoxLayout;
     m_pixelX = new QLabel;
     m_pixelX->setObjectName(QStringLiteral("lblPicX"));
-    m_pixelX->setToolTip(m_texts.text(1069));
+    m_pixelX->setProperty("tipText", 1069);
     m_pixelX->setMinimumWidth(m_pixelX->fontMetrics().horizontalAdvance(QStringLiteral("X : 00000")) + 8);
     m_pixelY = new QLabel;
     m_pixelY->setObjectName(QStringLiteral("lblPicY"));
-    m_pixelY->setToolTip(m_texts.text(1070));
+    m_pixelY->setProperty("tipText", 1070);
     m_pixelY->setMinimumWidth(m_pixelY->fontMetrics().horizontalAdvance(QStringLiteral("Y : 00000")) + 8);
     m_value = new QLabel;
     m_value->setObjectName(QStringLiteral("lblPicValue"));
-    m_value->setToolTip(m_texts.text(1071));
+    m_value->setProperty("tipText", 1071);
     m_value->setMinimumWidth(70);
     m_profile = new QLabel;
     m_profile->setObjectName(QStringLiteral("fraPSF"));
@@ -702,7 +702,7 @@ QPushButton *PictureWindow::addButton(const QString &name, int caption, int tip)
 {
     auto *b = new QPushButton(caption ? m_texts.text(caption) : QString());
     b->setObjectName(name);
-    b->setToolTip(m_texts.text(tip));
+    b->setProperty("tipText", tip);
     b->setAutoDefault(false);
     m_buttons << b;
     return b;
@@ -1203,6 +1203,20 @@ void PictureWindow::redrawOverlays()
     if (m_camera)
         o.marks = m_camera->kingMarks(m_view->picture().width(), m_view->picture().height(), m_tpp);
     m_view->setOverlay(std::move(o));
+}
+
+bool PictureWindow::event(QEvent *e)
+{
+    // The help tool tips at each activation (and at the first showing): the UI texts the
+    // controls carry while Display_tooltips_help is 1, none otherwise.
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) {
+        const bool on = m_model.params().get(core::IntKey::Display_tooltips_help) == 1;
+        for (QWidget *c : findChildren<QWidget *>()) {
+            const int tip = c->property("tipText").toInt();
+            c->setToolTip(on && tip ? m_texts.text(tip) : QString());
+        }
+    }
+    return QWidget::event(e);
 }
 
 void PictureWindow::keyPressEvent(QKeyEvent *e)

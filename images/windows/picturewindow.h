@@ -276,6 +276,7 @@ public:
     std::function<void()> closed;
 
 protected:
+    bool event(QEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
     void closeEvent(QCloseEvent *) override;
 

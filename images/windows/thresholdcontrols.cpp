@@ -38,10 +38,9 @@ void ThresholdControls::build(ThresholdRow &row, bool high, const core::UiTexts 
     const QString which = high ? QStringLiteral("High") : QStringLiteral("Low");
     auto name = [&](QWidget *w, const QString &prefix, int tip) {
         w->setObjectName(prefix + which + QStringLiteral("Thresh"));
-        if (tip) {
+        // The window sets or empties the help tool tip at each activation.
+        if (tip)
             w->setProperty("tipText", tip);
-            w->setToolTip(texts.text(tip));
-        }
     };
     row.label = new QLabel(texts.text(high ? 147 : 146));
     row.label->setMinimumWidth(36);

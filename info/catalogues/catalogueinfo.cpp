@@ -27,10 +27,7 @@ InfoObject InfoObject::from(const vur::ChartObject &o)
 
 QString IdentifierText(const InfoObject &object)
 {
-    std::size_t n = 0;
-    while (n < sizeof object.designation && object.designation[n] != '\0')
-        ++n;
-    return core::decodeWindows1252(QByteArray(object.designation, qsizetype(n)));
+    return core::decodeCatalogueField(object.designation, sizeof object.designation);
 }
 
 QString ScaledNumberText(std::int64_t value, double unitsPerOne, const QLocale &locale)

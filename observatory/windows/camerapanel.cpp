@@ -124,7 +124,7 @@ CameraPanel::CameraPanel(ConsoleController &console, const core::UiTexts &texts,
         auto *image = new QLabel(linksBox);
         image->setObjectName(QStringLiteral("imgTarv(%1)").arg(i));
         image->setPixmap(style()->standardIcon(icons[i]).pixmap(20, 20));
-        image->setToolTip(texts.text(tips[i]));
+        image->setProperty("tipText", tips[i]);
         image->installEventFilter(this);
         logRow->addWidget(image);
     }

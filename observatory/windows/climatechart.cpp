@@ -47,6 +47,7 @@ ClimateChart::ClimateChart(const core::UiTexts &texts, QWidget *parent) : QWidge
     }
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("mscTemp"));
+    m_view->setProperty("tipText", 2373);
     m_view->setMinimumSize(360, 200);
     m_view->viewport()->installEventFilter(this);
     for (int k = 0; k < 5; ++k) {

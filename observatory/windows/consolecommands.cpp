@@ -326,7 +326,7 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     auto *setPoint = new QLineEdit(cameraBox);
     setPoint->setObjectName(QStringLiteral("txtTempSetPoint"));
     setPoint->setMaximumWidth(70);
-    setPoint->setToolTip(texts.text(10456));
+    setPoint->setProperty("tipText", 10456);
     m_controls.insert(setPoint->objectName(), setPoint);
     connect(setPoint, &QLineEdit::returnPressed, this, [this, setPoint] {
         m_console.coolerSetPoint(setPoint->text());
@@ -608,6 +608,8 @@ void ConsoleCommandsPanel::addFocusGroup(QBoxLayout *page)
     const char *captions[3] = {"Focus", "AF", "FS"};
     for (int i = 0; i < 3; ++i) {
         auto *b = button(QStringLiteral("cmdPerformFocus(%1)").arg(i), QString::fromLatin1(captions[i]), box, [] {});
+        if (i == 0)
+            b->setProperty("tipText", 2376);
         new ReleaseAction(b, [this, focus, filters, i](Qt::KeyboardModifiers mods) {
             focus->performFocus(i, mods.testFlag(Qt::ShiftModifier), filters->currentIndex(), m_comp->currentIndex());
         });

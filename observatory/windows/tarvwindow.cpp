@@ -11,6 +11,7 @@
 
 #include "core/folders.h"
 #include "core/messages.h"
+#include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "observatory/windows/infopopup.h"
 #include "observatory/windows/skyplotwidget.h"
@@ -56,7 +57,7 @@ constexpr LampCaption kLampCaptions[kLampCount] = {
 
 TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, core::MessageSink &sink,
                        LinkServices services, QWidget *parent)
-    : QWidget(parent, Qt::Tool), m_texts(texts), m_sink(sink)
+    : QWidget(parent, Qt::Tool), m_params(params), m_texts(texts), m_sink(sink)
 {
     setObjectName(QStringLiteral("fmTarv"));
     setWindowTitle(texts.text(10000));
@@ -490,6 +491,7 @@ void TarvWindow::paintWindowAlone(bool mainVisible)
 void TarvWindow::showEvent(QShowEvent *event)
 {
     paintWindowAlone(!mainWindowVisible || mainWindowVisible());
+    applyToolTips();
     QWidget::showEvent(event);
 }
 
@@ -509,6 +511,24 @@ void TarvWindow::closeEvent(QCloseEvent *event)
     if (m_link)
         m_link->powerSwitchTimer().stop();
     QWidget::closeEvent(event);
+}
+
+bool TarvWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        applyToolTips();
+    return QWidget::event(event);
+}
+
+void TarvWindow::applyToolTips()
+{
+    // The help tool tips of the controls that carry one (a UI-text number) while
+    // Display_tooltips_help is 1, none otherwise; the lamps' and cells' tips tell their state
+    // and stay.
+    const bool on = m_params.get(core::IntKey::Display_tooltips_help) == 1;
+    for (QWidget *c : findChildren<QWidget *>())
+        if (const int tip = c->property("tipText").toInt())
+            c->setToolTip(on ? m_texts.text(tip) : QString());
 }
 
 void TarvWindow::setWindowAloneShown(bool shown)

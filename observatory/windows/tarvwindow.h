@@ -92,12 +92,16 @@ protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     QLabel *addCell(const QString &name, QWidget *parent);
     void addPowerSwitchRows(QGridLayout *grid, int row);
     void flushBoxes();
 
+    void applyToolTips();
+
+    core::ParamStore &m_params;
     const core::UiTexts &m_texts;
     core::MessageSink &m_sink;
     std::array<LampWidget *, kLampCount + 1> m_lamps{};

@@ -452,12 +452,12 @@ void ObservatoryService::ProgramTimeTable(const observatory::ObservationProgram 
         m_ctx.messages.MsgInfoRes(notice);
     for (const observatory::TimeTableEntry &e : table.entries) {
         obslist::ObservationListItem item;
-        item.Name = e.name;
+        item.Name = obslist::ObservationListText(e.name);
         item.RightAscension = e.ra;
         item.Declination = e.dec;
         item.StartTime = e.start;
         item.Duration = e.duration;
-        item.Comment = e.comment;
+        item.Comment = obslist::ObservationListText(e.comment);
         list.list().items.push_back(item);
     }
     if (table.errorText != 0) {

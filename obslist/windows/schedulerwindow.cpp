@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 
@@ -36,6 +37,8 @@ using core::StrKey;
 namespace {
 
 constexpr int Twips = 15;
+// The property holding a control's help tool tip (a UI-text number).
+constexpr const char *kTipText = "tipText";
 QRect tw(int l, int t, int w, int h) { return QRect(l / Twips, t / Twips, w / Twips, h / Twips); }
 
 // A small calendar page: a red band of binding over a grid of days.
@@ -53,6 +56,17 @@ QPixmap CalendarPicture()
         for (int c = 0; c < 4; ++c)
             g.drawPoint(3 + 3 * c, 8 + 2 * r);
     return p;
+}
+
+// Help tool tips at each activation: the UI texts of the controls that carry one when
+// Display_tooltips_help is 1, otherwise no control of the window keeps a tool tip.
+void applyToolTips(QWidget *window, const core::ParamStore &params, const core::UiTexts &texts)
+{
+    const bool on = params.get(IntKey::Display_tooltips_help) == 1;
+    for (QWidget *c : window->findChildren<QWidget *>()) {
+        const int tip = c->property(kTipText).toInt();
+        c->setToolTip(on && tip ? texts.text(tip) : QString());
+    }
 }
 
 } // namespace
@@ -84,6 +98,7 @@ SchedEditDialog::SchedEditDialog(core::ParamStore &params, const core::UiTexts &
         e->setGeometry(wide ? QRect(180, 10 + 34 * rows[i], 280, 26)
                             : QRect(180 + column * 70, 10 + 34 * rows[i], 44, 26));
         m_boxes[std::size_t(i)] = e;
+        e->installEventFilter(this);
         if (*units[i]) {
             auto *u = new QLabel(QString::fromUtf8(units[i]), this);
             u->setGeometry(180 + column * 70 + 46, 12 + 34 * rows[i], 18, 24);
@@ -130,6 +145,24 @@ void SchedEditDialog::fill(const ObservationListItem *item, double timeZone)
     m_boxes[0]->setFocus();
 }
 
+bool SchedEditDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // A box receiving the focus selects its whole text, the comment box none (a line box
+    // would select it on Tab); after the focus event, so that the click that gave the focus
+    // does not place the cursor over the selection.
+    if (event->type() == QEvent::FocusIn)
+        if (auto *e = qobject_cast<QLineEdit *>(watched))
+            QTimer::singleShot(0, e, [e, comment = e == m_boxes[14]] {
+                if (!e->hasFocus())
+                    return;
+                if (comment)
+                    e->deselect();
+                else
+                    e->selectAll();
+            });
+    return QDialog::eventFilter(watched, event);
+}
+
 void SchedEditDialog::accept()
 {
     EditorBoxes b;
@@ -150,7 +183,7 @@ void SchedEditDialog::accept()
 // ---- fmSchedulerOptions ------------------------------------------------------------------
 
 SchedulerOptionsDialog::SchedulerOptionsDialog(core::ParamStore &params, const core::UiTexts &texts, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint), m_params(params)
+    : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint), m_params(params), m_texts(texts)
 {
     setObjectName(QStringLiteral("fmSchedulerOptions"));
     setWindowTitle(texts.text(8599));
@@ -164,7 +197,7 @@ SchedulerOptionsDialog::SchedulerOptionsDialog(core::ParamStore &params, const c
         auto *b = new QRadioButton(texts.text(captions[i]), o);
         b->setObjectName(QStringLiteral("optOrientation(%1)").arg(i));
         b->setGeometry(10 + 85 * i, 30, 80, 24);
-        b->setToolTip(texts.text(tips[i]));
+        b->setProperty(kTipText, tips[i]);
         m_orientation->addButton(b, i);
     }
     auto *f = new QGroupBox(texts.text(8853), this);
@@ -175,22 +208,35 @@ SchedulerOptionsDialog::SchedulerOptionsDialog(core::ParamStore &params, const c
         auto *b = new QRadioButton(QString::fromLatin1(formats[i]), f);
         b->setObjectName(QStringLiteral("optExportFormat(%1)").arg(i));
         b->setGeometry(10 + 150 * i, 28, 140, 24);
-        b->setToolTip(texts.text(2418 + i));
+        b->setProperty(kTipText, 2418 + i);
         m_format->addButton(b, i);
     }
     auto *close = new QPushButton(texts.text(8600), this);
     close->setObjectName(QStringLiteral("cmdClose"));
-    close->setToolTip(texts.text(2368));
+    close->setProperty(kTipText, 2368);
     close->setGeometry(280, 160, 92, 28);
     connect(close, &QPushButton::clicked, this, &SchedulerOptionsDialog::close_Click);
 }
 
 void SchedulerOptionsDialog::showEvent(QShowEvent *e)
 {
+    applyToolTips(this, m_params, m_texts);
     const int o = m_params.get(IntKey::Scheduler_options_orientation), f = m_params.get(IntKey::Scheduler_options_export_format);
     m_orientation->button(o >= 0 && o < 4 ? o : 0)->setChecked(true);
     m_format->button(f >= 0 && f < 2 ? f : 0)->setChecked(true);
     QDialog::showEvent(e);
+}
+
+void SchedulerOptionsDialog::keyPressEvent(QKeyEvent *e)
+{
+    // Escape acts as Close, which stores the choice: the window has no Cancel. The close
+    // box (reject) stores nothing.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close_Click();
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void SchedulerOptionsDialog::close_Click()
@@ -223,11 +269,12 @@ void SchedulerWindow::build()
     small.setPointSizeF(7.5);
     setFont(small);
     setFixedSize(12000 / Twips, 4700 / Twips);
+    // The help tool tip's UI text rides on the control; applyToolTips sets or empties it.
     const auto reg = [this](QWidget *x, const QString &name, int tip) {
         x->setObjectName(name);
         m_w[name] = x;
         if (tip)
-            x->setToolTip(text(tip));
+            x->setProperty(kTipText, tip);
         return x;
     };
     m_table = new QTableWidget(0, 8, this);
@@ -941,7 +988,8 @@ bool SchedulerWindow::event(QEvent *e)
         e->accept();
         return true;
     }
-    if (e->type() == QEvent::WindowActivate) {
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) {
+        applyToolTips(this, m_params, m_texts);
         enabling();
         paintWindowAlone();
     }

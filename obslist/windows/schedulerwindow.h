@@ -35,6 +35,9 @@ public:
     ObservationListItem result;
     QLineEdit *box(int i) const { return m_boxes[std::size_t(i)]; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     core::ParamStore &m_params;
     const core::UiTexts &m_texts;
@@ -48,10 +51,12 @@ class SchedulerOptionsDialog : public QDialog {
 public:
     SchedulerOptionsDialog(core::ParamStore &params, const core::UiTexts &texts, QWidget *parent);
     void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void close_Click();
 
 private:
     core::ParamStore &m_params;
+    const core::UiTexts &m_texts;
     QButtonGroup *m_orientation = nullptr, *m_format = nullptr;
 };
 

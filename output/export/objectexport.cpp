@@ -350,6 +350,10 @@ private:
                 *p++ = '-';
                 return p;
             }
+            // A user catalogue keeps its names' bytes: a UTF-8 name goes into the Windows-1252
+            // file as the program reads it.
+            if (o.Catalogue == 14 && std::any_of(d.begin(), d.end(), [](char c) { return (c & 0x80) != 0; }))
+                return writeView(p, ansi(core::decodeCatalogueField(o.Designation, sizeof o.Designation)));
             return writeDesignation(p, o, d);
         case 29:
             return writeTableName(out, p, m_in.extendedObjectNames, o.Attribute1 - 1, o, d);

@@ -53,7 +53,7 @@ SnapshotWindow::SnapshotWindow(core::ParamStore &params, const core::UiTexts &te
     const int side = int(375.0 / m_twips + 0.5);
     m_retake->setGeometry(0, 0, side, side);
     m_retake->setIconSize(QSize(side - 6, side - 6));
-    m_retake->setToolTip(texts(788));
+    m_retakeTip = texts(788);
     connect(m_retake, &QToolButton::clicked, this, &SnapshotWindow::TakeSnapshot);
     // The designed client area of 6360 x 4305 twips.
     resize(int(6360.0 / m_twips + 0.5), int(4305.0 / m_twips + 0.5));
@@ -90,6 +90,8 @@ void SnapshotWindow::TakeSnapshot()
 void SnapshotWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The retake button's help tool tip only while Display_tooltips_help is 1.
+    m_retake->setToolTip(m_params.get(IntKey::Display_tooltips_help) == 1 ? m_retakeTip : QString());
     if (!m_taken)
         TakeSnapshot();
 }

@@ -58,6 +58,7 @@ protected:
 
 private:
     core::ParamStore &m_params;
+    QString m_retakeTip;
     SnapshotHooks m_hooks;
     double m_twips;
     QWidget *m_picture = nullptr;

@@ -206,7 +206,9 @@ void PrintingService::PrintListing(const QStringList &lines)
     const QString name = m_context.params.get(core::StrKey::Printer_default);
     if (!name.isEmpty())
         printer.setPrinterName(name);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const TextPrintOutcome o = PrintTextLines(printer, lines, m_context.params);
+    QApplication::restoreOverrideCursor();
     if (o == TextPrintOutcome::PaperRefused)
         m_context.messages.MsgRes(303, 0);
     else if (o == TextPrintOutcome::Failed)

@@ -1,6 +1,7 @@
 #include "output/wiring/textprint.h"
 
 #include "core/fonts.h"
+#include "output/cupsjobs.h"
 #include "output/papersizes.h"
 
 #include <QFont>
@@ -48,7 +49,7 @@ TextPrintOutcome PrintTextLines(QPrinter &printer, const QStringList &lines, con
         p.drawText(QPointF(margin, margin + y + metrics.ascent()), line);
         y += metrics.height();
     }
-    if (!p.end())
+    if (!EndPrinterDocument(printer, [&p] { return p.end(); }))
         return TextPrintOutcome::Failed;
     if (pages)
         *pages = pageCount;

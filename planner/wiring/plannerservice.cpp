@@ -185,7 +185,7 @@ void PlannerService::AddInfoObjectToPlanner(const vur::ChartObject &o)
     e.ra = float(o.RightAscension);
     e.de = float(o.Declination);
     e.kind = o.Kind;
-    e.name = core::decodeWindows1252(QByteArray(o.Designation, int(strnlen(o.Designation, sizeof o.Designation))));
+    e.name = core::decodeCatalogueField(o.Designation, sizeof o.Designation);
     if (e.name.isEmpty())
         e.name = m_ctx.texts.text(7043);
     e.name2 = m_links.deepSkyName ? m_links.deepSkyName(e.name) : QString();

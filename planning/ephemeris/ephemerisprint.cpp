@@ -2,6 +2,7 @@
 
 #include "core/fonts.h"
 #include "core/textcodec.h"
+#include "output/cupsjobs.h"
 #include "output/papersizes.h"
 
 #include <QFont>
@@ -50,7 +51,7 @@ int PrintEphemerisLines(QPrinter &printer, const QStringList &lines, const Ephem
         painter.drawText(QPointF(0, y + metrics.ascent()), line);
         y += lineHeight;
     }
-    return painter.end() ? 0 : 302;
+    return output::EndPrinterDocument(printer, [&painter] { return painter.end(); }) ? 0 : 302;
 }
 
 } // namespace qor::planning

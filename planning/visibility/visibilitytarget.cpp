@@ -1,5 +1,7 @@
 #include "planning/visibility/visibilitytarget.h"
 
+#include "core/textcodec.h"
+
 #include <QStringList>
 
 namespace qor::planning {
@@ -15,7 +17,7 @@ void SetVisibilityTarget(VisibilityTarget &t, int mode, const vur::ChartObject *
         if (o == nullptr)
             return;
         t.FromChartObject = -1;
-        t.Name = QString::fromLatin1(o->Designation, int(qstrnlen(o->Designation, sizeof o->Designation)));
+        t.Name = core::decodeCatalogueField(o->Designation, sizeof o->Designation);
         t.RightAscension = float(o->RightAscension);
         t.Declination = float(o->Declination);
         t.Kind = o->Kind;

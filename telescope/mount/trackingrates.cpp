@@ -1,6 +1,7 @@
 #include "telescope/mount/trackingrates.h"
 
 #include "core/messages.h"
+#include "core/textcodec.h"
 #include "core/uitexts.h"
 #include "libraries/vur/acposition.h"
 #include "libraries/vur/vur.h"
@@ -28,7 +29,7 @@ QString fixed(double v, int decimals, bool alwaysSign)
 
 QString designation(const vur::ChartObject &o)
 {
-    return QString::fromLatin1(o.Designation, int(qstrnlen(o.Designation, sizeof o.Designation)));
+    return core::decodeCatalogueField(o.Designation, sizeof o.Designation);
 }
 
 } // namespace

@@ -431,7 +431,7 @@ void TelescopeOptionsDialog::controllerRule()
         const bool aude = m_type[2]->isChecked();
         m_serialOptions->setEnabled(true);
         m_serialOptions->setText(ui(aude ? 5493 : 6722));
-        m_serialOptions->setToolTip(ui(aude ? 1623 : 2050));
+        m_serialOptions->setToolTip(m_params.get(IntKey::Display_tooltips_help) == 1 ? ui(aude ? 1623 : 2050) : QString());
         m_serialOptions->show();
     } else {
         m_serialOptions->setEnabled(false);

@@ -133,4 +133,49 @@ TEST(FindInTheProgram, QuickSearchFindsACometByPartOfItsName)
     app.mainWindow()->close();
 }
 
+// A user catalogue keeps the bytes of its names: the quick search finds a name typed with its
+// accent in a catalogue saved in Windows-1252 and in one saved in UTF-8, and centres the chart
+// on each.
+TEST(FindInTheProgram, QuickSearchFindsAUserCatalogueNameSavedInEitherCode)
+{
+    const QString data = qor::test::dataDir();
+    if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+        GTEST_SKIP() << "no catalogue data";
+    QTemporaryDir dir;
+    AppEnvironment env;
+    env.programFolder = env.workFolder = env.documentsFolder = dir.path();
+    env.interactive = false;
+    const QString ansi = dir.filePath(QStringLiteral("ansi.qor")), utf8 = dir.filePath(QStringLiteral("utf8.qor"));
+    qor::test::writeFile(ansi, "nebuleuse diffuse, 05 35 00, -05 23 00, 4, 60, \"N\xe9" "buleuse5\"\r\n");
+    qor::test::writeFile(utf8, "nebuleuse diffuse, 18 03 00, -24 23 00, 6, 60, \"N\xc3\xa9" "buleuse6\"\r\n");
+    qor::test::writeFile(dir.filePath(QStringLiteral("vur.ucl")),
+                         QByteArray("1 ") + QFile::encodeName(ansi) + "\r\n1 " + QFile::encodeName(utf8) + "\r\n");
+    QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
+                             "Date_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\nDate_hours=21\r\n"
+                             "Map_field=1\r\nRa_h=12\r\nRa_m=0\r\nRa_s=0\r\nDe_d=20\r\nDe_m=0\r\nDe_s=0\r\n"
+                             "Field_x_d=30\r\nField_y_d=30\r\nDisplay_user_catalogues=1\r\nFind_integrate=0\r\n")
+                  .arg(data)
+                  .toUtf8());
+    ini.close();
+    qor::core::RecordingMessageSink sink;
+    Application app(QStringList{QStringLiteral("qor")}, &sink, env);
+    ASSERT_TRUE(app.start());
+    ProgramServices &services = *app.services();
+    const struct {
+        const char *name;
+        double raHours, deDegrees;
+    } rows[] = {{"Nébuleuse5", 5.5833, -5.3833}, {"Nébuleuse6", 18.05, -24.3833}};
+    for (const auto &r : rows) {
+        services.find().QuickSearch(QString::fromUtf8(r.name));
+        app.RequestChartRedraw();
+        waitFor([&] { return app.state().ChartRedrawPending == 0; });
+        const auto &view = services.engine().view();
+        EXPECT_NEAR(view.CentreRA * 12.0 / M_PI, r.raHours, 0.01) << r.name;
+        EXPECT_NEAR(view.CentreDE * 180.0 / M_PI, r.deDegrees, 0.1) << r.name;
+    }
+    app.mainWindow()->close();
+}
+
 } // namespace

@@ -4,7 +4,8 @@
 // window. An entry a user sees disabled at the first start is listed below with the reason
 // and the way a user enables it; the test enables it that way and checks its window too.
 // Twice: with the default settings (information, Find and field in the side panel) and with
-// those three as windows of their own.
+// those three as windows of their own; once more with every window's stored place near the
+// screen's edges, and with the help tool tips switched off (no control shows one then).
 #include "support/runningprogram.h"
 #include "support/screenconfig.h"
 
@@ -17,8 +18,14 @@
 #include "support/mountsimulatorprocess.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSet>
@@ -40,6 +47,8 @@ struct Variant {
     const char *settings;
 };
 
+void PrintTo(const Variant &v, std::ostream *os) { *os << v.name; }
+
 const char *const kSeparate = "Info_integrate=0\r\nFind_integrate=0\r\nField_integrate=0\r\n";
 
 const Variant kVariants[] = {
@@ -48,6 +57,8 @@ const Variant kVariants[] = {
     // Every window's stored place near the screen's right and bottom edges (as a larger
     // screen left them): within the 95 % the windows accept, their size past the edges.
     {"StoredPlacesNearTheEdges", kSeparate},
+    // The help tool tips switched off: no window shows one.
+    {"HelpToolTipsOff", "Display_tooltips_help=0\r\n"},
 };
 
 // The stored places of that variant: every "…_left" and "…_top" setting (twips) at 1220 and
@@ -107,6 +118,12 @@ public:
         while (owner && owner != w)
             owner = owner->parentWidget();
         EXPECT_EQ(owner, w) << name.toStdString() << " is not owned by the main window";
+        if (std::strcmp(GetParam().name, "HelpToolTipsOff") == 0)
+            for (QWidget *c : top->findChildren<QWidget *>())
+                if (helpTipKind(c) && !c->toolTip().isEmpty())
+                    ADD_FAILURE() << name.toStdString() << ": " << c->metaObject()->className() << " "
+                                  << c->objectName().toStdString() << " shows the tool tip \""
+                                  << c->toolTip().toStdString() << "\" with Display_tooltips_help=0";
         for (QAbstractButton *b : top->findChildren<QAbstractButton *>()) {
             if (!b->isVisibleTo(top))
                 continue;
@@ -135,6 +152,18 @@ public:
                                         << b->text().toStdString() << "\" is cut by "
                                         << (clipped ? clipped->objectName().toStdString() : std::string());
         }
+    }
+
+    // The controls whose tool tip the help setting empties: check boxes, buttons, text
+    // boxes, option buttons, lists, picture boxes and images, combo boxes.
+    static bool helpTipKind(QWidget *c)
+    {
+        if (qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c) || qobject_cast<QComboBox *>(c)
+            || qobject_cast<QAbstractItemView *>(c) || qobject_cast<QAbstractSpinBox *>(c)
+            || qobject_cast<QPlainTextEdit *>(c) || qobject_cast<QTextEdit *>(c))
+            return true;
+        const auto *l = qobject_cast<QLabel *>(c);
+        return l && !l->pixmap().isNull();
     }
 
     void checkOpenWindows(const QString &how)

@@ -212,6 +212,32 @@ TEST(BackgroundTable, ANameThatBeginsWithHashSurvivesSaveAndLoad)
     EXPECT_EQ(f.table.count(), read);
 }
 
+// A name typed with ";" (the list's separator) or a line break, at the addition or by a
+// rename: every image is still in the table at the next reading, with the name the table
+// holds (";" as ".", a line break as a blank).
+TEST(BackgroundTable, NamesHoldingTheSeparatorReadBack)
+{
+    Fixture f;
+    ASSERT_GE(f.add(QStringLiteral("M 31;nuit 1"), f.picture(QStringLiteral("m31.png"))), 0);
+    f.next = 43;
+    ASSERT_GE(f.add(QStringLiteral("deux\r\nlignes"), f.picture(QStringLiteral("m42.png"))), 0);
+    f.next = 44;
+    ASSERT_GE(f.add(QStringLiteral("M 45"), f.picture(QStringLiteral("m45.png"))), 0);
+    ASSERT_EQ(f.table.count(), 3);
+    EXPECT_EQ(f.entries[0].Name, QStringLiteral("M 31.nuit 1"));
+    EXPECT_EQ(f.entries[1].Name, QStringLiteral("deux lignes"));
+    // A name changed in the table (as the manager's rename does) is written the same way.
+    f.entries[2].Name = QStringLiteral("Pl\xe9iades;\n2024");
+    ASSERT_TRUE(f.table.SaveBackgroundImageList());
+    f.table.LoadBackgroundImageList();
+    ASSERT_EQ(f.table.count(), 3) << f.list().toStdString();
+    EXPECT_TRUE(f.sink.boxes().empty());
+    EXPECT_EQ(f.entries[0].Name, QStringLiteral("M 31.nuit 1"));
+    EXPECT_EQ(f.entries[1].Name, QStringLiteral("deux lignes"));
+    EXPECT_EQ(f.entries[2].Name, QStringLiteral("Pl\xe9iades. 2024"));
+    EXPECT_TRUE(f.entries[2].CachedFile.endsWith(QStringLiteral("Img00044.png")));
+}
+
 TEST(BackgroundTable, ACacheNumberInUseIsNeverOverwritten)
 {
     Fixture f;

@@ -185,6 +185,56 @@ TEST_F(Windows, UserCatalogueListWriteFailureIsReported)
     EXPECT_EQ(refreshes, 0);
 }
 
+// "Tous les objets au programme" on a catalogue whose names were written by two editors, one
+// in Windows-1252 and one in UTF-8: the objects the library computes for the chart reach the
+// observation list with their accents, as the chart reads them.
+TEST_F(Windows, UserCatalogueObjectsKeepTheirAccentsInTheObservationList)
+{
+    const QString catalogue = workFile(QStringLiteral("nebuleuses.qor"));
+    test::writeFile(catalogue, "# Deux \xe9" "diteurs\r\n"
+                               "nebuleuse diffuse, 05 35 00, -05 23 00, 4, 60, \"N\xe9" "buleuse5\"\r\n"
+                               "nebuleuse diffuse, 05 36 00, -05 24 00, 5, 60, \"N\xc3\xa9" "buleuse6\"\r\n");
+    ASSERT_TRUE(WriteUserCatalogueList(work.path(), {{catalogue, true}}));
+    params.set(IntKey::Display_user_catalogues, 1);
+    UserCatalogueDialogHooks h;
+    h.chartObjects = [this](std::int16_t) {
+        constexpr double Deg = M_PI / 180.0;
+        vur::ChartRequest r;
+        std::vector<vur::ChartObject> objects(200);
+        std::vector<double> grid(30000), lines(30000), horizon(30000), milkyWay(30000);
+        r.GridCapacity = r.ConstellationLineCapacity = r.HorizonCapacity = r.MilkyWayCapacity = 30000;
+        r.CentreRA = float(83.9 * Deg);
+        r.CentreDE = float(-5.4 * Deg);
+        r.Field = float(2.0 * Deg);
+        r.StarMagnitudeLimit = 10.0f;
+        r.ObjectCapacity = std::int32_t(objects.size());
+        r.UserCataloguesDisplayed = 1;
+        r.UserCatalogueListPath = QFile::encodeName(UserCatalogueListPath(work.path())).toStdString();
+        vur::ObserverSite site;
+        site.Latitude = 48.0 * Deg;
+        vur::ComputeObjectsPositions(r, 1.0, 2000.0, site, objects.data(), grid.data(), lines.data(), horizon.data(),
+                                     milkyWay.data());
+        objects.resize(std::size_t(std::max(0, r.ObjectCount)));
+        return objects;
+    };
+    QStringList added;
+    h.addToObservationList = [&](const QString &name, double, double, double, double) {
+        added << name;
+        return true;
+    };
+    UserCatalogueDialog d(params, messages, work.path(), h);
+    d.activate();
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    child<QListWidget>(&d, "lstFiles")->setCurrentRow(0);
+    sink.presetAnswer(core::Yes);
+    QTest::mouseClick(child<QPushButton>(&d, "cmdScheduler2"), Qt::LeftButton);
+    added.sort();
+    EXPECT_EQ(added.join(QLatin1Char('|')).toStdString(), "Nébuleuse5|Nébuleuse6");
+    EXPECT_EQ(child<QLineEdit>(&d, "txtCatalogue")->text().toStdString(), "Deux éditeurs")
+        << "the description reads the same way";
+}
+
 TEST_F(Windows, DynamicCataloguesDialogAndFilter)
 {
     params.set(StrKey::Dc_display, QStringLiteral("1,0,1"));

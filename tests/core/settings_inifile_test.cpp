@@ -318,7 +318,9 @@ TEST(TextCodec, ReadsUtf8WhenValidElseWindows1252)
     }
     // What is written reads back as written, whatever the first characters look like.
     const QString written[] = {QStringLiteral("été"), QStringLiteral("ÿþ 0;0;5"), QStringLiteral("þÿ"),
-                               QStringLiteral("ï»¿x"), QStringLiteral("Ã©t"), QStringLiteral("a😀b"), QString()};
+                               QStringLiteral("ï»¿x"), QStringLiteral("Ã©t"), QStringLiteral("a😀b"), QString(),
+                               // A text that begins with the character a byte-order mark stands for.
+                               QString(QChar(0xFEFF)) + QStringLiteral(";1.5;-0.25"), QString(QChar(0xFEFF))};
     for (const QString &t : written)
         EXPECT_EQ(decodeAnsiText(encodeAnsiText(t)), t) << t.toStdString();
     EXPECT_EQ(encodeAnsiText(QStringLiteral("été")), QByteArray("\xE9t\xE9")) << "Windows-1252 when it reads back";

@@ -132,6 +132,33 @@ TEST(TarvWindow, ForecastPopUpAndOptionsButton)
     EXPECT_EQ(asked.front().front().toInt(), -1);
 }
 
+// The console's help tool tips (the temperature chart, the focus button, the set point, the
+// log pictures) at each showing while Display_tooltips_help is 1; with 0 none of them has one.
+TEST(TarvWindow, HelpToolTipsFollowTheSetting)
+{
+    core::ParamStore params;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    TarvWindow w(params, texts, sink, LinkServices{});
+    const auto tip = [&w](const char *name) {
+        QWidget *c = w.findChild<QWidget *>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c ? c->toolTip().toStdString() : std::string();
+    };
+    params.set(IntKey::Display_tooltips_help, 0);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (const char *name : {"mscTemp", "cmdPerformFocus(0)", "txtTempSetPoint", "imgTarv(0)", "imgTarv(3)"})
+        EXPECT_EQ(tip(name), "") << name << " with Display_tooltips_help=0";
+    w.hide();
+    params.set(IntKey::Display_tooltips_help, 1);
+    w.show();
+    EXPECT_EQ(tip("mscTemp"), "rouge=extérieur / bleu=intérieur / vert=humidité");
+    EXPECT_EQ(tip("cmdPerformFocus(0)"),
+              "CLICK=Focalisation à la position courante, MAJ=Initialisation du focuser à partir de la température");
+    EXPECT_EQ(tip("imgTarv(0)"), "Graphique du log Cloud Watcher");
+}
+
 namespace {
 
 // Clicks a control of the commands panel after showing its tab.

@@ -294,3 +294,102 @@ TEST(ObservationExport, BothLayouts)
     EXPECT_TRUE(all[1].startsWith(QStringLiteral("001  A                     ")));
     EXPECT_EQ(ExportListLayout({}, lines, {false, false}).size(), 1);
 }
+
+// The tab layout's "hh mm.mm" and "dd mm.mm": minutes and seconds rounded once to hundredths
+// of a minute, then carried into the minutes, the hours (24 h is 0 h) and the degrees. Every
+// whole-minute right ascension and declination against the text made from its integer parts.
+TEST(ObservationExport, TabLayoutRoundsOnceThenCarries)
+{
+    const auto fields = [](double ra, double de) {
+        ObservationList list;
+        ObservationListItem it = item("X");
+        it.RightAscension = ra;
+        it.Declination = de;
+        list.items = {it};
+        const QStringList f = ExportTabLayout(list, {})[1].split(QLatin1Char('\t'));
+        return std::pair{f[11], f[12]};
+    };
+    int wrongRa = 0, wrongDe = 0;
+    for (int minute = 0; minute < 24 * 60; ++minute) {
+        const QString expected = QStringLiteral("%1 %2.00").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
+        const QString got = fields(minute / 60.0 * M_PI / 12.0, 0).first;
+        if (got != expected && ++wrongRa <= 5)
+            ADD_FAILURE() << "RA " << minute << " min: expected " << expected.toStdString() << ", got " << got.toStdString();
+    }
+    for (int minute = -90 * 60; minute <= 90 * 60; ++minute) {
+        const int a = std::abs(minute);
+        const QString sign = minute < 0 ? QStringLiteral("-") : a >= 60 ? QStringLiteral("+") : QString();
+        const QString expected = sign + QStringLiteral("%1 %2.00").arg(a / 60, 2, 10, QLatin1Char('0')).arg(a % 60, 2, 10, QLatin1Char('0'));
+        const QString got = fields(0, minute / 60.0 * M_PI / 180.0).second;
+        if (got != expected && ++wrongDe <= 5)
+            ADD_FAILURE() << "DE " << minute << " min: expected " << expected.toStdString() << ", got " << got.toStdString();
+    }
+    EXPECT_EQ(wrongRa, 0) << "of 1,440 whole-minute right ascensions";
+    EXPECT_EQ(wrongDe, 0) << "of 10,801 whole-minute declinations";
+
+    const double h = M_PI / 12.0, d = M_PI / 180.0;
+    const struct {
+        const char *name;
+        double ra, de;
+        const char *raText, *deText;
+    } rows[] = {
+        {"seconds kept as hundredths", (5 + 34 / 60.0 + 31.94 / 3600.0) * h, (22 + 52 / 3600.0) * d, "05 34.53", "+22 00.87"},
+        {"minutes carry into the hour", (9 + 59 / 60.0 + 59.999 / 3600.0) * h, -(9 + 59 / 60.0 + 59.999 / 3600.0) * d,
+         "10 00.00", "-10 00.00"},
+        {"the last hour wraps to 0 h", (23 + 59 / 60.0 + 59.9 / 3600.0) * h, (89 + 59 / 60.0 + 59.9 / 3600.0) * d,
+         "00 00.00", "+90 00.00"},
+        {"below one degree, no sign", 0, (30 / 60.0 + 15 / 3600.0) * d, "00 00.00", "00 30.25"},
+        {"rounded up to one degree", 0, (59 / 60.0 + 59.9 / 3600.0) * d, "00 00.00", "+01 00.00"},
+    };
+    for (const auto &r : rows) {
+        const auto [ra, de] = fields(r.ra, r.de);
+        EXPECT_EQ(ra.toStdString(), r.raText) << r.name;
+        EXPECT_EQ(de.toStdString(), r.deText) << r.name;
+    }
+}
+
+// What goes into the list through its append is what a reading of the written file gives
+// back: ";" becomes ".", line breaks blanks, leading blanks (which the reading drops) go.
+TEST(ObservationListFiles, AppendedItemsReadBackAsHeld)
+{
+    QTemporaryDir dir;
+    ObservationList list;
+    ObservationListItem a = item("Nébuleuse;5");
+    a.Comment = QStringLiteral("vue;\r\nfaible");
+    ObservationListItem b = item("   \t#2\n");
+    ASSERT_TRUE(AddToObservationList(list, -1, 0, a));
+    ASSERT_TRUE(AddToObservationList(list, -1, 0, b));
+    ObservationListItem c = item("M;42");
+    ASSERT_TRUE(AddToObservationList(list, 0, 1, c)) << "a replacement";
+    EXPECT_EQ(names(list), (QStringList{QStringLiteral("Nébuleuse.5"), QStringLiteral("M.42")}));
+    EXPECT_EQ(list.items[0].Comment, QStringLiteral("vue. faible"));
+    // An item written straight into the list (the observatory's time table) is made safe by
+    // the writer, so the file still holds every line.
+    ObservationListItem direct = item("x;y");
+    direct.Comment = QStringLiteral("a\nb");
+    list.items.push_back(direct);
+    const QString path = dir.filePath(QStringLiteral("l.cos"));
+    ASSERT_TRUE(SaveObservationList(path, list));
+    ObservationList back;
+    const ListFileReport r = LoadObservationList(path, back);
+    EXPECT_EQ(r.badLines, 0);
+    ASSERT_EQ(back.count(), 3);
+    EXPECT_EQ(back.items[2].Name, QStringLiteral("x.y"));
+    EXPECT_EQ(back.items[2].Comment, QStringLiteral("a b"));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(back.items[std::size_t(i)].Name, list.items[std::size_t(i)].Name);
+        EXPECT_EQ(back.items[std::size_t(i)].Comment, list.items[std::size_t(i)].Comment);
+    }
+}
+
+// A TAB inside a name would shift every later column of the tab layout: it is written as a
+// blank, and the line keeps its 16 fields.
+TEST(ObservationExport, ANameWithATabKeepsTheTabLayoutsColumns)
+{
+    ObservationList list;
+    list.items = {item("NGC\t7000", 20.98)};
+    const QStringList f = ExportTabLayout(list, {})[1].split(QLatin1Char('\t'));
+    ASSERT_EQ(f.size(), 16);
+    EXPECT_EQ(f[0], QStringLiteral("NGC 7000"));
+    EXPECT_EQ(f[11], QStringLiteral("20 58.80"));
+}

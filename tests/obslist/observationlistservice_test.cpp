@@ -77,3 +77,38 @@ TEST_F(ObservationListServiceTest, WindowAloneSwitchAndClosingReachTheMainWindow
     const std::vector<std::pair<int, int>> expected{{6, 0}, {6, -1}};
     EXPECT_EQ(windows.switches, expected);
 }
+
+// The chart's, the planner's and the user catalogues' entry (one append for all three):
+// whatever the name and comment hold, the object is in vur.cos at the next load, and what the
+// list holds is what a reading of vur.cos gives back. ";" separates the file's fields and a
+// line break ends its line, so both become what the item editor makes of them.
+TEST_F(ObservationListServiceTest, EveryAppendedNameReadsBackFromTheListFile)
+{
+    service.wire({menuEntry, chartEntry, frame, tracks});
+    ASSERT_TRUE(chartEntry);
+    const struct {
+        const char *name, *comment, *storedName, *storedComment;
+    } rows[] = {
+        {"Nébuleuse;5", "", "Nébuleuse.5", ""},
+        {"a;b;c", "x;y", "a.b.c", "x.y"},
+        {"deux\r\nlignes", "ligne 1\r\nligne 2", "deux lignes", "ligne 1 ligne 2"},
+        {"saut\nseul", "retour\rseul", "saut seul", "retour seul"},
+        {"#12", "", "#12", ""},
+        {"  M 31", "  belle", "M 31", "belle"},
+    };
+    for (const auto &r : rows)
+        EXPECT_TRUE(chartEntry(QString::fromUtf8(r.name), 1.0, 0.5, 4.0, 3600, -1, QString::fromUtf8(r.comment), -1))
+            << r.name;
+    const obslist::ObservationList &held = service.list();
+    ASSERT_EQ(held.count(), int(std::size(rows)));
+    obslist::ObservationList back;
+    ASSERT_TRUE(obslist::LoadObservationList(QDir(workFolder).filePath(QStringLiteral("vur.cos")), back).opened);
+    ASSERT_EQ(back.count(), int(std::size(rows))) << "no line lost";
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(held.items[i].Name, QString::fromUtf8(rows[i].storedName));
+        EXPECT_EQ(held.items[i].Comment, QString::fromUtf8(rows[i].storedComment));
+        EXPECT_EQ(back.items[i].Name, held.items[i].Name);
+        EXPECT_EQ(back.items[i].Comment, held.items[i].Comment);
+    }
+}

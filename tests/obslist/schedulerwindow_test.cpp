@@ -240,3 +240,208 @@ TEST_F(SchedulerWindowTest, CalendarPictureAndWindowAloneSwitch)
     QTest::keyClick(window->table(), Qt::Key_Escape);
     EXPECT_EQ(closes, 1);
 }
+
+namespace {
+
+// The controls of a window whose tool tip is not empty.
+QStringList withToolTips(QWidget *window)
+{
+    QStringList names;
+    for (QWidget *c : window->findChildren<QWidget *>())
+        if (!c->toolTip().isEmpty())
+            names << c->objectName();
+    return names;
+}
+
+} // namespace
+
+// Each check of the item editor that fails shows its first line, a line break and the
+// question whether every change is to be dropped, with Yes and No. No returns to the editor
+// with the boxes as typed; Yes closes it and leaves the item as it was.
+TEST_F(SchedulerWindowTest, EditorWarningsAskWhetherToDropEveryChange)
+{
+    const QString question = QStringLiteral("Voulez vous ignorer tous les changements réalisés ?");
+    const struct {
+        const char *name;
+        std::vector<std::pair<int, const char *>> boxes;
+        const char *firstLine;
+    } rows[] = {
+        {"no name", {{0, ""}}, "Le nom de l'objet doit être spécifié."},
+        {"right ascension incomplete", {{3, ""}}, "L'ascension droite doit être entièrement spécifiée."},
+        {"declination incomplete", {{6, ""}}, "La déclinaison doit être entièrement spécifiée."},
+        {"hours 24", {{1, "24"}}, "Ascension droite incorrecte."},
+        {"degrees 91", {{4, "91"}}, "Déclinaison incorrecte."},
+        {"magnitude 101", {{7, "101"}}, "Magnitude incorrecte."},
+        {"start without minutes", {{8, "22"}, {9, ""}, {10, ""}},
+         "L'heure de début d'observation doit être soit vide soit entièrement spécifiée."},
+        {"start at 24 h", {{8, "24"}, {9, "0"}, {10, "0"}}, "L'heure de début d'observation est incorrecte."},
+        {"duration without hours", {{11, ""}, {12, "5"}, {13, "0"}},
+         "La durée d'observation doit être soit vide soit entièrement spécifiée."},
+        {"duration of 24 h", {{11, "24"}, {12, "0"}, {13, "0"}}, "La durée d'observation est incorrecte."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const ObservationListItem before = list.items[0];
+        window->table()->clearSelection();
+        window->table()->selectRow(0);
+        sink.clear();
+        bool returned = false;
+        QStringList typed;
+        QTimer::singleShot(0, window.get(), [&] {
+            SchedEditDialog &e = window->editor();
+            e.box(14)->setText(QStringLiteral("changé"));
+            for (const auto &[i, t] : row.boxes)
+                e.box(i)->setText(QString::fromUtf8(t));
+            QPushButton *ok = e.findChild<QPushButton *>(QStringLiteral("cmdSchedEditOK"));
+            // No: back in the editor, the boxes as typed.
+            sink.presetAnswer(core::No);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            returned = e.isVisible();
+            for (int i = 0; i < 15; ++i)
+                typed << e.box(i)->text();
+            // Yes: every change dropped.
+            sink.presetAnswer(core::Yes);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        QTest::mouseClick(find<QPushButton>("cmdSchedulerEdit"), Qt::LeftButton);
+        EXPECT_TRUE(returned) << "No keeps the editor open";
+        ASSERT_EQ(typed.size(), 15);
+        EXPECT_EQ(typed[14], QStringLiteral("changé"));
+        EXPECT_FALSE(window->editor().isVisible());
+        ASSERT_EQ(sink.boxes().size(), 2u);
+        const core::RecordingMessageSink::Box &box = sink.boxes()[0];
+        EXPECT_EQ(box.text, QString::fromUtf8(row.firstLine) + QLatin1Char('\n') + question);
+        EXPECT_EQ(box.title, QStringLiteral("Avertissement"));
+        EXPECT_EQ(box.icon, core::MessageIcon::Warning);
+        EXPECT_EQ(box.buttons, core::Yes | core::No);
+        ASSERT_EQ(list.count(), 2);
+        EXPECT_EQ(list.items[0].Name, before.Name);
+        EXPECT_EQ(list.items[0].Comment, before.Comment) << "Yes drops the changed comment";
+        EXPECT_EQ(list.items[0].RightAscension, before.RightAscension);
+    }
+}
+
+// The options: Escape stores the choice as Close does (there is no Cancel); the close box
+// stores nothing; an out-of-range stored value shows the first option.
+TEST_F(SchedulerWindowTest, OptionsEscapeStoresTheChoiceAsCloseDoes)
+{
+    params.set(IntKey::Scheduler_options_orientation, 7);
+    params.set(IntKey::Scheduler_options_export_format, 5);
+    SchedulerOptionsDialog &o = window->options();
+    const auto open = [&](std::function<void()> act) {
+        QTimer::singleShot(0, window.get(), act);
+        QTest::mouseClick(find<QPushButton>("cmdSchedulerOptions"), Qt::LeftButton);
+        EXPECT_FALSE(o.isVisible());
+    };
+    bool north = false, qor = false;
+    open([&] {
+        north = o.findChild<QRadioButton *>(QStringLiteral("optOrientation(0)"))->isChecked();
+        qor = o.findChild<QRadioButton *>(QStringLiteral("optExportFormat(0)"))->isChecked();
+        o.close(); // the close box
+    });
+    EXPECT_TRUE(north) << "a stored 7 shows Nord";
+    EXPECT_TRUE(qor) << "a stored 5 shows the first format";
+    EXPECT_EQ(params.get(IntKey::Scheduler_options_orientation), 7) << "the close box stores nothing";
+    EXPECT_EQ(params.get(IntKey::Scheduler_options_export_format), 5);
+
+    open([&] {
+        QTest::mouseClick(o.findChild<QRadioButton *>(QStringLiteral("optOrientation(3)")), Qt::LeftButton, {},
+                          QPoint(8, 10));
+        QTest::mouseClick(o.findChild<QRadioButton *>(QStringLiteral("optExportFormat(1)")), Qt::LeftButton, {},
+                          QPoint(8, 10));
+        const QString shot = qEnvironmentVariable("QOR_TEST_SCREENSHOTS");
+        o.grab().save((shot.isEmpty() ? QDir::tempPath() : shot) + QStringLiteral("/qor-scheduler-options.png"));
+        QTest::keyClick(o.findChild<QRadioButton *>(QStringLiteral("optExportFormat(1)")), Qt::Key_Escape);
+    });
+    EXPECT_EQ(params.get(IntKey::Scheduler_options_orientation), 3) << "Escape stores Est";
+    EXPECT_EQ(params.get(IntKey::Scheduler_options_export_format), 1);
+
+    open([&] {
+        QTest::mouseClick(o.findChild<QRadioButton *>(QStringLiteral("optOrientation(1)")), Qt::LeftButton, {},
+                          QPoint(8, 10));
+        QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    EXPECT_EQ(params.get(IntKey::Scheduler_options_orientation), 1) << "Fermer stores Sud";
+}
+
+// The list window, its item editor and its options show their help tool tips only while
+// Display_tooltips_help is 1; with 0 no control of theirs has one.
+TEST_F(SchedulerWindowTest, ToolTipsFollowTheHelpSetting)
+{
+    SchedulerOptionsDialog &o = window->options();
+    const auto openOptions = [&] {
+        QTimer::singleShot(0, window.get(), [&] {
+            QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+        });
+        QTest::mouseClick(find<QPushButton>("cmdSchedulerOptions"), Qt::LeftButton);
+    };
+    const auto openEditor = [&] {
+        QTimer::singleShot(0, window.get(), [&] {
+            QTest::mouseClick(window->editor().findChild<QPushButton *>(QStringLiteral("cmdSchedEditCancel")),
+                              Qt::LeftButton);
+        });
+        QTest::mouseClick(find<QPushButton>("cmdSchedulerAdd"), Qt::LeftButton);
+    };
+    const auto activate = [&] {
+        window->hide();
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 5000);
+    };
+
+    params.set(IntKey::Display_tooltips_help, 0);
+    activate();
+    openOptions();
+    openEditor();
+    EXPECT_EQ(withToolTips(window.get()).join(QLatin1Char(' ')).toStdString(), "");
+    EXPECT_EQ(withToolTips(&o).join(QLatin1Char(' ')).toStdString(), "");
+
+    params.set(IntKey::Display_tooltips_help, 1);
+    activate();
+    openOptions();
+    EXPECT_EQ(find<QPushButton>("cmdSchedulerPrint")->toolTip(), QStringLiteral("Impression du programme courant"));
+    EXPECT_EQ(find<QLineEdit>("txtSchedulerTFO(1)")->toolTip(),
+              QStringLiteral("Heure (minutes) de la première observation dans la séquence"));
+    EXPECT_EQ(o.findChild<QRadioButton *>(QStringLiteral("optOrientation(1)"))->toolTip(),
+              QStringLiteral("Affichage d'une vue de l'horizon Sud"));
+    EXPECT_EQ(o.findChild<QPushButton *>(QStringLiteral("cmdClose"))->toolTip(),
+              QStringLiteral("Fermeture de la fenêtre des options"));
+}
+
+// In the item editor a box that receives the focus (Tab from the box before it) selects its
+// whole text, so typing replaces it; the comment box keeps its text unselected.
+TEST_F(SchedulerWindowTest, EditorBoxesSelectTheirTextOnFocus)
+{
+    window->table()->clearSelection();
+    window->table()->selectRow(1); // M 42, with a comment
+    QString hours, minutes, comment;
+    bool active = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        SchedEditDialog &e = window->editor();
+        e.activateWindow();
+        active = QTest::qWaitForWindowActive(&e);
+        // The focus moves, then the box selects its text: both are events.
+        const auto selectionOf = [](QLineEdit *box) {
+            QTest::qWaitFor([box] { return box->hasFocus() && box->hasSelectedText(); }, 2000);
+            return box->selectedText();
+        };
+        e.box(0)->setFocus();
+        QTest::keyClick(e.box(0), Qt::Key_Tab);
+        hours = selectionOf(e.box(1));
+        // A click gives the focus too.
+        QTest::mouseClick(e.box(2), Qt::LeftButton, {}, QPoint(4, 4));
+        minutes = selectionOf(e.box(2));
+        // The comment box, reached by Tab, keeps its text unselected.
+        e.box(14)->setFocus(Qt::TabFocusReason);
+        QTest::qWaitFor([&e] { return e.box(14)->hasFocus(); }, 2000);
+        QCoreApplication::processEvents();
+        comment = e.box(14)->selectedText();
+        QTest::keyClick(&e, Qt::Key_Escape);
+    });
+    QTest::mouseClick(find<QPushButton>("cmdSchedulerEdit"), Qt::LeftButton);
+    ASSERT_TRUE(active) << "the editor takes the keys";
+    EXPECT_EQ(hours, QStringLiteral("5")) << "the whole text of the hours box";
+    EXPECT_EQ(minutes, QStringLiteral("34")) << "and of the minutes box, clicked";
+    EXPECT_EQ(comment, QString()) << "the comment box (\"nébuleuse\") selects nothing";
+}

@@ -1,6 +1,7 @@
 // Printing through a real CUPS scheduler: a private cupsd started by the test on 127.0.0.1
-// at a free port, with a temporary ServerRoot and one raw queue whose backend writes each
-// job to a file. Qt's CUPS plug-in reaches it through CUPS_SERVER. The queue is listed by
+// at a free port, with a temporary ServerRoot and its queues (support/privatecups.h), one of
+// them a raw queue whose backend writes each job to a file. Qt's CUPS plug-in reaches it
+// through CUPS_SERVER. The queue is listed by
 // the printer session, the page set-up's OK stores it and makes it current, and a printed
 // chart lands in the queue's file as the PDF document Qt sends.
 #include "output/printtestsupport.h"
@@ -8,6 +9,7 @@
 #include "output/windows/pagesetupservice.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "support/privatecups.h"
 #include "support/testsupport.h"
 
 #include <QComboBox>
@@ -18,11 +20,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -32,138 +32,11 @@ using core::StrKey;
 
 namespace {
 
-constexpr const char *kQueue = "QorTest";
-constexpr const char *kRefusing = "QorRefusing";
-constexpr const char *kStopped = "QorStopped";
-
-class PrivateCups {
-public:
-    PrivateCups()
-    {
-        const QString cupsd = QStringLiteral("/usr/sbin/cupsd");
-        const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"));
-        if (!QFileInfo::exists(cupsd) || lpadmin.isEmpty() || !m_dir.isValid()) {
-            m_skip = QStringLiteral("cups-daemon or cups-client missing");
-            return;
-        }
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_port = probe.serverPort();
-        probe.close();
-        const QString root = m_dir.path();
-        for (const char *sub : {"spool", "tmp", "cache", "state", "out", "ppd", "bin/backend"})
-            QDir(root).mkpath(QString::fromLatin1(sub));
-        QFile::setPermissions(root + QStringLiteral("/out"), QFileDevice::Permissions(0x7777));
-        QFile::setPermissions(root + QStringLiteral("/tmp"), QFileDevice::Permissions(0x7777));
-        qor::test::writeFile(root + QStringLiteral("/cupsd.conf"),
-                        QStringLiteral("Listen 127.0.0.1:%1\nLogLevel warn\nServerName 127.0.0.1\nWebInterface No\n"
-                                       "Browsing Off\nDefaultAuthType None\n"
-                                       "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                       "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                       "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                            .arg(m_port)
-                            .toUtf8());
-        qor::test::writeFile(root + QStringLiteral("/cups-files.conf"),
-                        QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/tmp\nCacheDir %1/cache\n"
-                                       "StateDir %1/state\nErrorLog %1/error_log\nAccessLog %1/access_log\n"
-                                       "PageLog %1/page_log\nServerBin %1/bin\nFileDevice Yes\nSystemGroup root\n"
-                                       "Sandboxing Relaxed\n")
-                            .arg(root)
-                            .toUtf8());
-        // The scheduler's own helpers, and a backend that writes the job to the queue's file
-        // (a raw queue on a file: device sends nothing since CUPS 2.4).
-        for (const char *helper : {"daemon", "filter", "notifier"})
-            QFile::link(QStringLiteral("/usr/lib/cups/") + QLatin1String(helper),
-                        root + QStringLiteral("/bin/") + QLatin1String(helper));
-        const QString backend = root + QStringLiteral("/bin/backend/qorpdf");
-        qor::test::writeFile(backend, "#!/bin/sh\n"
-                                 "if [ $# -eq 0 ]; then echo 'file qorpdf \"Unknown\" \"Qor test file\"'; exit 0; fi\n"
-                                 "out=\"${DEVICE_URI#qorpdf:}\"\n"
-                                 "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi\n"
-                                 "mv \"$out.part\" \"$out\"\n");
-        QFile::setPermissions(backend, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
-        m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
-        m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/cupsd.conf"),
-                              QStringLiteral("-s"), root + QStringLiteral("/cups-files.conf")});
-        if (!m_cupsd.waitForStarted(5000)) {
-            m_skip = QStringLiteral("cupsd does not start");
-            return;
-        }
-        if (!waitForPort()) {
-            m_skip = QStringLiteral("cupsd does not listen: ") + QString::fromUtf8(m_cupsd.readAll());
-            return;
-        }
-        // The test queue; one that refuses jobs (cupsreject); one stopped (cupsdisable) that
-        // still takes them and keeps them until it starts again.
-        const struct {
-            const char *queue, *file, *state;
-        } queues[] = {{kQueue, "job.pdf", nullptr},
-                      {kRefusing, "refused.pdf", "cupsreject"},
-                      {kStopped, "stopped.pdf", "cupsdisable"}};
-        for (const auto &q : queues) {
-            QProcess admin;
-            admin.start(lpadmin, {QStringLiteral("-h"), server(), QStringLiteral("-p"), QLatin1String(q.queue),
-                                  QStringLiteral("-E"), QStringLiteral("-v"),
-                                  QStringLiteral("qorpdf:") + output(QLatin1String(q.file)), QStringLiteral("-m"),
-                                  QStringLiteral("raw")});
-            if (!admin.waitForFinished(15000) || admin.exitCode() != 0) {
-                m_skip = QStringLiteral("lpadmin failed: ") + QString::fromUtf8(admin.readAllStandardError());
-                return;
-            }
-            if (!q.state)
-                continue;
-            const QString tool = QStandardPaths::findExecutable(QLatin1String(q.state),
-                                                                {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
-            QProcess state;
-            state.start(tool, {QStringLiteral("-h"), server(), QLatin1String(q.queue)});
-            if (tool.isEmpty() || !state.waitForFinished(15000) || state.exitCode() != 0) {
-                m_skip = QLatin1String(q.state) + QStringLiteral(" failed: ") + QString::fromUtf8(state.readAllStandardError());
-                return;
-            }
-        }
-    }
-    ~PrivateCups()
-    {
-        if (m_cupsd.state() != QProcess::NotRunning) {
-            m_cupsd.terminate();
-            if (!m_cupsd.waitForFinished(5000))
-                m_cupsd.kill();
-            m_cupsd.waitForFinished(2000);
-        }
-    }
-    QString skip() const { return m_skip; }
-    QString server() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
-    QString output(const QString &file = QStringLiteral("job.pdf")) const { return m_dir.filePath(QStringLiteral("out/") + file); }
-    // The jobs the scheduler lists for a queue (lpstat), one line each.
-    QStringList jobs(const QString &queue) const
-    {
-        QProcess p;
-        p.start(QStringLiteral("lpstat"), {QStringLiteral("-h"), server(), QStringLiteral("-W"), QStringLiteral("all"),
-                                           QStringLiteral("-o"), queue});
-        p.waitForFinished(15000);
-        return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    bool waitForPort()
-    {
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, m_port);
-            if (s.waitForConnected(200))
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
-
-    QTemporaryDir m_dir;
-    QProcess m_cupsd;
-    quint16 m_port = 0;
-    QString m_skip;
-};
+constexpr const char *kQueue = qor::test::kAcceptingQueue;
+constexpr const char *kRefusing = qor::test::kRefusingQueue;
+constexpr const char *kCancelling = qor::test::kCancellingQueue;
+constexpr const char *kStopped = qor::test::kStoppedQueue;
+using qor::test::PrivateCups;
 
 // One scheduler for the test program: libcups reads CUPS_SERVER once, at its first use.
 class Cups : public ::testing::Test {
@@ -268,19 +141,24 @@ TEST_F(Cups, PrintedChartLandsAsPdf)
     }
 }
 
-// A queue that refuses jobs: the print ends with "Problème lors de l'impression" (UI text
-// 302, the failure of the document's end), then "Prêt"; the scheduler holds no job.
-TEST_F(Cups, ARefusingQueueReportsTheFailedPrint)
+// A queue that refuses jobs, and one whose scheduler cancels the job it made: the print ends
+// with "Problème lors de l'impression" (UI text 302, the failure of the document's end), then
+// "Prêt"; no job waits in the queue.
+TEST_F(Cups, ARefusingOrCancellingQueueReportsTheFailedPrint)
 {
     PrivateCups &c = *s_cups;
     if (!c.skip().isEmpty())
         GTEST_SKIP() << c.skip().toStdString();
-    const QueuePrint r = printOn(QLatin1String(kRefusing));
-    EXPECT_EQ(r.outcome, PrintOutcome::Failed);
-    EXPECT_EQ(r.messages, std::vector<int>{302});
-    ASSERT_FALSE(r.statuses.empty());
-    EXPECT_EQ(r.statuses.back(), 1) << "Prêt";
-    EXPECT_TRUE(c.jobs(QLatin1String(kRefusing)).isEmpty()) << c.jobs(QLatin1String(kRefusing)).join('\n').toStdString();
+    for (const char *queue : {kRefusing, kCancelling}) {
+        SCOPED_TRACE(queue);
+        const QueuePrint r = printOn(QLatin1String(queue));
+        EXPECT_EQ(r.outcome, PrintOutcome::Failed);
+        EXPECT_EQ(r.messages, std::vector<int>{302});
+        ASSERT_FALSE(r.statuses.empty());
+        EXPECT_EQ(r.statuses.back(), 1) << "Prêt";
+        for (const QString &job : c.jobs(QLatin1String(queue), QStringLiteral("not-completed")))
+            ADD_FAILURE() << "a job left in the queue: " << job.toStdString();
+    }
 
     // The same print on the accepting queue goes through: the check leaves good prints alone.
     const QueuePrint good = printOn(QLatin1String(kQueue));

@@ -356,6 +356,23 @@ TEST(ObjectExport, OutOfTableIndexesAndUnknownCodesTakeTheDesignation)
     EXPECT_NE(output::FormatFieldObjects(in, texts).find(" 12h\r\n"), std::string::npos);
 }
 
+// A user catalogue keeps the bytes of its names, Windows-1252 or UTF-8: the export, a
+// Windows-1252 file, writes both as the same Windows-1252 name.
+TEST(ObjectExport, UserCatalogueNamesInEitherCodeAreWrittenInWindows1252)
+{
+    const core::UiTexts texts;
+    std::vector<vur::ChartObject> objects = {object(12, 14, 0.1, 0.1, 4.0f, "N\xe9" "buleuse5"),
+                                             object(12, 14, 0.1, 0.1, 4.0f, "N\xc3\xa9" "buleuse6")};
+    ExportInputs in;
+    in.objects = objects;
+    in.settings.header = 0;
+    in.settings.solsysDisplay = 0;
+    const std::string out = output::FormatFieldObjects(in, texts);
+    EXPECT_NE(out.find("N\xe9" "buleuse5\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("N\xe9" "buleuse6\r\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\xc3"), std::string::npos) << "no UTF-8 byte in the file";
+}
+
 TEST(ObjectExportFile, WritesReplacesAndKeepsTheOldFileOnFailure)
 {
     QTemporaryDir dir;

@@ -165,6 +165,36 @@ TEST(PlannerGrid, CellTextsUnderAFrenchLocale)
     EXPECT_EQ(PlannerCellOf(e, CellContent::KindCaption, display(1)).text, QStringLiteral("K0"));
 }
 
+// Degrees, minutes and seconds of the azimuth and altitude columns (which the planner's text
+// file and printed listing show too): seconds that round to 60 carry into the minutes and
+// the degrees, and a full turn of azimuth is 0.
+TEST(PlannerGrid, DmsAnglesCarryRoundedSeconds)
+{
+    PlannerDisplay d = display();
+    d.azimuthDms = true;
+    d.altitudeDms = true;
+    struct Row {
+        const char *name;
+        CellContent column;
+        double degrees; // signed, decimal
+        const char *text;
+    };
+    const double s = 1.0 / 3600.0;
+    for (const Row &r : {
+             Row{"altitude plain", CellContent::Altitude, 12 + 34 / 60.0 + 56.4 * s, "+12° 34' 56\""},
+             Row{"altitude into the minute", CellContent::Altitude, 12 + 34 / 60.0 + 59.8 * s, "+12° 35' 00\""},
+             Row{"altitude into the degree", CellContent::Altitude, 12 + 59 / 60.0 + 59.8 * s, "+13° 00' 00\""},
+             Row{"negative altitude into the degree", CellContent::Altitude, -(5 + 59 / 60.0 + 59.8 * s),
+                 "-06° 00' 00\""},
+             Row{"azimuth into the degree", CellContent::Azimuth, 123 + 59 / 60.0 + 59.7 * s, "+124° 00' 00\""},
+             Row{"azimuth into the full turn", CellContent::Azimuth, 359 + 59 / 60.0 + 59.8 * s, "+00° 00' 00\""},
+         }) {
+        vur::PlannerEntry e = entry("x");
+        e.Altitude = e.Azimuth = float(r.degrees * M_PI / 180.0);
+        EXPECT_EQ(PlannerCellOf(e, r.column, d).text, QString::fromUtf8(r.text)) << r.name;
+    }
+}
+
 namespace {
 
 QStringList names(const PlannerList &l)

@@ -146,6 +146,21 @@ TEST(TelescopeOptionsDialog, SerialOptionsButtonFollowsTheControllerType)
     EXPECT_FALSE(r.child<QPushButton>("cmdTelescopeControllerReset")->isEnabled());
 }
 
+// The serial options button's help tool tip follows Display_tooltips_help like every other
+// help tool tip: none with 0, UI text 1623 (AudeCom) with 1.
+TEST(TelescopeOptionsDialog, SerialOptionsToolTipFollowsTheHelpSetting)
+{
+    for (const int help : {0, 1}) {
+        Rig r;
+        r.params.set(IntKey::Display_tooltips_help, std::int16_t(help));
+        r.dialog->openOn(0);
+        r.child<QRadioButton>("optTelescopeControllerType2")->click();
+        EXPECT_EQ(r.child<QPushButton>("cmdSerialOptions")->toolTip().toStdString(),
+                  help ? "Options pour la platine AudeCom" : "")
+            << "Display_tooltips_help=" << help;
+    }
+}
+
 TEST(TelescopeOptionsDialog, PresetRowsStored)
 {
     Rig r;

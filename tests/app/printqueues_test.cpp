@@ -1,0 +1,209 @@
+// Every print path of the program against a private CUPS scheduler (support/privatecups.h):
+// the chart, the planner's and the observation list's listings (through the page set-up and
+// the printing service, as the program wires them), the ephemeris table, and the picture
+// that the picture window and the image atlas print. A queue that refuses the job and one
+// whose scheduler cancels it each make the path say "Problème lors de l'impression" (UI text
+// 302); the accepting queue takes one job and nothing is said.
+#include "chart/compute/vurchartengine.h"
+#include "core/messages.h"
+#include "core/settings/paramstore.h"
+#include "core/uitexts.h"
+#include "images/windows/pictureprint.h"
+#include "obslist/windows/schedulerwindow.h"
+#include "output/chartprint.h"
+#include "output/printersession.h"
+#include "output/printtarget.h"
+#include "output/printtestsupport.h"
+#include "output/windows/pagesetupdialog.h"
+#include "output/windows/pagesetupservice.h"
+#include "output/wiring/printingservice.h"
+#include "planner/windows/plannerwindow.h"
+#include "planning/ephemeris/ephemerisprint.h"
+#include "support/privatecups.h"
+#include "support/servicefixture.h"
+#include "support/testsupport.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace qor;
+
+namespace {
+
+// What a print showed: the UI texts of its messages.
+using Shown = std::vector<int>;
+
+class Context : public test::ServiceFixture {
+public:
+    chart::VurChartEngine chart{
+        chart::ChartEngineContext{params, messages, nullptr, instant, site, QString(), workFolder}};
+    output::PrintingService printing{context, chart.engine, {}};
+
+    // The UI-text numbers of the boxes shown so far, found back from their texts.
+    Shown boxes() const
+    {
+        Shown out;
+        for (const auto &b : sink.boxes())
+            out.push_back(b.text == texts.text(302) ? 302 : b.text == texts.text(303) ? 303 : -1);
+        return out;
+    }
+    // The page set-up's OK on `queue` once it shows.
+    void pageSetupOkOn(const QString &queue)
+    {
+        QTimer::singleShot(0, [this, queue] {
+            output::PageSetupDialog &d = printing.pageSetup().pageSetupDialog();
+            auto *printers = d.findChild<QComboBox *>(QStringLiteral("cmbPrinters"));
+            printers->setCurrentIndex(printers->findText(queue));
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdPaperSizeOk")), Qt::LeftButton);
+        });
+    }
+    std::unique_ptr<QPrinter> printerOn(const QString &queue)
+    {
+        output::PrinterSession session;
+        EXPECT_TRUE(session.SelectDefaultPrinter(queue)) << queue.toStdString();
+        return session.newPrinter();
+    }
+};
+
+struct PathRow {
+    const char *name;
+    std::function<Shown(Context &, const QString &queue)> print;
+};
+void PrintTo(const PathRow &row, std::ostream *os) { *os << row.name; }
+
+Shown printChart(Context &c, const QString &queue)
+{
+    chart::test::TestChart chart{84, 0, 60, 60};
+    chart.add(88.79, 7.41, 0, 1, "SAO 113271").Magnitude = 0.5f;
+    chart.ready();
+    output::PrintChartInput in;
+    in.frame = &chart.frame;
+    in.pictureWidth = 1920 * 15;
+    in.pictureHeight = 1080 * 15;
+    output::PrintEnvironment env;
+    env.pageSetup = [] { return true; };
+    std::unique_ptr<QPrinter> printer = c.printerOn(queue);
+    env.printer = [&printer]() -> std::unique_ptr<output::PrintTarget> {
+        return std::make_unique<output::PrinterTarget>(*printer, 15, 15);
+    };
+    Shown shown;
+    env.message = [&shown](int t) { shown.push_back(t); };
+    output::ChartPrinter printing;
+    printing.PrintChart(in, env);
+    return shown;
+}
+
+Shown printPlannerListing(Context &c, const QString &queue)
+{
+    planner::PlannerList list;
+    planner::PlannerWindow window(list, c.params, c.texts, c.messages);
+    window.hooks.printLines = [&c](const QStringList &lines) { c.printing.PrintListing(lines); };
+    planner::NewPlannerEntry m42;
+    m42.ra = float(83.82 * M_PI / 180);
+    m42.de = float(-5.39 * M_PI / 180);
+    m42.kind = 12;
+    m42.magnitude = 4;
+    m42.name = QStringLiteral("NGC 1976");
+    window.AddObject(m42);
+    c.sink.clear();
+    c.pageSetupOkOn(queue);
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrPrint")), Qt::LeftButton);
+    return c.boxes();
+}
+
+Shown printObservationList(Context &c, const QString &queue)
+{
+    obslist::ObservationList list;
+    obslist::SchedulerWindow window(list, c.params, c.texts, c.messages, c.workFolder);
+    window.hooks.printLines = [&c](const QStringList &lines) { c.printing.PrintListing(lines); };
+    obslist::ObservationListItem m42;
+    m42.Name = QStringLiteral("M 42");
+    m42.RightAscension = 1.463;
+    m42.Declination = -0.094;
+    window.AddToObservationList(m42, -1, 0, -1);
+    c.sink.clear();
+    c.sink.presetAnswer(core::No); // every item, not only the selected ones
+    c.pageSetupOkOn(queue);
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdSchedulerPrint")), Qt::LeftButton);
+    Shown shown = c.boxes();
+    shown.erase(shown.begin()); // the export's question
+    return shown;
+}
+
+Shown printEphemerisTable(Context &c, const QString &queue)
+{
+    std::unique_ptr<QPrinter> printer = c.printerOn(queue);
+    const QStringList lines = planning::EphemerisTextLines(
+        "Soleil\r\nDate et heure TU    AD            DE\r\n2024-01-15 / 00:00:00  19h46m52s  -21\xb0" "07'10\"\r\n");
+    const int shown = planning::PrintEphemerisLines(*printer, lines, planning::EphemerisPrintSettings{});
+    return shown == 0 ? Shown{} : Shown{shown};
+}
+
+Shown printPicture(Context &c, const QString &queue)
+{
+    std::unique_ptr<QPrinter> printer = c.printerOn(queue);
+    output::PrinterTarget target(*printer, 15, 15);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(qRgb(20, 20, 20));
+    const int shown = images::PrintPicture(target, picture, images::PicturePrintSettings{});
+    return shown == 0 ? Shown{} : Shown{shown};
+}
+
+const PathRow kPaths[] = {
+    {"Chart", printChart},
+    {"PlannerListing", printPlannerListing},
+    {"ObservationListListing", printObservationList},
+    {"EphemerisTable", printEphemerisTable},
+    // The picture window's and the image atlas's print command both print through it.
+    {"Picture", printPicture},
+};
+
+// One scheduler for the test program: libcups reads CUPS_SERVER once, at its first use.
+class PrintQueues : public ::testing::TestWithParam<PathRow> {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_cups = std::make_unique<test::PrivateCups>();
+        if (s_cups->skip().isEmpty())
+            qputenv("CUPS_SERVER", s_cups->server().toUtf8());
+    }
+    static void TearDownTestSuite() { s_cups.reset(); }
+    static std::unique_ptr<test::PrivateCups> s_cups;
+};
+std::unique_ptr<test::PrivateCups> PrintQueues::s_cups;
+
+} // namespace
+
+TEST_P(PrintQueues, RefusedOrCancelledJobsAreReported)
+{
+    test::PrivateCups &cups = *s_cups;
+    if (!cups.skip().isEmpty())
+        GTEST_SKIP() << cups.skip().toStdString();
+    const PathRow &path = GetParam();
+    for (const char *queue : {test::kRefusingQueue, test::kCancellingQueue}) {
+        SCOPED_TRACE(queue);
+        Context c;
+        c.params.set(core::StrKey::Printer_default, QLatin1String(queue));
+        EXPECT_EQ(path.print(c, QLatin1String(queue)), Shown{302}) << "Problème lors de l'impression";
+        for (const QString &job : cups.jobs(QLatin1String(queue), QStringLiteral("not-completed")))
+            ADD_FAILURE() << "a job waits in the queue: " << job.toStdString();
+    }
+    // The accepting queue takes the job, and nothing is said.
+    Context c;
+    const QString good = QLatin1String(test::kAcceptingQueue);
+    c.params.set(core::StrKey::Printer_default, good);
+    const qsizetype before = cups.jobs(good).size();
+    EXPECT_EQ(path.print(c, good), Shown{});
+    EXPECT_EQ(cups.jobs(good).size(), before + 1) << "one job sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, PrintQueues, ::testing::ValuesIn(kPaths),
+                         [](const ::testing::TestParamInfo<PathRow> &i) { return std::string(i.param.name); });
