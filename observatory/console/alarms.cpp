@@ -3,6 +3,7 @@
 #include "observatory/console/consolecontroller.h"
 #include "observatory/link/controllerlink.h"
 
+#include "core/fileio.h"
 #include "core/colourhelpers.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -155,11 +156,8 @@ void AlarmMonitor::beep(int frequency, int ms)
     if (!m_tones.isValid())
         return;
     const QString path = m_tones.filePath(QStringLiteral("tone_%1_%2.wav").arg(frequency).arg(ms));
-    if (!QFile::exists(path)) {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(ToneWav(frequency, ms)) < 0)
-            return;
-    }
+    if (!QFile::exists(path) && !core::WriteFileAtomically(path, ToneWav(frequency, ms)))
+        return;
     // One tone at once: a new one replaces the one still playing.
     if (!m_sound)
         return;
