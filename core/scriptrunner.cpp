@@ -374,6 +374,10 @@ ScriptOutcome ScriptRunner::runOnce(std::int16_t purpose, const QString &script,
         outcome.kind = ScriptOutcome::Answer;
         return outcome;
     }
+    // The answer of an earlier run goes first (a detached run, which writes none, leaves
+    // it); a run's own temporary output, held by the one writer, stays.
+    if (!vur::files::IsWriterTemporaryName(QFileInfo(outputPath).fileName().toStdString()))
+        QFile::remove(outputPath);
     const ProcessRun run = RunProcessToFile(program, commandArguments, m_workFolder, outputPath, true,
                                             static_cast<int>(timeoutSeconds * 1000.0f), &m_stopping);
     if (!run.started) {
@@ -440,7 +444,6 @@ QString ScriptRunner::RunPythonHelper(std::int16_t purpose, const QString &scrip
     if (pythonEnabled)
         ensureDetected(configuredInterpreter());
     const QString out = outputFile();
-    QFile::remove(out);
     const ScriptOutcome outcome = runOnce(purpose, script, arguments, timeoutSeconds, pythonEnabled, out);
     if (outcome.kind == ScriptOutcome::Answer)
         return outcome.line;
