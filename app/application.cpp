@@ -27,7 +27,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 #include <QSysInfo>
@@ -241,8 +244,10 @@ bool Application::start()
     step("Folders", [&] { resolveFolders(); });
     step("ProgramIcon", [&] {
         const QString ico = QDir(s.ProgramFolder).filePath(QStringLiteral("qor.ico"));
-        if (QFileInfo(ico).isFile())
-            w.setWindowIcon(QIcon(ico));
+        // Decoded from a regular file only (a FIFO there would hold the start-up).
+        const QImage icon = core::ReadRegularImage(ico);
+        if (!icon.isNull())
+            w.setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     });
     step("InitLocaleInfo", [&] { s.LocaleDecimalSeparator = core::InitLocaleInfo(); });
 
@@ -293,7 +298,11 @@ bool Application::start()
     // Phase 3: settings and the data that depend on them.
     step("PrepareLaunch", [&] {
         LaunchServices services;
+        // What killed writes left in the program's own folders (the work folder, the
+        // user's lists); other folders are cleaned at their next write.
         core::RemoveStaleTemporaries(settingsPath(), m_startedAt);
+        for (const QString &folder : {m_state.WorkFolder, m_state.DocumentsFolder})
+            core::RemoveLeftTemporaries(folder);
         services.readParams = [this](core::ParamStore &store, const QString &path) {
             core::ReadSettingsAtStart(store, *m_messages, core::kSettingsSection, path);
         };

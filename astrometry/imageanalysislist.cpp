@@ -211,19 +211,8 @@ bool CopyAnalysedFiles(const ImageAnalysisList &list, const QString &folder, boo
         // The file is already where it should go: nothing to copy, and never deleted.
         if (QFileInfo(target).canonicalFilePath() == sourceCanonical)
             continue;
-        const QString temporary = dest.filePath(QStringLiteral(".%1.qor-copy").arg(e.fileName));
-        QFile::remove(temporary);
-        if (!core::CopyRegularFile(source, temporary)) {
-            ok = false;
-            continue;
-        }
-        if (QFileInfo::exists(target) && !QFile::remove(target)) {
-            QFile::remove(temporary);
-            ok = false;
-            continue;
-        }
-        if (!QFile::rename(temporary, target)) {
-            QFile::remove(temporary);
+        // Through a temporary file renamed over the target: the target is never half copied.
+        if (!core::CopyRegularFile(source, target)) {
             ok = false;
             continue;
         }

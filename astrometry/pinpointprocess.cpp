@@ -352,20 +352,14 @@ void PinPointProcess::finishStars(const ReferenceLookup &lookup)
 bool PinPointProcess::WriteAstrometryKeywords(const QString &path, double scaleX, double scaleY, double centreRa,
                                               double centreDec)
 {
-    // Every card into one copy first: the file changes only when all four were written.
-    const QString copy = path + QStringLiteral(".qor-tmp");
-    QFile::remove(copy);
-    bool ok = core::CopyRegularFile(path, copy);
-    const std::string c = local(copy);
-    ok = ok && voz::FitsUpdateHeader(c, "QORCTRRA", "", centreRa, 8, 0, 2, "Field Center RA") == 0;
-    ok = ok && voz::FitsUpdateHeader(c, "QORCTRDE", "", centreDec, 8, 0, 2, "Field Center DE") == 0;
-    ok = ok && voz::FitsUpdateHeader(c, "QORSCLX", "", scaleX, 2, 0, 2, "Scale horizontal axis") == 0;
-    ok = ok && voz::FitsUpdateHeader(c, "QORSCLY", "", scaleY, 2, 0, 2, "Scale vertical axis") == 0;
-    ok = ok && std::rename(c.c_str(), local(path).c_str()) == 0;
-    if (!ok) {
-        QFile::remove(copy);
+    // Every card into one copy: the file changes only when all four were written.
+    const bool ok = voz::FitsUpdateNumericCards(local(path), {{"QORCTRRA", centreRa, 8, "Field Center RA"},
+                                                              {"QORCTRDE", centreDec, 8, "Field Center DE"},
+                                                              {"QORSCLX", scaleX, 2, "Scale horizontal axis"},
+                                                              {"QORSCLY", scaleY, 2, "Scale vertical axis"}})
+                    == 0;
+    if (!ok)
         m_messages.MsgResText(kTextKeywordsNotWritten, path, -1);
-    }
     return ok;
 }
 

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "core/fileio.h"
 #include <cmath>
 #include <csignal>
 #include <unistd.h>
@@ -221,7 +221,7 @@ bool PlateSolver::start(const SolveRequest &r, SolveStatus &immediate)
     }
     const QString config = m_dir->filePath(QStringLiteral("astrometry.cfg"));
     {
-        QSaveFile cfg(config);
+        core::SaveFile cfg(config);
         if (!cfg.open(QIODevice::WriteOnly)) {
             m_dir.reset();
             immediate = SolveStatus::Failed;

@@ -155,6 +155,19 @@ void AtlasFiles::ReadAtlasImageInfo()
         m_messages.MsgResText(107, infPath, -1);
 }
 
+QImage AtlasFiles::ReadAtlasPicture(const QString &path, int failureText)
+{
+    core::FileReadStatus why = core::FileReadStatus::Read;
+    QImage image = core::ReadRegularImage(path, &why);
+    if (image.isNull()) {
+        const QString reason = why == core::FileReadStatus::Unreadable ? QString() : core::FileReadStatusText(m_messages.texts(), why);
+        m_messages.MsgText(m_messages.texts().text(failureText) + core::kCrLf + QDir::toNativeSeparators(path)
+                               + (reason.isEmpty() ? QString() : core::kCrLf + reason),
+                           -1);
+    }
+    return image;
+}
+
 bool AtlasFiles::ReadCurrentPic()
 {
     AtlasState &s = m_state;
@@ -256,7 +269,12 @@ bool AtlasFiles::DisplayAtlasObjectAtHour(const QString &objectName, const QStri
         return false;
     }
     if (!exists(s.MainImagePath)) {
-        m_messages.MsgResText(58, s.MainImagePath, -1);
+        // A FIFO, a device or a folder under the picture's name is named for what it is.
+        const core::FileReadStatus found = core::RegularFileStatus(s.MainImagePath);
+        m_messages.MsgResText(58, found == core::FileReadStatus::NotRegular
+                                      ? s.MainImagePath + core::kCrLf + core::FileReadStatusText(m_messages.texts(), found)
+                                      : s.MainImagePath,
+                              -1);
         say(1);
         return false;
     }

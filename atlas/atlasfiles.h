@@ -10,6 +10,7 @@
 #include "images/imagetypes.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QVector>
 #include <array>
@@ -92,6 +93,10 @@ public:
     // The PIC reading sequence of image CurrentImage (header, pixels, first rendering into
     // DisplayedFile); false after its message.
     bool ReadCurrentPic();
+    // The picture at `path`, decoded only from a regular file; a null image after a box of
+    // UI text `failureText` naming the file and, when a FIFO, a device or a folder stands
+    // there or the file is missing, saying so.
+    QImage ReadAtlasPicture(const QString &path, int failureText);
     // Renders the pixels into `target` (DisplayedFile when empty): 0, or -1 after a message.
     std::int16_t RenderAtlasImage(std::int16_t low, std::int16_t high, std::int16_t palette, const QString &target);
 

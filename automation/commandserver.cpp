@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <sys/resource.h>
 
 namespace qor::automation {
 
@@ -39,10 +40,26 @@ QString RequestFraming::requestText(const QByteArray &received)
     return text;
 }
 
+int CommandServer::DefaultMaxClients()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 64;
+    const rlim_t open = limit.rlim_cur == RLIM_INFINITY ? rlim_t(65536) : std::min<rlim_t>(limit.rlim_cur, 65536);
+    return std::max(16, int(open / 2));
+}
+
+bool CommandServer::Client::ready(int silence) const
+{
+    return RequestFraming::complete(received) || (ended && !received.isEmpty())
+           || (!received.isEmpty() && lastArrival.elapsed() >= silence);
+}
+
 CommandServer::CommandServer(CommandServerHandlers handlers, QObject *parent)
     : QObject(parent), m_handlers(std::move(handlers)), m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &CommandServer::onNewConnection);
+    connect(m_server, &QTcpServer::acceptError, this, &CommandServer::onAcceptError);
     // The limits are checked every 50 ms while clients are connected.
     m_tick.setInterval(50);
     connect(&m_tick, &QTimer::timeout, this, &CommandServer::step);
@@ -50,10 +67,9 @@ CommandServer::CommandServer(CommandServerHandlers handlers, QObject *parent)
 
 CommandServer::~CommandServer()
 {
-    for (const std::deque<Client> *list : {&m_clients, &m_apart})
-        for (const Client &c : *list)
-            if (c.socket)
-                c.socket->abort();
+    for (const Client &c : m_clients)
+        if (c.socket)
+            c.socket->abort();
 }
 
 bool CommandServer::open(std::uint16_t port)
@@ -74,10 +90,9 @@ bool CommandServer::isListening() const
 
 CommandServer::Client *CommandServer::find(QTcpSocket *socket)
 {
-    for (std::deque<Client> *list : {&m_clients, &m_apart})
-        for (Client &c : *list)
-            if (c.socket == socket)
-                return &c;
+    for (Client &c : m_clients)
+        if (c.socket == socket)
+            return &c;
     return nullptr;
 }
 
@@ -98,14 +113,30 @@ void CommandServer::closeClient(QTcpSocket *socket, const QByteArray &reply, boo
     socket->deleteLater();
 }
 
+void CommandServer::cut(std::deque<Client>::iterator which, const QByteArray &reply, bool abort)
+{
+    QTcpSocket *socket = which->socket;
+    m_clients.erase(which);
+    closeClient(socket, reply, abort);
+}
+
+// At the bound, the longest-connected client that has sent nothing gives its place; false
+// when every client held has begun its request.
+bool CommandServer::makeRoom()
+{
+    const auto silent = std::find_if(m_clients.begin(), m_clients.end(),
+                                     [](const Client &c) { return c.received.isEmpty(); });
+    if (silent == m_clients.end())
+        return false;
+    ++dropped;
+    cut(silent, kTooSlowReply, false);
+    return true;
+}
+
 void CommandServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        // One client has its turn and a few wait; more wait apart until they speak (see
-        // stepApart); beyond that a client is told so and closed, rather than left to time
-        // out against a closed port.
-        const bool full = static_cast<int>(m_clients.size()) > maxWaiting;
-        if (full && static_cast<int>(m_apart.size()) >= maxWaiting) {
+        if (static_cast<int>(m_clients.size()) >= maxClients && !makeRoom()) {
             ++refused;
             closeClient(socket, kBusyReply, false);
             continue;
@@ -114,11 +145,9 @@ void CommandServer::onNewConnection()
         c.socket = socket;
         c.lastArrival.start();
         c.connected.start();
-        (full ? m_apart : m_clients).push_back(std::move(c));
+        m_clients.push_back(std::move(c));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
-        if (!full && m_clients.size() == 1)
-            startTurn();
         if (socket->bytesAvailable() > 0)
             onReadyRead(socket);
     }
@@ -126,9 +155,16 @@ void CommandServer::onNewConnection()
         m_tick.start();
 }
 
-void CommandServer::startTurn()
+// The process has no descriptor left for a new connection (the server stopped accepting):
+// a silent client gives its place, and accepting resumes at the next tick.
+void CommandServer::onAcceptError()
 {
-    m_turn.start();
+    if (m_server->serverError() != QAbstractSocket::SocketResourceError)
+        return;
+    m_acceptPaused = true;
+    makeRoom();
+    if (!m_tick.isActive())
+        m_tick.start();
 }
 
 void CommandServer::onReadyRead(QTcpSocket *socket)
@@ -170,140 +206,60 @@ void CommandServer::scheduleStep()
     });
 }
 
-void CommandServer::cutFront(const QByteArray &reply, bool abort)
-{
-    Client c = std::move(m_clients.front());
-    m_clients.pop_front();
-    closeClient(c.socket, reply, abort);
-    if (!m_clients.empty())
-        startTurn();
-}
-
-// The clients apart: one whose request is complete joins the queue when it has room, else
-// takes the place of the longest-waiting client that has sent nothing for silentPlaceMs,
-// else is told "Busy"; one silent for the crowded deadline is told "Busy"; HTTP requests and
-// clients that left go at once.
-void CommandServer::stepApart()
-{
-    for (auto it = m_apart.begin(); it != m_apart.end();) {
-        const bool http = RequestFraming::looksLikeHttp(it->received);
-        if (http || (it->ended && it->received.isEmpty())) {
-            ++dropped;
-            QTcpSocket *socket = it->socket;
-            it = m_apart.erase(it);
-            closeClient(socket, QByteArray(), true);
-            continue;
-        }
-        const bool spoke = RequestFraming::complete(it->received) || it->ended
-                           || (!it->received.isEmpty() && it->lastArrival.elapsed() >= silenceMs);
-        if (!spoke) {
-            if (it->received.isEmpty() && it->connected.elapsed() >= crowdedDeadlineMs) {
-                ++refused;
-                QTcpSocket *socket = it->socket;
-                it = m_apart.erase(it);
-                closeClient(socket, kBusyReply, false);
-            } else {
-                ++it;
-            }
-            continue;
-        }
-        bool room = static_cast<int>(m_clients.size()) <= maxWaiting;
-        if (!room) {
-            // The longest-waiting silent client behind the one whose turn it is (whose own
-            // deadline already runs).
-            auto silent = std::find_if(m_clients.begin() + 1, m_clients.end(), [this](const Client &c) {
-                return c.received.isEmpty() && c.connected.elapsed() >= silentPlaceMs;
-            });
-            if (silent != m_clients.end()) {
-                ++dropped;
-                QTcpSocket *socket = silent->socket;
-                m_clients.erase(silent);
-                closeClient(socket, kTooSlowReply, false);
-                room = true;
-            }
-        }
-        Client c = std::move(*it);
-        it = m_apart.erase(it);
-        if (room) {
-            m_clients.push_back(std::move(c));
-            if (m_clients.size() == 1)
-                startTurn();
-        } else {
-            ++refused;
-            closeClient(c.socket, kBusyReply, false);
-        }
-    }
-}
-
-// Serves the first client, in arrival order, whose request is complete; then cuts the
-// client whose turn it is when it takes too long, and any waiting client idle past the
-// request deadline.
+// Serves the first client, in connection order, whose request is complete; then cuts the
+// clients whose time is up.
 void CommandServer::step()
 {
     if (m_handling)
         return;
-    stepApart();
-    while (!m_clients.empty()) {
-        // HTTP requests and clients that left without a word go at once, wherever they wait.
-        bool removed = false;
-        for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
-            const bool http = RequestFraming::looksLikeHttp(it->received);
-            if (http || (it->ended && it->received.isEmpty())) {
-                ++dropped;
-                const bool front = it == m_clients.begin();
-                QTcpSocket *socket = it->socket;
-                m_clients.erase(it);
-                closeClient(socket, QByteArray(), true);
-                if (front && !m_clients.empty())
-                    startTurn();
-                removed = true;
-                break;
-            }
-        }
-        if (removed)
-            continue;
-        // One request at a time, the first complete one: a client that is slow to send
-        // does not hold the ones behind it.
-        auto ready = std::find_if(m_clients.begin(), m_clients.end(), [this](const Client &c) {
-            return RequestFraming::complete(c.received) || (c.ended && !c.received.isEmpty())
-                   || (!c.received.isEmpty() && c.lastArrival.elapsed() >= silenceMs);
-        });
-        if (ready != m_clients.end()) {
-            serve(ready);
-            continue;
-        }
-        const bool crowded = m_clients.size() > 1;
-        if (m_turn.elapsed() >= (crowded ? crowdedDeadlineMs : requestDeadlineMs)) {
-            ++dropped;
-            cutFront(kTooSlowReply, false);
-            continue;
-        }
-        // A waiting client that has sent nothing complete for the whole request deadline.
-        auto idle = std::find_if(m_clients.begin() + 1, m_clients.end(),
-                                 [this](const Client &c) { return c.connected.elapsed() >= requestDeadlineMs; });
-        if (idle != m_clients.end()) {
-            ++dropped;
-            QTcpSocket *socket = idle->socket;
-            m_clients.erase(idle);
-            closeClient(socket, kTooSlowReply, false);
-            continue;
-        }
-        break;
+    if (m_acceptPaused) {
+        m_acceptPaused = false;
+        m_server->resumeAccepting();
     }
-    if (m_clients.empty() && m_apart.empty())
+    for (auto it = m_clients.begin(); it != m_clients.end();) {
+        // HTTP requests and clients that left without a word go at once.
+        if (RequestFraming::looksLikeHttp(it->received) || (it->ended && it->received.isEmpty())) {
+            ++dropped;
+            QTcpSocket *socket = it->socket;
+            it = m_clients.erase(it);
+            closeClient(socket, QByteArray(), true);
+        } else {
+            ++it;
+        }
+    }
+    // One request at a time, the first complete one: a client that is slow to send, or
+    // sends nothing, holds nobody.
+    auto ready = std::find_if(m_clients.begin(), m_clients.end(), [this](const Client &c) { return c.ready(silenceMs); });
+    if (ready != m_clients.end()) {
+        serve(ready);
+        return; // the next step is scheduled by serve
+    }
+    const int limit = m_clients.size() > 1 ? crowdedDeadlineMs : requestDeadlineMs;
+    for (auto it = m_clients.begin(); it != m_clients.end();) {
+        // Bytes that came while the program was busy count before the client is judged.
+        if (it->connected.elapsed() >= limit && it->socket)
+            it->socket->waitForReadyRead(0);
+        if (it->connected.elapsed() >= limit && !it->ready(silenceMs)) {
+            ++dropped;
+            QTcpSocket *socket = it->socket;
+            it = m_clients.erase(it);
+            closeClient(socket, kTooSlowReply, false);
+        } else {
+            ++it;
+        }
+    }
+    if (m_clients.empty())
         m_tick.stop();
 }
 
 void CommandServer::serve(std::deque<Client>::iterator which)
 {
-    const bool front = which == m_clients.begin();
     Client c = std::move(*which);
     m_clients.erase(which);
-    if (front && !m_clients.empty())
-        startTurn();
     if (m_handlers.busy && m_handlers.busy()) {
         ++refused;
         closeClient(c.socket, kBusyReply, false);
+        scheduleStep();
         return;
     }
     m_handling = true;
@@ -327,9 +283,6 @@ void CommandServer::serve(std::deque<Client>::iterator which)
         c.socket->waitForBytesWritten(1000);
     }
     closeClient(c.socket, QByteArray(), false);
-    // The time spent serving is nobody's delay: the client whose turn it is starts afresh.
-    if (!m_clients.empty())
-        startTurn();
     if (quit && m_handlers.quit)
         m_handlers.quit();
     if (!m_clients.empty())

@@ -1,21 +1,20 @@
 #pragma once
 // The local command socket: a TCP server on 127.0.0.1 that serves one request at a time.
-// Clients that connect meanwhile wait in a short queue (their bytes are kept as they come);
-// the first of them, in arrival order, whose request is complete is served next: its request
-// is handed over ("/ow..." to the /ow command, anything else to the command set), answered,
+// Every client that connects is taken at once and its bytes kept as they come; the first
+// of them, in connection order, whose request is complete is served next: its request is
+// handed over ("/ow..." to the /ow command, anything else to the command set), answered,
 // and its connection closed.
 //
 // Any local process can drive the chart and end the program through it: it listens on the
 // loop-back address only, and it refuses what a web page could send to 127.0.0.1 (an HTTP
-// request). A client never holds the server for long: the first client in the queue is cut
-// when its request is not complete 5 s after its turn came, or 1 s after while another one
-// waits; a client waiting behind it is cut 5 s after it connected. A silent client never
-// holds the queue against one that speaks: a client that connects while the queue is full
-// waits apart (for at most 1 s while it sends nothing); once its request is complete it
-// takes the place of the longest-waiting client that has sent nothing for 2 s, and is told
-// "Busy" when there is none. A client refused so, one that is cut for slowness, and every
-// client while the program cannot serve (a box waits for the user, the program is ending)
-// get an error line and the close.
+// request). Clients that connect and say nothing never keep one that speaks waiting, however
+// many they are: a client whose request is not complete 5 s after it connected, or 1 s after
+// while another client is connected, is cut; the number of clients held at once is bounded
+// by the process's file limit, and a client that connects at the bound takes the place of
+// the longest-connected one that has sent nothing (a client that finds every place taken by
+// clients that have begun their request is refused). A client refused so, one that is cut
+// for slowness, and every client while the program cannot serve (a box waits for the user,
+// the program is ending) get an error line and the close.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -76,15 +75,13 @@ public:
     std::uint16_t port() const { return m_port; }
 
     // Time limits, milliseconds (tests shorten them).
-    int requestDeadlineMs = 5000; // from the client's turn to a complete request, alone
-    int crowdedDeadlineMs = 1000; // the same while another client waits
+    int requestDeadlineMs = 5000; // from the connection to a complete request, alone
+    int crowdedDeadlineMs = 1000; // the same while another client is connected
     int silenceMs = 200;          // a pause that ends an incomplete request
-    // Clients that may wait behind the one whose turn it is; more wait apart (as many
-    // again), beyond that they are refused.
-    int maxWaiting = 8;
-    // While the queue is full, a waiting client silent this long gives its place to a client
-    // apart whose request is complete.
-    int silentPlaceMs = 2000;
+    // Clients held at once: half the descriptors the process may open (the rest stay for
+    // the program's files).
+    int maxClients = DefaultMaxClients();
+    static int DefaultMaxClients();
 
     // Requests served, clients cut (slow, silent, HTTP) and refused (queue full, busy).
     int served = 0;
@@ -98,26 +95,27 @@ private:
         QElapsedTimer lastArrival;
         QElapsedTimer connected;
         bool ended = false; // the client closed its side
+        // A whole request, or what came before a pause or the client's close.
+        bool ready(int silenceMs) const;
     };
 
     void onNewConnection();
+    void onAcceptError();
     void onReadyRead(QTcpSocket *socket);
     void onDisconnected(QTcpSocket *socket);
     void step();
     void serve(std::deque<Client>::iterator which);
-    void cutFront(const QByteArray &reply, bool abort);
-    void stepApart();
-    void startTurn();
+    bool makeRoom();
+    void cut(std::deque<Client>::iterator which, const QByteArray &reply, bool abort);
     void closeClient(QTcpSocket *socket, const QByteArray &reply, bool abort);
     Client *find(QTcpSocket *socket);
     void scheduleStep();
 
     CommandServerHandlers m_handlers;
     QTcpServer *m_server = nullptr;
-    std::deque<Client> m_clients; // the front one has its turn
-    std::deque<Client> m_apart;   // connected while the queue was full
-    QElapsedTimer m_turn;         // since the front client's turn came
+    std::deque<Client> m_clients; // in connection order
     QTimer m_tick;
+    bool m_acceptPaused = false; // the process ran out of descriptors
     std::uint16_t m_port = 0;
     bool m_handling = false;
     bool m_stepScheduled = false;

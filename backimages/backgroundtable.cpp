@@ -209,8 +209,9 @@ bool BackgroundTable::SaveBackgroundImageList()
     int error = 0;
     if (core::WriteFileAtomically(path, core::encodeAnsiText(text), &error))
         return true;
-    const bool cannotOpen = error == EACCES || error == ENOENT || error == EROFS || error == ENOTDIR;
-    m_messages.MsgResText(cannotOpen ? 5115 : 5116, QDir::toNativeSeparators(path), -1);
+    const bool cannotOpen = error == EACCES || error == ENOENT || error == EROFS || error == ENOTDIR
+                            || error == vur::files::NotRegularError;
+    m_messages.MsgFileError(cannotOpen ? 5115 : 5116, path, error, -1);
     return false;
 }
 

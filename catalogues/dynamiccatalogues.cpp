@@ -8,8 +8,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <cmath>
 
@@ -371,10 +369,10 @@ bool DynamicCatalogueUpdater::buildTransitCatalogue(const QString &base)
     QFile::remove(page);
     int missing = 0;
     const QByteArray text = TransitCatalogueText(stars, missing);
-    QSaveFile out(work.filePath(kDynamicCatalogueFiles[1]));
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+    core::SaveFile out(work.filePath(kDynamicCatalogueFiles[1]));
+    if (!out.open() || out.write(text) != text.size() || !out.commit()) {
         m_hooks.status(m_nameText, 25);
-        say(QStringLiteral("Erreur dans fichier ") + m_name);
+        say(QStringLiteral("Erreur dans fichier ") + m_name + QStringLiteral(" : ") + out.errorString());
         return false;
     }
     if (missing > 0)

@@ -1,6 +1,7 @@
 #include "core/fileio.h"
 
 #include "core/uitexts.h"
+#include "vur/atomicfile.h"
 #include "vur/regularfile.h"
 
 #include <QDir>
@@ -30,8 +31,23 @@ constexpr int kTextNoFolder = 9305;
 constexpr int kTextInputOutput = 9306;
 constexpr int kTextTooLarge = 9307;
 constexpr int kTextSystemError = 9308;
+constexpr int kTextNotRegular = 9340;
+constexpr int kTextFileMissing = 9341;
+constexpr int kTextFileTooLarge = 9342;
 
 } // namespace
+
+FileReadStatus ToFileReadStatus(vur::files::ReadStatus status)
+{
+    switch (status) {
+    case vur::files::ReadStatus::Read: return FileReadStatus::Read;
+    case vur::files::ReadStatus::Missing: return FileReadStatus::Missing;
+    case vur::files::ReadStatus::NotRegular: return FileReadStatus::NotRegular;
+    case vur::files::ReadStatus::TooLarge: return FileReadStatus::TooLarge;
+    case vur::files::ReadStatus::Unreadable: return FileReadStatus::Unreadable;
+    }
+    return FileReadStatus::Unreadable;
+}
 
 namespace {
 
@@ -42,13 +58,7 @@ int openRegular(const QString &path, qint64 &size, FileReadStatus &why)
     std::uint64_t bytes = 0;
     vur::files::ReadStatus status = vur::files::ReadStatus::Read;
     const int fd = vur::files::OpenRegular(QFile::encodeName(path).toStdString(), &bytes, &status);
-    switch (status) {
-    case vur::files::ReadStatus::Read: why = FileReadStatus::Read; break;
-    case vur::files::ReadStatus::Missing: why = FileReadStatus::Missing; break;
-    case vur::files::ReadStatus::NotRegular: why = FileReadStatus::NotRegular; break;
-    case vur::files::ReadStatus::TooLarge: why = FileReadStatus::TooLarge; break;
-    case vur::files::ReadStatus::Unreadable: why = FileReadStatus::Unreadable; break;
-    }
+    why = ToFileReadStatus(status);
     size = qint64(bytes);
     return fd;
 }
@@ -93,13 +103,26 @@ FileReadStatus ReadRegularFile(const QString &path, QByteArray &bytes, qint64 li
     return FileReadStatus::Read;
 }
 
-QImage ReadRegularImage(const QString &path)
+QImage ReadRegularImage(const QString &path, FileReadStatus *why)
 {
     QFile file;
-    if (!OpenRegularFile(file, path))
+    if (!OpenRegularFile(file, path, why))
         return QImage();
     QImageReader reader(&file);
-    return reader.read();
+    QImage image = reader.read();
+    if (why)
+        *why = image.isNull() ? FileReadStatus::Unreadable : FileReadStatus::Read;
+    return image;
+}
+
+FileReadStatus RegularFileStatus(const QString &path)
+{
+    qint64 size = 0;
+    FileReadStatus why = FileReadStatus::Read;
+    const int fd = openRegular(path, size, why);
+    if (fd >= 0)
+        ::close(fd);
+    return why;
 }
 
 bool IsRegularFile(const QString &path)
@@ -112,75 +135,10 @@ QString TemporaryFilePrefix(const QString &path)
     return QLatin1Char('.') + QFileInfo(path).fileName() + QStringLiteral(".tmp-");
 }
 
-namespace {
-
-// Writes all of `size` bytes; 0 or the system's error number.
-int writeAll(int fd, const char *data, qint64 size)
-{
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, static_cast<size_t>(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : ENOSPC;
-        done += n;
-    }
-    return 0;
-}
-
-// Replaces `path` with what `fill` writes into the temporary file's descriptor (0, or the
-// system's error number), as the header tells.
-bool replaceThroughTemporary(const QString &path, const std::function<int(int fd)> &fill, int *error)
-{
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    QByteArray temporary = QFile::encodeName(QDir(folder).filePath(TemporaryFilePrefix(path))) + "XXXXXX";
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    auto fail = [error](int e) {
-        if (error)
-            *error = e;
-        return false;
-    };
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return fail(errno);
-    // mkstemp gives 0600: the file gets the old file's access rights, else those the user's
-    // mask gives a new file.
-    struct stat old {};
-    mode_t mode = 0;
-    if (::stat(target.constData(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode = mode_t(vur::files::NewFileMode());
-    }
-    ::fchmod(fd, mode);
-    int failure = fill(fd);
-    if (failure == 0 && ::fsync(fd) != 0)
-        failure = errno;
-    if (::close(fd) != 0 && failure == 0)
-        failure = errno;
-    if (failure == 0 && ::rename(temporary.constData(), target.constData()) != 0)
-        failure = errno;
-    if (failure != 0) {
-        ::unlink(temporary.constData());
-        return fail(failure);
-    }
-    // The rename itself reaches the disk with the folder's entry.
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
-
-} // namespace
-
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes, int *error)
 {
-    return replaceThroughTemporary(path, [&bytes](int fd) { return writeAll(fd, bytes.constData(), bytes.size()); },
-                                   error);
+    return vur::files::WriteFileWhole(QFile::encodeName(path).toStdString(), bytes.constData(),
+                                      std::size_t(bytes.size()), error);
 }
 
 bool CopyRegularFile(const QString &from, const QString &to, int *error)
@@ -192,21 +150,80 @@ bool CopyRegularFile(const QString &from, const QString &to, int *error)
             *error = why == FileReadStatus::Missing ? ENOENT : why == FileReadStatus::NotRegular ? EINVAL : EIO;
         return false;
     }
-    return replaceThroughTemporary(
-        to,
-        [&in](int fd) {
-            char buffer[1 << 16];
-            for (;;) {
-                const qint64 got = in.read(buffer, sizeof buffer);
-                if (got < 0)
-                    return EIO;
-                if (got == 0)
-                    return 0;
-                if (const int e = writeAll(fd, buffer, got))
-                    return e;
-            }
-        },
-        error);
+    vur::files::AtomicFile out;
+    bool ok = out.Open(QFile::encodeName(to).toStdString());
+    char buffer[1 << 16];
+    while (ok) {
+        const qint64 got = in.read(buffer, sizeof buffer);
+        if (got < 0)
+            out.Fail(EIO);
+        if (got <= 0)
+            break;
+        ok = out.Write(buffer, std::size_t(got));
+    }
+    ok = out.Commit();
+    if (!ok && error)
+        *error = out.Error();
+    return ok;
+}
+
+SaveFile::SaveFile(const QString &path) : m_path(path) {}
+
+SaveFile::~SaveFile()
+{
+    m_file.Discard();
+}
+
+namespace {
+
+// The French reason of a failure, for the device's errorString().
+QString reasonOf(int error)
+{
+    static const UiTexts texts;
+    return FileErrorText(texts, error);
+}
+
+} // namespace
+
+bool SaveFile::open(QIODevice::OpenMode)
+{
+    if (isOpen())
+        QIODevice::close();
+    if (!m_file.Open(QFile::encodeName(m_path).toStdString())) {
+        setErrorString(reasonOf(m_file.Error()));
+        return false;
+    }
+    return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+bool SaveFile::commit()
+{
+    if (isOpen())
+        QIODevice::close();
+    if (m_file.Commit())
+        return true;
+    setErrorString(reasonOf(m_file.Error()));
+    return false;
+}
+
+void SaveFile::cancelWriting()
+{
+    if (isOpen())
+        QIODevice::close();
+    m_file.Discard();
+}
+
+qint64 SaveFile::readData(char *, qint64)
+{
+    return -1;
+}
+
+qint64 SaveFile::writeData(const char *data, qint64 size)
+{
+    if (m_file.Write(data, std::size_t(size)))
+        return size;
+    setErrorString(reasonOf(m_file.Error()));
+    return -1;
 }
 
 namespace {
@@ -274,12 +291,22 @@ bool ReplaceFileKeepingBackup(const QString &source, const QString &target, cons
     return CopyRegularFile(source, target);
 }
 
+QStringList RemoveLeftTemporaries(const QString &folder)
+{
+    const QDir dir(folder);
+    QStringList removed;
+    for (const std::string &name : vur::files::RemoveLeftTemporaries(QFile::encodeName(folder).toStdString()))
+        removed << dir.filePath(QFile::decodeName(QByteArray::fromStdString(name)));
+    return removed;
+}
+
 QStringList RemoveStaleTemporaries(const QString &path, const QDateTime &startedAt)
 {
     const QFileInfo info(path);
+    QStringList removed = RemoveLeftTemporaries(info.absolutePath());
+    // Names of mkstemp's six random characters, from before the writer's own names.
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(TemporaryFilePrefix(path)) + QStringLiteral("[A-Za-z0-9]{6}")));
-    QStringList removed;
     const QFileInfoList entries = info.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
         if (entry.isSymLink() || !entry.isFile() || !pattern.match(entry.fileName()).hasMatch())
@@ -290,6 +317,24 @@ QStringList RemoveStaleTemporaries(const QString &path, const QDateTime &started
             removed << entry.absoluteFilePath();
     }
     return removed;
+}
+
+bool OpenRegularFileForWriting(QFile &file, const QString &path, bool append, int *error)
+{
+    int e = 0;
+    const int fd = vur::files::OpenRegularForWriting(QFile::encodeName(path).toStdString(),
+                                                     append ? vur::files::WriteMode::Append : vur::files::WriteMode::Truncate, &e);
+    if (fd >= 0 && !file.open(fd, append ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly,
+                              QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        e = EIO;
+    }
+    if (fd < 0 || e != 0) {
+        if (error)
+            *error = e;
+        return false;
+    }
+    return true;
 }
 
 QString FileErrorText(const UiTexts &texts, int error)
@@ -304,8 +349,22 @@ QString FileErrorText(const UiTexts &texts, int error)
     case ENOTDIR: return texts.text(kTextNoFolder);
     case EIO: return texts.text(kTextInputOutput);
     case EFBIG: return texts.text(kTextTooLarge);
+    case EISDIR:
+    case vur::files::NotRegularError: return texts.text(kTextNotRegular);
     default: return texts.text(kTextSystemError) + QString::number(error);
     }
+}
+
+QString FileReadStatusText(const UiTexts &texts, FileReadStatus status)
+{
+    switch (status) {
+    case FileReadStatus::Read: return QString();
+    case FileReadStatus::Missing: return texts.text(kTextFileMissing);
+    case FileReadStatus::NotRegular: return texts.text(kTextNotRegular);
+    case FileReadStatus::TooLarge: return texts.text(kTextFileTooLarge);
+    case FileReadStatus::Unreadable: return texts.text(kTextInputOutput);
+    }
+    return QString();
 }
 
 } // namespace qor::core

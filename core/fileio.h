@@ -7,17 +7,22 @@
 // and a device such as /dev/zero never ends. The size is known before anything is read, so
 // a file beyond the reader's limit is refused rather than read into memory.
 //
-// Writing goes through a temporary file in the same folder, flushed to the disk and renamed
-// over the old file: a full disk or a crash leaves the old file whole. The temporary file is
-// named "." + the file's name + ".tmp-" + six random characters, a name no user gives a
-// file, so that one left behind by a killed write can be recognised and removed.
+// Writing goes through the computation library's one writer (vur/atomicfile.h): a temporary
+// file in the same folder, flushed to the disk and renamed over the old file, so that a full
+// disk or a crash leaves the old file whole; the temporary files that killed writes left in
+// the folder are removed first. A FIFO, a device or a folder in the file's place is neither
+// written into nor replaced.
 #include <QByteArray>
 #include <QFile>
+#include <QIODevice>
 #include <QImage>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+
+#include "vur/atomicfile.h"
+#include "vur/regularfile.h"
 
 namespace qor::core {
 
@@ -30,6 +35,9 @@ enum class FileReadStatus {
     TooLarge,   // larger than the reader's limit
     Unreadable, // opened, but a read failed
 };
+
+// The same reasons as the computation library's reader gives them.
+FileReadStatus ToFileReadStatus(vur::files::ReadStatus status);
 
 // Files larger than this are refused by default (the largest data file the program reads
 // whole is a few hundred megabytes).
@@ -44,17 +52,59 @@ FileReadStatus ReadRegularFile(const QString &path, QByteArray &bytes, qint64 li
 // closes its descriptor.
 bool OpenRegularFile(QFile &file, const QString &path, FileReadStatus *why = nullptr);
 
+// What a reader would find at `path`: Read for a regular file (symbolic links followed),
+// Missing or NotRegular, without waiting.
+FileReadStatus RegularFileStatus(const QString &path);
+
 // True when `path` names a regular file (symbolic links followed), without opening it.
 bool IsRegularFile(const QString &path);
 
 // The picture in the regular file at `path` (its format from its content); a null image for
-// anything else, without waiting.
-QImage ReadRegularImage(const QString &path);
+// anything else, without waiting. `why`, when given, receives what the reading found
+// (Unreadable for a file that is not a picture it can decode).
+QImage ReadRegularImage(const QString &path, FileReadStatus *why = nullptr);
 
 // Replaces the file at `path` with `bytes` through a temporary file (see the header). On
 // failure the old file is unchanged, the temporary file is gone, and `error` (when given)
-// receives the system's error number.
+// receives the system's error number (vur::files::NotRegularError for a FIFO, a device or a
+// folder in the file's place).
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes, int *error = nullptr);
+
+// A file written through a device (a PDF writer, a download, an image encoder) the same
+// way: open(), writes, then commit(); a file not committed is discarded when the object
+// goes, and the old file stays as it was.
+class SaveFile : public QIODevice {
+public:
+    explicit SaveFile(const QString &path);
+    ~SaveFile() override;
+    // Starts the temporary file (the mode is always write-only); false, with error() set,
+    // when it cannot be made.
+    bool open(QIODevice::OpenMode mode = QIODevice::WriteOnly) override;
+    // Flushes to the disk and renames over the file; false with error() set.
+    bool commit();
+    // Drops what was written; the old file stays.
+    void cancelWriting();
+    // The system's error number of the first failure (or vur::files::NotRegularError).
+    int error() const { return m_file.Error(); }
+    // True when the data were whole and only the rename over the old file failed.
+    bool renameFailed() const { return m_file.FailedAtRename(); }
+    QString fileName() const { return m_path; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 size) override;
+
+private:
+    QString m_path;
+    vur::files::AtomicFile m_file;
+};
+
+// Opens `file` for writing on the regular file at `path` (made when missing; at its end with
+// `append`, else emptied), for files written bit by bit such as logs; false with the
+// system's error number in `error` (vur::files::NotRegularError for a FIFO, a device or a
+// folder), without waiting.
+bool OpenRegularFileForWriting(QFile &file, const QString &path, bool append, int *error = nullptr);
 
 // Copies the regular file `from` over `to` the same way (through a temporary file renamed
 // over `to`, which keeps its access rights). False when `from` is missing (error ENOENT) or
@@ -71,15 +121,25 @@ bool ReplaceFileKeepingBackup(const QString &source, const QString &target, cons
 // The name prefix of the temporary files of WriteFileAtomically for `path`: ".qor.ini.tmp-".
 QString TemporaryFilePrefix(const QString &path);
 
-// Removes the temporary files that a write of `path` killed before its rename left in the
-// file's folder: names TemporaryFilePrefix + six letters or digits, modified before
-// `startedAt` (the program's start: a write of another running instance is left alone).
-// Returns their paths.
+// Removes in the folder of `path` the temporary files that killed writes left (the writer's
+// names, regular files no live writer holds), and those of `path` that an earlier version
+// of the program named with six random characters, modified before `startedAt` (the
+// program's start: a write of another running instance is left alone). Returns their
+// paths.
 QStringList RemoveStaleTemporaries(const QString &path, const QDateTime &startedAt);
+
+// Removes in `folder` the temporary files that killed writes left (see vur/atomicfile.h);
+// returns their paths.
+QStringList RemoveLeftTemporaries(const QString &folder);
 
 // The reason of a failed file operation in French, from the system's error number: the disk
 // full, a quota, no access, a read-only medium, a missing folder, an input-output error, a
-// file too large; any other number as "erreur système n° N".
+// file too large, something else than a regular file in the file's place
+// (vur::files::NotRegularError); any other number as "erreur système n° N".
 QString FileErrorText(const UiTexts &texts, int error);
+
+// The reason a reading failed, in French: the file missing, not a regular file, too large,
+// unreadable; empty for Read.
+QString FileReadStatusText(const UiTexts &texts, FileReadStatus status);
 
 } // namespace qor::core

@@ -6,7 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
+#include "core/fileio.h"
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -26,7 +26,7 @@ void initialiseCurlOnce()
 }
 
 struct WriteTarget {
-    QSaveFile *file = nullptr;
+    core::SaveFile *file = nullptr;
     bool failed = false;
 };
 
@@ -62,7 +62,7 @@ bool HttpDownloadToFile(const QString &url, const QString &path,
     if (!isHttpUrl(QUrl(url)))
         return fail(QStringLiteral("URL non prise en charge : ") + url);
 
-    QSaveFile file(path);
+    core::SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
 

@@ -1,5 +1,9 @@
 #include "core/messages.h"
 
+#include "core/fileio.h"
+
+#include <QDir>
+
 #include <QLocale>
 #include <QLoggingCategory>
 
@@ -83,6 +87,14 @@ void Messages::MsgResText(int a, const QString &free, int flag)
     if (!m_texts.has(a))
         return showInternalError(a);
     m_sink.show(iconFor(flag), title(), m_texts.text(a) + kCrLf + free);
+}
+
+void Messages::MsgFileError(int a, const QString &path, int error, int flag)
+{
+    if (!m_texts.has(a))
+        return showInternalError(a);
+    m_sink.show(iconFor(flag), title(),
+                m_texts.text(a) + kCrLf + QDir::toNativeSeparators(path) + kCrLf + FileErrorText(m_texts, error));
 }
 
 void Messages::MsgRes2Text(int a, const QString &free, int b, int flag)

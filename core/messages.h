@@ -83,6 +83,9 @@ public:
     void MsgResText(int a, const QString &free, int flag);
     void MsgRes2Text(int a, const QString &free, int b, int flag);
     void MsgRes2TextLast(int a, int b, const QString &free, int flag);
+    // A failed write or read of a file: text a, the file's path, then what happened, from
+    // the system's error number (FileErrorText, core/fileio.h).
+    void MsgFileError(int a, const QString &path, int error, int flag);
 
     // A question built from UI texts joined by CR LF; a missing text shows the
     // internal-error box and answers defaultButton.

@@ -3,6 +3,7 @@
 #include "core/fileio.h"
 #include "core/messages.h"
 #include "core/texthelpers.h"
+#include "vur/atomicfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,13 +12,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,14 +81,20 @@ QString resolveProgram(const QString &program)
     return found.isEmpty() ? program : found;
 }
 
-// A file name in the work folder that no other run uses.
-QString privateOutput(const QString &folder, const char *stem)
+// A file of the work folder that no other run uses: the one writer's temporary file for
+// `name`, held locked while the run lasts (no clean-up takes it; one a killed program left is
+// removed at the next start), then renamed over `name` (Commit) or dropped.
+std::shared_ptr<vur::files::AtomicFile> privateOutput(const QString &folder, const char *name)
 {
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX").arg(QLatin1String(stem))));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return QDir(folder).filePath(QLatin1String(stem) + QStringLiteral(".txt"));
-    return file.fileName();
+    auto file = std::make_shared<vur::files::AtomicFile>();
+    file->Open(QFile::encodeName(QDir(folder).filePath(QLatin1String(name))).toStdString());
+    return file;
+}
+
+// The path a run writes into for a private output (its own name when none could be made).
+QString pathOf(const vur::files::AtomicFile &file)
+{
+    return QFile::decodeName(QByteArray::fromStdString(file.IsOpen() ? file.TemporaryPath() : file.TargetPath()));
 }
 
 } // namespace
@@ -108,9 +115,11 @@ ProcessRun RunProcessToFile(const QString &program, const QStringList &arguments
         argv.push_back(s.data());
     argv.push_back(nullptr);
     const QByteArray dir = QFile::encodeName(folder);
-    const QByteArray out = outputPath.isEmpty() ? QByteArray("/dev/null") : QFile::encodeName(outputPath);
-
-    const int outFd = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The output a regular file only: a FIFO put in its place would hold the open.
+    const int outFd = outputPath.isEmpty()
+                          ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
+                          : vur::files::OpenRegularForWriting(QFile::encodeName(outputPath).toStdString(),
+                                                              vur::files::WriteMode::Truncate);
     if (outFd < 0)
         return run;
     const int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -285,7 +294,8 @@ void ScriptRunner::detect(const QString &configured)
             candidates << kSystemInterpreter;
     }
 
-    const QString out = privateOutput(m_workFolder, "python_detect");
+    const auto detect = privateOutput(m_workFolder, "python_detect.txt");
+    const QString out = pathOf(*detect);
     bool chosen = false;
     for (const QString &candidate : candidates) {
         const ProcessRun version =
@@ -316,7 +326,7 @@ void ScriptRunner::detect(const QString &configured)
         if (missing.isEmpty())
             break;
     }
-    QFile::remove(out);
+    detect->Discard();
     PythonAvailable = chosen;
     m_detection = std::move(detection);
 }
@@ -364,7 +374,10 @@ ScriptOutcome ScriptRunner::runOnce(std::int16_t purpose, const QString &script,
         outcome.kind = ScriptOutcome::Answer;
         return outcome;
     }
-    QFile::remove(outputPath);
+    // The answer of an earlier run goes first (a detached run, which writes none, leaves
+    // it); a run's own temporary output, held by the one writer, stays.
+    if (!vur::files::IsWriterTemporaryName(QFileInfo(outputPath).fileName().toStdString()))
+        QFile::remove(outputPath);
     const ProcessRun run = RunProcessToFile(program, commandArguments, m_workFolder, outputPath, true,
                                             static_cast<int>(timeoutSeconds * 1000.0f), &m_stopping);
     if (!run.started) {
@@ -458,12 +471,13 @@ void ScriptRunner::RunPythonHelperAsync(std::int16_t purpose, const QString &scr
         return true;
     });
     const QString configured = configuredInterpreter();
-    const QString privateOut = privateOutput(m_workFolder, "python_out");
+    const auto privateFile = privateOutput(m_workFolder, "python_out.txt");
+    const QString privateOut = pathOf(*privateFile);
     QObject *context = m_context.get();
     ++m_running;
     auto finished = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([this, purpose, script, arguments, timeoutSeconds, pythonEnabled, configured, privateOut,
-                        context, finished, done = std::move(done)]() mutable {
+                        privateFile, context, finished, done = std::move(done)]() mutable {
         if (pythonEnabled && !m_stopping)
             ensureDetected(configured);
         const ScriptOutcome outcome =
@@ -472,13 +486,11 @@ void ScriptRunner::RunPythonHelperAsync(std::int16_t purpose, const QString &scr
         if (!stopping) {
             QMetaObject::invokeMethod(
                 context,
-                [this, purpose, outcome, privateOut, done = std::move(done)] {
+                [this, purpose, outcome, privateFile, done = std::move(done)] {
                     // The run's output becomes python_out.txt, which the messages name.
                     const QString out = outputFile();
-                    if (QFileInfo::exists(privateOut)) {
-                        QFile::remove(out);
-                        QFile::rename(privateOut, out);
-                    }
+                    if (privateFile->IsOpen())
+                        privateFile->Commit(false);
                     if (outcome.kind != ScriptOutcome::Answer) {
                         const bool first = outcome.kind == ScriptOutcome::MissingModules
                                                ? m_namedMissing.insert(outcome.missing.join(u' ')).second
@@ -491,7 +503,7 @@ void ScriptRunner::RunPythonHelperAsync(std::int16_t purpose, const QString &scr
                 },
                 Qt::QueuedConnection);
         } else {
-            QFile::remove(privateOut);
+            privateFile->Discard();
         }
         --m_running;
         *finished = true;

@@ -2,7 +2,7 @@
 
 #include "core/settings/paramstore.h"
 
-#include <QSaveFile>
+#include "core/fileio.h"
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -14,7 +14,7 @@ namespace qor::core {
 namespace {
 
 struct Sink {
-    QSaveFile *file = nullptr;
+    core::SaveFile *file = nullptr;
     bool failed = false;
     std::int64_t bytes = 0;
     const std::atomic<bool> *cancel = nullptr;
@@ -81,7 +81,7 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
         result.state = TransferState::BadUrl;
         return result;
     }
-    QSaveFile file(request.target);
+    core::SaveFile file(request.target);
     if (!file.open(QIODevice::WriteOnly)) {
         result.state = TransferState::FileError;
         result.error = file.errorString();

@@ -193,30 +193,21 @@ void ACrepository::Load(const QString &path)
 bool ACrepository::Save(const QString &path)
 {
     const QByteArray target = QFile::encodeName(path);
-    const QByteArray temporary = target + ".tmp";
     const QByteArray previous = target + ".sav";
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        m_messages.MsgResText(8633, QDir::toNativeSeparators(path), -1);
+    // A failure box names the file and says why (a full disk, no access, a FIFO in its
+    // place...), as the settings file's does.
+    auto failed = [&](int text, int error) {
+        done(587, false);
+        m_messages.MsgFileError(text, path, error, -1);
         return false;
-    }
+    };
+    vur::files::AtomicFile file;
+    if (!file.Open(target.toStdString()))
+        return failed(8633, file.Error());
     legend(586, false);
     // Encoded and written in blocks of records.
     constexpr std::size_t Block = 8192;
     std::vector<unsigned char> bytes(Block * vur::ACRecordSize);
-    bool ok = true;
-    auto writeAll = [&](std::size_t size) {
-        std::size_t written = 0;
-        while (ok && written < size) {
-            const ssize_t w = ::write(fd, bytes.data() + written, size - written);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                ok = false;
-            else
-                written += static_cast<std::size_t>(w);
-        }
-    };
     std::size_t at = 0;
     for (const auto &r : m_table.records()) {
         if (r.InUse != 1)
@@ -224,46 +215,27 @@ bool ACrepository::Save(const QString &path)
         vur::EncodeACRecord(r, bytes.data() + at);
         at += vur::ACRecordSize;
         if (at == bytes.size()) {
-            writeAll(at);
-            at = 0;
-            if (!ok)
+            if (!file.Write(bytes.data(), at))
                 break;
+            at = 0;
         }
     }
-    if (ok && at > 0)
-        writeAll(at);
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        ::unlink(temporary.constData());
-        done(587, false);
-        m_messages.MsgResText(8632, QDir::toNativeSeparators(path), -1);
-        return false;
-    }
+    if (at > 0)
+        file.Write(bytes.data(), at);
+    if (file.Error() != 0)
+        return failed(8632, file.Error());
     // The previous file becomes the ".sav" copy without ever leaving `path` missing.
-    if (::access(target.constData(), F_OK) == 0) {
+    const std::string replaced = file.TargetPath();
+    if (::access(replaced.c_str(), F_OK) == 0) {
         ::unlink(previous.constData());
-        if (::link(target.constData(), previous.constData()) != 0 &&
-            !core::CopyRegularFile(path, QString::fromLocal8Bit(previous))) {
-            ::unlink(temporary.constData());
-            done(587, false);
-            m_messages.MsgResText(8633, QDir::toNativeSeparators(path), -1);
-            return false;
-        }
+        int error = 0;
+        if (::link(replaced.c_str(), previous.constData()) != 0
+            && !core::CopyRegularFile(QFile::decodeName(QByteArray::fromStdString(replaced)),
+                                      QFile::decodeName(previous), &error))
+            return failed(8633, error);
     }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        ::unlink(temporary.constData());
-        done(587, false);
-        m_messages.MsgResText(8633, QDir::toNativeSeparators(path), -1);
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (!file.Commit())
+        return failed(8632, file.Error());
     done(587, false);
     HasChanged = false;
     return true;

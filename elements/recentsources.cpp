@@ -4,7 +4,6 @@
 #include "core/textcodec.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace qor::elements {
 
@@ -66,7 +65,7 @@ void AddRecentSource(const QString &refPath, const QString &key, const QString &
         }
     list.erase(list.begin() + found);
     list.insert(list.begin(), RecentSource{value, format});
-    QSaveFile f(refPath);
+    core::SaveFile f(refPath);
     if (!f.open(QIODevice::WriteOnly))
         return;
     QByteArray out;

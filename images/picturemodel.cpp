@@ -33,6 +33,7 @@ QString native(const QString &path)
 
 // Texts of the load's failures.
 constexpr int kTextUnknownType = 5079;
+constexpr int kTextOpen = 93;
 constexpr int kTextGif = 223;
 constexpr int kTextBmp = 5080;
 constexpr int kTextTemporary = 101;
@@ -134,6 +135,19 @@ bool PictureModel::LoadImageFile(int type, const QString &path, const QString &t
         comment = lines.join(QStringLiteral("\r\n"));
     }
     m_state.ImageCommentText = comment;
+
+    // What stands at the path is said before any reader is handed it: a missing file, or a
+    // FIFO, a device or a folder in its place (the readers would only give a code).
+    if (type != NoImage) {
+        const core::FileReadStatus found = core::RegularFileStatus(path);
+        if (found == core::FileReadStatus::Missing || found == core::FileReadStatus::NotRegular) {
+            const int text = found == core::FileReadStatus::Missing && type == JpegImage ? kTextJpegMissing : kTextOpen;
+            m_messages.MsgText(m_messages.texts().text(text) + core::kCrLf + native(path) + core::kCrLf
+                                   + core::FileReadStatusText(m_messages.texts(), found),
+                               -1);
+            return false;
+        }
+    }
 
     const bool background = toBackground == -1 && m_state.ChartMatchStatus == 0;
     switch (type) {
@@ -419,7 +433,7 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
     m_picture = m_renderer.renderedPicture(rendered);
     if (m_picture.isNull()) {
         m_renderer.flush();
-        m_picture = QImage(rendered);
+        m_picture = core::ReadRegularImage(rendered);
     }
     return !m_picture.isNull();
 }

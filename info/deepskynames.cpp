@@ -1,8 +1,11 @@
 #include "info/deepskynames.h"
 #include "core/fileio.h"
+#include "core/messages.h"
 
 #include "core/textcodec.h"
+#include "core/uitexts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 
@@ -10,27 +13,36 @@
 
 namespace qor::info {
 
-void DeepSkyNames::LoadDeepSkyNames(const QString &path)
+DeepSkyNamesReport DeepSkyNames::LoadDeepSkyNames(const QString &path)
 {
     m_table.clear();
+    DeepSkyNamesReport report;
     QByteArray bytes;
-    if (core::ReadRegularFile(path, bytes) != core::FileReadStatus::Read)
-        return;
-    loadText(core::decodeAnsiText(bytes));
+    report.status = core::ReadRegularFile(path, bytes);
+    if (report.status != core::FileReadStatus::Read)
+        return report;
+    report.badLines = loadText(core::decodeAnsiText(bytes));
+    return report;
 }
 
-void DeepSkyNames::loadText(const QString &text)
+std::vector<int> DeepSkyNames::loadText(const QString &text)
 {
     m_table.clear();
+    std::vector<int> bad;
     const QStringList lines = text.split(QLatin1Char('\n'));
+    int number = 0;
     for (QString line : lines) {
+        ++number;
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (line.startsWith(QLatin1Char('#')) || line.size() < 3)
             continue;
         QStringList parts = line.split(QLatin1Char(','));
-        if (parts.size() != 3)
+        if (parts.size() != 3) {
+            // Skipped as the file's rules say; a file holding such lines is damaged.
+            bad.push_back(number);
             continue;
+        }
         for (QString &p : parts) {
             int i = 0;
             while (i < p.size() && p.at(i) == QLatin1Char(' '))
@@ -54,6 +66,7 @@ void DeepSkyNames::loadText(const QString &text)
     std::stable_sort(m_common.begin(), m_common.end(), [&](const DeepSkyNameEntry &a, const DeepSkyNameEntry &b) {
         return QString::localeAwareCompare(locale.toLower(a.Name), locale.toLower(b.Name)) < 0;
     });
+    return bad;
 }
 
 QString DeepSkyNames::GetDeepSkyName(const QString &designation) const
@@ -109,6 +122,30 @@ bool ParseCatalogueDesignation(const QString &text, std::int16_t &number, QStrin
         return false;
     component = std::int16_t(text.at(i + 2).digitValue());
     return true;
+}
+
+QString DeepSkyNamesReportText(const core::UiTexts &texts, const QString &path, const DeepSkyNamesReport &report)
+{
+    // The UI texts of the report.
+    constexpr int kTextDamaged = 9344;
+    constexpr int kTextUnreadable = 9345;
+    constexpr int kTextLines = 9346;
+    constexpr std::size_t kNamedLines = 20;
+    const QString file = QDir::toNativeSeparators(path);
+    if (report.status != core::FileReadStatus::Read) {
+        if (report.status == core::FileReadStatus::Missing)
+            return QString();
+        return texts.text(kTextUnreadable) + core::kCrLf + file + core::kCrLf + core::FileReadStatusText(texts, report.status);
+    }
+    if (report.badLines.empty())
+        return QString();
+    QStringList numbers;
+    for (std::size_t i = 0; i < report.badLines.size() && i < kNamedLines; ++i)
+        numbers << QString::number(report.badLines[i]);
+    QString list = numbers.join(QStringLiteral(", "));
+    if (report.badLines.size() > kNamedLines)
+        list += QStringLiteral(", … (%1)").arg(report.badLines.size());
+    return texts.text(kTextDamaged) + core::kCrLf + file + core::kCrLf + texts.text(kTextLines) + list;
 }
 
 } // namespace qor::info

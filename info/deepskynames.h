@@ -1,10 +1,16 @@
 #pragma once
 // Deep-sky common names read from dsonames.txt ("designation,ignored,name" lines,
 // "#" comments, at most 512 entries) and the parser of typed catalogue numbers.
+#include "core/fileio.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <vector>
+
+namespace qor::core {
+class UiTexts;
+}
 
 namespace qor::info {
 
@@ -15,13 +21,26 @@ struct DeepSkyNameEntry {
 
 inline constexpr int kMaxDeepSkyNames = 512;
 
+// What the reading of dsonames.txt found: the file's state, and the lines (numbered from 1)
+// that were neither a comment, nor too short, nor three fields.
+struct DeepSkyNamesReport {
+    core::FileReadStatus status = core::FileReadStatus::Read;
+    std::vector<int> badLines;
+};
+
+// The message of a report, empty when there is nothing to say (the file read whole, or
+// missing: the names are then simply absent). A damaged file names its lines (the first 20);
+// a file that cannot be read (a FIFO or a folder in its place, too large, a read error)
+// says why.
+QString DeepSkyNamesReportText(const core::UiTexts &texts, const QString &path, const DeepSkyNamesReport &report);
+
 class DeepSkyNames {
 public:
     // Reads the file (Windows-1252, or UTF-8 when valid); a missing file leaves both
-    // tables empty, silently.
-    void LoadDeepSkyNames(const QString &path);
-    // From the file's text (tests).
-    void loadText(const QString &text);
+    // tables empty. The report tells what the caller should say of the file.
+    DeepSkyNamesReport LoadDeepSkyNames(const QString &path);
+    // From the file's text (tests); the numbers of the unreadable lines.
+    std::vector<int> loadText(const QString &text);
 
     // The first name whose Id equals the designation exactly; "" when none.
     QString GetDeepSkyName(const QString &designation) const;

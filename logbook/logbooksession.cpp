@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/fileio.h"
 #include "core/messages.h"
 #include "core/textcodec.h"
 #include "core/settings/paramstore.h"
@@ -48,6 +49,20 @@ void LogbookSession::showError(int code)
 {
     if (code)
         m_messages.MsgRes(code & 0xFFFF, -1);
+}
+
+void LogbookSession::showFileError(int code, const QString &path)
+{
+    // The exchange file named, and what the file system said: a write's error, or what the
+    // reading of an import found; nothing more for a damaged file.
+    QString reason;
+    if (m_store.LastFileError() != 0)
+        reason = core::FileErrorText(m_texts, m_store.LastFileError());
+    else if (code == 7639)
+        reason = core::FileReadStatusText(m_texts, core::ToFileReadStatus(m_store.LastReadStatus()));
+    m_messages.MsgText(m_texts.text(code & 0xFFFF) + core::kCrLf + QDir::toNativeSeparators(path)
+                           + (reason.isEmpty() ? QString() : core::kCrLf + reason),
+                       -1);
 }
 
 QString LogbookSession::databasePath() const
@@ -391,7 +406,7 @@ bool LogbookSession::ExportListed(const QString &path)
     else
         m_store.LogbookExportAbort();
     if (r) {
-        showError(r);
+        showFileError(r, path);
         return false;
     }
     if (view.message)
@@ -403,17 +418,20 @@ bool LogbookSession::ImportFile(const QString &path)
 {
     std::vector<int> bad;
     const std::int16_t r = m_store.LogbookImportEntries(QFile::encodeName(path).toStdString(), &bad);
-    if (r == 7640 && !bad.empty()) {
-        // The good lines are stored: list them, then name the bad ones.
+    // Line 1 is the header: a file refused there has had nothing imported.
+    if (r == 7640 && !bad.empty() && bad.front() != 1) {
+        // The good lines are stored: list them, then name the file and its bad lines.
         RefreshEntryList(true, 0, -1);
         QStringList numbers;
         for (int n : bad)
             numbers << QString::number(n);
-        m_messages.MsgResText(9751, numbers.join(QStringLiteral(", ")), -1);
+        m_messages.MsgText(m_texts.text(9751) + numbers.join(QStringLiteral(", ")) + core::kCrLf
+                               + QDir::toNativeSeparators(path),
+                           -1);
         return false;
     }
     if (r) {
-        showError(r);
+        showFileError(r, path);
         return false;
     }
     RefreshEntryList(true, 0, -1);
@@ -432,7 +450,7 @@ bool LogbookSession::BackupDatabase()
     const QDateTime now = m_services.localNow ? m_services.localNow() : QDateTime::currentDateTime();
     const QString target = QDir(m_params.get(StrKey::Logbook_path)).filePath(BackupFileName(now));
     if (m_store.LogbookBackup(QFile::encodeName(target).toStdString()) != 0) {
-        m_messages.MsgRes(7591, -1);
+        m_messages.MsgFileError(7591, target, m_store.LastFileError(), -1);
         return false;
     }
     if (view.message)

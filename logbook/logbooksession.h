@@ -131,6 +131,8 @@ public:
 
 private:
     void showError(int code);
+    // An exchange file's failure: the box names the file and says what happened.
+    void showFileError(int code, const QString &path);
     void changed() { if (view.showCurrentEntry) view.showCurrentEntry(); }
 
     core::ParamStore &m_params;

@@ -1,5 +1,6 @@
 #include "observing/acquisitionlog.h"
 
+#include "core/fileio.h"
 #include "core/textcodec.h"
 #include "core/uitexts.h"
 
@@ -18,10 +19,11 @@ namespace {
 
 QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
-bool appendBytes(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode)
+// A regular file only: a FIFO put in the log's place would hold the window.
+bool appendBytes(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | mode))
+    QFile f;
+    if (!core::OpenRegularFileForWriting(f, path, true))
         return false;
     const bool ok = f.write(bytes) == bytes.size();
     f.close();
@@ -73,11 +75,11 @@ void AcquisitionLog::appendToFile(const QString &line, const vur::DateRecord &no
         if (!info.absoluteDir().exists())
             return;
         const QString created = LogTimeStamp(now) + QStringLiteral("  ") + m_texts.text(7291) + LogDate(now);
-        if (!appendBytes(path, core::encodeWindows1252(created + QStringLiteral("\r\n")), QIODevice::NewOnly))
+        if (!appendBytes(path, core::encodeWindows1252(created + QStringLiteral("\r\n"))))
             return;
     }
     // A failed append loses the line for the file only; the box keeps it.
-    appendBytes(path, core::encodeWindows1252(line + QStringLiteral("\r\n")), QIODevice::Append);
+    appendBytes(path, core::encodeWindows1252(line + QStringLiteral("\r\n")));
 }
 
 void AcquisitionLog::clear()

@@ -8,7 +8,6 @@
 
 #include <QStringBuilder>
 #include <cmath>
-#include <cstring>
 
 namespace qor::obslist {
 
@@ -167,7 +166,7 @@ QString ObservationLine(const ObservationListItem &it, const QLocale &l)
            QLatin1Char(';') + QString::number(it.Duration) + QLatin1Char(';') + ObservationListText(it.Comment);
 }
 
-bool SaveObservationList(const QString &path, const ObservationList &list, QString *why, const QLocale &locale)
+bool SaveObservationList(const QString &path, const ObservationList &list, int *error, const QLocale &locale)
 {
     QString text;
     for (const ObservationListItem &it : list.items)
@@ -175,25 +174,15 @@ bool SaveObservationList(const QString &path, const ObservationList &list, QStri
     // Windows-1252, unless the reading would take its bytes for another encoding (a name
     // beginning with "þÿ" reads as a UTF-16 mark): then UTF-8, which reads back as written.
     const QByteArray bytes = core::encodeAnsiText(text);
-    int error = 0;
-    if (core::WriteFileAtomically(path, bytes, &error))
-        return true;
-    if (why)
-        *why = QString::fromLocal8Bit(std::strerror(error));
-    return false;
+    return core::WriteFileAtomically(path, bytes, error);
 }
 
-bool SaveTextLines(const QString &path, const QStringList &lines, QString *why)
+bool SaveTextLines(const QString &path, const QStringList &lines, int *error)
 {
     QByteArray bytes;
     for (const QString &l : lines)
         bytes += core::encodeWindows1252(l) + "\r\n";
-    int error = 0;
-    if (core::WriteFileAtomically(path, bytes, &error))
-        return true;
-    if (why)
-        *why = QString::fromLocal8Bit(std::strerror(error));
-    return false;
+    return core::WriteFileAtomically(path, bytes, error);
 }
 
 bool AddToObservationList(ObservationList &list, std::int16_t mode, std::int16_t index,

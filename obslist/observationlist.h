@@ -54,12 +54,13 @@ ListFileReport LoadObservationList(const QString &path, ObservationList &list);
 bool ParseObservationLine(const QString &line, ObservationListItem &item);
 // The line of an item (no line end); its name and comment as ObservationListText makes them.
 QString ObservationLine(const ObservationListItem &item, const QLocale &locale);
-// Writes the list (CR LF lines, Windows-1252) through a temporary file; false with the reason.
-bool SaveObservationList(const QString &path, const ObservationList &list, QString *why = nullptr,
+// Writes the list (CR LF lines, Windows-1252) through a temporary file; false with the
+// system's error number in `error` (for core::FileErrorText).
+bool SaveObservationList(const QString &path, const ObservationList &list, int *error = nullptr,
                          const QLocale &locale = QLocale());
 
 // Writes text lines (an export) the same way.
-bool SaveTextLines(const QString &path, const QStringList &lines, QString *why = nullptr);
+bool SaveTextLines(const QString &path, const QStringList &lines, int *error = nullptr);
 
 // A name or comment as a list file holds it: ";" (the field separator) becomes ".", a line
 // break (CR LF, CR or LF) one blank, and the leading blanks, which the reading drops, go.

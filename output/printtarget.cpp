@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
+#include "core/fileio.h"
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -147,7 +147,7 @@ QSizeF PdfTarget::pageTwips() const
 
 chart::ChartSurface *PdfTarget::beginDocument()
 {
-    m_file = std::make_unique<QSaveFile>(m_path);
+    m_file = std::make_unique<core::SaveFile>(m_path);
     if (!m_file->open(QIODevice::WriteOnly)) {
         m_file.reset();
         return nullptr;

@@ -11,7 +11,10 @@
 
 class QPrinter;
 class QPdfWriter;
-class QSaveFile;
+
+namespace qor::core {
+class SaveFile;
+} // namespace qor::core
 
 namespace qor::chart {
 class ChartSurface;
@@ -87,7 +90,7 @@ private:
     int m_dpi;
     float m_tx, m_ty;
     QPageLayout m_layout{QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)};
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<core::SaveFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<chart::PageSurface> m_page;
 };

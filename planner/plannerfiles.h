@@ -6,7 +6,8 @@
 
 namespace qor::planner {
 
-// False with the system's reason in `why` when the file could not be written.
-bool WritePlannerLines(const QString &path, const QStringList &lines, QString *why = nullptr);
+// False with the system's error number in `error` (for core::FileErrorText) when the file
+// could not be written.
+bool WritePlannerLines(const QString &path, const QStringList &lines, int *error = nullptr);
 
 } // namespace qor::planner

@@ -408,11 +408,9 @@ void AtlasPictureWindow::DrawAtlasImage()
 
 bool AtlasPictureWindow::ReloadAtlasBitmap()
 {
-    QImage img(m_files.state().DisplayedFile);
-    if (img.isNull()) {
-        m_files.messages().MsgRes(101, -1);
+    const QImage img = m_files.ReadAtlasPicture(m_files.state().DisplayedFile, 101);
+    if (img.isNull())
         return false;
-    }
     m_mem = img;
     DrawAtlasImage();
     return true;
@@ -441,10 +439,9 @@ void AtlasPictureWindow::ShowAtlasImage()
         m_thresholds->setLow(s.DefaultLowThreshold);
         m_thresholds->setHigh(s.DefaultHighThreshold);
         s.Loading = -1;
-        QImage img(s.DisplayedFile);
+        const QImage img = m_files.ReadAtlasPicture(s.DisplayedFile, 101);
         if (img.isNull()) {
             s.Loading = 0;
-            m_files.messages().MsgRes(101, -1);
             return;
         }
         m_mem = img;
@@ -456,10 +453,9 @@ void AtlasPictureWindow::ShowAtlasImage()
     }
     s.Loading = -1;
     s.DisplayedFile = s.ImagePaths[std::size_t(k)];
-    QImage img(s.DisplayedFile);
+    const QImage img = m_files.ReadAtlasPicture(s.DisplayedFile, 223);
     if (img.isNull()) {
         s.Loading = 0;
-        m_files.messages().MsgRes(223, -1);
         return;
     }
     m_mem = img.convertToFormat(QImage::Format_RGB32);

@@ -1,5 +1,6 @@
 #include "backimages/windows/backimageswindow.h"
 
+#include "core/fileio.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
 
@@ -311,7 +312,8 @@ void BackImagesWindow::lstImages_Click()
     m_details[2]->setText(FieldText(e.FieldWidth));
     m_details[3]->setText(FieldText(e.FieldHeight));
     if (QFileInfo::exists(e.CachedFile)) {
-        const QImage picture(e.CachedFile);
+        // Decoded from a regular file only: a FIFO in the picture's place would hold the window.
+        const QImage picture = core::ReadRegularImage(e.CachedFile);
         if (!picture.isNull() && picture.width() > 0 && picture.height() > 0) {
             const QSize box = m_preview->contentsRect().size();
             // Proportions kept, painted from the top-left corner.

@@ -1,5 +1,6 @@
 #include "chart/compute/chartengine.h"
 
+#include "core/fileio.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "vur/vur.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kErrorFlag = -1;
 constexpr int kWarningFlag = 0;
+constexpr int kTextListNeverDownloaded = 9343;
 constexpr int kMaxCalls = 11;
 
 std::string utf8(const QString &s)
@@ -353,17 +355,29 @@ void ChartEngine::reportListError(const QString &path, std::int16_t error)
         m_reportedLists.remove(path);
         return;
     }
-    // Said once for the file as it stands (its error, size and time): a damaged list would
-    // otherwise raise a box at every key and tick; a new download of it is news.
+    // Said once for the file as it stands (its error, what stands there, size and time): a
+    // damaged list would otherwise raise a box at every key and tick; a new download of it is
+    // news.
     const QFileInfo info(path);
-    const QString stamp = QString::number(error) + QLatin1Char('|')
+    const core::FileReadStatus found = core::RegularFileStatus(path);
+    const QString stamp = QString::number(error) + QLatin1Char('|') + QString::number(int(found)) + QLatin1Char('|')
                           + (info.exists() ? QString::number(info.size()) + QLatin1Char('|')
                                                  + QString::number(info.lastModified().toMSecsSinceEpoch())
                                            : QStringLiteral("-"));
     if (m_reportedLists.value(path) == stamp)
         return;
     m_reportedLists.insert(path, stamp);
-    m_ctx.messages.MsgResText(error, QDir::toNativeSeparators(path), kWarningFlag);
+    // A list never downloaded is missing, not damaged; a FIFO or a folder in its place is
+    // named for what it is.
+    const core::UiTexts &texts = m_ctx.messages.texts();
+    if (found == core::FileReadStatus::Missing)
+        m_ctx.messages.MsgResText(kTextListNeverDownloaded, QDir::toNativeSeparators(path), kWarningFlag);
+    else if (found == core::FileReadStatus::NotRegular)
+        m_ctx.messages.MsgText(texts.text(error) + core::kCrLf + QDir::toNativeSeparators(path) + core::kCrLf
+                                   + core::FileReadStatusText(texts, found),
+                               kWarningFlag);
+    else
+        m_ctx.messages.MsgResText(error, QDir::toNativeSeparators(path), kWarningFlag);
 }
 
 void ChartEngine::reportError()

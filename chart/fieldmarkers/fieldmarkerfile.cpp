@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <cmath>
 #include <limits>
@@ -246,15 +245,15 @@ QString FieldMarkerFileText(const FieldMarkerSettings &s, const FieldMarkerTicks
 bool WriteFieldMarkerFile(const QString &path, const FieldMarkerTicks &ticks,
                           const FieldMarkerSettings &s, qor::core::Messages &messages)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        messages.MsgResText(6121, path, -1);
+    core::SaveFile file(path);
+    if (!file.open()) {
+        messages.MsgFileError(6121, path, file.error(), -1);
         return false;
     }
     const QByteArray bytes = encode1252(FieldMarkerFileText(s, ticks));
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         file.cancelWriting();
-        messages.MsgResText(6122, path, -1);
+        messages.MsgFileError(6122, path, file.error(), -1);
         return false;
     }
     return true;

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +79,7 @@ std::int16_t ReadSatelliteFileList(const QString &path, SatelliteFileList &list)
 
 bool WriteSatelliteFileList(const QString &path, const QStringList &paths, const std::vector<bool> &displayed)
 {
-    QSaveFile file(path);
+    core::SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     for (qsizetype i = 0; i < paths.size(); ++i) {

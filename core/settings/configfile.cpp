@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qor::core {
 
@@ -29,29 +28,7 @@ QString join(const QString &folder, const QString &name)
 // interrupted copy never leaves a truncated target.
 bool copyOver(const QString &source, const QString &target)
 {
-    QFile in;
-    if (!OpenRegularFile(in, source))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            out.cancelWriting();
-            out.commit();
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buffer, n) != n) {
-            out.cancelWriting();
-            out.commit();
-            return false;
-        }
-    }
-    return out.commit();
+    return CopyRegularFile(source, target);
 }
 
 QString canonicalFolder(const QString &folder)
@@ -134,15 +111,15 @@ bool SaveConfiguration(ConfigurationContext &ctx, const QString &path)
     }
     text += QStringLiteral("$\r\n");
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ctx.messages.MsgResText(kCannotOpen, path, -1);
+    core::SaveFile file(path);
+    if (!file.open()) {
+        ctx.messages.MsgFileError(kCannotOpen, path, file.error(), -1);
         return false;
     }
     const QByteArray bytes = encodeAnsiText(text);
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         file.cancelWriting();
-        ctx.messages.MsgResText(kCannotWrite, path, -1);
+        ctx.messages.MsgFileError(kCannotWrite, path, file.error(), -1);
         return false;
     }
     return true;

@@ -29,6 +29,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cerrno>
+
 namespace qor::elements {
 
 using core::IntKey;
@@ -386,16 +388,9 @@ bool ImportDialog::runImport()
             return refuse(5711);
         file = aci;
         QFile::remove(aci);
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return refuse(5712);
-        const QByteArray bytes = (text + QStringLiteral("\r\n")).toUtf8();
-        const bool written = f.write(bytes) == bytes.size();
-        f.close();
-        if (!written || f.error() != QFileDevice::NoError) {
-            QFile::remove(aci);
-            return refuse(5713);
-        }
+        int error = 0;
+        if (!core::WriteFileAtomically(file, (text + QStringLiteral("\r\n")).toUtf8(), &error))
+            return refuse(error == ENOSPC || error == EFBIG || error == EIO ? 5713 : 5712);
         sourceName = t.text(5710);
     } else if (src == 0) {
         file = m_file->text().trimmed();

@@ -20,7 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
+#include "core/fileio.h"
 #include <QSpinBox>
 #include <QButtonGroup>
 #include <cmath>
@@ -269,7 +269,7 @@ void CameraTab::beep(int hz, int ms, int count)
     // The tones are one file played while the procedure goes on.
     const QString file =
         QDir(m_window.model().environment().workFolder).filePath(QStringLiteral("_Qorw_tmp_beep.wav"));
-    QSaveFile out(file);
+    core::SaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(ToneWav(hz, ms, count, 100)) < 0 || !out.commit()) {
         QApplication::beep();
         return;

@@ -7,7 +7,7 @@
 #include "core/textcodec.h"
 #include <QClipboard>
 #include <QMenu>
-#include <QSaveFile>
+#include "core/fileio.h"
 #include "astrometry/windows/astrometryinfodialog.h"
 #include "astrometry/windows/astrometryoptionsdialog.h"
 #include "images/fitsheader.h"
@@ -1442,12 +1442,9 @@ void PictureWindow::exportSolvedStars()
     const QStringList lines =
         astrometry::StarListLines(m_model.plateSolution(), stars, c, formatted, [this](int n) { return m_texts.text(n); });
     // Through a temporary file renamed over the old one; Windows-1252 as the files users exchange.
-    QSaveFile f(a.path);
-    if (!f.open(QIODevice::WriteOnly))
-        return;
-    f.write(core::encodeWindows1252(lines.join(core::kCrLf) + core::kCrLf));
-    if (!f.commit())
-        m_model.messages().MsgResText(9802, a.path, -1);
+    core::SaveFile f(a.path);
+    if (!f.open() || f.write(core::encodeWindows1252(lines.join(core::kCrLf) + core::kCrLf)) < 0 || !f.commit())
+        m_model.messages().MsgFileError(9802, a.path, f.error(), -1);
 }
 
 bool PictureWindow::copySolvedStar(int x, int y, int what)

@@ -42,7 +42,10 @@ ObjectInformationService::~ObjectInformationService() = default;
 
 void ObjectInformationService::LoadDeepSkyNames()
 {
-    m_deepSkyNames.LoadDeepSkyNames(m_ctx.params.get(StrKey::Catalog_path) + QStringLiteral("/dsonames.txt"));
+    const QString path = m_ctx.params.get(StrKey::Catalog_path) + QStringLiteral("/dsonames.txt");
+    const QString said = info::DeepSkyNamesReportText(m_ctx.texts, path, m_deepSkyNames.LoadDeepSkyNames(path));
+    if (!said.isEmpty())
+        m_ctx.messages.MsgText(said, 0);
 }
 
 info::InfoServices ObjectInformationService::services()

@@ -1,5 +1,6 @@
 #include "voz/fileio.h"
 
+#include "vur/atomicfile.h"
 #include "vur/regularfile.h"
 
 #include <cerrno>
@@ -56,23 +57,13 @@ std::int64_t FileSize(int fd)
 
 bool WriteAtomically(const std::string &path, const std::function<bool(int fd)> &write)
 {
-    if (path.empty())
+    vur::files::AtomicFile file;
+    if (!file.Open(path))
         return false;
-    std::string pattern = path + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return false;
-    const std::string temporary(name.data());
-    bool ok = write(fd);
-    // The new file gets the usual permissions of a user's file, not mkstemp's 0600.
-    ok = ok && ::fchmod(fd, mode_t(vur::files::NewFileMode())) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    ::unlink(temporary.c_str());
-    return false;
+    errno = 0;
+    if (!write(file.Descriptor()))
+        file.Fail(errno != 0 ? errno : EIO);
+    return file.Commit();
 }
 
 ReadFile::ReadFile(const std::string &path)

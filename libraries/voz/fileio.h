@@ -9,8 +9,9 @@
 namespace voz::detail {
 
 // Writes through `write` (called with the open descriptor; false stops) into a temporary
-// file beside path, then renames it over path. False when anything fails (the temporary
-// file is removed then).
+// file beside path, then renames it over path: the computation library's one writer
+// (vur/atomicfile.h). False when anything fails (the temporary file is removed then, and a
+// FIFO or a device in path's place is neither written into nor replaced).
 bool WriteAtomically(const std::string &path, const std::function<bool(int fd)> &write);
 // Writes all bytes or fails.
 bool WriteAll(int fd, const void *data, std::size_t size);

@@ -5,13 +5,14 @@
 #include "voz/fileio.h"
 #include "voz/fitsopen.h"
 #include "voz/voz.h"
+#include "vur/atomicfile.h"
 #include "vur/regularfile.h"
 
 #include <fitsio.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -268,35 +269,18 @@ void rotate(std::vector<T> &pixels, int width, int height, double angle)
         }
 }
 
-// A name beside path that no file has.
-std::string temporaryBeside(const std::string &path)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string name = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-        if (::access(name.c_str(), F_OK) != 0)
-            return name;
-    }
-    return {};
-}
-
-bool copyFile(const std::string &from, const std::string &to)
+// Copies the regular file `from` into the writer's temporary file.
+bool copyInto(const std::string &from, vur::files::AtomicFile &to)
 {
     detail::ReadFile in(from);
     if (!in.open())
-        return false;
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
         return false;
     std::vector<char> block(kBlockBytes);
     bool ok = true;
     for (std::int64_t offset = 0; ok && offset < in.size(); offset += std::int64_t(block.size())) {
         const std::size_t n = std::size_t(std::min<std::int64_t>(std::int64_t(block.size()), in.size() - offset));
-        ok = detail::ReadAt(in.fd(), block.data(), n, offset) && detail::WriteAll(fd, block.data(), n);
+        ok = detail::ReadAt(in.fd(), block.data(), n, offset) && to.Write(block.data(), n);
     }
-    ok = (::close(fd) == 0) && ok;
-    if (!ok)
-        ::unlink(to.c_str());
     return ok;
 }
 
@@ -435,13 +419,18 @@ int FitsConv(const std::string &fitsPath, const std::string &outputPath, int &st
     std::string target = outputPath;
     if (!target.empty() && target[0] == '!')
         target.erase(0, 1);
-    const std::string temporary = temporaryBeside(target);
-    if (target.empty() || temporary.empty())
+    if (target.empty())
         return status = FILE_NOT_CREATED;
 
+    // Made in memory, then written through the one writer (a temporary file renamed over
+    // the target).
+    std::size_t bufferSize = 2880 * 16;
+    void *buffer = std::malloc(bufferSize);
+    if (!buffer)
+        return status = MEMORY_ALLOCATION;
     fitsfile *in = nullptr, *out = nullptr;
     status = OpenFitsDiskFile(&in, fitsPath, READONLY);
-    fits_create_diskfile(&out, temporary.c_str(), &status);
+    fits_create_memfile(&out, &buffer, &bufferSize, 2880 * 64, std::realloc, &status);
     long naxes[2] = {l.width, l.height};
     fits_create_img(out, USHORT_IMG, 2, naxes, &status);
     int keys = 0, more = 0;
@@ -453,6 +442,10 @@ int FitsConv(const std::string &fitsPath, const std::string &outputPath, int &st
             fits_write_record(out, card, &status);
     }
     fits_write_img(out, TUSHORT, 1, LONGLONG(values.size()), values.data(), &status);
+    // The file's length: the end of its (only) data unit, padding included.
+    LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
+    fits_flush_file(out, &status);
+    fits_get_hduaddrll(out, &headStart, &dataStart, &dataEnd, &status);
     int s = 0;
     if (in)
         fits_close_file(in, &s);
@@ -461,34 +454,47 @@ int FitsConv(const std::string &fitsPath, const std::string &outputPath, int &st
         fits_close_file(out, &s);
     if (status == 0 && s)
         status = s;
-    if (status == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
+    if (status == 0 && (dataEnd <= 0 || std::size_t(dataEnd) > bufferSize))
         status = FILE_NOT_CREATED;
-    if (status)
-        ::unlink(temporary.c_str());
+    if (status == 0) {
+        vur::files::AtomicFile file;
+        if (!file.Open(target) || !file.Write(buffer, std::size_t(dataEnd)) || !file.Commit())
+            status = FILE_NOT_CREATED;
+    }
+    std::free(buffer);
     return status;
 }
 
 int FitsUpdateHeader(const std::string &fitsPath, const std::string &keyword, const std::string &, double number,
                      int decimals, int, int, const std::string &comment)
 {
-    if (fitsPath.empty() || keyword.empty() || keyword.size() > 8)
+    return FitsUpdateNumericCards(fitsPath, {{keyword, number, decimals, comment}});
+}
+
+int FitsUpdateNumericCards(const std::string &fitsPath, const std::vector<FitsNumericCard> &cards)
+{
+    if (fitsPath.empty())
         return BAD_KEYCHAR;
-    const std::string temporary = temporaryBeside(fitsPath);
-    if (temporary.empty() || !copyFile(fitsPath, temporary))
+    for (const FitsNumericCard &c : cards)
+        if (c.keyword.empty() || c.keyword.size() > 8)
+            return BAD_KEYCHAR;
+    // A copy through the one writer, updated in place by name, then renamed over the file.
+    vur::files::AtomicFile file;
+    if (!file.Open(fitsPath) || !copyInto(fitsPath, file))
         return FILE_NOT_CREATED;
     int status = 0;
     fitsfile *f = nullptr;
-    fits_open_diskfile(&f, temporary.c_str(), READWRITE, &status);
-    fits_update_key_fixdbl(f, keyword.c_str(), number, std::clamp(decimals, 0, 15), comment.c_str(), &status);
+    fits_open_diskfile(&f, file.TemporaryPath().c_str(), READWRITE, &status);
+    for (const FitsNumericCard &c : cards)
+        fits_update_key_fixdbl(f, c.keyword.c_str(), c.number, std::clamp(c.decimals, 0, 15), c.comment.c_str(),
+                               &status);
     int s = 0;
     if (f)
         fits_close_file(f, &s);
     if (status == 0 && s)
         status = s;
-    if (status == 0 && ::rename(temporary.c_str(), fitsPath.c_str()) != 0)
+    if (status == 0 && !file.Commit())
         status = FILE_NOT_CREATED;
-    if (status)
-        ::unlink(temporary.c_str());
     return status;
 }
 

@@ -2,6 +2,7 @@
 // through a stream of a descriptor opened on the regular file only (never by name: a FIFO
 // in the picture's place would hold its open).
 #include "voz/voz.h"
+#include "vur/atomicfile.h"
 #include "vur/regularfile.h"
 
 #include <FreeImage.h>
@@ -133,13 +134,22 @@ int ReadJpegImage(JpegConversionInfo &jpeg)
     FreeImage_Unload(image);
     if (!rgb)
         return fail(jpeg, "conversion to 24 bits failed");
-    const std::string temporary = jpeg.BitmapPath + ".part" + std::to_string(::getpid());
-    const bool saved = !jpeg.BitmapPath.empty() && FreeImage_Save(FIF_BMP, rgb, temporary.c_str(), BMP_DEFAULT);
+    // Encoded in memory, then written through the one writer (a temporary file renamed
+    // over the bitmap).
+    FIMEMORY *memory = FreeImage_OpenMemory();
+    bool saved = memory && !jpeg.BitmapPath.empty() && FreeImage_SaveToMemory(FIF_BMP, rgb, memory, BMP_DEFAULT);
     FreeImage_Unload(rgb);
-    if (!saved || std::rename(temporary.c_str(), jpeg.BitmapPath.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return fail(jpeg, message.empty() ? "cannot write the bitmap file" : message);
+    BYTE *bytes = nullptr;
+    DWORD size = 0;
+    saved = saved && FreeImage_AcquireMemory(memory, &bytes, &size);
+    if (saved) {
+        vur::files::AtomicFile file;
+        saved = file.Open(jpeg.BitmapPath) && file.Write(bytes, size) && file.Commit();
     }
+    if (memory)
+        FreeImage_CloseMemory(memory);
+    if (!saved)
+        return fail(jpeg, message.empty() ? "cannot write the bitmap file" : message);
     return kOk;
 }
 

@@ -160,6 +160,16 @@ int FitsConv(const std::string &fitsPath, const std::string &outputPath, int &st
 // comment; the file is changed through a copy renamed over it. 0, or the CFITSIO status.
 int FitsUpdateHeader(const std::string &fitsPath, const std::string &keyword, const std::string &textValue,
                      double number, int decimals, int reserved1, int reserved2, const std::string &comment);
+// One numeric card of FitsUpdateNumericCards.
+struct FitsNumericCard {
+    std::string keyword; // at most 8 characters
+    double number = 0.0;
+    int decimals = 0;
+    std::string comment;
+};
+// Writes (or replaces) every card in one copy renamed over the file: the file changes only
+// when all were written. 0, or the CFITSIO status.
+int FitsUpdateNumericCards(const std::string &fitsPath, const std::vector<FitsNumericCard> &cards);
 
 // ---- Other formats -------------------------------------------------------------------------
 // A binary or text PGM (kind 7) or PPM (kind 6; the mean of red, green and blue) of 8 or 16

@@ -1,6 +1,7 @@
 // Readers of the published asteroid and comet element formats and the writer of our own.
 #include "vur/acparsers.h"
 #include "vur/acdomain.h"
+#include "vur/atomicfile.h"
 #include "vur/regularfile.h"
 #include "vur/decimaltext.h"
 
@@ -311,14 +312,16 @@ private:
     bool m_opened = false, m_read = false, m_failed = false;
 };
 
-// Writes records to the output file in blocks; the file is removed again when the parse fails
-// or finds nothing.
+// Writes records to the output file in blocks, through a temporary file renamed over it at
+// the end (a FIFO or a device in its place is refused); the output file is removed when the
+// parse fails or finds nothing. The output is the program's scratch file, read at once: it is
+// not flushed to the disk.
 class RecordSink {
 public:
     ~RecordSink()
     {
-        if (m_fd >= 0) {
-            ::close(m_fd);
+        if (m_file.IsOpen()) {
+            m_file.Discard();
             ::unlink(m_path.c_str());
         }
     }
@@ -327,8 +330,7 @@ public:
         if (!path)
             return false;
         m_path = path;
-        m_fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (m_fd < 0)
+        if (!m_file.Open(m_path))
             return false;
         m_buffer = std::make_unique_for_overwrite<unsigned char[]>(BlockRecords * ACRecordSize);
         return true;
@@ -362,11 +364,10 @@ public:
     bool commit()
     {
         flush();
-        const bool ok = ::close(m_fd) == 0 && m_ok;
-        m_fd = -1;
-        if (!ok)
-            ::unlink(m_path.c_str());
-        return ok;
+        if (m_file.Commit(false))
+            return true;
+        ::unlink(m_path.c_str());
+        return false;
     }
 
 private:
@@ -383,28 +384,19 @@ private:
         // The block's disk space reserved in one call before it is written: ext4 otherwise
         // reserves it page by page within the write (about a tenth of the write's time). A
         // failure here (a file system without it, a full disk) is left to the write to report.
-        if (m_ok && m_used > 0)
-            (void)::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(m_written), static_cast<off_t>(m_used));
+        if (m_file.Error() == 0 && m_used > 0)
+            (void)::fallocate(m_file.Descriptor(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(m_written),
+                              static_cast<off_t>(m_used));
         m_written += m_used;
-        std::size_t done = 0;
-        while (m_ok && done < m_used) {
-            const ssize_t w = ::write(m_fd, m_buffer.get() + done, m_used - done);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                m_ok = false;
-            else
-                done += static_cast<std::size_t>(w);
-        }
+        m_file.Write(m_buffer.get(), m_used);
         m_used = 0;
     }
-    int m_fd = -1;
+    files::AtomicFile m_file;
     std::string m_path;
     std::unique_ptr<unsigned char[]> m_buffer;
     std::size_t m_used = 0;
     std::uint64_t m_written = 0; // bytes of the blocks given to the file so far
     std::size_t m_count = 0;
-    bool m_ok = true;
 };
 
 enum class LineResult { Record, Skip, Bad };
@@ -1319,21 +1311,26 @@ std::int16_t ParseACQor(std::int16_t kind, std::int16_t ignoreErrors, const char
 }
 
 std::int32_t ExportACQor(const char *acPath, std::int16_t kind, std::int16_t onlyShown, std::int16_t append,
-                         const char *outPath)
+                         const char *outPath, int *error)
 {
     // The element file holds at most 1.6 million records of 179 bytes.
     std::vector<unsigned char> table;
     if (files::ReadWhole(acPath ? acPath : "", table, std::uint64_t(400) << 20) != files::ReadStatus::Read)
         return -1;
+    // Through a temporary file renamed over the output: a kill or a full disk leaves the old
+    // file whole, and a FIFO or a device in its place is neither written into nor replaced.
+    // Appending starts the temporary file with the old file's bytes.
+    files::AtomicFile file;
+    if (!file.Open(outPath ? outPath : "", append == 1)) {
+        if (error)
+            *error = file.Error();
+        return -3;
+    }
     std::string out;
     bool needHeader = true;
     if (append == 1) {
-        std::uint64_t size = 0;
-        const int fd = files::OpenRegular(outPath ? outPath : "", &size);
-        if (fd >= 0) {
-            ::close(fd);
-            needHeader = size == 0;
-        }
+        struct stat st {};
+        needHeader = ::fstat(file.Descriptor(), &st) != 0 || st.st_size == 0;
     }
     if (needHeader) {
         out.append(QorHeader);
@@ -1374,12 +1371,11 @@ std::int32_t ExportACQor(const char *acPath, std::int16_t kind, std::int16_t onl
         out += "\r\n";
         ++written;
     }
-    std::FILE *f = std::fopen(outPath ? outPath : "", append == 1 ? "ab" : "wb");
-    if (!f)
+    if (!file.Write(out) || !file.Commit()) {
+        if (error)
+            *error = file.Error();
         return -3;
-    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    if (std::fclose(f) != 0 || !ok)
-        return -3;
+    }
     return written;
 }
 

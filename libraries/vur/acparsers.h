@@ -70,10 +70,11 @@ std::int16_t ParseACQor(std::int16_t kind, std::int16_t ignoreErrors, const char
                         ACIgnoredLines *ignoredLines = nullptr);
 // Writes the records of `kind` (1 asteroids, 0 comets, 2 both) of a vur.ac-layout file that are
 // in use (and, with onlyShown 1, not filtered out) in the format above, to `outPath` (appending
-// when append is 1). Returns the number written (>= 0), -1 input not opened, -3 output not
-// written.
+// when append is 1) through a temporary file renamed over it. Returns the number written
+// (>= 0), -1 input not opened, -3 output not written (`error`, when given, receives the
+// system's error number, or files::NotRegularError for a FIFO, a device or a folder there).
 std::int32_t ExportACQor(const char *acPath, std::int16_t kind, std::int16_t onlyShown, std::int16_t append,
-                         const char *outPath);
+                         const char *outPath, int *error = nullptr);
 
 // ---- building blocks, exposed for tests
 // MPC packed number "00001", "A0001", "~0000" -> 1, 100001, 620000; -1 when not a number.

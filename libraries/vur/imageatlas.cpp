@@ -10,6 +10,7 @@
 #include <mutex>
 #include <sys/stat.h>
 
+#include "vur/atomicfile.h"
 #include "vur/catalogstore.h"
 #include "vur/regularfile.h"
 
@@ -372,22 +373,8 @@ std::int16_t ExtractInfFile(const std::string &indexPath, const std::string &out
     std::string inf;
     if (!FindInfInIndex(all, imageBase, inf))
         return -1;
-    const std::string temporary = outputPath + ".part";
-    {
-        std::ofstream o(temporary, std::ios::binary | std::ios::trunc);
-        if (!o)
-            return -2;
-        o.write(inf.data(), std::streamsize(inf.size()));
-        o.close();
-        if (!o) {
-            std::remove(temporary.c_str());
-            return -2;
-        }
-    }
-    if (std::rename(temporary.c_str(), outputPath.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (!files::WriteFileWhole(outputPath, inf.data(), inf.size()))
         return -2;
-    }
     return 0;
 }
 

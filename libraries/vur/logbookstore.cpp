@@ -271,39 +271,6 @@ std::string notesText(const char *notes, bool undouble)
     return LogbookCp1252ToUtf8(t);
 }
 
-std::string folderOf(const std::string &path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-// A new temporary file beside `target` (its descriptor), or -1.
-int makeTemp(const std::string &target, std::string &tempPath)
-{
-    const std::string folder = folderOf(target);
-    std::string base = target.substr(target.find_last_of('/') == std::string::npos ? 0 : target.find_last_of('/') + 1);
-    std::string pattern = folder + "/." + base + ".tmp-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const int fd = ::mkstemp(buf.data());
-    if (fd >= 0) {
-        tempPath = buf.data();
-        // The exchange files and backups are the user's files: not mkstemp's 0600.
-        ::fchmod(fd, files::NewFileMode());
-    }
-    return fd;
-}
-
-bool syncFolder(const std::string &path)
-{
-    const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    ::fsync(fd);
-    ::close(fd);
-    return true;
-}
-
 std::string realText(double v)
 {
     std::array<char, 64> buf{};
@@ -972,26 +939,20 @@ std::int16_t LogbookStore::LogbookListValuesStr(const char *column, char *buffer
 std::int16_t LogbookStore::LogbookExportOpen(std::int32_t count, const std::string &path)
 {
     LogbookExportAbort();
+    m_fileError = 0;
     if (!m_db)
         return kErrOpen;
-    const int fd = makeTemp(path, m_exportTemp);
-    if (fd < 0)
-        return kErrExportOpen;
-    m_export = ::fdopen(fd, "wb");
-    if (!m_export) {
-        ::close(fd);
-        ::unlink(m_exportTemp.c_str());
+    // The exchange files are the user's: through the one writer (a temporary file beside the
+    // target, renamed over it), never into a FIFO or a device.
+    m_export = std::make_unique<files::AtomicFile>();
+    if (!m_export->Open(path)) {
+        m_fileError = m_export->Error();
+        m_export.reset();
         return kErrExportOpen;
     }
-    m_exportTarget = path;
     m_exportAnnounced = count;
     m_exportWritten = 0;
-    const std::string header = std::string(kMagic) + '\t' + std::to_string(kExchangeVersion) + '\t'
-                               + std::to_string(count) + '\n';
-    if (std::fwrite(header.data(), 1, header.size(), m_export) != header.size()) {
-        LogbookExportAbort();
-        return kErrExportWrite;
-    }
+    m_exportBuffer = std::string(kMagic) + '\t' + std::to_string(kExchangeVersion) + '\t' + std::to_string(count) + '\n';
     return 0;
 }
 
@@ -1012,10 +973,15 @@ std::int16_t LogbookStore::LogbookExportEntry(std::int32_t id)
     std::string notes;
     readEntry(m_lookup, 0, e, notes);
     sqlite3_reset(m_lookup);
-    const std::string line = exchangeLine(e, notes);
-    if (std::fwrite(line.data(), 1, line.size(), m_export) != line.size()) {
-        LogbookExportAbort();
-        return kErrExportWrite;
+    m_exportBuffer += exchangeLine(e, notes);
+    // Written in blocks of about 64 KB.
+    if (m_exportBuffer.size() >= (std::size_t(1) << 16)) {
+        if (!m_export->Write(m_exportBuffer)) {
+            m_fileError = m_export->Error();
+            LogbookExportAbort();
+            return kErrExportWrite;
+        }
+        m_exportBuffer.clear();
     }
     ++m_exportWritten;
     return 0;
@@ -1026,31 +992,19 @@ std::int16_t LogbookStore::LogbookExportClose()
     if (!m_export)
         return kErrExportOpen;
     const bool complete = m_exportWritten == m_exportAnnounced;
-    bool ok = complete && std::fflush(m_export) == 0 && ::fsync(::fileno(m_export)) == 0;
-    ok = std::fclose(m_export) == 0 && ok;
-    m_export = nullptr;
-    if (ok)
-        ok = std::rename(m_exportTemp.c_str(), m_exportTarget.c_str()) == 0;
-    if (!ok) {
-        ::unlink(m_exportTemp.c_str());
-        m_exportTemp.clear();
-        return kErrExportWrite;
-    }
-    syncFolder(m_exportTarget);
-    m_exportTemp.clear();
-    return 0;
+    const bool ok = complete && m_export->Write(m_exportBuffer) && m_export->Commit();
+    if (!ok)
+        m_fileError = m_export->Error();
+    m_export.reset();
+    m_exportBuffer.clear();
+    return ok ? 0 : kErrExportWrite;
 }
 
 void LogbookStore::LogbookExportAbort()
 {
-    if (m_export) {
-        std::fclose(m_export);
-        m_export = nullptr;
-    }
-    if (!m_exportTemp.empty()) {
-        ::unlink(m_exportTemp.c_str());
-        m_exportTemp.clear();
-    }
+    // The temporary file goes with the writer.
+    m_export.reset();
+    m_exportBuffer.clear();
 }
 
 std::int16_t LogbookStore::LogbookImportEntries(const std::string &path, std::vector<int> *badLines, int *added)
@@ -1063,7 +1017,9 @@ std::int16_t LogbookStore::LogbookImportEntries(const std::string &path, std::ve
         return kErrOpen;
     // A regular file only (a FIFO would hold the window, /dev/zero never ends), read whole.
     std::string text;
-    if (files::ReadWhole(path, text, kLogbookExchangeMaxBytes) != files::ReadStatus::Read)
+    m_fileError = 0;
+    m_readStatus = files::ReadWhole(path, text, kLogbookExchangeMaxBytes);
+    if (m_readStatus != files::ReadStatus::Read)
         return kErrImportOpen;
     std::size_t at = 0;
     // The next line, without its end; `ended` tells whether it had one.
@@ -1172,15 +1128,18 @@ bool LogbookStore::LogbookLookupName(std::string_view name)
 
 std::int16_t LogbookStore::LogbookBackup(const std::string &targetPath)
 {
+    m_fileError = 0;
     if (!m_db)
         return kErrOpen;
-    std::string temp;
-    const int fd = makeTemp(targetPath, temp);
-    if (fd < 0)
+    // SQLite writes the copy by name into the writer's temporary file, which the writer then
+    // flushes and renames over the target.
+    files::AtomicFile file;
+    if (!file.Open(targetPath)) {
+        m_fileError = file.Error();
         return kErrBackup;
-    ::close(fd);
+    }
     sqlite3 *copy = nullptr;
-    bool ok = sqlite3_open_v2(temp.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open_v2(file.TemporaryPath().c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
     if (ok) {
         sqlite3_backup *b = sqlite3_backup_init(copy, "main", m_db, "main");
         ok = b != nullptr;
@@ -1190,21 +1149,16 @@ std::int16_t LogbookStore::LogbookBackup(const std::string &targetPath)
         }
         // The copy is a plain rollback-journal file, whole on its own.
         ok = ok && exec(copy, "PRAGMA journal_mode=DELETE");
+        if (!ok)
+            file.Fail(sqlite3_system_errno(copy) != 0 ? sqlite3_system_errno(copy) : EIO);
+    } else {
+        file.Fail(EIO);
     }
     ok = sqlite3_close_v2(copy) == SQLITE_OK && ok;
-    if (ok) {
-        const int f = ::open(temp.c_str(), O_RDONLY);
-        ok = f >= 0 && ::fsync(f) == 0;
-        if (f >= 0)
-            ::close(f);
-    }
-    if (ok)
-        ok = std::rename(temp.c_str(), targetPath.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
+    if (!ok || !file.Commit()) {
+        m_fileError = file.Error() != 0 ? file.Error() : EIO;
         return kErrBackup;
     }
-    syncFolder(targetPath);
     return 0;
 }
 

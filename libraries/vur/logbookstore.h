@@ -21,9 +21,13 @@
 // (obsStart >= from, obsStart <= until).
 //
 // One store is used from one thread at a time.
+#include "vur/atomicfile.h"
+#include "vur/regularfile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -170,6 +174,12 @@ public:
     // in the target's folder and renamed to `targetPath`. 9752 on failure (no file left).
     std::int16_t LogbookBackup(const std::string &targetPath);
 
+    // What the last failed export, import or backup met in the file system: the system's
+    // error number of a write (files::NotRegularError for a FIFO, a device or a folder), 0
+    // when it was not a write; and what the reading of an import found.
+    int LastFileError() const { return m_fileError; }
+    files::ReadStatus LastReadStatus() const { return m_readStatus; }
+
 private:
     std::int16_t createSchema();
     std::int16_t upgradeSchema(int from);
@@ -179,10 +189,12 @@ private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_insert = nullptr, *m_update = nullptr, *m_lookup = nullptr, *m_delete = nullptr,
                  *m_same = nullptr, *m_name = nullptr;
-    // Export in progress.
-    std::FILE *m_export = nullptr;
-    std::string m_exportTemp, m_exportTarget;
+    // Export in progress: its lines gather in a buffer written in blocks.
+    std::unique_ptr<files::AtomicFile> m_export;
+    std::string m_exportBuffer;
     std::int32_t m_exportAnnounced = 0, m_exportWritten = 0;
+    int m_fileError = 0;
+    files::ReadStatus m_readStatus = files::ReadStatus::Read;
 };
 
 // The exchange file's lines: escaping of one text (backslash, TAB, CR, LF) and its reverse.

@@ -9,6 +9,7 @@
 
 #include <erfa.h>
 
+#include "vur/atomicfile.h"
 #include "vur/catalogstore.h"
 #include "vur/chartrecords.h"
 #include "vur/vur.h"
@@ -575,11 +576,7 @@ std::int16_t WriteDistanceInformation(const std::string &path, const ChartObject
                      [](const Entry &a, const Entry &b) { return a.lightYears < b.lightYears; });
     if (entries.size() > 500)
         entries.resize(500);
-    const std::string tmp = path + ".tmp";
-    std::FILE *f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
-        return -1;
-    bool ok = true;
+    std::string text;
     for (const Entry &e : entries) {
         const char *unit = "al";
         double v = e.lightYears;
@@ -590,13 +587,10 @@ std::int16_t WriteDistanceInformation(const std::string &path, const ChartObject
         char line[128];
         const int n = std::snprintf(line, sizeof line, v >= 100.0 ? "%s : %.0f %s\r\n" : "%s : %.1f %s\r\n",
                                     e.name.c_str(), v, unit);
-        ok = ok && std::fwrite(line, 1, std::size_t(std::min<int>(n, int(sizeof line) - 1)), f) > 0;
+        text.append(line, std::size_t(std::min<int>(n, int(sizeof line) - 1)));
     }
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    if (!files::WriteFileWhole(path, text.data(), text.size()))
         return -1;
-    }
     return 0;
 }
 

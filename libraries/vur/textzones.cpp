@@ -1,5 +1,7 @@
 #include "vur/textzones.h"
 
+#include "vur/atomicfile.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -272,7 +274,8 @@ std::int16_t TextZoneCatalogue::writeAcceleratorRow(int band, const std::string 
             put64(raw + 8 * (i + 1), at);
         }
     }
-    const int fd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // A regular file only: a FIFO put in its place would hold the open.
+    const int fd = files::OpenRegularForWriting(partPath, files::WriteMode::Update);
     if (fd < 0)
         return m_errors.accelerator;
     unsigned char h[HeaderBytes];

@@ -1,5 +1,7 @@
 // Fitting, writing and reading of the planetary theory files.
 #include "vur/theoryfile.h"
+
+#include "vur/atomicfile.h"
 #include "vur/regularfile.h"
 
 #include <libnova/libnova.h>
@@ -98,33 +100,13 @@ std::uint64_t checksum(const unsigned char *data, std::size_t size)
 
 bool writeFileReplacing(const std::string &path, const std::vector<unsigned char> &bytes, std::string *error)
 {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            if (error)
-                *error = "cannot write " + temporary;
-            return false;
-        }
-        out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            if (error)
-                *error = "cannot write " + temporary;
-            std::error_code ec;
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        if (error)
-            *error = "cannot rename " + temporary + ": " + ec.message();
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    int e = 0;
+    if (files::WriteFileWhole(path, bytes.data(), bytes.size(), &e))
+        return true;
+    if (error)
+        *error = "cannot write " + path + ": "
+                 + (e == files::NotRegularError ? std::string("not a regular file") : std::string(std::strerror(e)));
+    return false;
 }
 
 void theoryPosition(int series, double jdTT, double xyz[3])

@@ -1,5 +1,6 @@
 #include "vur/usnobcache.h"
 
+#include "vur/atomicfile.h"
 #include "vur/publishedstars.h"
 #include "vur/regularfile.h"
 
@@ -86,17 +87,7 @@ int clampInt(double v, int lo, int hi)
 
 bool writeReplacing(const std::string &path, const void *data, std::size_t size)
 {
-    const std::string temporary = path + ".tmp";
-    std::FILE *f = std::fopen(temporary.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool written = std::fwrite(data, 1, size, f) == size;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return files::WriteFileWhole(path, data, size);
 }
 
 } // namespace

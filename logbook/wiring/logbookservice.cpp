@@ -85,7 +85,7 @@ LogbookPdfResult WriteLogbookPdf(const LogbookPdfInput &input, const core::UiTex
     r.lookupError = o.lookupError;
     r.pages = o.pages;
     // The document replaces the chosen file only once it is whole.
-    r.saved = doc.save(path);
+    r.saved = doc.save(path, &r.saveError);
     return r;
 }
 
@@ -316,8 +316,10 @@ void LogbookService::exportPdf(std::int32_t id)
     QApplication::restoreOverrideCursor();
     if (r.lookupError)
         m_ctx.messages.MsgRes(r.lookupError, -1);
-    if (!r.saved)
-        m_ctx.messages.MsgRes(r.created ? 9753 : 6629, -1);
+    if (!r.saved && r.created)
+        m_ctx.messages.MsgFileError(9753, file, r.saveError, -1);
+    else if (!r.saved)
+        m_ctx.messages.MsgRes(6629, -1);
 }
 
 void LogbookService::wire(const Entries &entries)

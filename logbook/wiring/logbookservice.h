@@ -34,6 +34,7 @@ class LogbookWindow;
 struct LogbookPdfResult {
     bool created = false, saved = false;
     int lookupError = 0, pages = 0;
+    int saveError = 0; // the system's error number when the file could not be written
 };
 LogbookPdfResult WriteLogbookPdf(const LogbookPdfInput &input, const core::UiTexts &texts, const QString &path,
                                  bool compress = true);

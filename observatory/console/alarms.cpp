@@ -3,6 +3,7 @@
 #include "observatory/console/consolecontroller.h"
 #include "observatory/link/controllerlink.h"
 
+#include "core/fileio.h"
 #include "core/colourhelpers.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -170,11 +171,8 @@ void AlarmMonitor::play(int frequency, int ms)
     if (!m_tones.isValid() || !m_sound)
         return;
     const QString path = m_tones.filePath(QStringLiteral("tone_%1_%2.wav").arg(frequency).arg(ms));
-    if (!QFile::exists(path)) {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(ToneWav(frequency, ms)) < 0)
-            return;
-    }
+    if (!QFile::exists(path) && !core::WriteFileAtomically(path, ToneWav(frequency, ms)))
+        return;
     m_sound->play(path);
 }
 

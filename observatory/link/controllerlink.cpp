@@ -1,5 +1,6 @@
 #include "observatory/link/controllerlink.h"
 
+#include "core/fileio.h"
 #include "core/settings/paramstore.h"
 #include "core/texthelpers.h"
 #include "core/textcodec.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QUrl>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMetaMethod>
 #include <QNetworkDatagram>
@@ -1832,9 +1834,11 @@ void ControllerLink::ShowCloudWatcherValues(const CloudValues &v, bool temperatu
     const QString folder = m_services.workFolder();
     if (folder.isEmpty())
         return;
-    QFile file(QDir(folder).filePath(QStringLiteral("tarv_cw.log")));
-    const bool fresh = !file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // A log is appended to a regular file only: a FIFO in its place would hold the window.
+    const QString logPath = QDir(folder).filePath(QStringLiteral("tarv_cw.log"));
+    const bool fresh = !QFileInfo::exists(logPath);
+    QFile file;
+    if (!core::OpenRegularFileForWriting(file, logPath, true))
         return;
     QString out;
     if (fresh)
@@ -1899,9 +1903,11 @@ void ControllerLink::guiding(const QString &value)
     const QString folder = m_services.workFolder();
     if (folder.isEmpty())
         return;
-    QFile file(QDir(folder).filePath(QStringLiteral("tarv_guiding.log")));
-    const bool fresh = !file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // A log is appended to a regular file only: a FIFO in its place would hold the window.
+    const QString logPath = QDir(folder).filePath(QStringLiteral("tarv_guiding.log"));
+    const bool fresh = !QFileInfo::exists(logPath);
+    QFile file;
+    if (!core::OpenRegularFileForWriting(file, logPath, true))
         return;
     const float resolution = m_params.get(SngKey::Tarv_resolution);
     auto arcsec = [resolution](const QString &pixels) {

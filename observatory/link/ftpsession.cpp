@@ -1,6 +1,7 @@
 #include "observatory/link/ftpsession.h"
 
 #include "elements/elementtransfer.h"
+#include "vur/atomicfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 
 #include <curl/curl.h>
 
-#include <cstdio>
 
 namespace qor::observatory {
 
@@ -29,7 +29,7 @@ namespace {
 
 size_t writeToFile(char *data, size_t size, size_t count, void *file)
 {
-    return std::fwrite(data, size, count, static_cast<std::FILE *>(file));
+    return static_cast<vur::files::AtomicFile *>(file)->Write(data, size * count) ? size * count : 0;
 }
 
 int onProgress(void *cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -135,29 +135,24 @@ bool FtpSession::startDownload(const QString &remotePath, const QString &localPa
     m_finished = false;
     m_received = false;
     m_download = std::thread([this, localPath] {
-        const QString part = localPath + QStringLiteral(".part");
-        std::FILE *file = std::fopen(QFile::encodeName(part).constData(), "wb");
+        // Through the one writer: a temporary file beside the picture, renamed over it once
+        // the whole of it has come (a FIFO in its place is refused).
+        vur::files::AtomicFile file;
         bool ok = false;
         CURLcode code = CURLE_WRITE_ERROR;
-        if (file) {
+        if (file.Open(QFile::encodeName(localPath).toStdString())) {
             CURL *c = m_handle->curl;
             curl_easy_setopt(c, CURLOPT_URL, m_handle->url.constData());
             curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
             curl_easy_setopt(c, CURLOPT_TIMEOUT, long(m_transferSeconds));
             curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeToFile);
-            curl_easy_setopt(c, CURLOPT_WRITEDATA, file);
+            curl_easy_setopt(c, CURLOPT_WRITEDATA, &file);
             code = curl_easy_perform(c);
             curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
             long status = 0;
             curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-            ok = std::fclose(file) == 0 && code == CURLE_OK && (status == 226 || status == 250);
+            ok = code == CURLE_OK && (status == 226 || status == 250) && file.Commit();
         }
-        if (ok) {
-            QFile::remove(localPath);
-            ok = QFile::rename(part, localPath);
-        }
-        if (!ok)
-            QFile::remove(part);
         {
             std::lock_guard lock(m_errorLock);
             m_error = ok ? QString() : QString::fromUtf8(m_handle->error[0] ? m_handle->error : curl_easy_strerror(code));

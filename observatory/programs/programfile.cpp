@@ -84,9 +84,11 @@ ProgramFileResult ReadProgramFile(const QString &path, float focusInitA, float f
     // A program file is a few kilobytes; more than 1 MiB is not one. A regular file only: a
     // FIFO would hold the window, /dev/zero would never end.
     QByteArray bytes;
-    if (core::ReadRegularFile(path, bytes, 1 << 20) != core::FileReadStatus::Read) {
+    const core::FileReadStatus status = core::ReadRegularFile(path, bytes, 1 << 20);
+    if (status != core::FileReadStatus::Read) {
         ProgramFileResult r;
         r.errorText = 8451;
+        r.readStatus = status;
         return r;
     }
     return ReadProgramText(bytes, focusInitA, focusInitB);
@@ -106,7 +108,7 @@ ProgramWriteResult WriteProgramFile(const QString &path, const ObservationProgra
 {
     ProgramWriteResult r;
     r.saved = SnapshotOf(program, focusInitA, focusInitB);
-    if (!core::WriteFileAtomically(path, ProgramFileBytes(program, focusInitA, focusInitB))) {
+    if (!core::WriteFileAtomically(path, ProgramFileBytes(program, focusInitA, focusInitB), &r.systemError)) {
         r.errorText = 8451;
         return r;
     }
@@ -115,10 +117,10 @@ ProgramWriteResult WriteProgramFile(const QString &path, const ObservationProgra
 }
 
 QString ProgramFileMessage(int errorText, const ProgramLineError &lineError, const QString &path,
-                           const core::UiTexts &texts)
+                           const core::UiTexts &texts, const QString &reason)
 {
     if (errorText == 8451 || errorText == 8455)
-        return texts.text(errorText) + u'\n' + path;
+        return texts.text(errorText) + u'\n' + path + (reason.isEmpty() ? QString() : u'\n' + reason);
     return ProgramLineErrorText(lineError, texts);
 }
 

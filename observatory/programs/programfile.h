@@ -7,6 +7,7 @@
 //   the program line       as BuildProgramString writes it (ends in ";$")
 // Reading: a line of fewer than 2 characters ends the reading; "//" lines are comments; the
 // last program line wins; the "%%" lines give descriptions 0, 1, 2… in their own order.
+#include "core/fileio.h"
 #include "observatory/programs/observationprogram.h"
 #include "observatory/programs/programstring.h"
 
@@ -40,6 +41,8 @@ struct ProgramFileResult {
     // 6540 (faulty program line; lineError says where, its line being the file's line).
     int errorText = 0;
     ProgramLineError lineError;
+    // With 8451: what the reading found in the file's place.
+    core::FileReadStatus readStatus = core::FileReadStatus::Read;
     bool ok() const { return program.has_value(); }
 };
 
@@ -54,6 +57,7 @@ QByteArray ProgramFileBytes(const ObservationProgram &program, float focusInitA,
 struct ProgramWriteResult {
     bool ok = false;
     int errorText = 0;      // 8451 on failure
+    int systemError = 0;    // with it, the system's error number (core::FileErrorText)
     ProgramSnapshot saved;  // what the file now holds; apply it only when ok, so that a failed
                             // save still counts as unsaved changes
 };
@@ -63,8 +67,9 @@ ProgramWriteResult WriteProgramFile(const QString &path, const ObservationProgra
                                     float focusInitB);
 
 // The message of a failed read or write: the UI text, a line break and the path (8451,
-// 8455), or the program line's fault with its place.
+// 8455) and, when given, a line break and what happened; or the program line's fault with
+// its place.
 QString ProgramFileMessage(int errorText, const ProgramLineError &lineError, const QString &path,
-                           const core::UiTexts &texts);
+                           const core::UiTexts &texts, const QString &reason = QString());
 
 } // namespace qor::observatory

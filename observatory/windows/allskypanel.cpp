@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QImageReader>
 #include <QThreadPool>
 
@@ -42,7 +43,11 @@ QImage decode(QImageReader &reader, const QSize &size)
 
 QImage DecodeScaledImage(const QString &path, const QSize &size)
 {
-    QImageReader reader(path);
+    // A regular file only: a FIFO in the picture's place would hold the decoding.
+    QFile file;
+    if (!core::OpenRegularFile(file, path))
+        return QImage();
+    QImageReader reader(&file);
     return decode(reader, size);
 }
 

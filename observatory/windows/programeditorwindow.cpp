@@ -1,5 +1,6 @@
 #include "observatory/windows/programeditorwindow.h"
 
+#include "core/fileio.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -916,7 +917,8 @@ bool ProgramEditorWindow::WriteProgramFile(const QString &path)
     const ProgramWriteResult written = observatory::WriteProgramFile(
         path, m_model->program(), m_params.get(SngKey::Tarv_focus_init_a), m_params.get(SngKey::Tarv_focus_init_b));
     if (!written.ok) {
-        m_messages.MsgText(ProgramFileMessage(written.errorText, {}, path, m_texts), -1);
+        m_messages.MsgText(
+            ProgramFileMessage(written.errorText, {}, path, m_texts, core::FileErrorText(m_texts, written.systemError)), -1);
         return false;
     }
     m_savedString = written.saved.programString;
@@ -930,7 +932,9 @@ bool ProgramEditorWindow::LoadProgramFile(const QString &path)
         ReadProgramFile(path, m_params.get(SngKey::Tarv_focus_init_a), m_params.get(SngKey::Tarv_focus_init_b));
     if (!read.ok()) {
         // The editor, the file path and the snapshots stay as they were.
-        m_messages.MsgText(ProgramFileMessage(read.errorText, read.lineError, path, m_texts), -1);
+        m_messages.MsgText(ProgramFileMessage(read.errorText, read.lineError, path, m_texts,
+                                              core::FileReadStatusText(m_texts, read.readStatus)),
+                           -1);
         return false;
     }
     m_model->applyProgram(*read.program);

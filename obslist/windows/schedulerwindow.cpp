@@ -647,10 +647,10 @@ bool SchedulerWindow::saveWorkingCopy()
         core::CopyRegularFile(path, path + QStringLiteral(".bak"));
         m_keepBackup = false;
     }
-    QString why;
-    if (SaveObservationList(path, m_list, &why))
+    int error = 0;
+    if (SaveObservationList(path, m_list, &error))
         return true;
-    m_messages.MsgText(text(7018) + path + core::kCrLf + why, -1);
+    m_messages.MsgText(text(7018) + QDir::toNativeSeparators(path) + core::kCrLf + core::FileErrorText(m_texts, error), -1);
     return false;
 }
 
@@ -851,9 +851,10 @@ void SchedulerWindow::cmdSave_Click()
     if (QFileInfo::exists(path) && m_messages.sink().ask(core::MessageIcon::Warning, text(7041), path + text(7040),
                                                          core::Yes | core::No, core::No) != core::Yes)
         return;
-    QString why;
-    if (!SaveObservationList(path, m_list, &why))
-        m_messages.MsgText(text(7018) + path + core::kCrLf + why, -1);
+    int error = 0;
+    if (!SaveObservationList(path, m_list, &error))
+        m_messages.MsgText(text(7018) + QDir::toNativeSeparators(path) + core::kCrLf + core::FileErrorText(m_texts, error),
+                           -1);
 }
 
 bool SchedulerWindow::askExportSelection(bool &onlySelected)
@@ -897,9 +898,9 @@ void SchedulerWindow::cmdSaveText_Click()
     if (QFileInfo::exists(path) && m_messages.sink().ask(core::MessageIcon::Warning, text(7009), path + text(679),
                                                          core::Yes | core::No, core::No) != core::Yes)
         return;
-    QString why;
-    if (!SaveTextLines(path, exportLines(only), &why))
-        m_messages.MsgText(text(9853) + core::kCrLf + path + core::kCrLf + why, -1);
+    int error = 0;
+    if (!SaveTextLines(path, exportLines(only), &error))
+        m_messages.MsgFileError(9853, path, error, -1);
 }
 
 void SchedulerWindow::cmdPrint_Click()

@@ -3,7 +3,7 @@
 #include "core/settings/paramstore.h"
 
 #include <FreeImage.h>
-#include <QSaveFile>
+#include "core/fileio.h"
 #include <memory>
 
 namespace qor::output {
@@ -44,8 +44,10 @@ ImageExportFormat ImageExportFormatRule(std::int16_t format, std::int16_t jpegQu
 }
 
 QString SaveExportedImage(const QImage &image, const QString &pathWithoutExtension, std::int16_t format,
-                          std::int16_t jpegQuality)
+                          std::int16_t jpegQuality, int *error)
 {
+    if (error)
+        *error = 0;
     if (image.isNull())
         return {};
     initialiseOnce();
@@ -74,20 +76,21 @@ QString SaveExportedImage(const QImage &image, const QString &pathWithoutExtensi
     if (!FreeImage_AcquireMemory(memory.get(), &bytes, &size))
         return {};
     const QString target = pathWithoutExtension + QString::fromLatin1(rule.extension);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(reinterpret_cast<const char *>(bytes), qint64(size)) != qint64(size)) {
-        file.cancelWriting();
+    core::SaveFile file(target);
+    if (!file.open() || file.write(reinterpret_cast<const char *>(bytes), qint64(size)) != qint64(size)
+        || !file.commit()) {
+        if (error)
+            *error = file.error();
         return {};
     }
-    if (!file.commit())
-        return {};
     return target;
 }
 
-QString SaveExportedImage(const QImage &image, const QString &pathWithoutExtension, const core::ParamStore &params)
+QString SaveExportedImage(const QImage &image, const QString &pathWithoutExtension, const core::ParamStore &params,
+                          int *error)
 {
     return SaveExportedImage(image, pathWithoutExtension, params.get(core::IntKey::Exportimages_format),
-                             params.get(core::IntKey::Exportimages_jpeg_quality));
+                             params.get(core::IntKey::Exportimages_jpeg_quality), error);
 }
 
 } // namespace qor::output

@@ -26,10 +26,13 @@ ImageExportFormat ImageExportFormatRule(std::int16_t format, std::int16_t jpegQu
 
 // Saves `image` as `pathWithoutExtension` + the rule's extension, converted as the rule
 // says, through a temporary file in the same folder renamed over an old file. Returns the
-// full path written, or an empty text on failure (nothing left behind).
+// full path written, or an empty text on failure (nothing left behind; `error`, when given,
+// receives the system's error number of a failed write, 0 for an image that could not be
+// encoded).
 QString SaveExportedImage(const QImage &image, const QString &pathWithoutExtension, std::int16_t format,
-                          std::int16_t jpegQuality);
+                          std::int16_t jpegQuality, int *error = nullptr);
 // The same with the two settings of the store.
-QString SaveExportedImage(const QImage &image, const QString &pathWithoutExtension, const core::ParamStore &params);
+QString SaveExportedImage(const QImage &image, const QString &pathWithoutExtension, const core::ParamStore &params,
+                          int *error = nullptr);
 
 } // namespace qor::output

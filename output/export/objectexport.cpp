@@ -9,7 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "core/fileio.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -426,31 +426,34 @@ std::string FormatFieldObjects(const ExportInputs &inputs, const core::UiTexts &
     return Writer(inputs, texts).run();
 }
 
-int WriteExportFile(const QString &path, const std::string &bytes)
+int WriteExportFile(const QString &path, const std::string &bytes, int *error)
 {
     const bool existed = QFileInfo::exists(path);
-    QSaveFile file(path);
-    // Unbuffered: a short write (a full disk) is seen by the write itself; written from a
-    // buffer at the commit, it would go unnoticed and the file be cut.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return 6049;
+    core::SaveFile file(path);
+    auto failed = [&](int text) {
+        if (error)
+            *error = file.error();
+        return text;
+    };
+    if (!file.open())
+        return failed(6049);
     if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
         file.cancelWriting();
-        file.commit();
-        return 6049;
+        return failed(6049);
     }
     // The data reach the disk at the commit too: only a failed rename means that the old
     // file could not be replaced.
     if (!file.commit())
-        return existed && file.error() == QFileDevice::RenameError ? 6048 : 6049;
+        return failed(existed && file.renameFailed() ? 6048 : 6049);
     return 0;
 }
 
 bool ExportFieldObjects(const QString &path, const ExportInputs &inputs, core::Messages &messages)
 {
-    const int failure = WriteExportFile(path, FormatFieldObjects(inputs, messages.texts()));
+    int error = 0;
+    const int failure = WriteExportFile(path, FormatFieldObjects(inputs, messages.texts()), &error);
     if (failure != 0)
-        messages.MsgRes(failure, -1);
+        messages.MsgFileError(failure, path, error, -1);
     return failure == 0;
 }
 

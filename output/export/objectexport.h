@@ -88,6 +88,6 @@ bool ExportFieldObjects(const QString &path, const ExportInputs &inputs, core::M
 
 // Writes bytes to a file the same way; 0 on success, else the UI text to show (6049 or
 // 6048).
-int WriteExportFile(const QString &path, const std::string &bytes);
+int WriteExportFile(const QString &path, const std::string &bytes, int *error = nullptr);
 
 } // namespace qor::output

@@ -4,7 +4,7 @@
 
 #include <hpdf.h>
 
-#include <QSaveFile>
+#include "core/fileio.h"
 #include <vector>
 
 namespace qor::output {
@@ -108,7 +108,7 @@ void *PdfDocument::standardFont(const char *name)
     return m_doc ? HPDF_GetFont(static_cast<HPDF_Doc>(m_doc), name, "WinAnsiEncoding") : nullptr;
 }
 
-bool PdfDocument::save(const QString &path)
+bool PdfDocument::save(const QString &path, int *error)
 {
     if (!m_doc)
         return false;
@@ -124,14 +124,12 @@ bool PdfDocument::save(const QString &path)
     // The whole stream is read at once: the end of the stream is its expected status.
     if ((status != HPDF_OK && status != HPDF_STREAM_EOF) || read != size)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(reinterpret_cast<const char *>(bytes.data()), qint64(size)) != qint64(size)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    core::SaveFile file(path);
+    const bool saved = file.open() && file.write(reinterpret_cast<const char *>(bytes.data()), qint64(size)) == qint64(size)
+                       && file.commit();
+    if (!saved && error)
+        *error = file.error();
+    return saved;
 }
 
 } // namespace qor::output

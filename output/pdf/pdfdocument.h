@@ -76,8 +76,8 @@ public:
 
     // Writes the document to `path` through a temporary file in its folder, renamed over
     // an old file once complete. False when nothing could be written (no file is left,
-    // an old file is kept).
-    bool save(const QString &path);
+    // an old file is kept; `error`, when given, receives the system's error number).
+    bool save(const QString &path, int *error = nullptr);
 
     // The errors libharu reported while the document was built (its error and detail
     // numbers); the drawing goes on after an error.

@@ -355,7 +355,7 @@ bool WritePolarClockPdf(const PolarClockModel &model, const PolarClockHeading &h
         }
         drawHeading(page, heading);
     }
-    const bool saved = doc.save(path);
+    const bool saved = doc.save(path, &errors.saveError);
     errors.count = doc.errorCount();
     errors.first = doc.firstError();
     errors.detail = doc.firstDetail();
@@ -409,7 +409,10 @@ QString CreatePolarClockPdf(PolarClockContext &c)
     // One box per document: the file could not be made, or the first error libharu
     // reported while drawing (the document was saved all the same).
     if (!saved) {
-        c.messages.MsgRes(kTextCannotCreate, -1);
+        if (errors.documentCreated)
+            c.messages.MsgFileError(kTextCannotCreate, path, errors.saveError, -1);
+        else
+            c.messages.MsgRes(kTextCannotCreate, -1);
         return {};
     }
     if (errors.count > 0)

@@ -141,6 +141,7 @@ struct PolarClockPdfErrors {
     int count = 0;
     unsigned long first = 0, detail = 0;
     bool documentCreated = true;
+    int saveError = 0; // the system's error number when the file could not be written
 };
 bool WritePolarClockPdf(const PolarClockModel &model, const PolarClockHeading &heading, PdfPaper paper,
                         const QString &path, bool compress, PolarClockPdfErrors &errors);

@@ -1080,9 +1080,9 @@ void PlannerWindow::cmdPlnrSave_Click()
         m_messages.sink().ask(core::MessageIcon::Warning, text(5613), path + text(679), core::Yes | core::No,
                               core::No) != core::Yes)
         return;
-    QString why;
-    if (!WritePlannerLines(path, PlannerFileLines(m_list), &why))
-        m_messages.MsgText(text(9853) + core::kCrLf + path + core::kCrLf + why, -1);
+    int error = 0;
+    if (!WritePlannerLines(path, PlannerFileLines(m_list), &error))
+        m_messages.MsgFileError(9853, path, error, -1);
 }
 
 void PlannerWindow::cmdPlnrSaveText_Click()
@@ -1104,9 +1104,9 @@ void PlannerWindow::cmdPlnrSaveText_Click()
         m_messages.sink().ask(core::MessageIcon::Warning, text(5509), path + text(679), core::Yes | core::No,
                               core::No) != core::Yes)
         return;
-    QString why;
-    if (!WritePlannerLines(path, PlannerTextLines(m_list, displayNow(), m_texts), &why))
-        m_messages.MsgText(text(9853) + core::kCrLf + path + core::kCrLf + why, -1);
+    int error = 0;
+    if (!WritePlannerLines(path, PlannerTextLines(m_list, displayNow(), m_texts), &error))
+        m_messages.MsgFileError(9853, path, error, -1);
 }
 
 void PlannerWindow::cmdPlnrLoad_Click()

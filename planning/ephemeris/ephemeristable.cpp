@@ -245,14 +245,9 @@ QByteArray EphemerisText(const EphemerisTable &table)
     return core::encodeWindows1252(text);
 }
 
-bool WriteEphemerisText(const QString &path, const EphemerisTable &table, QString *error)
+bool WriteEphemerisText(const QString &path, const EphemerisTable &table, int *error)
 {
-    int code = 0;
-    if (core::WriteFileAtomically(path, EphemerisText(table), &code))
-        return true;
-    if (error)
-        *error = QStringLiteral("%1").arg(code);
-    return false;
+    return core::WriteFileAtomically(path, EphemerisText(table), error);
 }
 
 } // namespace qor::planning

@@ -79,7 +79,8 @@ EventTexts FormatAngleEvents(std::int16_t status, double rise, double transit, d
 // ends, Windows-1252.
 QByteArray EphemerisText(const EphemerisTable &table);
 // Writes EphemerisText to `path` through a temporary file in the same folder renamed over an
-// old file (an old file stays untouched on failure). False with `error` set on failure.
-bool WriteEphemerisText(const QString &path, const EphemerisTable &table, QString *error = nullptr);
+// old file (an old file stays untouched on failure). False with `error` set on failure (the
+// system's error number, for core::FileErrorText).
+bool WriteEphemerisText(const QString &path, const EphemerisTable &table, int *error = nullptr);
 
 } // namespace qor::planning

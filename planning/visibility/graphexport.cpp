@@ -26,14 +26,18 @@ GraphExportResult ExportGraphImages(const GraphExportRequest &request)
     for (int day = 1; day <= days; ++day) {
         const QString base = GraphImageBaseName(request.prefix, request.dayFirst, day, request.month, request.year);
         const QImage image = request.drawDay ? request.drawDay(day) : QImage();
+        int error = 0;
         const QString written = image.isNull()
                                     ? QString()
                                     : output::SaveExportedImage(image, QDir(folder).filePath(base), request.format,
-                                                                request.jpegQuality);
-        if (written.isEmpty())
+                                                                request.jpegQuality, &error);
+        if (written.isEmpty()) {
             result.failed << base + QString::fromLatin1(rule.extension);
-        else
+            if (result.error == 0)
+                result.error = error;
+        } else {
             result.written << written;
+        }
     }
     return result;
 }

@@ -23,6 +23,7 @@ struct GraphExportRequest {
 struct GraphExportResult {
     QStringList written; // full paths
     QStringList failed;  // file names that could not be written
+    int error = 0;       // the first failure's system error number (0: none, or not encoded)
 };
 
 // The file name (without folder) of a day's image, without its extension.

@@ -858,8 +858,9 @@ void EphemerisWindow::cmdSave_Click()
     }
     EphemerisTable t = m_model->table();
     t.decimalsCode = m_decimalsCode;
-    if (!WriteEphemerisText(path, t))
-        m_messages.MsgResText(9802, QDir::toNativeSeparators(path), 0);
+    int error = 0;
+    if (!WriteEphemerisText(path, t, &error))
+        m_messages.MsgFileError(9802, path, error, 0);
 }
 
 void EphemerisWindow::cmdPrint_Click()

@@ -1,5 +1,6 @@
 #include "planning/windows/moonphaseswindow.h"
 
+#include "core/fileio.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -316,17 +317,22 @@ void MoonPhasesWindow::draw(bool exportThumbnails, bool datesOnly)
     if (!folder.isEmpty()) {
         exportedFiles.clear();
         failedFiles.clear();
+        failureReason.clear();
         for (const MoonCell &c : m_month.cells) {
             if (c.day < 0 || c.picture <= 0)
                 continue;
             const QString base = QDir(folder).filePath(
                 m_texts(7142) + QStringLiteral("%1%2%3").arg(in.year, 4, 10, QLatin1Char('0')).arg(in.month, 2, 10, QLatin1Char('0')).arg(c.day, 2, 10, QLatin1Char('0')));
             const QImage image = MoonThumbnail(c.picture, MoonThumbnailCaption(m_texts, c.day, in.month, in.year));
-            const QString written = m_hooks.saveImage ? m_hooks.saveImage(image, base) : QString();
-            if (written.isEmpty())
+            int error = 0;
+            const QString written = m_hooks.saveImage ? m_hooks.saveImage(image, base, &error) : QString();
+            if (written.isEmpty()) {
                 failedFiles << QDir::toNativeSeparators(base);
-            else
+                if (failureReason.isEmpty() && error != 0)
+                    failureReason = core::FileErrorText(m_texts, error);
+            } else {
                 exportedFiles << written;
+            }
         }
     }
     m_view->update();
@@ -336,7 +342,9 @@ void MoonPhasesWindow::draw(bool exportThumbnails, bool datesOnly)
         if (failedFiles.isEmpty())
             m_messages.MsgInfoRes(7143);
         else
-            m_messages.MsgResText(9803, failedFiles.join(QStringLiteral("\r\n")), 0);
+            m_messages.MsgResText(9803, failedFiles.join(QStringLiteral("\r\n"))
+                                            + (failureReason.isEmpty() ? QString() : core::kCrLf + failureReason),
+                                  0);
     }
 }
 

@@ -32,7 +32,9 @@ struct MoonPhasesHooks {
     // The folder picker opened on a folder; empty after Cancel.
     std::function<QString(const QString &start)> askFolder;
     // Saves one thumbnail (path without extension); the path written, empty on failure.
-    std::function<QString(const QImage &, const QString &pathWithoutExtension)> saveImage;
+    // The path written, or empty with `error` (the system's error number, 0 when the image
+    // could not be encoded).
+    std::function<QString(const QImage &, const QString &pathWithoutExtension, int *error)> saveImage;
 };
 
 class MoonCalendarView;
@@ -57,6 +59,7 @@ public:
     const MoonMonth &month() const { return m_month; }
     // Files written by the last export and those that could not be.
     QStringList exportedFiles, failedFiles;
+    QString failureReason; // what the first failed file met, in French
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -187,8 +187,8 @@ void AlmanacService::showMoonPhases()
         h.askFolder = [&context](const QString &start) {
             return QFileDialog::getExistingDirectory(context.windows.mainWindow(), context.texts(5070), start);
         };
-        h.saveImage = [&context](const QImage &image, const QString &path) {
-            return output::SaveExportedImage(image, path, context.params);
+        h.saveImage = [&context](const QImage &image, const QString &path, int *error) {
+            return output::SaveExportedImage(image, path, context.params, error);
         };
         auto *window = new MoonPhasesWindow(context.params, context.texts, context.messages, std::move(h),
                                             context.windows.mainWindow());

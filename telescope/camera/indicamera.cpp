@@ -2,7 +2,7 @@
 
 #include "core/settings/paramstore.h"
 
-#include <QSaveFile>
+#include "core/fileio.h"
 
 #include <algorithm>
 
@@ -417,7 +417,7 @@ bool IndiCamera::saveImage(const QString &path)
 {
     if (!m_imageReady || m_image.isEmpty())
         return false;
-    QSaveFile f(path);
+    core::SaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(m_image) != m_image.size())
         return false;
     return f.commit();

@@ -1,5 +1,6 @@
 #include "telescope/mount/telescopetrace.h"
 
+#include "core/fileio.h"
 #include "core/messages.h"
 
 #include <QFileInfo>
@@ -29,8 +30,8 @@ void TelescopeTrace::OpenTelescopeTraceFile()
     const QFileInfo info(path);
     const bool replaceable = !info.exists() || (info.isFile() && info.size() == 0) ||
                              (info.isFile() && info.suffix().compare(QLatin1String("dbg"), Qt::CaseInsensitive) == 0);
-    m_file.setFileName(path);
-    if (!replaceable || !m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A regular file only: a FIFO put there meanwhile would hold the open.
+    if (!replaceable || !core::OpenRegularFileForWriting(m_file, path, false))
         m_messages.MsgRes2(5297, 5300, 0);
 }
 

@@ -258,10 +258,10 @@ protected:
     {
         auto picture = [this] { fromMenu("ImageProcessingMenuItem", "fmPicture", "cmdPictureLoad"); };
         return {
-            {"picture window, FITS", "x.fits", picture, {}, 6098},
+            {"picture window, FITS", "x.fits", picture, {}, 93},
             {"picture window, PIC", "x.pic", picture, {}, 93},
-            {"picture window, JPEG", "x.jpg", picture, {}, 5718},
-            {"picture window, GIF", "x.gif", picture, {}, 223},
+            {"picture window, JPEG", "x.jpg", picture, {}, 93},
+            {"picture window, GIF", "x.gif", picture, {}, 93},
             {"picture window, PGM", "x.pgm", picture, {}, 93},
             {"configuration", "x.ccf",
              [this] {
@@ -399,6 +399,12 @@ TEST_F(SpecialFilesRunning, EveryReaderComesBackAndSaysSo)
                                       << said.join(QStringLiteral(" | ")).toStdString() << "; the user: "
                                       << user.log.join(QStringLiteral(" | ")).toStdString();
             }
+            // The picture window says what stands in the picture's place.
+            if (QByteArray(reader.name).startsWith("picture window")) {
+                EXPECT_TRUE(sink.boxes().size() > 0
+                            && sink.boxes().back().text.simplified().contains(app->texts()(9340).simplified()))
+                    << said.join(QStringLiteral(" | ")).toStdString();
+            }
             std::printf("%s: %s\n", what.c_str(), said.join(QStringLiteral(" | ")).toUtf8().constData());
             // Every window the reader opened is closed again.
             for (QWidget *top : QApplication::topLevelWidgets())
@@ -463,6 +469,8 @@ TEST(SpecialFilesAsStartArgument, TheStartUpEndsAndSaysSo)
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains(QStringLiteral("STARTED"))) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("BOX:Erreur durant la conversion FITS."))) << output.toStdString();
+        // The box names the file and says that it is not a regular file.
+        EXPECT_TRUE(output.contains(QStringLiteral("BOX:Impossible d'ouvrir le fichier image: ") + path)) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("Ce n'est pas un fichier ordinaire"))) << output.toStdString();
     }
 }

@@ -4,6 +4,7 @@
 
 #include "atlas/windows/atlasbrowser.h"
 #include "atlas/windows/atlaspicturewindow.h"
+#include "support/specialfiles.h"
 #include "vur/catalogstore.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,28 @@ TEST_F(PictureWindowTest, GifEditionKeepsBrowsingPrintingAndHotSpots)
     EXPECT_EQ(get<QLabel>("lblPicY")->text(), QStringLiteral("0"));
     EXPECT_EQ(w->picture()->rendered().pixelColor(0, 1), QColor(255, 255, 0)) << "hot spot around the corner";
     shot(w.get(), QStringLiteral("atlas-gif.png"));
+}
+
+// The GIF edition decodes the user's atlas files: a FIFO put in a picture's place once the
+// list was made is refused at once, with a box that names the file and says what it is.
+TEST_F(PictureWindowTest, AFifoInAPicturesPlaceIsRefusedAtOnceAndNamed)
+{
+    writeText(5, QStringLiteral("05H.IDX"), "*M42_1 9\n{Orion}\r\n");
+    const QString gif = QDir(folder(5)).filePath(QStringLiteral("M42_1.GIF"));
+    ASSERT_TRUE(test::makeSpecial(test::Special::Fifo, gif));
+    // The file was still a picture when the list was made.
+    files->fileExists = [](const QString &path) { return QFileInfo::exists(path); };
+    params.set(core::IntKey::Bt_format, 0);
+    files->SetAtlasImageFormat();
+    w = std::make_unique<AtlasPictureWindow>(*files, texts);
+    test::FifoWatchdog watchdog(gif, 5000);
+    files->DisplayAtlasObjectAtHour(QStringLiteral("M 42"), QStringLiteral("M42_1"), 5, [this] { w->ShowAtlasImage(); });
+    EXPECT_FALSE(watchdog.released()) << "the reading waited on the FIFO";
+    const QStringList shown = boxes();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown[0].contains(QDir::toNativeSeparators(gif))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(texts.text(9340))) << shown[0].toStdString();
+    EXPECT_TRUE(QFileInfo(gif).exists());
 }
 
 // ---------------------------------------------------------------- the browser

@@ -1,6 +1,7 @@
 // The command socket with a real client on 127.0.0.1: framing, one client at a time, the
 // limits that keep a client from holding the server, and the refusal of HTTP requests.
 #include "automation/commandserver.h"
+#include "support/silentclients.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -272,24 +273,50 @@ TEST(CommandServer, FourSlowClientsDoNotLockTheOthersOut)
     EXPECT_GE(s.server->dropped, 1) << "the slow clients were cut";
 }
 
-TEST(CommandServer, ClientsBeyondTheQueueAreToldSoAndTheServerGoesOn)
+// The number of clients held at once is bounded (by the process's file limit; here 9): at the
+// bound, the longest-connected client that has sent nothing gives its place to the newcomer
+// and is told so; when every client held has begun its request, the newcomer is refused with
+// the Busy line; and the server goes on.
+TEST(CommandServer, AtTheBoundASilentClientGivesWayAndOnlyWhenAllHaveBegunIsOneRefused)
 {
     Server s;
+    s.server->maxClients = 9;
     s.server->requestDeadlineMs = 3000;
+    s.server->crowdedDeadlineMs = 3000;
     std::vector<std::future<Conversation>> silent;
     for (int i = 0; i < 9; ++i) {
         silent.push_back(std::async(std::launch::async, talk, s.port, std::vector<Chunk>{}, 500, 1500));
         pumpFor(30);
     }
     pumpFor(200);
-    auto extra = std::async(std::launch::async, talk, s.port, std::vector<Chunk>{{"getra;"}}, 1000, 0);
-    const Conversation refused = pump(extra);
+    const Conversation speaker = s.send({{"getra;"}});
+    EXPECT_EQ(speaker.reply, QByteArray("OK\r\n"));
+    EXPECT_EQ(s.server->refused, 0);
+    EXPECT_EQ(s.server->dropped, 1);
+    std::vector<Conversation> silentOnes;
+    for (auto &f : silent)
+        silentOnes.push_back(pump(f));
+    EXPECT_EQ(silentOnes[0].reply, kTooSlowReply) << "the first silent client gave its place";
+    for (std::size_t i = 1; i < silentOnes.size(); ++i)
+        EXPECT_TRUE(silentOnes[i].reply.isEmpty()) << i;
+    pumpFor(200);
+
+    // Two clients that keep sending a byte every 50 ms (never a whole request, never a pause)
+    // fill a bound of two: a third is refused.
+    s.server->maxClients = 2;
+    std::vector<Chunk> trickle;
+    for (int i = 0; i < 16; ++i)
+        trickle.push_back({QByteArray("x"), 50});
+    auto a = std::async(std::launch::async, talk, s.port, trickle, 200, 0);
+    auto b = std::async(std::launch::async, talk, s.port, trickle, 200, 0);
+    pumpFor(300);
+    const Conversation refused = s.send({{"getde;"}}, 1000);
     EXPECT_EQ(refused.reply, kBusyReply);
     EXPECT_TRUE(refused.closed);
     EXPECT_EQ(s.server->refused, 1);
-    for (auto &f : silent)
-        pump(f);
-    pumpFor(200);
+    pump(a);
+    pump(b);
+    pumpFor(300);
     EXPECT_EQ(s.send({{"getra;"}}).reply, QByteArray("OK\r\n"));
 }
 
@@ -301,32 +328,8 @@ TEST(CommandServer, TwelveSilentConnectionsDoNotLockOutAClientThatSpeaks)
 {
     Server s;
     s.server->requestDeadlineMs = 60000;
-    std::atomic<bool> stop{false};
-    auto silentForEver = [&] {
-        while (!stop) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(s.port);
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
-                // Held, silent, until the server closes it.
-                while (!stop) {
-                    pollfd p{fd, POLLIN, 0};
-                    if (::poll(&p, 1, 20) <= 0)
-                        continue;
-                    char buffer[256];
-                    if (::recv(fd, buffer, sizeof buffer, 0) <= 0)
-                        break;
-                }
-            }
-            ::close(fd);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    };
-    std::vector<std::future<void>> silent;
-    for (int i = 0; i < 12; ++i)
-        silent.push_back(std::async(std::launch::async, silentForEver));
+    s.server->crowdedDeadlineMs = 60000;
+    auto silent = std::make_unique<qor::test::SilentClients>(s.port, 12);
     pumpFor(300);
     // Five requests, each retried on "Busy" until it is answered or 15 s have passed.
     auto client = std::async(std::launch::async, [&] {
@@ -344,11 +347,37 @@ TEST(CommandServer, TwelveSilentConnectionsDoNotLockOutAClientThatSpeaks)
         return answered;
     });
     const int answered = pump(client);
-    stop = true;
-    for (auto &f : silent)
-        pump(f);
+    silent.reset();
     EXPECT_EQ(answered, 5) << "served " << s.server->served << ", refused " << s.server->refused << ", cut "
                            << s.server->dropped;
+}
+
+// Thirty silent connections that come back as soon as they are dropped, with the server's
+// own limits: every request of a client that speaks is answered the first time.
+TEST(CommandServer, ThirtySilentReconnectingClientsNeverLockOutAClientThatSpeaks)
+{
+    Server s;
+    s.server->requestDeadlineMs = 5000;
+    qor::test::SilentClients silent(s.port, 30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (silent.connectedNow() < 30 && std::chrono::steady_clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    auto client = std::async(std::launch::async, [&] {
+        int answered = 0;
+        for (int i = 0; i < 20; ++i) {
+            if (talk(s.port, {{"getra;"}}, 3000).reply == QByteArray("OK\r\n"))
+                ++answered;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return answered;
+    });
+    const int answered = pump(client);
+    EXPECT_EQ(answered, 20) << "served " << s.server->served << ", refused " << s.server->refused << ", cut "
+                            << s.server->dropped;
+    EXPECT_EQ(s.server->refused, 0);
+    // Dropped when their time was up, and back.
+    pumpFor(1500);
+    EXPECT_GT(silent.closedByServer(), 0);
 }
 
 TEST(CommandServer, WhileTheProgramIsBusyEveryRequestGetsTheBusyLine)

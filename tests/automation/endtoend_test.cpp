@@ -1,6 +1,7 @@
 // The running program with its command socket: the real qor started offscreen with a
 // temporary work folder and a free port, and a client of this test speaking TCP to it.
 #include "support/settingsfile.h"
+#include "support/silentclients.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -213,6 +214,41 @@ TEST_F(RunningQor, AnEventTextWithLineEndsPlantsNoKeyInTheSettingsFile)
     EXPECT_EQ(qor::test::settingsFileKeys(written), qor::test::storeKeys());
     EXPECT_FALSE(written.contains("\r\nText_editor=/path/prog"));
     EXPECT_TRUE(written.contains("\r\nPage_setup_text0=X  Text_editor=/path/prog  \x85\r\n"));
+}
+
+// Thirty local programs that connect, say nothing and connect again whenever they are
+// dropped: a client that speaks is served at each of its requests, the first time, and the
+// silent ones are dropped when their time is up (and come back).
+TEST_F(RunningQor, ThirtySilentReconnectingClientsNeverLockOutAClientThatSpeaks)
+{
+    start(freePort());
+    ASSERT_TRUE(waitForSocket()) << qor.readAllStandardError().toStdString();
+    qor::test::SilentClients silent(port, 30);
+    QElapsedTimer t;
+    t.start();
+    while (silent.connectedNow() < 30 && t.elapsed() < 10000)
+        QThread::msleep(10);
+    int served = 0, failed = 0;
+    QByteArray lastFailure;
+    for (int i = 0; i < 25 && failed < 3; ++i) {
+        const QByteArray reply = talk({{"getra;getde;", 0}}, nullptr, 3000);
+        if (reply == QByteArray("12.500000;45.000000;OK\r\n")) {
+            ++served;
+        } else {
+            ++failed;
+            lastFailure = reply;
+        }
+        QThread::msleep(100);
+    }
+    EXPECT_EQ(served, 25) << "failed " << failed << ", last reply: " << lastFailure.toStdString();
+    // Their time runs out while the other client speaks: the server closed silent clients
+    // and they connected again.
+    t.restart();
+    while (silent.closedByServer() <= 30 && t.elapsed() < 15000)
+        QThread::msleep(20);
+    EXPECT_GT(silent.closedByServer(), 30);
+    EXPECT_GT(silent.connections(), 60);
+    EXPECT_EQ(qor.state(), QProcess::Running);
 }
 
 TEST_F(RunningQor, APortInUseLeavesTheProgramWithoutSocketOrMessage)

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "support/specialfiles.h"
 #include "vur/vur.h"
 
 #include <QDir>
@@ -573,6 +574,12 @@ TEST_F(EngineFixture, FailedComputationStillRunsTheFollowUps)
     params.set(IntKey::Prepoint_set, 1);
     params.set(IntKey::Display_dynamic_catalogues, 1);
     engine.dynamicCatalogues().beStars.displayed = -1;
+    // The Be-star list is there but damaged (the library refuses it).
+    {
+        QFile damaged(dir.path() + QStringLiteral("/vur.arb"));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a list\n");
+    }
     library.beStarsError = 6900;
     library.errors = {-1};
     library.starCount = 0;
@@ -626,6 +633,32 @@ TEST_F(EngineFixture, ADamagedDownloadedListIsSaidOncePerFileAndChange)
     library.meteorShowersError = 6890;
     engine.ComputeChart(0, 1);
     EXPECT_EQ(sink.boxes().size(), 3u);
+}
+
+// A shown list that cannot be read says why: never downloaded (the file is missing), or a
+// FIFO, a device or a folder in its place.
+TEST_F(EngineFixture, AShownListThatCannotBeReadSaysWhy)
+{
+    const QString met = dir.path() + QStringLiteral("/vur.met");
+    params.set(IntKey::Display_dynamic_catalogues, 1);
+    engine.dynamicCatalogues().meteorShowers.displayed = -1;
+    library.meteorShowersError = 6890;
+    setField(60);
+    engine.ComputeChart(0, 1);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(9343) + core::kCrLf + QDir::toNativeSeparators(met));
+
+    for (test::Special kind : test::kSpecialKinds) {
+        SCOPED_TRACE(test::specialName(kind));
+        QFile::remove(met);
+        QDir(met).removeRecursively();
+        ASSERT_TRUE(test::makeSpecial(kind, met));
+        sink.clear();
+        engine.ComputeChart(0, 1);
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        EXPECT_EQ(sink.boxes()[0].text, texts.text(6890) + core::kCrLf + QDir::toNativeSeparators(met) + core::kCrLf
+                                            + texts.text(9340));
+    }
 }
 
 TEST_F(EngineFixture, LibraryThatThrowsEndsWithTheFatalMessage)

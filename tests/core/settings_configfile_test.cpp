@@ -230,7 +230,7 @@ TEST(ConfigFile, FilesThatCannotBeOpened)
     EXPECT_EQ(f.lastBox(), f.texts.text(950) + kCrLf + missing);
     const QString noFolder = f.path(QStringLiteral("none/x.ccf"));
     EXPECT_FALSE(SaveConfiguration(f.ctx, noFolder));
-    EXPECT_EQ(f.lastBox(), f.texts.text(950) + kCrLf + noFolder);
+    EXPECT_EQ(f.lastBox(), f.texts.text(950) + kCrLf + noFolder + kCrLf + f.texts.text(9305)) << "what happened";
 }
 
 TEST(ConfigFile, SummerTimeQuestion)

@@ -5,6 +5,8 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "support/killedwrite.h"
+#include "support/specialfiles.h"
 #include "support/testsupport.h"
 #include "vur/acparsers.h"
 
@@ -262,6 +264,40 @@ TEST(ACFile, FailedWriteLeavesTheFileAndItsPreviousCopy)
         EXPECT_FALSE(env.repo.Pack());
     }
     EXPECT_EQ(env.repo.ElementCount(), 201);
+}
+
+// The save's failure box says what happened, as the settings file's does: a full disk (the
+// file may not grow: RLIMIT_FSIZE), a FIFO or a folder in the file's place.
+TEST(ACFile, AFailedSaveNamesTheFileAndTheReason)
+{
+    Env env;
+    const QString ac = env.path("vur.ac");
+    writeRecords(ac, {record(true, "One")});
+    env.repo.Load(ac);
+    for (int i = 0; i < 200; ++i)
+        env.table.append(record(true, "Many"));
+    {
+        test::ScopedFileSizeLimit full(1000);
+        EXPECT_FALSE(env.repo.Save(ac));
+    }
+    ASSERT_EQ(env.sink.boxes().size(), 1u);
+    QString box = env.sink.boxes().back().text;
+    EXPECT_TRUE(box.startsWith(env.texts.text(8632).left(20))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QDir::toNativeSeparators(ac))) << box.toStdString();
+    EXPECT_TRUE(box.contains(env.texts.text(9307))) << box.toStdString();
+
+    for (test::Special kind : {test::Special::Fifo, test::Special::Folder}) {
+        SCOPED_TRACE(test::specialName(kind));
+        const QString other = env.path(kind == test::Special::Fifo ? "fifo.ac" : "folder.ac");
+        ASSERT_TRUE(test::makeSpecial(kind, other));
+        env.sink.clear();
+        EXPECT_FALSE(env.repo.Save(other));
+        ASSERT_EQ(env.sink.boxes().size(), 1u);
+        box = env.sink.boxes().back().text;
+        EXPECT_TRUE(box.contains(QDir::toNativeSeparators(other))) << box.toStdString();
+        EXPECT_TRUE(box.contains(env.texts.text(9340))) << box.toStdString();
+        EXPECT_TRUE(test::WriterTemporaries(env.dir.path()).isEmpty());
+    }
 }
 
 TEST(ACFile, AddPadsTheNameAndSelectsTheRecord)

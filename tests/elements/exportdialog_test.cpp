@@ -9,10 +9,12 @@
 
 #include "elementsenv.h"
 #include "elementstestpeers.h"
+#include "support/specialfiles.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -151,14 +153,26 @@ TEST(ExportDialog, FailuresAreReported)
     env.dialog->run();
     ASSERT_EQ(env.sink.boxes().size(), 1u);
     EXPECT_EQ(env.sink.boxes()[0].text, env.texts.text(669));
-    // No element file, then an output in a missing folder.
-    EXPECT_EQ(elements::ExportElements(env.messages, env.dir.filePath(QStringLiteral("none")), 1, 0, 0, env.out()), -1);
-    EXPECT_EQ(env.sink.boxes().back().text, env.texts.text(680));
+    // No element file, then an output in a missing folder: the file named, and what happened.
+    const QString none = env.dir.filePath(QStringLiteral("none"));
+    EXPECT_EQ(elements::ExportElements(env.messages, none, 1, 0, 0, env.out()), -1);
+    EXPECT_EQ(env.sink.boxes().back().text, env.texts.text(680) + core::kCrLf
+                                                + QDir::toNativeSeparators(QDir(none).filePath(QStringLiteral("vur.ac")))
+                                                + core::kCrLf + env.texts.text(9341));
     ASSERT_TRUE(env.repo.Save(env.repo.acPath()));
-    EXPECT_EQ(elements::ExportElements(env.messages, env.dir.path(), 1, 0, 0, env.dir.filePath(QStringLiteral("x/y/z.qor"))),
-              -2);
-    EXPECT_EQ(env.sink.boxes().back().text, env.texts.text(681));
+    const QString deep = env.dir.filePath(QStringLiteral("x/y/z.qor"));
+    EXPECT_EQ(elements::ExportElements(env.messages, env.dir.path(), 1, 0, 0, deep), -2);
+    EXPECT_EQ(env.sink.boxes().back().text, env.texts.text(681) + core::kCrLf + QDir::toNativeSeparators(deep)
+                                                + core::kCrLf + env.texts.text(9305));
     EXPECT_EQ(env.sink.boxes().back().title, env.texts.text(670));
+    // A FIFO where the export goes: refused at once, said so, left a FIFO.
+    const QString fifo = env.dir.filePath(QStringLiteral("tube.qor"));
+    ASSERT_TRUE(test::makeSpecial(test::Special::Fifo, fifo));
+    test::FifoWatchdog watchdog(fifo, 5000);
+    EXPECT_EQ(elements::ExportElements(env.messages, env.dir.path(), 1, 0, 0, fifo), -2);
+    EXPECT_FALSE(watchdog.released()) << "the export waited on the FIFO";
+    EXPECT_EQ(env.sink.boxes().back().text, env.texts.text(681) + core::kCrLf + QDir::toNativeSeparators(fifo)
+                                                + core::kCrLf + env.texts.text(9340));
 }
 
 } // namespace

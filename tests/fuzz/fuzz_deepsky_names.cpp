@@ -2,14 +2,17 @@
 // input file, then every look-up and the catalogue-number parser run on what was read.
 #include "fuzzsupport.h"
 
+#include "core/uitexts.h"
 #include "info/deepskynames.h"
 #include "info/windows/dialogs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string path = qor::fuzz::writeInput("dsonames.txt", data, size);
+    static const qor::core::UiTexts texts;
     qor::info::DeepSkyNames names;
-    names.LoadDeepSkyNames(QString::fromStdString(path));
+    const QString file = QString::fromStdString(path);
+    qor::info::DeepSkyNamesReportText(texts, file, names.LoadDeepSkyNames(file));
     for (const qor::info::DeepSkyNameEntry &e : names.DeepSkyNameTable()) {
         names.GetDeepSkyName(e.Id);
         names.FindDeepSkyIdByName(e.Name.left(3), -1);

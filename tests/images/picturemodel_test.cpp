@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "imagefixtures.h"
+#include "support/specialfiles.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +278,38 @@ TEST_F(Loader, FailuresAreReportedAndLeaveTheDisplayedImageAsItWas)
         EXPECT_EQ(model->low(), low);
         EXPECT_EQ(model->picture(), picture);
         EXPECT_EQ(model->title(), QStringLiteral("good.fits"));
+    }
+}
+
+// A FIFO, a device or a folder under an image's name, and a missing image, of every kind:
+// one box that names the file and says what stands there (never a library's error code),
+// without waiting on the FIFO.
+TEST_F(Loader, ASpecialOrMissingFileIsNamedAndSaysWhatItIs)
+{
+    const char *const names[] = {"x.fits", "x.fit", "x.pic", "x.pgm", "x.ppm", "x.jpg", "x.bmp", "x.gif"};
+    for (const char *name : names) {
+        for (test::Special kind : test::kSpecialKinds) {
+            SCOPED_TRACE(std::string(name) + " as a " + test::specialName(kind));
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            ASSERT_TRUE(test::makeSpecial(kind, path));
+            sink.clear();
+            test::FifoWatchdog watchdog(path, 5000);
+            EXPECT_FALSE(open(path));
+            EXPECT_FALSE(watchdog.released()) << "the load waited on the FIFO";
+            const QString box = onlyBox();
+            EXPECT_TRUE(box.contains(QDir::toNativeSeparators(path))) << box.toStdString();
+            EXPECT_TRUE(box.contains(texts.text(9340))) << box.toStdString();
+            EXPECT_FALSE(box.contains(QStringLiteral("104"))) << box.toStdString();
+        }
+        SCOPED_TRACE(std::string(name) + " missing");
+        sink.clear();
+        const QString missing = work.filePath(QStringLiteral("missing-") + QString::fromLatin1(name));
+        EXPECT_FALSE(open(missing));
+        const QString box = onlyBox();
+        EXPECT_TRUE(box.contains(QDir::toNativeSeparators(missing))) << box.toStdString();
+        EXPECT_TRUE(box.contains(texts.text(9341))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("104"))) << box.toStdString();
     }
 }
 

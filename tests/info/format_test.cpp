@@ -6,6 +6,7 @@
 #include "info/coordinateformat.h"
 #include "info/deepskynames.h"
 #include "support/fixedsettings.h"
+#include "support/specialfiles.h"
 #include "support/testsupport.h"
 #include "vur/computeobjects.h"
 #include "vur/catalogstore.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstring>
@@ -111,6 +113,50 @@ TEST(DeepSkyNameTable, FileRules)
         many += QStringLiteral("NGC %1,x,N%1\r\n").arg(i);
     n.loadText(many);
     EXPECT_EQ(n.DeepSkyNameTable().size(), 512u);
+}
+
+// A damaged dsonames.txt is said once, with the file and its unreadable lines (the good
+// names are loaded); a file that cannot be read for what stands there says so; a clean file
+// or a missing one says nothing.
+TEST(DeepSkyNameTable, ADamagedFileIsSaidWithItsLines)
+{
+    const core::UiTexts texts;
+    struct Row {
+        const char *name;
+        QByteArray bytes;
+        std::size_t names;    // loaded
+        const char *lines;    // the lines named, empty: no message
+    } rows[] = {
+        {"clean", "# comment\r\nNGC 224,x,Androm\xe8" "de\r\nab\r\n\r\n", 1, ""},
+        {"fourFields", "NGC 224,x,A\r\nNGC 1 ,a,b,c\r\nIC 434,x,T\r\n", 2, "2"},
+        {"cutShort", "NGC 224,x,A\r\nIC 434,x,T\r\nNGC 19", 2, "3"},
+        {"binary", QByteArray("\x00\x01garbage\xff\x7f\r\nNGC 1,x,y\r\n\x01\x02\x03\x04", 28), 1, "1, 3"},
+    };
+    for (const Row &row : rows) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dsonames.txt"));
+        test::writeFile(path, row.bytes);
+        DeepSkyNames n;
+        const DeepSkyNamesReport report = n.LoadDeepSkyNames(path);
+        EXPECT_EQ(n.DeepSkyNameTable().size(), row.names) << row.name;
+        const QString text = DeepSkyNamesReportText(texts, path, report);
+        if (!*row.lines) {
+            EXPECT_TRUE(text.isEmpty()) << row.name << ": " << text.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(text.startsWith(texts.text(9344))) << row.name << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path))) << row.name;
+        EXPECT_TRUE(text.endsWith(QString::fromLatin1(row.lines))) << row.name << ": " << text.toStdString();
+    }
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("dsonames.txt"));
+    DeepSkyNames n;
+    EXPECT_TRUE(DeepSkyNamesReportText(texts, fifo, n.LoadDeepSkyNames(fifo)).isEmpty()) << "missing: nothing said";
+    ASSERT_TRUE(test::makeSpecial(test::Special::Fifo, fifo));
+    const QString text = DeepSkyNamesReportText(texts, fifo, n.LoadDeepSkyNames(fifo));
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(fifo))) << text.toStdString();
+    EXPECT_TRUE(text.contains(texts.text(9340))) << text.toStdString();
+    EXPECT_TRUE(n.DeepSkyNameTable().empty());
 }
 
 TEST(DeepSkyNameTable, ParseCatalogueDesignation)

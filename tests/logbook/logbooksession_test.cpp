@@ -3,13 +3,18 @@
 // the filter settings and the commands on whole entries.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <sys/stat.h>
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "logbook/logbookrules.h"
 #include "logbook/logbooksession.h"
+#include "support/specialfiles.h"
 #include "support/testsupport.h"
 
 using namespace qor;
@@ -358,6 +363,57 @@ TEST_F(SessionTest, ExportImportAndBackupNames)
     EXPECT_TRUE(session->BackupDatabase());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("2024_06_03_21_05_09_Logbook.sqlite"))));
     EXPECT_EQ(shownMessages.back().second, texts.text(7590));
+}
+
+// The boxes of the exchange files and the backup name the file and say what happened: a file
+// missing, a FIFO in its place, a damaged file, a full disk.
+TEST_F(SessionTest, ExchangeAndBackupFailuresNameTheFileAndTheReason)
+{
+    ASSERT_TRUE(session->OpenLogbook());
+    for (int i = 0; i < 40; ++i)
+        session->AddLogbookEntry(0);
+    const QString missing = dir.filePath(QStringLiteral("absent.lgb"));
+    const QString fifo = dir.filePath(QStringLiteral("tube.lgb"));
+    ASSERT_TRUE(test::makeSpecial(test::Special::Fifo, fifo));
+    const QString damaged = dir.filePath(QStringLiteral("abime.lgb"));
+    test::writeFile(damaged, "not an exchange file\n");
+    const QString full = dir.filePath(QStringLiteral("plein.lgb"));
+    struct Row {
+        const char *name;
+        std::function<bool()> run;
+        QString file;
+        int text;      // the box's first text
+        int reason;    // the reason's text, 0 for none
+    };
+    const std::vector<Row> rows = {
+        {"import missing", [&] { return session->ImportFile(missing); }, missing, 7639, 9341},
+        {"import FIFO", [&] { return session->ImportFile(fifo); }, fifo, 7639, 9340},
+        {"import damaged", [&] { return session->ImportFile(damaged); }, damaged, 7640, 0},
+        {"export into a FIFO", [&] { return session->ExportListed(fifo); }, fifo, 7638, 9340},
+        {"export on a full disk",
+         [&] {
+             test::ScopedFileSizeLimit limit(2000);
+             return session->ExportListed(full);
+         },
+         full, 9750, 9307},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        sink.clear();
+        test::FifoWatchdog watchdog(fifo, 5000);
+        EXPECT_FALSE(row.run());
+        EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        const QString box = sink.boxes().front().text;
+        EXPECT_TRUE(box.startsWith(texts.text(row.text))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QDir::toNativeSeparators(row.file))) << box.toStdString();
+        if (row.reason) {
+            EXPECT_TRUE(box.contains(texts.text(row.reason))) << box.toStdString();
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO stays a FIFO";
 }
 
 } // namespace

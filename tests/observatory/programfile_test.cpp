@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace qor;
 using namespace qor::observatory;
 
@@ -149,6 +151,11 @@ TEST(ProgramFile, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(w.errorText, 8451);
     EXPECT_EQ(ProgramFileMessage(w.errorText, {}, inside, texts),
               QStringLiteral("Impossible d'ouvrir le fichier du programme d'observations TARV :\n") + inside);
+    // With what happened: the folder is a file.
+    EXPECT_EQ(w.systemError, ENOTDIR);
+    EXPECT_EQ(ProgramFileMessage(w.errorText, {}, inside, texts, core::FileErrorText(texts, w.systemError)),
+              QStringLiteral("Impossible d'ouvrir le fichier du programme d'observations TARV :\n") + inside
+                  + QStringLiteral("\nLe dossier n'existe pas."));
     // The rename over the old entry fails (here a folder holding a file): it stays whole and
     // no temporary file is left behind.
     const QString old = dir.filePath(QStringLiteral("old.tarv"));

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <cmath>
 
 using namespace qor;
@@ -162,12 +163,12 @@ TEST(ObservationListFiles, AFailedSaveLeavesTheOldFile)
     ObservationList list;
     for (int i = 0; i < 50; ++i)
         list.items.push_back(item("un objet au nom assez long"));
-    QString why;
+    int error = 0;
     {
         test::ScopedFileSizeLimit full(30);
-        EXPECT_FALSE(SaveObservationList(path, list, &why));
+        EXPECT_FALSE(SaveObservationList(path, list, &error));
     }
-    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(error, EFBIG) << "the file may not grow: the system's reason";
     EXPECT_EQ(test::readFile(path), QByteArray("ancien;0;0;0;0;0;\r\n"));
 }
 

@@ -178,7 +178,11 @@ TEST_F(ExportDialogTest, AFailedWriteKeepsTheOldFileAndOpensNothing)
         click(d, "cmdExport");
     }
     ASSERT_EQ(m_sink.boxes().size(), 2u);
-    EXPECT_EQ(m_sink.boxes()[1].text, QStringLiteral("Ouverture du fichier d'exportation impossible"));
+    // The box names the file and says the disk is full.
+    const QString box = m_sink.boxes()[1].text;
+    EXPECT_TRUE(box.startsWith(QStringLiteral("Ouverture du fichier d'exportation impossible"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QDir::toNativeSeparators(path))) << box.toStdString();
+    EXPECT_TRUE(box.contains(m_texts.text(9307))) << box.toStdString();
     EXPECT_EQ(test::readFile(path), QByteArray("ancien\r\n"));
     EXPECT_TRUE(m_opened.isEmpty());
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("objets.txt")});

@@ -408,7 +408,9 @@ TEST(ObjectExportFile, WritesReplacesAndKeepsTheOldFileOnFailure)
     output::ExportInputs in;
     EXPECT_FALSE(output::ExportFieldObjects(dir.filePath(QStringLiteral("none/x.txt")), in, messages));
     ASSERT_EQ(sink.boxes().size(), 1u);
-    EXPECT_EQ(sink.boxes()[0].text, texts(6049));
+    EXPECT_EQ(sink.boxes()[0].text,
+              texts(6049) + core::kCrLf + dir.filePath(QStringLiteral("none/x.txt")) + core::kCrLf + texts(9305))
+        << "the file named, and what happened";
     EXPECT_EQ(sink.boxes()[0].icon, core::MessageIcon::Error);
 }
 

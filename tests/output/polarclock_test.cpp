@@ -822,7 +822,8 @@ TEST_F(PolarClockDocument, CancelReplaceAndFailures)
     EXPECT_EQ(m_boxes.sink.boxes()[0].text, path + m_boxes.texts(679));
     EXPECT_EQ(test::readFile(path), QByteArray("old"));
 
-    // A full disk: 6629 and the old file kept, no temporary file left.
+    // A full disk: 6629 with the file and the reason, the old file kept, no temporary file
+    // left.
     m_boxes.sink.clear();
     m_boxes.sink.presetAnswer(core::Yes);
     {
@@ -830,17 +831,19 @@ TEST_F(PolarClockDocument, CancelReplaceAndFailures)
         EXPECT_TRUE(output::CreatePolarClockPdf(c).isEmpty());
     }
     ASSERT_EQ(m_boxes.sink.boxes().size(), 2u);
-    EXPECT_EQ(m_boxes.sink.boxes()[1].text, m_boxes.texts(6629));
+    EXPECT_EQ(m_boxes.sink.boxes()[1].text,
+              m_boxes.texts(6629) + core::kCrLf + path + core::kCrLf + m_boxes.texts(9307));
     EXPECT_EQ(m_boxes.sink.boxes()[1].icon, core::MessageIcon::Error);
     EXPECT_EQ(test::readFile(path), QByteArray("old"));
     EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files), QStringList{QStringLiteral("horloge.pdf")});
 
-    // A folder that does not exist: 6629 once.
+    // A folder that does not exist: 6629 once, said so.
     m_boxes.sink.clear();
     output::PolarClockContext nowhere = context(m_out.filePath(QStringLiteral("none/h.pdf")));
     EXPECT_TRUE(output::CreatePolarClockPdf(nowhere).isEmpty());
     ASSERT_EQ(m_boxes.sink.boxes().size(), 1u);
-    EXPECT_EQ(m_boxes.sink.boxes()[0].text, m_boxes.texts(6629));
+    EXPECT_EQ(m_boxes.sink.boxes()[0].text, m_boxes.texts(6629) + core::kCrLf + m_out.filePath(QStringLiteral("none/h.pdf"))
+                                                + core::kCrLf + m_boxes.texts(9305));
 
     // A list of comments only: 6628, no save box.
     m_boxes.sink.clear();

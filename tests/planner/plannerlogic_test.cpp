@@ -9,6 +9,8 @@
 #include "vur/vur.h"
 
 #include <QTemporaryDir>
+
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -368,12 +370,12 @@ TEST(PlannerFiles, AFailedWriteLeavesTheOldFile)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("l.qor"));
     ASSERT_TRUE(WritePlannerLines(path, {QStringLiteral("ancien")}));
-    QString why;
+    int error = 0;
     {
         test::ScopedFileSizeLimit full(4);
-        EXPECT_FALSE(WritePlannerLines(path, {QStringLiteral("un contenu bien plus long")}, &why));
+        EXPECT_FALSE(WritePlannerLines(path, {QStringLiteral("un contenu bien plus long")}, &error));
     }
-    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(error, EFBIG) << "the file may not grow: the system's reason";
     EXPECT_EQ(test::readFile(path), QByteArray("ancien\r\n"));
 }
 

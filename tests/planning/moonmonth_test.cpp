@@ -242,7 +242,9 @@ TEST(MoonPhasesWindowTest, ExportsFebruary2024AndNavigates)
     h.lastYear = 2024;
     h.fillInputs = [](MoonMonthInputs &in) { in = inputs(in.month, in.year); };
     h.askFolder = [&out](const QString &) { return out.path() + QLatin1Char('/'); };
-    h.saveImage = [](const QImage &image, const QString &path) { return output::SaveExportedImage(image, path, 0, 0); };
+    h.saveImage = [](const QImage &image, const QString &path, int *error) {
+        return output::SaveExportedImage(image, path, 0, 0, error);
+    };
     int chartDay = 0;
     h.setChartDay = [&chartDay](int day, int, int) { chartDay = day; };
     MoonPhasesWindow w(params, texts(), messages, h);

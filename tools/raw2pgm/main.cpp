@@ -6,23 +6,28 @@
 // mosaic give the mean of their channels. The PGM is written beside its final name and
 // renamed over it. Exit codes: 0 written, 1 wrong arguments, 3 the raw file cannot be read
 // or decoded, 4 the PGM cannot be written.
+#include "vur/atomicfile.h"
+#include "vur/regularfile.h"
+
 #include <libraw/libraw.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 bool writePgm(const std::string &path, const std::vector<unsigned short> &values, int width, int height)
 {
-    const std::string temporary = path + ".part" + std::to_string(::getpid());
-    std::FILE *f = std::fopen(temporary.c_str(), "wb");
-    if (!f)
+    // Through the program's one writer: a temporary file beside the PGM, renamed over it; a
+    // converter killed at its time-out leaves a temporary the program's next write removes.
+    vur::files::AtomicFile file;
+    if (!file.Open(path))
         return false;
-    bool ok = std::fprintf(f, "P5\n%d %d\n65535\n", width, height) > 0;
+    char header[64];
+    const int n = std::snprintf(header, sizeof header, "P5\n%d %d\n65535\n", width, height);
+    bool ok = n > 0 && file.Write(header, std::size_t(n));
     std::vector<unsigned char> row(std::size_t(width) * 2);
     for (int y = 0; ok && y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -30,13 +35,9 @@ bool writePgm(const std::string &path, const std::vector<unsigned short> &values
             row[2 * std::size_t(x)] = static_cast<unsigned char>(v >> 8);
             row[2 * std::size_t(x) + 1] = static_cast<unsigned char>(v & 0xff);
         }
-        ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+        ok = file.Write(row.data(), row.size());
     }
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    std::remove(temporary.c_str());
-    return false;
+    return ok && file.Commit();
 }
 
 } // namespace
@@ -48,7 +49,8 @@ int main(int argc, char **argv)
         return 1;
     }
     auto raw = std::make_unique<LibRaw>();
-    if (raw->open_file(argv[1]) != LIBRAW_SUCCESS || raw->unpack() != LIBRAW_SUCCESS) {
+    // A regular file only: a FIFO would hold the open until a writer comes.
+    if (!vur::files::IsRegular(argv[1]) || raw->open_file(argv[1]) != LIBRAW_SUCCESS || raw->unpack() != LIBRAW_SUCCESS) {
         std::fprintf(stderr, "qor_raw2pgm: cannot decode %s\n", argv[1]);
         return 3;
     }

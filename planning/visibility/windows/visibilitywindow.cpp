@@ -1,5 +1,6 @@
 #include "planning/visibility/windows/visibilitywindow.h"
 
+#include "core/fileio.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "planning/visibility/graphexport.h"
@@ -389,7 +390,8 @@ void VisibilityWindow::cmdVisibilityExport_Click()
     const GraphExportResult result = ExportGraphImages(request);
     m_params.set(IntKey::Date_day, now.instant.Day);
     if (!result.failed.isEmpty() && m_hooks.warning)
-        m_hooks.warning(m_texts(9700) + u'\n' + result.failed.join(u'\n'));
+        m_hooks.warning(m_texts(9700) + u'\n' + result.failed.join(u'\n')
+                        + (result.error != 0 ? u'\n' + core::FileErrorText(m_texts, result.error) : QString()));
     else if (m_hooks.information)
         m_hooks.information(m_texts(7654));
 }

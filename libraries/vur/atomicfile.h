@@ -1,0 +1,110 @@
+#pragma once
+// The one writer of files by name: every file the program writes whole is written to a
+// temporary file in the same folder, flushed to the disk and renamed over the old file, so
+// that a full disk, a crash or a kill leaves the old file whole; a file written bit by bit
+// (a log) is opened only when it is a regular file.
+//
+// The temporary file is named "." + the file's name + ".tmp-" + six letters or digits, the
+// last three a check of the first three and the name: a name no user gives a file by
+// chance, so that one a killed write left can be told from the user's files. The writer
+// holds a lock (flock) on its temporary file from its creation to its rename; the lock goes
+// with the process. Each write first removes, in its folder, the temporary files of killed
+// writes: names this writer makes, regular files of the user's own, that no live writer
+// holds locked.
+//
+// A FIFO, a device, a socket or a folder in the file's place is never written into nor
+// replaced: opened for writing, a FIFO holds the open until a reader comes. A symbolic link
+// is followed: the file it names is replaced.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vur::files {
+
+// The error number (beside errno's) of a write refused because something else than a
+// regular file stands in the file's place.
+inline constexpr int NotRegularError = 0x7001;
+
+// The name prefix of the temporary files for `path`: "." + name + ".tmp-".
+std::string TemporaryPrefix(const std::string &path);
+
+// Whether the bare file name `name` is one this writer gives its temporary files.
+bool IsWriterTemporaryName(std::string_view name);
+
+// Removes in `folder` the temporary files of killed writes (see the header); returns their
+// names.
+std::vector<std::string> RemoveLeftTemporaries(const std::string &folder);
+
+// A file written through a temporary file. Open, Write (or write by name into
+// TemporaryPath()), Commit; a file neither committed nor discarded is discarded when the
+// object goes: the old file stays as it was.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    // Starts the replacement of `path` (any earlier one of this object is discarded). With
+    // `keepContent`, the temporary file starts with the old file's bytes (a write that
+    // appends). False with Error() set: the folder refuses, a FIFO or a device in the
+    // file's place (NotRegularError), the old file unreadable.
+    bool Open(const std::string &path, bool keepContent = false);
+    bool IsOpen() const { return m_fd >= 0; }
+    // The temporary file's descriptor (for writers that need one), and its path (for
+    // libraries that write by name: they open it again and must not remove it).
+    int Descriptor() const { return m_fd; }
+    const std::string &TemporaryPath() const { return m_temporary; }
+    // The file the commit replaces (a symbolic link's target).
+    const std::string &TargetPath() const { return m_target; }
+
+    // Appends `size` bytes; false (Error() set) when the write fails; later writes fail too.
+    bool Write(const void *data, std::size_t size);
+    bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+
+    // Flushes the temporary file to the disk and renames it over the file; false (Error()
+    // set, the temporary file removed, the old file whole) when anything failed before.
+    // Without `durable`, nothing is flushed (a scratch file read at once: a crash may leave
+    // it empty, never half of an old and a new one).
+    bool Commit(bool durable = true);
+    // Removes the temporary file; the old file stays.
+    void Discard();
+
+    // The first failure's error number (errno's, or NotRegularError), 0 when none.
+    int Error() const { return m_error; }
+    // True when the data were whole and only the rename over the old file failed.
+    bool FailedAtRename() const { return m_renameFailed; }
+    // Records a failure of the caller's own writing through Descriptor() or TemporaryPath().
+    void Fail(int error)
+    {
+        if (m_error == 0)
+            m_error = error;
+    }
+
+private:
+    std::string m_target;
+    std::string m_temporary;
+    int m_fd = -1;
+    int m_error = 0;
+    bool m_renameFailed = false;
+};
+
+// Replaces the file at `path` with `size` bytes at `data`; false with `error` (when given)
+// set, the old file unchanged.
+bool WriteFileWhole(const std::string &path, const void *data, std::size_t size, int *error = nullptr);
+
+// How OpenRegularForWriting opens a file.
+enum class WriteMode {
+    Truncate, // emptied
+    Append,   // every write at its end (a log)
+    Update,   // as it is, written in place (pwrite)
+};
+
+// A descriptor open for writing on the regular file at `path`, made when missing (with the
+// access rights the user's mask gives); -1 with `error` set for anything else
+// (NotRegularError for a FIFO, a device, a socket or a folder), without waiting. For files
+// written bit by bit, such as logs.
+int OpenRegularForWriting(const std::string &path, WriteMode mode, int *error = nullptr);
+
+} // namespace vur::files
