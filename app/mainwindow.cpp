@@ -636,6 +636,11 @@ void MainWindow::exitProgram(bool withoutSaving)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_closing) {
+        // The close box ends the program as Fichier › Quitter does: every window still open
+        // closes first (and stores its place and its values).
+        for (QWidget *other : QApplication::topLevelWidgets())
+            if (other != this && other->isVisible())
+                other->close();
         m_closing = true;
         m_tmrSecond.stop();
         m_tmrMinute.stop();

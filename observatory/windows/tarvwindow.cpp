@@ -11,11 +11,13 @@
 
 #include "core/messages.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "observatory/windows/infopopup.h"
 #include "observatory/windows/skyplotwidget.h"
 
 #include <QDesktopServices>
 #include <QUrl>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -54,7 +56,7 @@ constexpr LampCaption kLampCaptions[kLampCount] = {
 
 TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, core::MessageSink &sink,
                        LinkServices services, QWidget *parent)
-    : QWidget(parent, Qt::Tool), m_texts(texts), m_sink(sink)
+    : QWidget(parent, Qt::Tool), m_params(params), m_texts(texts), m_sink(sink)
 {
     setObjectName(QStringLiteral("fmTarv"));
     setWindowTitle(texts.text(10000));
@@ -308,8 +310,26 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     QSize whole(body->sizeHint().width() + m.left() + m.right() + style()->pixelMetric(QStyle::PM_ScrollBarExtent),
                 body->sizeHint().height() + outer->spacing() + closeRow->sizeHint().height() + m.top() + m.bottom());
     if (QScreen *shown = screen())
-        whole = whole.boundedTo(shown->availableGeometry().size());
+        whole = whole.boundedTo(
+            shown->availableGeometry().size().shrunkBy(core::ExpectedFrameMargins(windowHandle(), windowFlags())));
     resize(whole);
+    core::RestoreWindowPlace(*this, params, core::SngKey::Tarv_left, core::SngKey::Tarv_top,
+                             params.environment().twipsPerPixel);
+}
+
+void TarvWindow::storePlaces()
+{
+    if (m_cameraPanel && m_cameraPanel->highResVisible())
+        m_cameraPanel->highResClose();
+    core::StoreWindowPlace(*this, m_params, core::SngKey::Tarv_left, core::SngKey::Tarv_top,
+                           m_params.environment().twipsPerPixel);
+}
+
+void TarvWindow::closeEvent(QCloseEvent *event)
+{
+    if (isVisible())
+        storePlaces();
+    QWidget::closeEvent(event);
 }
 
 TarvWindow::~TarvWindow()

@@ -66,6 +66,10 @@ public:
     // Whether the main window is shown (the switch is painted from it each time the console
     // shows); unset: shown.
     std::function<bool()> mainWindowVisible;
+    // At the console's close and at the program's exit: the high-resolution view closed when
+    // shown (it stores its place), and Tarv_left and Tarv_top take the console's place
+    // (twips), unless it is minimised or maximised.
+    void storePlaces();
 
     // ConsoleView.
     void repaintLamp(int n) override;
@@ -89,11 +93,13 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QLabel *addCell(const QString &name, QWidget *parent);
     void flushBoxes();
 
+    core::ParamStore &m_params;
     const core::UiTexts &m_texts;
     core::MessageSink &m_sink;
     std::array<LampWidget *, kLampCount + 1> m_lamps{};

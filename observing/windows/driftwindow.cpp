@@ -3,7 +3,9 @@
 #include "core/messages.h"
 #include "core/texthelpers.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 
+#include <QCloseEvent>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -52,14 +54,6 @@ QString numberText(double v)
 }
 
 // A saved position in twips, 0 when negative or beyond 95 % of the screen.
-QPoint savedPosition(float left, float top)
-{
-    const QScreen *s = QGuiApplication::primaryScreen();
-    const QSize size = s ? s->size() : QSize(1920, 1080);
-    const float x = left / kTwipsPerPixel, y = top / kTwipsPerPixel;
-    return {x < 0 || x > 0.95f * float(size.width()) ? 0 : int(x), y < 0 || y > 0.95f * float(size.height()) ? 0 : int(y)};
-}
-
 } // namespace
 
 DriftWindow::DriftWindow(DriftWindowContext context, QWidget *parent)
@@ -240,7 +234,7 @@ DriftWindow::DriftWindow(DriftWindowContext context, QWidget *parent)
     });
 
     // Loading: position, boxes and options from the settings, then the remembered file.
-    move(savedPosition(p.get(SngKey::Tracking_test_left), p.get(SngKey::Tracking_test_top)));
+    core::RestoreWindowPlace(*this, p, SngKey::Tracking_test_left, SngKey::Tracking_test_top, kTwipsPerPixel);
     m_loading = true;
     m_resolution->setText(numberText(p.get(SngKey::Tracking_test_resolution)));
     const float d = p.get(SngKey::Tracking_test_delta);
@@ -540,11 +534,15 @@ void DriftWindow::validateBox(QLineEdit *box)
 
 void DriftWindow::closeWindow()
 {
-    if (!isMinimized() && !isMaximized()) {
-        m_ctx.params.set(SngKey::Tracking_test_left, float(x()) * kTwipsPerPixel);
-        m_ctx.params.set(SngKey::Tracking_test_top, float(y()) * kTwipsPerPixel);
-    }
+    core::StoreWindowPlace(*this, m_ctx.params, SngKey::Tracking_test_left, SngKey::Tracking_test_top, kTwipsPerPixel);
     hide();
+}
+
+void DriftWindow::closeEvent(QCloseEvent *event)
+{
+    if (isVisible())
+        closeWindow();
+    QWidget::closeEvent(event);
 }
 
 void DriftWindow::keyPressEvent(QKeyEvent *event)
@@ -635,13 +633,11 @@ SpectrumWindow::SpectrumWindow(core::ParamStore &params, const core::UiTexts &te
     row->addWidget(close);
     layout->addLayout(row);
     connect(close, &QPushButton::clicked, this, [this] {
-        if (!isMinimized() && !isMaximized()) {
-            m_params.set(SngKey::Tracking_test_fft_left, float(x()) * kTwipsPerPixel);
-            m_params.set(SngKey::Tracking_test_fft_top, float(y()) * kTwipsPerPixel);
-        }
+        core::StoreWindowPlace(*this, m_params, SngKey::Tracking_test_fft_left, SngKey::Tracking_test_fft_top,
+                               kTwipsPerPixel);
         hide();
     });
-    move(savedPosition(params.get(SngKey::Tracking_test_fft_left), params.get(SngKey::Tracking_test_fft_top)));
+    core::RestoreWindowPlace(*this, params, SngKey::Tracking_test_fft_left, SngKey::Tracking_test_fft_top, kTwipsPerPixel);
 }
 
 void SpectrumWindow::setSpectrum(DriftSpectrum spectrum) { m_spectrum = std::move(spectrum); }
