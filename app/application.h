@@ -271,6 +271,7 @@ private:
     std::unique_ptr<ProgramWiring> m_wiring;
     ProgramServices *m_services = nullptr;
     std::unique_ptr<KeepWindowsOnScreen> m_keepOnScreen;
+    std::unique_ptr<KeepToolWindowsOwned> m_keepOwned;
     bool m_ended = false;
 };
 
