@@ -216,6 +216,19 @@ KeepWindowsOnScreen::Placed KeepWindowsOnScreen::placeFrame(QWidget *window, QPo
     return {placed.topLeft(), shift};
 }
 
+void KeepWindowsOnScreen::settle(std::vector<Awaiting>::iterator it)
+{
+    // Framed at last: the frame back at its place if it landed elsewhere, and fitted with its
+    // real margins.
+    const Awaiting a = *it;
+    m_awaiting.erase(it);
+    m_moving = true;
+    if (a.place && a.window->pos() != *a.place)
+        a.window->move(*a.place);
+    fit(a.window);
+    m_moving = false;
+}
+
 bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
 {
     const auto awaiting = [this](const QObject *window) {
@@ -247,36 +260,34 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::Move:
-        // The program moved a window whose frame is not known yet: that is its frame's place.
-        if (!m_moving && !event->spontaneous() && watched->isWidgetType())
-            if (const auto it = awaiting(watched); it != m_awaiting.end() && it->window) {
-                QWidget *window = it->window;
-                Placed placed{window->pos(), {}};
-                if (window->isVisible()) {
-                    m_moving = true;
-                    placed = placeFrame(window, window->pos());
-                    m_moving = false;
-                }
-                it->place = placed.place;
-                it->shift = placed.shift;
+        if (!watched->isWidgetType() || m_moving)
+            break;
+        if (const auto it = awaiting(watched); it != m_awaiting.end() && it->window) {
+            QWidget *window = it->window;
+            if (event->spontaneous()) {
+                // The window manager has framed it (Qt learns the frame with a move of its own).
+                if (window->isVisible() && !knownFrame(window).isNull())
+                    settle(it);
+                break;
             }
+            // The program moved a window whose frame is not known yet: that is its frame's place.
+            Placed placed{window->pos(), {}};
+            if (window->isVisible()) {
+                m_moving = true;
+                placed = placeFrame(window, window->pos());
+                m_moving = false;
+            }
+            it->place = placed.place;
+            it->shift = placed.shift;
+        }
         break;
     case QEvent::Expose:
-        // Framed at last: the frame back at its place if it landed elsewhere, and fitted with
-        // its real margins.
         if (auto *handle = qobject_cast<QWindow *>(watched); handle && handle->isExposed()) {
             const auto it = std::find_if(m_awaiting.begin(), m_awaiting.end(), [handle](const Awaiting &a) {
                 return a.window && a.window->isVisible() && a.window->windowHandle() == handle;
             });
-            if (it != m_awaiting.end()) {
-                const Awaiting a = *it;
-                m_awaiting.erase(it);
-                m_moving = true;
-                if (a.place && a.window->pos() != *a.place)
-                    a.window->move(*a.place);
-                fit(a.window);
-                m_moving = false;
-            }
+            if (it != m_awaiting.end() && !knownFrame(it->window).isNull())
+                settle(it);
         }
         break;
     default:

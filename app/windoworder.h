@@ -131,6 +131,9 @@ private:
         QPoint shift;
     };
     std::vector<Awaiting> m_awaiting;
+    // Once the window manager has told the frame of an awaited window (its exposure or the move
+    // Qt makes when it learns the frame, whichever comes last).
+    void settle(std::vector<Awaiting>::iterator it);
     bool m_moving = false;
 };
 
