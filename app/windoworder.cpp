@@ -200,8 +200,13 @@ KeepWindowsOnScreen::Placed KeepWindowsOnScreen::placeFrame(QWidget *window, QPo
     const QRect placed = core::FrameInsideArea(frame, least.grownBy(margins).boundedTo(area.size()), area);
     if (placed.size() != frame.size()) {
         const QSize client = placed.size().shrunkBy(margins);
-        if (client.width() < least.width() || client.height() < least.height())
-            window->setMinimumSize(least.boundedTo(client));
+        // Only the direction that does not fit gets a least size of its own: the other one
+        // still follows the window's contents.
+        // (Tool windows only: the main window's own least size governs its chart.)
+        if (window->parentWidget() && client.width() < least.width())
+            window->setMinimumWidth(client.width());
+        if (window->parentWidget() && client.height() < least.height())
+            window->setMinimumHeight(client.height());
         window->resize(client);
     }
     // A window the window manager places itself stays where it puts it unless it leaves the
