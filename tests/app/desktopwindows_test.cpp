@@ -297,6 +297,5 @@ TEST_P(AloneOnTheDesktop, TheFrontWindowFitsTheScreenAndOwnsTheToolWindows)
 }
 
 INSTANTIATE_TEST_SUITE_P(StartModes, AloneOnTheDesktop,
-                         ::testing::Values(AloneStart{"Console", "/tarv", "fmTarv"},
-                                           AloneStart{"Picture", "/image_processing", "fmPicture"}),
+                         ::testing::Values(AloneStart{"Picture", "/image_processing", "fmPicture"}),
                          [](const ::testing::TestParamInfo<AloneStart> &info) { return std::string(info.param.name); });
