@@ -20,6 +20,7 @@
 #include "core/folders.h"
 #include "core/settings/inifile.h"
 #include "core/texthelpers.h"
+#include "core/windowplacement.h"
 #include "vur/vur.h"
 
 #include <QApplication>
@@ -79,8 +80,21 @@ Application::Application(QStringList arguments, core::MessageSink *sink, AppEnvi
     m_messages = std::make_unique<core::Messages>(m_texts, *m_queue);
     // Every window shown lies inside the screen's free area, whatever place it was given.
     m_keepOnScreen = std::make_unique<KeepWindowsOnScreen>();
-    if (QCoreApplication::instance())
+    // Every tool window is owned by the window the program shows as its own: the main window,
+    // or the picture window or the console the program runs alone as (start modes 1 and 2).
+    m_keepOwned = std::make_unique<KeepToolWindowsOwned>([this]() -> QWidget * {
+        QWidget *main = m_mainWindow.get();
+        if (main && main->isVisible())
+            return main;
+        const char *alone = m_state.StartMode == 1 ? "fmPicture" : m_state.StartMode == 2 ? "fmTarv" : nullptr;
+        if (QWidget *front = alone ? m_toolWindows.window(QString::fromLatin1(alone)) : nullptr; front && front->isVisible())
+            return front;
+        return main;
+    });
+    if (QCoreApplication::instance()) {
         QCoreApplication::instance()->installEventFilter(m_keepOnScreen.get());
+        QCoreApplication::instance()->installEventFilter(m_keepOwned.get());
+    }
 }
 
 Application::~Application()
@@ -713,7 +727,7 @@ void Application::PrepareExit()
             owner = m_toolWindows.window(QStringLiteral("fmPicture"));
         else if (m_state.StartMode == 2 && m_toolWindows.window(QStringLiteral("fmTarv")))
             owner = m_toolWindows.window(QStringLiteral("fmTarv"));
-        m->move(centredOver(owner->frameGeometry(), m->size()));
+        m->move(centredOver(owner->frameGeometry(), m->size().grownBy(core::ExpectedFrameMargins(m->windowHandle(), m->windowFlags()))));
         m->show();
         m->repaint();
         w.repaint();

@@ -281,6 +281,7 @@ private:
     std::unique_ptr<KeepWindowsOnScreen> m_keepOnScreen;
     core::HeadlessMessageSink m_unattended;
     std::unique_ptr<SessionEnd> m_sessionEnd;
+    std::unique_ptr<KeepToolWindowsOwned> m_keepOwned;
     bool m_ended = false;
 };
 

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
+#include <algorithm>
 
 namespace qor::app {
 
@@ -149,38 +151,172 @@ void KeepHandControllerOnTop(ToolWindowRegistry &windows, int flag)
     KeepWindowOnTop(windows.window(QStringLiteral("fmThc")), flag == 1);
 }
 
-void KeepWindowsOnScreen::fit(QWidget *window)
+namespace {
+
+// Windows a placement leaves alone: not windows, popups and tips, full-screen, maximised and
+// minimised ones.
+bool placedByItself(const QWidget *window)
 {
     if (!window || !window->isWindow())
-        return;
+        return true;
     const Qt::WindowType type = window->windowType();
     if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
-        return;
-    if (window->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))
-        return;
-    const QRect frame = window->frameGeometry();
+        return true;
+    return window->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized);
+}
+
+// The frame margins Qt applies to the window's pos() and move() now: none until the window
+// manager has told the frame.
+QMargins knownFrame(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry(), client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+} // namespace
+
+QPoint KeepWindowsOnScreen::fit(QWidget *window)
+{
+    return placeFrame(window, window ? window->pos() : QPoint()).place;
+}
+
+KeepWindowsOnScreen::Placed KeepWindowsOnScreen::placeFrame(QWidget *window, QPoint place)
+{
+    if (placedByItself(window))
+        return {place, {}};
+    const QMargins known = knownFrame(window);
+    const QMargins margins = known.isNull() ? core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags()) : known;
+    const QRect frame(place, window->size().grownBy(margins));
     QScreen *screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
         screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    if ((window->windowFlags() & Qt::FramelessWindowHint) && window->geometry().contains(screen->geometry()))
-        return;
-    const QRect client = window->geometry();
-    const QSize margins = frame.size() - client.size();
-    const QSize minimum = window->minimumSize().expandedTo(window->minimumSizeHint());
-    const QRect placed = core::FrameInsideArea(frame, minimum + margins, screen->availableGeometry());
-    if (placed == frame)
-        return;
-    if (placed.size() != frame.size())
-        window->resize(placed.size() - margins);
-    window->move(placed.topLeft());
+    if (!screen || ((window->windowFlags() & Qt::FramelessWindowHint) && window->geometry().contains(screen->geometry())))
+        return {place, {}};
+    // A window whose least size is larger than the free area is shrunk to the area all the
+    // same: the whole window on the screen, its controls closer together.
+    const QRect area = screen->availableGeometry();
+    const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint());
+    const QRect placed = core::FrameInsideArea(frame, least.grownBy(margins).boundedTo(area.size()), area);
+    if (placed.size() != frame.size()) {
+        const QSize client = placed.size().shrunkBy(margins);
+        // Only the direction that does not fit gets a least size of its own: the other one
+        // still follows the window's contents.
+        // (Tool windows only: the main window's own least size governs its chart.)
+        if (window->parentWidget() && client.width() < least.width())
+            window->setMinimumWidth(client.width());
+        if (window->parentWidget() && client.height() < least.height())
+            window->setMinimumHeight(client.height());
+        window->resize(client);
+    }
+    // A window the window manager places itself stays where it puts it unless it leaves the
+    // screen.
+    if (!window->testAttribute(Qt::WA_Moved) && placed.topLeft() == frame.topLeft())
+        return {placed.topLeft(), {}};
+    // While Qt knows no frame, a move places the client area: the client goes below and right
+    // of the frame's place by the expected margins.
+    const QPoint shift = known.isNull() ? QPoint(margins.left(), margins.top()) : QPoint();
+    if (window->pos() != placed.topLeft() + shift)
+        window->move(placed.topLeft() + shift);
+    return {placed.topLeft(), shift};
+}
+
+void KeepWindowsOnScreen::settle(std::vector<Awaiting>::iterator it)
+{
+    // Framed at last: the frame back at its place if it landed elsewhere, and fitted with its
+    // real margins.
+    const Awaiting a = *it;
+    m_awaiting.erase(it);
+    m_moving = true;
+    if (a.place && a.window->pos() != *a.place)
+        a.window->move(*a.place);
+    fit(a.window);
+    m_moving = false;
 }
 
 bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Show && watched->isWidgetType())
-        fit(static_cast<QWidget *>(watched));
+    const auto awaiting = [this](const QObject *window) {
+        return std::find_if(m_awaiting.begin(), m_awaiting.end(), [window](const Awaiting &a) { return a.window == window; });
+    };
+    switch (event->type()) {
+    case QEvent::Show:
+        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow() && !m_moving) {
+            auto *window = static_cast<QWidget *>(watched);
+            std::erase_if(m_awaiting, [](const Awaiting &a) { return !a.window; });
+            // The frame's place: the one given at its last showing while the frame is still not
+            // known and the program has not moved it since, else where it stands.
+            auto it = awaiting(window);
+            QPoint place = window->pos();
+            if (it != m_awaiting.end() && it->place && window->pos() == *it->place + it->shift)
+                place = *it->place;
+            m_moving = true;
+            const Placed placed = placeFrame(window, place);
+            m_moving = false;
+            if (placedByItself(window) || !knownFrame(window).isNull()) {
+                if (it != m_awaiting.end())
+                    m_awaiting.erase(it);
+                break;
+            }
+            if (it == m_awaiting.end())
+                it = m_awaiting.insert(m_awaiting.end(), Awaiting{window, {}, {}});
+            it->place = window->testAttribute(Qt::WA_Moved) ? std::optional(placed.place) : std::nullopt;
+            it->shift = placed.shift;
+        }
+        break;
+    case QEvent::Move:
+        if (!watched->isWidgetType() || m_moving)
+            break;
+        if (const auto it = awaiting(watched); it != m_awaiting.end() && it->window) {
+            QWidget *window = it->window;
+            if (event->spontaneous()) {
+                // The window manager has framed it (Qt learns the frame with a move of its own).
+                if (window->isVisible() && !knownFrame(window).isNull())
+                    settle(it);
+                break;
+            }
+            // The program moved a window whose frame is not known yet: that is its frame's place.
+            Placed placed{window->pos(), {}};
+            if (window->isVisible()) {
+                m_moving = true;
+                placed = placeFrame(window, window->pos());
+                m_moving = false;
+            }
+            it->place = placed.place;
+            it->shift = placed.shift;
+        }
+        break;
+    case QEvent::Expose:
+        if (auto *handle = qobject_cast<QWindow *>(watched); handle && handle->isExposed()) {
+            const auto it = std::find_if(m_awaiting.begin(), m_awaiting.end(), [handle](const Awaiting &a) {
+                return a.window && a.window->isVisible() && a.window->windowHandle() == handle;
+            });
+            if (it != m_awaiting.end() && !knownFrame(it->window).isNull())
+                settle(it);
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool KeepToolWindowsOwned::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Show || !watched->isWidgetType() || !m_owner)
+        return QObject::eventFilter(watched, event);
+    auto *window = static_cast<QWidget *>(watched);
+    QWidget *owner = m_owner();
+    QWindow *handle = window->isWindow() ? window->windowHandle() : nullptr;
+    // Dialogs and tool windows only: the window manager reads no owner of a plain window.
+    const Qt::WindowType type = window->windowType();
+    if (handle && owner && owner != window && (type == Qt::Dialog || type == Qt::Tool)) {
+        const QWindow *current = handle->transientParent();
+        if (!current || !current->isVisible()) {
+            owner->winId();
+            handle->setTransientParent(owner->windowHandle());
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -10,7 +10,9 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace qor::app {
 
@@ -91,19 +93,64 @@ void KeepFieldOnTop(ToolWindowRegistry &windows, int flag);
 void KeepInfoOnTop(ToolWindowRegistry &windows, int flag, int infoOnTopSetting);
 void KeepHandControllerOnTop(ToolWindowRegistry &windows, int flag);
 
-// Keeps every window the program shows inside the free area of its screen: installed on the
-// application, it moves each window as it is shown (and shrinks one larger than the area, as
-// far as the window's minimum size allows), wherever its own placement or its stored position
-// put it. Full-screen, maximised and minimised windows, popups and the frameless view that
-// covers the whole screen (the full-screen chart) are left as they are.
+// Keeps every window the program shows inside the free area of its screen, frame included:
+// installed on the application, it moves each window as it is shown (and shrinks one larger
+// than the area, as far as the window's minimum size allows), wherever its own placement or its
+// stored position put it. Full-screen, maximised and minimised windows, popups and the
+// frameless view that covers the whole screen (the full-screen chart) are left as they are.
+//
+// A window manager tells a window's frame only once the window is on the screen; until then
+// Qt counts no frame, and a place given to a window made earlier lands on its client area,
+// the title bar above it. So a window being shown is placed with the frame margins of the
+// windows already framed, its client area where that puts the frame at its place; once the
+// window manager has framed it (its first exposure), it is put back at its place if the
+// frame landed elsewhere and fitted again with its real frame.
 class KeepWindowsOnScreen : public QObject {
 public:
     using QObject::QObject;
-    // Moves (and shrinks) one window into its screen's free area.
-    static void fit(QWidget *window);
+    // Moves (and shrinks) one window into its screen's free area; the frame place it gets.
+    static QPoint fit(QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Placed {
+        QPoint place; // the frame's top left corner
+        QPoint shift; // how far right and down of it the client area was put (no frame known)
+    };
+    // Moves (and shrinks) the window so that its frame, its top left corner at `place`, lies in
+    // the screen's free area.
+    static Placed placeFrame(QWidget *window, QPoint place);
+
+    // A window shown whose frame the window manager has not told yet, with the frame place the
+    // program gave it (none: the window manager places it) and the shift of its client area.
+    struct Awaiting {
+        QPointer<QWidget> window;
+        std::optional<QPoint> place;
+        QPoint shift;
+    };
+    std::vector<Awaiting> m_awaiting;
+    // Once the window manager has told the frame of an awaited window (its exposure or the move
+    // Qt makes when it learns the frame, whichever comes last).
+    void settle(std::vector<Awaiting>::iterator it);
+    bool m_moving = false;
+};
+
+// Keeps every tool window owned by the program's front window as the window manager sees it
+// (WM_TRANSIENT_FOR), so that it stays with that window and above it: installed on the
+// application, it gives each tool window shown without a shown owner the window `owner`
+// names (the main window; in the stand-alone start modes, where the main window stays
+// hidden, the picture window or the console the program runs as).
+class KeepToolWindowsOwned : public QObject {
+public:
+    explicit KeepToolWindowsOwned(std::function<QWidget *()> owner) : m_owner(std::move(owner)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::function<QWidget *()> m_owner;
 };
 
 } // namespace qor::app

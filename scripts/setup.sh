@@ -11,6 +11,9 @@ PACKAGES=(
   libcurl4-openssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick poppler-utils socat python3 python3-ephem
+  # Windows under a real window manager (frames, owners, restored places): the openbox test
+  # reads the windows' properties with xprop and xwininfo.
+  openbox x11-utils xdotool
   python3-sgp4 python3-erfa python3-numpy python3-pyftpdlib python3-matplotlib
   # DejaVu Sans, Sans Mono and Serif: every text the program draws or prints (core/fonts.h).
   fonts-dejavu-core

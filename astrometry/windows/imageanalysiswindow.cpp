@@ -102,7 +102,7 @@ void ImageAnalysisModel::columnChanged(int column)
 
 ImageAnalysisWindow::ImageAnalysisWindow(const core::UiTexts &texts, core::ParamStore &params, core::Messages &messages,
                                          QString workFolder, QWidget *parent)
-    : QWidget(parent, parent ? Qt::Tool : Qt::Window), m_texts(texts), m_params(params), m_messages(messages),
+    : QWidget(parent, Qt::Tool), m_texts(texts), m_params(params), m_messages(messages),
       m_workFolder(std::move(workFolder))
 {
     setObjectName(QStringLiteral("fmImageAnalysis"));

@@ -4,6 +4,7 @@
 #include "core/settings/paramstore.h"
 #include "core/textcodec.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "vur/imageatlas.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ std::optional<QStringList> libraryList(const QString &catalogue, const QString &
 
 AtlasBrowser::AtlasBrowser(core::ParamStore &params, core::Messages &messages, const core::UiTexts &texts,
                            double twipsPerPixel, QWidget *parent)
-    : QWidget(parent, parent ? Qt::Tool : Qt::Window), m_params(params), m_messages(messages), m_texts(texts),
+    : QWidget(parent, Qt::Tool), m_params(params), m_messages(messages), m_texts(texts),
       m_tpp(twipsPerPixel > 0 ? twipsPerPixel : 15)
 {
     setObjectName(QStringLiteral("fmBrowseBT"));
@@ -107,15 +108,7 @@ AtlasBrowser::AtlasBrowser(core::ParamStore &params, core::Messages &messages, c
     connect(m_image, &QPushButton::clicked, this, &AtlasBrowser::displayImage);
     connect(m_close, &QPushButton::clicked, this, &AtlasBrowser::closeWindow);
 
-    const QScreen *screen = QApplication::primaryScreen();
-    const QRect avail = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
-    int left = int(params.get(SngKey::Browse_bt_left) / m_tpp);
-    int top = int(params.get(SngKey::Browse_bt_top) / m_tpp);
-    if (left < 0 || left > 0.95 * avail.width())
-        left = 0;
-    if (top < 0 || top > 0.95 * avail.height())
-        top = 0;
-    move(left, top);
+    core::RestoreWindowPlace(*this, params, SngKey::Browse_bt_left, SngKey::Browse_bt_top, m_tpp);
     m_catalogues->setCurrentRow(0); // Abell, which fills its list
 }
 
@@ -258,10 +251,7 @@ void AtlasBrowser::displayImage()
 
 void AtlasBrowser::storePosition()
 {
-    if (isMinimized() || isMaximized())
-        return;
-    m_params.set(SngKey::Browse_bt_left, float(x() * m_tpp));
-    m_params.set(SngKey::Browse_bt_top, float(y() * m_tpp));
+    core::StoreWindowPlace(*this, m_params, SngKey::Browse_bt_left, SngKey::Browse_bt_top, m_tpp);
 }
 
 void AtlasBrowser::closeWindow()

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "images/windows/imageinfodialog.h"
 #include "images/windows/pictureprint.h"
 #include "images/windows/thresholdcontrols.h"
@@ -80,7 +81,7 @@ void AtlasImageView::mouseReleaseEvent(QMouseEvent *) { emit released(); }
 // ---------------------------------------------------------------- the window
 
 AtlasPictureWindow::AtlasPictureWindow(AtlasFiles &files, const core::UiTexts &texts, QWidget *parent)
-    : QWidget(parent, parent ? Qt::Tool : Qt::Window), m_files(files), m_texts(texts)
+    : QWidget(parent, Qt::Tool), m_files(files), m_texts(texts)
 {
     setObjectName(QStringLiteral("fmBTpicture"));
     m_edition = files.state().FormatCode == 1 ? 1 : 2;
@@ -115,15 +116,7 @@ AtlasPictureWindow::AtlasPictureWindow(AtlasFiles &files, const core::UiTexts &t
     m_files.state().ScrollDragging = 0;
 
     // The position kept in twips; one off the screen comes back to the corner.
-    const QScreen *screen = QApplication::primaryScreen();
-    const QRect avail = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
-    int left = int(p.get(SngKey::Bt_picture_left) / m_files.twipsX());
-    int top = int(p.get(SngKey::Bt_picture_top) / m_files.twipsY());
-    if (left < 0 || left > 0.95 * avail.width())
-        left = 0;
-    if (top < 0 || top > 0.95 * avail.height())
-        top = 0;
-    move(left, top);
+    core::RestoreWindowPlace(*this, p, SngKey::Bt_picture_left, SngKey::Bt_picture_top, m_files.twipsX());
     resize(std::max(400, right + 8), 300);
 }
 
@@ -741,10 +734,7 @@ void AtlasPictureWindow::print()
 
 void AtlasPictureWindow::storePosition()
 {
-    if (isMinimized() || isMaximized())
-        return;
-    m_files.params().set(SngKey::Bt_picture_top, float(y() * m_files.twipsY()));
-    m_files.params().set(SngKey::Bt_picture_left, float(x() * m_files.twipsX()));
+    core::StoreWindowPlace(*this, m_files.params(), SngKey::Bt_picture_left, SngKey::Bt_picture_top, m_files.twipsX());
 }
 
 void AtlasPictureWindow::closeWindow()

@@ -3,6 +3,7 @@
 #include "core/fileio.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -50,15 +51,6 @@ void SplitDegrees(double degrees, int &d, int &m, int &s, bool &negative)
     s = int(std::nearbyint((minutes - m) * 60.0));
     if (s > 59)
         s = 59;
-}
-
-QPoint savedPosition(float left, float top)
-{
-    const QScreen *sc = QGuiApplication::primaryScreen();
-    const QSize size = sc ? sc->size() : QSize(1920, 1080);
-    const float x = left / kTwips, y = top / kTwips;
-    return {x < 0 || x > 0.95f * float(size.width()) ? 0 : int(x),
-            y < 0 || y > 0.95f * float(size.height()) ? 0 : int(y)};
 }
 
 } // namespace
@@ -182,7 +174,7 @@ BackImagesWindow::BackImagesWindow(core::ParamStore &params, core::Messages &mes
         {"cmdClearCache", &BackImagesWindow::cmdClearCache}, {"cmdClose", &BackImagesWindow::cmdClose}};
     for (const auto &[name, action] : actions)
         connect(m_buttons.at(QLatin1String(name)), &QPushButton::clicked, this, action);
-    move(savedPosition(params.get(SngKey::Backimage_left), params.get(SngKey::Backimage_top)));
+    core::RestoreWindowPlace(*this, params, SngKey::Backimage_left, SngKey::Backimage_top, kTwips);
     m_position = 0;
 }
 
@@ -513,10 +505,7 @@ void BackImagesWindow::cmdClearCache()
 
 void BackImagesWindow::storePosition()
 {
-    if (!isMinimized() && !isMaximized()) {
-        m_params.set(SngKey::Backimage_left, float(x()) * kTwips);
-        m_params.set(SngKey::Backimage_top, float(y()) * kTwips);
-    }
+    core::StoreWindowPlace(*this, m_params, SngKey::Backimage_left, SngKey::Backimage_top, kTwips);
 }
 
 void BackImagesWindow::cmdClose()
@@ -628,7 +617,7 @@ BackImageAdjustWindow::BackImageAdjustWindow(core::ParamStore &params, const cor
     connect(button(QStringLiteral("cmdZoomPlus")), &QPushButton::clicked, this, [this] { cmdZoom(true); });
     connect(button(QStringLiteral("cmdZoomMinus")), &QPushButton::clicked, this, [this] { cmdZoom(false); });
     connect(button(QStringLiteral("cmdClose")), &QPushButton::clicked, this, &BackImageAdjustWindow::cmdClose);
-    move(savedPosition(params.get(SngKey::Backimage_adj_left), params.get(SngKey::Backimage_adj_top)));
+    core::RestoreWindowPlace(*this, params, SngKey::Backimage_adj_left, SngKey::Backimage_adj_top, kTwips);
 }
 
 QPushButton *BackImageAdjustWindow::button(const QString &name) const
@@ -728,10 +717,7 @@ void BackImageAdjustWindow::optShift(int index)
 
 void BackImageAdjustWindow::cmdClose()
 {
-    if (!isMinimized() && !isMaximized()) {
-        m_params.set(SngKey::Backimage_adj_left, float(x()) * kTwips);
-        m_params.set(SngKey::Backimage_adj_top, float(y()) * kTwips);
-    }
+    core::StoreWindowPlace(*this, m_params, SngKey::Backimage_adj_left, SngKey::Backimage_adj_top, kTwips);
     hide();
     m_table.SaveBackgroundImageList();
 }

@@ -4,10 +4,12 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "vur/publishedstars.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,7 @@
 namespace qor::catalogues {
 
 using core::IntKey;
+using core::SngKey;
 
 namespace {
 
@@ -118,10 +121,25 @@ RemoteCatalogWindow::RemoteCatalogWindow(core::ParamStore &params, core::Message
     connect(m_send, &QPushButton::clicked, this, [this] { send(); });
     connect(m_stop, &QPushButton::clicked, this, [this] { stop(); });
     connect(m_clear, &QPushButton::clicked, this, [this] { clearCache(); });
-    connect(m_exit, &QPushButton::clicked, this, [this] {
-        SaveRemoteCatalogueSettings();
-        hide();
-    });
+    connect(m_exit, &QPushButton::clicked, this, &RemoteCatalogWindow::closeWindow);
+    core::RestoreWindowPlace(*this, params, SngKey::Remote_catalog_left, SngKey::Remote_catalog_top,
+                             params.environment().twipsPerPixel);
+}
+
+void RemoteCatalogWindow::closeWindow()
+{
+    core::StoreWindowPlace(*this, m_params, SngKey::Remote_catalog_left, SngKey::Remote_catalog_top,
+                           m_params.environment().twipsPerPixel);
+    SaveRemoteCatalogueSettings();
+    hide();
+}
+
+void RemoteCatalogWindow::closeEvent(QCloseEvent *event)
+{
+    if (isVisible())
+        core::StoreWindowPlace(*this, m_params, SngKey::Remote_catalog_left, SngKey::Remote_catalog_top,
+                               m_params.environment().twipsPerPixel);
+    QDialog::closeEvent(event);
 }
 
 QString RemoteCatalogWindow::legend() const
@@ -417,8 +435,7 @@ void RemoteCatalogWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
-        SaveRemoteCatalogueSettings();
-        hide();
+        closeWindow();
         return;
     }
     QDialog::keyPressEvent(event);

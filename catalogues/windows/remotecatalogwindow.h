@@ -56,8 +56,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // The close box and the program's exit unload the window: its place is stored.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Close: the place (unless minimised or maximised) and the settings stored, the window
+    // hidden.
+    void closeWindow();
     void setLegend(const QString &text);
     void setToolTips();
     void enableBoxes();

@@ -190,6 +190,8 @@ void CataloguesService::ShowRemoteCatalogue(int mode)
         m_remote = new RemoteCatalogWindow(m_ctx.params, m_ctx.messages, m_ctx.workFolder, std::move(h),
                                            m_ctx.windows.mainWindow());
         m_ctx.windows.dress(m_remote);
+        // The exit unloads it as its close box does (its place stored); its parent deletes it.
+        m_ctx.windows.registerToolWindow(QStringLiteral("fmRemoteCatalog"), m_remote, [this] { m_remote->close(); });
     }
     if (mode != -1) {
         m_remote->show();

@@ -5,6 +5,7 @@
 #include "chart/windows/fieldmarkersavedialog.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
+#include "core/windowplacement.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -86,15 +87,8 @@ FieldMarkerDialog::FieldMarkerDialog(qor::core::ParamStore &params, qor::core::M
     setWindowTitle(m_texts.text(796));
     build();
     // Last place of the window (twips), kept on the screen.
-    const double tpp = params.environment().twipsPerPixel > 0 ? params.environment().twipsPerPixel : 15.0;
-    const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
-    double left = params.get(SngKey::Field_markers_left) / tpp;
-    double top = params.get(SngKey::Field_markers_top) / tpp;
-    if (left < 0 || left > 0.95 * screen.width())
-        left = 0;
-    if (top < 0 || top > 0.95 * screen.height())
-        top = 0;
-    move(int(left), int(top));
+    core::RestoreWindowPlace(*this, params, SngKey::Field_markers_left, SngKey::Field_markers_top,
+                             params.environment().twipsPerPixel);
     m_saveDialog = new FieldMarkerSaveDialog(params, messages, this);
     m_saveDialog->setFileChooser(m_choosers.save);
 }
@@ -610,10 +604,8 @@ void FieldMarkerDialog::StoreFieldMarkerDialog()
 
 void FieldMarkerDialog::rememberPlace()
 {
-    if (windowState() == Qt::WindowNoState) {
-        m_params.set(SngKey::Field_markers_left, float(x() * m_params.environment().twipsPerPixel));
-        m_params.set(SngKey::Field_markers_top, float(y() * m_params.environment().twipsPerPixel));
-    }
+    core::StoreWindowPlace(*this, m_params, SngKey::Field_markers_left, SngKey::Field_markers_top,
+                           m_params.environment().twipsPerPixel);
 }
 
 void FieldMarkerDialog::accept()
@@ -657,10 +649,13 @@ void FieldMarkerDialog::loadFile()
 void FieldMarkerDialog::saveFile()
 {
     StoreFieldMarkerDialog();
+    // Right of this window's frame when the save window's frame fits there, else centred.
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
-    const QSize size = m_saveDialog->sizeHint();
-    int left = x() + width() + size.width() <= screen.right() ? x() + width() : (screen.width() - size.width()) / 2;
-    m_saveDialog->move(left, y() + height() / 2 - size.height() / 2);
+    const QRect frame = frameGeometry();
+    const QSize size =
+        m_saveDialog->sizeHint().grownBy(core::ExpectedFrameMargins(m_saveDialog->windowHandle(), m_saveDialog->windowFlags()));
+    int left = frame.right() + 1 + size.width() <= screen.right() ? frame.right() + 1 : (screen.width() - size.width()) / 2;
+    m_saveDialog->move(left, frame.top() + frame.height() / 2 - size.height() / 2);
     m_saveDialog->exec();
     FillFieldMarkerDialog();
 }

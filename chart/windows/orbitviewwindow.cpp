@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -115,7 +116,7 @@ QIcon presetIcon(int k)
 OrbitViewWindow::OrbitViewWindow(core::ParamStore &params, core::Messages &messages,
                                  const core::OrbitalElementTable &elements, Hooks hooks, float twipsPerPixel,
                                  QWidget *parent)
-    : QWidget(parent, Qt::Window), m_params(params), m_messages(messages), m_elements(elements),
+    : QWidget(parent, Qt::Tool), m_params(params), m_messages(messages), m_elements(elements),
       m_hooks(std::move(hooks)), m_twipsPerPixel(twipsPerPixel > 0 ? twipsPerPixel : 15.0f)
 {
     setObjectName(QStringLiteral("fmEcliptic"));
@@ -137,14 +138,8 @@ OrbitViewWindow::OrbitViewWindow(core::ParamStore &params, core::Messages &messa
 
     // A stored scale of 0 or less leaves no drawing frame: it is held within 0.1..100.
     m_params.set(SngKey::Ecliptic_scale, float(UsableOrbitViewScale(m_params.get(SngKey::Ecliptic_scale))));
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
     const auto px = [this](float twips) { return int(twips / m_twipsPerPixel); };
-    int left = px(m_params.get(SngKey::Ecliptic_left)), top = px(m_params.get(SngKey::Ecliptic_top));
-    if (left < 0 || left > 0.95 * screen.width())
-        left = 0;
-    if (top < 0 || top > 0.95 * screen.height())
-        top = 0;
-    move(left, top);
+    core::RestoreWindowPlace(*this, m_params, SngKey::Ecliptic_left, SngKey::Ecliptic_top, m_twipsPerPixel);
     // Wide enough for the square drawing to fill the window's height beside the controls.
     const QSize controls = m_controls->sizeHint();
     const int height = std::max({px(m_params.get(SngKey::Ecliptic_height)), 3 * controls.width(), controls.height()});
@@ -524,11 +519,9 @@ void OrbitViewWindow::storeGeometry()
 {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
-    const QRect g(pos(), size());
-    m_params.set(SngKey::Ecliptic_left, g.x() * m_twipsPerPixel);
-    m_params.set(SngKey::Ecliptic_top, g.y() * m_twipsPerPixel);
-    m_params.set(SngKey::Ecliptic_width, g.width() * m_twipsPerPixel);
-    m_params.set(SngKey::Ecliptic_height, g.height() * m_twipsPerPixel);
+    core::StoreWindowPlace(*this, m_params, SngKey::Ecliptic_left, SngKey::Ecliptic_top, m_twipsPerPixel);
+    m_params.set(SngKey::Ecliptic_width, width() * m_twipsPerPixel);
+    m_params.set(SngKey::Ecliptic_height, height() * m_twipsPerPixel);
 }
 
 void OrbitViewWindow::closeView()

@@ -1,5 +1,6 @@
 #include "elements/windows/elementwindow.h"
 
+#include "core/windowplacement.h"
 #include "elements/elementeditor.h"
 #include "elements/elementfilter.h"
 #include "elements/windows/elementdialogs.h"
@@ -127,21 +128,14 @@ constexpr ToolTip ToolTips[] = {
 
 ElementWindow::ElementWindow(ACrepository &repository, core::ParamStore &params, core::Messages &messages,
                              Hooks hooks, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_repository(repository), m_params(params), m_messages(messages),
+    : QWidget(parent, Qt::Tool), m_repository(repository), m_params(params), m_messages(messages),
       m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("fmToolAC"));
     buildLayout();
     // The last position, in twips; a place off the screen (or nearly) starts at its edge.
-    const double twips = m_params.environment().twipsPerPixel;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QSize size = screen ? screen->size() : QSize(1024, 768);
-    double left = m_params.get(SngKey::ToolAC_left) / twips, top = m_params.get(SngKey::ToolAC_top) / twips;
-    if (left < 0 || left > 0.95 * size.width())
-        left = 0;
-    if (top < 0 || top > 0.95 * size.height())
-        top = 0;
-    move(int(left), int(top));
+    core::RestoreWindowPlace(*this, m_params, SngKey::ToolAC_left, SngKey::ToolAC_top,
+                             m_params.environment().twipsPerPixel);
     // The window sees its keys before its controls (Escape, Ctrl+A).
     installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())
@@ -629,11 +623,7 @@ void ElementWindow::apply()
 
 void ElementWindow::storePosition()
 {
-    if (isMinimized() || isMaximized())
-        return;
-    const double twips = m_params.environment().twipsPerPixel;
-    m_params.set(SngKey::ToolAC_left, float(x() * twips));
-    m_params.set(SngKey::ToolAC_top, float(y() * twips));
+    core::StoreWindowPlace(*this, m_params, SngKey::ToolAC_left, SngKey::ToolAC_top, m_params.environment().twipsPerPixel);
 }
 
 bool ElementWindow::closeWindow()

@@ -20,6 +20,7 @@
 
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "find/nametables.h"
 
 namespace qor::find {
@@ -235,22 +236,12 @@ void FindWindow::build()
 
 void FindWindow::placeFromSettings()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QSize size = screen ? screen->size() : QSize(1024, 768);
-    float left = m_params.get(SngKey::Find_left), top = m_params.get(SngKey::Find_top);
-    if (left < 0 || left > 0.95f * size.width() * Twips)
-        left = 0;
-    if (top < 0 || top > 0.95f * size.height() * Twips)
-        top = 0;
-    move(int(left / Twips), int(top / Twips));
+    core::RestoreWindowPlace(*this, m_params, SngKey::Find_left, SngKey::Find_top, Twips);
 }
 
 void FindWindow::storePosition()
 {
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
-        return;
-    m_params.set(SngKey::Find_top, float(y() * Twips));
-    m_params.set(SngKey::Find_left, float(x() * Twips));
+    core::StoreWindowPlace(*this, m_params, SngKey::Find_left, SngKey::Find_top, Twips);
 }
 
 void FindWindow::cmdFindClose_Click()

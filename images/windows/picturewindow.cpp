@@ -10,6 +10,7 @@
 #include "core/fileio.h"
 #include "astrometry/windows/astrometryinfodialog.h"
 #include "astrometry/windows/astrometryoptionsdialog.h"
+#include "core/windowplacement.h"
 #include "images/fitsheader.h"
 
 #include "core/messages.h"
@@ -1245,8 +1246,7 @@ void PictureWindow::closeEvent(QCloseEvent *e)
     if (windowState() == Qt::WindowNoState) {
         // Geometry in twips, as the settings keep it.
         core::ParamStore &p = m_model.params();
-        p.set(core::SngKey::Picture_left, float(x() * m_tpp));
-        p.set(core::SngKey::Picture_top, float(y() * m_tpp));
+        core::StoreWindowPlace(*this, p, core::SngKey::Picture_left, core::SngKey::Picture_top, m_tpp);
         p.set(core::SngKey::Picture_width, float(width() * m_tpp));
         p.set(core::SngKey::Picture_height, float(height() * m_tpp));
     }

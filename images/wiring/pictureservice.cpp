@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "images/picturemodel.h"
 #include "images/windows/picturewindow.h"
 #include "output/printtarget.h"
@@ -86,19 +87,11 @@ images::PictureWindow &PictureService::window()
         };
         // The geometry kept in twips; a position off the screen comes back to its edge.
         const core::ParamStore &p = m_ctx.params;
-        const QScreen *screen = QApplication::primaryScreen();
-        const QRect avail = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
-        int left = int(p.get(core::SngKey::Picture_left) / tpp);
-        int top = int(p.get(core::SngKey::Picture_top) / tpp);
-        if (left < 0 || left > 0.95 * avail.width())
-            left = 0;
-        if (top < 0 || top > 0.95 * avail.height())
-            top = 0;
         const int width = int(p.get(core::SngKey::Picture_width) / tpp);
         const int height = int(p.get(core::SngKey::Picture_height) / tpp);
         if (width > 200 && height > 150)
             m_window->resize(width, height);
-        m_window->move(left, top);
+        core::RestoreWindowPlace(*m_window, p, core::SngKey::Picture_left, core::SngKey::Picture_top, tpp);
         m_window->closed = [this] {
             if (m_links.startMode() != 1)
                 return;
@@ -141,24 +134,13 @@ void PictureService::ShowImageAnalysis()
             pw.raise();
             pw.loadImage(images::FitsImage, path, title);
         };
-        const core::ParamStore &p = m_ctx.params;
-        const float tpp = m_ctx.windows.twipsPerPixelX();
-        const QScreen *screen = QApplication::primaryScreen();
-        const QRect avail = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
-        int left = int(p.get(core::SngKey::Imaa_left) / tpp), top = int(p.get(core::SngKey::Imaa_top) / tpp);
-        if (left < 0 || left > 0.95 * avail.width())
-            left = 0;
-        if (top < 0 || top > 0.95 * avail.height())
-            top = 0;
-        w->move(left, top);
+        core::RestoreWindowPlace(*w, m_ctx.params, core::SngKey::Imaa_left, core::SngKey::Imaa_top,
+                                 m_ctx.windows.twipsPerPixelX());
         w->closed = [this] {
             if (!m_analysis)
                 return;
-            const float t = m_ctx.windows.twipsPerPixelX();
-            if (!m_analysis->isMinimized() && !m_analysis->isMaximized()) {
-                m_ctx.params.set(core::SngKey::Imaa_left, float(m_analysis->x() * t));
-                m_ctx.params.set(core::SngKey::Imaa_top, float(m_analysis->y() * t));
-            }
+            core::StoreWindowPlace(*m_analysis, m_ctx.params, core::SngKey::Imaa_left, core::SngKey::Imaa_top,
+                                   m_ctx.windows.twipsPerPixelX());
         };
         m_analysis = w;
         m_ctx.windows.registerToolWindow(QStringLiteral("fmImageAnalysis"), w);

@@ -3,7 +3,9 @@
 #include "core/fonts.h"
 
 #include "core/textcodec.h"
+#include "core/windowplacement.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -30,22 +32,6 @@ namespace {
 
 constexpr double kTwips = 15.0; // twips a pixel
 
-void placeFromSettings(QWidget *w, float leftTwips, float topTwips)
-{
-    const QRect screen = w->screen() ? w->screen()->geometry() : QRect(0, 0, 1600, 900);
-    int left = int(leftTwips / kTwips), top = int(topTwips / kTwips);
-    if (left < 0 || left > 0.95 * screen.width())
-        left = 0;
-    if (top < 0 || top > 0.95 * screen.height())
-        top = 0;
-    w->move(left, top);
-}
-
-bool normalState(const QWidget *w)
-{
-    return !w->isMinimized() && !w->isMaximized();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- fmTextInformation
@@ -69,7 +55,7 @@ TextInformationWindow::TextInformationWindow(core::ParamStore &settings, QWidget
     l->addWidget(ok, 0, Qt::AlignHCenter);
     connect(ok, &QPushButton::clicked, this, &TextInformationWindow::ok);
     resize(int(6885 / kTwips), int(3255 / kTwips));
-    placeFromSettings(this, settings.get(SngKey::Textinformation_left), settings.get(SngKey::Textinformation_top));
+    core::RestoreWindowPlace(*this, settings, SngKey::Textinformation_left, SngKey::Textinformation_top, kTwips);
 }
 
 void TextInformationWindow::showText(const QString &caption, const QStringList &lines)
@@ -87,10 +73,7 @@ QString TextInformationWindow::text() const
 
 void TextInformationWindow::ok()
 {
-    if (normalState(this)) {
-        m_settings.set(SngKey::Textinformation_top, float(y() * kTwips));
-        m_settings.set(SngKey::Textinformation_left, float(x() * kTwips));
-    }
+    core::StoreWindowPlace(*this, m_settings, SngKey::Textinformation_left, SngKey::Textinformation_top, kTwips);
     hide();
 }
 
@@ -433,7 +416,7 @@ FieldWindow::FieldWindow(core::ParamStore &settings, const core::UiTexts &texts,
     g->addWidget(close, 4, 4, 1, 3);
     connect(applyButton, &QPushButton::clicked, this, &FieldWindow::apply);
     connect(close, &QPushButton::clicked, this, &FieldWindow::closeField);
-    placeFromSettings(this, settings.get(SngKey::Field_left), settings.get(SngKey::Field_top));
+    core::RestoreWindowPlace(*this, settings, SngKey::Field_left, SngKey::Field_top, kTwips);
     const bool tips = settings.get(IntKey::Display_tooltips_help) == 1;
     for (int i = 0; i < 12; ++i)
         fieldBox(kFieldBoxes[i])->setToolTip(tips ? texts.text(1019 + i) : QString());
@@ -481,21 +464,22 @@ void FieldWindow::apply()
 
 void FieldWindow::closeField()
 {
-    if (normalState(this)) {
-        m_settings.set(SngKey::Field_top, float(y() * kTwips));
-        m_settings.set(SngKey::Field_left, float(x() * kTwips));
-    }
+    core::StoreWindowPlace(*this, m_settings, SngKey::Field_left, SngKey::Field_top, kTwips);
     hide();
     m_settings.set(IntKey::Field_displayed_at_launch, 0);
     WriteFieldSettings(m_settings, m_snapshot);
 }
 
+void FieldWindow::closeEvent(QCloseEvent *event)
+{
+    if (isVisible())
+        closeField();
+    QWidget::closeEvent(event);
+}
+
 void FieldWindow::unloadWindow()
 {
-    if (normalState(this)) {
-        m_settings.set(SngKey::Field_top, float(y() * kTwips));
-        m_settings.set(SngKey::Field_left, float(x() * kTwips));
-    }
+    core::StoreWindowPlace(*this, m_settings, SngKey::Field_left, SngKey::Field_top, kTwips);
     m_settings.set(IntKey::Field_displayed_at_launch, 1);
     hide();
 }

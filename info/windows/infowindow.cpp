@@ -6,6 +6,7 @@
 #include "info/countdown.h"
 #include "vur/vur.h"
 
+#include <QCloseEvent>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
@@ -246,14 +247,7 @@ InfoWindow::InfoWindow(core::ParamStore &settings, const core::UiTexts &texts, Q
 
     // Loading: the saved position unless the window follows the object.
     if (settings.get(IntKey::Info_auto_place) == 0) {
-        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
-        int left = int(settings.get(SngKey::Info_left) / kTwipsPerPixel);
-        int top = int(settings.get(SngKey::Info_top) / kTwipsPerPixel);
-        if (left < 0 || left > 0.95 * screen.width())
-            left = 0;
-        if (top < 0 || top > 0.95 * screen.height())
-            top = 0;
-        move(left, top);
+        core::RestoreWindowPlace(*this, settings, SngKey::Info_left, SngKey::Info_top, kTwipsPerPixel);
     }
     clearInfo();
     applyActivation();
@@ -346,8 +340,10 @@ void InfoWindow::showHorizontal(const ObjectInfo &info)
 
 void InfoWindow::placeBeside(float x, float y, const QRect &main)
 {
-    // 200 and 975 twips from the main window's edges.
-    const int w = frameGeometry().width(), h = frameGeometry().height();
+    // 200 and 975 twips from the main window's edges, the window's frame included (the one
+    // the window manager will draw when it has not drawn it yet).
+    const QSize frame = size().grownBy(core::ExpectedFrameMargins(windowHandle(), windowFlags()));
+    const int w = frame.width(), h = frame.height();
     const int left = x >= 0 ? main.left() + 200 / 15 : main.left() + main.width() - w - 200 / 15;
     const int top = y >= 0 ? main.top() + main.height() - 975 / 15 - h : main.top() + 975 / 15;
     // Beside a main window partly off the screen, the window stays on the screen.
@@ -447,21 +443,22 @@ void InfoWindow::countdownTick()
 
 void InfoWindow::closeWindow()
 {
-    if (!isMinimized() && !isMaximized()) {
-        m_settings.set(SngKey::Info_top, float(y() * kTwipsPerPixel));
-        m_settings.set(SngKey::Info_left, float(x() * kTwipsPerPixel));
-    }
+    core::StoreWindowPlace(*this, m_settings, SngKey::Info_left, SngKey::Info_top, kTwipsPerPixel);
     m_timer.stop();
     hide();
     m_settings.set(IntKey::Info_displayed_at_launch, 0);
 }
 
+void InfoWindow::closeEvent(QCloseEvent *event)
+{
+    if (isVisible())
+        closeWindow();
+    QWidget::closeEvent(event);
+}
+
 void InfoWindow::unloadWindow()
 {
-    if (!isMinimized() && !isMaximized()) {
-        m_settings.set(SngKey::Info_top, float(y() * kTwipsPerPixel));
-        m_settings.set(SngKey::Info_left, float(x() * kTwipsPerPixel));
-    }
+    core::StoreWindowPlace(*this, m_settings, SngKey::Info_left, SngKey::Info_top, kTwipsPerPixel);
     m_timer.stop();
     m_settings.set(IntKey::Info_displayed_at_launch, 1);
     m_settings.set(IntKey::Info_tab, std::int16_t(m_tabs->currentIndex()));

@@ -24,6 +24,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 
 namespace qor::logbook {
 
@@ -34,6 +35,8 @@ using core::StrKey;
 namespace {
 
 // Twips to pixels at 96 dots per inch.
+// The window keeps its place in twips, 15 to a pixel.
+constexpr double kTwipsPerPixel = 15.0;
 int px(int twips) { return (twips + 7) / 15; }
 QRect tw(int l, int t, int w, int h) { return QRect(px(l), px(t), px(w), px(h)); }
 
@@ -104,13 +107,7 @@ LogbookWindow::LogbookWindow(LogbookSession &session, core::ParamStore &params, 
     buildControls();
     setCaptions();
     // The place of last time, back to 0 when beyond 95 % of the screen.
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1920, 1080);
-    int left = px(int(m_params.get(SngKey::Logbook_left))), top = px(int(m_params.get(SngKey::Logbook_top)));
-    if (left < 0 || left > screen.width() * 0.95)
-        left = 0;
-    if (top < 0 || top > screen.height() * 0.95)
-        top = 0;
-    move(left, top);
+    core::RestoreWindowPlace(*this, m_params, SngKey::Logbook_left, SngKey::Logbook_top, kTwipsPerPixel);
     m_optSort[m_params.get(IntKey::Logbook_sort) == 1 ? 0 : 1]->setChecked(true);
     m_session.clearDeletedEntries();
     button(QStringLiteral("cmdUndo"))->setEnabled(false);
@@ -995,9 +992,8 @@ void LogbookWindow::cmdClose()
     if (m_defaultsMode)
         cmdDefault();
     hideValues();
+    core::StoreWindowPlace(*this, m_params, SngKey::Logbook_left, SngKey::Logbook_top, kTwipsPerPixel);
     hide();
-    m_params.set(SngKey::Logbook_left, float(x() * 15));
-    m_params.set(SngKey::Logbook_top, float(y() * 15));
     m_session.CloseLogbook();
     if (hooks.closed)
         hooks.closed();
@@ -1013,8 +1009,7 @@ void LogbookWindow::closeEvent(QCloseEvent *event)
         setEntryEditing(true);
         m_list->setEnabled(true);
     }
-    m_params.set(SngKey::Logbook_left, float(x() * 15));
-    m_params.set(SngKey::Logbook_top, float(y() * 15));
+    core::StoreWindowPlace(*this, m_params, SngKey::Logbook_left, SngKey::Logbook_top, kTwipsPerPixel);
     if (m_session.isOpen())
         m_session.CloseLogbook();
     if (hooks.closed)

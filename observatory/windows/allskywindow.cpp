@@ -1,5 +1,6 @@
 #include "observatory/windows/allskywindow.h"
 
+#include "core/windowplacement.h"
 #include "observatory/console/allskyexposure.h"
 #include "observatory/console/consolecontroller.h"
 #include "observatory/console/framebuilder.h"
@@ -170,15 +171,8 @@ AllSkyWindow::AllSkyWindow(ConsoleController &console, ServicePlatform &platform
     root->addLayout(bottom);
 
     // Position (twips), kept on the screen.
-    const double twips = m_params.environment().twipsPerPixel;
-    int left = int(std::lround(m_params.get(SngKey::Tarv_allsky_left) / twips));
-    int top = int(std::lround(m_params.get(SngKey::Tarv_allsky_top) / twips));
-    const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
-    if (left < 0 || left > screen.width() * 0.95)
-        left = 0;
-    if (top < 0 || top > screen.height() * 0.95)
-        top = 0;
-    move(left, top);
+    core::RestoreWindowPlace(*this, m_params, SngKey::Tarv_allsky_left, SngKey::Tarv_allsky_top,
+                             m_params.environment().twipsPerPixel);
     loadSettings();
     refreshStatus();
 }
@@ -514,9 +508,8 @@ void AllSkyWindow::savePosition()
 {
     if (consoleNormal && !consoleNormal())
         return;
-    const double twips = m_params.environment().twipsPerPixel;
-    m_params.set(SngKey::Tarv_allsky_left, float(x() * twips));
-    m_params.set(SngKey::Tarv_allsky_top, float(y() * twips));
+    core::StoreWindowPlace(*this, m_params, SngKey::Tarv_allsky_left, SngKey::Tarv_allsky_top,
+                           m_params.environment().twipsPerPixel);
 }
 
 void AllSkyWindow::closeByButton()

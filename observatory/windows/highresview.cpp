@@ -1,5 +1,6 @@
 #include "observatory/windows/highresview.h"
 
+#include "core/windowplacement.h"
 #include "observatory/windows/allskypanel.h"
 
 #include "core/settings/paramstore.h"
@@ -102,14 +103,8 @@ void TarvHighResView::showView()
     if (!m_placed) {
         // A stored place beyond 95 % of a (smaller) screen comes back to the edge.
         m_placed = true;
-        const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->geometry();
-        int left = int(m_params.get(core::SngKey::Tarv_highres_left) / kTwipsPerPixel);
-        int top = int(m_params.get(core::SngKey::Tarv_highres_top) / kTwipsPerPixel);
-        if (left < 0 || left > screen.width() * 0.95)
-            left = 0;
-        if (top < 0 || top > screen.height() * 0.95)
-            top = 0;
-        move(screen.left() + left, screen.top() + top);
+        core::RestoreWindowPlace(*this, m_params, core::SngKey::Tarv_highres_left, core::SngKey::Tarv_highres_top,
+                                 kTwipsPerPixel);
     }
     m_waiting->setGeometry(m_image->rect());
     show();
@@ -118,8 +113,9 @@ void TarvHighResView::showView()
 
 void TarvHighResView::cmdClose()
 {
-    m_params.set(core::SngKey::Tarv_highres_left, float(x() * kTwipsPerPixel));
-    m_params.set(core::SngKey::Tarv_highres_top, float(y() * kTwipsPerPixel));
+    if (isVisible())
+        core::StoreWindowPlace(*this, m_params, core::SngKey::Tarv_highres_left, core::SngKey::Tarv_highres_top,
+                               kTwipsPerPixel);
     hide();
     emit closed();
 }

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "observatory/programs/programfile.h"
 #include "observatory/programs/programstring.h"
 
@@ -59,14 +60,7 @@ ProgramEditorWindow::ProgramEditorWindow(core::ParamStore &params, const core::U
     setStyleSheet(QString::fromLatin1(kStyle));
     build();
 
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QSize size = screen ? screen->size() : QSize(1024, 768);
-    float left = params.get(SngKey::Tarv_obsprog_left), top = params.get(SngKey::Tarv_obsprog_top);
-    if (left < 0 || left > 0.95f * float(size.width()) * Twips)
-        left = 0;
-    if (top < 0 || top > 0.95f * float(size.height()) * Twips)
-        top = 0;
-    move(int(left / Twips), int(top / Twips));
+    core::RestoreWindowPlace(*this, params, SngKey::Tarv_obsprog_left, SngKey::Tarv_obsprog_top, Twips);
 
     m_savedString = programLine();
     m_savedDescriptions.clear();
@@ -807,10 +801,7 @@ void ProgramEditorWindow::setCaption()
 
 void ProgramEditorWindow::savePosition()
 {
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
-        return;
-    m_params.set(SngKey::Tarv_obsprog_left, float(x()) * Twips);
-    m_params.set(SngKey::Tarv_obsprog_top, float(y()) * Twips);
+    core::StoreWindowPlace(*this, m_params, SngKey::Tarv_obsprog_left, SngKey::Tarv_obsprog_top, Twips);
 }
 
 bool ProgramEditorWindow::hasUnsavedEdits()

@@ -13,12 +13,14 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "observatory/windows/infopopup.h"
 #include "observatory/windows/skyplotwidget.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QUrl>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -338,8 +340,19 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     QSize whole(body->sizeHint().width() + m.left() + m.right() + style()->pixelMetric(QStyle::PM_ScrollBarExtent),
                 body->sizeHint().height() + outer->spacing() + closeRow->sizeHint().height() + m.top() + m.bottom());
     if (QScreen *shown = screen())
-        whole = whole.boundedTo(shown->availableGeometry().size());
+        whole = whole.boundedTo(
+            shown->availableGeometry().size().shrunkBy(core::ExpectedFrameMargins(windowHandle(), windowFlags())));
     resize(whole);
+    core::RestoreWindowPlace(*this, params, core::SngKey::Tarv_left, core::SngKey::Tarv_top,
+                             params.environment().twipsPerPixel);
+}
+
+void TarvWindow::storePlaces()
+{
+    if (m_cameraPanel && m_cameraPanel->highResVisible())
+        m_cameraPanel->highResClose();
+    core::StoreWindowPlace(*this, m_params, core::SngKey::Tarv_left, core::SngKey::Tarv_top,
+                           m_params.environment().twipsPerPixel);
 }
 
 TarvWindow::~TarvWindow()
@@ -507,6 +520,8 @@ void TarvWindow::changeEvent(QEvent *event)
 
 void TarvWindow::closeEvent(QCloseEvent *event)
 {
+    if (isVisible())
+        storePlaces();
     // The closed console reads the power switch no more (the next activation starts again).
     if (m_link)
         m_link->powerSwitchTimer().stop();

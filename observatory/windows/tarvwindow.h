@@ -67,6 +67,10 @@ public:
     // Whether the main window is shown (the switch is painted from it each time the console
     // shows); unset: shown.
     std::function<bool()> mainWindowVisible;
+    // At the console's close and at the program's exit: the high-resolution view closed when
+    // shown (it stores its place), and Tarv_left and Tarv_top take the console's place
+    // (twips), unless it is minimised or maximised.
+    void storePlaces();
 
     // ConsoleView.
     void repaintLamp(int n) override;

@@ -254,7 +254,10 @@ observatory::TarvWindow &ObservatoryService::window()
                 m_links.windowAloneClicked();
             m_window->paintWindowAlone(main->isVisible());
         });
-        m_ctx.windows.registerToolWindow(QStringLiteral("fmTarv"), m_window, [this] { m_window->hide(); });
+        m_ctx.windows.registerToolWindow(QStringLiteral("fmTarv"), m_window, [this] {
+            m_window->storePlaces();
+            m_window->hide();
+        });
         // The all-sky camera: the sky for its exposures, the web server's password from the
         // secret service (the camera's factory password until the user stores another), the
         // FTP session of the PC's camera.

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/windowplacement.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -83,16 +84,10 @@ AcquisitionLogWindow::AcquisitionLogWindow(AcquisitionWindowContext context, QWi
     row->addWidget(m_action2);
     layout->addLayout(row);
 
-    // Position from the settings: kept within 95 % of the screen.
-    const QScreen *s = QGuiApplication::primaryScreen();
-    const QSize screen = s ? s->size() : QSize(1920, 1080);
-    float x = p.get(SngKey::ACQ_info_left) / kTwipsPerPixel, y = p.get(SngKey::ACQ_info_top) / kTwipsPerPixel;
-    if (x < 0 || x > 0.95f * float(screen.width()))
-        x = 0;
-    if (y < 0 || y > 0.95f * float(screen.height()))
-        y = 0;
-    move(int(x), int(y));
-    m_placed = x != 0 || y != 0;
+    // Position from the settings: kept within 95 % of the screen; none stored yet, the window
+    // is placed clear of the picture window when it first shows.
+    core::RestoreWindowPlace(*this, p, SngKey::ACQ_info_left, SngKey::ACQ_info_top, kTwipsPerPixel);
+    m_placed = pos() != QPoint(0, 0);
     m_logToFile->setChecked(p.get(IntKey::ACQ_log_in_file) == 1);
     m_logFile->setEnabled(m_logToFile->isChecked());
     m_ctx.log.reload();
@@ -155,15 +150,13 @@ void AcquisitionLogWindow::showClearOf(const QWidget *owner)
         }
         // The size it will show at: a window never shown nor resized takes its polished size
         // hint. Its frame is known once the window manager has drawn it; until then it is taken
-        // to be that of the window it belongs to, drawn by the same manager.
+        // to be that of the program's windows the same manager has framed.
         if (!testAttribute(Qt::WA_Resized)) {
             ensurePolished();
             adjustSize();
         }
-        QSize decorations = frameGeometry().size() - geometry().size();
-        if (decorations.isNull() && owner && owner->isVisible())
-            decorations = owner->window()->frameGeometry().size() - owner->window()->geometry().size();
-        move(core::PlaceClearOfWindows(size() + decorations, windows, controls, area));
+        move(core::PlaceClearOfWindows(size().grownBy(core::ExpectedFrameMargins(windowHandle(), windowFlags())), windows,
+                                       controls, area));
         m_placed = true;
     }
     show();
@@ -231,8 +224,7 @@ void AcquisitionLogWindow::pressAction2()
     } else if (mode == 5) {
         c.KingLiveStopRequested = -1;
     } else {
-        m_ctx.params.set(SngKey::ACQ_info_left, float(x()) * kTwipsPerPixel);
-        m_ctx.params.set(SngKey::ACQ_info_top, float(y()) * kTwipsPerPixel);
+        core::StoreWindowPlace(*this, m_ctx.params, SngKey::ACQ_info_left, SngKey::ACQ_info_top, kTwipsPerPixel);
         hide();
     }
     emit actionPressed(2, mode);

@@ -3,8 +3,10 @@
 #include "core/messages.h"
 #include "core/texthelpers.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "observing/axisticks.h"
 
+#include <QCloseEvent>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -54,14 +56,6 @@ QString numberText(double v)
 }
 
 // A saved position in twips, 0 when negative or beyond 95 % of the screen.
-QPoint savedPosition(float left, float top)
-{
-    const QScreen *s = QGuiApplication::primaryScreen();
-    const QSize size = s ? s->size() : QSize(1920, 1080);
-    const float x = left / kTwipsPerPixel, y = top / kTwipsPerPixel;
-    return {x < 0 || x > 0.95f * float(size.width()) ? 0 : int(x), y < 0 || y > 0.95f * float(size.height()) ? 0 : int(y)};
-}
-
 } // namespace
 
 DriftWindow::DriftWindow(DriftWindowContext context, QWidget *parent)
@@ -244,7 +238,7 @@ DriftWindow::DriftWindow(DriftWindowContext context, QWidget *parent)
     });
 
     // Loading: position, boxes and options from the settings, then the remembered file.
-    move(savedPosition(p.get(SngKey::Tracking_test_left), p.get(SngKey::Tracking_test_top)));
+    core::RestoreWindowPlace(*this, p, SngKey::Tracking_test_left, SngKey::Tracking_test_top, kTwipsPerPixel);
     m_loading = true;
     m_resolution->setText(numberText(p.get(SngKey::Tracking_test_resolution)));
     const float d = p.get(SngKey::Tracking_test_delta);
@@ -557,11 +551,15 @@ void DriftWindow::validateBox(QLineEdit *box)
 
 void DriftWindow::closeWindow()
 {
-    if (!isMinimized() && !isMaximized()) {
-        m_ctx.params.set(SngKey::Tracking_test_left, float(x()) * kTwipsPerPixel);
-        m_ctx.params.set(SngKey::Tracking_test_top, float(y()) * kTwipsPerPixel);
-    }
+    core::StoreWindowPlace(*this, m_ctx.params, SngKey::Tracking_test_left, SngKey::Tracking_test_top, kTwipsPerPixel);
     hide();
+}
+
+void DriftWindow::closeEvent(QCloseEvent *event)
+{
+    if (isVisible())
+        closeWindow();
+    QWidget::closeEvent(event);
 }
 
 void DriftWindow::keyPressEvent(QKeyEvent *event)
@@ -653,13 +651,11 @@ SpectrumWindow::SpectrumWindow(core::ParamStore &params, const core::UiTexts &te
     row->addWidget(close);
     layout->addLayout(row);
     connect(close, &QPushButton::clicked, this, [this] {
-        if (!isMinimized() && !isMaximized()) {
-            m_params.set(SngKey::Tracking_test_fft_left, float(x()) * kTwipsPerPixel);
-            m_params.set(SngKey::Tracking_test_fft_top, float(y()) * kTwipsPerPixel);
-        }
+        core::StoreWindowPlace(*this, m_params, SngKey::Tracking_test_fft_left, SngKey::Tracking_test_fft_top,
+                               kTwipsPerPixel);
         hide();
     });
-    move(savedPosition(params.get(SngKey::Tracking_test_fft_left), params.get(SngKey::Tracking_test_fft_top)));
+    core::RestoreWindowPlace(*this, params, SngKey::Tracking_test_fft_left, SngKey::Tracking_test_fft_top, kTwipsPerPixel);
 }
 
 void SpectrumWindow::setSpectrum(DriftSpectrum spectrum) { m_spectrum = std::move(spectrum); }

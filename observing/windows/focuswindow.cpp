@@ -3,6 +3,7 @@
 #include "core/imagefiletypes.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "observing/axisticks.h"
 
 #include <QApplication>
@@ -168,14 +169,7 @@ FocusWindow::FocusWindow(core::ParamStore &params, core::Messages &messages, con
         PlotFocusCurve();
     });
 
-    const QScreen *s = QGuiApplication::primaryScreen();
-    const QSize screen = s ? s->size() : QSize(1920, 1080);
-    float x = params.get(SngKey::Focus_left) / kTwipsPerPixel, y = params.get(SngKey::Focus_top) / kTwipsPerPixel;
-    if (x < 0 || x > 0.95f * float(screen.width()))
-        x = 0;
-    if (y < 0 || y > 0.95f * float(screen.height()))
-        y = 0;
-    move(int(x), int(y));
+    core::RestoreWindowPlace(*this, params, SngKey::Focus_left, SngKey::Focus_top, kTwipsPerPixel);
     setLamp(QStringLiteral("grey"));
 }
 
@@ -372,6 +366,8 @@ void FocusWindow::closeWindow()
             return;
         StopFocusSession();
     }
+    // Its place is kept like every other window's.
+    core::StoreWindowPlace(*this, m_params, SngKey::Focus_left, SngKey::Focus_top, kTwipsPerPixel);
     hide();
 }
 

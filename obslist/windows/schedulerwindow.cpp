@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -257,7 +258,15 @@ SchedulerWindow::SchedulerWindow(ObservationList &list, core::ParamStore &params
     build();
     m_editor = new SchedEditDialog(params, texts, messages, this);
     m_options = new SchedulerOptionsDialog(params, texts, this);
+    core::RestoreWindowPlace(*this, params, SngKey::Scheduler_left, SngKey::Scheduler_top,
+                             params.environment().twipsPerPixel);
     FillSchedulerControls();
+}
+
+void SchedulerWindow::storePlace()
+{
+    core::StoreWindowPlace(*this, m_params, SngKey::Scheduler_left, SngKey::Scheduler_top,
+                           m_params.environment().twipsPerPixel);
 }
 
 QString SchedulerWindow::text(int n) const { return m_texts.text(n); }
@@ -934,6 +943,8 @@ void SchedulerWindow::cmdDisplayMap_Click()
 void SchedulerWindow::cmdClose_Click()
 {
     const bool wasShown = isVisible();
+    if (wasShown)
+        storePlace();
     StoreSchedulerSettings();
     saveWorkingCopy();
     hide();
@@ -1001,6 +1012,8 @@ void SchedulerWindow::closeEvent(QCloseEvent *event)
 {
     StoreSchedulerSettings();
     saveWorkingCopy();
+    if (isVisible())
+        storePlace();
     event->accept();
     if (hooks.closed)
         hooks.closed();

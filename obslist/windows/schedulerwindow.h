@@ -133,6 +133,8 @@ protected:
 
 private:
     void build();
+    // Scheduler_left and Scheduler_top take the window's place (twips).
+    void storePlace();
     void enabling();
     void paintWindowAlone(); // light green while the main window is shown, light red while hidden
     void trackRedraw();

@@ -178,6 +178,9 @@ SchedulerWindow &ObservationListService::window()
                                                      m_ctx.workFolder, m_ctx.windows.mainWindow());
         m_window->hooks = m_hooks;
         m_window->loadWorkingCopy();
+        // The exit unloads it as its close box does (its settings, its place and the working
+        // copy stored); this service deletes it.
+        m_ctx.windows.registerToolWindow(QStringLiteral("fmScheduler"), m_window.get(), [this] { m_window->close(); });
         m_ctx.windows.requestChartRedraw();
     }
     return *m_window;

@@ -1,5 +1,6 @@
 #include "options/windows/optionsdialog.h"
 
+#include "core/windowplacement.h"
 #include "options/objectfilterbutton.h"
 
 #include "options/windows/displaysubdialogs.h"
@@ -155,16 +156,8 @@ OptionsDialog::OptionsDialog(OptionsState &state, OptionsContext &context, After
         e->installEventFilter(this);
 
     // Placement: the last position, brought back on screen (twips, 15 to a pixel here).
-    const double twips = m_context.params.environment().twipsPerPixel;
-    const float maxLeft = static_cast<float>(0.95 * m_context.params.environment().screenWidthPx * twips);
-    const float maxTop = static_cast<float>(0.95 * m_context.params.environment().screenHeightPx * twips);
-    float left = m_context.params.get(SngKey::Options_left);
-    float top = m_context.params.get(SngKey::Options_top);
-    if (left < 0 || left > maxLeft)
-        left = 0;
-    if (top < 0 || top > maxTop)
-        top = 0;
-    move(static_cast<int>(left / twips), static_cast<int>(top / twips));
+    core::RestoreWindowPlace(*this, m_context.params, SngKey::Options_left, SngKey::Options_top,
+                             m_context.params.environment().twipsPerPixel);
 }
 
 QString OptionsDialog::text(int number) const
@@ -1159,11 +1152,8 @@ void OptionsDialog::closeEvent(QCloseEvent *event)
 
 void OptionsDialog::storePosition()
 {
-    if (windowState() != Qt::WindowNoState)
-        return;
-    const double twips = m_context.params.environment().twipsPerPixel;
-    m_context.params.set(SngKey::Options_left, static_cast<float>(x() * twips));
-    m_context.params.set(SngKey::Options_top, static_cast<float>(y() * twips));
+    core::StoreWindowPlace(*this, m_context.params, SngKey::Options_left, SngKey::Options_top,
+                           m_context.params.environment().twipsPerPixel);
 }
 
 void OptionsDialog::focusTab(int index)

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "planner/plannerfiles.h"
 #include "planner/plannersettings.h"
 
@@ -791,21 +792,12 @@ void PlannerWindow::resetGrid()
 
 void PlannerWindow::placeFromSettings()
 {
-    const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, 1280, 1024);
-    int left = int(m_params.get(SngKey::Planner_left) / Twips), top = int(m_params.get(SngKey::Planner_top) / Twips);
-    if (left < 0 || left > 0.95 * screenRect.width())
-        left = 0;
-    if (top < 0 || top > 0.95 * screenRect.height())
-        top = 0;
-    move(left, top);
+    core::RestoreWindowPlace(*this, m_params, SngKey::Planner_left, SngKey::Planner_top, Twips);
 }
 
 void PlannerWindow::storePosition()
 {
-    if (isMinimized() || isMaximized())
-        return;
-    m_params.set(SngKey::Planner_left, float(x() * Twips));
-    m_params.set(SngKey::Planner_top, float(y() * Twips));
+    core::StoreWindowPlace(*this, m_params, SngKey::Planner_left, SngKey::Planner_top, Twips);
 }
 
 void PlannerWindow::displayList(int countMessage)

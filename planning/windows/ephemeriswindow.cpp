@@ -6,6 +6,7 @@
 #include "core/settings/paramstore.h"
 #include "core/texthelpers.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "planning/ephemeris/daterange.h"
 #include "planning/ephemeris/ephemerisprint.h"
 #include "vur/vur.h"
@@ -334,14 +335,7 @@ EphemerisWindow::~EphemerisWindow() = default;
 void EphemerisWindow::loadSettings()
 {
     m_filling = true;
-    const float left = m_params.get(SngKey::Ephem_left), topTw = m_params.get(SngKey::Ephem_top);
-    const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect();
-    int x = int(left / kTwipsPerPixel), y = int(topTw / kTwipsPerPixel);
-    if (x < 0 || x > 0.95 * screen.width())
-        x = 0;
-    if (y < 0 || y > 0.95 * screen.height())
-        y = 0;
-    move(x, y);
+    core::RestoreWindowPlace(*this, m_params, SngKey::Ephem_left, SngKey::Ephem_top, kTwipsPerPixel);
 
     const QStringList parts = core::Split(m_params.get(StrKey::Ephem_select), QStringLiteral(","));
     for (int i = 0; i < 10; ++i)
@@ -381,10 +375,7 @@ void EphemerisWindow::loadSettings()
 
 void EphemerisWindow::saveSettings()
 {
-    if (!isMinimized() && !isMaximized()) {
-        m_params.set(SngKey::Ephem_left, float(x() * kTwipsPerPixel));
-        m_params.set(SngKey::Ephem_top, float(y() * kTwipsPerPixel));
-    }
+    core::StoreWindowPlace(*this, m_params, SngKey::Ephem_left, SngKey::Ephem_top, kTwipsPerPixel);
     QStringList select;
     for (int i = 0; i < 10; ++i)
         select << (m_chk[std::size_t(i)]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -888,10 +879,7 @@ void EphemerisWindow::cmdPrint_Click()
 
 void EphemerisWindow::cmdExit_Click()
 {
-    if (!isMinimized() && !isMaximized()) {
-        m_params.set(SngKey::Ephem_left, float(x() * kTwipsPerPixel));
-        m_params.set(SngKey::Ephem_top, float(y() * kTwipsPerPixel));
-    }
+    core::StoreWindowPlace(*this, m_params, SngKey::Ephem_left, SngKey::Ephem_top, kTwipsPerPixel);
     hide();
     if (m_hooks.updateMainWindowVisibility)
         m_hooks.updateMainWindowVisibility(-1);

@@ -4,8 +4,10 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "vur/vur.h"
 
+#include <QCloseEvent>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +27,8 @@ using core::SngKey;
 using core::StrKey;
 
 namespace {
-// Layout in pixels (the window's twips / 15).
+// Layout in pixels (the window's twips / 15); the place is kept in twips.
+constexpr double kTwipsPerPixel = 15.0;
 constexpr int kCellWidth = 56, kRowHeight = 72;
 constexpr int kStripTop[6] = {47, 119, 191, 263, 334, 407};
 QRect imageRect(int cell) { return QRect(16 + kCellWidth * (cell % 7), 52 + kRowHeight * (cell / 7), 50, 50); }
@@ -170,6 +173,7 @@ MoonPhasesWindow::MoonPhasesWindow(core::ParamStore &params, const core::UiTexts
     setObjectName(QStringLiteral("fmMoonPhases"));
     setWindowTitle(texts(5106));
     setFixedSize(415, 518);
+    core::RestoreWindowPlace(*this, params, SngKey::Moon_phases_left, SngKey::Moon_phases_top, kTwipsPerPixel);
     m_view = new MoonCalendarView(texts, this);
     m_view->setObjectName(QStringLiteral("picMoonGrid"));
     m_view->setGeometry(0, 0, 415, 518);
@@ -403,11 +407,15 @@ void MoonPhasesWindow::cmdExport_Click() { draw(true, false); }
 
 void MoonPhasesWindow::cmdClose_Click()
 {
-    if (!isMinimized() && !isMaximized()) {
-        m_params.set(SngKey::Moon_phases_left, float(x() * 15));
-        m_params.set(SngKey::Moon_phases_top, float(y() * 15));
-    }
+    core::StoreWindowPlace(*this, m_params, SngKey::Moon_phases_left, SngKey::Moon_phases_top, kTwipsPerPixel);
     hide();
+}
+
+void MoonPhasesWindow::closeEvent(QCloseEvent *event)
+{
+    if (isVisible())
+        cmdClose_Click();
+    QDialog::closeEvent(event);
 }
 
 void MoonPhasesWindow::cellDoubleClicked(int cell)

@@ -63,6 +63,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // The close box closes it as its Close button does (its place stored).
+    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

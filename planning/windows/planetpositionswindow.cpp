@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "planning/windows/planetpositionsoptions.h"
 
 #include <QApplication>
@@ -146,13 +147,7 @@ PlanetPositionsWindow::PlanetPositionsWindow(core::ParamStore &params, const cor
 
     // Place from the settings; a left or top that is negative or beyond 95 % of the screen
     // becomes 0.
-    const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
-    double left = m_params.get(SngKey::Ppos_left) / kTwips, top = m_params.get(SngKey::Ppos_top) / kTwips;
-    if (left < 0 || left > 0.95 * screen.width())
-        left = 0;
-    if (top < 0 || top > 0.95 * screen.height())
-        top = 0;
-    move(int(left), int(top));
+    core::RestoreWindowPlace(*this, m_params, SngKey::Ppos_left, SngKey::Ppos_top, kTwips);
 
     // Month: the chart's when the stored one is not 1..12. Year: the stored one when the
     // theory has it, else the chart's, else the first of the list.
@@ -331,10 +326,7 @@ void PlanetPositionsWindow::cmdOptions_Click()
 
 void PlanetPositionsWindow::cmdPposClose_Click()
 {
-    if (!isMinimized() && !isMaximized()) {
-        m_params.set(SngKey::Ppos_top, float(y() * kTwips));
-        m_params.set(SngKey::Ppos_left, float(x() * kTwips));
-    }
+    core::StoreWindowPlace(*this, m_params, SngKey::Ppos_left, SngKey::Ppos_top, kTwips);
     hide();
 }
 

@@ -3,7 +3,9 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -171,10 +173,7 @@ SurveyWindow::SurveyWindow(core::ParamStore &params, core::Messages &messages, c
     connect(button(QStringLiteral("cmdExit")), &QPushButton::clicked, this, &SurveyWindow::cmdExit);
     connect(m_auto, &QCheckBox::toggled, this, [this](bool on) { setAutoUpdate(on); });
 
-    const QScreen *sc = QGuiApplication::primaryScreen();
-    const QSize size = sc ? sc->size() : QSize(1920, 1080);
-    const float x = params.get(SngKey::Dss_left) / kTwips, y = params.get(SngKey::Dss_top) / kTwips;
-    move(x < 0 || x > 0.95f * float(size.width()) ? 0 : int(x), y < 0 || y > 0.95f * float(size.height()) ? 0 : int(y));
+    core::RestoreWindowPlace(*this, params, SngKey::Dss_left, SngKey::Dss_top, kTwips);
 }
 
 SurveyWindow::~SurveyWindow() = default;
@@ -294,12 +293,16 @@ void SurveyWindow::cmdStopTransfer()
 
 void SurveyWindow::cmdExit()
 {
-    if (!isMinimized() && !isMaximized()) {
-        m_params.set(SngKey::Dss_left, float(x()) * kTwips);
-        m_params.set(SngKey::Dss_top, float(y()) * kTwips);
-    }
+    core::StoreWindowPlace(*this, m_params, SngKey::Dss_left, SngKey::Dss_top, kTwips);
     SaveSurveyDialog();
     hide();
+}
+
+void SurveyWindow::closeEvent(QCloseEvent *event)
+{
+    if (isVisible())
+        cmdExit();
+    QWidget::closeEvent(event);
 }
 
 void SurveyWindow::keyPressEvent(QKeyEvent *event)
@@ -364,11 +367,15 @@ void SurveyWindow::activate()
 
 void SurveyWindow::RequestCurrentField()
 {
+    // The window the user has open stays open (and keeps its place); one shown only for the
+    // request goes again.
+    const bool wasShown = isVisible();
     show();
     activate();
     cmdODSSSet();
     cmdODSSSend();
-    hide();
+    if (!wasShown)
+        hide();
 }
 
 } // namespace qor::surveys

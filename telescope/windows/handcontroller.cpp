@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/texthelpers.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "libraries/vur/vur.h"
 
 #include <QApplication>
@@ -180,9 +181,6 @@ HandController::~HandController()
     ch.focuserPositionText = nullptr;
     ch.busyPointer = nullptr;
     m_p.trace.listChanged = nullptr;
-    m_p.params.set(core::SngKey::Thc_left, float(x() * m_hooks.twipsPerPixel));
-    m_p.params.set(core::SngKey::Thc_top, float(y() * m_hooks.twipsPerPixel));
-    saveHandControllerPositions();
 }
 
 int HandController::px(double twips) const
@@ -597,15 +595,8 @@ void HandController::startUp()
     m_filling = true;
     m_p.state.TelescopeConnected = false;
     captions();
-    // Position, kept on the screen.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QSize screenSize = screen ? screen->size() : QSize(1024, 768);
-    int left = px(m_p.params.get(core::SngKey::Thc_left)), top = px(m_p.params.get(core::SngKey::Thc_top));
-    if (left < 0 || left > 0.95 * screenSize.width())
-        left = 0;
-    if (top < 0 || top > 0.95 * screenSize.height())
-        top = 0;
-    QWidget::move(left, top);
+    core::RestoreWindowPlace(static_cast<QWidget &>(*this), m_p.params, core::SngKey::Thc_left, core::SngKey::Thc_top,
+                             m_hooks.twipsPerPixel);
     int ff = m_p.params.get(IntKey::Thc_form_factor);
     if (ff < 0 || ff > 2)
         ff = 0;
@@ -1394,9 +1385,17 @@ void HandController::setCalibrationAlphaTexts(const std::array<QString, 3> &text
 
 void HandController::closeWindow()
 {
+    core::StoreWindowPlace(*this, m_p.params, core::SngKey::Thc_left, core::SngKey::Thc_top, m_hooks.twipsPerPixel);
     hide();
     if (m_hooks.mainWindowVisibility)
         m_hooks.mainWindowVisibility(-1);
+}
+
+void HandController::unload()
+{
+    core::StoreWindowPlace(*this, m_p.params, core::SngKey::Thc_left, core::SngKey::Thc_top, m_hooks.twipsPerPixel);
+    saveHandControllerPositions();
+    hide();
 }
 
 void HandController::showEvent(QShowEvent *event)

@@ -126,6 +126,9 @@ public:
     void clockTick();
     void emergencyStop();
     void closeWindow();
+    // The program's exit: the window's place and the last positions stored, the window hidden
+    // (its owner deletes it later).
+    void unload();
 
     bool busyFlow() const { return m_flowTimer.isActive(); }
     double currentSiderealTime() const { return m_siderealTime; }

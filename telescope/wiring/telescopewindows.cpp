@@ -70,8 +70,9 @@ telescope::HandController &TelescopeWindows::handController()
         telescope::HandControllerParts{m_ctx.params, m_ctx.messages, m_ctx.texts, m_mount.state(), m_mount.pad(),
                                        m_mount.control(), m_mount.trace()},
         h, m_ctx.windows.mainWindow());
-    // Closing hides it; at exit the registry hides it too (this service deletes it).
-    m_ctx.windows.registerToolWindow(QStringLiteral("fmThc"), m_hand.get(), [this] { m_hand->hide(); });
+    // Closing hides it; the exit unloads it before the settings are written (this service
+    // deletes it).
+    m_ctx.windows.registerToolWindow(QStringLiteral("fmThc"), m_hand.get(), [this] { m_hand->unload(); });
     QObject::connect(&m_mount, &MountSession::connectionChanged, m_hand.get(),
                      [this](bool ok) { m_hand->mountConnectionChanged(ok); });
     m_mount.hooks.positionDisplayed = [this](const telescope::PositionDisplay &d) { m_hand->showPosition(d); };

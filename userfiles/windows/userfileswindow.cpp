@@ -2,7 +2,9 @@
 #include "core/fileio.h"
 
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -97,10 +99,7 @@ UserFilesWindow::UserFilesWindow(core::ParamStore &params, const core::UiTexts &
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { rowChanged(); });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { cmdDisplay(); });
 
-    const QScreen *sc = QGuiApplication::primaryScreen();
-    const QSize size = sc ? sc->size() : QSize(1920, 1080);
-    const float x = params.get(SngKey::User_imaobs_left) / kTwips, y = params.get(SngKey::User_imaobs_top) / kTwips;
-    move(x < 0 || x > 0.95f * float(size.width()) ? 0 : int(x), y < 0 || y > 0.95f * float(size.height()) ? 0 : int(y));
+    core::RestoreWindowPlace(*this, params, SngKey::User_imaobs_left, SngKey::User_imaobs_top, kTwips);
     button(QStringLiteral("cmdDisplay"))->setEnabled(false);
     button(QStringLiteral("cmdGoto"))->setEnabled(false);
 }
@@ -216,11 +215,15 @@ void UserFilesWindow::cmdGoto()
 
 void UserFilesWindow::cmdClose()
 {
-    if (!isMinimized() && !isMaximized()) {
-        m_params.set(SngKey::User_imaobs_left, float(x()) * kTwips);
-        m_params.set(SngKey::User_imaobs_top, float(y()) * kTwips);
-    }
+    core::StoreWindowPlace(*this, m_params, SngKey::User_imaobs_left, SngKey::User_imaobs_top, kTwips);
     hide();
+}
+
+void UserFilesWindow::closeEvent(QCloseEvent *event)
+{
+    if (isVisible())
+        cmdClose();
+    QWidget::closeEvent(event);
 }
 
 void UserFilesWindow::keyPressEvent(QKeyEvent *event)

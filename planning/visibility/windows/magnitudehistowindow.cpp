@@ -3,6 +3,7 @@
 #include "core/fonts.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "planning/visibility/windows/windowplace.h"
 
 #include <QCloseEvent>
@@ -111,7 +112,7 @@ MagnitudeHistogramWindow::MagnitudeHistogramWindow(core::ParamStore &params, con
     layout->addLayout(row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    PlaceFromTwips(this, params.get(SngKey::Mag_histo_left), params.get(SngKey::Mag_histo_top));
+    core::RestoreWindowPlace(*this, params, SngKey::Mag_histo_left, SngKey::Mag_histo_top, kTwipsPerPixel);
     RefreshMagnitudeHistogram();
 }
 
@@ -149,10 +150,7 @@ void MagnitudeHistogramWindow::storeOnClose()
 {
     int degrees = 0;
     m_params.set(IntKey::Mag_histo_minalt, ParseMinimumAltitude(m_minAlt->text(), degrees) ? std::int16_t(degrees) : 0);
-    if (InNormalState(this)) {
-        m_params.set(SngKey::Mag_histo_left, LeftTwips(this));
-        m_params.set(SngKey::Mag_histo_top, TopTwips(this));
-    }
+    core::StoreWindowPlace(*this, m_params, SngKey::Mag_histo_left, SngKey::Mag_histo_top, kTwipsPerPixel);
 }
 
 void MagnitudeHistogramWindow::cmdClose_Click()

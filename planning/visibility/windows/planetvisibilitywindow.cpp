@@ -3,6 +3,7 @@
 #include "core/fileio.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "planning/visibility/graphexport.h"
 #include "planning/visibility/windows/graphpicture.h"
 #include "planning/visibility/windows/windowplace.h"
@@ -164,7 +165,7 @@ PlanetVisibilityWindow::PlanetVisibilityWindow(core::ParamStore &params, const c
     layout->addWidget(m_table);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    PlaceFromTwips(this, params.get(SngKey::Planet_visibility_left), params.get(SngKey::Planet_visibility_top));
+    core::RestoreWindowPlace(*this, params, SngKey::Planet_visibility_left, SngKey::Planet_visibility_top, kTwipsPerPixel);
 }
 
 PlanetChartInput PlanetVisibilityWindow::input(bool forExport)
@@ -323,10 +324,8 @@ void PlanetVisibilityWindow::cmdExport_Click()
 
 void PlanetVisibilityWindow::storePosition()
 {
-    if (InNormalState(this)) {
-        m_params.set(SngKey::Planet_visibility_left, LeftTwips(this));
-        m_params.set(SngKey::Planet_visibility_top, TopTwips(this));
-    }
+    core::StoreWindowPlace(*this, m_params, SngKey::Planet_visibility_left, SngKey::Planet_visibility_top,
+                           kTwipsPerPixel);
 }
 
 void PlanetVisibilityWindow::cmdPlanetVisibilityClose_Click()

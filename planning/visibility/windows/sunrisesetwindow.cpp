@@ -2,6 +2,7 @@
 
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "planning/visibility/visibilitytext.h"
 #include "planning/visibility/windows/windowplace.h"
 #include "vur/vur.h"
@@ -153,7 +154,7 @@ SunRiseSetWindow::SunRiseSetWindow(core::ParamStore &params, const core::UiTexts
     layout->addWidget(caution);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    PlaceFromTwips(this, params.get(SngKey::Sunriseset_left), params.get(SngKey::Sunriseset_top));
+    core::RestoreWindowPlace(*this, params, SngKey::Sunriseset_left, SngKey::Sunriseset_top, kTwipsPerPixel);
 }
 
 vur::DateRecord SunRiseSetWindow::shownDate() const
@@ -227,8 +228,7 @@ void SunRiseSetWindow::imgSunRiseSetDate_Click()
 
 void SunRiseSetWindow::cmdSunRiseSetClose_Click()
 {
-    m_params.set(SngKey::Sunriseset_left, LeftTwips(this));
-    m_params.set(SngKey::Sunriseset_top, TopTwips(this));
+    core::StoreWindowPlace(*this, m_params, SngKey::Sunriseset_left, SngKey::Sunriseset_top, kTwipsPerPixel);
     m_params.set(IntKey::Sunriseset_localtime, m_localTime->isChecked() ? 1 : 0);
     hide();
 }
@@ -272,10 +272,7 @@ void SunRiseSetWindow::keyPressEvent(QKeyEvent *event)
 
 void SunRiseSetWindow::closeEvent(QCloseEvent *event)
 {
-    if (InNormalState(this)) {
-        m_params.set(SngKey::Sunriseset_left, LeftTwips(this));
-        m_params.set(SngKey::Sunriseset_top, TopTwips(this));
-    }
+    core::StoreWindowPlace(*this, m_params, SngKey::Sunriseset_left, SngKey::Sunriseset_top, kTwipsPerPixel);
     QWidget::closeEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include "core/fileio.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowplacement.h"
 #include "planning/visibility/graphexport.h"
 #include "planning/visibility/windows/graphpicture.h"
 #include "planning/visibility/windows/windowplace.h"
@@ -200,7 +201,7 @@ VisibilityWindow::VisibilityWindow(core::ParamStore &params, const core::UiTexts
     layout->addLayout(controls);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    PlaceFromTwips(this, params.get(SngKey::Visibility_left), params.get(SngKey::Visibility_top));
+    core::RestoreWindowPlace(*this, params, SngKey::Visibility_left, SngKey::Visibility_top, kTwipsPerPixel);
     LayoutVisibilityWindow();
 }
 
@@ -413,10 +414,7 @@ void VisibilityWindow::changeEvent(QEvent *event)
 
 void VisibilityWindow::storePosition()
 {
-    if (InNormalState(this)) {
-        m_params.set(SngKey::Visibility_left, LeftTwips(this));
-        m_params.set(SngKey::Visibility_top, TopTwips(this));
-    }
+    core::StoreWindowPlace(*this, m_params, SngKey::Visibility_left, SngKey::Visibility_top, kTwipsPerPixel);
 }
 
 void VisibilityWindow::cmdVisibilityClose_Click()

@@ -1,0 +1,301 @@
+// The program's windows on a desktop, as a user's window manager frames, places and owns them
+// (Xvfb with openbox; the offscreen platform has no frames and no window manager). Read from
+// the X server itself: each window's client area (xwininfo), its frame (_NET_FRAME_EXTENTS)
+// and its owner (WM_TRANSIENT_FOR). Every window the program's entries open lies wholly on the
+// screen with its frame and is owned by the main window (or by the window the program runs
+// alone as), wherever its stored place puts it and wherever the main window stands.
+#include "support/desktopdisplay.h"
+#include "support/windowrestart.h"
+
+#include "app/services.h"
+#include "images/wiring/pictureservice.h"
+#include "info/wiring/objectinformation.h"
+#include "observatory/windows/tarvwindow.h"
+#include "observatory/wiring/observatoryservice.h"
+
+#include <QRegularExpression>
+#include <QScreen>
+
+using namespace qor;
+using namespace qor::test;
+
+namespace {
+
+const bool kDesktop = StartDesktopDisplay();
+
+// A window as the X server and the window manager show it (root coordinates, pixels).
+struct OnDesktop {
+    bool viewable = false;
+    QRect client;
+    QMargins frame; // left, top, right, bottom
+    bool framed = false;
+    quint64 owner = 0;
+
+    QRect frameRect() const { return client.marginsAdded(frame); }
+    bool operator==(const OnDesktop &) const = default;
+};
+
+qint64 number(const QByteArray &text, const char *label)
+{
+    const QRegularExpression re(QStringLiteral("%1\\s*(-?\\d+)").arg(QRegularExpression::escape(QLatin1String(label))));
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(text));
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+OnDesktop readDesktop(WId id)
+{
+    OnDesktop d;
+    const QByteArray info = DesktopDisplay::command(QStringLiteral("xwininfo -id %1").arg(id));
+    d.viewable = info.contains("Map State: IsViewable");
+    d.client = QRect(int(number(info, "Absolute upper-left X:")), int(number(info, "Absolute upper-left Y:")),
+                     int(number(info, "Width:")), int(number(info, "Height:")));
+    const QByteArray props =
+        DesktopDisplay::command(QStringLiteral("xprop -id %1 _NET_FRAME_EXTENTS WM_TRANSIENT_FOR").arg(id));
+    const QRegularExpressionMatch extents =
+        QRegularExpression(QStringLiteral("_NET_FRAME_EXTENTS\\(CARDINAL\\) = (\\d+), (\\d+), (\\d+), (\\d+)"))
+            .match(QString::fromLatin1(props));
+    if (extents.hasMatch()) {
+        d.framed = true;
+        d.frame = QMargins(extents.captured(1).toInt(), extents.captured(3).toInt(), extents.captured(2).toInt(),
+                           extents.captured(4).toInt());
+    }
+    const QRegularExpressionMatch owner =
+        QRegularExpression(QStringLiteral("WM_TRANSIENT_FOR\\(WINDOW\\): window id # (0x[0-9a-f]+)"))
+            .match(QString::fromLatin1(props));
+    if (owner.hasMatch())
+        d.owner = owner.captured(1).toULongLong(nullptr, 16);
+    return d;
+}
+
+// The window once the window manager has framed it and nothing moves any more (two readings
+// alike, the program's events run between them).
+OnDesktop settled(QWidget *top)
+{
+    OnDesktop last;
+    bool same = false;
+    waitFor(
+        [&] {
+            const OnDesktop now = readDesktop(top->winId());
+            same = now.viewable && now.framed && now == last;
+            last = now;
+            return same;
+        },
+        10000);
+    return last;
+}
+
+QString text(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3 × %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+class DesktopWindows : public WindowRestartProgram {
+public:
+    void SetUp() override
+    {
+        if (!kDesktop)
+            GTEST_SKIP() << "no desktop for the windows: " << DesktopDisplay::instance().unavailable.toStdString();
+        WindowRestartProgram::SetUp();
+    }
+
+    QRect screenArea() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    // The window as the user sees it: whole on the screen with its frame, owned by the main
+    // window (the window manager keeps it with the main window and above it).
+    OnDesktop checkOnDesktop(QWidget *top, const QString &how)
+    {
+        const OnDesktop d = settled(top);
+        const std::string name = QStringLiteral("%1 (%2, %3)").arg(top->objectName(), top->windowTitle(), how).toStdString();
+        EXPECT_TRUE(d.viewable && d.framed) << name << " is not shown framed by the window manager";
+        EXPECT_TRUE(screenArea().contains(d.frameRect()))
+            << name << ": its frame " << text(d.frameRect()).toStdString() << " leaves the screen "
+            << text(screenArea()).toStdString();
+        EXPECT_TRUE(ownedBy(d, ownerWindow())) << name << " is not owned by " << ownerWindow()->objectName().toStdString();
+        return d;
+    }
+
+    // The window the program shows as its own: the main window, or the one it runs alone as.
+    virtual QWidget *ownerWindow() const { return w; }
+
+    // Whether the window manager keeps `d` with `owner`: its owner, or its owner's owner.
+    static bool ownedBy(const OnDesktop &d, const QWidget *owner)
+    {
+        quint64 id = d.owner;
+        for (int depth = 0; id != 0 && depth < 4; ++depth) {
+            if (id == quint64(owner->winId()))
+                return true;
+            id = readDesktop(WId(id)).owner;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+namespace {
+
+// Every place setting of the settings table near the screen's right and bottom edges (as a
+// larger screen left them), within the 95 % the windows accept: their frames past the edges.
+class DesktopWindowsNearTheEdges : public DesktopWindows {
+public:
+    QString extraSettings() const override
+    {
+        QString lines = DesktopWindows::extraSettings();
+        for (int i = 0; i < core::kSngKeyCount; ++i) {
+            const QString key = QString::fromLatin1(core::paramKey(core::SngKey(i)));
+            if (key.endsWith(QLatin1String("_left")))
+                lines += QStringLiteral("%1=%2\r\n").arg(key).arg(1500 * 15);
+            else if (key.endsWith(QLatin1String("_top")))
+                lines += QStringLiteral("%1=%2\r\n").arg(key).arg(940 * 15);
+        }
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST_F(DesktopWindowsNearTheEdges, EveryWindowOpensWhollyOnTheScreenWithItsFrame)
+{
+    ModalCloser closer;
+    contextEntries = contextEntryNames();
+    QSet<QString> seen;
+    QStringList names = w->commands().names();
+    names.sort();
+    for (const QString &entry : QStringList{QStringLiteral("tarvMenuItem")} + names) {
+        if (entry.startsWith(QLatin1String("Exit")) || entry.startsWith(QLatin1String("PopupPreset")))
+            continue;
+        openThrough(entry, closer, entry == QLatin1String("tarvMenuItem"));
+        for (QWidget *top : toolWindowsShown()) {
+            if (!seen.contains(top->objectName())) {
+                seen.insert(top->objectName());
+                checkOnDesktop(top, entry);
+            }
+            top->hide();
+        }
+    }
+    EXPECT_GE(seen.size(), 20);
+}
+
+namespace {
+
+// The information window follows the object it shows.
+class InformationBesideTheObject : public DesktopWindows {
+public:
+    QString extraSettings() const override
+    {
+        return DesktopWindows::extraSettings().replace(QStringLiteral("Info_auto_place=0"),
+                                                       QStringLiteral("Info_auto_place=1"));
+    }
+};
+
+} // namespace
+
+// Beside an object of a main window that reaches the screen's bottom edge, and of one that goes
+// past the screen's right and bottom edges, the information window lies wholly on the screen
+// with its frame, whichever quarter of the chart the object is in.
+TEST_F(InformationBesideTheObject, TheWindowStaysWhollyOnTheScreenWithItsFrame)
+{
+    const vur::ChartObject *star = brightest(false);
+    ASSERT_TRUE(star);
+    const QRect area = screenArea();
+    const OnDesktop main = settled(w);
+    const QSize mainFrame = main.frameRect().size();
+    for (const QPoint corner : {QPoint(area.left(), area.bottom() + 1 - mainFrame.height()),
+                                QPoint(area.right() - 300, area.bottom() - 200)}) {
+        w->move(corner);
+        settled(w);
+        for (const QPointF quarter : {QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1), QPointF(-1, -1)}) {
+            vur::ChartObject object = *star;
+            object.X = float(quarter.x()) * std::max(1.0f, std::abs(star->X));
+            object.Y = float(quarter.y()) * std::max(1.0f, std::abs(star->Y));
+            app->services()->objectInformation().ShowObjectInformation(object);
+            QWidget *info = nullptr;
+            for (QWidget *top : toolWindowsShown())
+                if (top->objectName() == QLatin1String("fmInfo"))
+                    info = top;
+            ASSERT_TRUE(info) << "no information window";
+            checkOnDesktop(info, QStringLiteral("object at %1,%2 of a main window at %3,%4")
+                                     .arg(quarter.x())
+                                     .arg(quarter.y())
+                                     .arg(corner.x())
+                                     .arg(corner.y()));
+        }
+    }
+}
+
+namespace {
+
+// The program started alone as the console ("/tarv") or the picture window
+// ("/image_processing"): its main window stays hidden.
+struct AloneStart {
+    const char *name;
+    const char *argument;
+    const char *front; // the window the program shows as its own
+};
+
+class AloneOnTheDesktop : public DesktopWindows, public ::testing::WithParamInterface<AloneStart> {
+public:
+    QStringList arguments() const override
+    {
+        return {QStringLiteral("qor"), QString::fromLatin1(GetParam().argument)};
+    }
+    QWidget *front() const
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String(GetParam().front))
+                return top;
+        return nullptr;
+    }
+    QWidget *ownerWindow() const override { return front(); }
+};
+
+} // namespace
+
+// The window the program runs as lies wholly on the screen with its frame, its bottom row of
+// buttons too, and the windows opened from it are owned by it.
+TEST_P(AloneOnTheDesktop, TheFrontWindowFitsTheScreenAndOwnsTheToolWindows)
+{
+    ASSERT_TRUE(waitFor([&] { return front() && front()->isVisible(); }, 20000)) << GetParam().front << " is not shown";
+    QWidget *shown = front();
+    EXPECT_FALSE(w->isVisible()) << "the main window shows";
+    const OnDesktop d = settled(shown);
+    EXPECT_TRUE(screenArea().contains(d.frameRect()))
+        << GetParam().front << ": its frame " << text(d.frameRect()).toStdString() << " leaves the screen";
+    for (QAbstractButton *b : shown->findChildren<QAbstractButton *>()) {
+        if (!b->isVisibleTo(shown) || b->text().isEmpty())
+            continue;
+        // A button the window shows without scrolling.
+        const QRect inWindow(b->mapTo(shown, QPoint(0, 0)), b->size());
+        if (!shown->rect().contains(inWindow))
+            continue;
+        const QRect onScreen = inWindow.translated(d.client.topLeft());
+        EXPECT_TRUE(screenArea().contains(onScreen)) << GetParam().front << ": button \"" << b->text().toStdString()
+                                                    << "\" at " << text(onScreen).toStdString();
+    }
+
+    // A tool window opened from it.
+    ModalCloser closer;
+    closer.beforeClose = [&](QWidget *modal) {
+        const OnDesktop m = settled(modal);
+        EXPECT_TRUE(ownedBy(m, shown)) << modal->objectName().toStdString() << " is not owned by " << GetParam().front;
+    };
+    if (std::string(GetParam().front) == "fmTarv") {
+        observatory::TarvWindow &console = app->services()->observatory().window();
+        emit console.programEditorRequested();
+        emit console.optionsRequested(-1);
+    } else {
+        app->services()->picture().ShowImageAnalysis();
+    }
+    QCoreApplication::processEvents();
+    int opened = 0;
+    for (QWidget *top : toolWindowsShown())
+        if (top != shown) {
+            ++opened;
+            checkOnDesktop(top, QString::fromLatin1(GetParam().argument));
+        }
+    EXPECT_GE(opened + closer.closed, 1) << "no window opened from " << GetParam().front;
+}
+
+INSTANTIATE_TEST_SUITE_P(StartModes, AloneOnTheDesktop,
+                         ::testing::Values(AloneStart{"Picture", "/image_processing", "fmPicture"}),
+                         [](const ::testing::TestParamInfo<AloneStart> &info) { return std::string(info.param.name); });
