@@ -305,6 +305,10 @@ void PinPointProcess::solverFinished(SolveStatus status, const SolvedField &fiel
     setProgress(kTextCrossIds);
     if (!HasReferenceReader(m_catalogueCode) || field.stars.empty() || !referenceSources) {
         finishStars(HasReferenceReader(m_catalogueCode) ? ReferenceLookup() : reference);
+        // A catalogue chosen that this program cannot read: the Hipparcos stars name them.
+        const CatalogueRow *row = CatalogueFor(m_catalogueCode);
+        if (!HasReferenceReader(m_catalogueCode) && m_catalogueCode != 0 && row && !field.stars.empty())
+            m_messages.MsgResText(kTextReferenceFallback, QString::fromUtf8(row->listText), 1);
         return;
     }
     // The chosen catalogue around the field, read once on a worker (files or one VizieR cone
@@ -330,10 +334,15 @@ void PinPointProcess::solverFinished(SolveStatus status, const SolvedField &fiel
                     finishStars(ReferenceStarsLookup(stars));
                     return;
                 }
-                // The solution stands; its stars stay unnamed.
-                finishStars(ReferenceLookup());
-                if (status != ReferenceStatus::Stopped)
-                    m_messages.MsgResText(kTextReferenceUnread, detail, 1);
+                if (status == ReferenceStatus::Stopped) {
+                    // The solution stands; its stars stay unnamed.
+                    finishStars(ReferenceLookup());
+                    return;
+                }
+                // The chosen catalogue is not at hand: the Hipparcos stars name them, and
+                // the user is told why.
+                finishStars(reference);
+                m_messages.MsgResText(kTextReferenceFallback, detail, 1);
             },
             Qt::QueuedConnection);
     });

@@ -28,7 +28,7 @@ inline constexpr int kTextCrossIds = 8424;
 inline constexpr int kTextNoIndex = 10250;
 inline constexpr int kTextKeywordsNotWritten = 10251;
 inline constexpr int kTextSolveStopped = 10252;
-inline constexpr int kTextReferenceUnread = 10640;
+inline constexpr int kTextReferenceFallback = 10641;
 
 // The temporary 16-bit copy of an image of another encoding, in the work folder.
 inline constexpr const char *kAnalysisCopy = "PinPointTmp.fit";

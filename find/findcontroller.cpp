@@ -259,7 +259,7 @@ void FindController::cmdFindStar_Click()
             return refuse(m.missing);
         const QByteArray b = bytes(id);
         return run([&] {
-            return gliese ? vur::SearchUnavailableCatalogue(vur::CannotOpenGliese, ra, dec, error)
+            return gliese ? vur::SearchGliese(QByteArray("gl " + b).constData(), ra, dec, error)
                           : vur::SearchLoneos(b.constData(), ra, dec, error);
         });
     }

@@ -196,7 +196,7 @@ bool SearchStarIdentifier(const QString &text, std::int16_t starDatabase, const 
             result = vur::SearchUnavailableCatalogue(vur::CannotOpenUrat1, ra, dec, error);
             break;
         case Catalogue::Gliese:
-            result = vur::SearchUnavailableCatalogue(vur::CannotOpenGliese, ra, dec, error);
+            result = vur::SearchGliese(QByteArray("gl " + bytes).constData(), ra, dec, error);
             break;
         case Catalogue::Loneos:
             result = vur::SearchLoneos(bytes.constData(), ra, dec, error);

@@ -315,14 +315,26 @@ int solarSystemSearch(core::ParamStore &p, PlannerList &list, PlannerHost &h, co
         if (h.showMessage && h.messages)
             h.showMessage(h.messages->texts().text(5517) + QStringLiteral(" (") +
                           QLocale().toString(records) + h.messages->texts().text(5521) + QLatin1Char(')'));
-        std::vector<PlannerMinorBody> bodies;
-        if (!h.minorBodyPositions || !h.minorBodyPositions(asteroids, comets, bodies)) {
+        const auto noOrbit = [&h] {
             if (h.messages)
                 h.messages->sink().show(core::MessageIcon::Warning, h.messages->texts().text(573),
                                         h.messages->texts().text(891));
             return -1;
-        }
+        };
+        std::vector<PlannerMinorBody> bodies;
+        const bool computed = h.minorBodyPositions(asteroids, comets, bodies);
+        // Every record the search reaches loses its mark first; a search cut short (the list
+        // full, a record without an orbit) leaves the marks of the records behind as they were.
+        std::int32_t reached = 0;
+        const auto reach = [&](std::int32_t record) {
+            if (h.minorBodiesReached && record > reached)
+                h.minorBodiesReached(reached + 1, record);
+            reached = std::max(reached, record);
+        };
         for (const PlannerMinorBody &b : bodies) {
+            reach(b.record);
+            if (b.failed)
+                return noOrbit();
             const int added = add(b.ra, b.de, b.magnitude, e);
             if (added == 2) {
                 msg(h, 5499);
@@ -338,6 +350,9 @@ int solarSystemSearch(core::ParamStore &p, PlannerList &list, PlannerHost &h, co
             if (h.minorBodyAdded)
                 h.minorBodyAdded(b);
         }
+        if (!computed)
+            return noOrbit();
+        reach(records);
         if (h.saveElementTable)
             h.saveElementTable();
         say(h, 5520);
@@ -366,29 +381,26 @@ void logbookFilter(core::ParamStore &p, PlannerList &list, PlannerHost &h)
 
 } // namespace
 
-bool PlannerMinorBodies(core::OrbitalElementTable &table, const vur::ACPositionContext &context, bool asteroids,
-                        bool comets, std::vector<PlannerMinorBody> &out)
+bool PlannerMinorBodies(const core::OrbitalElementTable &table, const vur::ACPositionContext &context,
+                        bool asteroids, bool comets, std::vector<PlannerMinorBody> &out)
 {
     out.clear();
     auto batch = std::make_unique<vur::ACBatch>();
-    std::vector<std::int32_t> records;                       // the batch's records
-    std::vector<std::pair<std::int32_t, std::uint8_t>> seen; // records visited since the last batch, old flags
+    std::vector<std::int32_t> records; // the batch's records
     const auto flush = [&]() {
         const int count = batch->Count; // the computation empties the batch
         vur::ComputeACObjectPositions(context, *batch);
         for (int k = 0; k < count; ++k) {
             const std::int32_t n = records[std::size_t(k)];
-            if (batch->Result[k] < 0) {
-                // The records behind the failed one were not reached: their flags as they were.
-                for (const auto &[r, flag] : seen)
-                    if (r > n)
-                        table.record(r).ShowPosition = flag;
-                return false;
-            }
             const core::OrbitalElementRecord &r = table.record(n);
             PlannerMinorBody b;
             b.record = n;
             b.asteroid = r.IsAsteroid == 1;
+            if (batch->Result[k] < 0) {
+                b.failed = true;
+                out.push_back(b);
+                return false;
+            }
             const QString name = r.Name.text();
             b.name = r.Number > 0 ? QStringLiteral("(%1) ").arg(r.Number) + name : name;
             b.ra = float(batch->RA[k]);
@@ -399,13 +411,10 @@ bool PlannerMinorBodies(core::OrbitalElementTable &table, const vur::ACPositionC
             out.push_back(b);
         }
         records.clear();
-        seen.clear();
         return true;
     };
     for (std::int32_t n = 1; n <= table.count(); ++n) {
-        core::OrbitalElementRecord &r = table.record(n);
-        seen.emplace_back(n, r.ShowPosition);
-        r.ShowPosition = 0;
+        const core::OrbitalElementRecord &r = table.record(n);
         const bool wanted = r.IsAsteroid == 1 ? asteroids : comets;
         if (r.InUse == 0 || !wanted)
             continue;
@@ -415,6 +424,12 @@ bool PlannerMinorBodies(core::OrbitalElementTable &table, const vur::ACPositionC
             return false;
     }
     return batch->Count == 0 || flush();
+}
+
+void ClearPlannerMarks(core::OrbitalElementTable &table, std::int32_t first, std::int32_t last)
+{
+    for (std::int32_t n = std::max(first, 1); n <= std::min(last, table.count()); ++n)
+        table.record(n).ShowPosition = 0;
 }
 
 void MarkPlannerMinorBody(core::OrbitalElementTable &table, const PlannerMinorBody &body)

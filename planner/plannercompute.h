@@ -42,6 +42,7 @@ struct PlannerMinorBody {
     QString name;            // "(n) name" or the name alone
     float ra = 0, de = 0, magnitude = 1000;
     float x = 0, y = 0;      // chart plane
+    bool failed = false;     // its elements give no orbit: no place, the search stops here
 };
 
 struct PlannerHost {
@@ -60,6 +61,9 @@ struct PlannerHost {
     // wanted kinds; false when one could not be computed). Unset: none loaded.
     std::function<int()> elementRecordCount;
     std::function<bool(bool asteroids, bool comets, std::vector<PlannerMinorBody> &out)> minorBodyPositions;
+    // The records first..last (1-based) reached by the search: their show-position marks
+    // cleared before those of the list's bodies are set again.
+    std::function<void(std::int32_t first, std::int32_t last)> minorBodiesReached;
     // A body that entered the list (its place goes into its record, shown), and the element
     // table saved after the last one.
     std::function<void(const PlannerMinorBody &)> minorBodyAdded;
@@ -86,12 +90,13 @@ void AddSourceCriteria(const core::ParamStore &p, int source, const QString &cat
                        vur::PlannerCriteria &c);
 
 // The asteroids and comets of an element table at the context's instant, for the solar-system
-// search, in record order: every record visited loses its show-position flag; the records in
-// use of a wanted kind are computed (the batch form: one Earth and one precession for all).
-// False at the first record whose elements give no orbit: `out` holds the bodies before it
-// and the records behind it keep their flags.
-bool PlannerMinorBodies(core::OrbitalElementTable &table, const vur::ACPositionContext &context, bool asteroids,
-                        bool comets, std::vector<PlannerMinorBody> &out);
+// search, in record order: the records in use of a wanted kind are computed (the batch form:
+// one Earth and one precession for all); no flag is touched. False at the first record whose
+// elements give no orbit: `out` holds the bodies before it, then that record marked failed.
+bool PlannerMinorBodies(const core::OrbitalElementTable &table, const vur::ACPositionContext &context,
+                        bool asteroids, bool comets, std::vector<PlannerMinorBody> &out);
+// Show-position flags of records first..last (1-based, clamped to the table) cleared.
+void ClearPlannerMarks(core::OrbitalElementTable &table, std::int32_t first, std::int32_t last);
 // A body that entered the list: its place and magnitude in its record, show-position flag 1.
 void MarkPlannerMinorBody(core::OrbitalElementTable &table, const PlannerMinorBody &body);
 

@@ -20,6 +20,7 @@
 #include "vur/findsearch.h"
 #include "vur/gcvsinfo.h"
 #include "vur/gcvstext.h"
+#include "vur/gliese.h"
 #include "vur/vur.h"
 
 namespace vur {
@@ -451,6 +452,34 @@ std::int16_t SearchHipparcos(std::int16_t /*properMotion*/, std::int32_t hip, do
     if (hip <= 0 || !lookUp(ix.hip, hip, i))
         return -1;
     starPlace(*stars, i, ra, dec);
+    return 0;
+}
+
+std::int16_t SearchGliese(const char *text, double &ra, double &dec, std::int32_t &error)
+{
+    ra = dec = 0.0;
+    error = 0;
+    std::string_view t = text ? std::string_view(text) : std::string_view();
+    // The Find window hands "gl " and the identifier as typed.
+    if (t.size() >= 3 && (t[0] == 'g' || t[0] == 'G') && (t[1] == 'l' || t[1] == 'L') && t[2] == ' ')
+        t.remove_prefix(3);
+    GlieseStar star;
+    if (FindGlieseStar(t, star, error) != 0) {
+        if (error == GlieseError::NotFound)
+            error = 0;
+        return -1;
+    }
+    // As the chart carries it: degrees, mas/yr (RA with cos DE), Julian years from J2000.
+    constexpr double Deg = M_PI / 180.0, MasToDeg = 1.0 / 3.6e6;
+    const double years = catalog::libraryStore().lastEpoch - 2000.0;
+    const double ra0 = star.ra2000 / Deg, dec0 = star.de2000 / Deg;
+    const double cd0 = std::cos(dec0 * Deg);
+    dec = (dec0 + star.pmDe2000 * MasToDeg * years) * Deg;
+    ra = (ra0 + (cd0 > 1e-9 ? star.pmRa2000 / cd0 : 0.0) * MasToDeg * years) * Deg;
+    if (ra < 0.0)
+        ra += 2.0 * M_PI;
+    else if (ra >= 2.0 * M_PI)
+        ra -= 2.0 * M_PI;
     return 0;
 }
 

@@ -60,6 +60,11 @@ std::int16_t SearchProperName(const char *name, double &ra, double &dec, std::in
 std::int16_t SearchGCVSbyName(const char *name, double &ra, double &dec, std::int32_t &error);
 std::int16_t SearchWDSbyName(std::int16_t properMotion, const char *name, double &ra, double &dec,
                              std::int32_t &error);
+// A star of the nearby-star list (catalog.dat, else gliese-subset.dat of the data folder)
+// by its designation: "gl " and the number as typed ("gl 559 A", "gl 411", "gl NN 3622",
+// "gl Wo 9520"); see FindGlieseStar for the components. Its place is carried by its proper
+// motion to the last chart computation's epoch as the chart draws it.
+std::int16_t SearchGliese(const char *text, double &ra, double &dec, std::int32_t &error);
 // Tycho-2 (vur.ty2 of the data folder) by its three parts.
 std::int16_t SearchTycho2(std::int16_t properMotion, std::int16_t part1, std::int16_t part2, std::int16_t part3,
                           double &ra, double &dec, std::int32_t &error);

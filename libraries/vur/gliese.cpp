@@ -93,7 +93,8 @@ std::string collapsed(std::string_view s)
 struct Loaded {
     std::string path;
     std::vector<GlieseStar> stars;
-    std::multimap<std::string, std::size_t> byName;
+    std::multimap<std::string, std::size_t> byName;   // folded designation (with components)
+    std::multimap<std::string, std::size_t> byNumber; // folded name alone
 };
 
 Loaded &cache()
@@ -105,8 +106,12 @@ Loaded &cache()
 void index(Loaded &l)
 {
     l.byName.clear();
-    for (std::size_t i = 0; i < l.stars.size(); ++i)
+    l.byNumber.clear();
+    // Equal keys keep the file order (a multimap inserts behind its equals).
+    for (std::size_t i = 0; i < l.stars.size(); ++i) {
         l.byName.emplace(FoldGlieseName(l.stars[i].designation), i);
+        l.byNumber.emplace(FoldGlieseName(l.stars[i].name), i);
+    }
 }
 
 // Reads a whole file of at most MaxFileBytes; false when it cannot be read or is larger.
@@ -317,6 +322,33 @@ std::int16_t InfoGlieseText(std::string_view text, const std::string &designatio
     }
     index(l);
     return findIn(l.stars, l.byName, designation, ra, dec, star, error);
+}
+
+std::string GlieseSearchKey(std::string_view text)
+{
+    std::string key = FoldGlieseName(text);
+    // A bare number is of the Gliese (GJ) numbering.
+    if (!key.empty() && std::isdigit(static_cast<unsigned char>(key[0])))
+        key.insert(0, "GJ");
+    return key;
+}
+
+std::int16_t FindGlieseStar(std::string_view text, GlieseStar &star, std::int32_t &error, const std::string &folder)
+{
+    if (!GlieseStars(folder, error))
+        return -1;
+    const Loaded &l = cache();
+    const std::string key = GlieseSearchKey(text);
+    for (const auto *index : {&l.byName, &l.byNumber}) {
+        const auto it = index->find(key);
+        if (it != index->end() && !key.empty()) {
+            star = l.stars[it->second];
+            error = 0;
+            return 0;
+        }
+    }
+    error = GlieseError::NotFound;
+    return -1;
 }
 
 } // namespace vur

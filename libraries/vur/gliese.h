@@ -106,6 +106,14 @@ const std::vector<GlieseStar> *GlieseStars(const std::string &folder, std::int32
 // 7932.
 std::int16_t InfoGliese(const std::string &designation, float ra, float dec, GlieseStar &star, std::int32_t &error,
                         const std::string &folder = {});
+// The key Find looks a typed designation up by: folded as FoldGlieseName, a bare number
+// taken as a GJ number ("559 A" -> "GJ559A", "Wo 9520" -> "WO9520").
+std::string GlieseSearchKey(std::string_view text);
+// The star a typed designation names: the one of exactly that designation (components
+// included), else the first in file order whose name is that (all its components). Result 0
+// when found; else -1 with `error` 7929, 7930 or 7932. The indexes are built once per file.
+std::int16_t FindGlieseStar(std::string_view text, GlieseStar &star, std::int32_t &error,
+                            const std::string &folder = {});
 // The same over a file's text (tests and the fuzz target).
 std::int16_t InfoGlieseText(std::string_view text, const std::string &designation, float ra, float dec,
                             GlieseStar &star, std::int32_t &error);

@@ -79,6 +79,9 @@ PlannerService::PlannerService(const core::ServiceContext &context, Chart chart,
                                       in.theoryPath.constData(), context);
         return PlannerMinorBodies(repository.table(), context, asteroids, comets, out);
     };
+    h.minorBodiesReached = [&repository](std::int32_t first, std::int32_t last) {
+        ClearPlannerMarks(repository.table(), first, last);
+    };
     h.minorBodyAdded = [&repository](const PlannerMinorBody &b) { MarkPlannerMinorBody(repository.table(), b); };
     h.saveElementTable = [&repository] { repository.Save(repository.acPath()); };
     // The logbook: the filter of objects already observed and the new entry of a list row.

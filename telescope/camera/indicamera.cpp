@@ -23,6 +23,8 @@ namespace {
 // Quiet time after the exposure property before a link is answered, and its bound (ms).
 constexpr int kSettleMs = 100;
 constexpr int kSettleLimitMs = 1000;
+// Time the server is given to answer the connection (ms).
+constexpr int kReachMs = 2000;
 
 QString key(const QString &device, const QString &name)
 {
@@ -116,8 +118,17 @@ IndiCamera::IndiCamera(core::ParamStore &params, QObject *parent) : QObject(pare
     m_linkTimer.setSingleShot(true);
     // A coarse timer may fire a little before the deadline: its firing is the deadline.
     connect(&m_linkTimer, &QTimer::timeout, this, [this] {
+        if (m_linkStage == LinkStage::Reaching) {
+            serverUnreachable();
+            return;
+        }
         m_linkExpired = true;
         progressLink();
+    });
+    connect(&m_probe, &QTcpSocket::connected, this, &IndiCamera::serverReached);
+    connect(&m_probe, &QTcpSocket::errorOccurred, this, [this] {
+        if (m_linkStage == LinkStage::Reaching)
+            serverUnreachable();
     });
     m_settleTimer.setSingleShot(true);
     connect(&m_settleTimer, &QTimer::timeout, this, [this] {
@@ -210,31 +221,62 @@ void IndiCamera::link(int timeoutMs, std::function<void(bool)> done)
     m_serverFailed = false;
     m_linkDone = std::move(done);
     m_linkTimeoutMs = std::max(0, timeoutMs);
-    if (!m_client || !m_serverUp) {
-        QString hostPort = m_params.get(StrKey::Camera_indi_server).trimmed();
-        if (hostPort.isEmpty())
-            hostPort = QStringLiteral("127.0.0.1:7624");
-        const auto address = IndiAddress::parse(hostPort + QStringLiteral("/camera"));
-        m_cache.clear();
-        m_deviceOrder.clear();
-        m_device.clear();
-        m_wheel.clear();
-        if (!address) {
-            m_serverFailed = true;
-            finishLink(false);
-            return;
-        }
-        m_client = std::make_unique<Client>(this);
-        m_client->setServer(address->host.toUtf8().constData(), static_cast<unsigned>(address->port));
-        m_client->setConnectionTimeout(2, 0);
-        m_serverUp = m_client->connectServer();
-        if (!m_serverUp) {
-            m_client.reset();
-            m_serverFailed = true;
-            finishLink(false);
-            return;
-        }
+    if (m_client && m_serverUp) {
+        waitForDevices();
+        return;
     }
+    QString hostPort = m_params.get(StrKey::Camera_indi_server).trimmed();
+    if (hostPort.isEmpty())
+        hostPort = QStringLiteral("127.0.0.1:7624");
+    const auto address = IndiAddress::parse(hostPort + QStringLiteral("/camera"));
+    m_cache.clear();
+    m_deviceOrder.clear();
+    m_device.clear();
+    m_wheel.clear();
+    if (!address) {
+        m_serverFailed = true;
+        finishLink(false);
+        return;
+    }
+    m_address = *address;
+    m_probe.abort();
+    m_linkStage = LinkStage::Reaching;
+    m_linkTimer.start(kReachMs);
+    m_probe.connectToHost(m_address.host, static_cast<quint16>(m_address.port));
+}
+
+void IndiCamera::serverReached()
+{
+    const bool reaching = m_linkStage == LinkStage::Reaching;
+    m_linkStage = LinkStage::Idle; // the probe's own end below is no failure
+    m_probe.abort();
+    if (!reaching)
+        return;
+    m_linkTimer.stop();
+    // The server answers: the client library's own connection goes through at once.
+    m_client = std::make_unique<Client>(this);
+    m_client->setServer(m_address.host.toUtf8().constData(), static_cast<unsigned>(m_address.port));
+    m_client->setConnectionTimeout(2, 0);
+    m_serverUp = m_client->connectServer();
+    if (!m_serverUp) {
+        serverUnreachable();
+        return;
+    }
+    waitForDevices();
+}
+
+void IndiCamera::serverUnreachable()
+{
+    m_linkStage = LinkStage::Idle;
+    m_probe.abort();
+    m_client.reset();
+    m_serverUp = false;
+    m_serverFailed = true;
+    finishLink(false);
+}
+
+void IndiCamera::waitForDevices()
+{
     // The devices are known once their driver information has come; a wheel named in the
     // settings is waited for too, as its driver may answer after the camera's.
     m_wheelNamed = !m_params.get(StrKey::Camera_indi_wheel).trimmed().isEmpty();

@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
+#include <QTcpSocket>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -78,7 +79,12 @@ private:
     // The link's two waits (the devices' driver information, then the CONNECT answer), moved
     // on by every property the server reports, the server's loss and a deadline timer.
     // Settling: connected, the rest of the driver's burst of definitions still coming.
-    enum class LinkStage { Idle, Devices, Connecting, Settling };
+    // Reaching: the server's address probed by a socket that does not wait, as the client
+    // library's own connection waits for the TCP handshake.
+    enum class LinkStage { Idle, Reaching, Devices, Connecting, Settling };
+    void serverReached();
+    void serverUnreachable();
+    void waitForDevices();
     void progressLink();
     void finishLink(bool ok);
     bool sendNumbers(const QString &device, const QString &name, const std::vector<std::pair<QString, double>> &v);
@@ -104,6 +110,8 @@ private:
     QDeadlineTimer m_linkDeadline;
     QTimer m_linkTimer;
     QTimer m_settleTimer;
+    QTcpSocket m_probe;
+    IndiAddress m_address;
 };
 
 } // namespace qor::telescope

@@ -25,6 +25,8 @@ using core::IntKey;
 namespace {
 const QString kTracePrefix = QStringLiteral("INDI      ****** ");
 constexpr int kConnectDeadlineMs = 15000;
+// Time the server is given to answer the connection (ms).
+constexpr int kReachMs = 2000;
 constexpr int kBusyDeadlineMs = 300000; // a goto or a park that takes longer has failed
 
 QString key(const QString &device, const QString &name)
@@ -160,6 +162,13 @@ IndiMount::IndiMount(core::ParamStore &params, core::Messages &messages, const c
         m_connecting = false;
         connectFailed(5731, 5734);
     });
+    m_reachDeadline.setSingleShot(true);
+    connect(&m_reachDeadline, &QTimer::timeout, this, &IndiMount::serverUnreachable);
+    connect(&m_probe, &QTcpSocket::connected, this, &IndiMount::serverReached);
+    connect(&m_probe, &QTcpSocket::errorOccurred, this, [this] {
+        if (m_reachDeadline.isActive())
+            serverUnreachable();
+    });
     m_busyDeadline.setSingleShot(true);
     connect(&m_busyDeadline, &QTimer::timeout, this, [this] {
         // The mount never reported the end of its goto or park: stop it rather than wait.
@@ -218,6 +227,33 @@ bool IndiMount::IsAscomAvailable(const QString &host, int port, int timeoutMs)
     const bool ok = socket.waitForConnected(timeoutMs);
     socket.abort();
     return ok;
+}
+
+void IndiMount::serverReached()
+{
+    m_reachDeadline.stop();
+    m_probe.abort();
+    if (!m_connecting && !(m_client && m_serverUp))
+        return;
+    // The server answers: the client library's own connection goes through at once.
+    if (!connectServer(m_mount)) {
+        m_connecting = false;
+        connectFailed(5731, 5734);
+        return;
+    }
+    m_connecting = true;
+    m_connectDeadline.start(kConnectDeadlineMs);
+    checkConnected();
+}
+
+void IndiMount::serverUnreachable()
+{
+    m_reachDeadline.stop();
+    m_probe.abort();
+    if (!m_connecting)
+        return;
+    m_connecting = false;
+    connectFailed(5731, 5734);
 }
 
 bool IndiMount::connectServer(const IndiAddress &address)
@@ -685,18 +721,22 @@ int IndiMount::command(int code, const TelescopeCommandArgs &a)
         }
         progress(5733);
         traceLine(m_texts.text(5799) + QLatin1Char(' ') + m_mount.text());
-        if (!connectServer(m_mount)) {
-            connectFailed(5731, 5734);
-            return 0;
+        if (m_client && m_serverUp) {
+            serverReached();
+            return 1;
         }
+        // connectFinished says how it ends.
+        m_probe.abort();
         m_connecting = true;
-        m_connectDeadline.start(kConnectDeadlineMs);
-        checkConnected();
+        m_reachDeadline.start(kReachMs);
+        m_probe.connectToHost(m_mount.host, static_cast<quint16>(m_mount.port));
         return 1;
     }
     if (code == 1102) {
         const bool was = m_connected;
         m_connecting = false;
+        m_reachDeadline.stop();
+        m_probe.abort();
         m_connectDeadline.stop();
         m_pollTimer.stop();
         if (m_serverUp) {

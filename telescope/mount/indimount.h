@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QObject>
 #include <QStringList>
+#include <QTcpSocket>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -120,6 +121,10 @@ private:
     void traceLine(const QString &text);
     void progress(int text);
     void connectFailed(int box, int line);
+    // The server's address probed by a socket that does not wait (the client library's own
+    // connection waits for the TCP handshake); the link goes on once it answers.
+    void serverReached();
+    void serverUnreachable();
     void reportTracking();
     bool sendNumbers(const QString &device, const QString &name, const std::vector<std::pair<QString, double>> &values);
     bool sendSwitch(const QString &device, const QString &name, const QString &element);
@@ -146,6 +151,8 @@ private:
     bool m_focuserConnectSent = false;
     bool m_focuserReported = false;
     QTimer m_connectDeadline;
+    QTimer m_reachDeadline;
+    QTcpSocket m_probe;
     QTimer m_busyDeadline;
     QTimer m_pollTimer;
 };

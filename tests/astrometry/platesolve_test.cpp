@@ -360,7 +360,7 @@ TEST_F(Solve, RenderedFieldIsSolvedWithNamedStarsFromAHintOffByAThirdOfADegree)
 
 // USNO-B1.0 on the Internet: the solved field asked once of a VizieR-like server, on a worker
 // while the window's events go on; Stop during that query leaves the solution with its stars
-// unnamed and says nothing; a refused query leaves them unnamed and says so.
+// unnamed and says nothing; a refused query names them from the Hipparcos stars and says so.
 TEST_F(Solve, StarsAreNamedFromOneVizierConeQueryWhileEventsRun)
 {
     const QString path = file("field.fit");
@@ -391,6 +391,14 @@ TEST_F(Solve, StarsAreNamedFromOneVizierConeQueryWhileEventsRun)
         const qsizetype asked = server.requests().size();
         PinPointProcess process(params, messages, solution, solved, work.path());
         process.indexFolders = {indexDir->path()};
+        // The Hipparcos stars' lookup, standing in: every star is one of them.
+        int hipparcosAsked = 0;
+        process.reference = [&](double, double, int, QString &name, double &magnitude) {
+            ++hipparcosAsked;
+            name = QStringLiteral("HIP repli");
+            magnitude = 7.5;
+            return true;
+        };
         int shown = 0;
         process.progress = [&](int t) { shown = t; };
         bool done = false, ok = false;
@@ -420,7 +428,8 @@ TEST_F(Solve, StarsAreNamedFromOneVizierConeQueryWhileEventsRun)
         EXPECT_FALSE(process.running());
         if (refused) {
             ASSERT_EQ(sink.boxes().size(), 1u);
-            EXPECT_TRUE(sink.boxes()[0].text.startsWith(texts.text(10640))) << sink.boxes()[0].text.toStdString();
+            EXPECT_TRUE(sink.boxes()[0].text.startsWith(texts.text(10641))) << sink.boxes()[0].text.toStdString();
+            EXPECT_TRUE(sink.boxes()[0].text.contains(QStringLiteral("Hipparcos")));
             EXPECT_TRUE(sink.boxes()[0].text.contains(QStringLiteral("HTTP 404")));
         } else {
             EXPECT_TRUE(sink.boxes().empty());
@@ -428,8 +437,14 @@ TEST_F(Solve, StarsAreNamedFromOneVizierConeQueryWhileEventsRun)
         }
         ASSERT_GE(solved.size(), 10u);
         int named = 0;
+        EXPECT_EQ(hipparcosAsked > 0, refused);
         for (const images::SolvedStar &s : solved) {
-            if (stop || refused) {
+            if (refused) {
+                EXPECT_EQ(s.CatalogueStar, -1);
+                EXPECT_EQ(s.Name, QStringLiteral("HIP repli"));
+                continue;
+            }
+            if (stop) {
                 EXPECT_EQ(s.CatalogueStar, 0);
                 EXPECT_TRUE(s.Name.isEmpty());
                 continue;
@@ -457,6 +472,58 @@ TEST_F(Solve, StarsAreNamedFromOneVizierConeQueryWhileEventsRun)
         // One cone query a solve, around the solved centre.
         EXPECT_EQ(server.requests().size(), asked + 1);
         EXPECT_TRUE(server.requests().last().contains(QStringLiteral("-source=I/284/out")));
+    }
+}
+
+// A chosen catalogue that is not at hand, whether this program has no reader for it or its
+// folder holds no catalogue: the solution stands, its stars are named from the Hipparcos
+// stars, and one message says so with the catalogue or the folder.
+TEST_F(Solve, AChosenCatalogueNotAtHandNamesTheStarsFromHipparcos)
+{
+    const QString path = file("field.fit");
+    render(path, stars, false);
+    QTemporaryDir emptyFolder;
+    struct Case {
+        const char *what;
+        int code;
+        QString folder, detail;
+    } const cases[] = {
+        {"no reader here", 5, QStringLiteral("/c"), QStringLiteral("USNO A2.0")},
+        {"folder without the catalogue", 4, emptyFolder.path(), emptyFolder.path()},
+    };
+    params.set(core::IntKey::FITS_crossmatch_catalog, 0);
+    params.set(core::StrKey::FITS_path_tycho2, emptyFolder.path());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sink.clear();
+        PinPointProcess process(params, messages, solution, solved, work.path());
+        process.indexFolders = {indexDir->path()};
+        int hipparcosAsked = 0;
+        process.reference = [&](double, double, int, QString &name, double &magnitude) {
+            ++hipparcosAsked;
+            name = QStringLiteral("HIP repli");
+            magnitude = 7.5;
+            return true;
+        };
+        bool done = false, ok = false;
+        QObject::connect(&process, &PinPointProcess::solveFinished, [&](bool s) {
+            done = true;
+            ok = s;
+        });
+        ASSERT_TRUE(process.SolvePlateWithPinPoint(path, 11.0, 11.0, kRa0 / 15.0, kDec0, c.code, c.folder));
+        QElapsedTimer clock;
+        clock.start();
+        while (!done && clock.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(done);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        EXPECT_TRUE(sink.boxes()[0].text.startsWith(texts.text(10641))) << sink.boxes()[0].text.toStdString();
+        EXPECT_TRUE(sink.boxes()[0].text.contains(c.detail)) << sink.boxes()[0].text.toStdString();
+        ASSERT_GE(solved.size(), 10u);
+        EXPECT_GT(hipparcosAsked, 0);
+        for (const images::SolvedStar &s : solved)
+            EXPECT_EQ(s.Name, QStringLiteral("HIP repli"));
     }
 }
 
@@ -662,7 +729,9 @@ TEST_F(Solve, PictureWindowSolvesSavesAndShowsTheImageData)
     while (!done && clock.elapsed() < 180000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     ASSERT_TRUE(done);
-    ASSERT_TRUE(sink.boxes().empty()) << sink.boxes().front().text.toStdString();
+    // One message says why the stars bear the project's names.
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_TRUE(sink.boxes().front().text.startsWith(texts.text(10641))) << sink.boxes().front().text.toStdString();
     EXPECT_FALSE(w.progressWindow()->isVisible());
     EXPECT_EQ(params.get(core::IntKey::FITS_catalogue_astrometry), 1);
     EXPECT_EQ(w.astrometryBox("txtXscale")->text().toDouble(), 10.0);

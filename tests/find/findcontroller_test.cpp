@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <cmath>
 
@@ -115,7 +117,10 @@ TEST(FindController, StarGroupMessagesByCatalogue)
         {"WDS short", "WDS", "0014+3937", 6872},
         {"GCVS missing", "GCVS", "", 6401},
         {"GCVS found", "GCVS", "alf Ori", 0},
-        {"Gliese", "Gliese", "411", 7962},
+        {"Gliese missing", "Gliese", "", 7961},
+        {"Gliese found", "Gliese", "144", 0},
+        {"Gliese component", "Gliese", "559 A", 0},
+        {"Gliese absent", "Gliese", "99999", 7962},
         {"Loneos", "Loneos", "x", 6436},
         {"name missing", "Nom", "", 86},
         {"name typed", "Nom", "Rigel", 0},
@@ -259,6 +264,50 @@ TEST(FindWindow, HiddenWindowRunsTheQuickSearchAndEscapeHides)
     w.placeFromSettings();
     EXPECT_EQ(w.x(), 0);
     EXPECT_EQ(w.y(), 100);
+}
+
+// The star group driven as the user does: "Gliese" picked in the list, a designation typed
+// and Enter; the star is centred, an absent number gives its message.
+TEST(FindWindow, GlieseNumbersTypedInTheStarGroup)
+{
+    Group g;
+    FindWindow w(g.c, g.params, g.texts);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *list = w.findChild<QListWidget *>();
+    ASSERT_NE(list, nullptr);
+    const QList<QListWidgetItem *> items = list->findItems(QStringLiteral("Gliese"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    list->scrollToItem(items[0]);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
+    ASSERT_EQ(list->currentItem(), items[0]);
+    QLineEdit *box = nullptr;
+    for (QLineEdit *e : list->parentWidget()->findChildren<QLineEdit *>())
+        if (!qobject_cast<QComboBox *>(e->parentWidget()))
+            box = e;
+    ASSERT_NE(box, nullptr);
+    struct Row {
+        const char *typed;
+        int message; // 0: found and centred
+    } const rows[] = {{"559 A", 0}, {"99999", 7962}, {"", 7961}};
+    for (const Row &r : rows) {
+        g.fake.messages.clear();
+        g.fake.centred.clear();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, QString::fromLatin1(r.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        if (r.message == 0) {
+            EXPECT_TRUE(g.fake.messages.empty()) << r.typed;
+            ASSERT_EQ(g.fake.centred.size(), 1u) << r.typed;
+            EXPECT_NEAR(g.fake.centred[0].second / Deg, -60.8, 0.1) << r.typed; // alpha Centauri A
+            if (const QByteArray shots = qgetenv("QOR_SHOT_DIR"); !shots.isEmpty())
+                w.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/find-gliese.png"));
+        } else {
+            EXPECT_EQ(g.fake.messages, std::vector<int>{r.message}) << r.typed;
+            EXPECT_TRUE(g.fake.centred.empty()) << r.typed;
+        }
+    }
 }
 
 } // namespace

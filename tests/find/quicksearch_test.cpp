@@ -208,6 +208,31 @@ TEST(QuickSearch, GaiaSourceThroughTheArchiveScript)
     }
 }
 
+// Star_database 31: a Gliese designation typed in the quick search (a bare integer is an SAO
+// number there) is found in the nearby-star list (step 6, the place of the Find window's own
+// search); a number the list lacks passes on.
+TEST(QuickSearch, GlieseNumbersWithTheNearbyStarList)
+{
+    struct Row {
+        const char *typed;
+        int step;
+    } const rows[] = {{"gj 144", 6}, {"559 A", 6}, {"Gl 820 B", 6}, {"gl 99999", 17}};
+    for (const Row &row : rows) {
+        Fixture f;
+        f.settings.Star_database = 31;
+        f.settings.Display_deepsky = 0;
+        const QuickSearchOutcome o = f.run(QString::fromLatin1(row.typed));
+        EXPECT_EQ(o.step, row.step) << row.typed;
+        if (row.step != 6)
+            continue;
+        double ra = 0, dec = 0;
+        std::int32_t error = 0;
+        ASSERT_EQ(vur::SearchGliese((std::string("gl ") + row.typed).c_str(), ra, dec, error), 0) << row.typed;
+        EXPECT_DOUBLE_EQ(o.ra, ra) << row.typed;
+        EXPECT_DOUBLE_EQ(o.dec, dec) << row.typed;
+    }
+}
+
 TEST(QuickSearch, MeteorWordShortensTheText)
 {
     Fixture f;

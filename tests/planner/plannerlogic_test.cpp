@@ -575,6 +575,9 @@ struct MinorBodyFixture : ComputeFixture {
         host.minorBodyPositions = [this](bool a, bool c, std::vector<PlannerMinorBody> &out) {
             return PlannerMinorBodies(table, context, a, c, out);
         };
+        host.minorBodiesReached = [this](std::int32_t first, std::int32_t last) {
+            ClearPlannerMarks(table, first, last);
+        };
         host.minorBodyAdded = [this](const PlannerMinorBody &b) { MarkPlannerMinorBody(table, b); };
         host.saveElementTable = [this] { ++saves; };
     }
@@ -654,7 +657,51 @@ TEST(PlannerCompute, AsteroidsAndCometsFromTheElementTable)
         EXPECT_EQ(f.sink.boxes().back().title, f.texts.text(573));
         EXPECT_EQ(f.saves, 0);
         EXPECT_EQ(f.table.record(5).ShowPosition, 1);
+        // The asteroid examined before it entered the list and shows its place.
+        ASSERT_EQ(f.list.count, 1);
+        EXPECT_EQ(EntryName(f.list.at(0)), QStringLiteral("(1) Ceres"));
+        EXPECT_EQ(f.table.record(1).ShowPosition, 1);
     }
+}
+
+TEST(PlannerCompute, AFullListKeepsTheMarksOfTheRecordsNotReached)
+{
+    // More asteroids than the list holds, every one marked by the user, and a marked comet
+    // behind them: the list fills at the first asteroid beyond its room; the records behind
+    // that one were never examined and keep their marks, the table is not saved.
+    MinorBodyFixture f(false);
+    core::OrbitalElementTable table;
+    core::OrbitalElementRecord asteroid = f.table.record(1);
+    asteroid.ShowPosition = 1;
+    const int room = int(f.list.entries.size());
+    for (int i = 0; i < room + 2; ++i) {
+        asteroid.Number = i + 1;
+        table.append(asteroid);
+    }
+    core::OrbitalElementRecord comet = f.table.record(2);
+    comet.ShowPosition = 1;
+    table.append(comet);
+    f.table = table;
+    f.params.set(IntKey::Plnr_solsys_asteroids, 1);
+    f.params.set(IntKey::Plnr_solsys_comets, 1);
+    f.params.set(IntKey::Solsys_ac, 1);
+    EXPECT_EQ(ComputePlannerList(f.params, f.list, f.host), 0);
+    EXPECT_EQ(f.list.count, room);
+    ASSERT_FALSE(f.sink.boxes().empty());
+    EXPECT_EQ(f.sink.boxes().back().text, f.texts.text(5499));
+    EXPECT_EQ(f.saves, 0);
+    struct Want {
+        const char *what;
+        int record, shown;
+    } const want[] = {
+        {"first in the list", 1, 1},
+        {"last in the list", room, 1},
+        {"examined, no room left", room + 1, 0},
+        {"asteroid not reached", room + 2, 1},
+        {"comet not reached", room + 3, 1},
+    };
+    for (const Want &w : want)
+        EXPECT_EQ(f.table.record(w.record).ShowPosition, w.shown) << w.what;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "support/fixedsettings.h"
 #include "support/indiserverprocess.h"
+#include "support/silentserver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -82,6 +84,32 @@ TEST(IndiCamera, NoServerIsReportedAsSuch)
     params.set(core::StrKey::Camera_indi_server, QStringLiteral("no port:x"));
     EXPECT_EQ(linkNow(camera, 100), false);
     EXPECT_TRUE(camera.serverFailed());
+}
+
+// A server whose address never answers the connection (see SilentServer): the events go on
+// while the link waits, then the link says the server was not reached.
+TEST(IndiCamera, AServerThatNeverAnswersDoesNotStopTheEvents)
+{
+    test::SilentServer silent;
+    ASSERT_NE(silent.port, 0);
+    core::ParamStore params{test::fixedSettingsEnvironment()};
+    params.set(core::StrKey::Camera_indi_server, QStringLiteral("127.0.0.1:%1").arg(silent.port));
+    IndiCamera camera(params);
+    int ticks = 0, ticksAtAnswer = -1;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(20);
+    std::optional<bool> answer;
+    camera.link(1000, [&](bool linked) {
+        answer = linked;
+        ticksAtAnswer = ticks;
+    });
+    EXPECT_FALSE(answer.has_value()) << "the link waited for the server on the caller's thread";
+    ASSERT_TRUE(waitFor([&] { return answer.has_value(); }, 10000));
+    EXPECT_FALSE(*answer);
+    EXPECT_GT(ticksAtAnswer, 0) << "no timer event ran while the link waited";
+    EXPECT_TRUE(camera.serverFailed());
+    EXPECT_FALSE(camera.linked());
 }
 
 TEST(IndiCamera, SimulatorsExposeFilterAndCool)

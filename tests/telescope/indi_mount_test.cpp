@@ -8,6 +8,7 @@
 #include "libraries/vur/vur.h"
 #include "support/fixedsettings.h"
 #include "support/indiserverprocess.h"
+#include "support/silentserver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -270,14 +272,32 @@ TEST(IndiMount, FailuresSayWhatFailedAndTrackingIsReported)
         EXPECT_EQ(boxSays(r, 5802), 1);
     }
     {
-        // A port where nothing listens.
-        Rig r(IndiServer::FreePort());
-        withLines(r);
-        lines.clear();
-        EXPECT_EQ(r.mount.command(1101, {}), 0);
-        EXPECT_EQ(boxSays(r, 5731), 1);
-        EXPECT_EQ(boxSays(r, 5178), 0);
-        EXPECT_EQ(lines, (QStringList{r.texts.text(5733), r.texts.text(5734)}));
+        // A port where nothing listens, and a server that never answers (see SilentServer):
+        // the connection is tried without stopping the events (a timer ticks meanwhile), then
+        // refused with 5731 and 5734.
+        test::SilentServer silent;
+        ASSERT_NE(silent.port, 0);
+        for (const int port : {IndiServer::FreePort(), silent.port}) {
+            Rig r(port);
+            withLines(r);
+            lines.clear();
+            int ticks = 0, ticksAtAnswer = -1;
+            QTimer ticker;
+            QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+            ticker.start(20);
+            QObject::connect(&r.mount, &IndiMount::connectFinished, [&](bool) { ticksAtAnswer = ticks; });
+            QSignalSpy done(&r.mount, &IndiMount::connectFinished);
+            EXPECT_EQ(r.mount.command(1101, {}), 1) << port;
+            EXPECT_EQ(done.size(), 0) << port;
+            ASSERT_TRUE(done.wait(10000)) << port;
+            EXPECT_FALSE(done.at(0).at(0).toBool()) << port;
+            if (port == silent.port) {
+                EXPECT_GT(ticksAtAnswer, 0) << "no timer event ran while the connection waited";
+            }
+            EXPECT_EQ(boxSays(r, 5731), 1) << port;
+            EXPECT_EQ(boxSays(r, 5178), 0) << port;
+            EXPECT_EQ(lines, (QStringList{r.texts.text(5733), r.texts.text(5734)})) << port;
+        }
     }
 
     IndiServer server;

@@ -42,6 +42,7 @@ struct Chart {
     std::vector<double> grid = std::vector<double>(4000), lines = std::vector<double>(3000),
                         horizon = std::vector<double>(1000), milky = std::vector<double>(2000);
     int count = 0;
+    bool gliese = false; // the nearby-star list drawn too
 
     bool drawsAt(const std::string &data, double ra, double dec, std::string *designation = nullptr)
     {
@@ -58,6 +59,7 @@ struct Chart {
         r.GcvsDisplayed = 1;
         r.WdsDisplayed = 1;
         r.RngcIcDisplayed = 1;
+        r.GlieseDisplayed = gliese ? 1 : 0;
         r.Dsadv_inmo = 1;
         r.StarMagnitudeLimit = 30.0f;
         r.DeepSkyMagnitudeLimit = 1000.0f;
@@ -138,6 +140,72 @@ TEST(FindSearch, PgcAndSacAnswerTheirDrawnPlace)
     EXPECT_NEAR(ra / Deg, 184.7, 0.1);
     EXPECT_NEAR(dec / Deg, 14.42, 0.1);
     EXPECT_LT(vur::SearchSacObject("no such thing", ra, dec, err), 0);
+}
+
+// Gliese numbers as the Find window hands them ("gl " and the text typed): the star is the
+// one the chart draws from the nearby-star list at the place found, and that place is the
+// star's J2000 place (SIMBAD, ICRS) carried by its proper motion to the chart's epoch.
+TEST(FindSearch, GlieseNumbersAnswerTheDrawnStar)
+{
+    REQUIRE_DATA();
+    struct Row {
+        const char *typed;
+        const char *designation; // of the drawn star
+        double raDeg, decDeg;    // J2000.0
+        double pmRa, pmDec;      // mas/yr, RA with cos DE
+    } const rows[] = {
+        {"gl 71", "GJ 71", 26.017012, -15.937480, -1721.05, 854.16},              // tau Ceti
+        {"gl 144", "GJ 144", 53.232684, -9.458259, -975.17, 19.49},               // epsilon Eridani
+        {"gl 244 A", "GJ 244 A", 101.287155, -16.716116, -546.01, -1223.07},      // Sirius
+        {"gl 559 A", "GJ 559 A", 219.902058, -60.833992, -3679.25, 473.67},       // alpha Centauri A
+        {"gl 559 b", "GJ 559 B", 219.896095, -60.837528, -3614.39, 802.98},       // alpha Centauri B
+        {"gl 820A", "GJ 820 A", 316.724750, 38.749417, 4164.21, 3249.99},         // 61 Cygni A
+        {"gl Gl 820 B", "GJ 820 B", 316.730267, 38.742044, 4105.79, 3155.76},     // 61 Cygni B
+        {"gl GJ 845", "GJ 845", 330.840225, -56.785978, 3966.66, -2536.19},       // epsilon Indi
+    };
+    constexpr double epoch = 2026.04;
+    Chart first;
+    first.drawsAt(data, 0.0, 0.0); // the searches answer the last computation's epoch
+    for (const Row &r : rows) {
+        double ra = 0, dec = 0;
+        std::int32_t err = -1;
+        ASSERT_EQ(vur::SearchGliese(r.typed, ra, dec, err), 0) << r.typed;
+        EXPECT_EQ(err, 0) << r.typed;
+        const double t = epoch - 2000.0, d0 = r.decDeg * Deg;
+        const double wantDec = d0 + r.pmDec / 3.6e6 * t * Deg;
+        const double wantRa = r.raDeg * Deg + r.pmRa / std::cos(d0) / 3.6e6 * t * Deg;
+        const double c = std::sin(dec) * std::sin(wantDec) + std::cos(dec) * std::cos(wantDec) * std::cos(ra - wantRa);
+        // The list's places are B1950 ones rounded to 1 s of RA and 0.1' of declination.
+        EXPECT_LT(std::acos(std::min(1.0, c)) / Deg * 3600.0, 20.0) << r.typed;
+        Chart chart;
+        chart.gliese = true;
+        std::string drawn;
+        EXPECT_TRUE(chart.drawsAt(data, ra, dec, &drawn)) << r.typed << ": no drawn star at the found place";
+        EXPECT_EQ(drawn, r.designation) << r.typed;
+    }
+    // A number of all its components: the first of them.
+    double ra = 0, dec = 0;
+    std::int32_t err = -1;
+    ASSERT_EQ(vur::SearchGliese("gl 559", ra, dec, err), 0);
+    std::string drawn;
+    Chart chart;
+    chart.gliese = true;
+    ASSERT_TRUE(chart.drawsAt(data, ra, dec, &drawn));
+    EXPECT_EQ(drawn.rfind("GJ 559 ", 0), 0u) << drawn;
+    // The list's other numberings, with any spacing.
+    for (const auto &[typed, designation] : {std::pair{"gl NN 3002", "NN 3002"}, std::pair{"gl wo9015a", "Wo 9015 A"}}) {
+        ASSERT_EQ(vur::SearchGliese(typed, ra, dec, err), 0) << typed;
+        Chart other;
+        other.gliese = true;
+        EXPECT_TRUE(other.drawsAt(data, ra, dec, &drawn)) << typed;
+        EXPECT_EQ(drawn, designation) << typed;
+    }
+    // Numbers the list does not hold: not found, no catalogue error.
+    for (const char *absent : {"gl 99999", "gl 559 C", "gl ", "gl abc"}) {
+        err = -1;
+        EXPECT_EQ(vur::SearchGliese(absent, ra, dec, err), -1) << absent;
+        EXPECT_EQ(err, 0) << absent;
+    }
 }
 
 TEST(FindSearch, NotFoundAndOutOfRange)
