@@ -33,6 +33,13 @@ struct SexagesimalParts {
 SexagesimalParts SplitSexagesimal(double value, SexagesimalField last, int decimals = 0, std::int64_t wrap = 0,
                                   SexagesimalHalves halves = SexagesimalHalves::ToEven);
 
+// The same split of a value given in seconds (of time or of arc): for values kept as whole
+// degrees, minutes and seconds, whose total of seconds is exact, so that a half of the last
+// unit typed as such (59.5 s, 30 s before a whole minute) rounds as a half.
+SexagesimalParts SplitSexagesimalSeconds(double seconds, SexagesimalField last, int decimals = 0,
+                                         std::int64_t wrap = 0,
+                                         SexagesimalHalves halves = SexagesimalHalves::ToEven);
+
 // The rounded value of `parts` as a signed count of the last field's units (with its
 // decimals): for the callers that compute on the rounded value (a complement to 360
 // degrees, a hemisphere test).

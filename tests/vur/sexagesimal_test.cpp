@@ -149,3 +149,30 @@ TEST(SplitSexagesimal, DetailSplitsCarryAtEveryBoundary)
         EXPECT_NEAR(hp.Seconds, x.seconds + x.fraction / 100.0, 1e-9) << c.name;
     }
 }
+
+// Values kept as whole degrees, minutes and seconds: their total of seconds is exact, so a
+// half typed as such rounds as a half (59.5 s to the even 60 s, 30 s away from zero up to
+// the next minute), whatever a division into degrees would have made of it.
+TEST(SplitSexagesimal, GivenInSecondsTypedHalvesStayHalves)
+{
+    using vur::SexagesimalField;
+    using vur::SexagesimalHalves;
+    const double s48 = 48 * 3600.0 + 50 * 60.0;
+    auto parts = [](const vur::SexagesimalParts &p) { return std::vector<std::int64_t>{p.whole, p.minutes, p.seconds}; };
+    EXPECT_EQ(parts(vur::SplitSexagesimalSeconds(s48 + 59.5, SexagesimalField::Second)), (std::vector<std::int64_t>{48, 51, 0}));
+    EXPECT_EQ(parts(vur::SplitSexagesimalSeconds(s48 + 58.5, SexagesimalField::Second)), (std::vector<std::int64_t>{48, 50, 58}));
+    EXPECT_EQ(parts(vur::SplitSexagesimalSeconds(s48 + 30.0, SexagesimalField::Minute, 0, 0, SexagesimalHalves::AwayFromZero)),
+              (std::vector<std::int64_t>{48, 51, 0}));
+    EXPECT_EQ(parts(vur::SplitSexagesimalSeconds(-(s48 + 30.0), SexagesimalField::Minute, 0, 0, SexagesimalHalves::AwayFromZero)),
+              (std::vector<std::int64_t>{48, 51, 0}));
+    EXPECT_TRUE(vur::SplitSexagesimalSeconds(-(s48 + 30.0), SexagesimalField::Minute).negative);
+    // Round the circle: 359 deg 59 min 59.5 s west is 0.
+    EXPECT_EQ(parts(vur::SplitSexagesimalSeconds(-0.5, SexagesimalField::Second, 0, 360)), (std::vector<std::int64_t>{0, 0, 0}));
+    for (const SexagesimalCase &c : allCases()) {
+        const double seconds = double(c.micro) / 1e6;
+        expectParts(vur::SplitSexagesimalSeconds(seconds, vur::SexagesimalField::Second, 2), RoundExactly(c.micro, false, 2),
+                    c.name + " in seconds");
+        expectParts(vur::SplitSexagesimalSeconds(seconds, vur::SexagesimalField::Minute, 1, 24),
+                    RoundExactly(c.micro, true, 1, 24), c.name + " in seconds, day");
+    }
+}
