@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -274,33 +275,40 @@ std::int16_t DayOfWeekFromJd(double julianDay)
     return static_cast<std::int16_t>(remainder == 0 ? 7 : remainder);
 }
 
+vur::DateRecord RoundDateTimeSeconds(const vur::DateRecord &date, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 3);
+    const double perSecond = std::pow(10.0, decimals);
+    const double units = std::round(date.Second * perSecond);
+    vur::DateRecord d = date;
+    if (!(units >= 0.0 && units < 1e12))
+        return d; // seconds no clock reads: left as they are
+    const double perMinute = 60.0 * perSecond;
+    const double minutes = std::floor(units / perMinute);
+    d.Second = (units - minutes * perMinute) / perSecond;
+    if (minutes > 0.0) {
+        // The calendar's own arithmetic; JulianDay2Date gives whole minutes back (it rounds
+        // to the millisecond).
+        const double seconds = d.Second;
+        d.Second = 0.0;
+        vur::JulianDay2Date(vur::Date2JulianDay(d) + minutes / 1440.0, 1, d);
+        d.Second = seconds;
+    }
+    return d;
+}
+
 QString FormatDateTimeText(const vur::DateRecord &date)
 {
     // Tenths of a second, rounded once; 60.0 s carries into the minute, and on through the
     // hours and the calendar (23:59:59.96 on 31 December is 00:00:00.0 on 1 January).
-    vur::DateRecord d = date;
-    const double tenthsValue = std::round(date.Second * 10.0);
-    if (!(tenthsValue >= 0.0 && tenthsValue < 1e9)) {
-        QString seconds = QString::number(date.Second, 'f', 1);
-        const qsizetype point = seconds.indexOf(QLatin1Char('.'));
-        if (point >= 0 && point < 2 && !seconds.startsWith(QLatin1Char('-')))
-            seconds.prepend(QString(2 - point, QLatin1Char('0')));
-        return padded(date.Year, 4) + QLatin1Char('/') + padded(date.Month, 2) + QLatin1Char('/')
-               + padded(date.Day, 2) + QLatin1Char(' ') + padded(date.Hour, 2) + QLatin1Char(':')
-               + padded(date.Minute, 2) + QLatin1Char(':') + seconds;
-    }
-    long long tenths = static_cast<long long>(tenthsValue);
-    if (tenths >= 600) {
-        const long long minutes = tenths / 600;
-        tenths %= 600;
-        d.Second = 0.0;
-        // The calendar's own arithmetic; JulianDay2Date gives whole minutes back (it rounds
-        // to the millisecond).
-        vur::JulianDay2Date(vur::Date2JulianDay(d) + double(minutes) / 1440.0, 1, d);
-    }
+    const vur::DateRecord d = RoundDateTimeSeconds(date, 1);
+    QString seconds = QString::number(d.Second, 'f', 1);
+    const qsizetype point = seconds.indexOf(QLatin1Char('.'));
+    if (point >= 0 && point < 2 && !seconds.startsWith(QLatin1Char('-')))
+        seconds.prepend(QString(2 - point, QLatin1Char('0')));
     return padded(d.Year, 4) + QLatin1Char('/') + padded(d.Month, 2) + QLatin1Char('/') + padded(d.Day, 2)
            + QLatin1Char(' ') + padded(d.Hour, 2) + QLatin1Char(':') + padded(d.Minute, 2) + QLatin1Char(':')
-           + twoDigits(int(tenths / 10)) + QLatin1Char('.') + QString::number(tenths % 10);
+           + seconds;
 }
 
 QString FormatDmsColon(double radians)

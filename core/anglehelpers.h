@@ -80,6 +80,10 @@ QString FormatDate(std::int16_t day, std::int16_t month, std::int16_t year,
 // Weekday of a Julian day at 0 h UT: 1 Monday to 7 Sunday (2451544.5 gives 6, Saturday).
 std::int16_t DayOfWeekFromJd(double julianDay);
 
+// The date and time with its seconds rounded once to `decimals` places (0..3, halves away
+// from zero) and carried into the minutes, hours and calendar: 23:59:59.6 on 31 December
+// with 0 decimals is 00:00:00 on 1 January. Seconds below 0 are left as they are.
+vur::DateRecord RoundDateTimeSeconds(const vur::DateRecord &date, int decimals);
 // Date and time for the helper scripts: "yyyy/mm/dd hh:mm:ss.s", the seconds rounded once to
 // the tenth and carried into the minutes, hours and days (59.96 s gives the next minute's
 // "00.0"), the decimal separator always ".".

@@ -94,7 +94,7 @@ inline std::vector<SexagesimalCase> CircleCases()
 }
 
 // The exact parts of a case as a text shows them: rounded to whole minutes (`minuteLast`)
-// or seconds, with `decimals` places of that field; `wrap` (24, 360; 0 none) brings the
+// or seconds, with `decimals` places (0..9) of that field; `wrap` (24, 360; 0 none) brings the
 // value into 0..wrap first and reads a carry to `wrap` as 0.
 struct ExactSexagesimal {
     bool negative = false; // a value that rounds to 0 is not negative
@@ -105,7 +105,8 @@ struct ExactSexagesimal {
 
 inline ExactSexagesimal RoundExactly(std::int64_t micro, bool minuteLast, int decimals = 0, std::int64_t wrap = 0)
 {
-    std::int64_t perUnit = minuteLast ? 60'000'000 : 1'000'000; // microseconds a unit of the last field
+    // Nanoseconds a unit of the last field: decimals up to 9.
+    std::int64_t perUnit = minuteLast ? 60'000'000'000LL : 1'000'000'000LL;
     std::int64_t tens = 1;
     for (int i = 0; i < decimals; ++i) {
         perUnit /= 10;
@@ -117,7 +118,7 @@ inline ExactSexagesimal RoundExactly(std::int64_t micro, bool minuteLast, int de
         micro = ((micro % turn) + turn) % turn;
     }
     const bool negative = micro < 0;
-    const std::int64_t a = std::llabs(micro);
+    const std::int64_t a = std::llabs(micro) * 1000;
     std::int64_t units = a / perUnit + (2 * (a % perUnit) >= perUnit ? 1 : 0);
     if (wrap > 0)
         units %= wrap * unitsPerWhole;
