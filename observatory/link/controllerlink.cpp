@@ -6,6 +6,7 @@
 #include "core/uitexts.h"
 #include "observatory/link/crypto.h"
 #include "observatory/link/md5.h"
+#include "vur/sexagesimal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -212,6 +213,26 @@ QString PublicAddressFrom(const QStringList &services, const std::function<QStri
             return reply;
     }
     return {};
+}
+
+QString MountHoursText(double hours)
+{
+    const vur::SexagesimalParts p = vur::SplitSexagesimal(hours, vur::SexagesimalField::Second, 0, 24);
+    return QStringLiteral("%1h%2m%3s")
+        .arg(p.whole, 2, 10, QLatin1Char('0'))
+        .arg(p.minutes, 2, 10, QLatin1Char('0'))
+        .arg(p.seconds, 2, 10, QLatin1Char('0'));
+}
+
+QString MountAngleText(double degrees, bool signedValue)
+{
+    const vur::SexagesimalParts p =
+        vur::SplitSexagesimal(degrees, vur::SexagesimalField::Second, 0, signedValue ? 0 : 360);
+    const QString sign = !signedValue ? QString() : p.negative ? QStringLiteral("-") : QStringLiteral("+");
+    return sign + QStringLiteral("%1°%2'%3\"")
+                      .arg(p.whole, 2, 10, QLatin1Char('0'))
+                      .arg(p.minutes, 2, 10, QLatin1Char('0'))
+                      .arg(p.seconds, 2, 10, QLatin1Char('0'));
 }
 
 QString LogLineAt(const QTime &time, const QString &text)
@@ -1455,20 +1476,12 @@ void ControllerLink::mountState(const QString &value, bool &mountInReply)
         setEnabled(QStringLiteral("cmdMountTrackOff"), false);
     }
     auto valid = [](const QString &v) { return v != u"-1000" && core::IsSignedDecimal(v); };
-    auto dms = [](double degrees, const QString &sign) {
-        const qint64 total = qRound64(std::fabs(degrees) * 3600);
-        return sign + QStringLiteral("%1°%2'%3\"").arg(total / 3600, 2, 10, QLatin1Char('0'))
-                          .arg(total / 60 % 60, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0'));
-    };
     bool equatorial = true;
     if (valid(f[4])) {
         mountInReply = true;
         const double hours = lenient(f[4]);
         m_state.mountRa = hours * kPi / 12;
-        const qint64 total = qRound64(hours * 3600);
-        setCell(QStringLiteral("lblRa"), {QStringLiteral("%1h%2m%3s").arg(total / 3600 % 24, 2, 10, QLatin1Char('0'))
-                                              .arg(total / 60 % 60, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0')),
-                                          colours::PaleGrey, colours::Black, {}});
+        setCell(QStringLiteral("lblRa"), {MountHoursText(hours), colours::PaleGrey, colours::Black, {}});
     } else {
         setCell(QStringLiteral("lblRa"), {});
         equatorial = false;
@@ -1477,7 +1490,7 @@ void ControllerLink::mountState(const QString &value, bool &mountInReply)
         mountInReply = true;
         const double dec = lenient(f[5]);
         m_state.mountDec = dec * kPi / 180;
-        setCell(QStringLiteral("lblDe"), {dms(dec, dec < 0 ? QStringLiteral("-") : QStringLiteral("+")), colours::PaleGrey, colours::Black, {}});
+        setCell(QStringLiteral("lblDe"), {MountAngleText(dec, true), colours::PaleGrey, colours::Black, {}});
     } else {
         setCell(QStringLiteral("lblDe"), {});
         equatorial = false;
@@ -1486,14 +1499,14 @@ void ControllerLink::mountState(const QString &value, bool &mountInReply)
         eraseMarker();
     if (valid(f[6])) {
         mountInReply = true;
-        setCell(QStringLiteral("lblAz"), {dms(std::fmod(lenient(f[6]) + 360.0, 360.0), {}), colours::PaleGrey, colours::Black, {}});
+        setCell(QStringLiteral("lblAz"), {MountAngleText(lenient(f[6]), false), colours::PaleGrey, colours::Black, {}});
     } else {
         setCell(QStringLiteral("lblAz"), {});
     }
     if (valid(f[7])) {
         mountInReply = true;
         const double alt = lenient(f[7]);
-        setCell(QStringLiteral("lblAlt"), {dms(alt, alt < 0 ? QStringLiteral("-") : QStringLiteral("+")), colours::PaleGrey, colours::Black, {}});
+        setCell(QStringLiteral("lblAlt"), {MountAngleText(alt, true), colours::PaleGrey, colours::Black, {}});
     } else {
         setCell(QStringLiteral("lblAlt"), {});
     }
@@ -1583,21 +1596,13 @@ void ControllerLink::programState(const QString &value, bool mountInReply)
     seq.caption = f[1] == u"-3" ? QString() : f[1] == u"-2" ? QStringLiteral("St") : f[1] == u"-1" ? QStringLiteral("Sh") : f[1];
     setCell(QStringLiteral("lblSequence"), seq);
 
-    auto dms = [](double degrees, const QString &sign) {
-        const qint64 total = qRound64(std::fabs(degrees) * 3600);
-        return sign + QStringLiteral("%1°%2'%3\"").arg(total / 3600, 2, 10, QLatin1Char('0'))
-                          .arg(total / 60 % 60, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0'));
-    };
     if (!mountInReply) {
         auto valid = [](const QString &v) { return v != u"-1000" && v != u"-1001" && core::IsSignedDecimal(v); };
         bool equatorial = true;
         if (valid(f[2])) {
             const double hours = lenient(f[2]);
             m_state.mountRa = hours * kPi / 12;
-            const qint64 total = qRound64(hours * 3600);
-            setCell(QStringLiteral("lblRa"), {QStringLiteral("%1h%2m%3s").arg(total / 3600 % 24, 2, 10, QLatin1Char('0'))
-                                                  .arg(total / 60 % 60, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0')),
-                                              colours::PaleGrey, colours::Black, {}});
+            setCell(QStringLiteral("lblRa"), {MountHoursText(hours), colours::PaleGrey, colours::Black, {}});
         } else {
             setCell(QStringLiteral("lblRa"), {});
             equatorial = false;
@@ -1605,7 +1610,7 @@ void ControllerLink::programState(const QString &value, bool mountInReply)
         if (valid(f[3])) {
             const double dec = lenient(f[3]);
             m_state.mountDec = dec * kPi / 180;
-            setCell(QStringLiteral("lblDe"), {dms(dec, dec < 0 ? QStringLiteral("-") : QStringLiteral("+")), colours::PaleGrey, colours::Black, {}});
+            setCell(QStringLiteral("lblDe"), {MountAngleText(dec, true), colours::PaleGrey, colours::Black, {}});
         } else {
             setCell(QStringLiteral("lblDe"), {});
             equatorial = false;
@@ -1619,7 +1624,7 @@ void ControllerLink::programState(const QString &value, bool mountInReply)
             }
             const double x = lenient(v);
             setCell(QString::fromLatin1(label),
-                    {signedValue ? dms(x, x < 0 ? QStringLiteral("-") : QStringLiteral("+")) : dms(std::fmod(x + 360.0, 360.0), {}),
+                    {MountAngleText(x, signedValue),
                      colours::PaleGrey, colours::Black, {}});
         };
         horizontal(f[4], "lblAz", false);
