@@ -1,5 +1,6 @@
 // Cell texts of the ephemeris table and the fixed-column text file written from it.
 #include "planning/ephemeris/ephemeristable.h"
+#include "planning/ephemeris/daterange.h"
 
 #include "core/textcodec.h"
 #include "vur/vur.h"
@@ -229,4 +230,25 @@ TEST(EphemerisText, WrittenInWindows1252ThroughATemporaryFile)
     EXPECT_FALSE(bytes.contains("old content"));
     // A folder that does not exist: reported, nothing written.
     EXPECT_FALSE(WriteEphemerisText(dir.filePath(QStringLiteral("missing/table.txt")), twoBlocks(1, false)));
+}
+
+// The label under a date box: the seconds of the Julian day typed round once and carry
+// into the minute, the hour and the calendar.
+TEST(EphemerisDates, RangeLabelCarriesTheSeconds)
+{
+    struct Row {
+        const char *name;
+        double seconds; // after 2024-03-05 0 h UT (JD 2460374.5)
+        const char *label;
+    };
+    const Row rows[] = {
+        {"06:59:59.4 stays", 6 * 3600 + 59 * 60 + 59.4, "05/03/2024 06:59:59"},
+        {"06:59:59.8 carries into the hour", 6 * 3600 + 59 * 60 + 59.8, "05/03/2024 07:00:00"},
+        {"23:59:59.7 carries into the next day", 23 * 3600 + 59 * 60 + 59.7, "06/03/2024 00:00:00"},
+    };
+    const QLocale c = QLocale::c();
+    for (const Row &r : rows) {
+        const QString box = QString::number(2460374.5 + r.seconds / 86400.0, 'f', 9);
+        EXPECT_EQ(RangeDateLabel(box, 0, c, false).toStdString(), r.label) << r.name;
+    }
 }
