@@ -69,9 +69,11 @@ void TargetFromInterval(const vur::DateRecord &chartInstant, double minutes, int
 {
     vur::DateRecord d;
     vur::JulianDay2Date(vur::Date2JulianDay(chartInstant) + minutes / 1440.0, 1, d);
+    // Rounded once to the whole second and carried (59.6 s is the next minute).
+    d = core::RoundDateTimeSeconds(d, 0);
     h = d.Hour;
     m = d.Minute;
-    s = int(std::lround(d.Second));
+    s = int(d.Second);
 }
 
 CountdownTick TickCountdown(double targetJulianDay, double nowJulianDay)
