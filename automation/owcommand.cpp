@@ -656,9 +656,11 @@ void ApplyOwCommandValues(const OwCommandValues &v, OwApplyContext &ctx)
     std::array<std::int16_t, 6> event = v.event;
     if (!v.eventTimeGiven && h.chartInstant) {
         // Without an event time the chart stays at the instant it showed.
-        const vur::DateRecord &now = h.chartInstant();
-        event = {now.Day, now.Month, now.Year, now.Hour, now.Minute,
-                 static_cast<std::int16_t>(vur::NearestInt(now.Second) >= 60 ? 59 : vur::NearestInt(now.Second))};
+        // Its seconds rounded once and carried into the minute, hour and calendar.
+        vur::DateRecord now = h.chartInstant();
+        now.Second = vur::NearestInt(now.Second);
+        now = core::RoundDateTimeSeconds(now, 0);
+        event = {now.Day, now.Month, now.Year, now.Hour, now.Minute, static_cast<std::int16_t>(now.Second)};
     }
     p.set(IntKey::Date_PC_time, 0);
     static constexpr IntKey kDate[6] = {IntKey::Date_day,   IntKey::Date_month,   IntKey::Date_year,

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 inline void PrintTo(const QString &text, std::ostream *os)
 {
@@ -779,3 +780,32 @@ TEST_F(SmallBodyScript, AScriptThatHangsIsLeftAfterFifteenSeconds)
 }
 
 } // namespace
+
+// Without an event time the chart keeps the instant it showed, its seconds rounded once and
+// carried into the minute, the hour and the calendar (never held at 59).
+TEST(OwApply, ChartInstantSecondsCarryIntoTheDate)
+{
+    struct Row {
+        const char *name;
+        double seconds;
+        std::vector<int> stored; // day, month, year, hours, minutes, seconds
+    };
+    const Row rows[] = {
+        {"59.4 s stays", 59.4, {31, 12, 2024, 23, 59, 59}},
+        {"59.7 s carries into the next year", 59.7, {1, 1, 2025, 0, 0, 0}},
+    };
+    for (const Row &r : rows) {
+        Fixture f;
+        f.instant.Day = 31;
+        f.instant.Month = 12;
+        f.instant.Year = 2024;
+        f.instant.Hour = 23;
+        f.instant.Minute = 59;
+        f.instant.Second = r.seconds;
+        f.run(QStringLiteral("starName=TYC 1;eventInfo=x;"));
+        const std::vector<int> stored = {f.params.get(IntKey::Date_day),   f.params.get(IntKey::Date_month),
+                                         f.params.get(IntKey::Date_year),  f.params.get(IntKey::Date_hours),
+                                         f.params.get(IntKey::Date_minutes), f.params.get(IntKey::Date_seconds)};
+        EXPECT_EQ(stored, r.stored) << r.name;
+    }
+}
