@@ -98,8 +98,8 @@ double interpolate3(const double y[3], double n)
 std::int32_t ComputeRADetailsHp(RADetailsHp &details, std::int16_t decimals)
 {
     const int d = std::clamp<int>(decimals, 0, 9);
-    const SexagesimalParts p = SplitSexagesimal(details.RA * (12.0 / M_PI), SexagesimalField::Second, d, 24,
-                                                SexagesimalHalves::AwayFromZero);
+    const SexagesimalParts p = SplitSexagesimalSeconds(details.RA * (43200.0 / M_PI), SexagesimalField::Second, d, 24,
+                                                       SexagesimalHalves::AwayFromZero);
     details.Hours = std::int16_t(p.whole);
     details.Minutes = std::int16_t(p.minutes);
     details.Seconds = double(p.seconds) + double(p.fraction) / double(pow10(d));
@@ -109,8 +109,8 @@ std::int32_t ComputeRADetailsHp(RADetailsHp &details, std::int16_t decimals)
 std::int32_t ComputeDEDetailsHp(DEDetailsHp &details, std::int16_t decimals)
 {
     const int d = std::clamp<int>(decimals, 0, 9);
-    const SexagesimalParts p = SplitSexagesimal(details.DE * (180.0 / M_PI), SexagesimalField::Second, d, 0,
-                                                SexagesimalHalves::AwayFromZero);
+    const SexagesimalParts p = SplitSexagesimalSeconds(details.DE * (648000.0 / M_PI), SexagesimalField::Second, d, 0,
+                                                       SexagesimalHalves::AwayFromZero);
     details.Sign = p.negative ? 1 : 0;
     details.Degrees = std::int16_t(p.whole);
     details.Minutes = std::int16_t(p.minutes);
