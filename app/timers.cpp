@@ -1,5 +1,7 @@
 #include "app/timers.h"
 
+#include "core/anglehelpers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -7,10 +9,6 @@
 namespace qor::app {
 
 namespace {
-
-// Full-precision π, as the library's hour splitting uses.
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 
 QString twoDigits(int v)
 {
@@ -71,26 +69,9 @@ QString julianDayLabelText(double julianDay, bool besselian, const core::UiTexts
 
 Hms roundedHms(double radians)
 {
-    double a = std::fmod(radians, kTwoPi);
-    if (a < 0)
-        a += kTwoPi;
-    const double totalHours = a * 12.0 / kPi;
-    Hms r;
-    r.hours = static_cast<int>(std::floor(totalHours));
-    const double minutes = (totalHours - r.hours) * 60.0;
-    r.minutes = static_cast<int>(std::floor(minutes));
-    r.seconds = static_cast<int>(std::nearbyint((minutes - r.minutes) * 60.0));
-    if (r.seconds >= 60) {
-        r.seconds = 0;
-        ++r.minutes;
-    }
-    if (r.minutes >= 60) {
-        r.minutes = 0;
-        ++r.hours;
-    }
-    if (r.hours >= 24)
-        r.hours = 0;
-    return r;
+    std::int16_t h = 0, m = 0, s = 0;
+    core::RadiansToHmsRounded(radians, h, m, s);
+    return {h, m, s};
 }
 
 QString siderealTimeLabelText(double siderealRadians, const core::UiTexts &texts)

@@ -3,6 +3,7 @@
 #include "core/anglehelpers.h"
 #include "core/numbertext.h"
 #include "core/texthelpers.h"
+#include "vur/sexagesimal.h"
 #include "vur/vur.h"
 
 #include <cmath>
@@ -19,23 +20,37 @@ struct DecParts {
     QString sign, d, m, s;
 };
 
+// The seconds of rounded parts with their hundredths, as the patterns "00.00" and ".00" show
+// them: the rounding is done once, on the whole value, so 59.996 s is the next minute.
+double hundredthsOf(const vur::SexagesimalParts &p)
+{
+    return p.seconds + double(p.fraction) / 100.0;
+}
+
+vur::SexagesimalParts hoursToHundredths(double hours)
+{
+    return vur::SplitSexagesimal(hours, vur::SexagesimalField::Second, 2, 24);
+}
+
+vur::SexagesimalParts degreesToHundredths(double degrees)
+{
+    return vur::SplitSexagesimal(degrees, vur::SexagesimalField::Second, 2);
+}
+
 RaParts raParts(double hours, const char *secondsPattern, QChar dec)
 {
-    std::int16_t h = 0, m = 0;
-    double s = 0;
-    core::HoursToHmsDecimal(hours, h, m, s);
-    return {core::FormatNumber(h, QStringLiteral("00"), dec), core::FormatNumber(m, QStringLiteral("00"), dec),
-            core::FormatNumber(s, QString::fromLatin1(secondsPattern), dec)};
+    const vur::SexagesimalParts p = hoursToHundredths(hours);
+    return {core::FormatNumber(double(p.whole), QStringLiteral("00"), dec), core::FormatNumber(p.minutes, QStringLiteral("00"), dec),
+            core::FormatNumber(hundredthsOf(p), QString::fromLatin1(secondsPattern), dec)};
 }
 
 DecParts decParts(double degrees, const char *secondsPattern, QChar dec)
 {
-    std::int16_t d = 0, m = 0;
-    double s = 0;
-    vur::D2Dms(std::abs(degrees), 1, d, m, s);
-    // "-" for any negative declination, also one whose degrees are 0.
-    return {degrees < 0 ? QStringLiteral("-") : QStringLiteral("+"), core::FormatNumber(d, QStringLiteral("00"), dec),
-            core::FormatNumber(m, QStringLiteral("00"), dec), core::FormatNumber(s, QString::fromLatin1(secondsPattern), dec)};
+    const vur::SexagesimalParts p = degreesToHundredths(degrees);
+    // "-" for any declination that stays negative once rounded, also one whose degrees are 0.
+    return {p.negative ? QStringLiteral("-") : QStringLiteral("+"), core::FormatNumber(double(p.whole), QStringLiteral("00"), dec),
+            core::FormatNumber(p.minutes, QStringLiteral("00"), dec),
+            core::FormatNumber(hundredthsOf(p), QString::fromLatin1(secondsPattern), dec)};
 }
 
 QString crossPiece(const images::SolvedStar &s, int crossMatch)
@@ -116,13 +131,11 @@ QStringList StarListLines(const images::PlateSolution &sol, const images::Solved
 
 QString StarCoordinatesText(const images::SolvedStar &s, QChar dec)
 {
-    std::int16_t h = 0, m = 0, d = 0, dm = 0;
-    double sec = 0, dsec = 0;
-    core::HoursToHmsDecimal(s.RA, h, m, sec);
-    vur::D2Dms(std::abs(s.Dec), 1, d, dm, dsec);
-    return plainInt(h) + QLatin1Char('h') + plainInt(m) + QLatin1Char('m') + core::FormatNumber(sec, QStringLiteral(".00"), dec) +
-           QStringLiteral(" / ") + (s.Dec < 0 ? QStringLiteral("-") : QStringLiteral("+")) + plainInt(d) +
-           QStringLiteral("°") + plainInt(dm) + QLatin1Char('\'') + core::FormatNumber(dsec, QStringLiteral(".00"), dec) +
+    const vur::SexagesimalParts a = hoursToHundredths(s.RA), d = degreesToHundredths(s.Dec);
+    return plainInt(int(a.whole)) + QLatin1Char('h') + plainInt(a.minutes) + QLatin1Char('m') +
+           core::FormatNumber(hundredthsOf(a), QStringLiteral(".00"), dec) + QStringLiteral(" / ") +
+           (d.negative ? QStringLiteral("-") : QStringLiteral("+")) + plainInt(int(d.whole)) + QStringLiteral("°") +
+           plainInt(d.minutes) + QLatin1Char('\'') + core::FormatNumber(hundredthsOf(d), QStringLiteral(".00"), dec) +
            QLatin1Char('"');
 }
 

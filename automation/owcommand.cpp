@@ -4,6 +4,7 @@
 #include "core/anglehelpers.h"
 #include "core/scriptrunner.h"
 #include "core/texthelpers.h"
+#include "vur/sexagesimal.h"
 #include "vur/vur.h"
 
 #include <QDate>
@@ -140,10 +141,10 @@ constexpr CatalogueRow kCatalogues[] = {
     {18, 6214}, {22, 6730}, {27, 7119}, {28, 7228}, {32, 8238}, {33, 8488},
 };
 
-QString hundredths(double seconds, const QLocale &locale)
+// "ss.cc" of rounded parts, with the locale's decimal separator.
+QString hundredths(const vur::SexagesimalParts &parts, const QLocale &locale)
 {
-    QString text = QStringLiteral("%1").arg(seconds, 5, 'f', 2, QLatin1Char('0'));
-    return text.replace(QLatin1Char('.'), locale.decimalPoint());
+    return FormatTwoDigits(parts.seconds) + locale.decimalPoint() + FormatTwoDigits(int(parts.fraction));
 }
 
 } // namespace
@@ -263,11 +264,10 @@ OwCommandValues ReadOwCommand(const QString &text, OwReadContext &ctx)
             if (!inRange(x, 0.0, 24.0, false)) {
                 outOfRange(ctx, pair);
             } else {
-                std::int16_t h = 0, m = 0, s = 0;
-                core::HoursToHms(x, h, m, s);
-                p.set(IntKey::Ra_h, h);
-                p.set(IntKey::Ra_m, m);
-                p.set(IntKey::Ra_s, s);
+                const PendingDms ra = SplitRoundedHms(x);
+                p.set(IntKey::Ra_h, ra.d);
+                p.set(IntKey::Ra_m, ra.m);
+                p.set(IntKey::Ra_s, ra.s);
                 p.set(DblKey::Target_ra, core::HoursToRadians(x));
             }
         } else if (is("de")) {
@@ -565,20 +565,14 @@ QString targetPositionText(OwApplyContext &ctx)
         ra = r;
         de = d;
     }
-    std::int16_t h = 0, m = 0;
-    double s = 0.0;
-    vur::R2Hms(ra, h, m, s);
-    const QString raText = QStringLiteral("RA: ") + FormatTwoDigits(h) + QLatin1Char(' ') + FormatTwoDigits(m)
-                           + QLatin1Char(' ') + hundredths(s, ctx.locale);
-    std::int16_t d = 0;
-    const std::int16_t flag = vur::D2Dms(vur::R2D(de), 0, d, m, s);
-    QString sign = QStringLiteral("+");
-    if (d < 0 || flag == 1) {
-        sign = QStringLiteral("-");
-        d = static_cast<std::int16_t>(std::abs(d));
-    }
-    const QString deText = QStringLiteral("DEC: ") + sign + FormatTwoDigits(d) + QLatin1Char(' ') + FormatTwoDigits(m)
-                           + QLatin1Char(' ') + hundredths(s, ctx.locale);
+    // Hundredths of a second, rounded once and carried (59.996 s is the next minute's 00.00).
+    const vur::SexagesimalParts a = vur::SplitSexagesimal(vur::R2D(ra) / 15.0, vur::SexagesimalField::Second, 2, 24);
+    const QString raText = QStringLiteral("RA: ") + FormatTwoDigits(int(a.whole)) + QLatin1Char(' ')
+                           + FormatTwoDigits(a.minutes) + QLatin1Char(' ') + hundredths(a, ctx.locale);
+    const vur::SexagesimalParts d = vur::SplitSexagesimal(vur::R2D(de), vur::SexagesimalField::Second, 2);
+    const QString deText = QStringLiteral("DEC: ") + (d.negative ? QStringLiteral("-") : QStringLiteral("+"))
+                           + FormatTwoDigits(int(d.whole)) + QLatin1Char(' ') + FormatTwoDigits(d.minutes)
+                           + QLatin1Char(' ') + hundredths(d, ctx.locale);
     return raText + QStringLiteral("  ") + deText;
 }
 
@@ -662,9 +656,11 @@ void ApplyOwCommandValues(const OwCommandValues &v, OwApplyContext &ctx)
     std::array<std::int16_t, 6> event = v.event;
     if (!v.eventTimeGiven && h.chartInstant) {
         // Without an event time the chart stays at the instant it showed.
-        const vur::DateRecord &now = h.chartInstant();
-        event = {now.Day, now.Month, now.Year, now.Hour, now.Minute,
-                 static_cast<std::int16_t>(vur::NearestInt(now.Second) >= 60 ? 59 : vur::NearestInt(now.Second))};
+        // Its seconds rounded once and carried into the minute, hour and calendar.
+        vur::DateRecord now = h.chartInstant();
+        now.Second = vur::NearestInt(now.Second);
+        now = core::RoundDateTimeSeconds(now, 0);
+        event = {now.Day, now.Month, now.Year, now.Hour, now.Minute, static_cast<std::int16_t>(now.Second)};
     }
     p.set(IntKey::Date_PC_time, 0);
     static constexpr IntKey kDate[6] = {IntKey::Date_day,   IntKey::Date_month,   IntKey::Date_year,

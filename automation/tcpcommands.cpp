@@ -2,9 +2,11 @@
 
 #include "core/anglehelpers.h"
 #include "core/texthelpers.h"
+#include "vur/sexagesimal.h"
 #include "vur/vur.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,12 +98,27 @@ QString dmsText(std::int16_t d, std::int16_t m, std::int16_t s)
            + QLatin1Char('"');
 }
 
-QString dateTimeText(const vur::DateRecord &r)
+// The instant with its seconds rounded once and carried into the minutes, hours and days.
+QString dateTimeText(const vur::DateRecord &instant)
 {
-    const int seconds = wholeSeconds(r.Second);
+    const vur::DateRecord r = core::RoundDateTimeSeconds(instant, 0);
     return FormatTwoDigits(r.Day) + QLatin1Char('/') + FormatTwoDigits(r.Month) + QLatin1Char('/')
            + QString::number(r.Year) + QLatin1Char(' ') + FormatTwoDigits(r.Hour) + QLatin1Char(':')
-           + FormatTwoDigits(r.Minute) + QLatin1Char(':') + FormatTwoDigits(seconds);
+           + FormatTwoDigits(r.Minute) + QLatin1Char(':') + FormatTwoDigits(wholeSeconds(r.Second));
+}
+
+// A stored site angle (whole degrees and minutes, seconds with a fraction; `negative` its
+// hemisphere) rounded once to the second from its exact total of seconds, with the carries.
+vur::SexagesimalParts storedSite(int d, int m, double s, bool negative)
+{
+    const double seconds = d * 3600.0 + m * 60.0 + s;
+    return vur::SplitSexagesimalSeconds(negative ? -seconds : seconds, vur::SexagesimalField::Second);
+}
+
+// Degrees of a reply, held within 16 bits (a damaged settings file can hold any value).
+std::int16_t wholeDegrees(const vur::SexagesimalParts &a)
+{
+    return static_cast<std::int16_t>(std::min<std::int64_t>(a.whole, 32767));
 }
 
 bool sameSite(const PendingSite &v, std::int16_t d, std::int16_t m, double s, std::int16_t flag)
@@ -146,40 +163,38 @@ QString FormatTwoDigits(int value)
 
 PendingSite RoundSiteValue(double degrees, int limit, bool &negative)
 {
-    std::int16_t d = 0;
-    std::int16_t m = 0;
-    double s = 0.0;
-    vur::D2Dms(degrees, 0, d, m, s);
-    s = vur::NearestInt(s);
-    negative = degrees < 0.0;
-    if (s >= 60.0) {
-        s = 0.0;
-        ++m;
-        if (m >= 60) {
-            m = 0;
-            d = static_cast<std::int16_t>(negative ? d - 1 : d + 1);
-            if (d > limit || d < -limit) {
-                d = static_cast<std::int16_t>(d > 0 ? limit : -limit);
-                m = 0;
-                s = 0.0;
-            }
-        }
-    }
+    const vur::SexagesimalParts p = vur::SplitSexagesimal(degrees, vur::SexagesimalField::Second);
+    // A value that rounds to 0 is on neither side.
+    negative = p.negative;
     PendingSite site;
-    site.d = static_cast<std::int16_t>(std::abs(d));
-    site.m = m;
-    site.s = s;
+    if (p.whole >= limit) {
+        site.d = static_cast<std::int16_t>(limit);
+        return site;
+    }
+    site.d = static_cast<std::int16_t>(p.whole);
+    site.m = static_cast<std::int16_t>(p.minutes);
+    site.s = p.seconds;
     return site;
 }
 
 PendingDms SplitRoundedDms(double degrees)
 {
+    const vur::SexagesimalParts p = vur::SplitSexagesimal(degrees, vur::SexagesimalField::Second);
     PendingDms v;
-    double s = 0.0;
-    vur::D2Dms(degrees, 0, v.d, v.m, s);
-    s = vur::NearestInt(s);
-    v.s = static_cast<std::int16_t>(s >= 60.0 ? 59.0 : s);
-    v.negZero = (degrees < 0.0 && v.d == 0 && (v.m != 0 || v.s != 0)) ? 1 : 0;
+    v.d = static_cast<std::int16_t>(p.negative ? -p.whole : p.whole);
+    v.m = static_cast<std::int16_t>(p.minutes);
+    v.s = static_cast<std::int16_t>(p.seconds);
+    v.negZero = (p.negative && p.whole == 0) ? 1 : 0;
+    return v;
+}
+
+PendingDms SplitRoundedHms(double hours)
+{
+    const vur::SexagesimalParts p = vur::SplitSexagesimal(hours, vur::SexagesimalField::Second, 0, 24);
+    PendingDms v;
+    v.d = static_cast<std::int16_t>(p.whole);
+    v.m = static_cast<std::int16_t>(p.minutes);
+    v.s = static_cast<std::int16_t>(p.seconds);
     return v;
 }
 
@@ -225,9 +240,7 @@ TcpCommandResult ExecuteTcpCommands(const QString &request, const TcpCommandStat
                 const double x = number("Error;Ra value is not a valid number.");
                 if (x < 0.0 || x >= 24.0)
                     throw Fault{QStringLiteral("Error;Ra value is invalid (must be between 0 and 24).")};
-                PendingDms ra;
-                core::HoursToHms(x, ra.d, ra.m, ra.s);
-                pending.ra = ra;
+                pending.ra = SplitRoundedHms(x);
             } else if (name == QLatin1String("getra")) {
                 answer(FormatDecimal(core::HmsToHours(p.get(IntKey::Ra_h), p.get(IntKey::Ra_m), p.get(IntKey::Ra_s))));
             } else if (name == QLatin1String("getselectedra")) {
@@ -303,9 +316,9 @@ TcpCommandResult ExecuteTcpCommands(const QString &request, const TcpCommandStat
                     v = -v;
                 answer(FormatDecimal(v));
             } else if (name == QLatin1String("getlatitudedms")) {
-                const QString sign = p.get(IntKey::Latitude_south) == 1 ? QStringLiteral("-") : QString();
-                answer(sign + dmsText(p.get(IntKey::Latitude_d), p.get(IntKey::Latitude_m),
-                                      wholeSeconds(p.get(DblKey::Latitude_s))));
+                const vur::SexagesimalParts a = storedSite(p.get(IntKey::Latitude_d), p.get(IntKey::Latitude_m),
+                                                           p.get(DblKey::Latitude_s), p.get(IntKey::Latitude_south) == 1);
+                answer((a.negative ? QStringLiteral("-") : QString()) + dmsText(wholeDegrees(a), a.minutes, a.seconds));
             } else if (name == QLatin1String("setlongitude")) {
                 const double v = number("Error;Longitude value is not a valid number.");
                 if (v < -180.0 || v > 180.0)
@@ -326,10 +339,10 @@ TcpCommandResult ExecuteTcpCommands(const QString &request, const TcpCommandStat
                     v = -v;
                 answer(FormatDecimal(v));
             } else if (name == QLatin1String("getlongitudedms")) {
-                const QString sign = p.get(IntKey::Longitude_east) == 0 ? QStringLiteral("-") : QString();
-                answer(sign + QString::number(p.get(IntKey::Longitude_d)) + kDegree
-                       + QString::number(p.get(IntKey::Longitude_m)) + QLatin1Char('\'')
-                       + QString::number(wholeSeconds(p.get(DblKey::Longitude_s))) + QLatin1Char('"'));
+                const vur::SexagesimalParts a = storedSite(p.get(IntKey::Longitude_d), p.get(IntKey::Longitude_m),
+                                                           p.get(DblKey::Longitude_s), p.get(IntKey::Longitude_east) == 0);
+                answer((a.negative ? QStringLiteral("-") : QString()) + QString::number(wholeDegrees(a)) + kDegree
+                       + QString::number(a.minutes) + QLatin1Char('\'') + QString::number(a.seconds) + QLatin1Char('"'));
             } else if (name == QLatin1String("setdatetime")) {
                 if (value == QLatin1String("currentut")) {
                     pending.clock = PendingClock::CurrentUt;

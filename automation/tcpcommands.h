@@ -126,13 +126,17 @@ QString FormatDecimal(double value);
 // "00": at least two digits, the sign first (5 -> "05", -5 -> "-05", 120 -> "120").
 QString FormatTwoDigits(int value);
 
-// Site rounding of a decimal value: degrees with the sign by truncation, minutes, seconds
-// rounded (halves to even) with the carry into the minutes and degrees, the degrees held at
-// +-limit. The degrees come back unsigned; `negative` says the sign.
+// Site rounding of a decimal value: rounded once to the whole second (halves to even) and
+// carried into the minutes and degrees, the degrees held at +-limit. The degrees come back
+// unsigned; `negative` says the sign (a value that rounds to 0 is not negative).
 PendingSite RoundSiteValue(double degrees, int limit, bool &negative);
 
-// Degrees, minutes and seconds of a centre or field value: seconds rounded (halves to
-// even), 60 held at 59 without a carry; negZero for a negative value with 0 degrees.
+// Degrees, minutes and seconds of a centre or field value, rounded once to the whole second
+// (halves to even) and carried; the degrees carry the sign, negZero marks a negative value
+// whose degrees are 0.
 PendingDms SplitRoundedDms(double degrees);
+// Hours, minutes and seconds (in d, m, s) of a right ascension in hours, rounded once to
+// the whole second and carried, 24 h read as 0.
+PendingDms SplitRoundedHms(double hours);
 
 } // namespace qor::automation

@@ -105,10 +105,13 @@ QString LastUpdateLine(double lastUpdate, std::int16_t dateFormat)
         return {};
     vur::DateRecord r;
     vur::JulianDay2Date(lastUpdate, 1, r);
+    // Seconds rounded once (halves to even) and carried into the minutes, hours and calendar.
+    r.Second = std::nearbyint(r.Second);
+    r = core::RoundDateTimeSeconds(r, 0);
     auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     return QStringLiteral("Dernière mise à jour : ") + core::FormatDate(r.Day, r.Month, r.Year, dateFormat)
            + QLatin1Char(' ') + two(r.Hour) + QLatin1Char(':') + two(r.Minute) + QLatin1Char(':')
-           + two(int(std::nearbyint(r.Second)));
+           + two(int(r.Second));
 }
 
 namespace {

@@ -1,10 +1,12 @@
 #include "core/anglehelpers.h"
 
 #include "core/texthelpers.h"
+#include "libraries/vur/sexagesimal.h"
 #include "libraries/vur/vur.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -149,77 +151,37 @@ void RoundToMinutes(std::int16_t h, std::int16_t m, std::int16_t s, std::int16_t
 
 int RadiansToHmsRounded(double radians, std::int16_t &h, std::int16_t &m, std::int16_t &s)
 {
-    double seconds = 0;
-    const int status = vur::R2Hms(radians, h, m, seconds);
-    s = static_cast<std::int16_t>(vur::NearestInt(seconds));
-    if (s < 60)
-        return status;
-    s = 0;
-    if (++m < 60)
-        return status;
-    m = 0;
-    if (++h > 23)
-        h = 0;
-    return status;
+    const vur::SexagesimalParts p =
+        vur::SplitSexagesimal(vur::R2D(radians) / 15.0, vur::SexagesimalField::Second, 0, 24);
+    h = static_cast<std::int16_t>(p.whole);
+    m = static_cast<std::int16_t>(p.minutes);
+    s = static_cast<std::int16_t>(p.seconds);
+    return 0;
 }
-
-namespace {
-
-// Rounds the seconds of a degrees/minutes/seconds split to whole seconds and carries
-// 60 s into the minutes and 60 min into the degrees, away from zero. Returns false when
-// nothing reached the degrees. A "−0°" flag is folded into the degrees once they carry.
-bool RoundDmsSeconds(double seconds, std::int16_t &d, std::int16_t &m, std::int16_t &s, int &flag)
-{
-    s = static_cast<std::int16_t>(vur::NearestInt(seconds));
-    if (s < 60)
-        return false;
-    s = 0;
-    if (++m < 60)
-        return false;
-    m = 0;
-    if (flag != 0 || d < 0) {
-        --d; // the degrees now carry the sign
-        flag = 0;
-    } else {
-        ++d;
-    }
-    return true;
-}
-
-} // namespace
 
 int RadiansToDmsRounded(double radians, std::int16_t &d, std::int16_t &m, std::int16_t &s)
 {
-    double seconds = 0;
-    int flag = vur::R2Dms(radians, 0, d, m, seconds);
-    if (!RoundDmsSeconds(seconds, d, m, s, flag))
-        return flag;
-    if (d >= 90) {
-        d = 90;
+    const vur::SexagesimalParts p = vur::SplitSexagesimal(vur::R2D(radians), vur::SexagesimalField::Second);
+    if (p.whole >= 90) {
+        // The pole itself, and beyond it (a damaged value) held there.
+        d = static_cast<std::int16_t>(p.negative ? -90 : 90);
         m = 0;
         s = 0;
-    } else if (d <= -90) {
-        d = -90;
-        m = 0;
+        return 0;
     }
-    return flag;
+    d = static_cast<std::int16_t>(p.negative ? -p.whole : p.whole);
+    m = static_cast<std::int16_t>(p.minutes);
+    s = static_cast<std::int16_t>(p.seconds);
+    return p.negative && p.whole == 0 ? 1 : 0;
 }
 
 int RadiansToDms360Rounded(double radians, std::int16_t &d, std::int16_t &m, std::int16_t &s)
 {
-    double seconds = 0;
-    int flag = vur::R2Dms(radians, 1, d, m, seconds);
-    // 2 pi itself (below TWOPI12) splits as 360 degrees: north, like a carry to 360.
-    if (!RoundDmsSeconds(seconds, d, m, s, flag)) {
-        if (d >= 360)
-            d = 0;
-        return flag;
-    }
-    if (d < 0)
-        d = 0;
-    if (d >= 360)
-        d = 0;
-    return flag;
+    const vur::SexagesimalParts p = vur::SplitSexagesimal(vur::R2D(radians), vur::SexagesimalField::Second, 0, 360);
+    d = static_cast<std::int16_t>(p.whole);
+    m = static_cast<std::int16_t>(p.minutes);
+    s = static_cast<std::int16_t>(p.seconds);
+    return 0;
 }
 
 std::optional<double> ParseHmsText(const QString &text, QString &normalised)
@@ -313,15 +275,40 @@ std::int16_t DayOfWeekFromJd(double julianDay)
     return static_cast<std::int16_t>(remainder == 0 ? 7 : remainder);
 }
 
+vur::DateRecord RoundDateTimeSeconds(const vur::DateRecord &date, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 3);
+    const double perSecond = std::pow(10.0, decimals);
+    const double units = std::round(date.Second * perSecond);
+    vur::DateRecord d = date;
+    if (!(units >= 0.0 && units < 1e12))
+        return d; // seconds no clock reads: left as they are
+    const double perMinute = 60.0 * perSecond;
+    const double minutes = std::floor(units / perMinute);
+    d.Second = (units - minutes * perMinute) / perSecond;
+    if (minutes > 0.0) {
+        // The calendar's own arithmetic; JulianDay2Date gives whole minutes back (it rounds
+        // to the millisecond).
+        const double seconds = d.Second;
+        d.Second = 0.0;
+        vur::JulianDay2Date(vur::Date2JulianDay(d) + minutes / 1440.0, 1, d);
+        d.Second = seconds;
+    }
+    return d;
+}
+
 QString FormatDateTimeText(const vur::DateRecord &date)
 {
-    QString seconds = QString::number(date.Second, 'f', 1);
+    // Tenths of a second, rounded once; 60.0 s carries into the minute, and on through the
+    // hours and the calendar (23:59:59.96 on 31 December is 00:00:00.0 on 1 January).
+    const vur::DateRecord d = RoundDateTimeSeconds(date, 1);
+    QString seconds = QString::number(d.Second, 'f', 1);
     const qsizetype point = seconds.indexOf(QLatin1Char('.'));
     if (point >= 0 && point < 2 && !seconds.startsWith(QLatin1Char('-')))
         seconds.prepend(QString(2 - point, QLatin1Char('0')));
-    return padded(date.Year, 4) + QLatin1Char('/') + padded(date.Month, 2) + QLatin1Char('/')
-           + padded(date.Day, 2) + QLatin1Char(' ') + padded(date.Hour, 2) + QLatin1Char(':')
-           + padded(date.Minute, 2) + QLatin1Char(':') + seconds;
+    return padded(d.Year, 4) + QLatin1Char('/') + padded(d.Month, 2) + QLatin1Char('/') + padded(d.Day, 2)
+           + QLatin1Char(' ') + padded(d.Hour, 2) + QLatin1Char(':') + padded(d.Minute, 2) + QLatin1Char(':')
+           + seconds;
 }
 
 QString FormatDmsColon(double radians)

@@ -46,20 +46,19 @@ void RoundToMinutes(std::int16_t h, std::int16_t m, std::int16_t s, std::int16_t
                     std::int16_t &mOut);
 
 // ---- Rounded sexagesimal parts ----------------------------------------------------------------
-// Split with the computation library's conversions (R2Hms, R2Dms), then round the seconds
-// to whole numbers with its NearestInt (halves to even) and carry: 60 s into the minutes,
-// 60 min into the hours (24 h wraps to 0) or the degrees (held at +-90 after a carry).
+// The angle rounded once to the whole second (halves to even) by the computation library's
+// SplitSexagesimal, then split: the carries into the minutes, the hours (24 h wraps to 0)
+// or the degrees are done before any part is given.
 
-// Returns the library's status (0).
+// Returns 0.
 int RadiansToHmsRounded(double radians, std::int16_t &h, std::int16_t &m, std::int16_t &s);
-// Degrees carry the sign. Returns the library's negative flag (1 for a negative angle whose
-// degrees are 0, such as -0 deg 10 min) as corrected by the carry: after a carry into the
-// degrees a negative angle shows through d < 0 and the flag is 0. Callers print a minus
-// sign when the flag is 1 or d is negative.
+// Degrees carry the sign. Returns 1 for a negative angle whose rounded degrees are 0 (such
+// as -0 deg 10 min: the minus sign cannot ride on the degrees), else 0; an angle that
+// rounds to 0 is not negative. Angles that round to 90 degrees or beyond are held at +-90.
+// Callers print a minus sign when the flag is 1 or d is negative.
 int RadiansToDmsRounded(double radians, std::int16_t &d, std::int16_t &m, std::int16_t &s);
-// For 0 <= radians < TWOPI12 (a mount azimuth); parts unsigned. A carry to 360 degrees
-// wraps to 0 (an azimuth of 359 deg 59 min 59.7 s shows as 0 deg 0 min 0 s); a carry that
-// leaves the degrees below 0 gives 0 with 0 minutes.
+// An azimuth: brought round the circle into 0..360 degrees, parts unsigned; a carry to 360
+// degrees reads 0 (an azimuth of 359 deg 59 min 59.7 s shows as 0 deg 0 min 0 s). Returns 0.
 int RadiansToDms360Rounded(double radians, std::int16_t &d, std::int16_t &m, std::int16_t &s);
 
 // ---- Texts ----------------------------------------------------------------------------------
@@ -81,8 +80,13 @@ QString FormatDate(std::int16_t day, std::int16_t month, std::int16_t year,
 // Weekday of a Julian day at 0 h UT: 1 Monday to 7 Sunday (2451544.5 gives 6, Saturday).
 std::int16_t DayOfWeekFromJd(double julianDay);
 
-// Date and time for the helper scripts: "yyyy/mm/dd hh:mm:ss.s", the seconds rounded to
-// one decimal on their own (59.96 s gives "60.0": no carry), the decimal separator always ".".
+// The date and time with its seconds rounded once to `decimals` places (0..3, halves away
+// from zero) and carried into the minutes, hours and calendar: 23:59:59.6 on 31 December
+// with 0 decimals is 00:00:00 on 1 January. Seconds below 0 are left as they are.
+vur::DateRecord RoundDateTimeSeconds(const vur::DateRecord &date, int decimals);
+// Date and time for the helper scripts: "yyyy/mm/dd hh:mm:ss.s", the seconds rounded once to
+// the tenth and carried into the minutes, hours and days (59.96 s gives the next minute's
+// "00.0"), the decimal separator always ".".
 QString FormatDateTimeText(const vur::DateRecord &date);
 // "dd:mm:ss" from RadiansToDmsRounded, each part at least two digits; a negative angle
 // begins with "-", also when its degrees round to 0.

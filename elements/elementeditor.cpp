@@ -1,5 +1,6 @@
 #include "elements/elementeditor.h"
 
+#include "vur/sexagesimal.h"
 #include "vur/vur.h"
 
 #include <QLocale>
@@ -59,21 +60,9 @@ QString FormatComputedRA(float radians)
 {
     if (radians <= vur::ACNotComputed)
         return {};
-    std::int16_t h = 0, m = 0;
-    double s = 0;
-    vur::R2Hms(radians, h, m, s);
-    int seconds = int(vur::NearestInt(s)), minutes = m, hours = h;
-    if (seconds == 60) {
-        seconds = 0;
-        ++minutes;
-    }
-    if (minutes == 60) {
-        minutes = 0;
-        ++hours;
-    }
-    if (hours == 24)
-        hours = 0;
-    return twoDigits(hours) + QLatin1Char('h') + twoDigits(minutes) + QLatin1Char('m') + twoDigits(seconds) +
+    const vur::SexagesimalParts p =
+        vur::SplitSexagesimal(vur::R2D(double(radians)) / 15.0, vur::SexagesimalField::Second, 0, 24);
+    return twoDigits(int(p.whole)) + QLatin1Char('h') + twoDigits(p.minutes) + QLatin1Char('m') + twoDigits(p.seconds) +
            QLatin1Char('s');
 }
 
@@ -81,14 +70,11 @@ QString FormatComputedDE(float radians, float ra)
 {
     if (ra <= vur::ACNotComputed)
         return {};
-    std::int16_t d = 0, m = 0;
-    double s = 0;
-    const double degrees = double(radians) * 180.0 / 3.14159265358979323846;
-    const bool negativeFlag = vur::D2Dms(degrees, 0, d, m, s) == 1;
-    const int seconds = std::min(59, int(vur::NearestInt(s)));
-    const QChar sign = d < 0 || negativeFlag ? QLatin1Char('-') : QLatin1Char('+');
-    return sign + twoDigits(std::abs(int(d))) + QStringLiteral("°") + twoDigits(std::abs(int(m))) +
-           QLatin1Char('\'') + twoDigits(std::abs(seconds)) + QLatin1Char('"');
+    // Rounded once and carried into the minutes and degrees; "+" for a value that rounds to 0.
+    const vur::SexagesimalParts p = vur::SplitSexagesimal(vur::R2D(double(radians)), vur::SexagesimalField::Second);
+    const QChar sign = p.negative ? QLatin1Char('-') : QLatin1Char('+');
+    return sign + twoDigits(int(p.whole)) + QStringLiteral("°") + twoDigits(p.minutes) + QLatin1Char('\'') +
+           twoDigits(p.seconds) + QLatin1Char('"');
 }
 
 SharedSelection GatherSelection(const core::OrbitalElementTable &table, const std::vector<std::int32_t> &records)

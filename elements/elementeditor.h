@@ -24,9 +24,9 @@ bool ParseBoxReal(const QString &text, double &value);
 // The computed right ascension as "05h07m09s" (seconds rounded to the nearest whole, halves
 // to even, carried into minutes and hours, 24 h wrapped to 0); empty for -1000 or below.
 QString FormatComputedRA(float radians);
-// The computed declination as "+12°05'09\"": sign from the degrees or the negative flag,
-// seconds rounded (halves to even) and held at 59 without carry; empty when the right
-// ascension was not computed.
+// The computed declination as "+12°05'09\"": rounded once to the whole second (halves to
+// even) and carried into the minutes and degrees, "+" for a value that rounds to 0; empty
+// when the right ascension was not computed.
 QString FormatComputedDE(float radians, float ra);
 
 // What the selected records share, walked in list order: the sums of their display flags,

@@ -1,6 +1,7 @@
 #include "images/astrometryentry.h"
 
 #include "core/texthelpers.h"
+#include "vur/sexagesimal.h"
 
 #include <QLocale>
 #include <cmath>
@@ -85,15 +86,21 @@ AstrometricEntryText AstrometricEntryFor(double raHours, double decDegrees, doub
     const QLocale locale;
     t.xScale = locale.toString(xScale, 'g', 6);
     t.yScale = locale.toString(yScale, 'g', 6);
-    long long ras = std::llround(std::fmod(std::fmod(raHours, 24.0) + 24.0, 24.0) * 3600.0) % 86400;
-    t.raH = QString::number(ras / 3600);
-    t.raM = QString::number(ras / 60 % 60);
-    t.raS = QString::number(ras % 60);
-    const bool south = decDegrees < 0;
-    const long long des = std::min<long long>(std::llround(std::fabs(decDegrees) * 3600.0), 90 * 3600);
-    t.deD = (south ? QStringLiteral("-") : QString()) + QString::number(des / 3600);
-    t.deM = QString::number(des / 60 % 60);
-    t.deS = QString::number(des % 60);
+    // Rounded once to the whole second and carried (24 h reads 0; held at the poles).
+    const vur::SexagesimalParts ra = vur::SplitSexagesimal(raHours, vur::SexagesimalField::Second, 0, 24,
+                                                           vur::SexagesimalHalves::AwayFromZero);
+    t.raH = QString::number(ra.whole);
+    t.raM = QString::number(ra.minutes);
+    t.raS = QString::number(ra.seconds);
+    vur::SexagesimalParts de = vur::SplitSexagesimal(decDegrees, vur::SexagesimalField::Second, 0, 0,
+                                                     vur::SexagesimalHalves::AwayFromZero);
+    if (de.whole >= 90) {
+        de.whole = 90;
+        de.minutes = de.seconds = 0;
+    }
+    t.deD = (de.negative ? QStringLiteral("-") : QString()) + QString::number(de.whole);
+    t.deM = QString::number(de.minutes);
+    t.deS = QString::number(de.seconds);
     return t;
 }
 

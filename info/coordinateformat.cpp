@@ -2,6 +2,7 @@
 
 #include "core/anglehelpers.h"
 #include "vur/objectinfo.h"
+#include "vur/sexagesimal.h"
 #include "vur/vur.h"
 
 #include <QLocale>
@@ -158,52 +159,41 @@ QString signedFixed(double value, int decimals)
 
 QString formatHorizontal(double radians, bool dms, bool azimuthMode)
 {
-    if (!dms)
-        return signedFixed(vur::R2D(radians), 2) + QStringLiteral("°");
-    // Whole arcseconds with the carries into the minutes and degrees.
-    const bool negative = radians < 0.0;
-    long total = std::lround(std::fabs(vur::R2D(radians)) * 3600.0);
-    if (azimuthMode)
-        total %= 360L * 3600L;
-    const int d = int(total / 3600), m = int((total / 60) % 60), s = int(total % 60);
-    const QString sign = negative && total > 0 ? QStringLiteral("-") : d > 0 ? QStringLiteral("+") : QString();
-    return sign + twoDigits(d) + QStringLiteral("° ") + twoDigits(m) + QStringLiteral("' ") + twoDigits(s)
-           + QStringLiteral("\"");
+    if (!dms) {
+        // An azimuth that rounds to 360.00 degrees is north, 0.00.
+        double degrees = vur::R2D(radians);
+        if (azimuthMode && std::round(degrees * 100.0) >= 36000.0)
+            degrees -= 360.0;
+        return signedFixed(degrees, 2) + QStringLiteral("°");
+    }
+    // Whole arcseconds with the carries into the minutes and degrees (an azimuth round the
+    // circle, 360 degrees reading 0).
+    const vur::SexagesimalParts p = vur::SplitSexagesimal(vur::R2D(radians), vur::SexagesimalField::Second, 0,
+                                                          azimuthMode ? 360 : 0, vur::SexagesimalHalves::AwayFromZero);
+    const QString sign = p.negative ? QStringLiteral("-") : p.whole > 0 ? QStringLiteral("+") : QString();
+    return sign + twoDigits(int(p.whole)) + QStringLiteral("° ") + twoDigits(p.minutes) + QStringLiteral("' ") +
+           twoDigits(p.seconds) + QStringLiteral("\"");
 }
 
 QString formatHourAngle(double hourAngle, bool twelveHours)
 {
-    std::int16_t h = 0, m = 0;
-    double sec = 0.0;
+    // Rounded once to the second and carried; on 24 hours 24 h reads 0, on +-12 hours the
+    // magnitude is held at 12 h and a value that rounds to 0 is "+".
     QString sign;
+    vur::SexagesimalParts p;
     if (twelveHours) {
-        sign = hourAngle >= 0.0 ? QStringLiteral("+") : QStringLiteral("-");
-        vur::R2Hms(std::fabs(hourAngle), h, m, sec);
-    } else {
-        vur::R2Hms(hourAngle, h, m, sec);
-    }
-    int s = int(vur::NearestInt(sec));
-    if (s >= 60) {
-        s = 0;
-        ++m;
-    }
-    if (m >= 60) {
-        m = 0;
-        ++h;
-    }
-    if (twelveHours) {
-        if (h >= 12) {
-            h = 12;
-            m = 0;
-            s = 0;
+        p = vur::SplitSexagesimal(vur::R2D(std::fabs(hourAngle)) / 15.0, vur::SexagesimalField::Second);
+        if (p.whole >= 12) {
+            p.whole = 12;
+            p.minutes = p.seconds = 0;
         }
-        if (h == 0 && m == 0 && s == 0)
-            sign = QStringLiteral("+");
-    } else if (h > 23) {
-        h = 0;
+        const bool zero = p.whole == 0 && p.minutes == 0 && p.seconds == 0;
+        sign = hourAngle >= 0.0 || zero ? QStringLiteral("+") : QStringLiteral("-");
+    } else {
+        p = vur::SplitSexagesimal(vur::R2D(hourAngle) / 15.0, vur::SexagesimalField::Second, 0, 24);
     }
-    return sign + twoDigits(h) + QStringLiteral("h ") + twoDigits(m) + QStringLiteral("m ") + twoDigits(s)
-           + QStringLiteral("s");
+    return sign + twoDigits(int(p.whole)) + QStringLiteral("h ") + twoDigits(p.minutes) + QStringLiteral("m ") +
+           twoDigits(p.seconds) + QStringLiteral("s");
 }
 
 QString formatRiseSetAngle(double angle)

@@ -1,5 +1,6 @@
 #include "info/countdown.h"
 
+#include "core/anglehelpers.h"
 #include "core/texthelpers.h"
 #include "info/coordinateformat.h"
 #include "vur/vur.h"
@@ -57,20 +58,8 @@ CountdownStart StartCountdown(bool objectShown, const QString &hours, const QStr
         r.targetJulianDay += 1.0;
         vur::JulianDay2Date(r.targetJulianDay, 1, target);
     }
-    std::int16_t lh = 0, lm = 0;
-    double ls = 0;
-    vur::R2Hms(vur::SideralTime(target, site), lh, lm, ls);
-    int sec = int(vur::NearestInt(ls)), min = lm, hour = lh;
-    if (sec >= 60) {
-        sec = 0;
-        ++min;
-    }
-    if (min >= 60) {
-        min = 0;
-        ++hour;
-    }
-    if (hour >= 24)
-        hour = 0;
+    std::int16_t hour = 0, min = 0, sec = 0;
+    core::RadiansToHmsRounded(vur::SideralTime(target, site), hour, min, sec);
     r.siderealText = twoDigits(hour) + QStringLiteral("h ") + twoDigits(min) + QStringLiteral("m ") + twoDigits(sec)
                      + QStringLiteral("s");
     return r;
@@ -80,9 +69,11 @@ void TargetFromInterval(const vur::DateRecord &chartInstant, double minutes, int
 {
     vur::DateRecord d;
     vur::JulianDay2Date(vur::Date2JulianDay(chartInstant) + minutes / 1440.0, 1, d);
+    // Rounded once to the whole second and carried (59.6 s is the next minute).
+    d = core::RoundDateTimeSeconds(d, 0);
     h = d.Hour;
     m = d.Minute;
-    s = int(std::lround(d.Second));
+    s = int(d.Second);
 }
 
 CountdownTick TickCountdown(double targetJulianDay, double nowJulianDay)

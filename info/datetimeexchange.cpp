@@ -1,5 +1,6 @@
 #include "info/datetimeexchange.h"
 
+#include "core/anglehelpers.h"
 #include "vur/vur.h"
 
 #include <algorithm>
@@ -12,12 +13,15 @@ DateTimeShown DateTimeOnOpen(const DateTimeExchange &e)
     if (e.FromJulianDay == -1)
         vur::JulianDay2Date(e.JulianDay, 1, d);
     DateTimeShown s;
+    // Seconds rounded once (halves to even) and carried into the minutes, hours and calendar.
+    d.Second = vur::NearestInt(d.Second);
+    d = core::RoundDateTimeSeconds(d, 0);
     s.day = d.Day;
     s.month = d.Month;
     s.year = std::clamp<int>(d.Year, 1500, 3000);
     s.hour = d.Hour;
     s.minute = d.Minute;
-    s.second = std::min(59, int(vur::NearestInt(d.Second)));
+    s.second = int(d.Second);
     return s;
 }
 

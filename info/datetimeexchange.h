@@ -18,7 +18,7 @@ struct DateTimeExchange {
 };
 
 // What the dialog shows when it opens (A3, A4): the date converted from JulianDay when
-// asked, the seconds rounded half to even and held at 59.
+// asked, the seconds rounded half to even and carried into the minutes, hours and calendar.
 struct DateTimeShown {
     int day = 1, month = 1, year = 2000;
     int hour = 0, minute = 0, second = 0;

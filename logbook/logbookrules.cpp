@@ -8,6 +8,7 @@
 #include "core/anglehelpers.h"
 #include "core/textcodec.h"
 #include "core/texthelpers.h"
+#include "vur/sexagesimal.h"
 #include "vur/vur.h"
 
 namespace qor::logbook {
@@ -153,8 +154,12 @@ QString FormatEntryDe(double de)
 
 DmsParts SplitAzimuth(double radians)
 {
+    // Round the circle: an azimuth that rounds to 360 degrees is 0.
+    const vur::SexagesimalParts a = vur::SplitSexagesimal(vur::R2D(radians), vur::SexagesimalField::Second, 0, 360);
     DmsParts p;
-    p.negative = vur::R2Dms(radians, 1, p.degrees, p.minutes, p.seconds);
+    p.degrees = std::int16_t(a.whole);
+    p.minutes = std::int16_t(a.minutes);
+    p.seconds = a.seconds;
     return p;
 }
 
@@ -167,14 +172,14 @@ DmsParts SplitAltitude(double radians)
 
 QString FormatPositionAngle(const DmsParts &p)
 {
-    QString sign;
-    if (p.negative == 1)
-        sign = QStringLiteral("-");
-    else if (p.degrees > 0)
-        sign = QStringLiteral("+");
-    const QString deg = p.degrees < 0 ? QLatin1Char('-') + two(-p.degrees) : two(p.degrees);
-    const int sec = int(std::lround(p.seconds));
-    return sign + deg + QStringLiteral("° ") + two(p.minutes) + QStringLiteral("' ") + two(sec) + QLatin1Char('"');
+    // Rounded once to the whole second from the exact total, with the carries; a value that
+    // rounds to 0 has no sign.
+    const double total = std::abs(p.degrees) * 3600.0 + p.minutes * 60.0 + p.seconds;
+    const bool negative = p.negative == 1 || p.degrees < 0;
+    const vur::SexagesimalParts a = vur::SplitSexagesimalSeconds(negative ? -total : total, vur::SexagesimalField::Second);
+    const QString sign = a.negative ? QStringLiteral("-") : a.whole > 0 ? QStringLiteral("+") : QString();
+    return sign + two(int(a.whole)) + QStringLiteral("° ") + two(a.minutes) + QStringLiteral("' ") + two(a.seconds) +
+           QLatin1Char('"');
 }
 
 QString PositionText(const QString &azimuthWord, const DmsParts &azimuth, const QString &altitudeWord,

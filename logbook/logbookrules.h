@@ -53,7 +53,8 @@ QString FormatEntryDe(double de);
 
 // The azimuth and altitude line of a new entry's notes: 5918 ": " azimuth, three blanks,
 // 5919 ": " altitude, CR LF. The angles are given split as the library's R2Dms splits them
-// (azimuth in mode 1, altitude in mode 0) with its negative flag.
+// (altitude in mode 0, with its negative flag; the azimuth already rounded round the
+// circle, 360 degrees reading 0); each is written rounded once to the second and carried.
 struct DmsParts {
     std::int16_t degrees = 0, minutes = 0;
     double seconds = 0;
@@ -62,7 +63,7 @@ struct DmsParts {
 QString FormatPositionAngle(const DmsParts &p);
 QString PositionText(const QString &azimuthWord, const DmsParts &azimuth, const QString &altitudeWord,
                      const DmsParts &altitude);
-// Splits azimuth (mode 1) and altitude (mode 0), radians.
+// Splits azimuth (unsigned, to the whole second, 0 <= d < 360) and altitude (mode 0), radians.
 DmsParts SplitAzimuth(double radians);
 DmsParts SplitAltitude(double radians);
 

@@ -176,11 +176,13 @@ void NmeaReading::line(const QByteArray &raw)
         return;
     const QByteArray body = sentence.left(sentence.lastIndexOf('*'));
     if (isRmc) {
-        const QList<QByteArray> f = fieldsOf(body);
-        if (f.size() < 3 || f[2] != "A")
-            return;
         const auto rmc = ParseRmc(body);
         if (!rmc)
+            return;
+        // A whole RMC sentence that cannot give what the mode needs (status "V", blank or
+        // damaged position, time or date fields) comes from a unit without a fix.
+        m_rmcWithoutFix = true;
+        if (fieldsOf(body)[2] != "A")
             return;
         if (m_mode == 1) {
             if (!rmc->position)
@@ -208,7 +210,7 @@ int NmeaReading::closingMessage() const
         return 0;
     if (m_rmcDone)
         return 7671;
-    if (m_ggaDone)
+    if (m_ggaDone && !m_rmcWithoutFix)
         return 7670;
     return m_seen ? 8646 : 7669;
 }

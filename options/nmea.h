@@ -5,7 +5,8 @@
 // sentence whose "*hh" checksum is wrong, an RMC whose status is not "A" or whose
 // latitude passes 90 degrees or longitude 180, and a GGA whose fix quality is below 1
 // are not used (they still count as seen); an RMC without "N" or "S" and "E" or "W" gives
-// no position. Numbers are read with "." whatever the locale; the minutes of a position
+// no position, and a reading that got only such RMC sentences ends saying the unit has no
+// fix. Numbers are read with "." whatever the locale; the minutes of a position
 // are rounded to the whole second of arc, carried into the minutes and degrees.
 #include <QByteArray>
 #include <QString>
@@ -59,8 +60,9 @@ public:
     const std::optional<NmeaPosition> &position() const { return m_position; }
     const std::optional<NmeaDateTime> &dateTime() const { return m_dateTime; }
     const std::optional<int> &altitude() const { return m_altitude; }
-    // UI text of the closing message (0: none): 7671 no GGA, 7670 no RMC, 8646 sentences
-    // without a fix, 7669 no NMEA data.
+    // UI text of the closing message (0: none): 7671 no GGA, 7670 no RMC sentence at all
+    // (only GGA), 8646 sentences without a fix (among them RMC sentences whose status,
+    // position or date could not be used, whatever the GGA said), 7669 no NMEA data.
     int closingMessage() const;
 
 private:
@@ -69,6 +71,7 @@ private:
     int m_mode;
     QByteArray m_buffer;
     bool m_rmcDone = false, m_ggaDone = false, m_seen = false;
+    bool m_rmcWithoutFix = false; // a whole RMC sentence came that gave nothing usable
     std::optional<NmeaPosition> m_position;
     std::optional<NmeaDateTime> m_dateTime;
     std::optional<int> m_altitude;

@@ -3,6 +3,7 @@
 #include "core/texthelpers.h"
 #include "options/fill.h"
 #include "options/numbertext.h"
+#include "vur/sexagesimal.h"
 #include "vur/vur.h"
 
 #include <QProcess>
@@ -60,21 +61,14 @@ std::optional<DmsEntry> DecimalAngleEntry(const QString &answer, const QLocale &
     if (text.isEmpty() || !core::IsSingle(text, locale))
         return std::nullopt;
     const float value = locale.toFloat(text);
-    std::int16_t d = 0, m = 0;
-    double s = 0;
-    const std::int16_t flag = vur::D2Dms(static_cast<double>(value), 0, d, m, s);
+    // Hundredths of a second, rounded once and carried: 2.35 (a single, 2.3499999) is
+    // 2 deg 21 min 0.00 s, never 2 deg 20 min 60.00 s.
+    const vur::SexagesimalParts p = vur::SplitSexagesimal(static_cast<double>(value), vur::SexagesimalField::Second, 2);
     DmsEntry out;
-    if (flag == 1) {
-        out.degrees = QString::number(d);
-        out.negative = true;
-    } else if (d < 0) {
-        out.degrees = QString::number(-d);
-        out.negative = true;
-    } else {
-        out.degrees = QString::number(d);
-    }
-    out.minutes = QString::number(m);
-    out.seconds = FormatFixed(s, 2, locale);
+    out.degrees = QString::number(p.whole);
+    out.negative = p.negative;
+    out.minutes = QString::number(p.minutes);
+    out.seconds = FormatFixed(p.seconds + double(p.fraction) / 100.0, 2, locale);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/anglehelpers.h"
 #include "core/uitexts.h"
+#include "vur/sexagesimal.h"
 #include "vur/vur.h"
 
 #include <QCollator>
@@ -221,28 +222,15 @@ QString PlannerFileLine(const vur::PlannerEntry &e)
     if (!IsDeepSkyType(e.Kind))
         return QString();
     const QString word = QString::fromLatin1(vur::PlannerKindWord(e.Kind).c_str());
-    std::int16_t h = 0, m = 0;
-    double s = 0;
-    vur::R2Hms(e.RA, h, m, s);
-    int si = int(vur::NearestInt(s));
-    if (si >= 60) {
-        si = 0;
-        ++m;
-    }
-    if (m >= 60) {
-        m = 0;
-        ++h;
-    }
-    if (h >= 24)
-        h = 0;
-    std::int16_t dd = 0, dm = 0;
-    double ds = 0;
-    const std::int16_t negative = vur::D2Dms(vur::R2D(e.DE), 0, dd, dm, ds);
-    const int dsi = std::min(59, int(vur::NearestInt(ds)));
-    const bool minus = dd < 0 || negative == 1;
-    const auto two = [](int v) { return QStringLiteral("%1").arg(std::abs(v), 2, 10, QLatin1Char('0')); };
-    const QString ra = two(h) + QLatin1Char(' ') + two(m) + QLatin1Char(' ') + two(si);
-    const QString de = QLatin1Char(minus ? '-' : '+') + two(dd) + QLatin1Char(' ') + two(dm) + QLatin1Char(' ') + two(dsi);
+    // Both rounded once to the whole second (halves to even) and carried into the minutes,
+    // hours (24 h is 0 h) and degrees: 10 deg 59' 59.7" is written +11 00 00.
+    const vur::SexagesimalParts a =
+        vur::SplitSexagesimal(vur::R2D(double(e.RA)) / 15.0, vur::SexagesimalField::Second, 0, 24);
+    const vur::SexagesimalParts d = vur::SplitSexagesimal(vur::R2D(double(e.DE)), vur::SexagesimalField::Second);
+    const auto two = [](std::int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    const QString ra = two(a.whole) + QLatin1Char(' ') + two(a.minutes) + QLatin1Char(' ') + two(a.seconds);
+    const QString de = QLatin1Char(d.negative ? '-' : '+') + two(d.whole) + QLatin1Char(' ') + two(d.minutes) +
+                       QLatin1Char(' ') + two(d.seconds);
     const QString mag = e.Magnitude < 1000.0f ? PlannerFileNumber(e.Magnitude) : QStringLiteral("?");
     QString size;
     if (e.Size > -1000.0f)

@@ -4,6 +4,8 @@
 #include "core/messages.h"
 #include "core/uitexts.h"
 #include "core/windowplacement.h"
+#include "vur/sexagesimal.h"
+
 
 #include <QCheckBox>
 #include <QDir>
@@ -38,41 +40,25 @@ QString two(int v)
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
 
-// Degrees split into degrees, minutes and seconds with the sign on the degrees; the seconds
-// rounded to the nearest integer (ties to even) and held at 59 (no carry). `negative` is set
-// for any value below zero, also between -1° and 0° where the degrees are 0.
+// Degrees rounded once to the whole second (halves to even) and carried into the minutes
+// and degrees; `negative` for a value that stays below zero once rounded.
 void SplitDegrees(double degrees, int &d, int &m, int &s, bool &negative)
 {
-    negative = degrees < 0;
-    const double a = std::fabs(degrees);
-    d = int(std::floor(a));
-    const double minutes = (a - d) * 60.0;
-    m = int(std::floor(minutes));
-    s = int(std::nearbyint((minutes - m) * 60.0));
-    if (s > 59)
-        s = 59;
+    const vur::SexagesimalParts p = vur::SplitSexagesimal(degrees, vur::SexagesimalField::Second);
+    negative = p.negative;
+    d = int(p.whole);
+    m = p.minutes;
+    s = p.seconds;
 }
 
 } // namespace
 
 QString RightAscensionText(float ra)
 {
-    const double hours = double(ra) * 12.0 / kPi;
-    int h = int(std::floor(hours));
-    const double minutes = (hours - h) * 60.0;
-    int m = int(std::floor(minutes));
-    int s = int(std::nearbyint((minutes - m) * 60.0));
-    if (s > 59) {
-        s = 0;
-        ++m;
-    }
-    if (m > 59) {
-        m = 0;
-        ++h;
-    }
-    if (h > 23)
-        h = 0;
-    return two(h) + QStringLiteral("h ") + two(m) + QStringLiteral("m ") + two(s) + QStringLiteral("s");
+    const vur::SexagesimalParts p =
+        vur::SplitSexagesimal(double(ra) * 12.0 / kPi, vur::SexagesimalField::Second, 0, 24);
+    return two(int(p.whole)) + QStringLiteral("h ") + two(p.minutes) + QStringLiteral("m ") + two(p.seconds) +
+           QStringLiteral("s");
 }
 
 QString DeclinationText(float de)

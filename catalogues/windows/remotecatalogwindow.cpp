@@ -5,6 +5,8 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "core/windowplacement.h"
+#include "vur/sexagesimal.h"
+
 #include "vur/publishedstars.h"
 
 #include <QApplication>
@@ -46,20 +48,13 @@ QPushButton *button(const char *name, const QString &caption)
     return b;
 }
 
-// Degrees, minutes and seconds of a size in degrees, the seconds rounded and carried.
+// A non-negative value (hours or degrees) rounded once to the whole second and carried.
 void splitDegrees(double w, int &d, int &m, int &s)
 {
-    d = int(w);
-    m = int((w - d) * 60.0);
-    s = int(std::nearbyint((w - d - m / 60.0) * 3600.0));
-    if (s >= 60) {
-        s = 0;
-        ++m;
-    }
-    if (m >= 60) {
-        m = 0;
-        ++d;
-    }
+    const vur::SexagesimalParts p = vur::SplitSexagesimal(w, vur::SexagesimalField::Second);
+    d = int(p.whole);
+    m = p.minutes;
+    s = p.seconds;
 }
 
 } // namespace
@@ -222,7 +217,7 @@ void RemoteCatalogWindow::currentField()
     int h = 0, m = 0, s = 0;
     splitDegrees(raHours, h, m, s);
     if (h >= 24)
-        h -= 24;
+        h -= 24; // 23 h 59 min 59.6 s carries to 24 h: 0 h
     const double deDeg = de * 180.0 / M_PI;
     int d = 0, dm = 0, ds = 0;
     splitDegrees(std::fabs(deDeg), d, dm, ds);

@@ -45,18 +45,19 @@ QString statusWord(std::int32_t code)
     }
 }
 
-// Hour, minute and the seconds rounded to a whole number, with the carries ("hh:mm:ss").
+// The date of a Julian day with its seconds rounded once to a whole number and carried into
+// the minutes, hours and days, for the date and the clock written from it.
+vur::DateRecord roundedDate(double julianDay)
+{
+    vur::DateRecord d;
+    vur::JulianDay2Date(julianDay, 1, d);
+    return core::RoundDateTimeSeconds(d, 0);
+}
+
+// "hh:mm:ss" of a date whose seconds are rounded.
 QString clockText(const vur::DateRecord &d)
 {
-    int h = d.Hour, m = d.Minute, s = int(std::lround(d.Second));
-    if (s >= 60) {
-        s -= 60;
-        if (++m == 60) {
-            m = 0;
-            ++h;
-        }
-    }
-    return two(h) + QLatin1Char(':') + two(m) + QLatin1Char(':') + two(s);
+    return two(d.Hour) + QLatin1Char(':') + two(d.Minute) + QLatin1Char(':') + two(int(d.Second));
 }
 
 } // namespace
@@ -126,8 +127,7 @@ CatalogueInfo BuildBeStarInformation(const InfoObject &object, const CatalogueIn
     QString date = QStringLiteral("------"), time = date;
     // Exactly -1 marks a star never observed.
     if (object.thirdValue != -1.0) {
-        vur::DateRecord d;
-        vur::JulianDay2Date(object.thirdValue, 1, d);
+        const vur::DateRecord d = roundedDate(object.thirdValue);
         date = core::FormatDate(d.Day, d.Month, d.Year, sv.dateFormat);
         time = clockText(d);
     }
@@ -168,8 +168,7 @@ CatalogueInfo BuildExoplanetTransitInformation(const InfoObject &object, const C
          e.firstMeasure + slash + e.lastMeasure + slash + e.lastChange, 19,
          QStringLiteral("Mesures de / à / dernier changement"));
     both(r, QStringLiteral("Epoque : "), real(e.epoch), 21, QStringLiteral("Epoque"));
-    vur::DateRecord d;
-    vur::JulianDay2Date(e.epoch, 1, d);
+    const vur::DateRecord d = roundedDate(e.epoch);
     const QString calendar = QString::number(d.Year) + QLatin1Char('-') + two(d.Month) + QLatin1Char('-') + two(d.Day)
                              + QLatin1Char(' ') + clockText(d);
     r.line(QStringLiteral("Epoque : ") + calendar);

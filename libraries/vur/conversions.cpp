@@ -1,6 +1,8 @@
 // Angle conversions and sexagesimal splitting.
 #include "vur/vur.h"
 
+#include "vur/sexagesimal.h"
+
 #include <cfenv>
 #include <cmath>
 
@@ -9,27 +11,6 @@ namespace vur {
 namespace {
 constexpr double Pi = 3.14159265358979323846;
 constexpr double TwoPi = 2.0 * Pi;
-
-// Whole seconds with their carry into minutes and the next unit.
-struct Parts {
-    long long unit;
-    int minutes;
-    int seconds;
-};
-
-// Splits a non-negative amount of units (hours or degrees) into whole units, minutes
-// and whole seconds, rounding the seconds (halves to even) and carrying 60 upward.
-Parts splitRounded(double amount)
-{
-    // Round on the total of seconds so that 59.5 s, 59 min 59.5 s... carry exactly.
-    const double totalSeconds = NearestInt(amount * 3600.0);
-    const long long total = static_cast<long long>(totalSeconds);
-    Parts p;
-    p.unit = total / 3600;
-    p.minutes = static_cast<int>((total / 60) % 60);
-    p.seconds = static_cast<int>(total % 60);
-    return p;
-}
 
 void splitExact(double amount, std::int16_t &units, std::int16_t &minutes, double &seconds)
 {
@@ -106,11 +87,8 @@ double NearestInt(double value)
 
 std::int16_t ComputeRADetailsLp(RADetails &details)
 {
-    double a = std::fmod(details.Angle, TwoPi);
-    if (a < 0.0)
-        a += TwoPi;
-    const Parts p = splitRounded(R2D(a) / 15.0);
-    details.Hours = static_cast<std::int16_t>(p.unit % 24);
+    const SexagesimalParts p = SplitSexagesimal(R2D(details.Angle) / 15.0, SexagesimalField::Second, 0, 24);
+    details.Hours = static_cast<std::int16_t>(p.whole);
     details.Minutes = static_cast<std::int16_t>(p.minutes);
     details.Seconds = static_cast<std::int16_t>(p.seconds);
     return 0;
@@ -118,19 +96,12 @@ std::int16_t ComputeRADetailsLp(RADetails &details)
 
 std::int16_t ComputeDEDetailsLp(DEDetails &details)
 {
-    const double deg = R2D(details.Angle);
-    const bool negative = deg < 0.0;
-    const Parts p = splitRounded(std::abs(deg));
+    const SexagesimalParts p = SplitSexagesimal(R2D(details.Angle), SexagesimalField::Second);
     details.Minutes = static_cast<std::int16_t>(p.minutes);
     details.Seconds = static_cast<std::int16_t>(p.seconds);
-    const bool zeroAll = p.unit == 0 && p.minutes == 0 && p.seconds == 0;
-    if (negative && p.unit != 0) {
-        details.Degrees = static_cast<std::int16_t>(-p.unit);
-        details.Sign = 0;
-    } else {
-        details.Degrees = static_cast<std::int16_t>(p.unit);
-        details.Sign = (negative && !zeroAll) ? 1 : 0;
-    }
+    // The degrees carry the sign; the flag marks a negative angle whose degrees are 0.
+    details.Degrees = static_cast<std::int16_t>(p.negative ? -p.whole : p.whole);
+    details.Sign = (p.negative && p.whole == 0) ? 1 : 0;
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "vur/atomicfile.h"
 #include "vur/catalogstore.h"
 #include "vur/chartrecords.h"
+#include "vur/sexagesimal.h"
 #include "vur/vur.h"
 
 namespace vur {
@@ -84,12 +85,6 @@ double unwrapNear(double angle, double reference)
     return angle;
 }
 
-double normalize(double a)
-{
-    a = std::fmod(a, TwoPi);
-    return a < 0.0 ? a + TwoPi : a;
-}
-
 // Meeus (3.3): interpolation from three tabulated values at n in units of the interval.
 double interpolate3(const double y[3], double n)
 {
@@ -104,27 +99,23 @@ double interpolate3(const double y[3], double n)
 std::int32_t ComputeRADetailsHp(RADetailsHp &details, std::int16_t decimals)
 {
     const int d = std::clamp<int>(decimals, 0, 9);
-    const std::int64_t unit = pow10(d);
-    const double seconds = normalize(details.RA) * (43200.0 / M_PI);
-    std::int64_t u = std::llround(seconds * double(unit));
-    const std::int64_t day = 86400 * unit;
-    u %= day;
-    details.Hours = std::int16_t(u / (3600 * unit));
-    details.Minutes = std::int16_t((u / (60 * unit)) % 60);
-    details.Seconds = double(u % (60 * unit)) / double(unit);
+    const SexagesimalParts p = SplitSexagesimalSeconds(details.RA * (43200.0 / M_PI), SexagesimalField::Second, d, 24,
+                                                       SexagesimalHalves::AwayFromZero);
+    details.Hours = std::int16_t(p.whole);
+    details.Minutes = std::int16_t(p.minutes);
+    details.Seconds = double(p.seconds) + double(p.fraction) / double(pow10(d));
     return 0;
 }
 
 std::int32_t ComputeDEDetailsHp(DEDetailsHp &details, std::int16_t decimals)
 {
     const int d = std::clamp<int>(decimals, 0, 9);
-    const std::int64_t unit = pow10(d);
-    const double seconds = std::fabs(details.DE) * (648000.0 / M_PI);
-    const std::int64_t u = std::llround(seconds * double(unit));
-    details.Sign = (details.DE < 0.0 && u > 0) ? 1 : 0;
-    details.Degrees = std::int16_t(u / (3600 * unit));
-    details.Minutes = std::int16_t((u / (60 * unit)) % 60);
-    details.Seconds = double(u % (60 * unit)) / double(unit);
+    const SexagesimalParts p = SplitSexagesimalSeconds(details.DE * (648000.0 / M_PI), SexagesimalField::Second, d, 0,
+                                                       SexagesimalHalves::AwayFromZero);
+    details.Sign = p.negative ? 1 : 0;
+    details.Degrees = std::int16_t(p.whole);
+    details.Minutes = std::int16_t(p.minutes);
+    details.Seconds = double(p.seconds) + double(p.fraction) / double(pow10(d));
     return 0;
 }
 

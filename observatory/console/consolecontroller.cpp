@@ -832,13 +832,8 @@ void ConsoleController::defaultSlew(double ra, double dec)
     if (!available(Capability::mount))
         return;
     // Confirmation with the J2000 target, two digits a number.
-    const double hours = std::fmod(ra * 12.0 / kPi + 24.0, 24.0);
-    qint64 hs = qRound64(hours * 3600.0) % 86400;
-    qint64 ds = qRound64(std::fabs(dec) * 180.0 / kPi * 3600.0);
-    auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    const QString where = text(8112) + two(hs / 3600) + u'h' + two(hs / 60 % 60) + u'm' + two(hs % 60) + u's'
-                          + QStringLiteral("  DE:") + (dec >= 0 ? u'+' : u'-') + two(ds / 3600) + QStringLiteral("°")
-                          + two(ds / 60 % 60) + u'\'' + two(ds % 60) + u'"';
+    const QString where = text(8112) + MountHoursText(ra * 12.0 / kPi) + QStringLiteral("  DE:")
+                          + MountAngleText(dec * 180.0 / kPi, true);
     if (m_asker.ask(text(8111), text(8110) + QStringLiteral("\r\n") + where, false) != Answer::Yes)
         return;
     sendChecked(Capability::mount,

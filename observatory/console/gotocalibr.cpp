@@ -1,5 +1,7 @@
 #include "observatory/console/gotocalibr.h"
 
+#include "core/anglehelpers.h"
+
 #include <cmath>
 
 namespace qor::observatory {
@@ -41,20 +43,8 @@ double dms(bool negative, double d, double m, double s)
 // Right ascension split and rounded to whole seconds, with the carries; back to radians.
 double roundedRightAscension(double ra)
 {
-    ra = std::fmod(ra, 2 * kPi);
-    if (ra < 0)
-        ra += 2 * kPi;
-    double hours = ra * 12.0 / kPi;
-    long long h = (long long)std::floor(hours);
-    double rest = (hours - double(h)) * 60.0;
-    long long m = (long long)std::floor(rest);
-    long long s = roundEven((rest - double(m)) * 60.0);
-    if (s >= 60)
-        s = 0, ++m;
-    if (m >= 60)
-        m = 0, ++h;
-    if (h >= 24)
-        h = m = s = 0;
+    std::int16_t h = 0, m = 0, s = 0;
+    core::RadiansToHmsRounded(ra, h, m, s);
     return hms(double(h), double(m), double(s));
 }
 

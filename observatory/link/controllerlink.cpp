@@ -7,6 +7,7 @@
 #include "core/uitexts.h"
 #include "observatory/link/crypto.h"
 #include "observatory/link/md5.h"
+#include "vur/sexagesimal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -214,6 +215,26 @@ QString PublicAddressFrom(const QStringList &services, const std::function<QStri
             return reply;
     }
     return {};
+}
+
+QString MountHoursText(double hours)
+{
+    const vur::SexagesimalParts p = vur::SplitSexagesimal(hours, vur::SexagesimalField::Second, 0, 24);
+    return QStringLiteral("%1h%2m%3s")
+        .arg(p.whole, 2, 10, QLatin1Char('0'))
+        .arg(p.minutes, 2, 10, QLatin1Char('0'))
+        .arg(p.seconds, 2, 10, QLatin1Char('0'));
+}
+
+QString MountAngleText(double degrees, bool signedValue)
+{
+    const vur::SexagesimalParts p =
+        vur::SplitSexagesimal(degrees, vur::SexagesimalField::Second, 0, signedValue ? 0 : 360);
+    const QString sign = !signedValue ? QString() : p.negative ? QStringLiteral("-") : QStringLiteral("+");
+    return sign + QStringLiteral("%1°%2'%3\"")
+                      .arg(p.whole, 2, 10, QLatin1Char('0'))
+                      .arg(p.minutes, 2, 10, QLatin1Char('0'))
+                      .arg(p.seconds, 2, 10, QLatin1Char('0'));
 }
 
 QString LogLineAt(const QTime &time, const QString &text)
@@ -1495,20 +1516,12 @@ void ControllerLink::mountState(const QString &value, bool &mountInReply)
         setEnabled(QStringLiteral("cmdMountTrackOff"), false);
     }
     auto valid = [](const QString &v) { return v != u"-1000" && core::IsSignedDecimal(v); };
-    auto dms = [](double degrees, const QString &sign) {
-        const qint64 total = qRound64(std::fabs(degrees) * 3600);
-        return sign + QStringLiteral("%1°%2'%3\"").arg(total / 3600, 2, 10, QLatin1Char('0'))
-                          .arg(total / 60 % 60, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0'));
-    };
     bool equatorial = true;
     if (valid(f[4])) {
         mountInReply = true;
         const double hours = lenient(f[4]);
         m_state.mountRa = hours * kPi / 12;
-        const qint64 total = qRound64(hours * 3600);
-        setCell(QStringLiteral("lblRa"), {QStringLiteral("%1h%2m%3s").arg(total / 3600 % 24, 2, 10, QLatin1Char('0'))
-                                              .arg(total / 60 % 60, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0')),
-                                          colours::PaleGrey, colours::Black, {}});
+        setCell(QStringLiteral("lblRa"), {MountHoursText(hours), colours::PaleGrey, colours::Black, {}});
     } else {
         setCell(QStringLiteral("lblRa"), {});
         equatorial = false;
@@ -1517,7 +1530,7 @@ void ControllerLink::mountState(const QString &value, bool &mountInReply)
         mountInReply = true;
         const double dec = lenient(f[5]);
         m_state.mountDec = dec * kPi / 180;
-        setCell(QStringLiteral("lblDe"), {dms(dec, dec < 0 ? QStringLiteral("-") : QStringLiteral("+")), colours::PaleGrey, colours::Black, {}});
+        setCell(QStringLiteral("lblDe"), {MountAngleText(dec, true), colours::PaleGrey, colours::Black, {}});
     } else {
         setCell(QStringLiteral("lblDe"), {});
         equatorial = false;
@@ -1526,14 +1539,14 @@ void ControllerLink::mountState(const QString &value, bool &mountInReply)
         eraseMarker();
     if (valid(f[6])) {
         mountInReply = true;
-        setCell(QStringLiteral("lblAz"), {dms(std::fmod(lenient(f[6]) + 360.0, 360.0), {}), colours::PaleGrey, colours::Black, {}});
+        setCell(QStringLiteral("lblAz"), {MountAngleText(lenient(f[6]), false), colours::PaleGrey, colours::Black, {}});
     } else {
         setCell(QStringLiteral("lblAz"), {});
     }
     if (valid(f[7])) {
         mountInReply = true;
         const double alt = lenient(f[7]);
-        setCell(QStringLiteral("lblAlt"), {dms(alt, alt < 0 ? QStringLiteral("-") : QStringLiteral("+")), colours::PaleGrey, colours::Black, {}});
+        setCell(QStringLiteral("lblAlt"), {MountAngleText(alt, true), colours::PaleGrey, colours::Black, {}});
     } else {
         setCell(QStringLiteral("lblAlt"), {});
     }
@@ -1623,21 +1636,13 @@ void ControllerLink::programState(const QString &value, bool mountInReply)
     seq.caption = f[1] == u"-3" ? QString() : f[1] == u"-2" ? QStringLiteral("St") : f[1] == u"-1" ? QStringLiteral("Sh") : f[1];
     setCell(QStringLiteral("lblSequence"), seq);
 
-    auto dms = [](double degrees, const QString &sign) {
-        const qint64 total = qRound64(std::fabs(degrees) * 3600);
-        return sign + QStringLiteral("%1°%2'%3\"").arg(total / 3600, 2, 10, QLatin1Char('0'))
-                          .arg(total / 60 % 60, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0'));
-    };
     if (!mountInReply) {
         auto valid = [](const QString &v) { return v != u"-1000" && v != u"-1001" && core::IsSignedDecimal(v); };
         bool equatorial = true;
         if (valid(f[2])) {
             const double hours = lenient(f[2]);
             m_state.mountRa = hours * kPi / 12;
-            const qint64 total = qRound64(hours * 3600);
-            setCell(QStringLiteral("lblRa"), {QStringLiteral("%1h%2m%3s").arg(total / 3600 % 24, 2, 10, QLatin1Char('0'))
-                                                  .arg(total / 60 % 60, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0')),
-                                              colours::PaleGrey, colours::Black, {}});
+            setCell(QStringLiteral("lblRa"), {MountHoursText(hours), colours::PaleGrey, colours::Black, {}});
         } else {
             setCell(QStringLiteral("lblRa"), {});
             equatorial = false;
@@ -1645,7 +1650,7 @@ void ControllerLink::programState(const QString &value, bool mountInReply)
         if (valid(f[3])) {
             const double dec = lenient(f[3]);
             m_state.mountDec = dec * kPi / 180;
-            setCell(QStringLiteral("lblDe"), {dms(dec, dec < 0 ? QStringLiteral("-") : QStringLiteral("+")), colours::PaleGrey, colours::Black, {}});
+            setCell(QStringLiteral("lblDe"), {MountAngleText(dec, true), colours::PaleGrey, colours::Black, {}});
         } else {
             setCell(QStringLiteral("lblDe"), {});
             equatorial = false;
@@ -1659,7 +1664,7 @@ void ControllerLink::programState(const QString &value, bool mountInReply)
             }
             const double x = lenient(v);
             setCell(QString::fromLatin1(label),
-                    {signedValue ? dms(x, x < 0 ? QStringLiteral("-") : QStringLiteral("+")) : dms(std::fmod(x + 360.0, 360.0), {}),
+                    {MountAngleText(x, signedValue),
                      colours::PaleGrey, colours::Black, {}});
         };
         horizontal(f[4], "lblAz", false);

@@ -97,6 +97,12 @@ QStringList PublicAddressServicesFrom(const QString &setting);
 // "HH:mm:ss text", the console log's line.
 QString LogLineAt(const QTime &time, const QString &text);
 
+// The console's read-outs of the mount, rounded once to the second with the carries: hours
+// "HHhMMmSSs" (24 h reads 0); degrees "sDD°MM'SS\"" signed ("+" for a value that rounds
+// to 0) or, unsigned, an azimuth round the circle (360 degrees reads 0).
+QString MountHoursText(double hours);
+QString MountAngleText(double degrees, bool signedValue);
+
 // Minute moved to the nearest multiple of stepMinutes (ties upward, hour carried, day not).
 QTime RoundTimeToStep(const QTime &time, int stepMinutes);
 

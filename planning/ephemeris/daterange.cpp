@@ -29,7 +29,10 @@ QString RangeDateLabel(const QString &boxText, std::int16_t dateFormat, const QL
     vur::DateRecord d;
     if (vur::JulianDay2Date(jd, 1, d) < 0)
         return {};
-    const int s = std::min(59, int(std::nearbyint(d.Second)));
+    // Seconds rounded once (halves to even) and carried into the minutes, hours and calendar.
+    d.Second = std::nearbyint(d.Second);
+    d = core::RoundDateTimeSeconds(d, 0);
+    const int s = int(d.Second);
     auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     return core::FormatDate(d.Day, d.Month, d.Year, dateFormat) + QLatin1Char(' ') + two(d.Hour) + QLatin1Char(':')
            + two(d.Minute) + QLatin1Char(':') + two(s);

@@ -13,7 +13,7 @@ namespace qor::planning {
 QString JulianDayBoxText(double julianDay, const QLocale &locale);
 // The label under a date box: empty for an empty box (and for "0" when `zeroIsEmpty`),
 // else the date in the order of Date_format, a blank and hh:mm:ss (the seconds rounded half
-// to even and never above 59). An unreadable text gives an empty label.
+// to even and carried into the minutes, hours and calendar). An unreadable text gives an empty label.
 QString RangeDateLabel(const QString &boxText, std::int16_t dateFormat, const QLocale &locale, bool zeroIsEmpty);
 // A date box accepts the empty text and a number in the locale's conventions.
 bool DateBoxAccepts(const QString &text, const QLocale &locale);

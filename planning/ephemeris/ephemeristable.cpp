@@ -1,5 +1,6 @@
 #include "planning/ephemeris/ephemeristable.h"
 
+#include "core/anglehelpers.h"
 #include "core/fileio.h"
 #include "core/numbertext.h"
 #include "core/textcodec.h"
@@ -78,9 +79,10 @@ QString sampledRiseSet(double jd, bool localTime, double zoneHours)
 
 QString sampledTransit(double jd, bool localTime, double zoneHours)
 {
-    const vur::DateRecord d = sampledTime(jd, localTime, zoneHours);
-    const int s = std::min(59, int(std::lround(d.Second)));
-    return two(d.Hour) + QLatin1Char('h') + two(d.Minute) + QLatin1Char('m') + two(s) + QLatin1Char('s');
+    // Seconds rounded once to the whole second and carried into the minutes and hours
+    // (23:59:59.7 reads 00h00m00s).
+    const vur::DateRecord d = core::RoundDateTimeSeconds(sampledTime(jd, localTime, zoneHours), 0);
+    return two(d.Hour) + QLatin1Char('h') + two(d.Minute) + QLatin1Char('m') + two(int(d.Second)) + QLatin1Char('s');
 }
 
 void angleParts(double angle, bool localTime, double zoneHours, int &h, int &m, double &s)
@@ -118,17 +120,23 @@ QString angleTransit(double angle, bool localTime, double zoneHours)
     int h = 0, m = 0;
     double s = 0;
     angleParts(angle, localTime, zoneHours, h, m, s);
-    const int sec = std::min(59, int(vur::NearestInt(s)));
-    return two(h) + QLatin1Char('h') + two(m) + QLatin1Char('m') + two(sec) + QLatin1Char('s');
+    // Rounded once to the whole second and carried round the day (24 h reads 0 h).
+    const int total = (h * 3600 + m * 60 + int(vur::NearestInt(s))) % 86400;
+    return two(total / 3600) + QLatin1Char('h') + two(total / 60 % 60) + QLatin1Char('m') + two(total % 60) +
+           QLatin1Char('s');
 }
 
 } // namespace
 
 QString FormatEphemerisDateTime(const vur::DateRecord &date)
 {
-    const int s = std::min(59, int(roundHalfEven(date.Second)));
-    return QString::number(date.Year) + QLatin1Char('-') + two(date.Month) + QLatin1Char('-') + two(date.Day)
-           + QStringLiteral(" / ") + two(date.Hour) + QLatin1Char(':') + two(date.Minute) + QLatin1Char(':') + two(s);
+    // Seconds rounded once (halves to even) and carried into the minutes, hours and calendar.
+    vur::DateRecord d = date;
+    d.Second = roundHalfEven(date.Second);
+    d = core::RoundDateTimeSeconds(d, 0);
+    const int s = int(d.Second);
+    return QString::number(d.Year) + QLatin1Char('-') + two(d.Month) + QLatin1Char('-') + two(d.Day)
+           + QStringLiteral(" / ") + two(d.Hour) + QLatin1Char(':') + two(d.Minute) + QLatin1Char(':') + two(s);
 }
 
 QString FormatEphemerisRA(double ra, int decimalsCode, QChar separator)

@@ -265,15 +265,14 @@ void SurveyWindow::cmdODSSSet()
                         QString::number(p.get(IntKey::De_d)));
     m_boxes[4]->setText(QString::number(p.get(IntKey::De_m)));
     m_boxes[5]->setText(QString::number(p.get(IntKey::De_s)));
-    const double cap = eso ? 40 : 60;
-    const double width = std::min(cap, p.get(IntKey::Field_x_d) * 60.0 + p.get(IntKey::Field_x_m) +
-                                           p.get(IntKey::Field_x_s) / 60.0);
-    const double height = std::min(cap, p.get(IntKey::Field_y_d) * 60.0 + p.get(IntKey::Field_y_m) +
-                                            p.get(IntKey::Field_y_s) / 60.0);
-    const auto split = [](double arcmin, QLineEdit *m, QLineEdit *s) {
-        const double whole = std::floor(arcmin);
-        m->setText(QString::number(int(whole)));
-        s->setText(QString::number(int(std::nearbyint((arcmin - whole) * 60.0))));
+    // Whole seconds of arc of the field's sides, at most 40' (ESO) or 60' (STScI).
+    const int cap = (eso ? 40 : 60) * 60;
+    const auto seconds = [](int d, int m, int s) { return d * 3600 + m * 60 + s; };
+    const int width = std::min(cap, seconds(p.get(IntKey::Field_x_d), p.get(IntKey::Field_x_m), p.get(IntKey::Field_x_s)));
+    const int height = std::min(cap, seconds(p.get(IntKey::Field_y_d), p.get(IntKey::Field_y_m), p.get(IntKey::Field_y_s)));
+    const auto split = [](int total, QLineEdit *m, QLineEdit *s) {
+        m->setText(QString::number(total / 60));
+        s->setText(QString::number(total % 60));
     };
     split(width, m_boxes[6], m_boxes[7]);
     split(height, m_boxes[8], m_boxes[9]);

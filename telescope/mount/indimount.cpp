@@ -3,6 +3,7 @@
 #include "core/anglehelpers.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
+#include "libraries/vur/sexagesimal.h"
 #include "libraries/vur/vur.h"
 
 #include <QDateTime>
@@ -602,23 +603,23 @@ int IndiMount::readController(int code)
             }
             if (lstHours < 0)
                 return 0;
-            std::int16_t hh = 0, mm = 0, ss = 0;
-            core::HoursToHms(lstHours, hh, mm, ss);
-            v.SiderealHour = hh;
-            v.SiderealMinute = mm;
-            v.SiderealSecond = ss;
+            // Rounded once to the second, 24 h read as 0.
+            const vur::SexagesimalParts t = vur::SplitSexagesimal(lstHours, vur::SexagesimalField::Second, 0, 24);
+            v.SiderealHour = int(t.whole);
+            v.SiderealMinute = t.minutes;
+            v.SiderealSecond = t.seconds;
         }
         return 1;
     }
     const IndiProperty *geo = property(m_mount.device, QStringLiteral("GEOGRAPHIC_COORD"));
-    auto split = [](double degrees, int &sign, int &d, int &m, int &s) {
-        std::int16_t dd = 0, mm = 0;
-        double ss = 0;
-        const int neg = vur::D2Dms(degrees, 0, dd, mm, ss);
-        sign = (dd < 0 || neg == 1) ? -1 : 1;
-        d = std::abs(dd);
-        m = mm;
-        s = std::min(59, static_cast<int>(std::lround(ss)));
+    // Rounded once to the second and carried into the minutes and degrees (an azimuth, with
+    // `circle`, round to 360 reads 0); a value that rounds to 0 is not negative.
+    auto split = [](double degrees, int &sign, int &d, int &m, int &s, bool circle = false) {
+        const vur::SexagesimalParts p = vur::SplitSexagesimal(degrees, vur::SexagesimalField::Second, 0, circle ? 360 : 0);
+        sign = p.negative ? -1 : 1;
+        d = int(p.whole);
+        m = p.minutes;
+        s = p.seconds;
     };
     switch (code) {
     case 504: {
@@ -659,7 +660,7 @@ int IndiMount::readController(int code)
         }
         int sign = 1;
         if (code == 507)
-            split(az, sign, v.AzimuthDeg, v.AzimuthMin, v.AzimuthSec);
+            split(az, sign, v.AzimuthDeg, v.AzimuthMin, v.AzimuthSec, true);
         else
             split(alt, v.AltitudeSign, v.AltitudeDeg, v.AltitudeMin, v.AltitudeSec);
         return 1;

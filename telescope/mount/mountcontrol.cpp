@@ -1,6 +1,7 @@
 #include "telescope/mount/mountcontrol.h"
 
 #include "core/anglehelpers.h"
+#include "libraries/vur/sexagesimal.h"
 #include "libraries/vur/vur.h"
 
 #include <cmath>
@@ -31,34 +32,15 @@ constexpr Direction kDirections[] = {
 
 std::array<int, 3> SplitHoursRounded(double radians)
 {
-    std::int16_t h = 0, m = 0;
-    double s = 0;
-    vur::R2Hms(radians, h, m, s);
-    int hh = h, mm = m, ss = static_cast<int>(vur::NearestInt(s));
-    if (ss >= 60) {
-        ss = 0;
-        ++mm;
-    }
-    if (mm >= 60) {
-        mm = 0;
-        ++hh;
-    }
-    if (hh >= 24)
-        hh = 0;
-    return {hh, mm, ss};
+    const vur::SexagesimalParts p = vur::SplitSexagesimal(vur::R2D(radians) / 15.0, vur::SexagesimalField::Second, 0, 24);
+    return {int(p.whole), p.minutes, p.seconds};
 }
 
 std::array<int, 4> SplitDecRounded(double radians)
 {
-    std::int16_t d = 0, m = 0;
-    double s = 0;
-    const int flag = vur::R2Dms(radians, 0, d, m, s);
-    int ss = static_cast<int>(std::lround(s));
-    if (ss > 59)
-        ss = 59;
-    if (d < 0)
-        return {1, -d, m, ss};
-    return {flag == 1 ? 1 : 0, d, m, ss};
+    // Rounded once and carried: 48 deg 49 min 59.7 s is 48 deg 50 min 00 s.
+    const vur::SexagesimalParts p = vur::SplitSexagesimal(vur::R2D(radians), vur::SexagesimalField::Second);
+    return {p.negative ? 1 : 0, int(p.whole), p.minutes, p.seconds};
 }
 
 void RotateSphericalAt(double hourAngle, double declination, double latitude, double &azimuth, double &altitude)
@@ -93,12 +75,12 @@ PositionDisplay ComputePositionDisplay(const core::ParamStore &p, TelescopeState
         if (hours <= 12.0) {
             haHours = QLatin1Char('+') + two(ha[0]);
         } else {
-            std::int16_t h = 0, m = 0, s = 0;
-            core::HoursToHms(24.0 - hours, h, m, s);
-            haParts[0] = h;
-            haParts[1] = m;
-            haParts[2] = s;
-            haHours = QLatin1Char('-') + two(h);
+            // East of the meridian: 24 h less the rounded parts, in whole seconds.
+            const int east = 86400 - (ha[0] * 3600 + ha[1] * 60 + ha[2]);
+            haParts[0] = east / 3600;
+            haParts[1] = east / 60 % 60;
+            haParts[2] = east % 60;
+            haHours = QLatin1Char('-') + two(haParts[0]);
             haNegative = true;
         }
     }

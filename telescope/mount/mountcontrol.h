@@ -28,7 +28,8 @@ struct PadState {
 // Splits of a right ascension and a declination as the displays and the settings hold them.
 // Seconds rounded to the nearest with the carries into minutes and hours (24 h becomes 0).
 std::array<int, 3> SplitHoursRounded(double radians);
-// Sign flag (1 negative), unsigned degrees, minutes and seconds rounded and held at 59.
+// Sign flag (1 negative after rounding), unsigned degrees, minutes and seconds, rounded once
+// with the carries into the minutes and degrees.
 std::array<int, 4> SplitDecRounded(double radians);
 
 // Azimuth (from the north through the east, 0..2π) and altitude of an hour angle and a

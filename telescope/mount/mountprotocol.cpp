@@ -3,6 +3,7 @@
 #include "core/anglehelpers.h"
 #include "core/colourhelpers.h"
 #include "core/texthelpers.h"
+#include "libraries/vur/sexagesimal.h"
 #include "libraries/vur/vur.h"
 
 #include <cmath>
@@ -47,32 +48,18 @@ SendCoordinates splitCoordinates(int h, int m, int s, int d, int dm, int ds, int
     double ra = 0.0;
     double dec = 0.0;
     vur::Precession(jd, 1, core::HoursToRadians(hours), vur::D2R(degrees), ra, dec);
+    // Rounded once to the whole second and carried: 23 h 59 min 59.6 s goes as 00:00:00 and
+    // 48 deg 49 min 59.7 s as 48 deg 50 min 00 s.
     SendCoordinates c;
-    std::int16_t hh = 0, mm = 0;
-    double ss = 0.0;
-    vur::R2Hms(ra, hh, mm, ss);
-    int si = static_cast<int>(vur::NearestInt(ss));
-    c.h = hh;
-    c.m = mm;
-    c.s = si;
-    if (c.s >= 60) {
-        c.s = 0;
-        ++c.m;
-    }
-    if (c.m >= 60) {
-        c.m = 0;
-        ++c.h;
-    }
-    if (c.h >= 24)
-        c.h = 0;
-    std::int16_t dd = 0, dmm = 0;
-    double dss = 0.0;
-    c.negative = vur::R2Dms(dec, 0, dd, dmm, dss) == 1;
-    c.d = dd;
-    c.dm = dmm;
-    c.ds = static_cast<int>(std::lround(dss));
-    if (c.ds >= 60)
-        c.ds = 59;
+    const vur::SexagesimalParts a = vur::SplitSexagesimal(vur::R2D(ra) / 15.0, vur::SexagesimalField::Second, 0, 24);
+    c.h = int(a.whole);
+    c.m = a.minutes;
+    c.s = a.seconds;
+    const vur::SexagesimalParts e = vur::SplitSexagesimal(vur::R2D(dec), vur::SexagesimalField::Second);
+    c.d = int(e.whole);
+    c.dm = e.minutes;
+    c.ds = e.seconds;
+    c.negative = e.negative;
     return c;
 }
 
@@ -159,20 +146,6 @@ void complementLongitude(int &deg, int &min, int &sec)
 }
 
 } // namespace
-
-WholeAngle RoundLongitude(double degrees, int unitsPerDegree)
-{
-    // Rounded once to the unit sent, then carried into the minutes and the degrees, so
-    // that 359° 59' 40" goes as 000° 00' and never as 359° 59' (a minute off); 360° is 0°.
-    const long turn = 360L * unitsPerDegree;
-    const long units = ((static_cast<long>(vur::NearestInt(degrees * unitsPerDegree)) % turn) + turn) % turn;
-    WholeAngle a;
-    a.degrees = static_cast<int>(units / unitsPerDegree);
-    const long rest = units % unitsPerDegree, perMinute = unitsPerDegree / 60;
-    a.minutes = static_cast<int>(rest / perMinute);
-    a.seconds = static_cast<int>(rest % perMinute);
-    return a;
-}
 
 Controller ControllerOf(const ParamStore &params)
 {
@@ -897,62 +870,70 @@ QString SetTimeCommand(const ParamStore &p, const SetDateTime &v)
            QLatin1Char(':') + digits(v.Second, 2) + QLatin1Char('#');
 }
 
+namespace {
+
+// Seconds of a site angle kept as whole degrees and minutes and seconds with a fraction:
+// exact, so seconds typed as 30 or 59.5 round as the halves they are.
+double siteSeconds(int d, int m, double s)
+{
+    return d * 3600.0 + m * 60.0 + s;
+}
+
+// A site angle (seconds of arc) rounded once to the minute (seconds of 30 and more go up)
+// or to the second (halves to even), with its carries; at most `limit` degrees.
+vur::SexagesimalParts roundedSite(double seconds, bool withSeconds, int limit)
+{
+    vur::SexagesimalParts a =
+        withSeconds ? vur::SplitSexagesimalSeconds(seconds, vur::SexagesimalField::Second)
+                    : vur::SplitSexagesimalSeconds(seconds, vur::SexagesimalField::Minute, 0, 0,
+                                                   vur::SexagesimalHalves::AwayFromZero);
+    if (a.whole >= limit) {
+        a.whole = limit;
+        a.minutes = a.seconds = 0;
+    }
+    return a;
+}
+
+} // namespace
+
 QString SetLatitudeCommand(const ParamStore &p)
 {
     const Controller ctl = ControllerOf(p);
-    int d = p.get(IntKey::Latitude_d);
-    int m = p.get(IntKey::Latitude_m);
-    const double s = p.get(DblKey::Latitude_s);
-    const QString sign = p.get(IntKey::Latitude_south) == 1 ? QStringLiteral("-") : QStringLiteral("+");
-    QString text;
-    if (ctl == Controller::Gemini || ctl == Controller::AstroPhysics) {
-        text = sign + digits(d, 2) + QLatin1Char('*') + digits(m, 2) + QLatin1Char(':') + digits(std::lround(s), 2);
-    } else {
-        if (s >= 30)
-            ++m;
-        if (m >= 60) {
-            m = 0;
-            ++d;
-        }
-        d = std::min(d, 90);
-        text = sign + digits(d, 2) + QLatin1Char('*') + digits(m, 2);
-    }
+    double v = siteSeconds(p.get(IntKey::Latitude_d), p.get(IntKey::Latitude_m), p.get(DblKey::Latitude_s));
+    if (p.get(IntKey::Latitude_south) == 1)
+        v = -v;
+    const bool seconds = ctl == Controller::Gemini || ctl == Controller::AstroPhysics;
+    const vur::SexagesimalParts a = roundedSite(v, seconds, 90);
+    // A latitude that rounds to 0 goes as "+".
+    QString text = (a.negative ? QStringLiteral("-") : QStringLiteral("+")) + digits(a.whole, 2) + QLatin1Char('*') +
+                   digits(a.minutes, 2);
+    if (seconds)
+        text += QLatin1Char(':') + digits(a.seconds, 2);
     return QStringLiteral(":St") + ParameterSeparator(p) + text + QLatin1Char('#');
 }
 
 QString SetLongitudeCommand(const ParamStore &p)
 {
     const Controller ctl = ControllerOf(p);
-    const int d0 = p.get(IntKey::Longitude_d);
-    const int m0 = p.get(IntKey::Longitude_m);
-    const double s0 = p.get(DblKey::Longitude_s);
     const bool east = p.get(IntKey::Longitude_east) == 1;
-    float v = static_cast<float>(d0 + m0 / 60.0 + s0 / 3600.0);
+    const double v = siteSeconds(p.get(IntKey::Longitude_d), p.get(IntKey::Longitude_m), p.get(DblKey::Longitude_s));
     QString text;
-    if (ctl == Controller::Lx200 || ctl == Controller::Skysensor || ctl == Controller::OnStep) {
-        // The LX200 command set counts longitudes westwards from 0 to 360 degrees (Meade's
-        // published serial protocol, ":Sg"): an east longitude goes as 360 degrees minus it.
-        if (east && v > 0.0f)
-            v = 360.0f - v;
-        const WholeAngle a = RoundLongitude(v, 60);
-        text = digits(a.degrees, 3) + QLatin1Char('*') + digits(a.minutes, 2);
-    } else if (ctl == Controller::AstroPhysics || ctl == Controller::Gemini) {
-        if (east)
-            v = 360.0f - v;
-        const WholeAngle a = RoundLongitude(v, 3600);
-        text = digits(a.degrees, 3) + QLatin1Char('*') + digits(a.minutes, 2) + QLatin1Char(':') +
-               digits(a.seconds, 2);
+    if (ctl == Controller::Lx200 || ctl == Controller::Skysensor || ctl == Controller::OnStep ||
+        ctl == Controller::AstroPhysics || ctl == Controller::Gemini) {
+        // These count longitudes westwards from 0 to 360 degrees (Meade's published serial
+        // protocol, ":Sg"): an east longitude goes as 360 degrees minus it; the LX200 set in
+        // degrees and minutes, Astro-Physics and Gemini with seconds.
+        const bool seconds = ctl == Controller::AstroPhysics || ctl == Controller::Gemini;
+        const vur::SexagesimalParts a = vur::SplitSexagesimalSeconds(
+            east ? -v : v, seconds ? vur::SexagesimalField::Second : vur::SexagesimalField::Minute, 0, 360);
+        text = digits(a.whole, 3) + QLatin1Char('*') + digits(a.minutes, 2);
+        if (seconds)
+            text += QLatin1Char(':') + digits(a.seconds, 2);
     } else {
-        int d = d0;
-        int m = m0;
-        if (s0 >= 30)
-            ++m;
-        if (m >= 60) {
-            m = 0;
-            ++d;
-        }
-        d = std::min(d, 180);
-        text = (east ? QStringLiteral("-") : QStringLiteral("+")) + digits(d, 3) + QLatin1Char('*') + digits(m, 2);
+        // Signed, east negative; a longitude that rounds to 0 goes as "+".
+        const vur::SexagesimalParts a = roundedSite(east ? -v : v, false, 180);
+        text = (a.negative ? QStringLiteral("-") : QStringLiteral("+")) + digits(a.whole, 3) + QLatin1Char('*') +
+               digits(a.minutes, 2);
     }
     return QStringLiteral(":Sg") + ParameterSeparator(p) + text + QLatin1Char('#');
 }
@@ -972,9 +953,10 @@ QString SetUtcOffsetCommand(const ParamStore &p, double z)
     const double a = std::fabs(z);
     QString text;
     if (ctl == Controller::AstroPhysics) {
-        const int h = static_cast<int>(std::floor(a));
-        const double minutes = (a - h) * 60.0;
-        text = sign + digits(h, 2) + QLatin1Char(':') + QStringLiteral("%1").arg(minutes, 4, 'f', 1, QLatin1Char('0'));
+        // Hours and minutes with tenths, rounded once: 5 h 59.96 min goes as 06:00.0.
+        const vur::SexagesimalParts t = vur::SplitSexagesimal(a, vur::SexagesimalField::Minute, 1);
+        text = sign + digits(t.whole, 2) + QLatin1Char(':') + digits(t.minutes, 2) + QLatin1Char('.') +
+               QString::number(t.fraction);
     } else {
         text = sign + QStringLiteral("%1").arg(a, 4, 'f', 1, QLatin1Char('0'));
     }

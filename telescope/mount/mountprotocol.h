@@ -203,14 +203,6 @@ struct ControllerValues {
 // not of a form the controller sends for that code.
 bool ApplyControllerReply(int code, const QString &reply, Controller controller, ControllerValues &values);
 
-// An angle of 0 to 360 degrees in whole degrees, minutes and seconds.
-struct WholeAngle {
-    int degrees = 0, minutes = 0, seconds = 0;
-};
-// `degrees` (0 to 360) rounded once to the whole minute (`unitsPerDegree` 60) or second
-// (3600) and carried into the minutes and degrees; 360 becomes 0.
-WholeAngle RoundLongitude(double degrees, int unitsPerDegree);
-
 // The command texts of codes 601..604 (603: latitude then longitude).
 QString SetDateCommand(const core::ParamStore &params, const SetDateTime &v);
 QString SetTimeCommand(const core::ParamStore &params, const SetDateTime &v);

@@ -994,13 +994,17 @@ void HandController::clockTick()
     m_siderealTime = vur::SideralTime(ut, site);
     m_p.state.LocalSiderealTime = m_siderealTime;
     lblTimeST->setText(SiderealClockText(m_siderealTime));
-    const vur::DateRecord &shown = m_p.params.get(IntKey::Thc_display_TU) == 1 ? ut : pc;
+    // Seconds rounded once and carried into the minute, the hour and the date (23:59:59.6 on
+    // 31 December reads 00:00:00 on 1 January).
+    const vur::DateRecord shown =
+        core::RoundDateTimeSeconds(m_p.params.get(IntKey::Thc_display_TU) == 1 ? ut : pc, 0);
     lblTimeUT->setText(QStringLiteral("%1:%2:%3")
                            .arg(shown.Hour, 2, 10, QLatin1Char('0'))
                            .arg(shown.Minute, 2, 10, QLatin1Char('0'))
-                           .arg(std::min(59, int(std::lround(shown.Second))), 2, 10, QLatin1Char('0')));
+                           .arg(int(shown.Second), 2, 10, QLatin1Char('0')));
     // The short date in figures in the program's date order, never the machine's month names.
-    lblTrkDate->setText(core::FormatDate(pc.Day, pc.Month, pc.Year, m_p.params.get(IntKey::Date_format)));
+    const vur::DateRecord day = core::RoundDateTimeSeconds(pc, 0);
+    lblTrkDate->setText(core::FormatDate(day.Day, day.Month, day.Year, m_p.params.get(IntKey::Date_format)));
 }
 
 void HandController::showPosition(const PositionDisplay &d)

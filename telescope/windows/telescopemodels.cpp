@@ -184,15 +184,14 @@ TargetTexts HandControllerTargetTexts(double ra, double dec, int kind, bool alph
         double raDate = ra, decDate = dec, azimuth = 0, altitude = 0;
         vur::Precession(julianDay, 1, ra, dec, raDate, decDate);
         vur::Equa2Horiz(std::int16_t(azimuthOrigin), raDate, decDate, siderealTime, site, azimuth, altitude);
-        vur::DEDetails az;
-        az.Angle = azimuth;
-        vur::ComputeDEDetailsLp(az);
-        vur::DEDetails alt;
-        alt.Angle = altitude;
-        vur::ComputeDEDetailsLp(alt);
-        t = {number(az.Degrees), number(az.Minutes), number(az.Seconds),
-             (altitude < 0 ? QStringLiteral("-") : QString()) + number(std::abs(alt.Degrees)), number(alt.Minutes),
-             number(alt.Seconds)};
+        // Rounded once: an azimuth round the circle (359 deg 59 min 59.6 s is 0), a height
+        // signed only when it rounds below 0.
+        std::int16_t azD = 0, azM = 0, azS = 0, altD = 0, altM = 0, altS = 0;
+        core::RadiansToDms360Rounded(azimuth, azD, azM, azS);
+        const int minusZero = core::RadiansToDmsRounded(altitude, altD, altM, altS);
+        t = {number(azD), number(azM), number(azS),
+             (altD < 0 || minusZero == 1 ? QStringLiteral("-") : QString()) + number(std::abs(altD)), number(altM),
+             number(altS)};
         return t;
     }
     const double angle = kind == 1 ? ra : core::NormalizeAnglePi(siderealTime - ra);
@@ -243,24 +242,11 @@ InterfaceAvailability AvailabilityFor(int telescopeType, int lx200Type, int aude
 
 QString SiderealClockText(double radians)
 {
-    const double hours = core::RadiansToHours(std::fmod(std::fmod(radians, 2 * M_PI) + 2 * M_PI, 2 * M_PI));
-    std::int16_t h = 0, m = 0;
-    double s = 0;
-    core::HoursToHmsDecimal(hours, h, m, s);
-    int sec = int(vur::NearestInt(s)), min = m, hr = h;
-    if (sec >= 60) {
-        sec -= 60;
-        ++min;
-    }
-    if (min >= 60) {
-        min -= 60;
-        ++hr;
-    }
-    if (hr >= 24)
-        hr -= 24;
+    std::int16_t h = 0, m = 0, sec = 0;
+    core::RadiansToHmsRounded(radians, h, m, sec);
     return QStringLiteral("%1:%2:%3")
-        .arg(hr, 2, 10, QLatin1Char('0'))
-        .arg(min, 2, 10, QLatin1Char('0'))
+        .arg(h, 2, 10, QLatin1Char('0'))
+        .arg(m, 2, 10, QLatin1Char('0'))
         .arg(sec, 2, 10, QLatin1Char('0'));
 }
 
@@ -341,9 +327,10 @@ bool RewriteHourAngleTexts(core::ParamStore &params, std::array<QString, 3> &tex
     const int h = params.get(IntKey::Thc_calibr_alpha_h), m = params.get(IntKey::Thc_calibr_alpha_m),
               s = params.get(IntKey::Thc_calibr_alpha_s);
     if (params.get(IntKey::Thc_alpha_12) == 1 && (h > 12 || (h == 12 && (m > 0 || s > 0)))) {
-        std::int16_t h2 = 0, m2 = 0, s2 = 0;
-        core::HoursToHms(24.0 - core::HmsToHours(h, m, s), h2, m2, s2);
-        texts = {QStringLiteral("-%1").arg(h2), QString::number(m2), QString::number(s2)};
+        // East of the meridian: 24 h less the typed whole seconds (13 h 00 min 01 s is
+        // 10 h 59 min 59 s east).
+        const int east = 86400 - (h * 3600 + m * 60 + s);
+        texts = {QStringLiteral("-%1").arg(east / 3600), QString::number(east / 60 % 60), QString::number(east % 60)};
     } else {
         texts = {QString::number(h), QString::number(m), QString::number(s)};
     }

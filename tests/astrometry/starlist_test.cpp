@@ -2,6 +2,7 @@
 // 12 h 5 min 7.5 s +1 deg 2' 3.25".
 #include "astrometry/starlistexport.h"
 #include "core/uitexts.h"
+#include "support/sexagesimalcases.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,8 @@ TEST(StarList, FormattedAndStarListLinesOfTheExample)
     EXPECT_EQ(f[6], texts.text(7094) + QStringLiteral("1,23"));
     EXPECT_EQ(f[9].size(), 81);
     EXPECT_EQ(f[10], QStringLiteral("12 05 07,50  +01 02 03,25  09,88  C  *  0012,5000  1034,2500  HIP 59000"));
-    // No carry into the minutes; a negative magnitude shifts the later columns by one.
-    EXPECT_EQ(f[11], QStringLiteral("01 02 60,00  +01 02 03,25  -01,50  *  S  0012,5000  1034,2500  * (GCVS V1016 Ori)"));
+    // 59.996 s carried into the minutes; a negative magnitude shifts the later columns by one.
+    EXPECT_EQ(f[11], QStringLiteral("01 03 00,00  +01 02 03,25  -01,50  *  S  0012,5000  1034,2500  * (GCVS V1016 Ori)"));
     // The heading's columns fall over the values.
     EXPECT_EQ(f[8].indexOf(QStringLiteral("Mag")), f[10].indexOf(QStringLiteral("09,88")));
 
@@ -67,7 +68,7 @@ TEST(StarList, FormattedAndStarListLinesOfTheExample)
     EXPECT_EQ(q[3], QStringLiteral("# ") + texts.text(7090) + QStringLiteral("Tycho-2"));
     EXPECT_EQ(q[9], QStringLiteral("Etoile, 12h05m07.50s, +01°02'03.25\", 09.88, A, \"\", \"Catalog Star, x = 12.5000, "
                                    "y = 1034.2500, star name = HIP 59000\";"));
-    EXPECT_EQ(q[10], QStringLiteral("Etoile, 01h02m60.00s, +01°02'03.25\", -01.50, M, \"\", \"Saturated, x = 12.5000, "
+    EXPECT_EQ(q[10], QStringLiteral("Etoile, 01h03m00.00s, +01°02'03.25\", -01.50, M, \"\", \"Saturated, x = 12.5000, "
                                     "y = 1034.2500 (GCVS V1016 Ori)\";"));
 }
 
@@ -79,4 +80,47 @@ TEST(StarList, ClipboardTexts)
     EXPECT_EQ(StarCoordinatesText(s, QLatin1Char('.')), QStringLiteral("12h5m7.50 / -0°10'.00\""));
     s.Magnitude = 0.25f;
     EXPECT_EQ(StarMagnitudeText(s, QLatin1Char('.')), QStringLiteral(".25"));
+}
+
+// The solved stars' places in the clipboard text and both list layouts, at every carry
+// boundary of the hundredths of a second, against the exact integer rounding of the case.
+TEST(StarList, PlacesRoundOnceAtEveryBoundary)
+{
+    using test::Digits;
+    core::UiTexts texts;
+    const auto text = [&](int n) { return texts.text(n); };
+    images::PlateSolution sol;
+    StarListContext c;
+    c.decimal = QLatin1Char(',');
+    const auto ras = test::HourCases();
+    const auto decs = test::PolarAngleCases();
+    for (std::size_t i = 0; i < std::max(ras.size(), decs.size()); ++i) {
+        const auto &ra = ras[i % ras.size()];
+        const auto &de = decs[i % decs.size()];
+        images::SolvedStar s = example();
+        s.RA = ra.value();
+        s.Dec = de.value();
+        const test::ExactSexagesimal a = test::RoundExactly(ra.micro, false, 2, 24), d = test::RoundExactly(de.micro, false, 2);
+        const QString sign = d.negative ? QStringLiteral("-") : QStringLiteral("+");
+        // ".00": the seconds without a leading zero.
+        auto plain = [](const test::ExactSexagesimal &e) {
+            return (e.seconds ? QString::number(e.seconds) : QString()) + '.' + Digits(e.fraction);
+        };
+        EXPECT_EQ(StarCoordinatesText(s, QLatin1Char('.')).toStdString(),
+                  (QString::number(a.whole) + 'h' + QString::number(a.minutes) + 'm' + plain(a) + " / " + sign +
+                   QString::number(d.whole) + QStringLiteral("°") + QString::number(d.minutes) + '\'' + plain(d) + '"')
+                      .toStdString())
+            << ra.name << " / " << de.name;
+        const QStringList f = StarListLines(sol, {s}, c, true, text);
+        EXPECT_TRUE(f.last().startsWith(Digits(a.whole) + ' ' + Digits(a.minutes) + ' ' + Digits(a.seconds) + ',' +
+                                        Digits(a.fraction) + QStringLiteral("  ") + sign + Digits(d.whole) + ' ' +
+                                        Digits(d.minutes) + ' ' + Digits(d.seconds) + ',' + Digits(d.fraction)))
+            << f.last().toStdString();
+        const QStringList q = StarListLines(sol, {s}, c, false, text);
+        EXPECT_TRUE(q.last().startsWith(QStringLiteral("Etoile, ") + Digits(a.whole) + 'h' + Digits(a.minutes) + 'm' +
+                                        Digits(a.seconds) + '.' + Digits(a.fraction) + QStringLiteral("s, ") + sign +
+                                        Digits(d.whole) + QStringLiteral("°") + Digits(d.minutes) + '\'' +
+                                        Digits(d.seconds) + '.' + Digits(d.fraction) + '"'))
+            << q.last().toStdString();
+    }
 }

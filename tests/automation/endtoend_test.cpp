@@ -138,7 +138,8 @@ TEST_F(RunningQor, AClientReadsAndSetsTheChartAndEndsTheProgram)
                    "setdatetime=05/01/2025 21:04:09;setrotation=15;sethsymmetry=true;"
                    "setfieldmarker=A,0.5,0.25,10;"),
               QByteArray("OK\r\n"));
-    const QByteArray after = "12.699722;-.500000;-00\xB0" "30'00\";3.000000;1.500000;-33.860000;151.200000;"
+    // 12.7 h is kept as 12 h 42 min 00 s (rounded once to the second), so it reads back 12.7.
+    const QByteArray after = "12.700000;-.500000;-00\xB0" "30'00\";3.000000;1.500000;-33.860000;151.200000;"
                              "05/01/2025 21:04:09;15.000000;true;OK\r\n";
     const QByteArray gets = "getra;getde;getdedms;getfieldx;getfieldy;getlatitude;getlongitude;getdatetimeut;"
                             "getrotation;gethsymmetry;";
@@ -153,7 +154,7 @@ TEST_F(RunningQor, AClientReadsAndSetsTheChartAndEndsTheProgram)
         EXPECT_TRUE(reply.startsWith("Error;") && reply.endsWith("\r\n")) << bad << " -> " << reply.toStdString();
         EXPECT_EQ(send(gets), after) << bad;
     }
-    EXPECT_EQ(send("GETRA;getra"), QByteArray("12.699722;OK\r\n"));
+    EXPECT_EQ(send("GETRA;getra"), QByteArray("12.700000;OK\r\n"));
     EXPECT_EQ(send(QByteArray("getra;\0\xFF;", 9)), QByteArray("Error;Unknow command: \0\xFF\r\n", 26));
     EXPECT_EQ(send("getra"), QByteArray("OK\r\n"));
 

@@ -5,6 +5,7 @@
 #include "core/scriptrunner.h"
 #include "core/uitexts.h"
 #include "support/fixedsettings.h"
+#include "support/sexagesimalcases.h"
 #include "core/settings/inifile.h"
 #include "support/settingsfile.h"
 #include "support/testsupport.h"
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 inline void PrintTo(const QString &text, std::ostream *os)
 {
@@ -236,18 +238,54 @@ TEST(OwGrammar, NumbersTakeACommaOrAPoint)
     EXPECT_EQ(OwNumber(QStringLiteral("-0,5")), -0.5);
 }
 
-TEST(OwGrammar, SmallNegativeDeclinationAndSecondsHeldAt59)
+TEST(OwGrammar, SmallNegativeDeclinationAndSecondsCarried)
 {
     Fixture f;
     f.read(QStringLiteral("de=-0,5;"));
     EXPECT_EQ(f.params.get(IntKey::De_d), 0);
     EXPECT_EQ(f.params.get(IntKey::De_m), 30);
     EXPECT_EQ(f.params.get(IntKey::De_negzero), 1);
+    // 10.99999 degrees is 10 deg 59 min 59.964 s: 11 deg 00 min 00 s to the second.
     f.read(QStringLiteral("de=10,99999;"));
-    EXPECT_EQ(f.params.get(IntKey::De_d), 10);
-    EXPECT_EQ(f.params.get(IntKey::De_m), 59);
-    EXPECT_EQ(f.params.get(IntKey::De_s), 59);
+    EXPECT_EQ(f.params.get(IntKey::De_d), 11);
+    EXPECT_EQ(f.params.get(IntKey::De_m), 0);
+    EXPECT_EQ(f.params.get(IntKey::De_s), 0);
     EXPECT_EQ(f.params.get(IntKey::De_negzero), 0);
+}
+
+// The centre given by "ra" and "de", and the target's position the page texts write with
+// hundredths of a second, at every carry boundary against the exact integer rounding.
+TEST(OwApply, CentreAndPageTextPositionRoundOnceAtEveryBoundary)
+{
+    using qor::test::Digits;
+    using qor::test::ExactSexagesimal;
+    using qor::test::RoundExactly;
+    const auto ras = qor::test::HourCases();
+    const auto des = qor::test::PolarAngleCases();
+    for (std::size_t i = 0; i < std::max(ras.size(), des.size()); ++i) {
+        const auto &ra = ras[i % ras.size()];
+        const auto &de = des[i % des.size()];
+        SCOPED_TRACE(ra.name + " / " + de.name);
+        Fixture f;
+        f.run(QStringLiteral("starName=TYC 1;ra=") + QLocale(QLocale::French).toString(ra.value(), 'f', 10) +
+              QStringLiteral(";de=") + QLocale(QLocale::French).toString(de.value(), 'f', 10) +
+              QStringLiteral(";eventInfo=x;"));
+        const ExactSexagesimal a = RoundExactly(ra.micro, false, 0, 24);
+        EXPECT_EQ(f.params.get(IntKey::Ra_h), a.whole);
+        EXPECT_EQ(f.params.get(IntKey::Ra_m), a.minutes);
+        EXPECT_EQ(f.params.get(IntKey::Ra_s), a.seconds);
+        const ExactSexagesimal d = RoundExactly(de.micro, false);
+        EXPECT_EQ(f.params.get(IntKey::De_d), (d.negative ? -1 : 1) * d.whole);
+        EXPECT_EQ(f.params.get(IntKey::De_m), d.minutes);
+        EXPECT_EQ(f.params.get(IntKey::De_s), d.seconds);
+        EXPECT_EQ(f.params.get(IntKey::De_negzero), d.negative && d.whole == 0 ? 1 : 0);
+        const ExactSexagesimal ac = RoundExactly(ra.micro, false, 2, 24), dc = RoundExactly(de.micro, false, 2);
+        const QString text = QStringLiteral("RA: ") + Digits(ac.whole) + ' ' + Digits(ac.minutes) + ' ' +
+                             Digits(ac.seconds) + ',' + Digits(ac.fraction) + QStringLiteral("  DEC: ") +
+                             (dc.negative ? '-' : '+') + Digits(dc.whole) + ' ' + Digits(dc.minutes) + ' ' +
+                             Digits(dc.seconds) + ',' + Digits(dc.fraction);
+        EXPECT_EQ(f.params.get(StrKey::Page_setup_text1).toStdString(), text.toStdString());
+    }
 }
 
 TEST(OwGrammar, FlagsAreTrueOnlyForTheWordTrue)
@@ -742,3 +780,32 @@ TEST_F(SmallBodyScript, AScriptThatHangsIsLeftAfterFifteenSeconds)
 }
 
 } // namespace
+
+// Without an event time the chart keeps the instant it showed, its seconds rounded once and
+// carried into the minute, the hour and the calendar (never held at 59).
+TEST(OwApply, ChartInstantSecondsCarryIntoTheDate)
+{
+    struct Row {
+        const char *name;
+        double seconds;
+        std::vector<int> stored; // day, month, year, hours, minutes, seconds
+    };
+    const Row rows[] = {
+        {"59.4 s stays", 59.4, {31, 12, 2024, 23, 59, 59}},
+        {"59.7 s carries into the next year", 59.7, {1, 1, 2025, 0, 0, 0}},
+    };
+    for (const Row &r : rows) {
+        Fixture f;
+        f.instant.Day = 31;
+        f.instant.Month = 12;
+        f.instant.Year = 2024;
+        f.instant.Hour = 23;
+        f.instant.Minute = 59;
+        f.instant.Second = r.seconds;
+        f.run(QStringLiteral("starName=TYC 1;eventInfo=x;"));
+        const std::vector<int> stored = {f.params.get(IntKey::Date_day),   f.params.get(IntKey::Date_month),
+                                         f.params.get(IntKey::Date_year),  f.params.get(IntKey::Date_hours),
+                                         f.params.get(IntKey::Date_minutes), f.params.get(IntKey::Date_seconds)};
+        EXPECT_EQ(stored, r.stored) << r.name;
+    }
+}

@@ -3,6 +3,7 @@
 #include "automation/tcpcommands.h"
 
 #include "support/fixedsettings.h"
+#include "support/sexagesimalcases.h"
 
 #include <gtest/gtest.h>
 
@@ -258,15 +259,16 @@ TEST(TcpReplyForms, DecimalAndTwoDigits)
     EXPECT_EQ(FormatTwoDigits(0), QStringLiteral("00"));
 }
 
-TEST(TcpCommands, RightAscensionPartsAreCutNotRounded)
+TEST(TcpCommands, RightAscensionPartsAreRoundedOnceWithTheirCarries)
 {
     Session s;
+    // 12.7 h is 12 h 42 min 00 s, not the 12 h 41 min 59.99999 s of its binary value cut.
     EXPECT_EQ(s.reply(QStringLiteral("setra=12.7;")), QStringLiteral("OK"));
     EXPECT_EQ(s.params->get(IntKey::Ra_h), 12);
-    EXPECT_EQ(s.params->get(IntKey::Ra_m), 41);
-    EXPECT_EQ(s.params->get(IntKey::Ra_s), 59);
-    EXPECT_EQ(s.reply(QStringLiteral("getra;")), QStringLiteral("12.699722;OK"));
-    EXPECT_EQ(s.reply(QStringLiteral("setra=.5;getrahms;")), QStringLiteral("12h41m59s;OK"));
+    EXPECT_EQ(s.params->get(IntKey::Ra_m), 42);
+    EXPECT_EQ(s.params->get(IntKey::Ra_s), 0);
+    EXPECT_EQ(s.reply(QStringLiteral("getra;")), QStringLiteral("12.700000;OK"));
+    EXPECT_EQ(s.reply(QStringLiteral("setra=.5;getrahms;")), QStringLiteral("12h42m00s;OK"));
     EXPECT_EQ(s.reply(QStringLiteral("getrahms;")), QStringLiteral("00h30m00s;OK"));
 }
 
@@ -279,11 +281,74 @@ TEST(TcpCommands, SmallNegativeDeclinationKeepsItsSignInTheFlag)
     EXPECT_EQ(s.params->get(IntKey::De_negzero), 1);
     EXPECT_EQ(s.reply(QStringLiteral("getde;getdedms;")),
               QStringLiteral("-.500000;-00") + kDeg + QStringLiteral("30'00\";OK"));
-    // Seconds that round to 60 stay at 59, without a carry.
+    // Seconds that round to 60 carry into the minutes and the degrees.
     EXPECT_EQ(s.reply(QStringLiteral("setde=10.99999;getdedms;")), QStringLiteral("-00") + kDeg + QStringLiteral("30'00\";OK"));
-    EXPECT_EQ(s.reply(QStringLiteral("getdedms;")), QStringLiteral("10") + kDeg + QStringLiteral("59'59\";OK"));
-    EXPECT_EQ(s.reply(QStringLiteral("setde=-12.5;getdedms;")), QStringLiteral("10") + kDeg + QStringLiteral("59'59\";OK"));
+    EXPECT_EQ(s.reply(QStringLiteral("getdedms;")), QStringLiteral("11") + kDeg + QStringLiteral("00'00\";OK"));
+    EXPECT_EQ(s.reply(QStringLiteral("setde=-12.5;getdedms;")), QStringLiteral("11") + kDeg + QStringLiteral("00'00\";OK"));
     EXPECT_EQ(s.reply(QStringLiteral("getdedms;")), QStringLiteral("-12") + kDeg + QStringLiteral("30'00\";OK"));
+}
+
+// Every sexagesimal reply at every carry boundary, against the exact integer rounding of
+// the value sent: the centre set by setra and setde, the selected object, the site set by
+// setlatitude and setlongitude or kept with a fraction of a second, and the chart's instant.
+TEST(TcpCommands, SexagesimalRepliesRoundOnceAtEveryBoundary)
+{
+    using qor::test::Digits;
+    using qor::test::ExactSexagesimal;
+    using qor::test::RoundExactly;
+    Session s;
+    auto number = [](double v) { return QString::number(v, 'f', 10); };
+    auto hms = [](const ExactSexagesimal &e) {
+        return Digits(e.whole) + 'h' + Digits(e.minutes) + 'm' + Digits(e.seconds) + 's';
+    };
+    auto dms = [](const ExactSexagesimal &e) {
+        return (e.negative ? QStringLiteral("-") : QString()) + Digits(e.whole) + kDeg + Digits(e.minutes) + '\'' +
+               Digits(e.seconds) + '"';
+    };
+    for (const auto &c : qor::test::HourCases()) {
+        const ExactSexagesimal e = RoundExactly(c.micro, false, 0, 24);
+        EXPECT_EQ(s.reply(QStringLiteral("setra=") + number(c.value()) + ';'), QStringLiteral("OK")) << c.name;
+        EXPECT_EQ(s.reply(QStringLiteral("getrahms;")), hms(e) + QStringLiteral(";OK")) << c.name;
+        s.selectedRa = c.hourRadians();
+        s.selectedDe = 0.0;
+        EXPECT_EQ(s.reply(QStringLiteral("getselectedrahms;")), hms(e) + QStringLiteral(";OK")) << c.name;
+    }
+    for (const auto &c : qor::test::PolarAngleCases()) {
+        const ExactSexagesimal e = RoundExactly(c.micro, false);
+        EXPECT_EQ(s.reply(QStringLiteral("setde=") + number(c.value()) + ';'), QStringLiteral("OK")) << c.name;
+        EXPECT_EQ(s.reply(QStringLiteral("getdedms;")), dms(e) + QStringLiteral(";OK")) << c.name;
+        s.selectedRa = 0.0;
+        s.selectedDe = c.degreeRadians();
+        EXPECT_EQ(s.reply(QStringLiteral("getselecteddedms;")), dms(e) + QStringLiteral(";OK")) << c.name;
+        EXPECT_EQ(s.reply(QStringLiteral("setlatitude=") + number(c.value()) + ';'), QStringLiteral("OK")) << c.name;
+        EXPECT_EQ(s.reply(QStringLiteral("getlatitudedms;")), dms(e) + QStringLiteral(";OK")) << c.name;
+        EXPECT_EQ(s.reply(QStringLiteral("setlongitude=") + number(c.value()) + ';'), QStringLiteral("OK")) << c.name;
+        EXPECT_EQ(s.reply(QStringLiteral("getlongitudedms;")),
+                  (e.negative ? QStringLiteral("-") : QString()) + QString::number(e.whole) + kDeg +
+                      QString::number(e.minutes) + '\'' + QString::number(e.seconds) + QStringLiteral("\";OK"))
+            << c.name;
+    }
+    // A site kept with a fraction of a second (the options' boxes take one).
+    s.params->set(IntKey::Latitude_d, 48);
+    s.params->set(IntKey::Latitude_m, 59);
+    s.params->set(DblKey::Latitude_s, 59.5);
+    s.params->set(IntKey::Latitude_south, 1);
+    EXPECT_EQ(s.reply(QStringLiteral("getlatitudedms;")), QStringLiteral("-49") + kDeg + QStringLiteral("00'00\";OK"));
+    s.params->set(IntKey::Longitude_d, 2);
+    s.params->set(IntKey::Longitude_m, 20);
+    s.params->set(DblKey::Longitude_s, 59.7);
+    s.params->set(IntKey::Longitude_east, 0);
+    EXPECT_EQ(s.reply(QStringLiteral("getlongitudedms;")), QStringLiteral("-2") + kDeg + QStringLiteral("21'0\";OK"));
+    // The instant at 23:59:59.6 on 31 December is 1 January at 00:00:00.
+    s.instant.Day = 31;
+    s.instant.Month = 12;
+    s.instant.Year = 2024;
+    s.instant.Hour = 23;
+    s.instant.Minute = 59;
+    s.instant.Second = 59.6;
+    EXPECT_EQ(s.reply(QStringLiteral("getdatetimeut;")), QStringLiteral("01/01/2025 00:00:00;OK"));
+    s.instant.Second = 59.4;
+    EXPECT_EQ(s.reply(QStringLiteral("getdatetimeut;")), QStringLiteral("31/12/2024 23:59:59;OK"));
 }
 
 TEST(TcpCommands, EqualValuesChangeNothingAndCauseNoRecomputation)

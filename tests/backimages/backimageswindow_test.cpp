@@ -118,13 +118,16 @@ TEST(BackImagesDetails, Texts)
         double deg;
         const char *text;
     } des[] = {{-(0.5 + 0.2 / 3600), "-00° 30' 00\""},
-               {-(0.5 - 0.4 / 3600), "-00° 29' 59\""}, // 59.6 s: held at 59
+               {-(0.5 - 0.4 / 3600), "-00° 30' 00\""}, // 59.6 s: carried into the minutes
                {-5 - 23 / 60.0 - 28.2 / 3600, "-05° 23' 28\""},
-               {41 + 16 / 60.0 + 59.7 / 3600, "+41° 16' 59\""}, // no carry: held at 59
+               {41 + 16 / 60.0 + 59.7 / 3600, "+41° 17' 00\""}, // carried
+               {-0.2 / 3600, "+00° 00' 00\""},                  // rounds to 0: no minus sign
+               {-(59 / 60.0 + 59.7 / 3600), "-01° 00' 00\""},   // carried into the degrees
                {0.0, "+00° 00' 00\""}};
     for (const DeCase &c : des)
         EXPECT_EQ(DeclinationText(float(c.deg * kDeg)), QString::fromUtf8(c.text)) << c.text;
     EXPECT_EQ(FieldText(float(1.5 * kDeg)), QString::fromUtf8("01° 30' 00\""));
+    EXPECT_EQ(FieldText(float((1 + 59 / 60.0 + 59.7 / 3600) * kDeg)), QString::fromUtf8("02° 00' 00\""));
 }
 
 TEST(BackImagesWindow, ListDetailsOrderVisibilityAndDelete)

@@ -30,6 +30,7 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "elements/elementtransfer.h"
+#include "support/sexagesimalcases.h"
 #include "support/testsupport.h"
 #include "vur/acczones.h"
 #include "vur/chartrecords.h"
@@ -524,6 +525,41 @@ TEST_F(Remote, ServerErrorsEndTheGrid)
         w.send();
         ASSERT_FALSE(sink.boxes().empty());
         EXPECT_TRUE(sink.boxes().back().text.contains(texts().text(c.message))) << sink.boxes().back().text.toStdString();
+    }
+}
+
+// "Champ courant" fills the boxes from the chart's view: centre and field sides rounded
+// once to the second with their carries (23 h 59 min 59.51 s is 0 h), at every boundary.
+TEST_F(Remote, CurrentFieldBoxesRoundOnceWithTheirCarries)
+{
+    const auto ras = test::HourCases();
+    const auto decs = test::PolarAngleCases();
+    std::size_t i = 0;
+    // Field sides of 30' 59.51" and 1 deg 59' 59.51": under the 4 degrees that need asking.
+    const std::int64_t sides[] = {test::SexagesimalMicro(1, 0, 30, 59'510'000), test::SexagesimalMicro(1, 1, 59, 59'510'000)};
+    hooks.view = [&](double &ra, double &de, double &width, double &height) {
+        ra = ras[i % ras.size()].hourRadians();
+        de = decs[i % decs.size()].degreeRadians();
+        width = double(sides[0]) / 3.6e9 * M_PI / 180.0;
+        height = double(sides[1]) / 3.6e9 * M_PI / 180.0;
+    };
+    RemoteCatalogWindow w(params, messages, work.path(), hooks);
+    w.activate(false);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto box = [&](const char *name) { return child<QLineEdit>(&w, name)->text().toStdString(); };
+    for (; i < std::max(ras.size(), decs.size()); ++i) {
+        QTest::mouseClick(child<QPushButton>(&w, "cmdRCSet"), Qt::LeftButton);
+        const test::ExactSexagesimal a = test::RoundExactly(ras[i % ras.size()].micro, false, 0, 24);
+        const test::ExactSexagesimal d = test::RoundExactly(decs[i % decs.size()].micro, false);
+        EXPECT_EQ(box("txtRCRAh"), std::to_string(a.whole)) << i;
+        EXPECT_EQ(box("txtRCRAm"), std::to_string(a.minutes)) << i;
+        EXPECT_EQ(box("txtRCRAs"), std::to_string(a.seconds)) << i;
+        EXPECT_EQ(box("txtRCDEd"), (d.negative ? "-" : "") + std::to_string(d.whole)) << i;
+        EXPECT_EQ(box("txtRCDEm"), std::to_string(d.minutes)) << i;
+        EXPECT_EQ(box("txtRCDEs"), std::to_string(d.seconds)) << i;
+        EXPECT_EQ(box("txtRCFieldValueXd") + ' ' + box("txtRCFieldValueXm") + ' ' + box("txtRCFieldValueXs"), "0 31 0");
+        EXPECT_EQ(box("txtRCFieldValueYd") + ' ' + box("txtRCFieldValueYm") + ' ' + box("txtRCFieldValueYs"), "2 0 0");
     }
 }
 

@@ -106,6 +106,9 @@ TEST(DynamicSchedule, DueStrictlyAfterTheInterval)
     EXPECT_EQ(LastUpdateLine(2460311.0 + 1.0 / 86400.0 * 3725.0, 0),
               QStringLiteral("Dernière mise à jour : 01/01/2024 13:02:05"));
     EXPECT_TRUE(LastUpdateLine(0.0, 0).isEmpty());
+    // 23:59:59.6 carries into the next day.
+    EXPECT_EQ(LastUpdateLine(2460311.0 + (11 * 3600 + 59 * 60 + 59.6) / 86400.0, 0),
+              QStringLiteral("Dernière mise à jour : 02/01/2024 00:00:00"));
 }
 
 TEST(DynamicAddresses, ChoiceFallsBackToTheFirstItem)

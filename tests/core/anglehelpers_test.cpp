@@ -291,7 +291,7 @@ TEST(Dates, FormatDateTimeTextForScripts)
     date.Second = 9.04;
     EXPECT_EQ(FormatDateTimeText(date), "2024/03/05 07:08:09.0");
     date.Second = 59.96;
-    EXPECT_EQ(FormatDateTimeText(date), "2024/03/05 07:08:60.0") << "no carry into the minutes";
+    EXPECT_EQ(FormatDateTimeText(date), "2024/03/05 07:09:00.0") << "carried into the minutes";
     date.Year = 800;
     date.Second = 0;
     EXPECT_EQ(FormatDateTimeText(date), "0800/03/05 07:08:00.0");

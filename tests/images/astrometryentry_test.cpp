@@ -2,6 +2,8 @@
 // filled from a centre, and the size of an image laid under the chart.
 #include "images/astrometryentry.h"
 
+#include "support/sexagesimalcases.h"
+
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -84,6 +86,32 @@ TEST(EntryBoxes, FilledFromACentreWithCarries)
     EXPECT_NEAR(back.dec, -0.5, 1e-12);
     t = AstrometricEntryFor(23.99999, 12.34, 1, 1);
     EXPECT_EQ(t.raH, QStringLiteral("0"));
+}
+
+// The picture window's plate-solving boxes filled from a place at every carry boundary:
+// whole seconds with the carries, 24 h reading 0, "-" only for a declination that stays
+// negative once rounded.
+TEST(AstrometryEntry, BoxesRoundOnceAtEveryBoundary)
+{
+    QLocale::setDefault(QLocale(QLocale::C));
+    const auto ras = qor::test::HourCases();
+    const auto decs = qor::test::PolarAngleCases();
+    for (std::size_t i = 0; i < std::max(ras.size(), decs.size()); ++i) {
+        const auto &ra = ras[i % ras.size()];
+        const auto &de = decs[i % decs.size()];
+        const AstrometricEntryText t = AstrometricEntryFor(ra.value(), de.value(), 1, 1);
+        const qor::test::ExactSexagesimal a = qor::test::RoundExactly(ra.micro, false, 0, 24);
+        const qor::test::ExactSexagesimal d = qor::test::RoundExactly(de.micro, false);
+        EXPECT_EQ((QStringList{t.raH, t.raM, t.raS}).join(' ').toStdString(),
+                  (QString::number(a.whole) + ' ' + QString::number(a.minutes) + ' ' + QString::number(a.seconds))
+                      .toStdString())
+            << ra.name;
+        EXPECT_EQ((QStringList{t.deD, t.deM, t.deS}).join(' ').toStdString(),
+                  ((d.negative ? "-" : "") + QString::number(d.whole) + ' ' + QString::number(d.minutes) + ' ' +
+                   QString::number(d.seconds))
+                      .toStdString())
+            << de.name;
+    }
 }
 
 TEST(ImageUnderChart, FitsInsideTheFieldWithItsShape)

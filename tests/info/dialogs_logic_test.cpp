@@ -11,6 +11,7 @@
 #include "vur/vur.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace qor;
 using namespace qor::info;
@@ -130,7 +131,14 @@ TEST(DateTimeDialog, OpenAcceptAndNow)
     EXPECT_EQ(s.minute, 0);
     e.FromJulianDay = 0;
     e.Date = date(3, 4, 2024, 10, 20, 59.7);
-    EXPECT_EQ(DateTimeOnOpen(e).second, 59);
+    // 59.7 s carries into the minute, and at the year's end into the calendar.
+    EXPECT_EQ(DateTimeOnOpen(e).minute, 21);
+    EXPECT_EQ(DateTimeOnOpen(e).second, 0);
+    e.Date = date(31, 12, 2024, 23, 59, 59.7);
+    s = DateTimeOnOpen(e);
+    EXPECT_EQ(std::vector<int>({s.day, s.month, s.year, s.hour, s.minute, s.second}),
+              std::vector<int>({1, 1, 2025, 0, 0, 0}));
+    e.Date = date(3, 4, 2024, 10, 20, 59.7);
     e.DateOnly = -1;
     AcceptDateTime(e, 3, 4, 2024, 10, 20, 59);
     EXPECT_EQ(e.Date.Hour, 0);
@@ -235,6 +243,9 @@ TEST(Countdown, TickTexts)
     EXPECT_EQ(h, 21);
     EXPECT_EQ(m, 0);
     EXPECT_EQ(s, 30);
+    // 59 min 59.6 s later: 22:00:00, never 21:59:60.
+    TargetFromInterval(date(15, 1, 2024, 21, 0, 0), 59.0 + 59.6 / 60.0, h, m, s);
+    EXPECT_EQ(std::vector<int>({h, m, s}), std::vector<int>({22, 0, 0}));
     FixedClock clock;
     clock.now = date(15, 1, 2024, 1, 30, 0);
     const vur::DateRecord ut = CurrentUtFromClock(clock, 2, 0.0, 2.0);

@@ -197,4 +197,40 @@ TEST(ExoplanetTransitInfo, FoundEntryWithEmptyMeasuresAndEpoch)
     EXPECT_TRUE(r.otherItems.contains(QStringLiteral("Epoque : 2009-06-18 00:00:00")));
 }
 
+
+// Dates whose seconds round up to the next minute, hour or day: the date and the clock
+// written from them carry together (the last observation of a Be star, a transit's epoch).
+TEST(DynamicInfo, ObservationDateAndClockCarryTogether)
+{
+    const struct {
+        const char *name;
+        double julianDay;
+        const char *date, *clock, *epoch;
+    } rows[] = {
+        {"59.4 s stays", 2460676.5 - 0.6 / 86400.0, "31/12/2024", "23:59:59", "2024-12-31 23:59:59"},
+        {"59.6 s carries into the next year", 2460676.5 - 0.4 / 86400.0, "01/01/2025", "00:00:00",
+         "2025-01-01 00:00:00"},
+        {"10:59:59.7 carries into the hour", 2460676.5 + (11 * 3600 - 0.3) / 86400.0, "01/01/2025", "11:00:00",
+         "2025-01-01 11:00:00"},
+    };
+    for (const auto &row : rows) {
+        InfoObject o;
+        o.number = 1;
+        o.thirdValue = row.julianDay;
+        CatalogueInfoServices sv;
+        sv.dateFormat = 0;
+        const CatalogueInfo be = BuildBeStarInformation(o, sv);
+        EXPECT_EQ(cell(be, 13)->text.toStdString(), row.date) << row.name;
+        EXPECT_EQ(cell(be, 14)->text.toStdString(), row.clock) << row.name;
+        InfoObject t;
+        sv.searchEtd = [&row](int, EtdRecord &e) {
+            e.epoch = row.julianDay;
+            return std::int16_t(0);
+        };
+        const CatalogueInfo transit = BuildExoplanetTransitInformation(t, sv);
+        EXPECT_TRUE(transit.detailLines.contains(QStringLiteral("Epoque : ") + QString::fromLatin1(row.epoch)))
+            << row.name << ": " << transit.detailLines.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 } // namespace

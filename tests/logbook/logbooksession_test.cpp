@@ -15,6 +15,8 @@
 #include "logbook/logbookrules.h"
 #include "logbook/logbooksession.h"
 #include "support/specialfiles.h"
+#include "support/sexagesimalcases.h"
+
 #include "support/testsupport.h"
 
 using namespace qor;
@@ -53,6 +55,43 @@ TEST(LogbookRules, EditChecks)
     const QString kept = LimitDoubledLength(withQuote, 63, &cut);
     EXPECT_TRUE(cut);
     EXPECT_EQ(kept, QStringLiteral("l'") + QString(60, QLatin1Char('x')));
+}
+
+// A new entry's azimuth and height and its coordinates at every carry boundary: rounded
+// once to the second with their carries (an azimuth of 359 deg 59 min 59.51 s is 0, never
+// 360 or a seconds field of 60), a value that rounds to 0 unsigned.
+TEST(LogbookRules, PositionTextsRoundOnceAtEveryBoundary)
+{
+    using qor::test::Digits;
+    using qor::test::ExactSexagesimal;
+    using qor::test::RoundExactly;
+    auto text = [](const ExactSexagesimal &e, const QString &positive) {
+        const QString sign = e.negative ? QStringLiteral("-") : e.whole > 0 ? positive : QString();
+        return sign + Digits(e.whole) + QStringLiteral("° ") + Digits(e.minutes) + QStringLiteral("' ") +
+               Digits(e.seconds) + '"';
+    };
+    for (const auto &c : qor::test::CircleCases())
+        EXPECT_EQ(FormatPositionAngle(SplitAzimuth(c.degreeRadians())).toStdString(),
+                  text(RoundExactly(c.micro, false, 0, 360), QStringLiteral("+")).toStdString())
+            << c.name;
+    for (const auto &c : qor::test::PolarAngleCases()) {
+        const ExactSexagesimal e = RoundExactly(c.micro, false);
+        EXPECT_EQ(FormatPositionAngle(SplitAltitude(c.degreeRadians())).toStdString(),
+                  text(e, QStringLiteral("+")).toStdString())
+            << c.name;
+        // The entry's declination: "+" also below 1 degree.
+        EXPECT_EQ(FormatEntryDe(c.degreeRadians()).toStdString(),
+                  ((e.negative ? QStringLiteral("-") : QStringLiteral("+")) + Digits(e.whole) + QStringLiteral("°") +
+                   Digits(e.minutes) + '\'' + Digits(e.seconds) + '"')
+                      .toStdString())
+            << c.name;
+    }
+    for (const auto &c : qor::test::HourCases()) {
+        const ExactSexagesimal e = RoundExactly(c.micro, false, 0, 24);
+        EXPECT_EQ(FormatEntryRa(c.hourRadians()).toStdString(),
+                  (Digits(e.whole) + 'h' + Digits(e.minutes) + 'm' + Digits(e.seconds) + 's').toStdString())
+            << c.name;
+    }
 }
 
 TEST(LogbookRules, PositionAndCoordinateTexts)

@@ -9,6 +9,7 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "consolefixture.h"
+#include "support/sexagesimalcases.h"
 
 #include <QAbstractSocket>
 #include <QTest>
@@ -485,6 +486,31 @@ TEST_F(Console, DefaultSlewConfirmsAndSendsSevenDecimals)
     EXPECT_EQ(asker.questions[0], texts(8111) + u'|' + texts(8110) + QStringLiteral("\r\n") + texts(8112)
                                       + QStringLiteral("02h30m00s  DE:-10°30'00\""));
     EXPECT_EQ(expectFrames({{}}).value(0), QStringLiteral("3tarv_cmd_mount_slew;2.5000000;-10.5000000;$"));
+}
+
+// The slew's confirmation writes the target rounded once to the second with its carries,
+// "+" for a declination that rounds to 0.
+TEST_F(Console, SlewConfirmationRoundsOnceWithItsCarries)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return link->state().cell(QStringLiteral("lblRoof")).caption == u"Fermé"; }));
+    const auto ras = test::HourCases();
+    const auto decs = test::PolarAngleCases();
+    for (std::size_t i = 0; i < std::max(ras.size(), decs.size()); ++i) {
+        const auto &ra = ras[i % ras.size()];
+        const auto &de = decs[i % decs.size()];
+        asker.questions.clear();
+        asker.answers = {Answer::No};
+        console->slewMountTo(ra.hourRadians(), de.degreeRadians());
+        ASSERT_EQ(asker.questions.size(), 1) << ra.name;
+        const test::ExactSexagesimal a = test::RoundExactly(ra.micro, false, 0, 24), d = test::RoundExactly(de.micro, false);
+        EXPECT_EQ(asker.questions[0], texts(8111) + u'|' + texts(8110) + QStringLiteral("\r\n") + texts(8112) +
+                                          test::Digits(a.whole) + 'h' + test::Digits(a.minutes) + 'm' +
+                                          test::Digits(a.seconds) + QStringLiteral("s  DE:") + (d.negative ? '-' : '+') +
+                                          test::Digits(d.whole) + QStringLiteral("°") + test::Digits(d.minutes) + '\'' +
+                                          test::Digits(d.seconds) + '"')
+            << ra.name << " / " << de.name;
+    }
 }
 
 TEST_F(Console, CameraSeriesValidatesStoresAndSends)

@@ -5,6 +5,7 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "recordingview.h"
+#include "support/sexagesimalcases.h"
 #include "support/testsupport.h"
 
 #include <QTemporaryDir>
@@ -256,6 +257,40 @@ TEST_F(Link, StatusTable)
     link.ApplyStatusPairs(QStringLiteral("power_sqm_state=1"));
     EXPECT_EQ(link.state().lamps[21], LampGrey);
     EXPECT_EQ(link.state().lampTips[21], QStringLiteral("L'état de l'alimentation du SQM n'est pas déterminé"));
+}
+
+// The mount's read-outs of a status reply at every carry boundary: right ascension (24 h
+// reads 0), declination and height signed ("+" once they round to 0), azimuth round the
+// circle; each against the exact integer rounding of the value the controller sent.
+TEST_F(Link, MountReadOutsRoundOnceAtEveryBoundary)
+{
+    using test::Digits;
+    const auto ras = test::HourCases();
+    const auto decs = test::PolarAngleCases();
+    const auto azs = test::CircleCases();
+    auto dms = [](const test::ExactSexagesimal &e, bool signedValue) {
+        const QString sign = !signedValue ? QString() : e.negative ? QStringLiteral("-") : QStringLiteral("+");
+        return sign + Digits(e.whole) + QStringLiteral("°") + Digits(e.minutes) + '\'' + Digits(e.seconds) + '"';
+    };
+    for (std::size_t i = 0; i < std::max({ras.size(), decs.size(), azs.size()}); ++i) {
+        const auto &ra = ras[i % ras.size()];
+        const auto &de = decs[i % decs.size()];
+        const auto &az = azs[i % azs.size()];
+        const auto &alt = decs[(i + 3) % decs.size()];
+        auto n = [](double v) { return QString::number(v, 'f', 10); };
+        link.ApplyStatusPairs(QStringLiteral("mount_state=3/2/1/0/") + n(ra.value()) + '/' + n(de.value()) + '/' +
+                              n(az.value()) + '/' + n(alt.value()) + QStringLiteral("/2461023.5"));
+        const test::ExactSexagesimal a = test::RoundExactly(ra.micro, false, 0, 24);
+        EXPECT_EQ(link.state().cell(QStringLiteral("lblRa")).caption,
+                  Digits(a.whole) + 'h' + Digits(a.minutes) + 'm' + Digits(a.seconds) + 's')
+            << ra.name;
+        EXPECT_EQ(link.state().cell(QStringLiteral("lblDe")).caption, dms(test::RoundExactly(de.micro, false), true))
+            << de.name;
+        EXPECT_EQ(link.state().cell(QStringLiteral("lblAz")).caption, dms(test::RoundExactly(az.micro, false, 0, 360), false))
+            << az.name;
+        EXPECT_EQ(link.state().cell(QStringLiteral("lblAlt")).caption, dms(test::RoundExactly(alt.micro, false), true))
+            << alt.name;
+    }
 }
 
 TEST_F(Link, CellsAndControlsOfStatusKeys)

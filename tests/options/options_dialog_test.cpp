@@ -2,6 +2,7 @@
 // fixture and OK (the site, the location label and one chart computation), the field rules,
 // the decimal entry, Escape and the keyboard.
 #include "optionsfixture.h"
+#include "support/sexagesimalcases.h"
 
 #include "options/windows/optionsdialog.h"
 #include "support/testsupport.h"
@@ -127,6 +128,39 @@ TEST_F(DialogFixture, DecimalLatitudeEntry)
         EXPECT_EQ(get<QLineEdit>("txtLatM")->text(), QStringLiteral("30"));
         EXPECT_EQ(get<QLineEdit>("txtLatS")->text(), QStringLiteral("0,00"));
         EXPECT_TRUE(get<QRadioButton>("OptLatSouthNorth(0)")->isChecked());
+    });
+}
+
+// Decimal degrees typed into the entry box (a single, as the box reads it) become degrees,
+// minutes and hundredths of a second rounded once with their carries: 2.35 (2.3499999 as a
+// single) is 2 deg 21 min 0.00 s, never 2 deg 20 min 60.00 s.
+TEST_F(DialogFixture, DecimalEntryRoundsOnceWithItsCarries)
+{
+    const double values[] = {2.35, 48.8499999, -0.0000001, -0.99999999, 89.9999999, 12.5, -12.3456789, 0.0};
+    QString answer;
+    dialog->hooks.inputBox = [&answer](const QString &, const QString &, const QString &) { return answer; };
+    openOn(6, [&] {
+        for (double v : values) {
+            for (bool latitude : {true, false}) {
+                answer = QLocale(QLocale::French, QLocale::France).toString(v, 'f', 8);
+                QTest::mouseClick(get<QPushButton>(latitude ? "cmdLatDecimal" : "cmdLonDecimal"), Qt::LeftButton);
+                const test::ExactSexagesimal e =
+                    test::RoundExactly(std::llround(double(float(v)) * 3.6e9), false, 2);
+                const char *d = latitude ? "txtLatD" : "txtLonD";
+                const char *m = latitude ? "txtLatM" : "txtLonM";
+                const char *sec = latitude ? "txtLatS" : "txtLonS";
+                EXPECT_EQ(get<QLineEdit>(d)->text().toStdString(), std::to_string(e.whole)) << v;
+                EXPECT_EQ(get<QLineEdit>(m)->text().toStdString(), std::to_string(e.minutes)) << v;
+                EXPECT_EQ(get<QLineEdit>(sec)->text().toStdString(),
+                          (QString::number(e.seconds) + ',' + test::Digits(e.fraction)).toStdString())
+                    << v;
+                // South and west for a value that stays negative once rounded.
+                if (latitude)
+                    EXPECT_EQ(get<QRadioButton>("OptLatSouthNorth(0)")->isChecked(), e.negative) << v;
+                else
+                    EXPECT_EQ(get<QRadioButton>("OptLonEastWest(1)")->isChecked(), e.negative) << v;
+            }
+        }
     });
 }
 

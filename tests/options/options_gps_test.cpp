@@ -167,7 +167,8 @@ TEST(Nmea, RmcAndGgaOfAnyTalker)
 
 // A position beyond the sphere (latitude past 90 degrees, longitude past 180, degrees and
 // minutes together) is a damaged sentence even with a good checksum: nothing of it is
-// taken; the poles and the antimeridian themselves are.
+// taken, and a unit that sends only such sentences has given no fix; the poles and the
+// antimeridian themselves are taken.
 TEST(Nmea, AnglesBeyondTheSphereAreRefusedWhole)
 {
     struct Row {
@@ -189,7 +190,7 @@ TEST(Nmea, AnglesBeyondTheSphereAreRefusedWhole)
     for (const Row &r : rows) {
         const NmeaReading reading = readPosition(r.latitude, r.longitude);
         ASSERT_EQ(reading.position().has_value(), r.taken) << r.name;
-        EXPECT_EQ(reading.closingMessage(), r.taken ? 0 : 7670) << r.name;
+        EXPECT_EQ(reading.closingMessage(), r.taken ? 0 : 8646) << r.name;
         if (r.taken) {
             EXPECT_EQ(reading.position()->latitudeDegrees, r.latD) << r.name;
             EXPECT_EQ(reading.position()->latitudeMinutes, r.latM) << r.name;
@@ -260,7 +261,7 @@ TEST(Nmea, PositionWithoutItsHemispheresIsNoPosition)
     for (const auto &row : rows) {
         const NmeaReading r = readPosition(row.latitude, row.longitude);
         ASSERT_EQ(r.position().has_value(), row.taken) << row.name;
-        EXPECT_EQ(r.closingMessage(), row.taken ? 0 : 7670) << row.name;
+        EXPECT_EQ(r.closingMessage(), row.taken ? 0 : 8646) << row.name;
         if (row.taken) {
             EXPECT_EQ(r.position()->north, row.north) << row.name;
             EXPECT_EQ(r.position()->east, row.east) << row.name;
@@ -380,6 +381,46 @@ TEST(GpsLine, ALineThatGoesAwayEndsTheReadingAsLost)
     reader.close();
 }
 
+// What a receiver sends, once a second, and the box the position reading closes with: a
+// receiver that answers with its RMC sentence but gives no usable position (status "V", a
+// blank hemisphere) has no fix; only a line without any RMC sentence says none came.
+TEST(GpsLine, ClosingMessageOfEachReceiver)
+{
+    const struct {
+        const char *name;
+        QByteArray second; // the sentences of one second
+        int message;
+    } rows[] = {
+        {"valid fix", kRmc + kGga, 0},
+        {"no fix, status V", sentence("GPRMC,123519,V,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W") + kGga,
+         8646},
+        {"no fix, empty fields", sentence("GPRMC,,V,,,,,,,,,,N") + sentence("GPGGA,,,,,,0,00,99.99,,,,,,"), 8646},
+        {"missing N/S", sentence("GPRMC,123519,A,4807.038,,01131.000,E,022.4,084.4,230394,003.1,W") + kGga, 8646},
+        {"missing E/W", sentence("GPRMC,123519,A,4807.038,N,01131.000,,022.4,084.4,230394,003.1,W") + kGga, 8646},
+        {"missing both", sentence("GPRMC,123519,A,4807.038,,01131.000,,022.4,084.4,230394,003.1,W") + kGga, 8646},
+        {"GGA only", kGga, 7670},
+        {"RMC only", kRmc, 7671},
+        {"garbage", QByteArray("\x01\x7f garbage $$$ ,,,\r\nnot nmea at all\r\n"), 7669},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Pty pty;
+        ASSERT_FALSE(pty.path.isEmpty());
+        GpsReader reader(1);
+        ASSERT_TRUE(reader.open(pty.path, 9600));
+        // Two seconds of the receiver within the reading's time, then silence; the second
+        // one is dropped with this row when the reading ended on the first.
+        QObject thisRow;
+        pty.write(row.second);
+        QTimer::singleShot(100, &thisRow, [&pty, &row] { pty.write(row.second); });
+        runReader(reader, 400);
+        EXPECT_EQ(reader.reading().closingMessage(), row.message);
+        EXPECT_EQ(reader.reading().position().has_value(), row.message == 0 || row.message == 7671);
+        EXPECT_TRUE(reader.close());
+    }
+
+}
+
 TEST(GpsLine, NoDeviceCannotOpen)
 {
     GpsReader reader(1);
@@ -440,6 +481,22 @@ TEST(GpsFakePty, RecordedSearchWithoutFixSaysSo)
     EXPECT_EQ(reader.reading().closingMessage(), 8646);
 }
 
+// A receiver replayed by gpsd's FakePTY whose RMC sentences say "A" but leave both
+// hemispheres blank: no position is taken and the reading says the unit has no fix.
+TEST(GpsFakePty, RecordedPositionWithoutHemispheresSaysNoFix)
+{
+    if (!fakePtyAvailable())
+        GTEST_SKIP() << "python3-gps is not installed";
+    FakeGps gps(test::sourceDir() + QStringLiteral("/tests/options/data/gps_nohemisphere.log"));
+    ASSERT_FALSE(gps.device.isEmpty());
+    GpsReader reader(1);
+    ASSERT_TRUE(reader.open(gps.device, 9600));
+    runReader(reader, 1500);
+    EXPECT_FALSE(reader.reading().done());
+    EXPECT_FALSE(reader.reading().position().has_value());
+    EXPECT_EQ(reader.reading().closingMessage(), 8646);
+}
+
 // A receiver combining GPS, GLONASS and Galileo, replayed by gpsd's FakePTY: its $GNRMC
 // (NMEA 4.10, 14 fields) and $GNGGA among the satellites-in-view sentences of each system.
 TEST(GpsFakePty, MultiConstellationReceiverGivesThePosition)
@@ -491,7 +548,7 @@ TEST(GpsDialog, PositionFillsTheLocationFieldsAndFixedDateTheDateTab)
 }
 
 // A sentence with a good checksum whose latitude is 95 degrees leaves every location
-// field as it was (no minutes, no hemisphere) and says no usable RMC came.
+// field as it was (no minutes, no hemisphere) and says the unit gave no usable fix.
 TEST(GpsDialog, PositionBeyondTheSphereLeavesTheSiteAlone)
 {
     test::OptionsFixture f;
@@ -522,7 +579,35 @@ TEST(GpsDialog, PositionBeyondTheSphereLeavesTheSiteAlone)
     EXPECT_EQ(loc.latS, before.latS);
     EXPECT_EQ(loc.south, before.south);
     ASSERT_EQ(f.sink.boxes().size(), 1u);
-    EXPECT_EQ(f.sink.boxes()[0].text, QStringLiteral("7670"));
+    EXPECT_EQ(f.sink.boxes()[0].text, QStringLiteral("8646"));
+}
+
+// A receiver whose RMC sentences come without N/S and E/W: the location fields stay as
+// they were and the one box says the unit was found without a fix.
+TEST(GpsDialog, PositionWithoutHemispheresSaysNoFix)
+{
+    test::OptionsFixture f;
+    OptionsDialog dialog(f.state, f.context, {});
+    Pty pty;
+    f.state.values.misc.gpsPort = pty.path;
+    LocationTab &loc = f.state.values.location;
+    loc.lonD = QStringLiteral("2");
+    loc.east = 0;
+    loc.latD = QStringLiteral("48");
+    loc.south = 1;
+    dialog.showValues();
+    const LocationTab before = loc;
+    const QByteArray blank = sentence("GPRMC,123519,A,4807.038,,01131.000,,022.4,084.4,230394,003.1,W");
+    QTimer::singleShot(20, [&pty, blank] { pty.write(blank + kGga); });
+    QTimer::singleShot(1100, [&pty, blank] { pty.write(blank + kGga); });
+    dialog.ReadGpsNmea(1);
+    EXPECT_EQ(loc.lonD, before.lonD);
+    EXPECT_EQ(loc.east, before.east);
+    EXPECT_EQ(loc.latD, before.latD);
+    EXPECT_EQ(loc.south, before.south);
+    EXPECT_EQ(loc.altitude, before.altitude);
+    ASSERT_EQ(f.sink.boxes().size(), 1u);
+    EXPECT_EQ(f.sink.boxes()[0].text, QStringLiteral("8646"));
 }
 
 TEST(GpsDialog, ClockIsSetOnlyAfterTheQuestionAndNtpIsReported)

@@ -287,8 +287,14 @@ TEST(PlannerFiles, LinesOfTheObjectList)
         {"globular cluster of unknown size", 0, 0, 5.5f, -1000, 11, "amas globulaire, 00 00 00, +00 00 00,  5.5, 0, \"g\""},
         {"seconds carry to 24 h", float(ra2359), 0, 10, 0.26f, 8, "galaxie, 00 00 00, +00 00 00,  10,  .3 0 -1, \"g\""},
         {"declination -0.5", 0, float(vur::D2R(-0.50001)), -1.46f, 1, 10, "amas ouvert, 00 00 00, -00 30 00, -1.5,  1 0 -1, \"g\""},
-        {"declination seconds capped", 0, float(vur::Dms2R(0, 10, 0, 59.7)), 1, 1, 12,
-         "nebuleuse diffuse, 00 00 00, +10 00 59,  1,  1 0 -1, \"g\""},
+        {"declination seconds carried into the minute", 0, float(vur::Dms2R(0, 10, 0, 59.7)), 1, 1, 12,
+         "nebuleuse diffuse, 00 00 00, +10 01 00,  1,  1 0 -1, \"g\""},
+        {"declination seconds carried into the degree", 0, float(vur::Dms2R(0, 10, 59, 59.7)), 1, 1, 12,
+         "nebuleuse diffuse, 00 00 00, +11 00 00,  1,  1 0 -1, \"g\""},
+        {"south declination carried into the degree", 0, float(vur::Dms2R(1, 0, 59, 59.7)), 1, 1, 12,
+         "nebuleuse diffuse, 00 00 00, -01 00 00,  1,  1 0 -1, \"g\""},
+        {"south declination that rounds to 0", 0, float(vur::Dms2R(1, 0, 0, 0.3)), 1, 1, 12,
+         "nebuleuse diffuse, 00 00 00, +00 00 00,  1,  1 0 -1, \"g\""},
     };
     for (const Row &r : rows) {
         vur::PlannerEntry e = entry("g", r.mag, r.kind);
@@ -297,11 +303,10 @@ TEST(PlannerFiles, LinesOfTheObjectList)
         e.Size = r.size;
         EXPECT_EQ(PlannerFileLine(e), QString::fromLatin1(r.line)) << r.name;
     }
-    // Seconds just under a minute are held at 59 (never carried) in the file.
+    // A single-precision -0.5 degree is within a hundredth of a second of -00 30 00.
     vur::PlannerEntry close = entry("g", 1, 8);
     close.DE = float(vur::D2R(-0.5));
-    EXPECT_TRUE(PlannerFileLine(close).contains(QStringLiteral("-00 29 59")) ||
-                PlannerFileLine(close).contains(QStringLiteral("-00 30 00")));
+    EXPECT_TRUE(PlannerFileLine(close).contains(QStringLiteral("-00 30 00"))) << PlannerFileLine(close).toStdString();
     vur::PlannerEntry star = entry("SAO 1", 3, 0);
     EXPECT_TRUE(PlannerFileLine(star).isEmpty());
 }

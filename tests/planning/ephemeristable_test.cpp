@@ -1,5 +1,6 @@
 // Cell texts of the ephemeris table and the fixed-column text file written from it.
 #include "planning/ephemeris/ephemeristable.h"
+#include "planning/ephemeris/daterange.h"
 
 #include "core/textcodec.h"
 #include "vur/vur.h"
@@ -131,7 +132,13 @@ TEST(EphemerisCells, RiseTransitSetTexts)
     const double none = -1;
     const Case cases[] = {
         {"rise 05:59:31 rounds up", FormatSampledEvents(0, jdAt(5, 59, 31), jdAt(12, 34, 59.7), jdAt(18, 0, 29), false, 0),
-         "06h00m", "12h34m59s", "18h00m"},
+         "06h00m", "12h35m00s", "18h00m"},
+        {"transit 12:59:59.7 carries into the hour", FormatSampledEvents(1, none, jdAt(12, 59, 59.7), none, false, 0),
+         "-     ", "13h00m00s", "-     "},
+        {"transit 23:59:59.7 carries to 0 h", FormatSampledEvents(1, none, jdAt(23, 59, 59.7), none, false, 0), "-     ",
+         "00h00m00s", "-     "},
+        {"transit 12:34:59.3 stays", FormatSampledEvents(1, none, jdAt(12, 34, 59.3), none, false, 0), "-     ",
+         "12h34m59s", "-     "},
         {"23:59:45 wraps the hour", FormatSampledEvents(0, jdAt(23, 59, 45), none, none, false, 0), "00h00m",
          "-        ", "-     "},
         {"legal time", FormatSampledEvents(0, jdAt(6, 0, 0), jdAt(12, 0, 0), jdAt(18, 0, 0), true, 2.0), "08h00m",
@@ -139,7 +146,11 @@ TEST(EphemerisCells, RiseTransitSetTexts)
         {"never rises", FormatSampledEvents(-1, none, none, none, false, 0), "-     ", "-        ", "-     "},
         {"never sets", FormatSampledEvents(1, none, jdAt(3, 4, 5), none, false, 0), "-     ", "03h04m05s", "-     "},
         {"asteroid 23:59:45 stays", FormatAngleEvents(0, hms(23, 59, 45), hms(12, 34, 59.7), hms(5, 59, 31), false, 0),
-         "23h59m", "12h34m59s", "06h00m"},
+         "23h59m", "12h35m00s", "06h00m"},
+        {"asteroid transit 23:59:59.7 carries to 0 h", FormatAngleEvents(1, 0, hms(23, 59, 59.7), 0, false, 0), "-     ",
+         "00h00m00s", "-     "},
+        {"asteroid transit 12:34:59.3 stays", FormatAngleEvents(1, 0, hms(12, 34, 59.3), 0, false, 0), "-     ",
+         "12h34m59s", "-     "},
         {"asteroid circumpolar", FormatAngleEvents(1, 0, hms(1, 0, 0), 0, false, 0), "-     ", "01h00m00s", "-     "},
         {"asteroid never rises", FormatAngleEvents(-1, 0, 0, 0, false, 0), "-     ", "-        ", "-     "},
         {"asteroid legal time wraps", FormatAngleEvents(0, hms(23, 0, 0), hms(1, 0, 0), hms(2, 0, 0), true, 2.0),
@@ -157,7 +168,16 @@ TEST(EphemerisCells, RiseTransitSetTexts)
     d.Hour = 6;
     d.Minute = 59;
     d.Second = 59.8;
+    EXPECT_EQ(FormatEphemerisDateTime(d), QStringLiteral("2024-03-05 / 07:00:00"));
+    d.Second = 59.4;
     EXPECT_EQ(FormatEphemerisDateTime(d), QStringLiteral("2024-03-05 / 06:59:59"));
+    // The last second of a year carries into the next one.
+    d.Year = 2024;
+    d.Month = 12;
+    d.Day = 31;
+    d.Hour = 23;
+    d.Second = 59.6;
+    EXPECT_EQ(FormatEphemerisDateTime(d), QStringLiteral("2025-01-01 / 00:00:00"));
 }
 
 // Every column starts at the same character whatever the decimals: 24, 38, 53, 60, 66, 73,
@@ -210,4 +230,25 @@ TEST(EphemerisText, WrittenInWindows1252ThroughATemporaryFile)
     EXPECT_FALSE(bytes.contains("old content"));
     // A folder that does not exist: reported, nothing written.
     EXPECT_FALSE(WriteEphemerisText(dir.filePath(QStringLiteral("missing/table.txt")), twoBlocks(1, false)));
+}
+
+// The label under a date box: the seconds of the Julian day typed round once and carry
+// into the minute, the hour and the calendar.
+TEST(EphemerisDates, RangeLabelCarriesTheSeconds)
+{
+    struct Row {
+        const char *name;
+        double seconds; // after 2024-03-05 0 h UT (JD 2460374.5)
+        const char *label;
+    };
+    const Row rows[] = {
+        {"06:59:59.4 stays", 6 * 3600 + 59 * 60 + 59.4, "05/03/2024 06:59:59"},
+        {"06:59:59.8 carries into the hour", 6 * 3600 + 59 * 60 + 59.8, "05/03/2024 07:00:00"},
+        {"23:59:59.7 carries into the next day", 23 * 3600 + 59 * 60 + 59.7, "06/03/2024 00:00:00"},
+    };
+    const QLocale c = QLocale::c();
+    for (const Row &r : rows) {
+        const QString box = QString::number(2460374.5 + r.seconds / 86400.0, 'f', 9);
+        EXPECT_EQ(RangeDateLabel(box, 0, c, false).toStdString(), r.label) << r.name;
+    }
 }

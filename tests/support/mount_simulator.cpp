@@ -12,6 +12,7 @@
 // garbage answers every command with junk; slow sends replies one byte every 30 ms; hangup
 // closes the pty after N commands; mute stops answering after N commands (the pty stays); refuse answers "0" to coordinates; below answers "1" to
 // the goto; nogoto answers nothing to the goto; nohigh never switches to long positions.
+// Site, zone and coordinates whose minutes or seconds read 60 or more are refused ("0").
 // The Gemini family also keeps a set of set-up values read with ":YG?#", written with
 // ":YS?...#" (answered "1", or "0" in refuse mode), and a park state (":YGk#", ":YH#",
 // ":YL#"); the Gemini modes badsetup answers set-up reads out of range. The LX200 family
@@ -211,12 +212,34 @@ bool gemini(const std::string &c)
     return true;
 }
 
+// A sexagesimal value as the controllers check it: after the first field, every field that
+// follows a '*' or ':' is a number of minutes or seconds below 60 (a controller refuses
+// "48*50:60"); what follows a '.' is a fraction.
+bool sexagesimalOk(const std::string &value)
+{
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '*' && value[i] != ':')
+            continue;
+        size_t end = i + 1;
+        while (end < value.size() && value[end] >= '0' && value[end] <= '9')
+            ++end;
+        if (end == i + 1 || std::atoi(value.substr(i + 1, end - i - 1).c_str()) >= 60)
+            return false;
+    }
+    return true;
+}
+
 void lx200(std::string c)
 {
     const bool colon = !c.empty() && c[0] == ':';
     if (colon)
         c.erase(0, 1);
     c.pop_back(); // '#'
+    for (const char *set : {"St", "Sg", "SG", "Sr", "Sd"})
+        if (c.rfind(set, 0) == 0 && !sexagesimalOk(c.substr(2))) {
+            reply("0");
+            return;
+        }
     if (gemini(c))
         return;
     const std::string coordReply = g_mode == "refuse" ? "0" : "1";

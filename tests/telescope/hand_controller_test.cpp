@@ -629,3 +629,31 @@ TEST(HandController, FocuserButtonFollowsTheInterface)
 }
 
 } // namespace
+
+// The clock read-out rounds the PC clock's seconds once and carries them into the minute,
+// the hour and the date shown beside it.
+TEST(HandController, ClockSecondsRoundOnceAndCarryIntoTheDate)
+{
+    struct Row {
+        const char *name;
+        QDateTime now;
+        const char *time, *date;
+    };
+    const Row rows[] = {
+        {"10.4 s stays", QDateTime(QDate(2026, 3, 7), QTime(21, 45, 10, 400)), "21:45:10", "07/03/2026"},
+        {"59.6 s carries into the minute", QDateTime(QDate(2026, 3, 7), QTime(21, 45, 59, 600)), "21:46:00", "07/03/2026"},
+        {"59.6 s carries into the year", QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 600)), "00:00:00", "01/01/2027"},
+    };
+    Rig rig(0, QString());
+    rig.params.set(IntKey::Thc_display_TU, 0);
+    rig.params.set(IntKey::Date_format, 0);
+    for (const Row &r : rows) {
+        HandControllerHooks hh;
+        hh.now = [&r] { return r.now; };
+        HandController w(HandControllerParts{rig.params, rig.messages, rig.texts, rig.state, rig.pad, *rig.control, rig.trace},
+                         hh);
+        w.clockTick();
+        EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lblTimeUT"))->text().toStdString(), r.time) << r.name;
+        EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lblTrkDate"))->text().toStdString(), r.date) << r.name;
+    }
+}
