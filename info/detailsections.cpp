@@ -443,8 +443,14 @@ void WriteMovingBodyDetails(BuildContext &c)
         m = 0;
         ++h;
     }
-    if (h >= 24)
+    if (h >= 24) {
+        // The carry reaches the next day's midnight.
+        vur::DateRecord midnight = d;
+        midnight.Hour = midnight.Minute = 0;
+        midnight.Second = 0.0;
+        vur::JulianDay2Date(vur::Date2JulianDay(midnight) + 1.0, 1, d);
         h = 0;
+    }
     const QString time = core::FormatDate(d.Day, d.Month, d.Year, std::int16_t(setting(c, IntKey::Date_format)))
                          + QStringLiteral(" ") + twoDigits(h) + QStringLiteral(":") + twoDigits(m)
                          + QStringLiteral(":") + twoDigits(s);

@@ -944,11 +944,13 @@ void ElementWindow::showDateLabel(int index)
     }
     vur::DateRecord d;
     vur::JulianDay2Date(jd, 1, d);
+    // The seconds rounded once and carried into the minute, the hour and the date.
+    d = core::RoundDateTimeSeconds(d, 0);
     label->setText(core::FormatDate(d.Day, d.Month, d.Year, m_params.get(IntKey::Date_format)) +
                    QStringLiteral(" %1:%2:%3")
                        .arg(d.Hour, 2, 10, QLatin1Char('0'))
                        .arg(d.Minute, 2, 10, QLatin1Char('0'))
-                       .arg(int(vur::NearestInt(d.Second)), 2, 10, QLatin1Char('0')));
+                       .arg(int(d.Second), 2, 10, QLatin1Char('0')));
 }
 
 void ElementWindow::pickDate(int box)

@@ -335,6 +335,29 @@ TEST(ElementDialogs, FilterDialogRebuildsTheListAndLightsTheLamp)
     EXPECT_TRUE(numberOff);
 }
 
+// The date under a trajectory box rounds its seconds once and carries them into the minute,
+// the hour and the date.
+TEST(ElementDialogs, TrajectoryDateLabelCarriesItsSeconds)
+{
+    Window env(1);
+    env.w->UpdateForm();
+    env.w->selectRows({0});
+    auto *from = env.w->findChild<QLineEdit *>(QStringLiteral("txtACTrajectory0"));
+    auto *label = env.w->findChild<QLabel *>(QStringLiteral("lblACTrajectory0"));
+    const struct {
+        const char *typed, *shown; // 6 March 2024 0 h UT is JD 2460375.5; the date as the settings write it
+    } rows[] = {{"2460375.4999965", "2024/03/06 00:00:00"},   // 23:59:59.7
+                {"2460375.4999931", "2024/03/05 23:59:59"},   // 23:59:59.4
+                {"2460375.5069410", "2024/03/06 00:10:00"}};  // 00:09:59.7
+    for (const auto &r : rows) {
+        from->setFocus();
+        from->selectAll();
+        QTest::keyClicks(from, QLatin1String(r.typed));
+        QTest::keyClick(from, Qt::Key_Return);
+        EXPECT_EQ(label->text(), QLatin1String(r.shown)) << r.typed;
+    }
+}
+
 TEST(ElementDialogs, TrajectorySettingsResetGotoAndNone)
 {
     Window env(10);

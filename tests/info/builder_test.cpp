@@ -430,16 +430,21 @@ TEST_F(Fixture, MovingBodiesAndPathPoints)
     EXPECT_EQ(info.cells[21].text, QStringLiteral("1,500000") + texts.text(8944));
     struct Row {
         const char *name;
+        int day, hour, minute;
         double second;
         const char *time;
-    } rows[] = {{"59.6 carries", 59.6, "10:42:00"}, {"12.5 to even", 12.5, "10:41:12"}, {"13.5 to even", 13.5, "10:41:14"}};
+    } rows[] = {{"59.6 carries", 3, 10, 41, 59.6, "2024/04/03 10:42:00"},
+                {"12.5 to even", 3, 10, 41, 12.5, "2024/04/03 10:41:12"},
+                {"13.5 to even", 3, 10, 41, 13.5, "2024/04/03 10:41:14"},
+                {"the carry reaches the next day", 3, 23, 59, 59.7, "2024/04/04 00:00:00"},
+                {"and the next month", 30, 23, 59, 59.6, "2024/05/01 00:00:00"}};
     for (const Row &r : rows) {
         vur::DateRecord d;
-        d.Day = 3;
+        d.Day = std::int16_t(r.day);
         d.Month = 4;
         d.Year = 2024;
-        d.Hour = 10;
-        d.Minute = 41;
+        d.Hour = std::int16_t(r.hour);
+        d.Minute = std::int16_t(r.minute);
         d.Second = r.second;
         const QString jd = QString::number(vur::Date2JulianDay(d), 'f', 8).replace(QLatin1Char('.'), QLatin1Char(','));
         info = build(object(5, 9, jd.toLatin1().constData()));
