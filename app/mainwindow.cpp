@@ -357,8 +357,9 @@ void MainWindow::buildLegend()
     // Left to right as the legend strip lays them: the view-type labels, the centre and
     // field boxes, (the magnitude indicators), the date over the place, the Moon-phase
     // picture, (the sliders and magnitude buttons), the Julian day over the sidereal time,
-    // and the cursor read-out at the right end. What would reach the read-out is hidden
-    // (ArrangeLegends), so the strip never holds the window wider than its boxes.
+    // and the cursor read-out at the right end. The legend's arrangement (the magnitude bar)
+    // then places what stands right of the indicators at its own offsets and hides what
+    // would reach the read-out, so the strip never holds the window wider than its boxes.
     addLabel(QStringLiteral("lblViewType(0)"));
     addLabel(QStringLiteral("lblViewType(1)"));
     addLabel(QStringLiteral("lblLgd(0)"));

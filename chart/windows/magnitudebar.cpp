@@ -19,7 +19,7 @@
 #include <QSlider>
 
 #include <algorithm>
-#include <vector>
+#include <cmath>
 
 namespace qor::chart {
 
@@ -92,24 +92,24 @@ MagnitudeBar::MagnitudeBar(const core::ServiceContext &context, ChartEngine &eng
     };
     m_star = indicator("picStarMagFilter");
     m_deepSky = indicator("picDeepSkyMagFilter");
-    // The indicators follow the field boxes; the sliders and the two buttons stand between
-    // the Moon-phase picture and the Julian-day and sidereal-time labels.
-    auto indexOf = [layout, row](const char *block) {
+    // The row's layout holds the view labels and the centre and field boxes. What stands
+    // right of them (the indicators, the date labels, the Moon-phase picture, the sliders,
+    // the magnitude buttons, the clock labels and the cursor read-out) is placed by
+    // arrangeLegends at the strip's own offsets.
+    for (const char *block : {"dateBlock", "clockBlock"}) {
         auto *b = row->findChild<QLayout *>(QString::fromLatin1(block));
-        const int i = b ? layout->indexOf(b) : -1;
-        return i < 0 ? layout->count() : i;
-    };
-    int at = indexOf("dateBlock");
-    layout->insertWidget(at, m_star);
-    layout->insertWidget(at + 1, m_deepSky);
-
-    auto *sliders = new QWidget(row);
-    sliders->setObjectName(QStringLiteral("magnitudeSliders"));
-    auto *v = new QVBoxLayout(sliders);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+        if (!b)
+            continue;
+        layout->removeItem(b);
+        while (QLayoutItem *item = b->takeAt(0))
+            delete item;
+        delete b;
+    }
+    for (const char *name : {"picMoonPhase", "txtLgdPos"})
+        if (QWidget *x = row->findChild<QWidget *>(QString::fromLatin1(name)))
+            layout->removeWidget(x);
     auto slider = [&](const char *name, int low, int high) {
-        auto *s = new QSlider(Qt::Horizontal, sliders);
+        auto *s = new QSlider(Qt::Horizontal, row);
         s->setObjectName(QString::fromLatin1(name));
         s->setRange(low, high);
         s->setPageStep(1);
@@ -117,13 +117,10 @@ MagnitudeBar::MagnitudeBar(const core::ServiceContext &context, ChartEngine &eng
         // The sliders never keep the keyboard.
         s->setFocusPolicy(Qt::NoFocus);
         s->installEventFilter(this);
-        v->addWidget(s);
         return s;
     };
     m_sizeShift = slider("sldSizeShift", -5, 5);
     m_lut = slider("sldLUT", 0, 5);
-    at = indexOf("clockBlock");
-    layout->insertWidget(at++, sliders);
     for (int i = 0; i < 2; ++i) {
         auto *b = new QPushButton(i == 0 ? QStringLiteral("+") : QStringLiteral("-"), row);
         b->setObjectName(QStringLiteral("cmdMagAdjust(%1)").arg(i));
@@ -131,9 +128,14 @@ MagnitudeBar::MagnitudeBar(const core::ServiceContext &context, ChartEngine &eng
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoFillBackground(true);
         b->installEventFilter(this);
-        layout->insertWidget(at++, b);
         m_buttons[i] = b;
     }
+    m_row = row;
+    // A label whose text grows asks the row for a new layout: its place and width follow.
+    row->installEventFilter(this);
+    // The row's height is known before the window first shows, so the first chart is
+    // computed at its final size.
+    arrange(false);
     showSettings();
     refreshIndicators();
     // Each chart drawing refreshes the indicators; each resize arranges the row.
@@ -143,95 +145,132 @@ MagnitudeBar::MagnitudeBar(const core::ServiceContext &context, ChartEngine &eng
 
 void MagnitudeBar::arrangeLegends()
 {
+    arrange(true);
+}
+
+void MagnitudeBar::arrange(bool mayShow)
+{
     QWidget *w = m_surface.surfaceWindow();
-    if (!w || !m_lut)
+    if (!w || !m_row)
         return;
-    const float tpp = m_ctx.windows.twipsPerPixelX();
-    auto rect = [tpp](const QWidget *widget) {
+    if (QLayout *layout = m_row->layout())
+        layout->activate();
+    const float tx = m_ctx.windows.twipsPerPixelX();
+    const float ty = m_ctx.windows.twipsPerPixelY();
+    // A control's own size: its fixed size, else what its text asks.
+    auto size = [](const QWidget *x) {
+        const QSize hint = x->sizeHint().expandedTo(x->minimumSize());
+        return QSize(x->minimumWidth() == x->maximumWidth() ? x->minimumWidth() : hint.width(),
+                     x->minimumHeight() == x->maximumHeight() ? x->minimumHeight() : hint.height());
+    };
+    // Places in twips from the window's top left corner; the boxes and indicators the row's
+    // layout holds at their present size, the placed controls at their own.
+    auto rect = [&](const QWidget *x, bool laidOut = false) {
         chart::LegendRect r;
-        if (!widget)
+        if (!x)
             return r;
-        const int width = std::max(widget->minimumWidth(), widget->sizeHint().width());
-        r.left = float(widget->x()) * tpp;
-        r.width = float(width) * tpp;
-        r.height = float(std::max(widget->minimumHeight(), widget->sizeHint().height())) * tpp;
+        const QPoint at = x->mapTo(w, QPoint());
+        const QSize s = laidOut ? x->size() : size(x);
+        r.left = float(at.x()) * tx;
+        r.top = float(at.y()) * ty;
+        r.width = float(s.width()) * tx;
+        r.height = float(s.height()) * ty;
         return r;
     };
     auto label = [this](const char *name) -> QWidget * { return m_surface.label(QString::fromLatin1(name)); };
-    QWidget *sliders = m_lut->parentWidget();
+    QWidget *date = label("lblDate"), *place = label("lblLoc"), *moon = label("picMoonPhase");
+    QWidget *jd = label("lblJD"), *st = label("lblST");
+    QWidget *cursor = m_surface.legendBox(QStringLiteral("txtLgdPos"));
+    QWidget *firstBox = m_surface.legendBox(QStringLiteral("txtLgdEquaPos(0)"));
     LegendControls l;
-    l.fieldBox8 = rect(m_surface.legendBox(QStringLiteral("txtLgdEquaPos(8)")));
-    l.fieldText = rect(m_surface.legendBox(QStringLiteral("txtLgdField")));
+    l.fieldBox8 = rect(m_surface.legendBox(QStringLiteral("txtLgdEquaPos(8)")), true);
+    l.fieldText = rect(m_surface.legendBox(QStringLiteral("txtLgdField")), true);
     l.starPicture = rect(m_star);
     l.deepSkyPicture = rect(m_deepSky);
-    l.cursorBox = rect(m_surface.legendBox(QStringLiteral("txtLgdPos")));
-    l.date = rect(label("lblDate"));
-    l.place = rect(label("lblLoc"));
-    l.sizeShift = l.lut = rect(sliders);
+    l.cursorBox = rect(cursor);
+    l.date = rect(date);
+    l.place = rect(place);
+    l.moon = rect(moon);
+    l.sizeShift = rect(m_sizeShift);
+    l.lut = rect(m_lut);
     l.magButton0 = rect(m_buttons[0]);
     l.magButton1 = rect(m_buttons[1]);
-    l.julianDay = rect(label("lblJD"));
-    l.siderealTime = rect(label("lblST"));
+    l.julianDay = rect(jd);
+    l.siderealTime = rect(st);
     const bool square = m_ctx.params.get(core::IntKey::Field_square) != 0;
-    const QRect picture = m_surface.chartPicture()->geometry();
-    ArrangeLegends(l, float(picture.bottom() + 1) * m_ctx.windows.twipsPerPixelY(), float(w->width()) * tpp, square, tpp,
-                   20);
-    auto apply = [](QWidget *widget, bool visible) {
-        if (widget && widget->isVisibleTo(widget->parentWidget()) != visible)
-            widget->setVisible(visible);
+    QWidget *picture = m_surface.chartPicture();
+    const float chartBottom = float(picture->mapTo(w, QPoint(0, picture->height())).y()) * ty;
+    // The thick window frames of the present desktops.
+    const float margin = 20;
+    ArrangeLegends(l, chartBottom, float(w->width()) * tx, square, tx, margin);
+
+    // From window twips to the row's pixels. The controls keep their offsets from one
+    // another; the highest of them (the upper slider, a little above the chart's bottom)
+    // starts at the row's top.
+    auto px = [](float twips, float perPixel) { return int(std::lround(twips / perPixel)); };
+    const QPoint row = m_row->mapTo(w, QPoint());
+    const int top =
+        px(std::min({l.sizeShift.top, l.date.top, l.moon.top, l.magButton0.top, l.julianDay.top}), ty);
+    int bottom = 0;
+    auto put = [&](QWidget *x, const LegendRect &r, int lowest = 0) {
+        if (!x)
+            return 0;
+        const QSize s = size(x);
+        const QRect g(px(r.left, tx) - row.x(), std::max(lowest, px(r.top, ty) - top), s.width(), s.height());
+        if (x->geometry() != g)
+            x->setGeometry(g);
+        bottom = std::max(bottom, g.bottom() + 1);
+        return g.bottom() + 1;
     };
-    apply(label("lblDate"), l.date.visible);
-    apply(label("lblLoc"), l.place.visible);
-    apply(label("picMoonPhase"), l.moon.visible);
-    if (l.sizeShift.visible && !sliders->isVisibleTo(sliders->parentWidget()))
+    put(date, l.date);
+    put(place, l.place);
+    put(moon, l.moon);
+    // The lower slider never covers the upper one, whatever the style's slider height.
+    put(m_lut, l.lut, put(m_sizeShift, l.sizeShift));
+    put(m_buttons[0], l.magButton0);
+    put(m_buttons[1], l.magButton1);
+    put(jd, l.julianDay);
+    put(st, l.siderealTime);
+    // The indicators and the cursor read-out on the line of the centre and field boxes.
+    if (firstBox)
+        for (QWidget *x : {static_cast<QWidget *>(m_star), static_cast<QWidget *>(m_deepSky)}) {
+            const QRect g(px(x == m_star ? l.starPicture.left : l.deepSkyPicture.left, tx) - row.x(),
+                          firstBox->y() + (firstBox->height() - x->height()) / 2, x->width(), x->height());
+            if (x->geometry() != g)
+                x->setGeometry(g);
+        }
+    if (cursor && firstBox) {
+        const QRect g(px(l.cursorBox.left, tx) - row.x(), firstBox->y(), cursor->width(), firstBox->height());
+        if (cursor->geometry() != g)
+            cursor->setGeometry(g);
+    }
+
+    auto apply = [mayShow](QWidget *x, bool visible) {
+        if (x && x->isVisibleTo(x->parentWidget()) != visible && (mayShow || !visible))
+            x->setVisible(visible);
+    };
+    apply(date, l.date.visible);
+    apply(place, l.place.visible);
+    apply(moon, l.moon.visible);
+    apply(m_sizeShift, l.sizeShift.visible);
+    apply(m_lut, l.lut.visible);
+    if (mayShow && l.sizeShift.visible)
         showSettings();
-    apply(sliders, l.sizeShift.visible);
     apply(m_buttons[0], l.magButton0.visible);
     apply(m_buttons[1], l.magButton1.visible);
-    apply(label("lblJD"), l.julianDay.visible);
-    apply(label("lblST"), l.siderealTime.visible);
-    keepLegendWithinWindow();
-}
+    apply(jd, l.julianDay.visible);
+    apply(st, l.siderealTime.visible);
 
-void MagnitudeBar::keepLegendWithinWindow()
-{
-    QWidget *w = m_surface.surfaceWindow();
-    QWidget *row = m_lut ? m_lut->parentWidget()->parentWidget() : nullptr;
-    auto *layout = row ? qobject_cast<QBoxLayout *>(row->layout()) : nullptr;
-    if (!w || !layout)
-        return;
-    auto label = [this](const char *name) -> QWidget * { return m_surface.label(QString::fromLatin1(name)); };
-    // The controls that give way, from the right end of the strip; the boxes, the
-    // indicators and the cursor read-out always stay.
-    const std::vector<QWidget *> givesWay = {label("lblST"), label("lblJD"),  m_buttons[1],       m_buttons[0],
-                                             m_lut->parentWidget(), label("picMoonPhase"), label("lblLoc"),
-                                             label("lblDate")};
-    // The strip holds the window no wider than what always stays: the window can shrink
-    // until the rule above hides the rest.
-    const QMargins margins = layout->contentsMargins();
-    int always = margins.left() + margins.right();
-    int items = 0;
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem *item = layout->itemAt(i);
-        QWidget *widget = item->widget();
-        if (item->layout() || item->spacerItem() || !widget || widget->isHidden() ||
-            std::find(givesWay.begin(), givesWay.end(), widget) != givesWay.end())
-            continue;
-        always += item->minimumSize().width();
-        ++items;
-    }
-    always += std::max(0, items - 1) * layout->spacing();
-    if (row->minimumWidth() != always)
-        row->setMinimumWidth(always);
-    // Beyond the rule's own measure, nothing of the strip is ever squeezed: what does not
-    // fit in the window's width is hidden, from the right end.
-    for (QWidget *widget : givesWay) {
-        layout->invalidate();
-        if (layout->minimumSize().width() <= w->width())
-            break;
-        if (widget && !widget->isHidden())
-            widget->hide();
-    }
+    // The row never holds the window wider than its boxes and the indicators at their least
+    // width with the read-out following them; it is as high as the placed controls.
+    QLayout *layout = m_row->layout();
+    const LegendRect &anchor = square ? l.fieldBox8 : l.fieldText;
+    const int width = (layout ? layout->minimumSize().width() : 0) +
+                      px(l.deepSkyPicture.right() - anchor.right() + 50 + 100 + margin, tx) +
+                      (cursor ? cursor->width() : 0);
+    const int height = std::max(layout ? layout->minimumSize().height() : 0, bottom);
+    if (m_row->minimumSize() != QSize(width, height))
+        m_row->setMinimumSize(width, height);
 }
 
 void MagnitudeBar::showSettings()
@@ -283,6 +322,16 @@ bool MagnitudeBar::eventFilter(QObject *watched, QEvent *event)
     QWidget *w = m_surface.surfaceWindow();
     if (w && watched == w && event->type() == QEvent::Resize) {
         arrangeLegends();
+        return false;
+    }
+    if (watched == m_row && event->type() == QEvent::Resize) {
+        // The row has its new width only after the window's: the boxes' places are final now.
+        arrangeLegends();
+        return false;
+    }
+    if (watched == m_row && event->type() == QEvent::LayoutRequest) {
+        // A text changed: places and widths follow; what no longer fits is hidden.
+        arrange(false);
         return false;
     }
     if (watched == m_surface.chartPicture()) {

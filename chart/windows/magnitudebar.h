@@ -41,12 +41,10 @@ public:
     // The sliders take their settings (the legend layout does it when they are shown).
     void showSettings();
     // ArrangeLegends on the window's present width: the date labels, the Moon picture, the
-    // sliders, the buttons and the clock labels shown only where they fit left of the
-    // cursor-position box. The main window's resize runs it.
+    // sliders, the buttons, the clock labels and the cursor-position box at their places,
+    // each shown only where it fits left of that box (the sliders then set from their
+    // settings). The main window's resize runs it.
     void arrangeLegends();
-    // The strip's own width rule: it never holds the window wider than its boxes, and
-    // what would be squeezed at the window's width is hidden from the right end.
-    void keepLegendWithinWindow();
 
     QLabel *starIndicator() const { return m_star; }
     QLabel *deepSkyIndicator() const { return m_deepSky; }
@@ -61,6 +59,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // mayShow false: places and sizes only, and what no longer fits is hidden.
+    void arrange(bool mayShow);
     void setLed(QLabel *box, int &shown, Led led);
     void chartFocus();
 
@@ -74,6 +74,7 @@ private:
     QPushButton *m_buttons[2] = {};
     QSlider *m_lut = nullptr;
     QSlider *m_sizeShift = nullptr;
+    QWidget *m_row = nullptr;
     int m_starLed = 0, m_deepSkyLed = 0;
 };
 

@@ -38,6 +38,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -959,6 +960,123 @@ TEST_F(MainWindowKeys, TheWindowShrinksAndTheLegendGivesWay)
     window().resize(1400, 800);
     settle();
     EXPECT_TRUE(window().label(QStringLiteral("lblST"))->isVisible());
+}
+
+// ---------------------------------------------------------------- legend row places
+
+// The legend row at three widths taken from its own widgets and fonts: wide enough for
+// everything; the sliders just fitting left of the cursor read-out (the magnitude buttons and
+// the clock labels then hidden); the sliders just reaching it (hidden, the Moon-phase picture
+// kept). Right of the Moon-phase picture stand the sliders, the size shift above the
+// contrast, then the two magnitude buttons, then the Julian day over the sidereal time, 50
+// twips apart; the labels at their tops; a slider coming back shows its setting.
+TEST_F(MainWindowKeys, LegendRowPlacesTheSlidersRightOfTheMoonAtThreeWidths)
+{
+    MainWindow &w = window();
+    QWidget *date = w.label(QStringLiteral("lblDate")), *place = w.label(QStringLiteral("lblLoc"));
+    QWidget *moon = w.label(QStringLiteral("picMoonPhase"));
+    QWidget *jd = w.label(QStringLiteral("lblJD")), *st = w.label(QStringLiteral("lblST"));
+    auto *sizeShift = w.findChild<QSlider *>(QStringLiteral("sldSizeShift"));
+    auto *lut = w.findChild<QSlider *>(QStringLiteral("sldLUT"));
+    auto *plus = w.findChild<QPushButton *>(QStringLiteral("cmdMagAdjust(0)"));
+    auto *minus = w.findChild<QPushButton *>(QStringLiteral("cmdMagAdjust(1)"));
+    QLineEdit *cursor = w.legendBox(QStringLiteral("txtLgdPos"));
+    QWidget *deepSky = w.findChild<QWidget *>(QStringLiteral("picDeepSkyMagFilter"));
+    for (QWidget *x : std::initializer_list<QWidget *>{deepSky, date, place, moon, jd, st, sizeShift, lut, plus, minus, cursor})
+        ASSERT_NE(x, nullptr);
+    QWidget *row = date->parentWidget();
+    const float tx = app->constants().ScreenTwipsPerPixelX, ty = app->constants().ScreenTwipsPerPixelY;
+    auto pixelsX = [tx](float twips) { return int(std::lround(twips / tx)); };
+    auto pixelsY = [ty](float twips) { return int(std::lround(twips / ty)); };
+    auto at = [&w](QWidget *x) { return QRect(x->mapTo(&w, QPoint()), x->size()); };
+    auto right = [&](QWidget *x) { return at(x).right() + 1; };
+
+    // Measured on a wide window: how far the read-out's left stands from the window's right
+    // edge, and where the sliders and the clock labels end.
+    w.resize(1600, 800);
+    settle();
+    ASSERT_EQ(w.width(), 1600);
+    const int readoutFromRight = w.width() - at(cursor).left();
+    const int slidersEnd = right(sizeShift);
+    const int clockEnd = std::max(right(jd), right(st));
+    const int gap = pixelsX(50);
+    const double apart = 50.0 / tx;
+
+    struct Case {
+        const char *name;
+        int width;
+        int sizeShiftSetting, lutSetting;
+        bool sliders, buttons, clock;
+    };
+    const Case cases[] = {
+        {"wide", clockEnd + gap + readoutFromRight + 5, 2, 3, true, true, true},
+        {"sliders just reaching the read-out", slidersEnd + gap + readoutFromRight - 5, -3, 4, false, false, false},
+        {"sliders just fitting", slidersEnd + gap + readoutFromRight + 5, -4, 1, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        params().set(IntKey::SizeShift, c.sizeShiftSetting);
+        params().set(IntKey::StarLut, c.lutSetting);
+        w.resize(c.width, 800);
+        settle();
+        ASSERT_EQ(w.width(), c.width);
+
+        EXPECT_TRUE(date->isVisible());
+        EXPECT_TRUE(place->isVisible());
+        EXPECT_TRUE(moon->isVisible());
+        EXPECT_TRUE(cursor->isVisible());
+        EXPECT_EQ(sizeShift->isVisible(), c.sliders);
+        EXPECT_EQ(lut->isVisible(), c.sliders);
+        EXPECT_EQ(plus->isVisible(), c.buttons);
+        EXPECT_EQ(minus->isVisible(), c.buttons);
+        EXPECT_EQ(jd->isVisible(), c.clock);
+        EXPECT_EQ(st->isVisible(), c.clock);
+        if (c.sliders) {
+            EXPECT_EQ(sizeShift->value(), c.sizeShiftSetting);
+            EXPECT_EQ(lut->value(), c.lutSetting);
+        }
+
+        // Left to right, 50 twips apart (within the pixel the places are rounded to).
+        EXPECT_NEAR(at(date).left() - right(deepSky), apart, 1.0);
+        EXPECT_NEAR(at(moon).left() - right(date), apart, 1.0);
+        EXPECT_NEAR(at(sizeShift).left() - right(moon), apart, 1.0);
+        EXPECT_EQ(at(lut).left(), at(sizeShift).left());
+        EXPECT_NEAR(at(plus).left() - right(sizeShift), apart, 1.0);
+        EXPECT_EQ(at(minus).left(), right(plus));
+        EXPECT_NEAR(at(jd).left() - right(minus), apart, 1.0);
+        EXPECT_EQ(at(st).left(), at(jd).left());
+        EXPECT_EQ(at(place).left(), at(date).left());
+        // Tops: the size shift 30 twips above the date, the contrast below it, the Moon 5
+        // twips below the date, the place 15 twips into the date's bottom, the Julian day
+        // 5 twips below the date, the sidereal time 30 twips into the Julian day's height.
+        EXPECT_EQ(at(date).top() - at(sizeShift).top(), pixelsY(30));
+        EXPECT_GE(at(lut).top(), at(sizeShift).bottom() + 1);
+        EXPECT_EQ(at(moon).top() - at(date).top(), pixelsY(5));
+        EXPECT_EQ(at(place).top(), at(date).top() + date->height() - pixelsY(15));
+        EXPECT_EQ(at(jd).top() - at(date).top(), pixelsY(5));
+        EXPECT_EQ(at(st).top(), at(date).top() + jd->height() - pixelsY(30));
+
+        // Nothing shown reaches the read-out; everything lies whole in the row and the
+        // window, and the labels show their whole texts.
+        for (QWidget *x : std::initializer_list<QWidget *>{date, place, moon, sizeShift, lut, plus, minus, jd, st}) {
+            if (!x->isVisible())
+                continue;
+            SCOPED_TRACE(x->objectName().toStdString());
+            EXPECT_LT(right(x) + gap, at(cursor).left());
+            EXPECT_TRUE(row->rect().contains(x->geometry()));
+            if (qobject_cast<QLabel *>(x)) {
+                EXPECT_GE(x->width(), x->sizeHint().width());
+            }
+        }
+        EXPECT_TRUE(row->rect().contains(cursor->geometry()));
+        EXPECT_TRUE(w.rect().contains(at(row)));
+        EXPECT_TRUE(overlaps({date, moon, sizeShift, plus, minus, jd, cursor}).isEmpty())
+            << overlaps({date, moon, sizeShift, plus, minus, jd, cursor}).join(QStringLiteral(", ")).toStdString();
+        if (const char *out = std::getenv("QOR_TEST_SCREENSHOTS"))
+            w.grab(QRect(QPoint(0, row->mapTo(&w, QPoint()).y() - 40), QSize(w.width(), row->height() + 40)))
+                .save(QDir(QString::fromLocal8Bit(out))
+                          .filePath(QStringLiteral("legendrow-%1.png").arg(QString::number(c.width))));
+    }
 }
 
 // ---------------------------------------------------------------- legend labels
