@@ -303,6 +303,9 @@ TEST(ElementDialogs, FilterDialogRebuildsTheListAndLightsTheLamp)
     auto *lamp = env.w->findChild<QLabel *>(QStringLiteral("picFilter"));
     EXPECT_EQ(lamp->property("IndexLed").toInt(), 4);
     test::whenModal(QStringLiteral("fmToolACfilter"), [&](QDialog *d) {
+        // The focus moves between the boxes of the active window only.
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
         child<QCheckBox>(d, "chkFilter1")->click();
         EXPECT_TRUE(child<QLineEdit>(d, "txtNum0")->isEnabled());
         // A refused eccentricity: UI text 567 when the focus leaves, the old text back.
