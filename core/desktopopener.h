@@ -1,6 +1,6 @@
 #pragma once
 // The program the desktop associates with a document or a web address, found as the
-// freedesktop.org specifications define it (the MIME types of shared-mime-info, the default
+// desktop itself reads it (the MIME types of shared-mime-info, the default
 // applications of mimeapps.list, the desktop entries' MimeType keys), and told apart:
 // a graphical program shows the page, a program of a terminal (lynx, w3m) shows it only in
 // a terminal window, and with no graphical session nothing shows at all. The desktop's

@@ -212,7 +212,7 @@ TEST(DesktopOpener, TheAssociatedProgramIsFoundAndToldApart)
     }
 }
 
-// The Exec line's quoting and field codes, as the desktop-entry specification writes them.
+// The Exec line's quoting and field codes, as desktop files write them.
 TEST(DesktopOpener, ExecLineQuotingAndFieldCodes)
 {
     Desktop d;
