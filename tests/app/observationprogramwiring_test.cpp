@@ -139,18 +139,19 @@ TEST_F(ObservationProgramWiring, DisplayAndHideMarkTheProgramsPositionsOnTheChar
     const chart::ChartView &v = engine().view();
     const QPoint centre(int(v.ScreenCentreX / app->constants().ScreenTwipsPerPixelX),
                         int(v.ScreenCentreY / app->constants().ScreenTwipsPerPixelY));
-    // Pixels of the target mark's colour around the centre.
+    // Pixels around the centre that took the target mark's colour since the chart was drawn
+    // without it (a star of that colour may lie there already).
+    drawn();
+    const QImage unmarked = picture().buffer().copy();
     const auto marked = [&] {
         const QImage &b = picture().buffer();
         int n = 0;
         for (int y = centre.y() - 10; y <= centre.y() + 10; ++y)
             for (int x = centre.x() - 10; x <= centre.x() + 10; ++x)
-                if (b.valid(x, y) && (b.pixel(x, y) & 0xFFFFFF) == 0xFF8000)
+                if (b.valid(x, y) && (b.pixel(x, y) & 0xFFFFFF) == 0xFF8000 && (unmarked.pixel(x, y) & 0xFFFFFF) != 0xFF8000)
                     ++n;
         return n;
     };
-    drawn();
-    EXPECT_EQ(marked(), 0);
 
     int before = picture().drawingCount();
     QTest::mouseClick(display, Qt::LeftButton);
