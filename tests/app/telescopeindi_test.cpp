@@ -7,6 +7,7 @@
 #include "app/services.h"
 #include "telescope/wiring/telescopewindows.h"
 #include "support/indiserverprocess.h"
+#include "support/silentserver.h"
 #include "support/testsupport.h"
 #include "telescope/windows/indidevicechooser.h"
 
@@ -73,27 +74,30 @@ TEST(TelescopeIndi, ChooserFromTheOptionsThenConnectAndPark)
     // The options' driver button: the chooser lists the server's mount; a click and OK store it.
     auto &options = windows.options();
     options.openOn(0);
+    // The chooser opens once the server has answered, and is modal: the user's clicks come
+    // from a timer that runs inside its own loop.
     bool picked = false;
-    QTimer::singleShot(0, [&] {
-        waitFor([] { return qobject_cast<IndiDeviceChooser *>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+    QElapsedTimer since;
+    since.start();
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
         auto *c = qobject_cast<IndiDeviceChooser *>(QApplication::activeModalWidget());
         if (!c)
             return;
-        if (!waitFor([&] { return c->list()->count() > 0; }, 10000)) {
-            c->reject();
+        const auto found = c->list()->findItems(QStringLiteral("Telescope Simulator"), Qt::MatchExactly);
+        if (found.size() != 1) {
+            if (since.elapsed() > 15000)
+                c->reject();
             return;
         }
-        const auto found = c->list()->findItems(QStringLiteral("Telescope Simulator"), Qt::MatchExactly);
-        if (found.size() == 1) {
-            QTest::mouseClick(c->list()->viewport(), Qt::LeftButton, {}, c->list()->visualItemRect(found[0]).center());
-            QTest::mouseClick(c->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-            picked = true;
-        } else {
-            c->reject();
-        }
+        user.stop();
+        QTest::mouseClick(c->list()->viewport(), Qt::LeftButton, {}, c->list()->visualItemRect(found[0]).center());
+        QTest::mouseClick(c->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        picked = true;
     });
+    user.start(20);
     QTest::mouseClick(options.findChild<QPushButton *>(QStringLiteral("cmdASCOMTelescopeDriver")), Qt::LeftButton);
-    ASSERT_TRUE(picked);
+    ASSERT_TRUE(waitFor([&] { return picked; }, 20000));
     EXPECT_EQ(app.params().get(qor::core::StrKey::Ascom_scope_driver_id), host + QStringLiteral("/Telescope Simulator"));
     options.cancel();
 
@@ -127,5 +131,86 @@ TEST(TelescopeIndi, ChooserFromTheOptionsThenConnectAndPark)
     EXPECT_EQ(lamp(), wasParked ? QColor(0, 255, 0) : QColor(255, 0, 0));
     QTest::mouseClick(hand.findChild<QPushButton *>(QStringLiteral("cmdDisconnect")), Qt::LeftButton);
     EXPECT_FALSE(mount.connected());
+    app.mainWindow()->close();
+}
+
+TEST(TelescopeIndi, ASilentServerIsAskedWhileTheProgramGoesOn)
+{
+    // The INDI server of the settings takes no connection and refuses none. Connect on the hand
+    // controller and OK in the telescope options ask it: meanwhile the program answers (a
+    // timer ticks, the asking control is greyed, nothing is said), then message 5775 says
+    // the server does not answer and nothing is connected or stored.
+    const QString data = qor::test::dataDir();
+    if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+        GTEST_SKIP() << "no catalogue data";
+    qor::test::SilentServer silent;
+    ASSERT_NE(silent.port, 0);
+    QTemporaryDir dir;
+    AppEnvironment env;
+    env.programFolder = dir.path();
+    env.workFolder = dir.path();
+    env.documentsFolder = dir.path();
+    env.interactive = false;
+    QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
+                             "Telescope_type=2\r\nAscom_scope_driver_id=127.0.0.1:%2/Telescope Simulator\r\n")
+                  .arg(data)
+                  .arg(silent.port)
+                  .toUtf8());
+    ini.close();
+    qor::core::RecordingMessageSink sink;
+    Application app(QStringList{QStringLiteral("qor")}, &sink, env);
+    ASSERT_TRUE(app.start());
+    app.mainWindow()->show();
+    qor::telescope::TelescopeWindows &windows = app.services()->telescopeWindows();
+    windows.ShowHandController();
+    auto &hand = windows.handController();
+    auto &options = windows.options();
+    QPushButton *connect = hand.findChild<QPushButton *>(QStringLiteral("cmdConnect"));
+    QPushButton *ok = options.findChild<QPushButton *>(QStringLiteral("cmdOptionsOK"));
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+    // Runs the events until `answered`; the ticks counted by then.
+    auto ticksUntil = [&](auto answered) {
+        QElapsedTimer t;
+        t.start();
+        while (!answered() && t.elapsed() < 15000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return answered() ? ticks : -1;
+    };
+
+    sink.clear();
+    ticks = 0;
+    QTest::mouseClick(connect, Qt::LeftButton);
+    EXPECT_TRUE(sink.boxes().empty()) << "the answer came before the click returned";
+    EXPECT_FALSE(connect->isEnabled());
+    EXPECT_GT(ticksUntil([&] { return !sink.boxes().empty(); }), 0) << "no timer event ran while the server was asked";
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, app.texts().text(5775));
+    EXPECT_EQ(sink.boxes()[0].icon, qor::core::MessageIcon::Error);
+    EXPECT_TRUE(connect->isEnabled());
+    EXPECT_FALSE(hand.findChild<QPushButton *>(QStringLiteral("cmdDisconnect"))->isEnabled());
+    EXPECT_FALSE(app.services()->mount().connected());
+
+    // OK with the INDI interface chosen over the serial one: refused, the serial one kept.
+    app.params().set(qor::core::IntKey::Telescope_type, 1);
+    options.openOn(0);
+    options.findChild<QRadioButton *>(QStringLiteral("optTelescopeInterface1"))->click();
+    sink.clear();
+    ticks = 0;
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(sink.boxes().empty()) << "the answer came before the click returned";
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_GT(ticksUntil([&] { return !sink.boxes().empty(); }), 0) << "no timer event ran while the server was asked";
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, app.texts().text(5775));
+    EXPECT_EQ(app.params().get(qor::core::IntKey::Telescope_type), 1);
+    EXPECT_TRUE(options.isVisible());
+    EXPECT_TRUE(ok->isEnabled());
+    options.cancel();
     app.mainWindow()->close();
 }
