@@ -183,11 +183,14 @@ TEST(TelescopeIndi, ASilentServerIsAskedWhileTheProgramGoesOn)
         return answered() ? ticks : -1;
     };
 
+    const QString shots = qEnvironmentVariable("QOR_TEST_SCREENSHOTS");
     sink.clear();
     ticks = 0;
     QTest::mouseClick(connect, Qt::LeftButton);
     EXPECT_TRUE(sink.boxes().empty()) << "the answer came before the click returned";
     EXPECT_FALSE(connect->isEnabled());
+    if (!shots.isEmpty())
+        hand.grab().save(shots + QStringLiteral("/hand-controller-asking-server.png"));
     EXPECT_GT(ticksUntil([&] { return !sink.boxes().empty(); }), 0) << "no timer event ran while the server was asked";
     ASSERT_EQ(sink.boxes().size(), 1u);
     EXPECT_EQ(sink.boxes()[0].text, app.texts().text(5775));
@@ -195,6 +198,8 @@ TEST(TelescopeIndi, ASilentServerIsAskedWhileTheProgramGoesOn)
     EXPECT_TRUE(connect->isEnabled());
     EXPECT_FALSE(hand.findChild<QPushButton *>(QStringLiteral("cmdDisconnect"))->isEnabled());
     EXPECT_FALSE(app.services()->mount().connected());
+    if (!shots.isEmpty())
+        hand.grab().save(shots + QStringLiteral("/hand-controller-server-silent.png"));
 
     // OK with the INDI interface chosen over the serial one: refused, the serial one kept.
     app.params().set(qor::core::IntKey::Telescope_type, 1);
@@ -205,6 +210,8 @@ TEST(TelescopeIndi, ASilentServerIsAskedWhileTheProgramGoesOn)
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_TRUE(sink.boxes().empty()) << "the answer came before the click returned";
     EXPECT_FALSE(ok->isEnabled());
+    if (!shots.isEmpty())
+        options.grab().save(shots + QStringLiteral("/telescope-options-asking-server.png"));
     EXPECT_GT(ticksUntil([&] { return !sink.boxes().empty(); }), 0) << "no timer event ran while the server was asked";
     ASSERT_EQ(sink.boxes().size(), 1u);
     EXPECT_EQ(sink.boxes()[0].text, app.texts().text(5775));
