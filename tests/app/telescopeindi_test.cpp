@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace qor::app;
 using qor::telescope::IndiDeviceChooser;
 
@@ -38,6 +40,35 @@ template <class Pred> bool waitFor(Pred pred, int timeoutMs)
     return pred();
 }
 
+// The program started offscreen in a folder of its own, with the given settings lines.
+struct Program {
+    QTemporaryDir dir;
+    qor::core::RecordingMessageSink sink;
+    std::unique_ptr<Application> app;
+
+    bool start(const QString &settings)
+    {
+        AppEnvironment env;
+        env.programFolder = dir.path();
+        env.workFolder = dir.path();
+        env.documentsFolder = dir.path();
+        env.interactive = false;
+        QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
+        if (!ini.open(QIODevice::WriteOnly))
+            return false;
+        ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n")
+                      .arg(qor::test::dataDir())
+                      .toUtf8() +
+                  settings.toUtf8());
+        ini.close();
+        app = std::make_unique<Application>(QStringList{QStringLiteral("qor")}, &sink, env);
+        if (!app->start())
+            return false;
+        app->mainWindow()->show();
+        return true;
+    }
+};
+
 } // namespace
 
 TEST(TelescopeIndi, ChooserFromTheOptionsThenConnectAndPark)
@@ -51,24 +82,12 @@ TEST(TelescopeIndi, ChooserFromTheOptionsThenConnectAndPark)
     ASSERT_TRUE(server.running) << "indiserver did not start";
     const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port);
 
-    QTemporaryDir dir;
-    AppEnvironment env;
-    env.programFolder = dir.path();
-    env.workFolder = dir.path();
-    env.documentsFolder = dir.path();
-    env.interactive = false;
-    QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
-                             "Telescope_type=2\r\nAscom_scope_driver_id=%2/Old\r\nAscom_manage_parking=1\r\n"
-                             "Thc_timer_value_slow=200\r\n")
-                  .arg(data, host)
-                  .toUtf8());
-    ini.close();
-    qor::core::RecordingMessageSink sink;
-    Application app(QStringList{QStringLiteral("qor")}, &sink, env);
-    ASSERT_TRUE(app.start());
-    app.mainWindow()->show();
+    Program program;
+    ASSERT_TRUE(program.start(QStringLiteral("Telescope_type=2\r\nAscom_scope_driver_id=%1/Old\r\nAscom_manage_parking=1\r\n"
+                                             "Thc_timer_value_slow=200\r\n")
+                                  .arg(host)));
+    Application &app = *program.app;
+    qor::core::RecordingMessageSink &sink = program.sink;
     qor::telescope::TelescopeWindows &windows = app.services()->telescopeWindows();
 
     // The options' driver button: the chooser lists the server's mount; a click and OK store it.
@@ -145,24 +164,11 @@ TEST(TelescopeIndi, ASilentServerIsAskedWhileTheProgramGoesOn)
         GTEST_SKIP() << "no catalogue data";
     qor::test::SilentServer silent;
     ASSERT_NE(silent.port, 0);
-    QTemporaryDir dir;
-    AppEnvironment env;
-    env.programFolder = dir.path();
-    env.workFolder = dir.path();
-    env.documentsFolder = dir.path();
-    env.interactive = false;
-    QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
-                             "Telescope_type=2\r\nAscom_scope_driver_id=127.0.0.1:%2/Telescope Simulator\r\n")
-                  .arg(data)
-                  .arg(silent.port)
-                  .toUtf8());
-    ini.close();
-    qor::core::RecordingMessageSink sink;
-    Application app(QStringList{QStringLiteral("qor")}, &sink, env);
-    ASSERT_TRUE(app.start());
-    app.mainWindow()->show();
+    Program program;
+    ASSERT_TRUE(program.start(
+        QStringLiteral("Telescope_type=2\r\nAscom_scope_driver_id=127.0.0.1:%1/Telescope Simulator\r\n").arg(silent.port)));
+    Application &app = *program.app;
+    qor::core::RecordingMessageSink &sink = program.sink;
     qor::telescope::TelescopeWindows &windows = app.services()->telescopeWindows();
     windows.ShowHandController();
     auto &hand = windows.handController();
@@ -174,28 +180,29 @@ TEST(TelescopeIndi, ASilentServerIsAskedWhileTheProgramGoesOn)
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
     ticker.start(10);
-    // Runs the events until `answered`; the ticks counted by then.
-    auto ticksUntil = [&](auto answered) {
+    const QString shots = qEnvironmentVariable("QOR_TEST_SCREENSHOTS");
+    // A click on `button` asks the server: the click returns unanswered with the button
+    // greyed, the events go on, then message 5775 comes (error icon) and the button is back.
+    auto askedThenRefused = [&](QPushButton *button, QWidget *window, const QString &shot) {
+        sink.clear();
+        ticks = 0;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(sink.boxes().empty()) << "the answer came before the click returned";
+        EXPECT_FALSE(button->isEnabled());
+        if (!shots.isEmpty())
+            window->grab().save(shots + shot);
         QElapsedTimer t;
         t.start();
-        while (!answered() && t.elapsed() < 15000)
+        while (sink.boxes().empty() && t.elapsed() < 15000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return answered() ? ticks : -1;
+        EXPECT_GT(ticks, 0) << "no timer event ran while the server was asked";
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        EXPECT_EQ(sink.boxes()[0].text, app.texts().text(5775));
+        EXPECT_EQ(sink.boxes()[0].icon, qor::core::MessageIcon::Error);
+        EXPECT_TRUE(button->isEnabled());
     };
 
-    const QString shots = qEnvironmentVariable("QOR_TEST_SCREENSHOTS");
-    sink.clear();
-    ticks = 0;
-    QTest::mouseClick(connect, Qt::LeftButton);
-    EXPECT_TRUE(sink.boxes().empty()) << "the answer came before the click returned";
-    EXPECT_FALSE(connect->isEnabled());
-    if (!shots.isEmpty())
-        hand.grab().save(shots + QStringLiteral("/hand-controller-asking-server.png"));
-    EXPECT_GT(ticksUntil([&] { return !sink.boxes().empty(); }), 0) << "no timer event ran while the server was asked";
-    ASSERT_EQ(sink.boxes().size(), 1u);
-    EXPECT_EQ(sink.boxes()[0].text, app.texts().text(5775));
-    EXPECT_EQ(sink.boxes()[0].icon, qor::core::MessageIcon::Error);
-    EXPECT_TRUE(connect->isEnabled());
+    askedThenRefused(connect, &hand, QStringLiteral("/hand-controller-asking-server.png"));
     EXPECT_FALSE(hand.findChild<QPushButton *>(QStringLiteral("cmdDisconnect"))->isEnabled());
     EXPECT_FALSE(app.services()->mount().connected());
     if (!shots.isEmpty())
@@ -205,19 +212,9 @@ TEST(TelescopeIndi, ASilentServerIsAskedWhileTheProgramGoesOn)
     app.params().set(qor::core::IntKey::Telescope_type, 1);
     options.openOn(0);
     options.findChild<QRadioButton *>(QStringLiteral("optTelescopeInterface1"))->click();
-    sink.clear();
-    ticks = 0;
-    QTest::mouseClick(ok, Qt::LeftButton);
-    EXPECT_TRUE(sink.boxes().empty()) << "the answer came before the click returned";
-    EXPECT_FALSE(ok->isEnabled());
-    if (!shots.isEmpty())
-        options.grab().save(shots + QStringLiteral("/telescope-options-asking-server.png"));
-    EXPECT_GT(ticksUntil([&] { return !sink.boxes().empty(); }), 0) << "no timer event ran while the server was asked";
-    ASSERT_EQ(sink.boxes().size(), 1u);
-    EXPECT_EQ(sink.boxes()[0].text, app.texts().text(5775));
+    askedThenRefused(ok, &options, QStringLiteral("/telescope-options-asking-server.png"));
     EXPECT_EQ(app.params().get(qor::core::IntKey::Telescope_type), 1);
     EXPECT_TRUE(options.isVisible());
-    EXPECT_TRUE(ok->isEnabled());
     options.cancel();
     app.mainWindow()->close();
 }
