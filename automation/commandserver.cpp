@@ -7,11 +7,17 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <sys/resource.h>
 
 namespace qor::automation {
+
+namespace {
+// Time a client is given to read the rest of its reply after the server has closed (ms).
+constexpr int kFlushDeadlineMs = 30000;
+} // namespace
 
 bool RequestFraming::complete(const QByteArray &received)
 {
@@ -102,11 +108,21 @@ void CommandServer::closeClient(QTcpSocket *socket, const QByteArray &reply, boo
         return;
     socket->disconnect(this);
     if (!abort && socket->state() == QAbstractSocket::ConnectedState) {
-        if (!reply.isEmpty()) {
+        if (!reply.isEmpty())
             socket->write(reply);
-            socket->flush(); // a line this short goes out at once: nothing waits
-        }
+        socket->flush(); // what the kernel takes goes out at once: nothing waits
+        // A reply larger than the kernel's buffers goes on as the client reads it; the
+        // socket is let go once the close has gone through, or cut after kFlushDeadlineMs
+        // for a client that never reads.
         socket->disconnectFromHost();
+        if (socket->state() != QAbstractSocket::UnconnectedState) {
+            connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+            QTimer::singleShot(kFlushDeadlineMs, socket, [socket] {
+                socket->abort();
+                socket->deleteLater();
+            });
+            return;
+        }
     } else {
         socket->abort();
     }
@@ -280,7 +296,6 @@ void CommandServer::serve(std::deque<Client>::iterator which)
     m_handling = false;
     if (c.socket && c.socket->state() == QAbstractSocket::ConnectedState && !reply.isEmpty()) {
         c.socket->write(core::encodeWindows1252(reply));
-        c.socket->waitForBytesWritten(1000);
     }
     closeClient(c.socket, QByteArray(), false);
     if (quit && m_handlers.quit)

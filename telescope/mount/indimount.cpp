@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QTcpSocket>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <libindi/baseclient.h>
 #include <libindi/basedevice.h>
@@ -18,6 +19,7 @@
 #include <libindi/indipropertytext.h>
 
 #include <cmath>
+#include <utility>
 
 namespace qor::telescope {
 
@@ -26,8 +28,6 @@ using core::IntKey;
 namespace {
 const QString kTracePrefix = QStringLiteral("INDI      ****** ");
 constexpr int kConnectDeadlineMs = 15000;
-// Time the server is given to answer the connection (ms).
-constexpr int kReachMs = 2000;
 constexpr int kBusyDeadlineMs = 300000; // a goto or a park that takes longer has failed
 
 QString key(const QString &device, const QString &name)
@@ -221,13 +221,33 @@ void IndiMount::reportTracking()
     emit trackingReported(t->switchOn(QStringLiteral("TRACK_ON")).value_or(false) && !parked());
 }
 
-bool IndiMount::IsAscomAvailable(const QString &host, int port, int timeoutMs)
+void IndiMount::IsAscomAvailable(const QString &host, int port, QObject *context, std::function<void(bool)> answer,
+                                 int timeoutMs)
 {
-    QTcpSocket socket;
-    socket.connectToHost(host, static_cast<quint16>(port));
-    const bool ok = socket.waitForConnected(timeoutMs);
-    socket.abort();
-    return ok;
+    // The socket and its deadline live under `context`; the first outcome answers, once, and
+    // always from the event loop (never inside this call).
+    auto *socket = new QTcpSocket(context);
+    auto *deadline = new QTimer(socket);
+    auto pending = std::make_shared<std::function<void(bool)>>(std::move(answer));
+    auto finish = [socket, pending](bool ok) {
+        if (!*pending)
+            return;
+        const std::function<void(bool)> reply = std::exchange(*pending, nullptr);
+        socket->disconnect();
+        socket->abort();
+        socket->deleteLater();
+        QMetaObject::invokeMethod(socket->parent(), [reply, ok] { reply(ok); }, Qt::QueuedConnection);
+    };
+    QObject::connect(socket, &QTcpSocket::connected, socket, [finish] { finish(true); });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [finish] { finish(false); });
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, socket, [finish] { finish(false); });
+    deadline->start(std::max(0, timeoutMs));
+    if (port <= 0 || port > 65535) {
+        finish(false);
+        return;
+    }
+    socket->connectToHost(host, static_cast<quint16>(port));
 }
 
 void IndiMount::serverReached()
@@ -729,7 +749,7 @@ int IndiMount::command(int code, const TelescopeCommandArgs &a)
         // connectFinished says how it ends.
         m_probe.abort();
         m_connecting = true;
-        m_reachDeadline.start(kReachMs);
+        m_reachDeadline.start(kServerReachMs);
         m_probe.connectToHost(m_mount.host, static_cast<quint16>(m_mount.port));
         return 1;
     }

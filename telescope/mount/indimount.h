@@ -98,8 +98,15 @@ public:
     bool connectServer(const IndiAddress &address);
     void setPolling(bool on);
 
-    // A server answers on host:port within the time (a plain TCP connection).
-    static bool IsAscomAvailable(const QString &host, int port, int timeoutMs = 500);
+    // Time a server is given to accept a TCP connection, name look-up included (ms).
+    static constexpr int kServerReachMs = 2000;
+
+    // Asks whether a server accepts a TCP connection on host:port within timeoutMs, without
+    // waiting: the call returns at once and `answer` comes later from the event loop (true:
+    // accepted; false: refused, unknown name or no answer in time). No answer comes once
+    // `context` is destroyed.
+    static void IsAscomAvailable(const QString &host, int port, QObject *context, std::function<void(bool)> answer,
+                                 int timeoutMs = kServerReachMs);
 
 signals:
     void connectFinished(bool ok);

@@ -852,12 +852,33 @@ void HandController::setButtonsConnected(bool connected)
 
 void HandController::cmdConnect_Click()
 {
+    if (m_checkingServer)
+        return; // the check under way goes on to the connection
     m_p.state.AlphaMotion = m_p.state.DeltaMotion = 0;
     const int type = m_p.params.get(IntKey::Telescope_type);
-    if (type == 2 && m_hooks.indiAvailable && !m_hooks.indiAvailable()) {
-        m_p.messages.MsgRes(5775, -1);
+    if (type == 2 && m_hooks.indiAvailable) {
+        // The server is asked without waiting: the window goes on (Connect greyed, the busy
+        // pointer) until it answers.
+        m_checkingServer = true;
+        cmdConnect->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_hooks.indiAvailable(this, [this](bool up) {
+            m_checkingServer = false;
+            QApplication::restoreOverrideCursor();
+            if (!up) {
+                setButtonsConnected(m_connected);
+                m_p.messages.MsgRes(5775, -1);
+                return;
+            }
+            startConnection(2);
+        });
         return;
     }
+    startConnection(type);
+}
+
+void HandController::startConnection(int type)
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (m_hooks.mainBusy)
         m_hooks.mainBusy(true);

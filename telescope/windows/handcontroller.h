@@ -68,7 +68,9 @@ struct HandControllerHooks {
     // mountConnectionChanged().
     std::function<void()> connectMount;
     std::function<void()> disconnectMount;
-    std::function<bool()> indiAvailable;
+    // Asks whether the INDI server answers; the answer comes later, from the event loop, and
+    // not at all once `context` is gone.
+    std::function<void(QObject *context, std::function<void(bool)> answer)> indiAvailable;
     // The serial dispatcher (park and home of OnStep, the Gemini park state 2005).
     std::function<int(int code, const TelescopeCommandArgs &)> serialCommand;
     // The INDI dispatcher: the park toggle (901) is not routed through TelescopeCommand.
@@ -156,6 +158,7 @@ private:
     void tooltips();
     void startUp();
     void setButtonsConnected(bool connected);
+    void startConnection(int telescopeType);
     void showConnected();
     vur::DateRecord utNow() const;
     void saveHandControllerPositions();
@@ -184,6 +187,7 @@ private:
     double m_siderealTime = 0.0;
     double m_siderealAtConnection = 0.0;
     bool m_connecting = false;
+    bool m_checkingServer = false; // the INDI server is asked before the connection
     bool m_connected = false;
     LinkHealth m_health = LinkHealth::Waiting;
     vur::DateRecord m_ut; // UT of the last clock tick

@@ -491,7 +491,7 @@ std::optional<double> RealBox(const QString &text)
 }
 } // namespace
 
-bool TelescopeOptionsModel::Ok(TelescopeOptionsValues &v)
+bool TelescopeOptionsModel::Ok(TelescopeOptionsValues &v, bool indiServerAnswers)
 {
     auto message = [this](int a, int b, int icon) {
         if (m_hooks.message)
@@ -534,7 +534,7 @@ bool TelescopeOptionsModel::Ok(TelescopeOptionsValues &v)
         v.manualDec = m_snapshot.manualDec;
         return false;
     }
-    if (v.interface == 1 && !(m_hooks.indiAvailable && m_hooks.indiAvailable())) {
+    if (v.interface == 1 && !indiServerAnswers) {
         message(5775, 0, -1);
         return false;
     }

@@ -154,7 +154,9 @@ struct TelescopeOptionsHooks {
     std::function<bool()> connected;
     std::function<void()> disconnect;  // the hand controller's Disconnect
     std::function<void()> connect;     // the hand controller's Connect
-    std::function<bool()> indiAvailable;
+    // Asks whether the INDI server answers; the answer comes later, from the event loop, and
+    // not at all once `context` is gone (the dialog asks it before OK and its INDI buttons).
+    std::function<void(QObject *context, std::function<void(bool)> answer)> indiAvailable;
     std::function<void(int first, int second, int icon)> message; // second 0: one text; icon -1 error
     std::function<void(ImmediateBox, bool)> immediateEffect;       // side effect of a toggled box
     std::function<void(int index, const QString &)> padLabel;      // hand controller label
@@ -180,10 +182,11 @@ public:
     // The reset button's part of the snapshot after it re-opened the connection.
     void TakeSerialSnapshot(const TelescopeOptionsValues &values);
 
-    // Checks first (timers, strip, tolerance, manual speeds, INDI server); a refusal shows its
-    // message, puts the snapshot text back into the refused box and stores nothing (false:
-    // the dialog stays open). Otherwise stores everything, reconnecting when due.
-    bool Ok(TelescopeOptionsValues &values);
+    // Checks first (timers, strip, tolerance, manual speeds, then for the INDI interface the
+    // server's answer, asked before); a refusal shows its message, puts the snapshot text back
+    // into the refused box and stores nothing (false: the dialog stays open). Otherwise
+    // stores everything, reconnecting when due.
+    bool Ok(TelescopeOptionsValues &values, bool indiServerAnswers);
     // Puts the immediate boxes and the other values Cancel restores back to the snapshot.
     void Cancel(TelescopeOptionsValues &values);
 

@@ -389,16 +389,18 @@ void TelescopeOptionsDialog::build()
         const std::function<void()> *hook = indiHooks[i];
         connect(m_indi[std::size_t(i)], &QPushButton::clicked, this, [this, hook, i] {
             // Every INDI button needs a server that answers first.
-            if (m_indiAvailable && !m_indiAvailable()) {
-                m_messages.MsgRes(5775, -1);
-                return;
-            }
-            if (i == 3)
-                return; // focuser options: nothing to set up
-            if (hook && *hook)
-                (*hook)();
-            else
-                m_messages.MsgText(notYet(m_indi[std::size_t(i)]->text()), 0);
+            askServer([this, hook, i](bool up) {
+                if (!up) {
+                    m_messages.MsgRes(5775, -1);
+                    return;
+                }
+                if (i == 3)
+                    return; // focuser options: nothing to set up
+                if (hook && *hook)
+                    (*hook)();
+                else
+                    m_messages.MsgText(notYet(m_indi[std::size_t(i)]->text()), 0);
+            });
         });
     }
 }
@@ -537,10 +539,42 @@ void TelescopeOptionsDialog::openOn(int startTab)
     QDialog::show();
 }
 
+void TelescopeOptionsDialog::askServer(std::function<void(bool up)> then)
+{
+    if (!m_indiAvailable) {
+        then(true);
+        return;
+    }
+    if (m_checkingServer)
+        return;
+    m_checkingServer = true;
+    const bool cancelWasOn = m_cancel->isEnabled();
+    for (QWidget *w : std::initializer_list<QWidget *>{m_tabs, m_ok, m_cancel})
+        w->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_indiAvailable(this, [this, cancelWasOn, then = std::move(then)](bool up) {
+        m_checkingServer = false;
+        QApplication::restoreOverrideCursor();
+        m_tabs->setEnabled(true);
+        m_ok->setEnabled(true);
+        m_cancel->setEnabled(cancelWasOn);
+        then(up);
+    });
+}
+
 void TelescopeOptionsDialog::ok()
 {
+    if (values().interface == 1) {
+        askServer([this](bool up) { finishOk(up); });
+        return;
+    }
+    finishOk(true);
+}
+
+void TelescopeOptionsDialog::finishOk(bool indiServerAnswers)
+{
     TelescopeOptionsValues v = values();
-    if (!m_model.Ok(v)) {
+    if (!m_model.Ok(v, indiServerAnswers)) {
         // Refused: the refused box has its earlier text back, every other edit stays.
         m_timerTds->setText(v.timerTds);
         m_timerPos->setText(v.timerPos);

@@ -58,6 +58,9 @@ private:
     void build();
     void show(const TelescopeOptionsValues &v);
     TelescopeOptionsValues values() const;
+    // Asks the INDI server, the dialog greyed but live meanwhile, then goes on with the answer.
+    void askServer(std::function<void(bool up)> then);
+    void finishOk(bool indiServerAnswers);
     void interfaceRule();
     void controllerRule();
     QString ui(int n) const;
@@ -66,7 +69,8 @@ private:
     core::Messages &m_messages;
     const core::UiTexts &m_texts;
     std::function<bool()> m_connected;
-    std::function<bool()> m_indiAvailable;
+    std::function<void(QObject *, std::function<void(bool)>)> m_indiAvailable;
+    bool m_checkingServer = false;
     TelescopeOptionsModel m_model;
     TelescopeOptionsDialogHooks m_hooks;
     QStringList m_ports;

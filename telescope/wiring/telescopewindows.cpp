@@ -38,10 +38,8 @@ telescope::HandController &TelescopeWindows::handController()
     telescope::HandControllerHooks h;
     h.connectMount = [this] { m_mount.connectMount(); };
     h.disconnectMount = [this] { m_mount.disconnectMount(); };
-    h.indiAvailable = [this] {
-        const auto address = telescope::IndiAddress::parse(m_ctx.params.get(core::StrKey::Ascom_scope_driver_id));
-        // No address chosen yet: the connection itself reports it.
-        return !address || telescope::IndiMount::IsAscomAvailable(address->host, address->port);
+    h.indiAvailable = [this](QObject *context, std::function<void(bool)> answer) {
+        askIndiServer(context, std::move(answer));
     };
     h.serialCommand = [this](int code, const telescope::TelescopeCommandArgs &a) {
         return m_mount.serial().command(code, a);
@@ -91,6 +89,17 @@ telescope::HandController &TelescopeWindows::handController()
     return *m_hand;
 }
 
+void TelescopeWindows::askIndiServer(QObject *context, std::function<void(bool)> answer) const
+{
+    const auto address = telescope::IndiAddress::parse(m_ctx.params.get(core::StrKey::Ascom_scope_driver_id));
+    if (!address) {
+        // No address chosen yet: the connection itself reports it.
+        QMetaObject::invokeMethod(context, [answer = std::move(answer)] { answer(true); }, Qt::QueuedConnection);
+        return;
+    }
+    telescope::IndiMount::IsAscomAvailable(address->host, address->port, context, std::move(answer));
+}
+
 bool TelescopeWindows::handControllerShown() const { return m_hand && m_hand->isVisible(); }
 
 void TelescopeWindows::applyMainWindowVisibility(int mode)
@@ -125,9 +134,8 @@ telescope::TelescopeOptionsDialog &TelescopeWindows::options()
     mh.connected = [this] { return m_mount.connected(); };
     mh.connect = [&hand] { hand.cmdConnect_Click(); };
     mh.disconnect = [&hand] { hand.cmdDisconnect_Click(); };
-    mh.indiAvailable = [this] {
-        const auto address = telescope::IndiAddress::parse(m_ctx.params.get(core::StrKey::Ascom_scope_driver_id));
-        return !address || telescope::IndiMount::IsAscomAvailable(address->host, address->port);
+    mh.indiAvailable = [this](QObject *context, std::function<void(bool)> answer) {
+        askIndiServer(context, std::move(answer));
     };
     mh.message = [this](int a, int b, int icon) {
         if (b)

@@ -82,6 +82,8 @@ public:
 private:
     // mode -1: the hand controller closes; 0: its main-window switch was clicked.
     void applyMainWindowVisibility(int mode);
+    // Asks the INDI server of the settings without waiting (see IndiMount::IsAscomAvailable).
+    void askIndiServer(QObject *context, std::function<void(bool)> answer) const;
 
     core::ServiceContext m_ctx;
     MountSession &m_mount;

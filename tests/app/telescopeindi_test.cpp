@@ -7,6 +7,7 @@
 #include "app/services.h"
 #include "telescope/wiring/telescopewindows.h"
 #include "support/indiserverprocess.h"
+#include "support/silentserver.h"
 #include "support/testsupport.h"
 #include "telescope/windows/indidevicechooser.h"
 
@@ -23,6 +24,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace qor::app;
 using qor::telescope::IndiDeviceChooser;
 
@@ -37,6 +40,35 @@ template <class Pred> bool waitFor(Pred pred, int timeoutMs)
     return pred();
 }
 
+// The program started offscreen in a folder of its own, with the given settings lines.
+struct Program {
+    QTemporaryDir dir;
+    qor::core::RecordingMessageSink sink;
+    std::unique_ptr<Application> app;
+
+    bool start(const QString &settings)
+    {
+        AppEnvironment env;
+        env.programFolder = dir.path();
+        env.workFolder = dir.path();
+        env.documentsFolder = dir.path();
+        env.interactive = false;
+        QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
+        if (!ini.open(QIODevice::WriteOnly))
+            return false;
+        ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n")
+                      .arg(qor::test::dataDir())
+                      .toUtf8() +
+                  settings.toUtf8());
+        ini.close();
+        app = std::make_unique<Application>(QStringList{QStringLiteral("qor")}, &sink, env);
+        if (!app->start())
+            return false;
+        app->mainWindow()->show();
+        return true;
+    }
+};
+
 } // namespace
 
 TEST(TelescopeIndi, ChooserFromTheOptionsThenConnectAndPark)
@@ -50,50 +82,41 @@ TEST(TelescopeIndi, ChooserFromTheOptionsThenConnectAndPark)
     ASSERT_TRUE(server.running) << "indiserver did not start";
     const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port);
 
-    QTemporaryDir dir;
-    AppEnvironment env;
-    env.programFolder = dir.path();
-    env.workFolder = dir.path();
-    env.documentsFolder = dir.path();
-    env.interactive = false;
-    QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
-                             "Telescope_type=2\r\nAscom_scope_driver_id=%2/Old\r\nAscom_manage_parking=1\r\n"
-                             "Thc_timer_value_slow=200\r\n")
-                  .arg(data, host)
-                  .toUtf8());
-    ini.close();
-    qor::core::RecordingMessageSink sink;
-    Application app(QStringList{QStringLiteral("qor")}, &sink, env);
-    ASSERT_TRUE(app.start());
-    app.mainWindow()->show();
+    Program program;
+    ASSERT_TRUE(program.start(QStringLiteral("Telescope_type=2\r\nAscom_scope_driver_id=%1/Old\r\nAscom_manage_parking=1\r\n"
+                                             "Thc_timer_value_slow=200\r\n")
+                                  .arg(host)));
+    Application &app = *program.app;
+    qor::core::RecordingMessageSink &sink = program.sink;
     qor::telescope::TelescopeWindows &windows = app.services()->telescopeWindows();
 
     // The options' driver button: the chooser lists the server's mount; a click and OK store it.
     auto &options = windows.options();
     options.openOn(0);
+    // The chooser opens once the server has answered, and is modal: the user's clicks come
+    // from a timer that runs inside its own loop.
     bool picked = false;
-    QTimer::singleShot(0, [&] {
-        waitFor([] { return qobject_cast<IndiDeviceChooser *>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+    QElapsedTimer since;
+    since.start();
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
         auto *c = qobject_cast<IndiDeviceChooser *>(QApplication::activeModalWidget());
         if (!c)
             return;
-        if (!waitFor([&] { return c->list()->count() > 0; }, 10000)) {
-            c->reject();
+        const auto found = c->list()->findItems(QStringLiteral("Telescope Simulator"), Qt::MatchExactly);
+        if (found.size() != 1) {
+            if (since.elapsed() > 15000)
+                c->reject();
             return;
         }
-        const auto found = c->list()->findItems(QStringLiteral("Telescope Simulator"), Qt::MatchExactly);
-        if (found.size() == 1) {
-            QTest::mouseClick(c->list()->viewport(), Qt::LeftButton, {}, c->list()->visualItemRect(found[0]).center());
-            QTest::mouseClick(c->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-            picked = true;
-        } else {
-            c->reject();
-        }
+        user.stop();
+        QTest::mouseClick(c->list()->viewport(), Qt::LeftButton, {}, c->list()->visualItemRect(found[0]).center());
+        QTest::mouseClick(c->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        picked = true;
     });
+    user.start(20);
     QTest::mouseClick(options.findChild<QPushButton *>(QStringLiteral("cmdASCOMTelescopeDriver")), Qt::LeftButton);
-    ASSERT_TRUE(picked);
+    ASSERT_TRUE(waitFor([&] { return picked; }, 20000));
     EXPECT_EQ(app.params().get(qor::core::StrKey::Ascom_scope_driver_id), host + QStringLiteral("/Telescope Simulator"));
     options.cancel();
 
@@ -127,5 +150,71 @@ TEST(TelescopeIndi, ChooserFromTheOptionsThenConnectAndPark)
     EXPECT_EQ(lamp(), wasParked ? QColor(0, 255, 0) : QColor(255, 0, 0));
     QTest::mouseClick(hand.findChild<QPushButton *>(QStringLiteral("cmdDisconnect")), Qt::LeftButton);
     EXPECT_FALSE(mount.connected());
+    app.mainWindow()->close();
+}
+
+TEST(TelescopeIndi, ASilentServerIsAskedWhileTheProgramGoesOn)
+{
+    // The INDI server of the settings takes no connection and refuses none. Connect on the hand
+    // controller and OK in the telescope options ask it: meanwhile the program answers (a
+    // timer ticks, the asking control is greyed, nothing is said), then message 5775 says
+    // the server does not answer and nothing is connected or stored.
+    const QString data = qor::test::dataDir();
+    if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+        GTEST_SKIP() << "no catalogue data";
+    qor::test::SilentServer silent;
+    ASSERT_NE(silent.port, 0);
+    Program program;
+    ASSERT_TRUE(program.start(
+        QStringLiteral("Telescope_type=2\r\nAscom_scope_driver_id=127.0.0.1:%1/Telescope Simulator\r\n").arg(silent.port)));
+    Application &app = *program.app;
+    qor::core::RecordingMessageSink &sink = program.sink;
+    qor::telescope::TelescopeWindows &windows = app.services()->telescopeWindows();
+    windows.ShowHandController();
+    auto &hand = windows.handController();
+    auto &options = windows.options();
+    QPushButton *connect = hand.findChild<QPushButton *>(QStringLiteral("cmdConnect"));
+    QPushButton *ok = options.findChild<QPushButton *>(QStringLiteral("cmdOptionsOK"));
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+    const QString shots = qEnvironmentVariable("QOR_TEST_SCREENSHOTS");
+    // A click on `button` asks the server: the click returns unanswered with the button
+    // greyed, the events go on, then message 5775 comes (error icon) and the button is back.
+    auto askedThenRefused = [&](QPushButton *button, QWidget *window, const QString &shot) {
+        sink.clear();
+        ticks = 0;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(sink.boxes().empty()) << "the answer came before the click returned";
+        EXPECT_FALSE(button->isEnabled());
+        if (!shots.isEmpty())
+            window->grab().save(shots + shot);
+        QElapsedTimer t;
+        t.start();
+        while (sink.boxes().empty() && t.elapsed() < 15000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_GT(ticks, 0) << "no timer event ran while the server was asked";
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        EXPECT_EQ(sink.boxes()[0].text, app.texts().text(5775));
+        EXPECT_EQ(sink.boxes()[0].icon, qor::core::MessageIcon::Error);
+        EXPECT_TRUE(button->isEnabled());
+    };
+
+    askedThenRefused(connect, &hand, QStringLiteral("/hand-controller-asking-server.png"));
+    EXPECT_FALSE(hand.findChild<QPushButton *>(QStringLiteral("cmdDisconnect"))->isEnabled());
+    EXPECT_FALSE(app.services()->mount().connected());
+    if (!shots.isEmpty())
+        hand.grab().save(shots + QStringLiteral("/hand-controller-server-silent.png"));
+
+    // OK with the INDI interface chosen over the serial one: refused, the serial one kept.
+    app.params().set(qor::core::IntKey::Telescope_type, 1);
+    options.openOn(0);
+    options.findChild<QRadioButton *>(QStringLiteral("optTelescopeInterface1"))->click();
+    askedThenRefused(ok, &options, QStringLiteral("/telescope-options-asking-server.png"));
+    EXPECT_EQ(app.params().get(qor::core::IntKey::Telescope_type), 1);
+    EXPECT_TRUE(options.isVisible());
+    options.cancel();
     app.mainWindow()->close();
 }

@@ -444,3 +444,22 @@ TEST(CommandServer, OpeningAgainKeepsItListening)
 }
 
 } // namespace
+
+TEST(CommandServer, AReplyLargerThanTheSocketBuffersReachesAClientThatReadsLate)
+{
+    // The reply does not fit in the kernel's buffers and the client reads it only after a
+    // while: the server sends the rest as the client reads (the program goes on meanwhile)
+    // and closes after the last byte, instead of cutting the reply.
+    Server s;
+    const int size = 24 * 1024 * 1024;
+    s.nextReply = QString(size, u'x') + QStringLiteral("\r\n");
+    auto f = std::async(std::launch::async, talk, s.port, std::vector<Chunk>{{"getra;"}}, 30000, 1500);
+    const Conversation c = pump(f);
+    EXPECT_TRUE(c.connected);
+    EXPECT_TRUE(c.closed);
+    EXPECT_EQ(c.reply.size(), size + 2);
+    EXPECT_TRUE(c.reply.endsWith("x\r\n"));
+    // The server is free for the next client.
+    s.nextReply = QStringLiteral("OK\r\n");
+    EXPECT_EQ(s.send({{"getra;"}}).reply, QByteArray("OK\r\n"));
+}

@@ -119,9 +119,9 @@ struct Rig {
             control->StopAllPadMoves(params.get(IntKey::Thc_stop_track_on_disconnect) == 1);
             indi.command(1102, {});
         };
-        hh.indiAvailable = [this] {
+        hh.indiAvailable = [this](QObject *context, std::function<void(bool)> answer) {
             const auto a = IndiAddress::parse(params.get(core::StrKey::Ascom_scope_driver_id));
-            return a && IndiMount::IsAscomAvailable(a->host, a->port);
+            IndiMount::IsAscomAvailable(a ? a->host : QString(), a ? a->port : 0, context, std::move(answer));
         };
         hh.indiCommand = [this](int code, const TelescopeCommandArgs &a) { return indi.command(code, a); };
         hh.site = [this] { return site; };

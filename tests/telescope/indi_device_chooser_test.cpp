@@ -175,7 +175,9 @@ TEST_F(IndiChooser, ReachedThroughTheTelescopeOptionsButton)
     r.params.set(StrKey::Ascom_focuser_driver_id, r.server(server.port) + QStringLiteral("/x"));
     TelescopeOptionsHooks mh;
     mh.connected = [] { return false; };
-    mh.indiAvailable = [] { return true; };
+    mh.indiAvailable = [](QObject *context, std::function<void(bool)> answer) {
+        QMetaObject::invokeMethod(context, [answer] { answer(true); }, Qt::QueuedConnection);
+    };
     TelescopeOptionsDialogHooks dh;
     dh.chooseFocuser = [&] {
         IndiDeviceChooser c(r.params, r.messages, r.texts, IndiDeviceChooser::Kind::Focuser);
@@ -184,22 +186,29 @@ TEST_F(IndiChooser, ReachedThroughTheTelescopeOptionsButton)
     TelescopeOptionsDialog options(r.params, r.messages, r.texts, mh, dh, QStringList{});
     options.openOn(0);
     options.findChild<QRadioButton *>(QStringLiteral("optTelescopeInterface1"))->click();
-    // The chooser is modal: the user's clicks come from inside its own loop.
+    // The chooser opens once the server has answered, and is modal: the user's clicks come
+    // from a timer that runs inside its own loop.
     bool picked = false;
-    QTimer::singleShot(0, [&] {
-        waitFor([] { return qobject_cast<IndiDeviceChooser *>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+    QElapsedTimer since;
+    since.start();
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
         auto *c = qobject_cast<IndiDeviceChooser *>(QApplication::activeModalWidget());
-        if (!c || !waitFor([&] { return c->list()->count() > 0; }, 10000)) {
-            if (c)
+        if (!c)
+            return;
+        if (c->list()->count() == 0) {
+            if (since.elapsed() > 15000)
                 c->reject();
             return;
         }
+        user.stop();
         clickRow(c->list(), QStringLiteral("Focuser Simulator"));
         QTest::mouseClick(c->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
         picked = true;
     });
+    user.start(20);
     QTest::mouseClick(options.findChild<QPushButton *>(QStringLiteral("cmdASCOMFocuserDriver")), Qt::LeftButton);
-    EXPECT_TRUE(picked);
+    EXPECT_TRUE(waitFor([&] { return picked; }, 20000));
     EXPECT_EQ(r.params.get(StrKey::Ascom_focuser_driver_id), r.server(server.port) + QStringLiteral("/Focuser Simulator"));
 }
 

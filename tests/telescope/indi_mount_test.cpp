@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -338,4 +339,60 @@ TEST(IndiMount, FailuresSayWhatFailedAndTrackingIsReported)
     EXPECT_EQ(boxSays(r, 9202), 1);
     EXPECT_EQ(int(r.sink.boxes().size()), before + 1);
     EXPECT_FALSE(r.state.TelescopeConnected);
+}
+
+TEST(IndiMount, ServerCheckAnswersFromTheEventLoop)
+{
+    // The check of a server's address returns at once and answers later, once, from the event
+    // loop: a timer keeps ticking while a server that never answers is asked.
+    IndiServer server; // the telescope and focuser simulators
+    test::SilentServer silent;
+    ASSERT_NE(silent.port, 0);
+    struct Row {
+        const char *name;
+        QString host;
+        int port;
+        bool answers;
+    };
+    std::vector<Row> rows = {
+        {"never answers", QStringLiteral("127.0.0.1"), silent.port, false},
+        {"nobody listens", QStringLiteral("127.0.0.1"), IndiServer::FreePort(), false},
+        {"no port", QStringLiteral("127.0.0.1"), 0, false},
+        {"name that cannot exist", QStringLiteral("nowhere.invalid"), 7624, false},
+    };
+    if (server.installed) {
+        ASSERT_TRUE(server.running) << "indiserver did not start";
+        rows.push_back({"indiserver with the simulators", QStringLiteral("localhost"), server.port, true});
+    }
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QObject context;
+        int ticks = 0, answers = 0, ticksAtAnswer = -1;
+        bool got = !row.answers;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(10);
+        IndiMount::IsAscomAvailable(row.host, row.port, &context, [&](bool up) {
+            ++answers;
+            got = up;
+            ticksAtAnswer = ticks;
+        });
+        EXPECT_EQ(answers, 0) << "answered inside the call";
+        ASSERT_TRUE(waitFor([&] { return answers > 0; }, 10000));
+        EXPECT_EQ(got, row.answers);
+        if (row.port == silent.port) {
+            EXPECT_GT(ticksAtAnswer, 0) << "no timer event ran while the server was asked";
+        }
+        // Nothing more comes (the deadline after a refusal, a late connection).
+        QTest::qWait(IndiMount::kServerReachMs / 4);
+        EXPECT_EQ(answers, 1);
+    }
+    // A check whose asker is gone says nothing.
+    int late = 0;
+    {
+        QObject context;
+        IndiMount::IsAscomAvailable(QStringLiteral("127.0.0.1"), silent.port, &context, [&](bool) { ++late; });
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(late, 0);
 }

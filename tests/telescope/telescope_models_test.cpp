@@ -358,7 +358,6 @@ struct OptionsRig {
                          .arg(params.get(IntKey::Lx200_type));
             connected = true;
         };
-        h.indiAvailable = [this] { return indi; };
         h.message = [this](int a, int b, int) { messages.emplace_back(a, b); };
         h.immediateEffect = [this](ImmediateBox b, bool on) {
             calls << QStringLiteral("effect %1 %2").arg(int(b)).arg(on);
@@ -375,7 +374,7 @@ TEST(OptionsOk, NothingChangedNoReconnection)
     r.params.set(StrKey::Lx200_com_device, QStringLiteral("/dev/pts/7"));
     r.connected = true;
     auto v = r.fill();
-    ASSERT_TRUE(r.model->Ok(v));
+    ASSERT_TRUE(r.model->Ok(v, r.indi));
     EXPECT_FALSE(r.calls.contains(QStringLiteral("disconnect")));
 }
 
@@ -387,7 +386,7 @@ TEST(OptionsOk, DtrChangeReconnectsWithTheNewValueStored)
     r.connected = true;
     auto v = r.fill();
     v.enableDtr = false;
-    ASSERT_TRUE(r.model->Ok(v));
+    ASSERT_TRUE(r.model->Ok(v, r.indi));
     ASSERT_GE(r.calls.size(), 2);
     EXPECT_EQ(r.calls[0], QStringLiteral("disconnect"));
     EXPECT_EQ(r.calls[1], QStringLiteral("connect dtr=0 type=1"));
@@ -402,7 +401,7 @@ TEST(OptionsOk, UnknownControllerTypesBecomeOnStep)
         r.connected = true;
         auto v = r.fill();
         EXPECT_EQ(v.controllerType, 7);
-        ASSERT_TRUE(r.model->Ok(v));
+        ASSERT_TRUE(r.model->Ok(v, r.indi));
         EXPECT_EQ(r.params.get(IntKey::Lx200_type), 8) << stored;
         EXPECT_TRUE(r.calls.contains(QStringLiteral("connect dtr=1 type=8"))) << stored;
     }
@@ -413,10 +412,10 @@ TEST(OptionsOk, RemoteObservatoryTypeKept)
     OptionsRig r;
     r.params.set(IntKey::Telescope_type, 3);
     auto v = r.fill();
-    ASSERT_TRUE(r.model->Ok(v));
+    ASSERT_TRUE(r.model->Ok(v, r.indi));
     EXPECT_EQ(r.params.get(IntKey::Telescope_type), 3);
     v.interface = 1;
-    ASSERT_TRUE(r.model->Ok(v));
+    ASSERT_TRUE(r.model->Ok(v, r.indi));
     EXPECT_EQ(r.params.get(IntKey::Telescope_type), 2);
 }
 
@@ -441,7 +440,7 @@ TEST(OptionsOk, RefusalsKeepEverythingElse)
         v.labels[0] = QStringLiteral("Est");
         v.enableDtr = !v.enableDtr;
         row.edit(v);
-        EXPECT_FALSE(r.model->Ok(v)) << row.name;
+        EXPECT_FALSE(r.model->Ok(v, r.indi)) << row.name;
         ASSERT_EQ(r.messages.size(), 1u) << row.name;
         EXPECT_EQ(r.messages[0], std::make_pair(row.first, row.second)) << row.name;
         EXPECT_EQ(r.params.get(StrKey::Thc_label_alpha_plus), QStringLiteral("Alpha +")) << row.name;
@@ -461,7 +460,7 @@ TEST(OptionsOk, TimerTextsStored)
         OptionsRig r;
         auto v = r.fill();
         v.timerPos = QLatin1String(row.text);
-        ASSERT_TRUE(r.model->Ok(v)) << row.text;
+        ASSERT_TRUE(r.model->Ok(v, r.indi)) << row.text;
         EXPECT_EQ(r.params.get(IntKey::Thc_timer_value_slow), row.stored);
         EXPECT_TRUE(r.calls.contains(QStringLiteral("timer 0 %1").arg(row.stored)));
     }
@@ -501,7 +500,7 @@ TEST(OptionsFill, PortListAndPortChoice)
     EXPECT_EQ(v.ports, QStringList{QStringLiteral("COM1")});
     EXPECT_EQ(v.portIndex, 0);
     r.connected = true;
-    ASSERT_TRUE(r.model->Ok(v));
+    ASSERT_TRUE(r.model->Ok(v, r.indi));
     // Port 5 is not offered: the choice (COM1) differs from the stored port, so OK reconnects.
     EXPECT_EQ(r.params.get(IntKey::Lx200_com_port), 1);
     EXPECT_TRUE(r.calls.contains(QStringLiteral("disconnect")));

@@ -5,17 +5,24 @@
 #include "core/messages.h"
 #include "core/uitexts.h"
 #include "support/fixedsettings.h"
+#include "support/indiserverprocess.h"
+#include "support/silentserver.h"
+#include "telescope/mount/indimount.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -31,14 +38,20 @@ struct Rig {
     core::RecordingMessageSink sink;
     core::Messages messages{texts, sink};
     PresetPositionTable stored{};
-    bool serverUp = true;
+    // The INDI server asked: one that accepts by default (a listening socket of 127.0.0.1).
+    QTcpServer accepting;
+    int serverPort = 0;
     int mountChosen = 0;
     std::unique_ptr<TelescopeOptionsDialog> dialog;
     Rig()
     {
         TelescopeOptionsHooks mh;
         mh.connected = [] { return false; };
-        mh.indiAvailable = [this] { return serverUp; };
+        accepting.listen(QHostAddress::LocalHost, 0);
+        serverPort = accepting.serverPort();
+        mh.indiAvailable = [this](QObject *context, std::function<void(bool)> answer) {
+            IndiMount::IsAscomAvailable(QStringLiteral("127.0.0.1"), serverPort, context, std::move(answer));
+        };
         mh.message = [this](int a, int b, int icon) {
             if (b)
                 messages.MsgRes2(a, b, icon);
@@ -180,23 +193,67 @@ TEST(TelescopeOptionsDialog, PresetRowsStored)
 
 } // namespace
 
-TEST(TelescopeOptionsDialog, IndiButtonsNeedAServerThatAnswers)
+TEST(TelescopeOptionsDialog, IndiButtonsAndOkAskTheServerWithoutStoppingTheWindow)
 {
-    Rig r;
-    r.dialog->openOn(0);
-    r.child<QRadioButton>("optTelescopeInterface1")->click();
-    QPushButton *driver = r.child<QPushButton>("cmdASCOMTelescopeDriver");
-    ASSERT_TRUE(driver->isEnabled());
-    r.serverUp = false;
-    for (const char *name : {"cmdASCOMTelescopeDriver", "cmdASCOMTelescopeOptions", "cmdASCOMFocuserDriver",
-                             "cmdASCOMFocuserOptions"})
-        QTest::mouseClick(r.child<QPushButton>(name), Qt::LeftButton);
-    EXPECT_EQ(r.mountChosen, 0);
-    ASSERT_EQ(r.sink.boxes().size(), 4u);
-    for (const auto &b : r.sink.boxes())
-        EXPECT_EQ(b.text, r.texts.text(5775));
-    r.serverUp = true;
-    QTest::mouseClick(driver, Qt::LeftButton);
-    EXPECT_EQ(r.mountChosen, 1);
-    EXPECT_EQ(r.sink.boxes().size(), 4u);
+    // Each INDI button and OK with the INDI interface ask the server first. While it is asked
+    // the dialog is greyed but its events go on (a timer ticks); a server that never answers,
+    // or refuses, ends in message 5775 with nothing chosen or stored; one that accepts goes on.
+    test::SilentServer silent;
+    ASSERT_NE(silent.port, 0);
+    struct Row {
+        const char *name;
+        int port; // 0: the rig's accepting server
+        bool answers;
+    };
+    const Row rows[] = {{"never answers", silent.port, false},
+                        {"refuses", test::IndiServerProcess::FreePort(), false},
+                        {"accepts", 0, true}};
+    for (const Row &row : rows) {
+        for (const char *button : {"cmdASCOMTelescopeDriver", "cmdOptionsOK"}) {
+            SCOPED_TRACE(std::string(row.name) + " / " + button);
+            Rig r;
+            if (row.port)
+                r.serverPort = row.port;
+            r.params.set(IntKey::Telescope_type, 1);
+            r.dialog->openOn(0);
+            r.child<QRadioButton>("optTelescopeInterface1")->click();
+            QPushButton *ok = r.child<QPushButton>("cmdOptionsOK");
+            int ticks = 0;
+            QTimer ticker;
+            QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+            ticker.start(10);
+            QTest::mouseClick(r.child<QPushButton>(button), Qt::LeftButton);
+            // Asked, not yet answered: nothing said, nothing done, the dialog greyed.
+            EXPECT_TRUE(r.sink.boxes().empty());
+            EXPECT_EQ(r.mountChosen, 0);
+            EXPECT_FALSE(ok->isEnabled());
+            EXPECT_EQ(r.params.get(IntKey::Telescope_type), 1);
+            QElapsedTimer t;
+            t.start();
+            int ticksAtAnswer = -1;
+            while (ticksAtAnswer < 0 && t.elapsed() < 10000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (ok->isEnabled())
+                    ticksAtAnswer = ticks;
+            }
+            ASSERT_GE(ticksAtAnswer, 0) << "no answer";
+            if (row.port == silent.port) {
+                EXPECT_GT(ticksAtAnswer, 0) << "no timer event ran while the server was asked";
+            }
+            const bool isOk = QLatin1String(button) == QLatin1String("cmdOptionsOK");
+            if (row.answers) {
+                EXPECT_TRUE(r.sink.boxes().empty());
+                EXPECT_EQ(r.mountChosen, isOk ? 0 : 1);
+                EXPECT_EQ(r.params.get(IntKey::Telescope_type), isOk ? 2 : 1);
+                EXPECT_EQ(r.dialog->isVisible(), !isOk);
+            } else {
+                ASSERT_EQ(r.sink.boxes().size(), 1u);
+                EXPECT_EQ(r.sink.boxes()[0].text, r.texts.text(5775));
+                EXPECT_EQ(r.mountChosen, 0);
+                EXPECT_EQ(r.params.get(IntKey::Telescope_type), 1);
+                EXPECT_TRUE(r.dialog->isVisible());
+                EXPECT_TRUE(r.child<QPushButton>("cmdOptionsCancel")->isEnabled());
+            }
+        }
+    }
 }
