@@ -6,6 +6,7 @@
 #include "core/uitexts.h"
 #include "obslist/windows/schedulerwindow.h"
 #include "support/testsupport.h"
+#include "support/textfit.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -239,6 +240,41 @@ TEST_F(SchedulerWindowTest, CalendarPictureAndWindowAloneSwitch)
                                                                        << b->objectName().toStdString();
     QTest::keyClick(window->table(), Qt::Key_Escape);
     EXPECT_EQ(closes, 1);
+}
+
+// The caption counts the items as the user adds and deletes them with the window's buttons,
+// and every caption of the window, its item editor and its options is shown whole at their
+// own size, in their own font (the "Loc" option beside its time boxes was cut short).
+TEST_F(SchedulerWindowTest, CaptionCountsTheItemsAndEveryTextIsWhole)
+{
+    const QString shots = qEnvironmentVariable("QOR_TEST_SCREENSHOTS", QDir::tempPath());
+    QStringList editorCut;
+    QTimer::singleShot(0, window.get(), [&] {
+        SchedEditDialog &e = window->editor();
+        editorCut = test::CaptionsCutShort(&e);
+        e.grab().save(shots + QStringLiteral("/qor-scheduler-editor.png"));
+        const char *values[] = {"NGC 7000", "20", "59", "17", "44", "31", "43", "4"};
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClicks(e.box(i), QString::fromUtf8(values[i]));
+        QTest::mouseClick(e.findChild<QPushButton *>(QStringLiteral("cmdSchedEditOK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(find<QPushButton>("cmdSchedulerAdd"), Qt::LeftButton);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Programme d'observations [3 items]"));
+    window->table()->selectRow(0);
+    QTest::mouseClick(find<QPushButton>("cmdSchedulerDelete"), Qt::LeftButton);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Programme d'observations [2 items]"));
+
+    EXPECT_EQ(editorCut.join(QLatin1Char('\n')).toStdString(), "") << "item editor";
+    EXPECT_EQ(test::CaptionsCutShort(window.get()).join(QLatin1Char('\n')).toStdString(), "") << "list window";
+    window->grab().save(shots + QStringLiteral("/qor-scheduler-whole.png"));
+    QStringList optionsCut;
+    QTimer::singleShot(0, window.get(), [&] {
+        SchedulerOptionsDialog &o = window->options();
+        optionsCut = test::CaptionsCutShort(&o);
+        QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    QTest::mouseClick(find<QPushButton>("cmdSchedulerOptions"), Qt::LeftButton);
+    EXPECT_EQ(optionsCut.join(QLatin1Char('\n')).toStdString(), "") << "options";
 }
 
 namespace {
