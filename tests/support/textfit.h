@@ -1,9 +1,9 @@
 #pragma once
-// Whether each caption of a window is shown whole: every label, check box, option button,
-// push button, tool button with text and frame title is compared with the room its control
-// gets, in the control's own font and style (its size hint, or its text's advance against
-// the style's contents rectangle for a push button). A window that passes shows its whole
-// French text under whatever font the desktop gives.
+// Whether each caption of a window is shown whole: the text of every label, check box, option
+// button, push button, tool button and frame title is measured in its control's own font and
+// compared with the width its control's style leaves it (beside a check box's indicator, inside
+// a button's frame); a word-wrapped label's lines with its height. Nothing else is assumed of
+// the fonts, so a window that passes with one font may fail with a wider one.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -13,8 +13,10 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QToolButton>
 #include <QWidget>
+#include <algorithm>
 
 namespace qor::test {
 
@@ -25,6 +27,15 @@ inline QString ShownText(QString text)
     text.remove(QLatin1Char('&'));
     text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
     return text;
+}
+
+// The width of a caption: its widest line, without the mnemonic marks.
+inline int CaptionWidth(const QFontMetrics &fm, const QString &text)
+{
+    int width = 0;
+    for (const QString &line : ShownText(text).split(QLatin1Char('\n')))
+        width = std::max(width, fm.horizontalAdvance(line));
+    return width;
 }
 
 // Width and height a control needs for its whole caption, and the room it gets; an empty
@@ -41,13 +52,19 @@ inline TextRoom RoomOfCaption(QWidget *c)
             return {};
         if (l->wordWrap())
             return {QSize(0, l->heightForWidth(l->width())), QSize(0, l->height())};
-        return {l->sizeHint(), l->size()};
+        return {QSize(l->sizeHint().width(), 0), QSize(l->width(), 0)};
     }
     if (qobject_cast<QCheckBox *>(c) || qobject_cast<QRadioButton *>(c)) {
+        // The text is drawn in the style's contents rectangle, right of the indicator.
         auto *b = static_cast<QAbstractButton *>(c);
         if (b->text().isEmpty())
             return {};
-        return {b->sizeHint(), b->size()};
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const bool radio = qobject_cast<QRadioButton *>(c) != nullptr;
+        const QRect room = b->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt, b);
+        return {QSize(CaptionWidth(b->fontMetrics(), b->text()), 0), QSize(room.width(), 0)};
     }
     if (auto *b = qobject_cast<QPushButton *>(c)) {
         if (b->text().isEmpty())
@@ -65,20 +82,34 @@ inline TextRoom RoomOfCaption(QWidget *c)
         if (b->menu())
             room.setWidth(room.width() - b->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, b));
         const QFontMetrics fm = b->fontMetrics();
-        int width = fm.horizontalAdvance(ShownText(b->text()));
+        int width = CaptionWidth(fm, b->text());
         if (!b->icon().isNull())
             width += b->iconSize().width() + 4;
-        return {QSize(width, fm.height()), QSize(room.width(), b->height())};
+        return {QSize(width, 0), QSize(room.width(), 0)};
     }
     if (auto *b = qobject_cast<QToolButton *>(c)) {
         if (b->text().isEmpty() || (b->toolButtonStyle() == Qt::ToolButtonIconOnly && !b->icon().isNull()))
             return {};
-        return {b->sizeHint(), b->size()};
+        // Drawn inside the button's frame.
+        const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+        return {QSize(CaptionWidth(b->fontMetrics(), b->text()), 0), QSize(b->width() - 2 * frame, 0)};
     }
     if (auto *g = qobject_cast<QGroupBox *>(c)) {
         if (g->title().isEmpty())
             return {};
-        return {QSize(g->minimumSizeHint().width(), 0), QSize(g->width(), 0)};
+        // The title's place as the style lays it out: it must end inside the frame.
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.lineWidth = 1;
+        opt.textAlignment = g->alignment();
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (g->isCheckable())
+            opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+        if (g->isFlat())
+            opt.features |= QStyleOptionFrame::Flat;
+        const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        return {QSize(label.left() + CaptionWidth(g->fontMetrics(), g->title()), 0), QSize(g->width(), 0)};
     }
     return {};
 }
