@@ -4,6 +4,7 @@
 #include "core/imagefiletypes.h"
 #include "core/messages.h"
 #include "core/numbertext.h"
+#include "core/texthelpers.h"
 #include "core/textcodec.h"
 
 #include <QDir>
@@ -81,18 +82,7 @@ bool ParseBackgroundLine(const QString &line, chart::BackgroundImageEntry &entry
     return true;
 }
 
-QString BackgroundImageName(const QString &name)
-{
-    QString t = name;
-    t.replace(QLatin1Char(';'), QLatin1Char('.'));
-    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    qsizetype lead = 0;
-    while (lead < t.size() && (t.at(lead) == QLatin1Char(' ') || t.at(lead) == QLatin1Char('\t')))
-        ++lead;
-    return t.mid(lead);
-}
+QString BackgroundImageName(const QString &name) { return core::ListFieldText(name, true); }
 
 QString BackgroundLine(const chart::BackgroundImageEntry &e, QChar separator)
 {

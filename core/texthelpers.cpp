@@ -283,6 +283,19 @@ QString ReplaceFirst(const QString &text, const QString &find, const QString &re
     return text.left(p) + replacement + text.mid(p + find.size());
 }
 
+QString ListFieldText(const QString &text, bool dropLeadingTabs)
+{
+    QString t = text;
+    t.replace(QLatin1Char(';'), QLatin1Char('.'));
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    qsizetype lead = 0;
+    while (lead < t.size() && (t.at(lead) == QLatin1Char(' ') || (dropLeadingTabs && t.at(lead) == QLatin1Char('\t'))))
+        ++lead;
+    return t.mid(lead);
+}
+
 QString DoubleQuotes(const QString &text)
 {
     QString result = text;

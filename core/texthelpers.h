@@ -96,6 +96,10 @@ QString CutAtNul(const QString &text);
 QString StripTrailingBackslash(const QString &text);
 // The first occurrence of `find` replaced; unchanged when there is none.
 QString ReplaceFirst(const QString &text, const QString &find, const QString &replacement);
+// A text made one field of a ";"-separated list file: ";" becomes ".", a line break (CR LF,
+// CR or LF) one blank, and the characters the file's reader drops before a field go: the
+// blanks, and the TABs among them too when `dropLeadingTabs`.
+QString ListFieldText(const QString &text, bool dropLeadingTabs);
 // Every apostrophe doubled, for texts placed inside SQL literals.
 QString DoubleQuotes(const QString &text);
 // Every doubled apostrophe made single again.

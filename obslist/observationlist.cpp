@@ -3,6 +3,7 @@
 #include "core/anglehelpers.h"
 #include "core/fileio.h"
 #include "core/numbertext.h"
+#include "core/texthelpers.h"
 #include "core/textcodec.h"
 #include "vur/vur.h"
 
@@ -134,18 +135,7 @@ ListFileReport LoadObservationList(const QString &path, ObservationList &list)
     return r;
 }
 
-QString ObservationListText(const QString &text)
-{
-    QString t = text;
-    t.replace(QLatin1Char(';'), QLatin1Char('.'));
-    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    qsizetype blanks = 0;
-    while (blanks < t.size() && t.at(blanks) == QLatin1Char(' '))
-        ++blanks;
-    return t.mid(blanks);
-}
+QString ObservationListText(const QString &text) { return core::ListFieldText(text, false); }
 
 QString ObservationLine(const ObservationListItem &it, const QLocale &l)
 {

@@ -130,7 +130,8 @@ void LogbookWindow::buildControls()
     m_fraSort->setGeometry(tw(60, 60, 1935, 855));
     for (int i = 0; i < 2; ++i) {
         m_optSort[std::size_t(i)] = new QRadioButton(m_fraSort);
-        m_optSort[std::size_t(i)]->setGeometry(px(90), px(240 + 270 * i), px(1800), px(255));
+        // The whole inside of the frame, as the captions need it in the window's font.
+        m_optSort[std::size_t(i)]->setGeometry(px(90), px(240 + 270 * i), m_fraSort->width() - px(90) - 2, px(255));
         connect(m_optSort[std::size_t(i)], &QRadioButton::clicked, this, [this] {
             runCommand([this] {
                 hideValues();

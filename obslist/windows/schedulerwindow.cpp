@@ -13,7 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -41,6 +45,14 @@ constexpr int Twips = 15;
 // The property holding a control's help tool tip (a UI-text number).
 constexpr const char *kTipText = "tipText";
 QRect tw(int l, int t, int w, int h) { return QRect(l / Twips, t / Twips, w / Twips, h / Twips); }
+// The width of a text box that shows `digits` digits whole in its own font.
+int boxWidth(const QLineEdit *e, int digits)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    const QSize text(e->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 6, e->fontMetrics().height());
+    return e->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, e).width();
+}
 
 // A small calendar page: a red band of binding over a grid of days.
 QPixmap CalendarPicture()
@@ -82,13 +94,16 @@ SchedEditDialog::SchedEditDialog(core::ParamStore &params, const core::UiTexts &
     setObjectName(QStringLiteral("fmSchedEdit"));
     setWindowTitle(texts.text(7020));
     setModal(true);
-    setFixedSize(480, 330);
+    // A grid: the stars, the labels, then up to three boxes with their units; the window's
+    // size follows from its captions in its own font.
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(4);
     const int rows[] = {0, 1, 1, 1, 2, 2, 2, 3, 4, 4, 4, 5, 5, 5, 6};
     const char *units[] = {"", "h", "m", "s", "°", "'", "\"", "", "h", "m", "s", "h", "m", "s", ""};
     for (int r = 0; r < 7; ++r) {
         auto *l = new QLabel(texts.text(7021 + r), this);
         l->setObjectName(QStringLiteral("lblSchedEdit(%1)").arg(r));
-        l->setGeometry(10, 12 + 34 * r, 170, 24);
+        grid->addWidget(l, r, 1);
     }
     int column = 0;
     for (int i = 0; i < 15; ++i) {
@@ -96,19 +111,25 @@ SchedEditDialog::SchedEditDialog(core::ParamStore &params, const core::UiTexts &
         e->setObjectName(QStringLiteral("txtShedEdit(%1)").arg(i));
         const bool wide = i == 0 || i == 14;
         column = (i == 0 || i == 1 || i == 4 || i == 7 || i == 8 || i == 11 || i == 14) ? 0 : column + 1;
-        e->setGeometry(wide ? QRect(180, 10 + 34 * rows[i], 280, 26)
-                            : QRect(180 + column * 70, 10 + 34 * rows[i], 44, 26));
+        if (wide) {
+            e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 20);
+            grid->addWidget(e, rows[i], 2, 1, 7);
+        } else {
+            e->setFixedWidth(boxWidth(e, 4));
+            grid->addWidget(e, rows[i], 2 + 2 * column);
+        }
         m_boxes[std::size_t(i)] = e;
         e->installEventFilter(this);
         if (*units[i]) {
             auto *u = new QLabel(QString::fromUtf8(units[i]), this);
-            u->setGeometry(180 + column * 70 + 46, 12 + 34 * rows[i], 18, 24);
+            grid->addWidget(u, rows[i], 3 + 2 * column);
         }
     }
     for (int k = 0; k < 2; ++k) {
         auto *x = new QPushButton(QStringLiteral("x"), this);
         x->setObjectName(QStringLiteral("cmdShedEdit(%1)").arg(k));
-        x->setGeometry(400, 10 + 34 * (4 + k), 26, 26);
+        x->setFixedWidth(std::max(x->fontMetrics().horizontalAdvance(QStringLiteral("x")) + 14, 26));
+        grid->addWidget(x, 4 + k, 8);
         x->setAutoDefault(false);
         connect(x, &QPushButton::clicked, this, [this, k] {
             for (int i = 0; i < 3; ++i)
@@ -118,20 +139,28 @@ SchedEditDialog::SchedEditDialog(core::ParamStore &params, const core::UiTexts &
     for (int r : {0, 1, 2}) {
         auto *star = new QLabel(QStringLiteral("*"), this);
         star->setObjectName(QStringLiteral("lblSchedEdit(%1)").arg(19 + r));
-        star->setGeometry(2, 12 + 34 * r, 8, 24);
+        grid->addWidget(star, r, 0);
     }
     m_local = new QCheckBox(texts.text(7047), this);
     m_local->setObjectName(QStringLiteral("chkShedEditUseLocalTime"));
-    m_local->setGeometry(10, 250, 300, 24);
+    grid->addWidget(m_local, 7, 1, 1, 8);
     connect(m_local, &QCheckBox::toggled, this,
             [this](bool on) { m_params.set(IntKey::Scheduler_edit_use_loc, on ? 1 : 0); });
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdSchedEditOK"));
-    ok->setGeometry(270, 290, 90, 28);
+
     ok->setDefault(true);
     auto *cancel = new QPushButton(texts.text(7028), this);
     cancel->setObjectName(QStringLiteral("cmdSchedEditCancel"));
-    cancel->setGeometry(370, 290, 90, 28);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *all = new QVBoxLayout(this);
+    all->addLayout(grid);
+    all->addSpacing(6);
+    all->addLayout(buttons);
+    setFixedSize(all->sizeHint().expandedTo(QSize(480, 330)));
     connect(ok, &QPushButton::clicked, this, &SchedEditDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &SchedEditDialog::reject);
 }
@@ -189,34 +218,41 @@ SchedulerOptionsDialog::SchedulerOptionsDialog(core::ParamStore &params, const c
     setObjectName(QStringLiteral("fmSchedulerOptions"));
     setWindowTitle(texts.text(8599));
     setModal(true);
-    setFixedSize(380, 200);
     auto *o = new QGroupBox(texts.text(8852), this);
-    o->setGeometry(8, 8, 364, 70);
+    auto *orientationRow = new QHBoxLayout(o);
     m_orientation = new QButtonGroup(this);
     const int captions[] = {8601, 8602, 8603, 8604}, tips[] = {2036, 2369, 2370, 2371};
     for (int i = 0; i < 4; ++i) {
         auto *b = new QRadioButton(texts.text(captions[i]), o);
         b->setObjectName(QStringLiteral("optOrientation(%1)").arg(i));
-        b->setGeometry(10 + 85 * i, 30, 80, 24);
+        orientationRow->addWidget(b);
         b->setProperty(kTipText, tips[i]);
         m_orientation->addButton(b, i);
     }
     auto *f = new QGroupBox(texts.text(8853), this);
-    f->setGeometry(8, 86, 364, 62);
+    auto *formatRow = new QHBoxLayout(f);
     m_format = new QButtonGroup(this);
     const char *formats[] = {"Qor", "Cloudy Night"};
     for (int i = 0; i < 2; ++i) {
         auto *b = new QRadioButton(QString::fromLatin1(formats[i]), f);
         b->setObjectName(QStringLiteral("optExportFormat(%1)").arg(i));
-        b->setGeometry(10 + 150 * i, 28, 140, 24);
+        formatRow->addWidget(b);
         b->setProperty(kTipText, 2418 + i);
         m_format->addButton(b, i);
     }
     auto *close = new QPushButton(texts.text(8600), this);
     close->setObjectName(QStringLiteral("cmdClose"));
     close->setProperty(kTipText, 2368);
-    close->setGeometry(280, 160, 92, 28);
     connect(close, &QPushButton::clicked, this, &SchedulerOptionsDialog::close_Click);
+    auto *closeRow = new QHBoxLayout;
+    closeRow->addStretch(1);
+    closeRow->addWidget(close);
+    auto *all = new QVBoxLayout(this);
+    all->addWidget(o);
+    all->addWidget(f);
+    all->addStretch(1);
+    all->addLayout(closeRow);
+    setFixedSize(all->sizeHint().expandedTo(QSize(380, 200)));
 }
 
 void SchedulerOptionsDialog::showEvent(QShowEvent *e)
@@ -277,7 +313,6 @@ void SchedulerWindow::build()
     QFont small = font();
     small.setPointSizeF(7.5);
     setFont(small);
-    setFixedSize(12000 / Twips, 4700 / Twips);
     // The help tool tip's UI text rides on the control; applyToolTips sets or empties it.
     const auto reg = [this](QWidget *x, const QString &name, int tip) {
         x->setObjectName(name);
@@ -288,7 +323,6 @@ void SchedulerWindow::build()
     };
     m_table = new QTableWidget(0, 8, this);
     reg(m_table, QStringLiteral("lstScheduler"), 0);
-    m_table->setGeometry(tw(60, 60, 11400, 2900));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -319,25 +353,31 @@ void SchedulerWindow::build()
                 {"cmdSchedulerCenter", QStyle::SP_DialogYesButton, 2106, &SchedulerWindow::cmdCenter_Click},
                 {"cmdSchedulerTelescope", QStyle::SP_ArrowForward, 2107, &SchedulerWindow::cmdTelescope_Click},
                 {"cmdSchedulerCreateLogbookEntry", QStyle::SP_FileIcon, 2273, &SchedulerWindow::cmdLogbook_Click}};
+    auto *sideColumn = new QVBoxLayout;
+    sideColumn->setSpacing(2);
     for (int i = 0; i < 9; ++i) {
         auto *b = new QPushButton(this);
         reg(b, QString::fromLatin1(side[i].name), side[i].tip);
         b->setIcon(style()->standardIcon(side[i].icon));
-        b->setGeometry(tw(11520, 375 + 290 * i, 400, 270));
+        b->setFixedSize(tw(0, 0, 400, 270).size().expandedTo(b->minimumSizeHint()));
         connect(b, &QPushButton::clicked, this, side[i].slot);
+        sideColumn->addWidget(b);
     }
+    sideColumn->addStretch(1);
     // The window-alone switch in the top right corner: a coloured frame with the picture
     // centred in it; a click hides or shows the main window.
     m_windowAlone = new QWidget(this);
     reg(m_windowAlone, QStringLiteral("shpWindowAlone"), 0);
     m_windowAlone->setAutoFillBackground(true);
-    m_windowAlone->setGeometry(tw(11550, 30, 345, 315));
     auto *alone = new QToolButton(m_windowAlone);
     reg(alone, QStringLiteral("imgWindowAlone"), 0);
     alone->setIcon(style()->standardIcon(QStyle::SP_TitleBarNormalButton));
     alone->setAutoRaise(true);
     alone->setFocusPolicy(Qt::NoFocus);
-    alone->setGeometry(3, 2, m_windowAlone->width() - 6, m_windowAlone->height() - 4);
+    auto *aloneFrame = new QHBoxLayout(m_windowAlone);
+    aloneFrame->setContentsMargins(3, 2, 3, 2);
+    aloneFrame->addWidget(alone, 0, Qt::AlignCenter);
+    sideColumn->insertWidget(0, m_windowAlone, 0, Qt::AlignHCenter);
     connect(alone, &QToolButton::clicked, this, [this] {
         if (hooks.toggleMainWindow)
             hooks.toggleMainWindow();
@@ -346,35 +386,39 @@ void SchedulerWindow::build()
     // Date frame.
     auto *date = new QGroupBox(text(7019), this);
     reg(date, QStringLiteral("fraSchedulerObservationDate"), 0);
-    date->setGeometry(tw(60, 3060, 2680, 1560));
     m_date = new QButtonGroup(this);
     auto *chartDate = new QRadioButton(text(6997), date);
     reg(chartDate, QStringLiteral("optSchedulerDate(0)"), 2108);
-    chartDate->setGeometry(tw(120, 300, 2400, 270));
+    auto *dateGrid = new QGridLayout(date);
+    dateGrid->setHorizontalSpacing(4);
+    dateGrid->addWidget(chartDate, 0, 0, 1, 6);
     auto *fixed = new QRadioButton(QString(), date);
     reg(fixed, QStringLiteral("optSchedulerDate(1)"), 2109);
-    fixed->setGeometry(tw(120, 900, 300, 270));
+    dateGrid->addWidget(fixed, 2, 0);
     m_date->addButton(chartDate, 0);
     m_date->addButton(fixed, 1);
     const char *dateBoxes[] = {"txtSchedulerFixedDateDay", "txtSchedulerFixedDateMonth", "txtSchedulerFixedDateYear"};
     for (int i = 0; i < 3; ++i) {
         auto *l = new QLabel(text(6998 + i), date);
-        l->setGeometry(tw(450 + 500 * i, 600, 500, 240));
+        dateGrid->addWidget(l, 1, 1 + i);
         auto *e = new QLineEdit(date);
         reg(e, QString::fromLatin1(dateBoxes[i]), 2110 + i);
         e->setMaxLength(i == 2 ? 4 : 2);
-        e->setGeometry(tw(450 + 500 * i, 870, i == 2 ? 600 : 420, 300));
+        e->setFixedWidth(boxWidth(e, i == 2 ? 4 : 2));
+        dateGrid->addWidget(e, 2, 1 + i);
     }
     auto *today = new QPushButton(QStringLiteral("!"), date);
     reg(today, QStringLiteral("cmdSchedulerCurrentDate"), 2135);
-    today->setGeometry(tw(2070, 870, 270, 300));
+    today->setFixedWidth(std::max(today->fontMetrics().horizontalAdvance(QStringLiteral("!")) + 12, tw(0, 0, 270, 0).width()));
+    dateGrid->addWidget(today, 2, 4);
     // The calendar picture: the date dialog for the three boxes.
     auto *calendar = new QToolButton(date);
     reg(calendar, QStringLiteral("imgSchedulerDate"), 0);
     calendar->setIcon(QIcon(CalendarPicture()));
     calendar->setAutoRaise(true);
     calendar->setFocusPolicy(Qt::NoFocus);
-    calendar->setGeometry(tw(2370, 870, 270, 300));
+    dateGrid->addWidget(calendar, 2, 5);
+    dateGrid->setRowStretch(3, 1);
     connect(calendar, &QToolButton::clicked, this, [this] { imgDate_Click(); });
     connect(today, &QPushButton::clicked, this, [this] {
         const QDate d = QDate::currentDate();
@@ -396,12 +440,11 @@ void SchedulerWindow::build()
     // Sequence frame.
     auto *seq = new QGroupBox(text(7002), this);
     reg(seq, QStringLiteral("fraSchedulerComputeSequence"), 0);
-    seq->setGeometry(tw(2800, 3060, 4760, 1560));
+    auto *seqGrid = new QGridLayout(seq);
+    seqGrid->setHorizontalSpacing(4);
     const int labelTexts[] = {7003, 7004, 7005};
-    for (int r = 0; r < 3; ++r) {
-        auto *l = new QLabel(text(labelTexts[r]), seq);
-        l->setGeometry(tw(120, 300 + 360 * r, 2780, 300));
-    }
+    for (int r = 0; r < 3; ++r)
+        seqGrid->addWidget(new QLabel(text(labelTexts[r]), seq), r, 0);
     const struct {
         const char *name;
         int row, col, tip;
@@ -412,25 +455,26 @@ void SchedulerWindow::build()
     for (const auto &b : boxes) {
         auto *e = new QLineEdit(seq);
         reg(e, QString::fromLatin1(b.name), b.tip);
-        e->setGeometry(tw(2900 + 420 * b.col, 300 + 360 * b.row, 255, 300));
-        auto *u = new QLabel(QString::fromLatin1(unitOf[b.col]), seq);
-        u->setGeometry(tw(3160 + 420 * b.col, 300 + 360 * b.row, 160, 300));
+        e->setFixedWidth(boxWidth(e, 2));
+        seqGrid->addWidget(e, b.row, 1 + 2 * b.col);
+        seqGrid->addWidget(new QLabel(QString::fromLatin1(unitOf[b.col]), seq), b.row, 2 + 2 * b.col);
     }
     m_tfo = new QButtonGroup(this);
     auto *ut = new QRadioButton(text(7045), seq);
     reg(ut, QStringLiteral("optSchedulerTFO(0)"), 2120);
-    ut->setGeometry(tw(4165, 300, 590, 300));
+    seqGrid->addWidget(ut, 0, 7);
     auto *loc = new QRadioButton(text(7046), seq);
     reg(loc, QStringLiteral("optSchedulerTFO(1)"), 2121);
-    loc->setGeometry(tw(4165, 620, 590, 300));
+    seqGrid->addWidget(loc, 1, 7);
     m_tfo->addButton(ut, 0);
     m_tfo->addButton(loc, 1);
     auto *overwrite = new QCheckBox(text(7006), seq);
     reg(overwrite, QStringLiteral("chkSchedulerDEOoverwrite"), 2122);
-    overwrite->setGeometry(tw(120, 1250, 1600, 270));
+    seqGrid->addWidget(overwrite, 3, 0);
     auto *compute = new QPushButton(text(7007), seq);
     reg(compute, QStringLiteral("cmdSchedulerComputeSequence"), 2123);
-    compute->setGeometry(tw(1800, 1230, 1100, 300));
+    seqGrid->addWidget(compute, 3, 1, 1, 7);
+    seqGrid->setColumnStretch(0, 1);
     connect(compute, &QPushButton::clicked, this, &SchedulerWindow::cmdComputeSequence_Click);
     // Display boxes and the command row.
     const struct {
@@ -440,10 +484,11 @@ void SchedulerWindow::build()
     } checks[] = {{"chkSchedulerHorizontal", 7044, 2125, IntKey::Scheduler_display_horiz},
                   {"chkSchedulerLocalTime", 7001, 2124, IntKey::Scheduler_display_loc},
                   {"chkSchedulerPlotPath", 7008, 2126, IntKey::Scheduler_plot_path}};
+    auto *displayColumn = new QVBoxLayout;
     for (int i = 0; i < 3; ++i) {
         auto *c = new QCheckBox(text(checks[i].caption), this);
         reg(c, QString::fromLatin1(checks[i].name), checks[i].tip);
-        c->setGeometry(tw(7620, 3100 + 300 * i, 4300, 280));
+        displayColumn->addWidget(c);
         const IntKey key = checks[i].key;
         const bool plot = i == 2;
         connect(c, &QCheckBox::clicked, this, [this, key, plot](bool on) {
@@ -469,11 +514,14 @@ void SchedulerWindow::build()
                {"cmdSchedulerPrint", QStyle::SP_FileDialogDetailedView, 2132, &SchedulerWindow::cmdPrint_Click},
                {"cmdSchedulerSaveText", QStyle::SP_FileIcon, 2133, &SchedulerWindow::cmdSaveText_Click},
                {"cmdSchedulerOptions", QStyle::SP_FileDialogListView, 0, &SchedulerWindow::cmdOptions_Click}};
+    auto *commandRow = new QHBoxLayout;
+    commandRow->setSpacing(2);
     for (int i = 0; i < 8; ++i) {
         auto *b = new QPushButton(this);
         reg(b, QString::fromLatin1(row[i].name), row[i].tip);
         b->setIcon(style()->standardIcon(row[i].icon));
-        b->setGeometry(tw(7620 + 420 * i, 4080, 400, 330));
+        b->setFixedSize(tw(0, 0, 400, 330).size().expandedTo(b->minimumSizeHint()));
+        commandRow->addWidget(b);
         if (row[i].slot)
             connect(b, &QPushButton::clicked, this, row[i].slot);
     }
@@ -487,8 +535,30 @@ void SchedulerWindow::build()
     w<QPushButton>(QStringLiteral("cmdSchedulerSort"))->setMenu(menu);
     auto *close = new QPushButton(text(7010), this);
     reg(close, QStringLiteral("cmdSchedulerClose"), 2134);
-    close->setGeometry(tw(10980, 4080, 940, 330));
     connect(close, &QPushButton::clicked, this, &SchedulerWindow::cmdClose_Click);
+    commandRow->addStretch(1);
+    commandRow->addWidget(close);
+    displayColumn->addStretch(1);
+    displayColumn->addLayout(commandRow);
+
+    // The design's arrangement: the list with its column of picture buttons on top; below
+    // it the date frame, the sequence frame, and the display boxes over the command row.
+    // Layouts give every caption the room its text needs in the window's font; the window
+    // keeps at least the design's size (12,000 by 4,700 twips), the list taking what is
+    // left over, and is not resized by the user.
+    auto *topRow = new QHBoxLayout;
+    m_table->setMinimumSize(tw(0, 0, 11400, 2900).size());
+    topRow->addWidget(m_table, 1);
+    topRow->addLayout(sideColumn);
+    auto *bottomRow = new QHBoxLayout;
+    bottomRow->addWidget(date);
+    bottomRow->addWidget(seq);
+    bottomRow->addLayout(displayColumn, 1);
+    auto *all = new QVBoxLayout(this);
+    all->setContentsMargins(4, 4, 4, 4);
+    all->addLayout(topRow, 1);
+    all->addLayout(bottomRow);
+    setFixedSize(all->sizeHint().expandedTo(QSize(12000 / Twips, 4700 / Twips)));
 }
 
 ObservationSettings SchedulerWindow::settings() const

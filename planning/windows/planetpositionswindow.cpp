@@ -196,9 +196,15 @@ void PlanetPositionsWindow::LayoutPlanetPositionsWindow()
     place(m_cmbYear, 4980, 3880, 855, 315);
     place(m_curMonth, 5880, 3880, 315, 315);
     place(m_expand, 6240, 3940, 1215, 255);
-    place(m_colorsButton, 4320, 4500, 975, 375);
-    place(m_optionsButton, 5400, 4500, 975, 375);
-    place(m_close, 6480, 4500, 975, 375);
+    // The command row keeps its right edge; a button whose caption needs more than the
+    // designed width in the window's font is made wider towards the left.
+    int right = 7455;
+    for (QPushButton *b : {m_close, m_optionsButton, m_colorsButton}) {
+        const int width = std::max(975, b->sizeHint().width() * kTwips);
+        right -= width;
+        place(b, right, 4500, width, 375);
+        right -= 105;
+    }
     m_view->redrawNeeded = true;
 }
 

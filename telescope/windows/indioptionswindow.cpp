@@ -63,7 +63,7 @@ IndiOptionsWindow::IndiOptionsWindow(core::ParamStore &params, core::Messages &m
             // picks another: closing must not lose it.
             const int member = static_cast<int>(m_params.get(kRateKeys[n]));
             if (member >= m_mount.slewRates.size())
-                combo->addItem(QStringLiteral("Rate %1").arg(member + 1), member);
+                combo->addItem(QStringLiteral("Vitesse %1").arg(member + 1), member);
             combo->setCurrentIndex(std::max(0, combo->findData(std::max(member, -1))));
             m_rates[static_cast<std::size_t>(n)] = combo;
             grid->addWidget(new QLabel(m_texts.text(kRateLabels[i]), box), i, 0);

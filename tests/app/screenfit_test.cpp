@@ -1,13 +1,15 @@
 // Every window the program's entries open, clicked as a user finds them on a screen of
 // 1600 × 1000 or 1280 × 800 pixels (QOR_TEST_SCREEN; CTest runs both): the window lies wholly
-// inside the screen, every button it shows lies inside the window, and it is owned by the main
-// window. An entry a user sees disabled at the first start is listed below with the reason
+// inside the screen, every button it shows lies inside the window, every caption (label, button,
+// check box, option button, frame title) gets the room its text needs in its own font, and it is
+// owned by the main window. An entry a user sees disabled at the first start is listed below with the reason
 // and the way a user enables it; the test enables it that way and checks its window too.
 // Twice: with the default settings (information, Find and field in the side panel) and with
 // those three as windows of their own; once more with every window's stored place near the
 // screen's edges, and with the help tool tips switched off (no control shows one then).
 #include "support/runningprogram.h"
 #include "support/screenconfig.h"
+#include "support/textfit.h"
 
 #include "images/wiring/pictureservice.h"
 #include "chart/interaction/chartinteraction.h"
@@ -152,6 +154,9 @@ public:
                                         << b->text().toStdString() << "\" is cut by "
                                         << (clipped ? clipped->objectName().toStdString() : std::string());
         }
+        // Every caption whole at the window's own size, in its control's font.
+        for (const QString &cut : qor::test::CaptionsCutShort(top))
+            ADD_FAILURE() << name.toStdString() << ": " << cut.toStdString();
     }
 
     // The controls whose tool tip the help setting empties: check boxes, buttons, text

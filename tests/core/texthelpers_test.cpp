@@ -253,6 +253,27 @@ TEST(Trimming, BlanksOnlyNeverTabs)
     EXPECT_EQ(ReplaceFirst("abc", "x", "+"), "abc");
 }
 
+// One field of a ";"-separated list file: separators and line breaks cannot split it, and
+// what the reader drops before a field is dropped (blanks; TABs too for the image table).
+TEST(Trimming, ListFieldTextKeepsTheFieldOneField)
+{
+    const struct {
+        const char *name, *text;
+        bool tabs;
+        const char *field;
+    } rows[] = {
+        {"separator", "M 31; galaxie", false, "M 31. galaxie"},
+        {"line breaks", "a\r\nb\rc\nd", false, "a b c d"},
+        {"leading blanks", "   NGC 7000 ", false, "NGC 7000 "},
+        {"leading TAB kept", " \t M 42", false, "\t M 42"},
+        {"leading TAB dropped", " \t M 42", true, "M 42"},
+        {"break first", "\r\n\tx", true, "x"},
+        {"nothing left", " ; ", true, ". "},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(ListFieldText(QString::fromLatin1(r.text), r.tabs), QString::fromLatin1(r.field)) << r.name;
+}
+
 TEST(Quotes, DoubleAndUndoubleApostrophesRoundTrip)
 {
     const QString name = "L'Étoile d'or";

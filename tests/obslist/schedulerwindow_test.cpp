@@ -6,6 +6,7 @@
 #include "core/uitexts.h"
 #include "obslist/windows/schedulerwindow.h"
 #include "support/testsupport.h"
+#include "support/textfit.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -239,6 +240,63 @@ TEST_F(SchedulerWindowTest, CalendarPictureAndWindowAloneSwitch)
                                                                        << b->objectName().toStdString();
     QTest::keyClick(window->table(), Qt::Key_Escape);
     EXPECT_EQ(closes, 1);
+}
+
+// The caption counts the items as the user adds and deletes them with the window's buttons,
+// and every caption of the window, its item editor and its options is shown whole at their
+// own size, in the font they are made with: the application's, and the same in bold (wider
+// on any machine; the "Loc" option beside its time boxes was cut short).
+TEST_F(SchedulerWindowTest, CaptionCountsTheItemsAndEveryTextIsWhole)
+{
+    QTimer::singleShot(0, window.get(), [&] {
+        SchedEditDialog &e = window->editor();
+        const char *values[] = {"NGC 7000", "20", "59", "17", "44", "31", "43", "4"};
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClicks(e.box(i), QString::fromUtf8(values[i]));
+        QTest::mouseClick(e.findChild<QPushButton *>(QStringLiteral("cmdSchedEditOK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(find<QPushButton>("cmdSchedulerAdd"), Qt::LeftButton);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Programme d'observations [3 items]"));
+    window->table()->selectRow(0);
+    QTest::mouseClick(find<QPushButton>("cmdSchedulerDelete"), Qt::LeftButton);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Programme d'observations [2 items]"));
+    window->hide();
+
+    const QString shots = qEnvironmentVariable("QOR_TEST_SCREENSHOTS", QDir::tempPath());
+    const QFont plain = QApplication::font();
+    QFont bold = plain;
+    bold.setBold(true);
+    const struct {
+        const char *name;
+        QFont font;
+    } fonts[] = {{"application-font", plain}, {"bold", bold}};
+    for (const auto &f : fonts) {
+        SCOPED_TRACE(f.name);
+        QApplication::setFont(f.font);
+        SchedulerWindow w(list, params, texts, messages, dir.path());
+        w.loadWorkingCopy();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const auto button = [&w](const char *name) { return w.findChild<QPushButton *>(QString::fromLatin1(name)); };
+        QStringList editorCut, optionsCut;
+        QTimer::singleShot(0, &w, [&] {
+            editorCut = test::CaptionsCutShort(&w.editor());
+            w.editor().grab().save(shots + QStringLiteral("/qor-scheduler-editor-%1.png").arg(QLatin1String(f.name)));
+            QTest::mouseClick(w.editor().findChild<QPushButton *>(QStringLiteral("cmdSchedEditCancel")), Qt::LeftButton);
+        });
+        QTest::mouseClick(button("cmdSchedulerAdd"), Qt::LeftButton);
+        QTimer::singleShot(0, &w, [&] {
+            optionsCut = test::CaptionsCutShort(&w.options());
+            w.options().grab().save(shots + QStringLiteral("/qor-scheduler-options-%1.png").arg(QLatin1String(f.name)));
+            QTest::mouseClick(w.options().findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+        });
+        QTest::mouseClick(button("cmdSchedulerOptions"), Qt::LeftButton);
+        w.grab().save(shots + QStringLiteral("/qor-scheduler-whole-%1.png").arg(QLatin1String(f.name)));
+        EXPECT_EQ(test::CaptionsCutShort(&w).join(QLatin1Char('\n')).toStdString(), "") << "list window";
+        EXPECT_EQ(editorCut.join(QLatin1Char('\n')).toStdString(), "") << "item editor";
+        EXPECT_EQ(optionsCut.join(QLatin1Char('\n')).toStdString(), "") << "options";
+    }
+    QApplication::setFont(plain);
 }
 
 namespace {

@@ -69,9 +69,9 @@ TEST(IndiOptionsWindow, MembersBeyondTheMountsListAreKeptAndReported)
         params.set(core::DblKey::Ascom_rate_ra_m, 1);
         IndiOptionsWindow window(params, messages, texts, {row.members, true, false, false});
         window.show();
-        EXPECT_EQ(window.rateBox(2)->currentText(), "Rate 6");
-        EXPECT_EQ(window.rateBox(6)->currentText(), "Rate 8");
-        EXPECT_EQ(window.rateBox(3)->currentText(), row.members.isEmpty() ? QString("Rate 2") : QString("2x"));
+        EXPECT_EQ(window.rateBox(2)->currentText(), "Vitesse 6");
+        EXPECT_EQ(window.rateBox(6)->currentText(), "Vitesse 8");
+        EXPECT_EQ(window.rateBox(3)->currentText(), row.members.isEmpty() ? QString("Vitesse 2") : QString("2x"));
         QTest::keyClick(&window, Qt::Key_Escape);
         EXPECT_EQ(params.get(core::DblKey::Ascom_rate_ra_p), 5);
         EXPECT_EQ(params.get(core::DblKey::Ascom_rate_de_p), 7);
