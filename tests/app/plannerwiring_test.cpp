@@ -63,6 +63,37 @@ TEST_F(PlannerWiring, MenuApplyMarksAndObservationList)
     EXPECT_TRUE(test::waitFor([&] { return obs.window().isVisible(); }));
 }
 
+// The time of day the entries take is the chart's rounded once to the whole second: just
+// below midnight (23:59:59.6 on the chart) it is the next day's 0 h, never 86400 s (24:00:00).
+TEST_F(PlannerWiring, EntriesAddedJustBeforeMidnightStartAtZeroHours)
+{
+    action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
+    planner::PlannerService &planner = app->services()->planner();
+    planner::PlannerWindow &window = planner.window();
+    ASSERT_TRUE(test::waitFor([&] { return window.isVisible(); }));
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
+    ASSERT_GT(planner.list().count, 0);
+    const struct {
+        const char *name;
+        int hour, minute;
+        double second;
+        std::int32_t start;
+    } rows[] = {{"below midnight", 23, 59, 59.6, 0}, {"below an hour", 22, 59, 59.6, 23 * 3600},
+                {"59.4 s stays", 23, 59, 59.4, 86399}};
+    obslist::ObservationListService &obs = app->services()->observationList();
+    for (const auto &r : rows) {
+        const int before = obs.list().count();
+        app->instant().Date.Hour = std::int16_t(r.hour);
+        app->instant().Date.Minute = std::int16_t(r.minute);
+        app->instant().Date.Second = r.second;
+        window.grid()->setFocus();
+        QTest::keyClick(window.grid(), Qt::Key_A, Qt::ControlModifier);
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrAddToScheduler")), Qt::LeftButton);
+        ASSERT_GT(obs.list().count(), before) << r.name;
+        EXPECT_EQ(obs.list().items[std::size_t(before)].StartTime, r.start) << r.name;
+    }
+}
+
 // A planner row goes to the logbook as a new entry with its name, and to the visibility
 // window as its target: both are filled by the program, neither answers "not available".
 TEST_F(PlannerWiring, RowGoesToTheLogbookAndTheVisibilityWindow)
