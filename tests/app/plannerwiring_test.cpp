@@ -29,17 +29,24 @@ protected:
         return QStringLiteral("Plnr_search_everywhere=1\r\nPlnr_mag_prim_max=6\r\nPlnr_pos_alt_min=10\r\n"
                               "Display_deepsky=1\r\nDeepsky_database=11\r\n");
     }
+    // The planner opened from the Telescope menu and its Apply button pressed.
+    planner::PlannerWindow &openAndApply()
+    {
+        action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
+        planner::PlannerWindow &window = app->services()->planner().window();
+        EXPECT_TRUE(test::waitFor([&] { return window.isVisible(); }));
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
+        return window;
+    }
 };
 
 } // namespace
 
 TEST_F(PlannerWiring, MenuApplyMarksAndObservationList)
 {
-    action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
+    planner::PlannerWindow &window = openAndApply();
+    ASSERT_TRUE(window.isVisible());
     planner::PlannerService &planner = app->services()->planner();
-    planner::PlannerWindow &window = planner.window();
-    ASSERT_TRUE(test::waitFor([&] { return window.isVisible(); }));
-    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
     ASSERT_GT(planner.list().count, 3);
     EXPECT_EQ(int(app->services()->drawing().layers().plannerPositions.size()), planner.list().count);
     // The kind captions of the program in the grid.
@@ -67,12 +74,9 @@ TEST_F(PlannerWiring, MenuApplyMarksAndObservationList)
 // below midnight (23:59:59.6 on the chart) it is the next day's 0 h, never 86400 s (24:00:00).
 TEST_F(PlannerWiring, EntriesAddedJustBeforeMidnightStartAtZeroHours)
 {
-    action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
-    planner::PlannerService &planner = app->services()->planner();
-    planner::PlannerWindow &window = planner.window();
-    ASSERT_TRUE(test::waitFor([&] { return window.isVisible(); }));
-    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
-    ASSERT_GT(planner.list().count, 0);
+    planner::PlannerWindow &window = openAndApply();
+    ASSERT_TRUE(window.isVisible());
+    ASSERT_GT(app->services()->planner().list().count, 0);
     const struct {
         const char *name;
         int hour, minute;

@@ -4,6 +4,7 @@
 #include "optionsfixture.h"
 
 #include "options/windows/optionsdialog.h"
+#include "support/testsupport.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -100,6 +101,9 @@ TEST(DateTabSeconds, AJulianDayFillsWholeSecondsCarriedAndOkStoresThem)
 {
     for (const CarryCase &c : kCarryCases) {
         test::OptionsFixture f;
+        // The program's own French texts, for the picture of the tab.
+        f.texts = core::UiTexts::fromTsv(
+            QString::fromUtf8(test::readFile(test::sourceDir() + "/resources/ui-texts.tsv")));
         AfterApplyActions actions;
         OptionsDialog dialog(f.state, f.context, actions);
         dialog.hooks.inputBox = [&c](const QString &, const QString &, const QString &) {
