@@ -1,5 +1,6 @@
 // Observer site, chart instant, fixed-date steps and PC clock readers.
 #include "core/chartinstant.h"
+#include "core/anglehelpers.h"
 
 #include "vur/vur.h"
 
@@ -193,12 +194,17 @@ void StepChartDate(ParamStore &store, std::int16_t forward, std::int16_t unit, s
 
 void StoreFixedDate(ParamStore &store, const vur::DateRecord &date)
 {
-    store.set(IntKey::Date_seconds, static_cast<std::int16_t>(std::nearbyint(date.Second)));
-    store.set(IntKey::Date_minutes, date.Minute);
-    store.set(IntKey::Date_hours, date.Hour);
-    store.set(IntKey::Date_day, date.Day);
-    store.set(IntKey::Date_month, date.Month);
-    store.set(IntKey::Date_year, date.Year);
+    // Halves to the even second (the default rounding mode), then 60 carried into the minute,
+    // the hour and the calendar: 23:59:59.6 on 31 December is stored as 00:00:00 on 1 January.
+    vur::DateRecord d = date;
+    d.Second = std::nearbyint(d.Second);
+    d = RoundDateTimeSeconds(d, 0);
+    store.set(IntKey::Date_seconds, static_cast<std::int16_t>(d.Second));
+    store.set(IntKey::Date_minutes, d.Minute);
+    store.set(IntKey::Date_hours, d.Hour);
+    store.set(IntKey::Date_day, d.Day);
+    store.set(IntKey::Date_month, d.Month);
+    store.set(IntKey::Date_year, d.Year);
 }
 
 void NormalizeDateSettings(ParamStore &store)

@@ -83,7 +83,8 @@ vur::DateRecord DateRecordOf(const QDateTime &t);
 void StepChartDate(ParamStore &store, std::int16_t forward, std::int16_t unit, std::int16_t count);
 
 // Fixes the chart date (UT) to a record: Date_day .. Date_seconds, the seconds rounded with
-// halves to even (59.5 s gives 60, which the instant carries). Date_PC_time is left alone.
+// halves to even and carried into the minute, the hour and the calendar (59.5 s stores the
+// next minute's 0, never 60). Date_PC_time is left alone.
 void StoreFixedDate(ParamStore &store, const vur::DateRecord &date);
 
 // Carries the fixed date settings into range, each rule once, seconds first.

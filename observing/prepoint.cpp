@@ -180,9 +180,12 @@ bool ComputePrepointTrack(const PrepointSettings &s, const vur::ObserverSite &si
             vur::Legal2UT(shown, target, site.TimeZone, 0, 1);
             word = localWord;
         }
+        // Halves to even, then 60 carried into the minute, the hour and the date.
+        shown.Second = std::nearbyint(shown.Second);
+        shown = core::RoundDateTimeSeconds(shown, 0);
         p.Label = core::FormatDate(shown.Day, shown.Month, shown.Year, s.dateFormat) + QLatin1Char(' ') +
                   two(shown.Hour) + QLatin1Char(':') + two(shown.Minute) + QLatin1Char(':') +
-                  two(int(std::nearbyint(shown.Second))) + QLatin1Char(' ') + word;
+                  two(int(shown.Second)) + QLatin1Char(' ') + word;
         planeOf(view, p.RA, p.Dec, p.X, p.Y);
     }
     for (int i = 1; i < n; ++i) {

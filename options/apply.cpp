@@ -1,5 +1,6 @@
 #include "options/apply.h"
 
+#include "core/chartinstant.h"
 #include "core/texthelpers.h"
 #include "options/fill.h"
 #include "options/numbertext.h"
@@ -564,22 +565,10 @@ void ValidateFixedDateFields(const DateTab &tab, OptionsContext &c)
     r.Hour = p.get(IntKey::Date_hours);
     r.Minute = p.get(IntKey::Date_minutes);
     r.Second = p.get(IntKey::Date_seconds);
-    double jd = vur::Date2JulianDay(r) - c.site.TimeZone / 24.0;
     vur::DateRecord out;
-    vur::JulianDay2Date(jd, 1, out);
-    double seconds = RoundHalfEven(out.Second);
-    if (seconds >= 60.0) {
-        // A second that rounds up to 60 carries into the minutes (and on through the date).
-        jd += (60.0 - out.Second + 0.001) / 86400.0;
-        vur::JulianDay2Date(jd, 1, out);
-        seconds = 0.0;
-    }
-    p.set(IntKey::Date_seconds, static_cast<std::int16_t>(seconds));
-    p.set(IntKey::Date_minutes, out.Minute);
-    p.set(IntKey::Date_hours, out.Hour);
-    p.set(IntKey::Date_day, out.Day);
-    p.set(IntKey::Date_month, out.Month);
-    p.set(IntKey::Date_year, out.Year);
+    vur::JulianDay2Date(vur::Date2JulianDay(r) - c.site.TimeZone / 24.0, 1, out);
+    // Halves to even; a second that rounds up to 60 carries into the minutes and the date.
+    core::StoreFixedDate(p, out);
 }
 
 void ApplyDate(OptionsState &state, OptionsContext &c)

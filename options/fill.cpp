@@ -1,5 +1,6 @@
 #include "options/fill.h"
 
+#include "core/anglehelpers.h"
 #include "options/numbertext.h"
 #include "vur/vur.h"
 
@@ -229,8 +230,11 @@ OptionsValues ValuesFromSettings(OptionsContext &c, const QString &currentUtcTex
         const double offset = inputLoc == 1 ? c.site.TimeZone : p.get(SngKey::Date_time_zone);
         vur::DateRecord out;
         vur::JulianDay2Date(vur::Date2JulianDay(r) + offset / 24.0, 1, out);
+        // Halves to even, then 60 carried into the minute, the hour and the date.
+        out.Second = RoundHalfEven(out.Second);
+        out = core::RoundDateTimeSeconds(out, 0);
         dt.fixed = {intText(out.Day), intText(out.Month), intText(out.Year), intText(out.Hour),
-                    intText(out.Minute), intText(static_cast<int>(RoundHalfEven(out.Second)))};
+                    intText(out.Minute), intText(static_cast<int>(out.Second))};
     }
     if (p.get(IntKey::Time_increment) < 0 || p.get(IntKey::Time_increment) > 7)
         p.set(IntKey::Time_increment, 2);

@@ -1,5 +1,6 @@
 #include "options/siteentry.h"
 
+#include "core/anglehelpers.h"
 #include "core/texthelpers.h"
 #include "options/fill.h"
 #include "options/numbertext.h"
@@ -82,8 +83,12 @@ std::optional<std::array<QString, 6>> FixedDateFromJulianDay(const QString &answ
         return std::nullopt;
     vur::DateRecord r;
     vur::JulianDay2Date(jd, 1, r);
-    return std::array<QString, 6>{QString::number(r.Day), QString::number(r.Month), QString::number(r.Year),
-                                  QString::number(r.Hour), QString::number(r.Minute), FormatDouble(r.Second, locale)};
+    // The seconds box takes whole seconds: halves to even, then 60 carried into the minute, the
+    // hour and the date (23:59:59.6 on 31 December fills 1 January at 0 h 0 min 0 s).
+    r.Second = std::nearbyint(r.Second);
+    r = core::RoundDateTimeSeconds(r, 0);
+    return std::array<QString, 6>{QString::number(r.Day),  QString::number(r.Month),  QString::number(r.Year),
+                                  QString::number(r.Hour), QString::number(r.Minute), QString::number(int(r.Second))};
 }
 
 } // namespace qor::options

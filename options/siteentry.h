@@ -36,7 +36,8 @@ struct DmsEntry {
 // non-numeric answer, which changes nothing.
 std::optional<DmsEntry> DecimalAngleEntry(const QString &answer, const QLocale &locale);
 
-// The Julian day typed on the date tab ("." or ","), as the six fixed-date texts in UT;
+// The Julian day typed on the date tab ("." or ","), as the six fixed-date texts in UT, the
+// seconds whole (rounded once and carried into the minute, the hour and the date);
 // nullopt for an empty, non-numeric or negative answer.
 std::optional<std::array<QString, 6>> FixedDateFromJulianDay(const QString &answer, const QLocale &locale);
 

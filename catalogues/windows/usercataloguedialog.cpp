@@ -305,8 +305,9 @@ void UserCatalogueDialog::AddUserCatalogueObjectsToList(bool all)
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Whole seconds, a half to the even neighbour.
-    const double start = m_hooks.chartSecondsOfDay ? std::nearbyint(m_hooks.chartSecondsOfDay()) : 0.0;
+    // Whole seconds, a half to the even neighbour; 23:59:59.6 is the next day's 0 h, never 86400.
+    const double start =
+        m_hooks.chartSecondsOfDay ? std::fmod(std::nearbyint(m_hooks.chartSecondsOfDay()), 86400.0) : 0.0;
     for (const vur::ChartObject *o : chosen) {
         const QString name = core::decodeCatalogueField(o->Designation, sizeof o->Designation);
         const double magnitude = QString::number(double(o->Magnitude), 'g', 7).toDouble();

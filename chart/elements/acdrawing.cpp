@@ -346,8 +346,11 @@ void ACDateTexts(double julianDay, std::int16_t dateFormat, QString &date, QStri
 {
     vur::DateRecord d;
     vur::JulianDay2Date(julianDay, 1, d);
+    // Halves to even, then 60 carried into the minute, the hour and the date.
+    d.Second = roundHalfEven(d.Second);
+    d = core::RoundDateTimeSeconds(d, 0);
     date = core::FormatDate(d.Day, d.Month, d.Year, dateFormat);
-    const int sec = roundHalfEven(d.Second);
+    const int sec = int(d.Second);
     time = QStringLiteral("%1:%2:%3")
                .arg(d.Hour, 2, 10, QLatin1Char('0'))
                .arg(d.Minute, 2, 10, QLatin1Char('0'))

@@ -972,7 +972,7 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
         }
         const vur::DateRecord &d = m_instant.Date;
         const std::int32_t start =
-            std::int32_t(std::nearbyint(d.Hour * 3600.0 + d.Minute * 60.0 + d.Second));
+            std::int32_t(std::nearbyint(d.Hour * 3600.0 + d.Minute * 60.0 + d.Second)) % 86400; // 24 h is 0 h
         targets.addToObservationList(observationName(o), o.RightAscension, o.Declination, o.Magnitude, start, -1,
                                      QString(), -1);
         break;

@@ -23,14 +23,7 @@ void FreezeChartDateAtPcClock(core::ParamStore &params, const vur::ObserverSite 
     }
     vur::DateRecord d;
     vur::JulianDay2Date(jd, 1, d);
-    params.set(IntKey::Date_day, d.Day);
-    params.set(IntKey::Date_month, d.Month);
-    params.set(IntKey::Date_year, d.Year);
-    params.set(IntKey::Date_hours, d.Hour);
-    params.set(IntKey::Date_minutes, d.Minute);
-    // Round to nearest, halves to even (the default rounding mode); 60 is carried below.
-    params.set(IntKey::Date_seconds, static_cast<std::int16_t>(std::nearbyint(d.Second)));
-    core::NormalizeDateSettings(params);
+    core::StoreFixedDate(params, d);
 }
 
 bool ReadJulianDayText(QString text, const QString &localeDecimalSeparator, double &julianDay)

@@ -1,6 +1,7 @@
 #include "options/windows/optionsdialog.h"
 
 #include "core/windowplacement.h"
+#include "core/anglehelpers.h"
 #include "options/objectfilterbutton.h"
 
 #include "options/windows/displaysubdialogs.h"
@@ -651,8 +652,11 @@ void OptionsDialog::buildDate()
         }
         if (!hooks.editDateTime(r))
             return;
+        // Halves to even, then 60 carried into the minute, the hour and the date.
+        r.Second = RoundHalfEven(r.Second);
+        r = core::RoundDateTimeSeconds(r, 0);
         const std::array<double, 6> out{double(r.Day),    double(r.Month),  double(r.Year),
-                                        double(r.Hour),   double(r.Minute), RoundHalfEven(r.Second)};
+                                        double(r.Hour),   double(r.Minute), r.Second};
         for (int i = 0; i < 6; ++i)
             field(i)->setText(QString::number(static_cast<long long>(out[i])));
     });

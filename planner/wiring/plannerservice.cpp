@@ -115,7 +115,8 @@ PlannerService::PlannerService(const core::ServiceContext &context, Chart chart,
     };
     m_hooks.chartSecondsOfDay = [&instant = m_ctx.instant] {
         const vur::DateRecord &d = instant.Date;
-        return std::int32_t(vur::NearestInt(d.Hour * 3600.0 + d.Minute * 60.0 + d.Second));
+        // Whole seconds; 23:59:59.6 rounds to the next day's 0 h, never to 86400.
+        return std::int32_t(vur::NearestInt(d.Hour * 3600.0 + d.Minute * 60.0 + d.Second)) % 86400;
     };
     m_hooks.observationCount = [this] { return m_links.observationCount ? m_links.observationCount() : 0; };
     m_hooks.addToObservationList = [this](const QString &name, double ra, double de, double mag, std::int32_t start,

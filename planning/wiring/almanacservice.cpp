@@ -3,6 +3,8 @@
 #include "chart/compute/chartengine.h"
 #include "chart/solarsystem/solsys.h"
 #include "chart/solarsystem/solsysdrawing.h"
+#include "core/anglehelpers.h"
+#include "core/chartinstant.h"
 #include "core/orbitalelementtable.h"
 #include "core/uitexts.h"
 #include "info/datetimeexchange.h"
@@ -169,13 +171,13 @@ void AlmanacService::showMoonPhases()
         h.today = [] { return core::SystemClock().read(); };
         h.setChartDay = [&context, &links, &engine](int day, int month, int year) {
             core::ParamStore &p = context.params;
-            const vur::DateRecord now = context.instant.Date;
-            p.set(IntKey::Date_day, std::int16_t(day));
-            p.set(IntKey::Date_month, std::int16_t(month));
-            p.set(IntKey::Date_year, std::int16_t(year));
-            p.set(IntKey::Date_hours, now.Hour);
-            p.set(IntKey::Date_minutes, now.Minute);
-            p.set(IntKey::Date_seconds, std::int16_t(std::lround(now.Second)));
+            // The chosen day at the chart's time of day, its seconds rounded once (halves away
+            // from zero) and carried: 23:59:59.6 on the chosen day is 00:00:00 on the next.
+            vur::DateRecord chosen = context.instant.Date;
+            chosen.Day = std::int16_t(day);
+            chosen.Month = std::int16_t(month);
+            chosen.Year = std::int16_t(year);
+            core::StoreFixedDate(p, core::RoundDateTimeSeconds(chosen, 0));
             p.set(IntKey::Date_PC_time, 0);
             if (links.updateChartInstant)
                 links.updateChartInstant();

@@ -12,6 +12,7 @@
 #include "core/settings/paramstore.h"
 #include "info/windows/dialogs.h"
 #include "info/windows/infowindow.h"
+#include "planning/windows/moonphaseswindow.h"
 #include "support/testsupport.h"
 #include "vur/computeobjects.h"
 #include "vur/tycho2text.h"
@@ -320,6 +321,63 @@ TEST_F(RunningChart, OrbitViewFromTheToolsMenuShowsTheChartDate)
     entry->trigger();
     EXPECT_EQ(app->toolWindows().window(QStringLiteral("fmEcliptic")), view);
     EXPECT_TRUE(view->isVisible());
+}
+
+// A double click on a day of the Moon-phase calendar fixes the chart on that day at the time
+// the chart shows. The chart's instant holds fractions of a second (the PC clock, a zone of
+// odd seconds): rounded once, a time just below a minute, an hour or midnight is stored as the
+// next whole minute, hour or day (the month and the year too), never with 60 seconds.
+TEST_F(RunningChart, TheMoonCalendarSetsTheChartDayWithItsSecondsCarried)
+{
+    QAction *entry = app->mainWindow()->entry(QStringLiteral("MoonPhasesMenuItem"));
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    QWidget *window = app->toolWindows().window(QStringLiteral("fmMoonPhases"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    auto *calendar = window->findChild<QWidget *>(QStringLiteral("picMoonGrid"));
+    auto *chartMonth = window->findChild<QPushButton *>(QStringLiteral("cmdMapMonth"));
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_NE(chartMonth, nullptr);
+    const struct {
+        const char *name;
+        int day, month, year, hour, minute; // the chart's instant, the day double-clicked
+        double second;
+        int stored[6]; // Date_day, _month, _year, _hours, _minutes, _seconds
+    } rows[] = {{"below a minute", 5, 3, 2024, 10, 41, 59.6, {5, 3, 2024, 10, 42, 0}},
+                {"below an hour", 5, 3, 2024, 10, 59, 59.6, {5, 3, 2024, 11, 0, 0}},
+                {"below midnight", 5, 3, 2024, 23, 59, 59.6, {6, 3, 2024, 0, 0, 0}},
+                {"month end", 29, 2, 2024, 23, 59, 59.6, {1, 3, 2024, 0, 0, 0}},
+                {"year end", 31, 12, 2024, 23, 59, 59.6, {1, 1, 2025, 0, 0, 0}},
+                {"59.4 s stays", 31, 12, 2024, 23, 59, 59.4, {31, 12, 2024, 23, 59, 59}}};
+    const IntKey keys[6] = {IntKey::Date_day,   IntKey::Date_month,   IntKey::Date_year,
+                            IntKey::Date_hours, IntKey::Date_minutes, IntKey::Date_seconds};
+    for (const auto &r : rows) {
+        vur::DateRecord shown;
+        shown.Day = std::int16_t(r.day);
+        shown.Month = std::int16_t(r.month);
+        shown.Year = std::int16_t(r.year);
+        shown.Hour = std::int16_t(r.hour);
+        shown.Minute = std::int16_t(r.minute);
+        shown.Second = r.second;
+        app->instant().Date = shown;
+        QTest::mouseClick(chartMonth, Qt::LeftButton); // the calendar of the chart's month
+        // The day's picture: seven columns of 56 pixels from x = 16, rows of 72 pixels from
+        // y = 52; the top of the picture, clear of a phase caption across its middle.
+        const auto &m = static_cast<qor::planning::MoonPhasesWindow *>(window)->month();
+        int cell = -1;
+        for (int c = 0; c < qor::planning::MoonCellCount; ++c)
+            if (m.cells[std::size_t(c)].day == r.day)
+                cell = c;
+        ASSERT_GE(cell, 0) << r.name;
+        const QPoint at(16 + 56 * (cell % 7) + 25, 52 + 72 * (cell / 7) + 6);
+        app->instant().Date = shown; // as the chart shows it when the day is chosen
+        QTest::mouseDClick(calendar, Qt::LeftButton, {}, at);
+        EXPECT_EQ(app->params().get(IntKey::Date_PC_time), 0) << r.name;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(app->params().get(keys[i]), r.stored[i]) << r.name << " field " << i;
+    }
+    window->grab().save(QDir::temp().filePath(QStringLiteral("qor-moon-calendar-chart-day.png")));
 }
 
 TEST(ChartDrawingLogic, ChartColoursFollowTheUsersListExceptSystemColours)

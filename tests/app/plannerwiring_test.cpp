@@ -29,17 +29,24 @@ protected:
         return QStringLiteral("Plnr_search_everywhere=1\r\nPlnr_mag_prim_max=6\r\nPlnr_pos_alt_min=10\r\n"
                               "Display_deepsky=1\r\nDeepsky_database=11\r\n");
     }
+    // The planner opened from the Telescope menu and its Apply button pressed.
+    planner::PlannerWindow &openAndApply()
+    {
+        action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
+        planner::PlannerWindow &window = app->services()->planner().window();
+        EXPECT_TRUE(test::waitFor([&] { return window.isVisible(); }));
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
+        return window;
+    }
 };
 
 } // namespace
 
 TEST_F(PlannerWiring, MenuApplyMarksAndObservationList)
 {
-    action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
+    planner::PlannerWindow &window = openAndApply();
+    ASSERT_TRUE(window.isVisible());
     planner::PlannerService &planner = app->services()->planner();
-    planner::PlannerWindow &window = planner.window();
-    ASSERT_TRUE(test::waitFor([&] { return window.isVisible(); }));
-    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
     ASSERT_GT(planner.list().count, 3);
     EXPECT_EQ(int(app->services()->drawing().layers().plannerPositions.size()), planner.list().count);
     // The kind captions of the program in the grid.
@@ -61,6 +68,34 @@ TEST_F(PlannerWiring, MenuApplyMarksAndObservationList)
     EXPECT_EQ(obs.list().items[0].StartTime, 21 * 3600);
     action(QStringLiteral("ObservationSchedulerMenuItem"))->trigger();
     EXPECT_TRUE(test::waitFor([&] { return obs.window().isVisible(); }));
+}
+
+// The time of day the entries take is the chart's rounded once to the whole second: just
+// below midnight (23:59:59.6 on the chart) it is the next day's 0 h, never 86400 s (24:00:00).
+TEST_F(PlannerWiring, EntriesAddedJustBeforeMidnightStartAtZeroHours)
+{
+    planner::PlannerWindow &window = openAndApply();
+    ASSERT_TRUE(window.isVisible());
+    ASSERT_GT(app->services()->planner().list().count, 0);
+    const struct {
+        const char *name;
+        int hour, minute;
+        double second;
+        std::int32_t start;
+    } rows[] = {{"below midnight", 23, 59, 59.6, 0}, {"below an hour", 22, 59, 59.6, 23 * 3600},
+                {"59.4 s stays", 23, 59, 59.4, 86399}};
+    obslist::ObservationListService &obs = app->services()->observationList();
+    for (const auto &r : rows) {
+        const int before = obs.list().count();
+        app->instant().Date.Hour = std::int16_t(r.hour);
+        app->instant().Date.Minute = std::int16_t(r.minute);
+        app->instant().Date.Second = r.second;
+        window.grid()->setFocus();
+        QTest::keyClick(window.grid(), Qt::Key_A, Qt::ControlModifier);
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrAddToScheduler")), Qt::LeftButton);
+        ASSERT_GT(obs.list().count(), before) << r.name;
+        EXPECT_EQ(obs.list().items[std::size_t(before)].StartTime, r.start) << r.name;
+    }
 }
 
 // A planner row goes to the logbook as a new entry with its name, and to the visibility

@@ -1,6 +1,7 @@
 // Asteroids and comets on the chart picture: symbols by exclusive-or, edges, labels, tails and
 // the trajectory point table.
 #include "chart/elements/acdrawing.h"
+#include "chart/elements/actrajectory.h"
 
 #include "vur/acposition.h"
 #include "vur/vur.h"
@@ -168,6 +169,28 @@ TEST(ACDrawing, TrajectoryPointsAndOverflow)
     DrawAsteroidsAndComets(p.ctx, table, s, points, [&] { ++overflows; });
     EXPECT_EQ(points.Count, 0);
     EXPECT_EQ(overflows, 1);
+}
+
+// The date and time written beside a trajectory point (on the chart and on paper): the
+// seconds rounded once and carried into the minute, the hour and the calendar, never 60; a
+// time of 00:00:00 is left out. Julian days worked out apart (Python's calendar).
+TEST(ACDrawing, DateLabelsCarryTheirSeconds)
+{
+    const struct {
+        const char *name, *date, *time;
+        double julianDay;
+    } rows[] = {{"below a minute", "2024/03/05", "10:42:00", 2460374.94582870},   // 10:41:59.6
+                {"below an hour", "2024/03/05", "11:00:00", 2460374.95832870},    // 10:59:59.6
+                {"below midnight", "2024/03/06", "", 2460375.49999537},           // 23:59:59.6
+                {"month end", "2024/03/01", "", 2460370.49999537},                // 29 Feb 23:59:59.6
+                {"year end", "2025/01/01", "", 2460676.49999537},                 // 31 Dec 23:59:59.6
+                {"59.4 s stays", "2024/12/31", "23:59:59", 2460676.49999306}};
+    for (const auto &r : rows) {
+        QString date, time;
+        ACDateTexts(r.julianDay, 2, date, time);
+        EXPECT_EQ(date, QLatin1String(r.date)) << r.name;
+        EXPECT_EQ(time, QLatin1String(r.time)) << r.name;
+    }
 }
 
 // Drawing settings of the trajectory checks: no date labels, a fixed site, the frame given.

@@ -91,7 +91,13 @@ TEST(ChartDate, TypedJulianDayFixesTheChartDate)
     } rows[] = {
         {"J2000 + 6 h, comma typed, point locale", "2451545,25", ".", true, 2000, 1, 1, 18, 0, 0},
         {"J2000 + 6 h, point typed, comma locale", "2451545.25", ",", true, 2000, 1, 1, 18, 0, 0},
-        {"59.5 s rounds to 60", "2451545.0006886574", ".", true, 2000, 1, 1, 12, 0, 60},
+        // Whole seconds, halves to even, 60 carried into the minute, the hour and the calendar.
+        {"59.5 s is the next minute", "2451545.0006886574", ".", true, 2000, 1, 1, 12, 1, 0},
+        {"59.6 s below an hour", "2460374.95832870", ".", true, 2024, 3, 5, 11, 0, 0},
+        {"59.6 s below midnight", "2460375.49999537", ".", true, 2024, 3, 6, 0, 0, 0},
+        {"59.6 s at a month's end", "2460370.49999537", ".", true, 2024, 3, 1, 0, 0, 0},
+        {"59.6 s at the year's end", "2460676.49999537", ".", true, 2025, 1, 1, 0, 0, 0},
+        {"59.4 s stays", "2460676.49999306", ".", true, 2024, 12, 31, 23, 59, 59},
         {"negative: ignored", "-1", ".", false, 0, 0, 0, 0, 0, 0},
         {"Cancel: ignored", "", ".", false, 0, 0, 0, 0, 0, 0},
     };

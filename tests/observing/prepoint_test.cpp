@@ -113,6 +113,31 @@ TEST(PrepointTrack, StartMinuteFollowsTheTargetSeconds)
     }
 }
 
+// The target's label in the site's time with a zone of odd seconds (0.01655 h is 59.58 s): the
+// seconds rounded once and carried into the minute, the hour and the calendar, never 60.
+TEST(PrepointTrack, TheTargetLabelInSiteTimeCarriesItsSeconds)
+{
+    struct Row {
+        const char *name;
+        int day, month, year, hour, minute; // the target, UT, at 0 s
+        const char *label;
+    } rows[] = {{"below a minute", 5, 3, 2024, 10, 41, "05/03/2024 10:42:00 Loc"},
+                {"below an hour", 5, 3, 2024, 10, 59, "05/03/2024 11:00:00 Loc"},
+                {"below midnight", 5, 3, 2024, 23, 59, "06/03/2024 00:00:00 Loc"},
+                {"month end", 29, 2, 2024, 23, 59, "01/03/2024 00:00:00 Loc"},
+                {"year end", 31, 12, 2024, 23, 59, "01/01/2025 00:00:00 Loc"}};
+    vur::ObserverSite site = paris();
+    site.TimeZone = 0.01655;
+    for (const Row &r : rows) {
+        PrepointSettings s = m31At(r.hour, r.minute, 0, 0, 1);
+        s.day = std::int16_t(r.day), s.month = std::int16_t(r.month), s.year = std::int16_t(r.year);
+        s.timeDisplayLocal = 1;
+        PrepointState state;
+        ASSERT_TRUE(ComputePrepointTrack(s, site, wideView(), "Loc", "TU", state)) << r.name;
+        EXPECT_EQ(state.Points[0].Label, r.label) << r.name;
+    }
+}
+
 TEST(PrepointTrack, LabelsPointCountAndFlags)
 {
     PrepointSettings s = m31At(22, 0, 0, 1, 0);
