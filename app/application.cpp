@@ -202,7 +202,7 @@ void Application::restoreGeometry()
     w.SuppressResize = -1;
     w.resize(r.size());
     w.SuppressResize = 0;
-    w.move(r.topLeft());
+    core::MoveFrameTo(w, r.topLeft());
 }
 
 void Application::openWindowsAtLaunch()
@@ -704,8 +704,9 @@ void Application::PrepareExit()
         WindowGeometry g;
         g.maximised = w.isMaximized();
         g.minimised = w.isMinimized();
-        g.left = static_cast<float>(w.x()) * m_constants.ScreenTwipsPerPixelX;
-        g.top = static_cast<float>(w.y()) * m_constants.ScreenTwipsPerPixelY;
+        const QPoint place = core::FramePlace(w);
+        g.left = static_cast<float>(place.x()) * m_constants.ScreenTwipsPerPixelX;
+        g.top = static_cast<float>(place.y()) * m_constants.ScreenTwipsPerPixelY;
         g.width = static_cast<float>(w.width()) * m_constants.ScreenTwipsPerPixelX;
         g.height = static_cast<float>(w.height()) * m_constants.ScreenTwipsPerPixelY;
         UpdateVariablesBeforeSaving(*m_params, m_lists, g, hooks.saveFieldMarkerMemory);
@@ -727,7 +728,8 @@ void Application::PrepareExit()
             owner = m_toolWindows.window(QStringLiteral("fmPicture"));
         else if (m_state.StartMode == 2 && m_toolWindows.window(QStringLiteral("fmTarv")))
             owner = m_toolWindows.window(QStringLiteral("fmTarv"));
-        m->move(centredOver(owner->frameGeometry(), m->size().grownBy(core::ExpectedFrameMargins(m->windowHandle(), m->windowFlags()))));
+        core::MoveFrameTo(*m, centredOver(core::FrameGeometry(*owner),
+                                          m->size().grownBy(core::ExpectedFrameMargins(m->windowHandle(), m->windowFlags()))));
         m->show();
         m->repaint();
         w.repaint();

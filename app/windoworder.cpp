@@ -165,20 +165,21 @@ bool placedByItself(const QWidget *window)
     return window->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized);
 }
 
-// The frame margins Qt applies to the window's pos() and move() now: none until the window
-// manager has told the frame.
+// The frame margins the window manager has given the window: none until it has framed it.
 QMargins knownFrame(const QWidget *window)
 {
-    const QRect frame = window->frameGeometry(), client = window->geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
+    return window->testAttribute(Qt::WA_WState_Created) ? core::CurrentFrameMargins(window->windowHandle()) : QMargins();
 }
+
+// How long a window shown is looked at for its frame, and how often.
+constexpr int kLookForFrameMs = 5000;
+constexpr int kLookEveryMs = 25;
 
 } // namespace
 
 QPoint KeepWindowsOnScreen::fit(QWidget *window)
 {
-    return placeFrame(window, window ? window->pos() : QPoint()).place;
+    return placeFrame(window, window ? core::FramePlace(*window) : QPoint()).place;
 }
 
 KeepWindowsOnScreen::Placed KeepWindowsOnScreen::placeFrame(QWidget *window, QPoint place)
@@ -213,12 +214,12 @@ KeepWindowsOnScreen::Placed KeepWindowsOnScreen::placeFrame(QWidget *window, QPo
     // screen.
     if (!window->testAttribute(Qt::WA_Moved) && placed.topLeft() == frame.topLeft())
         return {placed.topLeft(), {}};
-    // While Qt knows no frame, a move places the client area: the client goes below and right
-    // of the frame's place by the expected margins.
-    const QPoint shift = known.isNull() ? QPoint(margins.left(), margins.top()) : QPoint();
-    if (window->pos() != placed.topLeft() + shift)
-        window->move(placed.topLeft() + shift);
-    return {placed.topLeft(), shift};
+    // Until the window manager has framed it, the window is always put by its client area (as
+    // its frame's place would be taken for the client area's by a window shown again).
+    if (known.isNull() || core::FramePlace(*window) != placed.topLeft())
+        core::MoveFrameTo(*window, placed.topLeft());
+
+    return {placed.topLeft(), window->pos() - placed.topLeft()};
 }
 
 void KeepWindowsOnScreen::settle(std::vector<Awaiting>::iterator it)
@@ -228,10 +229,25 @@ void KeepWindowsOnScreen::settle(std::vector<Awaiting>::iterator it)
     const Awaiting a = *it;
     m_awaiting.erase(it);
     m_moving = true;
-    if (a.place && a.window->pos() != *a.place)
-        a.window->move(*a.place);
+    if (a.place && core::FramePlace(*a.window) != *a.place)
+        core::MoveFrameTo(*a.window, *a.place);
     fit(a.window);
     m_moving = false;
+}
+
+void KeepWindowsOnScreen::settleFramed()
+{
+    std::erase_if(m_awaiting, [](const Awaiting &a) { return !a.window; });
+    for (auto it = m_awaiting.begin(); it != m_awaiting.end();) {
+        if (it->window->isVisible() && !knownFrame(it->window).isNull()) {
+            settle(it);
+            it = m_awaiting.begin();
+        } else {
+            ++it;
+        }
+    }
+    if (m_look && (m_awaiting.empty() || m_lookingSince.elapsed() > kLookForFrameMs))
+        m_look->stop();
 }
 
 bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
@@ -247,7 +263,7 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
             // The frame's place: the one given at its last showing while the frame is still not
             // known and the program has not moved it since, else where it stands.
             auto it = awaiting(window);
-            QPoint place = window->pos();
+            QPoint place = core::FramePlace(*window);
             if (it != m_awaiting.end() && it->place && window->pos() == *it->place + it->shift)
                 place = *it->place;
             m_moving = true;
@@ -262,6 +278,15 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                 it = m_awaiting.insert(m_awaiting.end(), Awaiting{window, {}, {}});
             it->place = window->testAttribute(Qt::WA_Moved) ? std::optional(placed.place) : std::nullopt;
             it->shift = placed.shift;
+            // Some window managers frame a window without a configure event Qt passes on as a
+            // move: the window is looked at until its frame is there.
+            if (!m_look) {
+                m_look = new QTimer(this);
+                m_look->setInterval(kLookEveryMs);
+                connect(m_look, &QTimer::timeout, this, [this] { settleFramed(); });
+            }
+            m_lookingSince.start();
+            m_look->start();
         }
         break;
     case QEvent::Move:
@@ -276,10 +301,10 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                 break;
             }
             // The program moved a window whose frame is not known yet: that is its frame's place.
-            Placed placed{window->pos(), {}};
+            Placed placed{core::FramePlace(*window), {}};
             if (window->isVisible()) {
                 m_moving = true;
-                placed = placeFrame(window, window->pos());
+                placed = placeFrame(window, placed.place);
                 m_moving = false;
             }
             it->place = placed.place;

@@ -4,8 +4,10 @@
 // hide the main window and bring it back.
 #include "app/constants.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -131,10 +133,14 @@ private:
         QPoint shift;
     };
     std::vector<Awaiting> m_awaiting;
-    // Once the window manager has told the frame of an awaited window (its exposure or the move
-    // Qt makes when it learns the frame, whichever comes last).
+    // Once the window manager has told the frame of an awaited window (its exposure, the move
+    // Qt makes when it learns the frame, or a look at the window a few times a second while it
+    // is awaited, whichever comes first).
     void settle(std::vector<Awaiting>::iterator it);
+    void settleFramed();
     bool m_moving = false;
+    QTimer *m_look = nullptr;
+    QElapsedTimer m_lookingSince;
 };
 
 // Keeps every tool window owned by the program's front window as the window manager sees it

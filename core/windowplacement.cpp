@@ -1,8 +1,12 @@
 #include "core/windowplacement.h"
 
+#include <QGuiApplication>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <limits>
 
 namespace qor::core {
@@ -159,19 +163,52 @@ QRect FrameInsideArea(const QRect &frame, const QSize &minimumFrame, const QRect
     return {x, y, w, h};
 }
 
+QMargins CurrentFrameMargins(const QWindow *window)
+{
+    if (!window || !window->handle())
+        return {};
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return window->frameMargins();
+    // _NET_FRAME_EXTENTS: left, right, top, bottom (CARDINAL[4]), set by the window manager.
+    static const xcb_atom_t extents = [connection] {
+        static const char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t *r =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return atom;
+    }();
+    if (extents == XCB_ATOM_NONE)
+        return window->frameMargins();
+    xcb_get_property_reply_t *r = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, xcb_window_t(window->winId()), extents, XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    QMargins m;
+    if (r && r->type == XCB_ATOM_CARDINAL && r->format == 32 && xcb_get_property_value_length(r) == 16) {
+        const auto *v = static_cast<const quint32 *>(xcb_get_property_value(r));
+        // Device pixels to the program's own (a scale factor set for the screen).
+        const qreal ratio = window->devicePixelRatio() > 0 ? window->devicePixelRatio() : 1.0;
+        m = QMargins(qRound(v[0] / ratio), qRound(v[2] / ratio), qRound(v[1] / ratio), qRound(v[3] / ratio));
+    }
+    std::free(r);
+    return m;
+}
+
 QMargins ExpectedFrameMargins(const QWindow *window, Qt::WindowFlags flags)
 {
     if (!framed(flags))
         return {};
     if (window)
-        if (const QMargins own = window->frameMargins(); !own.isNull())
+        if (const QMargins own = CurrentFrameMargins(window); !own.isNull())
             return own;
     const Qt::WindowFlags type = flags & Qt::WindowType_Mask;
     QMargins other;
     for (const QWindow *w : QGuiApplication::topLevelWindows()) {
         if (w == window || !w->isVisible() || !framed(w->flags()))
             continue;
-        const QMargins m = w->frameMargins();
+        const QMargins m = CurrentFrameMargins(w);
         if (m.isNull())
             continue;
         if ((w->flags() & Qt::WindowType_Mask) == type)

@@ -16,10 +16,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QScreen>
+#include <QWindow>
 #include <QSize>
 #include <cmath>
-
-class QWindow;
 
 #include <vector>
 
@@ -51,10 +50,91 @@ QPoint PlaceClearOfWindows(const QSize &frame, const std::vector<QRect> &windows
 // null when it is not made yet.
 QMargins ExpectedFrameMargins(const QWindow *window, Qt::WindowFlags flags);
 
+// The frame margins the window manager gives `window` now (pixels), null when it has not framed
+// it (or frames nothing). On X11 they are read from the X server each time: Qt reads them once
+// after each configure event and, when it reads before the window manager has framed the
+// window, keeps none until the next one, so that its pos() and move() then take the client
+// area's corner for the frame's. Elsewhere, Qt's own.
+QMargins CurrentFrameMargins(const QWindow *window);
+
 // The frame position (pixels) of a place stored in twips on a screen of `screen` pixels: a
 // left or top that is negative or beyond 95 % of the screen's width or height becomes the
 // screen's edge (a place left by a larger screen).
 QPoint WindowPlaceFromTwips(float leftTwips, float topTwips, double twipsPerPixel, const QRect &screen);
+
+// A window whose native window and frame the program can read (a QWidget).
+template <class Window>
+concept NativeWindow = requires(const Window &w) {
+    w.windowHandle();
+    w.geometry();
+    w.frameGeometry();
+    w.windowFlags();
+    w.testAttribute(Qt::WA_WState_Created);
+};
+
+// The top left corner of the window's frame: the client area's corner less the margins the
+// window manager gives it; for a window shown that it has not framed yet while Qt counts no
+// frame (its client area was put where it is), less those it gives the program's other
+// windows; else pos().
+template <class Window>
+QPoint FramePlace(const Window &window)
+{
+    if constexpr (NativeWindow<Window>) {
+        // A place given before the native window was made is the frame's until the window
+        // shows: pos() gives it, though Qt already counts a frame.
+        const bool placeAwaitsShowing =
+            window.geometry().topLeft() == window.pos() && window.frameGeometry().topLeft() != window.pos();
+        if (window.testAttribute(Qt::WA_WState_Created) && !placeAwaitsShowing) {
+            QMargins m = CurrentFrameMargins(window.windowHandle());
+            // (Its native window shown: until then, a window moved before it was made has its
+            // frame's place as its client area's.)
+            const QWindow *handle = window.windowHandle();
+            if (m.isNull() && handle && handle->isVisible() && window.geometry().topLeft() == window.pos())
+                m = ExpectedFrameMargins(window.windowHandle(), window.windowFlags());
+            if (!m.isNull())
+                return window.geometry().topLeft() - QPoint(m.left(), m.top());
+        }
+    }
+    return window.pos();
+}
+
+// The window's frame rectangle: its place (FramePlace()) and its size with the frame the window
+// manager gives it, or Qt's frameGeometry() where the program reads no frame of its own.
+template <class Window>
+QRect FrameGeometry(const Window &window)
+{
+    if constexpr (NativeWindow<Window>) {
+        QMargins m = window.testAttribute(Qt::WA_WState_Created) ? CurrentFrameMargins(window.windowHandle()) : QMargins();
+        if (m.isNull())
+            m = ExpectedFrameMargins(window.windowHandle(), window.windowFlags());
+        if (!m.isNull())
+            return {FramePlace(window), window.geometry().size().grownBy(m)};
+        return window.frameGeometry();
+    } else {
+        return {window.pos(), window.size()};
+    }
+}
+
+// Puts the top left corner of the window's frame at `place`. Before its native window exists,
+// move() places the frame; afterwards it places the frame by the margins Qt knows, which may be
+// none yet: the client area then goes below and right of `place` by the margins the window
+// manager gives it, or those of the program's windows it has framed.
+template <class Window>
+void MoveFrameTo(Window &window, QPoint place)
+{
+    if constexpr (NativeWindow<Window>) {
+        if (window.testAttribute(Qt::WA_WState_Created)) {
+            QMargins m = CurrentFrameMargins(window.windowHandle());
+            if (m.isNull())
+                m = ExpectedFrameMargins(window.windowHandle(), window.windowFlags());
+            // What move() adds to reach the client area's corner: the frame Qt counts.
+            const QPoint counted = window.geometry().topLeft() - window.frameGeometry().topLeft();
+            window.move(place + QPoint(m.left(), m.top()) - counted);
+            return;
+        }
+    }
+    window.move(place);
+}
 
 // Moves `window` to the place stored in `left` and `top` (twips).
 template <class Window>
@@ -62,7 +142,7 @@ void RestoreWindowPlace(Window &window, const ParamStore &params, SngKey left, S
 {
     const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    window.move(WindowPlaceFromTwips(params.get(left), params.get(top), twipsPerPixel, area));
+    MoveFrameTo(window, WindowPlaceFromTwips(params.get(left), params.get(top), twipsPerPixel, area));
 }
 
 // Stores the place of `window` in `left` and `top` (twips); a minimised, maximised or
@@ -72,8 +152,9 @@ void StoreWindowPlace(const Window &window, ParamStore &params, SngKey left, Sng
 {
     if (window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
-    params.set(left, float(window.pos().x() * twipsPerPixel));
-    params.set(top, float(window.pos().y() * twipsPerPixel));
+    const QPoint place = FramePlace(window);
+    params.set(left, float(place.x() * twipsPerPixel));
+    params.set(top, float(place.y() * twipsPerPixel));
 }
 
 } // namespace qor::core

@@ -22,6 +22,8 @@ PACKAGES=(
   python3-gps python3-dbusmock dbus desktop-file-utils xdg-utils shared-mime-info
   # The desktop session's end is tested against a session manager speaking XSMP (libSM, libICE).
   libsm6 libice6
+  # The window manager's frame of a window is read from the X server (core/windowplacement.cpp).
+  libxcb1-dev
   # xdg-mime asks mimetype for a file's type; without it, it falls back to file(1).
   libfile-mimeinfo-perl
   # Qt's own French texts for the standard buttons and dialogs.

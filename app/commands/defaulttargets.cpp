@@ -14,6 +14,7 @@
 #include "app/toolbars/toolbars.h"
 #include "core/folders.h"
 #include "core/settings/configfile.h"
+#include "core/windowplacement.h"
 
 
 #include <QApplication>
@@ -136,8 +137,9 @@ void WireCommandTargets(Application &app, ProgramServices &services)
         WindowGeometry g;
         g.maximised = w->isMaximized();
         g.minimised = w->isMinimized();
-        g.left = float(w->x()) * c.ScreenTwipsPerPixelX;
-        g.top = float(w->y()) * c.ScreenTwipsPerPixelY;
+        const QPoint place = core::FramePlace(*w);
+        g.left = float(place.x()) * c.ScreenTwipsPerPixelX;
+        g.top = float(place.y()) * c.ScreenTwipsPerPixelY;
         g.width = float(w->width()) * c.ScreenTwipsPerPixelX;
         g.height = float(w->height()) * c.ScreenTwipsPerPixelY;
         UpdateVariablesBeforeSaving(app.params(), app.lists(), g, app.hooks.saveFieldMarkerMemory);

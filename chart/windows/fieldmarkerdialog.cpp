@@ -651,11 +651,11 @@ void FieldMarkerDialog::saveFile()
     StoreFieldMarkerDialog();
     // Right of this window's frame when the save window's frame fits there, else centred.
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
-    const QRect frame = frameGeometry();
+    const QRect frame = core::FrameGeometry(*this);
     const QSize size =
         m_saveDialog->sizeHint().grownBy(core::ExpectedFrameMargins(m_saveDialog->windowHandle(), m_saveDialog->windowFlags()));
     int left = frame.right() + 1 + size.width() <= screen.right() ? frame.right() + 1 : (screen.width() - size.width()) / 2;
-    m_saveDialog->move(left, frame.top() + frame.height() / 2 - size.height() / 2);
+    core::MoveFrameTo(*m_saveDialog, QPoint(left, frame.top() + frame.height() / 2 - size.height() / 2));
     m_saveDialog->exec();
     FillFieldMarkerDialog();
 }

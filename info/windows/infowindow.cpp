@@ -350,7 +350,7 @@ void InfoWindow::placeBeside(float x, float y, const QRect &main)
     QRect placed(left, top, w, h);
     if (QScreen *s = QGuiApplication::screenAt(main.center()) ? QGuiApplication::screenAt(main.center()) : screen())
         placed = core::FrameInsideArea(placed, placed.size(), s->availableGeometry());
-    move(placed.topLeft());
+    core::MoveFrameTo(*this, placed.topLeft());
 }
 
 void InfoWindow::paintEvent(QPaintEvent *event)

@@ -6,6 +6,7 @@
 #include "core/scriptrunner.h"
 #include "info/cataloguebuilders.h"
 #include "info/countdown.h"
+#include "core/windowplacement.h"
 
 namespace qor::info {
 
@@ -184,7 +185,7 @@ void ObjectInformationService::ShowObjectInformation(const vur::ChartObject &obj
     if (w.isMinimized())
         w.showNormal();
     if (m_ctx.params.get(IntKey::Info_auto_place) == 1 && m_ctx.windows.mainWindow())
-        w.placeBeside(object.X, object.Y, m_ctx.windows.mainWindow()->frameGeometry());
+        w.placeBeside(object.X, object.Y, core::FrameGeometry(*m_ctx.windows.mainWindow()));
     if (w.countdownRunning())
         w.stopCountdown();
     m_object = object;

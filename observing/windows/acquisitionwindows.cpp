@@ -3,7 +3,6 @@
 #include "core/messages.h"
 #include "core/windowplacement.h"
 #include "core/uitexts.h"
-#include "core/windowplacement.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -145,7 +144,7 @@ void AcquisitionLogWindow::showClearOf(const QWidget *owner)
             shown.push_back(w);
         }
         for (const QWidget *w : shown) {
-            windows.push_back(w->frameGeometry());
+            windows.push_back(core::FrameGeometry(*w));
             collectControls(w, controls);
         }
         // The size it will show at: a window never shown nor resized takes its polished size
@@ -155,8 +154,8 @@ void AcquisitionLogWindow::showClearOf(const QWidget *owner)
             ensurePolished();
             adjustSize();
         }
-        move(core::PlaceClearOfWindows(size().grownBy(core::ExpectedFrameMargins(windowHandle(), windowFlags())), windows,
-                                       controls, area));
+        core::MoveFrameTo(*this, core::PlaceClearOfWindows(size().grownBy(core::ExpectedFrameMargins(windowHandle(), windowFlags())),
+                                                           windows, controls, area));
         m_placed = true;
     }
     show();
@@ -168,14 +167,14 @@ void AcquisitionLogWindow::resizeEvent(QResizeEvent *event)
     const QScreen *s = screen();
     if (!isVisible() || !s)
         return;
-    const QRect area = s->availableGeometry(), frame = frameGeometry();
+    const QRect area = s->availableGeometry(), frame = core::FrameGeometry(*this);
     QPoint p = frame.topLeft();
     p.rx() -= std::max(0, frame.right() - area.right());
     p.ry() -= std::max(0, frame.bottom() - area.bottom());
     p.setX(std::max(p.x(), area.left()));
     p.setY(std::max(p.y(), area.top()));
     if (p != frame.topLeft())
-        move(p);
+        core::MoveFrameTo(*this, p);
 }
 
 void AcquisitionLogWindow::setAction(int button, std::int16_t mode, const QString &caption)

@@ -1,9 +1,16 @@
 // The program's windows on a desktop, as a user's window manager frames, places and owns them
 // (Xvfb with openbox; the offscreen platform has no frames and no window manager). Read from
 // the X server itself: each window's client area (xwininfo), its frame (_NET_FRAME_EXTENTS)
-// and its owner (WM_TRANSIENT_FOR). Every window the program's entries open lies wholly on the
-// screen with its frame and is owned by the main window (or by the window the program runs
-// alone as), wherever its stored place puts it and wherever the main window stands.
+// and its owner (WM_TRANSIENT_FOR).
+//
+// Every window the program's entries open, twice on one work folder. First run: each window
+// lies wholly on the screen with its frame and is owned by the main window; it is moved to a
+// place of its own, its check boxes, lists, text boxes, spin boxes and option buttons are
+// changed as a user changes them, and it is closed; "quit;" on the command socket ends the
+// program. qor.ini then holds each window's frame place (a window that keeps its place), and
+// the second run opens each window at that place, within a pixel, with the values it
+// stored; the second "quit;" writes the same places again (no window creeps by its title bar
+// at each run).
 #include "support/desktopdisplay.h"
 #include "support/windowrestart.h"
 
@@ -14,6 +21,7 @@
 #include "observatory/wiring/observatoryservice.h"
 
 #include <QRegularExpression>
+#include <QDir>
 #include <QScreen>
 
 using namespace qor;
@@ -89,6 +97,14 @@ QString text(const QRect &r)
     return QStringLiteral("%1,%2 %3 × %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// What the first run left in a window.
+struct WindowRecord {
+    QString entry;
+    bool hidden = false;
+    QPoint place;                        // its frame's top left corner, as the X server had it
+    std::map<QString, QString> controls; // the stored ones: name → state
+};
+
 class DesktopWindows : public WindowRestartProgram {
 public:
     void SetUp() override
@@ -128,9 +144,184 @@ public:
         }
         return false;
     }
+
+    // Moves the window's frame to `place` and returns where the X server has it then.
+    QPoint moveFrameTo(QWidget *top, QPoint place)
+    {
+        top->move(place);
+        OnDesktop d;
+        waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                d = readDesktop(top->winId());
+                return d.frameRect().topLeft() == place;
+            },
+            5000);
+        return settled(top).frameRect().topLeft();
+    }
+
+    // A place of its own for the n-th window, its frame whole on the screen and away from
+    // where it stands.
+    QPoint placeFor(int n, const OnDesktop &d) const
+    {
+        const QRect area = screenArea();
+        const QSize frame = d.frameRect().size();
+        QPoint p(area.left() + 23 + 29 * n, area.top() + 17 + 19 * n);
+        p.setX(std::min(p.x(), area.right() + 1 - frame.width()));
+        p.setY(std::min(p.y(), area.bottom() + 1 - frame.height()));
+        if ((p - d.frameRect().topLeft()).manhattanLength() < 8)
+            p += QPoint(31, 23);
+        return p;
+    }
+
+    // The window's own Close command (its button), else its close box.
+    static void closeWindow(QWidget *top)
+    {
+        QAbstractButton *button = nullptr;
+        for (QAbstractButton *b : top->findChildren<QAbstractButton *>()) {
+            if (!b->isVisibleTo(top) || !b->isEnabled() || b->window() != top)
+                continue;
+            const QString name = b->objectName();
+            if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Fermer") || name == QLatin1String("cmdClose")
+                || name == QLatin1String("cmdExit")) {
+                button = b;
+                break;
+            }
+        }
+        if (button)
+            button->click();
+        else
+            top->close();
+        QCoreApplication::processEvents();
+        if (top->isVisible())
+            top->hide();
+    }
 };
 
 } // namespace
+
+TEST_F(DesktopWindows, EveryWindowKeepsItsPlaceAndItsValuesAcrossAQuitOnTheCommandSocket)
+{
+    ModalCloser closer;
+    contextEntries = contextEntryNames();
+    const QString iniPath = dir.filePath(QStringLiteral("qor.ini"));
+
+    // First run: each window once, through the first entry that shows it; the console through
+    // its key (its menu entry is hidden).
+    std::map<QString, WindowRecord> windows;
+    QStringList names = w->commands().names();
+    names.sort();
+    const QStringList hiddenEntries = {QStringLiteral("tarvMenuItem")};
+    int n = 0;
+    for (const QString &entry : hiddenEntries + names) {
+        if (entry.startsWith(QLatin1String("Exit")) || entry.startsWith(QLatin1String("PopupPreset")))
+            continue;
+        const bool hidden = hiddenEntries.contains(entry);
+        if (qEnvironmentVariableIsSet("QOR_TEST_ENTRIES") && !qEnvironmentVariable("QOR_TEST_ENTRIES").split(QLatin1Char(',')).contains(entry))
+            continue;
+        openThrough(entry, closer, hidden);
+        for (QWidget *top : toolWindowsShown()) {
+            const QString window = top->objectName();
+            if (window.isEmpty() || windows.count(window)) {
+                top->hide();
+                continue;
+            }
+            WindowRecord &r = windows[window];
+            r.entry = entry;
+            r.hidden = hidden;
+            const OnDesktop d = checkOnDesktop(top, entry);
+            r.place = moveFrameTo(top, placeFor(n++, d));
+            for (QWidget *c : changeable(top, ControlKinds::Typed)) {
+                if (!c->isVisibleTo(top) || !c->isEnabled())
+                    continue;
+                const SettingValues before = settingsOf(app->params());
+                change(c);
+                if (!differences(before, settingsOf(app->params())).isEmpty())
+                    r.controls[controlName(top, c)] = stateOf(c);
+            }
+            // An option button stored checked may have been unchecked by the next one of its group.
+            for (auto &[control, state] : r.controls)
+                state = stateOf(controlOf(top, control));
+            // A value a window stores only when it closes: a text it shows.
+            const SettingValues open = settingsOf(app->params());
+            std::map<QString, QString> shown;
+            for (QWidget *c : changeable(top, ControlKinds::Typed))
+                shown[controlName(top, c)] = stateOf(c);
+            closeWindow(top);
+            for (const auto &[key, value] : changedValues(open, settingsOf(app->params())))
+                for (const auto &[control, state] : shown)
+                    if (!state.isEmpty() && (state == value || QString(state).replace(QLatin1Char(','), QLatin1Char('.')) == value))
+                        r.controls[control] = state;
+        }
+    }
+    if (!qEnvironmentVariableIsSet("QOR_TEST_ENTRIES")) {
+        ASSERT_GE(windows.size(), 20u) << "the entries opened too few windows";
+    }
+    for (const PlaceKeys &k : kWindowPlaces)
+        if (qEnvironmentVariableIsSet("QOR_TEST_VERBOSE") && !windows.count(QLatin1String(k.window)))
+            qWarning() << "not opened:" << k.window;
+    // The main window too.
+    const QPoint mainPlace = moveFrameTo(w, placeFor(n++, settled(w)));
+    quitThroughTheSocket();
+
+    // qor.ini holds each window's frame place.
+    const SettingValues first = fileValues(iniPath);
+    for (const auto &[window, r] : windows) {
+        const PlaceKeys *keys = placeKeysOf(window);
+        if (!keys)
+            continue;
+        const auto at = [&](const char *key) {
+            const auto it = first.find(QLatin1String(key));
+            return it == first.end() ? -100000.0 : it->second.toDouble() / 15.0;
+        };
+        EXPECT_NEAR(at(keys->left), r.place.x(), 1.0) << window.toStdString() << ": " << keys->left;
+        EXPECT_NEAR(at(keys->top), r.place.y(), 1.0) << window.toStdString() << ": " << keys->top;
+    }
+
+    // Second run: each window as the first run left it.
+    startProgram();
+    const QPoint mainAt = settled(w).frameRect().topLeft();
+    EXPECT_LE((mainAt - mainPlace).manhattanLength(), 1) << "the main window left at " << mainPlace.x() << ","
+                                                         << mainPlace.y() << " opens again at " << mainAt.x() << ","
+                                                         << mainAt.y();
+    contextEntries = contextEntryNames();
+    for (const auto &[window, r] : windows) {
+        openThrough(r.entry, closer, r.hidden);
+        QWidget *top = nullptr;
+        for (QWidget *shown : toolWindowsShown())
+            if (shown->objectName() == window)
+                top = shown;
+            else
+                shown->hide();
+        if (!top) {
+            ADD_FAILURE() << window.toStdString() << " does not open again through " << r.entry.toStdString();
+            continue;
+        }
+        const OnDesktop d = checkOnDesktop(top, r.entry);
+        if (placeKeysOf(window)) {
+            const QPoint at = d.frameRect().topLeft();
+            EXPECT_LE((at - r.place).manhattanLength(), 1)
+                << window.toStdString() << " left at " << r.place.x() << "," << r.place.y() << " opens again at "
+                << at.x() << "," << at.y();
+        }
+        for (const auto &[control, state] : r.controls) {
+            QWidget *c = controlOf(top, control);
+            ASSERT_TRUE(c) << window.toStdString() << " " << control.toStdString();
+            EXPECT_EQ(stateOf(c), state) << window.toStdString() << ": " << control.toStdString()
+                                         << " does not show its stored value";
+        }
+        closeWindow(top);
+    }
+    quitThroughTheSocket();
+    SettingValues second = fileValues(iniPath);
+    for (const auto &[window, r] : windows) {
+        if (const PlaceKeys *keys = placeKeysOf(window)) {
+            for (const char *key : {keys->left, keys->top})
+                EXPECT_EQ(second[QLatin1String(key)], first.at(QLatin1String(key)))
+                    << window.toStdString() << ": the second run moved " << key;
+        }
+    }
+}
 
 namespace {
 
@@ -219,6 +410,12 @@ TEST_F(InformationBesideTheObject, TheWindowStaysWhollyOnTheScreenWithItsFrame)
                                      .arg(quarter.y())
                                      .arg(corner.x())
                                      .arg(corner.y()));
+            // The whole screen as the user sees it, frames included, to look at.
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QDir::temp().filePath(QStringLiteral("qor-info-beside-%1-%2-%3.png")
+                                          .arg(corner.x())
+                                          .arg(quarter.x() > 0 ? QStringLiteral("right") : QStringLiteral("left"))
+                                          .arg(quarter.y() > 0 ? QStringLiteral("up") : QStringLiteral("down"))));
         }
     }
 }
@@ -297,5 +494,6 @@ TEST_P(AloneOnTheDesktop, TheFrontWindowFitsTheScreenAndOwnsTheToolWindows)
 }
 
 INSTANTIATE_TEST_SUITE_P(StartModes, AloneOnTheDesktop,
-                         ::testing::Values(AloneStart{"Picture", "/image_processing", "fmPicture"}),
+                         ::testing::Values(AloneStart{"Console", "/tarv", "fmTarv"},
+                                           AloneStart{"Picture", "/image_processing", "fmPicture"}),
                          [](const ::testing::TestParamInfo<AloneStart> &info) { return std::string(info.param.name); });

@@ -161,12 +161,12 @@ public:
             why = "Xvfb cannot start";
             return false;
         }
-        while (!m_xvfb.canReadLine() && m_xvfb.waitForReadyRead(10000)) {
+        while (!m_xvfb.canReadLine() && m_xvfb.waitForReadyRead(60000)) {
         }
         display = QStringLiteral(":") + QString::fromLatin1(m_xvfb.readLine()).trimmed();
         m_manager.start(QStringLiteral("/usr/bin/python3"),
                         {qor::test::sourceDir() + QStringLiteral("/tests/support/xsmp_session.py")});
-        while (!m_manager.canReadLine() && m_manager.waitForReadyRead(10000)) {
+        while (!m_manager.canReadLine() && m_manager.waitForReadyRead(60000)) {
         }
         address = QString::fromLatin1(m_manager.readLine()).trimmed();
         if (display.size() < 2 || address.isEmpty()) {

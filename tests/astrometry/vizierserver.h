@@ -42,7 +42,7 @@ struct VizierPeer {
     {
         process.start(QStringLiteral("/usr/bin/python3"),
                       {QStringLiteral("-c"), QString::fromUtf8(VizierServer), dir.path()});
-        if (process.waitForStarted(5000) && process.waitForReadyRead(10000))
+        if (process.waitForStarted(5000) && process.waitForReadyRead(60000))
             port = process.readLine().trimmed().toInt();
     }
     ~VizierPeer()

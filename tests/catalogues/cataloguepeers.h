@@ -82,7 +82,7 @@ struct CataloguePeer {
     {
         process.start(QStringLiteral("/usr/bin/python3"),
                       {QStringLiteral("-c"), QString::fromUtf8(CatalogueHttpServer), folder});
-        if (process.waitForStarted(5000) && process.waitForReadyRead(10000))
+        if (process.waitForStarted(5000) && process.waitForReadyRead(60000))
             port = process.readLine().trimmed().toInt();
     }
     ~CataloguePeer()

@@ -64,7 +64,7 @@ struct Server {
     Server(const char *script, const QStringList &args = {})
     {
         process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + args);
-        if (process.waitForStarted(5000) && process.waitForReadyRead(10000))
+        if (process.waitForStarted(5000) && process.waitForReadyRead(60000))
             port = process.readLine().trimmed().toInt();
     }
     ~Server()

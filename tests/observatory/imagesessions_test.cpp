@@ -47,7 +47,7 @@ struct Server {
     explicit Server(const QString &root)
     {
         process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(FtpServer), root});
-        if (process.waitForStarted(5000) && process.waitForReadyRead(10000))
+        if (process.waitForStarted(5000) && process.waitForReadyRead(60000))
             port = process.readLine().trimmed().toInt();
     }
     ~Server()
@@ -214,7 +214,7 @@ TEST(SilentServer, TheWindowKeepsRunningWhileTheSessionWaits)
                  {QStringLiteral("-c"),
                   QStringLiteral("import socket,time\ns=socket.socket(); s.bind(('127.0.0.1',0)); s.listen(5)\n"
                                  "print(s.getsockname()[1], flush=True)\nc=[]\nwhile True: c.append(s.accept())")});
-    ASSERT_TRUE(silent.waitForStarted(5000) && silent.waitForReadyRead(10000));
+    ASSERT_TRUE(silent.waitForStarted(5000) && silent.waitForReadyRead(60000));
     const int port = silent.readLine().trimmed().toInt();
     core::ParamStore params;
     core::UiTexts texts;

@@ -437,7 +437,7 @@ struct FakeGps {
     {
         process.start(QStringLiteral("/usr/bin/python3"),
                       {test::sourceDir() + QStringLiteral("/tests/options/gps_fakepty.py"), log});
-        if (process.waitForReadyRead(10000))
+        if (process.waitForReadyRead(60000))
             device = QString::fromLocal8Bit(process.readLine()).trimmed();
     }
     ~FakeGps()

@@ -62,7 +62,7 @@ public:
                           QStringLiteral("timeout 600 dbus-daemon --config-file=\"$1\" --nofork --print-address=1 & "
                                          "p=$!; cat >/dev/null; kill $p; wait"),
                           QStringLiteral("sh"), config});
-        if (m_process->waitForStarted(5000) && m_process->waitForReadyRead(10000))
+        if (m_process->waitForStarted(5000) && m_process->waitForReadyRead(60000))
             address = QString::fromLocal8Bit(m_process->readLine()).trimmed();
     }
     ~PrivateBus()

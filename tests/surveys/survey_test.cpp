@@ -87,7 +87,8 @@ struct Server {
                              "<html><body>Error: no plate covers this field</body></html>");
         process.start(QStringLiteral("python3"),
                       {qor::test::sourceDir() + QStringLiteral("/tests/surveys/survey_server.py"), dir.path()});
-        if (process.waitForReadyRead(10000))
+        // Python's start can take long on a busy machine: the port line is waited for.
+        if (process.waitForReadyRead(60000))
             port = process.readLine().trimmed().toInt();
     }
     ~Server()
