@@ -311,8 +311,14 @@ TEST(ElementDialogs, FilterDialogRebuildsTheListAndLightsTheLamp)
         // A refused eccentricity: UI text 567 when the focus leaves, the old text back.
         child<QCheckBox>(d, "chkFilter2")->click();
         auto *e = child<QLineEdit>(d, "txtE1");
+        // The focus coming into the box and leaving it, as Tab gives them in the active window
+        // (sent to the box itself: the platform may activate another window of the test late,
+        // and then no focus event would reach the dialog).
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(e, &in);
         typeInto(e, QStringLiteral("abc"));
-        child<QLineEdit>(d, "txtNum1")->setFocus();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(e, &out);
         EXPECT_EQ(e->text(), QStringLiteral("1"));
         child<QCheckBox>(d, "chkFilter2")->click();
         typeInto(child<QLineEdit>(d, "txtNum1"), QStringLiteral("10"));
