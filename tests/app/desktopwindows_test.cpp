@@ -209,51 +209,35 @@ TEST_F(DesktopWindows, EveryWindowKeepsItsPlaceAndItsValuesAcrossAQuitOnTheComma
     // First run: each window once, through the first entry that shows it; the console through
     // its key (its menu entry is hidden).
     std::map<QString, WindowRecord> windows;
-    QStringList names = w->commands().names();
-    names.sort();
-    const QStringList hiddenEntries = {QStringLiteral("tarvMenuItem")};
     int n = 0;
-    for (const QString &entry : hiddenEntries + names) {
-        if (entry.startsWith(QLatin1String("Exit")) || entry.startsWith(QLatin1String("PopupPreset")))
-            continue;
-        const bool hidden = hiddenEntries.contains(entry);
-        if (qEnvironmentVariableIsSet("QOR_TEST_ENTRIES") && !qEnvironmentVariable("QOR_TEST_ENTRIES").split(QLatin1Char(',')).contains(entry))
-            continue;
-        openThrough(entry, closer, hidden);
-        for (QWidget *top : toolWindowsShown()) {
-            const QString window = top->objectName();
-            if (window.isEmpty() || windows.count(window)) {
-                top->hide();
+    openEachWindowOnce(closer, {QStringLiteral("tarvMenuItem")}, [&](QWidget *top, const QString &entry, bool hidden) {
+        WindowRecord &r = windows[top->objectName()];
+        r.entry = entry;
+        r.hidden = hidden;
+        const OnDesktop d = checkOnDesktop(top, entry);
+        r.place = moveFrameTo(top, placeFor(n++, d));
+        for (QWidget *c : changeable(top, ControlKinds::Typed)) {
+            if (!c->isVisibleTo(top) || !c->isEnabled())
                 continue;
-            }
-            WindowRecord &r = windows[window];
-            r.entry = entry;
-            r.hidden = hidden;
-            const OnDesktop d = checkOnDesktop(top, entry);
-            r.place = moveFrameTo(top, placeFor(n++, d));
-            for (QWidget *c : changeable(top, ControlKinds::Typed)) {
-                if (!c->isVisibleTo(top) || !c->isEnabled())
-                    continue;
-                const SettingValues before = settingsOf(app->params());
-                change(c);
-                if (!differences(before, settingsOf(app->params())).isEmpty())
-                    r.controls[controlName(top, c)] = stateOf(c);
-            }
-            // An option button stored checked may have been unchecked by the next one of its group.
-            for (auto &[control, state] : r.controls)
-                state = stateOf(controlOf(top, control));
-            // A value a window stores only when it closes: a text it shows.
-            const SettingValues open = settingsOf(app->params());
-            std::map<QString, QString> shown;
-            for (QWidget *c : changeable(top, ControlKinds::Typed))
-                shown[controlName(top, c)] = stateOf(c);
-            closeWindow(top);
-            for (const auto &[key, value] : changedValues(open, settingsOf(app->params())))
-                for (const auto &[control, state] : shown)
-                    if (!state.isEmpty() && (state == value || QString(state).replace(QLatin1Char(','), QLatin1Char('.')) == value))
-                        r.controls[control] = state;
+            const SettingValues before = settingsOf(app->params());
+            change(c);
+            if (!differences(before, settingsOf(app->params())).isEmpty())
+                r.controls[controlName(top, c)] = stateOf(c);
         }
-    }
+        // An option button stored checked may have been unchecked by the next one of its group.
+        for (auto &[control, state] : r.controls)
+            state = stateOf(controlOf(top, control));
+        // A value a window stores only when it closes: a text it shows.
+        const SettingValues open = settingsOf(app->params());
+        std::map<QString, QString> shown;
+        for (QWidget *c : changeable(top, ControlKinds::Typed))
+            shown[controlName(top, c)] = stateOf(c);
+        closeWindow(top);
+        for (const auto &[key, value] : changedValues(open, settingsOf(app->params())))
+            for (const auto &[control, state] : shown)
+                if (!state.isEmpty() && (state == value || QString(state).replace(QLatin1Char(','), QLatin1Char('.')) == value))
+                    r.controls[control] = state;
+    });
     if (!qEnvironmentVariableIsSet("QOR_TEST_ENTRIES")) {
         ASSERT_GE(windows.size(), 20u) << "the entries opened too few windows";
     }
@@ -286,17 +270,9 @@ TEST_F(DesktopWindows, EveryWindowKeepsItsPlaceAndItsValuesAcrossAQuitOnTheComma
                                                          << mainAt.y();
     contextEntries = contextEntryNames();
     for (const auto &[window, r] : windows) {
-        openThrough(r.entry, closer, r.hidden);
-        QWidget *top = nullptr;
-        for (QWidget *shown : toolWindowsShown())
-            if (shown->objectName() == window)
-                top = shown;
-            else
-                shown->hide();
-        if (!top) {
-            ADD_FAILURE() << window.toStdString() << " does not open again through " << r.entry.toStdString();
+        QWidget *top = openAgain(window, r.entry, closer, r.hidden);
+        if (!top)
             continue;
-        }
         const OnDesktop d = checkOnDesktop(top, r.entry);
         if (placeKeysOf(window)) {
             const QPoint at = d.frameRect().topLeft();
@@ -349,22 +325,13 @@ TEST_F(DesktopWindowsNearTheEdges, EveryWindowOpensWhollyOnTheScreenWithItsFrame
 {
     ModalCloser closer;
     contextEntries = contextEntryNames();
-    QSet<QString> seen;
-    QStringList names = w->commands().names();
-    names.sort();
-    for (const QString &entry : QStringList{QStringLiteral("tarvMenuItem")} + names) {
-        if (entry.startsWith(QLatin1String("Exit")) || entry.startsWith(QLatin1String("PopupPreset")))
-            continue;
-        openThrough(entry, closer, entry == QLatin1String("tarvMenuItem"));
-        for (QWidget *top : toolWindowsShown()) {
-            if (!seen.contains(top->objectName())) {
-                seen.insert(top->objectName());
-                checkOnDesktop(top, entry);
-            }
-            top->hide();
-        }
-    }
-    EXPECT_GE(seen.size(), 20);
+    int seen = 0;
+    openEachWindowOnce(closer, {QStringLiteral("tarvMenuItem")}, [&](QWidget *top, const QString &entry, bool) {
+        ++seen;
+        checkOnDesktop(top, entry);
+        top->hide();
+    });
+    EXPECT_GE(seen, 20);
 }
 
 namespace {

@@ -37,40 +37,28 @@ TEST_F(SettingsRestart, EveryWindowShowsItsStoredValuesAfterARestartAndTheNextEx
 
     // First run: open each window once, through the first entry that shows it.
     std::map<QString, WindowRecord> windows;
-    QStringList names = w->commands().names();
-    names.sort();
     int n = 0;
-    for (const QString &entry : names) {
-        if (entry.startsWith(QLatin1String("Exit")) || entry.startsWith(QLatin1String("PopupPreset")))
-            continue;
-        openThrough(entry, closer);
-        for (QWidget *top : toolWindowsShown()) {
-            const QString window = top->objectName();
-            if (window.isEmpty() || windows.count(window)) {
-                top->hide();
+    openEachWindowOnce(closer, {}, [&](QWidget *top, const QString &entry, bool) {
+        WindowRecord &r = windows[top->objectName()];
+        r.entry = entry;
+        ++n;
+        // A place of its own, well inside the screen.
+        r.place = QPoint(20 + 13 * n, 30 + 11 * n);
+        top->move(r.place);
+        for (QWidget *c : changeable(top, ControlKinds::ClickAndList)) {
+            if (!c->isVisibleTo(top) || !c->isEnabled())
                 continue;
-            }
-            WindowRecord &r = windows[window];
-            r.entry = entry;
-            ++n;
-            // A place of its own, well inside the screen.
-            r.place = QPoint(20 + 13 * n, 30 + 11 * n);
-            top->move(r.place);
-            for (QWidget *c : changeable(top, ControlKinds::ClickAndList)) {
-                if (!c->isVisibleTo(top) || !c->isEnabled())
-                    continue;
-                const Values before = settingsOf(app->params());
-                change(c);
-                // A control whose change the program keeps in its settings.
-                if (!differences(before, settingsOf(app->params())).isEmpty())
-                    r.controls[controlName(top, c)] = stateOf(c);
-            }
-            top->close();
-            QCoreApplication::processEvents();
-            if (top->isVisible())
-                top->hide();
+            const Values before = settingsOf(app->params());
+            change(c);
+            // A control whose change the program keeps in its settings.
+            if (!differences(before, settingsOf(app->params())).isEmpty())
+                r.controls[controlName(top, c)] = stateOf(c);
         }
-    }
+        top->close();
+        QCoreApplication::processEvents();
+        if (top->isVisible())
+            top->hide();
+    });
     ASSERT_GE(windows.size(), 20u) << "the entries opened too few windows";
     if (qEnvironmentVariableIsSet("QOR_TEST_VERBOSE"))
         for (const auto &[window, r] : windows)
@@ -82,17 +70,9 @@ TEST_F(SettingsRestart, EveryWindowShowsItsStoredValuesAfterARestartAndTheNextEx
     // Second run: each window as the first run left it.
     for (const auto &[window, r] : windows) {
         sink.clear();
-        openThrough(r.entry, closer);
-        QWidget *top = nullptr;
-        for (QWidget *shown : toolWindowsShown())
-            if (shown->objectName() == window)
-                top = shown;
-            else
-                shown->hide();
-        if (!top) {
-            ADD_FAILURE() << window.toStdString() << " does not open again through " << r.entry.toStdString();
+        QWidget *top = openAgain(window, r.entry, closer);
+        if (!top)
             continue;
-        }
         // The window keeps its place when it has place settings, or when one of the "…_left"
         // settings holds it.
         const QString left = QString::number(r.place.x() * 15);

@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTcpSocket>
 #include <QTest>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -323,6 +324,52 @@ public:
         EXPECT_TRUE(waitFor([&] { return w->isClosing() && !w->isVisible(); }, 20000)) << "quit; does not end the program";
         app.reset();
         w = nullptr;
+    }
+
+    // Opens each tool window once, through the first entry that shows it: the `hidden` entries
+    // first, then every entry in name order (QOR_TEST_ENTRIES, a comma-separated list, keeps only
+    // those). `visit` gets each window new to the run and the entry that opened it; the others
+    // shown are hidden.
+    void openEachWindowOnce(ModalCloser &closer, const QStringList &hidden,
+                            const std::function<void(QWidget *, const QString &entry, bool hidden)> &visit)
+    {
+        QSet<QString> seen;
+        QStringList names = w->commands().names();
+        names.sort();
+        for (const QString &entry : hidden + names) {
+            if (entry.startsWith(QLatin1String("Exit")) || entry.startsWith(QLatin1String("PopupPreset")))
+                continue;
+            if (qEnvironmentVariableIsSet("QOR_TEST_ENTRIES")
+                && !qEnvironmentVariable("QOR_TEST_ENTRIES").split(QLatin1Char(',')).contains(entry))
+                continue;
+            const bool isHidden = hidden.contains(entry);
+            openThrough(entry, closer, isHidden);
+            for (QWidget *top : toolWindowsShown()) {
+                const QString window = top->objectName();
+                if (window.isEmpty() || seen.contains(window)) {
+                    top->hide();
+                    continue;
+                }
+                seen.insert(window);
+                visit(top, entry, isHidden);
+            }
+        }
+    }
+
+    // The window `window` opened again through `entry`, every other tool window hidden; null
+    // (and a failure) when the entry does not open it.
+    QWidget *openAgain(const QString &window, const QString &entry, ModalCloser &closer, bool hidden = false)
+    {
+        openThrough(entry, closer, hidden);
+        QWidget *top = nullptr;
+        for (QWidget *shown : toolWindowsShown())
+            if (shown->objectName() == window)
+                top = shown;
+            else
+                shown->hide();
+        if (!top)
+            ADD_FAILURE() << window.toStdString() << " does not open again through " << entry.toStdString();
+        return top;
     }
 
     QSet<QString> contextEntries;
