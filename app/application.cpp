@@ -701,15 +701,7 @@ void Application::PrepareExit()
     services.leaveNightVision = [this] { ToggleNightVision(); };
     services.unloadToolWindows = [this] { UnloadToolWindows(m_toolWindows); };
     services.updateVariablesBeforeSaving = [this, &w] {
-        WindowGeometry g;
-        g.maximised = w.isMaximized();
-        g.minimised = w.isMinimized();
-        const QPoint place = core::FramePlace(w);
-        g.left = static_cast<float>(place.x()) * m_constants.ScreenTwipsPerPixelX;
-        g.top = static_cast<float>(place.y()) * m_constants.ScreenTwipsPerPixelY;
-        g.width = static_cast<float>(w.width()) * m_constants.ScreenTwipsPerPixelX;
-        g.height = static_cast<float>(w.height()) * m_constants.ScreenTwipsPerPixelY;
-        UpdateVariablesBeforeSaving(*m_params, m_lists, g, hooks.saveFieldMarkerMemory);
+        UpdateVariablesBeforeSaving(*m_params, m_lists, ExitWindowGeometry(w, m_constants), hooks.saveFieldMarkerMemory);
     };
     services.busyCursor = [](bool busy) {
         if (busy)
@@ -745,6 +737,19 @@ void Application::PrepareExit()
     };
     services.unhookWheels = hooks.unhookWheels;
     qor::app::PrepareExit(state, services);
+}
+
+WindowGeometry ExitWindowGeometry(const QWidget &window, const ProgramConstants &constants)
+{
+    WindowGeometry g;
+    g.maximised = window.isMaximized();
+    g.minimised = window.isMinimized();
+    const QPoint place = core::FramePlace(window);
+    g.left = static_cast<float>(place.x()) * constants.ScreenTwipsPerPixelX;
+    g.top = static_cast<float>(place.y()) * constants.ScreenTwipsPerPixelY;
+    g.width = static_cast<float>(window.width()) * constants.ScreenTwipsPerPixelX;
+    g.height = static_cast<float>(window.height()) * constants.ScreenTwipsPerPixelY;
+    return g;
 }
 
 } // namespace qor::app

@@ -285,4 +285,8 @@ private:
     bool m_ended = false;
 };
 
+// The main window's geometry as the exit stores it: its frame's place and its client size, in
+// twips.
+WindowGeometry ExitWindowGeometry(const QWidget &window, const ProgramConstants &constants);
+
 } // namespace qor::app

@@ -187,7 +187,8 @@ KeepWindowsOnScreen::Placed KeepWindowsOnScreen::placeFrame(QWidget *window, QPo
     if (placedByItself(window))
         return {place, {}};
     const QMargins known = knownFrame(window);
-    const QMargins margins = known.isNull() ? core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags()) : known;
+    // (Its own frame when the window manager has given it one.)
+    const QMargins margins = core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags());
     const QRect frame(place, window->size().grownBy(margins));
     QScreen *screen = QGuiApplication::screenAt(frame.center());
     if (!screen)

@@ -85,12 +85,12 @@ QPoint FramePlace(const Window &window)
         const bool placeAwaitsShowing =
             window.geometry().topLeft() == window.pos() && window.frameGeometry().topLeft() != window.pos();
         if (window.testAttribute(Qt::WA_WState_Created) && !placeAwaitsShowing) {
-            QMargins m = CurrentFrameMargins(window.windowHandle());
+            const QWindow *handle = window.windowHandle();
+            QMargins m = CurrentFrameMargins(handle);
             // (Its native window shown: until then, a window moved before it was made has its
             // frame's place as its client area's.)
-            const QWindow *handle = window.windowHandle();
             if (m.isNull() && handle && handle->isVisible() && window.geometry().topLeft() == window.pos())
-                m = ExpectedFrameMargins(window.windowHandle(), window.windowFlags());
+                m = ExpectedFrameMargins(handle, window.windowFlags());
             if (!m.isNull())
                 return window.geometry().topLeft() - QPoint(m.left(), m.top());
         }
@@ -104,9 +104,8 @@ template <class Window>
 QRect FrameGeometry(const Window &window)
 {
     if constexpr (NativeWindow<Window>) {
-        QMargins m = window.testAttribute(Qt::WA_WState_Created) ? CurrentFrameMargins(window.windowHandle()) : QMargins();
-        if (m.isNull())
-            m = ExpectedFrameMargins(window.windowHandle(), window.windowFlags());
+        // (Its own frame when the window manager has given it one.)
+        const QMargins m = ExpectedFrameMargins(window.windowHandle(), window.windowFlags());
         if (!m.isNull())
             return {FramePlace(window), window.geometry().size().grownBy(m)};
         return window.frameGeometry();
@@ -124,9 +123,8 @@ void MoveFrameTo(Window &window, QPoint place)
 {
     if constexpr (NativeWindow<Window>) {
         if (window.testAttribute(Qt::WA_WState_Created)) {
-            QMargins m = CurrentFrameMargins(window.windowHandle());
-            if (m.isNull())
-                m = ExpectedFrameMargins(window.windowHandle(), window.windowFlags());
+            // (Its own frame when the window manager has given it one.)
+            const QMargins m = ExpectedFrameMargins(window.windowHandle(), window.windowFlags());
             // What move() adds to reach the client area's corner: the frame Qt counts.
             const QPoint counted = window.geometry().topLeft() - window.frameGeometry().topLeft();
             window.move(place + QPoint(m.left(), m.top()) - counted);

@@ -14,7 +14,6 @@
 #include "app/toolbars/toolbars.h"
 #include "core/folders.h"
 #include "core/settings/configfile.h"
-#include "core/windowplacement.h"
 
 
 #include <QApplication>
@@ -133,16 +132,8 @@ void WireCommandTargets(Application &app, ProgramServices &services)
         return core::SaveConfiguration(ctx, path);
     });
     FillUnsetHook(t.updateVariablesBeforeSaving, [&app, w] {
-        const ProgramConstants &c = app.constants();
-        WindowGeometry g;
-        g.maximised = w->isMaximized();
-        g.minimised = w->isMinimized();
-        const QPoint place = core::FramePlace(*w);
-        g.left = float(place.x()) * c.ScreenTwipsPerPixelX;
-        g.top = float(place.y()) * c.ScreenTwipsPerPixelY;
-        g.width = float(w->width()) * c.ScreenTwipsPerPixelX;
-        g.height = float(w->height()) * c.ScreenTwipsPerPixelY;
-        UpdateVariablesBeforeSaving(app.params(), app.lists(), g, app.hooks.saveFieldMarkerMemory);
+        UpdateVariablesBeforeSaving(app.params(), app.lists(), ExitWindowGeometry(*w, app.constants()),
+                                    app.hooks.saveFieldMarkerMemory);
     });
     FillUnsetHook(t.exitProgram, [w](bool withoutSaving) { w->exitProgram(withoutSaving); });
     FillUnsetHook(t.setClipboardImage, [](const QImage &image) {
