@@ -148,6 +148,22 @@ bool isWebPage(const QString &target, const QStringList &mimeTypes)
            || mimeTypes.contains(QStringLiteral("text/html"));
 }
 
+// The types a web browser registers: a page is shown by one of their programs only. An HTML
+// file's own type derives from text/plain, whose programs (text editors) show its source.
+QStringList webBrowserTypes(const QStringList &mimeTypes)
+{
+    static const QStringList kWeb{QStringLiteral("text/html"), QStringLiteral("application/xhtml+xml"),
+                                  QStringLiteral("x-scheme-handler/https"), QStringLiteral("x-scheme-handler/http")};
+    QStringList types;
+    for (const QString &t : mimeTypes)
+        if (kWeb.contains(t))
+            types << t;
+    for (const QString &t : kWeb)
+        if (!types.contains(t))
+            types << t;
+    return types;
+}
+
 class Finder {
 public:
     Finder(const QString &target, const DesktopSearch &search) : m_target(target), m_search(search)
@@ -170,8 +186,10 @@ public:
             m_terminal = findProgram(QStringLiteral("x-terminal-emulator"), search.path);
     }
 
-    DesktopOpener find(const QStringList &mimeTypes)
+    DesktopOpener find(const QStringList &targetTypes)
     {
+        const bool page = isWebPage(m_target, targetTypes);
+        const QStringList mimeTypes = page ? webBrowserTypes(targetTypes) : targetTypes;
         for (const QString &mime : mimeTypes)
             for (const KeyFile &list : m_lists)
                 if (tryIds(mime, idList(list.value(QStringLiteral("Default Applications")).value(mime))))
@@ -183,12 +201,21 @@ public:
             if (tryIds(mime, entriesFor(mime)))
                 return m_found;
         }
-        // Debian's choice of graphical web browser (the alternatives system), as the desktop's
-        // opener falls back to it.
-        if (isWebPage(m_target, mimeTypes)) {
+        if (page) {
+            // Debian's choices of web browser (the alternatives system), as the desktop's opener
+            // falls back to them: the graphical one, then the one of a terminal.
             const QString browser = findProgram(QStringLiteral("x-www-browser"), m_search.path);
             if (!browser.isEmpty())
                 return {DesktopOpenerKind::Graphical, QStringLiteral("x-www-browser"), browser, {m_target}};
+            const QString text = findProgram(QStringLiteral("www-browser"), m_search.path);
+            if (!text.isEmpty()) {
+                // Named after the program the alternative leads to (w3m, lynx).
+                const QString name = QFileInfo(QFileInfo(text).canonicalFilePath()).fileName();
+                if (!m_terminal.isEmpty())
+                    return {DesktopOpenerKind::InTerminal, name, m_terminal, {QStringLiteral("-e"), text, m_target}};
+                if (!m_textOnly)
+                    m_textOnly = DesktopOpener{DesktopOpenerKind::TextOnly, name, text, {m_target}};
+            }
         }
         if (m_textOnly)
             return *m_textOnly;

@@ -92,6 +92,15 @@ bool openedProgramsEnded()
 
 const QString kPage = QStringLiteral("https://example.org/qor");
 
+// Vim as Debian installs it: a terminal program for plain text, here the user's default.
+void vimForPlainText(Desktop &d)
+{
+    d.program(QStringLiteral("vim"));
+    d.entry(QStringLiteral("vim.desktop"), QStringLiteral("Vim"), QStringLiteral("vim %F"), QStringLiteral("text/plain;"),
+            true);
+    d.mimeapps("[Default Applications]\ntext/plain=vim.desktop;\n");
+}
+
 } // namespace
 
 // Which program opens a page or a file, by the desktop's associations.
@@ -186,6 +195,40 @@ TEST(DesktopOpener, TheAssociatedProgramIsFoundAndToldApart)
         {"Debian's graphical browser alternative when nothing is associated",
          [](Desktop &d) { d.program(QStringLiteral("x-www-browser")); }, kPage, DesktopOpenerKind::Graphical,
          "x-www-browser"},
+        // A help page is text/html, which derives from text/plain: a text editor is no browser.
+        {"a text editor for plain text is no web browser, even as the default",
+         [](Desktop &d) { vimForPlainText(d); }, QString(), DesktopOpenerKind::None, ""},
+        {"a text editor for plain text and Debian's graphical browser: the browser",
+         [](Desktop &d) {
+             vimForPlainText(d);
+             d.program(QStringLiteral("x-www-browser"));
+         },
+         QString(), DesktopOpenerKind::Graphical, "x-www-browser"},
+        {"a text editor for plain text and a browser for web addresses only: the browser",
+         [](Desktop &d) {
+             vimForPlainText(d);
+             d.program(QStringLiteral("epiphany"));
+             d.entry(QStringLiteral("org.gnome.Epiphany.desktop"), QStringLiteral("Web"),
+                     QStringLiteral("epiphany %U"), QStringLiteral("x-scheme-handler/http;x-scheme-handler/https;"));
+         },
+         QString(), DesktopOpenerKind::Graphical, "epiphany"},
+        {"Debian's text-mode browser alternative shown in the terminal emulator",
+         [](Desktop &d) {
+             vimForPlainText(d);
+             d.program(QStringLiteral("www-browser"));
+             d.program(QStringLiteral("x-terminal-emulator"));
+         },
+         QString(), DesktopOpenerKind::InTerminal, "x-terminal-emulator"},
+        {"Debian's text-mode browser alternative without a terminal emulator",
+         [](Desktop &d) { d.program(QStringLiteral("www-browser")); }, kPage, DesktopOpenerKind::TextOnly,
+         "www-browser"},
+        {"a plain text file still opens in the text editor",
+         [](Desktop &d) {
+             vimForPlainText(d);
+             d.program(QStringLiteral("x-terminal-emulator"));
+             d.program(QStringLiteral("x-www-browser"));
+         },
+         QStringLiteral("notes.txt"), DesktopOpenerKind::InTerminal, "x-terminal-emulator"},
         {"nothing at all", [](Desktop &) {}, kPage, DesktopOpenerKind::None, ""},
         {"no graphical session",
          [](Desktop &d) {
@@ -202,7 +245,11 @@ TEST(DesktopOpener, TheAssociatedProgramIsFoundAndToldApart)
         row.prepare(d);
         const QString help = d.path(QStringLiteral("9.html"));
         qor::test::writeFile(help, "<html><body>Aide</body></html>");
-        const QString target = row.target.isEmpty() ? help : row.target;
+        QString target = row.target.isEmpty() ? help : row.target;
+        if (!target.isEmpty() && !target.contains(QStringLiteral("://")) && !QFileInfo(target).isAbsolute()) {
+            target = d.path(target);
+            qor::test::writeFile(target, "Notes\n");
+        }
         const DesktopOpener o = FindDesktopOpener(target, MimeTypesOfTarget(target), d.search);
         EXPECT_EQ(int(o.kind), int(row.kind));
         EXPECT_EQ(QFileInfo(o.program).fileName(), QString::fromLatin1(row.program));
@@ -267,6 +314,15 @@ TEST(Shell, OpensWithTheAssociatedProgramOrSaysWhyNot)
          },
          true, "x-terminal-emulator", nullptr},
         {"a help page without a browser", [](Desktop &) {}, true, nullptr, "aucun navigateur web"},
+        {"a help page with only a text editor for plain text", [](Desktop &d) { vimForPlainText(d); }, true, nullptr,
+         "aucun navigateur web"},
+        {"a help page with a text editor, a terminal and Debian's text-mode browser",
+         [](Desktop &d) {
+             vimForPlainText(d);
+             d.program(QStringLiteral("x-terminal-emulator"));
+             d.program(QStringLiteral("www-browser"));
+         },
+         true, "x-terminal-emulator", nullptr},
         {"no graphical session",
          [graphical](Desktop &d) {
              graphical(0)(d);
@@ -291,6 +347,9 @@ TEST(Shell, OpensWithTheAssociatedProgramOrSaysWhyNot)
             EXPECT_EQ(d.argsOf(QString::fromLatin1(row.started)).last(), target);
         }
         EXPECT_FALSE(d.ran(QStringLiteral("lynx")) && !row.started) << "a text browser ran with no terminal";
+        EXPECT_FALSE(d.ran(QStringLiteral("vim"))) << "the page went to a text editor";
+        for (const QString &r : reasons)
+            EXPECT_FALSE(r.contains(QStringLiteral("Vim"))) << "a text editor named as the browser: " << r.toStdString();
         if (!row.reason) {
             EXPECT_TRUE(reasons.isEmpty()) << reasons.join(u' ').toStdString();
             continue;
