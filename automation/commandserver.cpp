@@ -137,25 +137,55 @@ void CommandServer::cut(std::deque<Client>::iterator which, const QByteArray &re
 }
 
 // At the bound, the longest-connected client that has sent nothing gives its place; false
-// when every client held has begun its request.
+// when every client held has begun its request. In a burst of connections the event loop
+// takes the new connections before the bytes their clients sent: what waits for a client is
+// read before it is judged silent.
 bool CommandServer::makeRoom()
 {
-    const auto silent = std::find_if(m_clients.begin(), m_clients.end(),
-                                     [](const Client &c) { return c.received.isEmpty(); });
-    if (silent == m_clients.end())
-        return false;
-    ++dropped;
-    cut(silent, kTooSlowReply, false);
-    return true;
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+        if (!it->received.isEmpty() || !it->socket)
+            continue;
+        QTcpSocket *socket = it->socket;
+        if (socket->bytesAvailable() == 0)
+            socket->waitForReadyRead(0);
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
+        if (!it->received.isEmpty())
+            continue;
+        ++dropped;
+        cut(it, kTooSlowReply, false);
+        return true;
+    }
+    return false;
 }
 
 void CommandServer::onNewConnection()
 {
-    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        if (static_cast<int>(m_clients.size()) >= maxClients && !makeRoom()) {
-            ++refused;
-            closeClient(socket, kBusyReply, false);
-            continue;
+    takeConnections();
+}
+
+// Takes the connections the server has accepted: every one while there is room; at the bound
+// one only until the next step, which makes a client give way or is refused. A crowd of
+// clients that connect again as soon as they are cut would otherwise feed the server's accept
+// loop without end, and the requests already read would never be served; the others wait in
+// the server's queue (which stops accepting when it is full) for the next step.
+void CommandServer::takeConnections()
+{
+    while (m_server->hasPendingConnections()) {
+        const bool atBound = static_cast<int>(m_clients.size()) >= maxClients;
+        if (atBound && m_gaveWay) {
+            scheduleStep();
+            break;
+        }
+        QTcpSocket *socket = m_server->nextPendingConnection();
+        if (atBound) {
+            m_gaveWay = true;
+            scheduleStep();
+            if (!makeRoom()) {
+                ++refused;
+                closeClient(socket, kBusyReply, false);
+                continue;
+            }
         }
         Client c;
         c.socket = socket;
@@ -232,6 +262,9 @@ void CommandServer::step()
         m_acceptPaused = false;
         m_server->resumeAccepting();
     }
+    // One more newcomer at the bound may take a place (see takeConnections).
+    m_gaveWay = false;
+    takeConnections();
     for (auto it = m_clients.begin(); it != m_clients.end();) {
         // HTTP requests and clients that left without a word go at once.
         if (RequestFraming::looksLikeHttp(it->received) || (it->ended && it->received.isEmpty())) {

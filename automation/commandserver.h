@@ -11,8 +11,9 @@
 // many they are: a client whose request is not complete 5 s after it connected, or 1 s after
 // while another client is connected, is cut; the number of clients held at once is bounded
 // by the process's file limit, and a client that connects at the bound takes the place of
-// the longest-connected one that has sent nothing (a client that finds every place taken by
-// clients that have begun their request is refused). A client refused so, one that is cut
+// the longest-connected one that has sent nothing (what a client sent is read before it is
+// judged so), one newcomer at a time between two serves (a client that finds every place
+// taken by clients that have begun their request is refused). A client refused so, one that is cut
 // for slowness, and every client while the program cannot serve (a box waits for the user,
 // the program is ending) get an error line and the close.
 #include <QByteArray>
@@ -100,6 +101,7 @@ private:
     };
 
     void onNewConnection();
+    void takeConnections();
     void onAcceptError();
     void onReadyRead(QTcpSocket *socket);
     void onDisconnected(QTcpSocket *socket);
@@ -116,6 +118,7 @@ private:
     std::deque<Client> m_clients; // in connection order
     QTimer m_tick;
     bool m_acceptPaused = false; // the process ran out of descriptors
+    bool m_gaveWay = false;      // a client gave its place to a newcomer since the last step
     std::uint16_t m_port = 0;
     bool m_handling = false;
     bool m_stepScheduled = false;

@@ -320,6 +320,68 @@ TEST(CommandServer, AtTheBoundASilentClientGivesWayAndOnlyWhenAllHaveBegunIsOneR
     EXPECT_EQ(s.send({{"getra;"}}).reply, QByteArray("OK\r\n"));
 }
 
+namespace {
+// A connection to the server on a plain socket of this thread (the kernel completes it before
+// the server takes it); -1 when it cannot be made.
+int connectTo(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+// What the server sent until it closed (within the limit).
+QByteArray readToClose(int fd, int limitMs = 3000)
+{
+    QByteArray got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (std::chrono::steady_clock::now() < end) {
+        pumpFor(5);
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            continue;
+        char buffer[256];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        got.append(buffer, n);
+    }
+    return got;
+}
+} // namespace
+
+// At the bound, the longest-connected client has sent its request, but the server has not read
+// it yet when a newcomer arrives (both wait in the same pass of the event loop): it is not taken
+// for a silent client. The silent one gives its place, and the request is served.
+TEST(CommandServer, AtTheBoundARequestNotReadYetIsNoSilence)
+{
+    Server s;
+    s.server->maxClients = 2;
+    s.server->requestDeadlineMs = 5000;
+    s.server->crowdedDeadlineMs = 5000;
+    const int speaker = connectTo(s.port);
+    ASSERT_GE(speaker, 0);
+    pumpFor(100);
+    const int silent = connectTo(s.port);
+    ASSERT_GE(silent, 0);
+    pumpFor(100);
+    // The request and the newcomer, with no event handled in between.
+    ASSERT_EQ(::send(speaker, "getra;", 6, MSG_NOSIGNAL), 6);
+    const int newcomer = connectTo(s.port);
+    ASSERT_GE(newcomer, 0);
+    EXPECT_EQ(readToClose(speaker), QByteArray("OK\r\n"));
+    EXPECT_EQ(readToClose(silent), kTooSlowReply);
+    EXPECT_EQ(s.tcp.size(), 1);
+    for (int fd : {speaker, silent, newcomer})
+        ::close(fd);
+}
+
 // Twelve local connections that never send a byte, each opened again as soon as the server
 // closes it, against a client that asks: the silent ones must not hold every place of the
 // queue. The idle rule is far beyond the test's deadline, so the asking client is served

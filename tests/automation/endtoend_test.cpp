@@ -13,7 +13,18 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
+#include <map>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -27,6 +38,9 @@ std::uint16_t freePort()
 
 class RunningQor : public testing::Test {
 protected:
+    // The program's limit of open files (RLIMIT_NOFILE), 0: the test's own.
+    rlim_t fileLimit = 0;
+
     void start(std::uint16_t socketPort)
     {
         ASSERT_TRUE(home.isValid());
@@ -51,6 +65,13 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         qor.setProcessEnvironment(env);
         qor.setProcessChannelMode(QProcess::SeparateChannels);
+        if (fileLimit) {
+            const rlim_t limit = fileLimit;
+            qor.setChildProcessModifier([limit] {
+                const rlimit l{limit, limit};
+                ::setrlimit(RLIMIT_NOFILE, &l);
+            });
+        }
         qor.start(QStringLiteral(QOR_PROGRAM), {});
         ASSERT_TRUE(qor.waitForStarted(10000));
     }
@@ -249,6 +270,80 @@ TEST_F(RunningQor, ThirtySilentReconnectingClientsNeverLockOutAClientThatSpeaks)
         QThread::msleep(20);
     EXPECT_GT(silent.closedByServer(), 30);
     EXPECT_GT(silent.connections(), 60);
+    EXPECT_EQ(qor.state(), QProcess::Running);
+}
+
+// At a low limit of open files (200: a hundred clients held at once) 150 local programs hold
+// silent connections, and sixty clients then connect at once and send their request at once:
+// every one is served. The bytes of a client that spoke are read before it could be taken for
+// a silent one and give way to a newcomer.
+TEST_F(RunningQor, ABurstOfSpeakingClientsAtTheFileLimitIsServedWholeAmongSilentOnes)
+{
+    fileLimit = 200;
+    start(freePort());
+    ASSERT_TRUE(waitForSocket()) << qor.readAllStandardError().toStdString();
+    qor::test::SilentClients silent(port, 150);
+    QElapsedTimer t;
+    t.start();
+    while (silent.connections() < 150 && t.elapsed() < 20000)
+        QThread::msleep(10);
+    ASSERT_GE(silent.connections(), 150);
+    constexpr int kSpeakers = 60;
+    std::vector<QByteArray> replies(kSpeakers);
+    std::vector<std::thread> speakers;
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    for (int i = 0; i < kSpeakers; ++i)
+        speakers.emplace_back([this, i, &replies, &ready, &go] {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ++ready;
+            while (!go)
+                std::this_thread::yield();
+            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+                replies[std::size_t(i)] = "no connection";
+            } else {
+                const char request[] = "getra;";
+                [[maybe_unused]] const ssize_t sent = ::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
+                // Read until the server closes (a bound against a server that never does).
+                QByteArray reply;
+                QElapsedTimer wait;
+                wait.start();
+                while (wait.elapsed() < 20000) {
+                    pollfd p{fd, POLLIN, 0};
+                    if (::poll(&p, 1, 100) <= 0)
+                        continue;
+                    char buffer[256];
+                    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                    if (n <= 0)
+                        break;
+                    reply.append(buffer, n);
+                }
+                replies[std::size_t(i)] = reply;
+            }
+            if (fd >= 0)
+                ::close(fd);
+        });
+    while (ready < kSpeakers)
+        std::this_thread::yield();
+    go = true;
+    for (std::thread &s : speakers)
+        s.join();
+    int served = 0;
+    std::map<QByteArray, int> others;
+    for (const QByteArray &r : replies) {
+        if (r == QByteArray("12.500000;OK\r\n"))
+            ++served;
+        else
+            ++others[r];
+    }
+    std::string said;
+    for (const auto &[reply, n] : others)
+        said += std::to_string(n) + " × \"" + reply.trimmed().toStdString() + "\"; ";
+    EXPECT_EQ(served, kSpeakers) << said;
     EXPECT_EQ(qor.state(), QProcess::Running);
 }
 
