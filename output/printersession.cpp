@@ -1,11 +1,13 @@
 #include "output/printersession.h"
 
+#include "output/cupsjobs.h"
+
 #include <QPrinter>
 #include <QPrinterInfo>
 
 namespace qor::output {
 
-PrinterSession::PrinterSession() = default;
+PrinterSession::PrinterSession() : m_follower(std::make_unique<PrintJobFollower>()) {}
 PrinterSession::~PrinterSession() = default;
 
 QStringList PrinterSession::printerNames() const
@@ -25,7 +27,7 @@ bool PrinterSession::SelectDefaultPrinter(const QString &name)
 
 std::unique_ptr<QPrinter> PrinterSession::newPrinter() const
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    auto printer = std::make_unique<JobPrinter>(QPrinter::HighResolution, m_follower.get());
     const QString name = m_current.isEmpty() ? QPrinterInfo::defaultPrinterName() : m_current;
     if (!name.isEmpty())
         printer->setPrinterName(name);

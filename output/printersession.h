@@ -11,6 +11,8 @@ class QPrinter;
 
 namespace qor::output {
 
+class PrintJobFollower;
+
 class PrinterSession {
 public:
     PrinterSession();
@@ -24,8 +26,10 @@ public:
     // The current printer's name (empty: the system's default printer).
     QString currentPrinter() const { return m_current; }
 
-    // A printer for one job, set to the current printer.
+    // A printer for one job, set to the current printer; a job it hands to a CUPS queue is
+    // followed by jobFollower() until the printer has printed it or failed.
     std::unique_ptr<QPrinter> newPrinter() const;
+    PrintJobFollower &jobFollower() { return *m_follower; }
 
     // Replaces the list of installed printers (tests); empty restores the system's.
     void setPrinterNameSource(std::function<QStringList()> source) { m_names = std::move(source); }
@@ -33,6 +37,7 @@ public:
 private:
     QString m_current;
     std::function<QStringList()> m_names;
+    std::unique_ptr<PrintJobFollower> m_follower;
 };
 
 } // namespace qor::output

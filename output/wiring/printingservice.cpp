@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/scriptrunnerwaits.h"
 #include "core/settings/paramstore.h"
+#include "output/cupsjobs.h"
 #include "output/windows/pagesetupservice.h"
 #include "output/wiring/textprint.h"
 
@@ -69,6 +70,20 @@ PrintingService::PrintingService(const core::ServiceContext &context, chart::Cha
                                                       w.twipsPerPixelY());
     };
     connectHooks();
+    // A job the queue took is followed to its end: "Impression en cours..." while it waits,
+    // and a job the printer cancels, aborts or stops on is said as a failed print is.
+    PrintJobFollower &jobs = m_printers.jobFollower();
+    const auto status = [this](std::int16_t code) {
+        if (core::StatusText *line = m_context.windows.status())
+            line->SetStatusText(code);
+    };
+    jobs.waiting = [status](const CupsJob &) { status(16); };
+    jobs.ended = [this, status](const CupsJob &, bool printed) {
+        if (!printed)
+            m_context.messages.MsgRes(302, 0);
+        status(1);
+    };
+    jobs.givenUp = [status](const CupsJob &) { status(1); };
 }
 
 PrintingService::~PrintingService() = default;
@@ -202,12 +217,12 @@ void PrintingService::PrintListing(const QStringList &lines)
 {
     if (!ShowPageSetup(true))
         return;
-    QPrinter printer(QPrinter::HighResolution);
+    const std::unique_ptr<QPrinter> printer = printers().newPrinter();
     const QString name = m_context.params.get(core::StrKey::Printer_default);
     if (!name.isEmpty())
-        printer.setPrinterName(name);
+        printer->setPrinterName(name);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TextPrintOutcome o = PrintTextLines(printer, lines, m_context.params);
+    const TextPrintOutcome o = PrintTextLines(*printer, lines, m_context.params);
     QApplication::restoreOverrideCursor();
     if (o == TextPrintOutcome::PaperRefused)
         m_context.messages.MsgRes(303, 0);

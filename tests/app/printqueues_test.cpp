@@ -3,7 +3,9 @@
 // the printing service, as the program wires them), the ephemeris table, and the picture
 // that the picture window and the image atlas print. A queue that refuses the job and one
 // whose scheduler cancels it each make the path say "Problème lors de l'impression" (UI text
-// 302); the accepting queue takes one job and nothing is said.
+// 302); the accepting queue takes one job and nothing is said. A job taken, then cancelled,
+// aborted or stopped on at the printer is said too, once the printer has failed it, while
+// the window goes on.
 #include "chart/compute/vurchartengine.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -11,6 +13,7 @@
 #include "images/windows/pictureprint.h"
 #include "obslist/windows/schedulerwindow.h"
 #include "output/chartprint.h"
+#include "output/cupsjobs.h"
 #include "output/printersession.h"
 #include "output/printtarget.h"
 #include "output/printtestsupport.h"
@@ -24,6 +27,8 @@
 #include "support/testsupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPrinter>
 #include <QPushButton>
@@ -47,12 +52,15 @@ public:
         chart::ChartEngineContext{params, messages, nullptr, instant, site, QString(), workFolder}};
     output::PrintingService printing{context, chart.engine, {}};
 
-    // The UI-text numbers of the boxes shown so far, found back from their texts.
-    Shown boxes() const
+    // The UI-text numbers of the boxes shown so far (from the `from`th on), found back from
+    // their texts.
+    Shown boxes(std::size_t from = 0) const
     {
         Shown out;
-        for (const auto &b : sink.boxes())
-            out.push_back(b.text == texts.text(302) ? 302 : b.text == texts.text(303) ? 303 : -1);
+        for (std::size_t i = from; i < sink.boxes().size(); ++i) {
+            const QString &text = sink.boxes()[i].text;
+            out.push_back(text == texts.text(302) ? 302 : text == texts.text(303) ? 303 : -1);
+        }
         return out;
     }
     // The page set-up's OK on `queue` once it shows.
@@ -65,11 +73,23 @@ public:
             QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdPaperSizeOk")), Qt::LeftButton);
         });
     }
+    // A printer of the program's printer session, as every print path takes one.
     std::unique_ptr<QPrinter> printerOn(const QString &queue)
     {
-        output::PrinterSession session;
+        output::PrinterSession &session = printing.printers();
         EXPECT_TRUE(session.SelectDefaultPrinter(queue)) << queue.toStdString();
         return session.newPrinter();
+    }
+    // The boxes once the jobs handed over have ended (the job follower is done), the window's
+    // events running meanwhile; false when it was not done within `ms`.
+    bool jobsEnded(int ms = 60000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (printing.printers().jobFollower().following() > 0 && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        return printing.printers().jobFollower().following() == 0;
     }
 };
 
@@ -203,6 +223,44 @@ TEST_P(PrintQueues, RefusedOrCancelledJobsAreReported)
     const qsizetype before = cups.jobs(good).size();
     EXPECT_EQ(path.print(c, good), Shown{});
     EXPECT_EQ(cups.jobs(good).size(), before + 1) << "one job sent";
+}
+
+// A queue that takes the job and whose printer then fails it: its backend cancels it, fails
+// under the abort-job policy, or stops the printer (the job stays in the stopped queue). The
+// print first ends as a print handed over, then says "Problème lors de l'impression" once
+// the scheduler tells the job's end; the events ran meanwhile. The accepting queue's job is
+// followed to its end and nothing is said.
+TEST_P(PrintQueues, JobsThePrinterFailsAfterTheHandOverAreReported)
+{
+    test::PrivateCups &cups = *s_cups;
+    if (!cups.skip().isEmpty())
+        GTEST_SKIP() << cups.skip().toStdString();
+    const PathRow &path = GetParam();
+    for (const char *queue : {test::kCancelledAtPrinterQueue, test::kAbortingQueue, test::kStoppingQueue}) {
+        SCOPED_TRACE(queue);
+        ASSERT_TRUE(cups.restart(QLatin1String(queue)));
+        Context c;
+        c.params.set(core::StrKey::Printer_default, QLatin1String(queue));
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(20);
+        EXPECT_EQ(path.print(c, QLatin1String(queue)), Shown{}) << "the queue took the job";
+        const std::size_t handedOver = c.sink.boxes().size();
+        const int ticksAtHandOver = ticks;
+        ASSERT_TRUE(c.jobsEnded()) << "the job was not followed to its end";
+        EXPECT_GT(ticks, ticksAtHandOver) << "the window waited for the job";
+        EXPECT_EQ(c.boxes(handedOver), Shown{302}) << "Problème lors de l'impression";
+        EXPECT_EQ(c.windows.statusLine.m_text, c.texts.text(5)) << "the failure box, then Prêt";
+    }
+    Context c;
+    const QString good = QLatin1String(test::kAcceptingQueue);
+    c.params.set(core::StrKey::Printer_default, good);
+    EXPECT_EQ(path.print(c, good), Shown{});
+    const std::size_t handedOver = c.sink.boxes().size();
+    ASSERT_TRUE(c.jobsEnded());
+    EXPECT_EQ(c.boxes(handedOver), Shown{});
+    EXPECT_EQ(c.windows.statusLine.m_text, c.texts.text(5)) << "Prêt";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, PrintQueues, ::testing::ValuesIn(kPaths),

@@ -5,6 +5,7 @@
 // the printer session, the page set-up's OK stores it and makes it current, and a printed
 // chart lands in the queue's file as the PDF document Qt sends.
 #include "output/printtestsupport.h"
+#include "output/cupsjobs.h"
 #include "output/printersession.h"
 #include "output/windows/pagesetupservice.h"
 #include "core/settings/paramstore.h"
@@ -16,6 +17,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -25,6 +27,9 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
 
 using namespace qor;
 using namespace qor::output;
@@ -179,4 +184,38 @@ TEST_F(Cups, AStoppedQueueKeepsTheJob)
     EXPECT_TRUE(r.messages.empty());
     EXPECT_EQ(int(c.jobs(QLatin1String(kStopped)).size()), before + 1) << "the job waits in the queue";
     EXPECT_FALSE(QFileInfo::exists(c.output(QStringLiteral("stopped.pdf")))) << "and is not printed yet";
+}
+
+// A job waiting in a queue stopped before it came (never sent to its printer) is no failure:
+// its follower says nothing of it and gives it up at its bound. A job whose printer stopped
+// on it is a failure; a job printed is told printed.
+TEST_F(Cups, TheFollowerTellsAStopOnTheJobFromAQueueStoppedBefore)
+{
+    PrivateCups &c = *s_cups;
+    if (!c.skip().isEmpty())
+        GTEST_SKIP() << c.skip().toStdString();
+    PrinterSession session;
+    PrintJobFollower &follower = session.jobFollower();
+    follower.bound = std::chrono::seconds(3);
+    std::map<QString, QString> outcome;
+    follower.ended = [&outcome](const CupsJob &job, bool printed) {
+        outcome[job.queue] = printed ? QStringLiteral("printed") : QStringLiteral("failed");
+    };
+    follower.givenUp = [&outcome](const CupsJob &job) { outcome[job.queue] = QStringLiteral("given up"); };
+    ASSERT_TRUE(c.restart(QLatin1String(qor::test::kStoppingQueue)));
+    for (const char *queue : {kStopped, qor::test::kStoppingQueue, kQueue}) {
+        ASSERT_TRUE(session.SelectDefaultPrinter(QLatin1String(queue)));
+        std::unique_ptr<QPrinter> printer = session.newPrinter();
+        QPainter painter;
+        ASSERT_TRUE(painter.begin(printer.get()));
+        painter.drawText(QPointF(100, 100), QStringLiteral("Qor"));
+        ASSERT_TRUE(EndPrinterDocument(*printer, [&painter] { return painter.end(); })) << queue;
+    }
+    const QDeadlineTimer deadline(60000);
+    while (follower.following() > 0 && !deadline.hasExpired())
+        QTest::qWait(50);
+    QTest::qWait(50);
+    EXPECT_EQ(outcome[QLatin1String(kStopped)], QStringLiteral("given up"));
+    EXPECT_EQ(outcome[QLatin1String(qor::test::kStoppingQueue)], QStringLiteral("failed"));
+    EXPECT_EQ(outcome[QLatin1String(kQueue)], QStringLiteral("printed"));
 }

@@ -7,6 +7,11 @@
 //   QorCancelling  a driver that takes no document the program sends: the scheduler creates
 //                  the job, refuses its document and the job ends cancelled
 //   QorStopped     stopped (cupsdisable): takes the jobs and keeps them until it starts again
+// and three queues that take the job, whose backend then fails it at the printer:
+//   QorCancelledAtPrinter  the backend cancels the job ("Job canceled at printer")
+//   QorAborting            the backend fails under printer-error-policy=abort-job ("Job
+//                          aborted due to backend errors")
+//   QorStopping            the backend stops the printer: the job stays, the queue stops
 #include "support/testsupport.h"
 
 #include <QDeadlineTimer>
@@ -21,12 +26,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <utility>
+
 namespace qor::test {
 
 inline constexpr const char *kAcceptingQueue = "QorTest";
 inline constexpr const char *kRefusingQueue = "QorRefusing";
 inline constexpr const char *kCancellingQueue = "QorCancelling";
 inline constexpr const char *kStoppedQueue = "QorStopped";
+inline constexpr const char *kCancelledAtPrinterQueue = "QorCancelledAtPrinter";
+inline constexpr const char *kAbortingQueue = "QorAborting";
+inline constexpr const char *kStoppingQueue = "QorStopping";
 
 class PrivateCups {
 public:
@@ -74,6 +84,14 @@ public:
                            "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi\n"
                            "mv \"$out.part\" \"$out\"\n");
         QFile::setPermissions(backend, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // A backend that takes the whole job, then ends with the status its device names
+        // ("qorfail:5"): 1 failed, 4 stop the printer, 5 cancel the job (CUPS's backend codes).
+        const QString failing = root + QStringLiteral("/bin/backend/qorfail");
+        writeFile(failing, "#!/bin/sh\n"
+                           "if [ $# -eq 0 ]; then echo 'file qorfail \"Unknown\" \"Qor failing printer\"'; exit 0; fi\n"
+                           "if [ -n \"$6\" ]; then cat \"$6\" > /dev/null; else cat > /dev/null; fi\n"
+                           "exit \"${DEVICE_URI#qorfail:}\"\n");
+        QFile::setPermissions(failing, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         // A driver whose only input is a type nothing converts to: a PDF document is refused
         // after the job was created, and the job is cancelled.
         const QString ppd = root + QStringLiteral("/nothing.ppd");
@@ -102,17 +120,26 @@ public:
         const struct {
             const char *queue, *file, *state;
             bool driver;
+            const char *failure = nullptr; // the failing backend's status, with its error policy
+            const char *policy = nullptr;
         } queues[] = {{kAcceptingQueue, "job.pdf", nullptr, false},
                       {kRefusingQueue, "refused.pdf", "cupsreject", false},
                       {kCancellingQueue, "cancelled.pdf", nullptr, true},
-                      {kStoppedQueue, "stopped.pdf", "cupsdisable", false}};
+                      {kStoppedQueue, "stopped.pdf", "cupsdisable", false},
+                      {kCancelledAtPrinterQueue, nullptr, nullptr, false, "5"},
+                      {kAbortingQueue, nullptr, nullptr, false, "1", "abort-job"},
+                      {kStoppingQueue, nullptr, nullptr, false, "4"}};
         for (const auto &q : queues) {
             QProcess admin;
-            admin.start(lpadmin, {QStringLiteral("-h"), server(), QStringLiteral("-p"), QLatin1String(q.queue),
+            QStringList arguments{QStringLiteral("-h"), server(), QStringLiteral("-p"), QLatin1String(q.queue),
                                   QStringLiteral("-E"), QStringLiteral("-v"),
-                                  QStringLiteral("qorpdf:") + output(QLatin1String(q.file)),
+                                  q.failure ? QStringLiteral("qorfail:") + QLatin1String(q.failure)
+                                            : QStringLiteral("qorpdf:") + output(QLatin1String(q.file)),
                                   q.driver ? QStringLiteral("-P") : QStringLiteral("-m"),
-                                  q.driver ? ppd : QStringLiteral("raw")});
+                                  q.driver ? ppd : QStringLiteral("raw")};
+            if (q.policy)
+                arguments << QStringLiteral("-o") << QStringLiteral("printer-error-policy=") + QLatin1String(q.policy);
+            admin.start(lpadmin, arguments);
             if (!admin.waitForFinished(15000) || admin.exitCode() != 0) {
                 m_skip = QStringLiteral("lpadmin failed: ") + QString::fromUtf8(admin.readAllStandardError());
                 return;
@@ -147,6 +174,21 @@ public:
     QString output(const QString &file = QStringLiteral("job.pdf")) const
     {
         return m_dir.filePath(QStringLiteral("out/") + file);
+    }
+    // Starts a queue again with no job in it (a queue its backend stopped).
+    bool restart(const QString &queue) const
+    {
+        for (const auto &[tool, arguments] :
+             {std::pair{QStringLiteral("cancel"), QStringList{QStringLiteral("-a"), QStringLiteral("-h"), server(), queue}},
+              std::pair{QStringLiteral("cupsenable"), QStringList{QStringLiteral("-h"), server(), queue}}}) {
+            const QString program =
+                QStandardPaths::findExecutable(tool, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+            QProcess p;
+            p.start(program, arguments);
+            if (program.isEmpty() || !p.waitForFinished(15000) || p.exitCode() != 0)
+                return false;
+        }
+        return true;
     }
     // The jobs the scheduler lists for a queue (lpstat), one line each: every job it knows of
     // ("all") or those not ended yet ("not-completed").
