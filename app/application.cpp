@@ -110,10 +110,28 @@ Application::~Application()
 
 void Application::step(const char *name, const std::function<void()> &action)
 {
+    // A step whose box or window let the exit run leaves the others out.
+    if (exiting())
+        return;
     if (hooks.trace)
         hooks.trace(name);
     if (action)
         action();
+}
+
+int Application::run()
+{
+    // A start-up that the program's own exit ended (SIGTERM while a box or the welcome waited)
+    // ends well; one that failed does not. Either way no event loop runs on after it: the
+    // exit asked the loops to end before the program's own loop began.
+    if (!start())
+        return exiting() && !m_ended ? 0 : 1;
+    return QApplication::exec();
+}
+
+bool Application::exiting() const
+{
+    return m_ended || (m_mainWindow && m_mainWindow->isClosing());
 }
 
 void Application::resolveFolders()
@@ -328,6 +346,7 @@ bool Application::start()
         services.clearWindowLoadedFlags = [this] { m_toolWindows.clearFlags(); };
         m_catalogPathFallback = PrepareLaunch(*m_params, *m_messages, m_texts, {s.ProgramFolder, s.WorkFolder},
                                               m_constants, m_lists, services);
+        m_settingsRead = true;
     });
     step("options::ApplyInterfaceFont", [&] { options::ApplyInterfaceFont(&w, m_params->get(IntKey::Font_interface_truetype)); });
     step("TransferProxy", [&] { core::SetTransferProxy(core::ProxyFromSettings(*m_params)); });
@@ -377,7 +396,7 @@ bool Application::start()
     }
     bool viewOk = true;
     step("ValidateView", [&] { viewOk = checkView(); });
-    if (!viewOk) {
+    if (!viewOk || exiting()) {
         m_loading.reset();
         return false;
     }
@@ -428,7 +447,7 @@ bool Application::start()
         if (hooks.computeChart)
             hooks.computeChart(-1, 1);
     });
-    if (m_ended)
+    if (exiting())
         return false;
     // From now on a new size of the picture refits the chart (not while the window shows).
     w.setChartReady(true);
@@ -476,6 +495,8 @@ bool Application::start()
             welcome.exec();
         });
     }
+    if (exiting())
+        return false;
 
     // Phase 6: clock, tool windows, hooks, command line, socket.
     step("StartClock", [&] {
@@ -498,12 +519,12 @@ bool Application::start()
         s.StartArgumentsDone = 1;
         step("ProcessStartArguments", hooks.processStartArguments);
     }
-    if (m_ended)
+    if (exiting())
         return false;
     s.PythonChecked = 0;
     step("OpenCommandSocket", hooks.openCommandSocket);
     w.status().SetStatusText(1);
-    return !m_ended;
+    return !exiting();
 }
 
 void Application::EndAtOnce()
@@ -694,7 +715,8 @@ void Application::PrepareExit()
     MainWindow &w = *m_mainWindow;
     ExitState state;
     state.nightVisionOn = m_nightVision.isOn();
-    state.exitWithoutSaving = m_state.ExitWithoutSaving != 0;
+    // Before the settings file was read the store holds the defaults: they replace nothing.
+    state.exitWithoutSaving = m_state.ExitWithoutSaving != 0 || !m_settingsRead;
     state.saveparamMsg = m_params->get(IntKey::Saveparam_msg);
 
     ExitServices services;

@@ -242,6 +242,13 @@ public:
     // start-up, start() then returns false.
     void EndAtOnce();
     bool ended() const { return m_ended; }
+    // Starts the program and runs its events until it ends; the process's exit code: 0 when
+    // it ended by its own exit (also during the start-up), 1 when the start-up failed.
+    int run();
+    // The program's exit has run (the session's end, SIGTERM, a quit): during the start-up,
+    // from inside a box or a window the start-up waits on, the rest of the start-up is left
+    // out and start() returns false, so that no program runs on without its windows.
+    bool exiting() const;
 
     // The message window of long operations (created on first use).
     MessageWindow *messageWindow();
@@ -283,6 +290,8 @@ private:
     std::unique_ptr<SessionEnd> m_sessionEnd;
     std::unique_ptr<KeepToolWindowsOwned> m_keepOwned;
     bool m_ended = false;
+    // The settings file has been read: an exit before then writes nothing over it.
+    bool m_settingsRead = false;
 };
 
 // The main window's geometry as the exit stores it: its frame's place and its client size, in

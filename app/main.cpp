@@ -14,7 +14,5 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     qor::app::Application qor(QApplication::arguments());
     qor.onUnload = [] { QCoreApplication::quit(); };
-    if (!qor.start())
-        return 1;
-    return QApplication::exec();
+    return qor.run();
 }
