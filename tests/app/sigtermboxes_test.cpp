@@ -13,6 +13,7 @@
 #include "app/services.h"
 #include "elements/acrepository.h"
 #include "elements/wiring/elementdatabase.h"
+#include "core/messages.h"
 #include "support/desktopdisplay.h"
 #include "support/testsupport.h"
 
@@ -208,3 +209,31 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(i.param) == Platform::Offscreen ? "Offscreen" : "Openbox") + "_"
                + std::get<1>(i.param).name;
     });
+
+// SIGTERM before the settings file was read (the start-up's first window lets the events run):
+// the program ends without writing the defaults over the user's settings.
+TEST(SigtermBeforeTheSettings, EndsWithoutWritingOverThem)
+{
+    if (!QFileInfo::exists(test::dataDir() + QStringLiteral("/vur.b98")))
+        GTEST_SKIP() << "no catalogue data in " << test::dataDir().toStdString();
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("qor.ini"));
+    const QByteArray settings = QStringLiteral("[qor]\r\nCatalog_path=%1\r\nCommand_socket_port=0\r\n"
+                                               "Display_welcome_window=0\r\nLatitude_d=12\r\n")
+                                    .arg(test::dataDir())
+                                    .toUtf8();
+    test::writeFile(ini, settings);
+    core::RecordingMessageSink sink;
+    app::AppEnvironment env;
+    env.programFolder = env.workFolder = env.documentsFolder = dir.path();
+    app::Application qor({QStringLiteral("qor")}, &sink, env);
+    bool quit = false;
+    qor.onUnload = [&quit] { quit = true; };
+    qor.hooks.trace = [](const char *step) {
+        if (QLatin1String(step) == QLatin1String("LoadingWindow"))
+            std::raise(SIGTERM);
+    };
+    EXPECT_FALSE(qor.start());
+    EXPECT_TRUE(quit) << "the program's exit did not run";
+    EXPECT_EQ(test::readFile(ini), settings) << "the settings were written over";
+}
