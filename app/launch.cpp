@@ -246,7 +246,8 @@ CatalogPathFallback PrepareLaunch(core::ParamStore &store, core::Messages &messa
 {
     // 1. Settings file, then the default configuration when asked.
     const QString iniPath = settingsFilePath(folders.workFolder, texts);
-    if (QFileInfo(iniPath).isFile()) {
+    // Anything in its place is read (a FIFO, a device or a folder is said, not waited on).
+    if (QFileInfo::exists(iniPath)) {
         if (services.readParams)
             services.readParams(store, iniPath);
         const QString defaultConfig = QDir(folders.workFolder).filePath(QStringLiteral("qor_default.ccf"));

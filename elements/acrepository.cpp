@@ -118,7 +118,9 @@ void ACrepository::Load(const QString &path)
     core::FileReadStatus why = core::FileReadStatus::Read;
     if (!core::OpenRegularFile(file, path, &why)) {
         if (why != core::FileReadStatus::Missing)
-            m_messages.MsgResText(485, QDir::toNativeSeparators(path), -1);
+            m_messages.MsgResText(485, QDir::toNativeSeparators(path) + core::kCrLf
+                                           + core::FileReadStatusText(m_messages.texts(), why),
+                                  -1);
         if (onReloaded)
             onReloaded();
         return;
@@ -163,7 +165,9 @@ void ACrepository::Load(const QString &path)
     file.close();
     const QString native = QDir::toNativeSeparators(path);
     if (failed) {
-        m_messages.MsgResText(485, native, -1);
+        m_messages.MsgResText(485, native + core::kCrLf
+                                       + core::FileReadStatusText(m_messages.texts(), core::FileReadStatus::Unreadable),
+                              -1);
     } else if (whole > maxRecords) {
         m_messages.MsgRes(8897, -1);
     } else if (!damaged.empty() || partial != 0) {

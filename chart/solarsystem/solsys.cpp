@@ -1,5 +1,7 @@
 #include "chart/solarsystem/solsys.h"
 
+#include "core/fileio.h"
+
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "vur/solarsystem.h"
@@ -93,10 +95,15 @@ void Solsys::reportError(std::int16_t error, std::int16_t quietWhenFolderReporte
     // timer): its box is shown once per run.
     if (!m_errorsShown.insert(error).second)
         return;
-    if (file.isEmpty())
+    if (file.isEmpty()) {
         m_ctx.messages.MsgRes(error, -1);
-    else
-        m_ctx.messages.MsgResText(error, file, -1);
+        return;
+    }
+    // What stands at the file's place when it is not a readable file: missing, a FIFO...
+    QString text = QDir::toNativeSeparators(file);
+    if (const core::FileReadStatus found = core::RegularFileStatus(file); found != core::FileReadStatus::Read)
+        text += core::kCrLf + core::FileReadStatusText(m_ctx.messages.texts(), found);
+    m_ctx.messages.MsgResText(error, text, -1);
 }
 
 void Solsys::SwitchOff()

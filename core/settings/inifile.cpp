@@ -13,6 +13,7 @@ namespace qor::core {
 
 namespace {
 constexpr int kSettingsKeptAsBackup = 9533;
+constexpr int kSettingsUnreadable = 9534;
 
 // Settings whose stored value, when it does not convert, must not become the default: the
 // default would switch on what the user's text tried to set (a command socket listening on
@@ -124,7 +125,8 @@ ParamsFileRead ReadParamsFile(ParamStore &store, const QString &section, const Q
     QByteArray bytes;
     // A settings file is a few tens of kilobytes: a larger one is no settings file.
     constexpr qint64 kLimit = 64 * 1024 * 1024;
-    result.readable = ReadRegularFile(path, bytes, kLimit) == FileReadStatus::Read;
+    result.status = ReadRegularFile(path, bytes, kLimit);
+    result.readable = result.status == FileReadStatus::Read;
     result.size = bytes.size();
     const QHash<QString, QString> values = readSection(decodeAnsiText(bytes), section);
     for (ParamTable table : kParamTables) {
@@ -177,7 +179,13 @@ QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path)
 
 void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path)
 {
-    const QString backup = KeepUnreadSettingsFile(ReadParamsFile(store, section, path), path);
+    const ParamsFileRead read = ReadParamsFile(store, section, path);
+    if (read.status != FileReadStatus::Read && read.status != FileReadStatus::Missing) {
+        messages.MsgResText(kSettingsUnreadable,
+                            QDir::toNativeSeparators(path) + kCrLf + FileReadStatusText(messages.texts(), read.status), 0);
+        return;
+    }
+    const QString backup = KeepUnreadSettingsFile(read, path);
     if (!backup.isEmpty())
         messages.MsgResText(kSettingsKeptAsBackup, backup, 0);
 }

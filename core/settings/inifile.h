@@ -3,6 +3,7 @@
 // profile functions (section and key names without regard to case, first "=" separates,
 // blanks around the value dropped, a missing key gives its default) and written whole.
 // The restore-point file qor.rpf has the same form.
+#include "core/fileio.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 
@@ -33,6 +34,7 @@ bool ReadParams(ParamStore &store, const QString &section, const QString &path,
 // What ReadParams found in the file.
 struct ParamsFileRead {
     bool readable = false; // the file was opened and read
+    FileReadStatus status = FileReadStatus::Missing; // what the reading found
     qint64 size = 0;       // its length in bytes
     int settingsRead = 0;  // settings of the store that the section names
 };
@@ -46,7 +48,10 @@ ParamsFileRead ReadParamsFile(ParamStore &store, const QString &section, const Q
 QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path);
 
 // Start-up reading of the settings file: ReadParamsFile, then KeepUnreadSettingsFile; a
-// backup made is named in a warning box (UI text 9533), once per unread file content.
+// backup made is named in a warning box (UI text 9533), once per unread file content. A file
+// that is there but cannot be read (a FIFO, a device or a folder in its place, one too large,
+// a read that fails) is named with the reason (UI text 9534): the run starts with the
+// defaults.
 void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path);
 
 // The whole file as WriteParams writes it: the section line, one "key=value" line per setting

@@ -292,11 +292,14 @@ PassEnd readPass(const Pass &pass, const QStringList &lines, LocationList &list,
     return end;
 }
 
-std::optional<QStringList> readLines(const QString &path)
+std::optional<QStringList> readLines(const QString &path, FileReadStatus *why = nullptr)
 {
     // Regular files only (links to them included): opening a FIFO would wait for a writer.
     QByteArray bytes;
-    if (ReadRegularFile(path, bytes) != FileReadStatus::Read)
+    const FileReadStatus status = ReadRegularFile(path, bytes);
+    if (why)
+        *why = status;
+    if (status != FileReadStatus::Read)
         return std::nullopt;
     const QString text = decodeAnsiText(bytes);
     QStringList lines = text.split(u'\n');
@@ -330,11 +333,14 @@ void LoadLocations(LocationList &list, const LocationSources &sources, Messages 
             return;
     }
     const QString dataPath = QDir(sources.catalogPath).filePath(QStringLiteral("vur.loc"));
-    const auto lines = readLines(dataPath);
+    FileReadStatus found = FileReadStatus::Read;
+    const auto lines = readLines(dataPath, &found);
     // A supplied list without a single line has lost its content: said like a missing one.
     if (!lines || (lines->isEmpty() || (lines->size() == 1 && lines->front().isEmpty()))) {
+        // What stands there when it is no readable file (missing, a FIFO...).
+        const QString reason = found == FileReadStatus::Read ? QString() : kCrLf + FileReadStatusText(messages.texts(), found);
         if (sources.libraryMessagesOn)
-            messages.MsgRes2Text(kCannotOpenData, dataPath, kCheckPaths, -1);
+            messages.MsgRes2Text(kCannotOpenData, QDir::toNativeSeparators(dataPath) + reason, kCheckPaths, -1);
         return;
     }
     readPass({dataPath, false, kReadError, kDataFieldError}, *lines, list, messages);
