@@ -333,8 +333,10 @@ void CameraTab::connectClicked()
         return;
     }
     static_cast<QPushButton *>(control(QStringLiteral("cmdAcqConnect")))->setText(tx(10101));
-    if (!m_camera)
+    if (!m_camera) {
         m_camera = makeCamera ? makeCamera() : std::make_unique<telescope::IndiCamera>(m_params);
+        m_camera->onLost([this] { serverLost(); });
+    }
     m_linkStep = LinkStep::Linking;
     const int serial = ++m_linkSerial;
     m_camera->link(linkTimeoutMs, [this, serial](bool linked) {
@@ -358,12 +360,16 @@ void CameraTab::linkAnswered(bool linked)
     if (!linked || !m_camera->linked()) {
         m_linkStep = LinkStep::Off;
         const int text = !linked ? (m_camera->serverFailed() ? 6297 : 6419) : 6295;
-        QPointer<CameraTab> alive(this);
-        m_window.model().messages().MsgRes(text, linked ? 0 : -1);
-        if (!alive)
-            return;
+        core::Messages &messages = m_window.model().messages();
+        // The server and what happened, when the camera can tell.
+        const QString detail = m_camera->failureText(messages.texts());
+        // The tab shows the disconnected state before the box waits for the user.
         m_camera.reset();
         b->setText(tx(10100));
+        if (detail.isEmpty())
+            messages.MsgRes(text, linked ? 0 : -1);
+        else
+            messages.MsgResText(text, detail, linked ? 0 : -1);
         return;
     }
     m_filters.clear();
@@ -648,12 +654,17 @@ void CameraTab::exposureLost()
 {
     const Exposure e = endExposure();
     setAction(1, 2, 6302);
+    core::Messages &messages = m_window.model().messages();
+    const QString detail = m_camera ? m_camera->failureText(messages.texts()) : QString();
     lostCamera();
+    SetCameraControlsEnabled(false);
     QPointer<CameraTab> alive(this);
-    m_window.model().messages().MsgRes(7643, 0);
+    if (detail.isEmpty())
+        messages.MsgRes(7643, 0);
+    else
+        messages.MsgResText(7643, detail, 0);
     if (!alive)
         return;
-    SetCameraControlsEnabled(false);
     if (e.done)
         e.done(false);
 }
@@ -886,6 +897,20 @@ void CameraTab::temperatureClicked()
         m_window.view()->setFocus();
 }
 
+void CameraTab::serverLost()
+{
+    if (!m_connected || !m_camera)
+        return;
+    // An exposure in flight ends through its own path, which says so.
+    if (m_exp.active)
+        return exposureLost();
+    core::Messages &messages = m_window.model().messages();
+    const QString detail = m_camera->failureText(messages.texts());
+    lostCamera();
+    SetCameraControlsEnabled(false);
+    messages.MsgResText(9662, detail, 0);
+}
+
 void CameraTab::cameraTick()
 {
     m_cooling.state.clock += timerIntervalMs / 1000.0f;
@@ -895,9 +920,10 @@ void CameraTab::cameraTick()
     if (!status)
         return;
     if (*status == 0 || *status == 1) {
+        // The tab's state first, then the box.
         lostCamera();
-        m_window.model().messages().MsgRes(6972, 0);
         SetCameraControlsEnabled(false);
+        m_window.model().messages().MsgRes(6972, 0);
         return;
     }
     const auto on = m_camera->coolerOn();

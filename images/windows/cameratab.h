@@ -140,6 +140,9 @@ private:
     void exposureReady();
     void exposureStopped();
     void exposureLost();
+    // The camera's server went away while the camera was linked (no exposure running): the
+    // disconnected state, then the box naming the server.
+    void serverLost();
     void exposureTimedOut();
     void continuousNext();
     void continuousImageDone(bool ok);

@@ -8,6 +8,10 @@
 #include <functional>
 #include <optional>
 
+namespace qor::core {
+class UiTexts;
+}
+
 namespace qor::telescope {
 
 class Camera {
@@ -20,6 +24,16 @@ public:
     // never calls it; the caller must not destroy the camera inside `done`.
     virtual void link(int timeoutMs, std::function<void(bool linked)> done) = 0;
     virtual bool serverFailed() const = 0;
+    // What kept the last link from being made, or ended it, as the lines of a box (the server
+    // and what happened, in French); empty when the camera cannot tell.
+    virtual QString failureText(const core::UiTexts &texts) const
+    {
+        (void)texts;
+        return QString();
+    }
+    // `handler` runs, from the event loop, when the camera's server goes away while it is
+    // linked (a camera that cannot tell never calls it).
+    virtual void onLost(std::function<void()> handler) { (void)handler; }
     virtual bool linked() const = 0;
     // Unlinks the camera in its server; false when that cannot be asked.
     virtual bool unlink() = 0;

@@ -119,16 +119,16 @@ IndiCamera::IndiCamera(core::ParamStore &params, QObject *parent) : QObject(pare
     // A coarse timer may fire a little before the deadline: its firing is the deadline.
     connect(&m_linkTimer, &QTimer::timeout, this, [this] {
         if (m_linkStage == LinkStage::Reaching) {
-            serverUnreachable();
+            serverUnreachable(IndiFailure::NoAnswer);
             return;
         }
         m_linkExpired = true;
         progressLink();
     });
     connect(&m_probe, &QTcpSocket::connected, this, &IndiCamera::serverReached);
-    connect(&m_probe, &QTcpSocket::errorOccurred, this, [this] {
+    connect(&m_probe, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (m_linkStage == LinkStage::Reaching)
-            serverUnreachable();
+            serverUnreachable(IndiReachFailure(error));
     });
     m_settleTimer.setSingleShot(true);
     connect(&m_settleTimer, &QTimer::timeout, this, [this] {
@@ -179,12 +179,25 @@ void IndiCamera::blobReceived(const QString &device, const QString &name, QByteA
 void IndiCamera::lost()
 {
     const bool was = m_serverUp;
+    const bool wasLinked = was && m_linkStage == LinkStage::Idle && linked();
     m_serverUp = false;
     m_exposing = false;
+    m_failure = IndiFailure::Lost;
     if (m_linkStage != LinkStage::Idle)
         progressLink();
     if (was)
         emit serverLost();
+    if (wasLinked && m_lostHandler)
+        m_lostHandler();
+}
+
+QString IndiCamera::failureText(const core::UiTexts &texts) const
+{
+    if (m_failure == IndiFailure::None)
+        return QString();
+    const QString device =
+        m_failure == IndiFailure::NoDevice ? m_params.get(StrKey::Camera_indi_device).trimmed() : m_device;
+    return IndiFailureText(texts, m_address.server(), m_failure, device, m_linkTimeoutMs / 1000);
 }
 
 void IndiCamera::chooseDevices()
@@ -219,6 +232,7 @@ void IndiCamera::chooseDevices()
 void IndiCamera::link(int timeoutMs, std::function<void(bool)> done)
 {
     m_serverFailed = false;
+    m_failure = IndiFailure::None;
     m_linkDone = std::move(done);
     m_linkTimeoutMs = std::max(0, timeoutMs);
     if (m_client && m_serverUp) {
@@ -235,6 +249,8 @@ void IndiCamera::link(int timeoutMs, std::function<void(bool)> done)
     m_wheel.clear();
     if (!address) {
         m_serverFailed = true;
+        m_failure = IndiFailure::UnknownHost;
+        m_address = IndiAddress{hostPort, 0, {}};
         finishLink(false);
         return;
     }
@@ -259,19 +275,20 @@ void IndiCamera::serverReached()
     m_client->setConnectionTimeout(2, 0);
     m_serverUp = m_client->connectServer();
     if (!m_serverUp) {
-        serverUnreachable();
+        serverUnreachable(IndiFailure::NoAnswer);
         return;
     }
     waitForDevices();
 }
 
-void IndiCamera::serverUnreachable()
+void IndiCamera::serverUnreachable(IndiFailure why)
 {
     m_linkStage = LinkStage::Idle;
     m_probe.abort();
     m_client.reset();
     m_serverUp = false;
     m_serverFailed = true;
+    m_failure = why;
     finishLink(false);
 }
 
@@ -297,6 +314,9 @@ void IndiCamera::progressLink()
         if (!known && !giveUp)
             return;
         if (m_device.isEmpty() || !m_serverUp) {
+            // Nothing described at all: a server that does not speak INDI, or says nothing.
+            if (m_serverUp)
+                m_failure = m_cache.isEmpty() ? IndiFailure::Silent : IndiFailure::NoDevice;
             finishLink(false);
             return;
         }
@@ -330,6 +350,8 @@ void IndiCamera::progressLink()
     if (!ok && !m_linkExpired && !m_linkDeadline.hasExpired() && m_serverUp)
         return;
     if (!ok) {
+        if (m_serverUp)
+            m_failure = IndiFailure::DeviceRefused;
         finishLink(false);
         return;
     }

@@ -37,6 +37,8 @@ public:
 
     void link(int timeoutMs, std::function<void(bool)> done) override;
     bool serverFailed() const override { return m_serverFailed; }
+    QString failureText(const core::UiTexts &texts) const override;
+    void onLost(std::function<void()> handler) override { m_lostHandler = std::move(handler); }
     bool linked() const override;
     bool unlink() override;
     bool hasFilterWheel() const override;
@@ -83,7 +85,7 @@ private:
     // library's own connection waits for the TCP handshake.
     enum class LinkStage { Idle, Reaching, Devices, Connecting, Settling };
     void serverReached();
-    void serverUnreachable();
+    void serverUnreachable(IndiFailure why);
     void waitForDevices();
     void progressLink();
     void finishLink(bool ok);
@@ -97,6 +99,8 @@ private:
     QString m_device, m_wheel;
     bool m_serverUp = false;
     bool m_serverFailed = false;
+    IndiFailure m_failure = IndiFailure::None;
+    std::function<void()> m_lostHandler;
     bool m_exposing = false;
     bool m_imageReady = false;
     int m_bin = 1;

@@ -161,14 +161,14 @@ IndiMount::IndiMount(core::ParamStore &params, core::Messages &messages, const c
         if (!m_connecting)
             return;
         m_connecting = false;
-        connectFailed(5731, 5734);
+        connectFailed(waitingFailure());
     });
     m_reachDeadline.setSingleShot(true);
-    connect(&m_reachDeadline, &QTimer::timeout, this, &IndiMount::serverUnreachable);
+    connect(&m_reachDeadline, &QTimer::timeout, this, [this] { serverUnreachable(IndiFailure::NoAnswer); });
     connect(&m_probe, &QTcpSocket::connected, this, &IndiMount::serverReached);
-    connect(&m_probe, &QTcpSocket::errorOccurred, this, [this] {
+    connect(&m_probe, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (m_reachDeadline.isActive())
-            serverUnreachable();
+            serverUnreachable(IndiReachFailure(error));
     });
     m_busyDeadline.setSingleShot(true);
     connect(&m_busyDeadline, &QTimer::timeout, this, [this] {
@@ -205,12 +205,63 @@ void IndiMount::progress(int text)
         m_hooks.showMessage(m_texts.text(text));
 }
 
-void IndiMount::connectFailed(int box, int line)
+void IndiMount::connectFailed(int box)
 {
-    m_messages.MsgRes(box, 0);
-    if (line)
-        progress(line);
+    m_failureBox = box;
+    m_failureText.clear();
     emit connectFinished(false);
+    if (m_failureBoxes)
+        m_messages.MsgRes(box, 0);
+}
+
+void IndiMount::connectFailed(IndiFailure why)
+{
+    m_failureBox = 5731;
+    m_failureText = IndiFailureText(m_texts, m_mount.server(), why, m_mount.device, kConnectDeadlineMs / 1000);
+    emit connectFinished(false);
+    progress(5734);
+    if (m_failureBoxes)
+        m_messages.MsgResText(m_failureBox, m_failureText, 0);
+}
+
+IndiFailure IndiMount::waitingFailure() const
+{
+    if (m_cache.isEmpty())
+        return IndiFailure::Silent;
+    for (const IndiProperty &p : m_cache)
+        if (p.device == m_mount.device)
+            return IndiFailure::DeviceRefused;
+    return IndiFailure::NoDevice;
+}
+
+QString IndiFailureText(const core::UiTexts &texts, const QString &server, IndiFailure why, const QString &device,
+                        int seconds)
+{
+    QString t = texts.text(9651) + QLatin1Char(' ') + server;
+    QString what;
+    switch (why) {
+    case IndiFailure::None: break;
+    case IndiFailure::Refused: what = texts.text(9656); break;
+    case IndiFailure::UnknownHost: what = texts.text(9657); break;
+    case IndiFailure::NoAnswer: what = texts.text(9658).arg(IndiMount::kServerReachMs / 1000); break;
+    case IndiFailure::Silent: what = texts.text(9659).arg(seconds); break;
+    case IndiFailure::NoDevice: what = device.isEmpty() ? texts.text(9653) : texts.text(9660).arg(device); break;
+    case IndiFailure::DeviceRefused: what = texts.text(9661).arg(device); break;
+    case IndiFailure::Lost: what = texts.text(9655); break;
+    }
+    if (!what.isEmpty())
+        t += core::kCrLf + what;
+    return t;
+}
+
+IndiFailure IndiReachFailure(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return IndiFailure::Refused;
+    case QAbstractSocket::HostNotFoundError: return IndiFailure::UnknownHost;
+    case QAbstractSocket::RemoteHostClosedError: return IndiFailure::Lost;
+    default: return IndiFailure::NoAnswer;
+    }
 }
 
 void IndiMount::reportTracking()
@@ -224,27 +275,35 @@ void IndiMount::reportTracking()
 void IndiMount::IsAscomAvailable(const QString &host, int port, QObject *context, std::function<void(bool)> answer,
                                  int timeoutMs)
 {
+    CheckIndiServer(host, port, context, [answer = std::move(answer)](IndiFailure why) { answer(why == IndiFailure::None); },
+                    timeoutMs);
+}
+
+void IndiMount::CheckIndiServer(const QString &host, int port, QObject *context, std::function<void(IndiFailure)> answer,
+                                int timeoutMs)
+{
     // The socket and its deadline live under `context`; the first outcome answers, once, and
     // always from the event loop (never inside this call).
     auto *socket = new QTcpSocket(context);
     auto *deadline = new QTimer(socket);
-    auto pending = std::make_shared<std::function<void(bool)>>(std::move(answer));
-    auto finish = [socket, pending](bool ok) {
+    auto pending = std::make_shared<std::function<void(IndiFailure)>>(std::move(answer));
+    auto finish = [socket, pending](IndiFailure why) {
         if (!*pending)
             return;
-        const std::function<void(bool)> reply = std::exchange(*pending, nullptr);
+        const std::function<void(IndiFailure)> reply = std::exchange(*pending, nullptr);
         socket->disconnect();
         socket->abort();
         socket->deleteLater();
-        QMetaObject::invokeMethod(socket->parent(), [reply, ok] { reply(ok); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(socket->parent(), [reply, why] { reply(why); }, Qt::QueuedConnection);
     };
-    QObject::connect(socket, &QTcpSocket::connected, socket, [finish] { finish(true); });
-    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [finish] { finish(false); });
+    QObject::connect(socket, &QTcpSocket::connected, socket, [finish] { finish(IndiFailure::None); });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket,
+                     [finish](QAbstractSocket::SocketError error) { finish(IndiReachFailure(error)); });
     deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, socket, [finish] { finish(false); });
+    QObject::connect(deadline, &QTimer::timeout, socket, [finish] { finish(IndiFailure::NoAnswer); });
     deadline->start(std::max(0, timeoutMs));
     if (port <= 0 || port > 65535) {
-        finish(false);
+        finish(IndiFailure::Refused);
         return;
     }
     socket->connectToHost(host, static_cast<quint16>(port));
@@ -259,7 +318,7 @@ void IndiMount::serverReached()
     // The server answers: the client library's own connection goes through at once.
     if (!connectServer(m_mount)) {
         m_connecting = false;
-        connectFailed(5731, 5734);
+        connectFailed(IndiFailure::NoAnswer);
         return;
     }
     m_connecting = true;
@@ -267,14 +326,14 @@ void IndiMount::serverReached()
     checkConnected();
 }
 
-void IndiMount::serverUnreachable()
+void IndiMount::serverUnreachable(IndiFailure why)
 {
     m_reachDeadline.stop();
     m_probe.abort();
     if (!m_connecting)
         return;
     m_connecting = false;
-    connectFailed(5731, 5734);
+    connectFailed(why);
 }
 
 bool IndiMount::connectServer(const IndiAddress &address)
@@ -372,8 +431,11 @@ void IndiMount::received(IndiProperty p)
                 progress(5735);
             } else if (c->state == IPS_ALERT) {
                 m_focuserReported = true;
-                m_messages.MsgRes(5731, 0);
                 progress(5804);
+                m_messages.MsgResText(5731,
+                                      IndiFailureText(m_texts, m_focuser.server(), IndiFailure::DeviceRefused,
+                                                      m_focuser.device, 0),
+                                      0);
             }
         }
     }
@@ -404,15 +466,17 @@ void IndiMount::serverLost()
     if (m_connecting) {
         m_connecting = false;
         m_connectDeadline.stop();
-        connectFailed(5731, 5734);
+        connectFailed(IndiFailure::Lost);
     }
+    // The program learns of the loss first (the hand controller's lamp and buttons, the
+    // chart's marker), then the user, whose box may wait a long time.
+    if (was)
+        emit disconnected();
     if (was && wasConnected) {
         // The server died under a connected mount: say so, the lamp alone is easily missed.
         progress(9202);
-        m_messages.MsgRes(9202, 0);
+        m_messages.MsgResText(9202, IndiFailureText(m_texts, m_mount.server(), IndiFailure::None, {}, 0), 0);
     }
-    if (was)
-        emit disconnected();
 }
 
 void IndiMount::checkConnected()
@@ -442,10 +506,11 @@ void IndiMount::checkConnected()
         m_connected = false;
         m_state.TelescopeConnected = false;
         m_pollTimer.stop();
-        // The driver closed the device itself (the user's disconnect clears m_connected first).
-        progress(9204);
-        m_messages.MsgRes(9204, 0);
+        // The driver closed the device itself (the user's disconnect clears m_connected first):
+        // the state first, then the box.
         emit disconnected();
+        progress(9204);
+        m_messages.MsgResText(9204, IndiFailureText(m_texts, m_mount.server(), IndiFailure::None, {}, 0), 0);
     }
 }
 
@@ -723,9 +788,11 @@ int IndiMount::command(int code, const TelescopeCommandArgs &a)
     if (code == 1101) {
         if (m_connecting || m_connected)
             return 1;
+        m_failureBox = 0;
+        m_failureText.clear();
         const auto mount = IndiAddress::parse(m_params.get(core::StrKey::Ascom_scope_driver_id));
         if (!mount) {
-            connectFailed(5732, 0);
+            connectFailed(5732);
             return 0;
         }
         m_mount = *mount;
@@ -735,7 +802,7 @@ int IndiMount::command(int code, const TelescopeCommandArgs &a)
         if (m_params.get(IntKey::Ascom_use_focuser) == 1) {
             const auto f = IndiAddress::parse(m_params.get(core::StrKey::Ascom_focuser_driver_id));
             if (!f) {
-                connectFailed(5802, 0);
+                connectFailed(5802);
                 return 0;
             }
             m_focuser = *f;

@@ -31,7 +31,28 @@ struct IndiAddress {
     QString device;
     static std::optional<IndiAddress> parse(const QString &text);
     QString text() const;
+    QString server() const { return host + QLatin1Char(':') + QString::number(port); }
 };
+
+// What ended the link with a device behind an INDI server (or kept it from being made).
+enum class IndiFailure {
+    None,
+    Refused,       // nothing listens at the address
+    UnknownHost,   // the host name is unknown
+    NoAnswer,      // the address does not answer in time
+    Silent,        // the server took the connection and described no device in time
+    NoDevice,      // the server describes other devices, not this one
+    DeviceRefused, // the device's driver did not connect it (or refused to)
+    Lost,          // the server closed the connection or stopped answering
+};
+
+// The lines a box adds to say it, in French: the server ("host:port") and what happened to
+// `device` (the device's name as the settings give it), `seconds` being the time waited.
+QString IndiFailureText(const core::UiTexts &texts, const QString &server, IndiFailure why, const QString &device,
+                        int seconds);
+
+// What a failed TCP connection to a server says of it.
+IndiFailure IndiReachFailure(QAbstractSocket::SocketError error);
 
 // One property as the server last described it.
 struct IndiProperty {
@@ -79,6 +100,16 @@ public:
     // 1101 finishes through connectFinished; reads answer from the cache of properties.
     int command(int code, const TelescopeCommandArgs &args);
 
+    // Why the last connection was not made: the box's UI text (0: none) and the lines it adds
+    // (the server and what happened). A client whose owner shows them itself turns the
+    // mount's own boxes off (the progress lines stay).
+    int failureBox() const { return m_failureBox; }
+    QString failureText() const { return m_failureText; }
+    void setFailureBoxes(bool on) { m_failureBoxes = on; }
+    // While a connection waits: what keeps the device from being connected so far.
+    IndiFailure waitingFailure() const;
+    QString mountServer() const { return m_mount.server(); }
+
     bool serverConnected() const { return m_serverUp; }
     bool connected() const { return m_connected; }
     bool parked() const;
@@ -107,6 +138,9 @@ public:
     // `context` is destroyed.
     static void IsAscomAvailable(const QString &host, int port, QObject *context, std::function<void(bool)> answer,
                                  int timeoutMs = kServerReachMs);
+    // The same check, with what kept the server from answering (IndiFailure::None: it answers).
+    static void CheckIndiServer(const QString &host, int port, QObject *context,
+                                std::function<void(IndiFailure)> answer, int timeoutMs = kServerReachMs);
 
 signals:
     void connectFinished(bool ok);
@@ -127,11 +161,16 @@ private:
     void checkConnected();
     void traceLine(const QString &text);
     void progress(int text);
-    void connectFailed(int box, int line);
+    // The connection was not made: the window's state first (connectFinished), then the
+    // progress line and the box, which names the server and what happened.
+    void connectFailed(IndiFailure why);
+    // No setting names the device: the state, then the box.
+    void connectFailed(int box);
+
     // The server's address probed by a socket that does not wait (the client library's own
     // connection waits for the TCP handshake); the link goes on once it answers.
     void serverReached();
-    void serverUnreachable();
+    void serverUnreachable(IndiFailure why);
     void reportTracking();
     bool sendNumbers(const QString &device, const QString &name, const std::vector<std::pair<QString, double>> &values);
     bool sendSwitch(const QString &device, const QString &name, const QString &element);
@@ -152,6 +191,9 @@ private:
     QHash<QString, IndiProperty> m_cache;
     IndiAddress m_mount;
     IndiAddress m_focuser;
+    int m_failureBox = 0;
+    QString m_failureText;
+    bool m_failureBoxes = true;
     bool m_serverUp = false;
     bool m_connected = false;
     bool m_connecting = false;

@@ -867,7 +867,10 @@ void HandController::cmdConnect_Click()
             QApplication::restoreOverrideCursor();
             if (!up) {
                 setButtonsConnected(m_connected);
-                m_p.messages.MsgRes(5775, -1);
+                if (m_hooks.serverSilent)
+                    m_hooks.serverSilent();
+                else
+                    m_p.messages.MsgRes(5775, -1);
                 return;
             }
             startConnection(2);

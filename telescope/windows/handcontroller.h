@@ -71,6 +71,9 @@ struct HandControllerHooks {
     // Asks whether the INDI server answers; the answer comes later, from the event loop, and
     // not at all once `context` is gone.
     std::function<void(QObject *context, std::function<void(bool)> answer)> indiAvailable;
+    // Says that the server just asked did not answer: the box names it and what happened
+    // (unset: UI text 5775 alone).
+    std::function<void()> serverSilent;
     // The serial dispatcher (park and home of OnStep, the Gemini park state 2005).
     std::function<int(int code, const TelescopeCommandArgs &)> serialCommand;
     // The INDI dispatcher: the park toggle (901) is not routed through TelescopeCommand.

@@ -79,7 +79,8 @@ IndiDeviceChooser::IndiDeviceChooser(core::ParamStore &params, core::Messages &m
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &IndiDeviceChooser::deadlinePassed);
     connect(&m_probe, &QTcpSocket::connected, this, &IndiDeviceChooser::probeConnected);
-    connect(&m_probe, &QTcpSocket::errorOccurred, this, &IndiDeviceChooser::probeFailed);
+    connect(&m_probe, &QTcpSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError error) { probeFailed(IndiReachFailure(error)); });
     connect(m_update, &QPushButton::clicked, this, &IndiDeviceChooser::refresh);
     connect(m_server, &QLineEdit::returnPressed, this, &IndiDeviceChooser::refresh);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) { m_ok->setEnabled(row >= 0); });
@@ -120,7 +121,7 @@ void IndiDeviceChooser::refresh()
     m_ok->setEnabled(false);
     const auto address = parseServer(m_server->text());
     if (!address) {
-        fail(kServerSilent);
+        fail(kServerSilent, IndiFailure::UnknownHost);
         return;
     }
     m_address = *address;
@@ -141,14 +142,14 @@ void IndiDeviceChooser::probeConnected()
     });
     connect(m_client.get(), &IndiMount::disconnected, this, &IndiDeviceChooser::serverGone);
     if (!m_client->connectServer(m_address))
-        fail(kServerSilent);
+        fail(kServerSilent, IndiFailure::NoAnswer);
 }
 
-void IndiDeviceChooser::probeFailed()
+void IndiDeviceChooser::probeFailed(IndiFailure why)
 {
     if (!m_deadline.isActive())
         return; // an abort of ours
-    fail(kServerSilent);
+    fail(kServerSilent, why);
 }
 
 void IndiDeviceChooser::devicesChanged()
@@ -175,24 +176,29 @@ void IndiDeviceChooser::deadlinePassed()
 {
     if (m_list->count() > 0)
         return;
-    // A server that answered but described no device of the kind, or said nothing at all.
+    // A server that answered but described no device of the kind, or said nothing at all (one
+    // whose address takes no connection is still being probed).
     const bool described = m_client && !m_client->devices(~0u).isEmpty();
-    fail(described ? kNoDevice : kServerSilent);
+    fail(described ? kNoDevice : kServerSilent,
+         described ? IndiFailure::None : (m_client ? IndiFailure::Silent : IndiFailure::NoAnswer));
 }
 
 void IndiDeviceChooser::serverGone()
 {
     m_list->clear();
-    fail(kServerLost);
+    fail(kServerLost, IndiFailure::None);
 }
 
-void IndiDeviceChooser::fail(int text)
+void IndiDeviceChooser::fail(int text, IndiFailure why)
 {
     stop();
     m_list->clear();
     m_ok->setEnabled(false);
     m_status->setText(m_texts.text(text));
-    m_messages.MsgRes(text, text == kServerSilent ? -1 : 0);
+    // The box names the server asked, and what happened when it did not answer.
+    const QString asked = why == IndiFailure::UnknownHost ? m_server->text().trimmed() : m_address.server();
+    const QString server = IndiFailureText(m_texts, asked, why, {}, (m_deadlineMs + 999) / 1000);
+    m_messages.MsgResText(text, server, text == kServerSilent ? -1 : 0);
 }
 
 void IndiDeviceChooser::store()

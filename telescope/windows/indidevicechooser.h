@@ -53,13 +53,13 @@ protected:
 
 private:
     void probeConnected();
-    void probeFailed();
+    void probeFailed(IndiFailure why);
     void devicesChanged();
     void deadlinePassed();
     void serverGone();
     void stop();
     void store();
-    void fail(int text);
+    void fail(int text, IndiFailure why);
 
     core::ParamStore &m_params;
     core::Messages &m_messages;

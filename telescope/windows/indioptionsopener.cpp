@@ -32,7 +32,7 @@ IndiOptionsOpener::IndiOptionsOpener(core::ParamStore &params, core::Messages &m
     : QObject(parent), m_params(params), m_messages(messages), m_texts(texts), m_hooks(std::move(hooks))
 {
     m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] { connected(false); });
+    connect(&m_deadline, &QTimer::timeout, this, &IndiOptionsOpener::timedOut);
     m_settle.setSingleShot(true);
     connect(&m_settle, &QTimer::timeout, this, &IndiOptionsOpener::showAndRelease);
 }
@@ -59,6 +59,8 @@ void IndiOptionsOpener::open()
         m_params.set(IntKey::Telescope_type, 2);
     }
     m_client = std::make_unique<IndiMount>(m_params, m_messages, m_texts, m_state);
+    // One box for a failed connection, this sequence's own, before the window opens.
+    m_client->setFailureBoxes(false);
     connect(m_client.get(), &IndiMount::connectFinished, this, &IndiOptionsOpener::connected);
     connect(m_client.get(), &IndiMount::propertyChanged, this, [this](const QString &, const QString &name) {
         if (m_settle.isActive() && name == QLatin1String("TELESCOPE_SLEW_RATE"))
@@ -71,14 +73,31 @@ void IndiOptionsOpener::open()
     m_client->command(1101, {});
 }
 
+void IndiOptionsOpener::timedOut()
+{
+    if (!m_client)
+        return;
+    // The device has not connected in time: the box says what the client saw so far, and the
+    // window still opens, with nothing offered.
+    m_messages.MsgResText(5731,
+                          IndiFailureText(m_texts, m_client->mountServer(), m_client->waitingFailure(),
+                                          m_client->mountDevice(), m_deadlineMs / 1000),
+                          0);
+    QTimer::singleShot(0, this, &IndiOptionsOpener::showAndRelease);
+}
+
 void IndiOptionsOpener::connected(bool ok)
 {
     if (!m_deadline.isActive())
         return; // already handled
     m_deadline.stop();
     if (!ok) {
-        m_messages.MsgRes(5731, 0);
-        // The window still opens, with nothing offered.
+        // The client's box: the server and what happened. The window still opens, with
+        // nothing offered.
+        if (m_client->failureText().isEmpty())
+            m_messages.MsgRes(m_client->failureBox() ? m_client->failureBox() : 5731, 0);
+        else
+            m_messages.MsgResText(m_client->failureBox(), m_client->failureText(), 0);
         QTimer::singleShot(0, this, &IndiOptionsOpener::showAndRelease);
         return;
     }

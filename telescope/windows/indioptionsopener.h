@@ -49,6 +49,7 @@ signals:
 
 private:
     void connected(bool ok);
+    void timedOut();
     void showAndRelease();
 
     core::ParamStore &m_params;

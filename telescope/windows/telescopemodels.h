@@ -157,6 +157,9 @@ struct TelescopeOptionsHooks {
     // Asks whether the INDI server answers; the answer comes later, from the event loop, and
     // not at all once `context` is gone (the dialog asks it before OK and its INDI buttons).
     std::function<void(QObject *context, std::function<void(bool)> answer)> indiAvailable;
+    // Says that the server just asked did not answer: the box names it and what happened
+    // (unset: UI text 5775 alone).
+    std::function<void()> serverSilent;
     std::function<void(int first, int second, int icon)> message; // second 0: one text; icon -1 error
     std::function<void(ImmediateBox, bool)> immediateEffect;       // side effect of a toggled box
     std::function<void(int index, const QString &)> padLabel;      // hand controller label

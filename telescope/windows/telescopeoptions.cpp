@@ -40,7 +40,7 @@ TelescopeOptionsDialog::TelescopeOptionsDialog(core::ParamStore &params, core::M
                                                TelescopeOptionsDialogHooks hooks, const QStringList &ports,
                                                QWidget *parent)
     : QDialog(parent), m_params(params), m_messages(messages), m_texts(texts), m_connected(modelHooks.connected),
-      m_indiAvailable(modelHooks.indiAvailable),
+      m_indiAvailable(modelHooks.indiAvailable), m_serverSilent(modelHooks.serverSilent),
       m_model(params, std::move(modelHooks)),
       m_hooks(std::move(hooks)), m_ports(ports)
 {
@@ -391,7 +391,10 @@ void TelescopeOptionsDialog::build()
             // Every INDI button needs a server that answers first.
             askServer([this, hook, i](bool up) {
                 if (!up) {
-                    m_messages.MsgRes(5775, -1);
+                    if (m_serverSilent)
+                        m_serverSilent();
+                    else
+                        m_messages.MsgRes(5775, -1);
                     return;
                 }
                 if (i == 3)

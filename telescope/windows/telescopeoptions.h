@@ -70,6 +70,7 @@ private:
     const core::UiTexts &m_texts;
     std::function<bool()> m_connected;
     std::function<void(QObject *, std::function<void(bool)>)> m_indiAvailable;
+    std::function<void()> m_serverSilent;
     bool m_checkingServer = false;
     TelescopeOptionsModel m_model;
     TelescopeOptionsDialogHooks m_hooks;

@@ -24,6 +24,11 @@ namespace qor::telescope {
 
 using core::IntKey;
 
+namespace {
+// "Le serveur INDI ne répond pas. …"
+constexpr int kServerSilentText = 5775;
+} // namespace
+
 TelescopeWindows::TelescopeWindows(const core::ServiceContext &context, MountSession &mount, Links links)
     : m_ctx(context), m_mount(mount), m_links(std::move(links))
 {
@@ -41,6 +46,7 @@ telescope::HandController &TelescopeWindows::handController()
     h.indiAvailable = [this](QObject *context, std::function<void(bool)> answer) {
         askIndiServer(context, std::move(answer));
     };
+    h.serverSilent = [this] { showServerSilent(); };
     h.serialCommand = [this](int code, const telescope::TelescopeCommandArgs &a) {
         return m_mount.serial().command(code, a);
     };
@@ -97,7 +103,17 @@ void TelescopeWindows::askIndiServer(QObject *context, std::function<void(bool)>
         QMetaObject::invokeMethod(context, [answer = std::move(answer)] { answer(true); }, Qt::QueuedConnection);
         return;
     }
-    telescope::IndiMount::IsAscomAvailable(address->host, address->port, context, std::move(answer));
+    const QString server = address->server();
+    telescope::IndiMount::CheckIndiServer(address->host, address->port, context,
+                                          [this, server, answer = std::move(answer)](telescope::IndiFailure why) {
+                                              m_serverFailure = telescope::IndiFailureText(m_ctx.texts, server, why, {}, 0);
+                                              answer(why == telescope::IndiFailure::None);
+                                          });
+}
+
+void TelescopeWindows::showServerSilent() const
+{
+    m_ctx.messages.MsgResText(kServerSilentText, m_serverFailure, -1);
 }
 
 bool TelescopeWindows::handControllerShown() const { return m_hand && m_hand->isVisible(); }
@@ -137,8 +153,12 @@ telescope::TelescopeOptionsDialog &TelescopeWindows::options()
     mh.indiAvailable = [this](QObject *context, std::function<void(bool)> answer) {
         askIndiServer(context, std::move(answer));
     };
+    mh.serverSilent = [this] { showServerSilent(); };
     mh.message = [this](int a, int b, int icon) {
-        if (b)
+        // OK refused for a server that did not answer: the box names it.
+        if (a == kServerSilentText && !b)
+            showServerSilent();
+        else if (b)
             m_ctx.messages.MsgRes2(a, b, icon);
         else
             m_ctx.messages.MsgRes(a, icon);

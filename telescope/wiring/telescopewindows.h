@@ -84,10 +84,14 @@ private:
     void applyMainWindowVisibility(int mode);
     // Asks the INDI server of the settings without waiting (see IndiMount::IsAscomAvailable).
     void askIndiServer(QObject *context, std::function<void(bool)> answer) const;
+    // UI text 5775 (the server does not answer), with the server last asked and what happened.
+    void showServerSilent() const;
 
     core::ServiceContext m_ctx;
     MountSession &m_mount;
     Links m_links;
+    // What the last server check found when the server did not answer (the box's lines).
+    mutable QString m_serverFailure;
     std::unique_ptr<telescope::HandController> m_hand;
     std::unique_ptr<telescope::TelescopeOptionsDialog> m_options;
     std::unique_ptr<telescope::FlipPrompt> m_flipPrompt;

@@ -24,7 +24,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace qor::app;
 using qor::telescope::IndiDeviceChooser;
@@ -40,10 +43,22 @@ template <class Pred> bool waitFor(Pred pred, int timeoutMs)
     return pred();
 }
 
+// Remembers every box, and lets the test look at the windows as each box opens.
+class WatchingSink : public qor::core::RecordingMessageSink {
+public:
+    std::function<void(const QString &text)> opening;
+    void show(qor::core::MessageIcon icon, const QString &title, const QString &text) override
+    {
+        if (opening)
+            opening(text);
+        RecordingMessageSink::show(icon, title, text);
+    }
+};
+
 // The program started offscreen in a folder of its own, with the given settings lines.
 struct Program {
     QTemporaryDir dir;
-    qor::core::RecordingMessageSink sink;
+    WatchingSink sink;
     std::unique_ptr<Application> app;
 
     bool start(const QString &settings)
@@ -197,7 +212,11 @@ TEST(TelescopeIndi, ASilentServerIsAskedWhileTheProgramGoesOn)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         EXPECT_GT(ticks, 0) << "no timer event ran while the server was asked";
         ASSERT_EQ(sink.boxes().size(), 1u);
-        EXPECT_EQ(sink.boxes()[0].text, app.texts().text(5775));
+        // The box names the server and says it did not answer in time.
+        const qor::core::UiTexts &texts = app.texts();
+        EXPECT_EQ(sink.boxes()[0].text, texts.text(5775) + qor::core::kCrLf + texts.text(9651)
+                                            + QStringLiteral(" 127.0.0.1:%1").arg(silent.port) + qor::core::kCrLf
+                                            + texts.text(9658).arg(2));
         EXPECT_EQ(sink.boxes()[0].icon, qor::core::MessageIcon::Error);
         EXPECT_TRUE(button->isEnabled());
     };
@@ -216,5 +235,67 @@ TEST(TelescopeIndi, ASilentServerIsAskedWhileTheProgramGoesOn)
     EXPECT_EQ(app.params().get(qor::core::IntKey::Telescope_type), 1);
     EXPECT_TRUE(options.isVisible());
     options.cancel();
+    app.mainWindow()->close();
+}
+
+// The INDI server dies under a connected mount (kill -9): when its box opens ("Le serveur INDI
+// ne répond plus…", naming the server), the hand controller already shows the connection lost
+// (status lamp red, Disconnect greyed, Connect offered), as the serial link does for a lost
+// port.
+TEST(TelescopeIndi, ALostServerShowsTheDisconnectedStateBeforeItsBox)
+{
+    const QString data = qor::test::dataDir();
+    if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+        GTEST_SKIP() << "no catalogue data";
+    qor::test::IndiServerProcess server;
+    if (!server.installed)
+        GTEST_SKIP() << "indiserver not installed";
+    ASSERT_TRUE(server.running) << "indiserver did not start";
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port);
+    Program program;
+    ASSERT_TRUE(program.start(QStringLiteral("Telescope_type=2\r\nAscom_scope_driver_id=%1/Telescope Simulator\r\n"
+                                             "Thc_timer_value_slow=200\r\n")
+                                  .arg(host)));
+    Application &app = *program.app;
+    qor::telescope::TelescopeWindows &windows = app.services()->telescopeWindows();
+    windows.ShowHandController();
+    auto &hand = windows.handController();
+    auto *connect = hand.findChild<QPushButton *>(QStringLiteral("cmdConnect"));
+    auto *disconnect = hand.findChild<QPushButton *>(QStringLiteral("cmdDisconnect"));
+    auto *status = hand.findChild<QLabel *>(QStringLiteral("shpTelescopeStatus"));
+    QTest::mouseClick(connect, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return disconnect->isEnabled(); }, 20000));
+    EXPECT_EQ(status->property("colour").value<QColor>(), QColor(0, 255, 0));
+
+    struct Seen {
+        QString text;
+        QColor lamp;
+        bool disconnectEnabled = true;
+        bool connectEnabled = false;
+    };
+    std::vector<Seen> seen;
+    const QString shots = qEnvironmentVariable("QOR_TEST_SCREENSHOTS");
+    program.sink.opening = [&](const QString &text) {
+        seen.push_back({text, status->property("colour").value<QColor>(), disconnect->isEnabled(), connect->isEnabled()});
+        if (!shots.isEmpty() && text.startsWith(app.texts().text(9202)))
+            hand.grab().save(shots + QStringLiteral("/hand-controller-server-lost.png"));
+    };
+    server.stop();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return std::any_of(seen.begin(), seen.end(),
+                               [&](const Seen &s) { return s.text.startsWith(app.texts().text(9202)); });
+        },
+        15000));
+    program.sink.opening = nullptr;
+    for (const Seen &s : seen) {
+        SCOPED_TRACE(s.text.toStdString());
+        EXPECT_EQ(s.lamp, QColor(255, 0, 0)) << "the lamp was still green when the box opened";
+        EXPECT_FALSE(s.disconnectEnabled) << "Déconnexion was still offered when the box opened";
+        EXPECT_TRUE(s.connectEnabled);
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, app.texts().text(9202) + qor::core::kCrLf + app.texts().text(9651) + u' ' + host);
+    EXPECT_FALSE(app.services()->mount().connected());
     app.mainWindow()->close();
 }

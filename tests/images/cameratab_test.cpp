@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -152,10 +154,22 @@ private:
     QElapsedTimer m_linkClock;
 };
 
+// Remembers every box, and lets the test look at the tab as each box opens.
+class WatchingSink : public core::RecordingMessageSink {
+public:
+    std::function<void(const QString &text)> opening;
+    void show(core::MessageIcon icon, const QString &title, const QString &text) override
+    {
+        if (opening)
+            opening(text);
+        RecordingMessageSink::show(icon, title, text);
+    }
+};
+
 struct Tab : ::testing::Test {
     QTemporaryDir work;
     core::UiTexts texts;
-    core::RecordingMessageSink sink;
+    WatchingSink sink;
     core::Messages messages{texts, sink};
     core::ParamStore params;
     PictureModel model{messages, params, PictureEnvironment{work.path(), work.path(), 0, 20000}};
@@ -616,6 +630,80 @@ TEST_F(Tab, ExposesThroughTheIndiSimulator)
     QTest::qWait(500);
     tab->cameraTick();
     EXPECT_FALSE(tab->cameraConnected());
+}
+
+// The camera's INDI server dies (kill -9) while the camera is linked, no exposure running:
+// the tab shows the camera disconnected (Connecter offered, the acquisition controls off)
+// before the box that names the server opens.
+TEST_F(Tab, ALostServerDisconnectsTheTabBeforeItsBox)
+{
+    test::IndiServerProcess server({QStringLiteral("indi_simulator_ccd")});
+    if (!server.installed)
+        GTEST_SKIP() << "indiserver not installed";
+    ASSERT_TRUE(server.running) << "indiserver did not start";
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(server.port);
+    params.set(core::StrKey::Camera_indi_server, address);
+    tab->makeCamera = nullptr; // the INDI camera of the settings
+    click("cmdAcqConnect");
+    ASSERT_TRUE(until([this] { return tab->cameraConnected(); }, 25000))
+        << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
+    ASSERT_TRUE(sink.boxes().empty());
+    struct Seen {
+        QString text, button;
+        bool connected = true, acquire = true;
+    };
+    std::vector<Seen> seen;
+    sink.opening = [&](const QString &text) {
+        seen.push_back({text, control<QPushButton>("cmdAcqConnect")->text(), tab->cameraConnected(),
+                        control("cmdAcqAcquire")->isEnabled()});
+    };
+    server.stop();
+    ASSERT_TRUE(until([&] { return !seen.empty(); }, 10000)) << "the loss was not said";
+    sink.opening = nullptr;
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, texts.text(9662) + core::kCrLf + texts.text(9651) + u' ' + address + core::kCrLf
+                                + texts.text(9655));
+    EXPECT_EQ(seen[0].button, texts.text(10100)) << "the box opened before the tab showed the camera lost";
+    EXPECT_FALSE(seen[0].connected);
+    EXPECT_FALSE(seen[0].acquire);
+}
+
+// A server that cannot link the camera: nothing listens at its address, or it takes the
+// connection and never describes a device. Each box names the server and what happened, and
+// opens once the tab shows the camera disconnected.
+TEST_F(Tab, AServerThatCannotLinkTheCameraIsNamedWithWhatHappened)
+{
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket *> kept;
+    QObject::connect(&mute, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *c = mute.nextPendingConnection())
+            kept << c;
+    });
+    tab->linkTimeoutMs = 2000;
+    const int refusing = test::IndiServerProcess::FreePort();
+    const struct {
+        int port;
+        int box, what;
+    } rows[] = {{refusing, 6297, 9656}, {int(mute.serverPort()), 6419, 9659}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.port);
+        sink.clear();
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(row.port);
+        params.set(core::StrKey::Camera_indi_server, address);
+        tab->makeCamera = nullptr;
+        QString buttonAtBox;
+        sink.opening = [&](const QString &) { buttonAtBox = control<QPushButton>("cmdAcqConnect")->text(); };
+        click("cmdAcqConnect");
+        ASSERT_TRUE(until([&] { return !sink.boxes().empty(); }, 15000));
+        sink.opening = nullptr;
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        const QString what = row.what == 9659 ? texts.text(9659).arg(2) : texts.text(row.what);
+        EXPECT_EQ(sink.boxes()[0].text,
+                  texts.text(row.box) + core::kCrLf + texts.text(9651) + u' ' + address + core::kCrLf + what);
+        EXPECT_EQ(buttonAtBox, texts.text(10100));
+        EXPECT_FALSE(tab->cameraConnected());
+    }
 }
 
 TEST_F(Tab, LoadsDisconnectedAndConnectsWithTheNamedFilters)

@@ -31,6 +31,20 @@ using core::StrKey;
 
 namespace {
 
+// A box that says `text` of the server `server` ("host:port") and what happened (`what`,
+// none: nothing more), its lines as the box shows them.
+void expectServerBox(const core::RecordingMessageSink::Box &box, const core::UiTexts &texts, int text,
+                     const QString &server, const QString &what = {})
+{
+    const QStringList lines = box.text.split(core::kCrLf);
+    ASSERT_GE(lines.size(), 2) << box.text.toStdString();
+    EXPECT_EQ(lines[0], texts.text(text)) << box.text.toStdString();
+    EXPECT_EQ(lines.back() == what ? lines[lines.size() - 2] : lines.back(), texts.text(9651) + u' ' + server)
+        << box.text.toStdString();
+    if (!what.isEmpty())
+        EXPECT_EQ(lines.back(), what) << box.text.toStdString();
+}
+
 template <class Pred> bool waitFor(Pred pred, int timeoutMs)
 {
     QElapsedTimer t;
@@ -156,7 +170,7 @@ TEST_F(IndiChooser, KilledServerIsReportedWithoutFreezing)
     LagMeter lag;
     server.stop();
     ASSERT_TRUE(waitFor([&] { return !r.sink.boxes().empty(); }, 10000));
-    EXPECT_EQ(r.sink.boxes()[0].text, r.texts.text(9655));
+    expectServerBox(r.sink.boxes()[0], r.texts, 9655, r.server(server.port));
     EXPECT_EQ(chooser.list()->count(), 0);
     EXPECT_FALSE(chooser.findChild<QPushButton *>(QStringLiteral("cmdOK"))->isEnabled());
     EXPECT_EQ(chooser.status()->text(), r.texts.text(9655));
@@ -166,7 +180,8 @@ TEST_F(IndiChooser, KilledServerIsReportedWithoutFreezing)
     r.sink.clear();
     QTest::mouseClick(chooser.findChild<QPushButton *>(QStringLiteral("cmdUpdate")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !r.sink.boxes().empty(); }, 5000));
-    EXPECT_EQ(r.sink.boxes()[0].text, r.texts.text(5775));
+    // The refused port: the box says so of that server.
+    expectServerBox(r.sink.boxes()[0], r.texts, 5775, r.server(server.port), r.texts.text(9656));
     EXPECT_EQ(r.sink.boxes()[0].icon, core::MessageIcon::Error);
 }
 
@@ -235,7 +250,9 @@ TEST(IndiChooserPeers, SilentServerMeetsTheDeadline)
     const qint64 took = t.elapsed();
     EXPECT_GE(took, 300); // a coarse timer may fire 5 % early
     EXPECT_LT(took, 3000);
-    EXPECT_EQ(r.sink.boxes()[0].text, r.texts.text(5775));
+    // A server that took the connection and said nothing.
+    expectServerBox(r.sink.boxes()[0], r.texts, 5775, QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()),
+                    r.texts.text(9659).arg(1));
     EXPECT_FALSE(chooser.searching());
     EXPECT_LT(lag.worst(), 500);
     std::printf("silent server reported after %lld ms; worst timer gap %lld ms\n", static_cast<long long>(took),
@@ -309,17 +326,16 @@ TEST(IndiOptionsOpenerPeers, NoDeviceOrNoServer)
     ASSERT_EQ(r.sink.boxes().size(), 1u);
     EXPECT_EQ(r.sink.boxes()[0].text, r.texts.text(5744));
     EXPECT_FALSE(shown);
-    // A device on a port where nothing listens: 5731, and the window opens all the same.
+    // A device on a port where nothing listens: one box, 5731 with the server and the refusal,
+    // and the window opens all the same.
     r.sink.clear();
-    r.params.set(StrKey::Ascom_scope_driver_id,
-                 QStringLiteral("127.0.0.1:%1/Telescope Simulator").arg(test::IndiServerProcess::FreePort()));
+    const int port = test::IndiServerProcess::FreePort();
+    r.params.set(StrKey::Ascom_scope_driver_id, QStringLiteral("127.0.0.1:%1/Telescope Simulator").arg(port));
     opener.open();
     ASSERT_TRUE(waitFor([&] { return shown.has_value(); }, 5000));
     EXPECT_TRUE(shown->slewRates.isEmpty());
-    bool said = false;
-    for (const auto &b : r.sink.boxes())
-        said = said || b.text == r.texts.text(5731);
-    EXPECT_TRUE(said);
+    ASSERT_EQ(r.sink.boxes().size(), 1u);
+    expectServerBox(r.sink.boxes()[0], r.texts, 5731, QStringLiteral("127.0.0.1:%1").arg(port), r.texts.text(9656));
 }
 
 } // namespace

@@ -273,30 +273,53 @@ TEST(IndiMount, FailuresSayWhatFailedAndTrackingIsReported)
         EXPECT_EQ(boxSays(r, 5802), 1);
     }
     {
-        // A port where nothing listens, and a server that never answers (see SilentServer):
-        // the connection is tried without stopping the events (a timer ticks meanwhile), then
-        // refused with 5731 and 5734.
+        // A port where nothing listens, an address whose server never takes the connection
+        // (see SilentServer) and a server that takes it and never says a word: the connection
+        // is tried without stopping the events (a timer ticks meanwhile), then refused: the
+        // state first (connectFinished), then 5731 naming the server and what happened, and
+        // the progress line 5734.
         test::SilentServer silent;
         ASSERT_NE(silent.port, 0);
-        for (const int port : {IndiServer::FreePort(), silent.port}) {
+        QTcpServer mute;
+        ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+        QList<QTcpSocket *> kept;
+        QObject::connect(&mute, &QTcpServer::newConnection, [&] {
+            while (QTcpSocket *c = mute.nextPendingConnection())
+                kept << c;
+        });
+        const int refusing = IndiServer::FreePort();
+        const struct {
+            int port;
+            int what; // the UI text of what happened
+            int seconds;
+        } rows[] = {{refusing, 9656, 0}, {silent.port, 9658, 2}, {int(mute.serverPort()), 9659, 15}};
+        for (const auto &row : rows) {
+            const int port = row.port;
             Rig r(port);
             withLines(r);
             lines.clear();
             int ticks = 0, ticksAtAnswer = -1;
+            std::size_t boxesAtAnswer = 99;
             QTimer ticker;
             QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
             ticker.start(20);
-            QObject::connect(&r.mount, &IndiMount::connectFinished, [&](bool) { ticksAtAnswer = ticks; });
+            QObject::connect(&r.mount, &IndiMount::connectFinished, [&](bool) {
+                ticksAtAnswer = ticks;
+                boxesAtAnswer = r.sink.boxes().size();
+            });
             QSignalSpy done(&r.mount, &IndiMount::connectFinished);
             EXPECT_EQ(r.mount.command(1101, {}), 1) << port;
             EXPECT_EQ(done.size(), 0) << port;
-            ASSERT_TRUE(done.wait(10000)) << port;
+            ASSERT_TRUE(done.wait(20000)) << port;
             EXPECT_FALSE(done.at(0).at(0).toBool()) << port;
-            if (port == silent.port) {
+            if (port != refusing) {
                 EXPECT_GT(ticksAtAnswer, 0) << "no timer event ran while the connection waited";
             }
-            EXPECT_EQ(boxSays(r, 5731), 1) << port;
-            EXPECT_EQ(boxSays(r, 5178), 0) << port;
+            EXPECT_EQ(boxesAtAnswer, 0u) << "the box came before the state";
+            ASSERT_EQ(r.sink.boxes().size(), 1u) << port;
+            const QString what = row.what == 9656 ? r.texts.text(9656) : r.texts.text(row.what).arg(row.seconds);
+            EXPECT_EQ(r.sink.boxes()[0].text, r.texts.text(5731) + core::kCrLf + r.texts.text(9651)
+                                                  + QStringLiteral(" 127.0.0.1:%1").arg(port) + core::kCrLf + what);
             EXPECT_EQ(lines, (QStringList{r.texts.text(5733), r.texts.text(5734)})) << port;
         }
     }
@@ -333,10 +356,15 @@ TEST(IndiMount, FailuresSayWhatFailedAndTrackingIsReported)
 
     QSignalSpy lost(&r.mount, &IndiMount::disconnected);
     const int before = int(r.sink.boxes().size());
+    // The loss is told before its box opens.
+    int boxesAtLoss = -1;
+    QObject::connect(&r.mount, &IndiMount::disconnected, [&] { boxesAtLoss = int(r.sink.boxes().size()); });
     server.stop();
     ASSERT_TRUE(lost.wait(10000));
     waitFor([] { return false; }, 300);
     EXPECT_EQ(boxSays(r, 9202), 1);
+    EXPECT_EQ(boxesAtLoss, before) << "the box came before the loss was told";
+    EXPECT_TRUE(r.sink.boxes().back().text.endsWith(QStringLiteral("127.0.0.1:%1").arg(server.port)));
     EXPECT_EQ(int(r.sink.boxes().size()), before + 1);
     EXPECT_FALSE(r.state.TelescopeConnected);
 }
