@@ -554,6 +554,11 @@ find::FindService &ProgramServices::find()
 
 void ProgramServices::showLegend(const chart::LegendTexts &t)
 {
+    // The side panel's field boxes show the same centre and field as the legend.
+    if (m_sidePanel)
+        m_sidePanel->followView();
+    if (m_objectInfo)
+        m_objectInfo->followView();
     MainWindow *w = m_app.mainWindow();
     if (!w)
         return;

@@ -290,6 +290,7 @@ void SidePanel::Prepare_2I_interface()
         m_fields[std::size_t(i)]->setEnabled(enabled);
         setBackground(m_fields[std::size_t(i)], enabled ? kIdle : palette().color(QPalette::Button));
     }
+    m_fieldValues = texts;
     setBackground(m_search, kIdle);
     for (QLabel *label : m_fieldLabels)
         label->setVisible(l.fields);
@@ -302,6 +303,27 @@ void SidePanel::Prepare_2I_interface()
     setVisible(shown);
     if (parentWidget())
         parentWidget()->setVisible(shown);
+}
+
+void SidePanel::followView()
+{
+    const std::array<QString, 12> texts = chart::FieldBoxTexts(m_ctx.params);
+    const bool heightBoxes = m_ctx.params.get(IntKey::Field_square) == 0;
+    for (std::size_t i = 0; i < 12; ++i) {
+        QLineEdit *box = m_fields[i];
+        if (texts[i] != m_fieldValues[i]) {
+            const bool typing = box->hasFocus();
+            box->setText(texts[i]);
+            // A box being typed in keeps the whole of its new text selected.
+            if (typing)
+                box->selectAll();
+        }
+        if (i >= 9 && box->isEnabled() != heightBoxes) {
+            box->setEnabled(heightBoxes);
+            setBackground(box, heightBoxes ? kIdle : palette().color(QPalette::Button));
+        }
+    }
+    m_fieldValues = texts;
 }
 
 void SidePanel::chartFocus()

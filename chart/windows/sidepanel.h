@@ -30,6 +30,11 @@ public:
 
     // Prepare_2I_interface: groups, fonts, field boxes; shows or hides the panel.
     void Prepare_2I_interface();
+    // The chart's centre or field changed (a zoom, the field window, the command socket):
+    // the field boxes that showed the former values show the new ones, and the height boxes
+    // follow the square-field setting; a box whose value did not change keeps what is typed
+    // in it.
+    void followView();
 
     QLineEdit *cell(int i) const { return i < 33 ? m_cells[std::size_t(i)] : nullptr; }
     QPlainTextEdit *lastCell() const { return m_cell33; }
@@ -66,6 +71,8 @@ private:
     QFrame *m_separators[2] = {};
     std::array<QLabel *, 4> m_fieldLabels{};
     std::array<QLineEdit *, 12> m_fields{};
+    // The values the field boxes were last given.
+    std::array<QString, 12> m_fieldValues{};
     std::array<QLabel *, 34> m_labels{};
     std::array<QLineEdit *, 33> m_cells{};
     QPlainTextEdit *m_cell33 = nullptr;

@@ -449,6 +449,18 @@ void FieldWindow::fill()
         fieldBox(kFieldBoxes[i])->setEnabled(c.heightEnabled);
     if (c.focusFieldWidthDegrees)
         fieldBox("txtFieldValueXd")->setFocus();
+    m_shown = ReadFieldSettings(m_settings);
+    m_shownSquare = m_settings.get(IntKey::Field_square) != 0;
+}
+
+void FieldWindow::followView()
+{
+    const FieldValues now = ReadFieldSettings(m_settings);
+    const bool square = m_settings.get(IntKey::Field_square) != 0;
+    if (!isVisible() || (now == m_shown && square == m_shownSquare))
+        return;
+    m_snapshot = now;
+    fill();
 }
 
 void FieldWindow::apply()

@@ -123,6 +123,9 @@ public:
     // ShowFieldWindow: snapshot, show, fill.
     void showField();
     void fill();
+    // The chart was computed for another centre or field while the window is shown: the boxes
+    // show it, and Close comes back to it (it is the view the chart shows).
+    void followView();
     void apply();
     void closeField();
     // At exit: the place as on Close and the window marked to open again at the next start
@@ -142,6 +145,9 @@ private:
     core::ParamStore &m_settings;
     const core::UiTexts &m_texts;
     FieldValues m_snapshot{};
+    // The view the boxes were last filled with.
+    FieldValues m_shown{};
+    bool m_shownSquare = true;
 };
 
 } // namespace qor::info

@@ -246,6 +246,12 @@ void ObjectInformationService::ShowFieldWindow()
     m_links.keepOnTop(m_field.get(), m_ctx.params.get(IntKey::Field_on_top) == 1);
 }
 
+void ObjectInformationService::followView()
+{
+    if (m_field)
+        m_field->followView();
+}
+
 bool ObjectInformationService::EditDateTime(info::DateTimeExchange &exchange)
 {
     const QString theory = m_ctx.params.get(StrKey::Catalog_path) + QStringLiteral("/vur.b98");

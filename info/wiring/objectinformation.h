@@ -84,6 +84,8 @@ public:
     // ShowDistanceInformation: vur.adi of the work folder in the text window.
     void ShowDistanceInformation();
     // ShowFieldWindow (the field command).
+    // The chart shows another centre or field: an open field window shows it too.
+    void followView();
     void ShowFieldWindow();
     // The date and time dialog for a caller's exchange; false when cancelled.
     bool EditDateTime(info::DateTimeExchange &exchange);
