@@ -267,6 +267,15 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
             QPoint place = core::FramePlace(*window);
             if (it != m_awaiting.end() && it->place && window->pos() == *it->place + it->shift)
                 place = *it->place;
+            // Shown again where it was hidden (the program has not moved it since): the frame's
+            // place of then, whatever the window manager's unframing made of pos().
+            std::erase_if(m_hidden, [](const Hidden &h) { return !h.window; });
+            if (const auto h = std::find_if(m_hidden.begin(), m_hidden.end(), [window](const Hidden &h) { return h.window == window; });
+                h != m_hidden.end()) {
+                if (window->pos() == h->pos || window->pos() == h->client)
+                    place = h->frame;
+                m_hidden.erase(h);
+            }
             m_moving = true;
             const Placed placed = placeFrame(window, place);
             m_moving = false;
@@ -288,6 +297,14 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
             }
             m_lookingSince.start();
             m_look->start();
+        }
+        break;
+    case QEvent::Hide:
+        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+            auto *window = static_cast<QWidget *>(watched);
+            std::erase_if(m_hidden, [window](const Hidden &h) { return !h.window || h.window == window; });
+            if (!placedByItself(window) && !knownFrame(window).isNull())
+                m_hidden.push_back({window, core::FramePlace(*window), window->pos(), window->geometry().topLeft()});
         }
         break;
     case QEvent::Move:

@@ -133,6 +133,15 @@ private:
         QPoint shift;
     };
     std::vector<Awaiting> m_awaiting;
+    // A window hidden while framed: its frame's place, its pos() and its client area's corner
+    // then. The window manager unframes a window it no longer shows; once Qt has heard of it,
+    // pos() reads the client area's corner, which a second showing would take for the frame's
+    // place (the window would come back lower and to the right by its frame).
+    struct Hidden {
+        QPointer<QWidget> window;
+        QPoint frame, pos, client;
+    };
+    std::vector<Hidden> m_hidden;
     // Once the window manager has told the frame of an awaited window (its exposure, the move
     // Qt makes when it learns the frame, or a look at the window a few times a second while it
     // is awaited, whichever comes first).

@@ -299,6 +299,112 @@ TEST_F(DesktopWindows, EveryWindowKeepsItsPlaceAndItsValuesAcrossAQuitOnTheComma
     }
 }
 
+// Each window on new settings (its default place, never moved by the user), opened through its
+// entry, closed (its own Close, Escape or its close box), then opened again in the same run
+// through its entry: it comes back where it was and stores the place it was shown at, twice
+// the same (no window moves by its frame at its second showing).
+TEST_F(DesktopWindows, EveryWindowOpenedAgainInOneRunComesBackWhereItWas)
+{
+    ModalCloser closer;
+    contextEntries = contextEntryNames();
+    struct Shown {
+        QString entry;
+        bool hidden = false;
+        QPoint place;        // its frame at the first showing, as the X server had it
+        QString left, top;   // its stored place after the first close (twips)
+        bool escape = false; // closed with Escape (the orbit view, as a user closes it)
+    };
+    std::map<QString, Shown> windows;
+    const auto stored = [this](const char *key) { return settingsOf(app->params())[QLatin1String(key)]; };
+    const auto close = [](QWidget *top, bool escape) {
+        if (escape) {
+            QTest::keyClick(top, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            if (top->isVisible())
+                top->hide();
+        } else {
+            closeWindow(top);
+        }
+    };
+    openEachWindowOnce(closer, {QStringLiteral("tarvMenuItem")}, [&](QWidget *top, const QString &entry, bool hidden) {
+        const PlaceKeys *keys = placeKeysOf(top->objectName());
+        if (!keys)
+            return;
+        Shown &s = windows[top->objectName()];
+        s.entry = entry;
+        s.hidden = hidden;
+        s.place = checkOnDesktop(top, entry).frameRect().topLeft();
+        s.escape = top->objectName() == QLatin1String("fmEcliptic");
+        close(top, s.escape);
+        // The window manager's answer to the closing (it unframes the window) has come in.
+        waitFor([] { return false; }, 300);
+        s.left = stored(keys->left);
+        s.top = stored(keys->top);
+        EXPECT_NEAR(s.left.toDouble() / 15.0, s.place.x(), 1.0) << top->objectName().toStdString() << " stored elsewhere";
+        EXPECT_NEAR(s.top.toDouble() / 15.0, s.place.y(), 1.0) << top->objectName().toStdString() << " stored elsewhere";
+    });
+    if (!qEnvironmentVariableIsSet("QOR_TEST_ENTRIES")) {
+        ASSERT_GE(windows.size(), 15u) << "the entries opened too few windows";
+    }
+    ASSERT_TRUE(windows.count(QStringLiteral("fmEcliptic")) || qEnvironmentVariableIsSet("QOR_TEST_ENTRIES"));
+    for (const auto &[window, s] : windows) {
+        SCOPED_TRACE(window.toStdString() + " through " + s.entry.toStdString());
+        QWidget *top = openAgain(window, s.entry, closer, s.hidden);
+        if (!top)
+            continue;
+        const QPoint at = checkOnDesktop(top, s.entry).frameRect().topLeft();
+        EXPECT_LE((at - s.place).manhattanLength(), 1) << "shown at " << s.place.x() << "," << s.place.y()
+                                                       << ", opened again at " << at.x() << "," << at.y();
+        close(top, s.escape);
+        const PlaceKeys *keys = placeKeysOf(window);
+        EXPECT_EQ(stored(keys->left), s.left) << "the place stored moved without the user";
+        EXPECT_EQ(stored(keys->top), s.top) << "the place stored moved without the user";
+    }
+}
+
+// The orbit view as the first window of a run on new settings: Ctrl+Shift+F3 opens it, Escape
+// closes it, its menu entry opens it again, a few times over: at the same place each time, and
+// the place stored is the one it was shown at. (Whether Qt had learnt the window's frame before
+// it was hidden depends on when the window manager framed it: the cycles give the window a
+// few chances to come back by its client area's corner.)
+TEST_F(DesktopWindows, TheOrbitViewOpenedByItsKeyThenItsEntryStaysPut)
+{
+    QAction *entry = w->entry(QStringLiteral("EclipticViewMenuItem"));
+    ASSERT_NE(entry, nullptr);
+    w->activateWindow();
+    waitFor([this] { return QApplication::activeWindow() == w; }, 5000);
+    QTest::keyClick(w, Qt::Key_F3, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    QWidget *view = app->toolWindows().window(QStringLiteral("fmEcliptic"));
+    if (!view || !view->isVisible()) {
+        // The key reaches the menu's shortcut only when the desktop gave the main window the
+        // keyboard: the entry's own command then.
+        entry->trigger();
+        view = app->toolWindows().window(QStringLiteral("fmEcliptic"));
+    }
+    ASSERT_NE(view, nullptr);
+    const QPoint first = checkOnDesktop(view, QStringLiteral("Ctrl+Shift+F3")).frameRect().topLeft();
+    QTest::keyClick(view, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(view->isVisible());
+    const double left = app->params().get(core::SngKey::Ecliptic_left);
+    const double top = app->params().get(core::SngKey::Ecliptic_top);
+    EXPECT_NEAR(left / 15.0, first.x(), 1.0);
+    EXPECT_NEAR(top / 15.0, first.y(), 1.0);
+    for (int cycle = 1; cycle <= 4; ++cycle) {
+        SCOPED_TRACE(cycle);
+        entry->trigger();
+        QCoreApplication::processEvents();
+        const QPoint again = checkOnDesktop(view, QStringLiteral("EclipticViewMenuItem")).frameRect().topLeft();
+        EXPECT_LE((again - first).manhattanLength(), 1)
+            << "shown at " << first.x() << "," << first.y() << ", opened again at " << again.x() << "," << again.y();
+        QTest::keyClick(view, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app->params().get(core::SngKey::Ecliptic_left), left) << "the place stored moved without the user";
+        EXPECT_EQ(app->params().get(core::SngKey::Ecliptic_top), top) << "the place stored moved without the user";
+    }
+}
+
 namespace {
 
 // Every place setting of the settings table near the screen's right and bottom edges (as a
