@@ -3,6 +3,7 @@
 // connects to it, lights the park lamp and parks through the INDI dispatcher.
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "app/qtmessagesink.h"
 #include "telescope/wiring/mountsession.h"
 #include "app/services.h"
 #include "telescope/wiring/telescopewindows.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace qor::app;
@@ -43,14 +46,42 @@ template <class Pred> bool waitFor(Pred pred, int timeoutMs)
     return pred();
 }
 
-// Remembers every box, and lets the test look at the windows as each box opens.
+// The box as the program shows it (its Qt box, French buttons), photographed with `window` as
+// the window is while the box waits, then closed: `file` holds the window, then the box.
+void photographBoxBeside(QWidget &window, qor::core::MessageIcon icon, const QString &title, const QString &text,
+                         const QString &file)
+{
+    qor::app::InstallQtFrenchTranslations();
+    QTimer::singleShot(300, [&window, file] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        const QPixmap left = window.grab(), right = box->grab();
+        QImage shot(left.width() + 16 + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);
+        shot.fill(Qt::darkGray);
+        QPainter painter(&shot);
+        painter.drawPixmap(0, 0, left);
+        painter.drawPixmap(left.width() + 16, 0, right);
+        painter.end();
+        shot.save(file);
+        box->close();
+    });
+    qor::app::QtMessageSink(&window).show(icon, title, text);
+}
+
+// Remembers every box, and lets the test look at the windows as each box opens; with
+// `photographBeside`, the next box is photographed as the program shows it, beside that window.
 class WatchingSink : public qor::core::RecordingMessageSink {
 public:
     std::function<void(const QString &text)> opening;
+    QWidget *photographBeside = nullptr;
+    QString photograph;
     void show(qor::core::MessageIcon icon, const QString &title, const QString &text) override
     {
         if (opening)
             opening(text);
+        if (photographBeside && !photograph.isEmpty())
+            photographBoxBeside(*std::exchange(photographBeside, nullptr), icon, title, text, photograph);
         RecordingMessageSink::show(icon, title, text);
     }
 };
@@ -277,9 +308,11 @@ TEST(TelescopeIndi, ALostServerShowsTheDisconnectedStateBeforeItsBox)
     const QString shots = qEnvironmentVariable("QOR_TEST_SCREENSHOTS");
     program.sink.opening = [&](const QString &text) {
         seen.push_back({text, status->property("colour").value<QColor>(), disconnect->isEnabled(), connect->isEnabled()});
-        if (!shots.isEmpty() && text.startsWith(app.texts().text(9202)))
-            hand.grab().save(shots + QStringLiteral("/hand-controller-server-lost.png"));
     };
+    if (!shots.isEmpty()) {
+        program.sink.photographBeside = &hand;
+        program.sink.photograph = shots + QStringLiteral("/hand-controller-server-lost.png");
+    }
     server.stop();
     ASSERT_TRUE(waitFor(
         [&] {
