@@ -22,6 +22,8 @@
 
 #include <QRegularExpression>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 
 using namespace qor;
@@ -363,11 +365,17 @@ TEST_F(DesktopWindows, EveryWindowOpenedAgainInOneRunComesBackWhereItWas)
 }
 
 // The orbit view as the first window of a run on new settings: Ctrl+Shift+F3 opens it, Escape
-// closes it, its menu entry opens it again, a few times over: at the same place each time, and
-// the place stored is the one it was shown at. (Whether Qt had learnt the window's frame before
-// it was hidden depends on when the window manager framed it: the cycles give the window a
-// few chances to come back by its client area's corner.)
-TEST_F(DesktopWindows, TheOrbitViewOpenedByItsKeyThenItsEntryStaysPut)
+// closes it, its entry chosen in the Outils menu opens it again, a few times over: at the same
+// place each time, and the place stored is the one it was shown at. Whether Qt had learnt the
+// window's frame before it was hidden depends on when the window manager framed it (when it
+// had not, it takes the client area's corner for the window's place, and a window shown again
+// there comes back lower and to the right by its frame): the run is made three times, each on
+// new settings, and the cycles give the window more chances.
+namespace {
+class OrbitViewReopened : public DesktopWindows, public ::testing::WithParamInterface<int> {};
+} // namespace
+
+TEST_P(OrbitViewReopened, ByItsKeyThenItsMenuEntryItStaysPut)
 {
     QAction *entry = w->entry(QStringLiteral("EclipticViewMenuItem"));
     ASSERT_NE(entry, nullptr);
@@ -384,26 +392,45 @@ TEST_F(DesktopWindows, TheOrbitViewOpenedByItsKeyThenItsEntryStaysPut)
     }
     ASSERT_NE(view, nullptr);
     const QPoint first = checkOnDesktop(view, QStringLiteral("Ctrl+Shift+F3")).frameRect().topLeft();
-    QTest::keyClick(view, Qt::Key_Escape);
-    QCoreApplication::processEvents();
+    // Escape, then the window manager's answer as a user's pause lets it in: it unframes the
+    // window, which Qt may hear as a move of the hidden window (within a bound: most often
+    // nothing moves).
+    const auto escape = [view] {
+        const QPoint shown = view->pos();
+        QTest::keyClick(view, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        waitFor([view, shown] { return view->pos() != shown; }, 1000);
+    };
+    escape();
     ASSERT_FALSE(view->isVisible());
     const double left = app->params().get(core::SngKey::Ecliptic_left);
     const double top = app->params().get(core::SngKey::Ecliptic_top);
     EXPECT_NEAR(left / 15.0, first.x(), 1.0);
     EXPECT_NEAR(top / 15.0, first.y(), 1.0);
+    // The entry chosen in its menu, opened from the menu bar, as a user chooses it.
+    QMenu *menu = nullptr;
+    for (QObject *o : entry->associatedObjects())
+        if (auto *m = qobject_cast<QMenu *>(o))
+            menu = m;
+    auto *bar = w->findChild<QMenuBar *>();
+    ASSERT_TRUE(menu && bar);
     for (int cycle = 1; cycle <= 4; ++cycle) {
         SCOPED_TRACE(cycle);
-        entry->trigger();
-        QCoreApplication::processEvents();
+        w->activateWindow();
+        bar->setActiveAction(menu->menuAction());
+        ASSERT_TRUE(waitFor([menu] { return menu->isVisible(); }, 5000)) << "the menu did not open";
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        ASSERT_TRUE(waitFor([view] { return view->isVisible(); }, 5000)) << "the entry did not open the window";
         const QPoint again = checkOnDesktop(view, QStringLiteral("EclipticViewMenuItem")).frameRect().topLeft();
         EXPECT_LE((again - first).manhattanLength(), 1)
             << "shown at " << first.x() << "," << first.y() << ", opened again at " << again.x() << "," << again.y();
-        QTest::keyClick(view, Qt::Key_Escape);
-        QCoreApplication::processEvents();
+        escape();
         EXPECT_EQ(app->params().get(core::SngKey::Ecliptic_left), left) << "the place stored moved without the user";
         EXPECT_EQ(app->params().get(core::SngKey::Ecliptic_top), top) << "the place stored moved without the user";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(DesktopWindows, OrbitViewReopened, ::testing::Range(1, 4));
 
 namespace {
 
