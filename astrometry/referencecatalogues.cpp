@@ -437,7 +437,7 @@ ReferenceStatus ReadReferenceStars(int code, const ReferenceSources &sources, do
     default: return ReferenceStatus::Unreadable;
     }
     // One cone query for the whole field.
-    core::TransferRequest r;
+    core::TransferRequest r(core::Durability::Scratch);
     r.url = ReferenceConeUrl(sources.vizierServer, code, raDeg, decDeg, radiusDeg);
     r.target = QDir(sources.workFolder).filePath(QStringLiteral("_Qorw_tmp_ref.txt"));
     r.connectSeconds = 20;

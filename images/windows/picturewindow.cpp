@@ -1442,7 +1442,7 @@ void PictureWindow::exportSolvedStars()
     const QStringList lines =
         astrometry::StarListLines(m_model.plateSolution(), stars, c, formatted, [this](int n) { return m_texts.text(n); });
     // Through a temporary file renamed over the old one; Windows-1252 as the files users exchange.
-    core::SaveFile f(a.path);
+    core::SaveFile f(a.path, core::Durability::Kept);
     if (!f.open() || f.write(core::encodeWindows1252(lines.join(core::kCrLf) + core::kCrLf)) < 0 || !f.commit())
         m_model.messages().MsgFileError(9802, a.path, f.error(), -1);
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "vur/atomicfile.h"
 #include "vur/catalogstore.h"
 #include "vur/computeobjects_internal.h"
 #include "vur/gliese.h"
@@ -971,7 +972,9 @@ std::int16_t acceleratorPiece(std::unique_ptr<catalog::TextZoneCatalogue> Publis
     if (lastCall) {
         if (!lock.owns_lock())
             lock.lock();
-        if (std::rename(partPath.c_str(), accelerator.c_str()) != 0) {
+        // An index the program remakes: renamed by the writer's rules (never over a FIFO,
+        // a device or a read-only file), not flushed.
+        if (!files::ReplaceWithWritten(partPath, accelerator, files::Durability::Scratch)) {
             error = writeError;
             return -1;
         }

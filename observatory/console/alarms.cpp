@@ -171,7 +171,7 @@ void AlarmMonitor::play(int frequency, int ms)
     if (!m_tones.isValid() || !m_sound)
         return;
     const QString path = m_tones.filePath(QStringLiteral("tone_%1_%2.wav").arg(frequency).arg(ms));
-    if (!QFile::exists(path) && !core::WriteFileAtomically(path, ToneWav(frequency, ms)))
+    if (!QFile::exists(path) && !core::WriteFileAtomically(path, ToneWav(frequency, ms), core::Durability::Scratch))
         return;
     m_sound->play(path);
 }

@@ -313,7 +313,8 @@ void AllSkyTimer::tickKind0()
         setFtpBusy(true);
         FtpSession *session = m_services.sessions ? m_services.sessions->allSkySession() : nullptr;
         const bool started = session && !local.isEmpty()
-                             && session->startDownload(QStringLiteral("tarv/cameras/") + kImageName, local);
+                             && session->startDownload(QStringLiteral("tarv/cameras/") + kImageName, local,
+                                                                     vur::files::Durability::Scratch);
         auto evaluate = [this, local, last](bool status) {
             setFtpBusy(false);
             const bool ok = status && QFile::exists(local);

@@ -343,7 +343,8 @@ void CameraFeeds::webcamFetch(int n)
     FtpTransferBusy = -1;
     FtpSession *session = m_services.imageSessions ? m_services.imageSessions().webcamSession() : nullptr;
     const bool started = session && !local.isEmpty()
-                         && session->startDownload(QStringLiteral("tarv/webcams/") + QString::fromLatin1(kWebcamFiles[n - 1]), local);
+                         && session->startDownload(QStringLiteral("tarv/webcams/") + QString::fromLatin1(kWebcamFiles[n - 1]), local,
+                                                 vur::files::Durability::Scratch);
     if (!started) {
         webcamFetched(n, 0);
         return;

@@ -86,7 +86,8 @@ void ConsoleLinks::resetLog(bool guiding)
     if (path.isEmpty() || !core::IsRegularFile(path))
         return; // a missing log: nothing to reset
     // Through a temporary file: a failed write leaves the old log whole.
-    (void)core::WriteFileAtomically(path, QByteArray(guiding ? kGuidingLogHeader : kCloudLogHeader) + "\r\n");
+    (void)core::WriteFileAtomically(path, QByteArray(guiding ? kGuidingLogHeader : kCloudLogHeader) + "\r\n",
+                                    core::Durability::Kept);
 }
 
 void ConsoleLinks::archiveLog(bool guiding)
@@ -104,7 +105,7 @@ void ConsoleLinks::archiveLog(bool guiding)
     }
     QByteArray bytes;
     int error = 0;
-    if (core::ReadRegularFile(path, bytes) == core::FileReadStatus::Read && core::WriteFileAtomically(copy, bytes, &error)) {
+    if (core::ReadRegularFile(path, bytes) == core::FileReadStatus::Read && core::WriteFileAtomically(copy, bytes, core::Durability::Kept, &error)) {
         if (m_services.info)
             m_services.info(m_texts.text(8583));
     } else {
