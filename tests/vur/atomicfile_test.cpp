@@ -6,6 +6,7 @@
 // written, its temporary's name fitting the folder's limit.
 #include "vur/atomicfile.h"
 #include "vur/logbookstore.h"
+#include "vur/chartrecords.h"
 #include "vur/objectinfo.h"
 
 #include "support/killedwrite.h"
@@ -436,19 +437,23 @@ TEST(AtomicFile, TheHelperScriptNamesItsTemporaryAsThisWriterDoes)
         const char *name;
         std::string file;
     } rows[] = {{"short", "vur.jpo"}, {"255 bytes", std::string(255, 'j')}, {"accented", "\xC3\xA9ph\xC3\xA9m\xC3\xA9rides"}};
-    for (const Row &r : rows) {
-        QProcess python;
-        python.setProcessChannelMode(QProcess::MergedChannels);
-        python.start(QStringLiteral("python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import os, sys; sys.path.insert(0, sys.argv[1]); import qor_ephem; "
-                                     "sys.stdout.buffer.write(qor_ephem.temporary_name(os.fsencode(sys.argv[2]), b'Qx7'))"),
-                      script, QFile::decodeName(QByteArray::fromStdString(r.file))});
-        ASSERT_TRUE(python.waitForFinished(30000)) << r.name;
-        const std::string name = python.readAll().toStdString();
-        EXPECT_TRUE(vur::files::IsWriterTemporaryName(name)) << r.name << ": " << name;
-        EXPECT_LE(name.size(), 255u) << r.name;
-        EXPECT_EQ(name.rfind(vur::files::TemporaryPrefix(r.file), 0), 0u) << r.name << ": " << name;
+    QStringList arguments = {QStringLiteral("-c"),
+                             QStringLiteral("import os, sys; sys.path.insert(0, sys.argv[1]); import qor_ephem; "
+                                            "sys.stdout.buffer.write(b'\\0'.join(qor_ephem.temporary_name("
+                                            "os.fsencode(a), b'Qx7') for a in sys.argv[2:]))"),
+                             script};
+    for (const Row &r : rows)
+        arguments << QFile::decodeName(QByteArray::fromStdString(r.file));
+    QProcess python;
+    python.start(QStringLiteral("python3"), arguments);
+    ASSERT_TRUE(python.waitForFinished(60000));
+    const QList<QByteArray> names = python.readAllStandardOutput().split('\0');
+    ASSERT_EQ(names.size(), qsizetype(std::size(rows))) << python.readAllStandardError().toStdString();
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const std::string name = names[qsizetype(i)].toStdString();
+        EXPECT_TRUE(vur::files::IsWriterTemporaryName(name)) << rows[i].name << ": " << name;
+        EXPECT_LE(name.size(), 255u) << rows[i].name;
+        EXPECT_EQ(name.rfind(vur::files::TemporaryPrefix(rows[i].file), 0), 0u) << rows[i].name << ": " << name;
     }
 }
 
