@@ -285,6 +285,8 @@ std::vector<std::string> RemoveLeftTemporaries(const std::string &folder)
     std::map<std::string, std::vector<std::string>> sides; // by the temporary they belong to
     while (const dirent *entry = ::readdir(dir)) {
         const std::string_view name(entry->d_name);
+        if (name.size() < 2 || name.front() != '.')
+            continue; // the writer's names, and those SQLite makes of them, are hidden
         if (IsWriterTemporaryName(name))
             temporaries.emplace_back(name);
         else if (const std::string_view owner = sideFileOwner(name); !owner.empty())
