@@ -51,12 +51,13 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-// The bytes [offset, offset + n) of a file: in place when the layer maps it, else copied.
+// The bytes [offset, offset + n) of a file, copied into `buffer`. A region file is read, not
+// mapped: a field reads up to a hundred of them, and a mapping's pages come in by faults on
+// each new mapping (the layer keeps a few dozen files open), where a copy into one buffer
+// that stays costs about 10 microseconds a region from the page cache.
 const unsigned char *bytesAt(FileLayer &files, const std::string &path, std::uint64_t offset, std::size_t n,
                              std::vector<unsigned char> &buffer)
 {
-    if (const unsigned char *p = files.view(path, offset, n))
-        return p;
     buffer.resize(n);
     if (n == 0)
         return buffer.data();
@@ -349,7 +350,7 @@ bool GscCatalogue::open(const std::string &root, std::int16_t &error, std::strin
 {
     m_root = root;
     m_regions.clear();
-    m_regionFiles.assign(Regions + 1, RegionFile{});
+    m_regionFiles.clear();
     m_plateEpochs.clear();
     m_layout = -1;
     error = 0;
@@ -373,8 +374,7 @@ bool GscCatalogue::open(const std::string &root, std::int16_t &error, std::strin
             return false;
     if (t.rows > 100000)
         return false;
-    std::vector<unsigned char> buffer;
-    const unsigned char *data = bytesAt(m_files, path, t.dataOffset, std::size_t(t.rows * t.rowBytes), buffer);
+    const unsigned char *data = bytesAt(m_files, path, t.dataOffset, std::size_t(t.rows * t.rowBytes), m_buffer);
     if (!data)
         return false;
     auto number = [&](const unsigned char *row, int c, double &v) {
@@ -386,6 +386,7 @@ bool GscCatalogue::open(const std::string &root, std::int16_t &error, std::strin
         return std::memchr(row + col.start, '-', std::size_t(col.width)) != nullptr;
     };
     bool damaged = false;
+    m_regions.reserve(std::size_t(t.rows));
     for (std::uint64_t r = 0; r < t.rows; ++r) {
         const unsigned char *row = data + r * t.rowBytes;
         double no, h0, m0, s0, h1, m1, s1, d0, dm0, d1, dm1;
@@ -441,8 +442,7 @@ void GscCatalogue::readPlates(const std::string &path)
             cEpoch = int(i);
     if (cId < 0 || cEpoch < 0 || t.columns[std::size_t(cId)].width < 4)
         return;
-    std::vector<unsigned char> buffer;
-    const unsigned char *data = bytesAt(m_files, path, t.dataOffset, std::size_t(t.rows * t.rowBytes), buffer);
+    const unsigned char *data = bytesAt(m_files, path, t.dataOffset, std::size_t(t.rows * t.rowBytes), m_buffer);
     if (!data)
         return;
     const FitsAsciiColumn &id = t.columns[std::size_t(cId)], &ep = t.columns[std::size_t(cEpoch)];
@@ -454,8 +454,12 @@ void GscCatalogue::readPlates(const std::string &path)
     }
 }
 
-std::string GscCatalogue::regionPath(int region)
+std::string GscCatalogue::regionPath(int region) { return regionPath(region, nullptr); }
+
+std::string GscCatalogue::regionPath(int region, std::int64_t *size)
 {
+    if (size)
+        *size = -1;
     const std::string zone = zoneFolder(region);
     if (zone.empty())
         return {};
@@ -464,17 +468,16 @@ std::string GscCatalogue::regionPath(int region)
     const std::string forms[4] = {"gsc/" + zone + "/" + name + ".gsc", "GSC/" + upper(zone) + "/" + name + ".GSC",
                                   zone + "/" + name + ".gsc", upper(zone) + "/" + name + ".GSC"};
     // The form that held the last region first: the discs are all of one form.
-    if (m_layout >= 0) {
-        const std::string p = join(m_root, forms[m_layout]);
-        if (m_files.size(p) >= 0)
-            return p;
-    }
-    for (int k = 0; k < 4; ++k) {
-        if (k == m_layout)
+    for (int k = -1; k < 4; ++k) {
+        const int form = k < 0 ? m_layout : k;
+        if (form < 0 || (k >= 0 && k == m_layout))
             continue;
-        const std::string p = join(m_root, forms[k]);
-        if (m_files.size(p) >= 0) {
-            m_layout = k;
+        const std::string p = join(m_root, forms[form]);
+        const std::int64_t n = m_files.size(p);
+        if (n >= 0) {
+            m_layout = form;
+            if (size)
+                *size = n;
             return p;
         }
     }
@@ -485,14 +488,14 @@ const GscCatalogue::RegionFile *GscCatalogue::regionFile(int region, const unsig
                                                          std::string &detail)
 {
     rows = nullptr;
-    const std::string path = regionPath(region);
-    const std::int64_t size = m_files.size(path);
+    std::int64_t size = -1;
+    const std::string path = regionPath(region, &size);
     if (size < 0) {
         detail = path;
         error = region >= FirstSouthernDiscRegion ? GscError::InsertDisc2 : GscError::InsertDisc1;
         return nullptr;
     }
-    RegionFile &f = m_regionFiles[std::size_t(region)];
+    RegionFile &f = m_regionFiles[region];
     if (f.size != size) {
         f = RegionFile{};
         std::string why;
@@ -592,6 +595,36 @@ std::int16_t GscCatalogue::readRegion(int region, const Selection &sel, double d
     const FitsAsciiColumn *multiple = f->multiple >= 0 ? &t.columns[std::size_t(f->multiple)] : nullptr;
     const FitsAsciiColumn &id = t.columns[std::size_t(f->id)];
     const bool limited = sel.magnitudeLimit < 100.0f;
+    // The limit written as the MAG column writes its values ("%5.2f"): a right-aligned
+    // field of digits with its point in place is fainter exactly when it compares above it
+    // byte by byte (blanks sort before digits), so most entries are skipped unparsed.
+    char limitText[40] = {};
+    const int w = mag.width;
+    const int point = w - mag.decimals - 1;
+    bool textual = false;
+    if (limited && mag.type == 'F' && mag.decimals > 0 && point > 0 && w < int(sizeof limitText)) {
+        char formatted[64];
+        const int n = std::snprintf(formatted, sizeof formatted, "%*.*f", w, mag.decimals, double(sel.magnitudeLimit));
+        if (n == w && sel.magnitudeLimit >= 0.0f) {
+            std::memcpy(limitText, formatted, std::size_t(w));
+            textual = true;
+        }
+    }
+    auto fainterText = [&](const char *f) {
+        if (std::memcmp(f, limitText, std::size_t(w)) <= 0 || f[point] != '.')
+            return false;
+        bool digits = false;
+        for (int k = 0; k < w; ++k) {
+            const char c = f[k];
+            if (c >= '0' && c <= '9')
+                digits = true;
+            else if (k == point || (c == ' ' && !digits))
+                continue;
+            else
+                return false;  // a sign, a blank within the number, anything else: parse it
+        }
+        return digits;
+    };
     bool damaged = false;
     GscEntry e, best;
     auto give = [&](const GscEntry &g) {
@@ -642,9 +675,11 @@ std::int16_t GscCatalogue::readRegion(int region, const Selection &sel, double d
         ++i;
         if (limited) {
             // Most entries of a field are fainter than its limit: the magnitude alone is read.
+            const char *field = reinterpret_cast<const char *>(row) + mag.start;
+            if (textual && fainterText(field))
+                continue;
             double m = 0;
-            if (!fitsNumber(reinterpret_cast<const char *>(row) + mag.start, mag.width, mag.decimals, m) ||
-                m > sel.magnitudeLimit)
+            if (fitsNumber(field, mag.width, mag.decimals, m) && m > sel.magnitudeLimit)
                 continue;
         }
         if (!decode(*f, row, region, e)) {

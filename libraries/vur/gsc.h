@@ -125,6 +125,7 @@ private:
         int id = -1, ra = -1, dec = -1, posErr = -1, mag = -1, magErr = -1, band = -1, cls = -1, plate = -1,
             multiple = -1;
     };
+    std::string regionPath(int region, std::int64_t *size);
     std::int16_t readRegion(int region, const Selection &selection, double decMin, double decMax, double raMin,
                             double raMax, const Visit &visit, std::string &detail);
     const RegionFile *regionFile(int region, const unsigned char *&rows, std::int16_t &error, std::string &detail);
@@ -135,7 +136,7 @@ private:
     FileLayer &m_files;
     std::string m_root;
     std::vector<GscRegion> m_regions;       // in the table's order
-    std::vector<RegionFile> m_regionFiles;  // by region number, parsed on first use
+    std::unordered_map<int, RegionFile> m_regionFiles;  // by region number, parsed on first use
     std::unordered_map<std::uint32_t, double> m_plateEpochs;  // by the four characters
     int m_layout = -1;                      // which of the path forms held the last region
     std::vector<unsigned char> m_buffer;    // a region's rows when the layer cannot map them
