@@ -114,6 +114,14 @@ std::int16_t writeGscStars(const ChartFrame &frame, const ChartRequest &request,
 
 } // namespace detail
 
+bool GscCatalogueReadable(const std::string &folder)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    std::int16_t error = 0;
+    std::string detail;
+    return gsc(folder, error, detail) != nullptr;
+}
+
 void UseGscFolder(const std::string &folder)
 {
     std::lock_guard<std::mutex> lock(state().mutex);

@@ -27,6 +27,10 @@ std::int16_t writeGscStars(const ChartFrame &frame, const ChartRequest &request,
                            std::string &detail);
 } // namespace detail
 
+// True when the Guide Star region index of `folder` reads (the regions themselves are
+// looked for when a field needs them).
+bool GscCatalogueReadable(const std::string &folder);
+
 // The Guide Star folder of a chart request, kept for Find.
 void UseGscFolder(const std::string &folder);
 
