@@ -5,10 +5,10 @@
 // Magnitudes follow a cumulative count rising 0.33 dex a magnitude up to 15.5 (about 1.5 %
 // of the entries are 10 or brighter, as in the catalogue).
 //
-//   GscField12Deg         the 12-degree field at its default limit (10, the "10 to 15
+//   GscField12Deg/10      the 12-degree field at its default limit (10, the "10 to 15
 //                         degrees" value of the deep catalogues): regions chosen, entries
 //                         read and selected, projected into the object buffer
-//   GscField12DegNoLimit  the same field with every entry (the object buffer's largest size)
+//   GscField12Deg/1000    the same field with every entry (the object buffer's largest size)
 //   GscOpen               the region index read (once per folder)
 //   GscOpenAndField12Deg  a catalogue opened afresh each time (index and region headers read)
 //                         then the same field: the first chart after choosing the catalogue
@@ -112,21 +112,13 @@ struct Field {
     }
 };
 
+// The field at a magnitude limit of state.range(0) (1000: none).
 void GscField12Deg(benchmark::State &state)
 {
     Field f;
     std::int32_t n = 0;
     for (auto _ : state)
-        n = f.run(state, 10.0f);
-    state.counters["stars"] = double(n);
-}
-
-void GscField12DegNoLimit(benchmark::State &state)
-{
-    Field f;
-    std::int32_t n = 0;
-    for (auto _ : state)
-        n = f.run(state, 1000.0f);
+        n = f.run(state, float(state.range(0)));
     state.counters["stars"] = double(n);
 }
 
@@ -159,7 +151,6 @@ void GscOpen(benchmark::State &state)
 } // namespace
 
 BENCHMARK(GscOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(GscField12Deg)->Unit(benchmark::kMillisecond);
-BENCHMARK(GscField12DegNoLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(GscField12Deg)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(GscOpenAndField12Deg)->Unit(benchmark::kMillisecond);
 
