@@ -94,6 +94,16 @@ TEST_F(ConsoleViews, EveryValueTheLinkKeepsHasItsControl)
             missing << it.key();
     missing.sort();
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u' ').toStdString();
+    // Each control the link enables or disables is one of the window's (a button, a box, a
+    // menu entry), and the heartbeats it keeps have their shapes.
+    QStringList noControl;
+    for (auto it = w->link().state().enabled.cbegin(); it != w->link().state().enabled.cend(); ++it)
+        if (!w->findChild<QObject *>(it.key()))
+            noControl << it.key();
+    noControl.sort();
+    EXPECT_TRUE(noControl.isEmpty()) << noControl.join(u' ').toStdString();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NE(w->findChild<QWidget *>(QStringLiteral("shpHeartBeat(%1)").arg(c)), nullptr) << c;
     // The values shown: the brightness condition and the exposure under way.
     auto *brightness = w->findChild<QLabel *>(QStringLiteral("lblCwBrightness1"));
     ASSERT_TRUE(brightness);
