@@ -52,8 +52,8 @@ TEST_F(FileDialogs, TheProgramEditorsDialogsOpenInTheDocumentsFolderNotTheWorkin
         ASSERT_NE(b, nullptr) << r.button;
         QTest::mouseClick(b, Qt::LeftButton);
         EXPECT_TRUE(isFileDialog) << r.button;
-        EXPECT_EQ(shown, r.expected) << r.button << " kept " << r.keptFolder.toStdString();
-        EXPECT_NE(shown, QDir(elsewhere.path()).absolutePath()) << r.button;
+        EXPECT_EQ(shown.toStdString(), r.expected.toStdString()) << r.button << " kept " << r.keptFolder.toStdString();
+        EXPECT_NE(shown.toStdString(), QDir(elsewhere.path()).absolutePath().toStdString()) << r.button;
     }
     QDir::setCurrent(saved);
 }

@@ -30,14 +30,16 @@ public:
         const QString script = file(name);
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\n"
-                               "for a; do file=\"$a\"; done\n"
-                               "/bin/sleep %1\n"
-                               "echo \"start $file $(/bin/date +%s%3N)\" >> '%3'\n"
-                               "/bin/sleep %2\n"
-                               "echo \"end $file $(/bin/date +%s%3N)\" >> '%3'\n")
-                    .arg(QLatin1String(startSeconds), QLatin1String(playSeconds), log())
-                    .toUtf8());
+        QString text = QStringLiteral("#!/bin/sh\n"
+                                      "for a; do file=\"$a\"; done\n"
+                                      "/bin/sleep START\n"
+                                      "echo \"start $file $(/bin/date +%s%3N)\" >> 'LOG'\n"
+                                      "/bin/sleep PLAY\n"
+                                      "echo \"end $file $(/bin/date +%s%3N)\" >> 'LOG'\n");
+        text.replace(QStringLiteral("START"), QLatin1String(startSeconds))
+            .replace(QStringLiteral("PLAY"), QLatin1String(playSeconds))
+            .replace(QStringLiteral("LOG"), log());
+        f.write(text.toUtf8());
         f.close();
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -78,6 +80,7 @@ TEST(SoundOutput, ATonePlaysToItsEndHoweverLateItsPlayerStarts)
     PrivatePath path;
     path.player(QStringLiteral("paplay"), "0.3", "0.5");
     ProcessSoundOutput out;
+    EXPECT_TRUE(out.available());
     out.play(path.file(QStringLiteral("a.wav")));
     QTest::qWait(500);
     out.play(path.file(QStringLiteral("b.wav")));
@@ -101,4 +104,15 @@ TEST(SoundOutput, ATonePlaysToItsEndHoweverLateItsPlayerStarts)
     const std::vector<Step> after = steps(path.lines().mid(before.size()));
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].what + after[0].file, QStringLiteral("startc.wav"));
+}
+
+// Without any player on the search path nothing plays, and the caller can say so.
+TEST(SoundOutput, NoPlayerIsSaid)
+{
+    PrivatePath path;
+    ProcessSoundOutput out;
+    EXPECT_FALSE(out.available());
+    out.play(path.file(QStringLiteral("a.wav"))); // nothing, no crash
+    path.player(QStringLiteral("aplay"), "0", "0.1");
+    EXPECT_TRUE(out.available()) << "a player installed meanwhile is found";
 }

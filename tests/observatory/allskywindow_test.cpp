@@ -234,6 +234,7 @@ TEST_F(AllSkyWindowTest, AcquisitionAndSkyAnalysisTextsReportedOnceSent)
     click("cmdSkyAnalysisStart");
     EXPECT_EQ(c->platformRequests(), QStringList{QStringLiteral("tarv_cmd_sky_analysis_start;4;0;a.fits,b.fits;1;1;0;12;20;2.5;7;$")});
     EXPECT_EQ(status(), QStringLiteral("Sky Analysis launched"));
+    window->grab().save(QStringLiteral("/tmp/qor-allsky-window-launched.png"));
 
     // An exposure under way on the platform changes nothing for the stop's report.
     c->sim->command(QStringLiteral("ser status started"));

@@ -69,7 +69,12 @@ protected:
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 20000));
     }
-    bool consoleActive() { return QTest::qWaitFor([&] { return w->isActiveWindow(); }, 20000); }
+    // The console has the focus (its own window, not a box or dialog over it that shares its
+    // activation).
+    bool consoleActive()
+    {
+        return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == w->windowHandle(); }, 20000);
+    }
     ConsoleController &console() { return ConsoleOf(*w); }
 
     QTemporaryDir work;
@@ -103,7 +108,7 @@ TEST_F(ConsoleActivation, TheSilenceLastsUntilAnotherWindowOfTheProgramActivates
         << "the other program never took the focus";
     other.kill();
     other.waitForFinished(5000);
-    if (!QTest::qWaitFor([&] { return w->isActiveWindow(); }, 5000))
+    if (!QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == w->windowHandle(); }, 5000))
         w->activateWindow(); // a window manager that leaves the focus nowhere: the user clicks
     ASSERT_TRUE(consoleActive());
     EXPECT_EQ(console().alarmSilenceCount(), 4) << "coming back from another program ended the silence";
@@ -119,17 +124,22 @@ TEST_F(ConsoleActivation, TheSilenceLastsUntilAnotherWindowOfTheProgramActivates
     w->activateWindow();
     ASSERT_TRUE(consoleActive());
     EXPECT_EQ(console().alarmSilenceCount(), 0);
+    main.close();
 
     // One of the console's own dialogs, closed: the console's activation ends the silence too.
     console().alarmStop();
+
     MaintenanceTargetDialog dialog(texts, w.get());
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        if (QTest::qWaitForWindowActive(&dialog, 20000))
-            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
-        else
-            dialog.reject();
+    bool dialogHadTheFocus = false;
+    QTimer::singleShot(0, &dialog, [&dialog, &dialogHadTheFocus] {
+        // The user clicks into the dialog, then on its Cancel button.
+        dialog.activateWindow();
+        dialogHadTheFocus =
+            QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == dialog.windowHandle(); }, 20000);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
     });
     dialog.exec();
+    ASSERT_TRUE(dialogHadTheFocus);
     ASSERT_TRUE(consoleActive());
     EXPECT_EQ(console().alarmSilenceCount(), 0);
 }
