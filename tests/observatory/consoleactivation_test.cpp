@@ -14,6 +14,8 @@
 #include "core/uitexts.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -142,4 +144,26 @@ TEST_F(ConsoleActivation, TheSilenceLastsUntilAnotherWindowOfTheProgramActivates
     ASSERT_TRUE(dialogHadTheFocus);
     ASSERT_TRUE(consoleActive());
     EXPECT_EQ(console().alarmSilenceCount(), 0);
+}
+
+// The console and its maintenance window as the window manager frames them: both wholly on the
+// screen, the maintenance window owned by the console and wide enough for its whole caption
+// (the picture of the screen is kept to be looked at).
+TEST_F(ConsoleActivation, TheMaintenanceWindowIsFramedWholeOverTheConsole)
+{
+    MaintenanceTargetDialog dialog(texts, w.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 20000));
+    QTest::qWait(500); // the window manager frames it
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(dialog.frameGeometry())) << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y();
+    EXPECT_TRUE(screen.contains(w->frameGeometry()));
+    const QByteArray owner = test::DesktopDisplay::command(QStringLiteral("xprop -id %1 WM_TRANSIENT_FOR").arg(dialog.winId()));
+    EXPECT_TRUE(owner.contains(QByteArray::number(qulonglong(w->winId()), 16))) << owner.constData();
+    // The caption in the window manager's bold title font, with the bar's buttons beside it.
+    QFont title = dialog.font();
+    title.setBold(true);
+    EXPECT_GT(dialog.width(), QFontMetrics(title).horizontalAdvance(dialog.windowTitle()) + 80);
+    test::DesktopDisplay::command(QStringLiteral("import -window root /tmp/qor-tarv-maintenance-openbox.png"));
+    dialog.reject();
 }
