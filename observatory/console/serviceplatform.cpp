@@ -170,40 +170,33 @@ void ServicePlatform::GetAllSkyStatus(std::function<void(const AllSkyCameraStatu
                   [done = std::move(done)](bool, const AllSkyCameraStatus &status) { done(status); });
 }
 
-void ServicePlatform::ClearAllSkyCache(std::function<void(bool)> done)
+void ServicePlatform::RequestOutcome(const QString &frame, int success, int errorCode, int errorText, int otherText,
+                                     std::function<void(bool)> done)
 {
-    RequestStatus(QStringLiteral("tarv_cmd_allsky_clear;$"), kClearStopWaitMs,
-                  [this, done = std::move(done)](bool opened, const AllSkyCameraStatus &s) {
-                      if (!opened) {
-                          m_asker.message(m_texts.text(8625), false);
-                          done(false);
-                          return;
-                      }
-                      if (s.State == 6) {
+    RequestStatus(frame, kClearStopWaitMs,
+                  [this, success, errorCode, errorText, otherText, done = std::move(done)](bool opened, const AllSkyCameraStatus &s) {
+                      if (s.State == success) {
                           done(true);
                           return;
                       }
-                      m_asker.message(m_texts.text(s.State == 9 && s.Code == 3 ? 8626 : 8627), false);
+                      // The platform unreachable, its error with the code the request names, or
+                      // any other status (none included).
+                      const int text = !opened ? 8625 : s.State == 9 && s.Code == errorCode ? errorText : otherText;
+                      m_asker.message(m_texts.text(text), false);
                       done(false);
                   });
 }
 
+void ServicePlatform::ClearAllSkyCache(std::function<void(bool)> done)
+{
+    // Error 3: an image is being taken.
+    RequestOutcome(QStringLiteral("tarv_cmd_allsky_clear;$"), 6, 3, 8626, 8627, std::move(done));
+}
+
 void ServicePlatform::StopAllSkyLoop(std::function<void(bool)> done)
 {
-    RequestStatus(QStringLiteral("tarv_cmd_allsky_stop;$"), kClearStopWaitMs,
-                  [this, done = std::move(done)](bool opened, const AllSkyCameraStatus &s) {
-                      if (!opened) {
-                          m_asker.message(m_texts.text(8625), false);
-                          done(false);
-                          return;
-                      }
-                      if (s.State == 5) {
-                          done(true);
-                          return;
-                      }
-                      m_asker.message(m_texts.text(s.State == 9 && s.Code == 2 ? 8643 : 8644), false);
-                      done(false);
-                  });
+    // Error 2: no acquisition loop runs.
+    RequestOutcome(QStringLiteral("tarv_cmd_allsky_stop;$"), 5, 2, 8643, 8644, std::move(done));
 }
 
 void ServicePlatform::SendOnce(const QString &frame, int pauseMs, std::function<void(int)> done)

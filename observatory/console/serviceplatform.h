@@ -87,6 +87,11 @@ private:
     };
     void finishOpen(bool ok);
     void dropWaiters();
+    // The clearing and the stopping: done(true) on the success state; else the message of the
+    // unreachable platform (8625), of the request's own error code (errorText) or of any
+    // other status (otherText), and done(false).
+    void RequestOutcome(const QString &frame, int success, int errorCode, int errorText, int otherText,
+                        std::function<void(bool)> done);
 
     ConsoleController &m_console;
     ControllerLink &m_link;

@@ -34,11 +34,45 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace qor;
 using namespace qor::observatory;
 using core::IntKey;
 using core::LngKey;
 using core::StrKey;
+
+namespace {
+
+// The console window on the simulator's controllers, with the service platform's all-sky
+// camera in `mode` (0 normal, 2 passive) and its picture served by the simulator; shown.
+struct PlatformConsole {
+    PlatformConsole(const test::ObservatorySim &sim, const QString &workFolder, int mode,
+                    const std::function<void(core::ParamStore &)> &more = {})
+    {
+        sim.pointAt(params);
+        params.set(LngKey::Tarv_port_ser, sim.port("ser"));
+        params.set(LngKey::Tarv_allsky_http_port, sim.port("http_ser"));
+        params.set(IntKey::Tarv_allsky_type, 1);
+        params.set(IntKey::Tarv_allsky_mode, std::int16_t(mode));
+        if (more)
+            more(params);
+        services.connectPassword = [] { return QStringLiteral("secret"); };
+        services.workFolder = [workFolder] { return workFolder; };
+        w = std::make_unique<TarvWindow>(params, texts, sink, services);
+        AllSkyOf(*w).services().httpPassword = [] { return QStringLiteral("melk_vorbin"); };
+        w->resize(1200, 760);
+        w->show();
+    }
+    core::ParamStore params;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    LinkServices services;
+    std::unique_ptr<TarvWindow> w;
+};
+
+} // namespace
 
 TEST(AllSkyConsole, PassiveCameraShowsItsPictureInTheConsole)
 {
@@ -51,26 +85,10 @@ TEST(AllSkyConsole, PassiveCameraShowsItsPictureInTheConsole)
     test::ObservatorySim sim({QStringLiteral("--time-scale"), QStringLiteral("60"), QStringLiteral("--allsky-image"),
                               served.filePath(QStringLiteral("sky.jpg"))});
     ASSERT_TRUE(sim.started());
-    core::ParamStore params;
-    params.set(IntKey::Tarv_local_network, 1);
-    params.set(LngKey::Tarv_port_1, sim.port("c1"));
-    params.set(LngKey::Tarv_port_2, sim.port("c2"));
-    params.set(LngKey::Tarv_port_pc, sim.port("pc"));
-    params.set(LngKey::Tarv_tempserver_port, sim.port("udp"));
-    params.set(LngKey::Tarv_port_ser, sim.port("ser"));
-    params.set(LngKey::Tarv_allsky_http_port, sim.port("http_ser"));
-    params.set(IntKey::Tarv_poll_interval, 1);
-    params.set(IntKey::Tarv_allsky_type, 1);
-    params.set(IntKey::Tarv_allsky_mode, 2);
-    core::UiTexts texts;
-    core::RecordingMessageSink sink;
-    LinkServices services;
-    services.connectPassword = [] { return QStringLiteral("secret"); };
-    services.workFolder = [&work] { return work.path(); };
-    TarvWindow w(params, texts, sink, services);
-    AllSkyOf(w).services().httpPassword = [] { return QStringLiteral("melk_vorbin"); };
-    w.resize(1200, 760);
-    w.show();
+    PlatformConsole console(sim, work.path(), 2);
+    core::ParamStore &params = console.params;
+    const core::UiTexts &texts = console.texts;
+    TarvWindow &w = *console.w;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     AllSkyPanel *allSky = AllSkyPanelOf(w);
     ASSERT_NE(allSky, nullptr);
@@ -258,24 +276,12 @@ TEST(AllSkyConsole, ADisconnectionStopsEveryFeedAndClosesTheView)
         ASSERT_TRUE(sim.started());
         test::CameraHttpSim video;
         ASSERT_NE(video.port, 0);
-        core::ParamStore params;
-        sim.pointAt(params);
-        params.set(LngKey::Tarv_port_ser, sim.port("ser"));
-        params.set(LngKey::Tarv_allsky_http_port, sim.port("http_ser"));
-        params.set(IntKey::Tarv_allsky_type, 1);
-        params.set(IntKey::Tarv_allsky_mode, 0);
-        params.set(LngKey::Tarv_ipvideo_port, video.port);
-        params.set(LngKey::Tarv_ipvideo_polling, 1);
-        params.set(IntKey::Tarv_ipvideo_check_power, 0);
-        core::UiTexts texts;
-        core::RecordingMessageSink sink;
-        LinkServices services;
-        services.connectPassword = [] { return QStringLiteral("secret"); };
-        services.workFolder = [&work] { return work.path(); };
-        TarvWindow w(params, texts, sink, services);
-        AllSkyOf(w).services().httpPassword = [] { return QStringLiteral("melk_vorbin"); };
-        w.resize(1200, 760);
-        w.show();
+        PlatformConsole console(sim, work.path(), 0, [&video](core::ParamStore &p) {
+            p.set(LngKey::Tarv_ipvideo_port, video.port);
+            p.set(LngKey::Tarv_ipvideo_polling, 1);
+            p.set(IntKey::Tarv_ipvideo_check_power, 0);
+        });
+        TarvWindow &w = *console.w;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         CameraPanel *panel = w.cameraPanel();
         auto *alarms = w.findChild<AlarmMonitor *>(QStringLiteral("alarmMonitor"));
