@@ -53,6 +53,11 @@ bool ProcessSoundOutput::available() const
 
 void ProcessSoundOutput::play(const QString &file)
 {
+    // A player that never ends (a sound server that does not answer) must not pile up every
+    // sound asked for meanwhile: the oldest waiting ones give way.
+    constexpr qsizetype kMostWaiting = 8;
+    while (m_waiting.size() >= kMostWaiting)
+        m_waiting.removeFirst();
     m_waiting << file;
     if (!m_process || m_process->state() == QProcess::NotRunning)
         startNext();
