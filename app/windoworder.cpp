@@ -303,8 +303,16 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
         if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
             auto *window = static_cast<QWidget *>(watched);
             std::erase_if(m_hidden, [window](const Hidden &h) { return !h.window || h.window == window; });
-            if (!placedByItself(window) && !knownFrame(window).isNull())
-                m_hidden.push_back({window, core::FramePlace(*window), window->pos(), window->geometry().topLeft()});
+            const QMargins margins = core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags());
+            if (placedByItself(window) || margins.isNull())
+                break;
+            // The window manager may have unframed it already when Qt tells the hiding (its
+            // native window is no longer shown): while Qt counts no frame, the frame stood by
+            // the client area's corner with the margins the window manager gives its windows.
+            QPoint frame = core::FramePlace(*window);
+            if (knownFrame(window).isNull() && window->geometry().topLeft() == window->pos())
+                frame = window->pos() - QPoint(margins.left(), margins.top());
+            m_hidden.push_back({window, frame, window->pos(), window->geometry().topLeft()});
         }
         break;
     case QEvent::Move:

@@ -133,10 +133,11 @@ private:
         QPoint shift;
     };
     std::vector<Awaiting> m_awaiting;
-    // A window hidden while framed: its frame's place, its pos() and its client area's corner
-    // then. The window manager unframes a window it no longer shows; once Qt has heard of it,
-    // pos() reads the client area's corner, which a second showing would take for the frame's
-    // place (the window would come back lower and to the right by its frame).
+    // A window hidden under a window manager: its frame's place, its pos() and its client
+    // area's corner then. The window manager unframes a window it no longer shows; once Qt has
+    // heard of it (or when Qt never learnt the frame), pos() reads the client area's corner,
+    // which a second showing would take for the frame's place (the window would come back lower
+    // and to the right by its frame).
     struct Hidden {
         QPointer<QWidget> window;
         QPoint frame, pos, client;
