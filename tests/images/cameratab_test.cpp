@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "imagefixtures.h"
+#include "support/muteserver.h"
 #include "support/indiserverprocess.h"
 #include "support/testsupport.h"
 
@@ -673,19 +674,14 @@ TEST_F(Tab, ALostServerDisconnectsTheTabBeforeItsBox)
 // opens once the tab shows the camera disconnected.
 TEST_F(Tab, AServerThatCannotLinkTheCameraIsNamedWithWhatHappened)
 {
-    QTcpServer mute;
-    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
-    QList<QTcpSocket *> kept;
-    QObject::connect(&mute, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket *c = mute.nextPendingConnection())
-            kept << c;
-    });
+    test::MuteServer mute;
+    ASSERT_NE(mute.port, 0);
     tab->linkTimeoutMs = 2000;
     const int refusing = test::IndiServerProcess::FreePort();
     const struct {
         int port;
         int box, what;
-    } rows[] = {{refusing, 6297, 9656}, {int(mute.serverPort()), 6419, 9659}};
+    } rows[] = {{refusing, 6297, 9656}, {mute.port, 6419, 9659}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.port);
         sink.clear();

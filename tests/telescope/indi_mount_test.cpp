@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/uitexts.h"
 #include "libraries/vur/vur.h"
+#include "support/muteserver.h"
 #include "support/fixedsettings.h"
 #include "support/indiserverprocess.h"
 #include "support/silentserver.h"
@@ -280,19 +281,14 @@ TEST(IndiMount, FailuresSayWhatFailedAndTrackingIsReported)
         // the progress line 5734.
         test::SilentServer silent;
         ASSERT_NE(silent.port, 0);
-        QTcpServer mute;
-        ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
-        QList<QTcpSocket *> kept;
-        QObject::connect(&mute, &QTcpServer::newConnection, [&] {
-            while (QTcpSocket *c = mute.nextPendingConnection())
-                kept << c;
-        });
+        test::MuteServer mute;
+        ASSERT_NE(mute.port, 0);
         const int refusing = IndiServer::FreePort();
         const struct {
             int port;
             int what; // the UI text of what happened
             int seconds;
-        } rows[] = {{refusing, 9656, 0}, {silent.port, 9658, 2}, {int(mute.serverPort()), 9659, 15}};
+        } rows[] = {{refusing, 9656, 0}, {silent.port, 9658, 2}, {mute.port, 9659, 15}};
         for (const auto &row : rows) {
             const int port = row.port;
             Rig r(port);
