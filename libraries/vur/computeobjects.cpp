@@ -37,6 +37,7 @@
 #include "vur/tycho2text.h"
 #include "vur/regularfile.h"
 #include "vur/usercatalogues.h"
+#include "vur/usnoa.h"
 #include "vur/imageatlas.h"
 #include "vur/vur.h"
 
@@ -994,7 +995,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
         const char *name;
     };
     const Unavailable unavailable[] = {
-        {request.GscDisplayed, 164, "GSC"},         {request.UsnoaDisplayed, 329, "USNO-A"},
+        {request.GscDisplayed, 164, "GSC"},
     };
     for (const Unavailable &u : unavailable)
         if (u.flag != 0)
@@ -1042,6 +1043,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
             {request.GaiaDisplayed, detail::writeGaiaStars},
             {request.NomadDisplayed, detail::writeNomadStars},
             {request.UsnobDisplayed, detail::writeUsnoBStars},
+            {request.UsnoaDisplayed, detail::writeUsnoAStars},
             {request.Ucac1Displayed, detail::writeUcac1Stars},
             {request.LoneosDisplayed, detail::writeLoneosStars},
             {request.GlieseDisplayed, detail::writeGlieseStars},

@@ -15,6 +15,7 @@
 #include "vur/computeobjects_internal.h"
 #include "vur/gliese.h"
 #include "vur/ucac23.h"
+#include "vur/usnoa.h"
 
 namespace vur {
 
@@ -208,39 +209,6 @@ void ucac2ChartStar(const unsigned char *p, ChartStar &c)
     c.flags = 0;
 }
 
-// Size class 1 (faint) .. 25 (bright), as for the library's own stars.
-std::int16_t sizeClass(float mag)
-{
-    const int c = int(23.25f - 1.5f * mag + 100.0f) - 100;
-    return std::int16_t(c < 1 ? 1 : (c > 25 ? 25 : c));
-}
-
-// Sine and cosine of ref + d from those of ref: a Taylor series for |d| < 0.05 rad
-// (the first neglected terms, d^8 / 40320 and d^9 / 362880, stay below 1e-15), sincos beyond.
-struct NearAngle {
-    double ref, sinRef, cosRef;
-    explicit NearAngle(double r) : ref(r) { ::sincos(r, &sinRef, &cosRef); }
-    void sinCos(double angle, double &s, double &c) const
-    {
-        double d = angle - ref;
-        if (d > M_PI)
-            d -= 2.0 * M_PI;
-        else if (d < -M_PI)
-            d += 2.0 * M_PI;
-        if (std::fabs(d) >= 0.05) {
-            ::sincos(angle, &s, &c);
-            return;
-        }
-        const double d2 = d * d;
-        constexpr double s3 = 1.0 / 6.0, s5 = 1.0 / 120.0, s7 = 1.0 / 5040.0;
-        constexpr double c2 = 0.5, c4 = 1.0 / 24.0, c6 = 1.0 / 720.0;
-        const double sd = d * (1.0 - d2 * (s3 - d2 * (s5 - d2 * s7)));
-        const double cd = 1.0 - d2 * (c2 - d2 * (c4 - d2 * c6));
-        s = sinRef * cd + cosRef * sd;
-        c = cosRef * cd - sinRef * sd;
-    }
-};
-
 // "zzz-nnnnnn", NUL-padded to 24 bytes.
 void setZoneDesignation(char *d, int zone, int number)
 {
@@ -289,8 +257,6 @@ void fieldBounds(double centreRA, double centreDE, double radius, double &raMin,
     if (raMax >= 360.0)
         raMax -= 360.0;
 }
-
-namespace {
 
 // Narrows the bounds of the circle through the field's corners (degrees, as fieldBounds
 // gives them, raMin > raMax through 0h) to those of the field's rectangle widened by
@@ -364,6 +330,8 @@ void narrowToView(const ChartFrame &frame, double margin, double &raMin, double 
     raMax -= 360.0 * std::floor(raMax / 360.0);
 }
 
+namespace {
+
 // Every star of a catalogue in a declination band and right-ascension interval
 // (degrees; raMin > raMax runs through 0h), given to `emit`.
 using ChartEmit = std::function<void(const ChartStar &)>;
@@ -435,7 +403,7 @@ std::int16_t writeFieldStars(const ChartFrame &frame, std::int16_t code, bool wi
         o.Catalogue = code;
         o.RightAscension = ra;
         o.Declination = shownDec;
-        o.Attribute1 = sizeClass(m >= 20.0f ? 20.0f : m);
+        o.Attribute1 = starSizeClass(m >= 20.0f ? 20.0f : m);
         o.Attribute4 = -1;
         o.Number = s.number;
         o.Magnitude = m >= 20.0f ? -1000.0f : m;
@@ -1402,6 +1370,8 @@ bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request)
                zoned(state().ucac2, request.Ucac2_path, catalog::Ucac2Layout, Ucac2Errors) != nullptr;
     if (code == CatalogueCode::Nomad)
         return accZoned(state().nomad, request.Nomad_path, catalog::NomadLayout, catalog::NomadErrors) != nullptr;
+    if (code == CatalogueCode::UsnoA)
+        return UsnoAReadable(request);
     if (code == CatalogueCode::UsnoB)
         return accZoned(state().usnob, request.UsnobPath, catalog::UsnoBLayout, catalog::UsnoBErrors) != nullptr;
     if (code == CatalogueCode::Ppmxl)
