@@ -330,6 +330,33 @@ void narrowToView(const ChartFrame &frame, double margin, double &raMin, double 
     raMax -= 360.0 * std::floor(raMax / 360.0);
 }
 
+ChartObject *starRecord(const ChartFrame &frame, StarOutput &out, std::int16_t code, double x, double y,
+                        const double v[3], double ra, double dec)
+{
+    if (out.count >= out.capacity) {
+        out.full = true;
+        return nullptr;
+    }
+    // The carried angles stand unless refraction moved the star.
+    if (frame.refraction) {
+        ra = std::atan2(v[1], v[0]);
+        dec = std::atan2(v[2], std::hypot(v[0], v[1]));
+    }
+    if (ra < 0.0)
+        ra += 2.0 * M_PI;
+    else if (ra >= 2.0 * M_PI)
+        ra -= 2.0 * M_PI;
+    ChartObject &o = out.objects[out.count++];
+    o = ChartObject{};
+    o.X = float(x);
+    o.Y = float(y);
+    o.Kind = ObjectKind::Star;
+    o.Catalogue = code;
+    o.RightAscension = ra;
+    o.Declination = dec;
+    return &o;
+}
+
 namespace {
 
 // Every star of a catalogue in a declination band and right-ascension interval
@@ -381,28 +408,10 @@ std::int16_t writeFieldStars(const ChartFrame &frame, std::int16_t code, bool wi
             frame.refract(v);
         if (!frame.toPlane(v, x, y) || (frame.fieldOnly && !frame.nearView(x, y)))
             return;
-        if (out.count >= out.capacity) {
-            out.full = true;
+        ChartObject *record = starRecord(frame, out, code, x, y, v, ra, dec);
+        if (!record)
             return;
-        }
-        // The carried angles stand unless refraction moved the star.
-        double shownDec = dec;
-        if (frame.refraction) {
-            ra = std::atan2(v[1], v[0]);
-            shownDec = std::atan2(v[2], std::hypot(v[0], v[1]));
-        }
-        if (ra < 0.0)
-            ra += 2.0 * M_PI;
-        else if (ra >= 2.0 * M_PI)
-            ra -= 2.0 * M_PI;
-        ChartObject &o = out.objects[out.count++];
-        o = ChartObject{};
-        o.X = float(x);
-        o.Y = float(y);
-        o.Kind = ObjectKind::Star;
-        o.Catalogue = code;
-        o.RightAscension = ra;
-        o.Declination = shownDec;
+        ChartObject &o = *record;
         o.Attribute1 = starSizeClass(m >= 20.0f ? 20.0f : m);
         o.Attribute4 = -1;
         o.Number = s.number;

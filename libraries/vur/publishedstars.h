@@ -85,6 +85,13 @@ void fieldBounds(double centreRA, double centreDE, double radius, double &raMin,
 void narrowToView(const ChartFrame &frame, double margin, double &raMin, double &raMax, double &decMin,
                   double &decMax);
 
+// The record of a star of catalogue `code` shown at plane (x, y): its right ascension and
+// declination (radians) those given (the place carried to the chart's epoch) unless
+// refraction moved the star, then those of the refracted direction `v`; kind star, every
+// other field zero. nullptr when the output is full (and marked so).
+ChartObject *starRecord(const ChartFrame &frame, StarOutput &out, std::int16_t code, double x, double y,
+                        const double v[3], double ra, double dec);
+
 // Size class 1 (faint) .. 25 (bright) of a star's disc: 13 at magnitude 6.5, 1.5 classes a
 // magnitude, as for the library's own stars.
 inline std::int16_t starSizeClass(float mag)
@@ -127,8 +134,9 @@ std::int16_t LookUpUcac4(const std::string &identifier, const std::string &folde
                          catalog::Ucac4Star &star, std::int32_t &error);
 
 // True when the chart can read the stars of published catalogue `code` (28 UCAC4, 22
-// UCAC3, 15 UCAC2, 33 URAT1, 27 PPMXL, 32 CMC15, 36 Gaia, 18 NOMAD, 16 USNO-B, 31 Gliese)
-// from the folder the request names (Gliese: the data folder).
+// UCAC3, 15 UCAC2, 33 URAT1, 27 PPMXL, 32 CMC15, 36 Gaia, 18 NOMAD, 16 USNO-B, 3 USNO-A,
+// 31 Gliese) from the folder the request names (Gliese: the data folder; USNO-A: either of
+// its two folders).
 bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request);
 
 // The UCAC4 record of a star for the information window: zone (1..900) and running

@@ -151,7 +151,7 @@ std::int16_t writeUsnoAStars(const ChartFrame &frame, const ChartRequest &reques
                     if (m > limit)
                         continue;
                 }
-                double ra = double(catalog::be32(p)) * Unit, dec = double(spd) * Unit - M_PI / 2;
+                const double ra = double(catalog::be32(p)) * Unit, dec = double(spd) * Unit - M_PI / 2;
                 double sd, cd, sa, ca;
                 nearDec.sinCos(dec, sd, cd);
                 nearRa.sinCos(ra, sa, ca);
@@ -161,26 +161,10 @@ std::int16_t writeUsnoAStars(const ChartFrame &frame, const ChartRequest &reques
                 double x = 0.0, y = 0.0;
                 if (!frame.toPlane(v, x, y) || (frame.fieldOnly && !frame.nearView(x, y)))
                     continue;
-                if (out.count >= out.capacity) {
-                    out.full = true;
+                ChartObject *record = starRecord(frame, out, CatalogueCode::UsnoA, x, y, v, ra, dec);
+                if (!record)
                     return;
-                }
-                if (frame.refraction) {
-                    ra = std::atan2(v[1], v[0]);
-                    dec = std::atan2(v[2], std::hypot(v[0], v[1]));
-                }
-                if (ra < 0.0)
-                    ra += 2.0 * M_PI;
-                else if (ra >= 2.0 * M_PI)
-                    ra -= 2.0 * M_PI;
-                ChartObject &o = out.objects[out.count++];
-                o = ChartObject{};
-                o.X = float(x);
-                o.Y = float(y);
-                o.Kind = ObjectKind::Star;
-                o.Catalogue = CatalogueCode::UsnoA;
-                o.RightAscension = ra;
-                o.Declination = dec;
+                ChartObject &o = *record;
                 o.Attribute1 = starSizeClass(m);
                 o.Attribute4 = -1;
                 o.Number = first + std::int32_t(k);

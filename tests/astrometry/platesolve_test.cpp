@@ -220,6 +220,21 @@ struct Solve : ::testing::Test {
         ASSERT_NE(indexDir, nullptr);
     }
     QString file(const char *name) const { return work.filePath(QString::fromLatin1(name)); }
+    // The hint typed into the picture window's boxes: 11" a pixel, 05 h 36 m 20 s -5 deg 10'
+    // (about 0.35 degrees off the rendering's centre).
+    static void typeHint(images::PictureWindow &w)
+    {
+        const std::pair<const char *, const char *> boxes[] = {
+            {"txtXscale", "11"}, {"txtYscale", "11"}, {"txtRaH", "5"},  {"txtRaM", "36"},
+            {"txtRaS", "20"},    {"txtDeD", "-5"},    {"txtDeM", "10"}, {"txtDeS", "0"},
+        };
+        for (const auto &[box, text] : boxes) {
+            QLineEdit *b = w.astrometryBox(box);
+            b->selectAll();
+            QTest::keyClick(b, Qt::Key_Delete);
+            QTest::keyClicks(b, QString::fromLatin1(text));
+        }
+    }
 };
 
 } // namespace
@@ -535,20 +550,7 @@ TEST_F(Solve, UsnoAZoneFilesNameTheSolvedStars)
     params.set(core::IntKey::FITS_color_band, 3);
     params.set(core::IntKey::FITS_crossmatch_catalog, 0);
     ASSERT_TRUE(w.openFile(path));
-    auto type = [&](const char *box, const QString &text) {
-        QLineEdit *b = w.astrometryBox(box);
-        b->selectAll();
-        QTest::keyClick(b, Qt::Key_Delete);
-        QTest::keyClicks(b, text);
-    };
-    type("txtXscale", QStringLiteral("11"));
-    type("txtYscale", QStringLiteral("11"));
-    type("txtRaH", QStringLiteral("5"));
-    type("txtRaM", QStringLiteral("36"));
-    type("txtRaS", QStringLiteral("20"));
-    type("txtDeD", QStringLiteral("-5"));
-    type("txtDeM", QStringLiteral("10"));
-    type("txtDeS", QStringLiteral("0"));
+    typeHint(w);
     w.catalogueList()->setCurrentIndex(5);
     bool done = false;
     QObject::connect(w.pinPoint(), &PinPointProcess::solveFinished, [&](bool) { done = true; });
@@ -841,21 +843,7 @@ TEST_F(Solve, PictureWindowSolvesSavesAndShowsTheImageData)
     params.set(core::IntKey::FITS_display_filter, 1);
     params.set(core::IntKey::FITS_display_filter_value, 0); // ten labels
     ASSERT_TRUE(w.openFile(path));
-    auto type = [&](const char *box, const QString &text) {
-        QLineEdit *b = w.astrometryBox(box);
-        b->selectAll();
-        QTest::keyClick(b, Qt::Key_Delete);
-        QTest::keyClicks(b, text);
-    };
-    // 05 h 36 m 20 s -5 deg 10': about 0.35 degrees off.
-    type("txtXscale", QStringLiteral("11"));
-    type("txtYscale", QStringLiteral("11"));
-    type("txtRaH", QStringLiteral("5"));
-    type("txtRaM", QStringLiteral("36"));
-    type("txtRaS", QStringLiteral("20"));
-    type("txtDeD", QStringLiteral("-5"));
-    type("txtDeM", QStringLiteral("10"));
-    type("txtDeS", QStringLiteral("0"));
+    typeHint(w);
     w.catalogueList()->setCurrentIndex(1);
     bool done = false;
     QObject::connect(w.pinPoint(), &PinPointProcess::solveFinished, [&](bool) { done = true; });

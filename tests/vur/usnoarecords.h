@@ -91,8 +91,8 @@ inline std::map<std::string, UaStar> numbered(const std::vector<UaStar> &stars)
         std::stable_sort(list.begin(), list.end(),
                          [](const UaStar &a, const UaStar &b) { return unitsOf(a.ra) < unitsOf(b.ra); });
         for (std::size_t i = 0; i < list.size(); ++i) {
-            char id[24];
-            std::snprintf(id, sizeof id, "%04d-%08zu", zone, i + 1);
+            char id[40];
+            std::snprintf(id, sizeof id, "%04d-%08d", zone, int(i + 1));
             out[id] = list[i];
         }
     }
