@@ -34,6 +34,7 @@
 #include "vur/computeobjects_internal.h"
 #include "vur/dynamiclists.h"
 #include "vur/publishedstars.h"
+#include "vur/gscstars.h"
 #include "vur/tycho2text.h"
 #include "vur/regularfile.h"
 #include "vur/usercatalogues.h"
@@ -975,6 +976,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     catalog::CatalogueStore &store = catalog::libraryStore();
     store.setFolder(request.Catalog_path);
     SetTycho2Folder(request.Tycho2_path, request.Catalog_path);
+    UseGscFolder(request.GuideStar_path);
     detail::ChartFrame frame;
     detail::setUpFrame(frame, request, siderealTime, epoch, site);
     store.lastProjection = frame.projection;
@@ -987,19 +989,6 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     ObjectSink sink{objects, std::max<std::int32_t>(0, request.ObjectCapacity)};
     const float starLimit = request.StarMagnitudeLimit;
     std::string why;
-
-    // Stars. Catalogues whose data are not distributed here answer "cannot open".
-    struct Unavailable {
-        std::int16_t flag;
-        std::int16_t error;
-        const char *name;
-    };
-    const Unavailable unavailable[] = {
-        {request.GscDisplayed, 164, "GSC"},
-    };
-    for (const Unavailable &u : unavailable)
-        if (u.flag != 0)
-            failure.set(u.error, u.name);
 
     if (request.SaoDisplayed != 0 || request.HipparcosDisplayed != 0) {
         if (auto *hip = store.hipparcos(&why)) {
@@ -1043,6 +1032,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
             {request.GaiaDisplayed, detail::writeGaiaStars},
             {request.NomadDisplayed, detail::writeNomadStars},
             {request.UsnobDisplayed, detail::writeUsnoBStars},
+            {request.GscDisplayed, detail::writeGscStars},
             {request.UsnoaDisplayed, detail::writeUsnoAStars},
             {request.Ucac1Displayed, detail::writeUcac1Stars},
             {request.LoneosDisplayed, detail::writeLoneosStars},
