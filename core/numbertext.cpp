@@ -168,6 +168,19 @@ QString NumberText(float value, const QLocale &locale)
     return NumberText(value, localeSeparator(locale));
 }
 
+QString ShortestText(float value, const QLocale &locale)
+{
+    // The fewest significant digits whose decimal reads back to the value; 9 always do.
+    int digits = 1;
+    for (; digits < 9; ++digits) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, double(value));
+        if (std::strtof(buffer, nullptr) == value)
+            break;
+    }
+    return locale.toString(double(value), 'g', digits);
+}
+
 QString NumberText(double value, const QLocale &locale)
 {
     return NumberText(value, localeSeparator(locale));

@@ -139,24 +139,27 @@ int MeasureImageStatistics(const std::uint16_t *u, int width, int height, ImageS
             found.push_back({x, y, v});
         }
     }
-    const std::size_t keep = std::min<std::size_t>(found.size(), kMaxStatisticsStars);
-    std::partial_sort(found.begin(), found.begin() + std::ptrdiff_t(keep), found.end(),
-                      [](const Candidate &a, const Candidate &b) { return a.peak > b.peak; });
-
     // A star has a star's shape: most of the pixels around its peak stand clearly above the
     // sky (a hot pixel or a cosmic-ray hit stands alone), and its fitted width exceeds a pixel
-    // (a lone pixel fits about 0.7).
+    // (a lone pixel fits about 0.7). The shape is asked of every candidate before any is left
+    // out: a sensor's hot pixels, hundreds of them brighter than the stars, would otherwise
+    // take every place among the brightest.
     const double shoulder = centre + 2 * std::max(sd, 1.0);
-    std::vector<double> widths;
-    std::vector<std::int16_t> window;
-    for (std::size_t k = 0; k < keep; ++k) {
-        const Candidate &s = found[k];
+    const auto starShaped = [&](const Candidate &s) {
         int raised = 0;
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
                 raised += u[std::size_t(s.y + dy) * std::size_t(width) + std::size_t(s.x + dx)] > shoulder ? 1 : 0;
-        if (raised < kMinStarPixels)
-            continue;
+        return raised >= kMinStarPixels;
+    };
+    found.erase(std::remove_if(found.begin(), found.end(), [&](const Candidate &s) { return !starShaped(s); }),
+                found.end());
+    std::stable_sort(found.begin(), found.end(), [](const Candidate &a, const Candidate &b) { return a.peak > b.peak; });
+
+    std::vector<double> widths;
+    std::vector<std::int16_t> window;
+    for (std::size_t k = 0; k < found.size() && widths.size() < std::size_t(kMaxStatisticsStars); ++k) {
+        const Candidate &s = found[k];
         // Half width from the profile along the row, then a window of about three widths.
         const double half = centre + (s.peak - centre) / 2;
         const std::uint16_t *row = u + std::size_t(s.y) * std::size_t(width);

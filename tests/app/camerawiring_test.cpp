@@ -5,6 +5,7 @@
 #include "observing/wiring/observingservice.h"
 #include "images/wiring/pictureservice.h"
 #include "images/windows/cameratab.h"
+#include "images/imagefixtures.h"
 #include "images/windows/picturewindow.h"
 #include "observing/windows/acquisitionwindows.h"
 #include "support/runningprogram.h"
@@ -14,6 +15,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -23,6 +25,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <cmath>
@@ -285,8 +288,10 @@ TEST_F(CameraWiring, AcquireAndKingToTheSubFrameLoopWithRealClicks)
 // picture window in a corner with room beside it.
 class LogPlacement : public CameraWiring {
 public:
+    QTemporaryDir focusFolder;
     // `alone`: the main window hidden, as when the program starts on an image.
-    void openLogBeside(const QRect &picture, bool alone, bool roomBeside, const QString &shotName)
+    void openLogBeside(const QRect &picture, bool alone, bool roomBeside, const QString &shotName,
+                       bool withFocusTool = false)
     {
         action(QStringLiteral("ImageProcessingMenuItem"))->trigger();
         if (alone)
@@ -303,6 +308,19 @@ public:
         pw->resize(picture.size());
         pw->move(picture.topLeft());
         QCoreApplication::processEvents();
+        if (withFocusTool) {
+            // A focus series on a star image, its tool where a first start puts it.
+            const QString first = focusFolder.filePath(QStringLiteral("focus0001.fit"));
+            ASSERT_TRUE(test::images::writeFits16(first, 64, 64, test::images::skyImage(64, 64, 1000, {{32.3, 31.7, 2.0, 20000}})));
+            ASSERT_TRUE(pw->openFile(first));
+            ASSERT_EQ(services.observing().StartFocusTool(first, observing::StarWindow{20, 20, 44, 44}, 4.0, 0, 32767), 0);
+            QWidget *focus = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("fmFocus"))
+                    focus = w;
+            ASSERT_NE(focus, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(focus));
+        }
         ASSERT_FALSE(info->isVisible());
         click(control<QPushButton>("cmdShowLog"));
         ASSERT_TRUE(info->isVisible());
@@ -318,9 +336,12 @@ public:
                 EXPECT_FALSE(log.intersects(w->frameGeometry())) << "over " << w->objectName().toStdString();
             }
             for (QWidget *c : w->findChildren<QWidget *>()) {
+                // The read-outs and small pictures too: the picture window's X, Y and value,
+                // the focus tool's thumbnails and figures.
                 const bool control = qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c) ||
                                      qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractSlider *>(c) ||
-                                     qobject_cast<QAbstractSpinBox *>(c) || qobject_cast<QTabBar *>(c);
+                                     qobject_cast<QAbstractSpinBox *>(c) || qobject_cast<QTabBar *>(c) ||
+                                     qobject_cast<QLabel *>(c);
                 if (!control || !c->isVisible() || c->window() != w)
                     continue;
                 const QRect at(c->mapToGlobal(QPoint(0, 0)), c->size());
@@ -358,6 +379,13 @@ TEST_F(LogPlacement, WhereAFirstStartPutsThePictureWindowAlone)
 TEST_F(LogPlacement, ThePictureWindowAloneInACornerWithRoomBesideIt)
 {
     openLogBeside({0, 0, 1000, 600}, true, true, QStringLiteral("log-placement-corner.png"));
+}
+
+// The log opened during a focus series hides neither the picture window's X and Y read-out
+// nor the focus tool's thumbnails, which it used to open over.
+TEST_F(LogPlacement, BesideThePictureWindowAndTheFocusTool)
+{
+    openLogBeside({322, 140, 1200, 750}, false, false, QStringLiteral("log-placement-focus.png"), true);
 }
 
 } // namespace
