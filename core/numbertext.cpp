@@ -1,8 +1,7 @@
 #include "core/numbertext.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <string>
 
 namespace qor::core {
@@ -170,15 +169,14 @@ QString NumberText(float value, const QLocale &locale)
 
 QString ShortestText(float value, const QLocale &locale)
 {
-    // The fewest significant digits whose decimal reads back to the value; 9 always do.
-    int digits = 1;
-    for (; digits < 9; ++digits) {
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, double(value));
-        if (std::strtof(buffer, nullptr) == value)
-            break;
-    }
-    return locale.toString(double(value), 'g', digits);
+    // The single's shortest decimal (C++17's to_chars), read as the double nearest to it and
+    // written as the locale writes a double: "3.33" stays 3.33, "30" stays 30.
+    char buffer[48];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double shortest = double(value);
+    if (error == std::errc())
+        std::from_chars(buffer, end, shortest);
+    return locale.toString(shortest, 'g', QLocale::FloatingPointShortest);
 }
 
 QString NumberText(double value, const QLocale &locale)

@@ -233,8 +233,10 @@ void FocusWindow::check()
 void FocusWindow::settled()
 {
     QApplication::restoreOverrideCursor();
-    if (m_session.SessionActive != -1)
+    if (m_session.SessionActive != -1) {
+        m_attempt = 0;
         return;
+    }
     const QString path = m_session.expectedPath();
     const int type = core::ImageTypeOfFile(path);
     if (type < 0) {

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
@@ -362,6 +363,11 @@ public:
             painter.drawPixmap(info->geometry().topLeft() - screen.topLeft(), info->grab());
             painter.end();
             whole.save(dir + QLatin1Char('/') + shotName);
+            // On a desktop, the screen itself, with the window manager's frames.
+            if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+                QTest::qWait(500);
+                info->screen()->grabWindow(0).save(dir + QStringLiteral("/desktop-") + shotName);
+            }
         }
     }
 };
