@@ -756,18 +756,6 @@ TEST(EphemerisAgainstMeeus, VenusIlluminatedFractionAndMagnitude)
     EXPECT_EQ(job.table().rows[1].cells[3].trimmed(), QStringLiteral("-4,2"));
 }
 
-namespace {
-
-// A theory file around 2025-01-01.
-const std::string &theoryFile2025()
-{
-    static QTemporaryDir dir;
-    static const std::string path = writeTheory(dir, kJan2025 - 10, kJan2025 + 10);
-    return path;
-}
-
-} // namespace
-
 // Rows across midnight, by minutes, hours and days, in UT and in local time: a row's instant
 // is the first plus its index times the step, exactly, and its rise, transit and set are
 // those of the date it shows (the 24 hours from 0 h legal time of that date), checked for the
@@ -795,12 +783,8 @@ TEST(EphemerisAgainstPyEphem, RowsAcrossMidnightHaveTheEventsOfTheDateTheyShow)
     const vur::ObserverSite site = paris();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EphemerisRequest r = baseRequest();
-        r.theoryPath = QString::fromStdString(theoryFile2025());
+        EphemerisRequest r = january2025();
         r.firstYear = 2024;
-        r.lastYear = 2025;
-        r.firstJd = kJan2025 - 10;
-        r.lastJd = kJan2025 + 10;
         r.ticked[0] = r.ticked[9] = true;
         r.localTime = c.localTime;
         r.firstText = QString::number(c.first, 'f', 7);
