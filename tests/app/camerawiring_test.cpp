@@ -5,7 +5,7 @@
 #include "observing/wiring/observingservice.h"
 #include "images/wiring/pictureservice.h"
 #include "images/windows/cameratab.h"
-#include "images/imagefixtures.h"
+#include "app/focusseries.h"
 #include "images/windows/picturewindow.h"
 #include "observing/windows/acquisitionwindows.h"
 #include "support/runningprogram.h"
@@ -311,16 +311,7 @@ public:
         QCoreApplication::processEvents();
         if (withFocusTool) {
             // A focus series on a star image, its tool where a first start puts it.
-            const QString first = focusFolder.filePath(QStringLiteral("focus0001.fit"));
-            ASSERT_TRUE(test::images::writeFits16(first, 64, 64, test::images::skyImage(64, 64, 1000, {{32.3, 31.7, 2.0, 20000}})));
-            ASSERT_TRUE(pw->openFile(first));
-            ASSERT_EQ(services.observing().StartFocusTool(first, observing::StarWindow{20, 20, 44, 44}, 4.0, 0, 32767), 0);
-            QWidget *focus = nullptr;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == QStringLiteral("fmFocus"))
-                    focus = w;
-            ASSERT_NE(focus, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(focus));
+            ASSERT_NE(test::StartFocusSeries(services, focusFolder.path()), nullptr);
         }
         ASSERT_FALSE(info->isVisible());
         click(control<QPushButton>("cmdShowLog"));

@@ -7,7 +7,7 @@
 #include "support/runningprogram.h"
 
 #include "app/services.h"
-#include "images/imagefixtures.h"
+#include "app/focusseries.h"
 #include "images/wiring/pictureservice.h"
 #include "images/windows/cameratab.h"
 #include "images/windows/picturewindow.h"
@@ -51,16 +51,8 @@ TEST_F(DesktopLog, TheLogHidesNeitherThePictureReadOutNorTheFocusThumbnails)
     pw->resize(1200, 750);
     pw->move(322, 140);
     QTemporaryDir folder;
-    const QString first = folder.filePath(QStringLiteral("focus0001.fit"));
-    ASSERT_TRUE(qor::test::images::writeFits16(first, 64, 64, qor::test::images::skyImage(64, 64, 1000, {{32.3, 31.7, 2.0, 20000}})));
-    ASSERT_TRUE(pw->openFile(first));
-    ASSERT_EQ(services.observing().StartFocusTool(first, observing::StarWindow{20, 20, 44, 44}, 4.0, 0, 32767), 0);
-    QWidget *focus = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QStringLiteral("fmFocus"))
-            focus = w;
+    QWidget *focus = StartFocusSeries(services, folder.path());
     ASSERT_NE(focus, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(focus));
     auto *tabs = pw->findChild<QTabWidget *>(QStringLiteral("SSTabPicFeatures"));
     ASSERT_NE(tabs, nullptr);
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(1).center());
