@@ -32,6 +32,7 @@
 #include <QFile>
 
 #include <QAction>
+#include <QCheckBox>
 #include "options/windows/fileassociationsdialog.h"
 #include "options/windows/interfacedialogs.h"
 #include "core/headlessmessages.h"
@@ -182,6 +183,7 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
                     if (r.change)
                         main->setVisible(r.visible);
                 },
+            .notice = [&app](const QString &text) { app.showNotice(text); },
         });
     // Made here, from the wiring list's context: the services of the wiring list show their
     // pictures in it from the start.
@@ -409,6 +411,25 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
         const auto &table = m_solarSystem->drawer().naturalSatellites().entries;
         return index >= 0 && index < int(table.size()) ? table[std::size_t(index)].Name : QString();
     };
+    m_objectInfo->naturalSatellite = [this](int index) {
+        const auto &table = m_solarSystem->drawer().naturalSatellites().entries;
+        info::NaturalSatelliteMark m;
+        if (index >= 0 && index < int(table.size())) {
+            m.name = table[std::size_t(index)].Name;
+            m.x = table[std::size_t(index)].RaOffset;
+            m.y = table[std::size_t(index)].DeOffset;
+        }
+        return m;
+    };
+    // The records are the element table's, 1-based (the object's source index).
+    m_objectInfo->elementRecord = [this](std::int32_t index, info::ElementRecord &record) {
+        const core::OrbitalElementTable &table = m_elements;
+        if (!table.contains(index))
+            return false;
+        record.name = table.record(index).Name.text();
+        record.number = table.record(index).Number;
+        return true;
+    };
     m_objectInfo->asterismName = [this](int index) {
         const auto &table = m_drawing->layers().asterisms.entries;
         return index >= 1 && index <= int(table.size()) ? table[std::size_t(index - 1)].Name : QString();
@@ -467,6 +488,11 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
                                                QString::number(frame)},
                                               3.0f, false, m_app.params().get(core::IntKey::Python_enable) == 1);
         });
+    // A planet drawn at its true size covers the field markers: they are drawn again over it.
+    m_solarSystem->drawer().hooks.drawHorizonFrame = [this](chart::LayerContext &c) {
+        if (m_drawing->hooks().FieldMarkers)
+            m_drawing->hooks().FieldMarkers(c);
+    };
     m_solarSystem->drawer().hooks.naturalSatelliteScript = [this](int body, const QString &date) {
         return m_naturalSatellites->answer(body, date, m_solarSystem->solsys().frameFlag());
     };
@@ -645,14 +671,19 @@ void ProgramServices::wire()
         if (!m_satellites->command(entry) && !m_elementDatabase->command(entry))
             commands.Run(entry);
     });
-    // With the chart's key preview, characters reach the chart's key handler before any
-    // control; the window's own key handler then has nothing left to do.
     // A build never runs inside a development environment: icons and the wheel always apply.
     fill(h.isRunningInIde, [] { return false; });
     if (m_sidePanel)
         fill(h.prepareSidePanel, [this] { m_sidePanel->Prepare_2I_interface(); });
     if (m_mouse) {
-        fill(h.chartCharacter, [](QChar) { return false; });
+        // A character command sent to the chart by another window (the observation list's map
+        // button, the visibility window's keys): the chart's own character handler, which acts
+        // while the chart holds the keyboard. Keys typed on the main window reach that handler
+        // through the chart's key preview, not through this hook.
+        fill(h.chartCharacter, [this](QChar c) {
+            m_mouse->interaction().Form_KeyPress(c);
+            return true;
+        });
         m_mouse->wheelSwitches.orbitView = [this](bool on) {
             if (auto *v = qobject_cast<chart::OrbitViewWindow *>(m_orbitView.data()))
                 v->setWheelHooked(on);
@@ -687,8 +718,19 @@ void ProgramServices::wire()
     });
     // The options dialog exists hidden from start-up on: the tool-bar builder and the
     // location loader reach its controls before any command opens it.
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         options();
+        // Without the Sun's ecliptic data the options offer neither the ecliptic nor the
+        // equator.
+        m_solarSystem->solsys().hooks.eclipticAvailable = [this](bool available) {
+            for (const char *name : {"chkSolsysEcliptic", "chkSolsysEquator"})
+                if (auto *box = options().dialog().findChild<QCheckBox *>(QString::fromLatin1(name))) {
+                    if (!available)
+                        box->setChecked(false);
+                    box->setEnabled(available);
+                }
+        };
+    }
     fill(h.openFind, [this] { find().ShowFindWindow(); });
     fill(h.openHandController, [this] { m_telescopeWindows->ShowHandController(); });
     info::ObjectInformationService &info = *m_objectInfo;
