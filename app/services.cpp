@@ -28,6 +28,7 @@
 #include "vur/vur.h"
 #include "chart/wiring/solarsystemservice.h"
 #include "core/chartinstant.h"
+#include "vur/acrecord.h"
 #include "vur/solarsystem.h"
 #include <QFile>
 
@@ -430,6 +431,10 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
         record.number = table.record(index).Number;
         return true;
     };
+    // The printed object list names the NGC and IC objects by their common names.
+    m_drawing->services().GetDeepSkyName = [this](const QString &id) {
+        return m_objectInfo->deepSkyNames().GetDeepSkyName(id);
+    };
     m_objectInfo->asterismName = [this](int index) {
         const auto &table = m_drawing->layers().asterisms.entries;
         return index >= 1 && index <= int(table.size()) ? table[std::size_t(index - 1)].Name : QString();
@@ -572,10 +577,55 @@ find::FindService &ProgramServices::find()
                 },
                 .asteroidComet = [this](const QString &text, int pass, double &ra,
                                         double &dec) { return m_elementDatabase->searchByName(text, pass, ra, dec); },
+                .deepSkyFilterActive = [this] { return m_app.lists().DeepSkyFilterFlags.active; },
+                .dataFolderWarningsOn = [this] { return m_app.state().LibraryMessagesOn == -1; },
             });
         m_find->wire({.loadFieldFindInfoWindows = m_app.hooks.loadFieldFindInfoWindows});
     }
     return *m_find;
+}
+
+void ProgramServices::takeAsteroidCometPlaces()
+{
+    if (!m_mouse)
+        return;
+    // What a click can pick: the records placed by the last computation and the trajectory
+    // points the last drawing drew.
+    std::vector<chart::AsteroidCometPlace> &places = m_mouse->asteroidsComets;
+    std::vector<chart::AsteroidCometTrackPoint> &track = m_mouse->asteroidCometTrack;
+    places.clear();
+    track.clear();
+    const core::OrbitalElementTable &table = m_elements;
+    for (std::int32_t i = 1; i <= table.count(); ++i) {
+        const core::OrbitalElementRecord &r = table.record(i);
+        if (r.InUse != 1 || r.ShowPosition != 1 || !(r.RA > vur::ACNotComputed))
+            continue;
+        chart::AsteroidCometPlace p;
+        p.Record = i;
+        p.Asteroid = r.IsAsteroid != 0;
+        p.Name = r.Name.text();
+        p.Number = r.Number;
+        p.Magnitude = r.Magnitude;
+        p.RightAscension = r.RA;
+        p.Declination = r.DE;
+        p.X = r.X;
+        p.Y = r.Y;
+        places.push_back(p);
+    }
+    const chart::ACTrajectoryPointTable &points = m_elementDatabase->trajectoryPoints();
+    for (int k = 0; k < points.Count; ++k) {
+        const chart::ACTrajectoryPoint &q = points.Points[std::size_t(k)];
+        chart::AsteroidCometTrackPoint t;
+        t.Record = q.Record;
+        t.Asteroid = table.contains(q.Record) && table.record(q.Record).IsAsteroid != 0;
+        t.JulianDay = q.JulianDay;
+        t.Magnitude = q.Magnitude;
+        t.RightAscension = q.RA;
+        t.Declination = q.DE;
+        t.X = q.X;
+        t.Y = q.Y;
+        track.push_back(t);
+    }
 }
 
 void ProgramServices::showLegend(const chart::LegendTexts &t)
@@ -633,7 +683,10 @@ void ProgramServices::wire()
     fill(h.computeChart, [&engine](std::int16_t record, std::int16_t fieldOnly) { engine.ComputeChart(record, fieldOnly); });
     fill(h.refreshChart, [&engine](std::int16_t recentre, std::int16_t record) { engine.RefreshChart(recentre, record); });
     fill(h.updateLegendTexts, [this, &engine] { showLegend(engine.UpdateLegendTexts()); });
-    fill(h.chartDrawn, [&engine] { engine.ChartDrawn(); });
+    fill(h.chartDrawn, [this, &engine] {
+        engine.ChartDrawn();
+        takeAsteroidCometPlaces();
+    });
     chart::SolarSystemService &solar = *m_solarSystem;
     fill(h.drawChart, [&drawing, &solar](QImage &image) {
         drawing.draw(image);
@@ -776,6 +829,13 @@ void ProgramServices::loadConfiguration(const QString &path, bool restart, bool 
     host.loadBackgroundImageList = app.hooks.loadBackgroundImageList;
     backImages().fillConfigurationHost(host);
     host.unhookWheels = app.hooks.unhookWheels;
+    // Whether the PC's clock runs on summer time now: "1", another text for no, empty when the
+    // helper could not tell.
+    host.askSummerTime = [this] {
+        return m_scripts->RunPythonHelper(core::PythonSummerTime, QStringLiteral("qor_ephem.py"),
+                                          {QStringLiteral("is_dst")}, 3.0f, false,
+                                          m_app.params().get(core::IntKey::Python_enable) == 1);
+    };
     host.restart = [&app] {
         // A view that cannot be repaired ends the program, as at the first start.
         if (!app.start() && !app.ended())

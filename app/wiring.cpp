@@ -855,6 +855,10 @@ ProgramWiring::ProgramWiring(Application &app)
                         w->markListStale();
                 },
             .updateAsteroidPositions = [&s] { s.elementDatabase().updatePositions(2); },
+            .importBowell =
+                [&s](const QString &designation, const QString &astorbPath) {
+                    s.elementDatabase().import().ImportBowellElements(0, designation, astorbPath);
+                },
         });
     m_observing = std::make_unique<observing::ObservingService>(
         m_context, engine, solarSystem,
