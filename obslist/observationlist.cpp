@@ -164,12 +164,12 @@ bool SaveObservationList(const QString &path, const ObservationList &list, int *
     // Windows-1252, unless the reading would take its bytes for another encoding (a name
     // beginning with "þÿ" reads as a UTF-16 mark): then UTF-8, which reads back as written.
     const QByteArray bytes = core::encodeAnsiText(text);
-    return core::WriteFileAtomically(path, bytes, error);
+    return core::WriteFileAtomically(path, bytes, core::Durability::Kept, error);
 }
 
 bool SaveTextLines(const QString &path, const QStringList &lines, int *error)
 {
-    return core::WriteFileAtomically(path, core::encodeAnsiLines(lines), error);
+    return core::WriteFileAtomically(path, core::encodeAnsiLines(lines), core::Durability::Kept, error);
 }
 
 bool SaveWindows1252Lines(const QString &path, const QStringList &lines, int *error, QStringList *unkept)
@@ -181,7 +181,7 @@ bool SaveWindows1252Lines(const QString &path, const QStringList &lines, int *er
         if (!lossless && unkept)
             *unkept << l;
     }
-    return core::WriteFileAtomically(path, bytes, error);
+    return core::WriteFileAtomically(path, bytes, core::Durability::Kept, error);
 }
 
 bool AddToObservationList(ObservationList &list, std::int16_t mode, std::int16_t index,

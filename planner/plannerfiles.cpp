@@ -7,7 +7,7 @@ namespace qor::planner {
 
 bool WritePlannerLines(const QString &path, const QStringList &lines, int *error)
 {
-    return core::WriteFileAtomically(path, core::encodeAnsiLines(lines), error);
+    return core::WriteFileAtomically(path, core::encodeAnsiLines(lines), core::Durability::Kept, error);
 }
 
 } // namespace qor::planner
