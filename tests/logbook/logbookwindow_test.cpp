@@ -261,6 +261,9 @@ TEST_F(LogbookWindowTest, EveryTypedCharacterIsKept)
     session->RefreshEntryList(true, 0, -1);
     for (const auto &row : rows)
         EXPECT_EQ(window->fieldText(row.field), row.text) << row.field;
+    // The entry as a user sees it, when asked for.
+    if (const QString shots = qEnvironmentVariable("QOR_TEST_SCREENSHOTS"); !shots.isEmpty())
+        window->grab().save(QDir(shots).filePath(QStringLiteral("qor-logbook-names.png")));
     // The target is found by its name, the case of its Windows-1252 letters aside.
     EXPECT_TRUE(session->LogbookLookupName(QStringLiteral("ω CENTAURI ★ ŒUVRE")));
     EXPECT_FALSE(session->LogbookLookupName(QStringLiteral("? Centauri ? Œuvre")));

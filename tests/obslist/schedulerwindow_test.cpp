@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -519,6 +520,9 @@ TEST_F(SchedulerWindowTest, TextExportKeepsEveryNameOrSaysWhichItCannot)
         it.Declination = -0.8;
         ASSERT_TRUE(window->AddToObservationList(it, -1, 0, -1));
     }
+    // The list as a user sees it, when asked for.
+    if (const QString shots = qEnvironmentVariable("QOR_TEST_SCREENSHOTS"); !shots.isEmpty())
+        window->grab().save(QDir(shots).filePath(QStringLiteral("qor-scheduler-names.png")));
     const QString path = dir.filePath(QStringLiteral("export.txt"));
     window->hooks.saveFileName = [path](const QString &, const QString &, const QString &) { return path; };
 
