@@ -16,6 +16,7 @@
 #include "vur/computeobjects_internal.h"
 #include "vur/gliese.h"
 #include "vur/ucac23.h"
+#include "vur/usnoa.h"
 
 namespace vur {
 
@@ -210,39 +211,6 @@ void ucac2ChartStar(const unsigned char *p, ChartStar &c)
     c.flags = 0;
 }
 
-// Size class 1 (faint) .. 25 (bright), as for the library's own stars.
-std::int16_t sizeClass(float mag)
-{
-    const int c = int(23.25f - 1.5f * mag + 100.0f) - 100;
-    return std::int16_t(c < 1 ? 1 : (c > 25 ? 25 : c));
-}
-
-// Sine and cosine of ref + d from those of ref: a Taylor series for |d| < 0.05 rad
-// (the first neglected terms, d^8 / 40320 and d^9 / 362880, stay below 1e-15), sincos beyond.
-struct NearAngle {
-    double ref, sinRef, cosRef;
-    explicit NearAngle(double r) : ref(r) { ::sincos(r, &sinRef, &cosRef); }
-    void sinCos(double angle, double &s, double &c) const
-    {
-        double d = angle - ref;
-        if (d > M_PI)
-            d -= 2.0 * M_PI;
-        else if (d < -M_PI)
-            d += 2.0 * M_PI;
-        if (std::fabs(d) >= 0.05) {
-            ::sincos(angle, &s, &c);
-            return;
-        }
-        const double d2 = d * d;
-        constexpr double s3 = 1.0 / 6.0, s5 = 1.0 / 120.0, s7 = 1.0 / 5040.0;
-        constexpr double c2 = 0.5, c4 = 1.0 / 24.0, c6 = 1.0 / 720.0;
-        const double sd = d * (1.0 - d2 * (s3 - d2 * (s5 - d2 * s7)));
-        const double cd = 1.0 - d2 * (c2 - d2 * (c4 - d2 * c6));
-        s = sinRef * cd + cosRef * sd;
-        c = cosRef * cd - sinRef * sd;
-    }
-};
-
 // "zzz-nnnnnn", NUL-padded to 24 bytes.
 void setZoneDesignation(char *d, int zone, int number)
 {
@@ -291,8 +259,6 @@ void fieldBounds(double centreRA, double centreDE, double radius, double &raMin,
     if (raMax >= 360.0)
         raMax -= 360.0;
 }
-
-namespace {
 
 // Narrows the bounds of the circle through the field's corners (degrees, as fieldBounds
 // gives them, raMin > raMax through 0h) to those of the field's rectangle widened by
@@ -366,6 +332,35 @@ void narrowToView(const ChartFrame &frame, double margin, double &raMin, double 
     raMax -= 360.0 * std::floor(raMax / 360.0);
 }
 
+ChartObject *starRecord(const ChartFrame &frame, StarOutput &out, std::int16_t code, double x, double y,
+                        const double v[3], double ra, double dec)
+{
+    if (out.count >= out.capacity) {
+        out.full = true;
+        return nullptr;
+    }
+    // The carried angles stand unless refraction moved the star.
+    if (frame.refraction) {
+        ra = std::atan2(v[1], v[0]);
+        dec = std::atan2(v[2], std::hypot(v[0], v[1]));
+    }
+    if (ra < 0.0)
+        ra += 2.0 * M_PI;
+    else if (ra >= 2.0 * M_PI)
+        ra -= 2.0 * M_PI;
+    ChartObject &o = out.objects[out.count++];
+    o = ChartObject{};
+    o.X = float(x);
+    o.Y = float(y);
+    o.Kind = ObjectKind::Star;
+    o.Catalogue = code;
+    o.RightAscension = ra;
+    o.Declination = dec;
+    return &o;
+}
+
+namespace {
+
 // Every star of a catalogue in a declination band and right-ascension interval
 // (degrees; raMin > raMax runs through 0h), given to `emit`.
 using ChartEmit = std::function<void(const ChartStar &)>;
@@ -415,29 +410,11 @@ std::int16_t writeFieldStars(const ChartFrame &frame, std::int16_t code, bool wi
             frame.refract(v);
         if (!frame.toPlane(v, x, y) || (frame.fieldOnly && !frame.nearView(x, y)))
             return;
-        if (out.count >= out.capacity) {
-            out.full = true;
+        ChartObject *record = starRecord(frame, out, code, x, y, v, ra, dec);
+        if (!record)
             return;
-        }
-        // The carried angles stand unless refraction moved the star.
-        double shownDec = dec;
-        if (frame.refraction) {
-            ra = std::atan2(v[1], v[0]);
-            shownDec = std::atan2(v[2], std::hypot(v[0], v[1]));
-        }
-        if (ra < 0.0)
-            ra += 2.0 * M_PI;
-        else if (ra >= 2.0 * M_PI)
-            ra -= 2.0 * M_PI;
-        ChartObject &o = out.objects[out.count++];
-        o = ChartObject{};
-        o.X = float(x);
-        o.Y = float(y);
-        o.Kind = ObjectKind::Star;
-        o.Catalogue = code;
-        o.RightAscension = ra;
-        o.Declination = shownDec;
-        o.Attribute1 = sizeClass(m >= 20.0f ? 20.0f : m);
+        ChartObject &o = *record;
+        o.Attribute1 = starSizeClass(m >= 20.0f ? 20.0f : m);
         o.Attribute4 = -1;
         o.Number = s.number;
         o.Magnitude = m >= 20.0f ? -1000.0f : m;
@@ -1428,6 +1405,8 @@ bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request)
                zoned(state().ucac2, request.Ucac2_path, catalog::Ucac2Layout, Ucac2Errors) != nullptr;
     if (code == CatalogueCode::Nomad)
         return accZoned(state().nomad, request.Nomad_path, catalog::NomadLayout, catalog::NomadErrors) != nullptr;
+    if (code == CatalogueCode::UsnoA)
+        return UsnoAReadable(request);
     if (code == CatalogueCode::UsnoB)
         return accZoned(state().usnob, request.UsnobPath, catalog::UsnoBLayout, catalog::UsnoBErrors) != nullptr;
     if (code == CatalogueCode::Ppmxl)

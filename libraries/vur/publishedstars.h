@@ -2,6 +2,7 @@
 // The stars of the published catalogues on the chart, and their look-ups by
 // identifier. The library keeps each catalogue's folder from the last chart request,
 // as it keeps its own catalogue folder (see computeobjects.h).
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -99,6 +100,52 @@ std::int16_t writeOwnStars(const ChartFrame &frame, std::int16_t code, bool with
 // that reaches a pole takes every right ascension.
 void fieldBounds(double centreRA, double centreDE, double radius, double &raMin, double &raMax,
                  double &decMin, double &decMax);
+
+// Narrows those bounds (degrees) to the field's rectangle of the frame widened by `margin`
+// degrees on the sky, when the rectangle keeps clear of both poles; else leaves them.
+void narrowToView(const ChartFrame &frame, double margin, double &raMin, double &raMax, double &decMin,
+                  double &decMax);
+
+// The record of a star of catalogue `code` shown at plane (x, y): its right ascension and
+// declination (radians) those given (the place carried to the chart's epoch) unless
+// refraction moved the star, then those of the refracted direction `v`; kind star, every
+// other field zero. nullptr when the output is full (and marked so).
+ChartObject *starRecord(const ChartFrame &frame, StarOutput &out, std::int16_t code, double x, double y,
+                        const double v[3], double ra, double dec);
+
+// Size class 1 (faint) .. 25 (bright) of a star's disc: 13 at magnitude 6.5, 1.5 classes a
+// magnitude, as for the library's own stars.
+inline std::int16_t starSizeClass(float mag)
+{
+    const int c = int(23.25f - 1.5f * mag + 100.0f) - 100;
+    return std::int16_t(c < 1 ? 1 : (c > 25 ? 25 : c));
+}
+
+// Sine and cosine of ref + d from those of ref: a Taylor series for |d| < 0.05 rad
+// (the first neglected terms, d^8 / 40320 and d^9 / 362880, stay below 1e-15), sincos beyond.
+struct NearAngle {
+    double ref, sinRef, cosRef;
+    explicit NearAngle(double r) : ref(r) { ::sincos(r, &sinRef, &cosRef); }
+    void sinCos(double angle, double &s, double &c) const
+    {
+        double d = angle - ref;
+        if (d > M_PI)
+            d -= 2.0 * M_PI;
+        else if (d < -M_PI)
+            d += 2.0 * M_PI;
+        if (std::fabs(d) >= 0.05) {
+            ::sincos(angle, &s, &c);
+            return;
+        }
+        const double d2 = d * d;
+        constexpr double s3 = 1.0 / 6.0, s5 = 1.0 / 120.0, s7 = 1.0 / 5040.0;
+        constexpr double c2 = 0.5, c4 = 1.0 / 24.0, c6 = 1.0 / 720.0;
+        const double sd = d * (1.0 - d2 * (s3 - d2 * (s5 - d2 * s7)));
+        const double cd = 1.0 - d2 * (c2 - d2 * (c4 - d2 * c6));
+        s = sinRef * cd + cosRef * sd;
+        c = cosRef * cd - sinRef * sd;
+    }
+};
 } // namespace detail
 
 // The UCAC4 star of a chart designation "zzz-nnnnnn" in the folder of the last chart
@@ -108,8 +155,9 @@ std::int16_t LookUpUcac4(const std::string &identifier, const std::string &folde
                          catalog::Ucac4Star &star, std::int32_t &error);
 
 // True when the chart can read the stars of published catalogue `code` (28 UCAC4, 22
-// UCAC3, 15 UCAC2, 33 URAT1, 27 PPMXL, 32 CMC15, 36 Gaia, 18 NOMAD, 16 USNO-B, 31 Gliese)
-// from the folder the request names (Gliese: the data folder).
+// UCAC3, 15 UCAC2, 33 URAT1, 27 PPMXL, 32 CMC15, 36 Gaia, 18 NOMAD, 16 USNO-B, 3 USNO-A,
+// 31 Gliese) from the folder the request names (Gliese: the data folder; USNO-A: either of
+// its two folders).
 bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request);
 
 // The UCAC4 record of a star for the information window: zone (1..900) and running
