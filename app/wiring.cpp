@@ -111,6 +111,22 @@ namespace qor::app {
 
 namespace {
 
+// An object handed over to the observation list (J2000 radians, magnitude, UT seconds of the
+// chart's day), without a duration.
+obslist::ObservationListItem listItem(const QString &name, double ra, double de, double magnitude, std::int32_t start,
+                                      const QString &comment)
+{
+    obslist::ObservationListItem it;
+    it.Name = name;
+    it.RightAscension = ra;
+    it.Declination = de;
+    it.Magnitude = magnitude;
+    it.StartTime = start;
+    it.Duration = -1;
+    it.Comment = comment;
+    return it;
+}
+
 // The observer site changed in the settings: the site, the chart instant and the chart follow.
 void siteChanged(Application &app)
 {
@@ -523,16 +539,8 @@ ProgramWiring::ProgramWiring(Application &app)
                 [this](const std::vector<catalogues::ObservationListObject> &objects) {
                     std::vector<obslist::ObservationListItem> items;
                     items.reserve(objects.size());
-                    for (const catalogues::ObservationListObject &o : objects) {
-                        obslist::ObservationListItem it;
-                        it.Name = o.name;
-                        it.RightAscension = o.ra;
-                        it.Declination = o.de;
-                        it.Magnitude = o.magnitude;
-                        it.StartTime = std::int32_t(o.start);
-                        it.Duration = -1;
-                        items.push_back(it);
-                    }
+                    for (const catalogues::ObservationListObject &o : objects)
+                        items.push_back(listItem(o.name, o.ra, o.de, o.magnitude, std::int32_t(o.start), QString()));
                     return m_observationList->AppendObjects(items);
                 },
         });
@@ -573,17 +581,8 @@ ProgramWiring::ProgramWiring(Application &app)
                 [this](const std::vector<planner::PlannerListObject> &objects) {
                     std::vector<obslist::ObservationListItem> items;
                     items.reserve(objects.size());
-                    for (const planner::PlannerListObject &o : objects) {
-                        obslist::ObservationListItem it;
-                        it.Name = o.name;
-                        it.RightAscension = o.ra;
-                        it.Declination = o.de;
-                        it.Magnitude = o.magnitude;
-                        it.StartTime = o.start;
-                        it.Duration = -1;
-                        it.Comment = o.comment;
-                        items.push_back(it);
-                    }
+                    for (const planner::PlannerListObject &o : objects)
+                        items.push_back(listItem(o.name, o.ra, o.de, o.magnitude, o.start, o.comment));
                     return m_observationList->AppendObjects(items);
                 },
             .deepSkyName =
