@@ -5,15 +5,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
 #include <QThread>
 
 #include "app/application.h"
 #include "app/chartmouse.h"
 #include "elements/wiring/elementdatabase.h"
+#include "find/windows/findwindow.h"
 #include "find/wiring/findservice.h"
 #include "app/mainwindow.h"
 #include "info/wiring/objectinformation.h"
@@ -22,6 +27,8 @@
 #include "chart/interaction/chartinteraction.h"
 #include "core/messages.h"
 #include "support/testsupport.h"
+#include "vur/catalogstore.h"
+#include "../vur/starsearchfolders.h"
 
 using namespace qor::app;
 
@@ -175,6 +182,106 @@ TEST(FindInTheProgram, QuickSearchFindsAUserCatalogueNameSavedInEitherCode)
         EXPECT_NEAR(view.CentreRA * 12.0 / M_PI, r.raHours, 0.01) << r.name;
         EXPECT_NEAR(view.CentreDE * 180.0 / M_PI, r.deDegrees, 0.1) << r.name;
     }
+    app.mainWindow()->close();
+}
+
+// Identifiers of the published catalogues typed in the running program: into the Find
+// window's quick-search box with Enter (UCAC4, the chart's catalogue: the drawn star is
+// selected; USNO-B1.0: the work folder's cache), then into its star group after picking the
+// catalogue in the list (NOMAD, URAT1, UCAC3, none of them the chart's). Each time the chart
+// is centred on the star as its proper motion has carried it to the chart's date.
+TEST(FindInTheProgram, PublishedCatalogueIdentifiersCentreTheChart)
+{
+    const QString data = qor::test::dataDir();
+    if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+        GTEST_SKIP() << "no catalogue data";
+    published_fixture::StarSearchFolders f;
+    ASSERT_EQ(f.cacheResult, 0);
+    const QString work = QString::fromStdString(f.work);
+    AppEnvironment env;
+    env.programFolder = env.workFolder = env.documentsFolder = work;
+    env.interactive = false;
+    QFile ini(QDir(work).filePath(QStringLiteral("qor.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
+                             "Date_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\nDate_hours=21\r\n"
+                             "Map_field=1\r\nRa_h=12\r\nRa_m=0\r\nRa_s=0\r\nDe_d=20\r\nDe_m=0\r\nDe_s=0\r\n"
+                             "Field_x_d=1\r\nField_y_d=1\r\nInfo_integrate=1\r\nControl_pannel=1\r\nFind_integrate=0\r\n"
+                             "Find_always_center=1\r\nStar_database=28\r\nUcac4_path=%2\r\nUcac3_path=%3\r\n"
+                             "Urat1_path=%4\r\nNomad_path=%5\r\n")
+                  .arg(data, QString::fromStdString(f.ucac4), QString::fromStdString(f.ucac3),
+                       QString::fromStdString(f.urat1), QString::fromStdString(f.nomad))
+                  .toUtf8());
+    ini.close();
+    qor::core::RecordingMessageSink sink;
+    Application app(QStringList{QStringLiteral("qor")}, &sink, env);
+    ASSERT_TRUE(app.start());
+    app.RequestChartRedraw();
+    waitFor([&] { return app.state().ChartRedrawPending == 0; });
+    ProgramServices &services = *app.services();
+    qor::find::FindService &find = services.find();
+    QAction *command = app.mainWindow()->entry(QStringLiteral("FindMenuItem"));
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    qor::find::FindWindow &w = find.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *quick = w.findChild<QLineEdit *>(QStringLiteral("txtQuickSearch"));
+    auto *list = w.findChild<QListWidget *>();
+    ASSERT_NE(quick, nullptr);
+    ASSERT_NE(list, nullptr);
+    QLineEdit *box = nullptr;
+    for (QLineEdit *e : list->parentWidget()->findChildren<QLineEdit *>())
+        if (!qobject_cast<QComboBox *>(e->parentWidget()))
+            box = e;
+    ASSERT_NE(box, nullptr);
+
+    auto type = [](QLineEdit *into, const char *text) {
+        into->setFocus();
+        into->selectAll();
+        QTest::keyClick(into, Qt::Key_Delete);
+        QTest::keyClicks(into, QString::fromLatin1(text));
+        QTest::keyClick(into, Qt::Key_Return);
+    };
+    // The chart's centre (singles) on the star carried to the date of the last chart.
+    auto centredOn = [&](const published_fixture::SearchStar &star, const char *what) {
+        app.RequestChartRedraw();
+        waitFor([&] { return app.state().ChartRedrawPending == 0; });
+        double ra = 0, dec = 0;
+        star.placeAt(vur::catalog::libraryStore().lastEpoch, ra, dec);
+        const auto &view = services.engine().view();
+        EXPECT_NEAR(std::remainder(view.CentreRA - ra, 2 * M_PI), 0.0, 2e-7) << what;
+        EXPECT_NEAR(view.CentreDE, dec, 2e-7) << what;
+        // Moved by its proper motion since J2000 (several arcseconds), not at its catalogue place.
+        double ra0 = 0, dec0 = 0;
+        star.placeAt(star.epoch, ra0, dec0);
+        EXPECT_GT(std::hypot((ra - ra0) * std::cos(dec), dec - dec0), 1e-6) << what;
+    };
+
+    type(quick, "451-2");
+    centredOn(f.star("UCAC4", 1), "UCAC4 451-2");
+    const vur::ChartObject &current = services.mouse()->interaction().picker.CurrentObject;
+    EXPECT_EQ(current.Catalogue, vur::CatalogueCode::Ucac4);
+    EXPECT_EQ(std::string(current.Designation), "451-000002");
+
+    struct Row {
+        const char *entry, *typed;
+        const published_fixture::SearchStar &star;
+    } rows[] = {{"NOMAD", "900-2", f.star("NOMAD")}, {"URAT1", "451-1", f.star("URAT1")},
+                {"UCAC3", "181-2", f.star("UCAC3", 1)}, {"UCAC3", "5", f.star("UCAC3")}};
+    for (const Row &r : rows) {
+        const QList<QListWidgetItem *> items = list->findItems(QString::fromLatin1(r.entry), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << r.entry;
+        list->scrollToItem(items[0]);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
+        ASSERT_EQ(list->currentItem(), items[0]) << r.entry;
+        type(box, r.typed);
+        centredOn(r.star, r.entry);
+    }
+
+    app.params().set(qor::core::IntKey::Star_database, 16);
+    type(quick, "900-7");
+    centredOn(f.star("USNO-B"), "USNO-B 900-7");
+    EXPECT_TRUE(sink.boxes().empty());
     app.mainWindow()->close();
 }
 
