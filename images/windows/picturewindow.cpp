@@ -1,4 +1,5 @@
 #include "images/windows/picturewindow.h"
+#include "core/folders.h"
 
 #include "astrometry/astrometrytables.h"
 #include "astrometry/pinpointprocess.h"
@@ -942,13 +943,14 @@ FileDialogAnswer PictureWindow::askFile(const FileDialogRequest &r)
     d.setNameFilters(filters);
     if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
         d.selectNameFilter(filters[r.filterIndex - 1]);
-    if (!r.folder.isEmpty())
-        d.setDirectory(r.folder);
-    if (!r.proposedName.isEmpty()) {
-        if (r.folder.isEmpty())
-            d.setDirectory(QFileInfo(r.proposedName).path());
+    // Never the process's working folder: the request's folder, the proposed name's, or the
+    // documents.
+    const QString start = core::FileDialogStart(!r.folder.isEmpty() ? r.folder
+                                                : !r.proposedName.isEmpty() ? QFileInfo(r.proposedName).path()
+                                                                            : QString());
+    d.setDirectory(QFileInfo(start).isDir() ? start : QFileInfo(start).path());
+    if (!r.proposedName.isEmpty())
         d.selectFile(QFileInfo(r.proposedName).fileName());
-    }
     FileDialogAnswer a;
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return a;
