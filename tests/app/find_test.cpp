@@ -242,19 +242,29 @@ TEST(FindInTheProgram, PublishedCatalogueIdentifiersCentreTheChart)
         QTest::keyClicks(into, QString::fromLatin1(text));
         QTest::keyClick(into, Qt::Key_Return);
     };
-    // The chart's centre (singles) on the star carried to the date of the last chart.
+    // The chart centred on the star carried to the date of the last chart: the centre is kept
+    // in the settings to the whole second of right ascension and of declination; the exact
+    // place is the drawn star made current, or the found position the information offers to
+    // centre on (singles: 25 mas at these right ascensions). It has moved by its proper
+    // motion since the catalogue's epoch (more than an arcsecond for each of these stars).
     auto centredOn = [&](const published_fixture::SearchStar &star, const char *what) {
-        app.RequestChartRedraw();
-        waitFor([&] { return app.state().ChartRedrawPending == 0; });
-        double ra = 0, dec = 0;
+        double ra = 0, dec = 0, ra0 = 0, dec0 = 0;
         star.placeAt(vur::catalog::libraryStore().lastEpoch, ra, dec);
-        const auto &view = services.engine().view();
-        EXPECT_NEAR(std::remainder(view.CentreRA - ra, 2 * M_PI), 0.0, 2e-7) << what;
-        EXPECT_NEAR(view.CentreDE, dec, 2e-7) << what;
-        // Moved by its proper motion since J2000 (several arcseconds), not at its catalogue place.
-        double ra0 = 0, dec0 = 0;
         star.placeAt(star.epoch, ra0, dec0);
-        EXPECT_GT(std::hypot((ra - ra0) * std::cos(dec), dec - dec0), 1e-6) << what;
+        const auto &view = services.engine().view();
+        constexpr double HalfSecondOfTime = M_PI / 12.0 / 3600.0 / 2.0, HalfArcsecond = M_PI / 180.0 / 3600.0 / 2.0;
+        EXPECT_LE(std::fabs(std::remainder(view.CentreRA - ra, 2 * M_PI)), HalfSecondOfTime + 2e-7) << what;
+        EXPECT_LE(std::fabs(view.CentreDE - dec), HalfArcsecond + 2e-7) << what;
+        auto &information = services.objectInformation();
+        const auto [foundRa, foundDec] =
+            information.hasObject() ? std::pair<double, double>(information.currentObject().RightAscension,
+                                                                information.currentObject().Declination)
+                                    : information.foundPosition();
+        const double mas = std::hypot(std::remainder(foundRa - ra, 2 * M_PI) * std::cos(dec), foundDec - dec) /
+                           (M_PI / 180.0 / 3.6e6);
+        EXPECT_LT(mas, star.carriedToleranceMas() + 25.0) << what;
+        EXPECT_GT(std::hypot(std::remainder(foundRa - ra0, 2 * M_PI) * std::cos(dec0), foundDec - dec0), 5e-6)
+            << what;
     };
 
     type(quick, "451-2");

@@ -9,12 +9,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
 #include "chart/compute/referencelists.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include <QTemporaryDir>
+
 #include "find/findcontroller.h"
 #include "find/nametables.h"
 #include "find/windows/findwindow.h"
@@ -178,9 +181,11 @@ TEST(FindController, PublishedCatalogueStarsByIdentifier)
             continue;
         double ra = 0, dec = 0;
         row.star->placeAt(2026.0, ra, dec);
-        EXPECT_NEAR(std::remainder(g.fake.centred[0].first - ra, 2 * M_PI) * std::cos(dec) / Deg * 3.6e6, 0.0, 1.0)
+        const double tolerance = row.star->carriedToleranceMas();
+        EXPECT_NEAR(std::remainder(g.fake.centred[0].first - ra, 2 * M_PI) * std::cos(dec) / Deg * 3.6e6, 0.0,
+                    tolerance)
             << name;
-        EXPECT_NEAR((g.fake.centred[0].second - dec) / Deg * 3.6e6, 0.0, 1.0) << name;
+        EXPECT_NEAR((g.fake.centred[0].second - dec) / Deg * 3.6e6, 0.0, tolerance) << name;
     }
 
     struct Quick {
@@ -200,8 +205,35 @@ TEST(FindController, PublishedCatalogueStarsByIdentifier)
         ASSERT_EQ(g.fake.centred.size(), 1u) << q.typed;
         double ra = 0, dec = 0;
         q.star->placeAt(2026.0, ra, dec);
-        EXPECT_NEAR((g.fake.centred[0].second - dec) / Deg * 3.6e6, 0.0, 1.0) << q.typed;
+        EXPECT_NEAR((g.fake.centred[0].second - dec) / Deg * 3.6e6, 0.0, q.star->carriedToleranceMas()) << q.typed;
     }
+
+    // The folders gone (the next chart names empty ones, the work folder has no cache): the
+    // catalogue's not-found text, the chart left where it was.
+    QTemporaryDir empty;
+    r.Ucac3_path = r.Ucac4_path = r.Urat1_path = r.Nomad_path = empty.path().toStdString();
+    ASSERT_GE(chart.run(r), 0);
+    g.c.workFolder = empty.path();
+    for (const Row &row : rows) {
+        if (!row.star)
+            continue;
+        g.fake.centred.clear();
+        const std::string name = std::string(row.catalogue) + " " + row.id + " without files";
+        EXPECT_EQ(g.starSearch(row.catalogue, row.id),
+                  std::string(row.catalogue) == "UCAC3"   ? 6812
+                  : std::string(row.catalogue) == "UCAC4" ? 7274
+                  : std::string(row.catalogue) == "URAT1" ? 8534
+                                                          : 6217)
+            << name;
+        EXPECT_TRUE(g.fake.centred.empty()) << name;
+    }
+    g.params.set(IntKey::Star_database, 16);
+    g.fake.centred.clear();
+    g.fake.notFound = false;
+    g.c.quickSearchText = QStringLiteral("900-7");
+    g.c.txtQuickSearch_Enter();
+    EXPECT_TRUE(g.fake.notFound);
+    EXPECT_TRUE(g.fake.centred.empty());
 }
 
 TEST(FindController, HalvesRoundToEven)

@@ -416,8 +416,9 @@ TEST(StarIdentifiers, PublishedCataloguesFoundByTheirForms)
             const bool moved = settings.Staradv_ucac4pm != 0 || r.database == 16;
             double eRa = 0, eDec = 0;
             r.star->placeAt(moved ? 2026.0 : r.star->epoch, eRa, eDec);
-            EXPECT_NEAR(std::remainder(ra - eRa, 2 * M_PI) * std::cos(eDec) / Deg * 3.6e6, 0.0, 1.0) << name;
-            EXPECT_NEAR((dec - eDec) / Deg * 3.6e6, 0.0, 1.0) << name << " (mas)";
+            const double tolerance = moved ? r.star->carriedToleranceMas() : 1.0;
+            EXPECT_NEAR(std::remainder(ra - eRa, 2 * M_PI) * std::cos(eDec) / Deg * 3.6e6, 0.0, tolerance) << name;
+            EXPECT_NEAR((dec - eDec) / Deg * 3.6e6, 0.0, tolerance) << name << " (mas)";
         }
     }
     // Every other identifier of a star finds the same place.
@@ -426,7 +427,7 @@ TEST(StarIdentifiers, PublishedCataloguesFoundByTheirForms)
             double ra = 0, dec = 0, eRa = 0, eDec = 0;
             ASSERT_TRUE(SearchStarIdentifier(id, star.starDatabase, on, ra, dec)) << star.catalogue << " " << id;
             star.placeAt(2026.0, eRa, eDec);
-            EXPECT_NEAR(dec / Deg, eDec / Deg, 1e-6) << star.catalogue << " " << id;
+            EXPECT_NEAR((dec - eDec) / Deg * 3.6e6, 0.0, star.carriedToleranceMas()) << star.catalogue << " " << id;
         }
 }
 

@@ -102,11 +102,25 @@ TEST(PublishedSearch, ScatReadsTheSameStarsAtTheChartEpoch)
     char where[64];
     std::snprintf(where, sizeof where, "%.7f %.7f", u4.ra, u4.dec);
     ASSERT_TRUE(scatStar(scat("UCAC4_PATH=" + s.folders.ucac4,
-                              std::string("-c ucac4 -d -y 2026.0 -a -r 5 ") + where + " J2000"),
+                              std::string("-c ucac4 -d -y 2026.0 -r 60 ") + where + " J2000"),
                          number, refRa, refDec));
     EXPECT_EQ(number, "451.000002");
     ASSERT_EQ(vur::SearchUCAC4ByID(1, 451, 2, 1, ra, dec, error), 0);
     EXPECT_LT(mas(ra, dec, refRa * Deg, refDec * Deg), 1.0) << "UCAC4";
+    // And a star 0.3 degree from the south pole moving by 0.36"/yr, where carrying the place
+    // linearly in right ascension and declination departs from the rigorous carriage: the
+    // search carries it as scat and the chart do, by its zone and number and as the 3rd star of
+    // the catalogue.
+    const SearchStar &polar = s.folders.star("UCAC4", 0);
+    std::snprintf(where, sizeof where, "%.7f %.7f", polar.ra, polar.dec);
+    ASSERT_TRUE(scatStar(scat("UCAC4_PATH=" + s.folders.ucac4,
+                              std::string("-c ucac4 -d -y 2026.0 -r 60 ") + where + " J2000"),
+                         number, refRa, refDec));
+    EXPECT_EQ(number, "002.000001");
+    for (const auto &[form, zone, n] : {std::tuple{1, 2, 1}, std::tuple{0, 0, 3}}) {
+        ASSERT_EQ(vur::SearchUCAC4ByID(std::int16_t(form), std::int16_t(zone), n, 1, ra, dec, error), 0) << form;
+        EXPECT_LT(mas(ra, dec, refRa * Deg, refDec * Deg), 1.0) << "UCAC4 near the pole, form " << form;
+    }
 
     // USNO-B1.0: published zone 900 (five stars, pm -10 and +20 mas/yr as usnoBRecord writes
     // them), and a cache holding stars 2 and 5 only.
@@ -159,7 +173,8 @@ TEST(PublishedSearch, PlacesAgainstErfaWithAndWithoutProperMotion)
             EXPECT_EQ(error, 0) << c;
             double eRa = 0, eDec = 0;
             star.placeAt(pm || c == "USNO-B" ? 2026.0 : star.epoch, eRa, eDec);
-            EXPECT_LT(mas(ra, dec, eRa, eDec), 1.0) << c << " pm " << pm;
+            EXPECT_LT(mas(ra, dec, eRa, eDec), pm || c == "USNO-B" ? star.carriedToleranceMas() : 1.0)
+                << c << " pm " << pm;
         }
     }
 }
@@ -213,8 +228,9 @@ TEST(PublishedSearch, TheFoundPlaceSelectsTheDrawnStar)
     }
 }
 
-// A found star costs one record read (the running number over UCAC3: the zone files' sizes
-// and that record); a star of the cache a bisection of its zone; nothing else is read.
+// Once a catalogue's folder is open, a found star costs one record read (the running number
+// over UCAC3: the zone files' sizes and that record); a star of the cache a bisection of its
+// zone; nothing else is read.
 TEST(PublishedSearch, OneRecordReadPerStar)
 {
     Searches s;
@@ -239,6 +255,8 @@ TEST(PublishedSearch, OneRecordReadPerStar)
     for (const Row &row : rows) {
         double ra = 0, dec = 0;
         std::int32_t error = 0;
+        // The first search opens the folder (NOMAD: one accelerator tells the edition).
+        ASSERT_EQ(row.search(ra, dec, error), 0) << row.name;
         layer.clear();
         ASSERT_EQ(row.search(ra, dec, error), 0) << row.name;
         int reads = 0;

@@ -59,6 +59,11 @@ struct SearchStar {
     double ra, dec;                // degrees, at `epoch`
     double pmRa, pmDec;            // mas/yr, RA with cos Dec
     double epoch;                  // Julian epoch of the place
+    // How far (mas) a place carried as the chart carries it, linearly in right ascension and
+    // declination, may lie from ERFA's rigorous one over a few decades: a few tens of mas at
+    // a few tenths of a degree from a pole (WCSTools' scat carries them the same way, and is
+    // the reference there: publishedsearch_test), well under 1 mas elsewhere.
+    double carriedToleranceMas() const { return std::fabs(dec) > 80.0 ? 60.0 : 1.0; }
     // ERFA's place (radians) at Julian epoch `to`, carried by the proper motion without
     // parallax or radial velocity (eraPmsafe).
     void placeAt(double to, double &outRa, double &outDec) const
