@@ -1382,54 +1382,48 @@ std::int16_t usnoBRecord(catalog::AccZoneCatalogue &cat, int zone, std::int32_t 
     return errors.notFound;
 }
 
+// A star of a zoned catalogue (UCAC3, UCAC4, URAT1) by identifier, at the chart's place.
+std::int16_t zonedSearch(std::string PublishedState::*folder,
+                         std::unique_ptr<catalog::ZonedCatalogue> PublishedState::*slot,
+                         const catalog::ZoneLayout &layout, const catalog::ZoneErrors &errors, std::int32_t cannotOpen,
+                         void (*toChartStar)(const unsigned char *, ChartStar &), bool overCatalogue, std::int16_t zone,
+                         std::int32_t number, std::int16_t properMotion, double &ra, double &dec, std::int32_t &error)
+{
+    const auto lock = lockPublished();
+    PublishedState &st = state();
+    ra = dec = 0.0;
+    unsigned char record[std::max({catalog::Ucac3RecordSize, catalog::Ucac4RecordSize, catalog::Urat1RecordSize})];
+    if (zonedRecord(st.*folder, st.*slot, layout, errors, cannotOpen, overCatalogue, zone, number, record, error) != 0)
+        return -1;
+    ChartStar s{};
+    toChartStar(record, s);
+    searchPlace(s, properMotion != 0, ra, dec);
+    return 0;
+}
+
 } // namespace
 
 std::int16_t SearchUCAC3ByID(std::int16_t form, std::int16_t zone, std::int32_t number, std::int16_t properMotion,
                              double &ra, double &dec, std::int32_t &error)
 {
-    const auto lock = lockPublished();
-    PublishedState &st = state();
-    ra = dec = 0.0;
-    unsigned char record[catalog::Ucac3RecordSize];
-    if (zonedRecord(st.ucac3Folder, st.ucac3, catalog::Ucac3Layout, Ucac3Errors, CannotOpenUcac3, form == 0, zone,
-                    number, record, error) != 0)
-        return -1;
-    ChartStar s{};
-    ucac3ChartStar(record, s);
-    searchPlace(s, properMotion != 0, ra, dec);
-    return 0;
+    return zonedSearch(&PublishedState::ucac3Folder, &PublishedState::ucac3, catalog::Ucac3Layout, Ucac3Errors,
+                       CannotOpenUcac3, ucac3ChartStar, form == 0, zone, number, properMotion, ra, dec, error);
 }
 
 std::int16_t SearchUCAC4ByID(std::int16_t form, std::int16_t zone, std::int32_t number, std::int16_t properMotion,
                              double &ra, double &dec, std::int32_t &error)
 {
-    const auto lock = lockPublished();
-    PublishedState &st = state();
-    ra = dec = 0.0;
-    unsigned char record[catalog::Ucac4RecordSize];
-    if (zonedRecord(st.ucac4Folder, st.ucac4Zones, catalog::Ucac4Layout, catalog::ZoneErrors{}, CannotOpenUcac4,
-                    form == 0, zone, number, record, error) != 0)
-        return -1;
-    ChartStar s{};
-    detail::ucac4ChartStar(record, s);
-    searchPlace(s, properMotion != 0, ra, dec);
-    return 0;
+    return zonedSearch(&PublishedState::ucac4Folder, &PublishedState::ucac4Zones, catalog::Ucac4Layout,
+                       catalog::ZoneErrors{}, CannotOpenUcac4, detail::ucac4ChartStar, form == 0, zone, number,
+                       properMotion, ra, dec, error);
 }
 
 std::int16_t SearchURAT1(std::int16_t zone, std::int32_t number, std::int16_t properMotion, double &ra, double &dec,
                          std::int32_t &error)
 {
-    const auto lock = lockPublished();
-    PublishedState &st = state();
-    ra = dec = 0.0;
-    unsigned char record[catalog::Urat1RecordSize];
-    if (zonedRecord(st.urat1Folder, st.urat1, catalog::Urat1Layout, catalog::Urat1Errors, CannotOpenUrat1, false,
-                    zone, number, record, error) != 0)
-        return -1;
-    ChartStar s{};
-    detail::urat1ChartStar(record, s);
-    searchPlace(s, properMotion != 0, ra, dec);
-    return 0;
+    return zonedSearch(&PublishedState::urat1Folder, &PublishedState::urat1, catalog::Urat1Layout,
+                       catalog::Urat1Errors, CannotOpenUrat1, detail::urat1ChartStar, false, zone, number,
+                       properMotion, ra, dec, error);
 }
 
 std::int16_t SearchNOMAD(std::int16_t properMotion, std::int16_t zone, std::int32_t number, double &ra, double &dec,

@@ -44,6 +44,21 @@ void waitFor(const std::function<bool()> &done, int ms = 5000)
     }
 }
 
+// The program's settings file in `folder`: the catalogue data, a fixed date and the chart on
+// 12 h +20 deg, then `lines`.
+bool writeSettings(const QString &folder, const QString &data, const QString &lines)
+{
+    QFile ini(QDir(folder).filePath(QStringLiteral("qor.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return false;
+    const QString head = QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\n"
+                                        "Catalog_path=%1\r\nDate_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\n"
+                                        "Date_hours=21\r\nMap_field=1\r\nRa_h=12\r\nRa_m=0\r\nRa_s=0\r\nDe_d=20\r\n"
+                                        "De_m=0\r\nDe_s=0\r\n")
+                             .arg(data);
+    return ini.write((head + lines).toUtf8()) > 0;
+}
+
 TEST(FindInTheProgram, QuickSearchCentresSelectsAndShowsTheStar)
 {
     const QString data = qor::test::dataDir();
@@ -53,15 +68,9 @@ TEST(FindInTheProgram, QuickSearchCentresSelectsAndShowsTheStar)
     AppEnvironment env;
     env.programFolder = env.workFolder = env.documentsFolder = dir.path();
     env.interactive = false;
-    QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
-                             "Date_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\nDate_hours=21\r\n"
-                             "Map_field=1\r\nRa_h=12\r\nRa_m=0\r\nRa_s=0\r\nDe_d=20\r\nDe_m=0\r\nDe_s=0\r\n"
-                             "Field_x_d=30\r\nField_y_d=30\r\nInfo_integrate=1\r\nControl_pannel=1\r\nFind_integrate=0\r\n")
-                  .arg(data)
-                  .toUtf8());
-    ini.close();
+    ASSERT_TRUE(writeSettings(dir.path(), data,
+                              QStringLiteral("Field_x_d=30\r\nField_y_d=30\r\nInfo_integrate=1\r\nControl_pannel=1\r\n"
+                                             "Find_integrate=0\r\n")));
     qor::core::RecordingMessageSink sink;
     Application app(QStringList{QStringLiteral("qor")}, &sink, env);
     ASSERT_TRUE(app.start());
@@ -106,15 +115,8 @@ TEST(FindInTheProgram, QuickSearchFindsACometByPartOfItsName)
     AppEnvironment env;
     env.programFolder = env.workFolder = env.documentsFolder = dir.path();
     env.interactive = false;
-    QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
-                             "Date_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\nDate_hours=21\r\n"
-                             "Map_field=1\r\nRa_h=12\r\nRa_m=0\r\nRa_s=0\r\nDe_d=20\r\nDe_m=0\r\nDe_s=0\r\n"
-                             "Field_x_d=30\r\nField_y_d=30\r\nSolsys_ac=1\r\nFind_integrate=0\r\n")
-                  .arg(data)
-                  .toUtf8());
-    ini.close();
+    ASSERT_TRUE(writeSettings(dir.path(), data,
+                              QStringLiteral("Field_x_d=30\r\nField_y_d=30\r\nSolsys_ac=1\r\nFind_integrate=0\r\n")));
     qor::core::RecordingMessageSink sink;
     Application app(QStringList{QStringLiteral("qor")}, &sink, env);
     ASSERT_TRUE(app.start());
@@ -157,15 +159,9 @@ TEST(FindInTheProgram, QuickSearchFindsAUserCatalogueNameSavedInEitherCode)
     qor::test::writeFile(utf8, "nebuleuse diffuse, 18 03 00, -24 23 00, 6, 60, \"N\xc3\xa9" "buleuse6\"\r\n");
     qor::test::writeFile(dir.filePath(QStringLiteral("vur.ucl")),
                          QByteArray("1 ") + QFile::encodeName(ansi) + "\r\n1 " + QFile::encodeName(utf8) + "\r\n");
-    QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
-                             "Date_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\nDate_hours=21\r\n"
-                             "Map_field=1\r\nRa_h=12\r\nRa_m=0\r\nRa_s=0\r\nDe_d=20\r\nDe_m=0\r\nDe_s=0\r\n"
-                             "Field_x_d=30\r\nField_y_d=30\r\nDisplay_user_catalogues=1\r\nFind_integrate=0\r\n")
-                  .arg(data)
-                  .toUtf8());
-    ini.close();
+    ASSERT_TRUE(writeSettings(dir.path(), data,
+                              QStringLiteral("Field_x_d=30\r\nField_y_d=30\r\nDisplay_user_catalogues=1\r\n"
+                                             "Find_integrate=0\r\n")));
     qor::core::RecordingMessageSink sink;
     Application app(QStringList{QStringLiteral("qor")}, &sink, env);
     ASSERT_TRUE(app.start());
@@ -201,18 +197,13 @@ TEST(FindInTheProgram, PublishedCatalogueIdentifiersCentreTheChart)
     AppEnvironment env;
     env.programFolder = env.workFolder = env.documentsFolder = work;
     env.interactive = false;
-    QFile ini(QDir(work).filePath(QStringLiteral("qor.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
-                             "Date_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\nDate_hours=21\r\n"
-                             "Map_field=1\r\nRa_h=12\r\nRa_m=0\r\nRa_s=0\r\nDe_d=20\r\nDe_m=0\r\nDe_s=0\r\n"
-                             "Field_x_d=1\r\nField_y_d=1\r\nInfo_integrate=1\r\nControl_pannel=1\r\nFind_integrate=0\r\n"
-                             "Find_always_center=1\r\nStar_database=28\r\nUcac4_path=%2\r\nUcac3_path=%3\r\n"
-                             "Urat1_path=%4\r\nNomad_path=%5\r\n")
-                  .arg(data, QString::fromStdString(f.ucac4), QString::fromStdString(f.ucac3),
-                       QString::fromStdString(f.urat1), QString::fromStdString(f.nomad))
-                  .toUtf8());
-    ini.close();
+    const QString folders = QStringLiteral("Ucac4_path=%1\r\nUcac3_path=%2\r\nUrat1_path=%3\r\nNomad_path=%4\r\n")
+                                .arg(QString::fromStdString(f.ucac4), QString::fromStdString(f.ucac3),
+                                     QString::fromStdString(f.urat1), QString::fromStdString(f.nomad));
+    ASSERT_TRUE(writeSettings(work, data,
+                              QStringLiteral("Field_x_d=1\r\nField_y_d=1\r\nInfo_integrate=1\r\nControl_pannel=1\r\n"
+                                             "Find_integrate=0\r\nFind_always_center=1\r\nStar_database=28\r\n") +
+                                  folders));
     qor::core::RecordingMessageSink sink;
     Application app(QStringList{QStringLiteral("qor")}, &sink, env);
     ASSERT_TRUE(app.start());
