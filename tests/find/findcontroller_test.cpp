@@ -144,10 +144,7 @@ TEST(FindController, PublishedCatalogueStarsByIdentifier)
     Group g;
     published_fixture::StarSearchFolders f;
     vur::ChartRequest r = published_fixture::smallField(published_fixture::dataFolder(), 84.0, 0.0, 1.0);
-    r.Ucac3_path = f.ucac3;
-    r.Ucac4_path = f.ucac4;
-    r.Urat1_path = f.urat1;
-    r.Nomad_path = f.nomad;
+    f.nameIn(r);
     published_fixture::ChartRun chart;
     ASSERT_GE(chart.run(r), 0);
     ASSERT_EQ(f.cacheResult, 0);

@@ -338,11 +338,7 @@ struct PublishedFolders {
     PublishedFolders()
     {
         vur::ChartRequest r = published_fixture::smallField(published_fixture::dataFolder(), 84.0, 0.0, 1.0);
-        r.Ucac3_path = folders.ucac3;
-        r.Ucac4_path = folders.ucac4;
-        r.Urat1_path = folders.urat1;
-        r.Nomad_path = folders.nomad;
-        r.UsnobPath = folders.usnob;
+        folders.nameIn(r);
         ready = folders.cacheResult == 0 && chart.run(r) >= 0;
     }
 };

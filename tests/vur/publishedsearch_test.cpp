@@ -33,11 +33,7 @@ struct Searches {
     bool ready = false;
     Searches()
     {
-        request.Ucac3_path = folders.ucac3;
-        request.Ucac4_path = folders.ucac4;
-        request.Urat1_path = folders.urat1;
-        request.Nomad_path = folders.nomad;
-        request.UsnobPath = folders.usnob;
+        folders.nameIn(request);
         ready = folders.cacheResult == 0 && chart.run(request) >= 0;
     }
 };

@@ -130,6 +130,16 @@ public:
         stars.push_back({"USNO-B", 16, {"900-7", "0900-0000007"}, 84.6, 0.08, 246.0, -118.0, 2000.0});
     }
 
+    // Names these folders in a chart request (the cache as the USNO-B1.0 folder).
+    template <typename Request> void nameIn(Request &r) const
+    {
+        r.Ucac3_path = ucac3;
+        r.Ucac4_path = ucac4;
+        r.Urat1_path = urat1;
+        r.Nomad_path = nomad;
+        r.UsnobPath = usnob;
+    }
+
     const SearchStar &star(const char *catalogue, int which = 0) const
     {
         for (const SearchStar &s : stars)
