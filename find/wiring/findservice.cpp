@@ -94,6 +94,7 @@ FindService::FindService(const core::ServiceContext &context, chart::ChartEngine
         return true;
     };
     m_controller = std::make_unique<find::FindController>(app.params, std::move(s));
+    m_controller->workFolder = app.workFolder;
     m_controller->deepSkyIdByName = [&deepSkyNames](const QString &name, int contained) {
         return deepSkyNames.FindDeepSkyIdByName(name, contained ? -1 : 0);
     };

@@ -2,6 +2,8 @@
 // The object information of the running program: ShowObjectInformation (the hand-off of
 // picking, searches and followed bodies), the information window, the side-panel content,
 // the distance text, and the openers of the date, calendar and field dialogs.
+#include <utility>
+
 #include "core/wiring/servicecontext.h"
 #include "info/buildobjectinfo.h"
 #include "info/catalogues/catalogueinfo.h"
@@ -55,6 +57,8 @@ public:
     bool hasObject() const { return m_hasObject; }
     const info::ObjectInfo &current() const { return m_info; }
     const vur::ChartObject &currentObject() const { return m_object; }
+    // The place the last search found without an object (radians, J2000, as singles).
+    std::pair<double, double> foundPosition() const { return {m_foundRA, m_foundDE}; }
 
     // Where other catalogues' builders register (catalogue information).
     info::CatalogueBuilderRegistry &builders() { return m_builders; }

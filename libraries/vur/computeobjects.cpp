@@ -1018,6 +1018,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
         else
             failure.set(ErrWds, why);
     }
+    detail::keepSearchFolders(request);
     {
         // Published catalogues in their own folders, read zone by zone.
         using Writer = std::int16_t (*)(const detail::ChartFrame &, const ChartRequest &, float,

@@ -75,6 +75,10 @@ std::int16_t writeUcac1Stars(const ChartFrame &frame, const ChartRequest &reques
 std::int16_t writeLoneosStars(const ChartFrame &frame, const ChartRequest &request, float limit,
                               StarOutput out, std::string &detail);
 
+// Keeps the folders of the catalogues searched by identifier (UCAC3, UCAC4, URAT1, NOMAD)
+// from a chart request, whichever catalogue it draws: the searches read them.
+void keepSearchFolders(const ChartRequest &request);
+
 // A star that a catalogue's own reader gives the chart: place (degrees, J2000, without
 // proper motion) and magnitude (20 or more: none); `complete` then sets the record's
 // fields of that catalogue (designation, attributes, flags) over the common ones.
@@ -272,6 +276,33 @@ std::int16_t InfoLoneos(const std::string &identifier, float rightAscension, flo
 // Find: the LONEOS star called `name` (case and blanks at the ends ignored): 0 with its
 // place (radians, J2000), else -1 with `error` as for InfoLoneos.
 std::int16_t SearchLoneos(const char *name, double &ra, double &dec, std::int32_t &error);
+
+// Find: stars of the published catalogues by their identifiers. UCAC3 and UCAC4 take `form`
+// 1, a zone and the running number in it, or 0, the running number over the whole catalogue
+// (the zones counted from the south pole, each zone's stars in its right-ascension order;
+// `zone` unused; a number no star of these files has when a zone before the star's is
+// missing); URAT1 and NOMAD (zone 0..1799) a zone and running number. They read the folders
+// of the last chart request (keepSearchFolders). USNO-B1.0 takes a zone (0..1799) and the
+// star's number in it, in `folder`: the remote query's cache "usnob" of the work folder, whose
+// records keep their stars' numbers (usnobcache.h), or a copy of the published zones.
+// The place written (radians, J2000 equator) is the one the chart gives the star: its
+// catalogue place (J2000; URAT1: at the record's mean epoch) carried by its proper motion to
+// the epoch of the last chart computation, exactly as the chart's star loop carries it, when
+// `properMotion` is not 0 (always for USNO-B1.0, which has no such option); the catalogue
+// place otherwise. Result 0 when found; else -1 with `error` the catalogue's "cannot open"
+// text (findsearch.h) when no zone file is there, the reader's error for a damaged zone file,
+// 0 when the files hold no such star. A search reads one record (form 0: the zone files'
+// sizes once per folder; the cache: a bisection of the zone on the kept numbers).
+std::int16_t SearchUCAC3ByID(std::int16_t form, std::int16_t zone, std::int32_t number, std::int16_t properMotion,
+                             double &ra, double &dec, std::int32_t &error);
+std::int16_t SearchUCAC4ByID(std::int16_t form, std::int16_t zone, std::int32_t number, std::int16_t properMotion,
+                             double &ra, double &dec, std::int32_t &error);
+std::int16_t SearchURAT1(std::int16_t zone, std::int32_t number, std::int16_t properMotion, double &ra, double &dec,
+                         std::int32_t &error);
+std::int16_t SearchNOMAD(std::int16_t properMotion, std::int16_t zone, std::int32_t number, double &ra, double &dec,
+                         std::int32_t &error);
+std::int16_t SearchUsnoB(const char *folder, std::int16_t zone, std::int32_t number, double &ra, double &dec,
+                         std::int32_t &error);
 
 // Every function of this header may be called from any thread: the readers' shared
 // state (open catalogues, folders of the last request, accelerators) is held under one
