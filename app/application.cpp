@@ -689,6 +689,25 @@ MessageWindow *Application::messageWindow()
     return m_message.get();
 }
 
+void Application::showNotice(const QString &text)
+{
+    MessageWindow *m = messageWindow();
+    if (text.isEmpty()) {
+        m->hide();
+        return;
+    }
+    m->resetStyle();
+    m->lblMsg()->setText(text);
+    m->adjustSize();
+    if (m_mainWindow)
+        core::MoveFrameTo(*m, centredOver(core::FrameGeometry(*m_mainWindow),
+                                          m->size().grownBy(core::ExpectedFrameMargins(m->windowHandle(), m->windowFlags()))));
+    m->show();
+    m->repaint();
+    if (m_mainWindow)
+        m_mainWindow->repaint();
+}
+
 void Application::showAbout()
 {
     if (!m_about)

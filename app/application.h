@@ -172,7 +172,8 @@ struct StartupHooks {
 
     // Menu commands not handled by the main window itself, by entry name.
     std::function<void(const QString &entry)> menuCommand;
-    // A character typed on the chart; false when it is no command.
+    // A character command of the main window's chart (the view keys, the time steps), sent
+    // by another window; false when it is no command.
     std::function<bool(QChar)> chartCharacter;
 
     // Called with each start-up step's name as it runs (diagnostics and tests).
@@ -252,6 +253,9 @@ public:
 
     // The message window of long operations (created on first use).
     MessageWindow *messageWindow();
+    // A notice in the message window, centred on the main window and shown without blocking
+    // (the meridian flip under way); an empty text hides it.
+    void showNotice(const QString &text);
     // Shows the About window.
     void showAbout();
 

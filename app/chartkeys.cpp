@@ -16,6 +16,8 @@
 #include "app/wiring.h"
 #include "chart/wiring/legendclicks.h"
 #include "chart/wiring/solarsystemservice.h"
+#include "core/messages.h"
+#include "core/orbitalelementtable.h"
 #include "core/settings/locationlist.h"
 #include "core/settings/paramstore.h"
 #include "images/windows/picturewindow.h"
@@ -47,6 +49,26 @@ void WireChartKeys(Application &app, ProgramServices &services)
         };
     };
     MainCommands &commands = w->commands();
+    // The frame keys turn the CCD and guider frames of the first main field marker, once it
+    // has a width and a height; the status line shows the new angle.
+    h.firstFieldMarkerSize = [&services](float &width, float &height) {
+        const chart::FieldMarkerSizes &m = services.fieldMarkerSizes();
+        width = m.Width[0];
+        height = m.Height[0];
+        return true;
+    };
+    core::StatusText &status = w->status();
+    status.ccdRotation = [&app] { return app.params().get(core::SngKey::Fm_ccd_rot); };
+    status.ccdGuideAngle = [&app] { return app.params().get(core::SngKey::Fm_ccd_g_angle); };
+    // The name an asteroid or comet of the chart takes in the observation list: its record's.
+    mouse->interaction().targets.elementRecord = [&services](std::int32_t record, QString &name, std::int32_t &number) {
+        const core::OrbitalElementTable &table = services.elementDatabase().repository().table();
+        if (!table.contains(record))
+            return false;
+        name = table.record(record).Name.text();
+        number = table.record(record).Number;
+        return true;
+    };
     // F2 is the Edit menu's Find: the quick search of the side panel or the Find window.
     h.findCommand = [&commands] { commands.run(QStringLiteral("FindMenuItem")); };
     // Ctrl+Home and Ctrl+End run the File menu's commands of the default configuration.

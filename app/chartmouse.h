@@ -39,7 +39,7 @@ public:
     // selects and marks the object only.
     std::function<void(const vur::ChartObject &)> showObjectInformation;
     // Asteroids and comets of the element database and their trajectory points, as the
-    // last chart drew them (empty until the database fills them).
+    // last chart placed and drew them (the program's services take them after each drawing).
     std::vector<chart::AsteroidCometPlace> asteroidsComets;
     std::vector<chart::AsteroidCometTrackPoint> asteroidCometTrack;
 

@@ -614,16 +614,6 @@ void MainWindow::onEntry(const QString &name)
         m_app.hooks.menuCommand(name);
 }
 
-void MainWindow::keyPressEvent(QKeyEvent *event)
-{
-    const QString text = event->text();
-    if (text.size() == 1 && m_app.hooks.chartCharacter && m_app.hooks.chartCharacter(text.at(0))) {
-        event->accept();
-        return;
-    }
-    QMainWindow::keyPressEvent(event);
-}
-
 void MainWindow::exitProgram(bool withoutSaving)
 {
     if (m_closing)

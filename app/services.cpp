@@ -28,10 +28,12 @@
 #include "vur/vur.h"
 #include "chart/wiring/solarsystemservice.h"
 #include "core/chartinstant.h"
+#include "vur/acrecord.h"
 #include "vur/solarsystem.h"
 #include <QFile>
 
 #include <QAction>
+#include <QCheckBox>
 #include "options/windows/fileassociationsdialog.h"
 #include "options/windows/interfacedialogs.h"
 #include "core/headlessmessages.h"
@@ -182,6 +184,7 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
                     if (r.change)
                         main->setVisible(r.visible);
                 },
+            .notice = [&app](const QString &text) { app.showNotice(text); },
         });
     // Made here, from the wiring list's context: the services of the wiring list show their
     // pictures in it from the start.
@@ -409,6 +412,29 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
         const auto &table = m_solarSystem->drawer().naturalSatellites().entries;
         return index >= 0 && index < int(table.size()) ? table[std::size_t(index)].Name : QString();
     };
+    m_objectInfo->naturalSatellite = [this](int index) {
+        const auto &table = m_solarSystem->drawer().naturalSatellites().entries;
+        info::NaturalSatelliteMark m;
+        if (index >= 0 && index < int(table.size())) {
+            m.name = table[std::size_t(index)].Name;
+            m.x = table[std::size_t(index)].RaOffset;
+            m.y = table[std::size_t(index)].DeOffset;
+        }
+        return m;
+    };
+    // The records are the element table's, 1-based (the object's source index).
+    m_objectInfo->elementRecord = [this](std::int32_t index, info::ElementRecord &record) {
+        const core::OrbitalElementTable &table = m_elements;
+        if (!table.contains(index))
+            return false;
+        record.name = table.record(index).Name.text();
+        record.number = table.record(index).Number;
+        return true;
+    };
+    // The printed object list names the NGC and IC objects by their common names.
+    m_drawing->services().GetDeepSkyName = [this](const QString &id) {
+        return m_objectInfo->deepSkyNames().GetDeepSkyName(id);
+    };
     m_objectInfo->asterismName = [this](int index) {
         const auto &table = m_drawing->layers().asterisms.entries;
         return index >= 1 && index <= int(table.size()) ? table[std::size_t(index - 1)].Name : QString();
@@ -467,6 +493,11 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
                                                QString::number(frame)},
                                               3.0f, false, m_app.params().get(core::IntKey::Python_enable) == 1);
         });
+    // A planet drawn at its true size covers the field markers: they are drawn again over it.
+    m_solarSystem->drawer().hooks.drawHorizonFrame = [this](chart::LayerContext &c) {
+        if (m_drawing->hooks().FieldMarkers)
+            m_drawing->hooks().FieldMarkers(c);
+    };
     m_solarSystem->drawer().hooks.naturalSatelliteScript = [this](int body, const QString &date) {
         return m_naturalSatellites->answer(body, date, m_solarSystem->solsys().frameFlag());
     };
@@ -546,10 +577,55 @@ find::FindService &ProgramServices::find()
                 },
                 .asteroidComet = [this](const QString &text, int pass, double &ra,
                                         double &dec) { return m_elementDatabase->searchByName(text, pass, ra, dec); },
+                .deepSkyFilterActive = [this] { return m_app.lists().DeepSkyFilterFlags.active; },
+                .dataFolderWarningsOn = [this] { return m_app.state().LibraryMessagesOn == -1; },
             });
         m_find->wire({.loadFieldFindInfoWindows = m_app.hooks.loadFieldFindInfoWindows});
     }
     return *m_find;
+}
+
+void ProgramServices::takeAsteroidCometPlaces()
+{
+    if (!m_mouse)
+        return;
+    // What a click can pick: the records placed by the last computation and the trajectory
+    // points the last drawing drew.
+    std::vector<chart::AsteroidCometPlace> &places = m_mouse->asteroidsComets;
+    std::vector<chart::AsteroidCometTrackPoint> &track = m_mouse->asteroidCometTrack;
+    places.clear();
+    track.clear();
+    const core::OrbitalElementTable &table = m_elements;
+    for (std::int32_t i = 1; i <= table.count(); ++i) {
+        const core::OrbitalElementRecord &r = table.record(i);
+        if (r.InUse != 1 || r.ShowPosition != 1 || !(r.RA > vur::ACNotComputed))
+            continue;
+        chart::AsteroidCometPlace p;
+        p.Record = i;
+        p.Asteroid = r.IsAsteroid != 0;
+        p.Name = r.Name.text();
+        p.Number = r.Number;
+        p.Magnitude = r.Magnitude;
+        p.RightAscension = r.RA;
+        p.Declination = r.DE;
+        p.X = r.X;
+        p.Y = r.Y;
+        places.push_back(p);
+    }
+    const chart::ACTrajectoryPointTable &points = m_elementDatabase->trajectoryPoints();
+    for (int k = 0; k < points.Count; ++k) {
+        const chart::ACTrajectoryPoint &q = points.Points[std::size_t(k)];
+        chart::AsteroidCometTrackPoint t;
+        t.Record = q.Record;
+        t.Asteroid = table.contains(q.Record) && table.record(q.Record).IsAsteroid != 0;
+        t.JulianDay = q.JulianDay;
+        t.Magnitude = q.Magnitude;
+        t.RightAscension = q.RA;
+        t.Declination = q.DE;
+        t.X = q.X;
+        t.Y = q.Y;
+        track.push_back(t);
+    }
 }
 
 void ProgramServices::showLegend(const chart::LegendTexts &t)
@@ -612,7 +688,10 @@ void ProgramServices::wire()
     fill(h.computeChart, [&engine](std::int16_t record, std::int16_t fieldOnly) { engine.ComputeChart(record, fieldOnly); });
     fill(h.refreshChart, [&engine](std::int16_t recentre, std::int16_t record) { engine.RefreshChart(recentre, record); });
     fill(h.updateLegendTexts, [this, &engine] { showLegend(engine.UpdateLegendTexts()); });
-    fill(h.chartDrawn, [&engine] { engine.ChartDrawn(); });
+    fill(h.chartDrawn, [this, &engine] {
+        engine.ChartDrawn();
+        takeAsteroidCometPlaces();
+    });
     chart::SolarSystemService &solar = *m_solarSystem;
     fill(h.drawChart, [&drawing, &solar](QImage &image) {
         drawing.draw(image);
@@ -650,14 +729,19 @@ void ProgramServices::wire()
         if (!m_satellites->command(entry) && !m_elementDatabase->command(entry))
             commands.Run(entry);
     });
-    // With the chart's key preview, characters reach the chart's key handler before any
-    // control; the window's own key handler then has nothing left to do.
     // A build never runs inside a development environment: icons and the wheel always apply.
     fill(h.isRunningInIde, [] { return false; });
     if (m_sidePanel)
         fill(h.prepareSidePanel, [this] { m_sidePanel->Prepare_2I_interface(); });
     if (m_mouse) {
-        fill(h.chartCharacter, [](QChar) { return false; });
+        // A character command sent to the chart by another window (the observation list's map
+        // button, the visibility window's keys): the chart's own character handler, which acts
+        // while the chart holds the keyboard. Keys typed on the main window reach that handler
+        // through the chart's key preview, not through this hook.
+        fill(h.chartCharacter, [this](QChar c) {
+            m_mouse->interaction().Form_KeyPress(c);
+            return true;
+        });
         m_mouse->wheelSwitches.orbitView = [this](bool on) {
             if (auto *v = qobject_cast<chart::OrbitViewWindow *>(m_orbitView.data()))
                 v->setWheelHooked(on);
@@ -692,8 +776,19 @@ void ProgramServices::wire()
     });
     // The options dialog exists hidden from start-up on: the tool-bar builder and the
     // location loader reach its controls before any command opens it.
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         options();
+        // Without the Sun's ecliptic data the options offer neither the ecliptic nor the
+        // equator.
+        m_solarSystem->solsys().hooks.eclipticAvailable = [this](bool available) {
+            for (const char *name : {"chkSolsysEcliptic", "chkSolsysEquator"})
+                if (auto *box = options().dialog().findChild<QCheckBox *>(QString::fromLatin1(name))) {
+                    if (!available)
+                        box->setChecked(false);
+                    box->setEnabled(available);
+                }
+        };
+    }
     fill(h.openFind, [this] { find().ShowFindWindow(); });
     fill(h.openHandController, [this] { m_telescopeWindows->ShowHandController(); });
     info::ObjectInformationService &info = *m_objectInfo;
@@ -739,6 +834,13 @@ void ProgramServices::loadConfiguration(const QString &path, bool restart, bool 
     host.loadBackgroundImageList = app.hooks.loadBackgroundImageList;
     backImages().fillConfigurationHost(host);
     host.unhookWheels = app.hooks.unhookWheels;
+    // Whether the PC's clock runs on summer time now: "1", another text for no, empty when the
+    // helper could not tell.
+    host.askSummerTime = [this] {
+        return m_scripts->RunPythonHelper(core::PythonSummerTime, QStringLiteral("qor_ephem.py"),
+                                          {QStringLiteral("is_dst")}, 3.0f, false,
+                                          m_app.params().get(core::IntKey::Python_enable) == 1);
+    };
     host.restart = [&app] {
         // A view that cannot be repaired ends the program, as at the first start.
         if (!app.start() && !app.ended())

@@ -130,6 +130,9 @@ public:
 
 private:
     void showLegend(const chart::LegendTexts &texts);
+    // The chart mouse's asteroids and comets, as the last computation placed them and the last
+    // drawing drew their trajectories.
+    void takeAsteroidCometPlaces();
 
     Application &m_app;
     core::LocationList m_locations;

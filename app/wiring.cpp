@@ -52,6 +52,8 @@
 #include "chart/wiring/solarsystemservice.h"
 #include "app/windoworder.h"
 #include "atlas/wiring/atlasservice.h"
+#include "automation/owcommand.h"
+#include "core/settings/locationlist.h"
 #include "automation/wiring/automationservice.h"
 #include "backimages/wiring/backimagesservice.h"
 #include "catalogues/wiring/cataloguesservice.h"
@@ -108,6 +110,33 @@
 namespace qor::app {
 
 namespace {
+
+// An object handed over to the observation list (J2000 radians, magnitude, UT seconds of the
+// chart's day), without a duration.
+obslist::ObservationListItem listItem(const QString &name, double ra, double de, double magnitude, std::int32_t start,
+                                      const QString &comment)
+{
+    obslist::ObservationListItem it;
+    it.Name = name;
+    it.RightAscension = ra;
+    it.Declination = de;
+    it.Magnitude = magnitude;
+    it.StartTime = start;
+    it.Duration = -1;
+    it.Comment = comment;
+    return it;
+}
+
+// The observer site changed in the settings: the site, the chart instant and the chart follow.
+void siteChanged(Application &app)
+{
+    if (app.hooks.updateObserverSite)
+        app.hooks.updateObserverSite();
+    if (app.hooks.updateChartInstant)
+        app.hooks.updateChartInstant();
+    if (ProgramServices *s = app.services())
+        s->engine().RefreshChart(-1, 0);
+}
 
 // The hook `member` of a table that may not exist (no main window, no chart mouse): an empty
 // slot then, which drops the service's answer.
@@ -507,9 +536,12 @@ ProgramWiring::ProgramWiring(Application &app)
         m_context, engine,
         catalogues::CataloguesService::Links{
             .addToObservationList =
-                [this](const QString &name, double ra, double de, double magnitude, double start) {
-                    return m_observationList->AppendObject(name, ra, de, magnitude, std::int32_t(start), -1,
-                                                           QString(), -1);
+                [this](const std::vector<catalogues::ObservationListObject> &objects) {
+                    std::vector<obslist::ObservationListItem> items;
+                    items.reserve(objects.size());
+                    for (const catalogues::ObservationListObject &o : objects)
+                        items.push_back(listItem(o.name, o.ra, o.de, o.magnitude, std::int32_t(o.start), QString()));
+                    return m_observationList->AppendObjects(items);
                 },
         });
     m_planner = std::make_unique<planner::PlannerService>(
@@ -546,15 +578,24 @@ ProgramWiring::ProgramWiring(Application &app)
                 },
             .observationCount = [this] { return m_observationList->window(), m_observationList->list().count(); },
             .addToObservationList =
-                [this](const QString &name, double ra, double de, double magnitude, std::int32_t start,
-                       const QString &comment) {
-                    return m_observationList->AppendObject(name, ra, de, magnitude, start, -1, comment, -1);
+                [this](const std::vector<planner::PlannerListObject> &objects) {
+                    std::vector<obslist::ObservationListItem> items;
+                    items.reserve(objects.size());
+                    for (const planner::PlannerListObject &o : objects)
+                        items.push_back(listItem(o.name, o.ra, o.de, o.magnitude, o.start, o.comment));
+                    return m_observationList->AppendObjects(items);
                 },
             .deepSkyName =
                 [&s](const QString &designation) {
                     return s.objectInformation().deepSkyNames().GetDeepSkyName(designation);
                 },
             .printLines = printLines,
+            .showMoonPhase =
+                [&app] {
+                    MainWindow *w = app.mainWindow();
+                    if (w && w->commands().targets.setMoonPhaseVisible)
+                        w->commands().targets.setMoonPhaseVisible(true);
+                },
         });
 
     m_referencePoints = std::make_unique<telescope::ReferencePointsService>(
@@ -602,6 +643,22 @@ ProgramWiring::ProgramWiring(Application &app)
                     };
                 },
             .observationList = *m_observationList,
+            .selectLocation =
+                [&app, &s](const QString &name) {
+                    const core::LocationList &l = s.locations();
+                    for (int i = 1; i <= l.count(); ++i)
+                        if (l.entries[std::size_t(i - 1)].name == name) {
+                            core::SelectLocation(i, l, app.params(), [&app] { siteChanged(app); });
+                            return true;
+                        }
+                    return false;
+                },
+            .setSiteDegrees =
+                [&app](double westLongitude, double latitude) {
+                    automation::SetLatitudeDegrees(app.params(), latitude);
+                    automation::SetLongitudeDegrees(app.params(), westLongitude);
+                    siteChanged(app);
+                },
         });
     // The sky of the all-sky camera's exposures at the PC clock's instant.
     m_observatory->allSkySky = [&s, &app] {
@@ -797,6 +854,10 @@ ProgramWiring::ProgramWiring(Application &app)
                         w->markListStale();
                 },
             .updateAsteroidPositions = [&s] { s.elementDatabase().updatePositions(2); },
+            .importBowell =
+                [&s](const QString &designation, const QString &astorbPath) {
+                    s.elementDatabase().import().ImportBowellElements(0, designation, astorbPath);
+                },
         });
     m_observing = std::make_unique<observing::ObservingService>(
         m_context, engine, solarSystem,

@@ -117,7 +117,9 @@ bool AnalyzeImage(const QString &path, images::FitsImageInfo &info, int &message
         return false;
     }
     voz::ImageStatistics st;
-    if (voz::MeasureImageStatistics(u.data(), width, height, st) != 0) {
+    // A frame in which no star could be measured has no width: the analysis fails, as the
+    // engine's does, rather than give 0 as a figure.
+    if (voz::MeasureImageStatistics(u.data(), width, height, st) != 0 || st.starsMeasured == 0) {
         messageNumber = kTextAnalysisFailed;
         return false;
     }
@@ -140,7 +142,10 @@ images::SolvedStarList BuildSolvedStars(const SolvedField &field, const QString 
     // Peaks for the saturation flag.
     std::vector<std::uint16_t> u;
     int width = 0, height = 0;
-    voz::ReadFitsUnsignedPixels(local(imagePath), width, height, u);
+    // An image that does not read whole gives no peaks: its stars carry no saturation flag
+    // rather than one read from part of the pixels.
+    if (voz::ReadFitsUnsignedPixels(local(imagePath), width, height, u) != 0)
+        u.clear();
     int top = 0;
     for (std::uint16_t v : u)
         top = std::max<int>(top, v);

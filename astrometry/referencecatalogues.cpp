@@ -8,6 +8,7 @@
 #include "vur/publishedstars.h"
 #include "vur/tycho2text.h"
 #include "vur/ucac23.h"
+#include "vur/usnoa.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +136,40 @@ ReferenceStatus readUsnoB(const QString &folder, const Bounds &b, const ConeFilt
                                            out.stars.push_back(std::move(s));
                                        });
     return r == 0 ? ReferenceStatus::Read : ReferenceStatus::Unreadable;
+}
+
+// USNO-SA2.0 or USNO-A2.0 (`name` before the zone and number) from the zone files of its
+// folder; a zone of the cone that the folder lacks leaves the catalogue not at hand.
+ReferenceStatus readUsnoA(const QString &folder, const char *name, const Bounds &b, const ConeFilter &cone,
+                          ReferenceStars &out, QString &detail)
+{
+    std::string why;
+    const std::int16_t r = vur::ReadUsnoAStars(
+        {local(folder)}, b.decMin, b.decMax, b.raMin, b.raMax,
+        [&](const vur::catalog::UsnoAStar &u) {
+            if (!cone.inside(u.ra, u.dec))
+                return;
+            ReferenceStar s;
+            s.ra = u.ra;
+            s.dec = u.dec;
+            s.name = QStringLiteral("%1 %2-%3")
+                         .arg(QLatin1String(name))
+                         .arg(u.zone, 4, 10, QLatin1Char('0'))
+                         .arg(u.number, 8, 10, QLatin1Char('0'));
+            // The blue (O or J plates) and red (E or F plates) magnitudes; the red is its own.
+            const float blue = magnitudeOrNone(u.blue), red = magnitudeOrNone(u.red);
+            s.bands = BandMagnitudes(blue, kNone, red, kNone, red);
+            out.stars.push_back(std::move(s));
+        },
+        why);
+    if (r == 0)
+        return ReferenceStatus::Read;
+    // The folder, the damaged file, or the missing zone's file in the folder.
+    const QString file = QString::fromStdString(why);
+    detail = QDir::toNativeSeparators(file.isEmpty() || why == local(folder) ? folder
+                                      : file.contains(QLatin1Char('/'))       ? file
+                                                                              : QDir(folder).filePath(file));
+    return ReferenceStatus::Unreadable;
 }
 
 // The Guide Star Catalog 1.1 or GSC-ACT discs: the regions of the cone, every object once
@@ -359,12 +394,14 @@ ReferenceSources ReferenceSourcesFromSettings(const core::ParamStore &params, co
     s.ucac3 = params.get(core::StrKey::FITS_path_ucac3);
     s.guideStar11 = params.get(core::StrKey::FITS_path_guide_star_1_1);
     s.guideStarAct = params.get(core::StrKey::FITS_path_guide_star_act);
+    s.usnoSA = params.get(core::StrKey::FITS_path_usno_sa_2_0);
+    s.usnoA = params.get(core::StrKey::FITS_path_usno_a_2_0);
     s.vizierServer = catalogues::VizierServerFromSettings(params);
     s.workFolder = workFolder;
     return s;
 }
 
-bool HasReferenceReader(int code) { return code == 1 || code == 3 || code == 4 || (code >= 6 && code <= 10); }
+bool HasReferenceReader(int code) { return code >= 1 && code <= 10; }
 
 QString ReferenceConeUrl(const QString &server, int code, double raDeg, double decDeg, double radiusDeg)
 {
@@ -475,8 +512,10 @@ ReferenceStatus ReadReferenceStars(int code, const ReferenceSources &sources, do
     const ConeFilter cone{raDeg, decDeg, radiusDeg};
     switch (code) {
     case 1: return readGsc(sources.guideStar11, b, cone, out, detail);
+    case 2: return readUsnoA(sources.usnoSA, "USNO-SA2.0", b, cone, out, detail);
     case 3: return readGsc(sources.guideStarAct, b, cone, out, detail);
     case 4: return readTycho2(sources.tycho2, b, cone, out, detail);
+    case 5: return readUsnoA(sources.usnoA, "USNO-A2.0", b, cone, out, detail);
     case 6: return readZoned(vur::catalog::Ucac2Layout, true, sources.ucac2, b, cone, out, detail);
     case 7: return readUsnoB(sources.usnoB, b, cone, out, detail);
     case 10: return readZoned(vur::catalog::Ucac3Layout, false, sources.ucac3, b, cone, out, detail);

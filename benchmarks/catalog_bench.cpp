@@ -17,6 +17,10 @@
 //   Ucac4FullScan     the same zone files read whole (the cost a reader without zone
 //                     and bisection would pay, per byte of page cache)
 //   Ucac4LookUp       one star by its designation "zzz-nnnnnn"
+//   UsnoAField2Deg    USNO-A2.0 zone files written by the benchmark at the catalogue's
+//                     density (22 million records in each of the two zones of the field):
+//                     a 2 x 2 degree field on their edge read and computed, every star;
+//                     UsnoAField2DegMag16 to magnitude 16; UsnoAField1Deg 1 x 0.75 degree
 //   PpmxlField1Deg    PPMXL text files (n00a .. n01d) at the same density, a 1-degree
 //                     field by bisection of the lines (no accelerator)
 //   GaiaCsvParse      a Gaia EDR3 CSV text of 20,000 sources in the archive's 99 columns,
@@ -38,6 +42,7 @@
 #include "vur/projection.h"
 #include "vur/publishedstars.h"
 #include "vur/ucac4.h"
+#include "vur/usnoa.h"
 #include "benchmarks/referenceloop.h"
 
 #include <algorithm>
@@ -248,16 +253,18 @@ std::string ucac4Folder()
     return folder;
 }
 
-// A 1-degree field centred at (5, decDeg) degrees read, carried and projected by `write`.
+// A field read, carried and projected by `write`: centred at (raDeg, decDeg), `fieldDeg`
+// wide and `aspectY` of that high, stars to `limit`.
 using PublishedWriter = std::int16_t (*)(const vur::detail::ChartFrame &, const vur::ChartRequest &, float,
                                          vur::detail::StarOutput, std::string &);
-void publishedField1Deg(benchmark::State &state, vur::ChartRequest r, double decDeg, PublishedWriter write)
+void publishedField(benchmark::State &state, vur::ChartRequest r, double raDeg, double decDeg, double fieldDeg,
+                    float aspectY, float limit, PublishedWriter write)
 {
-    r.CentreRA = float(5.0 * Deg);
+    r.CentreRA = float(raDeg * Deg);
     r.CentreDE = float(decDeg * Deg);
-    r.Field = float(1.0 * Deg);
+    r.Field = float(fieldDeg * Deg);
     r.AspectX = 1.0f;
-    r.AspectY = 0.75f;
+    r.AspectY = aspectY;
     vur::ObserverSite site;
     site.Latitude = 48.85 * Deg;
     vur::detail::ChartFrame frame;
@@ -269,11 +276,17 @@ void publishedField1Deg(benchmark::State &state, vur::ChartRequest r, double dec
     for (auto _ : state) {
         count = 0;
         vur::detail::StarOutput out{objects.data(), std::int32_t(objects.size()), count, full};
-        if (write(frame, r, 30.0f, out, detail) != 0)
+        if (write(frame, r, limit, out, detail) != 0)
             state.SkipWithError("read error");
         benchmark::DoNotOptimize(objects.data());
     }
     state.counters["stars"] = double(count);
+}
+
+// A 1-degree field centred at (5, decDeg) degrees.
+void publishedField1Deg(benchmark::State &state, vur::ChartRequest r, double decDeg, PublishedWriter write)
+{
+    publishedField(state, r, 5.0, decDeg, 1.0, 0.75f, 30.0f, write);
 }
 
 void Ucac4Field1Deg(benchmark::State &state)
@@ -439,6 +452,96 @@ const std::string &gaiaText()
     return text;
 }
 
+// USNO-A2.0 zones 0825 (-7.5 .. 0) and 0900 (0 .. +7.5) in the layout of the CD-ROMs, at the
+// catalogue's density (526 million stars in 24 zones: 22 million records a zone, 264 MB),
+// right ascensions evenly spread, south-polar distances and magnitudes at random; written
+// once in $QOR_BENCH_DIR, else /var/tmp (a disc, not memory), and kept between runs.
+void putBig(unsigned char *p, std::uint32_t v)
+{
+    p[0] = std::uint8_t(v >> 24);
+    p[1] = std::uint8_t(v >> 16);
+    p[2] = std::uint8_t(v >> 8);
+    p[3] = std::uint8_t(v);
+}
+
+bool writeUsnoAZone(const std::string &folder, int zone)
+{
+    constexpr std::uint32_t Records = 22000000;
+    char name[64];
+    std::snprintf(name, sizeof name, "/zone%04d.", zone);
+    const std::string cat = folder + name + "cat", acc = folder + name + "acc";
+    struct stat st {};
+    if (::stat(cat.c_str(), &st) == 0 && st.st_size == std::int64_t(Records) * 12 && ::stat(acc.c_str(), &st) == 0)
+        return true;
+    std::FILE *f = std::fopen(cat.c_str(), "wb");
+    if (!f)
+        return false;
+    std::mt19937 rng{std::uint32_t(zone)};
+    std::uniform_int_distribution<std::uint32_t> spd(std::uint32_t(zone * 36000), std::uint32_t(zone * 36000 + 2699999));
+    std::uniform_int_distribution<int> mag(120, 210), field(1, 900);
+    const double step = 129600000.0 / Records;  // 0.01" of right ascension a record
+    std::vector<unsigned char> chunk(1 << 20);
+    std::size_t used = 0;
+    std::uint32_t counts[96] = {};
+    for (std::uint32_t i = 0; i < Records; ++i) {
+        const auto ra = std::uint32_t(i * step);
+        ++counts[std::min(95u, ra / 1350000u)];
+        unsigned char *p = chunk.data() + used;
+        putBig(p, ra);
+        putBig(p + 4, spd(rng));
+        putBig(p + 8, std::uint32_t(field(rng) * 1000000 + mag(rng) * 1000 + mag(rng)));
+        used += 12;
+        if (used + 12 > chunk.size()) {
+            std::fwrite(chunk.data(), 1, used, f);
+            used = 0;
+        }
+    }
+    std::fwrite(chunk.data(), 1, used, f);
+    std::fclose(f);
+    std::FILE *a = std::fopen(acc.c_str(), "w");
+    if (!a)
+        return false;
+    std::uint32_t first = 1;
+    for (int q = 0; q < 96; ++q) {
+        std::fprintf(a, "%5.2f%12u%12u\n", q * 0.25, first, counts[q]);
+        first += counts[q];
+    }
+    std::fclose(a);
+    return true;
+}
+
+const std::string &usnoAFolder()
+{
+    static std::string folder;
+    if (!folder.empty())
+        return folder;
+    const char *d = std::getenv("QOR_BENCH_DIR");
+    folder = std::string(d ? d : "/var/tmp") + "/qor_bench_usnoa";
+    ::mkdir(folder.c_str(), 0755);
+    if (!writeUsnoAZone(folder, 825) || !writeUsnoAZone(folder, 900))
+        folder.clear();
+    return folder;
+}
+
+// The widest field the chart draws USNO-A in, 2 x 2 degrees, on the edge of the two zones
+// (declination 0, right ascension 100): every star (the chart's limit below 3 degrees is
+// none), or those to magnitude 16; and a 1 x 0.75 degree field.
+void usnoAField(benchmark::State &state, double fieldDeg, float aspectY, float limit)
+{
+    vur::ChartRequest r;
+    r.Usnoa_path = usnoAFolder();
+    r.FieldOnly = 1;
+    r.Staradv_usnoinms = 1;
+    if (r.Usnoa_path.empty()) {
+        state.SkipWithError("cannot write the zone files");
+        return;
+    }
+    publishedField(state, r, 100.0, 0.0, fieldDeg, aspectY, limit, vur::detail::writeUsnoAStars);
+}
+void UsnoAField2Deg(benchmark::State &state) { usnoAField(state, 2.0, 1.0f, 30.0f); }
+void UsnoAField2DegMag16(benchmark::State &state) { usnoAField(state, 2.0, 1.0f, 16.0f); }
+void UsnoAField1Deg(benchmark::State &state) { usnoAField(state, 1.0, 0.75f, 30.0f); }
+
 void GaiaCsvParse(benchmark::State &state)
 {
     const std::string &text = gaiaText();
@@ -468,6 +571,9 @@ BENCHMARK(Ucac4Field1Deg)->Unit(benchmark::kMillisecond);
 BENCHMARK(PpmxlField1Deg)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ucac4FullScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ucac4LookUp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(UsnoAField2Deg)->Unit(benchmark::kMillisecond);
+BENCHMARK(UsnoAField2DegMag16)->Unit(benchmark::kMillisecond);
+BENCHMARK(UsnoAField1Deg)->Unit(benchmark::kMillisecond);
 BENCHMARK(GaiaCsvParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(GaiaCsvMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(StarsWhole)->Unit(benchmark::kMillisecond);

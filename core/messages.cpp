@@ -1,4 +1,5 @@
 #include "core/messages.h"
+#include "core/numbertext.h"
 
 #include "core/fileio.h"
 
@@ -149,7 +150,7 @@ constexpr StatusCode kStatusCodes[29] = {
 QString degrees(const std::function<float()> &value)
 {
     const float v = value ? value() : 0.0f;
-    return QLocale().toString(v, 'g', QLocale::FloatingPointShortest) + QChar(0x00B0);
+    return ShortestText(v) + QChar(0x00B0);
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "core/numbertext.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <string>
 
 namespace qor::core {
@@ -166,6 +165,18 @@ QString NumberText(double value, QChar decimalSeparator)
 QString NumberText(float value, const QLocale &locale)
 {
     return NumberText(value, localeSeparator(locale));
+}
+
+QString ShortestText(float value, const QLocale &locale)
+{
+    // The single's shortest decimal (C++17's to_chars), read as the double nearest to it and
+    // written as the locale writes a double: "3.33" stays 3.33, "30" stays 30.
+    char buffer[48];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double shortest = double(value);
+    if (error == std::errc())
+        std::from_chars(buffer, end, shortest);
+    return locale.toString(shortest, 'g', QLocale::FloatingPointShortest);
 }
 
 QString NumberText(double value, const QLocale &locale)

@@ -24,6 +24,11 @@ QString NumberText(double value, QChar decimalSeparator);
 QString NumberText(float value, const QLocale &locale = QLocale());
 QString NumberText(double value, const QLocale &locale = QLocale());
 
+// A 32-bit real as the shortest text that reads back to the same 32-bit value, in the
+// locale's form: 3.33 where the value's double would give 3.3299999237060547. For a value
+// the user typed into a single-precision setting or record, shown or written back.
+QString ShortestText(float value, const QLocale &locale = QLocale());
+
 // A number through a pattern of up to two sections "positive;negative". In a section,
 // "0" is a digit always written, "#" a digit written when significant, "." the decimal
 // separator; every other character is copied. With one section a negative value gets a

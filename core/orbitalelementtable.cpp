@@ -24,10 +24,7 @@ ElementName::operator QString() const
 
 QString ElementName::text() const
 {
-    int n = vur::ACNameLength(Bytes);
-    while (n > 0 && Bytes[n - 1] == ' ')
-        --n;
-    return decodeWindows1252(QByteArray(Bytes, n));
+    return decodeWindows1252(QByteArray(Bytes, vur::ACNameShownLength(Bytes)));
 }
 
 } // namespace qor::core

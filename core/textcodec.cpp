@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include "vur/fieldtext.h"
+
 #include <cstring>
 
 namespace qor::core {
@@ -116,6 +118,19 @@ QString decodeCatalogueField(const char *field, std::size_t width)
     return decodeWindows1252(bytes);
 }
 
+QByteArray encodeCatalogueText(const QString &text)
+{
+    return encodeCatalogueField(text, std::string::npos, std::string::npos);
+}
+
+QByteArray encodeCatalogueField(const QString &text, std::size_t width, std::size_t limit, bool *cut)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const std::string bytes =
+        vur::Utf8ToFieldBytes(std::string_view(utf8.constData(), std::size_t(utf8.size())), width, limit, cut);
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
 QByteArray encodeAnsiText(const QString &text)
 {
     bool lossless = true;
@@ -131,6 +146,26 @@ QByteArray encodeAnsiText(const QString &text)
     if (text.startsWith(QChar(0xFEFF)))
         utf8.prepend("\xEF\xBB\xBF");
     return utf8;
+}
+
+QByteArray encodeAnsiLines(const QStringList &lines, bool *keptInWindows1252)
+{
+    QByteArray cp, utf8;
+    bool windows1252 = true;
+    for (const QString &l : lines) {
+        bool lossless = true;
+        const QByteArray b = encodeWindows1252(l, &lossless);
+        windows1252 = windows1252 && lossless && encodeCatalogueText(l) == b;
+        cp += b + "\r\n";
+        utf8 += l.toUtf8() + "\r\n";
+    }
+    // The whole file read back as one text: a first line whose bytes look like a byte-order
+    // mark would not.
+    if (windows1252 && !cp.isEmpty() && decodeAnsiText(cp) != decodeWindows1252(cp))
+        windows1252 = false;
+    if (keptInWindows1252)
+        *keptInWindows1252 = windows1252;
+    return windows1252 ? cp : utf8;
 }
 
 } // namespace qor::core

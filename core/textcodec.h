@@ -4,6 +4,7 @@
 // code page and read as UTF-8 when the bytes are valid UTF-8, else as Windows-1252.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 
@@ -35,10 +36,27 @@ QString decodeCatalogueText(const QByteArray &bytes);
 // that the field cut: when the rest holds UTF-8 characters, the cut one is dropped.
 QString decodeCatalogueField(const char *field, std::size_t width);
 
+// Writing rule of the texts that decodeCatalogueText and decodeCatalogueField read back (the
+// fixed fields the program and the computation library exchange, and files read field by
+// field): Windows-1252 when every character has a byte there and those bytes read back as the
+// text; otherwise UTF-8, so that no character is lost.
+QByteArray encodeCatalogueText(const QString &text);
+// The same for a fixed field of `width` bytes that takes at most `limit` of them (width - 1
+// when it keeps its NUL): the longest start of the text, cut between characters, that
+// decodeCatalogueField reads back whole; `cut` (optional) tells whether characters were left
+// out.
+QByteArray encodeCatalogueField(const QString &text, std::size_t width, std::size_t limit, bool *cut = nullptr);
+
 // Writing rule: Windows-1252 when every character has a byte there, so that the files stay
 // readable by older installations; otherwise UTF-8, so that no character is lost (a path
 // with Cyrillic letters, for instance), and also when the Windows-1252 bytes would read back
 // as another encoding. decodeAnsiText always gives the text back.
 QByteArray encodeAnsiText(const QString &text);
+
+// Lines ended by CR LF for files read back whole (decodeAnsiText) or line by line and field
+// by field (decodeCatalogueText): Windows-1252 when every line reads back from its
+// Windows-1252 bytes both ways, otherwise the whole text in UTF-8. `keptInWindows1252`
+// (optional) tells which was chosen.
+QByteArray encodeAnsiLines(const QStringList &lines, bool *keptInWindows1252 = nullptr);
 
 } // namespace qor::core

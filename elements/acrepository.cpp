@@ -32,7 +32,7 @@ constexpr int kNamedRecords = 10;
 
 std::string LowerNameKey(const char *bytes)
 {
-    std::string key(bytes, static_cast<std::size_t>(vur::ACNameLength(bytes)));
+    std::string key(bytes, static_cast<std::size_t>(vur::ACNameShownLength(bytes)));
     for (char &ch : key)
         ch = static_cast<char>(FoldNameByte(static_cast<unsigned char>(ch)));
     return key;

@@ -113,8 +113,9 @@ inline unsigned char FoldNameByte(unsigned char c)
     return c;
 }
 
-// Lower-case form of a stored name up to its first NUL (Windows-1252 letters), the key of the
-// same-name replacement.
+// Lower-case form of the name a stored name holds (up to its first NUL, without the blanks
+// that pad it: vur::ACNameShownLength), Windows-1252 letters; the key of the same-name
+// replacement, so that an imported Ceres replaces the Ceres added by hand.
 std::string LowerNameKey(const char *bytes);
 
 } // namespace qor::elements

@@ -98,8 +98,9 @@ int SearchElementList(const core::OrbitalElementTable &table, const std::vector<
     const qlonglong number = numeric ? t.toLongLong() : 0;
     for (std::size_t row = 0; row < rows.size(); ++row) {
         const auto &r = table.record(rows[row]);
-        const QString whole = core::decodeWindows1252(QByteArray(r.Name.Bytes, vur::ACNameSize));
-        if ((matchCase ? whole : whole.toLower()).contains(t))
+        // The name the record holds: what follows its NUL or pads it is no part of it.
+        const QString name = r.Name.text();
+        if ((matchCase ? name : name.toLower()).contains(t))
             return int(row);
         if (numeric && r.Number > 0 && number == r.Number)
             return int(row);

@@ -59,12 +59,16 @@ int FoldStoredName(const char *bytes, char *out)
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), fold16(b));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 32), fold16(c));
     const std::uint64_t nul = mask48(a, b, c, _mm_setzero_si128());
-    return nul != 0 ? __builtin_ctzll(nul) : vur::ACNameSize;
+    int length = nul != 0 ? __builtin_ctzll(nul) : vur::ACNameSize;
 #else
     for (int i = 0; i < vur::ACNameSize; ++i)
         out[i] = static_cast<char>(FoldNameByte(static_cast<unsigned char>(bytes[i])));
-    return vur::ACNameLength(bytes);
+    int length = vur::ACNameLength(bytes);
 #endif
+    // The blanks that pad a name added by hand are no part of it.
+    while (length > 0 && bytes[length - 1] == ' ')
+        --length;
+    return length;
 }
 
 StoredNameMatcher::StoredNameMatcher(std::string_view text, bool matchCase)
@@ -86,7 +90,9 @@ bool StoredNameMatcher::matches(const char *bytes) const
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 16));
     __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 32));
     const std::uint64_t nul = mask48(a, b, c, _mm_setzero_si128());
-    const std::size_t length = nul != 0 ? std::size_t(__builtin_ctzll(nul)) : std::size_t(vur::ACNameSize);
+    std::size_t length = nul != 0 ? std::size_t(__builtin_ctzll(nul)) : std::size_t(vur::ACNameSize);
+    while (length > 0 && bytes[length - 1] == ' ')
+        --length;
     if (length < k)
         return false;
     if (m_fold) {

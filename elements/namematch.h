@@ -1,5 +1,5 @@
 #pragma once
-// Stored names (48 Windows-1252 bytes, cut at the first NUL) tested for a contained text and
+// Stored names (48 Windows-1252 bytes, cut at the first NUL, padding blanks left out) tested for a contained text and
 // folded to lower case (FoldNameByte) sixteen bytes at a time. A full table holds 1.6 M
 // names, so the filter and the name index work on the record's bytes in place: no string per
 // record, one pass over the 48 bytes, the slow compare only where the first and last bytes of
@@ -12,8 +12,8 @@
 
 namespace qor::elements {
 
-// Length of the stored name (up to the first NUL) and, in out (48 bytes), all 48 bytes folded by
-// FoldNameByte.
+// Length of the stored name (up to the first NUL, without the blanks that pad it:
+// vur::ACNameShownLength) and, in out (48 bytes), all 48 bytes folded by FoldNameByte.
 int FoldStoredName(const char *bytes, char *out);
 
 // Whether a stored name contains a text, bytes compared as stored (matchCase) or both folded

@@ -32,7 +32,8 @@ std::array<std::vector<RecentSource>, 6> ReadRecentSources(const QString &refPat
         QByteArray raw = f.readLine(MaxLine);
         while (raw.endsWith('\n') || raw.endsWith('\r'))
             raw.chop(1);
-        const QString line = core::decodeWindows1252(raw);
+        // Each line in Windows-1252, or in UTF-8 for a path or address that code page cannot hold.
+        const QString line = core::decodeCatalogueText(raw);
         if (line.size() < 7)
             break;
         const int k = keyIndex(line.left(4));
@@ -74,7 +75,7 @@ void AddRecentSource(const QString &refPath, const QString &key, const QString &
         for (const RecentSource &e : lists[std::size_t(i)]) {
             out += RecentKeys[i];
             out += ' ' + QByteArray::number(e.value.isEmpty() ? 0 : e.format) + ' ';
-            out += core::encodeWindows1252(e.value) + "\r\n";
+            out += core::encodeCatalogueText(e.value) + "\r\n";
         }
     }
     f.write(out);

@@ -221,20 +221,32 @@ void FindController::cmdFindStar_Click()
             return refuse(m.missing);
         if (urat && core::IsSignedInteger(id))
             return message(m.malformed); // the focus stays where it is
-        if (ParseStarIdentifier(id, urat ? 33 : 22).catalogue == StarIdentifierCall::Catalogue::None)
+        const StarIdentifierCall c = ParseStarIdentifier(id, urat ? 33 : 22);
+        if (c.catalogue == StarIdentifierCall::Catalogue::None)
             return refuse(m.malformed);
-        const std::int32_t text = entry == QLatin1String("UCAC3") ? vur::CannotOpenUcac3
-                                  : urat                          ? vur::CannotOpenUrat1
-                                                                  : vur::CannotOpenUcac4;
-        return run([&] { return vur::SearchUnavailableCatalogue(text, ra, dec, error); });
+        const bool ucac3 = entry == QLatin1String("UCAC3");
+        return run([&]() -> std::int16_t {
+            if (!c.inRange)
+                return -1;
+            const auto zone = std::int16_t(c.parts[0]);
+            if (urat)
+                return vur::SearchURAT1(zone, c.parts[1], pm(IntKey::Staradv_urat1pm), ra, dec, error);
+            return ucac3 ? vur::SearchUCAC3ByID(c.form, zone, c.parts[1], pm(IntKey::Staradv_ucac3pm), ra, dec, error)
+                         : vur::SearchUCAC4ByID(c.form, zone, c.parts[1], pm(IntKey::Staradv_ucac4pm), ra, dec, error);
+        });
     }
     if (entry == QLatin1String("NOMAD")) {
         m = {6215, 6216, 6217};
         if (id.isEmpty())
             return refuse(m.missing);
-        if (ParseStarIdentifier(id, 18).catalogue == StarIdentifierCall::Catalogue::None)
+        const StarIdentifierCall c = ParseStarIdentifier(id, 18);
+        if (c.catalogue == StarIdentifierCall::Catalogue::None)
             return refuse(m.malformed);
-        return run([&] { return vur::SearchUnavailableCatalogue(vur::CannotOpenNomad, ra, dec, error); });
+        return run([&]() -> std::int16_t {
+            return c.inRange ? vur::SearchNOMAD(pm(IntKey::Staradv_nomadpm), std::int16_t(c.parts[0]), c.parts[1], ra,
+                                                dec, error)
+                             : -1;
+        });
     }
     if (entry == QLatin1String("GCVS")) {
         m = {6401, 0, 6402};
@@ -549,6 +561,8 @@ QuickSearchSettings FindController::quickSettings() const
     s.star.Staradv_urat1pm = p.get(IntKey::Staradv_urat1pm);
     s.star.Staradv_wdspm = p.get(IntKey::Staradv_wdspm);
     s.star.Staradv_gaiapm = p.get(IntKey::Staradv_gaiapm);
+    if (!workFolder.isEmpty())
+        s.star.usnobFolder = workFolder + QStringLiteral("/usnob");
     return s;
 }
 

@@ -67,6 +67,8 @@ public:
     // The outside services, for the program to fill the ones it provides later.
     FindServices &services() { return m_services; }
     std::function<QString(const QString &name, int contained)> deepSkyIdByName;
+    // The program's work folder: its "usnob" holds the USNO-B1.0 stars the quick search finds.
+    QString workFolder;
 
     // Load: the lists from the name tables and the program's tables.
     void Load(const QStringList &solsys, const QStringList &constellations, const QStringList &commonNames,

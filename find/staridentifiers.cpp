@@ -185,16 +185,18 @@ bool SearchStarIdentifier(const QString &text, std::int16_t starDatabase, const 
             result = vur::SearchGsc(std::int16_t(call.parts[0]), std::int16_t(call.parts[1]), ra, dec, error);
             break;
         case Catalogue::Nomad:
-            result = vur::SearchUnavailableCatalogue(vur::CannotOpenNomad, ra, dec, error);
+            result = vur::SearchNOMAD(s.Staradv_nomadpm, std::int16_t(call.parts[0]), call.parts[1], ra, dec, error);
             break;
         case Catalogue::Ucac3:
-            result = vur::SearchUnavailableCatalogue(vur::CannotOpenUcac3, ra, dec, error);
+            result = vur::SearchUCAC3ByID(call.form, std::int16_t(call.parts[0]), call.parts[1], s.Staradv_ucac3pm, ra,
+                                          dec, error);
             break;
         case Catalogue::Ucac4:
-            result = vur::SearchUnavailableCatalogue(vur::CannotOpenUcac4, ra, dec, error);
+            result = vur::SearchUCAC4ByID(call.form, std::int16_t(call.parts[0]), call.parts[1], s.Staradv_ucac4pm, ra,
+                                          dec, error);
             break;
         case Catalogue::Urat1:
-            result = vur::SearchUnavailableCatalogue(vur::CannotOpenUrat1, ra, dec, error);
+            result = vur::SearchURAT1(std::int16_t(call.parts[0]), call.parts[1], s.Staradv_urat1pm, ra, dec, error);
             break;
         case Catalogue::Gliese:
             result = vur::SearchGliese(QByteArray("gl " + bytes).constData(), ra, dec, error);
@@ -202,9 +204,12 @@ bool SearchStarIdentifier(const QString &text, std::int16_t starDatabase, const 
         case Catalogue::Loneos:
             result = vur::SearchLoneos(bytes.constData(), ra, dec, error);
             break;
-        case Catalogue::UsnoB:
-            result = vur::SearchUnavailableCatalogue(vur::CannotOpenUsnoB, ra, dec, error);
+        case Catalogue::UsnoB: {
+            // The file name as the chart's request gives it (UTF-8).
+            const QByteArray folder = s.usnobFolder.toUtf8();
+            result = vur::SearchUsnoB(folder.constData(), std::int16_t(call.parts[0]), call.parts[1], ra, dec, error);
             break;
+        }
         case Catalogue::Gaia: {
             double approxRa = 0, approxDec = 0;
             const QString line = gaiaScript ? gaiaScript(call.text) : QString();

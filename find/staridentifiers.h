@@ -12,6 +12,8 @@ namespace qor::find {
 struct StarIdentifierSettings {
     std::int16_t Staradv_tycho2pm = 1, Staradv_hipparcospm = 1, Staradv_nomadpm = 1, Staradv_ucac3pm = 1,
                  Staradv_ucac4pm = 1, Staradv_urat1pm = 1, Staradv_wdspm = 1, Staradv_gaiapm = 1;
+    // The USNO-B1.0 cache of the remote query: the folder "usnob" of the work folder.
+    QString usnobFolder;
 };
 
 // What the library receives for an identifier that has its catalogue's form.

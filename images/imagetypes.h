@@ -51,6 +51,9 @@ struct DisplayedImageState {
     std::int16_t CurrentImageType = 0;
     QString PicFilePath;
     QString ImageTitle;
+    // The file the window shows: the last load that reached the window (LastLoadPath names
+    // the last request, also one that failed and left the previous image shown).
+    QString DisplayedPath;
     std::int16_t LowThreshold = 0;
     std::int16_t HighThreshold = 0;
     std::int16_t PaletteCode = 1;

@@ -98,11 +98,23 @@ bool PictureModel::OpenFile(const QString &path)
 {
     const int type = ImageTypeOfFile(path);
     if (type < 0) {
-        m_messages.MsgResText(kTextUnknownType, QFileInfo(path).fileName(), -1);
+        out().MsgResText(kTextUnknownType, QFileInfo(path).fileName(), -1);
         return false;
     }
     m_state.ChartMatchStatus = 0;
     return LoadImageFile(type, path, QFileInfo(path).fileName(), 0, -1, 0, QString(), 0, 0, 0);
+}
+
+bool PictureModel::TryLoadImageFile(int type, const QString &path,
+                                    std::vector<core::RecordingMessageSink::Box> &failure)
+{
+    core::RecordingMessageSink recording;
+    core::Messages quiet(m_messages.texts(), recording);
+    m_quiet = &quiet;
+    const bool loaded = LoadImageFile(type, path, QFileInfo(path).fileName(), 0, -1, 0, QString(), 0, 0, 0);
+    m_quiet = nullptr;
+    failure = recording.boxes();
+    return loaded;
 }
 
 bool PictureModel::LoadImageFile(int type, const QString &path, const QString &title, int toBackground,
@@ -134,7 +146,15 @@ bool PictureModel::LoadImageFile(int type, const QString &path, const QString &t
             lines << in.readLine();
         comment = lines.join(QStringLiteral("\r\n"));
     }
+    // The comment goes with the image: a load that does not reach the window keeps the shown
+    // image's comment.
+    const QString shownComment = m_state.ImageCommentText;
     m_state.ImageCommentText = comment;
+    const auto keepShown = [&](bool reached) {
+        if (!reached)
+            m_state.ImageCommentText = shownComment;
+        return reached;
+    };
 
     // What stands at the path is said before any reader is handed it: a missing file, or a
     // FIFO, a device or a folder in its place (the readers would only give a code).
@@ -142,10 +162,10 @@ bool PictureModel::LoadImageFile(int type, const QString &path, const QString &t
         const core::FileReadStatus found = core::RegularFileStatus(path);
         if (found == core::FileReadStatus::Missing || found == core::FileReadStatus::NotRegular) {
             const int text = found == core::FileReadStatus::Missing && type == JpegImage ? kTextJpegMissing : kTextOpen;
-            m_messages.MsgText(m_messages.texts().text(text) + core::kCrLf + native(path) + core::kCrLf
-                                   + core::FileReadStatusText(m_messages.texts(), found),
+            out().MsgText(out().texts().text(text) + core::kCrLf + native(path) + core::kCrLf
+                                   + core::FileReadStatusText(out().texts(), found),
                                -1);
-            return false;
+            return keepShown(false);
         }
     }
 
@@ -156,19 +176,20 @@ bool PictureModel::LoadImageFile(int type, const QString &path, const QString &t
         m_controls = ControlsForKind(NoImage, comment.isEmpty(), backgroundIndex, m_env.startMode);
         m_image.Width = m_image.Height = 0;
         m_picture = QImage();
+        m_state.DisplayedPath.clear();
         return true;
     case GifImage:
     case BmpImage:
     case JpegImage:
-        return loadPicture(type, path, title, background);
+        return keepShown(loadPicture(type, path, title, background));
     case PicImage:
     case FitsImage:
     case PpmImage:
     case PgmImage:
     case RawImage:
-        return load16Bit(type, path, title, background, useGivenThresholds == -1, lowThreshold, highThreshold);
+        return keepShown(load16Bit(type, path, title, background, useGivenThresholds == -1, lowThreshold, highThreshold));
     default:
-        return false;
+        return keepShown(false);
     }
 }
 
@@ -188,11 +209,11 @@ bool PictureModel::loadPicture(int type, const QString &path, const QString &tit
             setBusy(false);
         }
         if (r == voz::kEmpty) {
-            m_messages.MsgRes(kTextJpegMissing, -1);
+            out().MsgRes(kTextJpegMissing, -1);
             return false;
         }
         if (r != voz::kOk) {
-            m_messages.MsgResText(kTextJpegRead, QString::fromStdString(jpeg.ErrorText), -1);
+            out().MsgResText(kTextJpegRead, QString::fromStdString(jpeg.ErrorText), -1);
             return false;
         }
         m_renderer.forget(picturePath);
@@ -201,21 +222,21 @@ bool PictureModel::loadPicture(int type, const QString &path, const QString &tit
     // A regular file only: a FIFO would hold the window, a device never end.
     QFile file;
     if (!core::OpenRegularFile(file, picturePath)) {
-        m_messages.MsgRes(failureText, -1);
+        out().MsgRes(failureText, -1);
         return false;
     }
     QImageReader reader(&file);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (size.isValid() && !sizeFits(size)) {
-        m_messages.MsgRes(failureText, -1);
+        out().MsgRes(failureText, -1);
         return false;
     }
     QImage picture;
     if (!toBackground) {
         picture = reader.read();
         if (picture.isNull() || !sizeFits(picture.size())) {
-            m_messages.MsgRes(failureText, -1);
+            out().MsgRes(failureText, -1);
             return false;
         }
     }
@@ -229,6 +250,7 @@ bool PictureModel::loadPicture(int type, const QString &path, const QString &tit
         return false;
     }
     m_state.ImageTitle = title;
+    m_state.DisplayedPath = path;
     m_picture = picture;
     m_image.Width = std::int16_t(picture.width());
     m_image.Height = std::int16_t(picture.height());
@@ -239,12 +261,12 @@ bool PictureModel::convertRaw(const QString &path)
 {
     const QString converter = QDir(m_env.programFolder).filePath(QStringLiteral("qor_raw2pgm"));
     if (!QFileInfo(converter).isExecutable()) {
-        m_messages.MsgRes(kTextRawMissing, -1);
+        out().MsgRes(kTextRawMissing, -1);
         return false;
     }
     // The converter reads the file by name: a FIFO or a device never reaches it.
     if (!core::IsRegularFile(path)) {
-        m_messages.MsgRes(kTextRawFailed, -1);
+        out().MsgRes(kTextRawFailed, -1);
         return false;
     }
     const QString pgm = workFile(kRawPgm);
@@ -276,12 +298,12 @@ bool PictureModel::convertRaw(const QString &path)
     if (timedOut) {
         process.kill();
         process.waitForFinished(2000);
-        m_messages.MsgRes(kTextRawTimeout, -1);
+        out().MsgRes(kTextRawTimeout, -1);
         return false;
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
         process.error() == QProcess::FailedToStart) {
-        m_messages.MsgRes(process.exitCode() == 2 ? kTextRawTimeout : kTextRawFailed, -1);
+        out().MsgRes(process.exitCode() == 2 ? kTextRawTimeout : kTextRawFailed, -1);
         return false;
     }
     return true;
@@ -293,24 +315,24 @@ bool PictureModel::readPic(const QString &path, const QString &picPath, PixelIma
     info.FileName = local(picPath);
     const int variant = voz::GetPicImageInfo(info);
     if (variant == voz::kUnsupported) {
-        m_messages.MsgResText(95, native(path), -1);
+        out().MsgResText(95, native(path), -1);
         return false;
     }
     if (variant == voz::kEmpty) {
-        m_messages.MsgResText(94, native(path), -1);
+        out().MsgResText(94, native(path), -1);
         return false;
     }
     if (variant < 0 || variant > 3) {
-        m_messages.MsgResText(93, native(path), -1);
+        out().MsgResText(93, native(path), -1);
         return false;
     }
     const int r = voz::ReadPicPixels(info, variant, next.Pixels);
     if (r == voz::kNoMemory) {
-        m_messages.MsgResText(97, native(picPath), -1);
+        out().MsgResText(97, native(picPath), -1);
         return false;
     }
     if (r != voz::kOk) {
-        m_messages.MsgResText(96, native(picPath), -1);
+        out().MsgResText(96, native(picPath), -1);
         return false;
     }
     next.Width = info.Width;
@@ -343,7 +365,7 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
         const int r = voz::ReadFitsPixels(local(path), 0.0, info, next.Pixels);
         setBusy(false);
         if (r != voz::kOk) {
-            m_messages.MsgResText(kTextFitsConversion, QString::number(r), -1);
+            out().MsgResText(kTextFitsConversion, QString::number(r), -1);
             return false;
         }
         next.Width = info.Width;
@@ -375,7 +397,7 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
             r = voz::PpmPgm2pic(kind, local(source), local(picPath), voz::Durability::Scratch);
             setBusy(false);
             if (r != voz::kOk) {
-                m_messages.MsgResText(93, native(path), -1);
+                out().MsgResText(93, native(path), -1);
                 return false;
             }
         }
@@ -417,7 +439,7 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
     if (type == FitsImage) {
         const QString header = workFile(kFitsHeaderText);
         if (voz::FitsInfo(local(path), local(header), voz::Durability::Scratch) != voz::kOk) {
-            m_messages.MsgRes(kTextFitsHeader, -1);
+            out().MsgRes(kTextFitsHeader, -1);
         } else {
             double v = 0;
             if (GetFitsNumericKeyword(header, QStringLiteral("QORCTRRA"), v, nullptr))
@@ -431,6 +453,7 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
         }
     }
     m_state.ImageTitle = title;
+    m_state.DisplayedPath = path;
     m_picture = m_renderer.renderedPicture(rendered);
     if (m_picture.isNull()) {
         m_renderer.flush();

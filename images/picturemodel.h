@@ -11,6 +11,7 @@
 // (_Qorw_tmp.pic) is written afterwards with the rendered BMP, through the renderer's pending
 // writes: after the frame is painted, and before anyone reads either file (every reader
 // calls renderer().flush() first).
+#include "core/messages.h"
 #include "images/imagetypes.h"
 #include "images/picturecommands.h"
 #include "images/renderer.h"
@@ -19,6 +20,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qor::core {
 class Messages;
@@ -64,6 +66,10 @@ public:
     bool LoadImageFile(int type, const QString &path, const QString &title, int toBackground, int backgroundIndex,
                        int listNavigation, const QString &commentFile, int useGivenThresholds, int lowThreshold,
                        int highThreshold);
+    // LoadImageFile as an ordinary display of `path` (title its file name), with the boxes a
+    // failure would show kept in `failure` instead: for a reader that tries a file again while
+    // another program may still be writing it, and says why only when it gives up.
+    bool TryLoadImageFile(int type, const QString &path, std::vector<core::RecordingMessageSink::Box> &failure);
     // The file given by the user: its kind from its name; an unknown kind is reported with
     // UI text 5079 and the file name. ChartMatchStatus is set to 0.
     bool OpenFile(const QString &path);
@@ -140,6 +146,9 @@ public:
 
 private:
     core::Messages &m_messages;
+    // Where a load's boxes go: m_messages, or a recording during TryLoadImageFile.
+    core::Messages *m_quiet = nullptr;
+    core::Messages &out() { return m_quiet ? *m_quiet : m_messages; }
     core::ParamStore &m_params;
     PictureEnvironment m_env;
     PictureRenderer m_renderer;

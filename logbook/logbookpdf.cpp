@@ -187,7 +187,7 @@ private:
             y -= 0.2f * fs;
             wrapNotes(notes);
         }
-        const QString images = FieldText(e.images);
+        const QString images = SplitImageNames(FieldText(e.images)).join(QLatin1Char(';'));
         if (!images.isEmpty()) {
             newLine();
             plain(M, m_texts.text(7625) + images);

@@ -13,15 +13,32 @@
 
 namespace qor::logbook {
 
-QString FieldText(const char *field, std::size_t width)
-{
-    return core::decodeWindows1252(QByteArray::fromStdString(vur::LogbookFieldText(field, width)));
-}
+QString FieldText(const char *field, std::size_t width) { return core::decodeCatalogueField(field, width); }
 
 void SetFieldText(char *field, std::size_t width, const QString &text)
 {
-    const QByteArray b = core::encodeWindows1252(text);
+    const QByteArray b = core::encodeCatalogueField(text, width, width - 1);
     vur::SetLogbookFieldText(field, width, std::string_view(b.constData(), std::size_t(b.size())));
+}
+
+QByteArray RecordText(const QString &text) { return core::encodeCatalogueText(text); }
+
+QString JoinImageNames(const QStringList &names)
+{
+    QStringList stored;
+    for (QString n : names)
+        stored << n.replace(QLatin1Char(';'), QLatin1Char('/'));
+    return stored.join(QLatin1Char(';'));
+}
+
+QStringList SplitImageNames(const QString &field)
+{
+    if (field.isEmpty())
+        return {};
+    QStringList names = field.split(QLatin1Char(';'));
+    for (QString &n : names)
+        n.replace(QLatin1Char('/'), QLatin1Char(';'));
+    return names;
 }
 
 QString NotesText(const LogbookNotes &notes) { return FieldText(notes.data(), notes.size()); }
@@ -85,16 +102,20 @@ void UndoubleEntryQuotes(LogbookEntry &e, LogbookNotes &n)
     forEachText(e, n, [](char *f, std::size_t w) { vur::SetLogbookFieldText(f, w, undoubleBytes(vur::LogbookFieldText(f, w))); });
 }
 
-QString LimitDoubledLength(const QString &text, int limit, bool *cut)
+QString LimitDoubledLength(const QString &text, int limit, bool *cut, bool *wide)
 {
     const QString doubled = core::DoubleQuotes(text);
+    const std::size_t width = std::size_t(std::max(limit, 0)) + 1;
+    bool shortened = false;
+    const QByteArray kept = core::encodeCatalogueField(doubled, width, width - 1, &shortened);
     if (cut)
-        *cut = doubled.size() > limit;
-    if (doubled.size() <= limit)
+        *cut = shortened;
+    if (wide)
+        *wide = core::encodeCatalogueText(doubled) != core::encodeWindows1252(doubled);
+    if (!shortened)
         return text;
-    QString head = doubled.left(limit);
     // A doubled apostrophe split by the cut leaves a single one.
-    return core::UndoubleQuotes(head);
+    return core::UndoubleQuotes(core::decodeCatalogueField(kept.constData(), std::size_t(kept.size())));
 }
 
 std::optional<std::int16_t> CheckMoonText(const QString &text)

@@ -18,15 +18,25 @@ namespace qor::logbook {
 
 using vur::LogbookEntry;
 
-// Notes of an entry: 8,192 bytes of Windows-1252 text, NUL-ended.
+// Notes of an entry: 8,192 bytes of text (as a field's), NUL-ended.
 using LogbookNotes = std::array<char, vur::kLogbookNotesSize>;
 
-// A fixed field as text (Windows-1252 up to its NUL) and back (characters the code page
-// lacks become "?"; cut at width - 1).
+// A fixed field as text (up to its NUL) and back (cut between characters at width - 1
+// bytes). The bytes are Windows-1252 when the code page holds the text, UTF-8 otherwise
+// (core::encodeCatalogueField), so that every character typed is kept.
+
 QString FieldText(const char *field, std::size_t width);
 template <std::size_t N> QString FieldText(const char (&field)[N]) { return FieldText(field, N); }
 void SetFieldText(char *field, std::size_t width, const QString &text);
 template <std::size_t N> void SetFieldText(char (&field)[N], const QString &text) { SetFieldText(field, N, text); }
+// The names of the attached images as the field `images` holds them: joined by ";". A ";"
+// inside a name (a file name may hold one) is stored as "/", which no file name holds, so a
+// name reads back whole and every record written before reads as it did.
+QString JoinImageNames(const QStringList &names);
+QStringList SplitImageNames(const QString &field);
+
+// The record's bytes of a whole text (a name looked up in the logbook).
+QByteArray RecordText(const QString &text);
 QString NotesText(const LogbookNotes &notes);
 void SetNotesText(LogbookNotes &notes, const QString &text);
 
@@ -35,10 +45,12 @@ void SetNotesText(LogbookNotes &notes, const QString &text);
 void DoubleEntryQuotes(LogbookEntry &e, LogbookNotes &notes);
 void UndoubleEntryQuotes(LogbookEntry &e, LogbookNotes &notes);
 
-// The length rule of the text boxes: the text with its apostrophes doubled may hold `limit`
-// characters (63, 1023 or 8191). Longer: `cut` is set and the text becomes the first
-// `limit` characters of the doubled text, undoubled.
-QString LimitDoubledLength(const QString &text, int limit, bool *cut);
+// The length rule of the text boxes: the text with its apostrophes doubled must fit the
+// field's `limit` bytes (63, 1023 or 8191): as many characters in Windows-1252, fewer when
+// the text needs UTF-8 (a Greek letter takes two bytes, a star sign three). Longer: `cut` is
+// set and the text becomes the longest start of the doubled text that fits, undoubled.
+// `wide` (optional) tells whether the text needs UTF-8.
+QString LimitDoubledLength(const QString &text, int limit, bool *cut, bool *wide = nullptr);
 
 // The Moon box: empty gives -1000; a signed integer text from 0 to 100 its value; anything
 // else none (message 7579).

@@ -7,7 +7,6 @@
 
 #include "core/fileio.h"
 #include "core/messages.h"
-#include "core/textcodec.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "vur/vur.h"
@@ -74,8 +73,6 @@ bool LogbookSession::OpenLogbook()
 {
     if (m_open)
         return true;
-    if (view.ensureLoaded)
-        view.ensureLoaded();
     const QString path = databasePath();
     const bool isNew = !QFileInfo::exists(path);
     if (const std::int16_t r = m_store.LogbookOpen(QFile::encodeName(path).toStdString())) {
@@ -269,8 +266,8 @@ bool LogbookSession::LogbookLookupName(const QString &name)
 {
     if (!m_open)
         return false;
-    const QByteArray cp = core::encodeWindows1252(name);
-    return m_store.LogbookLookupName(std::string_view(cp.constData(), std::size_t(cp.size())));
+    const QByteArray bytes = RecordText(name);
+    return m_store.LogbookLookupName(std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 bool LogbookSession::PushDeletedEntry(std::int32_t id)

@@ -29,9 +29,9 @@ constexpr std::uint32_t kFilterModeColour = Rgb(192, 192, 255);
 constexpr std::uint32_t kDoneColour = Rgb(192, 255, 192);
 constexpr std::uint32_t kDefaultsColour = Rgb(128, 255, 128);
 
-// What the logbook window does for the session; every member may be left empty.
+// What the logbook window does for the session; every member may be left empty. The service
+// makes the window together with the session, so the window is loaded whenever the session is.
 struct LogbookView {
-    std::function<void()> ensureLoaded;           // loads the window (hidden) when it is not
     std::function<void()> listRefilled;           // the listed entries changed
     std::function<void(int row)> rowSelected;     // the list's selection moved to `row`
     std::function<void()> showCurrentEntry;       // CurrentEntry changed

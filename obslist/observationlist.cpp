@@ -169,9 +169,18 @@ bool SaveObservationList(const QString &path, const ObservationList &list, int *
 
 bool SaveTextLines(const QString &path, const QStringList &lines, int *error)
 {
+    return core::WriteFileAtomically(path, core::encodeAnsiLines(lines), core::Durability::Kept, error);
+}
+
+bool SaveWindows1252Lines(const QString &path, const QStringList &lines, int *error, QStringList *unkept)
+{
     QByteArray bytes;
-    for (const QString &l : lines)
-        bytes += core::encodeWindows1252(l) + "\r\n";
+    for (const QString &l : lines) {
+        bool lossless = true;
+        bytes += core::encodeWindows1252(l, &lossless) + "\r\n";
+        if (!lossless && unkept)
+            *unkept << l;
+    }
     return core::WriteFileAtomically(path, bytes, core::Durability::Kept, error);
 }
 

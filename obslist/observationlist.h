@@ -59,8 +59,13 @@ QString ObservationLine(const ObservationListItem &item, const QLocale &locale);
 bool SaveObservationList(const QString &path, const ObservationList &list, int *error = nullptr,
                          const QLocale &locale = QLocale());
 
-// Writes text lines (an export) the same way.
+// Writes text lines (the list layout's export) the same way: Windows-1252 when it holds
+// every line, UTF-8 otherwise.
 bool SaveTextLines(const QString &path, const QStringList &lines, int *error = nullptr);
+// Writes text lines for a program that reads Windows-1252 alone (the tab layout): the lines
+// that lost characters (written as "?") go to `unkept`.
+bool SaveWindows1252Lines(const QString &path, const QStringList &lines, int *error = nullptr,
+                          QStringList *unkept = nullptr);
 
 // A name or comment as a list file holds it: ";" (the field separator) becomes ".", a line
 // break (CR LF, CR or LF) one blank, and the leading blanks, which the reading drops, go.

@@ -1,6 +1,8 @@
 #pragma once
-// Writing the planner's files: lines in Windows-1252 ended by CR LF, through a temporary
-// file renamed over the old one (a failed write leaves the old file whole).
+// Writing the planner's files: lines ended by CR LF, in Windows-1252 when the code page
+// holds every name and in UTF-8 otherwise (the object list's reader takes both, name by
+// name), through a temporary file renamed over the old one (a failed write leaves the old
+// file whole).
 #include <QString>
 #include <QStringList>
 

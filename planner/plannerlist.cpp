@@ -31,7 +31,8 @@ QString EntrySpectralType(const vur::PlannerEntry &e) { return fieldText(e.Spect
 
 void SetEntryText(char *field, std::size_t width, const QString &text)
 {
-    const QByteArray b = core::encodeWindows1252(text);
+    // The field needs no NUL when full; its reader drops a character the field cut.
+    const QByteArray b = core::encodeCatalogueField(text, width, width);
     std::memset(field, 0, width);
     std::memcpy(field, b.constData(), std::min<std::size_t>(width, std::size_t(b.size())));
 }

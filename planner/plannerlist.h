@@ -1,6 +1,7 @@
 #pragma once
 // The observation planner's list: 2,000 PlannerEntry records with their count, the edits of
-// one entry, and the texts of the records' byte fields (Windows-1252).
+// one entry, and the texts of the records' byte fields (Windows-1252, or UTF-8 for a text
+// the code page cannot hold).
 #include "vur/planner.h"
 
 #include <QString>

@@ -42,8 +42,9 @@ PACKAGES=(
   libcups2-dev
   # Plate solving: solve-field and build-astrometry-index.
   astrometry.net
-  # The Guide Star, GSC-ACT and ACT readers are checked against wcstools' scat, which reads the
-  # same published files and gives the reference positions and magnitudes at test time.
+  # WCSTools' scat reads the published files the tests write (Guide Star 1.1, GSC-ACT, ACT,
+  # USNO-A2.0, USNO-SA2.0 and SA1.0): the independent reference for the readers' places,
+  # numbers and magnitudes at test time.
   wcstools
 )
 # The solving tier: Tycho-2 index files (quads 22'-30' and 60'-2000'), about 110 MB to fetch.

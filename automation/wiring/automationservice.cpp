@@ -230,6 +230,14 @@ automation::OwApplyContext AutomationService::owApplyContext()
             links.updateAsteroidPositions();
     };
     e.save = [&repository](const QString &path) { repository.Save(path); };
+    e.importBowell = [&links](const QString &designation, const QString &astorbPath) {
+        if (links.importBowell)
+            links.importBowell(designation, astorbPath);
+    };
+    e.listRefreshPending = [&links] {
+        if (links.elementListStale)
+            links.elementListStale();
+    };
     // The remote catalogue window comes with its subsystem; until then its step says so.
     return ctx;
 }

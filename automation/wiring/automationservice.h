@@ -61,6 +61,8 @@ public:
         elements::ACrepository &elements;
         std::function<void()> elementListStale;
         std::function<void()> updateAsteroidPositions;
+        // An asteroid's elements imported from the local astorb file (designation, file).
+        std::function<void(const QString &designation, const QString &astorbPath)> importBowell = {};
     };
     // The start-up hooks it answers.
     struct Entries {

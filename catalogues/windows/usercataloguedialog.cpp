@@ -308,13 +308,15 @@ void UserCatalogueDialog::AddUserCatalogueObjectsToList(bool all)
     // Whole seconds, a half to the even neighbour; 23:59:59.6 is the next day's 0 h, never 86400.
     const double start =
         m_hooks.chartSecondsOfDay ? std::fmod(std::nearbyint(m_hooks.chartSecondsOfDay()), 86400.0) : 0.0;
-    for (const vur::ChartObject *o : chosen) {
-        const QString name = core::decodeCatalogueField(o->Designation, sizeof o->Designation);
-        const double magnitude = QString::number(double(o->Magnitude), 'g', 7).toDouble();
-        if (!m_hooks.addToObservationList(name, QString::number(o->RightAscension, 'g', 15).toDouble(),
-                                          QString::number(o->Declination, 'g', 15).toDouble(), magnitude, start))
-            break;
-    }
+    std::vector<ObservationListObject> batch;
+    batch.reserve(chosen.size());
+    for (const vur::ChartObject *o : chosen)
+        batch.push_back({core::decodeCatalogueField(o->Designation, sizeof o->Designation),
+                         QString::number(o->RightAscension, 'g', 15).toDouble(),
+                         QString::number(o->Declination, 'g', 15).toDouble(),
+                         QString::number(double(o->Magnitude), 'g', 7).toDouble(), start});
+    // One addition for the whole catalogue: the list refreshed and written once.
+    m_hooks.addToObservationList(batch);
     restore();
     QApplication::restoreOverrideCursor();
 }

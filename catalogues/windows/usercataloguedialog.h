@@ -22,6 +22,13 @@ class ParamStore;
 
 namespace qor::catalogues {
 
+// One object handed to the observation list: J2000 radians, magnitude (-1000 none), UT
+// seconds after 0 h of the chart's day.
+struct ObservationListObject {
+    QString name;
+    double ra = 0, de = 0, magnitude = -1000, start = 0;
+};
+
 struct UserCatalogueDialogHooks {
     // The Open dialog: Qt filter list (";;"), the filter shown first (1-based, updated to the
     // one the user left) and the initial folder; the chosen path or an empty text.
@@ -39,9 +46,10 @@ struct UserCatalogueDialogHooks {
     std::function<void()> restoreField;
     // UT seconds after 0 h of the chart instant.
     std::function<double()> chartSecondsOfDay;
-    // Appends one item to the observation list; false when the list is full. Unset until
-    // the observation list exists: the two buttons are then disabled.
-    std::function<bool(const QString &name, double ra, double de, double magnitude, double start)> addToObservationList;
+    // Appends the objects to the observation list at once (one refresh of the list, one
+    // write of its working copy); the number appended, fewer when the list became full.
+    // Unset until the observation list exists: the two buttons are then disabled.
+    std::function<int(const std::vector<ObservationListObject> &objects)> addToObservationList;
 };
 
 class UserCatalogueDialog : public QDialog {

@@ -235,8 +235,8 @@ void CataloguesService::ShowUserCatalogues()
             return std::vector<vur::ChartObject>(list.records.begin(), list.records.begin() + list.count);
         };
         h.restoreField = [this] { m_engine.ComputeChart(0, 1); };
-        h.addToObservationList = [this](const QString &name, double ra, double de, double magnitude, double start) {
-            return m_links.addToObservationList && m_links.addToObservationList(name, ra, de, magnitude, start);
+        h.addToObservationList = [this](const std::vector<ObservationListObject> &objects) {
+            return m_links.addToObservationList ? m_links.addToObservationList(objects) : 0;
         };
         h.chartSecondsOfDay = [&instant = m_ctx.instant] {
             const vur::DateRecord &d = instant.Date;

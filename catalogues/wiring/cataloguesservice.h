@@ -6,6 +6,7 @@
 // the user catalogues.
 #include "core/wiring/hookslot.h"
 #include "core/wiring/servicecontext.h"
+#include "catalogues/windows/usercataloguedialog.h"
 
 #include <QPointer>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace qor::chart {
 class ChartEngine;
@@ -29,10 +31,8 @@ class CataloguesService {
 public:
     // What the service calls in the rest of the program.
     struct Links {
-        // One object appended to the observation list (J2000 radians, magnitude, UT seconds of
-        // the day); false when the list refused it.
-        std::function<bool(const QString &name, double ra, double de, double magnitude, double start)>
-            addToObservationList;
+        // Objects appended to the observation list at once; the number appended.
+        std::function<int(const std::vector<ObservationListObject> &objects)> addToObservationList;
     };
     // The hooks it answers.
     struct Entries {

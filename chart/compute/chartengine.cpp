@@ -386,7 +386,20 @@ void ChartEngine::reportError()
     core::Messages &msg = m_ctx.messages;
     const int err = m_request.ErrorNumber;
     const QString detail = QString::fromStdString(m_request.ErrorDetailText).section(QChar(0), 0, 0);
+    if (err != 331)
+        m_shownPrompt.clear();
     switch (err) {
+    case 331: {
+        // The library's prompt to insert a disc, its number filled in ("%d" in the text),
+        // stands for the error's own text; a chart that still lacks the same disc does not
+        // ask again.
+        const QString prompt = detail.isEmpty() ? texts(331) : detail;
+        if (prompt == m_shownPrompt)
+            return;
+        m_shownPrompt = prompt;
+        msg.MsgResText(43, prompt, kErrorFlag);
+        return;
+    }
     case -1:
         msg.MsgRes(7843, kErrorFlag);
         return;
@@ -502,6 +515,8 @@ void ChartEngine::ComputeChart(std::int16_t recordInHistory, std::int16_t fieldO
 
     if (status < 0)
         reportError();
+    else
+        m_shownPrompt.clear();
 
     if (m_ctx.params.get(IntKey::Display_dynamic_catalogues) != 0) {
         const std::tuple<const DynamicCatalogueFlags::Entry *, std::int16_t, const std::string *> dyn[] = {

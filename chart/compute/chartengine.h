@@ -187,6 +187,8 @@ private:
     // Errors already shown in this run (number and detail): a damaged file is reported once,
     // not at every zoom or clock tick.
     QSet<QString> m_reportedErrors;
+    // The last disc prompt shown (UI text 331 with its disc), said again only when it changes.
+    QString m_shownPrompt;
     // The downloaded lists already said to be damaged, each with its error, size and time.
     QHash<QString, QString> m_reportedLists;
 };

@@ -1,4 +1,5 @@
 #include "chart/interaction/chartinteraction.h"
+#include "core/numbertext.h"
 
 #include "chart/interaction/deepskyfilter.h"
 #include "core/settings/paramstore.h"
@@ -337,7 +338,7 @@ void ChartInteraction::DoubleClick()
             return;
         if (mapField != 0) {
             const float current = m_params.get(SngKey::Map_field_rotation);
-            const QString answer = hooks.askText(text(942), text(941), number(current)).trimmed();
+            const QString answer = hooks.askText(text(942), text(941), core::ShortestText(current)).trimmed();
             if (answer.isEmpty())
                 return;
             bool ok = false;

@@ -1,4 +1,5 @@
 #include "chart/interaction/magnitudecontrols.h"
+#include "core/numbertext.h"
 
 #include "core/settings/paramstore.h"
 
@@ -60,11 +61,12 @@ MagnitudeIndicatorInputs MagnitudeControls::indicatorInputs() const
     return in;
 }
 
-QString MagnitudeControls::number(double v) const
+QString MagnitudeControls::number(float v) const
 {
     if (hooks.numberText)
         return hooks.numberText(v);
-    return QLocale().toString(v, 'g', QLocale::FloatingPointShortest);
+    // The limits are singles: shown as typed, not as their doubles.
+    return core::ShortestText(v);
 }
 
 void MagnitudeControls::MagAdjust(int index, int button, int shift)
@@ -102,7 +104,7 @@ void MagnitudeControls::automaticLimit(bool deepSky, int button, double d)
         a.LoadAutoMagnitudeStars(keep ? 0 : -1, keep ? d : 0.0, m_engine.results().StarCatalogueFallback);
     const float field = m_engine.view().FieldWidth;
     const float limit = deepSky ? a.AutoDeepSkyMagnitudeLimit(field) : a.AutoStarMagnitudeLimit(field);
-    const QString tip = (keep ? QString() : text(960)) + number(double(limit));
+    const QString tip = (keep ? QString() : text(960)) + number(limit);
     if (hooks.showTip)
         hooks.showTip(tip, 1);
     m_engine.RefreshChart(-1, 0);
@@ -136,7 +138,7 @@ void MagnitudeControls::manualLimit(bool deepSky, int index, int button, double 
             value = float(lower);
     }
     m_params.set(key, value);
-    const QString tip = value == kNoLimit ? text(961) : number(double(value));
+    const QString tip = value == kNoLimit ? text(961) : number(value);
     // The deep-sky tip sits by the raising button; the star tip by the pressed one.
     if (hooks.showTip)
         hooks.showTip(tip, deepSky ? 0 : index);

@@ -76,7 +76,7 @@ private:
     void automaticLimit(bool deepSky, int button, double d);
     void manualLimit(bool deepSky, int index, int button, double d);
     QString text(int n) const { return hooks.text ? hooks.text(n) : QString(); }
-    QString number(double v) const;
+    QString number(float v) const;
 
     core::ParamStore &m_params;
     ChartEngine &m_engine;

@@ -1,4 +1,5 @@
 #include "chart/windows/deepskyfilterwindow.h"
+#include "core/numbertext.h"
 
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -22,7 +23,7 @@ using core::SngKey;
 
 namespace {
 
-QString boundText(float v, bool set) { return set ? QLocale().toString(double(v), 'g', QLocale::FloatingPointShortest) : QString(); }
+QString boundText(float v, bool set) { return set ? core::ShortestText(v) : QString(); }
 
 } // namespace
 

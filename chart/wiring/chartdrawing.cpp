@@ -14,6 +14,7 @@
 #include "vur/vur.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -214,6 +215,10 @@ void ChartDrawing::connectHooks()
         // designation) cannot say which area it stands in: it seeds no fill.
         constellation = record.ConstellationNumber;
         return constellation >= 0;
+    };
+    // The legend names NOMAD's short edition as such.
+    m_services.NomadCatalogType = [](const QString &folder) {
+        return vur::NOMADcatalogType(QFile::encodeName(folder).constData());
     };
     m_services.SystemTimer = [] { return float(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f; };
 }

@@ -4,6 +4,7 @@
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
+#include "core/textcodec.h"
 #include "core/texthelpers.h"
 #include "core/uitexts.h"
 
@@ -154,6 +155,15 @@ void AddDialog::ok()
         reject();
         return;
     }
+    // The element database keeps its names in Windows-1252 (its files and exports are read
+    // by other programs): what that code page lacks is said before the name is taken.
+    bool lossless = true;
+    const QString kept = core::decodeWindows1252(core::encodeWindows1252(m_name->text(), &lossless));
+    if (!lossless)
+        m_messages.sink().show(core::MessageIcon::Warning, m_messages.texts().text(5283),
+                               QStringLiteral("Les noms de la base des éléments s'écrivent en Windows-1252 : les "
+                                              "caractères que ce jeu n'a pas y sont remplacés par « ? ».")
+                                   + core::kCrLf + core::kCrLf + kept);
     x.Confirmed = -1;
     x.AsteroidChosen = m_asteroid->isChecked() ? -1 : 0;
     x.EnteredName = m_name->text();

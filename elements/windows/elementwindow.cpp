@@ -1012,7 +1012,7 @@ void ElementWindow::renameCurrent()
     const std::int32_t index = m_rows.Rows[std::size_t(row)];
     auto &r = m_repository.table().record(index);
     AddDialogExchange x;
-    x.InitialName = core::CutAtNul(core::decodeWindows1252(QByteArray(r.Name.Bytes, vur::ACNameSize)));
+    x.InitialName = r.Name.text();
     x.InitialNumber = r.Number;
     x.Mode = m_asteroids->isChecked() ? 0 : 1;
     if (!m_add)

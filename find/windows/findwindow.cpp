@@ -73,6 +73,30 @@ FindWindow::FindWindow(FindController &controller, core::ParamStore &params, con
 
 QString FindWindow::text(int n) const { return m_texts.text(n); }
 
+void FindWindow::focusControl(FindControl control)
+{
+    QWidget *w = nullptr;
+    switch (control) {
+    case FindControl::QuickSearch: w = m_quick; break;
+    case FindControl::StarData: w = m_starData; break;
+    case FindControl::StarName: w = m_starName; break;
+    case FindControl::ConstellationName: w = m_constellationName; break;
+    case FindControl::ConstellationBayerFlams: w = m_bayerFlams; break;
+    case FindControl::FindConstellation: w = m_findConstellation; break;
+    case FindControl::DeepSkyNumber: w = m_deepSkyNumber; break;
+    case FindControl::FindDeepSky: w = m_findDeepSky; break;
+    case FindControl::FindDeepSkyCommonNames: w = m_commonNames; break;
+    case FindControl::SolsysName: w = m_solsysName; break;
+    case FindControl::FindSolsys: w = m_findSolsys; break;
+    case FindControl::FindStar: w = m_findStar; break;
+    case FindControl::FindOstrapredef: w = m_ostraObjects; break;
+    case FindControl::OstraNumber: w = m_ostraNumber; break;
+    case FindControl::FindOstraatlas: w = m_ostraName; break;
+    }
+    if (w && w->isEnabled())
+        w->setFocus();
+}
+
 void FindWindow::build()
 {
     // The window keeps the size of its contents (it is not resized by the user); its

@@ -42,6 +42,8 @@ public:
     void placeFromSettings();
 
     QLineEdit *quickSearchBox() const { return m_quick; }
+    // The control of the controller's name takes the keyboard (after a refused entry).
+    void focusControl(FindControl control);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -67,6 +67,23 @@ FindService::FindService(const core::ServiceContext &context, chart::ChartEngine
     s.showCurrentObjectInformation = [this] { m_links.showCurrentObjectInformation(); };
     s.showFoundPosition = [this](float ra, float de) { m_links.showFoundPosition(ra, de); };
     s.findVisible = [this] { return m_window && m_window->isVisible(); };
+    s.focus = [this](find::FindControl c) {
+        if (m_window)
+            m_window->focusControl(c);
+    };
+    // A search while filters hide objects of the chart: the user is warned first.
+    s.warnIfFiltersActive = [this, &engine] {
+        const core::ParamStore &p = m_ctx.params;
+        if (p.get(IntKey::Warning_on_search) != 1)
+            return;
+        if (engine.results().CurrentDeepSkyMagnitudeLimit != 1000.0f || p.get(IntKey::Deepsky_messier_only) > 0 ||
+            (m_links.deepSkyFilterActive && m_links.deepSkyFilterActive()))
+            m_ctx.messages.sink().show(core::MessageIcon::Warning, m_ctx.texts.text(258),
+                                       QStringLiteral("Des filtres sont actifs sur la carte (magnitude limite du ciel "
+                                                      "profond, objets de Messier seuls ou filtre du ciel profond) : "
+                                                      "l'objet recherché peut ne pas y être dessiné."));
+    };
+    s.dataErrorMessagesEnabled = [this] { return m_links.dataFolderWarningsOn && m_links.dataFolderWarningsOn(); };
     s.activateFind = [this] { window().activateWindow(); };
     s.solarSystemPosition = [this](int body, double &ra, double &dec) {
         const chart::SolarSystemPositions &p = m_links.solarSystemPositions();
@@ -77,6 +94,7 @@ FindService::FindService(const core::ServiceContext &context, chart::ChartEngine
         return true;
     };
     m_controller = std::make_unique<find::FindController>(app.params, std::move(s));
+    m_controller->workFolder = app.workFolder;
     m_controller->deepSkyIdByName = [&deepSkyNames](const QString &name, int contained) {
         return deepSkyNames.FindDeepSkyIdByName(name, contained ? -1 : 0);
     };

@@ -43,6 +43,9 @@ public:
         std::function<const chart::SolarSystemPositions &()> solarSystemPositions;
         // The quick search's asteroids and comets (pass 0 equal names, 1 contained names).
         std::function<bool(const QString &lowerText, int pass, double &ra, double &dec)> asteroidComet;
+        // The chart's deep-sky filter is on; the data folder's messages are shown.
+        std::function<bool()> deepSkyFilterActive = {};
+        std::function<bool()> dataFolderWarningsOn = {};
     };
     // The hooks it answers.
     struct Entries {

@@ -710,15 +710,19 @@ void CameraTab::exposureReady()
     // 12. Shown through the picture model.
     PictureModel &model = m_window.model();
     model.state().ChartMatchStatus = 0;
-    if (model.LoadImageFile(4, path, tx(6407), 0, -1, 0, QString(), e.keep ? -1 : 0, e.low, e.high))
+    const bool loaded = model.LoadImageFile(4, path, tx(6407), 0, -1, 0, QString(), e.keep ? -1 : 0, e.low, e.high);
+    if (loaded)
         m_window.refresh(!m_continuousRunning);
     if (!alive)
         return;
     if (e.controlsWereEnabled)
         SetCameraControlsEnabled(true);
     log(6307);
+    // An image that could not be read (its box said why) is no image to go on with: the
+    // picture window still shows the previous one, which the King method or the series
+    // must not take for it.
     if (e.done)
-        e.done(true);
+        e.done(loaded);
 }
 
 void CameraTab::acquireClicked()

@@ -1078,8 +1078,9 @@ void PictureWindow::showInformation()
     const DisplayedImageState &s = m_model.state();
     ImageInfoContent c;
     c.text = s.ImageCommentText;
-    c.path = s.LastLoadPath;
-    c.name = s.LastLoadTitle;
+    // The shown image's file and title, not a later request that failed.
+    c.path = s.DisplayedPath;
+    c.name = s.ImageTitle;
     c.width = m_model.image().Width;
     c.height = m_model.image().Height;
     ImageInfoDialog *d = infoDialog();
@@ -1187,7 +1188,7 @@ void PictureWindow::focusTool()
     b->setEnabled(false);
     if (!startFocusTool)
         return;
-    const int r = startFocusTool(m_model.state().LastLoadPath, m_star, m_model.low(), m_model.high());
+    const int r = startFocusTool(m_model.state().DisplayedPath, m_star, m_model.low(), m_model.high());
     if (r == -1)
         m_model.messages().MsgRes(5895, -1);
     else if (r == -2)
@@ -1305,7 +1306,8 @@ void PictureWindow::solvePlate()
     const AstrometricEntry e = StoreAstrometricEntry(astrometricText(), m_model, code);
     if (!e.ok)
         return;
-    m_pinpoint->SolvePlateWithPinPoint(m_model.state().LastLoadPath, e.xScale, e.yScale, e.ra, e.dec, code,
+    // The file of the image shown: a later load that failed left this one in the window.
+    m_pinpoint->SolvePlateWithPinPoint(m_model.state().DisplayedPath, e.xScale, e.yScale, e.ra, e.dec, code,
                                        astrometry::CatalogueFolderFor(code, m_model.params()));
 }
 
@@ -1314,7 +1316,7 @@ void PictureWindow::saveAstrometry()
     const AstrometricEntry e = StoreAstrometricEntry(astrometricText(), m_model, m_catalog->currentIndex());
     if (!e.ok)
         return;
-    m_pinpoint->WriteAstrometryKeywords(m_model.state().LastLoadPath, e.xScale, e.yScale, e.ra, e.dec);
+    m_pinpoint->WriteAstrometryKeywords(m_model.state().DisplayedPath, e.xScale, e.yScale, e.ra, e.dec);
 }
 
 void PictureWindow::showAstrometryInfo()
@@ -1323,7 +1325,7 @@ void PictureWindow::showAstrometryInfo()
         m_model.messages().MsgRes(kTextEngineMissing, -1);
         return;
     }
-    const QString path = m_model.state().LastLoadPath;
+    const QString path = m_model.state().DisplayedPath;
     int message = 0;
     if (!m_pinpoint->AnalyzeImageWithPinPoint(path, m_displayedInfo, message)) {
         m_model.messages().MsgRes(message, -1);

@@ -75,6 +75,10 @@ info::InfoServices ObjectInformationService::services()
     };
     s.greatRedSpotOffset = [&solsys](double jd) { return solsys.GreatRedSpotOffset(jd); };
     s.naturalSatelliteName = naturalSatelliteName;
+    s.naturalSatellite = naturalSatellite;
+    s.elementRecord = [this](std::int32_t index) -> const info::ElementRecord * {
+        return elementRecord && elementRecord(index, m_elementRecord) ? &m_elementRecord : nullptr;
+    };
     s.asterismName = asterismName;
     s.extendedObjectName = extendedObjectName;
     s.artificialSatelliteName = artificialSatelliteName;

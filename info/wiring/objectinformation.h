@@ -2,6 +2,8 @@
 // The object information of the running program: ShowObjectInformation (the hand-off of
 // picking, searches and followed bodies), the information window, the side-panel content,
 // the distance text, and the openers of the date, calendar and field dialogs.
+#include <utility>
+
 #include "core/wiring/servicecontext.h"
 #include "info/buildobjectinfo.h"
 #include "info/catalogues/catalogueinfo.h"
@@ -55,6 +57,8 @@ public:
     bool hasObject() const { return m_hasObject; }
     const info::ObjectInfo &current() const { return m_info; }
     const vur::ChartObject &currentObject() const { return m_object; }
+    // The place the last search found without an object (radians, J2000, as singles).
+    std::pair<double, double> foundPosition() const { return {m_foundRA, m_foundDE}; }
 
     // Where other catalogues' builders register (catalogue information).
     info::CatalogueBuilderRegistry &builders() { return m_builders; }
@@ -70,6 +74,11 @@ public:
     // (the designation of the information): the natural satellites drawn (from 0), the
     // asterisms, the extended objects and the artificial satellites (from 1).
     std::function<QString(int)> naturalSatelliteName, asterismName, extendedObjectName, artificialSatelliteName;
+    // A natural satellite drawn (by its index, from 0): its name and its offsets from the
+    // planet; an asteroid or comet record of the element table (1-based): its name and
+    // number, false when the table holds no such record.
+    std::function<info::NaturalSatelliteMark(int)> naturalSatellite;
+    std::function<bool(std::int32_t, info::ElementRecord &)> elementRecord;
     // The user catalogues' list and objects (filled by the catalogues' wiring).
     info::UserCatalogueHooks userCatalogues;
     // The main window's text buffer (AppendToTextBuffer).
@@ -106,6 +115,8 @@ private:
     info::DeepSkyNames m_deepSkyNames;
     info::ObjectInfo m_info;
     vur::ChartObject m_object{};
+    // The element record the information last asked for.
+    info::ElementRecord m_elementRecord;
     bool m_hasObject = false;
     double m_foundRA = 0.0, m_foundDE = 0.0;
     std::unique_ptr<info::InfoWindow> m_window;

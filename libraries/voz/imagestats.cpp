@@ -19,9 +19,11 @@ struct Candidate {
 // 2 standard deviations above the sky, and the least fitted width (FWHM, pixels) of a star.
 constexpr int kMinStarPixels = 5;
 constexpr double kMinStarWidth = 1.0;
+// Values looked at together when passing over the sky in search of maxima.
+constexpr int kScanBlock = 32;
 
 // Mean and standard deviation of the counted values lo..hi; false when none.
-bool moments(const std::vector<std::uint32_t> &c, int lo, int hi, double &mean, double &sd)
+bool moments(const std::uint32_t *c, int lo, int hi, double &mean, double &sd)
 {
     double n = 0, s = 0, s2 = 0;
     for (int v = std::max(lo, 0); v <= std::min(hi, 65535); ++v) {
@@ -61,10 +63,11 @@ int MeasureImageStatistics(const std::uint16_t *u, int width, int height, ImageS
     st.columns = width;
     const std::size_t n = std::size_t(width) * std::size_t(height);
 
-    // Count of every value; four tables break the store-to-load chains of equal neighbours.
-    std::vector<std::uint32_t> scratch(4 * 65536, 0);
+    // Count of every value; four tables break the store-to-load chains of equal neighbours,
+    // their sums folded into the first.
+    std::vector<std::uint32_t> tables(4 * 65536, 0);
     {
-        std::uint32_t *c0 = scratch.data(), *c1 = c0 + 65536, *c2 = c1 + 65536, *c3 = c2 + 65536;
+        std::uint32_t *c0 = tables.data(), *c1 = c0 + 65536, *c2 = c1 + 65536, *c3 = c2 + 65536;
         std::size_t i = 0;
         for (; i + 4 <= n; i += 4) {
             ++c0[u[i]];
@@ -74,10 +77,10 @@ int MeasureImageStatistics(const std::uint16_t *u, int width, int height, ImageS
         }
         for (; i < n; ++i)
             ++c0[u[i]];
+        for (std::size_t k = 0; k < 65536; ++k)
+            c0[k] += c1[k] + c2[k] + c3[k];
     }
-    std::vector<std::uint32_t> c(65536);
-    for (std::size_t k = 0; k < 65536; ++k)
-        c[k] = scratch[k] + scratch[k + 65536] + scratch[k + 2 * 65536] + scratch[k + 3 * 65536];
+    const std::uint32_t *c = tables.data();
 
     std::uint64_t seen = 0;
     int median = -1;
@@ -120,43 +123,72 @@ int MeasureImageStatistics(const std::uint16_t *u, int width, int height, ImageS
     // only when its top is flat, cut by the sensor's ceiling: the brightest star of an image
     // is its highest value without being cut, always so in a floating-point image mapped onto
     // 0..65535 by its extremes.
+    // A star has a star's shape: most of the pixels around its peak stand clearly above the
+    // sky (a hot pixel or a cosmic-ray hit stands alone), and its fitted width exceeds a pixel
+    // (a lone pixel fits about 0.7). The shape is asked of every maximum as it is found, before
+    // any is left out: a sensor's hot pixels, thousands of them brighter than the stars, would
+    // otherwise take every place among the brightest.
+    // The values are whole: v > level is v > floor(level), compared without a conversion.
     const double level = centre + 5 * std::max(sd, 1.0);
+    const double shoulder = centre + 2 * std::max(sd, 1.0);
+    const auto detection = std::uint16_t(std::min(65535.0, std::floor(level)));
+    const auto raised = std::uint16_t(std::min(65535.0, std::floor(shoulder)));
     const int saturated = int(std::floor(0.99 * st.highest));
     std::vector<Candidate> found;
     for (int y = 1; y + 1 < height; ++y) {
         const std::uint16_t *row = u + std::size_t(y) * std::size_t(width);
-        for (int x = 1; x + 1 < width; ++x) {
-            const int v = row[x];
-            if (v <= level)
-                continue;
-            const std::uint16_t *up = row + width, *down = row - width;
-            if (v <= row[x - 1] || v < row[x + 1] || v <= down[x - 1] || v <= down[x] || v <= down[x + 1] ||
-                v < up[x - 1] || v < up[x] || v < up[x + 1])
-                continue;
-            // The pixels before it in reading order are below it: a flat top has an equal one after.
-            if (v >= saturated && (v == row[x + 1] || v == up[x - 1] || v == up[x] || v == up[x + 1]))
-                continue;
-            found.push_back({x, y, v});
+        const std::uint16_t *up = row + width, *down = row - width;
+        for (int x = 1; x + 1 < width;) {
+            // Most of a frame is sky: a block without a value above the level is passed over
+            // whole (the maximum of a fixed count of values is vectorised).
+            const int stop = std::min(x + kScanBlock, width - 1);
+            if (stop - x == kScanBlock) {
+                std::uint16_t top = 0;
+                for (int k = 0; k < kScanBlock; ++k)
+                    top = std::max(top, row[x + k]);
+                if (top <= detection) {
+                    x = stop;
+                    continue;
+                }
+            }
+            for (; x < stop; ++x) {
+                const int v = row[x];
+                if (v <= detection)
+                    continue;
+                if (v <= row[x - 1] || v < row[x + 1] || v <= down[x - 1] || v <= down[x] || v <= down[x + 1] ||
+                    v < up[x - 1] || v < up[x] || v < up[x + 1])
+                    continue;
+                // The pixels before it in reading order are below it: a flat top has an equal one after.
+                if (v >= saturated && (v == row[x + 1] || v == up[x - 1] || v == up[x] || v == up[x + 1]))
+                    continue;
+                // The peak itself is above the level, so above the shoulder.
+                const int around = 1 + (row[x - 1] > raised) + (row[x + 1] > raised) + (down[x - 1] > raised) +
+                                   (down[x] > raised) + (down[x + 1] > raised) + (up[x - 1] > raised) +
+                                   (up[x] > raised) + (up[x + 1] > raised);
+                if (around >= kMinStarPixels)
+                    found.push_back({x, y, v});
+            }
+            x = stop;
         }
     }
-    const std::size_t keep = std::min<std::size_t>(found.size(), kMaxStatisticsStars);
-    std::partial_sort(found.begin(), found.begin() + std::ptrdiff_t(keep), found.end(),
-                      [](const Candidate &a, const Candidate &b) { return a.peak > b.peak; });
 
-    // A star has a star's shape: most of the pixels around its peak stand clearly above the
-    // sky (a hot pixel or a cosmic-ray hit stands alone), and its fitted width exceeds a pixel
-    // (a lone pixel fits about 0.7).
-    const double shoulder = centre + 2 * std::max(sd, 1.0);
+    // The brightest first, equal peaks in reading order: ordered a batch at a time, since the
+    // fits end once enough widths are measured, most often within the first batch.
+    const auto brighter = [](const Candidate &a, const Candidate &b) {
+        return a.peak != b.peak ? a.peak > b.peak : a.y != b.y ? a.y < b.y : a.x < b.x;
+    };
+    std::size_t ordered = 0;
     std::vector<double> widths;
     std::vector<std::int16_t> window;
-    for (std::size_t k = 0; k < keep; ++k) {
+    for (std::size_t k = 0; k < found.size() && widths.size() < std::size_t(kMaxStatisticsStars); ++k) {
+        if (k == ordered) {
+            ordered = std::min(found.size(), k + std::max<std::size_t>(kMaxStatisticsStars, k));
+            const auto first = found.begin() + std::ptrdiff_t(k), last = found.begin() + std::ptrdiff_t(ordered);
+            if (last != found.end())
+                std::nth_element(first, last, found.end(), brighter);
+            std::sort(first, last, brighter);
+        }
         const Candidate &s = found[k];
-        int raised = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                raised += u[std::size_t(s.y + dy) * std::size_t(width) + std::size_t(s.x + dx)] > shoulder ? 1 : 0;
-        if (raised < kMinStarPixels)
-            continue;
         // Half width from the profile along the row, then a window of about three widths.
         const double half = centre + (s.peak - centre) / 2;
         const std::uint16_t *row = u + std::size_t(s.y) * std::size_t(width);

@@ -116,6 +116,16 @@ std::int16_t AccZoneCatalogue::lookUpRaw(int zone, int number, unsigned char *re
     return 0;
 }
 
+std::int64_t AccZoneCatalogue::recordCount(int zone)
+{
+    if (zone < 0 || zone >= Zones)
+        return -1;
+    const std::int64_t size = m_files.size(zonePath(zone, "cat"));
+    if (size < 0)
+        return -1;
+    return size % std::int64_t(m_recordSize) == 0 ? size / std::int64_t(m_recordSize) : -2;
+}
+
 bool AccZoneCatalogue::quarterRange(int zone, std::uint64_t count, int q0, int q1, std::uint64_t &first,
                                     std::uint64_t &last, bool &damaged)
 {

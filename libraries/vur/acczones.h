@@ -68,6 +68,9 @@ public:
     std::int16_t readRaw(double decMin, double decMax, double raMin, double raMax, const RawVisit &visit);
     // Record `number` (from 1) of `zone` (0..1799).
     std::int16_t lookUpRaw(int zone, int number, unsigned char *record);
+    // The records of `zone`'s file: -1 when there is none, -2 when its size is not a whole
+    // number of records.
+    std::int64_t recordCount(int zone);
     // "zzzz-nnnnnnn" (blanks allowed around the numbers): false when it does not read.
     static bool parseIdentifier(const std::string &text, int &zone, int &number);
 

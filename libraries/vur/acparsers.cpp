@@ -1253,6 +1253,15 @@ void appendDouble(std::string &out, double v)
     out.append(buf, ec == std::errc() ? static_cast<std::size_t>(p - buf) : 0);
 }
 
+// A single-precision value as the shortest text that reads back to it (3.33, where its
+// double would write 3.3299999237060547).
+void appendSingle(std::string &out, float v)
+{
+    char buf[32];
+    const auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, ec == std::errc() ? static_cast<std::size_t>(p - buf) : 0);
+}
+
 bool parseQorLine(std::string_view text, ACRecord &r)
 {
     const auto f = tokens(text, ';');
@@ -1354,10 +1363,14 @@ std::int32_t ExportACQor(const char *acPath, std::int16_t kind, std::int16_t onl
         out += trim(name);
         const OrbitalElements &e = r.Elements;
         for (double v : {e.MeanAnomaly, e.SemiMajorAxis, e.PerihelionDistance, e.Eccentricity, e.ArgumentOfPerihelion,
-                         e.AscendingNode, e.Inclination, e.PerihelionTime, e.Epoch, static_cast<double>(r.H),
-                         static_cast<double>(r.G)}) {
+                         e.AscendingNode, e.Inclination, e.PerihelionTime, e.Epoch}) {
             out += ';';
             appendDouble(out, v);
+        }
+        // H and G are stored single: written as the values typed, not as their doubles.
+        for (float v : {r.H, r.G}) {
+            out += ';';
+            appendSingle(out, v);
         }
         out += ';';
         out += std::to_string(r.MagnitudeLaw);

@@ -128,4 +128,15 @@ inline int ACNameLength(const char *bytes)
     return nul ? static_cast<int>(static_cast<const char *>(nul) - bytes) : ACNameSize;
 }
 
+// Length of the name a stored name holds: up to its first NUL, without the blanks that pad
+// it (a name added by hand is padded with blanks to the field's 48 bytes, an imported one
+// ends at a NUL). Names are shown and compared over this length.
+inline int ACNameShownLength(const char *bytes)
+{
+    int n = ACNameLength(bytes);
+    while (n > 0 && bytes[n - 1] == ' ')
+        --n;
+    return n;
+}
+
 } // namespace vur

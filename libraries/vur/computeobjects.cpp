@@ -38,6 +38,7 @@
 #include "vur/tycho2text.h"
 #include "vur/regularfile.h"
 #include "vur/usercatalogues.h"
+#include "vur/usnoa.h"
 #include "vur/imageatlas.h"
 #include "vur/vur.h"
 
@@ -989,19 +990,6 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     const float starLimit = request.StarMagnitudeLimit;
     std::string why;
 
-    // Stars. Catalogues whose data are not distributed here answer "cannot open".
-    struct Unavailable {
-        std::int16_t flag;
-        std::int16_t error;
-        const char *name;
-    };
-    const Unavailable unavailable[] = {
-        {request.UsnoaDisplayed, 329, "USNO-A"},
-    };
-    for (const Unavailable &u : unavailable)
-        if (u.flag != 0)
-            failure.set(u.error, u.name);
-
     if (request.SaoDisplayed != 0 || request.HipparcosDisplayed != 0) {
         if (auto *hip = store.hipparcos(&why)) {
             if (request.SaoDisplayed != 0)
@@ -1030,6 +1018,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
         else
             failure.set(ErrWds, why);
     }
+    detail::keepSearchFolders(request);
     {
         // Published catalogues in their own folders, read zone by zone.
         using Writer = std::int16_t (*)(const detail::ChartFrame &, const ChartRequest &, float,
@@ -1045,6 +1034,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
             {request.NomadDisplayed, detail::writeNomadStars},
             {request.UsnobDisplayed, detail::writeUsnoBStars},
             {request.GscDisplayed, detail::writeGscStars},
+            {request.UsnoaDisplayed, detail::writeUsnoAStars},
             {request.Ucac1Displayed, detail::writeUcac1Stars},
             {request.LoneosDisplayed, detail::writeLoneosStars},
             {request.GlieseDisplayed, detail::writeGlieseStars},

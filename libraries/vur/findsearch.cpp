@@ -582,13 +582,6 @@ std::int16_t SearchTycho2(std::int16_t /*properMotion*/, std::int16_t part1, std
     return 0;
 }
 
-std::int16_t SearchUnavailableCatalogue(std::int32_t cannotOpenText, double &ra, double &dec, std::int32_t &error)
-{
-    ra = dec = 0.0;
-    error = cannotOpenText;
-    return -1;
-}
-
 // ------------------------------------------------------------------ deep sky
 
 std::int16_t SearchDeepSkyObject(std::uint8_t catalogue, const char *number, double &ra, double &dec,

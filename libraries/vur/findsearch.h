@@ -75,9 +75,6 @@ std::int16_t SearchTycho2(std::int16_t properMotion, std::int16_t part1, std::in
 // local catalogue's readers.
 std::int16_t SearchTrovik3e(const char *sourceId, double approxRa, double approxDec, std::int16_t properMotion,
                             double &ra, double &dec, std::int32_t &error);
-// The catalogues whose data are not here: -1 with their "cannot open" text.
-std::int16_t SearchUnavailableCatalogue(std::int32_t cannotOpenText, double &ra, double &dec,
-                                        std::int32_t &error);
 
 // Deep sky. Catalogue codes: 1 NGC, 2 IC, 3 Messier. Not found: -2 (PGC: -3).
 std::int16_t SearchDeepSkyObject(std::uint8_t catalogue, const char *number, double &ra, double &dec,

@@ -1,4 +1,5 @@
 #include "vur/logbookstore.h"
+#include "vur/fieldtext.h"
 #include "vur/regularfile.h"
 
 #include <sqlite3.h>
@@ -62,69 +63,6 @@ const std::array<Field, 23> kFields = {
 #undef LB_TEXT
 constexpr int kValueCount = 24;
 
-// Windows-1252 bytes 0x80..0x9F as Unicode (0 for the five undefined bytes, which map to the
-// C1 control of the same value).
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void appendUtf8(std::string &out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 character at `i`; false (and i unchanged) when the bytes are not valid.
-bool decodeUtf8(std::string_view s, std::size_t &i, char32_t &c)
-{
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = b(i);
-    int n = 0;
-    if (b0 < 0x80) {
-        c = b0;
-        ++i;
-        return true;
-    }
-    if ((b0 & 0xE0) == 0xC0) {
-        n = 1;
-        c = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        n = 2;
-        c = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        n = 3;
-        c = b0 & 0x07;
-    } else {
-        return false;
-    }
-    if (i + std::size_t(n) >= s.size())
-        return false;
-    for (int k = 1; k <= n; ++k) {
-        if ((b(i + std::size_t(k)) & 0xC0) != 0x80)
-            return false;
-        c = (c << 6) | (b(i + std::size_t(k)) & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return false;
-    i += std::size_t(n) + 1;
-    return true;
-}
-
 unsigned char foldByte(unsigned char c)
 {
     if (c >= 'A' && c <= 'Z')
@@ -152,8 +90,57 @@ std::string undoubleApostrophes(std::string_view s)
     return out;
 }
 
+// A character folded as the Windows-1252 letters fold (A-Z, À-Þ but ×, Š, Œ, Ž, Ÿ); any other
+// character as it is.
+char32_t foldChar(char32_t c)
+{
+    const int b = Cp1252ByteOf(c);
+    return b < 0 ? c : Cp1252CharOf(foldByte(static_cast<unsigned char>(b)));
+}
+
+// A text (UTF-8) with its letters folded, in UTF-8: what the filter's "contains" compares.
+std::string foldUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char32_t c : Utf8CodePoints(text))
+        AppendUtf8(out, foldChar(c));
+    return out;
+}
+
+// The stored key of a target (UTF-8 text): its folded Windows-1252 bytes, as the files of
+// every earlier version hold them; a text beyond Windows-1252 gives "U" and its folded UTF-8
+// (a folded Windows-1252 key holds no capital letter, so the two kinds never meet).
+std::string foldKey(std::string_view text)
+{
+    const std::u32string chars = Utf8CodePoints(text);
+    std::string key;
+    key.reserve(chars.size());
+    for (const char32_t c : chars) {
+        const int b = Cp1252ByteOf(c);
+        if (b < 0) {
+            key = "U";
+            for (const char32_t d : chars)
+                AppendUtf8(key, foldChar(d));
+            return key;
+        }
+        key += char(foldByte(static_cast<unsigned char>(b)));
+    }
+    return key;
+}
+
+// A record's text field (its bytes, apostrophes undoubled when asked) as UTF-8.
+std::string wireText(const char *field, std::size_t width, bool undouble)
+{
+    std::string t = LogbookFieldText(field, width);
+    const bool full = t.size() + 1 >= width;
+    if (undouble)
+        t = undoubleApostrophes(t);
+    return FieldBytesToUtf8(t, full);
+}
+
 // The SQL function qor_contains(field, needle): whether the field (UTF-8) contains the
-// needle (UTF-8), letters folded over Windows-1252.
+// needle (UTF-8), the Windows-1252 letters folded.
 void sqlContains(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const auto *f = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
@@ -162,16 +149,14 @@ void sqlContains(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_int(ctx, 0);
         return;
     }
-    const std::string field = LogbookFoldCp1252(LogbookUtf8ToCp1252(f));
-    const std::string needle = LogbookFoldCp1252(LogbookUtf8ToCp1252(n));
-    sqlite3_result_int(ctx, field.find(needle) != std::string::npos ? 1 : 0);
+    sqlite3_result_int(ctx, foldUtf8(f).find(foldUtf8(n)) != std::string::npos ? 1 : 0);
 }
 
 // qor_fold(text): the folded key of a UTF-8 text (used by the schema upgrade).
 void sqlFold(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const std::string key = LogbookFoldCp1252(LogbookUtf8ToCp1252(t ? t : ""));
+    const std::string key = foldKey(t ? t : "");
     sqlite3_result_text(ctx, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
 }
 
@@ -179,11 +164,7 @@ bool exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, 
 
 std::string fieldUtf8(const LogbookEntry &e, const Field &f, bool undouble)
 {
-    const char *p = reinterpret_cast<const char *>(&e) + f.offset;
-    std::string t = LogbookFieldText(p, f.width);
-    if (undouble)
-        t = undoubleApostrophes(t);
-    return LogbookCp1252ToUtf8(t);
+    return wireText(reinterpret_cast<const char *>(&e) + f.offset, f.width, undouble);
 }
 
 // Binds the 23 fields and the notes to parameters first..first+23.
@@ -236,7 +217,7 @@ void readEntry(sqlite3_stmt *s, int first, LogbookEntry &e, std::string &notesUt
         }
         case Kind::Text: {
             const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
-            SetLogbookFieldText(base, f.width, LogbookUtf8ToCp1252(t ? t : ""));
+            SetLogbookFieldText(base, f.width, Utf8ToFieldBytes(t ? t : "", f.width, f.width - 1));
             break;
         }
         }
@@ -257,18 +238,12 @@ std::string columnList()
 
 std::string keyOf(const LogbookEntry &, const char *field, std::size_t width, bool undouble)
 {
-    std::string t = LogbookFieldText(field, width);
-    if (undouble)
-        t = undoubleApostrophes(t);
-    return LogbookFoldCp1252(t);
+    return foldKey(wireText(field, width, undouble));
 }
 
 std::string notesText(const char *notes, bool undouble)
 {
-    std::string t = notes ? LogbookFieldText(notes, kLogbookNotesSize) : std::string();
-    if (undouble)
-        t = undoubleApostrophes(t);
-    return LogbookCp1252ToUtf8(t);
+    return notes ? wireText(notes, kLogbookNotesSize, undouble) : std::string();
 }
 
 std::string realText(double v)
@@ -309,16 +284,6 @@ std::vector<std::string_view> splitTabs(std::string_view line)
     }
 }
 
-bool validUtf8(std::string_view s)
-{
-    std::size_t i = 0;
-    char32_t c;
-    while (i < s.size())
-        if (!decodeUtf8(s, i, c))
-            return false;
-    return true;
-}
-
 // One exchange line into an entry and its notes (UTF-8); false for a bad line.
 bool parseExchangeLine(std::string_view line, LogbookEntry &e, std::string &notesUtf8)
 {
@@ -346,23 +311,25 @@ bool parseExchangeLine(std::string_view line, LogbookEntry &e, std::string &note
         }
         case Kind::Text: {
             std::string t;
-            if (!LogbookUnescape(parts[k], t) || !validUtf8(t))
+            if (!LogbookUnescape(parts[k], t) || !IsValidUtf8(t))
                 return false;
-            const std::string cp = LogbookUtf8ToCp1252(t);
-            if (cp.size() >= f.width || cp.find('\0') != std::string::npos)
+            bool cut = false;
+            const std::string bytes = Utf8ToFieldBytes(t, f.width, f.width - 1, &cut);
+            if (cut || t.find('\0') != std::string::npos)
                 return false;
-            SetLogbookFieldText(base, f.width, cp);
+            SetLogbookFieldText(base, f.width, bytes);
             break;
         }
         }
     }
     std::string n;
-    if (!LogbookUnescape(parts.back(), n) || !validUtf8(n))
+    if (!LogbookUnescape(parts.back(), n) || !IsValidUtf8(n))
         return false;
-    const std::string cp = LogbookUtf8ToCp1252(n);
-    if (cp.size() >= kLogbookNotesSize || cp.find('\0') != std::string::npos)
+    bool cut = false;
+    Utf8ToFieldBytes(n, kLogbookNotesSize, kLogbookNotesSize - 1, &cut);
+    if (cut || n.find('\0') != std::string::npos)
         return false;
-    notesUtf8 = LogbookCp1252ToUtf8(cp);
+    notesUtf8 = n;
     return true;
 }
 
@@ -429,42 +396,15 @@ LogbookEntry EmptyLogbookFilter()
     return f;
 }
 
-std::string LogbookCp1252ToUtf8(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80)
-            out += ch;
-        else if (c < 0xA0)
-            appendUtf8(out, kHigh[c - 0x80] ? kHigh[c - 0x80] : c);
-        else
-            appendUtf8(out, c);
-    }
-    return out;
-}
+std::string LogbookCp1252ToUtf8(std::string_view text) { return Cp1252ToUtf8(text); }
 
 std::string LogbookUtf8ToCp1252(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        char32_t c;
-        if (!decodeUtf8(text, i, c)) {
-            out += text[i++];
-            continue;
-        }
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out += char(c);
-            continue;
-        }
-        char b = '?';
-        for (std::size_t k = 0; k < kHigh.size(); ++k)
-            if (kHigh[k] ? kHigh[k] == c : (0x80 + k) == c)
-                b = char(0x80 + k);
-        out += b;
+    for (const char32_t c : Utf8CodePoints(text)) {
+        const int b = Cp1252ByteOf(c);
+        out += b < 0 ? '?' : char(b);
     }
     return out;
 }
@@ -719,7 +659,7 @@ std::int16_t LogbookStore::LogbookGetInformation(std::int32_t &value, char text[
     std::int16_t r = kErrNotFound;
     if (s && sqlite3_step(s) == SQLITE_ROW) {
         const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, 0));
-        SetLogbookFieldText(text, 24, LogbookUtf8ToCp1252(t ? t : ""));
+        SetLogbookFieldText(text, 24, Utf8ToFieldBytes(t ? t : "", 24, 23));
         r = 0;
     }
     sqlite3_finalize(s);
@@ -767,11 +707,11 @@ std::int16_t LogbookStore::LogbookListEntries(LogbookEntry &filter, std::int32_t
         {"cameraDesc", filter.cameraDesc},     {"eyepieceDesc", filter.eyepieceDesc},
         {"filterDesc", filter.filterDesc},     {"obsTag", filter.obsTag}};
     for (const auto &[column, field] : texts) {
-        const std::string t = LogbookFieldText(field, 64);
+        const std::string t = FieldToUtf8(field, 64);
         if (t.empty())
             continue;
         sql += std::string(" AND qor_contains(") + column + ", ?)";
-        binds.push_back({2, 0, 0, LogbookCp1252ToUtf8(t)});
+        binds.push_back({2, 0, 0, t});
     }
     if (filter.objectType >= 0) {
         sql += " AND objectType = ?";
@@ -837,7 +777,7 @@ std::int16_t LogbookStore::LogbookLookupEntry(LogbookEntry &entry, char *notes)
     std::memset(entry.padding, 0, sizeof entry.padding);
     sqlite3_reset(m_lookup);
     if (notes)
-        SetLogbookFieldText(notes, kLogbookNotesSize, LogbookUtf8ToCp1252(n));
+        SetLogbookFieldText(notes, kLogbookNotesSize, Utf8ToFieldBytes(n, kLogbookNotesSize, kLogbookNotesSize - 1));
     return 0;
 }
 
@@ -915,7 +855,7 @@ std::int16_t LogbookStore::LogbookListValuesStr(const char *column, char *buffer
     int n = 0, rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, 0));
-        std::string v = LogbookUtf8ToCp1252(t ? t : "");
+        std::string v = t ? t : "";
         // A TAB inside a value would split it in two.
         for (char &c : v)
             if (c == '\t')
@@ -928,10 +868,12 @@ std::int16_t LogbookStore::LogbookListValuesStr(const char *column, char *buffer
     sqlite3_finalize(s);
     if (rc != SQLITE_DONE)
         return kErrWalk;
-    if (std::int64_t(out.size()) + 1 > std::int64_t(size))
+    // The values go out as one text of the record's kind (Windows-1252 when it holds them all).
+    const std::string whole = Utf8ToFieldBytes(out, std::string::npos, std::string::npos);
+    if (std::int64_t(whole.size()) + 1 > std::int64_t(size))
         return kErrTooMany;
-    std::memcpy(buffer, out.data(), out.size());
-    buffer[out.size()] = '\0';
+    std::memcpy(buffer, whole.data(), whole.size());
+    buffer[whole.size()] = '\0';
     count = n;
     return 0;
 }
@@ -1118,7 +1060,7 @@ bool LogbookStore::LogbookLookupName(std::string_view name)
 {
     if (!m_db || name.empty())
         return false;
-    const std::string key = LogbookFoldCp1252(name);
+    const std::string key = foldKey(FieldBytesToUtf8(name, false));
     sqlite3_reset(m_name);
     sqlite3_bind_text(m_name, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
     const bool found = sqlite3_step(m_name) == SQLITE_ROW;

@@ -1,7 +1,9 @@
 #pragma once
 // The observing logbook's store: one SQLite database file (Logbook.sqlite) reached only
 // through the calls of LogbookStore, which take and return the fixed 2,808-byte record
-// LogbookEntry (texts in Windows-1252) and a separate notes text.
+// LogbookEntry and a separate notes text. The record's texts follow the field rule of
+// vur/fieldtext.h: Windows-1252 when the code page holds the text, UTF-8 otherwise, so a
+// Greek letter or a star sign typed by the user is kept.
 //
 // Results are 16-bit: 0 done, otherwise the number of the UI text naming the failure
 // (7528..7538, 7583, 7638..7640, 8593, 9750..9752).
@@ -16,7 +18,8 @@
 // given. Every text field is read within its width (up to its first NUL).
 //
 // Matching of LogbookListEntries: a text criterion matches an entry whose field contains the
-// text, letters compared without case over Windows-1252 (é matches É, not e); object type,
+// text, the Windows-1252 letters compared without case (é matches É, not e; other characters
+// exactly); object type,
 // constellation and visual/photographic are equalities; the date bounds apply to obsStart
 // (obsStart >= from, obsStart <= until).
 //
@@ -115,7 +118,8 @@ template <std::size_t N> void SetLogbookFieldText(char (&field)[N], std::string_
 LogbookEntry EmptyLogbookFilter();
 
 // Windows-1252 and UTF-8 (characters the code page lacks become "?"; invalid UTF-8 bytes
-// are taken as Windows-1252).
+// are taken as Windows-1252). The record's texts are not limited to Windows-1252: these
+// convert texts of that code page alone.
 std::string LogbookCp1252ToUtf8(std::string_view text);
 std::string LogbookUtf8ToCp1252(std::string_view text);
 // Letters folded to lower case over Windows-1252 (A-Z, À-Þ but ×, Š, Œ, Ž, Ÿ).
@@ -166,8 +170,8 @@ public:
     std::int16_t LogbookImportEntries(const std::string &path, std::vector<int> *badLines = nullptr,
                                       int *added = nullptr);
 
-    // Whether an entry's target object or target name equals `name` (Windows-1252),
-    // letters compared without case.
+    // Whether an entry's target object or target name equals `name` (bytes of the record's
+    // texts), letters compared without case.
     bool LogbookLookupName(std::string_view name);
 
     // A consistent copy of the open database (SQLite's backup), written to a temporary file

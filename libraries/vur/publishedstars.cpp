@@ -8,14 +8,17 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 
 #include "vur/atomicfile.h"
 #include "vur/catalogstore.h"
 #include "vur/computeobjects_internal.h"
+#include "vur/findsearch.h"
 #include "vur/gliese.h"
 #include "vur/ucac23.h"
+#include "vur/usnoa.h"
 
 namespace vur {
 
@@ -210,39 +213,6 @@ void ucac2ChartStar(const unsigned char *p, ChartStar &c)
     c.flags = 0;
 }
 
-// Size class 1 (faint) .. 25 (bright), as for the library's own stars.
-std::int16_t sizeClass(float mag)
-{
-    const int c = int(23.25f - 1.5f * mag + 100.0f) - 100;
-    return std::int16_t(c < 1 ? 1 : (c > 25 ? 25 : c));
-}
-
-// Sine and cosine of ref + d from those of ref: a Taylor series for |d| < 0.05 rad
-// (the first neglected terms, d^8 / 40320 and d^9 / 362880, stay below 1e-15), sincos beyond.
-struct NearAngle {
-    double ref, sinRef, cosRef;
-    explicit NearAngle(double r) : ref(r) { ::sincos(r, &sinRef, &cosRef); }
-    void sinCos(double angle, double &s, double &c) const
-    {
-        double d = angle - ref;
-        if (d > M_PI)
-            d -= 2.0 * M_PI;
-        else if (d < -M_PI)
-            d += 2.0 * M_PI;
-        if (std::fabs(d) >= 0.05) {
-            ::sincos(angle, &s, &c);
-            return;
-        }
-        const double d2 = d * d;
-        constexpr double s3 = 1.0 / 6.0, s5 = 1.0 / 120.0, s7 = 1.0 / 5040.0;
-        constexpr double c2 = 0.5, c4 = 1.0 / 24.0, c6 = 1.0 / 720.0;
-        const double sd = d * (1.0 - d2 * (s3 - d2 * (s5 - d2 * s7)));
-        const double cd = 1.0 - d2 * (c2 - d2 * (c4 - d2 * c6));
-        s = sinRef * cd + cosRef * sd;
-        c = cosRef * cd - sinRef * sd;
-    }
-};
-
 // "zzz-nnnnnn", NUL-padded to 24 bytes.
 void setZoneDesignation(char *d, int zone, int number)
 {
@@ -291,8 +261,6 @@ void fieldBounds(double centreRA, double centreDE, double radius, double &raMin,
     if (raMax >= 360.0)
         raMax -= 360.0;
 }
-
-namespace {
 
 // Narrows the bounds of the circle through the field's corners (degrees, as fieldBounds
 // gives them, raMin > raMax through 0h) to those of the field's rectangle widened by
@@ -366,6 +334,35 @@ void narrowToView(const ChartFrame &frame, double margin, double &raMin, double 
     raMax -= 360.0 * std::floor(raMax / 360.0);
 }
 
+ChartObject *starRecord(const ChartFrame &frame, StarOutput &out, std::int16_t code, double x, double y,
+                        const double v[3], double ra, double dec)
+{
+    if (out.count >= out.capacity) {
+        out.full = true;
+        return nullptr;
+    }
+    // The carried angles stand unless refraction moved the star.
+    if (frame.refraction) {
+        ra = std::atan2(v[1], v[0]);
+        dec = std::atan2(v[2], std::hypot(v[0], v[1]));
+    }
+    if (ra < 0.0)
+        ra += 2.0 * M_PI;
+    else if (ra >= 2.0 * M_PI)
+        ra -= 2.0 * M_PI;
+    ChartObject &o = out.objects[out.count++];
+    o = ChartObject{};
+    o.X = float(x);
+    o.Y = float(y);
+    o.Kind = ObjectKind::Star;
+    o.Catalogue = code;
+    o.RightAscension = ra;
+    o.Declination = dec;
+    return &o;
+}
+
+namespace {
+
 // Every star of a catalogue in a declination band and right-ascension interval
 // (degrees; raMin > raMax runs through 0h), given to `emit`.
 using ChartEmit = std::function<void(const ChartStar &)>;
@@ -415,29 +412,11 @@ std::int16_t writeFieldStars(const ChartFrame &frame, std::int16_t code, bool wi
             frame.refract(v);
         if (!frame.toPlane(v, x, y) || (frame.fieldOnly && !frame.nearView(x, y)))
             return;
-        if (out.count >= out.capacity) {
-            out.full = true;
+        ChartObject *record = starRecord(frame, out, code, x, y, v, ra, dec);
+        if (!record)
             return;
-        }
-        // The carried angles stand unless refraction moved the star.
-        double shownDec = dec;
-        if (frame.refraction) {
-            ra = std::atan2(v[1], v[0]);
-            shownDec = std::atan2(v[2], std::hypot(v[0], v[1]));
-        }
-        if (ra < 0.0)
-            ra += 2.0 * M_PI;
-        else if (ra >= 2.0 * M_PI)
-            ra -= 2.0 * M_PI;
-        ChartObject &o = out.objects[out.count++];
-        o = ChartObject{};
-        o.X = float(x);
-        o.Y = float(y);
-        o.Kind = ObjectKind::Star;
-        o.Catalogue = code;
-        o.RightAscension = ra;
-        o.Declination = shownDec;
-        o.Attribute1 = sizeClass(m >= 20.0f ? 20.0f : m);
+        ChartObject &o = *record;
+        o.Attribute1 = starSizeClass(m >= 20.0f ? 20.0f : m);
         o.Attribute4 = -1;
         o.Number = s.number;
         o.Magnitude = m >= 20.0f ? -1000.0f : m;
@@ -1270,6 +1249,210 @@ std::int16_t InfoUcac4(std::int16_t zone, std::int32_t number, float, float,
     return e == 0 ? 0 : -1;
 }
 
+namespace detail {
+
+void keepSearchFolders(const ChartRequest &request)
+{
+    const auto lock = lockPublished();
+    PublishedState &st = state();
+    st.ucac3Folder = request.Ucac3_path;
+    st.ucac4Folder = request.Ucac4_path;
+    st.urat1Folder = request.Urat1_path;
+    st.nomadFolder = request.Nomad_path;
+}
+
+} // namespace detail
+
+namespace {
+
+// The place the chart gives a star (degrees, mas/yr with RA x cos Dec, as ChartStar holds
+// them), in radians: carried from its epoch to the last chart computation's by the same
+// expressions as writeFieldStars, so that its single-precision angles select the drawn star;
+// or its catalogue place.
+void searchPlace(const ChartStar &s, bool properMotion, double &ra, double &dec)
+{
+    double r = s.ra * Deg, d = s.dec * Deg;
+    if (properMotion) {
+        const double t = (catalog::libraryStore().lastEpoch - 2000.0) - (s.epoch - 2000.0);
+        const double cd0 = std::cos(s.dec * Deg);
+        d = (s.dec + s.pmDec * MasToDeg * t) * Deg;
+        r = (s.ra + (cd0 > 1e-9 ? s.pmRa / cd0 : 0.0) * MasToDeg * t) * Deg;
+    }
+    if (r < 0.0)
+        r += 2.0 * M_PI;
+    else if (r >= 2.0 * M_PI)
+        r -= 2.0 * M_PI;
+    ra = r;
+    dec = d;
+}
+
+// Record `number` of `zone` of a zoned catalogue, or with `overCatalogue` the star `number`
+// counted over the whole catalogue. 0, else -1 with `error` (0: no such star).
+std::int16_t zonedRecord(const std::string &folder, std::unique_ptr<catalog::ZonedCatalogue> &slot,
+                         const catalog::ZoneLayout &layout, const catalog::ZoneErrors &errors,
+                         std::int32_t cannotOpen, bool overCatalogue, int zone, std::int64_t number,
+                         unsigned char *record, std::int32_t &error)
+{
+    error = 0;
+    catalog::ZonedCatalogue *cat = folder.empty() ? nullptr : zoned(slot, folder, layout, errors);
+    if (!cat) {
+        error = cannotOpen;
+        return -1;
+    }
+    if (overCatalogue) {
+        if (cat->recordsBefore(1) < 0) {
+            error = errors.dataRead;
+            return -1;
+        }
+        int running = 0;
+        if (!cat->locateNumber(number, zone, running))
+            return -1;
+        // The count runs through every zone before the star's (none of them is empty in the
+        // catalogue): without one of them these files cannot say which star it is.
+        for (int z = 1; z < zone; ++z)
+            if (cat->recordsBefore(z + 1) == cat->recordsBefore(z))
+                return -1;
+        number = running;
+    }
+    if (number < 1 || number > std::numeric_limits<int>::max())
+        return -1;
+    const std::int16_t e = cat->lookUpRaw(zone, int(number), record);
+    if (e != 0) {
+        error = e == errors.notFound ? 0 : e;
+        return -1;
+    }
+    return 0;
+}
+
+// The record of USNO-B1.0 star `number` of `zone`. In the published files it is the record
+// of that rank; in the remote query's cache each record keeps its star's number, minus, in
+// its last word, and a zone holds some stars only, in right-ascension order, which is the
+// order of the catalogue's numbers: the record naming the star is found by bisection.
+std::int16_t usnoBRecord(catalog::AccZoneCatalogue &cat, int zone, std::int32_t number, unsigned char *record)
+{
+    const catalog::AccZoneErrors &errors = cat.errors();
+    auto named = [&](std::int64_t rank) {
+        const std::int32_t mark = catalog::le32(record + 76);
+        return mark < 0 ? -std::int64_t(mark) : rank;
+    };
+    std::int16_t e = cat.lookUpRaw(zone, number, record);
+    if (e == 0 && named(number) == number)
+        return 0;
+    if (e != 0 && e != errors.notFound)
+        return e;
+    const std::int64_t count = cat.recordCount(zone);
+    if (count < 0)
+        return count == -2 ? errors.dataRead : errors.notFound;
+    std::int64_t lo = 1, hi = count;
+    while (lo <= hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        if ((e = cat.lookUpRaw(zone, int(mid), record)) != 0)
+            return e;
+        const std::int64_t n = named(mid);
+        if (n == number)
+            return 0;
+        if (n < number)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return errors.notFound;
+}
+
+// A star of a zoned catalogue (UCAC3, UCAC4, URAT1) by identifier, at the chart's place.
+std::int16_t zonedSearch(std::string PublishedState::*folder,
+                         std::unique_ptr<catalog::ZonedCatalogue> PublishedState::*slot,
+                         const catalog::ZoneLayout &layout, const catalog::ZoneErrors &errors, std::int32_t cannotOpen,
+                         void (*toChartStar)(const unsigned char *, ChartStar &), bool overCatalogue, std::int16_t zone,
+                         std::int32_t number, std::int16_t properMotion, double &ra, double &dec, std::int32_t &error)
+{
+    const auto lock = lockPublished();
+    PublishedState &st = state();
+    ra = dec = 0.0;
+    unsigned char record[std::max({catalog::Ucac3RecordSize, catalog::Ucac4RecordSize, catalog::Urat1RecordSize})];
+    if (zonedRecord(st.*folder, st.*slot, layout, errors, cannotOpen, overCatalogue, zone, number, record, error) != 0)
+        return -1;
+    ChartStar s{};
+    toChartStar(record, s);
+    searchPlace(s, properMotion != 0, ra, dec);
+    return 0;
+}
+
+} // namespace
+
+std::int16_t SearchUCAC3ByID(std::int16_t form, std::int16_t zone, std::int32_t number, std::int16_t properMotion,
+                             double &ra, double &dec, std::int32_t &error)
+{
+    return zonedSearch(&PublishedState::ucac3Folder, &PublishedState::ucac3, catalog::Ucac3Layout, Ucac3Errors,
+                       CannotOpenUcac3, ucac3ChartStar, form == 0, zone, number, properMotion, ra, dec, error);
+}
+
+std::int16_t SearchUCAC4ByID(std::int16_t form, std::int16_t zone, std::int32_t number, std::int16_t properMotion,
+                             double &ra, double &dec, std::int32_t &error)
+{
+    return zonedSearch(&PublishedState::ucac4Folder, &PublishedState::ucac4Zones, catalog::Ucac4Layout,
+                       catalog::ZoneErrors{}, CannotOpenUcac4, detail::ucac4ChartStar, form == 0, zone, number,
+                       properMotion, ra, dec, error);
+}
+
+std::int16_t SearchURAT1(std::int16_t zone, std::int32_t number, std::int16_t properMotion, double &ra, double &dec,
+                         std::int32_t &error)
+{
+    return zonedSearch(&PublishedState::urat1Folder, &PublishedState::urat1, catalog::Urat1Layout,
+                       catalog::Urat1Errors, CannotOpenUrat1, detail::urat1ChartStar, false, zone, number,
+                       properMotion, ra, dec, error);
+}
+
+std::int16_t SearchNOMAD(std::int16_t properMotion, std::int16_t zone, std::int32_t number, double &ra, double &dec,
+                         std::int32_t &error)
+{
+    const auto lock = lockPublished();
+    PublishedState &st = state();
+    ra = dec = 0.0;
+    error = 0;
+    catalog::AccZoneCatalogue *cat = accZoned(st.nomad, st.nomadFolder, catalog::NomadLayout, catalog::NomadErrors);
+    if (!cat) {
+        error = CannotOpenNomad;
+        return -1;
+    }
+    unsigned char record[96];
+    if (const std::int16_t e = cat->lookUpRaw(zone, number, record)) {
+        error = e == catalog::NomadErrors.notFound ? 0 : e;
+        return -1;
+    }
+    catalog::NomadStar n;
+    catalog::decodeNomadRecord(*cat, record, n);
+    const ChartStar s{n.ra, n.dec, n.pmRa, n.pmDec, 0.0f, 0, 0};
+    searchPlace(s, properMotion != 0, ra, dec);
+    return 0;
+}
+
+std::int16_t SearchUsnoB(const char *folder, std::int16_t zone, std::int32_t number, double &ra, double &dec,
+                         std::int32_t &error)
+{
+    const auto lock = lockPublished();
+    PublishedState &st = state();
+    ra = dec = 0.0;
+    error = 0;
+    catalog::AccZoneCatalogue *cat =
+        accZoned(st.usnob, folder ? std::string(folder) : std::string(), catalog::UsnoBLayout, catalog::UsnoBErrors);
+    if (!cat) {
+        error = CannotOpenUsnoB;
+        return -1;
+    }
+    unsigned char record[96];
+    if (const std::int16_t e = usnoBRecord(*cat, zone, number, record)) {
+        error = e == catalog::UsnoBErrors.notFound ? 0 : e;
+        return -1;
+    }
+    catalog::UsnoBStar u;
+    catalog::decodeUsnoB(record, u);
+    // The chart moves every USNO-B1.0 star by its proper motion.
+    const ChartStar s{u.ra, u.dec, u.pmRa, u.pmDec, 0.0f, 0, 0};
+    searchPlace(s, true, ra, dec);
+    return 0;
+}
+
 namespace {
 
 catalog::Ucac1Catalogue *ucac1(const std::string &path)
@@ -1428,6 +1611,8 @@ bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request)
                zoned(state().ucac2, request.Ucac2_path, catalog::Ucac2Layout, Ucac2Errors) != nullptr;
     if (code == CatalogueCode::Nomad)
         return accZoned(state().nomad, request.Nomad_path, catalog::NomadLayout, catalog::NomadErrors) != nullptr;
+    if (code == CatalogueCode::UsnoA)
+        return UsnoAReadable(request);
     if (code == CatalogueCode::UsnoB)
         return accZoned(state().usnob, request.UsnobPath, catalog::UsnoBLayout, catalog::UsnoBErrors) != nullptr;
     if (code == CatalogueCode::Ppmxl)

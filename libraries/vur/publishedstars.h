@@ -2,6 +2,7 @@
 // The stars of the published catalogues on the chart, and their look-ups by
 // identifier. The library keeps each catalogue's folder from the last chart request,
 // as it keeps its own catalogue folder (see computeobjects.h).
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -74,6 +75,10 @@ std::int16_t writeUcac1Stars(const ChartFrame &frame, const ChartRequest &reques
 std::int16_t writeLoneosStars(const ChartFrame &frame, const ChartRequest &request, float limit,
                               StarOutput out, std::string &detail);
 
+// Keeps the folders of the catalogues searched by identifier (UCAC3, UCAC4, URAT1, NOMAD)
+// from a chart request, whichever catalogue it draws: the searches read them.
+void keepSearchFolders(const ChartRequest &request);
+
 // A star that a catalogue's own reader gives the chart: place (degrees, J2000, without
 // proper motion) and magnitude (20 or more: none); `complete` then sets the record's
 // fields of that catalogue (designation, attributes, flags) over the common ones.
@@ -99,6 +104,52 @@ std::int16_t writeOwnStars(const ChartFrame &frame, std::int16_t code, bool with
 // that reaches a pole takes every right ascension.
 void fieldBounds(double centreRA, double centreDE, double radius, double &raMin, double &raMax,
                  double &decMin, double &decMax);
+
+// Narrows those bounds (degrees) to the field's rectangle of the frame widened by `margin`
+// degrees on the sky, when the rectangle keeps clear of both poles; else leaves them.
+void narrowToView(const ChartFrame &frame, double margin, double &raMin, double &raMax, double &decMin,
+                  double &decMax);
+
+// The record of a star of catalogue `code` shown at plane (x, y): its right ascension and
+// declination (radians) those given (the place carried to the chart's epoch) unless
+// refraction moved the star, then those of the refracted direction `v`; kind star, every
+// other field zero. nullptr when the output is full (and marked so).
+ChartObject *starRecord(const ChartFrame &frame, StarOutput &out, std::int16_t code, double x, double y,
+                        const double v[3], double ra, double dec);
+
+// Size class 1 (faint) .. 25 (bright) of a star's disc: 13 at magnitude 6.5, 1.5 classes a
+// magnitude, as for the library's own stars.
+inline std::int16_t starSizeClass(float mag)
+{
+    const int c = int(23.25f - 1.5f * mag + 100.0f) - 100;
+    return std::int16_t(c < 1 ? 1 : (c > 25 ? 25 : c));
+}
+
+// Sine and cosine of ref + d from those of ref: a Taylor series for |d| < 0.05 rad
+// (the first neglected terms, d^8 / 40320 and d^9 / 362880, stay below 1e-15), sincos beyond.
+struct NearAngle {
+    double ref, sinRef, cosRef;
+    explicit NearAngle(double r) : ref(r) { ::sincos(r, &sinRef, &cosRef); }
+    void sinCos(double angle, double &s, double &c) const
+    {
+        double d = angle - ref;
+        if (d > M_PI)
+            d -= 2.0 * M_PI;
+        else if (d < -M_PI)
+            d += 2.0 * M_PI;
+        if (std::fabs(d) >= 0.05) {
+            ::sincos(angle, &s, &c);
+            return;
+        }
+        const double d2 = d * d;
+        constexpr double s3 = 1.0 / 6.0, s5 = 1.0 / 120.0, s7 = 1.0 / 5040.0;
+        constexpr double c2 = 0.5, c4 = 1.0 / 24.0, c6 = 1.0 / 720.0;
+        const double sd = d * (1.0 - d2 * (s3 - d2 * (s5 - d2 * s7)));
+        const double cd = 1.0 - d2 * (c2 - d2 * (c4 - d2 * c6));
+        s = sinRef * cd + cosRef * sd;
+        c = cosRef * cd - sinRef * sd;
+    }
+};
 } // namespace detail
 
 // The UCAC4 star of a chart designation "zzz-nnnnnn" in the folder of the last chart
@@ -108,8 +159,9 @@ std::int16_t LookUpUcac4(const std::string &identifier, const std::string &folde
                          catalog::Ucac4Star &star, std::int32_t &error);
 
 // True when the chart can read the stars of published catalogue `code` (28 UCAC4, 22
-// UCAC3, 15 UCAC2, 33 URAT1, 27 PPMXL, 32 CMC15, 36 Gaia, 18 NOMAD, 16 USNO-B, 31 Gliese)
-// from the folder the request names (Gliese: the data folder).
+// UCAC3, 15 UCAC2, 33 URAT1, 27 PPMXL, 32 CMC15, 36 Gaia, 18 NOMAD, 16 USNO-B, 3 USNO-A,
+// 31 Gliese) from the folder the request names (Gliese: the data folder; USNO-A: either of
+// its two folders).
 bool PublishedCatalogueReadable(std::int16_t code, const ChartRequest &request);
 
 // The UCAC4 record of a star for the information window: zone (1..900) and running
@@ -224,6 +276,33 @@ std::int16_t InfoLoneos(const std::string &identifier, float rightAscension, flo
 // Find: the LONEOS star called `name` (case and blanks at the ends ignored): 0 with its
 // place (radians, J2000), else -1 with `error` as for InfoLoneos.
 std::int16_t SearchLoneos(const char *name, double &ra, double &dec, std::int32_t &error);
+
+// Find: stars of the published catalogues by their identifiers. UCAC3 and UCAC4 take `form`
+// 1, a zone and the running number in it, or 0, the running number over the whole catalogue
+// (the zones counted from the south pole, each zone's stars in its right-ascension order;
+// `zone` unused; a number no star of these files has when a zone before the star's is
+// missing); URAT1 and NOMAD (zone 0..1799) a zone and running number. They read the folders
+// of the last chart request (keepSearchFolders). USNO-B1.0 takes a zone (0..1799) and the
+// star's number in it, in `folder`: the remote query's cache "usnob" of the work folder, whose
+// records keep their stars' numbers (usnobcache.h), or a copy of the published zones.
+// The place written (radians, J2000 equator) is the one the chart gives the star: its
+// catalogue place (J2000; URAT1: at the record's mean epoch) carried by its proper motion to
+// the epoch of the last chart computation, exactly as the chart's star loop carries it, when
+// `properMotion` is not 0 (always for USNO-B1.0, which has no such option); the catalogue
+// place otherwise. Result 0 when found; else -1 with `error` the catalogue's "cannot open"
+// text (findsearch.h) when no zone file is there, the reader's error for a damaged zone file,
+// 0 when the files hold no such star. A search reads one record (form 0: the zone files'
+// sizes once per folder; the cache: a bisection of the zone on the kept numbers).
+std::int16_t SearchUCAC3ByID(std::int16_t form, std::int16_t zone, std::int32_t number, std::int16_t properMotion,
+                             double &ra, double &dec, std::int32_t &error);
+std::int16_t SearchUCAC4ByID(std::int16_t form, std::int16_t zone, std::int32_t number, std::int16_t properMotion,
+                             double &ra, double &dec, std::int32_t &error);
+std::int16_t SearchURAT1(std::int16_t zone, std::int32_t number, std::int16_t properMotion, double &ra, double &dec,
+                         std::int32_t &error);
+std::int16_t SearchNOMAD(std::int16_t properMotion, std::int16_t zone, std::int32_t number, double &ra, double &dec,
+                         std::int32_t &error);
+std::int16_t SearchUsnoB(const char *folder, std::int16_t zone, std::int32_t number, double &ra, double &dec,
+                         std::int32_t &error);
 
 // Every function of this header may be called from any thread: the readers' shared
 // state (open catalogues, folders of the last request, accelerators) is held under one

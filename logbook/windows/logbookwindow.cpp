@@ -463,9 +463,7 @@ void LogbookWindow::showCurrentEntry()
     setFieldText(15, e.moonPhase >= 0 ? QString::number(e.moonPhase) : QString());
     setFieldText(17, NotesText(m_session.currentNotes()));
     m_cmbImages->clear();
-    const QString images = FieldText(e.images);
-    if (!images.isEmpty())
-        m_cmbImages->addItems(images.split(QLatin1Char(';')));
+    m_cmbImages->addItems(SplitImageNames(FieldText(e.images)));
     const bool any = m_cmbImages->count() > 0;
     if (any)
         m_cmbImages->setCurrentIndex(0);
@@ -606,10 +604,10 @@ void LogbookWindow::leaveField(int i)
     if (i == 17) {
         if (NotesText(m_session.currentNotes()) == text)
             return;
-        bool cut = false;
-        const QString kept = LimitDoubledLength(text, 8191, &cut);
+        bool cut = false, wide = false;
+        const QString kept = LimitDoubledLength(text, 8191, &cut, &wide);
         if (cut) {
-            m_messages.MsgRes(7580, 0);
+            tooLong(7580, wide);
             setFieldText(i, kept);
         }
         SetNotesText(m_session.currentNotes(), kept);
@@ -620,11 +618,11 @@ void LogbookWindow::leaveField(int i)
     char *field = textField(entry, i, width);
     if (!field || FieldText(field, width) == text)
         return;
-    bool cut = false;
+    bool cut = false, wide = false;
     const int limit = int(width) - 1;
-    const QString kept = LimitDoubledLength(text, limit, &cut);
+    const QString kept = LimitDoubledLength(text, limit, &cut, &wide);
     if (cut) {
-        m_messages.MsgRes(limit == 63 ? 7574 : 7575, 0);
+        tooLong(limit == 63 ? 7574 : 7575, wide);
         setFieldText(i, kept);
     }
     SetFieldText(field, width, kept);
@@ -669,12 +667,25 @@ void LogbookWindow::leaveCombo(QWidget *combo)
     }
 }
 
+void LogbookWindow::tooLong(int text, bool wide)
+{
+    if (!wide) {
+        m_messages.MsgRes(text, 0);
+        return;
+    }
+    // The field counts bytes: a character beyond Windows-1252 takes two to four of them.
+    m_messages.MsgText(m_texts.text(text) + core::kCrLf + core::kCrLf +
+                           QStringLiteral("Ce texte contient des caractères (lettres grecques, symboles…) qui "
+                                          "occupent chacun plusieurs places dans le champ : il en tient moins."),
+                       0);
+}
+
 void LogbookWindow::storeImages()
 {
     QStringList names;
     for (int i = 0; i < m_cmbImages->count(); ++i)
         names << m_cmbImages->itemText(i);
-    SetFieldText(m_session.current().images, names.join(QLatin1Char(';')));
+    SetFieldText(m_session.current().images, JoinImageNames(names));
     m_session.SaveCurrentEntry();
 }
 
@@ -1219,6 +1230,16 @@ void LogbookWindow::addImage()
             m_messages.MsgRes(7582, 0);
             return;
         }
+    QStringList names;
+    for (int i = 0; i < m_cmbImages->count(); ++i)
+        names << m_cmbImages->itemText(i);
+    // The field holds 1,023 bytes of names: one more that does not fit is not attached.
+    if (RecordText(JoinImageNames(names << name)).size() >= qsizetype(sizeof(LogbookEntry::images))) {
+        m_messages.MsgText(QStringLiteral("La liste des images de cette entrée est pleine : « %1 » n'a pas été "
+                                          "attachée.").arg(name),
+                           0);
+        return;
+    }
     m_cmbImages->addItem(name);
     m_cmbImages->setCurrentIndex(m_cmbImages->count() - 1);
     button(QStringLiteral("cmdImageRemove"))->setEnabled(true);

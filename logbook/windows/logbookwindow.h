@@ -49,7 +49,6 @@ struct LogbookWindowHooks {
     std::function<QString(const QString &folder)> chooseExportFile;
     std::function<QString(const QString &folder)> chooseImportFile;
     std::function<QString(const QString &folder, int &filterIndex)> chooseImage;
-    std::function<QString(const QString &folder)> choosePdfFile;
     // The PDF report of the listed entries (-1) or of one entry.
     std::function<void(std::int32_t id)> exportPdf;
     // The main window's visibility (window alone picture).
@@ -130,6 +129,8 @@ private:
     void removeImage();
     void viewImage();
     void storeImages();
+    // A text cut to its field (message 7574, 7575 or 7580), with why when it holds wide characters.
+    void tooLong(int text, bool wide);
     void moveFocusOnEnter(QWidget *from);
     bool saving() const;
 

@@ -53,7 +53,13 @@ public:
     {
         m_page.setFont(m_fonts[int(font)], size);
         m_page.text(x, y, text);
+        // The standard fonts write Windows-1252: what they cannot show is told afterwards.
+        bool lossless = true;
+        core::encodeWindows1252(text, &lossless);
+        if (!lossless && !unshown.contains(text))
+            unshown << text;
     }
+    QStringList unshown;
     void headerBox(float x, float y, float width, float height) override
     {
         m_page.setLineWidth(1);
@@ -85,6 +91,7 @@ LogbookPdfResult WriteLogbookPdf(const LogbookPdfInput &input, const core::UiTex
     const ReportOutcome o = LayOutLogbookReport(input, texts, sink);
     r.lookupError = o.lookupError;
     r.pages = o.pages;
+    r.unshown = sink.unshown;
     // The document replaces the chosen file only once it is whole.
     r.saved = doc.save(path, &r.saveError);
     return r;
@@ -324,6 +331,12 @@ void LogbookService::exportPdf(std::int32_t id)
         m_ctx.messages.MsgFileError(9753, file, r.saveError, -1);
     else if (!r.saved)
         m_ctx.messages.MsgRes(6629, -1);
+    if (r.saved && !r.unshown.isEmpty())
+        m_ctx.messages.MsgText(QStringLiteral("Les polices du fichier PDF n'ont pas tous les caractères de ces "
+                                              "textes : ceux qui manquent y sont remplacés par « ? ».")
+                                   + core::kCrLf + core::kCrLf + r.unshown.mid(0, 10).join(core::kCrLf)
+                                   + (r.unshown.size() > 10 ? core::kCrLf + QStringLiteral("…") : QString()),
+                               0);
 }
 
 void LogbookService::wire(const Entries &entries)

@@ -7,6 +7,7 @@
 #include "logbook/logbookpdf.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -35,6 +36,8 @@ struct LogbookPdfResult {
     bool created = false, saved = false;
     int lookupError = 0, pages = 0;
     int saveError = 0; // the system's error number when the file could not be written
+    // Texts written with characters the report's fonts lack (Windows-1252 only), each once.
+    QStringList unshown;
 };
 LogbookPdfResult WriteLogbookPdf(const LogbookPdfInput &input, const core::UiTexts &texts, const QString &path,
                                  bool compress = true);

@@ -1,4 +1,5 @@
 #include "observatory/link/controllerlink.h"
+#include "core/numbertext.h"
 
 #include "core/fileio.h"
 #include "core/settings/paramstore.h"
@@ -2108,7 +2109,7 @@ void ControllerLink::camera(const QString &value)
             const QRgb c = power >= 99 ? qRgb(255, 0, 0) : power >= 96 ? qRgb(255, 128, 0) : power >= 93 ? qRgb(255, 255, 0)
                            : power >= 90 ? qRgb(255, 255, 100) : qRgb(0, 255, 0);
             setCell(QStringLiteral("shpPowerStatus"), {QString(), c, colours::Black, {}});
-            const QString p = QLocale().toString(power, 'g', QLocale::FloatingPointShortest) + u'%';
+            const QString p = core::ShortestText(power) + u'%';
             if (m_state.CoolerReportRequested == -1)
                 LogMessage(text(8208) + p);
             Cell cur = m_state.cell(QStringLiteral("txtTempCurrent"));

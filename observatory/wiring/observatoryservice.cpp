@@ -213,6 +213,13 @@ observatory::TarvWindow &ObservatoryService::window()
             const auto &site = m_ctx.site;
             return std::pair<double, double>(site.Longitude, site.Latitude);
         };
+        s.selectLocation = [this](const QString &name) {
+            return m_links.selectLocation && m_links.selectLocation(name);
+        };
+        s.setSiteDegrees = [this](double westLongitude, double latitude) {
+            if (m_links.setSiteDegrees)
+                m_links.setSiteDegrees(westLongitude, latitude);
+        };
         s.chartFollowsPcClock = [this] { return m_ctx.params.get(IntKey::Date_PC_time) != 0; };
         s.usePcClock = [this] {
             if (m_links.usePcClock)

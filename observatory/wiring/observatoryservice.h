@@ -58,6 +58,11 @@ public:
         std::function<void(std::function<std::vector<ProgramPositionMark>()>)> setPositionMarks;
         // The observation list the program's time table fills.
         obslist::ObservationListService &observationList;
+        // The site the observatory's mount reports, when the user takes it for the chart: the
+        // predefined location of that name chosen (false when the list has none), or the
+        // longitude (degrees, west positive) and latitude (degrees) set; the chart follows.
+        std::function<bool(const QString &name)> selectLocation = {};
+        std::function<void(double westLongitude, double latitude)> setSiteDegrees = {};
     };
 
     ObservatoryService(const core::ServiceContext &context, chart::ChartEngine &engine, Links links);

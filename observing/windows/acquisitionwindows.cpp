@@ -110,7 +110,9 @@ AcquisitionLogWindow::AcquisitionLogWindow(AcquisitionWindowContext context, QWi
 namespace {
 
 // What a window must not hide of another: its buttons, boxes, lists, sliders, tab and tool
-// bars (screen rectangles); the children of its own tool windows belong to those.
+// bars, and its labels, which hold its read-outs and small pictures (the picture window's
+// X, Y and value, the focus tool's thumbnails and figures), as screen rectangles; the
+// children of its own tool windows belong to those.
 void collectControls(const QWidget *window, std::vector<QRect> &controls)
 {
     for (const QWidget *c : window->findChildren<QWidget *>()) {
@@ -119,7 +121,7 @@ void collectControls(const QWidget *window, std::vector<QRect> &controls)
         if (qobject_cast<const QAbstractButton *>(c) || qobject_cast<const QLineEdit *>(c) ||
             qobject_cast<const QComboBox *>(c) || qobject_cast<const QAbstractSlider *>(c) ||
             qobject_cast<const QAbstractSpinBox *>(c) || qobject_cast<const QTabBar *>(c) ||
-            qobject_cast<const QMenuBar *>(c) || qobject_cast<const QToolBar *>(c))
+            qobject_cast<const QMenuBar *>(c) || qobject_cast<const QToolBar *>(c) || qobject_cast<const QLabel *>(c))
             controls.emplace_back(c->mapToGlobal(QPoint(0, 0)), c->size());
     }
 }

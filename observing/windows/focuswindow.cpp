@@ -219,7 +219,7 @@ void FocusWindow::WatchFocusImages()
 
 void FocusWindow::check()
 {
-    if (m_session.SessionActive != -1 || m_settle->isActive())
+    if (m_session.SessionActive != -1 || m_settle->isActive() || m_handling)
         return;
     if (!QFileInfo(m_session.expectedPath()).isFile())
         return;
@@ -233,18 +233,41 @@ void FocusWindow::check()
 void FocusWindow::settled()
 {
     QApplication::restoreOverrideCursor();
-    if (m_session.SessionActive != -1)
+    if (m_session.SessionActive != -1) {
+        m_attempt = 0;
         return;
+    }
     const QString path = m_session.expectedPath();
     const int type = core::ImageTypeOfFile(path);
     if (type < 0) {
+        m_attempt = 0;
         m_messages.MsgResText(5079, path, -1);
         StopFocusSession();
         return;
     }
-    if (m_picture.loadImage)
-        m_picture.loadImage(type, path);
-    MeasureFocusImage(true);
+    m_handling = true;
+    std::vector<core::RecordingMessageSink::Box> failure;
+    const bool loaded = m_picture.loadImage && m_picture.loadImage(type, path, failure);
+    if (!loaded && ++m_attempt < m_readAttempts) {
+        // The camera program may not have finished writing it: read it again a little later.
+        m_handling = false;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_settle->start();
+        return;
+    }
+    m_attempt = 0;
+    if (loaded) {
+        MeasureFocusImage(true);
+    } else {
+        // A file that never read whole has no figure: the picture window still shows the
+        // previous image, whose figure it is not. Why it failed is said, and the series goes
+        // on with the next file.
+        for (const core::RecordingMessageSink::Box &b : failure)
+            m_messages.sink().show(b.icon, b.title, b.text);
+        m_session.advance();
+        m_expected->setText(m_session.expectedName());
+    }
+    m_handling = false;
     if (m_session.SessionActive != -1)
         return;
     setLamp(QStringLiteral("green"));
@@ -264,6 +287,7 @@ void FocusWindow::StopFocusSession()
         m_settle->stop();
         QApplication::restoreOverrideCursor();
     }
+    m_attempt = 0;
     m_watcher->removePaths(m_watcher->directories());
     setLamp(QStringLiteral("grey"));
 }

@@ -3,13 +3,16 @@
 // 250 ms poll, then 500 ms for the camera program to finish writing), opens it in the picture
 // window, measures the selected star's width, and shows the last sixteen star images with
 // their figures and a chart of every figure. Stop and Close act at once.
+#include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "observing/focussession.h"
 
 #include <QImage>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <vector>
 
 class QChart;
 class QChartView;
@@ -31,8 +34,11 @@ namespace qor::observing {
 
 // What the focus tool asks of the picture window (its camera tab's star selection starts it).
 struct FocusPictureInterface {
-    // Opens the file in the picture window as an ordinary display (its type from its name).
-    std::function<bool(int type, const QString &path)> loadImage;
+    // Opens the file in the picture window as an ordinary display (its type from its name);
+    // false when it could not be read, with the boxes that say why in `failure`, not shown
+    // (the file may still be being written: the tool reads it again before it says so).
+    std::function<bool(int type, const QString &path, std::vector<core::RecordingMessageSink::Box> &failure)>
+        loadImage;
     // Compute_PSF over the star window of the displayed image: FWHM along x and y, pixels.
     std::function<bool(const StarWindow &window, double &fwhmX, double &fwhmY)> measure;
     // The star window of the displayed image rendered with the session's thresholds.
@@ -55,6 +61,9 @@ public:
     // Measures the displayed image (true) or takes the session's figure as it stands.
     void MeasureFocusImage(bool measure);
     void closeWindow();
+    // How many times a file that does not read whole is read (one every 500 ms) before the
+    // tool says why and goes on to the next file without a figure for it.
+    void setReadAttempts(int attempts) { m_readAttempts = std::max(1, attempts); }
 
     const FocusSession &session() const { return m_session; }
     QLabel *slotLabel(int i) const { return m_figures[std::size_t(i)]; }
@@ -94,6 +103,11 @@ private:
     QScatterSeries *m_marks = nullptr;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_poll = nullptr, *m_settle = nullptr;
+    // 40 reads, 20 s: a camera program writes a frame in far less.
+    int m_readAttempts = 40;
+    int m_attempt = 0;
+    // A file is being read or measured (its boxes run events): no other starts meanwhile.
+    bool m_handling = false;
 };
 
 } // namespace qor::observing

@@ -70,8 +70,8 @@ int ObservingService::StartFocusTool(const QString &imagePath, const observing::
     if (!m_focus) {
         images::PictureModel &model = m_links.pictures.model();
         observing::FocusPictureInterface pic;
-        pic.loadImage = [&model](int type, const QString &path) {
-            return model.LoadImageFile(type, path, QFileInfo(path).fileName(), 0, -1, 0, QString(), 0, 0, 0);
+        pic.loadImage = [&model](int type, const QString &path, std::vector<core::RecordingMessageSink::Box> &failure) {
+            return model.TryLoadImageFile(type, path, failure);
         };
         pic.measure = [&model](const observing::StarWindow &w, double &fx, double &fy) {
             const images::PixelImage &im = model.image();

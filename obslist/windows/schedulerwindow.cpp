@@ -696,6 +696,23 @@ bool SchedulerWindow::AddToObservationList(const ObservationListItem &item, std:
     return true;
 }
 
+int SchedulerWindow::AppendToObservationList(const std::vector<ObservationListItem> &items)
+{
+    int added = 0;
+    for (const ObservationListItem &item : items) {
+        if (!obslist::AddToObservationList(m_list, -1, 0, item)) {
+            m_messages.MsgRes(8945, -1);
+            break;
+        }
+        ++added;
+    }
+    if (added > 0) {
+        RefreshObservationList(m_list.count() - 1);
+        saveWorkingCopy();
+    }
+    return added;
+}
+
 void SchedulerWindow::loadWorkingCopy()
 {
     const QString path = QDir(m_workFolder).filePath(QStringLiteral("vur.cos"));
@@ -978,8 +995,26 @@ void SchedulerWindow::cmdSaveText_Click()
                                                          core::Yes | core::No, core::No) != core::Yes)
         return;
     int error = 0;
-    if (!SaveTextLines(path, exportLines(only), &error))
+    // The tab layout is read by another program, in Windows-1252: what that code page lacks
+    // is told, name by name.
+    QStringList unkept;
+    const bool saved = m_params.get(IntKey::Scheduler_options_export_format) == 0
+                           ? SaveTextLines(path, exportLines(only), &error)
+                           : SaveWindows1252Lines(path, exportLines(only), &error, &unkept);
+    if (!saved) {
         m_messages.MsgFileError(9853, path, error, -1);
+        return;
+    }
+    if (!unkept.isEmpty()) {
+        QStringList names;
+        for (const QString &l : unkept)
+            names << l.section(QLatin1Char('\t'), 0, 0);
+        m_messages.MsgText(QStringLiteral("Ce format d'export s'écrit en Windows-1252 : les caractères que ce jeu "
+                                          "n'a pas sont remplacés par « ? » dans ces noms :")
+                               + core::kCrLf + core::kCrLf + names.mid(0, 20).join(core::kCrLf)
+                               + (names.size() > 20 ? core::kCrLf + QStringLiteral("…") : QString()),
+                           0);
+    }
 }
 
 void SchedulerWindow::cmdPrint_Click()
@@ -1008,6 +1043,8 @@ void SchedulerWindow::cmdDisplayMap_Click()
         tracksForOneDrawing = true;
     if (hooks.chartCharacter)
         hooks.chartCharacter(c);
+    if (hooks.focusMainWindow)
+        hooks.focusMainWindow();
 }
 
 void SchedulerWindow::cmdClose_Click()

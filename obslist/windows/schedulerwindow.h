@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -80,6 +81,8 @@ struct SchedulerHooks {
     std::function<bool()> mainWindowVisible;
     std::function<void()> toggleMainWindow;
     std::function<void()> closed;
+    // The main window takes the focus when it is shown (after the map command).
+    std::function<void()> focusMainWindow;
 };
 
 class SchedulerWindow : public QWidget {
@@ -95,6 +98,10 @@ public:
     bool saveWorkingCopy();
     void RefreshObservationList(int select);
     bool AddToObservationList(const ObservationListItem &item, std::int16_t mode, std::int16_t index, int select);
+    // Appends the items in order, then refreshes the list once (the last item selected) and
+    // writes the working copy once; at the first item the list refuses (message 8945) the
+    // rest is left out. The number appended.
+    int AppendToObservationList(const std::vector<ObservationListItem> &items);
     bool StoreSchedulerSettings();
     void FillSchedulerControls();
 

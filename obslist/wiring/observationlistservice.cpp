@@ -74,6 +74,11 @@ ObservationListService::ObservationListService(const core::ServiceContext &conte
     m_hooks.mainWindowVisible = [&windows] { return windows.mainWindowVisible(); };
     m_hooks.toggleMainWindow = [&windows] { windows.standAloneWindowChanged(6, 0); };
     m_hooks.closed = [&windows] { windows.standAloneWindowChanged(6, -1); };
+    m_hooks.focusMainWindow = [&windows] {
+        QWidget *main = windows.mainWindow();
+        if (main && main->isVisible())
+            main->activateWindow();
+    };
 }
 
 ObservationListService::~ObservationListService() = default;
@@ -208,6 +213,11 @@ bool ObservationListService::AppendObject(const QString &name, double ra, double
     it.Duration = duration;
     it.Comment = comment;
     return AddToObservationList(it, -1, 0, select);
+}
+
+int ObservationListService::AppendObjects(const std::vector<ObservationListItem> &items)
+{
+    return window().AppendToObservationList(items);
 }
 
 bool ObservationListService::AddToObservationList(const ObservationListItem &item, std::int16_t mode,

@@ -62,6 +62,9 @@ public:
     // duration -1 for none) the way the chart, the planner and the user catalogues hand it over.
     bool AppendObject(const QString &name, double ra, double de, double magnitude, std::int32_t start,
                       std::int32_t duration, const QString &comment, int select);
+    // Appends a batch (the planner's rows, a user catalogue's objects) with one refresh of the
+    // list and one write of vur.cos; the number appended (fewer when the list became full).
+    int AppendObjects(const std::vector<ObservationListItem> &items);
     SchedulerWindow &window();
     ObservationList &list() { return m_list; }
     SchedulerHooks &hooks() { return m_hooks; }

@@ -191,9 +191,8 @@ public:
                     mag = "-";
                 else
                     AppendFixed(mag, double(r.Magnitude), 2, 1, m_dec);
-                const void *nul = std::memchr(r.Name.Bytes, 0, sizeof r.Name.Bytes);
-                const std::string name(r.Name.Bytes, nul ? static_cast<const char *>(nul) - r.Name.Bytes
-                                                          : std::ptrdiff_t(sizeof r.Name.Bytes));
+                // The name without what follows its NUL or pads it (a name added by hand).
+                const std::string name(r.Name.Bytes, std::size_t(vur::ACNameShownLength(r.Name.Bytes)));
                 groupLine(out, double(r.RA), double(r.DE), r.IsAsteroid == 1 ? m_asteroid : m_comet, mag, name);
             }
         if (s.displayAsterisms == 1)

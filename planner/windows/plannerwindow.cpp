@@ -968,29 +968,29 @@ void PlannerWindow::cmdPlnrAddToScheduler_Click()
     const std::int32_t start = hooks.chartSecondsOfDay ? hooks.chartSecondsOfDay() : 0;
     // Through the single's decimal text, so that 0.1 stays 0.1.
     const auto widen = [](float v) { return QString::number(double(v), 'g', 7).toDouble(); };
-    int added = 0;
-    for (int i = first; i <= last; ++i) {
+    // The rows that fit below the list's 2,047 items go at once; message 8786 when some do not.
+    const int room = std::max(0, 2047 - (hooks.observationCount ? hooks.observationCount() : 0));
+    std::vector<PlannerListObject> batch;
+    for (int i = first; i <= last && int(batch.size()) < room; ++i) {
         const vur::PlannerEntry &e = m_list.at(i - 1);
-        QString name, comment;
+        PlannerListObject o;
         if (!EntryName2(e).isEmpty()) {
-            name = EntryName2(e);
-            comment = EntryName(e);
+            o.name = EntryName2(e);
+            o.comment = EntryName(e);
         } else if (!EntryName(e).isEmpty()) {
-            name = EntryName(e);
+            o.name = EntryName(e);
         } else {
-            name = text(7043);
+            o.name = text(7043);
         }
-        if (hooks.observationCount && hooks.observationCount() >= 2047) {
-            m_messages.MsgRes(8786, 0);
-            break;
-        }
-        if (!hooks.addToObservationList)
-            break;
-        const double mag = e.Magnitude >= 1000.0f ? -1000.0 : widen(e.Magnitude);
-        if (!hooks.addToObservationList(name, widen(e.RA), widen(e.DE), mag, start, comment))
-            break;
-        ++added;
+        o.ra = widen(e.RA);
+        o.de = widen(e.DE);
+        o.magnitude = e.Magnitude >= 1000.0f ? -1000.0 : widen(e.Magnitude);
+        o.start = start;
+        batch.push_back(o);
     }
+    const int added = batch.empty() || !hooks.addToObservationList ? 0 : hooks.addToObservationList(batch);
+    if (int(batch.size()) < last - first + 1 && added == int(batch.size()))
+        m_messages.MsgRes(8786, 0);
     ShowPlannerMessage(QString::number(added) + QLatin1Char(' ') + text(7051));
 }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -37,6 +38,15 @@ void FitButtonCaption(QAbstractButton *button);
 // The width a check box's or option's caption needs: indicator, spacing and longest line.
 int ButtonCaptionWidth(const QAbstractButton *button);
 
+// One row handed to the observation list: J2000 radians, magnitude (-1000 none), UT seconds
+// after 0 h of the chart's day, comment.
+struct PlannerListObject {
+    QString name;
+    double ra = 0, de = 0, magnitude = -1000;
+    std::int32_t start = 0;
+    QString comment;
+};
+
 struct PlannerWindowHooks {
     PlannerHost host;
     std::function<vur::PlannerSky()> sky;                   // the chart's instant and site now
@@ -47,11 +57,10 @@ struct PlannerWindowHooks {
     std::function<void(float ra, float de)> slewTelescope;
     std::function<void(const QString &name, const vur::PlannerEntry &)> showVisibility;
     std::function<bool()> visibilityVisible;
-    // The observation list: its item count, and the addition (false when refused).
+    // The observation list: its item count, and the addition of rows at once (one refresh of
+    // the list, one write of its working copy); the number appended.
     std::function<int()> observationCount;
-    std::function<bool(const QString &name, double ra, double de, double mag, std::int32_t start,
-                       const QString &comment)>
-        addToObservationList;
+    std::function<int(const std::vector<PlannerListObject> &objects)> addToObservationList;
     std::function<std::int32_t()> chartSecondsOfDay;       // UT time of day of the chart instant
     std::function<bool()> openLogbook;
     std::function<void(const QString &name, const QString &name2, const vur::PlannerEntry &, double magnitude,

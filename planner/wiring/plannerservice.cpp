@@ -59,6 +59,10 @@ PlannerService::PlannerService(const core::ServiceContext &context, Chart chart,
     core::CommandTable &commands = m_ctx.commands;
     h.pressToolButton = [&commands](const QString &) { commands.updateToolBarToggles(); };
     h.checkMenu = [&commands](const QString &, bool) { commands.updateToolBarToggles(); };
+    h.showMoonPhase = [this] {
+        if (m_links.showMoonPhase)
+            m_links.showMoonPhase();
+    };
     h.solarSystemBodies = [this] {
         std::vector<PlannerBody> bodies;
         const chart::SolarSystemPositions &p = m_chart.solarSystem.positions();
@@ -120,9 +124,8 @@ PlannerService::PlannerService(const core::ServiceContext &context, Chart chart,
         return std::int32_t(vur::NearestInt(d.Hour * 3600.0 + d.Minute * 60.0 + d.Second)) % 86400;
     };
     m_hooks.observationCount = [this] { return m_links.observationCount ? m_links.observationCount() : 0; };
-    m_hooks.addToObservationList = [this](const QString &name, double ra, double de, double mag, std::int32_t start,
-                                          const QString &comment) {
-        return m_links.addToObservationList && m_links.addToObservationList(name, ra, de, mag, start, comment);
+    m_hooks.addToObservationList = [this](const std::vector<PlannerListObject> &objects) {
+        return m_links.addToObservationList ? m_links.addToObservationList(objects) : 0;
     };
     m_hooks.openFileName = [this](const QString &title, const QString &folder, const QString &filter) {
         return QFileDialog::getOpenFileName(m_window.get(), title, core::FileDialogStart(folder, m_ctx.documentsFolder), filter);

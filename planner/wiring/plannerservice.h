@@ -58,15 +58,16 @@ public:
         std::function<void(const QString &name, const QString &name2, int kind, double ra, double de,
                            double magnitude, const QString &size)>
             addLogbookEntry;
-        // The observation list: its item count (its window made first) and an appended object.
+        // The observation list: its item count (its window made first) and objects appended
+        // at once (the number appended).
         std::function<int()> observationCount;
-        std::function<bool(const QString &name, double ra, double de, double magnitude, std::int32_t start,
-                           const QString &comment)>
-            addToObservationList;
+        std::function<int(const std::vector<PlannerListObject> &objects)> addToObservationList;
         // A deep-sky object's common name ("" when none).
         std::function<QString(const QString &designation)> deepSkyName;
         // The page set-up, then the listing on the default printer.
         std::function<void(const QStringList &lines)> printLines;
+        // The main window's Moon-phase picture shown (the solar system switched on).
+        std::function<void()> showMoonPhase = {};
     };
     // The hooks it answers.
     struct Entries {

@@ -229,8 +229,14 @@ const EphemerisJob::ElementPlace &EphemerisJob::elementJ2000(const EphemerisElem
 bool EphemerisJob::computeRow()
 {
     const vur::ObserverSite &site = m_req.site;
+    // The row's instant is the first plus its number of steps (a running sum drifts: 720
+    // one-minute steps end 2.6 ms early), and everything of the row belongs to the date and
+    // time it shows, rounded to the second: a row shown at 00:00:00 has that day's rise,
+    // transit and set even when its instant falls a fraction of a second before midnight.
+    m_jd = m_check.first + double(m_steps) * m_check.step;
     vur::DateRecord date;
     vur::JulianDay2Date(m_jd, 1, date);
+    date = EphemerisShownDate(date);
     vur::DateRecord day = date;
     day.Hour = day.Minute = 0;
     day.Second = 0;
@@ -358,9 +364,8 @@ bool EphemerisJob::computeRow()
     m_values.push_back(v);
     ++m_rowsDone;
 
-    m_jd += m_check.step;
     ++m_steps;
-    if (m_jd > m_check.last || m_steps >= m_check.rowsPerBody)
+    if (m_check.first + double(m_steps) * m_check.step > m_check.last || m_steps >= m_check.rowsPerBody)
         m_bodyActive = false;
     return true;
 }

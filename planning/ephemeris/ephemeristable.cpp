@@ -128,12 +128,17 @@ QString angleTransit(double angle, bool localTime, double zoneHours)
 
 } // namespace
 
-QString FormatEphemerisDateTime(const vur::DateRecord &date)
+vur::DateRecord EphemerisShownDate(const vur::DateRecord &date)
 {
     // Seconds rounded once (halves to even) and carried into the minutes, hours and calendar.
     vur::DateRecord d = date;
     d.Second = roundHalfEven(date.Second);
-    d = core::RoundDateTimeSeconds(d, 0);
+    return core::RoundDateTimeSeconds(d, 0);
+}
+
+QString FormatEphemerisDateTime(const vur::DateRecord &date)
+{
+    const vur::DateRecord d = EphemerisShownDate(date);
     const int s = int(d.Second);
     return QString::number(d.Year) + QLatin1Char('-') + two(d.Month) + QLatin1Char('-') + two(d.Day)
            + QStringLiteral(" / ") + two(d.Hour) + QLatin1Char(':') + two(d.Minute) + QLatin1Char(':') + two(s);

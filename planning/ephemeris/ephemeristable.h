@@ -42,6 +42,9 @@ struct EphemerisTable {
 
 // Column 0: "2024-03-05 / 06:00:00" from a calendar date and time (no time-zone shift); the
 // seconds rounded to the nearest whole number and never shown above 59.
+// The date and time a row shows: the seconds rounded once (halves to the even second) and
+// carried into the minutes, hours and calendar (23:59:59.7 shows the next day's 00:00:00).
+vur::DateRecord EphemerisShownDate(const vur::DateRecord &date);
 QString FormatEphemerisDateTime(const vur::DateRecord &date);
 // "05h34m31.94s" (decimals code 0), "05h34m31.9s" (1), "05h34m32s" (2). The seconds are
 // rounded to the shown decimals with the carry into minutes and hours (a value that rounds

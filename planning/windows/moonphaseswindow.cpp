@@ -5,6 +5,7 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "core/windowplacement.h"
+#include "output/export/imageexport.h"
 #include "vur/vur.h"
 
 #include <QCloseEvent>
@@ -331,7 +332,11 @@ void MoonPhasesWindow::draw(bool exportThumbnails, bool datesOnly)
             int error = 0;
             const QString written = m_hooks.saveImage ? m_hooks.saveImage(image, base, &error) : QString();
             if (written.isEmpty()) {
-                failedFiles << QDir::toNativeSeparators(base);
+                // The file as it would have been written, with its extension.
+                failedFiles << QDir::toNativeSeparators(
+                    base + QString::fromLatin1(output::ImageExportFormatRule(m_params.get(IntKey::Exportimages_format),
+                                                                             m_params.get(IntKey::Exportimages_jpeg_quality))
+                                                   .extension));
                 if (failureReason.isEmpty() && error != 0)
                     failureReason = core::FileErrorText(m_texts, error);
             } else {

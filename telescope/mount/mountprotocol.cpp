@@ -941,8 +941,25 @@ QString SetLongitudeCommand(const ParamStore &p)
 QString SetUtcOffsetCommand(const ParamStore &p, double z)
 {
     const Controller ctl = ControllerOf(p);
+    const double a = std::fabs(z);
+    QString value;
+    bool zero = false;
+    if (ctl == Controller::AstroPhysics) {
+        // Hours and minutes with tenths, rounded once: 5 h 59.96 min goes as 06:00.0.
+        const vur::SexagesimalParts t = vur::SplitSexagesimal(a, vur::SexagesimalField::Minute, 1);
+        value = digits(t.whole, 2) + QLatin1Char(':') + digits(t.minutes, 2) + QLatin1Char('.') +
+                QString::number(t.fraction);
+        zero = t.whole == 0 && t.minutes == 0 && t.fraction == 0;
+    } else {
+        value = QStringLiteral("%1").arg(a, 4, 'f', 1, QLatin1Char('0'));
+        zero = value == QLatin1String("00.0");
+    }
+    // A zone that goes out as zero has no side of Greenwich: "+" in every family, as a
+    // latitude or longitude that rounds to 0 does.
     QString sign;
-    if (ctl == Controller::Skysensor || ctl == Controller::AstroPhysics)
+    if (zero)
+        sign = QStringLiteral("+");
+    else if (ctl == Controller::Skysensor || ctl == Controller::AstroPhysics)
         sign = z >= 0 ? QStringLiteral("-") : QStringLiteral("+");
     else if (ctl == Controller::Lx200 || ctl == Controller::OnStep)
         // ":SG" takes the hours added to the local time to give UT, that is minus the zone
@@ -950,17 +967,7 @@ QString SetUtcOffsetCommand(const ParamStore &p, double z)
         sign = z > 0 ? QStringLiteral("-") : QStringLiteral("+");
     else
         sign = z < 0 ? QStringLiteral("-") : QStringLiteral("+");
-    const double a = std::fabs(z);
-    QString text;
-    if (ctl == Controller::AstroPhysics) {
-        // Hours and minutes with tenths, rounded once: 5 h 59.96 min goes as 06:00.0.
-        const vur::SexagesimalParts t = vur::SplitSexagesimal(a, vur::SexagesimalField::Minute, 1);
-        text = sign + digits(t.whole, 2) + QLatin1Char(':') + digits(t.minutes, 2) + QLatin1Char('.') +
-               QString::number(t.fraction);
-    } else {
-        text = sign + QStringLiteral("%1").arg(a, 4, 'f', 1, QLatin1Char('0'));
-    }
-    return QStringLiteral(":SG") + ParameterSeparator(p) + text + QLatin1Char('#');
+    return QStringLiteral(":SG") + ParameterSeparator(p) + sign + value + QLatin1Char('#');
 }
 
 bool SetDateAccepted(const QString &reply, Controller ctl)

@@ -1,4 +1,5 @@
 #include "telescope/windows/telescopemodels.h"
+#include "core/numbertext.h"
 
 #include "core/anglehelpers.h"
 #include "core/texthelpers.h"
@@ -312,8 +313,9 @@ std::array<PresetRowText, 5> FillPresetRows(const PresetPositionTable &table, co
         if (table[n].inUse != 1)
             continue;
         rows[n].name = table[n].name;
-        rows[n].azimuth = locale.toString(table[n].azimuth, 'g', QLocale::FloatingPointShortest);
-        rows[n].altitude = locale.toString(table[n].altitude, 'g', QLocale::FloatingPointShortest);
+        // Singles as typed (12.3, not their doubles' 12.300000190734863).
+        rows[n].azimuth = core::ShortestText(table[n].azimuth, locale);
+        rows[n].altitude = core::ShortestText(table[n].altitude, locale);
     }
     return rows;
 }
@@ -436,8 +438,8 @@ TelescopeOptionsValues TelescopeOptionsModel::Fill(const QStringList &ports, con
     v.polarType = p.get(IntKey::Thc_ref_star_type) == 1;
     v.polarH = p.get(IntKey::Thc_polar_align_h) == 1;
     v.polarV = p.get(IntKey::Thc_polar_align_v) == 1;
-    v.strip = QLocale().toString(p.get(SngKey::Thc_swing_strip), 'g', QLocale::FloatingPointShortest);
-    v.tolerance = QLocale().toString(p.get(SngKey::Thc_swing_tolerance), 'g', QLocale::FloatingPointShortest);
+    v.strip = core::ShortestText(p.get(SngKey::Thc_swing_strip));
+    v.tolerance = core::ShortestText(p.get(SngKey::Thc_swing_tolerance));
     v.presets = FillPresetRows(presets);
     v.manualRa = QLocale().toString(p.get(DblKey::Thc_manual_trk_ra), 'g', QLocale::FloatingPointShortest);
     v.manualDec = QLocale().toString(p.get(DblKey::Thc_manual_trk_dec), 'g', QLocale::FloatingPointShortest);

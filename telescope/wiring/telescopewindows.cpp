@@ -58,7 +58,19 @@ telescope::HandController &TelescopeWindows::handController()
     h.openSetup = [this] { ShowSetupPanel(); };
     h.mainWindowVisible = [this] { return m_ctx.windows.mainWindowVisible(); };
     h.mainWindowVisibility = [this](int mode) { applyMainWindowVisibility(mode); };
-    h.mainBusy = [](bool) {};
+    // The hourglass over the main window too while the mount connects or disconnects.
+    h.mainBusy = [this](bool busy) {
+        if (QWidget *main = m_ctx.windows.mainWindow()) {
+            if (busy)
+                main->setCursor(Qt::WaitCursor);
+            else
+                main->unsetCursor();
+        }
+    };
+    h.hideFlipMessage = [this] {
+        if (m_links.notice)
+            m_links.notice(QString());
+    };
     h.openOptions = [this] { ShowTelescopeOptions(-1); };
     h.openTracking = [this] {
         if (!m_drift)
@@ -83,6 +95,10 @@ telescope::HandController &TelescopeWindows::handController()
     m_mount.hooks.linkHealthChanged = [this](telescope::LinkHealth health) { m_hand->linkHealth(health); };
     QObject::connect(&m_mount.indi(), &telescope::IndiMount::parkStateChanged, m_hand.get(),
                      &telescope::HandController::parkState);
+    m_mount.control().hooks().flipMessage = [this](const QString &text) {
+        if (m_links.notice)
+            m_links.notice(text);
+    };
     m_mount.control().hooks().flipDialog = [this](int mode) {
         if (!m_flipPrompt)
             m_flipPrompt = std::make_unique<telescope::FlipPrompt>(m_ctx.texts, m_hand.get());

@@ -51,6 +51,9 @@ public:
         // (`shown` indexed 1..8) when the hand controller (window 3) closes (mode -1) or its
         // switch is clicked (mode 0).
         std::function<void(int mode, const std::array<bool, 9> &shown)> mainWindowVisibility;
+        // The notice of a meridian flip under way, shown without blocking over the main
+        // window; an empty text hides it.
+        std::function<void(const QString &text)> notice;
     };
 
     TelescopeWindows(const core::ServiceContext &context, MountSession &mount, Links links);

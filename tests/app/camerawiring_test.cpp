@@ -5,6 +5,7 @@
 #include "observing/wiring/observingservice.h"
 #include "images/wiring/pictureservice.h"
 #include "images/windows/cameratab.h"
+#include "app/focusseries.h"
 #include "images/windows/picturewindow.h"
 #include "observing/windows/acquisitionwindows.h"
 #include "support/runningprogram.h"
@@ -14,15 +15,18 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <cmath>
@@ -285,8 +289,10 @@ TEST_F(CameraWiring, AcquireAndKingToTheSubFrameLoopWithRealClicks)
 // picture window in a corner with room beside it.
 class LogPlacement : public CameraWiring {
 public:
+    QTemporaryDir focusFolder;
     // `alone`: the main window hidden, as when the program starts on an image.
-    void openLogBeside(const QRect &picture, bool alone, bool roomBeside, const QString &shotName)
+    void openLogBeside(const QRect &picture, bool alone, bool roomBeside, const QString &shotName,
+                       bool withFocusTool = false)
     {
         action(QStringLiteral("ImageProcessingMenuItem"))->trigger();
         if (alone)
@@ -303,6 +309,10 @@ public:
         pw->resize(picture.size());
         pw->move(picture.topLeft());
         QCoreApplication::processEvents();
+        if (withFocusTool) {
+            // A focus series on a star image, its tool where a first start puts it.
+            ASSERT_NE(test::StartFocusSeries(services, focusFolder.path()), nullptr);
+        }
         ASSERT_FALSE(info->isVisible());
         click(control<QPushButton>("cmdShowLog"));
         ASSERT_TRUE(info->isVisible());
@@ -318,9 +328,12 @@ public:
                 EXPECT_FALSE(log.intersects(w->frameGeometry())) << "over " << w->objectName().toStdString();
             }
             for (QWidget *c : w->findChildren<QWidget *>()) {
+                // The read-outs and small pictures too: the picture window's X, Y and value,
+                // the focus tool's thumbnails and figures.
                 const bool control = qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c) ||
                                      qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractSlider *>(c) ||
-                                     qobject_cast<QAbstractSpinBox *>(c) || qobject_cast<QTabBar *>(c);
+                                     qobject_cast<QAbstractSpinBox *>(c) || qobject_cast<QTabBar *>(c) ||
+                                     qobject_cast<QLabel *>(c);
                 if (!control || !c->isVisible() || c->window() != w)
                     continue;
                 const QRect at(c->mapToGlobal(QPoint(0, 0)), c->size());
@@ -341,6 +354,11 @@ public:
             painter.drawPixmap(info->geometry().topLeft() - screen.topLeft(), info->grab());
             painter.end();
             whole.save(dir + QLatin1Char('/') + shotName);
+            // On a desktop, the screen itself, with the window manager's frames.
+            if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+                QTest::qWait(500);
+                info->screen()->grabWindow(0).save(dir + QStringLiteral("/desktop-") + shotName);
+            }
         }
     }
 };
@@ -358,6 +376,13 @@ TEST_F(LogPlacement, WhereAFirstStartPutsThePictureWindowAlone)
 TEST_F(LogPlacement, ThePictureWindowAloneInACornerWithRoomBesideIt)
 {
     openLogBeside({0, 0, 1000, 600}, true, true, QStringLiteral("log-placement-corner.png"));
+}
+
+// The log opened during a focus series hides neither the picture window's X and Y read-out
+// nor the focus tool's thumbnails, which it used to open over.
+TEST_F(LogPlacement, BesideThePictureWindowAndTheFocusTool)
+{
+    openLogBeside({322, 140, 1200, 750}, false, false, QStringLiteral("log-placement-focus.png"), true);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The running program's chart: the real start-up on the real catalogue files draws the
 // chart into the chart picture, and the commands wired so far change it.
+#include "core/numbertext.h"
 #include "app/application.h"
 #include "chart/wiring/chartcommands.h"
 #include "chart/wiring/chartdrawing.h"
@@ -912,7 +913,8 @@ TEST_F(RunningChart, MagnitudeButtonsSlidersAndIndicators)
     ChartMouse *mouse = app->services()->mouse();
     ASSERT_NE(mouse->popup(), nullptr);
     EXPECT_TRUE(mouse->popup()->isVisible());
-    EXPECT_EQ(mouse->popup()->text(), QLocale().toString(double(star + 0.5f), 'g', QLocale::FloatingPointShortest));
+    // The single limit as typed, not its double's digits.
+    EXPECT_EQ(mouse->popup()->text(), qor::core::ShortestText(star + 0.5f));
     // The right button on the lowering button: the defaults again.
     QTest::mouseClick(bar->button(1), Qt::RightButton);
     EXPECT_FLOAT_EQ(engine().results().CurrentStarMagnitudeLimit, star);

@@ -5,15 +5,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
 #include <QThread>
 
 #include "app/application.h"
 #include "app/chartmouse.h"
 #include "elements/wiring/elementdatabase.h"
+#include "find/windows/findwindow.h"
 #include "find/wiring/findservice.h"
 #include "app/mainwindow.h"
 #include "info/wiring/objectinformation.h"
@@ -22,6 +27,8 @@
 #include "chart/interaction/chartinteraction.h"
 #include "core/messages.h"
 #include "support/testsupport.h"
+#include "vur/catalogstore.h"
+#include "../vur/starsearchfolders.h"
 
 using namespace qor::app;
 
@@ -37,6 +44,21 @@ void waitFor(const std::function<bool()> &done, int ms = 5000)
     }
 }
 
+// The program's settings file in `folder`: the catalogue data, a fixed date and the chart on
+// 12 h +20 deg, then `lines`.
+bool writeSettings(const QString &folder, const QString &data, const QString &lines)
+{
+    QFile ini(QDir(folder).filePath(QStringLiteral("qor.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return false;
+    const QString head = QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\n"
+                                        "Catalog_path=%1\r\nDate_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\n"
+                                        "Date_hours=21\r\nMap_field=1\r\nRa_h=12\r\nRa_m=0\r\nRa_s=0\r\nDe_d=20\r\n"
+                                        "De_m=0\r\nDe_s=0\r\n")
+                             .arg(data);
+    return ini.write((head + lines).toUtf8()) > 0;
+}
+
 TEST(FindInTheProgram, QuickSearchCentresSelectsAndShowsTheStar)
 {
     const QString data = qor::test::dataDir();
@@ -46,15 +68,9 @@ TEST(FindInTheProgram, QuickSearchCentresSelectsAndShowsTheStar)
     AppEnvironment env;
     env.programFolder = env.workFolder = env.documentsFolder = dir.path();
     env.interactive = false;
-    QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
-                             "Date_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\nDate_hours=21\r\n"
-                             "Map_field=1\r\nRa_h=12\r\nRa_m=0\r\nRa_s=0\r\nDe_d=20\r\nDe_m=0\r\nDe_s=0\r\n"
-                             "Field_x_d=30\r\nField_y_d=30\r\nInfo_integrate=1\r\nControl_pannel=1\r\nFind_integrate=0\r\n")
-                  .arg(data)
-                  .toUtf8());
-    ini.close();
+    ASSERT_TRUE(writeSettings(dir.path(), data,
+                              QStringLiteral("Field_x_d=30\r\nField_y_d=30\r\nInfo_integrate=1\r\nControl_pannel=1\r\n"
+                                             "Find_integrate=0\r\n")));
     qor::core::RecordingMessageSink sink;
     Application app(QStringList{QStringLiteral("qor")}, &sink, env);
     ASSERT_TRUE(app.start());
@@ -99,15 +115,8 @@ TEST(FindInTheProgram, QuickSearchFindsACometByPartOfItsName)
     AppEnvironment env;
     env.programFolder = env.workFolder = env.documentsFolder = dir.path();
     env.interactive = false;
-    QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
-                             "Date_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\nDate_hours=21\r\n"
-                             "Map_field=1\r\nRa_h=12\r\nRa_m=0\r\nRa_s=0\r\nDe_d=20\r\nDe_m=0\r\nDe_s=0\r\n"
-                             "Field_x_d=30\r\nField_y_d=30\r\nSolsys_ac=1\r\nFind_integrate=0\r\n")
-                  .arg(data)
-                  .toUtf8());
-    ini.close();
+    ASSERT_TRUE(writeSettings(dir.path(), data,
+                              QStringLiteral("Field_x_d=30\r\nField_y_d=30\r\nSolsys_ac=1\r\nFind_integrate=0\r\n")));
     qor::core::RecordingMessageSink sink;
     Application app(QStringList{QStringLiteral("qor")}, &sink, env);
     ASSERT_TRUE(app.start());
@@ -150,15 +159,9 @@ TEST(FindInTheProgram, QuickSearchFindsAUserCatalogueNameSavedInEitherCode)
     qor::test::writeFile(utf8, "nebuleuse diffuse, 18 03 00, -24 23 00, 6, 60, \"N\xc3\xa9" "buleuse6\"\r\n");
     qor::test::writeFile(dir.filePath(QStringLiteral("vur.ucl")),
                          QByteArray("1 ") + QFile::encodeName(ansi) + "\r\n1 " + QFile::encodeName(utf8) + "\r\n");
-    QFile ini(QDir(dir.path()).filePath(QStringLiteral("qor.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\nCatalog_path=%1\r\n"
-                             "Date_PC_time=0\r\nDate_day=15\r\nDate_month=1\r\nDate_year=2024\r\nDate_hours=21\r\n"
-                             "Map_field=1\r\nRa_h=12\r\nRa_m=0\r\nRa_s=0\r\nDe_d=20\r\nDe_m=0\r\nDe_s=0\r\n"
-                             "Field_x_d=30\r\nField_y_d=30\r\nDisplay_user_catalogues=1\r\nFind_integrate=0\r\n")
-                  .arg(data)
-                  .toUtf8());
-    ini.close();
+    ASSERT_TRUE(writeSettings(dir.path(), data,
+                              QStringLiteral("Field_x_d=30\r\nField_y_d=30\r\nDisplay_user_catalogues=1\r\n"
+                                             "Find_integrate=0\r\n")));
     qor::core::RecordingMessageSink sink;
     Application app(QStringList{QStringLiteral("qor")}, &sink, env);
     ASSERT_TRUE(app.start());
@@ -175,6 +178,111 @@ TEST(FindInTheProgram, QuickSearchFindsAUserCatalogueNameSavedInEitherCode)
         EXPECT_NEAR(view.CentreRA * 12.0 / M_PI, r.raHours, 0.01) << r.name;
         EXPECT_NEAR(view.CentreDE * 180.0 / M_PI, r.deDegrees, 0.1) << r.name;
     }
+    app.mainWindow()->close();
+}
+
+// Identifiers of the published catalogues typed in the running program: into the Find
+// window's quick-search box with Enter (UCAC4, the chart's catalogue: the drawn star is
+// selected; USNO-B1.0: the work folder's cache), then into its star group after picking the
+// catalogue in the list (NOMAD, URAT1, UCAC3, none of them the chart's). Each time the chart
+// is centred on the star as its proper motion has carried it to the chart's date.
+TEST(FindInTheProgram, PublishedCatalogueIdentifiersCentreTheChart)
+{
+    const QString data = qor::test::dataDir();
+    if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+        GTEST_SKIP() << "no catalogue data";
+    published_fixture::StarSearchFolders f;
+    ASSERT_EQ(f.cacheResult, 0);
+    const QString work = QString::fromStdString(f.work);
+    AppEnvironment env;
+    env.programFolder = env.workFolder = env.documentsFolder = work;
+    env.interactive = false;
+    const QString folders = QStringLiteral("Ucac4_path=%1\r\nUcac3_path=%2\r\nUrat1_path=%3\r\nNomad_path=%4\r\n")
+                                .arg(QString::fromStdString(f.ucac4), QString::fromStdString(f.ucac3),
+                                     QString::fromStdString(f.urat1), QString::fromStdString(f.nomad));
+    ASSERT_TRUE(writeSettings(work, data,
+                              QStringLiteral("Field_x_d=1\r\nField_y_d=1\r\nInfo_integrate=1\r\nControl_pannel=1\r\n"
+                                             "Find_integrate=0\r\nFind_always_center=1\r\nStar_database=28\r\n") +
+                                  folders));
+    qor::core::RecordingMessageSink sink;
+    Application app(QStringList{QStringLiteral("qor")}, &sink, env);
+    ASSERT_TRUE(app.start());
+    app.RequestChartRedraw();
+    waitFor([&] { return app.state().ChartRedrawPending == 0; });
+    ProgramServices &services = *app.services();
+    qor::find::FindService &find = services.find();
+    QAction *command = app.mainWindow()->entry(QStringLiteral("FindMenuItem"));
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    qor::find::FindWindow &w = find.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *quick = w.findChild<QLineEdit *>(QStringLiteral("txtQuickSearch"));
+    auto *list = w.findChild<QListWidget *>();
+    ASSERT_NE(quick, nullptr);
+    ASSERT_NE(list, nullptr);
+    QLineEdit *box = nullptr;
+    for (QLineEdit *e : list->parentWidget()->findChildren<QLineEdit *>())
+        if (!qobject_cast<QComboBox *>(e->parentWidget()))
+            box = e;
+    ASSERT_NE(box, nullptr);
+
+    auto type = [](QLineEdit *into, const char *text) {
+        into->setFocus();
+        into->selectAll();
+        QTest::keyClick(into, Qt::Key_Delete);
+        QTest::keyClicks(into, QString::fromLatin1(text));
+        QTest::keyClick(into, Qt::Key_Return);
+    };
+    // The chart centred on the star carried to the date of the last chart: the centre is kept
+    // in the settings to the whole second of right ascension and of declination; the exact
+    // place is the drawn star made current, or the found position the information offers to
+    // centre on (singles: 25 mas at these right ascensions). It has moved by its proper
+    // motion since the catalogue's epoch (more than an arcsecond for each of these stars).
+    auto centredOn = [&](const published_fixture::SearchStar &star, const char *what) {
+        double ra = 0, dec = 0, ra0 = 0, dec0 = 0;
+        star.placeAt(vur::catalog::libraryStore().lastEpoch, ra, dec);
+        star.placeAt(star.epoch, ra0, dec0);
+        const auto &view = services.engine().view();
+        constexpr double HalfSecondOfTime = M_PI / 12.0 / 3600.0 / 2.0, HalfArcsecond = M_PI / 180.0 / 3600.0 / 2.0;
+        EXPECT_LE(std::fabs(std::remainder(view.CentreRA - ra, 2 * M_PI)), HalfSecondOfTime + 2e-7) << what;
+        EXPECT_LE(std::fabs(view.CentreDE - dec), HalfArcsecond + 2e-7) << what;
+        auto &information = services.objectInformation();
+        const auto [foundRa, foundDec] =
+            information.hasObject() ? std::pair<double, double>(information.currentObject().RightAscension,
+                                                                information.currentObject().Declination)
+                                    : information.foundPosition();
+        const double mas = std::hypot(std::remainder(foundRa - ra, 2 * M_PI) * std::cos(dec), foundDec - dec) /
+                           (M_PI / 180.0 / 3.6e6);
+        EXPECT_LT(mas, star.carriedToleranceMas() + 25.0) << what;
+        EXPECT_GT(std::hypot(std::remainder(foundRa - ra0, 2 * M_PI) * std::cos(dec0), foundDec - dec0), 5e-6)
+            << what;
+    };
+
+    type(quick, "451-2");
+    centredOn(f.star("UCAC4", 1), "UCAC4 451-2");
+    const vur::ChartObject &current = services.mouse()->interaction().picker.CurrentObject;
+    EXPECT_EQ(current.Catalogue, vur::CatalogueCode::Ucac4);
+    EXPECT_EQ(std::string(current.Designation), "451-000002");
+
+    struct Row {
+        const char *entry, *typed;
+        const published_fixture::SearchStar &star;
+    } rows[] = {{"NOMAD", "900-2", f.star("NOMAD")}, {"URAT1", "451-1", f.star("URAT1")},
+                {"UCAC3", "181-2", f.star("UCAC3", 1)}, {"UCAC3", "5", f.star("UCAC3")}};
+    for (const Row &r : rows) {
+        const QList<QListWidgetItem *> items = list->findItems(QString::fromLatin1(r.entry), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << r.entry;
+        list->scrollToItem(items[0]);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
+        ASSERT_EQ(list->currentItem(), items[0]) << r.entry;
+        type(box, r.typed);
+        centredOn(r.star, r.entry);
+    }
+
+    app.params().set(qor::core::IntKey::Star_database, 16);
+    type(quick, "900-7");
+    centredOn(f.star("USNO-B"), "USNO-B 900-7");
+    EXPECT_TRUE(sink.boxes().empty());
     app.mainWindow()->close();
 }
 

@@ -160,6 +160,11 @@ struct Analysis : ::testing::Test {
 TEST_F(Analysis, ValuesAreHalvedAndTheExtremesRoundedToEven)
 {
     std::vector<std::uint16_t> u(100 * 80, 1001);
+    // One star, so that the frame has a width to measure.
+    for (int y = 30; y <= 50; ++y)
+        for (int x = 40; x <= 60; ++x)
+            u[std::size_t(y) * 100 + std::size_t(x)] = std::uint16_t(std::lround(
+                1001 + 3000 * std::exp(-((x - 50.3) * (x - 50.3) + (y - 40.6) * (y - 40.6)) / (2 * 1.5 * 1.5))));
     u[5] = 3;
     u[7] = 65535;
     u[9] = 2001; // the mean of the whole image moves, its clipped background does not
@@ -343,4 +348,87 @@ TEST_F(Analysis, UnreadableFilesGiveTheirMessageNumber)
     EXPECT_FALSE(AnalyzeImage(file("missing.fit"), info, message, work.path()));
     EXPECT_EQ(message, 7484);
     EXPECT_EQ(info.FileName, QStringLiteral("avant"));
+}
+
+namespace {
+
+// 64 stars of FWHM 4.00 pixels (peaks 400 to 7330 above the sky) on a sky of 1000 with
+// Gaussian noise of 15, and `hot` hot pixels: single pixels brighter than every star (10,000
+// to 40,000 above the sky), spread over the frame as an uncooled sensor has them, or kept
+// more than `clear` pixels (along a row or a column) from every star when `clear` is not 0.
+std::vector<std::uint16_t> fieldWithHotPixels(int w, int h, int hot, int clear = 0)
+{
+    std::vector<Star> stars = starField(w, h, 4.0 / 2.3548200450309493, 64);
+    for (std::size_t i = 0; i < stars.size(); ++i)
+        stars[i].peak = 400.0 + 110.0 * double(i);
+    const std::vector<double> field = noisyField(w, h, stars, 4242);
+    std::vector<std::uint16_t> u(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i)
+        u[i] = std::uint16_t(std::lround(std::clamp(field[i], 0.0, 65535.0)));
+    const auto nearAStar = [&](int x, int y) {
+        return std::any_of(stars.begin(), stars.end(), [&](const Star &s) {
+            return std::max(std::abs(x - s.x), std::abs(y - s.y)) <= clear;
+        });
+    };
+    std::uint32_t seed = 2024;
+    for (int k = 0; k < hot;) {
+        seed = seed * 1664525u + 1013904223u;
+        const int x = 2 + int((seed >> 8) % std::uint32_t(w - 4));
+        seed = seed * 1664525u + 1013904223u;
+        const int y = 2 + int((seed >> 8) % std::uint32_t(h - 4));
+        seed = seed * 1664525u + 1013904223u;
+        if (clear > 0 && nearAStar(x, y))
+            continue;
+        u[std::size_t(y) * std::size_t(w) + std::size_t(x)] = std::uint16_t(11000 + (seed >> 8) % 30000);
+        ++k;
+    }
+    return u;
+}
+
+} // namespace
+
+// Hot pixels brighter than every star, a hundred and more of them, leave the stars' width as
+// it is: the frame's FWHM is that of its stars (4.00), from the library and through the
+// analysis of the FITS file that the picture window's information and the batch analysis
+// both call. Thousands of them (a warm sensor), kept out of the stars' fitting windows, take
+// no place among the measured either, however many are set aside before the fits.
+TEST_F(Analysis, HotPixelsBrighterThanTheStarsLeaveTheirWidth)
+{
+    const int w = 600, h = 500;
+    struct Row {
+        int hot;
+        int clear;
+        int measured; // at least
+    } rows[] = {{0, 0, 50}, {110, 0, 50}, {130, 0, 50}, {200, 0, 50}, {300, 0, 50}, {5000, 14, 64}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.hot);
+        const std::vector<std::uint16_t> u = fieldWithHotPixels(w, h, r.hot, r.clear);
+        voz::ImageStatistics st;
+        ASSERT_EQ(voz::MeasureImageStatistics(u.data(), w, h, st), 0);
+        // Stars, not hot pixels: most of the 64 (a few share their window with a hot pixel).
+        EXPECT_GE(st.starsMeasured, r.measured);
+        EXPECT_NEAR(st.fwhm, 4.0, 0.05);
+        ASSERT_TRUE(writeFits16(file("hot.fit"), w, h, u));
+        images::FitsImageInfo info;
+        int message = 0;
+        ASSERT_TRUE(AnalyzeImage(file("hot.fit"), info, message, work.path())) << message;
+        EXPECT_NEAR(info.FwhmPixels, 4.0, 0.05);
+    }
+}
+
+// A frame in which no star can be measured (a dark frame: sky, noise and hot pixels) gives
+// no width as a success: the analysis fails with UI text 7429 for the caller to show.
+TEST_F(Analysis, AFrameWithoutStarsGivesNoWidth)
+{
+    const int w = 300, h = 200;
+    std::vector<std::uint16_t> u = skyImage(w, h, 1000, {});
+    for (int k = 0; k < 300; ++k)
+        u[std::size_t(7 + (k * 37) % (h - 14)) * std::size_t(w) + std::size_t(5 + (k * 53) % (w - 10))] = 30000;
+    ASSERT_TRUE(writeFits16(file("dark.fit"), w, h, u));
+    images::FitsImageInfo info;
+    info.FwhmPixels = 7.5;
+    int message = 0;
+    EXPECT_FALSE(AnalyzeImage(file("dark.fit"), info, message, work.path()));
+    EXPECT_EQ(message, 7429);
+    EXPECT_EQ(info.FwhmPixels, 7.5);
 }

@@ -14,6 +14,7 @@
 #include "vur/gscfiles.h"
 #include "vur/catalogstore.h"
 #include "vur/crossidsearch.h"
+#include "../vur/usnoarecords.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,21 @@ struct Solve : ::testing::Test {
         ASSERT_NE(indexDir, nullptr);
     }
     QString file(const char *name) const { return work.filePath(QString::fromLatin1(name)); }
+    // The hint typed into the picture window's boxes: 11" a pixel, 05 h 36 m 20 s -5 deg 10'
+    // (about 0.35 degrees off the rendering's centre).
+    static void typeHint(images::PictureWindow &w)
+    {
+        const std::pair<const char *, const char *> boxes[] = {
+            {"txtXscale", "11"}, {"txtYscale", "11"}, {"txtRaH", "5"},  {"txtRaM", "36"},
+            {"txtRaS", "20"},    {"txtDeD", "-5"},    {"txtDeM", "10"}, {"txtDeS", "0"},
+        };
+        for (const auto &[box, text] : boxes) {
+            QLineEdit *b = w.astrometryBox(box);
+            b->selectAll();
+            QTest::keyClick(b, Qt::Key_Delete);
+            QTest::keyClicks(b, QString::fromLatin1(text));
+        }
+    }
 };
 
 } // namespace
@@ -476,6 +492,130 @@ TEST_F(Solve, StarsAreNamedFromOneVizierConeQueryWhileEventsRun)
     }
 }
 
+// USNO-A2.0 and USNO-SA2.0 zone files of the field's stars (their red magnitudes the V of the
+// rendering): the picture window's solve with "USNO A2.0" names each solved star after its
+// zone and record, with its red magnitude; "USNO SA2.0" after the same; a folder without the
+// field's zone leaves the names to the Hipparcos stars, and says which file is missing.
+TEST_F(Solve, UsnoAZoneFilesNameTheSolvedStars)
+{
+    const QString path = file("m42.fit");
+    const std::vector<CatStar> frame = render(path, stars, false);
+    QTemporaryDir folder;
+    std::vector<usnoa_fixture::UaStar> records;
+    for (const CatStar &c : stars) {
+        const int red = std::clamp(int(std::lround(c.vmag * 10.0)), 0, 300);
+        records.push_back({c.ra, c.dec, std::min(300, red + 6), red, 300 + c.hip % 500});
+    }
+    usnoa_fixture::writeZones(folder.path(), records);
+    // The name of each star: its zone and its rank in the zone by right ascension.
+    std::map<int, QString> names;
+    for (const CatStar &c : stars) {
+        const int zone = usnoa_fixture::zoneOf(c.dec);
+        int rank = 1;
+        for (const CatStar &o : stars)
+            rank += usnoa_fixture::zoneOf(o.dec) == zone &&
+                    (usnoa_fixture::unitsOf(o.ra) < usnoa_fixture::unitsOf(c.ra) ||
+                     (usnoa_fixture::unitsOf(o.ra) == usnoa_fixture::unitsOf(c.ra) && &o < &c));
+        names[c.hip] = QStringLiteral("%1-%2").arg(zone, 4, 10, QLatin1Char('0')).arg(rank, 8, 10, QLatin1Char('0'));
+    }
+    auto checkNames = [&](const QString &edition) {
+        ASSERT_GE(solved.size(), 10u);
+        int named = 0;
+        for (const images::SolvedStar &s : solved) {
+            if (s.CatalogueStar != -1)
+                continue;
+            const CatStar *best = nullptr;
+            double d = 1e9;
+            for (const CatStar &c : frame)
+                if (const double e = separationArcsec(s.RA, s.Dec, c.ra, c.dec); e < d) {
+                    d = e;
+                    best = &c;
+                }
+            ASSERT_NE(best, nullptr);
+            ASSERT_LE(d, 2.0);
+            ++named;
+            EXPECT_EQ(s.Name, edition + QLatin1Char(' ') + names.at(best->hip));
+            EXPECT_NEAR(s.Magnitude, std::clamp(std::lround(best->vmag * 10.0), 0L, 300L) / 10.0, 1e-4);
+        }
+        EXPECT_GE(named, 15);
+    };
+
+    // The picture window, USNO A2.0 chosen in its list.
+    images::PictureModel model(messages, params, images::PictureEnvironment{work.path(), work.path(), 0, 20000});
+    images::PictureWindow w(model, texts);
+    w.resize(1000, 760);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.pinPoint()->indexFolders = {indexDir->path()};
+    params.set(core::StrKey::FITS_path_usno_a_2_0, folder.path());
+    params.set(core::IntKey::FITS_color_band, 3);
+    params.set(core::IntKey::FITS_crossmatch_catalog, 0);
+    ASSERT_TRUE(w.openFile(path));
+    typeHint(w);
+    w.catalogueList()->setCurrentIndex(5);
+    bool done = false;
+    QObject::connect(w.pinPoint(), &PinPointProcess::solveFinished, [&](bool) { done = true; });
+    QTest::mouseClick(w.button(QStringLiteral("cmdPinPointSolve")), Qt::LeftButton);
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 180000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(sink.boxes().empty()) << sink.boxes().front().text.toStdString();
+    EXPECT_EQ(model.plateSolution().CatalogueName, QStringLiteral("USNO A2.0"));
+    solved = model.solvedStars();
+    checkNames(QStringLiteral("USNO-A2.0"));
+    int labelled = 0;
+    for (const auto &m : w.view()->marks())
+        labelled += m.label.startsWith(QStringLiteral("USNO-A2.0 0"));
+    EXPECT_GE(labelled, 5);
+    const QString shots = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        w.grab().save(shots + QStringLiteral("/picture-solved-usnoa.png"));
+    w.close();
+
+    // USNO SA2.0 from the same layout, then a folder without the field's zone.
+    QTemporaryDir partial;
+    for (const QString &f : QDir(folder.path()).entryList(QDir::Files))
+        if (!f.startsWith(QStringLiteral("zone0825")))
+            QFile::copy(QDir(folder.path()).filePath(f), QDir(partial.path()).filePath(f));
+    const struct {
+        int code;
+        QString folder, edition;
+    } cases[] = {{2, folder.path(), QStringLiteral("USNO-SA2.0")}, {5, partial.path(), QString()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        sink.clear();
+        params.set(c.code == 2 ? core::StrKey::FITS_path_usno_sa_2_0 : core::StrKey::FITS_path_usno_a_2_0, c.folder);
+        PinPointProcess process(params, messages, solution, solved, work.path());
+        process.indexFolders = {indexDir->path()};
+        process.reference = [&](double, double, int, QString &name, double &magnitude) {
+            name = QStringLiteral("HIP repli");
+            magnitude = 7.5;
+            return true;
+        };
+        bool finished = false;
+        QObject::connect(&process, &PinPointProcess::solveFinished, [&](bool) { finished = true; });
+        ASSERT_TRUE(process.SolvePlateWithPinPoint(path, 11.0, 11.0, kRa0 / 15.0, kDec0, c.code, c.folder));
+        clock.restart();
+        while (!finished && clock.elapsed() < 180000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(finished);
+        if (!c.edition.isEmpty()) {
+            EXPECT_TRUE(sink.boxes().empty());
+            EXPECT_EQ(solution.CatalogueName, QStringLiteral("USNO SA2.0"));
+            checkNames(c.edition);
+            continue;
+        }
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        EXPECT_TRUE(sink.boxes()[0].text.startsWith(texts.text(10641)));
+        EXPECT_TRUE(sink.boxes()[0].text.endsWith(QDir(partial.path()).filePath(QStringLiteral("zone0825.cat"))))
+            << sink.boxes()[0].text.toStdString();
+        for (const images::SolvedStar &s : solved)
+            EXPECT_EQ(s.Name, QStringLiteral("HIP repli"));
+    }
+}
+
 // A chosen catalogue that is not at hand, whether this program has no reader for it or its
 // folder holds no catalogue: the solution stands, its stars are named from the Hipparcos
 // stars, and one message says so with the catalogue or the folder.
@@ -489,11 +629,12 @@ TEST_F(Solve, AChosenCatalogueNotAtHandNamesTheStarsFromHipparcos)
         int code;
         QString folder, detail;
     } const cases[] = {
-        {"no reader here", 5, QStringLiteral("/c"), QStringLiteral("USNO A2.0")},
+        {"USNO A2.0 folder without its zones", 5, emptyFolder.path(), emptyFolder.path()},
         {"folder without the catalogue", 4, emptyFolder.path(), emptyFolder.path()},
     };
     params.set(core::IntKey::FITS_crossmatch_catalog, 0);
     params.set(core::StrKey::FITS_path_tycho2, emptyFolder.path());
+    params.set(core::StrKey::FITS_path_usno_a_2_0, emptyFolder.path());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         sink.clear();
@@ -780,21 +921,7 @@ TEST_F(Solve, PictureWindowSolvesSavesAndShowsTheImageData)
     params.set(core::IntKey::FITS_display_filter, 1);
     params.set(core::IntKey::FITS_display_filter_value, 0); // ten labels
     ASSERT_TRUE(w.openFile(path));
-    auto type = [&](const char *box, const QString &text) {
-        QLineEdit *b = w.astrometryBox(box);
-        b->selectAll();
-        QTest::keyClick(b, Qt::Key_Delete);
-        QTest::keyClicks(b, text);
-    };
-    // 05 h 36 m 20 s -5 deg 10': about 0.35 degrees off.
-    type("txtXscale", QStringLiteral("11"));
-    type("txtYscale", QStringLiteral("11"));
-    type("txtRaH", QStringLiteral("5"));
-    type("txtRaM", QStringLiteral("36"));
-    type("txtRaS", QStringLiteral("20"));
-    type("txtDeD", QStringLiteral("-5"));
-    type("txtDeM", QStringLiteral("10"));
-    type("txtDeS", QStringLiteral("0"));
+    typeHint(w);
     w.catalogueList()->setCurrentIndex(1);
     bool done = false;
     QObject::connect(w.pinPoint(), &PinPointProcess::solveFinished, [&](bool) { done = true; });

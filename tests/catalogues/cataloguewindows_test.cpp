@@ -219,9 +219,12 @@ TEST_F(Windows, UserCatalogueObjectsKeepTheirAccentsInTheObservationList)
         return objects;
     };
     QStringList added;
-    h.addToObservationList = [&](const QString &name, double, double, double, double) {
-        added << name;
-        return true;
+    int batches = 0;
+    h.addToObservationList = [&](const std::vector<ObservationListObject> &objects) {
+        ++batches;
+        for (const ObservationListObject &o : objects)
+            added << o.name;
+        return int(objects.size());
     };
     UserCatalogueDialog d(params, messages, work.path(), h);
     d.activate();
@@ -232,6 +235,7 @@ TEST_F(Windows, UserCatalogueObjectsKeepTheirAccentsInTheObservationList)
     QTest::mouseClick(child<QPushButton>(&d, "cmdScheduler2"), Qt::LeftButton);
     added.sort();
     EXPECT_EQ(added.join(QLatin1Char('|')).toStdString(), "Nébuleuse5|Nébuleuse6");
+    EXPECT_EQ(batches, 1) << "the catalogue's objects go to the list at once";
     EXPECT_EQ(child<QLineEdit>(&d, "txtCatalogue")->text().toStdString(), "Deux éditeurs")
         << "the description reads the same way";
 }

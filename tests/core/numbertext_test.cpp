@@ -127,4 +127,34 @@ TEST(IntegerTextTests, Digits)
     EXPECT_EQ(NumberText(std::int64_t(0)), QStringLiteral("0"));
 }
 
+// A single typed by the user comes back as typed: the shortest text that reads back to the
+// same single, never the digits of its double (3.3299999237060547); every single of a sweep
+// over eight decades reads back equal.
+TEST(ShortestTextTests, SinglesComeBackAsTyped)
+{
+    const QLocale c = QLocale::c(), fr(QLocale::French);
+    const struct {
+        float value;
+        const char *inC, *inFrench;
+    } rows[] = {{3.33f, "3.33", "3,33"},   {0.12f, "0.12", "0,12"},   {15.7f, "15.7", "15,7"},
+                {-12.3f, "-12.3", "-12,3"}, {0.1f, "0.1", "0,1"},    {1.0f, "1", "1"},
+                {-1000.0f, "-1000", nullptr}, {23.5f, "23.5", "23,5"}, {0.3f, "0.3", "0,3"}};
+    for (const auto &r : rows) {
+        EXPECT_EQ(ShortestText(r.value, c), QLatin1String(r.inC)) << r.value;
+        if (r.inFrench) {
+            EXPECT_EQ(ShortestText(r.value, fr), QLatin1String(r.inFrench)) << r.value;
+        }
+    }
+    std::uint32_t seed = 7;
+    for (int k = 0; k < 20000; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        const float v = float(std::ldexp(double(seed >> 8) / 16777216.0, int(seed % 27) - 13));
+        const QString t = ShortestText(v, c);
+        bool ok = false;
+        EXPECT_EQ(t.toFloat(&ok), v) << t.toStdString();
+        EXPECT_TRUE(ok) << t.toStdString();
+        EXPECT_LE(t.size(), 16) << t.toStdString();
+    }
+}
+
 } // namespace

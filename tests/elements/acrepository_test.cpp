@@ -1,6 +1,9 @@
 // The element table and its file: byte layout, growth, atomic save, add, import replacement.
+#include "elements/acnamesearch.h"
 #include "elements/acrepository.h"
+#include "elements/elementcommands.h"
 #include "elements/elementimport.h"
+#include "elements/namematch.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -449,6 +452,95 @@ TEST(ACImport, ManyBadLinesAreNamed)
                                             env.texts.text(9250) + QStringLiteral(" 3, 6, 9, 12, 15, …\r\n") +
                                             env.texts.text(548) + QStringLiteral(" https://example.org/NEA.txt"));
     EXPECT_EQ(env.repo.ElementCount(), 27);
+}
+
+} // namespace
+
+namespace {
+
+// A name added by hand is padded with blanks to the field's 48 bytes; one read from a file
+// ends at a NUL. Every comparison of names takes the name alone.
+TEST(ACNames, AHandAddedNameIsTheSameNameAsAnImportedOne)
+{
+    Env env;
+    const double el[9] = {1, 2.77, 2.5, 0.08, 73, 80, 10.6, 2460100.5, 2460000.5};
+    env.repo.Add(true, QStringLiteral("Ceres"), 1, el, 3.33F, 0.12F, 0, 0, 0, 0, 0);
+    env.table.append(record(true, "Vesta", 2.36));
+    const char *padded = env.table.record(1).Name.Bytes;
+    ASSERT_EQ(QByteArray(padded, 48), QByteArray("Ceres").leftJustified(48, ' '));
+    const char *ended = env.table.record(2).Name.Bytes;
+    ASSERT_EQ(ended[5], '\0');
+
+    // The import's same-name key, the quick search's equal names, the filter's contained
+    // text and the list's search: the blanks that pad a name are no part of it.
+    EXPECT_EQ(elements::LowerNameKey(padded), "ceres");
+    char folded[48];
+    EXPECT_EQ(elements::FoldStoredName(padded, folded), 5);
+    elements::ACNameIndex index;
+    index.Refresh(env.repo);
+    std::int32_t found = 0;
+    index.FirstEqual("ceres", [&found](std::int32_t n) {
+        found = n;
+        return true;
+    });
+    EXPECT_EQ(found, 1);
+    for (const char *text : {"ceres ", "s  ", "vesta "}) {
+        SCOPED_TRACE(text);
+        const elements::StoredNameMatcher m(text, false);
+        EXPECT_FALSE(m.matches(padded));
+        EXPECT_FALSE(m.matches(ended));
+        EXPECT_EQ(elements::SearchElementList(env.table, {1, 2}, QString::fromLatin1(text), false), -1);
+    }
+    EXPECT_TRUE(elements::StoredNameMatcher("ERES", false).matches(padded));
+    EXPECT_EQ(elements::SearchElementList(env.table, {2, 1}, QStringLiteral("eres"), false), 1);
+
+    // "Remplacer les objets existants": the imported Ceres replaces the one added by hand
+    // instead of adding a second copy.
+    env.params.set(IntKey::Ac_mem_imp_overwrite, 1);
+    writeRecords(env.path("vur.act"), {record(true, "CERES", 2.7675)});
+    EXPECT_EQ(env.repo.Import(env.path("vur.act"), 1), elements::ImportOutcome::Imported);
+    ASSERT_EQ(env.repo.ElementCount(), 2);
+    EXPECT_EQ(env.table.record(1).Name.text(), QStringLiteral("CERES"));
+    EXPECT_EQ(env.table.record(1).Elements.SemiMajorAxis, 2.7675);
+    EXPECT_EQ(env.table.record(2).Name.text(), QStringLiteral("Vesta"));
+}
+
+// The Qor export writes H and G as the user typed them, the shortest text that reads back to
+// the stored single (3.33, not 3.3299999237060547), and reads them back equal.
+TEST(ACNames, TheQorExportWritesHAndGAsTyped)
+{
+    Env env;
+    const double el[9] = {1, 2.77, 2.5, 0.08, 73, 80, 10.6, 2460100.5, 2460000.5};
+    const struct {
+        float h, g;
+        const char *text;
+    } rows[] = {{3.33F, 0.12F, ";3.33;0.12;"}, {15.7F, 0.15F, ";15.7;0.15;"}, {-1000.0F, -1000.0F, ";-1000;-1000;"}};
+    for (const auto &row : rows)
+        env.repo.Add(true, QStringLiteral("Ceres"), 1, el, row.h, row.g, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(env.repo.Save(env.path("vur.ac")));
+    const std::string ac = env.path("vur.ac").toStdString(), out = env.path("out.qor").toStdString();
+    ASSERT_EQ(vur::ExportACQor(ac.c_str(), 1, 0, 0, out.c_str()), 3);
+    QFile f(QString::fromStdString(out));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_GE(lines.size(), 4);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(lines[qsizetype(i) + 1].contains(rows[i].text)) << lines[qsizetype(i) + 1].toStdString();
+        EXPECT_FALSE(lines[qsizetype(i) + 1].contains("99999")) << lines[qsizetype(i) + 1].toStdString();
+    }
+    std::int32_t line = 0, ignored = 0;
+    const std::string back = env.path("back.act").toStdString();
+    ASSERT_EQ(vur::ParseACQor(1, 0, out.c_str(), back.c_str(), line, ignored), 1);
+    QFile b(QString::fromStdString(back));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    const QByteArray bytes = b.readAll();
+    ASSERT_EQ(bytes.size(), 3 * vur::ACRecordSize);
+    for (std::size_t i = 0; i < 3; ++i) {
+        vur::ACRecord r;
+        vur::DecodeACRecord(reinterpret_cast<const unsigned char *>(bytes.constData()) + i * vur::ACRecordSize, r);
+        EXPECT_EQ(r.H, rows[i].h);
+        EXPECT_EQ(r.G, rows[i].g);
+    }
 }
 
 } // namespace

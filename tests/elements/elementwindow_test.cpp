@@ -510,3 +510,20 @@ TEST(ImportDialog, LongFileReadWhileTheWindowsEventsGoOn)
 }
 
 } // namespace
+
+// The element database writes its names in Windows-1252: a name typed with a Greek letter is
+// taken with "?" in its place, and the user is told before.
+TEST(ElementDialogs, ANameBeyondWindows1252IsSaid)
+{
+    Window env(10);
+    test::whenModal(QStringLiteral("fmToolACadd"), [](QDialog *d) {
+        child<QLineEdit>(d, "txtName")->setText(QStringLiteral("ω Béla"));
+        child<QPushButton>(d, "cmdOk")->click();
+    });
+    env.click("cmdACadd");
+    ASSERT_EQ(env.repo.ElementCount(), 11);
+    EXPECT_EQ(env.table.record(11).Name.text(), QStringLiteral("? Béla"));
+    ASSERT_FALSE(env.sink.boxes().empty());
+    EXPECT_TRUE(env.sink.boxes().back().text.contains(QStringLiteral("Windows-1252")));
+    EXPECT_TRUE(env.sink.boxes().back().text.endsWith(QStringLiteral("? Béla")));
+}

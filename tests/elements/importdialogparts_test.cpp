@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -189,3 +190,21 @@ TEST(ImportDialogParts, MagnitudeFollowUpAsksOrComputes)
 }
 
 } // namespace
+
+// The recent sources keep every character of a path or an address: each read back whole,
+// a Windows-1252 one in that code page as older installations wrote it.
+TEST(ImportDialogParts, RecentSourcesKeepEveryCharacter)
+{
+    QTemporaryDir dir;
+    const QString ref = dir.filePath(QStringLiteral("vur.ref"));
+    const QString paths[] = {QStringLiteral("/données/Éléments/astorb.dat"), QStringLiteral("/данные/ω Centauri/mpc.txt"),
+                             QStringLiteral("/tmp/Ã©/x.dat")};
+    for (const QString &p : paths)
+        elements::AddRecentSource(ref, QStringLiteral("AFIL"), p, 0);
+    const auto lists = elements::ReadRecentSources(ref);
+    ASSERT_GE(lists[0].size(), 3u);
+    EXPECT_EQ(lists[0][0].value, paths[2]);
+    EXPECT_EQ(lists[0][1].value, paths[1]);
+    EXPECT_EQ(lists[0][2].value, paths[0]);
+    EXPECT_TRUE(test::readFile(ref).contains("/donn\xE9" "es/\xC9l\xE9ments/astorb.dat\r\n"));
+}

@@ -28,10 +28,11 @@ using core::LngKey;
 using core::SngKey;
 using core::StrKey;
 
-// The plain form: the name up to its first NUL, folded byte by byte when case is ignored.
+// The plain form: the name up to its first NUL without the blanks that pad it, folded byte
+// by byte when case is ignored.
 bool referenceContains(const char *bytes, std::string text, bool matchCase)
 {
-    std::string name = matchCase ? std::string(bytes, std::size_t(vur::ACNameLength(bytes)))
+    std::string name = matchCase ? std::string(bytes, std::size_t(vur::ACNameShownLength(bytes)))
                                  : elements::LowerNameKey(bytes);
     if (!matchCase)
         for (char &c : text)
@@ -94,7 +95,12 @@ TEST(StoredNameMatch, NamedCases)
         {"two bytes at the very end", "Io", "io", false, true},
         {"first and last bytes match, middle not", "abXcd abYcd", "abZcd", false, false},
         {"second candidate matches", "abXcd abYcd", "abycd", false, true},
-        {"blank padding is part of the name", "Juno    ", "juno  ", false, true},
+        // A name added by hand is padded with blanks: they are no part of it (an imported
+        // name ends at its NUL); blanks within a name are.
+        {"the blanks that pad a name are no part of it", "Juno    ", "juno  ", false, false},
+        {"nor when case is kept", "Juno    ", "Juno ", true, false},
+        {"the name before its padding", "Juno    ", "juno", false, true},
+        {"blanks within the name count", "Juno  B ", "o  b", false, true},
     };
     for (const MatchRow &row : rows) {
         const vur::ACName stored = storedName(row.stored);

@@ -9,16 +9,20 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
 #include "chart/compute/referencelists.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include <QTemporaryDir>
+
 #include "find/findcontroller.h"
 #include "find/nametables.h"
 #include "find/windows/findwindow.h"
 #include "support/testsupport.h"
+#include "../vur/starsearchfolders.h"
 #include "vur/catalogstore.h"
 
 namespace {
@@ -128,6 +132,105 @@ TEST(FindController, StarGroupMessagesByCatalogue)
     };
     for (const Row &r : rows)
         EXPECT_EQ(g.starSearch(r.catalogue, r.id), r.expected) << r.name;
+}
+
+// The star group on the published catalogues' folders, as the last chart's request gave them
+// to the library (epoch 2026.0): a good identifier centres the chart on the star where ERFA
+// carries it, between the busy status and "Prêt"; a number the files do not hold gives the
+// catalogue's not-found text. The quick search reads the catalogue in use, and for USNO-B1.0
+// the work folder's cache.
+TEST(FindController, PublishedCatalogueStarsByIdentifier)
+{
+    Group g;
+    published_fixture::StarSearchFolders f;
+    vur::ChartRequest r = published_fixture::smallField(published_fixture::dataFolder(), 84.0, 0.0, 1.0);
+    f.nameIn(r);
+    published_fixture::ChartRun chart;
+    ASSERT_GE(chart.run(r), 0);
+    ASSERT_EQ(f.cacheResult, 0);
+    std::vector<int> statuses;
+    g.c.services().status = [&statuses](int code) { statuses.push_back(code); };
+    g.c.workFolder = QString::fromStdString(f.work);
+    struct Row {
+        const char *catalogue, *id;
+        int expected; // UI text, 0 found
+        const published_fixture::SearchStar *star;
+    } rows[] = {
+        {"UCAC3", "5", 0, &f.star("UCAC3")},
+        {"UCAC3", "181-2", 0, &f.star("UCAC3", 1)},
+        {"UCAC3", "181-9", 6812, nullptr},
+        {"UCAC3", "6", 6812, nullptr},
+        {"UCAC4", "3", 0, &f.star("UCAC4")},
+        {"UCAC4", "451-000002", 0, &f.star("UCAC4", 1)},
+        {"UCAC4", "451-9", 7274, nullptr},
+        {"URAT1", "451-1", 0, &f.star("URAT1")},
+        {"URAT1", "451-5", 8534, nullptr},
+        {"NOMAD", "900-2", 0, &f.star("NOMAD")},
+        {"NOMAD", "900-9", 6217, nullptr},
+    };
+    for (const Row &row : rows) {
+        statuses.clear();
+        const std::string name = std::string(row.catalogue) + " " + row.id;
+        EXPECT_EQ(g.starSearch(row.catalogue, row.id), row.expected) << name;
+        EXPECT_EQ(statuses.size() >= 2 ? statuses[0] : 0, 10) << name;
+        EXPECT_EQ(statuses.empty() ? 0 : statuses.back(), 1) << name;
+        if (!row.star || g.fake.centred.size() != 1)
+            continue;
+        double ra = 0, dec = 0;
+        row.star->placeAt(2026.0, ra, dec);
+        const double tolerance = row.star->carriedToleranceMas();
+        EXPECT_NEAR(std::remainder(g.fake.centred[0].first - ra, 2 * M_PI) * std::cos(dec) / Deg * 3.6e6, 0.0,
+                    tolerance)
+            << name;
+        EXPECT_NEAR((g.fake.centred[0].second - dec) / Deg * 3.6e6, 0.0, tolerance) << name;
+    }
+
+    struct Quick {
+        std::int16_t database;
+        const char *typed;
+        const published_fixture::SearchStar *star;
+    } quick[] = {{28, "451-2", &f.star("UCAC4", 1)}, {16, "900-7", &f.star("USNO-B")}, {16, "900-2", nullptr}};
+    for (const Quick &q : quick) {
+        g.params.set(IntKey::Star_database, q.database);
+        g.fake.centred.clear();
+        g.fake.notFound = false;
+        g.c.quickSearchText = QString::fromLatin1(q.typed);
+        g.c.txtQuickSearch_Enter();
+        EXPECT_EQ(g.fake.notFound, q.star == nullptr) << q.typed;
+        if (!q.star)
+            continue;
+        ASSERT_EQ(g.fake.centred.size(), 1u) << q.typed;
+        double ra = 0, dec = 0;
+        q.star->placeAt(2026.0, ra, dec);
+        EXPECT_NEAR((g.fake.centred[0].second - dec) / Deg * 3.6e6, 0.0, q.star->carriedToleranceMas()) << q.typed;
+    }
+
+    // The folders gone (the next chart names empty ones, the work folder has no cache): the
+    // catalogue's not-found text, the chart left where it was.
+    QTemporaryDir empty;
+    r.Ucac3_path = r.Ucac4_path = r.Urat1_path = r.Nomad_path = empty.path().toStdString();
+    ASSERT_GE(chart.run(r), 0);
+    g.c.workFolder = empty.path();
+    for (const Row &row : rows) {
+        if (!row.star)
+            continue;
+        g.fake.centred.clear();
+        const std::string name = std::string(row.catalogue) + " " + row.id + " without files";
+        EXPECT_EQ(g.starSearch(row.catalogue, row.id),
+                  std::string(row.catalogue) == "UCAC3"   ? 6812
+                  : std::string(row.catalogue) == "UCAC4" ? 7274
+                  : std::string(row.catalogue) == "URAT1" ? 8534
+                                                          : 6217)
+            << name;
+        EXPECT_TRUE(g.fake.centred.empty()) << name;
+    }
+    g.params.set(IntKey::Star_database, 16);
+    g.fake.centred.clear();
+    g.fake.notFound = false;
+    g.c.quickSearchText = QStringLiteral("900-7");
+    g.c.txtQuickSearch_Enter();
+    EXPECT_TRUE(g.fake.notFound);
+    EXPECT_TRUE(g.fake.centred.empty());
 }
 
 TEST(FindController, HalvesRoundToEven)

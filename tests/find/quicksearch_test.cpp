@@ -16,6 +16,7 @@
 #include "find/quicksearch.h"
 #include "info/deepskynames.h"
 #include "support/testsupport.h"
+#include "../vur/starsearchfolders.h"
 #include "vur/catalogstore.h"
 #include "vur/findsearch.h"
 #include "vur/gscfiles.h"
@@ -328,11 +329,102 @@ TEST(StarIdentifiers, FormsPerCatalogue)
     }
 }
 
-TEST(StarIdentifiers, UnavailableCataloguesAreNotFound)
+// The five published catalogues of the test folders, known to the library through a chart
+// computed with their folders (epoch 2026.0), as the program computes one.
+struct PublishedFolders {
+    published_fixture::StarSearchFolders folders;
+    published_fixture::ChartRun chart;
+    bool ready = false;
+    PublishedFolders()
+    {
+        vur::ChartRequest r = published_fixture::smallField(published_fixture::dataFolder(), 84.0, 0.0, 1.0);
+        folders.nameIn(r);
+        ready = folders.cacheResult == 0 && chart.run(r) >= 0;
+    }
+};
+
+// Identifiers of the catalogue in use typed as the quick search reads them: a good form finds
+// its star at the place ERFA carries it to the chart's epoch (or at its catalogue place with
+// proper motions off), an edge form is no identifier (no busy indication), a number the files
+// do not hold is not found, silently.
+TEST(StarIdentifiers, PublishedCataloguesFoundByTheirForms)
 {
-    double ra = 0, dec = 0;
-    for (std::int16_t db : {std::int16_t(22), std::int16_t(28), std::int16_t(18), std::int16_t(16)})
-        EXPECT_FALSE(SearchStarIdentifier(db == 18 ? "1-2" : db == 16 ? "1-2" : "123-4", db, {}, ra, dec)) << db;
+    PublishedFolders p;
+    ASSERT_TRUE(p.ready);
+    const auto &f = p.folders;
+    StarIdentifierSettings on;
+    on.usnobFolder = QString::fromStdString(f.usnob);
+    StarIdentifierSettings off = on;
+    off.Staradv_ucac3pm = off.Staradv_ucac4pm = off.Staradv_urat1pm = off.Staradv_nomadpm = 0;
+    enum Expect { Found, NotFound, NoForm };
+    struct Row {
+        const char *name, *text;
+        std::int16_t database;
+        Expect expect;
+        const published_fixture::SearchStar *star;
+    };
+    const auto *u3 = &f.star("UCAC3"), *u3b = &f.star("UCAC3", 1), *u4 = &f.star("UCAC4"),
+               *u4b = &f.star("UCAC4", 1), *urat = &f.star("URAT1"), *nomad = &f.star("NOMAD"),
+               *usnob = &f.star("USNO-B");
+    std::vector<Row> rows = {
+        {"ucac3 over the catalogue", "5", 22, Found, u3},
+        {"ucac3 zone and number", "181-2", 22, Found, u3b},
+        {"ucac3 zone before missing", "6", 22, NotFound, nullptr},
+        {"ucac3 beyond its zone", "181-3", 22, NotFound, nullptr},
+        {"ucac3 beyond the catalogue", "99", 22, NotFound, nullptr},
+        {"ucac3 eleven digits", "12345678901", 22, NotFound, nullptr},
+        {"ucac3 empty left side", "-181-2", 22, NoForm, nullptr},
+        {"ucac3 letters", "181-2a", 22, NoForm, nullptr},
+        {"ucac4 over the catalogue", "3", 28, Found, u4},
+        {"ucac4 zone and number", "451-2", 28, Found, u4b},
+        {"ucac4 zone without file", "452-1", 28, NotFound, nullptr},
+        {"ucac4 zone beyond 900", "901-1", 28, NotFound, nullptr},
+        {"ucac4 zone beyond 16 bits", "70000-1", 28, NotFound, nullptr},
+        {"ucac4 number 0", "451-0", 28, NotFound, nullptr},
+        {"ucac4 under ucac3", "451-2", 22, NotFound, nullptr},
+        {"urat1 zone and number", "451-1", 33, Found, urat},
+        {"urat1 bare number", "1", 33, NoForm, nullptr},
+        {"urat1 beyond its zone", "451-3", 33, NotFound, nullptr},
+        {"nomad zone and number", "900-2", 18, Found, nomad},
+        {"nomad beyond its zone", "900-3", 18, NotFound, nullptr},
+        {"nomad eight characters", "900-00000002", 18, NoForm, nullptr},
+        {"nomad three parts", "900-2-1", 18, NoForm, nullptr},
+        {"nomad zone beyond 16 bits", "99999-1", 18, NotFound, nullptr},
+        {"nomad zone beyond 1799", "1800-1", 18, NotFound, nullptr},
+        {"usnob cached star", "900-7", 16, Found, usnob},
+        {"usnob record 2 names star 7", "900-2", 16, NotFound, nullptr},
+        {"usnob not cached", "900-8", 16, NotFound, nullptr},
+        {"usnob zone 1800", "1800-1", 16, NoForm, nullptr},
+        {"usnob negative number", "900--7", 16, NoForm, nullptr},
+    };
+    for (const auto &[settingsName, settings] : {std::pair{"on", on}, std::pair{"off", off}}) {
+        for (const Row &r : rows) {
+            double ra = -1, dec = -1;
+            int busy = 0;
+            const bool found =
+                SearchStarIdentifier(r.text, r.database, settings, ra, dec, [&](bool) { ++busy; });
+            const std::string name = std::string(r.name) + ", proper motions " + settingsName;
+            EXPECT_EQ(found, r.expect == Found) << name;
+            EXPECT_EQ(busy, r.expect == NoForm ? 0 : 2) << name;
+            if (!found || !r.star)
+                continue;
+            // The USNO-B1.0 cache has no setting: its stars move as the chart moves them.
+            const bool moved = settings.Staradv_ucac4pm != 0 || r.database == 16;
+            double eRa = 0, eDec = 0;
+            r.star->placeAt(moved ? 2026.0 : r.star->epoch, eRa, eDec);
+            const double tolerance = moved ? r.star->carriedToleranceMas() : 1.0;
+            EXPECT_NEAR(std::remainder(ra - eRa, 2 * M_PI) * std::cos(eDec) / Deg * 3.6e6, 0.0, tolerance) << name;
+            EXPECT_NEAR((dec - eDec) / Deg * 3.6e6, 0.0, tolerance) << name << " (mas)";
+        }
+    }
+    // Every other identifier of a star finds the same place.
+    for (const auto &star : f.stars)
+        for (const char *id : star.ids) {
+            double ra = 0, dec = 0, eRa = 0, eDec = 0;
+            ASSERT_TRUE(SearchStarIdentifier(id, star.starDatabase, on, ra, dec)) << star.catalogue << " " << id;
+            star.placeAt(2026.0, eRa, eDec);
+            EXPECT_NEAR((dec - eDec) / Deg * 3.6e6, 0.0, star.carriedToleranceMas()) << star.catalogue << " " << id;
+        }
 }
 
 // A Guide Star number typed while the Guide Star is the chart's catalogue: the object of the

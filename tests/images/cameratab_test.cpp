@@ -126,9 +126,13 @@ public:
             return false;
         m_exposing = false;
         const int w = m_frame[2] / m_bin, h = m_frame[3] / m_bin;
-        return writeFits16(path, w, h,
-                           skyImage(w, h, 1000, {{(starX - m_frame[0]) / m_bin, (starY - m_frame[1]) / m_bin, 2.0, 20000}}));
+        if (!writeFits16(path, w, h,
+                         skyImage(w, h, 1000, {{(starX - m_frame[0]) / m_bin, (starY - m_frame[1]) / m_bin, 2.0, 20000}})))
+            return false;
+        // A file cut short (a BLOB the server sent in part): written, but no image reads from it.
+        return !cutShort || QFile::resize(path, 2880 + 600);
     }
+    bool cutShort = false;
     std::optional<int> cameraStatus() const override { return status; }
     std::optional<bool> coolerOn() const override { return cooler; }
     bool setCoolerOn(bool on) override
@@ -847,6 +851,31 @@ TEST_F(Tab, CameraGoneDuringAnExposureEndsTheWaitAtOnce)
     EXPECT_FALSE(tab->cameraConnected());
     EXPECT_FALSE(control("cmdAcqAcquire")->isEnabled());
     EXPECT_EQ(camera->aborts, 0);
+}
+
+// An image saved but not readable ends its acquisition as failed, after the reader's box: the
+// picture window keeps the previous image, and the King method and the continuous series,
+// which measure what it shows, do not go on with it.
+TEST_F(Tab, AnImageThatDoesNotReadEndsItsAcquisitionAsFailed)
+{
+    connectCamera();
+    setExposure("0.05");
+    camera->readyAfterMs = 50;
+    ASSERT_EQ(acquire(), std::optional<bool>(true));
+    const QImage shown = model.picture();
+    camera->cutShort = true;
+    EXPECT_EQ(acquire(), std::optional<bool>(false));
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_TRUE(sink.boxes()[0].text.startsWith(texts.text(6098))) << sink.boxes()[0].text.toStdString();
+    EXPECT_EQ(model.picture(), shown);
+    // The series stops after that image.
+    camera->cutShort = false;
+    ASSERT_EQ(acquire(), std::optional<bool>(true));
+    camera->cutShort = true;
+    const std::size_t before = camera->exposures.size();
+    click("cmdAcqContinuous");
+    ASSERT_TRUE(until([this] { return !tab->busy() && !tab->continuousRunning(); }));
+    EXPECT_EQ(camera->exposures.size(), before + 1);
 }
 
 TEST_F(Tab, ContinuousKeepsTheViewUntilStopped)

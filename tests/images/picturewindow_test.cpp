@@ -854,6 +854,45 @@ TEST_F(Window, PreviousAndNextButtonsFollowTheList)
 
 namespace {
 
+// A load that fails (a file cut short) leaves the shown image in the window, and everything
+// that works on "the image shown" works on it: the information names it, and the astrometry
+// keywords go into its file, never into the file that could not be read.
+TEST_F(Window, AFailedLoadLeavesTheShownImageToInformationAndAstrometry)
+{
+    QLocale::setDefault(QLocale(QLocale::C));
+    openByButton();
+    const QString shown = work.filePath(QStringLiteral("m42.fits"));
+    const QString cut = work.filePath(QStringLiteral("cut.fits"));
+    ASSERT_TRUE(writeFits16(cut, W, H, skyImage(W, H, 1000, {{30, 30, 2.0, 30000}})));
+    ASSERT_TRUE(QFile::resize(cut, 2880 + 1000));
+    const QByteArray cutBytes = test::readFile(cut);
+    answers.push_back({true, cut, 3});
+    QTest::mouseClick(w->button(QStringLiteral("cmdPictureLoad")), Qt::LeftButton);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(model.state().LastLoadPath, cut);
+    EXPECT_EQ(model.state().DisplayedPath, shown);
+
+    bool seen = false;
+    whenShown("fmIminfo", [&](QDialog *dlg) {
+        auto *d = static_cast<ImageInfoDialog *>(dlg);
+        seen = true;
+        EXPECT_EQ(d->field("txtIminfoPath")->text(), shown);
+        EXPECT_EQ(d->field("txtIminfoName")->text(), QStringLiteral("m42.fits"));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    QTest::mouseClick(w->button(QStringLiteral("cmdPictureInfo")), Qt::LeftButton);
+    EXPECT_TRUE(seen);
+
+    // The solution's keywords go into the shown image's file.
+    for (const auto &[name, text] : {std::pair{"txtXscale", "1.5"}, std::pair{"txtYscale", "1.5"},
+                                      std::pair{"txtRaH", "5"}, std::pair{"txtRaM", "35"}, std::pair{"txtRaS", "16"},
+                                      std::pair{"txtDeD", "-5"}, std::pair{"txtDeM", "23"}, std::pair{"txtDeS", "28"}})
+        w->astrometryBox(name)->setText(QLatin1String(text));
+    QTest::mouseClick(w->button(QStringLiteral("cmdPinPointSave")), Qt::LeftButton);
+    EXPECT_EQ(test::readFile(cut), cutBytes);
+    EXPECT_TRUE(test::readFile(shown).contains("QORCTRRA")) << "keywords not in the shown image's file";
+}
+
 TEST_F(Window, AstrometryBoxesCentreTheChartOnlyWithAValidEntry)
 {
     QLocale::setDefault(QLocale(QLocale::C));

@@ -376,4 +376,87 @@ TEST(DeepSkyDefaultData, DesignationsNameTheirOwnPair)
     EXPECT_EQ(wideStruve, 0);
 }
 
+// Position angle (degrees, from north through east) and separation (arcsec) of a visual
+// binary's companion at `year` from its orbital elements: period P (years), time of
+// periastron T (year), eccentricity e, semi-major axis a (arcsec), inclination i, node
+// (position angle of the line of nodes) and argument of periastron w (degrees). Meeus,
+// Astronomical Algorithms, 2nd ed., ch. 57 (Kepler's equation by Newton's iteration).
+struct BinaryOrbit {
+    double P, T, e, a, i, node, w;
+};
+std::pair<double, double> orbitMeasure(const BinaryOrbit &o, double year)
+{
+    const double rad = M_PI / 180.0;
+    const double M = 2 * M_PI * (year - o.T) / o.P;
+    double E = M;
+    for (int k = 0; k < 50; ++k)
+        E -= (E - o.e * std::sin(E) - M) / (1 - o.e * std::cos(E));
+    const double r = o.a * (1 - o.e * std::cos(E));
+    const double v = 2 * std::atan(std::sqrt((1 + o.e) / (1 - o.e)) * std::tan(E / 2));
+    const double u = v + o.w * rad;
+    const double theta = o.node * rad + std::atan2(std::sin(u) * std::cos(o.i * rad), std::cos(u));
+    const double rho = r * std::cos(u) / std::cos(theta - o.node * rad);
+    return {std::fmod(theta / rad + 720.0, 360.0), rho};
+}
+
+// Orbiting pairs show the measure of the year they show as their last observation: the
+// pair the star files hold of Castor, gamma Vir and delta Cyg is that of Hipparcos (1991),
+// which the information window dates 1991, not an undated 1991 configuration taken for
+// today's (Castor 5.5" at 52 degrees in 2021). Each shown measure is checked against its
+// published orbit at the middle of the year shown: 0.15" (the 0.1" of the field) and 2
+// degrees. 70 Oph's components in the star files are no configuration of a known year (2.9"
+// at 165 degrees, where its orbit gives 1.6" at 208 degrees at the Hipparcos epoch): its AB
+// pair is shown without a measure.
+TEST(DeepSkyDefaultData, OrbitingDoublesShowTheMeasureOfTheYearTheyShow)
+{
+    ASSERT_TRUE(QFile::exists(qor::test::dataDir() + QStringLiteral("/wds-subset.txt"))) << "no WDS subset";
+    const std::string data = QDir(qor::test::dataDir()).absolutePath().toStdString();
+    const struct {
+        const char *name, *identifier, *discoverer;
+        BinaryOrbit orbit;
+        bool measured;
+    } rows[] = {
+        // Sixth Catalog of Orbits of Visual Binary Stars (USNO), STF1110AB, reference CIA2022d.
+        {"alpha Gem (Castor)", "07346+3153", "STF1110", {459.1, 1959.59, 0.3382, 6.722, 115.107, 41.304, 251.84}, true},
+        // Sixth Catalog, STF1670AB: the elements of its ephemeris for 2027 (350.0 degrees,
+        // 3.664"), which they give to 0.1 degree and 0.001".
+        {"gamma Vir (Porrima)", "12417-0127", "STF1670", {169.104, 2005.511, 0.8815, 3.639, 149.46, 35.34, 255.02}, true},
+        // Sixth Catalog, STF2272AB: Pourbaix 2000 (A&AS 145, 215), 6.6" at 123 degrees in 2019.
+        {"70 Oph", "18055+0230", "STF2272", {88.38, 1895.94, 0.4992, 4.554, 121.16, 302.12, 14.0}, false},
+        // STF2579AB, the orbit of period 918 years (semi-major axis 178.8 AU at the Hipparcos
+        // parallax, 19.77 mas), which gives the 2.8" at 217 degrees measured in the 2010s.
+        {"delta Cyg", "19450+4508", "STF2579", {918.1, 1884.50, 0.52, 3.534, 146.9, 95.7, 129.7}, true},
+    };
+    const CatalogueInfoServices sv = wdsServices(data);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        vur::WdsPair p;
+        std::int32_t error = 0;
+        ASSERT_EQ(vur::InfoWDS(row.identifier, data, p, error), 0) << error;
+        EXPECT_EQ(p.discoverer, row.discoverer);
+        EXPECT_EQ(p.components, "AB");
+        const CatalogueInfo info = qor::info::BuildWdsInformation(objectOf(row.identifier), sv);
+        EXPECT_EQ(info.messageFirst, 0) << info.messageSecond;
+        if (!row.measured) {
+            EXPECT_LT(p.lastSeparation, 0.0f);
+            EXPECT_FALSE(hasLineStarting(info, QStringLiteral("Séparation D. O. : "))) << dump(info);
+            continue;
+        }
+        // A shown measure says when it holds.
+        ASSERT_GT(p.lastYear, 0);
+        EXPECT_TRUE(info.detailLines.contains(QStringLiteral("Dernière observation : %1").arg(p.lastYear))) << dump(info);
+        const auto [angle, separation] = orbitMeasure(row.orbit, p.lastYear + 0.5);
+        EXPECT_NEAR(p.lastSeparation, separation, 0.15) << "in " << p.lastYear;
+        EXPECT_LE(std::abs(std::remainder(p.lastAngle - angle, 360.0)), 2.0)
+            << p.lastAngle << " against " << angle << " in " << p.lastYear;
+        bool shown = false;
+        for (const QString &line : info.detailLines)
+            if (line.startsWith(QStringLiteral("Séparation D. O. : "))) {
+                shown = true;
+                EXPECT_NEAR(QLocale(QLocale::French).toDouble(line.mid(19)), separation, 0.15) << dump(info);
+            }
+        EXPECT_TRUE(shown) << dump(info);
+    }
+}
+
 } // namespace

@@ -6,6 +6,9 @@
 
 #include "chart/compute/referencelists.h"
 #include "chart/solarsystem/solsys.h"
+#include "core/textcodec.h"
+#include "logbook/logbookrules.h"
+#include "vur/logbookstore.h"
 #include "core/chartinstant.h"
 #include "logbook/logbooksession.h"
 #include "logbook/windows/logbookwindow.h"
@@ -19,6 +22,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 
 using namespace qor;
 
@@ -69,4 +73,35 @@ TEST_F(LogbookServiceTest, ChartMenuOpensTheLogbookAndShowsANewEntryForTheObject
     window.close();
     const std::vector<std::pair<int, int>> expected{{5, -1}};
     EXPECT_EQ(windows.switches, expected);
+}
+
+// "Créer une entrée du journal" on an object of a user catalogue written in UTF-8: the entry
+// keeps its designation whole, in the window, in the record and in the database read again.
+TEST_F(LogbookServiceTest, AnEntryForAUserCatalogueObjectKeepsItsUtf8Name)
+{
+    service.wire({openLogbook, logbookWindow, chartOpenLogbook, addEntry, showEntries});
+    ASSERT_TRUE(chartOpenLogbook());
+    vur::ChartObject o{};
+    const QByteArray utf8 = QStringLiteral("ω Cen ★ Œuvre").toUtf8(); // as the catalogue's file holds it
+    std::memcpy(o.Designation, utf8.constData(), std::size_t(utf8.size()));
+    o.Kind = 11;
+    o.RightAscension = 201.697 * M_PI / 180;
+    o.Declination = -47.479 * M_PI / 180;
+    o.Magnitude = 3.9f;
+    // The chart's context menu names the object by its designation field.
+    const QString name = core::decodeCatalogueField(o.Designation, sizeof o.Designation);
+    ASSERT_EQ(name, QStringLiteral("ω Cen ★ Œuvre"));
+    addEntry(name, QString(), o, QString(), -1);
+    const std::int32_t id = service.session().current().entryId;
+    EXPECT_EQ(logbook::FieldText(service.session().current().targetObject), name);
+    EXPECT_EQ(service.window().fieldText(4), name);
+    EXPECT_TRUE(sink.boxes().empty()) << sink.boxes().back().text.toStdString();
+
+    vur::LogbookStore store;
+    ASSERT_EQ(store.LogbookOpen(QDir(folder).filePath(QStringLiteral("Logbook.sqlite")).toStdString()), 0);
+    vur::LogbookEntry e;
+    e.entryId = id;
+    logbook::LogbookNotes notes{};
+    ASSERT_EQ(store.LogbookLookupEntry(e, notes.data()), 0);
+    EXPECT_EQ(logbook::FieldText(e.targetObject), name);
 }

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -219,4 +221,103 @@ TEST_F(LogbookWindowTest, RefilledConstellationNamesKeepTheChoiceByCode)
     combo->setCurrentIndex(0);
     window->refillConstellations();
     EXPECT_EQ(combo->currentIndex(), 0);
+}
+
+// What the user types is what the logbook keeps: accents and Windows-1252 symbols as before,
+// Greek letters and other symbols too; read back from the database by a second store and
+// shown again after the window lists the logbook anew.
+TEST_F(LogbookWindowTest, EveryTypedCharacterIsKept)
+{
+    const struct {
+        int field;
+        QString text;
+    } rows[] = {
+        {4, QStringLiteral("ω Centauri ★ Œuvre")},       // target object
+        {5, QStringLiteral("Étoile de Barnard – “€”")},   // target name, Windows-1252 only
+        {2, QStringLiteral("Ἀρίσταρχος d'Alexandrie")},   // observer, with an apostrophe
+        {16, QStringLiteral("Seeing ☾ 3/5, ciel ≈ 21,3")}, // weather
+        {17, QStringLiteral("Notes : α, β, γ Cygni ✓")},  // notes
+    };
+    click("cmdAdd");
+    const std::int32_t id = session->current().entryId;
+    for (const auto &row : rows) {
+        type(row.field, row.text);
+        type(9, QString()); // leaving the box saves it
+    }
+    EXPECT_TRUE(sink.boxes().empty()) << "no text was too long";
+    vur::LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(dir.filePath(QStringLiteral("Logbook.sqlite")).toStdString()), 0);
+    LogbookEntry e;
+    e.entryId = id;
+    LogbookNotes notes{};
+    ASSERT_EQ(s.LogbookLookupEntry(e, notes.data()), 0);
+    EXPECT_EQ(FieldText(e.targetObject), rows[0].text);
+    EXPECT_EQ(FieldText(e.targetName), rows[1].text);
+    EXPECT_EQ(FieldText(e.observerName), rows[2].text);
+    EXPECT_EQ(FieldText(e.weather), rows[3].text);
+    EXPECT_EQ(NotesText(notes), rows[4].text);
+    // A text of Windows-1252 alone keeps its bytes there, as older installations read them.
+    EXPECT_EQ(QByteArray(e.targetName), QByteArray("\xC9toile de Barnard \x96 \x93\x80\x94"));
+    session->RefreshEntryList(true, 0, -1);
+    for (const auto &row : rows)
+        EXPECT_EQ(window->fieldText(row.field), row.text) << row.field;
+    // The entry as a user sees it, when asked for.
+    if (const QString shots = qEnvironmentVariable("QOR_TEST_SCREENSHOTS"); !shots.isEmpty())
+        window->grab().save(QDir(shots).filePath(QStringLiteral("qor-logbook-names.png")));
+    // The target is found by its name, the case of its Windows-1252 letters aside.
+    EXPECT_TRUE(session->LogbookLookupName(QStringLiteral("ω CENTAURI ★ ŒUVRE")));
+    EXPECT_FALSE(session->LogbookLookupName(QStringLiteral("? Centauri ? Œuvre")));
+}
+
+// A field counts bytes: a text whose characters need more than one is cut between characters,
+// and the user is told why.
+TEST_F(LogbookWindowTest, AWideTextTooLongForItsFieldIsCutBetweenCharactersAndSaid)
+{
+    click("cmdAdd");
+    const QString stars = QString(40, QChar(0x2605)); // 40 star signs, three bytes each
+    type(4, stars);
+    type(9, QString());
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_TRUE(sink.boxes().back().text.startsWith(texts.text(7574)));
+    EXPECT_TRUE(sink.boxes().back().text.contains(QStringLiteral("plusieurs places")));
+    EXPECT_EQ(window->fieldText(4), QString(21, QChar(0x2605))) << "63 bytes hold 21 of them";
+    EXPECT_EQ(FieldText(session->current().targetObject), QString(21, QChar(0x2605)));
+}
+
+// An image whose file name holds ";" stays one name; a record written before reads as it did.
+TEST_F(LogbookWindowTest, AnImageNameWithASemicolonStaysWhole)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("obs"));
+    params.set(core::StrKey::User_obs_path, dir.filePath(QStringLiteral("obs")));
+    QFile image(dir.filePath(QStringLiteral("obs/M31;deep.jpg")));
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    image.write("jpeg");
+    image.close();
+    QStringList viewed;
+    window->hooks.chooseImage = [&](const QString &, int &) { return image.fileName(); };
+    window->hooks.viewImage = [&](const QString &path, const QString &) { viewed << path; };
+    click("cmdAdd");
+    const std::int32_t id = session->current().entryId;
+    click("cmdImageAdd");
+    window->hooks.chooseImage = [&](const QString &, int &) { return dir.filePath(QStringLiteral("obs/M42.fits")); };
+    click("cmdImageAdd");
+    // Listed again from the database.
+    session->RefreshEntryList(true, 0, id);
+    QComboBox *images = window->imagesCombo();
+    ASSERT_EQ(images->count(), 2);
+    EXPECT_EQ(images->itemText(0), QStringLiteral("M31;deep.jpg"));
+    EXPECT_EQ(images->itemText(1), QStringLiteral("M42.fits"));
+    images->setCurrentIndex(0);
+    click("cmdImageView");
+    EXPECT_EQ(viewed, QStringList{image.fileName()});
+    for (const auto &b : sink.boxes())
+        EXPECT_FALSE(b.text.contains(QStringLiteral("M31"))) << b.text.toStdString();
+
+    // A record of an earlier version: names joined by ";".
+    SetFieldText(session->current().images, QStringLiteral("a.jpg;b c.fts"));
+    session->SaveCurrentEntry();
+    session->RefreshEntryList(true, 0, id);
+    ASSERT_EQ(images->count(), 2);
+    EXPECT_EQ(images->itemText(0), QStringLiteral("a.jpg"));
+    EXPECT_EQ(images->itemText(1), QStringLiteral("b c.fts"));
 }

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/uitexts.h"
 #include "images/imagetypes.h"
+#include "images/picturemodel.h"
 #include "observing/focussession.h"
 #include "observing/windows/focuswindow.h"
 #include "support/axislabels.h"
@@ -120,18 +121,23 @@ struct FocusFixture {
     qor::core::RecordingMessageSink sink;
     qor::core::Messages messages{texts, sink};
     std::vector<std::int16_t> pixels;
-    int width = 0, height = 0, loads = 0;
+    int width = 0, height = 0, loads = 0, attempts = 0;
+    // The picture window's model: every file takes its one road in.
+    QTemporaryDir work;
+    qor::images::PictureModel model{messages, params, qor::images::PictureEnvironment{work.path(), QString(), 0}};
     std::unique_ptr<FocusWindow> window;
 
     FocusFixture()
     {
         FocusPictureInterface pic;
-        pic.loadImage = [this](int, const QString &path) {
-            voz::PixelImageInfo info{};
-            if (voz::ReadFitsPixels(path.toStdString(), 0.0, info, pixels) != 0)
+        pic.loadImage = [this](int type, const QString &path, std::vector<qor::core::RecordingMessageSink::Box> &failure) {
+            ++attempts;
+            if (!model.TryLoadImageFile(type, path, failure))
                 return false;
-            width = info.Width;
-            height = info.Height;
+            const qor::images::PixelImage &im = model.image();
+            pixels.assign(im.data(), im.data() + std::size_t(im.Width) * std::size_t(im.Height));
+            width = im.Width;
+            height = im.Height;
             ++loads;
             return true;
         };
@@ -268,6 +274,77 @@ TEST(FocusTool, FollowsSeriesOfEveryFitsExtension)
             f.window->grab().save(dir + QStringLiteral("/focus-series-%1.png").arg(ext));
         QTest::mouseClick(f.button("cmdStop"), Qt::LeftButton);
     }
+}
+
+namespace {
+
+// The bytes of a FITS file of one star, as writeStar writes it.
+QByteArray starFileBytes(double fwhm)
+{
+    QTemporaryDir d;
+    const QString path = d.filePath(QStringLiteral("whole.fts"));
+    writeStar(path, fwhm);
+    return qor::test::readFile(path);
+}
+
+void appendBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+// A camera program writes its file in two pieces, with a pause between them: the tool reads
+// it again until it reads whole and records that image's figure, never the previous image's
+// (the picture window still shows that one). A file that never reads whole is said once,
+// with the reader's reason, and has no figure; the series goes on with the next file.
+TEST(FocusTool, AFileWrittenInTwoPiecesIsReadWholeOrHasNoFigure)
+{
+    FocusFixture f;
+    const QString first = f.dir.filePath(QStringLiteral("img0099.fts"));
+    writeStar(first, 6.0);
+    ASSERT_EQ(f.window->StartFocusTool(first, {20, 20, 44, 44}, figureOf(6.0), 0, 32767), 0);
+    // The picture window shows the first image, as when the tool starts.
+    std::vector<qor::core::RecordingMessageSink::Box> none;
+    ASSERT_TRUE(f.model.TryLoadImageFile(qor::core::FitsImage, first, none));
+    QTest::mouseClick(f.button("cmdAcquisition"), Qt::LeftButton);
+
+    // The header and part of the pixels, a pause of several reads, then the rest.
+    const QByteArray whole = starFileBytes(4.0);
+    const int cut = 2880 + 3000;
+    ASSERT_LT(cut, whole.size());
+    const QString second = f.dir.filePath(QStringLiteral("img0100.fts"));
+    appendBytes(second, whole.left(cut));
+    ASSERT_TRUE(f.waitFor([&] { return f.attempts >= 3; }, 10000));
+    EXPECT_EQ(f.window->session().FwhmValues.size(), 1u);
+    EXPECT_EQ(f.window->lamp(), QStringLiteral("red"));
+    appendBytes(second, whole.mid(cut));
+    ASSERT_TRUE(f.waitFor([&] { return f.window->session().FwhmValues.size() == 2; }, 10000));
+    EXPECT_NEAR(f.window->session().FwhmValues[1], figureOf(4.0), 0.02 * figureOf(4.0));
+    EXPECT_EQ(f.window->slotLabel(1)->text(), QLocale().toString(f.window->session().FwhmValues[1], 'f', 2));
+    EXPECT_TRUE(f.sink.boxes().empty()) << f.sink.boxes().front().text.toStdString();
+    EXPECT_EQ(f.window->session().expectedName(), QStringLiteral("img0101.fts"));
+
+    // A file that stays cut: after its reads, one box with the reader's reason, no figure,
+    // and the next file is waited for and measured.
+    f.window->setReadAttempts(3);
+    f.attempts = 0;
+    appendBytes(f.dir.filePath(QStringLiteral("img0101.fts")), starFileBytes(5.0).left(cut));
+    ASSERT_TRUE(f.waitFor([&] { return !f.sink.boxes().empty(); }, 10000));
+    EXPECT_EQ(f.attempts, 3);
+    ASSERT_EQ(f.sink.boxes().size(), 1u);
+    EXPECT_TRUE(f.sink.boxes()[0].text.contains(QStringLiteral("107"))) << f.sink.boxes()[0].text.toStdString();
+    EXPECT_EQ(f.window->session().FwhmValues.size(), 2u);
+    EXPECT_EQ(f.window->session().expectedName(), QStringLiteral("img0102.fts"));
+    EXPECT_EQ(f.window->slotLabel(2)->text(), QString());
+    writeStar(f.dir.filePath(QStringLiteral("img0102.fts")), 3.0);
+    ASSERT_TRUE(f.waitFor([&] { return f.window->session().FwhmValues.size() == 3; }, 10000));
+    EXPECT_NEAR(f.window->session().FwhmValues[2], figureOf(3.0), 0.02 * figureOf(3.0));
+    EXPECT_EQ(f.sink.boxes().size(), 1u);
+    EXPECT_EQ(f.window->lamp(), QStringLiteral("green"));
+    QTest::mouseClick(f.button("cmdStop"), Qt::LeftButton);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // kept as vur.cos.bak), Add and Edit through the item editor, Delete, the sequence, Save and
 // Load, Escape. A screenshot of the window goes to the temporary folder.
 #include "core/messages.h"
+#include "core/textcodec.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "obslist/windows/schedulerwindow.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -502,4 +505,74 @@ TEST_F(SchedulerWindowTest, EditorBoxesSelectTheirTextOnFocus)
     EXPECT_EQ(hours, QStringLiteral("5")) << "the whole text of the hours box";
     EXPECT_EQ(minutes, QStringLiteral("34")) << "and of the minutes box, clicked";
     EXPECT_EQ(comment, QString()) << "the comment box (\"nébuleuse\") selects nothing";
+}
+
+// "Enregistrer en texte" in both layouts with Greek letters, symbols and accents: the list's
+// own layout keeps every character and reads back as the text shown; the tab layout, read by
+// another program in Windows-1252, keeps what that code page holds and names the others.
+TEST_F(SchedulerWindowTest, TextExportKeepsEveryNameOrSaysWhichItCannot)
+{
+    const QString names[] = {QStringLiteral("ω Centauri"), QStringLiteral("Œuvre ★"), QStringLiteral("Nébuleuse €")};
+    for (const QString &n : names) {
+        ObservationListItem it;
+        it.Name = n;
+        it.RightAscension = 3.5;
+        it.Declination = -0.8;
+        ASSERT_TRUE(window->AddToObservationList(it, -1, 0, -1));
+    }
+    // The list as a user sees it, when asked for.
+    if (const QString shots = qEnvironmentVariable("QOR_TEST_SCREENSHOTS"); !shots.isEmpty())
+        window->grab().save(QDir(shots).filePath(QStringLiteral("qor-scheduler-names.png")));
+    const QString path = dir.filePath(QStringLiteral("export.txt"));
+    window->hooks.saveFileName = [path](const QString &, const QString &, const QString &) { return path; };
+
+    params.set(IntKey::Scheduler_options_export_format, 0);
+    sink.clear();
+    sink.presetAnswer(core::No); // every item
+    QTest::mouseClick(find<QAbstractButton>("cmdSchedulerSaveText"), Qt::LeftButton);
+    const QString own = core::decodeAnsiText(test::readFile(path));
+    for (const QString &n : names)
+        EXPECT_TRUE(own.contains(n)) << n.toStdString();
+    EXPECT_EQ(sink.boxes().size(), 1u) << "the question alone";
+
+    params.set(IntKey::Scheduler_options_export_format, 1);
+    QFile::remove(path);
+    sink.clear();
+    sink.presetAnswer(core::No);
+    QTest::mouseClick(find<QAbstractButton>("cmdSchedulerSaveText"), Qt::LeftButton);
+    const QByteArray bytes = test::readFile(path);
+    EXPECT_TRUE(bytes.contains("? Centauri\t")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("\x8Cuvre ?\t"));
+    EXPECT_TRUE(bytes.contains("N\xE9" "buleuse \x80\t")) << "Windows-1252 bytes";
+    ASSERT_EQ(sink.boxes().size(), 2u);
+    const QString told = sink.boxes().back().text;
+    EXPECT_TRUE(told.contains(QStringLiteral("Windows-1252")));
+    EXPECT_TRUE(told.contains(names[0]));
+    EXPECT_TRUE(told.contains(names[1]));
+    EXPECT_FALSE(told.contains(names[2])) << "kept whole";
+}
+
+// A batch appended at once: one refresh (the last item selected), one write of vur.cos, and
+// the list full at 2,047 with message 8945 once.
+TEST_F(SchedulerWindowTest, ABatchIsAppendedWithOneRefreshAndOneWrite)
+{
+    const int before = list.count();
+    std::vector<ObservationListItem> batch(2100);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        batch[i].Name = QStringLiteral("Objet %1 ω").arg(i);
+        batch[i].RightAscension = double(i % 360) * M_PI / 180;
+        batch[i].StartTime = 79200;
+    }
+    sink.clear();
+    const int added = window->AppendToObservationList(batch);
+    EXPECT_EQ(added, 2047 - before);
+    EXPECT_EQ(list.count(), 2047);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(8945));
+    EXPECT_EQ(window->table()->rowCount(), 2047);
+    EXPECT_EQ(window->table()->currentRow(), 2046);
+    ObservationList saved;
+    ASSERT_TRUE(LoadObservationList(dir.filePath(QStringLiteral("vur.cos")), saved).opened);
+    ASSERT_EQ(saved.count(), 2047);
+    EXPECT_EQ(saved.items.back().Name, QStringLiteral("Objet %1 ω").arg(2046 - before));
 }

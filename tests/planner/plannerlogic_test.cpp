@@ -370,6 +370,59 @@ TEST(PlannerFiles, ReaderReportsTheBadLineAndTooManyObjects)
     EXPECT_EQ(l.count, 3);
 }
 
+// Names of every alphabet go through the object list and the text file: written, then read
+// back by the list's reader (name by name) and as a whole text. A list of Windows-1252 names
+// keeps that code page, as older installations read it.
+TEST(PlannerFiles, NamesOfEveryAlphabetReadBackFromTheFiles)
+{
+    const QStringList names = {
+        QStringLiteral("M 27"),
+        QStringLiteral("Nébuleuse de l'Œil de chat"),
+        QStringLiteral("ω Centauri"),
+        QStringLiteral("★ amas de Noël"),
+        QStringLiteral("Ἀνδρομέδα"),
+        QStringLiteral("Туманность Ориона"),
+        QStringLiteral("Ã© (octets ambigus)"),
+        QStringLiteral("€ 5 – “cité”"),
+        QStringLiteral("NGC 7000 ≈ Amérique"),
+        QStringLiteral("ÿþ en tête"),
+        QStringLiteral("α¹ Librae"),
+    };
+    QTemporaryDir dir;
+    const vur::PlannerSky sky;
+    for (const bool latinOnly : {true, false}) {
+        PlannerList l;
+        for (const QString &n : names) {
+            // The Windows-1252 list leaves out the names that code page cannot give back.
+            if (latinOnly && core::encodeCatalogueText(n) != core::encodeWindows1252(n))
+                continue;
+            vur::PlannerEntry e = entry("", 8, 8);
+            SetEntryText(e.Name, sizeof e.Name, n);
+            ASSERT_EQ(EntryName(e), n) << "the entry's field keeps the name";
+            l.at(l.count++) = e;
+        }
+        const QString path = dir.filePath(latinOnly ? QStringLiteral("latin.qor") : QStringLiteral("all.qor"));
+        ASSERT_TRUE(WritePlannerLines(path, PlannerFileLines(l)));
+        const QByteArray bytes = test::readFile(path);
+        EXPECT_EQ(bytes.contains("\x8Cil de chat"), latinOnly) << "Windows-1252 bytes";
+        EXPECT_EQ(bytes.contains("Œil de chat"), !latinOnly) << "UTF-8 bytes";
+        PlannerList back;
+        std::int16_t error = 0, line = 0;
+        ASSERT_EQ(vur::ParsePlannerFile(path.toStdString(), back.entries.data(), 0, back.count, 2000, error, line, sky),
+                  0)
+            << error << " line " << line;
+        ASSERT_EQ(back.count, l.count);
+        for (int i = 0; i < l.count; ++i)
+            EXPECT_EQ(EntryName(back.at(i)), EntryName(l.at(i))) << i;
+        // The text file, read back as the whole text it is.
+        const QString text = dir.filePath(QStringLiteral("grid.txt"));
+        core::UiTexts texts;
+        const QStringList lines = PlannerTextLines(l, display(1), texts);
+        ASSERT_TRUE(WritePlannerLines(text, lines));
+        EXPECT_EQ(core::decodeAnsiText(test::readFile(text)), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    }
+}
+
 TEST(PlannerFiles, AFailedWriteLeavesTheOldFile)
 {
     QTemporaryDir dir;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <array>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -753,4 +754,140 @@ TEST(EphemerisAgainstMeeus, VenusIlluminatedFractionAndMagnitude)
     EXPECT_NEAR(v.magnitude, book, 0.005);
     // The table shows it to a tenth.
     EXPECT_EQ(job.table().rows[1].cells[3].trimmed(), QStringLiteral("-4,2"));
+}
+
+// Rows across midnight, by minutes, hours and days, in UT and in local time: a row's instant
+// is the first plus its index times the step, exactly, and its rise, transit and set are
+// those of the date it shows (the 24 hours from 0 h legal time of that date), checked for the
+// Sun and the Moon against PyEphem run now (PyEphem's Moon transits Paris on 2025-01-01 at
+// 13:23:43 UT). The first rows of the last case start 0.03 s before midnight: they show
+// 00:00:00 of the new day and belong to it.
+TEST(EphemerisAgainstPyEphem, RowsAcrossMidnightHaveTheEventsOfTheDateTheyShow)
+{
+    if (!qor::test::pythonWithEphem())
+        GTEST_SKIP() << "python3-ephem is not installed";
+    struct Case {
+        const char *name;
+        double first, last;
+        const char *step;
+        int unit;
+        bool localTime;
+    } cases[] = {
+        {"minutes, UT", 2460676.0, 2460676.69, "1", 1, false},
+        {"minutes, local time", 2460676.0, 2460676.69, "1", 1, true},
+        {"hours, UT", 2460675.75, 2460677.25, "1", 2, false},
+        {"hours, local time", 2460675.75, 2460677.25, "1", 2, true},
+        {"days from just before midnight, UT", 2460676.4999997, 2460679.5, "1", 3, false},
+        {"days from just before midnight, local time", 2460676.4999997, 2460679.5, "1", 3, true},
+    };
+    const vur::ObserverSite site = paris();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EphemerisRequest r = january2025();
+        r.firstYear = 2024;
+        r.ticked[0] = r.ticked[9] = true;
+        r.localTime = c.localTime;
+        r.firstText = QString::number(c.first, 'f', 7);
+        r.lastText = QString::number(c.last, 'f', 7);
+        r.stepText = QString::fromLatin1(c.step);
+        r.stepUnit = c.unit;
+        EphemerisJob job(r);
+        job.runAll();
+        ASSERT_EQ(job.failureMessage(), 0);
+        const double step = EphemerisStepDays(1.0, c.unit);
+        // The data rows of the table, in the order of the values.
+        std::vector<QString> shown;
+        for (const EphemerisRow &row : job.table().rows)
+            if (!row.blockHeading && !row.cells[0].isEmpty())
+                shown.push_back(row.cells[0]);
+        ASSERT_EQ(shown.size(), job.values().size());
+        // Each shown date's 0 h legal time as a UT Julian day, once per date.
+        std::map<QString, double> starts;
+        std::vector<double> rowStart(shown.size());
+        int index = 0, code = -1;
+        bool midnightSeen = false;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const EphemerisRowValues &v = job.values()[i];
+            if (v.code != code) {
+                code = v.code;
+                index = 0;
+            }
+            EXPECT_EQ(v.jd, c.first + double(index) * step) << "row " << i;
+            ++index;
+            // The text is the instant rounded to the second.
+            const double seconds = std::nearbyint((v.jd - kJan2025) * 86400.0);
+            const int day = int(std::floor(seconds / 86400.0));
+            const int inDay = int(seconds - day * 86400.0);
+            const QString expected = QStringLiteral("%1 / %2:%3:%4")
+                                         .arg(day == -1  ? QStringLiteral("2024-12-31")
+                                              : day == 0 ? QStringLiteral("2025-01-01")
+                                                         : QStringLiteral("2025-01-%1").arg(day + 1, 2, 10, QLatin1Char('0')))
+                                         .arg(inDay / 3600, 2, 10, QLatin1Char('0'))
+                                         .arg(inDay / 60 % 60, 2, 10, QLatin1Char('0'))
+                                         .arg(inDay % 60, 2, 10, QLatin1Char('0'));
+            EXPECT_EQ(shown[i], expected) << "row " << i;
+            const QString date = shown[i].left(10);
+            midnightSeen = midnightSeen || shown[i] == QStringLiteral("2025-01-01 / 00:00:00");
+            auto it = starts.find(date);
+            if (it == starts.end()) {
+                vur::DateRecord d;
+                d.Year = std::int16_t(date.left(4).toInt());
+                d.Month = std::int16_t(date.mid(5, 2).toInt());
+                d.Day = std::int16_t(date.mid(8, 2).toInt());
+                it = starts.emplace(date, vur::Date2JulianDay(d) - site.TimeZone / 24.0).first;
+            }
+            rowStart[i] = it->second;
+        }
+        EXPECT_TRUE(midnightSeen);
+        std::ostringstream input;
+        input.precision(17);
+        for (const auto &[date, start] : starts)
+            input << start << '\n';
+        const std::string script =
+            "import ephem, sys\n"
+            "o=ephem.Observer(); o.lat='48.8566'; o.lon='2.3522'; o.elevation=35; o.pressure=1013; o.temp=10\n"
+            "o.horizon='0'\n"
+            "for line in sys.stdin:\n"
+            "  jd = float(line)\n"
+            "  for b in (ephem.Sun(), ephem.Moon()):\n"
+            "    out=[]\n"
+            "    for f in (o.next_rising, o.next_transit, o.next_setting):\n"
+            "      o.date = ephem.Date(jd - 2415020.0)\n"
+            "      try:\n"
+            "        t = f(b, use_center=True) if f != o.next_transit else f(b)\n"
+            "        t = float(t) + 2415020.0\n"
+            "        out.append(t if t < jd + 1 else -1)\n"
+            "      except Exception:\n"
+            "        out.append(-1)\n"
+            "    print(jd, *out)\n";
+        bool ok = false;
+        std::istringstream out(qor::test::runPyEphem(script, input.str(), ok));
+        ASSERT_TRUE(ok);
+        std::map<std::pair<double, int>, std::array<double, 3>> theirs;
+        for (std::size_t k = 0; k < starts.size(); ++k)
+            for (int body : {0, 9}) {
+                double start = 0;
+                std::array<double, 3> e{};
+                out >> start >> e[0] >> e[1] >> e[2];
+                theirs[{std::round(start * 1e6), body}] = e;
+            }
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const EphemerisRowValues &v = job.values()[i];
+            const auto found = theirs.find({std::round(rowStart[i] * 1e6), v.code});
+            ASSERT_NE(found, theirs.end());
+            const double ours[3] = {v.rise, v.transit, v.set};
+            for (int k = 0; k < 3; ++k) {
+                const double t = found->second[std::size_t(k)];
+                if (t < 0 || ours[k] < 0) {
+                    EXPECT_EQ(t < 0, ours[k] < 0) << shown[i].toStdString() << " body " << v.code << " event " << k;
+                    continue;
+                }
+                EXPECT_NEAR(ours[k], t, 60.0 / 86400.0) << shown[i].toStdString() << " body " << v.code << " event " << k;
+            }
+            // The Moon's transit of 2025-01-01 at Paris.
+            if (v.code == 9 && shown[i].startsWith(QStringLiteral("2025-01-01"))) {
+                EXPECT_NEAR(v.transit, kJan2025 + (13 * 3600 + 23 * 60 + 43) / 86400.0, 60.0 / 86400.0);
+            }
+        }
+    }
 }

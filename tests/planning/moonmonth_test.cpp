@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -277,4 +278,45 @@ TEST(MoonPhasesWindowTest, ExportsFebruary2024AndNavigates)
     EXPECT_EQ(chartDay, 0);
     w.cellDoubleClicked(6);
     EXPECT_EQ(chartDay, 3); // the grid still shows March 2024, whose 3rd is a Sunday
+}
+
+// Thumbnails that cannot be written are named in the box with the extension of the format
+// chosen (a file stands where the folder should be): "L20240201.jpg", not "L20240201".
+TEST(MoonPhasesWindowTest, AFailedExportNamesTheFilesWithTheirExtension)
+{
+    for (const auto &[format, extension] : {std::pair{0, ".png"}, std::pair{1, ".jpg"}, std::pair{3, ".bmp"}}) {
+        SCOPED_TRACE(extension);
+        core::ParamStore params;
+        params.set(core::IntKey::Moon_month, 2);
+        params.set(core::IntKey::Moon_year, 2024);
+        params.set(core::IntKey::Exportimages_format, std::int16_t(format));
+        core::RecordingMessageSink sink;
+        core::Messages messages(texts(), sink);
+        QTemporaryDir out;
+        const QString notAFolder = out.filePath(QStringLiteral("plain"));
+        {
+            QFile f(notAFolder);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        MoonPhasesHooks h;
+        h.firstYear = 2023;
+        h.lastYear = 2024;
+        h.fillInputs = [](MoonMonthInputs &in) { in = inputs(in.month, in.year); };
+        h.askFolder = [&notAFolder](const QString &) { return notAFolder + QLatin1Char('/'); };
+        h.saveImage = [&params](const QImage &image, const QString &path, int *error) {
+            return output::SaveExportedImage(image, path, params, error);
+        };
+        MoonPhasesWindow w(params, texts(), messages, h);
+        w.show();
+        QApplication::processEvents();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdExport")), Qt::LeftButton);
+        EXPECT_TRUE(w.exportedFiles.isEmpty());
+        ASSERT_EQ(w.failedFiles.size(), 29);
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        const QString text = sink.boxes()[0].text;
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(notAFolder + QStringLiteral("/L20240201") + extension)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("L20240229") + extension)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("L202402\\d\\d(\\r|$)")))) << text.toStdString();
+    }
 }

@@ -229,6 +229,8 @@ TEST(MountFields, AstroPhysicsZoneCarriesTheTenthsOfAMinute)
         test::SexagesimalMicro(1, 1, 0, 0),          test::SexagesimalMicro(1, 5, 59, 56'990'000),
         test::SexagesimalMicro(1, 5, 59, 57'010'000), test::SexagesimalMicro(-1, 3, 30, 0),
         test::SexagesimalMicro(-1, 9, 29, 57'010'000), test::SexagesimalMicro(1, 0, 0, 2'000'000),
+        // Zones that go out as zero: "+", never "-00:00.0".
+        0, test::SexagesimalMicro(1, 0, 0, 2'990'000), test::SexagesimalMicro(-1, 0, 0, 2'990'000),
     };
     for (std::int64_t z : zones) {
         r.zone = double(z) / 3.6e9;
@@ -236,7 +238,8 @@ TEST(MountFields, AstroPhysicsZoneCarriesTheTenthsOfAMinute)
         QString sg = lastSent(sim, QStringLiteral(":SG")).trimmed();
         sg.chop(1);
         const ExactSexagesimal e = RoundExactly(z, true, 1);
-        const QString want = QString(z >= 0 ? QLatin1Char('-') : QLatin1Char('+')) + Digits(e.whole) + QLatin1Char(':') +
+        const bool zero = e.whole == 0 && e.minutes == 0 && e.fraction == 0;
+        const QString want = QString(z >= 0 && !zero ? QLatin1Char('-') : QLatin1Char('+')) + Digits(e.whole) + QLatin1Char(':') +
                              Digits(e.minutes) + QLatin1Char('.') + QString::number(e.fraction);
         EXPECT_EQ(sg.toStdString(), want.toStdString()) << z;
     }

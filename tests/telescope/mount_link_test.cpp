@@ -185,6 +185,10 @@ TEST(MountLink, SiteAndZoneGoOutAsTheLx200ProtocolDefinesThem)
             // ":SGsHH.H#": UT = local time + the value, so the value is minus the zone.
             ASSERT_EQ(sgZone.size(), 9) << sgZone.toStdString();
             EXPECT_NEAR(sgZone.mid(3, 5).toDouble(), -site.zone, 1e-9) << sgZone.toStdString();
+            // Greenwich's zone has no side: "+00.0", never "-00.0".
+            if (site.zone == 0.0) {
+                EXPECT_EQ(sgZone.toStdString(), ":SG+00.0#");
+            }
             // Read back from the controller, the values are the site's again.
             run(505);
             EXPECT_EQ(r.state.Controller.LongitudeSide, site.east && (site.d || site.m) ? -1 : 1);

@@ -462,3 +462,46 @@ TEST(MountProtocol, AudeMoveModeFrames)
     EXPECT_EQ(opcodes(AudeMoveModeEntries(false, 1)), "3t 3t 2t 12ct");
     EXPECT_EQ(opcodes(AudeMoveModeEntries(false, -1)), "3t 3t 2t");
 }
+
+// ":SG" of every family, byte for byte, for zones that go out as zero and for ordinary ones:
+// the separator of each family, "00.0" (Astro-Physics "00:00.0") and the sign by the family's
+// rule; a zone that goes out as zero (0, -0, and offsets below the last digit shown either
+// side of Greenwich) carries "+" whatever the family, never "-00.0".
+TEST(MountProtocol, TimeZoneZeroGoesOutWithAPlusInEveryFamily)
+{
+    struct Family {
+        const char *name;
+        int type, audeMode;
+        const char *separator;
+        bool astroPhysics;
+        // The sign of a zone east of Greenwich (z > 0).
+        char east;
+    } families[] = {
+        {"LX200", 1, 2, "", false, '-'},         {"Skysensor 2000", 2, 2, " ", false, '-'},
+        {"Aude (LX200 mode)", 3, 2, " ", false, '+'}, {"Aude (native)", 3, 1, "", false, '+'},
+        {"Gemini", 4, 2, " ", false, '+'},       {"Astro-Physics", 5, 2, " ", true, '-'},
+        {"PicAstro", 6, 2, " ", false, '+'},     {"NexStar", 7, 2, " ", false, '+'},
+        {"OnStep", 8, 2, "", false, '-'},
+    };
+    for (const Family &f : families) {
+        SCOPED_TRACE(f.name);
+        const auto p = store(f.type, f.audeMode);
+        const std::string head = std::string(":SG") + f.separator;
+        const std::string zero = f.astroPhysics ? "+00:00.0#" : "+00.0#";
+        for (const double z : {0.0, -0.0, 0.01, -0.01, 0.0008, -0.0008}) {
+            // 0.01 h is 0.6 minute: zero for the families that write tenths of an hour only.
+            if (f.astroPhysics && std::fabs(z) == 0.01)
+                continue;
+            EXPECT_EQ(SetUtcOffsetCommand(p, z).toStdString(), head + zero) << z;
+        }
+        const char west = f.east == '-' ? '+' : '-';
+        EXPECT_EQ(SetUtcOffsetCommand(p, 1.0).toStdString(),
+                  head + f.east + (f.astroPhysics ? "01:00.0#" : "01.0#"));
+        EXPECT_EQ(SetUtcOffsetCommand(p, -5.5).toStdString(),
+                  head + west + (f.astroPhysics ? "05:30.0#" : "05.5#"));
+        if (f.astroPhysics) {
+            EXPECT_EQ(SetUtcOffsetCommand(p, 0.01).toStdString(), head + "-00:00.6#");
+            EXPECT_EQ(SetUtcOffsetCommand(p, -0.01).toStdString(), head + "+00:00.6#");
+        }
+    }
+}

@@ -464,8 +464,9 @@ class DoubleStarsMeasured(unittest.TestCase):
             self.assertAlmostEqual(float(first[52:57]), sep, delta=0.3)
             self.assertAlmostEqual(int(first[42:45]), pa, delta=1)
             self.assertEqual(first[64:69], mag2)
-            # No year: the places are no dated observation.
-            self.assertEqual(first[23:32].strip(), "")
+            # No first year; the last is that of the J2000 places the pair was measured on.
+            self.assertEqual(first[23:27].strip(), "")
+            self.assertEqual(first[28:32], "2000")
             self.assertEqual(len(by_id[wds]), n)
         # The other measured pair (Mizar-Alcor, 11.8') goes without designation; the
         # source's lines follow, those without separation last. A line of a star with
@@ -476,6 +477,25 @@ class DoubleStarsMeasured(unittest.TestCase):
         self.assertEqual([l[10:17].strip() for l in by_id["13239+5456"][2:]], ["", "PSF   1"])
         self.assertEqual(by_id["19307+2758"][1][10:17].strip(), "")
         self.assertEqual(by_id["19307+2758"][1][52:57], " 65.6")
+
+    def test_a_measure_is_dated_by_the_places_it_was_measured_on(self):
+        # Star 1 (V 2) split by the star files into A and B 3" apart, as Hipparcos measured
+        # them at 1991.25 (geometry) or at no known epoch (None); star 2 (V 6) 40" north
+        # with a J2000 place of its own.
+        def parts(geometry):
+            comps = [{"comp": 1, "ra": 10.0, "dec": 20.0, "mag": 2.0, "epoch": 2000.0, "geometry": geometry},
+                     {"comp": 2, "ra": 10.0, "dec": 20.0 + 3.0 / 3600.0, "mag": 3.0, "epoch": 2000.0,
+                      "geometry": geometry}]
+            hip_places = {1: (10.0, 20.0, 1.9), 2: (10.0, 20.0 + 40.0 / 3600.0, 6.0)}
+            return wdstext.measured_pairs(wdstext.system_components([1, 2], {1: comps}, {}, {}, hip_places, {}))
+        got = [(round(p["sep"]), p["year"]) for p in parts(1991.25)]
+        self.assertEqual(got, [(3, 1991), (40, 2000)])
+        # A split whose places hold no configuration of a known year measures no pair of its own.
+        got = [(round(p["sep"]), p["year"]) for p in parts(None)]
+        self.assertEqual(got, [(40, 2000)])
+        # Written in the last-year columns.
+        line = wdstext.pair_line({"wds": "00400+2000", "year": 1991, "pa": 0.0, "sep": 3.0}, None, "STF  10", "", None)
+        self.assertEqual(line[28:32], "1991")
 
     def test_each_designation_names_its_own_pair(self):
         # Stars 1 (V 3), 2 (6) 50" north, 3 (6) 5" north, 4 (7) 9" east and 5 (8) 35"
@@ -490,20 +510,21 @@ class DoubleStarsMeasured(unittest.TestCase):
             return {"hip": hip, "wds": "00400+2000", "year": year, "pa": pa, "sep": sep}
 
         # name, Hipparcos stars, source lines, extra_name.fab, pairs written: (designation,
-        # components, separation or None, year or None) in order.
+        # components, separation or None, year or None) in order. A pair measured on the
+        # stars' J2000 places is dated 2000.
         rows = [
             ("a Struve main-catalogue pair is at most 40\" today: the 50\" companion is not STF 10's",
              [1, 2], [line(1)], "1|\u03a3_10\n",
-             [("STF  10", "AB", None, None), ("", "", 50.0, None), ("", "", None, 2015)]),
+             [("STF  10", "AB", None, None), ("", "", 50.0, 2000), ("", "", None, 2015)]),
             ("the appendix names the 50\" pair", [1, 2], [line(1)], "1|\u03a3_I_10\n",
-             [("STFA 10", "AB", 50.0, None), ("", "", None, 2015)]),
+             [("STFA 10", "AB", 50.0, 2000), ("", "", None, 2015)]),
             ("a star's only historical designation names its pair", [1, 3], [line(1)], "1|\u03b2_10\n",
-             [("BU   10", "AB", 5.0, None), ("", "", None, 2015)]),
+             [("BU   10", "AB", 5.0, 2000), ("", "", None, 2015)]),
             ("the designation of the companion's star names the pair (61 Cyg's STF2758)", [1, 3],
              [line(1), line(3)], "1|SMR_1\n3|\u03a3_10\n",
-             [("STF  10", "AB", 5.0, None), ("SMR   1", "", None, 2015), ("", "", None, 2015)]),
+             [("STF  10", "AB", 5.0, 2000), ("SMR   1", "", None, 2015), ("", "", None, 2015)]),
             ("a source line of another pair keeps its separation, without designation", [1, 3],
-             [line(1, 12.3, 1.0)], "1|\u03a3_10\n", [("STF  10", "AB", 5.0, None), ("", "", 12.3, 2015)]),
+             [line(1, 12.3, 1.0)], "1|\u03a3_10\n", [("STF  10", "AB", 5.0, 2000), ("", "", 12.3, 2015)]),
             ("a source line of the measured pair dates it", [1, 3], [line(1, 5.3, 2.0, 2019.0)], "1|\u03a3_10\n",
              [("STF  10", "AB", 5.3, 2019)]),
             ("a separation of 0 is none", [1], [line(1, 0.0, 41.0)], "1|PTR_1\n", [("PTR   1", "", None, 2015)]),
@@ -511,7 +532,7 @@ class DoubleStarsMeasured(unittest.TestCase):
              [line(1, 39.0, 103.0)], "1|WRH_39\n1|\u03a3_93\n",
              [("STF  93", "AB", None, None), ("", "", 39.0, 2015)]),
             ("a measured pair may have widened beyond Struve's 32\" (STF3052 at 35.1\")", [1, 5], [line(1)],
-             "1|\u03a3_3052\n", [("STF3052", "AB", 35.0, None), ("", "", None, 2015)]),
+             "1|\u03a3_3052\n", [("STF3052", "AB", 35.0, 2000), ("", "", None, 2015)]),
             ("of several designations, the line within STF's bounds is its pair (Rigel)", [1],
              [line(1, 9.7, 202.0)], "1|\u03a3_668\n1|\u03b2_555\n", [("STF 668", "AB", 9.7, 2015)]),
             ("Schaeberle's designation names Procyon's AB, whose companion has no place; a line of a star"
@@ -519,7 +540,7 @@ class DoubleStarsMeasured(unittest.TestCase):
              "1|SMR_11\n1|SHB_1\n", [("SHB   1", "AB", None, None), ("", "", 355.7, 2012)]),
             ("beside a Struve pair, Burnham's designation names none of the star's pairs (beta Mon)",
              [1, 3, 4], [line(1)], "1|\u03b2_570\n1|\u03a3_919\n",
-             [("STF 919", "AB", 5.0, None), ("", "", 9.0, None), ("", "", None, 2015)]),
+             [("STF 919", "AB", 5.0, 2000), ("", "", 9.0, 2000), ("", "", None, 2015)]),
         ]
         for name, hips, source, extra, want in rows:
             with self.subTest(name):
@@ -904,6 +925,16 @@ class FullSources(unittest.TestCase):
             a, b = splits[hip][:2]
             got = wdstext.separation((a["ra"], a["dec"]), (b["ra"], b["dec"]))[0]
             self.assertTrue(low <= got <= high, (hip, got))
+        # Castor's pair is the one its orbit gives at 1991.25 (Sixth Catalog of Orbits, CIA2022d:
+        # 3.12" at 75.7 degrees): dated by the Hipparcos epoch. 70 Oph's components stand 1.6"
+        # from the star's Hipparcos place and 2.9" at 165 degrees apart, where its orbit gives
+        # 1.6" at 208 degrees then: a configuration of no known year.
+        self.assertEqual(splits[36850][0]["geometry"], starzones.HIPPARCOS_EPOCH)
+        a, b = splits[36850][:2]
+        sep, pa = wdstext.separation((a["ra"], a["dec"]), (b["ra"], b["dec"]))
+        self.assertAlmostEqual(sep, 3.12, delta=0.05)
+        self.assertAlmostEqual(pa, 75.7, delta=0.5)
+        self.assertIsNone(splits[88601][0]["geometry"])
 
     def test_sao_supplement_fits_the_sao_numbering(self):
         # The SAO catalogue numbers its stars by 10-degree declination zone from the

@@ -221,8 +221,6 @@ TEST(FindSearch, NotFoundAndOutOfRange)
     EXPECT_EQ(vur::SearchHipparcos(1, 0, ra, dec, err), -1);
     EXPECT_EQ(vur::SearchHD(-5, ra, dec, err), -1);
     EXPECT_EQ(vur::SearchHD(2000000000, ra, dec, err), -1);
-    EXPECT_EQ(vur::SearchUnavailableCatalogue(vur::CannotOpenUcac4, ra, dec, err), -1);
-    EXPECT_EQ(err, 7234);
 }
 
 TEST(FindSearch, ConstellationsByEveryNameAndLetters)

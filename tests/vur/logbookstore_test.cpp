@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "vur/fieldtext.h"
 #include "vur/logbookstore.h"
 
 using vur::LogbookEntry;
@@ -673,3 +674,106 @@ TEST_F(LogbookStoreTest, KilledWritersLoseNothingAcknowledged)
 }
 
 } // namespace
+
+namespace {
+
+// The record's bytes of a UTF-8 text, as the program writes them (vur/fieldtext.h).
+std::string wire(const char *utf8, std::size_t width = 64) { return vur::Utf8ToFieldBytes(utf8, width, width - 1); }
+
+} // namespace
+
+// Texts beyond Windows-1252 (Greek letters, star signs) go through every call whole: stored,
+// looked up, matched, listed as distinct values, exported and imported; texts of that code
+// page alone keep their Windows-1252 bytes.
+TEST_F(LogbookStoreTest, TextsBeyondWindows1252AreKeptThroughEveryCall)
+{
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    const char *target = "ω Centauri ★ Œuvre";
+    LogbookEntry a = makeEntry(10, wire("Ἀρίσταρχος"), wire(target));
+    vur::SetLogbookFieldText(a.weather, wire("☾ ≈ 21,3 mag/″²", 1024));
+    const std::int32_t ia = add(s, a, wire("α, β, γ Cygni ✓", vur::kLogbookNotesSize));
+    const std::int32_t ib = add(s, makeEntry(20, cp("Émile"), cp("Œuvre")));
+    const Read r = lookup(s, ia);
+    EXPECT_EQ(vur::LogbookFieldText(r.e.targetObject), target) << "UTF-8 bytes";
+    EXPECT_EQ(vur::LogbookFieldText(r.e.observerName), "Ἀρίσταρχος");
+    EXPECT_EQ(vur::LogbookFieldText(r.e.weather), "☾ ≈ 21,3 mag/″²");
+    EXPECT_EQ(r.notes, "α, β, γ Cygni ✓");
+    EXPECT_EQ(vur::LogbookFieldText(lookup(s, ib).e.targetObject), "\x8Cuvre") << "Windows-1252 bytes";
+
+    const struct {
+        const char *name;
+        const char *targetText;
+        std::vector<std::int32_t> expected;
+    } filters[] = {{"Greek letter", "ω", {ia}},
+                   {"folded Latin letters beside a star sign", "CENTAURI ★", {ia}},
+                   {"Œ folds, in either kind of text", "œuvre", {ia, ib}},
+                   {"no question mark stands for a lost letter", "?", {}}};
+    for (const auto &f : filters) {
+        LogbookEntry filter = vur::EmptyLogbookFilter();
+        vur::SetLogbookFieldText(filter.targetObject, wire(f.targetText));
+        EXPECT_EQ(list(s, filter), f.expected) << f.name;
+    }
+    EXPECT_TRUE(s.LogbookLookupName(wire("ω CENTAURI ★ ŒUVRE")));
+    EXPECT_TRUE(s.LogbookLookupName(cp("ŒUVRE")));
+    EXPECT_FALSE(s.LogbookLookupName(cp("? Centauri ? Œuvre")));
+
+    std::vector<char> buf(vur::kLogbookValuesSize);
+    std::int32_t n = 0;
+    ASSERT_EQ(s.LogbookListValuesStr("observerName", buf.data(), std::int32_t(buf.size()), n), 0);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(vur::FieldBytesToUtf8(buf.data(), false), "Émile\tἈρίσταρχος");
+
+    const std::string file = (dir.path() + QStringLiteral("/greek.lgb")).toStdString();
+    ASSERT_EQ(s.LogbookExportOpen(2, file), 0);
+    ASSERT_EQ(s.LogbookExportEntry(ia), 0);
+    ASSERT_EQ(s.LogbookExportEntry(ib), 0);
+    ASSERT_EQ(s.LogbookExportClose(), 0);
+    LogbookStore t;
+    ASSERT_EQ(t.LogbookOpen((dir.path() + QStringLiteral("/other.sqlite")).toStdString()), 0);
+    int added = 0;
+    ASSERT_EQ(t.LogbookImportEntries(file, nullptr, &added), 0);
+    ASSERT_EQ(added, 2);
+    const auto got = list(t);
+    ASSERT_EQ(got.size(), 2u);
+    const Read back = lookup(t, got[0]);
+    EXPECT_EQ(vur::LogbookFieldText(back.e.targetObject), target);
+    EXPECT_EQ(vur::LogbookFieldText(back.e.observerName), "Ἀρίσταρχος");
+    EXPECT_EQ(r.notes, back.notes);
+    EXPECT_EQ(vur::LogbookFieldText(lookup(t, got[1]).e.targetObject), "\x8Cuvre");
+}
+
+// The database holds UTF-8 as it always did, and the target keys of Windows-1252 texts stay
+// the bytes earlier versions stored: a file of theirs reads and finds as before.
+TEST_F(LogbookStoreTest, StoredTextsAndKeysOfEarlierFilesAreUnchanged)
+{
+    {
+        LogbookStore s;
+        ASSERT_EQ(s.LogbookOpen(path), 0);
+        add(s, makeEntry(1, cp("Émile"), cp("Œuvre d'Ève")));
+        add(s, makeEntry(2, "Ann", wire("ω Cen")));
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT observerName, targetObject, targetObjectKey FROM entries ORDER BY id", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    std::vector<std::string> rows;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < 3; ++c)
+            rows.emplace_back(reinterpret_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0], "Émile");
+    EXPECT_EQ(rows[1], "Œuvre d'Ève");
+    EXPECT_EQ(rows[2], "\x9Cuvre d'\xE8ve") << "the folded Windows-1252 key";
+    EXPECT_EQ(rows[4], "ω Cen");
+    EXPECT_EQ(rows[5], "Uω cen");
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    EXPECT_TRUE(s.LogbookLookupName(cp("ŒUVRE D'ÈVE")));
+    EXPECT_TRUE(s.LogbookLookupName(wire("ω CEN")));
+    EXPECT_EQ(vur::LogbookFieldText(lookup(s, 1).e.targetObject), cp("Œuvre d'Ève"));
+}

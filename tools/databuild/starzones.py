@@ -184,13 +184,23 @@ def fit_zones(records, places, pms):
     return maps
 
 
+# A split star whose brightest component lies farther than this (arcsec) from the
+# Hipparcos place of the star is not the configuration Hipparcos measured (the places are
+# rounded to 0.36"): 70 Oph's components stand 1.6" off and 1.3" apart from the pair of
+# 1991.25 its orbit gives.
+SPLIT_PLACE_ARCSEC = 1.0
+
+
 def component_places(records, places, pms):
-    """HIP -> [dict(comp, ra, dec, mag, epoch)] of the stars that the files split into
-    components (component numbers 1 and up), at J2000; epoch is the one the file held
-    the star at (2000.0 or 1991.25). The components of a star held at the Hipparcos
-    epoch are carried together by the star's Hipparcos proper motion: the records' own
-    rates do not follow the zone's axes everywhere (eta Cas's read 1580 mas/yr where
-    Hipparcos measured 1220), so that the pair keeps the geometry Hipparcos measured."""
+    """HIP -> [dict(comp, ra, dec, mag, epoch, geometry)] of the stars that the files split
+    into components (component numbers 1 and up), at J2000; epoch is the one the file held
+    the star at (2000.0 or 1991.25). The components of a star are carried together by the
+    star's Hipparcos proper motion: the records' own rates do not follow the zone's axes
+    everywhere (eta Cas's read 1580 mas/yr where Hipparcos measured 1220), so that the pair
+    keeps the geometry Hipparcos measured, at its epoch whichever epoch the file holds the
+    star at (Castor's pair in the files is that of 1991.25 to 0.01"). geometry is that
+    epoch, HIPPARCOS_EPOCH, when the brightest component lies where Hipparcos put the
+    star (SPLIT_PLACE_ARCSEC), else None: a configuration of no known year."""
     maps = fit_zones(records, places, pms)
     groups = {}
     for r in records:
@@ -202,13 +212,17 @@ def component_places(records, places, pms):
     for hip, comps in groups.items():
         epoch = 2000.0
         pm = pms.get(hip, (0.0, 0.0))
+        brightest = min(comps, key=lambda c: c["mag"])
         if hip in places:
             flux = [10.0 ** (-0.4 * c["mag"]) for c in comps]
             centre = _radec([sum(_unit(c["ra"], c["dec"])[k] * f for c, f in zip(comps, flux)) for k in range(3)])
-            brightest = min(comps, key=lambda c: c["mag"])
             epoch = settle_epoch([centre, (brightest["ra"], brightest["dec"])], pm, places[hip][:2])
         for c in comps:
             c["ra"], c["dec"] = carry(c["ra"], c["dec"], pm[0], pm[1], 2000.0 - epoch)
             c["epoch"] = epoch
+        at_hipparcos = hip in places and \
+            _separation_arcsec((brightest["ra"], brightest["dec"]), places[hip][:2]) <= SPLIT_PLACE_ARCSEC
+        for c in comps:
+            c["geometry"] = HIPPARCOS_EPOCH if at_hipparcos else None
         out[hip] = sorted(comps, key=lambda c: c["comp"])
     return out

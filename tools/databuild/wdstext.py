@@ -23,8 +23,12 @@ themselves, and KStars' stars tied to them by HD number or lying beside them
 (starzones.kstars_places settles the epoch of each). system_pairs() says which
 designation names which pair: a designation is written only on its own pair, the AB
 pair comes first, and a separation the data cannot measure is left out, never taken
-from another pair nor written as 0. A measured pair has no year (the places are no
-dated observation) unless a source line measures the same pair.
+from another pair nor written as 0. A measured pair's last year is the epoch of the
+configuration it was measured on: 1991 for two components of one Hipparcos star (their
+places hold the pair Hipparcos measured at 1991.25, whichever epoch the files carry them
+to), 2000 for stars with J2000 places of their own; a source line that measures the same
+pair dates it instead. Components whose places hold no configuration of a known year
+(starzones.component_places) are not measured against each other.
 """
 import math
 
@@ -176,6 +180,7 @@ def system_components(hips, splits, cross, places, hip_places, pms, measures=(),
     for hip in hips:
         pm = pms.get(hip, (0.0, 0.0))
         if splits.get(hip):
+            geometry = splits[hip][0].get("geometry")
             head = min(splits[hip], key=lambda c: c["mag"])
             years = (2000.0 - starzones.HIPPARCOS_EPOCH) * (1.0 if head["epoch"] == 2000.0 else -1.0)
             for c in splits[hip]:
@@ -187,7 +192,8 @@ def system_components(hips, splits, cross, places, hip_places, pms, measures=(),
                     if not any(same_measure(here, m) for m in measures) and \
                             any(same_measure(there, m) for m in measures):
                         ra, dec = moved
-                out.append({"ra": ra, "dec": dec, "mag": c["mag"], "hip": hip, "pm": None})
+                out.append({"ra": ra, "dec": dec, "mag": c["mag"], "hip": hip, "pm": None, "split": hip,
+                            "geometry": geometry})
         elif hip in hip_places and hip_places[hip][2] is not None:
             ra, dec, v = hip_places[hip][:3]
             out.append({"ra": ra, "dec": dec, "mag": v, "hip": hip, "pm": pms.get(hip)})
@@ -205,13 +211,26 @@ def system_components(hips, splits, cross, places, hip_places, pms, measures=(),
     return out
 
 
+# The year written for a pair of stars with J2000 places of their own.
+J2000_YEAR = 2000
+
+
+def pair_year(a, b):
+    """The year the pair of stars a and b (system_components) holds its measure: the
+    epoch of their split star's configuration when both are its components (None when
+    that configuration has no known year), else J2000_YEAR."""
+    if a.get("split") is not None and a.get("split") == b.get("split"):
+        return int(round(a["geometry"])) if a.get("geometry") else None
+    return J2000_YEAR
+
+
 def measured_pairs(parts):
     """The pairs of one identifier's stars (system_components), nearest first: each star
     with the brightest star of its own Hipparcos star (epsilon2 Lyr's D with its C), the
     brightest of each Hipparcos star with the brightest of all (epsilon2's C with
     epsilon1's A). dict(primary, secondary (the stars), hips, sep, pa, hip (the
-    primary's)). Separations above the field's 999.9 and below 0.1" (one star twice) are
-    left out."""
+    primary's), year (pair_year)). Separations above the field's 999.9 and below 0.1" (one
+    star twice), and pairs of a configuration of no known year, are left out."""
     if len(parts) < 2:
         return []
     primary = min(parts, key=lambda p: p["mag"])
@@ -226,12 +245,15 @@ def measured_pairs(parts):
             continue
         head = heads[p["hip"]]
         first = head if head is not p else primary
+        year = pair_year(first, p)
+        if year is None:
+            continue
         sep, pa = separation((first["ra"], first["dec"]), (p["ra"], p["dec"]))
         key = (round(sep, 1), round(pa))
         if 0.1 <= sep < 999.95 and key not in seen:
             seen.add(key)
             pairs.append({"primary": first, "secondary": p, "hips": {first["hip"], p["hip"]},
-                          "hip": first["hip"], "sep": sep, "pa": pa})
+                          "hip": first["hip"], "sep": sep, "pa": pa, "year": year})
     pairs.sort(key=lambda p: p["sep"])
     return pairs
 
@@ -324,7 +346,7 @@ def system_pairs(wds, group, names, measured):
     the AB pair; when no pair of the data is its own (Sirius B and Polaris B have no
     place), it is written alone, without separation. A separation the source does not
     hold (0, 999.9, -1) is left blank with its angle, never another pair's."""
-    pairs = [dict(m, wds=wds, disc="", comps="", year=0, mag1=m["primary"]["mag"],
+    pairs = [dict(m, wds=wds, disc="", comps="", mag1=m["primary"]["mag"],
                   mag2=m["secondary"]["mag"], place=(m["primary"]["ra"], m["primary"]["dec"]),
                   pm1=m["primary"]["pm"], pm2=m["secondary"]["pm"]) for m in measured]
     hips = list(dict.fromkeys(p["hip"] for p in group))
@@ -438,8 +460,8 @@ def subset_lines(pairs, stars, names, spectra_of, pms, measure=None):
 def star_measure(pairs, hip):
     """(position angle, separation, year) of the first of an identifier's pairs
     (system_pairs) that holds Hipparcos star `hip` and has a separation: the pair a
-    chart's double star shows; the year is the measure's, 0 for a pair measured on the
-    catalogue places. (-1, -1, 0) when none has."""
+    chart's double star shows; the year is the measure's (pair_year for a pair measured
+    on the catalogue places). (-1, -1, 0) when none has."""
     for p in pairs:
         if hip in p["hips"] and meaningful_separation(p["sep"]) and p["sep"] > 0.0:
             return float(p["pa"]), float(p["sep"]), float(p["year"] or 0.0)

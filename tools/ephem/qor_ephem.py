@@ -21,6 +21,8 @@ Modes (the answer is the first line written on standard output; a line beginning
       the years its own satellite theories do not cover.
   day_num_in_year DATE
       The day number (1 to 366) of the date in its year.
+  is_dst
+      1 when the computer's local time is summer time now, 0 when it is not.
   elongation BODY DATE [MODE]
       The elongation of planet BODY (1 Mercury .. 8 Pluto) from the Sun at DATE (UT),
       geocentric, in radians: PyEphem's `elong`, negative when the planet stands west of
@@ -393,6 +395,14 @@ def mode_day_num_in_year(args):
         _fail("bad date '%s'" % args[0])
 
 
+def mode_is_dst(args):
+    if args:
+        _fail("is_dst takes no argument")
+    import time
+
+    print(1 if time.localtime().tm_isdst > 0 else 0)
+
+
 ELONGATION_BODIES = {1: "Mercury", 2: "Venus", 3: "Mars", 4: "Jupiter", 5: "Saturn",
                      6: "Uranus", 7: "Neptune", 8: "Pluto"}
 
@@ -515,6 +525,7 @@ MODES = {
     "tle_files": mode_tle_files,
     "natsat": mode_natsat,
     "day_num_in_year": mode_day_num_in_year,
+    "is_dst": mode_is_dst,
 }
 
 

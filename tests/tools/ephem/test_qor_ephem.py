@@ -232,6 +232,20 @@ class Answers(unittest.TestCase):
                 else:
                     self.assertEqual(line, expected)
 
+    def test_summer_time_of_the_local_clock(self):
+        # The answer follows the zone of the process; the reference is the zone database's
+        # own offset for now (zoneinfo), not the script's reading of the clock.
+        import datetime
+        import os
+        from zoneinfo import ZoneInfo
+        for zone in ("Europe/Paris", "America/New_York", "Australia/Sydney", "UTC"):
+            with self.subTest(zone):
+                expected = "1" if datetime.datetime.now(ZoneInfo(zone)).dst() else "0"
+                out = subprocess.run([sys.executable, SCRIPT, "is_dst"], capture_output=True, text=True,
+                                     timeout=60, env=dict(os.environ, TZ=zone))
+                self.assertEqual(out.stdout.strip(), expected)
+        self.assertTrue(run("is_dst", "extra").startswith("Error"))
+
     def test_natural_satellites_against_pyephem(self):
         # PyEphem puts a satellite at its planet's right ascension plus its eastward offset
         # on the sky: the script's offset in right ascension times cos(declination) is that
