@@ -78,7 +78,11 @@ std::int16_t ElementImport::finish(std::int16_t result, std::int32_t line, std::
     }
     const QString path = temporaryPath();
     const ImportOutcome outcome = m_repository.Import(path, kind);
-    if (QFile::exists(path) && !QFile::remove(path))
+    // Removing a large vur.act drops its pages from the cache (a tenth of a second for a full
+    // MPCORB): done where the reader ran, while the window's events go on.
+    bool removed = true;
+    runReader([&] { removed = !QFile::exists(path) || QFile::remove(path); });
+    if (!removed)
         m_messages.sink().show(core::MessageIcon::Warning, t.text(667), t.text(666) + QDir::toNativeSeparators(path));
     return outcome == ImportOutcome::Imported ? 1 : 0;
 }

@@ -459,6 +459,32 @@ TEST(ACImport, MpcorbSliceStoredFieldForField)
     }
 }
 
+// A full MPCORB leaves a quarter of a gigabyte in vur.act: removing it drops that many pages
+// from the cache, a tenth of a second or more. The reading of the file and its removal both
+// run where the window's events go on (the environment's hook), the table's filling between.
+TEST(ACImport, ScratchFileRemovedWhileTheWindowRuns)
+{
+    Env env;
+    const QString act = env.path("vur.act");
+    std::vector<bool> actBefore, actAfter;
+    elements::ElementImport import(env.repo, env.params, env.messages,
+                                   {env.dir.path(), [] { return 2460000.5; }, {},
+                                    [&](const std::function<void()> &work) {
+                                        actBefore.push_back(QFile::exists(act));
+                                        work();
+                                        actAfter.push_back(QFile::exists(act));
+                                    }});
+    const QString mpc = env.path("mpc.txt");
+    test::writeFile(mpc, "00001    3.34  0.15 K2555 188.70269   73.27343   80.25221   10.58780  0.0794013  0.21424651"
+                         "   2.7660512  0 E2024-V47  7686 125 1801-2024 0.80 M-v 30l MPCLINUX   4000 (1) Ceres       "
+                         "            20241101\n");
+    EXPECT_EQ(import.ImportMpcElements(1, mpc), 1);
+    EXPECT_EQ(env.repo.ElementCount(), 1);
+    // The parser wrote it; the second hooked work removed it.
+    EXPECT_EQ(actBefore, (std::vector<bool>{false, true}));
+    EXPECT_EQ(actAfter, (std::vector<bool>{true, false}));
+}
+
 // Thirteen bad lines among good ones: the count, the first five line numbers and the source as
 // the import dialog names it (here a web address).
 TEST(ACImport, ManyBadLinesAreNamed)
