@@ -31,6 +31,13 @@ void ElementImport::runReader(const std::function<void()> &reader)
 
 QString ElementImport::temporaryPath() const { return QDir(m_env.workFolder).filePath(QStringLiteral("vur.act")); }
 
+bool ElementImport::RemoveScratchFile(const QString &path)
+{
+    bool removed = true;
+    runReader([&] { removed = !QFile::exists(path) || QFile::remove(path); });
+    return removed;
+}
+
 std::int16_t ElementImport::finish(std::int16_t result, std::int32_t line, std::int32_t ignored,
                                    const vur::ACIgnoredLines &skipped, const QString &file, const QString &suffix,
                                    int formatText, std::int16_t kind)
@@ -78,11 +85,7 @@ std::int16_t ElementImport::finish(std::int16_t result, std::int32_t line, std::
     }
     const QString path = temporaryPath();
     const ImportOutcome outcome = m_repository.Import(path, kind);
-    // Removing a large vur.act drops its pages from the cache (a tenth of a second for a full
-    // MPCORB): done where the reader ran, while the window's events go on.
-    bool removed = true;
-    runReader([&] { removed = !QFile::exists(path) || QFile::remove(path); });
-    if (!removed)
+    if (!RemoveScratchFile(path))
         m_messages.sink().show(core::MessageIcon::Warning, t.text(667), t.text(666) + QDir::toNativeSeparators(path));
     return outcome == ImportOutcome::Imported ? 1 : 0;
 }
