@@ -6,6 +6,7 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "voz/voz.h"
+#include "benchmarks/referenceloop.h"
 
 #include <QDir>
 #include <QFile>
