@@ -50,6 +50,15 @@ constexpr std::size_t MaxInput = std::size_t(1) << 30;
     return s;
 }
 
+// Whether trim leaves nothing of a line: tested on its first character first, which for nearly
+// every line of a file settles it.
+inline bool blankLine(std::string_view s)
+{
+    if (!s.empty() && s.front() != ' ' && s.front() != '\t' && s.front() != '\r')
+        return false;
+    return trim(s).empty();
+}
+
 // Columns first..last (1-based, inclusive) of a line, empty beyond its end.
 [[gnu::always_inline]] inline std::string_view cols(std::string_view line, std::size_t first, std::size_t last)
 {
@@ -454,11 +463,11 @@ std::int16_t runParser(const char *inPath, const char *outPath, std::int16_t ign
         ACRecord same = *fixed;
         sink.prefill(same);
         while (!sink.full() && src.next(text))
-            if (!trim(text).empty() && !readLine(same, true))
+            if (!blankLine(text) && !readLine(same, true))
                 return -4;
     } else {
         while (!sink.full() && src.next(text)) {
-            if (trim(text).empty())
+            if (blankLine(text))
                 continue;
             ACRecord r;
             if (!readLine(r, false))
@@ -894,8 +903,9 @@ bool readPrintedMpcAsteroidLine(std::string_view line, ACRecord &r, EpochMemo &e
     } else if (blank(s[6]) || !packedDesignation(s)) {
         return false;
     }
+    // H and G (then a blank each, the one before the epoch).
     std::uint64_t h = 0, g = 0;
-    if (!ReadFixedDigits<5, 2>(s + 8, h) || !ReadFixedDigits<5, 2>(s + 14, g))
+    if (!printedField<5, 2, 1>(s + 8, h) || !printedField<5, 2, 1>(s + 14, g))
         return false;
     // The epoch: nearly every line has the previous line's.
     if (std::memcmp(s + 20, epoch.packed, 5) != 0 || epoch.jd == 0.0) {
