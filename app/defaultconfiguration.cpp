@@ -39,7 +39,8 @@ bool SaveDefaultConfiguration(const QString &work, core::Messages &messages, con
     QDir(aside).removeRecursively();
     const QString elements = inWork(work, QStringLiteral("vur.ac"));
     if (QFileInfo(elements).isFile())
-        core::ReplaceFileKeepingBackup(elements, inWork(work, QStringLiteral("qor_default.acf")), QString());
+        core::ReplaceFileKeepingBackup(elements, inWork(work, QStringLiteral("qor_default.acf")), QString(),
+                                       core::Durability::Kept);
     if (h.status)
         h.status(messages.texts().text(8842));
     return true;
@@ -59,7 +60,7 @@ bool LoadDefaultConfiguration(const QString &work, core::Messages &messages, con
         const QString elements = inWork(work, QStringLiteral("vur.ac"));
         // The element database replaced stays beside as vur.ac.bak; an older one kept there
         // moves to vur.ac.bak.1, .2... rather than being lost.
-        if (core::ReplaceFileKeepingBackup(acf, elements, elements + QStringLiteral(".bak"))) {
+        if (core::ReplaceFileKeepingBackup(acf, elements, elements + QStringLiteral(".bak"), core::Durability::Kept)) {
             if (h.reloadElements)
                 h.reloadElements(elements);
             if (h.refreshChart)

@@ -212,7 +212,7 @@ bool CopyAnalysedFiles(const ImageAnalysisList &list, const QString &folder, boo
         if (QFileInfo(target).canonicalFilePath() == sourceCanonical)
             continue;
         // Through a temporary file renamed over the target: the target is never half copied.
-        if (!core::CopyRegularFile(source, target)) {
+        if (!core::CopyRegularFile(source, target, core::Durability::Kept)) {
             ok = false;
             continue;
         }

@@ -95,7 +95,7 @@ bool AnalyzeImage(const QString &path, images::FitsImageInfo &info, int &message
     QString analysed = path;
     if (encoding != 2) {
         const QString copy = QDir(workFolder).filePath(QString::fromLatin1(kAnalysisCopy));
-        const int r = voz::FitsConv(local(path), "!" + local(copy), status);
+        const int r = voz::FitsConv(local(path), "!" + local(copy), status, voz::Durability::Scratch);
         if (r == 0)
             analysed = copy;
         else if (r == -2) {

@@ -221,7 +221,7 @@ bool PlateSolver::start(const SolveRequest &r, SolveStatus &immediate)
     }
     const QString config = m_dir->filePath(QStringLiteral("astrometry.cfg"));
     {
-        core::SaveFile cfg(config);
+        core::SaveFile cfg(config, core::Durability::Scratch);
         if (!cfg.open(QIODevice::WriteOnly)) {
             m_dir.reset();
             immediate = SolveStatus::Failed;

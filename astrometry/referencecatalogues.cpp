@@ -4,6 +4,7 @@
 #include "core/fileio.h"
 #include "core/settings/paramstore.h"
 #include "vur/acczones.h"
+#include "vur/gsc.h"
 #include "vur/publishedstars.h"
 #include "vur/tycho2text.h"
 #include "vur/ucac23.h"
@@ -134,6 +135,49 @@ ReferenceStatus readUsnoB(const QString &folder, const Bounds &b, const ConeFilt
                                            out.stars.push_back(std::move(s));
                                        });
     return r == 0 ? ReferenceStatus::Read : ReferenceStatus::Unreadable;
+}
+
+// The Guide Star Catalog 1.1 or GSC-ACT discs: the regions of the cone, every object once
+// (its latest plate's entry), stars and non-stellar objects alike, named "GSC rrrr-nnnn".
+ReferenceStatus readGsc(const QString &folder, const Bounds &b, const ConeFilter &cone, ReferenceStars &out,
+                        QString &detail)
+{
+    detail = QDir::toNativeSeparators(folder);
+    vur::catalog::SystemFileLayer files;
+    vur::catalog::GscCatalogue cat(files);
+    std::int16_t error = 0;
+    std::string why;
+    if (folder.isEmpty() || !cat.open(local(folder), error, why)) {
+        if (!why.empty())
+            detail = QDir::toNativeSeparators(QFile::decodeName(why.c_str()));
+        return ReferenceStatus::Unreadable;
+    }
+    vur::catalog::GscCatalogue::Selection selection;
+    selection.latestOnly = true;
+    const std::int16_t r = cat.readField(
+        b.decMin, b.decMax, b.raMin, b.raMax, selection,
+        [&](const vur::catalog::GscEntry &e) {
+            if (!cone.inside(e.ra, e.dec))
+                return;
+            ReferenceStar s;
+            s.ra = e.ra;
+            s.dec = e.dec;
+            s.name = QStringLiteral("GSC %1-%2").arg(e.region, 4, 10, QLatin1Char('0')).arg(e.number, 4, 10, QLatin1Char('0'));
+            // One photographic magnitude, in the plate's band.
+            const float m = magnitudeOrNone(e.magnitude);
+            switch (vur::catalog::gscBandColour(e.band)) {
+            case 0: s.bands = BandMagnitudes(m, kNone, kNone, kNone, m); break;
+            case 2: s.bands = BandMagnitudes(kNone, kNone, m, kNone, m); break;
+            default: s.bands = BandMagnitudes(kNone, m, kNone, kNone, m); break;
+            }
+            out.stars.push_back(std::move(s));
+        },
+        why);
+    if (r != 0) {
+        detail = QDir::toNativeSeparators(QFile::decodeName(why.c_str()));
+        return ReferenceStatus::Unreadable;
+    }
+    return ReferenceStatus::Read;
 }
 
 // Tycho-2 as published: index.dat gives, per GSC region, its first lines in tyc2.dat and
@@ -313,12 +357,14 @@ ReferenceSources ReferenceSourcesFromSettings(const core::ParamStore &params, co
     s.ucac2 = params.get(core::StrKey::FITS_path_ucac2);
     s.usnoB = params.get(core::StrKey::FITS_path_usno_b_1_0);
     s.ucac3 = params.get(core::StrKey::FITS_path_ucac3);
+    s.guideStar11 = params.get(core::StrKey::FITS_path_guide_star_1_1);
+    s.guideStarAct = params.get(core::StrKey::FITS_path_guide_star_act);
     s.vizierServer = catalogues::VizierServerFromSettings(params);
     s.workFolder = workFolder;
     return s;
 }
 
-bool HasReferenceReader(int code) { return code == 4 || (code >= 6 && code <= 10); }
+bool HasReferenceReader(int code) { return code == 1 || code == 3 || code == 4 || (code >= 6 && code <= 10); }
 
 QString ReferenceConeUrl(const QString &server, int code, double raDeg, double decDeg, double radiusDeg)
 {
@@ -428,6 +474,8 @@ ReferenceStatus ReadReferenceStars(int code, const ReferenceSources &sources, do
     const Bounds b = boundsOf(raDeg, decDeg, radiusDeg);
     const ConeFilter cone{raDeg, decDeg, radiusDeg};
     switch (code) {
+    case 1: return readGsc(sources.guideStar11, b, cone, out, detail);
+    case 3: return readGsc(sources.guideStarAct, b, cone, out, detail);
     case 4: return readTycho2(sources.tycho2, b, cone, out, detail);
     case 6: return readZoned(vur::catalog::Ucac2Layout, true, sources.ucac2, b, cone, out, detail);
     case 7: return readUsnoB(sources.usnoB, b, cone, out, detail);
@@ -437,7 +485,7 @@ ReferenceStatus ReadReferenceStars(int code, const ReferenceSources &sources, do
     default: return ReferenceStatus::Unreadable;
     }
     // One cone query for the whole field.
-    core::TransferRequest r;
+    core::TransferRequest r(core::Durability::Scratch);
     r.url = ReferenceConeUrl(sources.vizierServer, code, raDeg, decDeg, radiusDeg);
     r.target = QDir(sources.workFolder).filePath(QStringLiteral("_Qorw_tmp_ref.txt"));
     r.connectSeconds = 20;

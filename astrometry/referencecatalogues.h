@@ -1,9 +1,9 @@
 #pragma once
 // The reference catalogue that names the solved stars: the one the picture window chose
-// (FITS_catalogue_astrometry), read once per solve around the solved field. Tycho-2 (4),
-// UCAC2 (6), USNO-B1.0 (7) and UCAC3 (10) come from the published files in their folders
-// (FITS_path_*); USNO-B1.0 (8) and NOMAD (9) from one VizieR cone query; the other codes
-// have no reader and the project's own star files answer.
+// (FITS_catalogue_astrometry), read once per solve around the solved field. Guide Star 1.1
+// (1), Guide Star ACT (3), Tycho-2 (4), UCAC2 (6), USNO-B1.0 (7) and UCAC3 (10) come from
+// the published files in their folders (FITS_path_*); USNO-B1.0 (8) and NOMAD (9) from one
+// VizieR cone query; the other codes have no reader and the project's own star files answer.
 #include <QString>
 
 #include <array>
@@ -43,6 +43,7 @@ struct ReferenceStars {
 // Where the reference catalogues are read.
 struct ReferenceSources {
     QString tycho2, ucac2, usnoB, ucac3;  // folders
+    QString guideStar11, guideStarAct;    // the discs' folders (or a copy of them)
     QString vizierServer;                 // scheme and host, no final "/"
     QString workFolder;                   // where the VizieR page is written
     // Runs a transfer on the calling thread (TransferToFile unless a test sets it).
@@ -50,7 +51,7 @@ struct ReferenceSources {
 };
 ReferenceSources ReferenceSourcesFromSettings(const core::ParamStore &params, const QString &workFolder);
 
-// True for the codes whose stars this module reads (4, 6, 7, 8, 9, 10).
+// True for the codes whose stars this module reads (1, 3, 4, 6, 7, 8, 9, 10).
 bool HasReferenceReader(int code);
 
 enum class ReferenceStatus {

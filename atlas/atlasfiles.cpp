@@ -223,7 +223,8 @@ std::int16_t AtlasFiles::RenderAtlasImage(std::int16_t low, std::int16_t high, s
         m_messages.MsgResText(100, imagePath, -1);
         return -1;
     }
-    const int r = voz::savebmp(info, m_image.data());
+    // The rendered picture is a work file, rendered again at each threshold change.
+    const int r = voz::savebmp(info, m_image.data(), voz::Durability::Scratch);
     switch (r) {
     case voz::kEqualThresholds:
         m_messages.MsgResText(98, imagePath, -1);

@@ -111,7 +111,7 @@ bool CopyReplacing(const QString &from, const QString &to, QString *error)
     if (source.isFile() && target.exists() && source.canonicalFilePath() == target.canonicalFilePath())
         return true;
     int why = 0;
-    if (core::CopyRegularFile(from, to, &why))
+    if (core::CopyRegularFile(from, to, core::Durability::Kept, &why))
         return true;
     // The picture named is missing or not a file, or the copy cannot be written.
     if (error)
@@ -177,7 +177,7 @@ void BackgroundTable::LoadBackgroundImageList()
         if (!ParseBackgroundLine(line, e)) {
             // The next save writes only the table: the unread lines are kept beside it.
             const QString bak = path + QStringLiteral(".bak");
-            const bool kept = core::WriteFileAtomically(bak, bytes);
+            const bool kept = core::WriteFileAtomically(bak, bytes, core::Durability::Kept);
             QString more = QString::number(number);
             if (kept)
                 more += QStringLiteral("\r\n") + m_messages.texts().text(10300) + QStringLiteral("\r\n") +
@@ -197,7 +197,7 @@ bool BackgroundTable::SaveBackgroundImageList()
         if (e.InUse == -1)
             text += BackgroundLine(e, decimalSeparator) + QStringLiteral("\r\n");
     int error = 0;
-    if (core::WriteFileAtomically(path, core::encodeAnsiText(text), &error))
+    if (core::WriteFileAtomically(path, core::encodeAnsiText(text), core::Durability::Kept, &error))
         return true;
     const bool cannotOpen = error == EACCES || error == ENOENT || error == EROFS || error == ENOTDIR
                             || error == vur::files::NotRegularError;

@@ -1,12 +1,15 @@
 // The atlas picture of the PIC edition: a 1024 x 1024 compressed PIC (variant 1, the data
 // build's) read through the image library and rendered into the window's bitmap, as a
-// display or Next does; and a threshold change rendered again.
+// display or Next does; and a threshold change rendered again. The work folder lies on a
+// real disk, and the flushes to the disk are counted.
 #include "atlas/atlasfiles.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "voz/voz.h"
 #include "benchmarks/referenceloop.h"
+#include "benchmarks/benchdata.h"
+#include "tests/support/synccounter.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +34,8 @@ struct QuietSink : core::MessageSink {
 int kVariant = 1;
 
 struct Bench {
-    QTemporaryDir root, work;
+    QTemporaryDir root{bench::realDiskTemplate(QStringLiteral("atlas"))};
+    QTemporaryDir work{bench::realDiskTemplate(QStringLiteral("atlaswork"))};
     core::UiTexts texts;
     QuietSink sink;
     core::Messages messages{texts, sink};
@@ -55,9 +59,9 @@ struct Bench {
                 pixels[std::size_t(y) * 1024 + std::size_t(x)] =
                     std::int16_t(std::min(255, int(40 + ((x ^ y) & 63) + (rng() % 16))) * 128);
         if (kVariant == 0)
-            voz::writepic(info, pixels.data());
+            voz::writepic(info, pixels.data(), voz::Durability::Scratch);
         else
-            voz::WriteCps(info, pixels.data(), kVariant);
+            voz::WriteCps(info, pixels.data(), kVariant, voz::Durability::Scratch);
         params.set(core::StrKey::BT_images_path, root.path());
         params.set(core::IntKey::Bt_format, 1);
         files = std::make_unique<atlas::AtlasFiles>(params, messages, work.path());
@@ -69,10 +73,12 @@ struct Bench {
 void BM_AtlasPicReadAndRendered(benchmark::State &state)
 {
     Bench b;
+    const long flushes = test::SyncCalls();
     for (auto _ : state) {
         const bool ok = b.files->ReadCurrentPic();
         benchmark::DoNotOptimize(ok);
     }
+    state.counters["fsyncs"] = double(test::SyncCalls() - flushes) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(BM_AtlasPicReadAndRendered)->Unit(benchmark::kMillisecond);
 
@@ -94,10 +100,14 @@ void BM_AtlasThresholdChangeRendered(benchmark::State &state)
     Bench b;
     b.files->ReadCurrentPic();
     int k = 0;
+    const long flushes = test::SyncCalls();
     for (auto _ : state) {
         const std::int16_t r = b.files->RenderAtlasImage(std::int16_t(400 + (k++ & 7)), 18000, 1, QString());
         benchmark::DoNotOptimize(r);
     }
+    state.counters["fsyncs"] = double(test::SyncCalls() - flushes) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    if (bench::onMemoryFileSystem(b.work.path()))
+        state.SetLabel("work folder in memory: flushes cost nothing");
 }
 BENCHMARK(BM_AtlasThresholdChangeRendered)->Unit(benchmark::kMillisecond);
 

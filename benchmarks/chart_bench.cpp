@@ -1,7 +1,8 @@
 // The whole chart computation (request, library call with the real catalogue files, the
 // constellation labels and the Sun, Moon and planets of the instant) for the two charts
 // the program computes most: a 60° field chart and the whole-sky horizon chart.
-// Data folder: QOR_DATA_DIR, else <build>/bin/catalog.
+// Data folder: QOR_DATA_DIR, else <build>/bin/catalog. The work folder (where a chart
+// rewrites its scratch files) lies on a real disk, and the flushes to the disk are counted.
 #include "chart/compute/vurchartengine.h"
 #include "chart/interaction/chartgeometry.h"
 #include "chart/interaction/picking.h"
@@ -25,6 +26,9 @@
 #include <array>
 #include "benchmarks/benchdata.h"
 #include "benchmarks/referenceloop.h"
+#include "tests/support/synccounter.h"
+
+#include <QTemporaryDir>
 
 using namespace qor;
 using namespace qor::chart;
@@ -61,6 +65,7 @@ struct ChartSetup {
         engine.hooks.computeSolarSystemPositions = [this] { solsys.ComputeSolarSystemPositions(); };
     }
 
+    QTemporaryDir work{bench::realDiskTemplate(QStringLiteral("chart"))};
     core::ParamStore params;
     core::UiTexts texts;
     core::RecordingMessageSink sink;
@@ -68,7 +73,7 @@ struct ChartSetup {
     vur::ChartInstant instant;
     vur::ObserverSite site;
     std::int16_t libraryMessagesOn = -1;
-    VurChartEngine chart{ChartEngineContext{params, messages, nullptr, instant, site, QString(), QDir::tempPath(),
+    VurChartEngine chart{ChartEngineContext{params, messages, nullptr, instant, site, QString(), work.path(),
                                             &libraryMessagesOn}};
     ChartEngine &engine = chart.engine;
     struct FixedClock : core::Clock {
@@ -88,6 +93,14 @@ void reportCounts(benchmark::State &state, const ChartSetup &s)
     state.counters["milkyway"] = s.engine.buffers().MilkyWayPoints.count;
     state.counters["errors"] = static_cast<double>(s.sink.boxes().size());
     state.counters["planets"] = s.hasTheory ? 1 : 0;
+    if (bench::onMemoryFileSystem(s.work.path()))
+        state.SetLabel("work folder in memory: flushes cost nothing");
+}
+
+// The flushes to the disk per iteration of the loop that ran since `before` flushes.
+void reportFlushes(benchmark::State &state, long before)
+{
+    state.counters["fsyncs"] = double(test::SyncCalls() - before) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
 void BM_ComputeChart_Field60(benchmark::State &state)
@@ -99,8 +112,10 @@ void BM_ComputeChart_Field60(benchmark::State &state)
         s.params.set(k, 60);
     s.engine.ValidateView();
     s.engine.viewController().SetProjectionScale(19200.0f, 14400.0f);
+    const long flushes = test::SyncCalls();
     for (auto _ : state)
         s.engine.ComputeChart(0, 1);
+    reportFlushes(state, flushes);
     reportCounts(state, s);
 }
 BENCHMARK(BM_ComputeChart_Field60)->Unit(benchmark::kMillisecond);
@@ -115,8 +130,10 @@ void BM_ComputeChart_WholeSkyHorizon(benchmark::State &state)
         s.params.set(k, 180);
     s.engine.ValidateView();
     s.engine.viewController().SetProjectionScale(19200.0f, 14400.0f);
+    const long flushes = test::SyncCalls();
     for (auto _ : state)
         s.engine.ComputeChart(0, 1);
+    reportFlushes(state, flushes);
     reportCounts(state, s);
 }
 BENCHMARK(BM_ComputeChart_WholeSkyHorizon)->Unit(benchmark::kMillisecond);

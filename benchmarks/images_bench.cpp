@@ -1,7 +1,8 @@
 // The picture window's work on a 4096 x 4096 16-bit FITS image held in the page cache:
 // opening to the first rendered frame, a threshold change to the next frame, the first
 // histogram (with the full count) and a histogram zoom (folded from the kept count), and
-// the star profile of a 40 x 40 window.
+// the star profile of a 40 x 40 window. The work folder lies on a real disk, and the
+// flushes to the disk of an open and of a threshold change are counted.
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -9,6 +10,8 @@
 #include "images/picturemodel.h"
 #include "images/windows/picturewindow.h"
 #include "voz/voz.h"
+#include "benchmarks/benchdata.h"
+#include "tests/support/synccounter.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +45,7 @@ struct QuietSink : core::MessageSink {
 };
 
 struct Bench {
-    QTemporaryDir work;
+    QTemporaryDir work{bench::realDiskTemplate(QStringLiteral("images"))};
     core::UiTexts texts;
     QuietSink sink;
     core::Messages messages{texts, sink};
@@ -100,12 +103,15 @@ void BM_OpenToFirstFrame(benchmark::State &state)
     // when the user steps through a night's frames; the very first open pays for the pages.
     m.OpenFile(b.fits);
     m.OpenFile(b.fits);
+    m.renderer().flush();
+    const long flushes = test::SyncCalls();
     for (auto _ : state) {
         if (!m.OpenFile(b.fits))
             state.SkipWithError("open failed");
         benchmark::DoNotOptimize(m.picture().constBits());
     }
     m.renderer().flush();
+    state.counters["fsyncs"] = double(test::SyncCalls() - flushes) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -114,6 +120,8 @@ void BM_ThresholdChangeToFrame(benchmark::State &state)
     Bench &b = bench();
     images::PictureModel m(b.messages, b.params, {b.work.path(), b.work.path(), 0, 20000});
     m.OpenFile(b.fits);
+    m.renderer().flush();
+    const long flushes = test::SyncCalls();
     int i = 0;
     for (auto _ : state) {
         ++i;
@@ -121,6 +129,7 @@ void BM_ThresholdChangeToFrame(benchmark::State &state)
         benchmark::DoNotOptimize(m.picture().constBits());
     }
     m.renderer().flush();
+    state.counters["fsyncs"] = double(test::SyncCalls() - flushes) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(BM_ThresholdChangeToFrame)->Unit(benchmark::kMillisecond);
 

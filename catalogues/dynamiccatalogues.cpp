@@ -187,7 +187,7 @@ void DynamicCatalogueUpdater::say(const QString &line)
 
 core::TransferResult DynamicCatalogueUpdater::fetch(const QString &url, const QString &target, std::int64_t cap)
 {
-    core::TransferRequest r;
+    core::TransferRequest r(core::Durability::Scratch);
     r.url = url;
     r.target = target;
     r.connectSeconds = 20;
@@ -258,11 +258,14 @@ bool DynamicCatalogueUpdater::downloadChecked(int number, const QString &address
         say(QStringLiteral("Erreur dans fichier ") + m_name);
         return false;
     }
-    // rename(2) replaces the old file in one step.
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temporary);
+    // The catalogue is replaced through the one writer: a temporary file beside it, flushed
+    // and renamed over it, never over a FIFO, a device, a folder or a file the user made
+    // read-only (a link is followed to the file it names).
+    QFile::remove(temporary);
+    core::SaveFile out(target, core::Durability::Kept);
+    if (!out.open() || out.write(reply) != reply.size() || !out.commit()) {
         m_hooks.status(m_nameText, 25);
-        say(QStringLiteral("Erreur dans fichier ") + m_name);
+        say(QStringLiteral("Erreur dans fichier ") + m_name + QStringLiteral(" : ") + out.errorString());
         return false;
     }
     return true;
@@ -372,7 +375,7 @@ bool DynamicCatalogueUpdater::buildTransitCatalogue(const QString &base)
     QFile::remove(page);
     int missing = 0;
     const QByteArray text = TransitCatalogueText(stars, missing);
-    core::SaveFile out(work.filePath(kDynamicCatalogueFiles[1]));
+    core::SaveFile out(work.filePath(kDynamicCatalogueFiles[1]), core::Durability::Kept);
     if (!out.open() || out.write(text) != text.size() || !out.commit()) {
         m_hooks.status(m_nameText, 25);
         say(QStringLiteral("Erreur dans fichier ") + m_name + QStringLiteral(" : ") + out.errorString());

@@ -54,7 +54,7 @@ bool WriteUserCatalogueList(const QString &workFolder, const std::vector<UserCat
         shown.push_back(e.shown);
     }
     const std::string text = vur::UserCatalogueListText(paths, shown);
-    core::SaveFile file(UserCatalogueListPath(workFolder));
+    core::SaveFile file(UserCatalogueListPath(workFolder), core::Durability::Kept);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
         if (error)

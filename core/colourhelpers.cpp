@@ -31,23 +31,63 @@ ProcessSoundOutput::~ProcessSoundOutput()
     stop();
 }
 
-void ProcessSoundOutput::play(const QString &file)
+QStringList ProcessSoundOutput::playerCommand(const QString &file)
 {
-    stop();
     static const char *const players[] = {"paplay", "pw-play", "aplay"};
     for (const char *player : players) {
         const QString program = QStandardPaths::findExecutable(QString::fromLatin1(player));
         if (program.isEmpty())
             continue;
-        m_process = std::make_unique<QProcess>();
-        m_process->setProgram(program);
-        QStringList arguments;
+        QStringList command{program};
         if (QLatin1String(player) == QLatin1String("aplay"))
-            arguments << QStringLiteral("-q");
-        arguments << file;
-        m_process->setArguments(arguments);
+            command << QStringLiteral("-q");
+        return command << file;
+    }
+    return {};
+}
+
+bool ProcessSoundOutput::available() const
+{
+    return !playerCommand(QString()).isEmpty();
+}
+
+void ProcessSoundOutput::play(const QString &file)
+{
+    // A player that never ends (a sound server that does not answer) must not pile up every
+    // sound asked for meanwhile: the oldest waiting ones give way.
+    constexpr qsizetype kMostWaiting = 8;
+    while (m_waiting.size() >= kMostWaiting)
+        m_waiting.removeFirst();
+    m_waiting << file;
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        startNext();
+}
+
+void ProcessSoundOutput::startNext()
+{
+    while (!m_waiting.isEmpty()) {
+        const QStringList command = playerCommand(m_waiting.takeFirst());
+        if (command.isEmpty()) {
+            m_waiting.clear();
+            return;
+        }
+        // The finished player is let go once its signal has returned.
+        if (m_process)
+            m_process.release()->deleteLater();
+        m_process = std::make_unique<QProcess>();
+        m_process->setProgram(command.first());
+        m_process->setArguments(command.mid(1));
         m_process->setStandardOutputFile(QProcess::nullDevice());
         m_process->setStandardErrorFile(QProcess::nullDevice());
+        QProcess *process = m_process.get();
+        QObject::connect(process, &QProcess::finished, process, [this, process] {
+            if (m_process.get() == process)
+                startNext();
+        });
+        QObject::connect(process, &QProcess::errorOccurred, process, [this, process](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart && m_process.get() == process)
+                startNext();
+        });
         m_process->start();
         return;
     }
@@ -55,6 +95,7 @@ void ProcessSoundOutput::play(const QString &file)
 
 void ProcessSoundOutput::stop()
 {
+    m_waiting.clear();
     if (!m_process)
         return;
     if (m_process->state() != QProcess::NotRunning) {

@@ -4,6 +4,7 @@
 // Colours are 32-bit values with red in the low byte, green in the second, blue in the
 // third and the top byte 0.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -27,19 +28,29 @@ public:
     virtual ~SoundOutput() = default;
     virtual void play(const QString &file) = 0;
     virtual void stop() = 0;
+    // False when nothing can be heard through this output (no player on this computer).
+    virtual bool available() const { return true; }
 };
 
 // Plays through the first desktop sound player found on PATH (paplay, pw-play, aplay), as
-// a separate process started with an argument vector. Without a player it stays silent.
+// a separate process started with an argument vector. A file asked for while another plays
+// waits for that one's end, so every sound is heard whole however long its player takes to
+// start; stop() ends the sound under way and forgets those waiting. Without a player it stays
+// silent (available() says so).
 class ProcessSoundOutput : public SoundOutput {
 public:
     ProcessSoundOutput();
     ~ProcessSoundOutput() override;
     void play(const QString &file) override;
     void stop() override;
+    bool available() const override;
 
 private:
+    void startNext();
+    static QStringList playerCommand(const QString &file);
+
     std::unique_ptr<QProcess> m_process;
+    QStringList m_waiting;
 };
 
 // Mode 1 plays circles.wav of the program folder without waiting (nothing at all when the

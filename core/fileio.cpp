@@ -34,6 +34,20 @@ constexpr int kTextSystemError = 9308;
 constexpr int kTextNotRegular = 9340;
 constexpr int kTextFileMissing = 9341;
 constexpr int kTextFileTooLarge = 9342;
+constexpr int kTextNameTooLong = 9380;
+constexpr int kTextOtherDisk = 9381;
+constexpr int kTextTooManyLinks = 9382;
+constexpr int kTextProgramRunning = 9383;
+constexpr int kTextLinkLoop = 9384;
+constexpr int kTextNotAFolder = 9385;
+constexpr int kTextBusy = 9386;
+constexpr int kTextExists = 9387;
+constexpr int kTextTooManyOpen = 9388;
+constexpr int kTextNoMemory = 9389;
+constexpr int kTextInvalid = 9390;
+constexpr int kTextNoLock = 9391;
+constexpr int kTextStale = 9392;
+constexpr int kTextNotSupported = 9393;
 
 } // namespace
 
@@ -135,13 +149,13 @@ QString TemporaryFilePrefix(const QString &path)
     return QLatin1Char('.') + QFileInfo(path).fileName() + QStringLiteral(".tmp-");
 }
 
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, int *error)
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes, Durability durability, int *error)
 {
     return vur::files::WriteFileWhole(QFile::encodeName(path).toStdString(), bytes.constData(),
-                                      std::size_t(bytes.size()), error);
+                                      std::size_t(bytes.size()), durability, error);
 }
 
-bool CopyRegularFile(const QString &from, const QString &to, int *error)
+bool CopyRegularFile(const QString &from, const QString &to, Durability durability, int *error)
 {
     QFile in;
     FileReadStatus why = FileReadStatus::Read;
@@ -150,7 +164,7 @@ bool CopyRegularFile(const QString &from, const QString &to, int *error)
             *error = why == FileReadStatus::Missing ? ENOENT : why == FileReadStatus::NotRegular ? EINVAL : EIO;
         return false;
     }
-    vur::files::AtomicFile out;
+    vur::files::AtomicFile out(durability);
     bool ok = out.Open(QFile::encodeName(to).toStdString());
     char buffer[1 << 16];
     while (ok) {
@@ -167,7 +181,7 @@ bool CopyRegularFile(const QString &from, const QString &to, int *error)
     return ok;
 }
 
-SaveFile::SaveFile(const QString &path) : m_path(path) {}
+SaveFile::SaveFile(const QString &path, Durability durability) : m_path(path), m_file(durability) {}
 
 SaveFile::~SaveFile()
 {
@@ -249,7 +263,8 @@ bool sameContent(const QString &a, const QString &b)
 
 } // namespace
 
-bool ReplaceFileKeepingBackup(const QString &source, const QString &target, const QString &backup)
+bool ReplaceFileKeepingBackup(const QString &source, const QString &target, const QString &backup,
+                              Durability durability)
 {
     const QFileInfo info(target);
     if ((info.exists() || info.isSymLink()) && !IsRegularFile(target))
@@ -260,7 +275,7 @@ bool ReplaceFileKeepingBackup(const QString &source, const QString &target, cons
         // moment is kept there as on every replacement.
         const QFileInfo kept(backup);
         if (!backup.isEmpty() && !kept.exists() && !kept.isSymLink())
-            return CopyRegularFile(target, backup);
+            return CopyRegularFile(target, backup, durability);
         return true;
     }
     if (had && !backup.isEmpty()) {
@@ -285,10 +300,10 @@ bool ReplaceFileKeepingBackup(const QString &source, const QString &target, cons
         // `target` is never missing.
         QFile::remove(backup);
         const QByteArray from = QFile::encodeName(target), to = QFile::encodeName(backup);
-        if (::link(from.constData(), to.constData()) != 0 && !CopyRegularFile(target, backup))
+        if (::link(from.constData(), to.constData()) != 0 && !CopyRegularFile(target, backup, durability))
             return false;
     }
-    return CopyRegularFile(source, target);
+    return CopyRegularFile(source, target, durability);
 }
 
 QStringList RemoveLeftTemporaries(const QString &folder)
@@ -345,12 +360,31 @@ QString FileErrorText(const UiTexts &texts, int error)
     case EACCES:
     case EPERM: return texts.text(kTextNoAccess);
     case EROFS: return texts.text(kTextReadOnly);
-    case ENOENT:
-    case ENOTDIR: return texts.text(kTextNoFolder);
+    case ENOENT: return texts.text(kTextNoFolder);
+    case ENOTDIR: return texts.text(kTextNotAFolder);
     case EIO: return texts.text(kTextInputOutput);
-    case EFBIG: return texts.text(kTextTooLarge);
+    case EFBIG:
+    case EOVERFLOW: return texts.text(kTextTooLarge);
     case EISDIR:
+    case ENXIO:
+    case ENODEV:
     case vur::files::NotRegularError: return texts.text(kTextNotRegular);
+    case ENAMETOOLONG: return texts.text(kTextNameTooLong);
+    case EXDEV: return texts.text(kTextOtherDisk);
+    case EMLINK: return texts.text(kTextTooManyLinks);
+    case ETXTBSY: return texts.text(kTextProgramRunning);
+    case ELOOP: return texts.text(kTextLinkLoop);
+    case EBUSY: return texts.text(kTextBusy);
+    case EEXIST:
+    case ENOTEMPTY: return texts.text(kTextExists);
+    case EMFILE:
+    case ENFILE: return texts.text(kTextTooManyOpen);
+    case ENOMEM: return texts.text(kTextNoMemory);
+    case EINVAL: return texts.text(kTextInvalid);
+    case ENOLCK:
+    case EAGAIN: return texts.text(kTextNoLock);
+    case ESTALE: return texts.text(kTextStale);
+    case EOPNOTSUPP: return texts.text(kTextNotSupported);
     default: return texts.text(kTextSystemError) + QString::number(error);
     }
 }

@@ -8,10 +8,12 @@
 // a file beyond the reader's limit is refused rather than read into memory.
 //
 // Writing goes through the computation library's one writer (vur/atomicfile.h): a temporary
-// file in the same folder, flushed to the disk and renamed over the old file, so that a full
-// disk or a crash leaves the old file whole; the temporary files that killed writes left in
-// the folder are removed first. A FIFO, a device or a folder in the file's place is neither
-// written into nor replaced.
+// file in the same folder renamed over the old file, so that a full disk or a crash leaves
+// the old file whole; every write says whether the file is one the user keeps (flushed to
+// the disk first) or one the program remakes (never flushed). The temporary files that killed
+// writes left in a folder are removed at the first write there in a run. A FIFO, a device or
+// a folder in the file's place is neither written into nor replaced, nor is a file the user
+// made read-only.
 #include <QByteArray>
 #include <QFile>
 #include <QIODevice>
@@ -27,6 +29,10 @@
 namespace qor::core {
 
 class UiTexts;
+
+// The class of a write: Durability::Kept for what the user keeps, Durability::Scratch for
+// what the program rewrites for itself and can remake.
+using vur::files::Durability;
 
 enum class FileReadStatus {
     Read,       // the whole file is in the buffer
@@ -67,20 +73,21 @@ QImage ReadRegularImage(const QString &path, FileReadStatus *why = nullptr);
 // Replaces the file at `path` with `bytes` through a temporary file (see the header). On
 // failure the old file is unchanged, the temporary file is gone, and `error` (when given)
 // receives the system's error number (vur::files::NotRegularError for a FIFO, a device or a
-// folder in the file's place).
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, int *error = nullptr);
+// folder in the file's place, EACCES for a file the user made read-only).
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes, Durability durability, int *error = nullptr);
 
 // A file written through a device (a PDF writer, a download, an image encoder) the same
 // way: open(), writes, then commit(); a file not committed is discarded when the object
 // goes, and the old file stays as it was.
 class SaveFile : public QIODevice {
 public:
-    explicit SaveFile(const QString &path);
+    SaveFile(const QString &path, Durability durability);
     ~SaveFile() override;
     // Starts the temporary file (the mode is always write-only); false, with error() set,
     // when it cannot be made.
     bool open(QIODevice::OpenMode mode = QIODevice::WriteOnly) override;
-    // Flushes to the disk and renames over the file; false with error() set.
+    // Renames over the file (flushed to the disk first for a Kept file); false with error()
+    // set.
     bool commit();
     // Drops what was written; the old file stays.
     void cancelWriting();
@@ -109,16 +116,18 @@ bool OpenRegularFileForWriting(QFile &file, const QString &path, bool append, in
 // Copies the regular file `from` over `to` the same way (through a temporary file renamed
 // over `to`, which keeps its access rights). False when `from` is missing (error ENOENT) or
 // not a regular file (EINVAL), or anything fails; `to` is then unchanged.
-bool CopyRegularFile(const QString &from, const QString &to, int *error = nullptr);
+bool CopyRegularFile(const QString &from, const QString &to, Durability durability, int *error = nullptr);
 
 // Copies the regular file `source` over `target` (as CopyRegularFile), keeping the file it
 // replaces as `backup` (none when empty). Nothing of the user's is deleted: when `target`
 // already holds `source`'s bytes nothing changes; a `backup` that holds neither `source`'s
 // nor `target`'s bytes moves first to the first free name `backup` + ".1", ".2"... False when
 // anything failed (a folder in `target`'s place is left alone); `target` is then unchanged.
-bool ReplaceFileKeepingBackup(const QString &source, const QString &target, const QString &backup);
+bool ReplaceFileKeepingBackup(const QString &source, const QString &target, const QString &backup,
+                              Durability durability);
 
-// The name prefix of the temporary files of WriteFileAtomically for `path`: ".qor.ini.tmp-".
+// The name prefix that the temporary files of `path` had in earlier versions of the program:
+// ".qor.ini.tmp-".
 QString TemporaryFilePrefix(const QString &path);
 
 // Removes in the folder of `path` the temporary files that killed writes left (the writer's
@@ -132,10 +141,11 @@ QStringList RemoveStaleTemporaries(const QString &path, const QDateTime &started
 // returns their paths.
 QStringList RemoveLeftTemporaries(const QString &folder);
 
-// The reason of a failed file operation in French, from the system's error number: the disk
-// full, a quota, no access, a read-only medium, a missing folder, an input-output error, a
-// file too large, something else than a regular file in the file's place
-// (vur::files::NotRegularError); any other number as "erreur système n° N".
+// The reason of a failed file operation in French, from the system's error number: every
+// number the writer and the readers can meet (the disk full, a quota, no access or a
+// read-only file, a read-only medium, a missing folder, a name too long, an input-output
+// error, a file too large, something else than a regular file in the file's place
+// (vur::files::NotRegularError)...); any other number as "erreur système n° N".
 QString FileErrorText(const UiTexts &texts, int error);
 
 // The reason a reading failed, in French: the file missing, not a regular file, too large,

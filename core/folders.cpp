@@ -95,6 +95,31 @@ QString GetDocumentsFolder(const QString &workFolder, const QString &documentsLo
     return workFolder;
 }
 
+QString FileDialogStart(const QString &start, const QString &fallback)
+{
+    const QString &text = start;
+    const QFileInfo info(text);
+    if (!text.isEmpty() && info.isAbsolute()) {
+        if (info.isDir())
+            return QDir::cleanPath(info.absoluteFilePath());
+        if (QFileInfo(info.absolutePath()).isDir() && !text.endsWith(u'/'))
+            return QDir::cleanPath(info.absoluteFilePath());
+    }
+    QString folder;
+    for (const QString &candidate : {fallback, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                     QDir::homePath()}) {
+        if (!candidate.isEmpty() && QFileInfo(candidate).isAbsolute() && QFileInfo(candidate).isDir()) {
+            folder = QDir::cleanPath(candidate);
+            break;
+        }
+    }
+    if (folder.isEmpty())
+        folder = QDir::rootPath();
+    // A bare file name the caller proposed is kept in that folder; a path whose folder is not
+    // there may have named a folder: nothing of it is kept.
+    return text.isEmpty() || text.contains(u'/') ? folder : QDir(folder).filePath(text);
+}
+
 QString GetSpecialFolderPath(int number)
 {
     if (number == kSpecialFolderDocuments)

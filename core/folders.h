@@ -28,6 +28,14 @@ QString GetWorkFolder(const QString &programFolder, const QString &dataHome);
 QString GetDocumentsFolder(const QString &workFolder);
 QString GetDocumentsFolder(const QString &workFolder, const QString &documentsLocation);
 
+// Where a file dialog opens, never the process's working folder (where a dialog given an
+// empty or relative start opens, whatever the user last did): `start` itself when it is an
+// absolute path to an existing folder, or to a file (existing or proposed) in an existing
+// folder; otherwise `fallback` when that is an existing folder (a caller's documents folder),
+// else the desktop's documents folder, else the home folder, with start kept at its end when
+// it is a bare file name ("name.bmp"). Every file dialog of the program opens here.
+QString FileDialogStart(const QString &start, const QString &fallback = {});
+
 // Shell folder numbers the program asks for.
 inline constexpr int kSpecialFolderDocuments = 5;
 // The path of a special folder by its shell folder number; empty for numbers without a

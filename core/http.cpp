@@ -49,7 +49,7 @@ bool isHttpUrl(const QUrl &url)
 
 } // namespace
 
-bool HttpDownloadToFile(const QString &url, const QString &path,
+bool HttpDownloadToFile(const QString &url, const QString &path, Durability durability,
                         const HttpDownloadOptions &options, QString *error)
 {
     auto fail = [error](const QString &why) {
@@ -62,7 +62,7 @@ bool HttpDownloadToFile(const QString &url, const QString &path,
     if (!isHttpUrl(QUrl(url)))
         return fail(QStringLiteral("URL non prise en charge : ") + url);
 
-    core::SaveFile file(path);
+    core::SaveFile file(path, durability);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
 

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include "core/fileio.h"
+
 #include <array>
 #include <cstdint>
 
@@ -28,7 +30,7 @@ struct HttpDownloadOptions {
 // file that cannot be written returns false and leaves an existing file untouched;
 // `error` (when given) then describes a transport or file failure (empty for a status other
 // than 200).
-bool HttpDownloadToFile(const QString &url, const QString &path,
+bool HttpDownloadToFile(const QString &url, const QString &path, Durability durability,
                         const HttpDownloadOptions &options = {}, QString *error = nullptr);
 
 // Two independent request channels ("controls" 1 and 2): the public-address lookup uses 1,

@@ -86,7 +86,8 @@ QString resolveProgram(const QString &program)
 // removed at the next start), then renamed over `name` (Commit) or dropped.
 std::shared_ptr<vur::files::AtomicFile> privateOutput(const QString &folder, const char *name)
 {
-    auto file = std::make_shared<vur::files::AtomicFile>();
+    // The script's answer, read at once: never flushed.
+    auto file = std::make_shared<vur::files::AtomicFile>(vur::files::Durability::Scratch);
     file->Open(QFile::encodeName(QDir(folder).filePath(QLatin1String(name))).toStdString());
     return file;
 }
@@ -490,7 +491,7 @@ void ScriptRunner::RunPythonHelperAsync(std::int16_t purpose, const QString &scr
                     // The run's output becomes python_out.txt, which the messages name.
                     const QString out = outputFile();
                     if (privateFile->IsOpen())
-                        privateFile->Commit(false);
+                        privateFile->Commit();
                     if (outcome.kind != ScriptOutcome::Answer) {
                         const bool first = outcome.kind == ScriptOutcome::MissingModules
                                                ? m_namedMissing.insert(outcome.missing.join(u' ')).second

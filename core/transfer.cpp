@@ -81,7 +81,7 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
         result.state = TransferState::BadUrl;
         return result;
     }
-    core::SaveFile file(request.target);
+    core::SaveFile file(request.target, request.durability);
     if (!file.open(QIODevice::WriteOnly)) {
         result.state = TransferState::FileError;
         result.error = file.errorString();

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/fileio.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -15,6 +17,9 @@ namespace qor::core {
 class ParamStore;
 
 struct TransferRequest {
+    // Every transfer names the class of its target (core/fileio.h).
+    explicit TransferRequest(Durability d) : durability(d) {}
+    Durability durability;  // Kept: flushed to the disk before its rename
     QString url;            // the scheme (any case) decides: http, https or ftp
     QString user;           // FTP only; empty: anonymous
     QString password;

@@ -201,7 +201,7 @@ bool ACrepository::Save(const QString &path)
         m_messages.MsgFileError(text, path, error, -1);
         return false;
     };
-    vur::files::AtomicFile file;
+    vur::files::AtomicFile file(vur::files::Durability::Kept);
     if (!file.Open(target.toStdString()))
         return failed(8633, file.Error());
     legend(586, false);
@@ -231,7 +231,7 @@ bool ACrepository::Save(const QString &path)
         int error = 0;
         if (::link(replaced.c_str(), previous.constData()) != 0
             && !core::CopyRegularFile(QFile::decodeName(QByteArray::fromStdString(replaced)),
-                                      QFile::decodeName(previous), &error))
+                                      QFile::decodeName(previous), core::Durability::Kept, &error))
             return failed(8633, error);
     }
     if (!file.Commit())

@@ -74,7 +74,7 @@ public:
         const bool web = source.startsWith(QLatin1String("http"), Qt::CaseInsensitive);
         const bool ftp = source == QLatin1String("FullRemoteBowell") || source == QLatin1String("OneRemoteBowell");
         if (web || ftp) {
-            core::TransferRequest request;
+            core::TransferRequest request(core::Durability::Scratch);
             if (web) {
                 request.url = source;
                 request.limitSeconds = limitSeconds;

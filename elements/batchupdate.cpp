@@ -95,7 +95,7 @@ int RunBatchUpdate(const BatchUpdateSources &sources, core::ParamStore &params, 
         if (source.startsWith(QLatin1String("http"), Qt::CaseInsensitive) ||
             source.startsWith(QLatin1String("ftp"), Qt::CaseInsensitive)) {
             if (step.fetch) {
-                core::TransferRequest request;
+                core::TransferRequest request(core::Durability::Scratch);
                 request.target = download;
                 if (source.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
                     request.url = source;

@@ -101,7 +101,8 @@ JplRefreshOutcome RefreshFromJpl(ACrepository &repository, core::Messages &messa
     // Written through a temporary file renamed into place: a FIFO or a device left in the
     // file's place is replaced, never opened.
     int error = 0;
-    if (!core::WriteFileAtomically(jpi, JplInputText(repository.table(), records), &error)) {
+    // The script's input, remade at each refresh: never flushed.
+    if (!core::WriteFileAtomically(jpi, JplInputText(repository.table(), records), core::Durability::Scratch, &error)) {
         const bool writing = error == ENOSPC || error == EFBIG || error == EIO || error == EDQUOT;
         messages.MsgRes(writing ? 8878 : 8877, -1);
         legend(8882);

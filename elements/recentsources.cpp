@@ -65,7 +65,7 @@ void AddRecentSource(const QString &refPath, const QString &key, const QString &
         }
     list.erase(list.begin() + found);
     list.insert(list.begin(), RecentSource{value, format});
-    core::SaveFile f(refPath);
+    core::SaveFile f(refPath, core::Durability::Kept);
     if (!f.open(QIODevice::WriteOnly))
         return;
     QByteArray out;

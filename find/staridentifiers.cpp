@@ -8,6 +8,7 @@
 #include "core/textcodec.h"
 #include "core/texthelpers.h"
 #include "vur/findsearch.h"
+#include "vur/gscstars.h"
 #include "vur/publishedstars.h"
 
 namespace qor::find {
@@ -181,7 +182,7 @@ bool SearchStarIdentifier(const QString &text, std::int16_t starDatabase, const 
             result = vur::SearchWDSbyName(s.Staradv_wdspm, bytes.constData(), ra, dec, error);
             break;
         case Catalogue::Gsc:
-            result = vur::SearchUnavailableCatalogue(vur::CannotOpenGsc, ra, dec, error);
+            result = vur::SearchGsc(std::int16_t(call.parts[0]), std::int16_t(call.parts[1]), ra, dec, error);
             break;
         case Catalogue::Nomad:
             result = vur::SearchUnavailableCatalogue(vur::CannotOpenNomad, ra, dec, error);

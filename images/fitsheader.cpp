@@ -243,7 +243,9 @@ void ReadFitsImageInfoFromText(const QString &headerTextPath, FitsImageInfo &inf
 void ReadFitsImageInfo(const QString &fitsPath, FitsImageInfo &info, const QString &headerTextPath)
 {
     info.resetHeaderFields();
-    if (voz::FitsInfo(QFile::encodeName(fitsPath).toStdString(), QFile::encodeName(headerTextPath).toStdString()) != 0)
+    // The header text is a work file, remade from the FITS file at each reading.
+    if (voz::FitsInfo(QFile::encodeName(fitsPath).toStdString(), QFile::encodeName(headerTextPath).toStdString(),
+                      voz::Durability::Scratch) != 0)
         return;
     ReadFitsImageInfoFromText(headerTextPath, info);
 }

@@ -184,7 +184,7 @@ bool PictureModel::loadPicture(int type, const QString &path, const QString &tit
         int r = voz::GetJpegImageInfo(jpeg);
         if (r == voz::kOk) {
             setBusy(true);
-            r = voz::ReadJpegImage(jpeg);
+            r = voz::ReadJpegImage(jpeg, voz::Durability::Scratch);
             setBusy(false);
         }
         if (r == voz::kEmpty) {
@@ -354,7 +354,7 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
         info.FileName = local(picPath);
         const std::int16_t *pixels = next.data();
         m_renderer.pending().add({picPath,
-                                  [info, pixels] { return voz::writepic(info, pixels) == voz::kOk; },
+                                  [info, pixels] { return voz::writepic(info, pixels, voz::Durability::Scratch) == voz::kOk; },
                                   kTextFitsConversion, QString::number(kFitsWriteStatus)});
     } else {
         if (type != PicImage) {
@@ -372,7 +372,7 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
                 source = workFile(kRawPgm);
                 kind = PgmImage;
             }
-            r = voz::PpmPgm2pic(kind, local(source), local(picPath));
+            r = voz::PpmPgm2pic(kind, local(source), local(picPath), voz::Durability::Scratch);
             setBusy(false);
             if (r != voz::kOk) {
                 m_messages.MsgResText(93, native(path), -1);
@@ -390,9 +390,10 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
     const QString rendered = workFile(kRenderedBmp);
     int result;
     if (lo != 0 || hi != 0)
-        result = m_renderer.RenderImageToBmp(next, lo, hi, palette, rendered, -1, -1, -1, -1, picPath);
+        result = m_renderer.RenderImageToBmp(next, lo, hi, palette, rendered, -1, -1, -1, -1, picPath,
+                                             voz::Durability::Scratch);
     else
-        result = m_renderer.AutoThresholds(next, palette, rendered, lo, hi, false, 4, picPath);
+        result = m_renderer.AutoThresholds(next, palette, rendered, lo, hi, false, 4, picPath, voz::Durability::Scratch);
     if (result < 0)
         return false;
 
@@ -415,7 +416,7 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
     }
     if (type == FitsImage) {
         const QString header = workFile(kFitsHeaderText);
-        if (voz::FitsInfo(local(path), local(header)) != voz::kOk) {
+        if (voz::FitsInfo(local(path), local(header), voz::Durability::Scratch) != voz::kOk) {
             m_messages.MsgRes(kTextFitsHeader, -1);
         } else {
             double v = 0;
@@ -444,7 +445,7 @@ bool PictureModel::Render(int low, int high)
         return false;
     const QString rendered = workFile(kRenderedBmp);
     if (m_renderer.RenderImageToBmp(m_image, low, high, m_state.PaletteCode, rendered, -1, -1, -1, -1,
-                                    m_state.PicFilePath) < 0)
+                                    m_state.PicFilePath, voz::Durability::Scratch) < 0)
         return false;
     m_low = low;
     m_high = high;
@@ -465,7 +466,7 @@ bool PictureModel::AutoLevel(int level, bool negative)
     const QString rendered = workFile(kRenderedBmp);
     int lo = 0, hi = 0;
     if (m_renderer.AutoThresholds(m_image, m_state.PaletteCode, rendered, lo, hi, negative, level,
-                                  m_state.PicFilePath) < 0)
+                                  m_state.PicFilePath, voz::Durability::Scratch) < 0)
         return false;
     m_low = lo;
     m_high = hi;
@@ -486,7 +487,7 @@ bool PictureModel::SaveAs(const QString &path, int format)
         return false;
     if (format == 1)
         return m_renderer.RenderImageToBmp(m_image, m_low, m_high, m_state.PaletteCode, path, -1, -1, -1, -1,
-                                           m_state.PicFilePath) == 0;
+                                           m_state.PicFilePath, voz::Durability::Kept) == 0;
     return SavePic(path);
 }
 
@@ -516,7 +517,7 @@ bool PictureModel::SavePic(const QString &path)
 {
     if (!Is16BitKind(m_state.CurrentImageType) || m_image.Width <= 0)
         return false;
-    return m_renderer.SaveImageAsPic(m_image, m_low, m_high, path);
+    return m_renderer.SaveImageAsPic(m_image, m_low, m_high, path, voz::Durability::Kept);
 }
 
 PictureModel::StarProfile PictureModel::Profile(int x1, int y1, int x2, int y2) const

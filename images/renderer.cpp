@@ -25,10 +25,10 @@ QList<QRgb> colourTable(int palette)
     return table;
 }
 
-int writeBmp(const QImage &image, const QString &path, int palette)
+int writeBmp(const QImage &image, const QString &path, int palette, vur::files::Durability durability)
 {
     return voz::WriteBmp8(local(path), image.constBits(), image.width(), image.height(), image.bytesPerLine(),
-                          voz::PaletteColours(palette));
+                          voz::PaletteColours(palette), durability);
 }
 
 } // namespace
@@ -139,7 +139,7 @@ QImage &PictureRenderer::nextBuffer(int width, int height)
 
 int PictureRenderer::RenderImageToBmp(const PixelImage &image, int low, int high, int palette,
                                       const QString &fileName, int x1, int y1, int x2, int y2,
-                                      const QString &picFilePath)
+                                      const QString &picFilePath, vur::files::Durability durability)
 {
     SeparateThresholds(low, high);
     const QString path = target(fileName);
@@ -159,7 +159,7 @@ int PictureRenderer::RenderImageToBmp(const PixelImage &image, int low, int high
         voz::RenderRows(image.data(), w, ax - 1, ay - 1, bx - 1, by - 1, table, window.bits(), window.bytesPerLine());
         window.setColorTable(colourTable(palette));
         m_pending.drop(path);
-        if (writeBmp(window, path, palette) != voz::kOk) {
+        if (writeBmp(window, path, palette, durability) != voz::kOk) {
             if (temporary)
                 m_messages.MsgRes(99, -1);
             else
@@ -178,7 +178,7 @@ int PictureRenderer::RenderImageToBmp(const PixelImage &image, int low, int high
         }
         voz::RenderRows(image.data(), w, 0, 0, w - 1, h - 1, table, out.bits(), out.bytesPerLine());
         m_pending.drop(path);
-        if (writeBmp(out, path, palette) != voz::kOk) {
+        if (writeBmp(out, path, palette, durability) != voz::kOk) {
             m_messages.MsgResText(5113, QDir::toNativeSeparators(path), -1);
             return -1;
         }
@@ -197,12 +197,15 @@ int PictureRenderer::RenderImageToBmp(const PixelImage &image, int low, int high
     m_last = out;
     m_lastPath = path;
     const QImage shown = out;
-    m_pending.add({path, [shown, path, palette] { return writeBmp(shown, path, palette) == voz::kOk; }, 99, QString()});
+    m_pending.add({path,
+                   [shown, path, palette, durability] { return writeBmp(shown, path, palette, durability) == voz::kOk; },
+                   99, QString()});
     return 0;
 }
 
 int PictureRenderer::AutoThresholds(PixelImage &image, int palette, const QString &fileName, int &low, int &high,
-                                    bool negative, int level, const QString &picFilePath)
+                                    bool negative, int level, const QString &picFilePath,
+                                    vur::files::Durability durability)
 {
     std::int16_t b = 0;
     double s = 0;
@@ -210,10 +213,11 @@ int PictureRenderer::AutoThresholds(PixelImage &image, int palette, const QStrin
     const AutoLevel t = AutoThresholdValues(ok, b, s, level, negative);
     low = t.low;
     high = t.high;
-    return RenderImageToBmp(image, low, high, palette, fileName, -1, -1, -1, -1, picFilePath);
+    return RenderImageToBmp(image, low, high, palette, fileName, -1, -1, -1, -1, picFilePath, durability);
 }
 
-bool PictureRenderer::SaveImageAsPic(const PixelImage &image, int low, int high, const QString &fileName)
+bool PictureRenderer::SaveImageAsPic(const PixelImage &image, int low, int high, const QString &fileName,
+                                     vur::files::Durability durability)
 {
     SeparateThresholds(low, high);
     const QString path = target(fileName);
@@ -226,7 +230,7 @@ bool PictureRenderer::SaveImageAsPic(const PixelImage &image, int low, int high,
     info.Palette = 0;
     m_pending.drop(path);
     if (image.Pixels.size() < std::size_t(std::max<int>(0, image.Width)) * std::size_t(std::max<int>(0, image.Height)) ||
-        voz::writepic(info, image.data()) != voz::kOk) {
+        voz::writepic(info, image.data(), durability) != voz::kOk) {
         m_messages.MsgResText(5113, QDir::toNativeSeparators(path), -1);
         return false;
     }

@@ -9,6 +9,7 @@
 // any other file are written before the call returns. Two 8-bit buffers alternate so that
 // rendering never touches the picture on screen and reuses its memory.
 #include "images/imagetypes.h"
+#include "vur/atomicfile.h"
 
 #include <QImage>
 #include <QString>
@@ -65,16 +66,18 @@ public:
     PictureRenderer(core::Messages &messages, std::function<QString()> imagePath);
 
     // Renders the whole image (x1 <= 0) or the window of 1-based corners into fileName (empty:
-    // Image_path). 0, or -1 after reporting 98, 99 or 100 (with picFilePath).
+    // Image_path), a file of the class `durability` (Image_path and the work pictures are
+    // Scratch). 0, or -1 after reporting 98, 99 or 100 (with picFilePath).
     int RenderImageToBmp(const PixelImage &image, int low, int high, int palette, const QString &fileName, int x1,
-                         int y1, int x2, int y2, const QString &picFilePath);
+                         int y1, int x2, int y2, const QString &picFilePath, vur::files::Durability durability);
     // Background and deviation of the image, thresholds of the level, rendering of the whole
     // image into fileName; low and high are the thresholds used (low > high for a negative).
     int AutoThresholds(PixelImage &image, int palette, const QString &fileName, int &low, int &high, bool negative,
-                       int level, const QString &picFilePath);
+                       int level, const QString &picFilePath, vur::files::Durability durability);
     // Writes the 16-bit image with the two thresholds as a PIC file; a failure is reported
     // with UI text 5113 and the path. True when written.
-    bool SaveImageAsPic(const PixelImage &image, int low, int high, const QString &fileName);
+    bool SaveImageAsPic(const PixelImage &image, int low, int high, const QString &fileName,
+                        vur::files::Durability durability);
 
     // The picture of the last rendering into path, when one was made since it was last
     // written by anyone else; null otherwise.

@@ -164,7 +164,7 @@ bool SaveObservationList(const QString &path, const ObservationList &list, int *
     // Windows-1252, unless the reading would take its bytes for another encoding (a name
     // beginning with "þÿ" reads as a UTF-16 mark): then UTF-8, which reads back as written.
     const QByteArray bytes = core::encodeAnsiText(text);
-    return core::WriteFileAtomically(path, bytes, error);
+    return core::WriteFileAtomically(path, bytes, core::Durability::Kept, error);
 }
 
 bool SaveTextLines(const QString &path, const QStringList &lines, int *error)
@@ -172,7 +172,7 @@ bool SaveTextLines(const QString &path, const QStringList &lines, int *error)
     QByteArray bytes;
     for (const QString &l : lines)
         bytes += core::encodeWindows1252(l) + "\r\n";
-    return core::WriteFileAtomically(path, bytes, error);
+    return core::WriteFileAtomically(path, bytes, core::Durability::Kept, error);
 }
 
 bool AddToObservationList(ObservationList &list, std::int16_t mode, std::int16_t index,

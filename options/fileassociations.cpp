@@ -29,7 +29,7 @@ QStringList readLines(const QString &path)
 bool writeText(const QString &path, const QString &text)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    core::SaveFile file(path);
+    core::SaveFile file(path, core::Durability::Kept);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(text.toUtf8());

@@ -147,7 +147,7 @@ QSizeF PdfTarget::pageTwips() const
 
 chart::ChartSurface *PdfTarget::beginDocument()
 {
-    m_file = std::make_unique<core::SaveFile>(m_path);
+    m_file = std::make_unique<core::SaveFile>(m_path, core::Durability::Kept);
     if (!m_file->open(QIODevice::WriteOnly)) {
         m_file.reset();
         return nullptr;

@@ -12,7 +12,7 @@ bool WritePlannerLines(const QString &path, const QStringList &lines, int *error
         bytes += core::encodeWindows1252(l);
         bytes += "\r\n";
     }
-    return core::WriteFileAtomically(path, bytes, error);
+    return core::WriteFileAtomically(path, bytes, core::Durability::Kept, error);
 }
 
 } // namespace qor::planner

@@ -42,6 +42,9 @@ PACKAGES=(
   libcups2-dev
   # Plate solving: solve-field and build-astrometry-index.
   astrometry.net
+  # The Guide Star, GSC-ACT and ACT readers are checked against wcstools' scat, which reads the
+  # same published files and gives the reference positions and magnitudes at test time.
+  wcstools
 )
 # The solving tier: Tycho-2 index files (quads 22'-30' and 60'-2000'), about 110 MB to fetch.
 if [ "${QOR_PLATE_SOLVING:-0}" = "1" ]; then

@@ -256,7 +256,7 @@ void SurveyDownload::Send()
         }
     }
     const QString title = SurveyTitle(r);
-    core::TransferRequest request;
+    core::TransferRequest request(core::Durability::Scratch);
     if (stsciServer) {
         request.url = m_params.get(StrKey::Dss_stsci_url) + QLatin1Char('?') + StscIQuery(r);
     } else {
@@ -329,14 +329,14 @@ void SurveyDownload::Send()
         m_messages.MsgRes(stsciServer ? 5262 : 5073, 1);
         return;
     }
-    if (voz::FitsInfo(local(imageFile), local(headerFile)) != 0) {
+    if (voz::FitsInfo(local(imageFile), local(headerFile), voz::Durability::Scratch) != 0) {
         m_messages.MsgRes(5061, -1);
         return;
     }
     double angle = 0;
     if (!images::GetFitsNumericKeyword(headerFile, QStringLiteral("CROTA1"), angle, nullptr))
         angle = 0;
-    if (voz::Fits2pic(local(imageFile), local(picFile), -(angle * M_PI / 180.0), 0, 0) != 0) {
+    if (voz::Fits2pic(local(imageFile), local(picFile), -(angle * M_PI / 180.0), 0, 0, voz::Durability::Scratch) != 0) {
         m_messages.MsgRes(5062, -1);
         return;
     }

@@ -115,12 +115,12 @@ void WireCommandTargets(Application &app, ProgramServices &services)
     FillUnsetHook(t.stopFastPlanetTimer, [w] { w->cancelFastPlanet(); });
     FillUnsetHook(t.setTextBoxesForView, [&app, w](bool fieldView) { w->setRotationBox(fieldView, app.params().get(core::SngKey::Map_field_rotation)); });
 
-    FillUnsetHook(t.openFileDialog, [w](const FileDialogRequest &r) {
-        return QFileDialog::getOpenFileName(w, r.title, r.initialDir, r.filter);
+    FillUnsetHook(t.openFileDialog, [&app, w](const FileDialogRequest &r) {
+        return QFileDialog::getOpenFileName(w, r.title, core::FileDialogStart(r.initialDir, app.state().DocumentsFolder), r.filter);
     });
-    FillUnsetHook(t.saveFileDialog, [w](const FileDialogRequest &r) {
+    FillUnsetHook(t.saveFileDialog, [&app, w](const FileDialogRequest &r) {
         // The overwrite question is the command's own.
-        return QFileDialog::getSaveFileName(w, r.title, r.initialDir, r.filter, nullptr,
+        return QFileDialog::getSaveFileName(w, r.title, core::FileDialogStart(r.initialDir, app.state().DocumentsFolder), r.filter, nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     });
     FillUnsetHook(t.loadConfiguration, [&services](const QString &path, bool restart, bool askSummerTime) {

@@ -1,4 +1,5 @@
 #include "astrometry/windows/astrometryoptionsdialog.h"
+#include "core/folders.h"
 
 #include "astrometry/astrometrytables.h"
 #include "core/messages.h"
@@ -73,7 +74,8 @@ AstrometryOptionsDialog::AstrometryOptionsDialog(const core::UiTexts &texts, cor
         connect(browse, &QPushButton::clicked, this, [this, i] {
             QLineEdit *b = m_folders[std::size_t(i)];
             const QString chosen = pickFolder ? pickFolder(b->text())
-                                              : QFileDialog::getExistingDirectory(this, m_texts.text(5070), b->text());
+                                              : QFileDialog::getExistingDirectory(this, m_texts.text(5070),
+                                                                                  core::FileDialogStart(b->text()));
             if (!chosen.isEmpty())
                 b->setText(chosen);
         });

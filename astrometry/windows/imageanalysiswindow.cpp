@@ -1,4 +1,5 @@
 #include "astrometry/windows/imageanalysiswindow.h"
+#include "core/folders.h"
 
 #include "astrometry/pinpointprocess.h"
 #include "core/messages.h"
@@ -364,7 +365,7 @@ void ImageAnalysisWindow::loadImages()
         start.clear();
     const QStringList files =
         chooseFiles ? chooseFiles(start)
-                    : QFileDialog::getOpenFileNames(this, m_texts.text(7627), start,
+                    : QFileDialog::getOpenFileNames(this, m_texts.text(7627), core::FileDialogStart(start),
                                                     QStringLiteral("%1;;%2")
                                                         .arg(m_texts.text(7488).section(QLatin1Char('|'), 0, 0),
                                                              m_texts.text(7489).section(QLatin1Char('|'), 0, 0)));
@@ -469,7 +470,8 @@ void ImageAnalysisWindow::clearList()
 void ImageAnalysisWindow::copyImages(bool move)
 {
     const QString last = m_params.get(StrKey::Imaa_dir_path);
-    const QString chosen = pickFolder ? pickFolder(last) : QFileDialog::getExistingDirectory(this, m_texts.text(5070), last);
+    const QString chosen =
+        pickFolder ? pickFolder(last) : QFileDialog::getExistingDirectory(this, m_texts.text(5070), core::FileDialogStart(last));
     if (chosen.isEmpty())
         return;
     if (QDir::cleanPath(chosen) == QDir::cleanPath(last)) {

@@ -1,4 +1,5 @@
 #include "atlas/windows/atlaspicturewindow.h"
+#include "core/folders.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -698,7 +699,8 @@ void AtlasPictureWindow::save()
     if (saveDialog) {
         chosen = saveDialog(r);
     } else {
-        chosen = QFileDialog::getSaveFileName(this, QString(), QDir(r.folder).filePath(r.proposedName),
+        chosen = QFileDialog::getSaveFileName(this, QString(),
+                                              core::FileDialogStart(r.folder.isEmpty() ? r.proposedName : QDir(r.folder).filePath(r.proposedName)),
                                               QStringLiteral("BMP Files (*.bmp);;All Files (*.*)"));
     }
     if (chosen.isEmpty())

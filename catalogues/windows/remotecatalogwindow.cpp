@@ -331,7 +331,7 @@ std::int16_t RemoteCatalogWindow::QueryRemoteCatalogueTile(double ra, double de,
         return 1;
     }
     const QString page = QDir(m_workFolder).filePath(QStringLiteral("_Qorw_tmp_rc.htm"));
-    core::TransferRequest r;
+    core::TransferRequest r(core::Durability::Scratch);
     r.url = VizierQueryUrl(server, ra, de, width, height);
     r.target = page;
     r.connectSeconds = 20;

@@ -1,4 +1,5 @@
 #include "catalogues/wiring/cataloguesservice.h"
+#include "core/folders.h"
 
 #include "catalogues/usercataloguelist.h"
 #include "catalogues/windows/dynamiccataloguesdialog.h"
@@ -206,11 +207,12 @@ void CataloguesService::ShowUserCatalogues()
         UserCatalogueDialogHooks h;
         QWidget *parent = m_ctx.windows.mainWindow();
         core::CommandTable &commands = m_ctx.commands;
-        h.openFile = [parent](const QString &filter, int &index, const QString &folder) {
+        h.openFile = [parent, documents = m_ctx.documentsFolder](const QString &filter, int &index, const QString &folder) {
             const QStringList filters = filter.split(QStringLiteral(";;"));
             QString selected = filters.value(index - 1);
             const QString path =
-                QFileDialog::getOpenFileName(parent, QString(), folder, filter, &selected, QFileDialog::ReadOnly);
+                QFileDialog::getOpenFileName(parent, QString(), core::FileDialogStart(folder, documents), filter, &selected,
+                                             QFileDialog::ReadOnly);
             if (!path.isEmpty() && filters.contains(selected))
                 index = int(filters.indexOf(selected)) + 1;
             return path;

@@ -1,6 +1,7 @@
 #include "chart/compute/chartlibrary.h"
 
 #include "vur/computeobjects.h"
+#include "vur/gscstars.h"
 #include "vur/publishedstars.h"
 
 #include <QDir>
@@ -46,6 +47,7 @@ bool VurChartLibrary::ReadsStarCatalogue(std::int16_t code, const vur::ChartRequ
         return (!folder.isEmpty() && QFileInfo(QDir(folder).filePath(QStringLiteral("vur.ty2"))).isFile())
                || (!path.isEmpty() && QFileInfo(path).isFile());
     }
+    case 2: return vur::GscCatalogueReadable(request.GuideStar_path);
     default: return vur::PublishedCatalogueReadable(code, request);
     }
 }

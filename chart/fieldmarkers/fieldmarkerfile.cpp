@@ -245,7 +245,7 @@ QString FieldMarkerFileText(const FieldMarkerSettings &s, const FieldMarkerTicks
 bool WriteFieldMarkerFile(const QString &path, const FieldMarkerTicks &ticks,
                           const FieldMarkerSettings &s, qor::core::Messages &messages)
 {
-    core::SaveFile file(path);
+    core::SaveFile file(path, core::Durability::Kept);
     if (!file.open()) {
         messages.MsgFileError(6121, path, file.error(), -1);
         return false;

@@ -79,7 +79,7 @@ std::int16_t ReadSatelliteFileList(const QString &path, SatelliteFileList &list)
 
 bool WriteSatelliteFileList(const QString &path, const QStringList &paths, const std::vector<bool> &displayed)
 {
-    core::SaveFile file(path);
+    core::SaveFile file(path, core::Durability::Kept);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     for (qsizetype i = 0; i < paths.size(); ++i) {

@@ -42,7 +42,7 @@ ArtificialSatellitesDesktop ArtificialSatellitesDesktop::standard(QWidget *paren
     d.chooseFile = [parent](const QString &folder, const QString &filter, int &filterIndex) {
         const QStringList filters = dialogFilters(filter);
         QString selected = filters.value(filterIndex - 1);
-        const QString path = QFileDialog::getOpenFileName(parent, QString(), folder, filters.join(QStringLiteral(";;")),
+        const QString path = QFileDialog::getOpenFileName(parent, QString(), core::FileDialogStart(folder), filters.join(QStringLiteral(";;")),
                                                           &selected);
         filterIndex = int(filters.indexOf(selected)) + 1;
         return path;

@@ -1,4 +1,5 @@
 #include "chart/windows/fieldmarkerdialog.h"
+#include "core/folders.h"
 
 #include "chart/fieldmarkers/fieldmarkerdialoglogic.h"
 #include "chart/fieldmarkers/fieldmarkerfile.h"
@@ -69,10 +70,10 @@ FieldMarkerFileChoosers FieldMarkerFileChoosers::standard(QWidget *parent)
 {
     FieldMarkerFileChoosers c;
     c.open = [parent](const QString &folder, const QString &filter) {
-        return QFileDialog::getOpenFileName(parent, QString(), folder, dialogFilter(filter));
+        return QFileDialog::getOpenFileName(parent, QString(), core::FileDialogStart(folder), dialogFilter(filter));
     };
     c.save = [parent](const QString &folder, const QString &filter) {
-        return QFileDialog::getSaveFileName(parent, QString(), folder, dialogFilter(filter), nullptr,
+        return QFileDialog::getSaveFileName(parent, QString(), core::FileDialogStart(folder), dialogFilter(filter), nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
     return c;

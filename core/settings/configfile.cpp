@@ -28,7 +28,7 @@ QString join(const QString &folder, const QString &name)
 // interrupted copy never leaves a truncated target.
 bool copyOver(const QString &source, const QString &target)
 {
-    return CopyRegularFile(source, target);
+    return CopyRegularFile(source, target, Durability::Kept);
 }
 
 QString canonicalFolder(const QString &folder)
@@ -111,7 +111,7 @@ bool SaveConfiguration(ConfigurationContext &ctx, const QString &path)
     }
     text += QStringLiteral("$\r\n");
 
-    core::SaveFile file(path);
+    core::SaveFile file(path, Durability::Kept);
     if (!file.open()) {
         ctx.messages.MsgFileError(kCannotOpen, path, file.error(), -1);
         return false;

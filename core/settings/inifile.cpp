@@ -172,7 +172,7 @@ QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path)
     if (ReadRegularFile(backup, old) == FileReadStatus::Read && old == bytes)
         return QString();
     // Through a temporary renamed into place: an older backup gives way to a whole one only.
-    return WriteFileAtomically(backup, bytes) ? backup : QString();
+    return WriteFileAtomically(backup, bytes, Durability::Kept) ? backup : QString();
 }
 
 void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path)
@@ -204,7 +204,8 @@ QString paramsFileText(const ParamStore &store, const QString &section, QChar de
 bool WriteParams(const ParamStore &store, const QString &section, const QString &path, QChar decimalSeparator,
                  int *error)
 {
-    return WriteFileAtomically(path, encodeAnsiText(paramsFileText(store, section, decimalSeparator)), error);
+    return WriteFileAtomically(path, encodeAnsiText(paramsFileText(store, section, decimalSeparator)),
+                               Durability::Kept, error);
 }
 
 } // namespace qor::core

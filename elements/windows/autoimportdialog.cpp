@@ -1,4 +1,5 @@
 #include "elements/windows/autoimportdialog.h"
+#include "core/folders.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -266,8 +267,12 @@ void AutoImportDialog::chooseListFile()
     const QString txt = t.text(553) + QStringLiteral(" (*.txt)");
     d.setNameFilters({txt, t.text(554) + QStringLiteral(" (*.*)")});
     d.selectNameFilter(txt);
-    if (!m_list->text().isEmpty())
-        d.selectFile(m_list->text());
+    // The list's file when it names one in an existing folder, else the documents; never the
+    // process's working folder.
+    const QString start = core::FileDialogStart(QDir::fromNativeSeparators(m_list->text()));
+    d.setDirectory(QFileInfo(start).isDir() ? start : QFileInfo(start).path());
+    if (!m_list->text().isEmpty() && !QFileInfo(start).isDir())
+        d.selectFile(QFileInfo(start).fileName());
     if (d.exec() != QDialog::Accepted)
         return;
     const QStringList chosen = d.selectedFiles();

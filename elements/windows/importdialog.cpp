@@ -389,7 +389,8 @@ bool ImportDialog::runImport()
         file = aci;
         m_import.RemoveScratchFile(aci);
         int error = 0;
-        if (!core::WriteFileAtomically(file, (text + QStringLiteral("\r\n")).toUtf8(), &error))
+        // A work file read at once and deleted after the import.
+        if (!core::WriteFileAtomically(file, (text + QStringLiteral("\r\n")).toUtf8(), core::Durability::Scratch, &error))
             return refuse(error == ENOSPC || error == EFBIG || error == EIO ? 5713 : 5712);
         sourceName = t.text(5710);
     } else if (src == 0) {
@@ -477,7 +478,7 @@ bool ImportDialog::fetch(std::int16_t src, QString &file)
     }
     const std::int16_t k = kind();
     const bool a = k == 1;
-    core::TransferRequest request;
+    core::TransferRequest request(core::Durability::Scratch);
     QString recentKey, recentValue;
     if (src == 1) {
         m_params.set(a ? StrKey::Ac_imp_a_url : StrKey::Ac_imp_c_url, m_url->text());

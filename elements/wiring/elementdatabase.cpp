@@ -1,4 +1,5 @@
 #include "elements/wiring/elementdatabase.h"
+#include "core/folders.h"
 
 #include "elements/elementtransfer.h"
 #include "elements/windows/elementwindow.h"
@@ -60,7 +61,7 @@ ElementDatabaseService::ElementDatabaseService(const core::ServiceContext &conte
             QStringList captions;
             for (qsizetype i = 0; i < parts.size(); i += 2)
                 captions << parts[i];
-            return QFileDialog::getOpenFileName(m_window ? m_window.data() : nullptr, QString(), start,
+            return QFileDialog::getOpenFileName(m_window ? m_window.data() : nullptr, QString(), core::FileDialogStart(start, m_ctx.documentsFolder),
                                                 captions.join(QStringLiteral(";;")));
         };
         // The minor-planet centre's host as the settings name it (recent-list defaults).
@@ -235,7 +236,7 @@ void ElementDatabaseService::makeWindow()
     hooks.openExport = [this] {
         elements::ExportDialog::Hooks eh;
         eh.chooseFile = [this](const QString &start, const QString &filter) {
-            return QFileDialog::getOpenFileName(m_window, QString(), start, filter);
+            return QFileDialog::getOpenFileName(m_window, QString(), core::FileDialogStart(start, m_ctx.documentsFolder), filter);
         };
         eh.legend = [this](const QString &text) {
             if (auto *w = window())

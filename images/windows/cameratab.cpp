@@ -269,7 +269,7 @@ void CameraTab::beep(int hz, int ms, int count)
     // The tones are one file played while the procedure goes on.
     const QString file =
         QDir(m_window.model().environment().workFolder).filePath(QStringLiteral("_Qorw_tmp_beep.wav"));
-    core::SaveFile out(file);
+    core::SaveFile out(file, core::Durability::Scratch);
     if (!out.open(QIODevice::WriteOnly) || out.write(ToneWav(hz, ms, count, 100)) < 0 || !out.commit()) {
         QApplication::beep();
         return;

@@ -1,4 +1,5 @@
 #include "images/windows/picturewindow.h"
+#include "core/folders.h"
 
 #include "astrometry/astrometrytables.h"
 #include "astrometry/pinpointprocess.h"
@@ -942,13 +943,14 @@ FileDialogAnswer PictureWindow::askFile(const FileDialogRequest &r)
     d.setNameFilters(filters);
     if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
         d.selectNameFilter(filters[r.filterIndex - 1]);
-    if (!r.folder.isEmpty())
-        d.setDirectory(r.folder);
-    if (!r.proposedName.isEmpty()) {
-        if (r.folder.isEmpty())
-            d.setDirectory(QFileInfo(r.proposedName).path());
+    // Never the process's working folder: the request's folder, the proposed name's, or the
+    // documents.
+    const QString start = core::FileDialogStart(!r.folder.isEmpty() ? r.folder
+                                                : !r.proposedName.isEmpty() ? QFileInfo(r.proposedName).path()
+                                                                            : QString());
+    d.setDirectory(QFileInfo(start).isDir() ? start : QFileInfo(start).path());
+    if (!r.proposedName.isEmpty())
         d.selectFile(QFileInfo(r.proposedName).fileName());
-    }
     FileDialogAnswer a;
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return a;
@@ -1442,7 +1444,7 @@ void PictureWindow::exportSolvedStars()
     const QStringList lines =
         astrometry::StarListLines(m_model.plateSolution(), stars, c, formatted, [this](int n) { return m_texts.text(n); });
     // Through a temporary file renamed over the old one; Windows-1252 as the files users exchange.
-    core::SaveFile f(a.path);
+    core::SaveFile f(a.path, core::Durability::Kept);
     if (!f.open() || f.write(core::encodeWindows1252(lines.join(core::kCrLf) + core::kCrLf)) < 0 || !f.commit())
         m_model.messages().MsgFileError(9802, a.path, f.error(), -1);
 }

@@ -55,9 +55,10 @@ std::int64_t FileSize(int fd)
     return std::int64_t(st.st_size);
 }
 
-bool WriteAtomically(const std::string &path, const std::function<bool(int fd)> &write)
+bool WriteAtomically(const std::string &path, vur::files::Durability durability,
+                     const std::function<bool(int fd)> &write)
 {
-    vur::files::AtomicFile file;
+    vur::files::AtomicFile file(durability);
     if (!file.Open(path))
         return false;
     errno = 0;

@@ -4,15 +4,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include "vur/atomicfile.h"
 #include <string>
 
 namespace voz::detail {
 
 // Writes through `write` (called with the open descriptor; false stops) into a temporary
 // file beside path, then renames it over path: the computation library's one writer
-// (vur/atomicfile.h). False when anything fails (the temporary file is removed then, and a
-// FIFO or a device in path's place is neither written into nor replaced).
-bool WriteAtomically(const std::string &path, const std::function<bool(int fd)> &write);
+// (vur/atomicfile.h), flushed first for a Kept file. False when anything fails (the
+// temporary file is removed then, and a FIFO or a device in path's place is neither written
+// into nor replaced).
+bool WriteAtomically(const std::string &path, vur::files::Durability durability,
+                     const std::function<bool(int fd)> &write);
 // Writes all bytes or fails.
 bool WriteAll(int fd, const void *data, std::size_t size);
 // Reads exactly size bytes at offset or fails.

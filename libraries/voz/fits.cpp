@@ -326,17 +326,17 @@ int ReadFitsPixels(const std::string &fitsPath, double rotation, PixelImageInfo 
     return 0;
 }
 
-int Fits2pic(const std::string &fitsPath, const std::string &picPath, double rotation, int, int)
+int Fits2pic(const std::string &fitsPath, const std::string &picPath, double rotation, int, int, Durability durability)
 {
     PixelImageInfo info;
     std::vector<std::int16_t> pixels;
     if (const int status = ReadFitsPixels(fitsPath, rotation, info, pixels))
         return status;
     info.FileName = picPath;
-    return writepic(info, pixels.data()) == kOk ? 0 : WRITE_ERROR;
+    return writepic(info, pixels.data(), durability) == kOk ? 0 : WRITE_ERROR;
 }
 
-int FitsInfo(const std::string &fitsPath, const std::string &textPath)
+int FitsInfo(const std::string &fitsPath, const std::string &textPath, Durability durability)
 {
     if (fitsPath.empty())
         return FILE_NOT_OPENED;
@@ -365,7 +365,8 @@ int FitsInfo(const std::string &fitsPath, const std::string &textPath)
     fits_close_file(f, &closeStatus);
     if (status)
         return status;
-    const bool ok = detail::WriteAtomically(textPath, [&](int fd) { return detail::WriteAll(fd, text.data(), text.size()); });
+    const bool ok = detail::WriteAtomically(textPath, durability,
+                                            [&](int fd) { return detail::WriteAll(fd, text.data(), text.size()); });
     return ok ? 0 : WRITE_ERROR;
 }
 
@@ -396,7 +397,7 @@ int FitsBitPix(const std::string &fitsPath, int &status)
     }
 }
 
-int FitsConv(const std::string &fitsPath, const std::string &outputPath, int &status)
+int FitsConv(const std::string &fitsPath, const std::string &outputPath, int &status, Durability durability)
 {
     status = 0;
     FitsLayout l;
@@ -457,7 +458,7 @@ int FitsConv(const std::string &fitsPath, const std::string &outputPath, int &st
     if (status == 0 && (dataEnd <= 0 || std::size_t(dataEnd) > bufferSize))
         status = FILE_NOT_CREATED;
     if (status == 0) {
-        vur::files::AtomicFile file;
+        vur::files::AtomicFile file(durability);
         if (!file.Open(target) || !file.Write(buffer, std::size_t(dataEnd)) || !file.Commit())
             status = FILE_NOT_CREATED;
     }
@@ -478,8 +479,9 @@ int FitsUpdateNumericCards(const std::string &fitsPath, const std::vector<FitsNu
     for (const FitsNumericCard &c : cards)
         if (c.keyword.empty() || c.keyword.size() > 8)
             return BAD_KEYCHAR;
-    // A copy through the one writer, updated in place by name, then renamed over the file.
-    vur::files::AtomicFile file;
+    // A copy through the one writer, updated in place by name, then renamed over the file:
+    // the user's picture, flushed before.
+    vur::files::AtomicFile file(Durability::Kept);
     if (!file.Open(fitsPath) || !copyInto(fitsPath, file))
         return FILE_NOT_CREATED;
     int status = 0;

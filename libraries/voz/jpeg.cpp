@@ -119,7 +119,7 @@ int GetJpegImageInfo(JpegConversionInfo &jpeg)
     return checkJpeg(jpeg, stream);
 }
 
-int ReadJpegImage(JpegConversionInfo &jpeg)
+int ReadJpegImage(JpegConversionInfo &jpeg, Durability durability)
 {
     jpeg.ErrorText.clear();
     JpegStream stream(jpeg.JpegPath);
@@ -143,7 +143,7 @@ int ReadJpegImage(JpegConversionInfo &jpeg)
     DWORD size = 0;
     saved = saved && FreeImage_AcquireMemory(memory, &bytes, &size);
     if (saved) {
-        vur::files::AtomicFile file;
+        vur::files::AtomicFile file(durability);
         saved = file.Open(jpeg.BitmapPath) && file.Write(bytes, size) && file.Commit();
     }
     if (memory)

@@ -46,7 +46,7 @@ struct Cursor {
 
 } // namespace
 
-int PpmPgm2pic(int kind, const std::string &inputPath, const std::string &picPath)
+int PpmPgm2pic(int kind, const std::string &inputPath, const std::string &picPath, Durability durability)
 {
     if (kind != 6 && kind != 7)
         return kUnsupported;
@@ -140,7 +140,7 @@ int PpmPgm2pic(int kind, const std::string &inputPath, const std::string &picPat
     info.FileName = picPath;
     info.Width = std::int16_t(width);
     info.Height = std::int16_t(height);
-    return writepic(info, pixels.data());
+    return writepic(info, pixels.data(), durability);
 }
 
 } // namespace voz

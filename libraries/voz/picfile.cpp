@@ -215,11 +215,11 @@ int ReadPicPixels(PixelImageInfo &info, int variant, std::vector<std::int16_t> &
     }
 }
 
-int writepic(const PixelImageInfo &info, const std::int16_t *pixels)
+int writepic(const PixelImageInfo &info, const std::int16_t *pixels, Durability durability)
 {
     if (!validSize(info) || pixels == nullptr)
         return kNoMemory;
-    const bool ok = detail::WriteAtomically(info.FileName, [&](int fd) {
+    const bool ok = detail::WriteAtomically(info.FileName, durability, [&](int fd) {
         unsigned char raw[kPicHeaderSize];
         fillHeader(raw, info, 0);
         if (!detail::WriteAll(fd, raw, sizeof raw))
@@ -239,11 +239,11 @@ int writepic(const PixelImageInfo &info, const std::int16_t *pixels)
     return ok ? kOk : kWriteError;
 }
 
-int WriteCps(const PixelImageInfo &info, const std::int16_t *pixels, int variant)
+int WriteCps(const PixelImageInfo &info, const std::int16_t *pixels, int variant, Durability durability)
 {
     if (!validSize(info) || pixels == nullptr || (variant != 1 && variant != 2))
         return kNoMemory;
-    const bool ok = detail::WriteAtomically(info.FileName, [&](int fd) {
+    const bool ok = detail::WriteAtomically(info.FileName, durability, [&](int fd) {
         unsigned char raw[kPicHeaderSize];
         fillHeader(raw, info, variant);
         if (!detail::WriteAll(fd, raw, sizeof raw))

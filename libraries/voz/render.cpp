@@ -93,7 +93,7 @@ void RenderRows(const std::int16_t *pixels, int width, int x1, int y1, int x2, i
 }
 
 int WriteBmp8(const std::string &path, const std::uint8_t *indexes, int width, int height, std::ptrdiff_t stride,
-              const std::array<std::uint32_t, 256> &colours)
+              const std::array<std::uint32_t, 256> &colours, Durability durability)
 {
     if (width <= 0 || height <= 0)
         return kNoMemory;
@@ -102,7 +102,7 @@ int WriteBmp8(const std::string &path, const std::uint8_t *indexes, int width, i
     const std::uint64_t imageBytes = std::uint64_t(rowBytes) * std::uint64_t(height);
     if (imageBytes + headerBytes > 0xffffffffull)
         return kNoMemory;
-    const bool ok = detail::WriteAtomically(path, [&](int fd) {
+    const bool ok = detail::WriteAtomically(path, durability, [&](int fd) {
         std::vector<unsigned char> head(headerBytes, 0);
         head[0] = 'B';
         head[1] = 'M';
@@ -145,7 +145,8 @@ int WriteBmp8(const std::string &path, const std::uint8_t *indexes, int width, i
     return ok ? kOk : kWriteError;
 }
 
-int savewindowbmp(const PixelImageInfo &info, const std::int16_t *pixels, int x1, int y1, int x2, int y2)
+int savewindowbmp(const PixelImageInfo &info, const std::int16_t *pixels, int x1, int y1, int x2, int y2,
+                  Durability durability)
 {
     if (info.HighThreshold == info.LowThreshold)
         return kEqualThresholds;
@@ -171,12 +172,12 @@ int savewindowbmp(const PixelImageInfo &info, const std::int16_t *pixels, int x1
         return kNoMemory;
     }
     RenderRows(pixels, info.Width, x1 - 1, y1 - 1, x2 - 1, y2 - 1, table, out.data(), w);
-    return WriteBmp8(info.FileName, out.data(), w, h, w, PaletteColours(info.Palette));
+    return WriteBmp8(info.FileName, out.data(), w, h, w, PaletteColours(info.Palette), durability);
 }
 
-int savebmp(const PixelImageInfo &info, const std::int16_t *pixels)
+int savebmp(const PixelImageInfo &info, const std::int16_t *pixels, Durability durability)
 {
-    return savewindowbmp(info, pixels, 1, 1, info.Width, info.Height);
+    return savewindowbmp(info, pixels, 1, 1, info.Width, info.Height, durability);
 }
 
 } // namespace voz

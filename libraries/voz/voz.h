@@ -11,13 +11,20 @@
 //   250 unsupported format, 251 empty or not found, 252 equal thresholds, 253 cannot write,
 //   254 not enough memory (or an image beyond kMaxPixels), 255 cannot read.
 // - Paths are taken literally (no CFITSIO extended syntax); files are written to a
-//   temporary file in the same folder and renamed over the old one.
+//   temporary file in the same folder and renamed over the old one, through the computation
+//   library's one writer. Every writer takes the class of its file (Durability): Kept for a
+//   picture the user keeps (flushed to the disk before the rename), Scratch for the work
+//   files the program remakes (the converted and rendered pictures, never flushed).
+#include "vur/atomicfile.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace voz {
+
+using vur::files::Durability;
 
 inline constexpr int kOk = 0;
 inline constexpr int kUnsupported = 250;
@@ -76,9 +83,9 @@ int readpic7852(PixelImageInfo &info, std::int16_t *pixels);
 int ReadPicPixels(PixelImageInfo &info, int variant, std::vector<std::int16_t> &pixels);
 // Writes a plain PIC file (variant 0) with the record's size and thresholds; 253 when the
 // file cannot be written, 254 for sizes outside the limits.
-int writepic(const PixelImageInfo &info, const std::int16_t *pixels);
+int writepic(const PixelImageInfo &info, const std::int16_t *pixels, Durability durability);
 // Writes a compressed PIC file (variant 1 or 2).
-int WriteCps(const PixelImageInfo &info, const std::int16_t *pixels, int variant);
+int WriteCps(const PixelImageInfo &info, const std::int16_t *pixels, int variant, Durability durability);
 
 // ---- Rendering ---------------------------------------------------------------------------
 // The 256 colours of a palette code as 0xRRGGBB: 1 grey, 2 orange (black, dark red, orange,
@@ -94,13 +101,14 @@ void RenderRows(const std::int16_t *pixels, int width, int x1, int y1, int x2, i
                 const std::array<std::uint8_t, 65536> &table, std::uint8_t *out, std::ptrdiff_t stride);
 // Writes an 8-bit indexed BMP of width x height indexes given top row first.
 int WriteBmp8(const std::string &path, const std::uint8_t *indexes, int width, int height, std::ptrdiff_t stride,
-              const std::array<std::uint32_t, 256> &colours);
+              const std::array<std::uint32_t, 256> &colours, Durability durability);
 // Renders the whole image with the record's thresholds and palette into the BMP
 // info.FileName: 252 equal thresholds, 253 write error, 254 no memory, else 0.
-int savebmp(const PixelImageInfo &info, const std::int16_t *pixels);
+int savebmp(const PixelImageInfo &info, const std::int16_t *pixels, Durability durability);
 // The same for the window whose corners are the 1-based pixels (x1, y1) and (x2, y2) in
 // either order; corners outside the image are brought inside.
-int savewindowbmp(const PixelImageInfo &info, const std::int16_t *pixels, int x1, int y1, int x2, int y2);
+int savewindowbmp(const PixelImageInfo &info, const std::int16_t *pixels, int x1, int y1, int x2, int y2,
+                  Durability durability);
 
 // ---- Statistics --------------------------------------------------------------------------
 // The count of every 16-bit value of an image, kept by the caller while the image lasts so
@@ -145,9 +153,10 @@ void Compute_PSF(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int
 int ReadFitsPixels(const std::string &fitsPath, double rotation, PixelImageInfo &info,
                    std::vector<std::int16_t> &pixels);
 // ReadFitsPixels, then writepic into picPath with both thresholds 0.
-int Fits2pic(const std::string &fitsPath, const std::string &picPath, double rotation, int reserved1, int reserved2);
+int Fits2pic(const std::string &fitsPath, const std::string &picPath, double rotation, int reserved1, int reserved2,
+             Durability durability);
 // The header of the primary unit as text, one 80-column card a line ("\n"), END last.
-int FitsInfo(const std::string &fitsPath, const std::string &textPath);
+int FitsInfo(const std::string &fitsPath, const std::string &textPath, Durability durability);
 // Pixel encoding 1..5 for BITPIX 8, 16, 32, -32, -64; -1 for another BITPIX or a file
 // without image; status the CFITSIO status (0 when the header was read).
 int FitsBitPix(const std::string &fitsPath, int &status);
@@ -155,9 +164,10 @@ int FitsBitPix(const std::string &fitsPath, int &status);
 // them, the header's other cards kept) to outputPath (a leading "!" is dropped; the file is
 // always replaced). 0 converted, -1 already 16-bit (nothing written), -2 encoding not
 // recognised, other values the CFITSIO status.
-int FitsConv(const std::string &fitsPath, const std::string &outputPath, int &status);
+int FitsConv(const std::string &fitsPath, const std::string &outputPath, int &status, Durability durability);
 // Writes (or replaces) one numeric card keyword = number with `decimals` decimals and the
-// comment; the file is changed through a copy renamed over it. 0, or the CFITSIO status.
+// comment; the file (the user's) is changed through a copy flushed and renamed over it. 0,
+// or the CFITSIO status.
 int FitsUpdateHeader(const std::string &fitsPath, const std::string &keyword, const std::string &textValue,
                      double number, int decimals, int reserved1, int reserved2, const std::string &comment);
 // One numeric card of FitsUpdateNumericCards.
@@ -176,12 +186,12 @@ int FitsUpdateNumericCards(const std::string &fitsPath, const std::vector<FitsNu
 // bits to a plain PIC: u = value x 65535 / maxval, pixel = u / 2, top row of the file as
 // the image's top row. 0, 250 not such a file, 251 empty, 253 cannot write, 254 too large,
 // 255 cannot read or damaged.
-int PpmPgm2pic(int kind, const std::string &inputPath, const std::string &picPath);
+int PpmPgm2pic(int kind, const std::string &inputPath, const std::string &picPath, Durability durability);
 // Reads the JPEG's size into Value1 and Value2: 251 no such file, 255 not a readable JPEG
 // (ErrorText says why).
 int GetJpegImageInfo(JpegConversionInfo &jpeg);
 // Converts the JPEG into the 24-bit BMP BitmapPath: 251, 255 as above, 255 when the BMP
 // cannot be written.
-int ReadJpegImage(JpegConversionInfo &jpeg);
+int ReadJpegImage(JpegConversionInfo &jpeg, Durability durability);
 
 } // namespace voz

@@ -377,7 +377,7 @@ public:
     bool commit()
     {
         flush();
-        if (m_file.Commit(false))
+        if (m_file.Commit())
             return true;
         ::unlink(m_path.c_str());
         return false;
@@ -404,7 +404,7 @@ private:
         m_file.Write(m_buffer.get(), m_used);
         m_used = 0;
     }
-    files::AtomicFile m_file;
+    files::AtomicFile m_file{files::Durability::Scratch};
     std::string m_path;
     std::unique_ptr<unsigned char[]> m_buffer;
     std::size_t m_used = 0;
@@ -1549,8 +1549,9 @@ std::int32_t ExportACQor(const char *acPath, std::int16_t kind, std::int16_t onl
         return -1;
     // Through a temporary file renamed over the output: a kill or a full disk leaves the old
     // file whole, and a FIFO or a device in its place is neither written into nor replaced.
-    // Appending starts the temporary file with the old file's bytes.
-    files::AtomicFile file;
+    // Appending starts the temporary file with the old file's bytes. The export is the
+    // user's: flushed to the disk before its rename.
+    files::AtomicFile file(files::Durability::Kept);
     if (!file.Open(outPath ? outPath : "", append == 1)) {
         if (error)
             *error = file.Error();

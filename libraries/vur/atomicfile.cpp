@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <unordered_map>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -18,10 +21,16 @@ namespace vur::files {
 
 namespace {
 
-constexpr std::string_view kInfix = ".tmp-";
+// The temporary's name: "." + name + kMarker + random and check characters. Earlier versions
+// wrote "." + name + kOldInfix + the same six characters.
+constexpr std::string_view kMarker = ".~";
+constexpr std::string_view kOldInfix = ".tmp-";
 constexpr std::size_t kRandomChars = 3;
 constexpr std::size_t kCheckChars = 3;
+constexpr std::size_t kNewTail = kMarker.size() + kRandomChars + kCheckChars;
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// What SQLite adds to a database's name for the files it keeps beside it.
+constexpr std::string_view kSideSuffixes[] = {"-journal", "-wal", "-shm"};
 
 std::string baseName(const std::string &path)
 {
@@ -35,6 +44,11 @@ std::string folderOf(const std::string &path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string inFolder(const std::string &folder, std::string_view name)
+{
+    return (folder == "/" ? std::string() : folder) + "/" + std::string(name);
 }
 
 // The three check characters of a temporary name: FNV-1a (64 bits) of the file's name and
@@ -85,6 +99,48 @@ bool isAlnum(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
+// The part of `name` a temporary's name carries: all of it, or its first bytes up to a
+// character's start (UTF-8) when the whole would pass the folder's limit.
+std::string_view stemOf(std::string_view name, std::size_t nameMax)
+{
+    const std::size_t room = nameMax > 1 + kNewTail + 1 ? nameMax - 1 - kNewTail : 1;
+    if (name.size() <= room)
+        return name;
+    std::size_t cut = room;
+    while (cut > 1 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
+}
+
+// Whether `name` is "." + stem + `infix` + three characters and their check.
+bool hasTail(std::string_view name, std::string_view infix)
+{
+    const std::size_t tail = infix.size() + kRandomChars + kCheckChars;
+    if (name.size() < 1 + 1 + tail || name.front() != '.')
+        return false;
+    const std::string_view suffix = name.substr(name.size() - tail);
+    if (suffix.substr(0, infix.size()) != infix)
+        return false;
+    const std::string_view chars = suffix.substr(infix.size());
+    for (char c : chars)
+        if (!isAlnum(c))
+            return false;
+    const std::string_view file = name.substr(1, name.size() - 1 - tail);
+    return checkChars(file, chars.substr(0, kRandomChars)) == chars.substr(kRandomChars);
+}
+
+// The temporary whose side file SQLite named `name`; empty for any other name.
+std::string_view sideFileOwner(std::string_view name)
+{
+    for (std::string_view suffix : kSideSuffixes)
+        if (name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix) {
+            const std::string_view owner = name.substr(0, name.size() - suffix.size());
+            if (IsWriterTemporaryName(owner))
+                return owner;
+        }
+    return {};
+}
+
 // Writes all of `size` bytes; 0 or the system's error number.
 int writeAll(int fd, const char *data, std::size_t size)
 {
@@ -118,56 +174,174 @@ int lockFile(int fd, int how)
     return r;
 }
 
+// Removes the side file `name` when it is a regular file of the user's own.
+bool removeSideFile(const std::string &folder, const std::string &name, uid_t me)
+{
+    const std::string path = inFolder(folder, name);
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me && ::unlink(path.c_str()) == 0;
+}
+
+// The folders cleaned in this run, each by its name and its identity (a folder made again
+// under the same name, or another one that got a removed folder's inode, is a new one), with
+// the longest name it takes.
+struct CleanedFolder {
+    dev_t device;
+    ino_t inode;
+    std::size_t nameMax;
+};
+
+std::mutex g_cleanedLock;
+std::unordered_map<std::string, CleanedFolder> g_cleaned;
+
+std::size_t folderNameMax(const std::string &folder)
+{
+    errno = 0;
+    const long n = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return n > 0 ? std::size_t(n) : DefaultNameMax;
+}
+
+// Marks `folder` as cleaned in this run; true when it was not yet. `nameMax` receives the
+// longest name it takes.
+bool markCleaned(const std::string &folder, std::size_t &nameMax)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        nameMax = DefaultNameMax;
+        return true; // the creation of the temporary says what is wrong
+    }
+    std::lock_guard lock(g_cleanedLock);
+    const auto found = g_cleaned.find(folder);
+    if (found != g_cleaned.end() && found->second.device == st.st_dev && found->second.inode == st.st_ino) {
+        nameMax = found->second.nameMax;
+        return false;
+    }
+    nameMax = folderNameMax(folder);
+    g_cleaned[folder] = CleanedFolder{st.st_dev, st.st_ino, nameMax};
+    return true;
+}
+
+// Whether the file `st` at `path` was made read-only by its user: no write right for anyone,
+// or none for this process (a plain write would be refused). The administrator may write
+// into any file, but a file nobody may write into was protected on purpose.
+bool madeReadOnly(const std::string &path, const struct stat &st)
+{
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+// The file that replacing `path` replaces (a symbolic link's target), and whether it may be:
+// 0, or NotRegularError, EACCES for a read-only file, or the system's error number for a path
+// that cannot name a file. `mode` receives the old file's access rights, `exists` whether
+// there is one.
+int checkTarget(const std::string &path, std::string &target, mode_t &mode, bool &exists)
+{
+    target = path;
+    exists = false;
+    mode = mode_t(NewFileMode());
+    if (path.empty())
+        return ENOENT;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // The file a link names is replaced, not the link.
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved))
+            target = resolved;
+    }
+    if (::stat(target.c_str(), &st) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (!S_ISREG(st.st_mode))
+        return NotRegularError;
+    if (madeReadOnly(target, st))
+        return EACCES;
+    exists = true;
+    mode = st.st_mode & 07777;
+    return 0;
+}
+
 } // namespace
 
-std::string TemporaryPrefix(const std::string &path)
+std::string TemporaryPrefix(std::string_view name, std::size_t nameMax)
 {
-    return "." + baseName(path) + std::string(kInfix);
+    return "." + std::string(stemOf(name, nameMax)) + std::string(kMarker);
 }
 
 bool IsWriterTemporaryName(std::string_view name)
 {
-    const std::size_t tail = kInfix.size() + kRandomChars + kCheckChars;
-    if (name.size() < 1 + 1 + tail || name.front() != '.')
-        return false;
-    const std::string_view suffix = name.substr(name.size() - tail);
-    if (suffix.substr(0, kInfix.size()) != kInfix)
-        return false;
-    const std::string_view chars = suffix.substr(kInfix.size());
-    for (char c : chars)
-        if (!isAlnum(c))
-            return false;
-    const std::string_view file = name.substr(1, name.size() - 1 - tail);
-    return checkChars(file, chars.substr(0, kRandomChars)) == chars.substr(kRandomChars);
+    return hasTail(name, kMarker) || hasTail(name, kOldInfix);
 }
 
 std::vector<std::string> RemoveLeftTemporaries(const std::string &folder)
 {
     std::vector<std::string> removed;
     const std::string dirPath = folder.empty() ? std::string(".") : folder;
+    std::size_t nameMax = 0;
+    markCleaned(dirPath, nameMax);
     DIR *dir = ::opendir(dirPath.c_str());
     if (!dir)
         return removed;
-    const uid_t me = ::geteuid();
+    std::vector<std::string> temporaries;
+    std::map<std::string, std::vector<std::string>> sides; // by the temporary they belong to
     while (const dirent *entry = ::readdir(dir)) {
         const std::string_view name(entry->d_name);
-        if (!IsWriterTemporaryName(name))
-            continue;
-        const std::string path = dirPath + "/" + std::string(name);
+        if (name.size() < 2 || name.front() != '.')
+            continue; // the writer's names, and those SQLite makes of them, are hidden
+        if (IsWriterTemporaryName(name))
+            temporaries.emplace_back(name);
+        else if (const std::string_view owner = sideFileOwner(name); !owner.empty())
+            sides[std::string(owner)].emplace_back(name);
+    }
+    ::closedir(dir);
+    const uid_t me = ::geteuid();
+    auto removeSides = [&](const std::string &temporary) {
+        const auto found = sides.find(temporary);
+        if (found == sides.end())
+            return;
+        for (const std::string &side : found->second)
+            if (removeSideFile(dirPath, side, me))
+                removed.push_back(side);
+        sides.erase(found);
+    };
+    for (const std::string &name : temporaries) {
+        const std::string path = inFolder(dirPath, name);
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat held {};
         struct stat named {};
         // A live writer holds its lock until its rename: a file that cannot be locked at
-        // once is being written. The name must still be the file locked.
+        // once is being written. The name must still be the file locked. Its side files go
+        // while the lock is held, before the temporary's name is free again.
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == me
             && lockFile(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0
-            && named.st_dev == held.st_dev && named.st_ino == held.st_ino && ::unlink(path.c_str()) == 0)
-            removed.emplace_back(name);
+            && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            removeSides(name);
+            if (::unlink(path.c_str()) == 0)
+                removed.push_back(name);
+        } else {
+            sides.erase(name); // a live writer's
+        }
         ::close(fd);
     }
-    ::closedir(dir);
+    // Side files whose temporary is gone (removed by an earlier version that left them): the
+    // temporary's name is taken, locked, while they go, so that no writer can start under it
+    // meanwhile; one that has just started keeps its name and its files.
+    while (!sides.empty()) {
+        const std::string temporary = sides.begin()->first;
+        const std::string path = inFolder(dirPath, temporary);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            sides.erase(sides.begin());
+            continue;
+        }
+        if (lockFile(fd, LOCK_EX | LOCK_NB) == 0)
+            removeSides(temporary);
+        else
+            sides.erase(temporary);
+        ::unlink(path.c_str());
+        ::close(fd);
+    }
     return removed;
 }
 
@@ -181,35 +355,23 @@ bool AtomicFile::Open(const std::string &path, bool keepContent)
     Discard();
     m_error = 0;
     m_renameFailed = false;
-    m_target = path;
-    if (path.empty()) {
-        m_error = ENOENT;
+    mode_t mode = 0;
+    bool exists = false;
+    if (const int e = checkTarget(path, m_target, mode, exists)) {
+        m_error = e;
         return false;
     }
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // The file a link names is replaced, not the link.
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved))
-            m_target = resolved;
-    }
-    mode_t mode = mode_t(NewFileMode());
-    bool exists = false;
-    if (::stat(m_target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            m_error = NotRegularError;
-            return false;
-        }
-        exists = true;
-        mode = st.st_mode & 07777;
-    }
     const std::string folder = folderOf(m_target);
-    RemoveLeftTemporaries(folder);
-    const std::string prefix = (folder == "/" ? std::string() : folder) + "/" + TemporaryPrefix(m_target);
+    // The first write into a folder in this run removes what killed writes left there.
+    std::size_t nameMax = DefaultNameMax;
+    if (markCleaned(folder, nameMax))
+        RemoveLeftTemporaries(folder);
     const std::string name = baseName(m_target);
+    const std::string stem(stemOf(name, nameMax));
+    const std::string prefix = inFolder(folder, TemporaryPrefix(name, nameMax));
     for (int attempt = 0; attempt < 1000 && m_fd < 0; ++attempt) {
         const std::string random = randomChars();
-        const std::string candidate = prefix + random + checkChars(name, random);
+        const std::string candidate = prefix + random + checkChars(stem, random);
         const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST || errno == EINTR)
@@ -281,12 +443,13 @@ bool AtomicFile::Write(const void *data, std::size_t size)
     return true;
 }
 
-bool AtomicFile::Commit(bool durable)
+bool AtomicFile::Commit()
 {
     if (m_fd < 0) {
         Fail(EBADF);
         return false;
     }
+    const bool durable = m_durability == Durability::Kept;
     if (durable && m_error == 0 && ::fsync(m_fd) != 0)
         Fail(errno);
     if (m_error == 0 && ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
@@ -321,13 +484,43 @@ void AtomicFile::Discard()
     m_temporary.clear();
 }
 
-bool WriteFileWhole(const std::string &path, const void *data, std::size_t size, int *error)
+bool WriteFileWhole(const std::string &path, const void *data, std::size_t size, Durability durability, int *error)
 {
-    AtomicFile file;
+    AtomicFile file(durability);
     const bool ok = file.Open(path) && file.Write(data, size) && file.Commit();
     if (!ok && error)
         *error = file.Error();
     return ok;
+}
+
+bool ReplaceWithWritten(const std::string &written, const std::string &path, Durability durability, int *error)
+{
+    auto fail = [&](int e) {
+        ::unlink(written.c_str());
+        if (error)
+            *error = e;
+        return false;
+    };
+    std::string target;
+    mode_t mode = 0;
+    bool exists = false;
+    if (const int e = checkTarget(path, target, mode, exists))
+        return fail(e);
+    const bool durable = durability == Durability::Kept;
+    if (durable) {
+        const int fd = ::open(written.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return fail(errno);
+        const int synced = ::fsync(fd) == 0 ? 0 : errno;
+        ::close(fd);
+        if (synced != 0)
+            return fail(synced);
+    }
+    if (::rename(written.c_str(), target.c_str()) != 0)
+        return fail(errno);
+    if (durable)
+        syncFolder(folderOf(target));
+    return true;
 }
 
 int OpenRegularForWriting(const std::string &path, WriteMode mode, int *error)

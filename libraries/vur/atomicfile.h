@@ -1,20 +1,31 @@
 #pragma once
 // The one writer of files by name: every file the program writes whole is written to a
-// temporary file in the same folder, flushed to the disk and renamed over the old file, so
-// that a full disk, a crash or a kill leaves the old file whole; a file written bit by bit
-// (a log) is opened only when it is a regular file.
+// temporary file in the same folder and renamed over the old file, so that a full disk, a
+// crash or a kill leaves the old file whole; a file written bit by bit (a log) is opened only
+// when it is a regular file.
 //
-// The temporary file is named "." + the file's name + ".tmp-" + six letters or digits, the
-// last three a check of the first three and the name: a name no user gives a file by
-// chance, so that one a killed write left can be told from the user's files. The writer
-// holds a lock (flock) on its temporary file from its creation to its rename; the lock goes
-// with the process. Each write first removes, in its folder, the temporary files of killed
-// writes: names this writer makes, regular files of the user's own, that no live writer
-// holds locked.
+// Two classes of files, which every write names (Durability): what the user keeps is
+// flushed to the disk before its rename and the folder after it, so that a power cut leaves
+// the old file or the new one; a file the program rewrites for itself and can remake is
+// written whole and renamed, never flushed (a flush costs milliseconds, on the window thread
+// for most of them).
+//
+// The temporary file is named "." + the file's name + ".~" + six letters or digits, the last
+// three a check of the first three and the name; a name too long for that is cut (at a
+// character's start) so that the temporary's name fits the folder's limit. It is a name no
+// user gives a file by chance, so that one a killed write left can be told from the user's
+// files; the names of earlier versions (".NAME.tmp-" and six such characters) are told the
+// same way. The writer holds a lock (flock) on its temporary file from its creation to its
+// rename; the lock goes with the process. The first write into a folder in a run removes
+// there the temporary files of killed writes, with the files SQLite left beside them (their
+// names + "-journal", "-wal", "-shm"): names this writer makes, regular files of the user's
+// own, that no live writer holds locked. Later writes into that folder do not look again, so
+// that a write costs the same in a folder of ten files or of fifty thousand.
 //
 // A FIFO, a device, a socket or a folder in the file's place is never written into nor
-// replaced: opened for writing, a FIFO holds the open until a reader comes. A symbolic link
-// is followed: the file it names is replaced.
+// replaced: opened for writing, a FIFO holds the open until a reader comes. A file the user
+// made read-only is not replaced either (EACCES), as a plain write would refuse it. A
+// symbolic link is followed: the file it names is replaced.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,14 +37,31 @@ namespace vur::files {
 // regular file stands in the file's place.
 inline constexpr int NotRegularError = 0x7001;
 
-// The name prefix of the temporary files for `path`: "." + name + ".tmp-".
-std::string TemporaryPrefix(const std::string &path);
+// What a crash may do to a file: the class of every write, named by its caller.
+enum class Durability {
+    // A file the user keeps (settings, lists, the logbook, programs, the element database,
+    // exports, downloads, PDF files, saved pictures): flushed to the disk before the rename,
+    // and the folder after it.
+    Kept,
+    // A file the program rewrites for itself and can remake (scratch files, caches,
+    // intermediate pictures): written whole and renamed, never flushed; a crash may leave it
+    // empty or old, never half of an old and a new one.
+    Scratch,
+};
 
-// Whether the bare file name `name` is one this writer gives its temporary files.
+// The longest name a folder takes when the system cannot say (NAME_MAX on Linux).
+inline constexpr std::size_t DefaultNameMax = 255;
+
+// The name prefix of the temporary files for the bare file name `name` in a folder whose
+// names have at most `nameMax` bytes: "." + name (cut when needed) + ".~".
+std::string TemporaryPrefix(std::string_view name, std::size_t nameMax = DefaultNameMax);
+
+// Whether the bare file name `name` is one this writer gives its temporary files (or gave
+// them in earlier versions).
 bool IsWriterTemporaryName(std::string_view name);
 
-// Removes in `folder` the temporary files of killed writes (see the header); returns their
-// names.
+// Removes in `folder` the temporary files of killed writes and the files SQLite left beside
+// them (see the header); returns their names. The folder counts as cleaned for this run.
 std::vector<std::string> RemoveLeftTemporaries(const std::string &folder);
 
 // A file written through a temporary file. Open, Write (or write by name into
@@ -41,7 +69,7 @@ std::vector<std::string> RemoveLeftTemporaries(const std::string &folder);
 // object goes: the old file stays as it was.
 class AtomicFile {
 public:
-    AtomicFile() = default;
+    explicit AtomicFile(Durability durability) : m_durability(durability) {}
     ~AtomicFile();
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
@@ -49,7 +77,8 @@ public:
     // Starts the replacement of `path` (any earlier one of this object is discarded). With
     // `keepContent`, the temporary file starts with the old file's bytes (a write that
     // appends). False with Error() set: the folder refuses, a FIFO or a device in the
-    // file's place (NotRegularError), the old file unreadable.
+    // file's place (NotRegularError), a file the user made read-only (EACCES), the old file
+    // unreadable.
     bool Open(const std::string &path, bool keepContent = false);
     bool IsOpen() const { return m_fd >= 0; }
     // The temporary file's descriptor (for writers that need one), and its path (for
@@ -63,11 +92,10 @@ public:
     bool Write(const void *data, std::size_t size);
     bool Write(std::string_view text) { return Write(text.data(), text.size()); }
 
-    // Flushes the temporary file to the disk and renames it over the file; false (Error()
-    // set, the temporary file removed, the old file whole) when anything failed before.
-    // Without `durable`, nothing is flushed (a scratch file read at once: a crash may leave
-    // it empty, never half of an old and a new one).
-    bool Commit(bool durable = true);
+    // Renames the temporary file over the file, flushed to the disk first for a Kept file;
+    // false (Error() set, the temporary file removed, the old file whole) when anything
+    // failed before.
+    bool Commit();
     // Removes the temporary file; the old file stays.
     void Discard();
 
@@ -83,6 +111,7 @@ public:
     }
 
 private:
+    Durability m_durability;
     std::string m_target;
     std::string m_temporary;
     int m_fd = -1;
@@ -92,7 +121,15 @@ private:
 
 // Replaces the file at `path` with `size` bytes at `data`; false with `error` (when given)
 // set, the old file unchanged.
-bool WriteFileWhole(const std::string &path, const void *data, std::size_t size, int *error = nullptr);
+bool WriteFileWhole(const std::string &path, const void *data, std::size_t size, Durability durability,
+                    int *error = nullptr);
+
+// Renames the regular file `written` (made whole by its writer in the folder of `path`) over
+// `path` by the rules of the one writer: refused (with `error` set, `written` removed) for a
+// FIFO, a device or a folder in `path`'s place or a file the user made read-only; a link is
+// followed; a Kept file is flushed first and its folder after.
+bool ReplaceWithWritten(const std::string &written, const std::string &path, Durability durability,
+                        int *error = nullptr);
 
 // How OpenRegularForWriting opens a file.
 enum class WriteMode {

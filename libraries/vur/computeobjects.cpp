@@ -34,6 +34,7 @@
 #include "vur/computeobjects_internal.h"
 #include "vur/dynamiclists.h"
 #include "vur/publishedstars.h"
+#include "vur/gscstars.h"
 #include "vur/tycho2text.h"
 #include "vur/regularfile.h"
 #include "vur/usercatalogues.h"
@@ -1006,6 +1007,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     catalog::CatalogueStore &store = catalog::libraryStore();
     store.setFolder(request.Catalog_path);
     SetTycho2Folder(request.Tycho2_path, request.Catalog_path);
+    UseGscFolder(request.GuideStar_path);
     detail::ChartFrame frame;
     detail::setUpFrame(frame, request, siderealTime, epoch, site);
     store.lastProjection = frame.projection;
@@ -1026,7 +1028,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
         const char *name;
     };
     const Unavailable unavailable[] = {
-        {request.GscDisplayed, 164, "GSC"},         {request.UsnoaDisplayed, 329, "USNO-A"},
+        {request.UsnoaDisplayed, 329, "USNO-A"},
     };
     for (const Unavailable &u : unavailable)
         if (u.flag != 0)
@@ -1074,6 +1076,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
             {request.GaiaDisplayed, detail::writeGaiaStars},
             {request.NomadDisplayed, detail::writeNomadStars},
             {request.UsnobDisplayed, detail::writeUsnoBStars},
+            {request.GscDisplayed, detail::writeGscStars},
             {request.Ucac1Displayed, detail::writeUcac1Stars},
             {request.LoneosDisplayed, detail::writeLoneosStars},
             {request.GlieseDisplayed, detail::writeGlieseStars},

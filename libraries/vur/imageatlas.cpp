@@ -373,7 +373,8 @@ std::int16_t ExtractInfFile(const std::string &indexPath, const std::string &out
     std::string inf;
     if (!FindInfInIndex(all, imageBase, inf))
         return -1;
-    if (!files::WriteFileWhole(outputPath, inf.data(), inf.size()))
+    // The atlas's work file, read at once and remade from the index at each picture.
+    if (!files::WriteFileWhole(outputPath, inf.data(), inf.size(), files::Durability::Scratch))
         return -2;
     return 0;
 }

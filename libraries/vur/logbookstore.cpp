@@ -944,7 +944,7 @@ std::int16_t LogbookStore::LogbookExportOpen(std::int32_t count, const std::stri
         return kErrOpen;
     // The exchange files are the user's: through the one writer (a temporary file beside the
     // target, renamed over it), never into a FIFO or a device.
-    m_export = std::make_unique<files::AtomicFile>();
+    m_export = std::make_unique<files::AtomicFile>(files::Durability::Kept);
     if (!m_export->Open(path)) {
         m_fileError = m_export->Error();
         m_export.reset();
@@ -1132,8 +1132,9 @@ std::int16_t LogbookStore::LogbookBackup(const std::string &targetPath)
     if (!m_db)
         return kErrOpen;
     // SQLite writes the copy by name into the writer's temporary file, which the writer then
-    // flushes and renames over the target.
-    files::AtomicFile file;
+    // flushes and renames over the target. A kill meanwhile leaves SQLite's journal beside
+    // the temporary file: the writer's clean-up removes both.
+    files::AtomicFile file(files::Durability::Kept);
     if (!file.Open(targetPath)) {
         m_fileError = file.Error();
         return kErrBackup;

@@ -579,7 +579,8 @@ std::int16_t WriteDistanceInformation(const std::string &path, const ChartObject
                                     e.name.c_str(), v, unit);
         text.append(line, std::size_t(std::min<int>(n, int(sizeof line) - 1)));
     }
-    if (!files::WriteFileWhole(path, text.data(), text.size()))
+    // The program's scratch file, rewritten at each chart: never flushed.
+    if (!files::WriteFileWhole(path, text.data(), text.size(), files::Durability::Scratch))
         return -1;
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "vur/atomicfile.h"
 #include "vur/catalogstore.h"
 #include "vur/computeobjects_internal.h"
 #include "vur/gliese.h"
@@ -175,6 +176,7 @@ struct ChartStar {
     int zone = 0, running = 0;
     bool longZone = false;
     double epoch = 2000.0;    // Julian epoch of ra and dec (URAT1: each record's mean epoch)
+    const detail::OwnStar *own = nullptr;  // a catalogue that sets fields of its own in the record
 };
 
 std::int16_t s16(const unsigned char *p) { return catalog::le16(p); }
@@ -447,8 +449,30 @@ std::int16_t writeFieldStars(const ChartFrame &frame, std::int16_t code, bool wi
         else
             setZoneDesignation(o.Designation, s.zone, s.running);
         o.Flags = s.flags;
+        if (s.own && s.own->complete)
+            s.own->complete(s.own->context, o);
     });
 }
+
+} // namespace
+
+std::int16_t writeOwnStars(const ChartFrame &frame, std::int16_t code, bool withoutMagnitude, float limit,
+                           StarOutput out, const OwnReader &read)
+{
+    return writeFieldStars(frame, code, withoutMagnitude, limit, out,
+                           [&](double decMin, double decMax, double raMin, double raMax, const ChartEmit &emit) {
+                               return read(decMin, decMax, raMin, raMax, [&](const OwnStar &s) {
+                                   ChartStar c{};
+                                   c.ra = s.ra;
+                                   c.dec = s.dec;
+                                   c.magnitude = s.magnitude;
+                                   c.own = &s;
+                                   emit(c);
+                               });
+                           });
+}
+
+namespace {
 
 // The stars of one zoned catalogue in the view, as `code`, designated "zzz-nnnnnn".
 std::int16_t writeZonedStars(const ChartFrame &frame, catalog::ZonedCatalogue &cat, std::int16_t code,
@@ -971,7 +995,9 @@ std::int16_t acceleratorPiece(std::unique_ptr<catalog::TextZoneCatalogue> Publis
     if (lastCall) {
         if (!lock.owns_lock())
             lock.lock();
-        if (std::rename(partPath.c_str(), accelerator.c_str()) != 0) {
+        // An index the program remakes: renamed by the writer's rules (never over a FIFO,
+        // a device or a read-only file), not flushed.
+        if (!files::ReplaceWithWritten(partPath, accelerator, files::Durability::Scratch)) {
             error = writeError;
             return -1;
         }

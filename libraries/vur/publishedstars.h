@@ -3,6 +3,7 @@
 // identifier. The library keeps each catalogue's folder from the last chart request,
 // as it keeps its own catalogue folder (see computeobjects.h).
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "vur/chartrecords.h"
@@ -72,6 +73,26 @@ std::int16_t writeUcac1Stars(const ChartFrame &frame, const ChartRequest &reques
 // designated by its name.
 std::int16_t writeLoneosStars(const ChartFrame &frame, const ChartRequest &request, float limit,
                               StarOutput out, std::string &detail);
+
+// A star that a catalogue's own reader gives the chart: place (degrees, J2000, without
+// proper motion) and magnitude (20 or more: none); `complete` then sets the record's
+// fields of that catalogue (designation, attributes, flags) over the common ones.
+struct OwnStar {
+    double ra = 0.0, dec = 0.0;
+    float magnitude = 20.0f;
+    void (*complete)(const void *context, ChartObject &record) = nullptr;
+    const void *context = nullptr;
+};
+using OwnEmit = std::function<void(const OwnStar &)>;
+// Gives every star of the band and interval (degrees; raMin > raMax runs through 0h) to
+// emit; returns 0 or an error number.
+using OwnReader =
+    std::function<std::int16_t(double decMin, double decMax, double raMin, double raMax, const OwnEmit &emit)>;
+// The stars a reader gives for the view, brighter than `limit` (those without magnitude
+// only when `withoutMagnitude`), written as catalogue `code` like those of the zoned
+// catalogues. Returns the reader's error.
+std::int16_t writeOwnStars(const ChartFrame &frame, std::int16_t code, bool withoutMagnitude, float limit,
+                           StarOutput out, const OwnReader &read);
 
 // Right-ascension interval and declination band (degrees) holding every point within
 // `radius` (radians) of a centre (radians); raMin > raMax runs through 0h, and a band

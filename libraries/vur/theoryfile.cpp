@@ -101,7 +101,8 @@ std::uint64_t checksum(const unsigned char *data, std::size_t size)
 bool writeFileReplacing(const std::string &path, const std::vector<unsigned char> &bytes, std::string *error)
 {
     int e = 0;
-    if (files::WriteFileWhole(path, bytes.data(), bytes.size(), &e))
+    // A data file that takes minutes to make again: flushed like the user's files.
+    if (files::WriteFileWhole(path, bytes.data(), bytes.size(), files::Durability::Kept, &e))
         return true;
     if (error)
         *error = "cannot write " + path + ": "

@@ -85,9 +85,10 @@ int clampInt(double v, int lo, int hi)
     return int(std::lround(v));
 }
 
+// The cache is remade by the next query: written whole, never flushed.
 bool writeReplacing(const std::string &path, const void *data, std::size_t size)
 {
-    return files::WriteFileWhole(path, data, size);
+    return files::WriteFileWhole(path, data, size, files::Durability::Scratch);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "logbook/wiring/logbookservice.h"
+#include "core/folders.h"
 
 #include "chart/compute/referencelists.h"
 #include "chart/solarsystem/solsys.h"
@@ -207,14 +208,16 @@ void LogbookService::make()
         m_links.pictures.OpenImage(path);
     };
     auto parent = [this] { return static_cast<QWidget *>(m_window.get()); };
-    h.chooseExportFile = [parent](const QString &folder) {
-        return QFileDialog::getSaveFileName(parent(), QString(), folder, QStringLiteral("Journal (*.lgb)"), nullptr,
+    const QString documents = m_ctx.documentsFolder;
+    h.chooseExportFile = [parent, documents](const QString &folder) {
+        return QFileDialog::getSaveFileName(parent(), QString(), core::FileDialogStart(folder, documents), QStringLiteral("Journal (*.lgb)"),
+                                            nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
-    h.chooseImportFile = [parent](const QString &folder) {
-        return QFileDialog::getOpenFileName(parent(), QString(), folder, QStringLiteral("Journal (*.lgb)"));
+    h.chooseImportFile = [parent, documents](const QString &folder) {
+        return QFileDialog::getOpenFileName(parent(), QString(), core::FileDialogStart(folder, documents), QStringLiteral("Journal (*.lgb)"));
     };
-    h.chooseImage = [this, parent](const QString &folder, int &filterIndex) {
+    h.chooseImage = [this, parent, documents](const QString &folder, int &filterIndex) {
         QStringList filters;
         for (int t : {5074, 5891, 5075, 5076, 5720, 5077, 5892, 5893, 5078}) {
             const QStringList parts = m_ctx.texts.text(t).split(QLatin1Char('|'));
@@ -222,7 +225,8 @@ void LogbookService::make()
         }
         QString selected = filters.value(filterIndex - 1);
         const QString path =
-            QFileDialog::getOpenFileName(parent(), QString(), folder, filters.join(QStringLiteral(";;")), &selected);
+            QFileDialog::getOpenFileName(parent(), QString(), core::FileDialogStart(folder, documents), filters.join(QStringLiteral(";;")),
+                                         &selected);
         if (!path.isEmpty())
             filterIndex = int(filters.indexOf(selected)) + 1;
         return path;
@@ -293,7 +297,7 @@ void LogbookService::exportPdf(std::int32_t id)
 {
     core::ParamStore &p = m_ctx.params;
     const QString folder = p.get(StrKey::Logbook_pdf_path);
-    const QString file = QFileDialog::getSaveFileName(m_window.get(), QString(), QFileInfo(folder).isDir() ? folder : QString(),
+    const QString file = QFileDialog::getSaveFileName(m_window.get(), QString(), core::FileDialogStart(folder, m_ctx.documentsFolder),
                                                       m_ctx.texts.text(6626).split(QLatin1Char('|')).value(0));
     if (file.isEmpty())
         return;

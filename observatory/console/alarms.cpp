@@ -139,6 +139,11 @@ AlarmMonitor::AlarmMonitor(ConsoleController &console, const core::UiTexts &text
 {
     m_timer.setInterval(kQuietMs);
     connect(&m_timer, &QTimer::timeout, this, &AlarmMonitor::tick);
+    connect(&console, &ConsoleController::consoleConnected, this, [this] {
+        if (!m_timer.isActive())
+            m_timer.start();
+    });
+    connect(&console.link(), &ControllerLink::consoleDisconnected, this, &AlarmMonitor::stopWatching);
 }
 
 AlarmMonitor::~AlarmMonitor() = default;
@@ -166,12 +171,32 @@ void AlarmMonitor::beep(int frequency, int ms)
     play(frequency, ms);
 }
 
+void AlarmMonitor::stopWatching()
+{
+    m_timer.stop();
+    if (m_sounding) {
+        ++m_generation;
+        endSounding();
+    }
+}
+
 void AlarmMonitor::play(int frequency, int ms)
 {
-    if (!m_tones.isValid() || !m_sound)
+    if (!m_sound)
+        return;
+    if (!m_sound->available()) {
+        // Said once: the alarm cannot be heard on this computer.
+        if (!m_toldNoPlayer) {
+            m_toldNoPlayer = true;
+            m_console.link().LogMessage(m_texts.text(10933));
+            m_console.asker().message(m_texts.text(10933), false);
+        }
+        return;
+    }
+    if (!m_tones.isValid())
         return;
     const QString path = m_tones.filePath(QStringLiteral("tone_%1_%2.wav").arg(frequency).arg(ms));
-    if (!QFile::exists(path) && !core::WriteFileAtomically(path, ToneWav(frequency, ms)))
+    if (!QFile::exists(path) && !core::WriteFileAtomically(path, ToneWav(frequency, ms), core::Durability::Scratch))
         return;
     m_sound->play(path);
 }

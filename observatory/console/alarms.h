@@ -4,6 +4,8 @@
 // the console's state, and the alarm timer that sounds a tone whose pitch grows with the
 // urgency. The tones are WAV files played without waiting; the sounding is a state machine on
 // the console's clock, so the poll, the sockets and the Stop button keep working meanwhile.
+// The timer runs while the console is connected. Stop silences the alarm for four ticks of a
+// minute, until the console is activated from another window of the program.
 #include "observatory/link/consolestate.h"
 
 #include <QByteArray>
@@ -59,13 +61,16 @@ public:
                  QObject *parent = nullptr);
     ~AlarmMonitor() override;
 
-    // The alarm timer (tmrAlarms): 15 s at first, then 15 s, 60 s or 1 s as the ticks set it.
+    // The alarm timer (tmrAlarms): 15 s at first, then 15 s, 60 s or 1 s as the ticks set it;
+    // started by the console's connection (keeping its last interval), stopped by its
+    // disconnection, which also ends a sounding.
     QTimer &timer() { return m_timer; }
     // One tick of the timer (ticks only while the console is connected and nothing sounds).
     void tick();
     bool sounding() const { return m_sounding; }
     int cloudWatcherWarningCount() const { return m_cloudWarnings; }
-    // The console window was activated: the silence and the cloud-sensor warnings end.
+    // The console window was activated from another window of the program: the silence and
+    // the cloud-sensor warnings end.
     void windowActivated();
     // The Test button: the three tones one after the other, without waiting.
     void playTest();
@@ -83,6 +88,7 @@ private:
     void round();
     void endSounding();
     void setInterval(int ms);
+    void stopWatching();
 
     ConsoleController &m_console;
     const core::UiTexts &m_texts;
@@ -95,6 +101,7 @@ private:
     int m_cloudWarnings = 0;
     quint64 m_generation = 0; // ends the rounds of a sounding cut short
     qint64 m_toneEnd = 0;     // console clock (ms) when the last tone asked for has sounded
+    bool m_toldNoPlayer = false;
 };
 
 } // namespace qor::observatory

@@ -30,6 +30,7 @@ constexpr int kAfterExposureRequestMs = 300;
 constexpr int kFtpBusyWaitMs = 3000;
 constexpr int kFtpDoneWaitMs = 10000;
 constexpr int kBoxWaitMs = 3000;
+constexpr int kStatusWaitMs = 3000;
 const QString kImageName = QStringLiteral("tarv_as.jpg");
 } // namespace
 
@@ -136,6 +137,19 @@ void AllSkyTimer::consoleConnected()
     });
 }
 
+void AllSkyTimer::consoleDisconnected()
+{
+    ++m_run;
+    m_timer.stop();
+    if (AllSkyFetchState == 2)
+        m_grab.DownloadCancel();
+    AllSkyFetchState = 0;
+    if (kind() == 0 && m_services.sessions) {
+        m_services.sessions->CloseAllSkyFtpSession();
+        m_services.sessions->AllSkyFtpInUse = 0;
+    }
+}
+
 // ---- On and off ----------------------------------------------------------------------------
 
 void AllSkyTimer::switchOn()
@@ -193,9 +207,9 @@ void AllSkyTimer::switchOn()
         start();
         return;
     }
-    m_platform.GetAllSkyStatus(true, [this, start](int state) {
+    m_platform.GetAllSkyStatus([this, start](const AllSkyCameraStatus &s) {
         // The platform's own words for why no acquisition starts (its log lines are English).
-        const AllSkyCameraStatus &s = m_link.state().allSky;
+        const int state = s.State;
         const char *refusal = state == 0   ? "Error: unable to get the All-Sky status from the Service Platform"
                               : state == 2 ? "Error: an acquisition has just been launched"
                               : state == 4 ? "Error: All-Sky image acquisition is already under way"
@@ -303,8 +317,9 @@ void AllSkyTimer::tickKind0()
         last();
         return;
     }
-    m_console.waitFor(kFtpBusyWaitMs, [this] { return !ftpBusy(); }, [this, last](bool free) {
-        if (!free) {
+    const quint64 run = m_run;
+    m_console.waitFor(kFtpBusyWaitMs, [this] { return !ftpBusy(); }, [this, last, run](bool free) {
+        if (!free || run != m_run) {
             tickDone();
             return;
         }
@@ -313,9 +328,14 @@ void AllSkyTimer::tickKind0()
         setFtpBusy(true);
         FtpSession *session = m_services.sessions ? m_services.sessions->allSkySession() : nullptr;
         const bool started = session && !local.isEmpty()
-                             && session->startDownload(QStringLiteral("tarv/cameras/") + kImageName, local);
-        auto evaluate = [this, local, last](bool status) {
+                             && session->startDownload(QStringLiteral("tarv/cameras/") + kImageName, local,
+                                                       vur::files::Durability::Scratch);
+        auto evaluate = [this, local, last, run](bool status) {
             setFtpBusy(false);
+            if (run != m_run) {
+                tickDone();
+                return;
+            }
             const bool ok = status && QFile::exists(local);
             if (ok) {
                 AllSkyFtpFailures = 0;
@@ -336,8 +356,11 @@ void AllSkyTimer::tickKind0()
             evaluate(false);
             return;
         }
-        m_console.waitFor(kFtpDoneWaitMs, [session] { return session->transferFinished(); },
-                          [session, evaluate](bool done) { evaluate(done && session->transferResult()); });
+        // A disconnection closes the session: the wait ends then without touching it.
+        m_console.waitFor(kFtpDoneWaitMs, [this, session, run] { return run != m_run || session->transferFinished(); },
+                          [this, session, evaluate, run](bool done) {
+                              evaluate(run == m_run && done && session->transferResult());
+                          });
     });
 }
 
@@ -381,7 +404,14 @@ void AllSkyTimer::kind1Exposure(std::function<void()> done)
     AllSkySky sky = m_services.sky ? m_services.sky() : AllSkySky{};
     sky.brightness = m_link.state().CloudWatcherBrightness;
     const AllSkyExposure e = ChooseAllSkyExposure(sky);
-    m_platform.Open([this, e, done](bool ok) {
+    const quint64 run = m_run;
+    m_platform.Open([this, e, done, run](bool ok) {
+        if (ok && run != m_run) {
+            // The console disconnected while the link opened: no request any more.
+            m_platform.Close();
+            done();
+            return;
+        }
         if (!ok) {
             log(QStringLiteral("Error: cannot access the Service Platform for All-Sky exposure"));
             done();
@@ -397,24 +427,27 @@ void AllSkyTimer::kind1Exposure(std::function<void()> done)
         }
         AllSkyLastExposure = e.exposure;
         AllSkyLastGain = e.gain;
-        m_link.state().allSky.State = 0;
-        m_platform.Send(QStringLiteral("tarv_cmd_allsky_exposure;%1;%2;tarv_as;jpg;%3;$")
-                            .arg(SingleText(e.exposure))
-                            .arg(e.gain)
-                            .arg(mode() == 1 ? 1 : 0));
-        m_console.pause(kAfterExposureRequestMs, [this, done] {
-            m_platform.GetAllSkyStatus(false, [this, done](int state) {
-                if (state == 2)
-                    AllSkyFetchState = 1;
-                else if (state == 0)
-                    log(QStringLiteral("Warning: no status after launching All-Sky exposure"));
-                else if (state == 4)
-                    log(QStringLiteral("Warning: all-sky system acquisition is busy. Cannot launch All-Sky exposure."));
-                else
-                    log(QStringLiteral("Error: cannot launch All-Sky exposure (status %1)").arg(state));
-                m_platform.Close();
+        const QString frame = QStringLiteral("tarv_cmd_allsky_exposure;%1;%2;tarv_as;jpg;%3;$")
+                                  .arg(SingleText(e.exposure))
+                                  .arg(e.gain)
+                                  .arg(mode() == 1 ? 1 : 0);
+        // The status of this request, whatever else shares the connection meanwhile.
+        m_platform.SendForStatus(frame, kAfterExposureRequestMs, kStatusWaitMs, [this, done, run](const AllSkyCameraStatus &s) {
+            m_platform.Close();
+            if (run != m_run) {
                 done();
-            });
+                return;
+            }
+            const int state = s.State;
+            if (state == 2)
+                AllSkyFetchState = 1;
+            else if (state == 0)
+                log(QStringLiteral("Warning: no status after launching All-Sky exposure"));
+            else if (state == 4)
+                log(QStringLiteral("Warning: all-sky system acquisition is busy. Cannot launch All-Sky exposure."));
+            else
+                log(QStringLiteral("Error: cannot launch All-Sky exposure (status %1)").arg(state));
+            done();
         });
     });
 }
@@ -442,8 +475,9 @@ void AllSkyTimer::tickKind2()
     m_timer.setInterval(60 * 1000);
     AllSkyFetchState = 2;
     m_grab.DownloadStart(downloadUrl(2), NetGrab::kNoCache);
-    m_console.waitFor(kBoxWaitMs, [this] { return AllSkyFetchState == 3; }, [this](bool arrived) {
-        if (arrived) {
+    const quint64 run = m_run;
+    m_console.waitFor(kBoxWaitMs, [this] { return AllSkyFetchState == 3; }, [this, run](bool arrived) {
+        if (arrived && run == m_run) {
             if (QFile::exists(imagePath()))
                 show();
             else

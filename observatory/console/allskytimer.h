@@ -72,6 +72,9 @@ public:
     // The console connected with the service platform's camera: when the platform answers, the
     // camera's lamp shows it stopped and its switches are enabled.
     void consoleConnected();
+    // The console disconnected: the timer stops, a download under way is cancelled, the PC
+    // camera's FTP session closes, and a tick still waiting sends and shows nothing more.
+    void consoleDisconnected();
 
     QTimer &timer() { return m_timer; }
     // The program's services, filled once the console is made.
@@ -125,6 +128,7 @@ private:
     QTimer m_timer;
     bool m_inTick = false;
     bool m_ownFtpBusy = false;
+    quint64 m_run = 0; // grows at each disconnection: the waits of an older tick end quietly
 };
 
 } // namespace qor::observatory

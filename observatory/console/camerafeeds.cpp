@@ -121,7 +121,10 @@ void CameraFeeds::webcamOn(int n)
     m_console.link().PollControllers();
     WebcamFtpFailures[std::size_t(n - 1)] = 0;
     const int lampIndex = kLampWebcam1 + n - 1;
-    m_console.waitFor(5000, [this, lampIndex] { return lamp(lampIndex) == LampGreen; }, [this, n, number](bool on) {
+    const quint64 run = m_run;
+    m_console.waitFor(5000, [this, lampIndex] { return lamp(lampIndex) == LampGreen; }, [this, n, number, run](bool on) {
+        if (run != m_run)
+            return;
         auto switchOff = [this, n, number] {
             m_console.SendToCapability(Capability::webcams, QStringLiteral("tarv_cmd_webcams_switch;%1;0;$").arg(number));
             m_console.link().PollControllers();
@@ -151,7 +154,10 @@ void CameraFeeds::webcamOff(int n)
     if (m_console.state().capabilities[std::size_t(Capability::webcams)] < 0)
         return;
     // A download under way is left to end (at most 3 s) before its session closes.
-    m_console.waitFor(3000, [this] { return FtpTransferBusy == 0; }, [this, n](bool) {
+    const quint64 run = m_run;
+    m_console.waitFor(3000, [this] { return FtpTransferBusy == 0; }, [this, n, run](bool) {
+        if (run != m_run)
+            return; // the disconnection closed the session
         if (m_services.imageSessions)
             m_services.imageSessions().CloseWebcamFtpSession(n);
         if (!m_console.available(Capability::webcams))
@@ -181,9 +187,10 @@ void CameraFeeds::videoOn()
             if (m_console.asker().ask(text(8064), text(8065), false) != Answer::Yes)
                 return;
             m_view.setBusy(true);
-            videoServerStart([this, start] {
+            videoServerStart([this, start, run = m_run] {
                 m_view.setBusy(false);
-                start();
+                if (run == m_run)
+                    start();
             });
             return;
         default:
@@ -326,8 +333,9 @@ void CameraFeeds::webcamStep(int n)
         webcamFetch(n);
         return;
     }
-    m_console.waitFor(3000, [this] { return FtpTransferBusy == 0; }, [this, n](bool free) {
-        if (!free) {
+    const quint64 run = m_run;
+    m_console.waitFor(3000, [this] { return FtpTransferBusy == 0; }, [this, n, run](bool free) {
+        if (!free || run != m_run) {
             endWebcamTick(); // the other webcam and the stop test wait for the next tick
             return;
         }
@@ -343,15 +351,23 @@ void CameraFeeds::webcamFetch(int n)
     FtpTransferBusy = -1;
     FtpSession *session = m_services.imageSessions ? m_services.imageSessions().webcamSession() : nullptr;
     const bool started = session && !local.isEmpty()
-                         && session->startDownload(QStringLiteral("tarv/webcams/") + QString::fromLatin1(kWebcamFiles[n - 1]), local);
+                         && session->startDownload(QStringLiteral("tarv/webcams/") + QString::fromLatin1(kWebcamFiles[n - 1]), local,
+                                                 vur::files::Durability::Scratch);
     if (!started) {
         webcamFetched(n, 0);
         return;
     }
-    m_console.waitFor(10000, [session] { return session->transferFinished(); }, [this, n](bool finished) {
-        FtpSession *s = m_services.imageSessions ? m_services.imageSessions().webcamSession() : nullptr;
-        webcamFetched(n, finished && s && s->transferResult() ? 1 : 0);
-    });
+    // A disconnection closes the session: the wait then ends without touching it.
+    const quint64 run = m_run;
+    m_console.waitFor(10000, [this, session, run] { return run != m_run || session->transferFinished(); },
+                      [this, n, run](bool finished) {
+                          if (run != m_run) {
+                              endWebcamTick();
+                              return;
+                          }
+                          FtpSession *s = m_services.imageSessions ? m_services.imageSessions().webcamSession() : nullptr;
+                          webcamFetched(n, finished && s && s->transferResult() ? 1 : 0);
+                      });
 }
 
 void CameraFeeds::webcamFetched(int n, int r)
@@ -479,9 +495,10 @@ void CameraFeeds::ipVideoTick()
     if (channel >= 0) {
         netgrabFileTransfer[1]->DownloadStart(ipVideoChannelUrl(channel), NetGrab::kNoCache);
         m_videoTickRunning = true;
-        m_console.pause(1000, [this, url] {
+        m_console.pause(1000, [this, url, run = m_run] {
             m_videoTickRunning = false;
-            ipVideoFetch(url);
+            if (run == m_run)
+                ipVideoFetch(url);
         });
         return;
     }
@@ -617,10 +634,34 @@ void CameraFeeds::highResClosed()
     case Webcam1:
     case Webcam2:
         tmrWebcams.stop();
-        m_console.pause(1000, [this] { tmrWebcams.start(100); });
+        m_console.pause(1000, [this, run = m_run] {
+            if (run == m_run)
+                tmrWebcams.start(100);
+        });
         break;
     default: break;
     }
+}
+
+void CameraFeeds::consoleDisconnected()
+{
+    ++m_run;
+    tmrWebcams.stop();
+    tmrIPVideo.stop();
+    for (NetGrab *grab : netgrabFileTransfer)
+        grab->DownloadCancel();
+    IpVideoFetchPending = IpVideoSkippedTicks = 0;
+    m_webcamTickRunning = m_videoTickRunning = false;
+    WebcamHoldUntil = -1;
+    // The view closes with nothing to return to low resolution: no timer restarts.
+    HighResViewSource = NoCamera;
+    if (m_view.highResVisible())
+        m_view.highResClose();
+    if (m_services.imageSessions) {
+        m_services.imageSessions().CloseWebcamFtpSession(1);
+        m_services.imageSessions().CloseWebcamFtpSession(2);
+    }
+    FtpTransferBusy = 0;
 }
 
 } // namespace qor::observatory

@@ -101,6 +101,11 @@ public:
     // the camera to its normal resolution).
     void highResClosed();
 
+    // The console disconnected: the webcam and IP-video timers stop, their downloads are
+    // cancelled and the webcams' FTP session closes; the high-resolution view closes without
+    // restarting a timer; a tick or a switch still waiting sends and starts nothing more.
+    void consoleDisconnected();
+
     // A tick of the poll timer: with the webcams' "RR" ticked and both webcams showing a
     // picture, every fourth tick turns the webcam tabs. A click on "RR" starts the count again.
     void pollTicked();
@@ -167,6 +172,7 @@ private:
     CameraFeedServices m_services;
     bool m_webcamTickRunning = false;
     bool m_videoTickRunning = false;
+    quint64 m_run = 0; // grows at each disconnection: the waits begun before it end quietly
 };
 
 } // namespace qor::observatory

@@ -386,6 +386,7 @@ void ConsoleController::finishConnect(bool failed)
         // Connect stays off: the poll turns it on when a controller is missing, and the first
         // tick after a failed connection finds none logged in and disconnects the console.
         m_link.StartPolling();
+        emit consoleConnected();
     };
     if (failed)
         Disconnect(rest);
@@ -1298,27 +1299,33 @@ void ConsoleController::obsProgStop(int button)
 
 void ConsoleController::maintenance(int order)
 {
+    // Each question with the icon of its kind: the question mark for a routine action, the
+    // critical stop for one that cuts the link or stops a controller.
+    constexpr QuestionIcon Q = QuestionIcon::Question, C = QuestionIcon::Critical;
     struct Row {
         const char *frame;
         int listText;
-        int q1, t1, q2, t2;
+        int q1, t1;
+        QuestionIcon i1;
+        int q2, t2;
+        QuestionIcon i2;
         bool pc, service;
     };
     static const Row rows[9] = {
-        {"tarv_cmd_ctrl_healthcheck;$", 7911, 7912, 7913, 7854, 7757, false, false},
-        {"tarv_cmd_ctrl_end;$", 7867, 7793, 7757, 0, 0, true, true},
-        {"tarv_cmd_ctrl_shutdown;$", 7868, 7794, 7757, 0, 0, true, true},
-        {"tarv_cmd_ctrl_reboot;$", 7869, 7853, 7757, 7854, 7757, false, true},
-        {"tarv_cmd_ctrl_halt;$", 7870, 7855, 7757, 7856, 7757, false, true},
-        {"tarv_cmd_ctrl_clear_logs;$", 7918, 7919, 7920, 0, 0, true, true},
-        {"tarv_cmd_ctrl_send_logs;$", 7921, 7922, 7920, 0, 0, true, true},
-        {nullptr, 7871, 7978, 7757, 0, 0, false, false},
-        {nullptr, 8355, 8356, 7920, 0, 0, true, true},
+        {"tarv_cmd_ctrl_healthcheck;$", 7911, 7912, 7913, Q, 7854, 7757, C, false, false},
+        {"tarv_cmd_ctrl_end;$", 7867, 7793, 7757, C, 0, 0, C, true, true},
+        {"tarv_cmd_ctrl_shutdown;$", 7868, 7794, 7757, C, 0, 0, C, true, true},
+        {"tarv_cmd_ctrl_reboot;$", 7869, 7853, 7757, Q, 7854, 7757, C, false, true},
+        {"tarv_cmd_ctrl_halt;$", 7870, 7855, 7757, C, 7856, 7757, C, false, true},
+        {"tarv_cmd_ctrl_clear_logs;$", 7918, 7919, 7920, Q, 0, 0, C, true, true},
+        {"tarv_cmd_ctrl_send_logs;$", 7921, 7922, 7920, Q, 0, 0, C, true, true},
+        {nullptr, 7871, 7978, 7757, C, 0, 0, C, false, false},
+        {nullptr, 8355, 8356, 7920, Q, 0, 0, C, true, true},
     };
     if (order < 0 || order > 8)
         return;
     const Row &r = rows[order];
-    if (m_asker.ask(text(r.t1), text(r.q1), false) != Answer::Yes)
+    if (m_asker.askWithIcon(r.i1, text(r.t1), text(r.q1), false) != Answer::Yes)
         return;
     if (order == 7) {
         if (enduranceRunning())
@@ -1328,7 +1335,7 @@ void ConsoleController::maintenance(int order)
         enduranceWait(10000, 1);
         return;
     }
-    if (r.q2 && m_asker.ask(text(r.t2), text(r.q2), false) != Answer::Yes)
+    if (r.q2 && m_asker.askWithIcon(r.i2, text(r.t2), text(r.q2), false) != Answer::Yes)
         return;
     const int target = m_asker.maintenanceTarget();
     if (target < 4 || target > 8)
@@ -1675,15 +1682,14 @@ void ConsoleController::endSequence(bool success)
     if (success)
         seqLog(text(start ? 8190 : 8191));
     m_sequence.reset();
-    if (!start && !roofClosed()) {
-        // Never a success message over an open roof.
-        if (!success)
-            m_asker.message(text(8176), true);
-        m_asker.message(text(kTextRoofLeftOpen), false);
-    } else if (success) {
-        m_asker.information(text(start ? 8166 : 8175));
-    } else {
+    if (!success) {
+        // A failure says so, and only so: the log's last line names the step.
         m_asker.message(text(start ? 8165 : 8176), true);
+    } else if (!start && !roofClosed()) {
+        // Never a success message over an open roof.
+        m_asker.message(text(kTextRoofLeftOpen), false);
+    } else {
+        m_asker.information(text(start ? 8166 : 8175));
     }
     emit sequenceEnded(success);
 }

@@ -28,6 +28,11 @@ class ControllerLink;
 
 enum class Answer { Yes, No, Cancel };
 
+// The icon of a question: the warning (most of the console's questions), the question mark
+// (a routine action confirmed) or the critical stop (an action that cuts the link, stops a
+// controller or may lose the observatory).
+enum class QuestionIcon { Warning, Question, Critical };
+
 // The user's side of the console's commands (message boxes in the window, a script in tests).
 class ConsoleAsker {
 public:
@@ -35,6 +40,12 @@ public:
     // A question with Yes and No (and Cancel when asked), warning icon, the second button the
     // default.
     virtual Answer ask(const QString &title, const QString &text, bool withCancel) = 0;
+    // The same question with the icon of its kind; an asker without icons asks it plainly.
+    virtual Answer askWithIcon(QuestionIcon icon, const QString &title, const QString &text, bool withCancel)
+    {
+        (void)icon;
+        return ask(title, text, withCancel);
+    }
     // A box with the text; error: the error icon, else the warning icon.
     virtual void message(const QString &text, bool error) = 0;
     // A box with the text and the information icon.
@@ -231,6 +242,8 @@ public:
     void pause(qint64 ms, std::function<void()> done);
 
 signals:
+    // The connection has ended its steps (the poll runs): the alarm timer starts.
+    void consoleConnected();
     // A control changes its enabled state, or a tick box is unticked, by a command.
     void controlEnabled(const QString &name, bool on);
     void controlUnticked(const QString &name);

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <tuple>
 
 namespace qor::observatory {
 
@@ -86,7 +87,8 @@ void ConsoleLinks::resetLog(bool guiding)
     if (path.isEmpty() || !core::IsRegularFile(path))
         return; // a missing log: nothing to reset
     // Through a temporary file: a failed write leaves the old log whole.
-    (void)core::WriteFileAtomically(path, QByteArray(guiding ? kGuidingLogHeader : kCloudLogHeader) + "\r\n");
+    (void)core::WriteFileAtomically(path, QByteArray(guiding ? kGuidingLogHeader : kCloudLogHeader) + "\r\n",
+                                    core::Durability::Kept);
 }
 
 void ConsoleLinks::archiveLog(bool guiding)
@@ -104,7 +106,7 @@ void ConsoleLinks::archiveLog(bool guiding)
     }
     QByteArray bytes;
     int error = 0;
-    if (core::ReadRegularFile(path, bytes) == core::FileReadStatus::Read && core::WriteFileAtomically(copy, bytes, &error)) {
+    if (core::ReadRegularFile(path, bytes) == core::FileReadStatus::Read && core::WriteFileAtomically(copy, bytes, core::Durability::Kept, &error)) {
         if (m_services.info)
             m_services.info(m_texts.text(8583));
     } else {
@@ -113,10 +115,73 @@ void ConsoleLinks::archiveLog(bool guiding)
     }
 }
 
-void ConsoleLinks::openSetting(StrKey key)
+std::optional<std::pair<double, double>> ConsoleLinks::observatoryPlace() const
 {
-    const QString url = WebAddressToOpen(m_console.params().get(key));
-    if (!url.isEmpty() && m_services.openUrl)
+    // The place the observatory's controller reported, else the chart's.
+    const RemoteSite &site = m_console.state().site;
+    double longitudeWest = site.longitude, latitude = site.latitude;
+    if (!(longitudeWest > -1000 && latitude > -1000)) {
+        if (!m_console.observerSite)
+            return std::nullopt;
+        std::tie(longitudeWest, latitude) = m_console.observerSite();
+    }
+    constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+    return std::pair{latitude * kDegrees, -longitudeWest * kDegrees};
+}
+
+QString WeatherPageFor(WeatherPage page, double latitude, double longitudeEast, const QString &stationCode)
+{
+    const QString lat = QString::number(latitude, 'f', 3), lon = QString::number(longitudeEast, 'f', 3);
+    switch (page) {
+    case WeatherPage::Regional: return QStringLiteral("https://www.windy.com/?temp,%1,%2,7").arg(lat, lon);
+    case WeatherPage::Satellite: return QStringLiteral("https://www.windy.com/-Satellite-satellite?satellite,%1,%2,6").arg(lat, lon);
+    case WeatherPage::Seeing:
+        return QStringLiteral("https://www.7timer.info/bin/astro.php?lon=%1&lat=%2&ac=0&unit=metric&output=internal&tzshift=0")
+            .arg(lon, lat);
+    case WeatherPage::Station:
+        return stationCode.isEmpty()
+                   ? QString()
+                   : QStringLiteral("https://www.wunderground.com/dashboard/pws/") + QString::fromLatin1(QUrl::toPercentEncoding(stationCode));
+    }
+    return {};
+}
+
+void ConsoleLinks::openWeatherPage(WeatherPage page)
+{
+    struct Setting {
+        StrKey key;
+        const char *name;
+    };
+    static const Setting settings[4] = {{StrKey::Tarv_weather_seeing_url, "Tarv_weather_seeing_url"},
+                                        {StrKey::Tarv_weather_regional_url, "Tarv_weather_regional_url"},
+                                        {StrKey::Tarv_weather_satellite_url, "Tarv_weather_satellite_url"},
+                                        {StrKey::Tarv_weather_station_url, "Tarv_weather_station_url"}};
+    const Setting &setting = settings[int(page)];
+    const QString set = m_console.params().get(setting.key).trimmed();
+    QString url;
+    if (!set.isEmpty()) {
+        // An address of the user's own: a web page, or said why not.
+        url = WebAddressToOpen(set);
+        if (url.isEmpty()) {
+            m_console.asker().message(m_texts.text(10930).arg(set, QString::fromLatin1(setting.name)), false);
+            return;
+        }
+    } else if (page == WeatherPage::Station) {
+        // The station of the options (its Weather Underground code).
+        url = WeatherPageFor(page, 0, 0, m_console.params().get(StrKey::Tarv_wusc).trimmed());
+        if (url.isEmpty()) {
+            m_console.asker().message(m_texts.text(10932), false);
+            return;
+        }
+    } else {
+        const auto place = observatoryPlace();
+        if (!place) {
+            m_console.asker().message(m_texts.text(10931), false);
+            return;
+        }
+        url = WeatherPageFor(page, place->first, place->second, {});
+    }
+    if (m_services.openUrl)
         m_services.openUrl(url);
 }
 
@@ -124,16 +189,16 @@ void ConsoleLinks::labelDoubleClicked(int index)
 {
     switch (index) {
     case 5: m_console.queryPhotcell(); break;
-    case 31: openSetting(StrKey::Tarv_weather_regional_url); break;
-    case 32: openSetting(StrKey::Tarv_weather_satellite_url); break;
-    case 33: openSetting(StrKey::Tarv_weather_station_url); break;
+    case 31: openWeatherPage(WeatherPage::Regional); break;
+    case 32: openWeatherPage(WeatherPage::Satellite); break;
+    case 33: openWeatherPage(WeatherPage::Station); break;
     default: break;
     }
 }
 
 void ConsoleLinks::forecastDoubleClicked()
 {
-    openSetting(StrKey::Tarv_weather_seeing_url);
+    openWeatherPage(WeatherPage::Seeing);
 }
 
 void ConsoleLinks::temperatureChartDoubleClicked()

@@ -1,6 +1,7 @@
 #pragma once
 // What the console's small pictures and labels open or do besides the cameras: the plot files
-// and the two CSV logs (reset, archived copy) behind the log images, the weather web pages,
+// and the two CSV logs (reset, archived copy) behind the log images, the weather web pages
+// (an address of the settings, else the page for the observatory's place or its station),
 // the photocell request, leaving the observation program's error state and the climate
 // history copied from the temperature chart. Files are handed to
 // the system only when they are existing regular files, addresses only when they are http(s).
@@ -11,6 +12,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace qor::core {
@@ -43,6 +46,13 @@ QString ArchivedLogName(const QDateTime &at, const QString &logName);
 // A web address the desktop may open: http or https with a host; else empty.
 QString WebAddressToOpen(const QString &text);
 
+// The console's four weather pages: the seeing forecast (lblForecast), the regional forecast,
+// the satellite pictures and the nearby weather station (lblTarv 31, 32, 33).
+enum class WeatherPage { Seeing = 0, Regional = 1, Satellite = 2, Station = 3 };
+// The built-in address of a page for a place (degrees, north and east positive, written with
+// three decimals) or, for the station, for its Weather Underground code (empty without one).
+QString WeatherPageFor(WeatherPage page, double latitude, double longitudeEast, const QString &stationCode);
+
 // The climate history as tab-separated text: the header "Heure", "Extérieur", "Intérieur"
 // (UI texts 8042 to 8044), then a line a sample, oldest first, each after CR LF: the sample's
 // PC time hh:mm:ss (seconds rounded), the outside and the inside temperatures signed with one
@@ -71,7 +81,11 @@ public:
 
 private:
     QString logPath(bool guiding) const;
-    void openSetting(core::StrKey key);
+    // The page's address of the settings when there is one, else the built-in page; what
+    // cannot be opened is said (10930 not a web address, 10931 no place, 10932 no station).
+    void openWeatherPage(WeatherPage page);
+    // The observatory's place: latitude and longitude east in degrees.
+    std::optional<std::pair<double, double>> observatoryPlace() const;
 
     ConsoleController &m_console;
     const core::UiTexts &m_texts;

@@ -157,7 +157,8 @@ bool NetGrab::SaveAs(const QString &path) const
 {
     if (m_byteCount == 0 || path.isEmpty())
         return false;
-    return core::WriteFileAtomically(path, m_bytes);
+    // The last picture of the camera, fetched again at the next tick: never flushed.
+    return core::WriteFileAtomically(path, m_bytes, core::Durability::Scratch);
 }
 
 } // namespace qor::observatory

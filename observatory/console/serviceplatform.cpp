@@ -33,7 +33,27 @@ ServicePlatform::ServicePlatform(ConsoleController &console, const core::UiTexts
         if (!m_opening.empty())
             m_connectError = true;
     });
-    connect(s, &QAbstractSocket::disconnected, this, [this] { m_users = 0; });
+    connect(s, &QAbstractSocket::disconnected, this, [this] {
+        m_users = 0;
+        dropWaiters();
+    });
+    connect(&m_link, &ControllerLink::allSkyStatusArrived, this, [this](int slot, bool carriesStatus) {
+        if (slot != kSlotService || m_statusWaiters.empty())
+            return;
+        const std::shared_ptr<Waiter> w = m_statusWaiters.front();
+        m_statusWaiters.pop_front();
+        w->answered = true;
+        // A reply with its name alone answers the request with no status.
+        w->status = carriesStatus ? m_link.state().allSky : AllSkyCameraStatus{};
+        if (!carriesStatus)
+            w->status.State = 0;
+    });
+    connect(&m_link, &ControllerLink::gpsDateArrived, this, [this](int slot) {
+        if (slot != kSlotService || m_gpsWaiters.empty())
+            return;
+        m_gpsWaiters.front()->answered = true;
+        m_gpsWaiters.pop_front();
+    });
     // The console's maintenance orders for the platform travel on this link.
     console.servicePlatformOrder = [platform = QPointer<ServicePlatform>(this)](const QString &frame, int pauseMs) {
         if (platform)
@@ -42,6 +62,12 @@ ServicePlatform::ServicePlatform(ConsoleController &console, const core::UiTexts
 }
 
 bool ServicePlatform::connected() const { return m_link.socketConnected(kSlotService); }
+
+void ServicePlatform::dropWaiters()
+{
+    m_statusWaiters.clear();
+    m_gpsWaiters.clear();
+}
 
 void ServicePlatform::Open(std::function<void(bool)> done)
 {
@@ -63,6 +89,7 @@ void ServicePlatform::Open(std::function<void(bool)> done)
     const std::int32_t port = m_params.get(LngKey::Tarv_port_ser);
     m_connectError = false;
     s->abort();
+    dropWaiters();
     if (host.isEmpty() || port <= 0 || port > 65535) {
         finishOpen(false);
         return;
@@ -89,8 +116,10 @@ void ServicePlatform::Close()
 {
     if (m_users > 0)
         --m_users;
-    if (m_users == 0 && connected())
+    if (m_users == 0 && connected()) {
         m_link.socket(kSlotService)->close();
+        dropWaiters();
+    }
 }
 
 bool ServicePlatform::Send(const QString &frame)
@@ -101,70 +130,73 @@ bool ServicePlatform::Send(const QString &frame)
     return false;
 }
 
-void ServicePlatform::RequestStatus(const QString &frame, int waitMs, std::function<void(int)> done)
+void ServicePlatform::SendForStatus(const QString &frame, int pauseMs, int waitMs,
+                                    std::function<void(const AllSkyCameraStatus &)> done)
+{
+    m_link.state().allSky.State = 0;
+    if (!Send(frame)) {
+        done(AllSkyCameraStatus{});
+        return;
+    }
+    auto waiter = std::make_shared<Waiter>();
+    m_statusWaiters.push_back(waiter);
+    m_console.pause(pauseMs, [this, waitMs, waiter, done = std::move(done)] {
+        // A reply carrying no status keeps the wait going to its end, with no status.
+        m_console.waitFor(
+            waitMs, [waiter] { return waiter->answered && waiter->status.State != 0; },
+            [waiter, done](bool) { done(waiter->answered ? waiter->status : AllSkyCameraStatus{}); });
+    });
+}
+
+void ServicePlatform::RequestStatus(const QString &frame, int waitMs,
+                                    std::function<void(bool, const AllSkyCameraStatus &)> done)
 {
     m_link.state().allSky.State = 0;
     Open([this, frame, waitMs, done = std::move(done)](bool ok) {
         if (!ok) {
-            done(-1);
+            done(false, AllSkyCameraStatus{});
             return;
         }
-        Send(frame);
-        m_console.pause(kPauseAfterSendMs, [this, waitMs, done] {
-            m_console.waitFor(
-                waitMs, [this] { return m_link.state().allSky.State != 0; },
-                [this, done](bool) {
-                    Close();
-                    done(m_link.state().allSky.State);
-                });
+        SendForStatus(frame, kPauseAfterSendMs, waitMs, [this, done](const AllSkyCameraStatus &status) {
+            Close();
+            done(true, status);
         });
     });
 }
 
-void ServicePlatform::GetAllSkyStatus(bool ask, std::function<void(int)> done)
+void ServicePlatform::GetAllSkyStatus(std::function<void(const AllSkyCameraStatus &)> done)
 {
-    if (!ask) {
-        m_console.waitFor(
-            kStatusWaitMs, [this] { return m_link.state().allSky.State != 0; },
-            [this, done = std::move(done)](bool) { done(m_link.state().allSky.State); });
-        return;
-    }
     RequestStatus(QStringLiteral("tarv_cmd_allsky_status;$"), kStatusWaitMs,
-                  [done = std::move(done)](int state) { done(std::max(0, state)); });
+                  [done = std::move(done)](bool, const AllSkyCameraStatus &status) { done(status); });
+}
+
+void ServicePlatform::RequestOutcome(const QString &frame, int success, int errorCode, int errorText, int otherText,
+                                     std::function<void(bool)> done)
+{
+    RequestStatus(frame, kClearStopWaitMs,
+                  [this, success, errorCode, errorText, otherText, done = std::move(done)](bool opened, const AllSkyCameraStatus &s) {
+                      if (s.State == success) {
+                          done(true);
+                          return;
+                      }
+                      // The platform unreachable, its error with the code the request names, or
+                      // any other status (none included).
+                      const int text = !opened ? 8625 : s.State == 9 && s.Code == errorCode ? errorText : otherText;
+                      m_asker.message(m_texts.text(text), false);
+                      done(false);
+                  });
 }
 
 void ServicePlatform::ClearAllSkyCache(std::function<void(bool)> done)
 {
-    RequestStatus(QStringLiteral("tarv_cmd_allsky_clear;$"), kClearStopWaitMs, [this, done = std::move(done)](int state) {
-        if (state == -1) {
-            m_asker.message(m_texts.text(8625), false);
-            done(false);
-            return;
-        }
-        if (state == 6) {
-            done(true);
-            return;
-        }
-        m_asker.message(m_texts.text(state == 9 && m_link.state().allSky.Code == 3 ? 8626 : 8627), false);
-        done(false);
-    });
+    // Error 3: an image is being taken.
+    RequestOutcome(QStringLiteral("tarv_cmd_allsky_clear;$"), 6, 3, 8626, 8627, std::move(done));
 }
 
 void ServicePlatform::StopAllSkyLoop(std::function<void(bool)> done)
 {
-    RequestStatus(QStringLiteral("tarv_cmd_allsky_stop;$"), kClearStopWaitMs, [this, done = std::move(done)](int state) {
-        if (state == -1) {
-            m_asker.message(m_texts.text(8625), false);
-            done(false);
-            return;
-        }
-        if (state == 5) {
-            done(true);
-            return;
-        }
-        m_asker.message(m_texts.text(state == 9 && m_link.state().allSky.Code == 2 ? 8643 : 8644), false);
-        done(false);
-    });
+    // Error 2: no acquisition loop runs.
+    RequestOutcome(QStringLiteral("tarv_cmd_allsky_stop;$"), 5, 2, 8643, 8644, std::move(done));
 }
 
 void ServicePlatform::SendOnce(const QString &frame, int pauseMs, std::function<void(int)> done)
@@ -209,14 +241,16 @@ void ServicePlatform::SetDateFromGps(std::function<void(bool)> done)
             return;
         }
         m_link.state().GpsDateReplyReceived = 0;
-        Send(QStringLiteral("tarv_cmd_set_date_from_gps;$"));
-        m_console.pause(kPauseAfterSendMs, [this, done] {
+        auto waiter = std::make_shared<Waiter>();
+        if (Send(QStringLiteral("tarv_cmd_set_date_from_gps;$")))
+            m_gpsWaiters.push_back(waiter);
+        m_console.pause(kPauseAfterSendMs, [this, waiter, done] {
             m_console.waitFor(
-                kGpsDateWaitMs, [this] { return m_link.state().GpsDateReplyReceived != 0; },
-                [this, done](bool) {
+                kGpsDateWaitMs, [waiter] { return waiter->answered; },
+                [this, waiter, done](bool) {
                     Close();
                     if (done)
-                        done(m_link.state().GpsDateReplyReceived != 0);
+                        done(waiter->answered);
                 });
         });
     });

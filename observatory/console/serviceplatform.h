@@ -1,17 +1,24 @@
 #pragma once
 // The service platform's link: socket 4 of the console, a TCP connection opened for a request
-// and closed once its reply was waited for. Requests that wait for an all-sky status (status,
-// cache clearing, loop stop) set the status's State to 0, send, and wait on the console's clock
-// while its replies are decoded by the link's dispatcher. Every wait is a deadline checked by
-// the console's timer: the window thread never sleeps and never runs a nested event loop.
+// and closed once its reply was waited for. Every wait is a deadline checked by the console's
+// timer: the window thread never sleeps and never runs a nested event loop.
 //
 // Users that overlap (the all-sky timer and the all-sky window) share one connection: each
-// successful Open is matched by a Close, and the connection is closed by the last Close.
+// successful Open is matched by a Close, and the connection is closed by the last Close. The
+// platform answers the requests of a connection in the order they came, so the requests that
+// wait for an all-sky status (status, cache clearing, loop stop, exposure) are queued as they
+// are sent and each status that arrives answers the oldest request still waiting: a request
+// never reads the status sent for another user's request. The GPS-date replies are matched the
+// same way. A connection that ends drops its queue (no reply can come on it any more).
+#include "observatory/link/consolestate.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace qor::core {
@@ -43,18 +50,22 @@ public:
     bool Send(const QString &frame);
     bool connected() const;
 
-    // The status: with ask, the whole request (reset, open, send "tarv_cmd_allsky_status;$",
-    // 0.2 s, up to 3 s for the status, close); without, only the 3 s wait, for a caller that
-    // reset the state, opened and sent a request of its own. done(State), 0 for none.
-    void GetAllSkyStatus(bool ask, std::function<void(int)> done);
+    // On a connection the caller holds: sends a request that the platform answers with an
+    // all-sky status, pauses pauseMs, then waits at most waitMs for that request's own status.
+    // done(status) with State 0 when none came (or the request could not be written).
+    void SendForStatus(const QString &frame, int pauseMs, int waitMs, std::function<void(const AllSkyCameraStatus &)> done);
+
+    // The status: reset, open, send "tarv_cmd_allsky_status;$", 0.2 s, up to 3 s for its
+    // status, close. done(status), State 0 for none (the platform unreachable included).
+    void GetAllSkyStatus(std::function<void(const AllSkyCameraStatus &)> done);
     // The cache clearing and the loop stop: done(true) on "cleared" and "stopped"; otherwise
     // their message (8625, 8626, 8627; 8625, 8643, 8644) is shown and done(false).
     void ClearAllSkyCache(std::function<void(bool)> done);
     void StopAllSkyLoop(std::function<void(bool)> done);
 
     // A request answered by a status, without its evaluation: reset, open, send, 0.2 s, the
-    // wait (ms), close; done(State), or done(-1) when the link could not be opened.
-    void RequestStatus(const QString &frame, int waitMs, std::function<void(int)> done);
+    // wait (ms), close; done(opened, status), opened false when the link could not be opened.
+    void RequestStatus(const QString &frame, int waitMs, std::function<void(bool, const AllSkyCameraStatus &)> done);
 
     // One order without an answer: open, send, pause pauseMs (0: none), close. done(1) sent,
     // done(0) not sent (the log says so), done(-1) the link could not be opened (nothing said).
@@ -63,14 +74,24 @@ public:
     // answer is awaited. done(false) when the link could not be opened (nothing was sent and
     // the console's log says why).
     void SendForecastReport(std::function<void(bool)> done = {});
-    // The platform's date from its GPS: open, clear GpsDateReplyReceived, send
-    // "tarv_cmd_set_date_from_gps;$", 0.2 s, then up to 5 s for the reply (the link's dispatcher
-    // logs its outcome and sets the flag), close. done(reply arrived); false as well when the
-    // link could not be opened.
+    // The platform's date from its GPS: open, send "tarv_cmd_set_date_from_gps;$", 0.2 s, then
+    // up to 5 s for its reply (the link's dispatcher logs its outcome), close. done(reply
+    // arrived); false as well when the link could not be opened.
     void SetDateFromGps(std::function<void(bool)> done = {});
 
 private:
+    // A request waiting for its reply on the current connection.
+    struct Waiter {
+        bool answered = false;
+        AllSkyCameraStatus status;
+    };
     void finishOpen(bool ok);
+    void dropWaiters();
+    // The clearing and the stopping: done(true) on the success state; else the message of the
+    // unreachable platform (8625), of the request's own error code (errorText) or of any
+    // other status (otherText), and done(false).
+    void RequestOutcome(const QString &frame, int success, int errorCode, int errorText, int otherText,
+                        std::function<void(bool)> done);
 
     ConsoleController &m_console;
     ControllerLink &m_link;
@@ -80,6 +101,7 @@ private:
     std::vector<std::function<void(bool)>> m_opening; // callers waiting for the connection
     bool m_connectError = false;
     int m_users = 0;
+    std::deque<std::shared_ptr<Waiter>> m_statusWaiters, m_gpsWaiters;
 };
 
 } // namespace qor::observatory

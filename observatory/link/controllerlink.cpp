@@ -519,8 +519,17 @@ void ControllerLink::dispatch(int slot, const QString &reply)
         }
         LogMessage(line);
         m_state.GpsDateReplyReceived = 1;
+        emit gpsDateArrived(slot);
     } else if (name == u"tarv_ret_allsky_status") {
-        allSkyStatus(fields);
+        // A reply with the name alone carries no status, yet it answers its request.
+        const bool carriesStatus = fields.size() >= 2;
+        try {
+            allSkyStatus(fields);
+        } catch (const ReplyFailure &) {
+            emit allSkyStatusArrived(slot, carriesStatus);
+            throw;
+        }
+        emit allSkyStatusArrived(slot, carriesStatus);
     } else if (name == u"tarv_msg") {
         LogMessage(text(7689) + textAfter(9));
     } else if (name == u"tarv_wrn") {
@@ -2537,7 +2546,9 @@ void ControllerLink::PollControllers()
         ApplyStatusPairs(down[1] ? QStringLiteral("controller_state_2=0") : QStringLiteral("controller_state_2=?"));
         if (m_state.ControllerConnected[0] == -1 || m_state.ControllerConnected[1] == -1) {
             for (const char *c : {"cmdConnect", "cmdDisconnect", "cmdAutoShutdown", "cmdAlarmStop", "cmdQueryPhotcell",
-                                  "chkAlarms", "chkOutsideCamera", "chkRoundRobinCamera"})
+                                  "chkAlarms", "chkOutsideCamera", "chkRoundRobinCamera", "optAllSky(0)", "optAllSky(1)",
+                                  "optAllSky(2)", "MenuItemAutomaticStart", "MenuItemAutomaticStop", "cmdObsProg(1)",
+                                  "cmdObsProg(2)"})
                 setEnabled(QString::fromLatin1(c), true);
         } else {
             // The PC controller's link goes with the others: the next connection logs it in
@@ -2569,7 +2580,9 @@ void ControllerLink::SetConsoleDisconnected()
 {
     m_pollTimer.stop();
     for (const char *c : {"cmdDisconnect", "cmdQueryPhotcell", "cmdAutoShutdown", "cmdAlarmStop", "chkAlarms",
-                          "chkOutsideCamera", "chkRoundRobinCamera", "cmbMaintenance", "cmdMaintenance"})
+                          "chkOutsideCamera", "chkRoundRobinCamera", "cmbMaintenance", "cmdMaintenance", "optAllSky(0)",
+                          "optAllSky(1)", "optAllSky(2)", "MenuItemAutomaticStart", "MenuItemAutomaticStop",
+                          "cmdObsProg(1)", "cmdObsProg(2)"})
         setEnabled(QString::fromLatin1(c), false);
     setEnabled(QStringLiteral("cmdConnect"), true);
     for (const char *l : {"lblInfoController1", "lblInfoController2", "lblInfoControllerPC"})
@@ -2580,6 +2593,12 @@ void ControllerLink::SetConsoleDisconnected()
         ApplyStatusPairs(QString::fromLatin1(k) + QStringLiteral("=?"));
     ShowIndoorClimate(-1000, -1, -1000, 0);
     ClearForecastLabels();
+    // The exposure under way is shown no more.
+    Cell progress = m_state.cell(QStringLiteral("lblCurrentExposure"));
+    if (progress.visible || !progress.caption.isEmpty())
+        setCell(QStringLiteral("lblCurrentExposure"), {QString(), progress.back, colours::Black, {}, false});
+    // The image timers, the alarms and the views they feed stop with the connection.
+    emit consoleDisconnected();
 }
 
 void ControllerLink::ResetTemperatureChart()

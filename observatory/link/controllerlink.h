@@ -224,6 +224,15 @@ signals:
     // A controller's capability handshake failed (logged and shown already): the console is
     // to be disconnected. With nothing connected here, the link closes its controllers itself.
     void disconnectRequested();
+    // An all-sky status reply arrived on a slot and is in state().allSky (also a status whose
+    // fields did not convert: it answers its request all the same); carriesStatus is false for
+    // a reply with its name alone, which changes nothing.
+    void allSkyStatusArrived(int slot, bool carriesStatus);
+    // The reply to the service platform's GPS-date request arrived on a slot.
+    void gpsDateArrived(int slot);
+    // The console went to its disconnected state (the Disconnect command, or controllers 1
+    // and 2 lost): whatever it drives besides the poll stops with it.
+    void consoleDisconnected();
 
 private:
     struct ReplyFailure {};

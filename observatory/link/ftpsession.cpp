@@ -124,7 +124,7 @@ void FtpSession::disconnectFromServer()
     m_finished = true;
 }
 
-bool FtpSession::startDownload(const QString &remotePath, const QString &localPath)
+bool FtpSession::startDownload(const QString &remotePath, const QString &localPath, vur::files::Durability durability)
 {
     if (!m_connected || !m_finished || !m_handle)
         return false;
@@ -134,10 +134,10 @@ bool FtpSession::startDownload(const QString &remotePath, const QString &localPa
     m_handle->url = url.toString(QUrl::FullyEncoded).toUtf8();
     m_finished = false;
     m_received = false;
-    m_download = std::thread([this, localPath] {
+    m_download = std::thread([this, localPath, durability] {
         // Through the one writer: a temporary file beside the picture, renamed over it once
         // the whole of it has come (a FIFO in its place is refused).
-        vur::files::AtomicFile file;
+        vur::files::AtomicFile file(durability);
         bool ok = false;
         CURLcode code = CURLE_WRITE_ERROR;
         if (file.Open(QFile::encodeName(localPath).toStdString())) {

@@ -6,6 +6,8 @@
 // address that could be logged.
 #include <QString>
 
+#include "vur/atomicfile.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -42,8 +44,9 @@ public:
 
     // Starts fetching remotePath (from the server's root) into localPath; false when the
     // session is not connected or a download is under way. The file is written beside
-    // localPath and renamed over it only when complete.
-    bool startDownload(const QString &remotePath, const QString &localPath);
+    // localPath and renamed over it only when complete, flushed first when the picture is
+    // one the user keeps.
+    bool startDownload(const QString &remotePath, const QString &localPath, vur::files::Durability durability);
     bool transferFinished() const { return m_finished; }
     bool transferResult() const { return m_received; }
     // libcurl's text of the last failure, for the log.

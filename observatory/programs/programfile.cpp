@@ -108,7 +108,8 @@ ProgramWriteResult WriteProgramFile(const QString &path, const ObservationProgra
 {
     ProgramWriteResult r;
     r.saved = SnapshotOf(program, focusInitA, focusInitB);
-    if (!core::WriteFileAtomically(path, ProgramFileBytes(program, focusInitA, focusInitB), &r.systemError)) {
+    if (!core::WriteFileAtomically(path, ProgramFileBytes(program, focusInitA, focusInitB), core::Durability::Kept,
+                                   &r.systemError)) {
         r.errorText = 8451;
         return r;
     }

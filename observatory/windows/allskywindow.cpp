@@ -49,9 +49,6 @@ QString localeNumber(float value)
     return t.replace(u'.', QLocale().decimalPoint());
 }
 
-bool launchedState(int state) { return state == 2 || state == 3 || state == 4 || state == 7; }
-bool stoppedState(int state) { return state == 1 || state == 5 || state == 6; }
-
 } // namespace
 
 AllSkyWindow::AllSkyWindow(ConsoleController &console, ServicePlatform &platform, const core::UiTexts &texts,
@@ -274,12 +271,11 @@ bool AllSkyWindow::checkInteger(const QString &text, int notInteger, int outOfRa
     return true;
 }
 
-void AllSkyWindow::sendCommand(const QString &frame, const QString &before, const QString &after,
-                               std::function<bool(int)> accepted)
+void AllSkyWindow::sendCommand(const QString &frame, const QString &before, const QString &after)
 {
     begin();
     QPointer<AllSkyWindow> self(this);
-    m_platform.Open([this, self, frame, before, after, accepted](bool ok) {
+    m_platform.Open([this, self, frame, before, after](bool ok) {
         if (!self)
             return;
         if (!ok) {
@@ -290,19 +286,13 @@ void AllSkyWindow::sendCommand(const QString &frame, const QString &before, cons
         setStatus(before);
         m_platform.Send(frame);
         ServicePlatform *platform = &m_platform;
-        m_console.pause(kPauseAfterSendMs, [this, self, platform, after, accepted] {
-            platform->Close();
-            if (!self)
-                return;
-            // The platform's answer, not the send alone, says whether the command was taken.
-            m_platform.GetAllSkyStatus(true, [this, self, after, accepted](int state) {
-                if (!self)
-                    return;
-                applyStatus(state);
-                if (accepted(state))
-                    setStatus(after);
+        // The platform answers these commands nothing: once the text is sent, it is reported.
+        m_console.pause(kPauseAfterSendMs, [this, self, platform, after] {
+            if (self) {
+                setStatus(after);
                 end();
-            });
+            }
+            platform->Close();
         });
     });
 }
@@ -324,7 +314,7 @@ void AllSkyWindow::acquire()
     m_params.set(SngKey::Tarv_acquisition_exposure, exposure);
     m_params.set(IntKey::Tarv_acquisition_gain, std::int16_t(gain));
     m_params.set(StrKey::Tarv_acquisition_file_root, m_acqRoot->text());
-    sendCommand(frame, QStringLiteral("Launching FITS exposure..."), QStringLiteral("FITS exposure launched"), launchedState);
+    sendCommand(frame, QStringLiteral("Launching FITS exposure..."), QStringLiteral("FITS exposure launched"));
 }
 
 void AllSkyWindow::launchTimeLapse()
@@ -413,17 +403,17 @@ void AllSkyWindow::refreshStatus()
     setStatus(QStringLiteral("Requesting status..."));
     begin();
     QPointer<AllSkyWindow> self(this);
-    m_platform.GetAllSkyStatus(true, [this, self](int state) {
+    m_platform.GetAllSkyStatus([this, self](const AllSkyCameraStatus &status) {
         if (!self)
             return;
-        applyStatus(state);
+        applyStatus(status);
         end();
     });
 }
 
-void AllSkyWindow::applyStatus(int state)
+void AllSkyWindow::applyStatus(const AllSkyCameraStatus &s)
 {
-    const AllSkyCameraStatus &s = m_console.state().allSky;
+    const int state = s.State;
     bool launch = false, stop = false, clear = false;
     QString text;
     switch (state) {
@@ -495,13 +485,13 @@ void AllSkyWindow::startSkyAnalysis()
     m_params.set(IntKey::Tarv_skyanalysis_send_summary_email, std::int16_t(m_summaryEmail->isChecked() ? 1 : 0));
     m_params.set(IntKey::Tarv_skyanalysis_number, std::int16_t(number));
     m_params.set(IntKey::Tarv_skyanalysis_delay, std::int16_t(delay));
-    sendCommand(frame, QStringLiteral("Launching Sky Analysis..."), QStringLiteral("Sky Analysis launched"), launchedState);
+    sendCommand(frame, QStringLiteral("Launching Sky Analysis..."), QStringLiteral("Sky Analysis launched"));
 }
 
 void AllSkyWindow::stopSkyAnalysis()
 {
     sendCommand(QStringLiteral("tarv_cmd_sky_analysis_stop;$"), QStringLiteral("Stopping Sky Analysis..."),
-                QStringLiteral("Sky Analysis stopped"), stoppedState);
+                QStringLiteral("Sky Analysis stopped"));
 }
 
 void AllSkyWindow::savePosition()

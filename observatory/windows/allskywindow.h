@@ -1,8 +1,13 @@
 #pragma once
 // The all-sky camera management window (fmTarvAllsky): one FITS acquisition, the time-lapse
 // loop (launch, stop, cache clearing, status) and the sky-analysis process of the service
-// platform. Each command opens the platform's link, sends one command text and closes it; the
-// result is read back with a status request before the window reports anything.
+// platform. Each command opens the platform's link, sends one command text and closes it. The
+// platform answers the acquisition and sky-analysis commands nothing: they are reported as
+// launched or stopped once their text is sent. The loop stop and the cache clearing report the
+// status the platform sent for them; "Update Status" (also after a launch) shows the platform's
+// all-sky status and offers the time-lapse buttons that status allows.
+#include "observatory/link/consolestate.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -65,13 +70,10 @@ private:
     // Checks a text as an exposure (8128, 8639) and returns it; a message and nullopt on failure.
     bool checkExposure(const QString &text, float &value);
     bool checkInteger(const QString &text, int notInteger, int outOfRange, int minimum, int maximum, int &value);
-    // Opens the link, writes `before`, sends, pauses 0.2 s, closes, asks the status and writes
-    // `after` when the status shows the platform took the command (`accepted`), else the
-    // status's own text.
-    void sendCommand(const QString &frame, const QString &before, const QString &after,
-                     std::function<bool(int)> accepted);
-    // The status text and button states of a state.
-    void applyStatus(int state);
+    // Opens the link, writes `before`, sends, pauses 0.2 s, writes `after` and closes.
+    void sendCommand(const QString &frame, const QString &before, const QString &after);
+    // The status text and button states of a status.
+    void applyStatus(const AllSkyCameraStatus &status);
     void begin() { ++m_working; }
     void end() { --m_working; }
 

@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,6 +32,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qor::observatory {
 
 using core::IntKey;
@@ -42,23 +46,33 @@ MaintenanceTargetDialog::MaintenanceTargetDialog(const core::UiTexts &texts, QWi
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmTarvMaintenance"));
-    setWindowTitle(texts.text(10487));
+    setWindowTitle(texts.text(7857));
     auto *layout = new QVBoxLayout(this);
+    auto *caption = new QLabel(texts.text(7858), this);
+    caption->setObjectName(QStringLiteral("lblControllers"));
+    layout->addWidget(caption);
     auto *group = new QButtonGroup(this);
+    const int captions[6] = {7859, 7860, 7861, 7862, 8233, 8647};
     for (int k = 0; k < 6; ++k) {
-        auto *option = new QRadioButton(texts.text(10480 + k), this);
-        option->setObjectName(QStringLiteral("optTarget(%1)").arg(k));
+        auto *option = new QRadioButton(texts.text(captions[k]), this);
+        option->setObjectName(QStringLiteral("optController(%1)").arg(k));
         group->addButton(option, k);
         layout->addWidget(option);
         m_choices << option;
     }
     m_choices[0]->setChecked(true);
     auto *buttons = new QDialogButtonBox(this);
-    auto *apply = buttons->addButton(texts.text(10486), QDialogButtonBox::AcceptRole);
+    auto *apply = buttons->addButton(texts.text(7864), QDialogButtonBox::AcceptRole);
     apply->setObjectName(QStringLiteral("cmdApply"));
-    auto *cancel = buttons->addButton(texts.text(9801), QDialogButtonBox::RejectRole);
+    auto *cancel = buttons->addButton(texts.text(7863), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     layout->addWidget(buttons);
+    // Wide enough for its whole caption in the window manager's title bar (whose font may be
+    // larger and bold) beside the bar's buttons.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    setMinimumWidth(std::max(layout->sizeHint().width(), QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 160));
     connect(buttons, &QDialogButtonBox::accepted, this, [this, group] {
         const int k = group->checkedId();
         m_target = k <= 0 ? 3 : k + 3;
@@ -68,6 +82,14 @@ MaintenanceTargetDialog::MaintenanceTargetDialog(const core::UiTexts &texts, QWi
         m_target = 3;
         reject();
     });
+}
+
+void MaintenanceTargetDialog::showEvent(QShowEvent *event)
+{
+    // Each opening offers "Aucun" first.
+    m_choices[0]->setChecked(true);
+    m_target = 3;
+    QDialog::showEvent(event);
 }
 
 QAbstractButton *MaintenanceTargetDialog::choice(int target) const
@@ -84,8 +106,16 @@ WindowAsker::WindowAsker(QWidget &window, core::MessageSink &sink, const core::U
 
 Answer WindowAsker::ask(const QString &title, const QString &text, bool withCancel)
 {
+    return askWithIcon(QuestionIcon::Warning, title, text, withCancel);
+}
+
+Answer WindowAsker::askWithIcon(QuestionIcon icon, const QString &title, const QString &text, bool withCancel)
+{
     const int buttons = core::Yes | core::No | (withCancel ? core::Cancel : 0);
-    switch (m_sink.ask(core::MessageIcon::Warning, title, text, buttons, core::No)) {
+    const core::MessageIcon shown = icon == QuestionIcon::Question   ? core::MessageIcon::Question
+                                    : icon == QuestionIcon::Critical ? core::MessageIcon::Error
+                                                                     : core::MessageIcon::Warning;
+    switch (m_sink.ask(shown, title, text, buttons, core::No)) {
     case core::Yes: return Answer::Yes;
     case core::Cancel: return Answer::Cancel;
     default: return Answer::No;
@@ -371,9 +401,16 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
                      StrKey::Tarv_filter_5, StrKey::Tarv_filter_6, StrKey::Tarv_filter_7, StrKey::Tarv_filter_8})
         m_filter->addItem(params.get(k));
     m_controls.insert(m_filter->objectName(), m_filter);
-    m_binning = new QComboBox(expBox);
+    // The binning choice in its frame, which the camera's state enables and disables.
+    auto *binningFrame = new QFrame(expBox);
+    binningFrame->setObjectName(QStringLiteral("fraTarv(12)"));
+    auto *binningLayout = new QHBoxLayout(binningFrame);
+    binningLayout->setContentsMargins(0, 0, 0, 0);
+    m_binning = new QComboBox(binningFrame);
     m_binning->setObjectName(QStringLiteral("optCameraBinning"));
     m_binning->addItems({QStringLiteral("1×1"), QStringLiteral("2×2"), QStringLiteral("3×3"), QStringLiteral("4×4")});
+    binningLayout->addWidget(m_binning);
+    m_controls.insert(binningFrame->objectName(), binningFrame);
     m_comp = new QComboBox(expBox);
     m_comp->setObjectName(QStringLiteral("cmbCompTempFocus"));
     m_comp->addItems({texts.text(8324), texts.text(8325), texts.text(8326)});
@@ -395,7 +432,7 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     exp->addWidget(new QLabel(texts.text(8203)), 1, 3);
     exp->addWidget(m_fileIndex, 1, 4);
     exp->addWidget(m_filter, 2, 0);
-    exp->addWidget(m_binning, 2, 1);
+    exp->addWidget(binningFrame, 2, 1);
     exp->addWidget(new QLabel(texts.text(8327)), 2, 2);
     exp->addWidget(m_comp, 2, 3, 1, 2);
     exp->addWidget(m_dither, 3, 0);
@@ -635,7 +672,7 @@ void ConsoleCommandsPanel::addFocusGroup(QBoxLayout *page)
 namespace qor::observatory {
 
 // The alarm timer and its tones, the Set (options at the alarms page) and Test buttons; the
-// console window's activation ends a silence.
+// alarm timer runs while the console is connected.
 void ConsoleCommandsPanel::addAlarmButtons(QGridLayout *grid, QCheckBox *alarms)
 {
     auto *monitor = new AlarmMonitor(m_console, m_texts, std::make_unique<core::ProcessSoundOutput>(), &m_console);
@@ -652,9 +689,10 @@ void ConsoleCommandsPanel::addAlarmButtons(QGridLayout *grid, QCheckBox *alarms)
         p.setColor(QPalette::Window, QColor::fromRgb(colour));
         alarms->setPalette(p);
     });
-    if (QWidget *w = parentWidget())
-        new EventAction(w, QEvent::WindowActivate, [monitor] { monitor->windowActivated(); });
-    monitor->timer().start();
+    // The console's activation from another window of the program ends a silence; the user
+    // coming back from another program, or a box of the console closing, does not.
+    if (QWidget *w = window())
+        new ActivationFromProgram(w, [monitor] { monitor->windowActivated(); });
 }
 
 void ConsoleCommandsPanel::reloadFilterLists()

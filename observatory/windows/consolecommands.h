@@ -41,6 +41,9 @@ public:
     int target() const { return m_target; }
     QAbstractButton *choice(int target) const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     int m_target = 3;
     QList<QAbstractButton *> m_choices;
@@ -50,6 +53,7 @@ class WindowAsker : public ConsoleAsker {
 public:
     WindowAsker(QWidget &window, core::MessageSink &sink, const core::UiTexts &texts);
     Answer ask(const QString &title, const QString &text, bool withCancel) override;
+    Answer askWithIcon(QuestionIcon icon, const QString &title, const QString &text, bool withCancel) override;
     void message(const QString &text, bool error) override;
     void information(const QString &text) override;
     QString input(const QString &title, const QString &prompt) override;

@@ -234,8 +234,14 @@ DelayedExposureDialog::DelayedExposureDialog(ConsoleController &console, const c
         if (!day)
             return;
         m_console.params().set(DblKey::Tarv_delayed_exp_date, *day);
-        m_date->setText(DelayedExposureDateText(*day, m_console.params().get(IntKey::Date_format)));
+        showDay(*day);
     });
+}
+
+void DelayedExposureDialog::showDay(double day)
+{
+    m_shown = day;
+    m_date->setText(DelayedExposureDateText(day, m_console.params().get(IntKey::Date_format)));
 }
 
 double DelayedExposureDialog::shownDay() const
@@ -248,7 +254,7 @@ double DelayedExposureDialog::shownDay() const
 
 void DelayedExposureDialog::showEvent(QShowEvent *event)
 {
-    m_date->setText(DelayedExposureDateText(shownDay(), m_console.params().get(IntKey::Date_format)));
+    showDay(shownDay());
     QDialog::showEvent(event);
 }
 
@@ -273,8 +279,9 @@ void DelayedExposureDialog::launch()
     const int filterIndex = filter ? filter() : 0;
     p.set(IntKey::Tarv_camera_binning, std::int16_t(bin >= 0 && bin <= 2 ? bin : 3));
     p.set(IntKey::Tarv_filter_index, std::int16_t(filterIndex));
+    // The instant the window shows, not the chart's of this moment (the chart's clock runs on).
     m_console.SendToCapability(Capability::camera,
-                               DelayedExposureFrame(shownDay(), seconds, p.get(IntKey::Tarv_camera_binning),
+                               DelayedExposureFrame(m_shown, seconds, p.get(IntKey::Tarv_camera_binning),
                                                     p.get(IntKey::Tarv_filter_index)));
 }
 
@@ -374,7 +381,8 @@ void PowerSwitchDialog::apply()
         boxes[std::size_t(i)] = m_boxes[std::size_t(i)]->isChecked();
     }
     const std::optional<QString> text = IppsOutletText(outletOfRole, boxes, state);
-    if (text && m_console.asker().ask(m_texts.text(7904), m_texts.text(7903), false) == Answer::Yes) {
+    // A change that may lose the observatory: the critical stop.
+    if (text && m_console.asker().askWithIcon(QuestionIcon::Critical, m_texts.text(7904), m_texts.text(7903), false) == Answer::Yes) {
         m_written = *text;
         m_console.link().WriteIppsOutlets(*text);
     }

@@ -78,13 +78,16 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The day to show: the chosen one, else the chart's instant now.
     double shownDay() const;
+    void showDay(double day);
     void launch();
 
     ConsoleController &m_console;
     const core::UiTexts &m_texts;
     QLabel *m_date = nullptr;
     QPushButton *m_calendar = nullptr, *m_launch = nullptr, *m_stop = nullptr, *m_cancel = nullptr;
+    double m_shown = 0; // the Julian day the label shows
 };
 
 class PowerSwitchDialog : public QDialog {

@@ -1,11 +1,21 @@
 #pragma once
 // Runs an action when any mouse button is released over an enabled widget (the console's
 // focusing buttons act on the release of any button, with the keyboard modifiers of that
-// moment).
+// moment); and one when a window is activated from another window of the program.
+#include <QApplication>
+#include <QColorDialog>
+#include <QErrorMessage>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QObject>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -35,26 +45,46 @@ private:
     std::function<void(Qt::KeyboardModifiers)> m_action;
 };
 
-// Runs an action on each event of a type that an object receives (window activation, …).
-class EventAction : public QObject {
+// Runs an action each time a window is activated from another window of the program: not
+// when the user comes back to it from another program (the program had no active window in
+// between), nor when a box over it closes (a message box, an input box, a file, colour or
+// font dialog, a progress box). Pop-up menus, tool tips and splash screens are no windows
+// here: the window active before them is kept.
+class ActivationFromProgram : public QObject {
 public:
-    EventAction(QObject *watched, QEvent::Type type, std::function<void()> action)
-        : QObject(watched), m_type(type), m_action(std::move(action))
+    ActivationFromProgram(QWidget *window, std::function<void()> action)
+        : QObject(window), m_window(window), m_action(std::move(action))
     {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == m_type && m_action)
-            m_action();
-        return QObject::eventFilter(watched, event);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *now) { focusMoved(now); });
     }
 
 private:
-    QEvent::Type m_type;
+    void focusMoved(QWindow *now)
+    {
+        if (!now)
+            return; // another program has the focus: the program's last window is kept
+        if (now->type() == Qt::Popup || now->type() == Qt::ToolTip || now->type() == Qt::SplashScreen)
+            return;
+        const bool mine = m_window && now == m_window->windowHandle();
+        if (mine && m_fromAnother && m_action)
+            m_action();
+        m_fromAnother = !mine && !isBox(now);
+    }
+    static bool isBox(QWindow *window)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->windowHandle() != window)
+                continue;
+            return qobject_cast<QMessageBox *>(w) || qobject_cast<QInputDialog *>(w) || qobject_cast<QFileDialog *>(w)
+                   || qobject_cast<QColorDialog *>(w) || qobject_cast<QFontDialog *>(w) || qobject_cast<QProgressDialog *>(w)
+                   || qobject_cast<QErrorMessage *>(w);
+        }
+        return false;
+    }
+
+    QPointer<QWidget> m_window;
     std::function<void()> m_action;
+    bool m_fromAnother = false; // the window active last was another window of the program
 };
 
 } // namespace qor::observatory

@@ -1,4 +1,5 @@
 #include "observatory/windows/tarvoptionsdialog.h"
+#include "core/folders.h"
 
 #include "core/uitexts.h"
 
@@ -89,9 +90,11 @@ TarvOptionsDialog::TarvOptionsDialog(TarvOptionsModel &model, const core::UiText
     m_model.setHideDialog([this] { done(QDialog::Accepted); });
     pickKstFile = [this](const QString &current) {
         const QString filter = m_texts.text(8573) + QStringLiteral(" (*.kst);;") + m_texts.text(554) + QStringLiteral(" (*)");
-        return QFileDialog::getOpenFileName(this, QString(), current, filter);
+        return QFileDialog::getOpenFileName(this, QString(), core::FileDialogStart(current), filter);
     };
-    pickFolder = [this](const QString &current) { return QFileDialog::getExistingDirectory(this, QString(), current); };
+    pickFolder = [this](const QString &current) {
+        return QFileDialog::getExistingDirectory(this, QString(), core::FileDialogStart(current));
+    };
 
     auto *root = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);

@@ -82,8 +82,27 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     m_disconnect->setObjectName(QStringLiteral("cmdDisconnect"));
     top->addWidget(m_connect);
     top->addWidget(m_disconnect);
-    for (const char *name : {"lblInfoController1", "lblInfoController2", "lblInfoControllerPC"})
-        top->addWidget(addCell(QString::fromLatin1(name), this));
+    // Each controller's cell with its heartbeat beside it, a small shape that blinks while the
+    // controller's poll replies come (keeping its room while hidden, so the row never moves).
+    const char *infoCells[3] = {"lblInfoController1", "lblInfoController2", "lblInfoControllerPC"};
+    for (int c = 0; c < 3; ++c) {
+        top->addWidget(addCell(QString::fromLatin1(infoCells[c]), this));
+        auto *beat = new QFrame(this);
+        beat->setObjectName(QStringLiteral("shpHeartBeat(%1)").arg(c));
+        beat->setFixedSize(10, 10);
+        beat->setFrameShape(QFrame::Box);
+        beat->setAutoFillBackground(true);
+        QPalette p = beat->palette();
+        p.setColor(QPalette::Window, QColor::fromRgb(colours::LightGreen));
+        p.setColor(QPalette::WindowText, QColor::fromRgb(colours::DarkGreen));
+        beat->setPalette(p);
+        QSizePolicy policy = beat->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        beat->setSizePolicy(policy);
+        beat->setVisible(false);
+        m_heartbeats[std::size_t(c)] = beat;
+        top->addWidget(beat);
+    }
     top->addStretch();
     // The main window's switch: a click shows or hides the main window.
     m_windowAloneShape = new QFrame(this);
@@ -301,6 +320,13 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     connect(console, &ConsoleController::controlEnabled, m_cameraPanel, &CameraPanel::setControlEnabled);
     connect(&m_cameraPanel->feeds(), &CameraFeeds::leaveAllSkyHighResolution, allSky,
             [allSky] { allSky->LeaveAllSkyHighResolution(); });
+    // The disconnection stops the feeds (closing the high-resolution view) and the all-sky
+    // timer; the alarms stop themselves.
+    connect(m_link.get(), &ControllerLink::consoleDisconnected, this, [this, allSky] {
+        if (m_cameraPanel)
+            m_cameraPanel->feeds().consoleDisconnected();
+        allSky->consoleDisconnected();
+    });
     connect(&m_cameraPanel->feeds(), &CameraFeeds::restartAllSkyTimer, allSky, [allSky] {
         allSky->timer().stop();
         allSky->timer().start(100);
@@ -428,6 +454,13 @@ void TarvWindow::repaintLamp(int n)
     LampWidget *lamp = m_lamps[std::size_t(n)];
     lamp->setState(m_link->state().lamps[std::size_t(n)]);
     lamp->setToolTip(m_link->state().lampTips[std::size_t(n)]);
+}
+
+void TarvWindow::heartbeatChanged(int slot)
+{
+    if (slot < 0 || slot > 2 || !m_link)
+        return;
+    m_heartbeats[std::size_t(slot)]->setVisible(m_link->state().heartbeat[std::size_t(slot)]);
 }
 
 void TarvWindow::cellChanged(const QString &name)

@@ -1,6 +1,6 @@
 #pragma once
-// The remote-observatory console (fmTarv): the 40 lamps, the status cells, the forecast,
-// the climate chart and the message log, over a ControllerLink. The window only shows what
+// The remote-observatory console (fmTarv): the 40 lamps, the status cells with the controllers'
+// heartbeats, the forecast, the climate chart and the message log, over a ControllerLink. The window only shows what
 // the link's ConsoleState holds and hands its two commands to the link.
 #include "observatory/link/controllerlink.h"
 #include "observatory/windows/lampwidget.h"
@@ -77,6 +77,7 @@ public:
     void cellChanged(const QString &name) override;
     void clearPicture(const QString &label, const QString &text) override;
     void controlEnabled(const QString &name, bool on) override;
+    void heartbeatChanged(int slot) override;
     void logged(const QString &line) override;
     void queueBox(const QString &text) override;
     bool askYesNo(const QString &title, const QString &text) override;
@@ -126,6 +127,7 @@ private:
     QFrame *m_windowAloneShape = nullptr;
     QLabel *m_windowAloneImage = nullptr;
     QStringList m_pendingBoxes;
+    std::array<QFrame *, 3> m_heartbeats{};
     std::unique_ptr<ControllerLink> m_link;
 };
 

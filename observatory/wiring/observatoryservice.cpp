@@ -1,4 +1,5 @@
 #include "observatory/wiring/observatoryservice.h"
+#include "core/folders.h"
 
 #include "chart/compute/chartengine.h"
 #include "core/http.h"
@@ -377,11 +378,11 @@ void ObservatoryService::ShowProgramEditor()
             return qtFilter(m_ctx.texts.text(8453)) + QStringLiteral(";;") + qtFilter(m_ctx.texts.text(8454));
         };
         s.openFileName = [this, filter](const QString &folder) {
-            return QFileDialog::getOpenFileName(m_programEditor, QString(), QFileInfo(folder).isDir() ? folder : QString(),
+            return QFileDialog::getOpenFileName(m_programEditor, QString(), core::FileDialogStart(folder, m_ctx.documentsFolder),
                                                 filter(), nullptr, QFileDialog::ReadOnly);
         };
         s.saveFileName = [this, filter](const QString &folder) {
-            return QFileDialog::getSaveFileName(m_programEditor, QString(), QFileInfo(folder).isDir() ? folder : QString(),
+            return QFileDialog::getSaveFileName(m_programEditor, QString(), core::FileDialogStart(folder, m_ctx.documentsFolder),
                                                 filter(), nullptr, QFileDialog::DontConfirmOverwrite);
         };
         s.pickDate = [this](double &jd) {

@@ -1,4 +1,5 @@
 #include "observing/windows/acquisitionwindows.h"
+#include "core/folders.h"
 
 #include "core/messages.h"
 #include "core/windowplacement.h"
@@ -245,7 +246,7 @@ void AcquisitionLogWindow::chooseLogFile()
         QStringList filters;
         for (int i = 0; i + 1 < parts.size(); i += 2)
             filters << parts[i];
-        chosen = QFileDialog::getSaveFileName(this, QString(), folder.isEmpty() ? name : folder + QLatin1Char('/') + name,
+        chosen = QFileDialog::getSaveFileName(this, QString(), core::FileDialogStart(folder.isEmpty() ? name : folder + QLatin1Char('/') + name),
                                               filters.join(QStringLiteral(";;")), nullptr,
                                               QFileDialog::DontConfirmOverwrite);
     }

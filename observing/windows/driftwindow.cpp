@@ -1,4 +1,5 @@
 #include "observing/windows/driftwindow.h"
+#include "core/folders.h"
 
 #include "core/messages.h"
 #include "core/texthelpers.h"
@@ -291,7 +292,8 @@ void DriftWindow::LoadGuidingLog(const QString &given)
             for (int i = 0; i + 1 < parts.size(); i += 2)
                 filters << parts[i];
             QString selected = filters.value(index - 1);
-            path = QFileDialog::getOpenFileName(this, t.text(5651), start, filters.join(QStringLiteral(";;")), &selected);
+            path = QFileDialog::getOpenFileName(this, t.text(5651), core::FileDialogStart(start), filters.join(QStringLiteral(";;")),
+                                                &selected);
             index = int(filters.indexOf(selected)) + 1;
         }
         if (index != before && index >= 1 && index <= 4)

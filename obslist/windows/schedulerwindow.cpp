@@ -723,7 +723,7 @@ bool SchedulerWindow::saveWorkingCopy()
     const QString path = QDir(m_workFolder).filePath(QStringLiteral("vur.cos"));
     if (m_keepBackup) {
         // The file with bad lines is kept once before it is rewritten without them.
-        core::CopyRegularFile(path, path + QStringLiteral(".bak"));
+        core::CopyRegularFile(path, path + QStringLiteral(".bak"), core::Durability::Kept);
         m_keepBackup = false;
     }
     int error = 0;

@@ -1,4 +1,5 @@
 #include "obslist/wiring/observationlistservice.h"
+#include "core/folders.h"
 
 #include "chart/compute/chartengine.h"
 #include "chart/layers/layercontext.h"
@@ -49,10 +50,10 @@ ObservationListService::ObservationListService(const core::ServiceContext &conte
         return std::pair<int, int>{r.FirstYear, r.LastYear};
     };
     m_hooks.openFileName = [this](const QString &title, const QString &folder, const QString &filter) {
-        return QFileDialog::getOpenFileName(m_window.get(), title, folder, filter);
+        return QFileDialog::getOpenFileName(m_window.get(), title, core::FileDialogStart(folder, m_ctx.documentsFolder), filter);
     };
     m_hooks.saveFileName = [this](const QString &title, const QString &folder, const QString &filter) {
-        return QFileDialog::getSaveFileName(m_window.get(), title, folder, filter, nullptr,
+        return QFileDialog::getSaveFileName(m_window.get(), title, core::FileDialogStart(folder, m_ctx.documentsFolder), filter, nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
     m_hooks.printLines = [this](const QStringList &lines) {

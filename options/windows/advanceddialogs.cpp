@@ -139,7 +139,7 @@ SolarSystemAdvancedDialog::SolarSystemAdvancedDialog(core::ParamStore &params, c
         // The desktop dialog's filter form of "Fichiers DAT (*.dat)|*.dat|Tous les fichiers (*.*)|*.*".
         const QString filter = t.text(5069) + QStringLiteral(" (*.dat);;") + t.text(5068) + QStringLiteral(" (*)");
         const QString chosen = pickFile ? pickFile(m_path->text(), filter)
-                                        : QFileDialog::getOpenFileName(this, QString(), m_path->text(), filter);
+                                        : QFileDialog::getOpenFileName(this, QString(), core::FileDialogStart(m_path->text()), filter);
         if (!chosen.isEmpty()) {
             m_path->setText(chosen);
             m_path->setFocus();

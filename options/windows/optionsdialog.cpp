@@ -521,7 +521,7 @@ void OptionsDialog::buildField()
                 const QString filter = text(6554) + QStringLiteral(" (*.txt);;") + text(5068) + QStringLiteral(" (*)");
                 const QString file = hooks.pickFile
                     ? hooks.pickFile(m_state.userHorizonFullPath, filter)
-                    : QFileDialog::getOpenFileName(this, QString(), m_state.userHorizonFullPath, filter);
+                    : QFileDialog::getOpenFileName(this, QString(), core::FileDialogStart(m_state.userHorizonFullPath), filter);
                 if (file.isEmpty())
                     return;
                 m_state.userHorizonFullPath = file;
@@ -773,10 +773,12 @@ void OptionsDialog::buildPaths()
     static const std::array<const char *, kPathBoxCount> designed{"", "", "", "", "", "", "", "", "",
                                                                   "", "UCAC3", "UCAC4", "", "PPMXL", "CMC15", "URAT1", "Gaia", ""};
     auto pickFolder = [this](const QString &start) {
-        return hooks.pickFolder ? hooks.pickFolder(start) : QFileDialog::getExistingDirectory(this, text(5070), start);
+        return hooks.pickFolder ? hooks.pickFolder(start)
+                                : QFileDialog::getExistingDirectory(this, text(5070), core::FileDialogStart(start));
     };
     auto pickFile = [this](const QString &start, const QString &filter) {
-        return hooks.pickFile ? hooks.pickFile(start, filter) : QFileDialog::getOpenFileName(this, QString(), start, filter);
+        return hooks.pickFile ? hooks.pickFile(start, filter)
+                              : QFileDialog::getOpenFileName(this, QString(), core::FileDialogStart(start), filter);
     };
     for (int i = 0; i < kPathBoxCount; ++i) {
         label(g, i, 0, QStringLiteral("lblOptionsPath(%1)").arg(i),

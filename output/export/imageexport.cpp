@@ -76,7 +76,7 @@ QString SaveExportedImage(const QImage &image, const QString &pathWithoutExtensi
     if (!FreeImage_AcquireMemory(memory.get(), &bytes, &size))
         return {};
     const QString target = pathWithoutExtension + QString::fromLatin1(rule.extension);
-    core::SaveFile file(target);
+    core::SaveFile file(target, core::Durability::Kept);
     if (!file.open() || file.write(reinterpret_cast<const char *>(bytes), qint64(size)) != qint64(size)
         || !file.commit()) {
         if (error)

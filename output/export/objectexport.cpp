@@ -429,7 +429,7 @@ std::string FormatFieldObjects(const ExportInputs &inputs, const core::UiTexts &
 int WriteExportFile(const QString &path, const std::string &bytes, int *error)
 {
     const bool existed = QFileInfo::exists(path);
-    core::SaveFile file(path);
+    core::SaveFile file(path, core::Durability::Kept);
     auto failed = [&](int text) {
         if (error)
             *error = file.error();

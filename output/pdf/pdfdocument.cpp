@@ -124,7 +124,7 @@ bool PdfDocument::save(const QString &path, int *error)
     // The whole stream is read at once: the end of the stream is its expected status.
     if ((status != HPDF_OK && status != HPDF_STREAM_EOF) || read != size)
         return false;
-    core::SaveFile file(path);
+    core::SaveFile file(path, core::Durability::Kept);
     const bool saved = file.open() && file.write(reinterpret_cast<const char *>(bytes.data()), qint64(size)) == qint64(size)
                        && file.commit();
     if (!saved && error)

@@ -1,4 +1,5 @@
 #include "planner/wiring/plannerservice.h"
+#include "core/folders.h"
 
 #include "catalogues/usercataloguelist.h"
 #include "chart/compute/chartengine.h"
@@ -124,11 +125,11 @@ PlannerService::PlannerService(const core::ServiceContext &context, Chart chart,
         return m_links.addToObservationList && m_links.addToObservationList(name, ra, de, mag, start, comment);
     };
     m_hooks.openFileName = [this](const QString &title, const QString &folder, const QString &filter) {
-        return QFileDialog::getOpenFileName(m_window.get(), title, folder, filter);
+        return QFileDialog::getOpenFileName(m_window.get(), title, core::FileDialogStart(folder, m_ctx.documentsFolder), filter);
     };
     m_hooks.saveFileName = [this](const QString &title, const QString &folder, const QString &filter) {
         // The overwrite question is the planner's own.
-        return QFileDialog::getSaveFileName(m_window.get(), title, folder, filter, nullptr,
+        return QFileDialog::getSaveFileName(m_window.get(), title, core::FileDialogStart(folder, m_ctx.documentsFolder), filter, nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
     m_hooks.printLines = [this](const QStringList &lines) {

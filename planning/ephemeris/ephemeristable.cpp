@@ -255,7 +255,7 @@ QByteArray EphemerisText(const EphemerisTable &table)
 
 bool WriteEphemerisText(const QString &path, const EphemerisTable &table, int *error)
 {
-    return core::WriteFileAtomically(path, EphemerisText(table), error);
+    return core::WriteFileAtomically(path, EphemerisText(table), core::Durability::Kept, error);
 }
 
 } // namespace qor::planning

@@ -1,4 +1,5 @@
 #include "planning/wiring/almanacservice.h"
+#include "core/folders.h"
 
 #include "chart/compute/chartengine.h"
 #include "chart/solarsystem/solsys.h"
@@ -187,7 +188,8 @@ void AlmanacService::showMoonPhases()
             context.windows.requestChartRedraw();
         };
         h.askFolder = [&context](const QString &start) {
-            return QFileDialog::getExistingDirectory(context.windows.mainWindow(), context.texts(5070), start);
+            return QFileDialog::getExistingDirectory(context.windows.mainWindow(), context.texts(5070),
+                                                     core::FileDialogStart(start, context.documentsFolder));
         };
         h.saveImage = [&context](const QImage &image, const QString &path, int *error) {
             return output::SaveExportedImage(image, path, context.params, error);

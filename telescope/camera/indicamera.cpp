@@ -459,7 +459,8 @@ bool IndiCamera::saveImage(const QString &path)
 {
     if (!m_imageReady || m_image.isEmpty())
         return false;
-    core::SaveFile f(path);
+    // An exposure cannot be made again: flushed like the user's files.
+    core::SaveFile f(path, core::Durability::Kept);
     if (!f.open(QIODevice::WriteOnly) || f.write(m_image) != m_image.size())
         return false;
     return f.commit();

@@ -1,4 +1,5 @@
 #include "telescope/windows/telescopeoptions.h"
+#include "core/folders.h"
 
 #include "core/messages.h"
 #include "core/uitexts.h"
@@ -296,7 +297,7 @@ void TelescopeOptionsDialog::build()
         const QString current = m_params.get(StrKey::Thc_debug_trace_file);
         const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
         const QString chosen = QFileDialog::getOpenFileName(
-            this, QString(), QFileInfo::exists(folder) ? folder : QString(),
+            this, QString(), core::FileDialogStart(folder),
             QStringLiteral("Fichiers debug (*.dbg);;Tous les fichiers (*)"));
         if (chosen.isEmpty())
             return;

@@ -43,7 +43,7 @@ protected:
         std::vector<std::int16_t> pixels(200 * 150);
         for (std::size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = std::int16_t((i % 200) * 100);
-        ASSERT_EQ(voz::WriteCps(info, pixels.data(), 2), 0);
+        ASSERT_EQ(voz::WriteCps(info, pixels.data(), 2, voz::Durability::Scratch), 0);
         QFile inf(atlasRoot.filePath(QStringLiteral("05H/M42_1.INF")));
         ASSERT_TRUE(inf.open(QIODevice::WriteOnly));
         inf.write("{M 42\r\nOrion}\r\n#90 100 120 130 M 43\r\n");

@@ -14,6 +14,8 @@
 #include "info/windows/infowindow.h"
 #include "planning/windows/moonphaseswindow.h"
 #include "support/testsupport.h"
+#include "vur/gscfiles.h"
+#include "find/windows/findwindow.h"
 #include "vur/computeobjects.h"
 #include "vur/tycho2text.h"
 #include "vur/vur.h"
@@ -1417,4 +1419,128 @@ TEST_F(RunningChart, AnSaoStarShowsItsSpectralLetter)
     EXPECT_EQ(service.infoWindow().findChild<QLineEdit *>(QStringLiteral("txtInfoSpectralType"))->text(),
               QStringLiteral("M"));
     service.infoWindow().close();
+}
+
+namespace {
+
+// A Guide Star folder written in the discs' layout around the Orion nebula: a star (plate
+// 0DUH, epoch 1982.512), a non-stellar object seen on two plates, and a faint star 2.5
+// degrees away, every region around with its file; a 2-degree field on the first two with
+// the Guide Star as the star catalogue.
+class GscChart : public DoubleClickChart {
+protected:
+    GscChart()
+    {
+        const std::vector<gsc_files::Bounds> bounds = gsc_files::partition();
+        const gsc_files::Row rows[] = {
+            {5, 83.820, -5.440, 0.4, 6.00, 0.07, 6, 0, "0DUH", 'F'},
+            {6, 83.600, -5.100, 1.1, 6.20, 0.31, 0, 3, "0DUH", 'T'},
+            {6, 83.6001, -5.1001, 1.2, 6.30, 0.30, 0, 3, "0DUI", 'T'},
+            {7, 86.300, -5.600, 0.5, 12.90, 0.20, 6, 0, "0DUI", 'F'},
+        };
+        for (const gsc_files::Row &r : rows) {
+            const int at = gsc_files::regionAt(bounds, r.ra, r.dec);
+            regions[at].push_back(r);
+            regionOf[r.id] = at;
+        }
+        gsc_files::coverBox(regions, bounds, 80.0, 90.0, -9.0, -2.0);
+        gsc_files::writeCatalogue(gsc.path().toStdString(), regions, {{"0DUH", 1982.512}, {"0DUI", 1985.25}});
+    }
+    QString viewSettings() const override
+    {
+        return QStringLiteral("Star_database=2\r\nGuideStar_path=%1\r\nInfo_integrate=0\r\nMap_field=1\r\n"
+                              "Ra_h=5\r\nRa_m=35\r\nRa_s=17\r\nDe_d=-5\r\nDe_m=26\r\nDe_s=24\r\n"
+                              "Field_x_d=2\r\nField_x_m=0\r\nField_x_s=0\r\nField_y_d=2\r\nField_y_m=0\r\n"
+                              "Field_y_s=0\r\n")
+            .arg(gsc.path());
+    }
+    std::string designation(const char *plate, int number) const
+    {
+        char d[24];
+        std::snprintf(d, sizeof d, "%s %04d-%04d", plate, regionOf.at(number), number);
+        return d;
+    }
+    QTemporaryDir gsc;
+    std::map<int, std::vector<gsc_files::Row>> regions;
+    std::map<int, int> regionOf;  // by GSC number
+};
+
+} // namespace
+
+// The Guide Star folder's entries on the chart: the star in the default star colour, the
+// non-stellar object (the latest of its two plates) in the colour of the GSC non-stellar
+// objects; a double-click shows each one's catalogue details in the window and the panel.
+TEST_F(GscChart, GuideStarsAreDrawnAndADoubleClickShowsTheirDetails)
+{
+    const vur::ChartObject *star = find(designation("0DUH", 5).c_str());
+    const vur::ChartObject *object = find(designation("0DUI", 6).c_str());
+    ASSERT_NE(star, nullptr) << "the GSC star is not on the chart";
+    ASSERT_NE(object, nullptr) << "the non-stellar object is not on the chart";
+    EXPECT_EQ(find(designation("0DUH", 6).c_str()), nullptr) << "one entry per object: its latest plate";
+    EXPECT_EQ(star->Catalogue, vur::CatalogueCode::Gsc);
+    const QImage &image = picture().buffer();
+    const QRgb green = qRgb(0, 255, 0), defaultStar = qor::chart::defaultChartColours()[12];
+    EXPECT_EQ(image.pixel(pixelOf(*object)) | 0xFF000000u, green | 0xFF000000u);
+    EXPECT_EQ(image.pixel(pixelOf(*star)) | 0xFF000000u, defaultStar | 0xFF000000u);
+    const QString shots = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        app->mainWindow()->grab().save(shots + QStringLiteral("/guide-star-chart.png"));
+
+    qor::info::InfoWindow &w = doubleClick(*star);
+    ASSERT_TRUE(w.isVisible());
+    QString misc = details(w);
+    EXPECT_TRUE(misc.contains(QStringLiteral("Plate : 0DUH"))) << misc.toStdString();
+    EXPECT_TRUE(misc.contains(QStringLiteral("Code de bande de magnitude : 6"))) << misc.toStdString();
+    EXPECT_TRUE(misc.contains(QStringLiteral("Observations multiples : Non"))) << misc.toStdString();
+    EXPECT_TRUE(misc.contains(QStringLiteral("Epoque de la plaque : 1982"))) << misc.toStdString();
+    EXPECT_EQ(panel.cells[1].text, QStringLiteral("Guide Star"));
+    EXPECT_EQ(panel.cells[13].caption, QStringLiteral("Erreur position"));
+    EXPECT_TRUE(panel.cells[13].text.startsWith(QStringLiteral("0"))) << panel.cells[13].text.toStdString();
+    EXPECT_TRUE(panel.cells[13].text.endsWith(QStringLiteral("40\""))) << panel.cells[13].text.toStdString();
+    const QString name = w.findChild<QLineEdit *>(QStringLiteral("txtInfoName"))->text();
+    EXPECT_TRUE(name.contains(QString::fromStdString(designation("0DUH", 5)).mid(5))) << name.toStdString();
+    if (!shots.isEmpty())
+        w.grab().save(shots + QStringLiteral("/guide-star-information.png"));
+    w.close();
+
+    qor::info::InfoWindow &v = doubleClick(*object);
+    ASSERT_TRUE(v.isVisible());
+    EXPECT_EQ(v.findChild<QLineEdit *>(QStringLiteral("txtInfoObject"))->text(), QStringLiteral("Objet non stellaire"));
+    misc = details(v);
+    EXPECT_TRUE(misc.contains(QStringLiteral("Observations multiples : Oui"))) << misc.toStdString();
+    EXPECT_TRUE(sink.boxes().empty());
+    v.close();
+}
+
+// The quick search of the Find window, typed and entered, reads a Guide Star number
+// (region-number) while the Guide Star is the chart's catalogue and centres the chart on the
+// object, outside the field until then.
+TEST_F(GscChart, TheQuickSearchFindsAGuideStarNumber)
+{
+    qor::find::FindService &find = app->services()->find();
+    find.window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&find.window()));
+    QLineEdit *box = find.window().quickSearchBox();
+    // The box selects its text when it takes the focus: it has it before the typing.
+    box->setFocus();
+    QCoreApplication::processEvents();
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("%1-7").arg(regionOf.at(7)));
+    ASSERT_EQ(box->text(), QStringLiteral("%1-7").arg(regionOf.at(7)));
+    QTest::keyClick(box, Qt::Key_Return);
+    drawn();
+    EXPECT_NEAR(engine().view().CentreRA * 180.0 / M_PI, 86.30, 0.001);
+    EXPECT_NEAR(engine().view().CentreDE * 180.0 / M_PI, -5.60, 0.001);
+    EXPECT_TRUE(sink.boxes().empty());
+    find.window().cmdFindClose_Click();
+}
+
+// The disc that holds the field is not there: the chart says which disc to put in.
+TEST_F(GscChart, AMissingDiscIsAskedFor)
+{
+    QDir(gsc.filePath(QStringLiteral("gsc/s0000"))).removeRecursively();
+    sink.clear();
+    engine().ComputeChart(0, 1);
+    ASSERT_FALSE(sink.boxes().empty());
+    EXPECT_TRUE(sink.boxes().front().text.contains(app->texts().text(226).left(20))) << sink.boxes().front().text.toStdString();
 }

@@ -116,7 +116,7 @@ TEST_F(DefaultConfiguration, AnUnwritableTargetIsLeftAsItWas)
 {
     write(path("source"), "new");
     QDir().mkpath(path("target")); // a folder where the file should go
-    EXPECT_FALSE(core::ReplaceFileKeepingBackup(path("source"), path("target"), path("target.bak")));
+    EXPECT_FALSE(core::ReplaceFileKeepingBackup(path("source"), path("target"), path("target.bak"), core::Durability::Kept));
     EXPECT_TRUE(QFileInfo(path("target")).isDir());
     EXPECT_FALSE(QFile::exists(path("target.tmp")));
 }

@@ -9,6 +9,7 @@
 #include "observatory/wiring/observatoryservice.h"
 #include "observatory/windows/programeditorwindow.h"
 #include "support/runningprogram.h"
+#include "support/killedwrite.h"
 #include "support/socketrequest.h"
 
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <sys/stat.h>
 #include <future>
 
 using namespace qor;
@@ -152,4 +154,37 @@ TEST_F(ExitPaths, ASessionEndWithoutLeaveToAskEndsWithoutABox)
     EXPECT_TRUE(test::waitFor([this] { return w->isClosing(); }, 10000));
     EXPECT_EQ(questions(8456), 0);
     EXPECT_TRUE(test::readFile(dir.filePath(QStringLiteral("qor.ini"))).contains("Ra_h=7"));
+}
+
+// A settings file the user made read-only is left as it is at the end: "setra=7.5;quit;" on
+// the command socket ends the program, whose settings cannot be saved; the box names the
+// file, its folder and the reason, and Retry meets the same refusal.
+TEST_F(ExitPaths, AReadOnlySettingsFileStaysAsItIsAndTheUserIsTold)
+{
+    const QString ini = dir.filePath(QStringLiteral("qor.ini"));
+    ASSERT_TRUE(QFileInfo(ini).isFile());
+    const QByteArray before = test::readFile(ini);
+    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0444), 0);
+    sink.clear();
+    sink.presetAnswer(core::Retry);
+    sink.presetAnswer(core::Cancel);
+    auto client = std::async(std::launch::async, [this] { return test::SocketRequest(port, "setra=7.5;quit;"); });
+    while (client.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(client.get(), QByteArray("OK\r\n"));
+    EXPECT_TRUE(test::waitFor([this] { return w->isClosing(); }, 10000));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(test::readFile(ini), before) << "the file stays as the user left it";
+    EXPECT_EQ(QFileInfo(ini).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), 0);
+    int told = 0;
+    for (const auto &b : sink.boxes())
+        if (b.text.contains(app->texts().text(9531))) {
+            ++told;
+            EXPECT_TRUE(b.text.contains(QStringLiteral("qor.ini"))) << b.text.toStdString();
+            EXPECT_TRUE(b.text.contains(QDir::toNativeSeparators(dir.path()))) << b.text.toStdString();
+            EXPECT_TRUE(b.text.contains(app->texts().text(9303))) << b.text.toStdString();
+        }
+    EXPECT_EQ(told, 2) << "asked again after Retry";
+    EXPECT_TRUE(test::WriterTemporaries(dir.path()).filter(QRegularExpression(QStringLiteral("^\\.qor\\.ini"))).isEmpty());
 }

@@ -294,7 +294,7 @@ TEST_F(MainWindowTest, ImageArgumentOpensThePictureWindowAloneAndItsCloseEndsThe
     info.Height = 30;
     info.LowThreshold = 10;
     info.HighThreshold = 600;
-    ASSERT_EQ(voz::writepic(info, pixels.data()), 0);
+    ASSERT_EQ(voz::writepic(info, pixels.data(), voz::Durability::Scratch), 0);
     struct Row {
         QString argument;
         QString title;
@@ -580,7 +580,7 @@ TEST_F(MainWindowTest, PictureLaidUnderTheChartInsideItsField)
     info.Height = 30;
     info.LowThreshold = 10;
     info.HighThreshold = 600;
-    ASSERT_EQ(voz::writepic(info, pixels.data()), 0);
+    ASSERT_EQ(voz::writepic(info, pixels.data(), voz::Durability::Scratch), 0);
     auto app = makeApp();
     ASSERT_TRUE(app->start());
     ProgramServices &services = *app->services();

@@ -1,6 +1,7 @@
 // The program's writers killed half-way through a file: the old file stays whole, and the
-// temporary file the kill left is removed by the next write into that folder, while the
-// user's files that only look like temporaries stay.
+// temporary file the kill left is removed by the next run's first write into that folder,
+// while the user's files that only look like temporaries stay. What the user keeps is flushed
+// to the disk (file and folder); the scratch files the program remakes never are.
 #include "core/settings/inifile.h"
 #include "core/settings/paramstore.h"
 #include "obslist/observationlist.h"
@@ -8,6 +9,7 @@
 #include "planner/plannerfiles.h"
 #include "support/killedwrite.h"
 #include "support/specialfiles.h"
+#include "support/synccounter.h"
 #include "support/testsupport.h"
 #include "vur/acparsers.h"
 #include "vur/acrecord.h"
@@ -153,14 +155,15 @@ protected:
     std::vector<std::int32_t> ids;
 };
 
-TEST_F(Writers, AKilledWriteLeavesTheOldFileAndItsTemporaryGoesAtTheNextWriteThere)
+TEST_F(Writers, AKilledWriteLeavesTheOldFileAndItsTemporaryGoesAtTheNextRunsFirstWriteThere)
 {
     for (const Writer &w : writers()) {
         QTemporaryDir dir;
         for (const QString &name : kUsersLookAlikes)
             test::writeFile(dir.filePath(name), "the user's");
         const QString path = dir.filePath(QString::fromLatin1(w.file));
-        w.make(path, w.small)();
+        // Written by an earlier run: this one has not written into the folder yet.
+        ASSERT_TRUE(test::RunInChild([&] { w.make(path, w.small)(); })) << w.name;
         const QByteArray before = test::readFile(path);
         ASSERT_FALSE(before.isEmpty()) << w.name;
 
@@ -173,7 +176,7 @@ TEST_F(Writers, AKilledWriteLeavesTheOldFileAndItsTemporaryGoesAtTheNextWriteThe
             left.removeAll(name);
         EXPECT_EQ(left.size(), 1) << w.name << ": " << left.join(u' ').toStdString();
 
-        // The next write into that folder, of another file.
+        // This run's first write into that folder, of another file.
         const QString other = dir.filePath(QStringLiteral("other-") + QString::fromLatin1(w.file));
         w.make(other, w.small)();
         EXPECT_FALSE(test::readFile(other).isEmpty()) << w.name;
@@ -220,6 +223,21 @@ TEST_F(Writers, NoWriterWritesIntoOrReplacesAFifoADeviceOrAFolder)
             }
             EXPECT_TRUE(test::WriterTemporaries(dir.path()).isEmpty()) << w.name << " " << test::specialName(kind);
         }
+    }
+}
+
+// Every writer of what the user keeps flushes the file and its folder before it answers; a
+// crash after a save loses nothing.
+TEST_F(Writers, WhatTheUserKeepsIsFlushedToTheDisk)
+{
+    for (const Writer &w : writers()) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString::fromLatin1(w.file));
+        const std::function<void()> write = w.make(path, w.small);
+        const long before = test::SyncCalls();
+        write();
+        ASSERT_FALSE(test::readFile(path).isEmpty()) << w.name;
+        EXPECT_GE(test::SyncCalls() - before, 2) << w.name << ": the file and its folder";
     }
 }
 

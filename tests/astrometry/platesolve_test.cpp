@@ -11,6 +11,7 @@
 #include "astrometry/windows/astrometryinfodialog.h"
 #include "support/testsupport.h"
 #include "vizierserver.h"
+#include "vur/gscfiles.h"
 #include "vur/catalogstore.h"
 #include "vur/crossidsearch.h"
 
@@ -527,6 +528,83 @@ TEST_F(Solve, AChosenCatalogueNotAtHandNamesTheStarsFromHipparcos)
     }
 }
 
+// Guide Star 1.1 and Guide Star ACT from their discs' files: the project's stars written as
+// Guide Star entries (the discs' layout, GSC-ACT without the "gsc" level) name the solved
+// stars "GSC rrrr-nnnn" with their magnitudes; no Hipparcos fallback, no message.
+TEST_F(Solve, StarsAreNamedFromTheGuideStarDiscs)
+{
+    const QString path = file("field.fit");
+    const std::vector<CatStar> frame = render(path, stars, false);
+    params.set(core::IntKey::FITS_crossmatch_catalog, 0);
+    params.set(core::IntKey::FITS_color_band, 2);
+    const std::vector<gsc_files::Bounds> bounds = gsc_files::partition();
+    for (const int code : {1, 3}) {
+        SCOPED_TRACE(code == 1 ? "Guide Star 1.1" : "Guide Star ACT");
+        QTemporaryDir discs;
+        std::map<int, std::vector<gsc_files::Row>> regions;
+        std::map<int, QString> names;  // by HIP number
+        for (const CatStar &c : stars) {
+            const int region = gsc_files::regionAt(bounds, c.ra, c.dec);
+            ASSERT_GT(region, 0);
+            std::vector<gsc_files::Row> &rows = regions[region];
+            gsc_files::Row r;
+            r.id = int(rows.size()) + 1;
+            r.ra = c.ra;
+            r.dec = c.dec;
+            r.mag = c.vmag;
+            r.band = 1;
+            rows.push_back(r);
+            names[c.hip] = QStringLiteral("GSC %1-%2").arg(region, 4, 10, QLatin1Char('0')).arg(r.id, 4, 10, QLatin1Char('0'));
+        }
+        gsc_files::coverBox(regions, bounds, kRa0 - 6.0, kRa0 + 6.0, kDec0 - 6.0, kDec0 + 6.0);
+        gsc_files::writeCatalogue(discs.path().toStdString(), regions, {}, code == 1);
+        params.set(code == 1 ? core::StrKey::FITS_path_guide_star_1_1 : core::StrKey::FITS_path_guide_star_act,
+                   discs.path());
+        sink.clear();
+        PinPointProcess process(params, messages, solution, solved, work.path());
+        process.indexFolders = {indexDir->path()};
+        int hipparcosAsked = 0;
+        process.reference = [&](double, double, int, QString &, double &) {
+            ++hipparcosAsked;
+            return false;
+        };
+        bool done = false, ok = false;
+        QObject::connect(&process, &PinPointProcess::solveFinished, [&](bool s) {
+            done = true;
+            ok = s;
+        });
+        ASSERT_TRUE(process.SolvePlateWithPinPoint(path, 11.0, 11.0, kRa0 / 15.0, kDec0, code, discs.path()));
+        QElapsedTimer clock;
+        clock.start();
+        while (!done && clock.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(done);
+        ASSERT_TRUE(ok);
+        EXPECT_TRUE(sink.boxes().empty()) << sink.boxes().front().text.toStdString();
+        EXPECT_EQ(hipparcosAsked, 0);
+        EXPECT_EQ(solution.CatalogueName, code == 1 ? QStringLiteral("Guide Star 1.1") : QStringLiteral("Guide Star 1.1 ACT"));
+        int named = 0;
+        for (const images::SolvedStar &s : solved) {
+            if (s.CatalogueStar != -1)
+                continue;
+            const CatStar *best = nullptr;
+            double d = 1e9;
+            for (const CatStar &c : frame)
+                if (const double e = separationArcsec(s.RA, s.Dec, c.ra, c.dec); e < d) {
+                    d = e;
+                    best = &c;
+                }
+            ASSERT_NE(best, nullptr);
+            if (d > 2.0)
+                continue;
+            ++named;
+            EXPECT_EQ(s.Name, names[best->hip]);
+            EXPECT_NEAR(s.Magnitude, best->vmag, 0.006);
+        }
+        EXPECT_GE(named, 15);
+    }
+}
+
 TEST_F(Solve, MissingCatalogueFolderNoIndexAndBadFileEndBeforeTheEngine)
 {
     const QString path = file("field.fit");
@@ -697,7 +775,7 @@ TEST_F(Solve, PictureWindowSolvesSavesAndShowsTheImageData)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.pinPoint()->indexFolders = {indexDir->path()};
-    // Guide Star 1.1 has no reader: the stars are named from the project's star files.
+    // The Guide Star 1.1 folder holds no catalogue: the stars are named from the project's star files.
     params.set(core::StrKey::FITS_path_guide_star_1_1, QStringLiteral("/catalogues/gsc"));
     params.set(core::IntKey::FITS_display_filter, 1);
     params.set(core::IntKey::FITS_display_filter_value, 0); // ten labels

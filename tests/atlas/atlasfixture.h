@@ -58,9 +58,9 @@ struct AtlasFixture {
         info.HighThreshold = std::int16_t(high);
         const std::vector<std::int16_t> p = pixels(w, h);
         if (variant == 0)
-            voz::writepic(info, p.data());
+            voz::writepic(info, p.data(), voz::Durability::Scratch);
         else
-            voz::WriteCps(info, p.data(), variant);
+            voz::WriteCps(info, p.data(), variant, voz::Durability::Scratch);
     }
     void writeText(int hour, const QString &name, const QByteArray &text)
     {

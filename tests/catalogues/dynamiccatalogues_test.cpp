@@ -8,9 +8,12 @@
 #include <QThread>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
+#include <sys/stat.h>
 
 #include "catalogues/dynamiccatalogues.h"
 #include "catalogues/transitpages.h"
@@ -371,6 +374,64 @@ TEST_F(Refresh, BeStarsAndMeteorsReplaceTheFileOnlyWhenChecked)
     EXPECT_TRUE(log.contains(QStringLiteral("Erreur dans fichier ArasBeAM")));
     EXPECT_TRUE(log.contains(QStringLiteral("Accès impossible à ArasBeAM [1]")));
     EXPECT_TRUE(log.contains(QStringLiteral("Meteor Showers téléchargé")));
+}
+
+// What stands at the list's name is replaced by the rules of the program's one writer: a
+// FIFO or a folder is left as it is (the refresh fails and says why), a file the user made
+// read-only too; a link is followed, the file it names replaced and the link kept.
+TEST_F(Refresh, AListReplacesOnlyARegularFileThroughTheWriter)
+{
+    serve(QStringLiteral("met.txt"), kMeteorList);
+    serve(QStringLiteral("be.txt"), "File created 2024\r\nHD 1\r\n");
+    const QString met = workFile("vur.met");
+    struct Case {
+        const char *name;
+        std::function<void()> make;
+        std::function<void()> check;
+    } cases[] = {
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(met).constData(), 0600), 0); },
+         [&] {
+             struct stat st {};
+             ASSERT_EQ(::lstat(QFile::encodeName(met).constData(), &st), 0);
+             EXPECT_TRUE(S_ISFIFO(st.st_mode));
+         }},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkpath(met)); }, [&] { EXPECT_TRUE(QFileInfo(met).isDir()); }},
+        {"read-only file",
+         [&] {
+             test::writeFile(met, ":=========== the user's\n");
+             ASSERT_EQ(::chmod(QFile::encodeName(met).constData(), 0444), 0);
+         },
+         [&] { EXPECT_EQ(test::readFile(met), QByteArray(":=========== the user's\n")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(met);
+        QDir(met).removeRecursively();
+        c.make();
+        log.clear();
+        DynamicCatalogueUpdater u(work.path(), hooks);
+        ASSERT_TRUE(u.UpdateDynamicCatalogue(3, peer->url() + QStringLiteral("/met.txt")));
+        EXPECT_EQ(lastStatus(), 25);
+        c.check();
+        EXPECT_EQ(refreshes, 0);
+        EXPECT_FALSE(log.filter(QStringLiteral("Erreur dans fichier Meteor Showers : ")).isEmpty())
+            << log.join(u'\n').toStdString();
+        EXPECT_TRUE(QDir(work.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("met.")).isEmpty());
+        ::chmod(QFile::encodeName(met).constData(), 0644);
+    }
+    QFile::remove(met);
+    QDir(met).removeRecursively();
+
+    // A link to a list kept elsewhere: that file is replaced, the link stays.
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath(QStringLiteral("be-stars.txt"));
+    test::writeFile(real, "File created 2020\r\nold\r\n");
+    ASSERT_TRUE(QFile::link(real, workFile("vur.arb")));
+    DynamicCatalogueUpdater u(work.path(), hooks);
+    ASSERT_TRUE(u.UpdateDynamicCatalogue(1, peer->url() + QStringLiteral("/be.txt")));
+    EXPECT_EQ(lastStatus(), 24);
+    EXPECT_TRUE(QFileInfo(workFile("vur.arb")).isSymLink());
+    EXPECT_EQ(test::readFile(real), QByteArray("File created 2024\r\nHD 1\r\n"));
 }
 
 TEST_F(Refresh, TransitBuildRequestsEncodedPagesAndWritesAtTheEnd)

@@ -216,5 +216,46 @@ TEST(System, VersionNameNumberAndText)
     EXPECT_TRUE(text.endsWith(')'));
 }
 
+// A file dialog opens where its caller points when that place exists, else in the documents
+// folder given, else the desktop's documents or the home folder; never in the process's
+// working folder, which a dialog with an empty or relative start would show.
+TEST(FileDialogs, StartAtTheGivenPlaceOrTheDocumentsNeverTheWorkingFolder)
+{
+    QTemporaryDir working, documents, chosen;
+    const QString savedCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    writeFile(chosen.filePath(QStringLiteral("plan.tarv")), "x");
+    QDir(working.path()).mkdir(QStringLiteral("sub"));
+    const QString docs = QDir::cleanPath(documents.path());
+    struct Row {
+        const char *what;
+        QString start, fallback, expected;
+    } rows[] = {
+        {"an existing folder", chosen.path(), docs, QDir::cleanPath(chosen.path())},
+        {"an existing file", chosen.filePath(QStringLiteral("plan.tarv")), docs, chosen.filePath(QStringLiteral("plan.tarv"))},
+        {"a new file in an existing folder", chosen.filePath(QStringLiteral("new.tarv")), docs, chosen.filePath(QStringLiteral("new.tarv"))},
+        {"nothing", QString(), docs, docs},
+        {"a bare name", QStringLiteral("carte.bmp"), docs, docs + QStringLiteral("/carte.bmp")},
+        {"a relative folder that exists here", QStringLiteral("sub"), docs, docs + QStringLiteral("/sub")},
+        {"a relative path", QStringLiteral("sub/x.txt"), docs, docs},
+        {"a folder that is gone", QStringLiteral("/nonexistent/qor/programs"), docs, docs},
+        {"a file in a folder that is gone", QStringLiteral("/nonexistent/qor/plan.tarv"), docs, docs},
+        {"a fallback that is gone", QString(), QStringLiteral("/nonexistent/qor"), QString()},
+        {"a relative fallback", QString(), QStringLiteral("sub"), QString()},
+    };
+    for (const Row &r : rows) {
+        const QString got = FileDialogStart(r.start, r.fallback);
+        if (r.expected.isEmpty()) {
+            // The desktop's documents folder or the home folder, absolute.
+            EXPECT_TRUE(QFileInfo(got).isAbsolute() && QFileInfo(got).isDir()) << r.what << ": " << got.toStdString();
+        } else {
+            EXPECT_EQ(got, r.expected) << r.what;
+        }
+        EXPECT_FALSE(got == QDir::cleanPath(working.path()) || got.startsWith(working.path() + u'/'))
+            << r.what << ": the working folder " << got.toStdString();
+    }
+    QDir::setCurrent(savedCurrent);
+}
+
 } // namespace
 

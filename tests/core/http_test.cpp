@@ -161,7 +161,7 @@ TEST_F(Http, DownloadWritesTheBodyOnlyForStatus200)
     m_server.route("/error", {500, "boom"});
     for (const auto &c : cases) {
         QString error = "unset";
-        EXPECT_EQ(HttpDownloadToFile(m_server.url(c.path), file("list.txt"), {}, &error), c.ok) << c.name;
+        EXPECT_EQ(HttpDownloadToFile(m_server.url(c.path), file("list.txt"), Durability::Kept, {}, &error), c.ok) << c.name;
         EXPECT_EQ(read(file("list.txt")), c.content) << c.name;
         EXPECT_TRUE(error.isEmpty()) << c.name << ": " << error.toStdString();
     }
@@ -176,7 +176,7 @@ TEST_F(Http, DownloadOfAServerThatNeverAnswersTimesOut)
     QString error;
     HttpDownloadOptions options;
     options.stallTimeoutSeconds = 1;
-    EXPECT_FALSE(HttpDownloadToFile(m_server.url("/hang"), file("out.txt"), options, &error));
+    EXPECT_FALSE(HttpDownloadToFile(m_server.url("/hang"), file("out.txt"), Durability::Kept, options, &error));
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(read(file("out.txt")), "kept");
@@ -189,12 +189,12 @@ TEST_F(Http, DownloadFailuresAreReportedNotThrown)
     closed.listen(QHostAddress::LocalHost, 0);
     const quint16 port = closed.serverPort();
     closed.close();
-    EXPECT_FALSE(HttpDownloadToFile(QString("http://127.0.0.1:%1/x").arg(port), file("a"), {}, &error));
+    EXPECT_FALSE(HttpDownloadToFile(QString("http://127.0.0.1:%1/x").arg(port), file("a"), Durability::Kept, {}, &error));
     EXPECT_FALSE(error.isEmpty()) << "connection refused";
-    EXPECT_FALSE(HttpDownloadToFile("file:///etc/hostname", file("a"), {}, &error));
+    EXPECT_FALSE(HttpDownloadToFile("file:///etc/hostname", file("a"), Durability::Kept, {}, &error));
     EXPECT_FALSE(QFile::exists(file("a")));
     m_server.route("/ok", {200, "x"});
-    EXPECT_FALSE(HttpDownloadToFile(m_server.url("/ok"), file("no/such/folder/a"), {}, &error));
+    EXPECT_FALSE(HttpDownloadToFile(m_server.url("/ok"), file("no/such/folder/a"), Durability::Kept, {}, &error));
     EXPECT_FALSE(error.isEmpty()) << "file cannot be written";
 }
 

@@ -445,9 +445,9 @@ TEST(IniFile, OnlyTheTemporaryOfAKilledWriteIsRemovedAndTheUsersFilesStay)
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the write was to be killed";
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-    const QStringList temporaries = left.filter(QRegularExpression(QStringLiteral("^\\.qor\\.ini\\.tmp-[A-Za-z0-9]{6}$")));
+    const QStringList temporaries = left.filter(QRegularExpression(QStringLiteral("^\\.qor\\.ini\\.~[A-Za-z0-9]{6}$")));
     ASSERT_EQ(temporaries.size(), 1) << left.join(u' ').toStdString();
-    EXPECT_TRUE(temporaries[0].startsWith(TemporaryFilePrefix(path)));
+    EXPECT_TRUE(temporaries[0].startsWith(QString::fromStdString(vur::files::TemporaryPrefix("qor.ini"))));
     EXPECT_EQ(readFile(path), QByteArray("[qor]\r\nLatitude_d=12\r\n")) << "the old file stays";
 
     // Another instance's write in progress: newer than this program's start, left alone.

@@ -82,7 +82,7 @@ TEST(Transfer, HttpCases)
     const QString target = dir.filePath(QStringLiteral("vur.aci"));
     qor::test::writeFile(target, "previous");
     auto request = [&](const char *path) {
-        TransferRequest r;
+        TransferRequest r(Durability::Kept);
         r.url = QStringLiteral("HTTP://127.0.0.1:%1%2").arg(server.port).arg(QString::fromLatin1(path));
         r.target = target;
         r.stallSeconds = 2;
@@ -143,7 +143,7 @@ TEST(Transfer, RequestTargetAsGiven)
         {QStringLiteral("/echo/%zz"), "/echo/%25zz"},
     };
     for (const Case &c : cases) {
-        TransferRequest r;
+        TransferRequest r(Durability::Kept);
         r.url = QStringLiteral("HTTP://127.0.0.1:%1").arg(server.port) + c.path;
         r.target = target;
         r.limitSeconds = 20;
@@ -161,7 +161,7 @@ TEST(Transfer, AnonymousFtp)
     if (server.port == 0)
         GTEST_SKIP() << "python3-pyftpdlib is not installed";
     QTemporaryDir dir;
-    TransferRequest r;
+    TransferRequest r(Durability::Kept);
     r.url = QStringLiteral("ftp://127.0.0.1:%1/pub/astorb.dat").arg(server.port);
     r.target = dir.filePath(QStringLiteral("vur.acu"));
     TransferResult result = TransferToFile(r);
@@ -205,7 +205,7 @@ TEST(Transfer, TheProgramProxyCarriesHttpAndFtp)
     SetTransferProxy(ProxyFromSettings(params));
     EXPECT_EQ(TransferProxy(), QStringLiteral("127.0.0.1:%1").arg(proxy.port));
     QTemporaryDir dir;
-    TransferRequest r;
+    TransferRequest r(Durability::Kept);
     r.target = dir.filePath(QStringLiteral("vur.aci"));
     r.limitSeconds = 20;
     // Names that resolve nowhere: only the proxy can have served them.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "chart/compute/referencelists.h"
@@ -17,6 +18,8 @@
 #include "support/testsupport.h"
 #include "vur/catalogstore.h"
 #include "vur/findsearch.h"
+#include "vur/gscfiles.h"
+#include "vur/gscstars.h"
 #include "vur/vur.h"
 
 namespace {
@@ -304,6 +307,10 @@ TEST(StarIdentifiers, FormsPerCatalogue)
         {"wds short", "00014+393", 23, C::None, true, 0, 0},
         {"usnob 1800", "1800-5", 16, C::None, true, 0, 0},
         {"usnob", "1799-5", 16, C::UsnoB, true, 1799, 5},
+        {"gsc region and number", "4774-1024", 2, C::Gsc, true, 4774, 1024},
+        {"gsc three parts", "4774-1024-1", 2, C::None, true, 0, 0},
+        {"gsc region beyond 16 bits", "40000-1", 2, C::Gsc, false, 0, 0},
+        {"gsc under tycho-2", "4774-1024", 4, C::None, true, 0, 0},
         {"hipparcos beyond 32 bits", "99999999999", 17, C::Hipparcos, false, 0, 0},
         {"gaia", "3334564857464838400", 36, C::Gaia, true, 0, 0},
         {"sao has no form", "308", 1, C::None, true, 0, 0},
@@ -326,6 +333,30 @@ TEST(StarIdentifiers, UnavailableCataloguesAreNotFound)
     double ra = 0, dec = 0;
     for (std::int16_t db : {std::int16_t(22), std::int16_t(28), std::int16_t(18), std::int16_t(16)})
         EXPECT_FALSE(SearchStarIdentifier(db == 18 ? "1-2" : db == 16 ? "1-2" : "123-4", db, {}, ra, dec)) << db;
+}
+
+// A Guide Star number typed while the Guide Star is the chart's catalogue: the object of the
+// folder the last chart named, at its place; an absent object, or the same text under
+// another catalogue, is not found.
+TEST(StarIdentifiers, GuideStarNumbersFindTheirObject)
+{
+    QTemporaryDir dir;
+    const std::vector<gsc_files::Bounds> bounds = gsc_files::partition();
+    const int region = gsc_files::regionAt(bounds, 201.2983, -11.1614);
+    gsc_files::Row spica;
+    spica.id = 1024;
+    spica.ra = 201.2983;
+    spica.dec = -11.1614;
+    gsc_files::writeCatalogue(dir.path().toStdString(), {{region, {spica}}});
+    vur::UseGscFolder(dir.path().toStdString());
+    double ra = 0, dec = 0;
+    const QString typed = QStringLiteral("%1-1024").arg(region);
+    ASSERT_TRUE(SearchStarIdentifier(typed, 2, {}, ra, dec));
+    EXPECT_NEAR(ra / Deg, 201.2983, 1e-9);
+    EXPECT_NEAR(dec / Deg, -11.1614, 1e-9);
+    EXPECT_FALSE(SearchStarIdentifier(QStringLiteral("%1-1025").arg(region), 2, {}, ra, dec));
+    EXPECT_FALSE(SearchStarIdentifier(typed, 1, {}, ra, dec));
+    vur::UseGscFolder(std::string());
 }
 
 TEST(NameTables, ListsInTheirOrder)

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string in = qor::fuzz::inputFile(".fits", data, size);
     int status = 0;
     (void)voz::FitsBitPix(in, status);
-    (void)voz::FitsInfo(in, qor::fuzz::outputFile(".fti"));
+    (void)voz::FitsInfo(in, qor::fuzz::outputFile(".fti"), voz::Durability::Scratch);
     voz::PixelImageInfo info;
     std::vector<std::int16_t> pixels;
     if (voz::ReadFitsPixels(in, size > 0 && data[0] & 1 ? 0.3 : 0.0, info, pixels) == 0 &&

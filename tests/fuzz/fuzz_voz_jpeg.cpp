@@ -8,6 +8,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     jpeg.JpegPath = qor::fuzz::inputFile(".jpg", data, size);
     jpeg.BitmapPath = qor::fuzz::outputFile(".bmp");
     if (voz::GetJpegImageInfo(jpeg) == 0)
-        (void)voz::ReadJpegImage(jpeg);
+        (void)voz::ReadJpegImage(jpeg, voz::Durability::Scratch);
     return 0;
 }

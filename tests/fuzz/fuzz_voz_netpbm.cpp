@@ -7,6 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string in = qor::fuzz::inputFile(".pnm", data, size);
     const std::string out = qor::fuzz::outputFile(".pic");
     for (int kind : {6, 7})
-        (void)voz::PpmPgm2pic(kind, in, out);
+        (void)voz::PpmPgm2pic(kind, in, out, voz::Durability::Scratch);
     return 0;
 }

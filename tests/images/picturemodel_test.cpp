@@ -572,7 +572,7 @@ TEST_F(Loader, FitsInMemoryGivesTheBytesOfTheFileRoad)
         // The file road: conversion to a PIC file, then that file loaded.
         const QString referencePic = roadWork.filePath(QStringLiteral("reference.pic"));
         ASSERT_EQ(voz::Fits2pic(QFile::encodeName(fits).toStdString(),
-                                QFile::encodeName(referencePic).toStdString(), 0.0, 0, 0),
+                                QFile::encodeName(referencePic).toStdString(), 0.0, 0, 0, voz::Durability::Scratch),
                   0);
         PictureModel road(messages, params, PictureEnvironment{roadWork.path(), program.path(), 0, 20000});
         ASSERT_TRUE(road.LoadImageFile(PicImage, referencePic, QStringLiteral("r"), 0, -1, 0, QString(), 0, 0, 0));

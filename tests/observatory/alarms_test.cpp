@@ -8,6 +8,7 @@
 #include "core/colourhelpers.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <algorithm>
@@ -312,4 +313,24 @@ TEST_F(AlarmTimer, TheCloudSensorWarningIsHeardBeforeTheAlarm)
     console->alarmStop();
     ASSERT_TRUE(waitFor([&] { return !monitor->sounding(); }, 20000));
     EXPECT_EQ(heard.firstCut(), QString());
+}
+
+// No sound player on this computer: the alarm cannot be heard, and the user is told so once,
+// in the console's log and in a box, however many tones are asked for.
+TEST_F(AlarmTimer, WithoutASoundPlayerTheUserIsToldOnce)
+{
+    start();
+    params.set(IntKey::Tarv_alarms_on, 1);
+    QTemporaryDir empty;
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", empty.path().toLocal8Bit());
+    monitor = std::make_unique<AlarmMonitor>(*console, texts, std::make_unique<core::ProcessSoundOutput>());
+    monitor->playTest();
+    QTest::qWait(2500); // the test's three tones
+    monitor->playTest();
+    QTest::qWait(2500);
+    qputenv("PATH", savedPath);
+    const QStringList told = view.lines.filter(QStringLiteral("lecteur de sons"));
+    EXPECT_EQ(told.size(), 1) << view.lines.join(u'\n').toStdString();
+    EXPECT_EQ(asker.messages.filter(QStringLiteral("lecteur de sons")).size(), 1) << asker.messages.join(u'|').toStdString();
 }

@@ -1,9 +1,10 @@
 // The console window's all-sky picture with real clicks: switched on in passive mode against
 // the simulator's service platform, the picture downloaded behind Basic authentication and
 // shown once (the camera panel's imgAllSky), the management window opened from the Actions
-// menu, the camera switched off again.
+// menu, the camera switched off again; a disconnection stopping every feed.
 #include "observatory/windows/tarvwindow.h"
 
+#include "observatory/console/alarms.h"
 #include "observatory/console/allskytimer.h"
 #include "observatory/windows/allskypanel.h"
 #include "observatory/windows/allskywindow.h"
@@ -14,6 +15,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "camerahttpsim.h"
 #include "observatorysim.h"
 #include "support/testsupport.h"
 
@@ -28,14 +30,49 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace qor;
 using namespace qor::observatory;
 using core::IntKey;
 using core::LngKey;
 using core::StrKey;
+
+namespace {
+
+// The console window on the simulator's controllers, with the service platform's all-sky
+// camera in `mode` (0 normal, 2 passive) and its picture served by the simulator; shown.
+struct PlatformConsole {
+    PlatformConsole(const test::ObservatorySim &sim, const QString &workFolder, int mode,
+                    const std::function<void(core::ParamStore &)> &more = {})
+    {
+        sim.pointAt(params);
+        params.set(LngKey::Tarv_port_ser, sim.port("ser"));
+        params.set(LngKey::Tarv_allsky_http_port, sim.port("http_ser"));
+        params.set(IntKey::Tarv_allsky_type, 1);
+        params.set(IntKey::Tarv_allsky_mode, std::int16_t(mode));
+        if (more)
+            more(params);
+        services.connectPassword = [] { return QStringLiteral("secret"); };
+        services.workFolder = [workFolder] { return workFolder; };
+        w = std::make_unique<TarvWindow>(params, texts, sink, services);
+        AllSkyOf(*w).services().httpPassword = [] { return QStringLiteral("melk_vorbin"); };
+        w->resize(1200, 760);
+        w->show();
+    }
+    core::ParamStore params;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    LinkServices services;
+    std::unique_ptr<TarvWindow> w;
+};
+
+} // namespace
 
 TEST(AllSkyConsole, PassiveCameraShowsItsPictureInTheConsole)
 {
@@ -48,26 +85,10 @@ TEST(AllSkyConsole, PassiveCameraShowsItsPictureInTheConsole)
     test::ObservatorySim sim({QStringLiteral("--time-scale"), QStringLiteral("60"), QStringLiteral("--allsky-image"),
                               served.filePath(QStringLiteral("sky.jpg"))});
     ASSERT_TRUE(sim.started());
-    core::ParamStore params;
-    params.set(IntKey::Tarv_local_network, 1);
-    params.set(LngKey::Tarv_port_1, sim.port("c1"));
-    params.set(LngKey::Tarv_port_2, sim.port("c2"));
-    params.set(LngKey::Tarv_port_pc, sim.port("pc"));
-    params.set(LngKey::Tarv_tempserver_port, sim.port("udp"));
-    params.set(LngKey::Tarv_port_ser, sim.port("ser"));
-    params.set(LngKey::Tarv_allsky_http_port, sim.port("http_ser"));
-    params.set(IntKey::Tarv_poll_interval, 1);
-    params.set(IntKey::Tarv_allsky_type, 1);
-    params.set(IntKey::Tarv_allsky_mode, 2);
-    core::UiTexts texts;
-    core::RecordingMessageSink sink;
-    LinkServices services;
-    services.connectPassword = [] { return QStringLiteral("secret"); };
-    services.workFolder = [&work] { return work.path(); };
-    TarvWindow w(params, texts, sink, services);
-    AllSkyOf(w).services().httpPassword = [] { return QStringLiteral("melk_vorbin"); };
-    w.resize(1200, 760);
-    w.show();
+    PlatformConsole console(sim, work.path(), 2);
+    core::ParamStore &params = console.params;
+    const core::UiTexts &texts = console.texts;
+    TarvWindow &w = *console.w;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     AllSkyPanel *allSky = AllSkyPanelOf(w);
     ASSERT_NE(allSky, nullptr);
@@ -234,4 +255,77 @@ TEST(AllSkyConsole, TheLinksNoImageTextsReachThePictures)
     w.link().LoadConsole();
     EXPECT_FALSE(panel->noImageLabel(AllSkyCamera)->isHidden());
     EXPECT_EQ(panel->noImageLabel(AllSkyCamera)->text(), texts.text(7747));
+}
+
+// A disconnection, by the Déconnecter button or by the loss of controllers 1 and 2, stops every
+// timer the console drives (the all-sky camera's, the webcams', the IP video's, the alarms')
+// and closes the high-resolution view without restarting the timer of the camera it showed:
+// the service platform and the video server then get no request any more.
+TEST(AllSkyConsole, ADisconnectionStopsEveryFeedAndClosesTheView)
+{
+    for (const bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "Déconnecter" : "controllers 1 and 2 lost");
+        QTemporaryDir work, served;
+        {
+            QImage image(320, 240, QImage::Format_RGB32);
+            image.fill(QColor(20, 30, 90));
+            image.save(served.filePath(QStringLiteral("sky.jpg")), "JPG");
+        }
+        test::ObservatorySim sim({QStringLiteral("--time-scale"), QStringLiteral("60"), QStringLiteral("--allsky-image"),
+                                  served.filePath(QStringLiteral("sky.jpg"))});
+        ASSERT_TRUE(sim.started());
+        test::CameraHttpSim video;
+        ASSERT_NE(video.port, 0);
+        PlatformConsole console(sim, work.path(), 0, [&video](core::ParamStore &p) {
+            p.set(LngKey::Tarv_ipvideo_port, video.port);
+            p.set(LngKey::Tarv_ipvideo_polling, 1);
+            p.set(IntKey::Tarv_ipvideo_check_power, 0);
+        });
+        TarvWindow &w = *console.w;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        CameraPanel *panel = w.cameraPanel();
+        auto *alarms = w.findChild<AlarmMonitor *>(QStringLiteral("alarmMonitor"));
+        ASSERT_NE(alarms, nullptr);
+        QTimer *alarmTimer = &alarms->timer();
+        auto exposures = [&] { return int(sim.frames().filter(QStringLiteral("S<tarv_cmd_allsky_exposure")).size()); };
+
+        QTest::mouseClick(w.connectButton(), Qt::LeftButton);
+        auto *allSkyOn = panel->control(QStringLiteral("cmdTarvOnOff(10)"));
+        auto *videoOn = panel->control(QStringLiteral("cmdTarvOnOff(8)"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return allSkyOn->isEnabled() && videoOn->isEnabled(); }, 60000))
+            << w.messages()->toPlainText().toStdString();
+        QTest::mouseClick(allSkyOn, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exposures() == 1; }, 30000)) << w.messages()->toPlainText().toStdString();
+        QTest::mouseClick(videoOn, Qt::LeftButton);
+        ASSERT_TRUE(video.waitForRequest(QStringLiteral("/Jpeg/CamImg.jpg 401"), 2, 30000)) << video.requests().join(u'|').toStdString();
+        panel->feeds().tmrWebcams.start(1000); // as the webcam switch leaves it
+        QTest::mouseDClick(panel->picture(AllSkyCamera), Qt::LeftButton);
+        ASSERT_TRUE(panel->highResVisible());
+        EXPECT_TRUE(AllSkyOf(w).timer().isActive());
+        EXPECT_TRUE(panel->feeds().tmrIPVideo.isActive());
+        EXPECT_TRUE(alarmTimer->isActive()) << "the alarms are watched while connected";
+
+        if (byButton) {
+            QTest::mouseClick(w.disconnectButton(), Qt::LeftButton);
+        } else {
+            sim.command(QStringLiteral("close 1"));
+            sim.command(QStringLiteral("close 2"));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.connectButton()->isEnabled() && !w.disconnectButton()->isEnabled(); }, 30000))
+            << w.messages()->toPlainText().toStdString();
+        EXPECT_FALSE(panel->highResVisible());
+        EXPECT_FALSE(AllSkyOf(w).timer().isActive());
+        EXPECT_FALSE(panel->feeds().tmrIPVideo.isActive());
+        EXPECT_FALSE(panel->feeds().tmrWebcams.isActive());
+        EXPECT_FALSE(alarmTimer->isActive());
+        // Nothing asks the platform or the video server any more (the view's closing restarts
+        // no timer, and no tick under way sends its request afterwards).
+        const int exposuresThen = exposures();
+        const qsizetype videoThen = video.requests().size();
+        QTest::qWait(3000);
+        EXPECT_EQ(exposures(), exposuresThen);
+        EXPECT_EQ(video.requests().size(), videoThen) << video.requests().join(u'|').toStdString();
+        EXPECT_FALSE(AllSkyOf(w).timer().isActive());
+        EXPECT_FALSE(panel->feeds().tmrIPVideo.isActive());
+    }
 }

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace qor;
 using namespace qor::observatory;
 using core::IntKey;
@@ -242,6 +244,38 @@ TEST_F(AllSkyTimerTest, PassiveModeOnlyDownloadsAndABusyPlatformIsLogged)
     c->jump += 40000;
     tick();
     EXPECT_TRUE(c->platformRequests().isEmpty());
+}
+
+// The management window's loop stop and the timer's exposure overlap on the one connection to
+// the platform, which answers them in their order: the exposure "busy" (the loop runs), the
+// stop "stopped". Each request takes the status sent for it: the stop is reported done and the
+// timer logs the busy platform.
+TEST_F(AllSkyTimerTest, AnOverlappingStopAndExposureEachTakeTheirOwnStatus)
+{
+    start(1, 0);
+    c->sim->command(QStringLiteral("ser status ready;tarv_as.jpg;4;loop;0;1"));
+    // The window holds the link, so that both requests leave on it at once.
+    bool held = false;
+    c->platform->Open([&](bool ok) { held = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held; }, kWait));
+    c->sim->command(QStringLiteral("ser delay 0.15"));
+    (void)c->platformRequests();
+    timer->timer().stop();
+    timer->tick();
+    std::optional<bool> stopped;
+    c->platform->StopAllSkyLoop([&](bool ok) { stopped = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped.has_value(); }, kWait));
+    idle();
+    EXPECT_TRUE(*stopped);
+    EXPECT_TRUE(c->asker.messages.isEmpty()) << c->asker.messages.join(u'|').toStdString();
+    EXPECT_TRUE(logged().contains(QStringLiteral("Warning: all-sky system acquisition is busy. Cannot launch All-Sky exposure.")))
+        << logged().join(u'\n').toStdString();
+    EXPECT_EQ(timer->AllSkyFetchState, 0);
+    const QStringList sent = c->platformRequests();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent[0].startsWith(u"tarv_cmd_allsky_exposure;"));
+    EXPECT_EQ(sent[1], QStringLiteral("tarv_cmd_allsky_stop;$"));
+    c->platform->Close();
 }
 
 TEST_F(AllSkyTimerTest, SwitchingOnIsRefusedWhileThePlatformWorks)

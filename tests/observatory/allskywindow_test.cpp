@@ -1,6 +1,7 @@
 // The all-sky camera window with real clicks and keys against the simulator's service
 // platform: settings in and out, the input checks, the command texts, the status table, and
-// no command reported as launched before the platform's status says so.
+// the acquisition and sky-analysis commands reported once their text is sent (the platform
+// answers them nothing, and its all-sky status does not speak of them).
 #include "allskytestsupport.h"
 
 #include "observatory/windows/allskywindow.h"
@@ -197,16 +198,21 @@ TEST_F(AllSkyWindowTest, InputChecksStopTheCommandWithTheirMessage)
     EXPECT_FLOAT_EQ(c->params.get(SngKey::Tarv_allsky_exposure), 30.0f) << "nothing saved";
 }
 
-TEST_F(AllSkyWindowTest, AcquisitionAndSkyAnalysisTextsAndTheirConfirmation)
+TEST_F(AllSkyWindowTest, AcquisitionAndSkyAnalysisTextsReportedOnceSent)
 {
     open();
+    // Whatever the all-sky status reads (a loop just stopped here), the commands are reported by
+    // their own texts, and no status request follows them.
+    c->sim->command(QStringLiteral("ser status stopped"));
+    (void)c->platformRequests();
     type("txtAcquisitionExposure", QStringLiteral("0,00001"));
     type("txtAcquisitionGain", QStringLiteral("30"));
     type("txtAcquisitionFileRoot", QStringLiteral("m42"));
     click("cmdAcqusition");
-    EXPECT_EQ(commands(), QStringList{QStringLiteral("tarv_cmd_sky_analysis_start;6;0;m42;0;0;0;1;0;1E-05;30;$")});
+    EXPECT_EQ(c->platformRequests(), QStringList{QStringLiteral("tarv_cmd_sky_analysis_start;6;0;m42;0;0;0;1;0;1E-05;30;$")});
     EXPECT_EQ(status(), QStringLiteral("FITS exposure launched"));
     EXPECT_EQ(c->params.get(StrKey::Tarv_acquisition_file_root), QStringLiteral("m42"));
+    EXPECT_FALSE(c->platform->connected()) << "the link is closed after the command";
 
     // A series of pictures: code 5, solve again, no text.
     QTest::mouseClick(w("optSkyAnalysisMode(3)"), Qt::LeftButton, {}, QPoint(6, 8));
@@ -215,7 +221,7 @@ TEST_F(AllSkyWindowTest, AcquisitionAndSkyAnalysisTextsAndTheirConfirmation)
     type("txtSkyAnalysisExposure", QStringLiteral("2,5"));
     type("txtSkyAnalysisGain", QStringLiteral("7"));
     click("cmdSkyAnalysisStart");
-    EXPECT_EQ(commands(), QStringList{QStringLiteral("tarv_cmd_sky_analysis_start;5;1;;1;1;0;12;20;2.5;7;$")});
+    EXPECT_EQ(c->platformRequests(), QStringList{QStringLiteral("tarv_cmd_sky_analysis_start;5;1;;1;1;0;12;20;2.5;7;$")});
     EXPECT_EQ(status(), QStringLiteral("Sky Analysis launched"));
     EXPECT_EQ(c->params.get(IntKey::Tarv_skyanalysis_mode), 3);
     EXPECT_EQ(c->params.get(IntKey::Tarv_skyanalysis_delay), 20);
@@ -226,25 +232,26 @@ TEST_F(AllSkyWindowTest, AcquisitionAndSkyAnalysisTextsAndTheirConfirmation)
     QTest::mouseClick(w("chkSkyAnalysisCombineResults"), Qt::LeftButton, {}, QPoint(6, 8));
     QTest::mouseClick(w("chkSkyAnalysisCachedSolve"), Qt::LeftButton, {}, QPoint(6, 8));
     click("cmdSkyAnalysisStart");
-    EXPECT_EQ(commands(), QStringList{QStringLiteral("tarv_cmd_sky_analysis_start;4;0;a.fits,b.fits;1;1;0;12;20;2.5;7;$")});
+    EXPECT_EQ(c->platformRequests(), QStringList{QStringLiteral("tarv_cmd_sky_analysis_start;4;0;a.fits,b.fits;1;1;0;12;20;2.5;7;$")});
+    EXPECT_EQ(status(), QStringLiteral("Sky Analysis launched"));
+    window->grab().save(QStringLiteral("/tmp/qor-allsky-window-launched.png"));
 
+    // An exposure under way on the platform changes nothing for the stop's report.
+    c->sim->command(QStringLiteral("ser status started"));
     click("cmdSkyAnalysisStop");
-    EXPECT_EQ(commands(), QStringList{QStringLiteral("tarv_cmd_sky_analysis_stop;$")});
+    EXPECT_EQ(c->platformRequests(), QStringList{QStringLiteral("tarv_cmd_sky_analysis_stop;$")});
     EXPECT_EQ(status(), QStringLiteral("Sky Analysis stopped"));
+    // The buttons of the time-lapse keep the states of the last status refresh (the load's).
+    EXPECT_TRUE(enabled("cmdAllSkyLaunchTimeLapse"));
+    EXPECT_FALSE(enabled("cmdAllSkyStopTimeLapse"));
 
-    // A platform that refuses: the window says what the platform answered, not "launched".
-    c->sim->command(QStringLiteral("ser reject 1"));
-    click("cmdAcqusition");
-    EXPECT_EQ(status(), QStringLiteral("Error 1"));
-    click("cmdSkyAnalysisStop");
-    EXPECT_EQ(status(), QStringLiteral("Error 1"));
     // A root that would break the frame is refused before anything is saved or sent.
-    (void)commands();
     type("txtAcquisitionFileRoot", QStringLiteral("a;b"));
     click("cmdAcqusition");
     EXPECT_EQ(c->asker.messages, QStringList{c->texts.text(10452)});
-    EXPECT_TRUE(commands().isEmpty());
+    EXPECT_TRUE(c->platformRequests().isEmpty());
     EXPECT_EQ(c->params.get(StrKey::Tarv_acquisition_file_root), QStringLiteral("m42"));
+    window->grab().save(QStringLiteral("/tmp/qor-allsky-window-reports.png"));
 }
 
 TEST_F(AllSkyWindowTest, CacheClearingAsksFirst)

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 using namespace qor;
@@ -36,6 +38,8 @@ using core::SngKey;
 using core::StrKey;
 
 namespace {
+
+constexpr double kPi = 3.14159265358979323846;
 
 QByteArray ReadAll(const QString &path)
 {
@@ -91,17 +95,49 @@ TEST(ConsoleLinks, FilesAddressesLogsAndTheProgramLabel)
                      {"ftp://x.example/a", ""}};
     for (const Row &r : addresses)
         EXPECT_EQ(WebAddressToOpen(QString::fromLatin1(r.text)), QString::fromLatin1(r.opened)) << r.text;
-    links.labelDoubleClicked(31); // empty setting: inert
-    links.forecastDoubleClicked();
-    EXPECT_TRUE(opened.isEmpty());
-    params.set(StrKey::Tarv_weather_regional_url, QStringLiteral("https://regional.example/"));
-    params.set(StrKey::Tarv_weather_seeing_url, QStringLiteral("https://seeing.example/"));
-    params.set(StrKey::Tarv_weather_station_url, QStringLiteral("file:///etc/passwd"));
-    links.labelDoubleClicked(31);
-    links.labelDoubleClicked(33);
-    links.labelDoubleClicked(7);
-    links.forecastDoubleClicked();
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://regional.example/"), QStringLiteral("https://seeing.example/")}));
+    // The weather pages. Without an address of their own they are the built-in pages for the
+    // observatory's place (the one its controller reports: 44.1234° N, 5.6789° E); the weather
+    // station's page is that of the station chosen in the options. A text that is no web
+    // address, a station not chosen or a place not known are said, and nothing opens.
+    const QString notWeb = texts.text(10930), noPlace = texts.text(10931), noStation = texts.text(10932);
+    ASSERT_FALSE(notWeb.isEmpty() || noPlace.isEmpty() || noStation.isEmpty());
+    const QString regional = QStringLiteral("https://www.windy.com/?temp,44.123,5.679,7");
+    const QString satellite = QStringLiteral("https://www.windy.com/-Satellite-satellite?satellite,44.123,5.679,6");
+    const QString seeing =
+        QStringLiteral("https://www.7timer.info/bin/astro.php?lon=5.679&lat=44.123&ac=0&unit=metric&output=internal&tzshift=0");
+    struct Link {
+        const char *what;
+        std::function<void()> click;
+        std::function<void()> set;
+        QString opened, said;
+    } rows[] = {
+        {"no place known", [&] { links.labelDoubleClicked(31); }, [&] { link.state().site = {}; }, {}, noPlace},
+        {"regional, built in", [&] { links.labelDoubleClicked(31); },
+         [&] { link.state().site = {-5.6789 * kPi / 180, 44.1234 * kPi / 180}; }, regional, {}},
+        {"satellite, built in", [&] { links.labelDoubleClicked(32); }, [] {}, satellite, {}},
+        {"seeing, built in", [&] { links.forecastDoubleClicked(); }, [] {}, seeing, {}},
+        {"station not chosen", [&] { links.labelDoubleClicked(33); }, [] {}, {}, noStation},
+        {"station chosen", [&] { links.labelDoubleClicked(33); }, [&] { params.set(StrKey::Tarv_wusc, QStringLiteral("IPARIS75")); },
+         QStringLiteral("https://www.wunderground.com/dashboard/pws/IPARIS75"), {}},
+        {"regional, set", [&] { links.labelDoubleClicked(31); },
+         [&] { params.set(StrKey::Tarv_weather_regional_url, QStringLiteral("https://regional.example/")); },
+         QStringLiteral("https://regional.example/"), {}},
+        {"seeing, set", [&] { links.forecastDoubleClicked(); },
+         [&] { params.set(StrKey::Tarv_weather_seeing_url, QStringLiteral(" https://seeing.example/ ")); },
+         QStringLiteral("https://seeing.example/"), {}},
+        {"station, no web address", [&] { links.labelDoubleClicked(33); },
+         [&] { params.set(StrKey::Tarv_weather_station_url, QStringLiteral("file:///etc/passwd")); }, {},
+         notWeb.arg(QStringLiteral("file:///etc/passwd"), QStringLiteral("Tarv_weather_station_url"))},
+        {"another label", [&] { links.labelDoubleClicked(7); }, [] {}, {}, {}},
+    };
+    for (Link &r : rows) {
+        opened.clear();
+        asker.messages.clear();
+        r.set();
+        r.click();
+        EXPECT_EQ(opened, r.opened.isEmpty() ? QStringList() : QStringList{r.opened}) << r.what;
+        EXPECT_EQ(asker.messages, r.said.isEmpty() ? QStringList() : QStringList{r.said}) << r.what;
+    }
 
     // Plot files: only an existing regular file goes to the desktop.
     opened.clear();

@@ -1,14 +1,19 @@
 // The console window's boxes and log file as the user meets them, against the observatory
-// simulator: the automatic sequences' questions and their ending boxes (texts and icons), and
-// the cloud sensor's log, whose lines keep the columns of its first line across a reset.
+// simulator: the automatic sequences' questions and their ending boxes (texts and icons), the
+// icons of the maintenance questions and of the power switch's warning, and the cloud sensor's
+// log, whose lines keep the columns of its first line across a reset.
 #include "consolewindow.h"
 #include "observatory/console/consolecontroller.h"
+#include "observatory/windows/consoledialogs.h"
 
 #include "support/testsupport.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 
 using namespace qor;
 using namespace qor::observatory;
@@ -93,7 +98,8 @@ TEST_F(ConsoleBoxes, AutomaticSequencesAskAndEndWithTheirBoxes)
                 });
     sink.clear();
     runFromMenu("MenuItemAutomaticStop", {core::Yes, core::Cancel});
-    ASSERT_GE(sink.boxes().size(), 3u) << boxes();
+    // A failed shut-down says so, and only so (no line claiming it ended).
+    ASSERT_EQ(sink.boxes().size(), 3u) << boxes();
     EXPECT_EQ(sink.boxes()[1].title, texts.text(8172));
     EXPECT_EQ(sink.boxes()[1].text, QStringLiteral("Confirmez vous la fermeture du toit?\nVérifier que la monture est en parking."));
     EXPECT_EQ(sink.boxes()[1].icon, core::MessageIcon::Warning);
@@ -136,4 +142,57 @@ TEST_F(ConsoleBoxes, CloudSensorLogKeepsOneHeaderAcrossAReset)
     EXPECT_EQ(columns, 12) << all[0].toStdString();
     for (const QString &line : all)
         EXPECT_EQ(line.split(u';').size(), columns) << line.toStdString();
+}
+
+// Each maintenance order's questions with the icon of their kind (the question mark for the
+// routine ones, the critical stop for those that cut the link or stop a controller), and the
+// power switch's warning before its outlets change with the critical stop.
+TEST_F(ConsoleBoxes, EachQuestionHasTheIconOfItsKind)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    // The target dialog answers "Aucun": every order ends after its questions, nothing sent.
+    dynamic_cast<WindowAsker &>(ConsoleOf(*w).asker()).presetTarget = 3;
+    using core::MessageIcon;
+    const MessageIcon Q = MessageIcon::Question, E = MessageIcon::Error;
+    struct Row {
+        int order;
+        std::vector<std::pair<int, MessageIcon>> questions; // text, icon
+    } rows[] = {
+        {0, {{7912, Q}, {7854, E}}}, {1, {{7793, E}}}, {2, {{7794, E}}}, {3, {{7853, Q}, {7854, E}}},
+        {4, {{7855, E}, {7856, E}}}, {5, {{7919, Q}}}, {6, {{7922, Q}}}, {7, {{7978, E}}}, {8, {{8356, Q}}},
+    };
+    auto *list = control<QComboBox>(QStringLiteral("cmbMaintenance"));
+    auto *run = control<QPushButton>(QStringLiteral("cmdMaintenance"));
+    ASSERT_TRUE(list && run);
+    showTabOf(run);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->isEnabled(); }, 30000)) << log().toStdString();
+    for (const Row &r : rows) {
+        sink.clear();
+        // Yes to each question, but No to the endurance test's (it would start).
+        for (std::size_t i = 0; i < r.questions.size(); ++i)
+            sink.presetAnswer(r.order == 7 ? core::No : core::Yes);
+        list->setCurrentIndex(r.order);
+        QTest::mouseClick(run, Qt::LeftButton);
+        ASSERT_EQ(sink.boxes().size(), r.questions.size()) << "order " << r.order << "\n" << boxes();
+        for (std::size_t i = 0; i < r.questions.size(); ++i) {
+            EXPECT_EQ(sink.boxes()[i].text, texts.text(r.questions[i].first)) << "order " << r.order;
+            EXPECT_EQ(int(sink.boxes()[i].icon), int(r.questions[i].second)) << "order " << r.order << ", " << r.questions[i].first;
+        }
+    }
+
+    // The power switch: one outlet changed, Apply: the warning 7903 with the critical stop.
+    ConsoleState &s = w->link().state();
+    s.IppsOutletOfRole = {0, 1, 2, 3};
+    s.IppsRoleState = {1, 1, 1, 1};
+    PowerSwitchDialog ipps(ConsoleOf(*w), texts, w.get());
+    ipps.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ipps));
+    QTest::mouseClick(ipps.outlet(3), Qt::LeftButton);
+    sink.clear();
+    sink.presetAnswer(core::No);
+    QTest::mouseClick(ipps.applyButton(), Qt::LeftButton);
+    ASSERT_EQ(sink.boxes().size(), 1u) << boxes();
+    EXPECT_EQ(sink.boxes()[0].title, texts.text(7904));
+    EXPECT_EQ(sink.boxes()[0].text, texts.text(7903));
+    EXPECT_EQ(int(sink.boxes()[0].icon), int(MessageIcon::Error));
 }

@@ -4,6 +4,7 @@
 // QOR_SCREENSHOT_DIR when it is set.
 #include "observatory/console/consoledialogs.h"
 #include "observatory/windows/consoledialogs.h"
+#include "observatory/windows/consolecommands.h"
 
 #include "consolefixture.h"
 
@@ -194,6 +195,74 @@ TEST_F(Dialogs, DelayedExposureLaunchStopAndDate)
     EXPECT_EQ(asker.messages, QStringList{texts.text(8125)});
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
+}
+
+// The chart's clock runs on while the window is open: Launch sends the instant the window
+// shows, not the chart's instant of the click.
+TEST_F(Dialogs, DelayedExposureSendsTheTimeTheWindowShows)
+{
+    ready();
+    double chartDay = 2461023.5 + (21 * 3600 + 4 * 60 + 10) / 86400.0; // 21:04:10
+    console->chart.chartJulianDay = [&] { return chartDay; };
+    sim->command(QStringLiteral("state 3 camera_state=1/0/0/0/2/1/1/-20/-19.5/0/50/x/x/0"));
+    ASSERT_TRUE(waitFor([&] { return link->state().lamps[33] == LampGreen && link->state().lamps[36] == LampGreen; }));
+    DelayedExposureDialog w(*console, texts);
+    w.exposureText = [] { return QStringLiteral("60"); };
+    w.binning = [] { return 0; };
+    w.filter = [] { return 0; };
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(w.dateLabel()->text().endsWith(QStringLiteral(" 21:04:10"))) << w.dateLabel()->text().toStdString();
+    chartDay += 95 / 86400.0; // a minute and a half later the user clicks
+    QTest::mouseClick(w.launchButton(), Qt::LeftButton);
+    EXPECT_EQ(expectFrames({{}}), QStringList{QStringLiteral("3tarv_cmd_camera_delayed_expose;14;12;2025;21;4;10;60;0;0;$")});
+    EXPECT_TRUE(w.dateLabel()->text().endsWith(QStringLiteral(" 21:04:10")));
+}
+
+// The maintenance target window: its caption, its label, its six choices and its two buttons
+// in their own texts; "Aucun" chosen at each opening; Apply and Cancel give their targets.
+TEST(MaintenanceTargetWindow, TextsChoicesAndButtons)
+{
+    core::UiTexts texts;
+    struct Row {
+        int choice; // index of the option clicked, -1 none
+        bool apply;
+        int target;
+    } rows[] = {{-1, true, 3}, {1, true, 4}, {2, true, 5}, {3, true, 6}, {4, true, 7}, {5, true, 8}, {5, false, 3}};
+    for (const Row &r : rows) {
+        MaintenanceTargetDialog d(texts);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        EXPECT_EQ(d.windowTitle(), texts.text(7857));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Maintenance TARV"));
+        auto *label = d.findChild<QLabel *>(QStringLiteral("lblControllers"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), texts.text(7858));
+        const int captions[6] = {7859, 7860, 7861, 7862, 8233, 8647};
+        for (int k = 0; k < 6; ++k) {
+            auto *option = d.findChild<QAbstractButton *>(QStringLiteral("optController(%1)").arg(k));
+            ASSERT_NE(option, nullptr) << k;
+            EXPECT_EQ(option->text(), texts.text(captions[k])) << k;
+            EXPECT_EQ(option->isChecked(), k == 0) << k;
+        }
+        auto *apply = d.findChild<QPushButton *>(QStringLiteral("cmdApply"));
+        auto *cancel = d.findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+        ASSERT_TRUE(apply && cancel);
+        EXPECT_EQ(apply->text(), texts.text(7864));
+        EXPECT_EQ(cancel->text(), texts.text(7863));
+        // Wide enough for its caption and its buttons side by side.
+        EXPECT_GE(d.width(), d.fontMetrics().horizontalAdvance(d.windowTitle()) + 120);
+        EXPECT_GE(d.width(), apply->sizeHint().width() + cancel->sizeHint().width());
+        if (r.choice >= 0) {
+            auto *option = d.findChild<QAbstractButton *>(QStringLiteral("optController(%1)").arg(r.choice));
+            QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+        }
+        if (r.apply && r.choice == -1)
+            d.grab().save(QStringLiteral("/tmp/qor-tarv-maintenance-target.png"));
+        QTest::mouseClick(r.apply ? apply : cancel, Qt::LeftButton);
+        EXPECT_EQ(d.target(), r.target) << r.choice << " " << r.apply;
+        EXPECT_FALSE(d.isVisible());
+    }
 }
 
 TEST_F(Dialogs, PowerSwitchBoxesCaptionsAndWrite)

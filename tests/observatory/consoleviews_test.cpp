@@ -1,5 +1,6 @@
 // The console window's status views offscreen against the observatory simulator and the power
-// switch simulator: every value the link shows has its control in the window, the webcam tabs
+// switch simulator: every value the link shows has its control in the window, the controllers'
+// heartbeat shapes blink with their poll replies, the webcam tabs
 // take turns on the poll ticks while "RR" is ticked and both webcams show a picture, the power
 // switch's refresh button reads the switch once, and a click on the video caption opens the
 // delayed exposure.
@@ -17,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <cstdlib>
 
 using namespace qor;
 using namespace qor::observatory;
@@ -91,6 +94,16 @@ TEST_F(ConsoleViews, EveryValueTheLinkKeepsHasItsControl)
             missing << it.key();
     missing.sort();
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u' ').toStdString();
+    // Each control the link enables or disables is one of the window's (a button, a box, a
+    // menu entry), and the heartbeats it keeps have their shapes.
+    QStringList noControl;
+    for (auto it = w->link().state().enabled.cbegin(); it != w->link().state().enabled.cend(); ++it)
+        if (!w->findChild<QObject *>(it.key()))
+            noControl << it.key();
+    noControl.sort();
+    EXPECT_TRUE(noControl.isEmpty()) << noControl.join(u' ').toStdString();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NE(w->findChild<QWidget *>(QStringLiteral("shpHeartBeat(%1)").arg(c)), nullptr) << c;
     // The values shown: the brightness condition and the exposure under way.
     auto *brightness = w->findChild<QLabel *>(QStringLiteral("lblCwBrightness1"));
     ASSERT_TRUE(brightness);
@@ -101,6 +114,51 @@ TEST_F(ConsoleViews, EveryValueTheLinkKeepsHasItsControl)
     showTabOf(exposure);
     EXPECT_TRUE(exposure->isVisible());
     saveShot(QStringLiteral("/tmp/qor-console-status-values.png"));
+}
+
+// The heartbeat shape of each controller (1, 2 and the PC's) beside its cell blinks while its
+// poll replies come, each reply turning it; a controller lost hides its shape and it stays
+// hidden.
+TEST_F(ConsoleViews, HeartbeatShapesBlinkWithThePollReplies)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(connectConsole([this] {
+        return w->lamp(1)->state() == LampGreen && w->lamp(2)->state() == LampGreen && w->lamp(3)->state() == LampGreen;
+    }));
+    for (int c = 0; c < 3; ++c) {
+        auto *shape = control<QWidget>(QStringLiteral("shpHeartBeat(%1)").arg(c));
+        ASSERT_NE(shape, nullptr) << c;
+        // Beside its controller's cell, in the window's first row.
+        auto *cell = control<QWidget>(QStringLiteral("lblInfoController%1").arg(c == 2 ? QStringLiteral("PC") : QString::number(c + 1)));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_LE(std::abs(shape->mapTo(w.get(), QPoint()).y() - cell->mapTo(w.get(), QPoint()).y()), cell->height()) << c;
+        int changes = 0;
+        bool last = shape->isVisible();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            if (shape->isVisible() != last) {
+                last = !last;
+                ++changes;
+            }
+            return changes >= 3;
+        }, 30000)) << "controller " << c + 1 << " never blinks";
+        // The shape keeps its room when hidden: the row does not move as it blinks.
+        EXPECT_TRUE(shape->sizePolicy().retainSizeWhenHidden());
+    }
+    auto *first = control<QWidget>(QStringLiteral("shpHeartBeat(0)"));
+    const QRect row(0, 0, w->width(), first->mapTo(w.get(), QPoint()).y() + 40);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->isVisible(); }, 10000));
+    w->grab(row).save(QStringLiteral("/tmp/qor-console-heartbeat-on.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->isVisible(); }, 10000));
+    w->grab(row).save(QStringLiteral("/tmp/qor-console-heartbeat-off.png"));
+
+    // Controller 2 lost: its lamp turns red and its shape stays hidden.
+    sim->command(QStringLiteral("close 2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->lamp(2)->state() == LampRed; }, 30000)) << log().toStdString();
+    auto *second = control<QWidget>(QStringLiteral("shpHeartBeat(1)"));
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_FALSE(second->isVisible());
+        QTest::qWait(100);
+    }
 }
 
 // "RR" ticked beside the webcam tabs: with both webcams showing a picture the shown tab changes

@@ -128,13 +128,13 @@ TEST_F(Sessions, TheWebcamsShareOneSessionThatEndsWithItsLastUser)
     ASSERT_TRUE(s);
     const QString target = local.filePath(QStringLiteral("webcam1.jpg"));
     for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(s->startDownload(QStringLiteral("webcam1.jpg"), target));
+        ASSERT_TRUE(s->startDownload(QStringLiteral("webcam1.jpg"), target, vur::files::Durability::Scratch));
         ASSERT_TRUE(QTest::qWaitFor([&] { return s->transferFinished(); }, 10000));
         EXPECT_TRUE(s->transferResult()) << s->lastError().toStdString();
         EXPECT_EQ(QFileInfo(target).size(), 70000);
     }
     // A missing file is a failed transfer that leaves the old image and the session alone.
-    ASSERT_TRUE(s->startDownload(QStringLiteral("absent.jpg"), target));
+    ASSERT_TRUE(s->startDownload(QStringLiteral("absent.jpg"), target, vur::files::Durability::Scratch));
     ASSERT_TRUE(QTest::qWaitFor([&] { return s->transferFinished(); }, 10000));
     EXPECT_FALSE(s->transferResult());
     EXPECT_EQ(QFileInfo(target).size(), 70000);

@@ -155,7 +155,7 @@ TEST(ProgramFile, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(w.systemError, ENOTDIR);
     EXPECT_EQ(ProgramFileMessage(w.errorText, {}, inside, texts, core::FileErrorText(texts, w.systemError)),
               QStringLiteral("Impossible d'ouvrir le fichier du programme d'observations TARV :\n") + inside
-                  + QStringLiteral("\nLe dossier n'existe pas."));
+                  + QStringLiteral("\nUn élément du chemin n'est pas un dossier."));
     // The rename over the old entry fails (here a folder holding a file): it stays whole and
     // no temporary file is left behind.
     const QString old = dir.filePath(QStringLiteral("old.tarv"));

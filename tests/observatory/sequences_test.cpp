@@ -106,7 +106,7 @@ TEST_F(Offline, StartUpFailsAtAStepWithoutItsController)
     EXPECT_FALSE(link->state().isEnabled(QStringLiteral("MenuItemAutomaticStart"))); // not connected
 }
 
-TEST_F(Offline, ShutDownFailingBeforeTheRoofStillRunsTheRoofStepAndNamesTheOpenRoof)
+TEST_F(Offline, ShutDownFailingBeforeTheRoofStillRunsTheRoofStepAndSaysItFailed)
 {
     setReadyObservatory();
     link->state().cells[QStringLiteral("lblRoof")].caption = QStringLiteral("Ouvert");
@@ -117,7 +117,8 @@ TEST_F(Offline, ShutDownFailingBeforeTheRoofStillRunsTheRoofStepAndNamesTheOpenR
     console->automaticStop();
     EXPECT_TRUE(view.lines.contains(texts(8173) + QStringLiteral("Fermeture volet")));
     EXPECT_TRUE(view.lines.contains(texts(8173) + QStringLiteral("Fermeture du toit...")));
-    EXPECT_EQ(asker.messages, (QStringList{texts(8450) + QStringLiteral(" [E]"), texts(8176) + QStringLiteral(" [E]"), texts(10454)}));
+    // The failure is said alone: nothing claims the shut-down ended.
+    EXPECT_EQ(asker.messages, (QStringList{texts(8450) + QStringLiteral(" [E]"), texts(8176) + QStringLiteral(" [E]")}));
 
     // Parked mount, the user declines the roof question: the shut-down "succeeds" with the
     // roof open, which is named, and 8175 is never shown.
@@ -264,5 +265,5 @@ TEST_F(Sequences, LinkCutMidStepFailsAtOnceAndSoundsTheAlarmWithTheRoofOpen)
     EXPECT_LT(cut.elapsed(), 10000);
     EXPECT_EQ(alarms, 1);
     EXPECT_TRUE(view.lines.contains(texts(10453)));
-    EXPECT_EQ(asker.messages, (QStringList{texts(8176) + QStringLiteral(" [E]"), texts(10454)}));
+    EXPECT_EQ(asker.messages, (QStringList{texts(8176) + QStringLiteral(" [E]")}));
 }

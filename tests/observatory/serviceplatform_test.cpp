@@ -35,6 +35,12 @@ T run(Start start)
     return result.value_or(T{});
 }
 
+// The status request run to its end: the state of the status it got, 0 for none.
+int askStatus(AllSkyConsole &c)
+{
+    return run<int>([&](auto done) { c.platform->GetAllSkyStatus([done](const AllSkyCameraStatus &s) { done(s.State); }); });
+}
+
 } // namespace
 
 TEST(ServicePlatform, StatusWordsOfTheReply)
@@ -64,7 +70,7 @@ TEST(ServicePlatform, StatusWordsOfTheReply)
     };
     for (const Row &r : rows) {
         c.sim->command(QStringLiteral("ser reply ") + QString::fromLatin1(r.reply));
-        const int state = run<int>([&](auto done) { c.platform->GetAllSkyStatus(true, done); });
+        const int state = askStatus(c);
         const AllSkyCameraStatus &s = c.link->state().allSky;
         EXPECT_EQ(state, r.state) << r.reply;
         EXPECT_EQ(s.State, r.state) << r.reply;
@@ -86,7 +92,7 @@ TEST(ServicePlatform, ANameAloneIsNoStatusAndTheQueryWaitsItsThreeSeconds)
     c.sim->command(QStringLiteral("ser reply tarv_ret_allsky_status;$"));
     QElapsedTimer t;
     t.start();
-    const int state = run<int>([&](auto done) { c.platform->GetAllSkyStatus(true, done); });
+    const int state = askStatus(c);
     EXPECT_EQ(state, 0);
     // 0.2 s pause and 3 s wait on the console's clock, which runs twice the wall clock.
     EXPECT_GE(t.elapsed(), 1550);
@@ -98,7 +104,7 @@ TEST(ServicePlatform, DisabledPlatformAnswersWithoutNetwork)
     AllSkyConsole c;
     ASSERT_TRUE(c.started());
     c.params.set(IntKey::Tarv_controllerser_enabled, 0);
-    EXPECT_EQ(run<int>([&](auto done) { c.platform->GetAllSkyStatus(true, done); }), 0);
+    EXPECT_EQ(askStatus(c), 0);
     EXPECT_FALSE(run<bool>([&](auto done) { c.platform->ClearAllSkyCache(done); }));
     EXPECT_FALSE(run<bool>([&](auto done) { c.platform->StopAllSkyLoop(done); }));
     EXPECT_EQ(c.asker.messages, QStringList({c.texts.text(8625), c.texts.text(8625)}));
@@ -203,7 +209,7 @@ TEST(ServicePlatform, ARefusedConnectionFailsAtOnce)
     c.params.set(LngKey::Tarv_port_ser, closedPort);
     QElapsedTimer t;
     t.start();
-    EXPECT_EQ(run<int>([&](auto done) { c.platform->GetAllSkyStatus(true, done); }), 0);
+    EXPECT_EQ(askStatus(c), 0);
     EXPECT_LT(t.elapsed(), 3000);
 }
 
@@ -214,7 +220,7 @@ TEST(ServicePlatform, OverlappingUsersShareOneConnection)
     QSignalSpy connects(c.link->socket(kSlotService), &QAbstractSocket::connected);
     // The window holds the link while the timer asks for a status.
     ASSERT_TRUE(run<bool>([&](auto done) { c.platform->Open(done); }));
-    EXPECT_EQ(run<int>([&](auto done) { c.platform->GetAllSkyStatus(true, done); }), 1);
+    EXPECT_EQ(askStatus(c), 1);
     EXPECT_EQ(connects.count(), 1);
     EXPECT_TRUE(c.platform->connected()) << "the timer's close must not cut the window's connection";
     // Two opens at once make one connection.
@@ -238,8 +244,8 @@ TEST(ServicePlatform, AStatusCutByTheConnectionsEndNeverJoinsTheNext)
     AllSkyConsole c;
     ASSERT_TRUE(c.started());
     c.sim->command(QStringLiteral("ser reply tarv_ret_allsky_status;busy"));
-    EXPECT_EQ(run<int>([&](auto done) { c.platform->GetAllSkyStatus(true, done); }), 0);
+    EXPECT_EQ(askStatus(c), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !c.platform->connected(); }, kWait));
     // The platform idles (its status by default): the next request reads "idle".
-    EXPECT_EQ(run<int>([&](auto done) { c.platform->GetAllSkyStatus(true, done); }), 1);
+    EXPECT_EQ(askStatus(c), 1);
 }

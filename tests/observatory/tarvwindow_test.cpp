@@ -247,7 +247,7 @@ TEST(TarvWindow, CommandButtonsDriveTheSimulatedObservatory)
         auto *dialog = w.findChild<QDialog *>(QStringLiteral("fmTarvMaintenance"));
         ASSERT_TRUE(dialog);
         dialog->grab().save(QStringLiteral("/tmp/qor-console-maintenance.png"));
-        auto *choice = dialog->findChild<QRadioButton *>(QStringLiteral("optTarget(2)"));
+        auto *choice = dialog->findChild<QRadioButton *>(QStringLiteral("optController(2)"));
         QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(4, choice->height() / 2));
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdApply")), Qt::LeftButton);
     });

@@ -37,11 +37,28 @@ inline bool KillWriteMidway(const std::function<void()> &write, long long limitB
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
 }
 
-// The hidden temporary files of the program's writer in `folder` (".NAME.tmp-" and six
-// letters or digits), sorted.
+// Runs `work` in a child process, as another run of the program would (a run of its own: the
+// folders this process wrote into are new to it only when this process has not written there
+// yet); true when it ended normally.
+inline bool RunInChild(const std::function<void()> &work)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The hidden temporary files of the program's writer in `folder` (".NAME.~" and six letters
+// or digits, or ".NAME.tmp-" and six as earlier versions named them), sorted.
 inline QStringList WriterTemporaries(const QString &folder)
 {
-    static const QRegularExpression name(QStringLiteral("^\\..+\\.tmp-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression name(QStringLiteral("^\\..+\\.(~|tmp-)[A-Za-z0-9]{6}$"));
     QStringList found = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(name);
     found.sort();
     return found;

@@ -34,10 +34,10 @@ own reader: a program it cannot read, or one that comes while another runs, is r
 logged as "3!refused ..."; one it reads is logged as "3!program N" (N sequences). Its state
 goes to 1 (running) on a start, 5 or 16 on a camera cooling or warming, and back to 0 on a
 shut-down.
-  ser reply TEXT     the service platform answers its next all-sky request with TEXT alone
-  ser delay SECONDS  the service platform answers every request that late
+  ser reply TEXT     the service platform answers its next status, clear, stop or exposure request
+                     with TEXT alone
+  ser delay SECONDS  the service platform answers every request that late (in their order)
   ser status WORDS   the all-sky status, fields joined by ";" (e.g. "ready;f.jpg;3;ok;0;1")
-  ser reject 0|1     the sky-analysis requests fail (all-sky status "error;1")
   ser image PATH     the JPEG the all-sky web servers serve
   ser gps WORD       the field of the GPS-date reply ("1" by default); "none": no reply
   http MODE          the all-sky web servers: ok, slow (3 s late), stall (never answer), broken
@@ -59,8 +59,9 @@ is 20 % plus 3 % a degree below the ambient, at most 100 %. "camera KEY=VALUE" s
 (e.g. "camera temperature=-19.5").
 
 The service platform (port "ser") takes requests without a login, one connection per request:
-it answers the all-sky status, clear, stop, exposure and loop requests with its all-sky status
-and keeps the sky-analysis requests. Two web servers serve the all-sky image: "http_ser" at
+it answers the all-sky status, clear, stop and exposure requests with its all-sky status, in the
+order they came, and answers neither the time-lapse loop nor the sky-analysis requests (which
+leave the all-sky status as it was). Two web servers serve the all-sky image: "http_ser" at
 /tarv_as.jpg behind Basic authentication (--allsky-user, --allsky-password) and "http_box" at
 /allsky/latest_pad.jpg.
 """
@@ -464,7 +465,14 @@ class CameraModel:
 
 
 class ServicePlatform:
-    """The service platform's all-sky camera and sky analysis."""
+    """The service platform's all-sky camera and sky analysis, as the console's protocol
+    describes them: the status, cache-clearing, loop-stop and exposure requests are answered
+    with the all-sky status ("tarv_ret_allsky_status;WORD;...;$"), the GPS-date request with its
+    own reply; the time-lapse loop and the sky-analysis requests get no answer, and the sky
+    analysis leaves the all-sky status as it was."""
+
+    # The requests answered with a status.
+    ANSWERED = ("tarv_cmd_allsky_status", "tarv_cmd_allsky_clear", "tarv_cmd_allsky_stop", "tarv_cmd_allsky_exposure")
 
     def __init__(self, sim):
         self.sim = sim
@@ -473,33 +481,40 @@ class ServicePlatform:
         self.delay = 0.0
         self.image_id = 0
         self.requests = []
-        self.reject = False
         self.gps = "1"
 
     def set_status(self, *fields):
         self.status = [str(f) for f in fields]
 
     def loop_running(self):
+        # A "ready" status with loop 1 and single not 1.
         return self.status[0] == "ready" and len(self.status) == 6 and self.status[5] == "1" and self.status[4] != "1"
 
+    def acquiring(self):
+        # An exposure started or under way (a "ready" status with single 1), or a loop.
+        return (self.status[0] in ("started", "busy") or self.loop_running()
+                or (self.status[0] == "ready" and len(self.status) == 6 and self.status[4] == "1"))
+
     def act(self, name, fields):
-        """The status reply of a request (None for none)."""
+        """The reply to a request (None for none)."""
         arg = fields[1:] + [""] * 8
-        if name.startswith("tarv_cmd_allsky_") and self.next_reply is not None:
+        if name in self.ANSWERED and self.next_reply is not None:
             reply, self.next_reply = self.next_reply, None
             return reply
         if name == "tarv_cmd_allsky_status":
             pass
         elif name == "tarv_cmd_allsky_clear":
-            if self.loop_running() or self.status[0] in ("started", "busy"):
+            # Error 3: an image acquisition is under way.
+            if self.acquiring():
                 return "tarv_ret_allsky_status;error;3;$"
             self.set_status("cleared")
         elif name == "tarv_cmd_allsky_stop":
+            # Error 2: no acquisition loop is running.
             if not self.loop_running():
                 return "tarv_ret_allsky_status;error;2;$"
             self.set_status("stopped")
         elif name == "tarv_cmd_allsky_exposure":
-            if self.status[0] in ("started", "busy") or self.loop_running():
+            if self.acquiring():
                 return "tarv_ret_allsky_status;busy;$"
             try:
                 seconds = float(arg[0])
@@ -510,27 +525,17 @@ class ServicePlatform:
             done = ("ready", arg[2] + "." + arg[3], self.image_id, "image ready", 0, 1 if arg[4] == "1" else 0)
             loop = asyncio.get_running_loop()
             loop.call_later(seconds / self.sim.scale, lambda: self.set_status(*done))
+            return "tarv_ret_allsky_status;started;$"
         elif name == "tarv_cmd_allsky_loop":
-            if self.loop_running():
-                return "tarv_ret_allsky_status;busy;$"
-            self.image_id += 1
-            self.set_status("ready", arg[3] + "." + arg[6], self.image_id, "loop", 0, 1)
-        elif name.startswith("tarv_cmd_sky_analysis_") and self.reject:
-            self.set_status("error", "1")
-            return None
-        elif name == "tarv_cmd_sky_analysis_start":
-            self.set_status("started" if arg[0] == "6" else "busy")
-            if arg[0] == "6":
+            # No answer; a loop of JPEG images runs from now on.
+            if not self.acquiring():
                 self.image_id += 1
-                done = ("ready", (arg[2] or "fits") + ".fits", self.image_id, "fits", 0, 0)
-                asyncio.get_running_loop().call_later(1.0 / self.sim.scale, lambda: self.set_status(*done))
-            return None
-        elif name == "tarv_cmd_sky_analysis_stop":
-            self.set_status("stopped")
+                self.set_status("ready", arg[3] + "." + arg[6], self.image_id, "loop", 0, 1)
             return None
         elif name == "tarv_cmd_set_date_from_gps":
             return None if self.gps == "none" else "tarv_ret_set_date_from_gps;" + self.gps + ";$"
         else:
+            # The sky analysis and anything else: kept in the log, no answer.
             return None
         return "tarv_ret_allsky_status;" + ";".join(self.status) + ";$"
 
@@ -701,8 +706,6 @@ class Sim:
                     self.service.delay = float(rest)
                 elif words[1] == "status":
                     self.service.set_status(*rest.split(";"))
-                elif words[1] == "reject":
-                    self.service.reject = rest == "1"
                 elif words[1] == "image":
                     self.image = rest
                 elif words[1] == "gps":

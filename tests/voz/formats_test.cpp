@@ -173,7 +173,7 @@ TEST_F(Fixture, FitsOfEveryEncodingBecomesHalvedUnsigned16Bit)
 
         // Through the PIC file as the loader reads it.
         const std::string pic = path(r.name) + ".pic";
-        ASSERT_EQ(voz::Fits2pic(fits, pic, 0.0, 0, 0), 0) << r.name;
+        ASSERT_EQ(voz::Fits2pic(fits, pic, 0.0, 0, 0, voz::Durability::Scratch), 0) << r.name;
         voz::PixelImageInfo back;
         back.FileName = pic;
         ASSERT_EQ(voz::GetPicImageInfo(back), 0) << r.name;
@@ -227,7 +227,7 @@ TEST_F(Fixture, DamagedFitsFilesAreRefusedWithTheirStatus)
         voz::PixelImageInfo info;
         std::vector<std::int16_t> pixels;
         EXPECT_NE(voz::ReadFitsPixels(p, 0.0, info, pixels), 0) << c.name;
-        EXPECT_NE(voz::Fits2pic(p, path("out.pic"), 0.0, 0, 0), 0) << c.name;
+        EXPECT_NE(voz::Fits2pic(p, path("out.pic"), 0.0, 0, 0, voz::Durability::Scratch), 0) << c.name;
     }
     // One axis only, and a side beyond 16 bits, are bad dimensions.
     {
@@ -273,7 +273,7 @@ TEST_F(Fixture, HeaderDumpEncodingCopyAndKeywordUpdate)
     writeFits(fits, FLOAT_IMG, TFLOAT, W, H, raw);
 
     const std::string text = path("header.fti");
-    ASSERT_EQ(voz::FitsInfo(fits, text), 0);
+    ASSERT_EQ(voz::FitsInfo(fits, text, voz::Durability::Scratch), 0);
     std::ifstream in(text);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
@@ -295,10 +295,10 @@ TEST_F(Fixture, HeaderDumpEncodingCopyAndKeywordUpdate)
 
     // The 16-bit copy keeps the other cards and holds u, unhalved.
     const std::string copy = path("copy.fits");
-    EXPECT_EQ(voz::FitsConv(fits, "!" + copy, status), 0);
+    EXPECT_EQ(voz::FitsConv(fits, "!" + copy, status, voz::Durability::Scratch), 0);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(voz::FitsBitPix(copy, status), 2);
-    EXPECT_EQ(voz::FitsConv(copy, path("again.fits"), status), -1);
+    EXPECT_EQ(voz::FitsConv(copy, path("again.fits"), status, voz::Durability::Scratch), -1);
     fitsfile *f = nullptr;
     status = 0;
     fits_open_diskfile(&f, copy.c_str(), READONLY, &status);
@@ -316,7 +316,7 @@ TEST_F(Fixture, HeaderDumpEncodingCopyAndKeywordUpdate)
     // A numeric card with its decimals, written through a copy.
     ASSERT_EQ(voz::FitsUpdateHeader(fits, "QORCTRRA", "", 5.58811111, 8, 0, 2, "Field Center RA"), 0);
     ASSERT_EQ(voz::FitsUpdateHeader(fits, "QORSCLX", "", 1.234, 2, 0, 2, "Scale horizontal axis"), 0);
-    ASSERT_EQ(voz::FitsInfo(fits, text), 0);
+    ASSERT_EQ(voz::FitsInfo(fits, text, voz::Durability::Scratch), 0);
     std::ifstream again(text);
     std::string all((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
     EXPECT_NE(all.find("QORCTRRA=           5.58811111 / Field Center RA"), std::string::npos) << all;
@@ -339,7 +339,7 @@ TEST_F(Fixture, PicVariantsRoundTripAndDamagedFilesAreRefused)
     info.HighThreshold = 31000;
     for (int variant : {0, 1, 2}) {
         info.FileName = path("v") + std::to_string(variant) + ".pic";
-        ASSERT_EQ(variant == 0 ? voz::writepic(info, pixels.data()) : voz::WriteCps(info, pixels.data(), variant), 0);
+        ASSERT_EQ(variant == 0 ? voz::writepic(info, pixels.data(), voz::Durability::Scratch) : voz::WriteCps(info, pixels.data(), variant, voz::Durability::Scratch), 0);
         voz::PixelImageInfo back;
         back.FileName = info.FileName;
         ASSERT_EQ(voz::GetPicImageInfo(back), variant);
@@ -428,7 +428,7 @@ TEST_F(Fixture, PicVariantsRoundTripAndDamagedFilesAreRefused)
     EXPECT_EQ(voz::GetPicImageInfo(missing), voz::kReadError);
     // A folder that does not exist cannot be written.
     info.FileName = path("no/such/folder.pic");
-    EXPECT_EQ(voz::writepic(info, pixels.data()), voz::kWriteError);
+    EXPECT_EQ(voz::writepic(info, pixels.data(), voz::Durability::Scratch), voz::kWriteError);
 }
 
 // The compressed variants against a row-by-row zlib decoding of the same files: a sky-like
@@ -486,7 +486,7 @@ TEST_F(Fixture, CompressedPicturesReadAsZlibInflatesThem)
         info.FileName = path("sky") + std::to_string(variant) + ".pic";
         info.Width = std::int16_t(w);
         info.Height = std::int16_t(hgt);
-        ASSERT_EQ(voz::WriteCps(info, pixels.data(), variant), 0);
+        ASSERT_EQ(voz::WriteCps(info, pixels.data(), variant, voz::Durability::Scratch), 0);
         const QByteArray file = readFile(info.FileName);
         std::vector<std::int16_t> want, got;
         ASSERT_TRUE(reference(file, w, hgt, variant, want));
@@ -516,7 +516,7 @@ TEST_F(Fixture, CompressedPicturesReadAsZlibInflatesThem)
     small.Width = 3;
     small.Height = 2;
     std::vector<std::int16_t> two = {1, 2, 3, 4, 5, -128};
-    ASSERT_EQ(voz::WriteCps(small, two.data(), 1), 0);
+    ASSERT_EQ(voz::WriteCps(small, two.data(), 1, voz::Durability::Scratch), 0);
     const QByteArray header = readFile(small.FileName).left(voz::kPicHeaderSize);
     struct Case {
         const char *name;
@@ -580,7 +580,7 @@ TEST_F(Fixture, PgmAndPpmOfEveryFormBecomePic)
     };
     for (const Row &r : rows) {
         const std::string pic = path(r.name) + ".pic";
-        ASSERT_EQ(voz::PpmPgm2pic(r.kind, netpbm(r.name, r.content), pic), 0) << r.name;
+        ASSERT_EQ(voz::PpmPgm2pic(r.kind, netpbm(r.name, r.content), pic, voz::Durability::Scratch), 0) << r.name;
         voz::PixelImageInfo info;
         info.FileName = pic;
         ASSERT_EQ(voz::GetPicImageInfo(info), 0);
@@ -614,10 +614,10 @@ TEST_F(Fixture, PgmAndPpmOfEveryFormBecomePic)
     for (const Bad &b : bad) {
         const std::string pic = path("bad.pic");
         std::remove(pic.c_str());
-        EXPECT_EQ(voz::PpmPgm2pic(b.kind, netpbm(b.name, b.content), pic), b.result) << b.name;
+        EXPECT_EQ(voz::PpmPgm2pic(b.kind, netpbm(b.name, b.content), pic, voz::Durability::Scratch), b.result) << b.name;
         EXPECT_FALSE(QFile::exists(QString::fromStdString(pic))) << b.name;
     }
-    EXPECT_EQ(voz::PpmPgm2pic(7, path("missing.pgm"), path("x.pic")), voz::kReadError);
+    EXPECT_EQ(voz::PpmPgm2pic(7, path("missing.pgm"), path("x.pic"), voz::Durability::Scratch), voz::kReadError);
 }
 
 TEST_F(Fixture, JpegBecomesA24BitBitmap)
@@ -637,7 +637,7 @@ TEST_F(Fixture, JpegBecomesA24BitBitmap)
     ASSERT_EQ(voz::GetJpegImageInfo(j), 0);
     EXPECT_EQ(j.Value1, 40);
     EXPECT_EQ(j.Value2, 30);
-    ASSERT_EQ(voz::ReadJpegImage(j), 0);
+    ASSERT_EQ(voz::ReadJpegImage(j, voz::Durability::Scratch), 0);
     QImage bmp(QString::fromStdString(j.BitmapPath));
     ASSERT_FALSE(bmp.isNull());
     EXPECT_EQ(bmp.size(), QSize(40, 30));
@@ -648,7 +648,7 @@ TEST_F(Fixture, JpegBecomesA24BitBitmap)
     missing.JpegPath = path("none.jpg");
     missing.BitmapPath = path("none.bmp");
     EXPECT_EQ(voz::GetJpegImageInfo(missing), voz::kEmpty);
-    EXPECT_EQ(voz::ReadJpegImage(missing), voz::kEmpty);
+    EXPECT_EQ(voz::ReadJpegImage(missing, voz::Durability::Scratch), voz::kEmpty);
 
     voz::JpegConversionInfo text;
     text.JpegPath = path("text.jpg");
@@ -657,7 +657,7 @@ TEST_F(Fixture, JpegBecomesA24BitBitmap)
         o << "not a picture";
     }
     text.BitmapPath = path("text.bmp");
-    EXPECT_EQ(voz::ReadJpegImage(text), voz::kReadError);
+    EXPECT_EQ(voz::ReadJpegImage(text, voz::Durability::Scratch), voz::kReadError);
     EXPECT_FALSE(text.ErrorText.empty());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(text.BitmapPath)));
 
@@ -673,7 +673,7 @@ TEST_F(Fixture, JpegBecomesA24BitBitmap)
         o.write(b.left(20));
     }
     cut.BitmapPath = path("cut.bmp");
-    EXPECT_NE(voz::ReadJpegImage(cut), 0);
+    EXPECT_NE(voz::ReadJpegImage(cut, voz::Durability::Scratch), 0);
 }
 
 } // namespace

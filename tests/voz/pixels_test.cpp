@@ -43,7 +43,7 @@ TEST(VozRender, BmpShowsTheTopRowFirstThroughThePalette)
     for (int palette : {1, 2, 3}) {
         info.Palette = std::int16_t(palette);
         info.FileName = dir.filePath(QStringLiteral("p%1.bmp").arg(palette)).toStdString();
-        ASSERT_EQ(voz::savebmp(info, px.data()), 0);
+        ASSERT_EQ(voz::savebmp(info, px.data(), voz::Durability::Scratch), 0);
         QImage bmp(QString::fromStdString(info.FileName));
         ASSERT_FALSE(bmp.isNull());
         ASSERT_EQ(bmp.size(), QSize(5, 3));
@@ -61,17 +61,17 @@ TEST(VozRender, BmpShowsTheTopRowFirstThroughThePalette)
     // A window of 1-based corners, given in either order.
     info.Palette = 1;
     info.FileName = dir.filePath(QStringLiteral("win.bmp")).toStdString();
-    ASSERT_EQ(voz::savewindowbmp(info, px.data(), 5, 3, 3, 2), 0);
+    ASSERT_EQ(voz::savewindowbmp(info, px.data(), 5, 3, 3, 2, voz::Durability::Scratch), 0);
     QImage win(QString::fromStdString(info.FileName));
     ASSERT_EQ(win.size(), QSize(3, 2));
     EXPECT_EQ(win.pixel(2, 0) & 0xff, 230u);
     EXPECT_EQ(win.pixel(0, 1) & 0xff, 128u);
 
     info.LowThreshold = info.HighThreshold = 7;
-    EXPECT_EQ(voz::savebmp(info, px.data()), voz::kEqualThresholds);
+    EXPECT_EQ(voz::savebmp(info, px.data(), voz::Durability::Scratch), voz::kEqualThresholds);
     info.HighThreshold = 8;
     info.FileName = dir.filePath(QStringLiteral("missing/x.bmp")).toStdString();
-    EXPECT_EQ(voz::savebmp(info, px.data()), voz::kWriteError);
+    EXPECT_EQ(voz::savebmp(info, px.data(), voz::Durability::Scratch), voz::kWriteError);
 }
 
 // A sky of mean 1000 and deviation 20 (seeded), with a few bright stars.

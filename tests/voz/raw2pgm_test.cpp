@@ -143,7 +143,7 @@ TEST(Raw2Pgm, SensorValuesOfADngNamedNefComeOutUnscaled)
 
     // Through the image library: the top row of the raw file is the top of the PIC.
     const std::string pic = dir.filePath(QStringLiteral("_Qorw_tmp.pic")).toStdString();
-    ASSERT_EQ(voz::PpmPgm2pic(7, pgm.toStdString(), pic), 0);
+    ASSERT_EQ(voz::PpmPgm2pic(7, pgm.toStdString(), pic, voz::Durability::Scratch), 0);
     voz::PixelImageInfo info;
     info.FileName = pic;
     ASSERT_EQ(voz::GetPicImageInfo(info), 0);

@@ -45,7 +45,7 @@ TEST(ImageLibrarySpecialFiles, EveryReaderRefusesThemAtOnce)
              const int status = voz::ReadFitsPixels(p, 0.0, info, pixels);
              return pixels.empty() ? status : -1;
          }},
-        {"FitsInfo", "x.fits", [](const std::string &p) { return voz::FitsInfo(p, p + ".txt"); }},
+        {"FitsInfo", "x.fits", [](const std::string &p) { return voz::FitsInfo(p, p + ".txt", voz::Durability::Scratch); }},
         {"FitsBitPix", "x.fits",
          [](const std::string &p) {
              int status = 0;
@@ -76,9 +76,9 @@ TEST(ImageLibrarySpecialFiles, EveryReaderRefusesThemAtOnce)
              voz::JpegConversionInfo jpeg;
              jpeg.JpegPath = p;
              jpeg.BitmapPath = p + ".bmp";
-             return voz::ReadJpegImage(jpeg);
+             return voz::ReadJpegImage(jpeg, voz::Durability::Scratch);
          }},
-        {"PpmPgm2pic", "x.pgm", [](const std::string &p) { return voz::PpmPgm2pic(2, p, p + ".pic"); }},
+        {"PpmPgm2pic", "x.pgm", [](const std::string &p) { return voz::PpmPgm2pic(2, p, p + ".pic", voz::Durability::Scratch); }},
     };
     for (Special kind : qor::test::kSpecialKinds) {
         for (const Reader &reader : readers) {

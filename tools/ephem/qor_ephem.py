@@ -65,6 +65,99 @@ def _fail(text):
     sys.exit(0)
 
 
+# The program's one writer, for the files this script writes for it: a temporary file in
+# the same folder, held locked (flock) while it is written, then renamed over the file. Its
+# name is the program's: "." + name + ".~" + three random letters or digits + three that
+# check them and the name (FNV-1a, 64 bits, of the name, a zero byte and the random ones,
+# in base 62), the name cut at a character's start when the whole would pass the folder's
+# limit; so the program's clean-up removes the temporary file of a killed run, and never
+# that of a live one. A FIFO, a device or a folder in the file's place is refused, as is a
+# file the user made read-only; a link is followed. The output is read at once by the
+# program and remade at each run: not flushed to the disk.
+_ALPHABET = b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+_MARKER = b".~"
+
+
+def _check_chars(name, random_chars):
+    h = 14695981039346656037
+    for c in name + b"\0" + random_chars:
+        h ^= c
+        h = (h * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    out = bytearray()
+    for _ in range(3):
+        out.append(_ALPHABET[h % 62])
+        h //= 62
+    return bytes(out)
+
+
+def temporary_name(name, random_chars, name_max=255):
+    """The temporary file's name (bytes) for the file `name` (bytes) and three characters."""
+    room = max(1, name_max - 1 - len(_MARKER) - 6)
+    stem = name
+    if len(stem) > room:
+        cut = room
+        while cut > 1 and (name[cut] & 0xC0) == 0x80:
+            cut -= 1
+        stem = name[:cut]
+    return b"." + stem + _MARKER + random_chars + _check_chars(stem, random_chars)
+
+
+class WriteRefused(OSError):
+    pass
+
+
+def write_replacing(path, data):
+    """Replaces the file at `path` with `data` by the program's rules (see above)."""
+    import errno
+    import fcntl
+
+    target = os.fsencode(path)
+    if os.path.islink(target):
+        target = os.path.realpath(target)
+    try:
+        st = os.stat(target)
+    except FileNotFoundError:
+        st = None
+    if st is not None:
+        if not stat.S_ISREG(st.st_mode):
+            raise WriteRefused(errno.EINVAL, "not a regular file")
+        if (st.st_mode & 0o222) == 0 or not os.access(target, os.W_OK, effective_ids=True):
+            raise WriteRefused(errno.EACCES, "the file is read-only")
+        mode = st.st_mode & 0o7777
+    else:
+        mask = os.umask(0)
+        os.umask(mask)
+        mode = 0o666 & ~mask
+    folder, name = os.path.split(target)
+    folder = folder or b"."
+    try:
+        name_max = os.pathconf(folder, "PC_NAME_MAX")
+    except (OSError, ValueError):
+        name_max = 255
+    for _ in range(1000):
+        chars = bytes(_ALPHABET[b % 62] for b in os.urandom(3))
+        temporary = os.path.join(folder, temporary_name(name, chars, name_max))
+        try:
+            fd = os.open(temporary, os.O_RDWR | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
+        except FileExistsError:
+            continue
+        break
+    else:
+        raise OSError(errno.EEXIST, "no free temporary name")
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX)
+        view = memoryview(data)
+        while view:
+            view = view[os.write(fd, view):]
+        os.fchmod(fd, mode)
+        os.replace(temporary, target)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+    finally:
+        os.close(fd)
+
+
 def parse_date(text):
     """(year, month, day, hour, minute, seconds) from "yyyy/mm/dd hh:mm:ss.s"."""
     try:
@@ -398,8 +491,7 @@ def mode_jpl_sbdb_multiple(args):
         except ValueError as e:
             _fail(str(e))
     try:
-        with open(args[1], "wb") as f:
-            f.write("\r\n".join(lines).encode("cp1252", "replace"))
+        write_replacing(args[1], "\r\n".join(lines).encode("cp1252", "replace"))
     except OSError as e:
         _fail("cannot write '%s': %s" % (args[1], e))
     print("1")

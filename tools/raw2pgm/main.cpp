@@ -22,7 +22,8 @@ bool writePgm(const std::string &path, const std::vector<unsigned short> &values
 {
     // Through the program's one writer: a temporary file beside the PGM, renamed over it; a
     // converter killed at its time-out leaves a temporary the program's next write removes.
-    vur::files::AtomicFile file;
+    // The program's work picture, read at once and remade from the raw file: never flushed.
+    vur::files::AtomicFile file(vur::files::Durability::Scratch);
     if (!file.Open(path))
         return false;
     char header[64];

@@ -1,4 +1,5 @@
 #include "planning/visibility/wiring/visibilityservice.h"
+#include "core/folders.h"
 
 #include "chart/interaction/picking.h"
 #include "chart/solarsystem/solsys.h"
@@ -45,7 +46,8 @@ BodyEphemeris VisibilityService::ephemeris() const
 
 QString VisibilityService::chooseFolder(QWidget *parent, const QString &start) const
 {
-    return QFileDialog::getExistingDirectory(parent, m_context.texts(897), start, QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(parent, m_context.texts(897), core::FileDialogStart(start, m_context.documentsFolder),
+                                             QFileDialog::ShowDirsOnly);
 }
 
 // The exit unloads the window through its close box: it stores its place.

@@ -395,6 +395,53 @@ class SmallBodyDatabase(unittest.TestCase):
             self.assertEqual(eros[11], "10.38")
             self.assertEqual(lines[1].split(",")[0], "C/2020 F3")
 
+    def test_output_replaces_only_a_regular_file_the_user_may_write(self):
+        """The output goes through a temporary file renamed over it: a FIFO, a folder or a
+        read-only file in its place is refused at once and left as it was; a link is followed;
+        nothing is left beside it."""
+        import stat
+        with tempfile.TemporaryDirectory() as d:
+            jpi, jpo = os.path.join(d, "vur.jpi"), os.path.join(d, "vur.jpo")
+            with open(jpi, "wb") as f:
+                f.write(b" 433 \r\n")
+
+            def answer():
+                out = subprocess.run([sys.executable, SCRIPT, "jpl_sbdb_multiple", jpi, jpo],
+                                     capture_output=True, text=True, timeout=15)
+                return out.stdout.splitlines()[0] if out.stdout else ""
+
+            os.mkfifo(jpo)
+            self.assertTrue(answer().startswith("Error"))
+            self.assertTrue(stat.S_ISFIFO(os.lstat(jpo).st_mode))
+            os.unlink(jpo)
+
+            os.mkdir(jpo)
+            self.assertTrue(answer().startswith("Error"))
+            self.assertTrue(os.path.isdir(jpo))
+            os.rmdir(jpo)
+
+            with open(jpo, "wb") as f:
+                f.write(b"the user's")
+            os.chmod(jpo, 0o444)
+            self.assertTrue(answer().startswith("Error"))
+            with open(jpo, "rb") as f:
+                self.assertEqual(f.read(), b"the user's")
+            self.assertEqual(stat.S_IMODE(os.stat(jpo).st_mode), 0o444)
+            os.chmod(jpo, 0o644)
+            os.unlink(jpo)
+
+            real = os.path.join(d, "elements.txt")
+            with open(real, "wb") as f:
+                f.write(b"old")
+            os.chmod(real, 0o640)
+            os.symlink(real, jpo)
+            self.assertEqual(answer(), "1")
+            self.assertTrue(os.path.islink(jpo))
+            with open(real, "rb") as f:
+                self.assertTrue(f.read().startswith(b"433,"))
+            self.assertEqual(stat.S_IMODE(os.stat(real).st_mode), 0o640)
+            self.assertEqual(sorted(os.listdir(d)), ["elements.txt", "vur.jpi", "vur.jpo"])
+
     def test_unknown_and_impossible_objects_fail(self):
         self.assertTrue(run("jpl_sbdb_single", "nothing").startswith("Error"))
         self.assertTrue(run("jpl_sbdb_single", "bad").startswith("Error"))
