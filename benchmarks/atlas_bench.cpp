@@ -7,6 +7,7 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "voz/voz.h"
+#include "benchmarks/referenceloop.h"
 #include "benchmarks/benchdata.h"
 #include "tests/support/synccounter.h"
 

@@ -15,6 +15,7 @@
 #include "vur/dynamiclists.h"
 #include "vur/usercatalogues.h"
 #include "vur/usnobcache.h"
+#include "benchmarks/referenceloop.h"
 
 namespace {
 
@@ -104,6 +105,10 @@ void BM_UserCatalogueField60(benchmark::State &state)
     r.GridCapacity = r.ConstellationLineCapacity = r.HorizonCapacity = r.MilkyWayCapacity = 30000;
     std::vector<double> grid(30000), lines(30000), horizon(30000), milky(30000);
     vur::ObserverSite site;
+    // The catalogue is read by the first computation (BM_UserCatalogueFirstRead measures that):
+    // done before the timing, which would otherwise hold it when it takes the whole time given.
+    vur::ComputeObjectsPositions(r, 1.0, 2000.0, site, objects.data(), grid.data(), lines.data(), horizon.data(),
+                                 milky.data());
     for (auto _ : state)
         benchmark::DoNotOptimize(vur::ComputeObjectsPositions(r, 1.0, 2000.0, site, objects.data(), grid.data(),
                                                               lines.data(), horizon.data(), milky.data()));

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -178,6 +179,50 @@ void BM_ImportVurAct(benchmark::State &state)
     state.counters["records"] = db.repo.ElementCount();
 }
 BENCHMARK(BM_ImportVurAct)->Unit(benchmark::kMillisecond);
+
+// The import as a user first meets it: MPCORB parsed and read into a table that held nothing
+// yet (a program just started, an emptied database), so that every record lands in memory
+// the program has not used before. The target: 300 ms of one core for both halves.
+void BM_ImportMpcorbIntoNewTable(benchmark::State &state)
+{
+    const std::string &in = mpcorbPath();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<Db>();
+        const std::string out = db->dir.filePath("vur.act").toStdString();
+        state.ResumeTiming();
+        std::int32_t line = 0, ignored = 0;
+        vur::ParseACmpc(1, 1, in.c_str(), out.c_str(), 0, line, ignored);
+        db->repo.Import(QString::fromStdString(out), 1);
+        std::remove(out.c_str());
+        state.PauseTiming();
+        if (db->repo.ElementCount() != MpcorbLines)
+            state.SkipWithError("not every line imported");
+        db.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportMpcorbIntoNewTable)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// The import half alone into a new table.
+void BM_ImportVurActIntoNewTable(benchmark::State &state)
+{
+    const std::string &in = mpcorbPath();
+    Db parsed;
+    const std::string out = parsed.dir.filePath("vur.act").toStdString();
+    std::int32_t line = 0, ignored = 0;
+    vur::ParseACmpc(1, 1, in.c_str(), out.c_str(), 0, line, ignored);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<Db>();
+        state.ResumeTiming();
+        db->repo.Import(QString::fromStdString(out), 1);
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportVurActIntoNewTable)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 void fillTable(Db &db, int n)
 {

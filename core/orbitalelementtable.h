@@ -3,6 +3,7 @@
 // (vur/acrecord.h) with a name that reads and writes as text. The element database
 // (elements/ACrepository) owns, loads, grows and saves it; every other reader (orbit view,
 // chart picking, command socket) reads it through this class.
+#include "core/largepages.h"
 #include "vur/acrecord.h"
 
 #include <QString>
@@ -21,6 +22,8 @@ struct ElementName : vur::ACName {
 };
 
 using OrbitalElementRecord = vur::ACRecordT<ElementName>;
+// The records in memory: a full table is a quarter of a gigabyte, held in huge pages.
+using OrbitalElementRecords = std::vector<OrbitalElementRecord, LargePageAllocator<OrbitalElementRecord>>;
 
 class OrbitalElementTable {
 public:
@@ -34,11 +37,11 @@ public:
     void clear() { m_records.clear(); }
 
     // The storage, for the element database's loading and growth.
-    std::vector<OrbitalElementRecord> &records() { return m_records; }
-    const std::vector<OrbitalElementRecord> &records() const { return m_records; }
+    OrbitalElementRecords &records() { return m_records; }
+    const OrbitalElementRecords &records() const { return m_records; }
 
 private:
-    std::vector<OrbitalElementRecord> m_records;
+    OrbitalElementRecords m_records;
 };
 
 } // namespace qor::core

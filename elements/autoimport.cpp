@@ -131,7 +131,7 @@ public:
         legend(t.text(6606));
         autoImportDone = -1;
         if (!downloadPath.isEmpty())
-            QFile::remove(downloadPath);
+            import.RemoveScratchFile(downloadPath);
         return true;
     }
 

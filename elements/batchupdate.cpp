@@ -80,7 +80,7 @@ int RunBatchUpdate(const BatchUpdateSources &sources, core::ParamStore &params, 
     ACrepository repository(table, params, messages);
     repository.setWorkFolder(own);
     repository.Init();
-    ElementImport import(repository, params, messages, {own, {}, {}});
+    ElementImport import(repository, params, messages, {own, {}, {}, env.runWhileEventsRun});
     const QString download = QDir(env.workFolder).filePath(QStringLiteral("vur.acu"));
     QString sourcePath;
     int status = 0;
@@ -132,7 +132,7 @@ int RunBatchUpdate(const BatchUpdateSources &sources, core::ParamStore &params, 
         ExportElements(messages, own, step.kind, 0, 0, QDir(sources.outputDir).filePath(QString::fromLatin1(step.output)));
         legend(t.text(5017));
         if (step.remove && sourcePath == download)
-            QFile::remove(download);
+            import.RemoveScratchFile(download);
     }
     QDir(own).removeRecursively();
     return status;

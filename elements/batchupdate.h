@@ -32,6 +32,9 @@ struct BatchUpdateEnvironment {
     TransferRunner transfer;          // unset: synchronous
     std::function<void(const QString &)> legend;
     QString astorbServer, astorbFile; // the anonymous FTP source of astorb.dat
+    // Runs each list's reading off the calling thread while the window's events go on (unset:
+    // in line), as the import dialog's readings do.
+    std::function<void(const std::function<void()> &)> runWhileEventsRun;
 };
 
 // Runs the seven steps in order (a step runs when its box is ticked and its source given); a

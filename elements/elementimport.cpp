@@ -31,6 +31,13 @@ void ElementImport::runReader(const std::function<void()> &reader)
 
 QString ElementImport::temporaryPath() const { return QDir(m_env.workFolder).filePath(QStringLiteral("vur.act")); }
 
+bool ElementImport::RemoveScratchFile(const QString &path)
+{
+    bool removed = true;
+    runReader([&] { removed = !QFile::exists(path) || QFile::remove(path); });
+    return removed;
+}
+
 std::int16_t ElementImport::finish(std::int16_t result, std::int32_t line, std::int32_t ignored,
                                    const vur::ACIgnoredLines &skipped, const QString &file, const QString &suffix,
                                    int formatText, std::int16_t kind)
@@ -78,7 +85,7 @@ std::int16_t ElementImport::finish(std::int16_t result, std::int32_t line, std::
     }
     const QString path = temporaryPath();
     const ImportOutcome outcome = m_repository.Import(path, kind);
-    if (QFile::exists(path) && !QFile::remove(path))
+    if (!RemoveScratchFile(path))
         m_messages.sink().show(core::MessageIcon::Warning, t.text(667), t.text(666) + QDir::toNativeSeparators(path));
     return outcome == ImportOutcome::Imported ? 1 : 0;
 }

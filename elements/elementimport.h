@@ -34,6 +34,10 @@ public:
     std::int16_t ImportQorElements(std::int16_t kind, const QString &file);
 
     QString temporaryPath() const;
+    // Removes a file of the import's own (vur.act, downloaded or pasted data) where the
+    // readers run: a downloaded MPCORB is a quarter of a gigabyte of cached pages, whose
+    // release holds the calling thread a tenth of a second. True when the file is gone.
+    bool RemoveScratchFile(const QString &path);
     // How the messages of the next imports name their source when it is not the file read
     // (a web address, an FTP source, the clipboard); empty: the file's path.
     void setSourceName(const QString &name) { m_sourceName = name; }

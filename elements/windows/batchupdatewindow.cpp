@@ -140,6 +140,7 @@ int BatchUpdateWindow::runUpdate()
     env.astorbServer = m_params.get(StrKey::Ac_imp_a_ftp_server);
     env.astorbFile = m_params.get(StrKey::Ac_imp_a_ftp_file);
     env.legend = [this](const QString &text) { setLegend(text); };
+    env.runWhileEventsRun = [](const std::function<void()> &work) { RunWhileEventsRun(work); };
     env.transfer = [this](const core::TransferRequest &request) {
         m_cancelButton->setEnabled(true);
         const core::TransferResult r = RunWindowTransfer(*this, request, m_cancel, *m_size, m_messages.texts(),

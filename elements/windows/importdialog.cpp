@@ -387,7 +387,7 @@ bool ImportDialog::runImport()
         if (text.isEmpty())
             return refuse(5711);
         file = aci;
-        QFile::remove(aci);
+        m_import.RemoveScratchFile(aci);
         int error = 0;
         // A work file read at once and deleted after the import.
         if (!core::WriteFileAtomically(file, (text + QStringLiteral("\r\n")).toUtf8(), core::Durability::Scratch, &error))
@@ -409,7 +409,7 @@ bool ImportDialog::runImport()
     } else {
         m_params.set(k == 1 ? IntKey::Ac_imp_a_source : IntKey::Ac_imp_c_source, src);
         if (!fetch(src, file)) {
-            QFile::remove(aci);
+            m_import.RemoveScratchFile(aci);
             return false;
         }
         sourceName = src == 1 ? m_url->text().trimmed() : m_server->text().trimmed() + QStringLiteral(" | ") +
@@ -439,7 +439,7 @@ bool ImportDialog::runImport()
     setProgress(0, 0);
     // A file the user chose is never deleted; fetched or pasted data is.
     if (src != 0)
-        QFile::remove(file);
+        m_import.RemoveScratchFile(file);
     followMagnitudeFilter(1);
     followMagnitudeFilter(0);
     return result == 1;

@@ -19,6 +19,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vur {
 
 namespace {
@@ -44,6 +48,15 @@ constexpr std::size_t MaxInput = std::size_t(1) << 30;
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
+}
+
+// Whether trim leaves nothing of a line: tested on its first character first, which for nearly
+// every line of a file settles it.
+inline bool blankLine(std::string_view s)
+{
+    if (!s.empty() && s.front() != ' ' && s.front() != '\t' && s.front() != '\r')
+        return false;
+    return trim(s).empty();
 }
 
 // Columns first..last (1-based, inclusive) of a line, empty beyond its end.
@@ -450,11 +463,11 @@ std::int16_t runParser(const char *inPath, const char *outPath, std::int16_t ign
         ACRecord same = *fixed;
         sink.prefill(same);
         while (!sink.full() && src.next(text))
-            if (!trim(text).empty() && !readLine(same, true))
+            if (!blankLine(text) && !readLine(same, true))
                 return -4;
     } else {
         while (!sink.full() && src.next(text)) {
-            if (trim(text).empty())
+            if (blankLine(text))
                 continue;
             ACRecord r;
             if (!readLine(r, false))
@@ -588,6 +601,31 @@ double UnpackMpcEpoch(std::string_view p)
     return jd;
 }
 
+namespace {
+// An asteroid's perihelion distance and the perihelion time nearest its epoch, from a, e, M and
+// the epoch (a > 0, 0 <= e < 1).
+[[gnu::always_inline]] inline void completeAsteroidOrbit(OrbitalElements &el)
+{
+    const double a = el.SemiMajorAxis;
+    el.PerihelionDistance = a * (1.0 - el.Eccentricity);
+#if defined(__SSE2__)
+    // The processor's square root, correctly rounded as std::sqrt's, without the library call
+    // the compiler makes for errno's sake (a line's time is a few hundred cycles).
+    const double root = _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(a)));
+#else
+    const double root = std::sqrt(a);
+#endif
+    const double n = GaussK / (a * root) / Deg; // degrees / day
+    // remainder(M, 360), which for the usual 0..360 needs no library call: M or M - 360,
+    // both exact (ties at 180 and 540 go the library's way: to the even quotient). Which of
+    // the two is chosen by arithmetic, not a jump: M is as often above 180 as below.
+    const double m = el.MeanAnomaly;
+    const double reduced = m >= -180.0 && m < 540.0 ? m - 360.0 * static_cast<double>(m > 180.0)
+                                                    : std::remainder(m, 360.0);
+    el.PerihelionTime = el.Epoch - reduced / n;
+}
+} // namespace
+
 bool CompleteACElements(ACRecord &r)
 {
     OrbitalElements &el = r.Elements;
@@ -602,16 +640,7 @@ bool CompleteACElements(ACRecord &r)
     if (r.IsAsteroid == 1) {
         if (!(el.SemiMajorAxis > 0.0) || !std::isfinite(el.SemiMajorAxis) || el.Eccentricity >= 1.0)
             return false;
-        const double a = el.SemiMajorAxis;
-        el.PerihelionDistance = a * (1.0 - el.Eccentricity);
-        const double n = GaussK / (a * std::sqrt(a)) / Deg; // degrees / day
-        // remainder(M, 360), which for the usual 0..360 needs no library call: M or M - 360,
-        // both exact (ties at 180 and 540 go the library's way: to the even quotient). Which of
-        // the two is chosen by arithmetic, not a jump: M is as often above 180 as below.
-        const double m = el.MeanAnomaly;
-        const double reduced = m >= -180.0 && m < 540.0 ? m - 360.0 * static_cast<double>(m > 180.0)
-                                                        : std::remainder(m, 360.0);
-        el.PerihelionTime = el.Epoch - reduced / n;
+        completeAsteroidOrbit(el);
     } else {
         if (!(el.PerihelionDistance > 0.0) || !std::isfinite(el.PerihelionDistance))
             return false;
@@ -729,6 +758,206 @@ bool readMpcAsteroidLine(std::string_view line, ACRecord &r)
 }
 } // namespace
 
+namespace {
+// The MPCORB line as the MPC prints it, read without the general reader's care for other
+// writings: every field in its printed layout (blanks only before the digits of a number, single
+// blanks between the fields), a packed number or provisional designation, a readable
+// designation in plain ASCII. Such a line gives exactly the record readMpcAsteroidLine makes of
+// it, as the same digits make the same doubles and the orbit is completed by the same code; any
+// other line, and any line that reader would refuse, is left to it (false). The epoch of the
+// previous line is kept in `epoch`.
+struct EpochMemo {
+    char packed[5] = {};
+    double jd = 0.0;
+};
+
+#if defined(__SSE2__)
+// The 16 bytes from p as a vector (the caller keeps them within the line).
+[[gnu::always_inline]] inline __m128i load16(const char *p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+// Bit i set where byte i of v equals c.
+[[gnu::always_inline]] inline unsigned bytesEqual(__m128i v, char c)
+{
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+}
+
+// Bytes 0..n-1 all ones, the others zero.
+template <int N> [[gnu::always_inline]] inline __m128i firstBytes()
+{
+    static_assert(N >= 0 && N <= 16);
+    alignas(16) static constexpr unsigned char ones[32] = {
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    // The window of `ones` that starts 16 - N bytes before its zeros.
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(ones + 16 - N));
+}
+
+// Eight digit values (0..9, the first in the lowest byte) as one number: Lemire's three
+// multiplications, as in ReadEightDigits.
+[[gnu::always_inline]] inline std::uint64_t eightDigitValues(std::uint64_t w)
+{
+    w = w * 2561 >> 8;
+    w = (w & 0x00FF00FF00FF00FFULL) * 6553601 >> 16;
+    return ((w & 0x0000FFFF0000FFFFULL) * 42949672960001ULL >> 32) & 0xFFFFFFFFULL;
+}
+
+// A "%Width.Decimalsf" field at p followed by `Blanks` blanks (the separator before the next
+// field), read from one 16-byte load: true, with its digits as one integer, exactly where
+// ReadFixedDigits<Width, Decimals> reads it and the blanks are there.
+template <int Width, int Decimals, int Blanks>
+[[gnu::always_inline]] inline bool printedField(const char *p, std::uint64_t &digits)
+{
+    static_assert(Width + Blanks <= 16 && Width - 1 <= 15 && Decimals >= 1 && Decimals < Width);
+    constexpr int Whole = Width - Decimals - 1;
+    const __m128i v = load16(p);
+    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+    const unsigned digitBits = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
+    const unsigned blankBits = bytesEqual(v, ' ');
+    constexpr unsigned wholeBits = (1U << Whole) - 1;
+    constexpr unsigned fractionBits = ((1U << Width) - 1) & ~((2U << Whole) - 1);
+    constexpr unsigned afterBits = ((1U << (Width + Blanks)) - 1) & ~((1U << Width) - 1);
+    const unsigned leading = blankBits & wholeBits;
+    // Digits or blanks before the point, the blanks first; digits after it.
+    if (((digitBits | blankBits) & wholeBits) != wholeBits || (leading & (leading + 1)) != 0 ||
+        (digitBits & fractionBits) != fractionBits || p[Whole] != '.' || (blankBits & afterBits) != afterBits)
+        return false;
+    // The digit values (blanks and the point as 0), the whole part moved up over the point, the
+    // last digit in byte 15: the number's digits fill the vector's end, most significant first.
+    const __m128i values = _mm_and_si128(d, isDigit);
+    const __m128i joined = _mm_or_si128(_mm_slli_si128(_mm_and_si128(values, firstBytes<Whole>()), 1),
+                                        _mm_andnot_si128(firstBytes<Whole + 1>(), _mm_and_si128(values, firstBytes<Width>())));
+    const __m128i aligned = _mm_slli_si128(joined, 16 - Width);
+    const std::uint64_t low = eightDigitValues(static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(aligned, 8))));
+    if constexpr (Width - 1 <= 8) {
+        digits = low;
+    } else {
+        const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(aligned));
+        digits = eightDigitValues(high) * 100000000ULL + low;
+    }
+    return true;
+}
+
+// The designation columns 167-194 (readable name) as readMpcAsteroidLine reads them: trimmed,
+// and after a closing parenthesis when it starts with "(". False where this reading cannot
+// stand in for it: a tab, a carriage return, a byte beyond ASCII or no text.
+[[gnu::always_inline]] inline bool printedReadableName(const char *s, std::string_view &name)
+{
+    // Columns 167-182 and 179-194: 28 bytes in two overlapping loads.
+    const __m128i a = load16(s + 166), b = load16(s + 178);
+    constexpr unsigned all = (1U << 28) - 1;
+    const auto bits = [&](char c) { return (bytesEqual(a, c) | (bytesEqual(b, c) << 12)) & all; };
+    const unsigned highBits = static_cast<unsigned>(_mm_movemask_epi8(a) | (_mm_movemask_epi8(b) << 12)) & all;
+    if ((bits('\t') | bits('\r') | highBits) != 0)
+        return false;
+    unsigned text = ~bits(' ') & all;
+    if (text == 0)
+        return false;
+    const int last = 31 - __builtin_clz(text);
+    int first = __builtin_ctz(text);
+    if (s[166 + first] == '(') {
+        // The first ")" of the text; the name is what follows it, trimmed.
+        const unsigned close = bits(')') & text & ~((2U << first) - 1);
+        if (close != 0) {
+            text &= ~((2U << __builtin_ctz(close)) - 1);
+            if (text == 0)
+                return false;
+            first = __builtin_ctz(text);
+        }
+    }
+    name = std::string_view(s + 166 + first, static_cast<std::size_t>(last - first + 1));
+    return true;
+}
+
+// Whether UnpackMpcDesignation gives a designation for the seven characters at p (none of them
+// blank).
+[[gnu::always_inline]] inline bool packedDesignation(const char *p)
+{
+    if ((p[0] == 'P' && p[1] == 'L' && p[2] == 'S') || (p[0] == 'T' && p[1] >= '1' && p[1] <= '3' && p[2] == 'S'))
+        return true;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    return (p[0] == 'I' || p[0] == 'J' || p[0] == 'K') && digit(p[1]) && digit(p[2]) && capital(p[3]) &&
+           base62(p[4]) >= 0 && digit(p[5]) && capital(p[6]);
+}
+
+bool readPrintedMpcAsteroidLine(std::string_view line, ACRecord &r, EpochMemo &epoch)
+{
+    // The readable designation ends at column 194: every load below stays within the line.
+    if (line.size() < 194)
+        return false;
+    const char *s = line.data();
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    // The packed number (five characters then two blanks) or provisional designation (seven).
+    std::int32_t number = 0;
+    if (blank(s[0]))
+        return false;
+    if (s[5] == ' ' && s[6] == ' ' && !blank(s[4])) {
+        std::uint64_t rest = 0;
+        const int head = base62(s[0]);
+        if (head < 0 || !ReadEightDigits<4>(s + 1, rest))
+            return false;
+        number = head * 10000 + static_cast<std::int32_t>(rest);
+    } else if (blank(s[6]) || !packedDesignation(s)) {
+        return false;
+    }
+    // H and G (then a blank each, the one before the epoch).
+    std::uint64_t h = 0, g = 0;
+    if (!printedField<5, 2, 1>(s + 8, h) || !printedField<5, 2, 1>(s + 14, g))
+        return false;
+    // The epoch: nearly every line has the previous line's.
+    if (std::memcmp(s + 20, epoch.packed, 5) != 0 || epoch.jd == 0.0) {
+        if (blank(s[20]) || blank(s[24]))
+            return false;
+        const double jd = UnpackMpcEpoch(std::string_view(s + 20, 5));
+        if (jd == 0.0)
+            return false;
+        std::memcpy(epoch.packed, s + 20, 5);
+        epoch.jd = jd;
+    }
+    // M, peri, node, incl (then two blanks each), e (one blank), n (its form only; one blank), a.
+    std::uint64_t m = 0, peri = 0, node = 0, incl = 0, e = 0, n = 0, a = 0;
+    if (!printedField<9, 5, 2>(s + 26, m) || !printedField<9, 5, 2>(s + 37, peri) ||
+        !printedField<9, 5, 2>(s + 48, node) || !printedField<9, 5, 2>(s + 59, incl) ||
+        !printedField<9, 7, 1>(s + 70, e) || !printedField<11, 8, 1>(s + 80, n) || !printedField<11, 7, 0>(s + 92, a))
+        return false;
+    std::string_view name;
+    if (!printedReadableName(s, name))
+        return false;
+    // The ranges of acdomain.h that printed digits can leave (no digits are negative, H and G
+    // stay below 100), on the digits: the quotients below are correctly rounded, so M <= 720
+    // exactly when its digits are at most 72,000,000, and so on. Epochs of the packed form lie in
+    // the years 1800-2199.
+    if (m > 72000000 || peri > 72000000 || node > 72000000 || incl > 18000000 || e >= 10000000 || a == 0 ||
+        a > 1000000000000ULL || !(epoch.jd > 0.0 && epoch.jd <= ACJulianDayMax))
+        return false;
+    OrbitalElements el;
+    el.MeanAnomaly = static_cast<double>(m) / ExactPowersOfTen[5];
+    el.ArgumentOfPerihelion = static_cast<double>(peri) / ExactPowersOfTen[5];
+    el.AscendingNode = static_cast<double>(node) / ExactPowersOfTen[5];
+    el.Inclination = static_cast<double>(incl) / ExactPowersOfTen[5];
+    el.Eccentricity = static_cast<double>(e) / ExactPowersOfTen[7];
+    el.SemiMajorAxis = static_cast<double>(a) / ExactPowersOfTen[7];
+    el.Epoch = epoch.jd;
+    // With a from 1e-7 to 1e5 AU the mean motion lies between 3e-8 and 4e7 degrees a day: the
+    // perihelion time and distance are finite, as the record's checks want them.
+    completeAsteroidOrbit(el);
+    // SetACName of plain ASCII: the name's bytes, then NULs.
+    std::memset(r.Name.Bytes, 0, ACNameSize);
+    std::memcpy(r.Name.Bytes, name.data(), name.size());
+    r.Number = number;
+    r.H = hundredthsAsFloat(h);
+    r.G = hundredthsAsFloat(g);
+    r.Elements = el;
+    return true;
+}
+#else
+bool readPrintedMpcAsteroidLine(std::string_view, ACRecord &, EpochMemo &) { return false; }
+#endif
+} // namespace
+
 bool ParseMpcAsteroidLine(std::string_view line, ACRecord &r)
 {
     newRecord(r, true);
@@ -785,8 +1014,9 @@ std::int16_t ParseACmpc(std::int16_t kind, std::int16_t ignoreErrors, const char
     if (kind == 1)
         return runParser(
             inPath, outPath, ignoreErrors, true, line, ignored, ignoredLines,
-            [](std::string_view text, std::int32_t, ACRecord &r) {
-                return readMpcAsteroidLine(text, r) ? LineResult::Record : LineResult::Bad;
+            [epoch = EpochMemo()](std::string_view text, std::int32_t, ACRecord &r) mutable {
+                return readPrintedMpcAsteroidLine(text, r, epoch) || readMpcAsteroidLine(text, r) ? LineResult::Record
+                                                                                                 : LineResult::Bad;
             },
             &readyRecord(true));
     return runParser(inPath, outPath, ignoreErrors, true, line, ignored, ignoredLines,

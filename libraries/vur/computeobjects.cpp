@@ -864,6 +864,17 @@ struct Failure {
     }
 };
 
+// std::lround without the library call for the sizes and angles of an object (below 2^31 in
+// magnitude; beyond, and for what is not a number, the library's answer).
+inline long roundHalfAway(double x)
+{
+    if (!(x > -2147483648.0 && x < 2147483648.0))
+        return std::lround(x);
+    const long whole = static_cast<long>(x); // toward zero, exact
+    const double rest = x - static_cast<double>(whole); // exact below 2^52
+    return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
+
 // The objects of the shown user catalogues (code 14): the catalogue's place in vur.ucl in
 // Attribute4; Number the record index of a compiled catalogue, -2 for a text one (whose
 // objects are found again by place). Sizes in tenths of arcminute (minor -1: round),
@@ -905,26 +916,42 @@ void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starL
         const UserCatalogueSkyIndex &sky = c->sky;
         for (std::size_t j = 0; j < visits; ++j) {
             const std::size_t k = near ? candidates[j] : j;
-            // The place first: the index's vectors lie close together, the records do not.
-            const double v[3] = {sky.x[k], sky.y[k], sky.z[k]};
+            // The index's place of the record first (one read), the record only when it is shown.
+            const UserCatalogueSkyIndex::Place &p = sky.places[k];
+            double v[3] = {p.x, p.y, p.z};
             if (near && axis[0] * v[0] + axis[1] * v[1] + axis[2] * v[2] < cosRadius)
                 continue;
-            const UserCatalogueRecord &u = c->records[k];
-            const bool star = u.kind >= ObjectKind::Star && u.kind <= ObjectKind::MultipleStar;
+            const bool star = p.kind >= ObjectKind::Star && p.kind <= ObjectKind::MultipleStar;
             const float limit = star ? starLimit : deepSkyLimit;
-            if (u.magnitude > -999.0f && limit < 999.0f && u.magnitude > limit)
+            if (p.magnitude > -999.0f && limit < 999.0f && p.magnitude > limit)
                 continue;
-            ChartObject placed;
-            if (!placeVectorInView(f, v, placed))
+            // placeVectorInView, with the shown angles the index holds when nothing moves the
+            // place (no refraction).
+            f.shown(v);
+            double x = 0.0, y = 0.0;
+            if (!f.toPlane(v, x, y) || (f.fieldOnly && !f.nearView(x, y)))
                 continue;
             ChartObject *o = sink.next();
             if (!o)
                 return;
-            *o = placed;
+            *o = ChartObject{};
+            o->X = float(x);
+            o->Y = float(y);
+            if (f.refraction) {
+                double shownRa = std::atan2(v[1], v[0]);
+                if (shownRa < 0.0)
+                    shownRa += 2.0 * M_PI;
+                o->RightAscension = shownRa;
+                o->Declination = std::atan2(v[2], std::hypot(v[0], v[1]));
+            } else {
+                o->RightAscension = p.shownRA;
+                o->Declination = p.shownDE;
+            }
+            const UserCatalogueRecord &u = c->records[k];
             o->Kind = u.kind;
             o->Catalogue = CatalogueCode::UserCatalogue;
             auto tenths = [](float arcmin) {
-                return std::int16_t(std::clamp(std::lround(double(arcmin) * 10.0), 0l, 32767l));
+                return std::int16_t(std::clamp(roundHalfAway(double(arcmin) * 10.0), 0l, 32767l));
             };
             if (star) {
                 o->Attribute1 = sizeClass(u.magnitude > -999.0f ? u.magnitude : 20.0f);
@@ -932,13 +959,18 @@ void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starL
                 o->Attribute1 = tenths(u.majorSize);
                 o->Attribute2 = u.minorSize > 0.0f ? tenths(u.minorSize) : std::int16_t(-1);
                 o->Attribute3 = u.inclination >= 0.0f && u.inclination <= 360.0f
-                                    ? std::int16_t(std::lround(u.inclination)) : std::int16_t(-1);
+                                    ? std::int16_t(roundHalfAway(double(u.inclination))) : std::int16_t(-1);
             }
             o->Attribute4 = i;
             o->Number = compiled ? std::int32_t(k) : -2;
             o->Magnitude = u.magnitude;
             o->SecondValue = -1000.0f;
-            setDesignationText(o->Designation, u.name.c_str(), 23);
+            // setDesignationText's bytes: up to 23 of the name, up to a NUL it may hold (names
+            // are short: a loop, not two library calls).
+            const std::size_t length = std::min<std::size_t>(u.name.size(), 23);
+            const char *name = u.name.data();
+            for (std::size_t n = 0; n < length && name[n] != '\0'; ++n)
+                o->Designation[n] = name[n];
         }
     }
 }

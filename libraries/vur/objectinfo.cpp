@@ -68,12 +68,11 @@ std::string toCp1252(const char *utf8)
     return out;
 }
 
-std::int64_t pow10(int d)
+// 10^d as a double (exact), d 0..9.
+double pow10(int d)
 {
-    std::int64_t p = 1;
-    for (int i = 0; i < d; ++i)
-        p *= 10;
-    return p;
+    static constexpr double powers[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    return powers[d];
 }
 
 double unwrapNear(double angle, double reference)
@@ -103,7 +102,7 @@ std::int32_t ComputeRADetailsHp(RADetailsHp &details, std::int16_t decimals)
                                                        SexagesimalHalves::AwayFromZero);
     details.Hours = std::int16_t(p.whole);
     details.Minutes = std::int16_t(p.minutes);
-    details.Seconds = double(p.seconds) + double(p.fraction) / double(pow10(d));
+    details.Seconds = double(p.seconds) + double(p.fraction) / pow10(d);
     return 0;
 }
 
@@ -115,7 +114,7 @@ std::int32_t ComputeDEDetailsHp(DEDetailsHp &details, std::int16_t decimals)
     details.Sign = p.negative ? 1 : 0;
     details.Degrees = std::int16_t(p.whole);
     details.Minutes = std::int16_t(p.minutes);
-    details.Seconds = double(p.seconds) + double(p.fraction) / double(pow10(d));
+    details.Seconds = double(p.seconds) + double(p.fraction) / pow10(d);
     return 0;
 }
 

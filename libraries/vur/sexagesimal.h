@@ -28,8 +28,9 @@ struct SexagesimalParts {
 // last field. `wrap` (24 for an hour of the day or a right ascension, 360 for an azimuth
 // or a longitude counted round the circle, 0 for none) first brings the value into
 // 0 <= v < wrap by whole turns, and a carry that reaches `wrap` reads 0. Without a wrap the
-// sign is kept and the parts are those of the magnitude. A value that is not finite, or
-// beyond 1e9 hours or degrees, gives zero parts.
+// sign is kept and the parts are those of the magnitude. A value that is not finite, beyond
+// 1e9 hours or degrees, or whose count of the last field's units reaches 2^63 (1e9 hours with
+// more than three decimals of seconds), gives zero parts.
 SexagesimalParts SplitSexagesimal(double value, SexagesimalField last, int decimals = 0, std::int64_t wrap = 0,
                                   SexagesimalHalves halves = SexagesimalHalves::ToEven);
 

@@ -638,16 +638,23 @@ void BuildUserCatalogueSkyIndex(UserCatalogue &c)
 {
     UserCatalogueSkyIndex &s = c.sky;
     const std::size_t n = c.records.size();
-    s.x.resize(n);
-    s.y.resize(n);
-    s.z.resize(n);
+    s.places.resize(n);
     std::vector<std::pair<std::uint64_t, double>> keyed(n); // band, then right ascension
     for (std::size_t i = 0; i < n; ++i) {
-        unitVector(c.records[i], s.x[i], s.y[i], s.z[i]);
-        double ra = std::atan2(s.y[i], s.x[i]);
+        UserCatalogueSkyIndex::Place &p = s.places[i];
+        unitVector(c.records[i], p.x, p.y, p.z);
+        // As the chart computation places a vector (computeobjects.cpp, placeVectorInView).
+        double shown = std::atan2(p.y, p.x);
+        if (shown < 0.0)
+            shown += 2.0 * kPi;
+        p.shownRA = shown;
+        p.shownDE = std::atan2(p.z, std::hypot(p.x, p.y));
+        p.magnitude = c.records[i].magnitude;
+        p.kind = c.records[i].kind;
+        double ra = std::atan2(p.y, p.x);
         if (!(ra >= 0.0))
             ra = ra < 0.0 ? ra + 2.0 * kPi : 0.0; // NaN angles go first in band 0
-        keyed[i] = {std::uint64_t(bandOf(s.z[i])), ra};
+        keyed[i] = {std::uint64_t(bandOf(p.z)), ra};
     }
     s.order.resize(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -687,11 +694,12 @@ void UserCatalogueRecordsNear(const UserCatalogue &c, const double centre[3], do
     const double sr = std::sin(std::min(r, kPi / 2.0)), cd = std::cos(dec0);
     const bool allRA = pole || sr >= cd;
     const double half = allRA ? kPi : std::asin(sr / cd);
-    std::vector<std::uint8_t> marks(n, 0);
+    // One bit a record: the marked ones are then read out in record order, a word at a time.
+    std::vector<std::uint64_t> marks((n + 63) / 64, 0);
     std::size_t marked = 0;
     const auto markRange = [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k)
-            marks[s.order[k]] = 1;
+            marks[s.order[k] >> 6] |= std::uint64_t(1) << (s.order[k] & 63);
         marked += to - from;
     };
     for (int b = first; b <= last; ++b) {
@@ -716,9 +724,9 @@ void UserCatalogueRecordsNear(const UserCatalogue &c, const double centre[3], do
         }
     }
     out.reserve(marked);
-    for (std::size_t i = 0; i < n; ++i)
-        if (marks[i])
-            out.push_back(std::uint32_t(i));
+    for (std::size_t w = 0; w < marks.size(); ++w)
+        for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
+            out.push_back(std::uint32_t(w * 64 + std::size_t(__builtin_ctzll(bits))));
 }
 
 const UserCatalogue *LoadUserCatalogue(const std::string &path, std::int16_t &error)

@@ -89,12 +89,22 @@ struct UserCatalogueRecord {
     std::string text;                 // compiled catalogues only, at most 8192 bytes
 };
 
-// Where a catalogue's records lie on the sky, made once when the catalogue is read: each
-// record's J2000 unit vector, and the records ordered by declination band of one degree and,
-// within a band, by right ascension, so that a chart field visits only the records near it.
+// Where a catalogue's records lie on the sky, made once when the catalogue is read: what a
+// chart reads of each record before it places it, and the records ordered by declination band
+// of one degree and, within a band, by right ascension, so that a chart field visits only the
+// records near it.
 struct UserCatalogueSkyIndex {
     static constexpr int Bands = 180;
-    std::vector<double> x, y, z;                  // per record
+    // A record's J2000 unit vector; the right ascension (0..2 pi) and declination of that vector
+    // as the chart shows an object without refraction (the same functions on the same numbers:
+    // the same bits); its magnitude and kind. Together, so that a visit reads one place.
+    struct Place {
+        double x = 0.0, y = 0.0, z = 0.0;
+        double shownRA = 0.0, shownDE = 0.0;
+        float magnitude = -1000.0f;
+        std::int16_t kind = 0;
+    };
+    std::vector<Place> places;                    // per record
     std::vector<std::uint32_t> order;             // record indices, band after band
     std::vector<double> orderRA;                  // their right ascensions, radians, 0..2 pi
     std::array<std::uint32_t, Bands + 1> bandStart{}; // first place of each band in `order`

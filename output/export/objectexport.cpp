@@ -5,6 +5,7 @@
 #include "core/uitexts.h"
 #include "output/export/numberbytes.h"
 #include "vur/objectinfo.h"
+#include "vur/sexagesimal.h"
 #include "vur/vur.h"
 
 #include <QDir>
@@ -226,29 +227,38 @@ private:
         return p + 2;
     }
 
-    // The library rounded the seconds to `decimals` places with its carries: their text is
-    // exact at that many places.
+    // The seconds rounded once to `decimals` places with their carries (as the object
+    // information shows them), written from the split's own digits.
+    char *writeSeconds(char *p, const vur::SexagesimalParts &parts, int decimals) const
+    {
+        p = writeTwoDigits(p, parts.seconds);
+        if (decimals > 0) {
+            *p++ = m_dec;
+            p = WritePadded(p, parts.fraction, decimals);
+        }
+        return p;
+    }
+
     char *writeCoordinates(char *p, double ra, double de, int decimals) const
     {
-        vur::RADetailsHp r;
-        r.RA = ra;
-        vur::ComputeRADetailsHp(r, std::int16_t(decimals));
-        p = writeTwoDigits(p, r.Hours);
+        decimals = std::clamp(decimals, 0, 9);
+        const vur::SexagesimalParts r = vur::SplitSexagesimalSeconds(ra * (43200.0 / M_PI), vur::SexagesimalField::Second,
+                                                                     decimals, 24, vur::SexagesimalHalves::AwayFromZero);
+        p = writeTwoDigits(p, r.whole);
         *p++ = 'h';
-        p = writeTwoDigits(p, r.Minutes);
+        p = writeTwoDigits(p, r.minutes);
         *p++ = 'm';
-        p = WriteFixed(p, r.Seconds, decimals, 2, m_dec);
+        p = writeSeconds(p, r, decimals);
         *p++ = 's';
         p = m_sep.write(p);
-        vur::DEDetailsHp d;
-        d.DE = de;
-        vur::ComputeDEDetailsHp(d, std::int16_t(decimals));
-        *p++ = d.Sign == 1 ? '-' : '+';
-        p = writeTwoDigits(p, d.Degrees);
+        const vur::SexagesimalParts d = vur::SplitSexagesimalSeconds(de * (648000.0 / M_PI), vur::SexagesimalField::Second,
+                                                                     decimals, 0, vur::SexagesimalHalves::AwayFromZero);
+        *p++ = d.negative ? '-' : '+';
+        p = writeTwoDigits(p, d.whole);
         *p++ = '\xB0'; // degree sign in Windows-1252
-        p = writeTwoDigits(p, d.Minutes);
+        p = writeTwoDigits(p, d.minutes);
         *p++ = '\'';
-        p = WriteFixed(p, d.Seconds, decimals, 2, m_dec);
+        p = writeSeconds(p, d, decimals);
         *p++ = '"';
         return m_sep.write(p);
     }

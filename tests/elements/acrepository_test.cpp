@@ -430,6 +430,64 @@ TEST(ACImport, WrapperMessages)
     EXPECT_EQ(env.sink.boxes()[0].text, env.texts.text(552));
 }
 
+// A slice in the MPCORB layout imported into the table, empty or not: every field of every
+// record stored as the readers made it when the slice was written (tests/vur/data, the reader's
+// record-for-record file), after the records already there, which stay as they were.
+TEST(ACImport, MpcorbSliceStoredFieldForField)
+{
+    const QString data = test::sourceDir() + QStringLiteral("/tests/vur/data/");
+    QList<QByteArray> expected = test::readFile(data + QStringLiteral("mpcorb-slice.records")).split('\n');
+    expected.removeFirst(); // the reader's result and its ignored lines
+    while (!expected.isEmpty() && expected.last().isEmpty())
+        expected.removeLast();
+    ASSERT_GT(expected.size(), 100);
+    for (const int before : {0, 3}) {
+        Env env;
+        elements::ElementImport import(env.repo, env.params, env.messages,
+                                       {env.dir.path(), [] { return 2460000.5; }, {}, {}});
+        env.params.set(IntKey::Ac_mem_imp_ignore_errors, 1);
+        for (int i = 0; i < before; ++i)
+            env.table.append(record(i != 1, i == 0 ? "Ceres" : "Halley", 1.0 + i));
+        EXPECT_EQ(import.ImportMpcElements(1, data + QStringLiteral("mpcorb-slice.txt")), 1);
+        ASSERT_EQ(env.repo.ElementCount(), before + expected.size());
+        for (int i = 0; i < before; ++i)
+            EXPECT_EQ(env.table.record(i + 1).Elements.SemiMajorAxis, 1.0 + i);
+        for (int i = 0; i < expected.size(); ++i) {
+            unsigned char bytes[vur::ACRecordSize];
+            vur::EncodeACRecord(env.table.record(before + i + 1), bytes);
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes).toHex(), expected[i])
+                << "record " << i + 1 << " after " << before << " (" << env.table.record(before + i + 1).Name.text().toStdString()
+                << ")";
+        }
+    }
+}
+
+// A full MPCORB leaves a quarter of a gigabyte in vur.act: removing it drops that many pages
+// from the cache, a tenth of a second or more. The reading of the file and its removal both
+// run where the window's events go on (the environment's hook), the table's filling between.
+TEST(ACImport, ScratchFileRemovedWhileTheWindowRuns)
+{
+    Env env;
+    const QString act = env.path("vur.act");
+    std::vector<bool> actBefore, actAfter;
+    elements::ElementImport import(env.repo, env.params, env.messages,
+                                   {env.dir.path(), [] { return 2460000.5; }, {},
+                                    [&](const std::function<void()> &work) {
+                                        actBefore.push_back(QFile::exists(act));
+                                        work();
+                                        actAfter.push_back(QFile::exists(act));
+                                    }});
+    const QString mpc = env.path("mpc.txt");
+    test::writeFile(mpc, "00001    3.34  0.15 K2555 188.70269   73.27343   80.25221   10.58780  0.0794013  0.21424651"
+                         "   2.7660512  0 E2024-V47  7686 125 1801-2024 0.80 M-v 30l MPCLINUX   4000 (1) Ceres       "
+                         "            20241101\n");
+    EXPECT_EQ(import.ImportMpcElements(1, mpc), 1);
+    EXPECT_EQ(env.repo.ElementCount(), 1);
+    // The parser wrote it; the second hooked work removed it.
+    EXPECT_EQ(actBefore, (std::vector<bool>{false, true}));
+    EXPECT_EQ(actAfter, (std::vector<bool>{true, false}));
+}
+
 // Thirteen bad lines among good ones: the count, the first five line numbers and the source as
 // the import dialog names it (here a web address).
 TEST(ACImport, ManyBadLinesAreNamed)

@@ -66,7 +66,16 @@ TEST(BatchUpdate, BuildsTheFilesWithoutTouchingTheUserTable)
     s.comets = base + QStringLiteral("cmt.txt");
     s.astorb = astorb;
     QStringList legends;
-    elements::BatchUpdateEnvironment run{env.dir.path(), {}, [&](const QString &l) { legends << l; }, {}, {}};
+    // Each list is read where the window's events go on: the reading writes vur.act in the
+    // update's own folder within the hook.
+    const QString act = QDir(env.dir.path()).filePath(QStringLiteral("orbel-update/vur.act"));
+    int readings = 0;
+    elements::BatchUpdateEnvironment run{env.dir.path(), {}, [&](const QString &l) { legends << l; }, {}, {},
+                                         [&](const std::function<void()> &work) {
+                                             const bool before = QFile::exists(act);
+                                             work();
+                                             readings += !before && QFile::exists(act) ? 1 : 0;
+                                         }};
     EXPECT_EQ(elements::RunBatchUpdate(s, env.params, env.messages, run), 0);
     EXPECT_TRUE(env.sink.boxes().empty()) << env.sink.boxes()[0].text.toStdString();
     EXPECT_EQ(namesIn(out.filePath(QStringLiteral("ast_crit.qor"))), QStringList{QStringLiteral("Ceres")});
@@ -80,6 +89,7 @@ TEST(BatchUpdate, BuildsTheFilesWithoutTouchingTheUserTable)
     EXPECT_TRUE(legends.contains(env.texts.text(5020) + s.critical));
     EXPECT_EQ(test::readFile(env.repo.acPath()), before);
     EXPECT_EQ(env.repo.ElementCount(), 1);
+    EXPECT_EQ(readings, 6); // three MPC lists, three extracts of astorb.dat
 
     // A missing list ends the run with UI text 631 and exit status 1; the later files are not built.
     QTemporaryDir out2;
@@ -96,7 +106,7 @@ TEST(BatchUpdate, NoOutputFolderAndTheSelectionSetting)
 {
     test::ElementsEnv env;
     elements::BatchUpdateSources s;
-    EXPECT_EQ(elements::RunBatchUpdate(s, env.params, env.messages, {env.dir.path(), {}, {}, {}, {}}), 1);
+    EXPECT_EQ(elements::RunBatchUpdate(s, env.params, env.messages, {env.dir.path(), {}, {}, {}, {}, {}}), 1);
     ASSERT_EQ(env.sink.boxes().size(), 1u);
     EXPECT_EQ(env.sink.boxes()[0].text, env.texts.text(5018));
     EXPECT_EQ(env.sink.boxes()[0].title, env.texts.text(5019));

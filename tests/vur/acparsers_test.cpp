@@ -222,6 +222,88 @@ TEST(ACParsers, MpcLineAfterARefusedOneAsIfAlone)
     }
 }
 
+// The file reader takes a line printed in the MPC's own layout by a shorter road than the line
+// reader: whatever a line holds, both give the same record, or both refuse it. Lines of the
+// slice and of numbered, unnumbered and named objects, each with one column replaced by a digit,
+// a blank, a sign, a point, a letter, a parenthesis, a tab, a carriage return or a byte beyond
+// ASCII, read one after the other (the file reader keeps the previous line's epoch).
+TEST(ACParsers, MpcFileReaderAgreesWithTheLineReaderOnEveryLine)
+{
+    const QString data = qor::test::sourceDir() + QStringLiteral("/tests/vur/data/");
+    std::vector<std::string> bases = {CeresMpc,
+        "K07Tf8A 17.1   0.15 K2555 350.17412   97.92313  282.79346    2.33451  0.1418245  0.21233851   2.7813420  0 "
+        "E2024-V47    37   3 2007-2023 0.55 M-v 3Eh MPCLINUX   0000 2007 TA418                 20230918",
+        "A0001   14.62  0.15 K2555  12.34567  123.45678  234.56789  170.12345  0.9876543  0.00012345 719.9999999  0 "
+        "E2024-V47    37   3 2007-2023 0.55 M-v 3Eh MPCLINUX   0000 (100001) 1999 AB12        20230918",
+        "PLS2040 14.00  0.15 K249B 719.99999  720.00000    0.00001  180.00000  0.0000000  1.23456789   0.0000001  0 "
+        "E2024-V47    37   3 2007-2023 0.55 M-v 3Eh MPCLINUX   0000 (12)                      20230918"};
+    // Each range's edge, on both sides.
+    const auto withField = [](std::size_t column, const std::string &field) {
+        std::string l = CeresMpc;
+        l.replace(column - 1, field.size(), field);
+        return l;
+    };
+    for (std::size_t column : {27, 38, 49})
+        for (const char *angle : {"720.00000", "720.00001", "  0.00000"})
+            bases.push_back(withField(column, angle));
+    for (const char *inclination : {"180.00000", "180.00001"})
+        bases.push_back(withField(60, inclination));
+    for (const char *e : {"0.9999999", "1.0000000"})
+        bases.push_back(withField(71, e));
+    for (const char *a : {"  0.0000000", "  0.0000001", "9999.9999999"})
+        bases.push_back(withField(93, a));
+    const std::size_t mutated = bases.size();
+    for (const QByteArray &l : qor::test::readFile(data + QStringLiteral("mpcorb-slice.txt")).split('\n'))
+        if (l.size() >= 103)
+            bases.push_back(l.toStdString());
+    const char replacements[] = {' ', '0', '9', '.', '-', '+', 'e', '(', ')', 'A', '~', '\t', '\r', '\xE9'};
+    std::vector<std::string> lines;
+    for (std::size_t b = 0; b < bases.size(); ++b) {
+        const std::string &base = bases[b];
+        lines.push_back(base);
+        // Every line of the slice as it is; the columns of some of them changed one by one.
+        if (b >= mutated && b % 6 != 0)
+            continue;
+        for (std::size_t column = 0; column < std::min<std::size_t>(base.size(), 202); ++column)
+            for (char c : replacements)
+                if (base[column] != c) {
+                    lines.push_back(base);
+                    lines.back()[column] = c;
+                }
+    }
+    std::string text = "-----\n";
+    for (const std::string &l : lines)
+        text += l + "\n";
+    Files f;
+    f.write(text);
+    std::int32_t line = 0, ignored = 0;
+    ASSERT_EQ(vur::ParseACmpc(1, 1, f.in.c_str(), f.out.c_str(), 0, line, ignored), 1);
+    const std::vector<vur::ACRecord> read = f.records();
+    std::size_t next = 0, refused = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string l = lines[i];
+        // The file reader takes a carriage return before the line's end as the end.
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        vur::ACRecord want;
+        // Lines beyond 4,096 bytes are refused unread.
+        if (l.size() > 4096 || !vur::ParseMpcAsteroidLine(l, want)) {
+            ++refused;
+            continue;
+        }
+        ASSERT_LT(next, read.size()) << "line " << i << ": " << l;
+        unsigned char a[vur::ACRecordSize], b[vur::ACRecordSize];
+        vur::EncodeACRecord(want, a);
+        vur::EncodeACRecord(read[next++], b);
+        ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "line " << i << ": " << l;
+    }
+    EXPECT_EQ(next, read.size());
+    EXPECT_EQ(std::size_t(ignored), refused);
+    // Both kinds of line were there: the test reads what it means to read.
+    EXPECT_GT(refused, lines.size() / 10);
+    EXPECT_GT(read.size(), lines.size() / 3);
+}
+
 TEST(ACParsers, OnePercentCorruptedExactlyThoseRejected)
 {
     Files f;

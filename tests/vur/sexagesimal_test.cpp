@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 using qor::test::ExactSexagesimal;
@@ -175,4 +177,78 @@ TEST(SplitSexagesimal, GivenInSecondsTypedHalvesStayHalves)
         expectParts(vur::SplitSexagesimalSeconds(seconds, vur::SexagesimalField::Minute, 1, 24),
                     RoundExactly(c.micro, true, 1, 24), c.name + " in seconds, day");
     }
+}
+
+// The split's divisions are by constants of each form; a plain split (fmod into the turn, one
+// rounding by the library, divisions by the form's numbers at run time) must give the same parts
+// for any value: random ones of both signs and many sizes, values a hair either side of every
+// carry, every form (both last fields, 0 to 9 decimals), turns of 24, 360, 7 and none, both kinds
+// of halves; given in hours or degrees and in seconds.
+TEST(SplitSexagesimal, SameAsAPlainSplitForAnyValue)
+{
+    const auto plain = [](double value, bool seconds, vur::SexagesimalField last, int decimals, std::int64_t wrap,
+                          vur::SexagesimalHalves halves) {
+        vur::SexagesimalParts p;
+        const double turn = double(wrap) * (seconds ? 3600.0 : 1.0);
+        if (!std::isfinite(value) || std::fabs(value) > (seconds ? 3.6e12 : 1e9))
+            return p;
+        if (turn > 0.0) {
+            value = std::fmod(value, turn);
+            if (value < 0.0)
+                value += turn;
+        }
+        std::int64_t tens = 1;
+        for (int i = 0; i < decimals; ++i)
+            tens *= 10;
+        const bool minute = last == vur::SexagesimalField::Minute;
+        const std::int64_t perWhole = (minute ? 60 : 3600) * tens;
+        const double scaled = seconds ? (minute ? std::fabs(value) / 60.0 * double(tens) : std::fabs(value) * double(tens))
+                                      : std::fabs(value) * double(perWhole);
+        std::int64_t units = halves == vur::SexagesimalHalves::ToEven ? std::int64_t(vur::NearestInt(scaled))
+                                                                      : std::int64_t(std::round(scaled));
+        if (wrap > 0)
+            units %= wrap * perWhole;
+        p.negative = value < 0.0 && units != 0;
+        p.whole = units / perWhole;
+        const std::int64_t rest = units % perWhole;
+        p.minutes = int(rest / (perWhole / 60));
+        const std::int64_t inMinute = rest % (perWhole / 60);
+        p.seconds = minute ? 0 : int(inMinute / tens);
+        p.fraction = minute ? inMinute : inMinute % tens;
+        return p;
+    };
+    std::mt19937_64 random(77);
+    std::vector<double> values;
+    for (double size : {1.0, 30.0, 400.0, 1e6})
+        for (int i = 0; i < 400; ++i)
+            values.push_back(std::uniform_real_distribution<double>(-size, size)(random));
+    // A hair either side of whole seconds, minutes and their decimals.
+    for (int i = 0; i < 400; ++i) {
+        const double atCarry = double(std::uniform_int_distribution<int>(-86400 * 100, 86400 * 100)(random)) / 360000.0;
+        for (double hair : {-1e-12, -1e-9, 0.0, 1e-9, 1e-12})
+            values.push_back(atCarry + hair);
+    }
+    int compared = 0;
+    for (double v : values)
+        for (vur::SexagesimalField last : {vur::SexagesimalField::Minute, vur::SexagesimalField::Second})
+            for (int decimals = 0; decimals <= 9; ++decimals)
+                for (std::int64_t wrap : {0, 24, 360, 7})
+                    for (vur::SexagesimalHalves halves : {vur::SexagesimalHalves::ToEven, vur::SexagesimalHalves::AwayFromZero})
+                        for (bool seconds : {false, true}) {
+                            const double value = seconds ? v * 3600.0 : v;
+                            // The plain split's count must fit 63 bits.
+                            if (std::fabs(value) * (seconds ? 1.0 : 3600.0) * std::pow(10.0, decimals) > 9e18)
+                                continue;
+                            const vur::SexagesimalParts got =
+                                seconds ? vur::SplitSexagesimalSeconds(value, last, decimals, wrap, halves)
+                                        : vur::SplitSexagesimal(value, last, decimals, wrap, halves);
+                            const vur::SexagesimalParts want = plain(value, seconds, last, decimals, wrap, halves);
+                            ASSERT_EQ((std::vector<std::int64_t>{got.negative, got.whole, got.minutes, got.seconds, got.fraction}),
+                                      (std::vector<std::int64_t>{want.negative, want.whole, want.minutes, want.seconds,
+                                                                 want.fraction}))
+                                << std::hexfloat << value << (seconds ? " s" : "") << ", decimals " << decimals
+                                << ", turn " << wrap << (last == vur::SexagesimalField::Minute ? ", minutes" : ", seconds");
+                            ++compared;
+                        }
+    EXPECT_GT(compared, 300000);
 }

@@ -377,9 +377,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 // The chart visits only the records the sky index puts near the field: the objects placed must
-// be exactly those (and in the same order, at the same places) that placing every record one
-// by one gives, at the sky's seams (0 h, the poles), for small and huge fields, with
-// refraction and with whole catalogues.
+// be exactly those (and in the same order, at the same places, with the same angles, sizes and
+// names) that placing every record one by one gives, at the sky's seams (0 h, the poles), for
+// small and huge fields, with refraction and with whole catalogues; stars fainter than the
+// limit are left out.
 TEST_F(UserCatalogueFiles, SkyIndexPlacesExactlyTheObjectsOfEveryRecordPlaced)
 {
     std::vector<vur::UserCatalogueRecord> recs;
@@ -388,12 +389,21 @@ TEST_F(UserCatalogueFiles, SkyIndexPlacesExactlyTheObjectsOfEveryRecordPlaced)
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         return double(seed >> 11) / double(1ULL << 53);
     };
+    // Sizes and angles at their roundings' halves and clamps, names of every length (a NUL inside
+    // one ends the designation).
+    const float sizes[] = {0.0f, 0.04f, 0.25f, 0.35f, 12.25f, 3276.7f, 5000.0f};
+    const float angles[] = {-1.0f, 0.0f, 35.5f, 36.5f, 359.5f, 360.0f, 361.0f};
+    const std::string names[] = {"U", "NGC 1234", "an object named at length beyond 23", std::string("nul\0after", 9)};
     for (int i = 0; i < 30000; ++i) {
         vur::UserCatalogueRecord r;
-        r.kind = vur::ObjectKind::Galaxy;
+        r.kind = i % 4 == 0 ? vur::ObjectKind::Star : vur::ObjectKind::Galaxy;
+        r.magnitude = i % 4 == 0 ? float(5 + i % 7) : -1000.0f;
+        r.majorSize = sizes[i % 7];
+        r.minorSize = sizes[(i / 7) % 7];
+        r.inclination = angles[(i / 3) % 7];
         r.rightAscension = uniform() * 2 * M_PI;
         r.declination = std::asin(2 * uniform() - 1);
-        r.name = "U" + std::to_string(i);
+        r.name = names[i % 4] + std::to_string(i);
         recs.push_back(r);
     }
     // The seams themselves: the poles, 0 h and just below 24 h, band edges.
@@ -442,23 +452,47 @@ TEST_F(UserCatalogueFiles, SkyIndexPlacesExactlyTheObjectsOfEveryRecordPlaced)
         site.Latitude = 48.0 * Deg;
         vur::detail::ChartFrame f;
         vur::detail::setUpFrame(f, chart->r, 1.0, 2000.0, site);
-        std::vector<std::array<double, 3>> expected; // record, x, y
+        std::vector<std::array<double, 5>> expected; // record, x, y, right ascension, declination
         for (std::size_t k = 0; k < recs.size(); ++k) {
-            const double ra = loaded->records[k].rightAscension * 180.0 / M_PI * M_PI / 180.0;
-            const double dec = loaded->records[k].declination * 180.0 / M_PI * M_PI / 180.0;
+            const vur::UserCatalogueRecord &u = loaded->records[k];
+            if (u.kind == vur::ObjectKind::Star && u.magnitude > chart->r.StarMagnitudeLimit)
+                continue;
+            const double ra = u.rightAscension * 180.0 / M_PI * M_PI / 180.0;
+            const double dec = u.declination * 180.0 / M_PI * M_PI / 180.0;
             double v[3] = {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
             f.shown(v);
             double x = 0, y = 0;
             if (!f.toPlane(v, x, y) || (f.fieldOnly && !f.nearView(x, y)))
                 continue;
-            expected.push_back({double(k), x, y});
+            const double shownRa = std::atan2(v[1], v[0]);
+            expected.push_back({double(k), x, y, shownRa < 0.0 ? shownRa + 2 * M_PI : shownRa,
+                                std::atan2(v[2], std::hypot(v[0], v[1]))});
         }
         ASSERT_GT(expected.size(), 0u) << c.name;
         ASSERT_EQ(placed.size(), expected.size()) << c.name;
         for (std::size_t i = 0; i < placed.size(); ++i) {
-            ASSERT_EQ(placed[i]->Number, std::int32_t(expected[i][0])) << c.name << " object " << i;
-            EXPECT_EQ(placed[i]->X, float(expected[i][1])) << c.name;
-            EXPECT_EQ(placed[i]->Y, float(expected[i][2])) << c.name;
+            const vur::ChartObject &o = *placed[i];
+            ASSERT_EQ(o.Number, std::int32_t(expected[i][0])) << c.name << " object " << i;
+            EXPECT_EQ(o.X, float(expected[i][1])) << c.name;
+            EXPECT_EQ(o.Y, float(expected[i][2])) << c.name;
+            EXPECT_EQ(o.RightAscension, expected[i][3]) << c.name;
+            EXPECT_EQ(o.Declination, expected[i][4]) << c.name;
+            const vur::UserCatalogueRecord &u = loaded->records[std::size_t(o.Number)];
+            EXPECT_EQ(o.Kind, u.kind);
+            EXPECT_EQ(o.Magnitude, u.magnitude);
+            // The name's bytes up to 23 and up to a NUL, then NULs to the 24th.
+            std::string designation = u.name.substr(0, std::min<std::size_t>(23, std::strlen(u.name.c_str())));
+            designation.resize(sizeof o.Designation, '\0');
+            EXPECT_EQ(std::string(o.Designation, sizeof o.Designation), designation);
+            if (u.kind == vur::ObjectKind::Star)
+                continue;
+            // Sizes in tenths of an arcminute rounded half away from zero, at most 32767; minor
+            // -1 for a round object; the angle in whole degrees, -1 outside 0-360.
+            const auto tenths = [](float arcmin) { return std::clamp<long>(std::lround(arcmin * 10.0), 0, 32767); };
+            EXPECT_EQ(o.Attribute1, tenths(u.majorSize)) << u.majorSize;
+            EXPECT_EQ(o.Attribute2, u.minorSize > 0 ? tenths(u.minorSize) : -1) << u.minorSize;
+            EXPECT_EQ(o.Attribute3, u.inclination >= 0 && u.inclination <= 360 ? std::lround(u.inclination) : -1)
+                << u.inclination;
         }
     }
 }
