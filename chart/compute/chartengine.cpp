@@ -656,4 +656,11 @@ void ChartEngine::EnsureVisible(double ra, double de, std::int16_t picture)
     IdentificationTargetShown = -1;
 }
 
+void ChartEngine::MarkCurrentObjectAfterRedraw(double ra, double de)
+{
+    if (m_markers.targetPending())
+        return;
+    EnsureVisible(ra, de, 1);
+}
+
 } // namespace qor::chart

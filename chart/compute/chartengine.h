@@ -143,6 +143,11 @@ public:
     // Marks the identified object after a redraw: projects, re-centres when needed, paints
     // the target marker (picture 0 blinks; 0 and 3 may re-centre).
     void EnsureVisible(double ra, double de, std::int16_t picture);
+    // The drawing puts back the current object's marker (picture 1) that the redraw wiped.
+    // A target marker asked for since the redraw request is newer and stays: the search or
+    // the command that asked for it may not have made its object current yet when the chart
+    // is drawn (a status text repainted mid-search draws the pending chart at once).
+    void MarkCurrentObjectAfterRedraw(double ra, double de);
 
     // The paint handler calls it after it has drawn the whole chart into the back buffer
     // (only when ChartRedrawPending was -1, which it clears before drawing): the markers

@@ -39,6 +39,9 @@ public:
     // How many times the chart was drawn anew: a marker painted before the last drawing is
     // gone and must be painted again, even where it stood.
     int drawnCount() const { return m_drawnCount; }
+    // A target marker was asked for since the redraw request (a found object, a centred
+    // point): it is painted once the new chart is drawn.
+    bool targetPending() const { return m_pendingTarget.has_value(); }
 
     void ResetTargetMarker();
     // Erases the previous target marker, paints picture p at (x, y) picture units, and for

@@ -158,7 +158,7 @@ void ChartDrawing::connectHooks()
         };
         chart::DrawReferencePoints(c, in);
     };
-    m_hooks.EnsureVisible = [this](double ra, double de) { m_engine.EnsureVisible(ra, de, 1); };
+    m_hooks.EnsureVisible = [this](double ra, double de) { m_engine.MarkCurrentObjectAfterRedraw(ra, de); };
     m_hooks.ViewTypeLabels = [this](bool horizonProjection, bool visible) {
         MainChartSurface *w = m_links.surface ? m_links.surface() : nullptr;
         if (!w)

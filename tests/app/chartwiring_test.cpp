@@ -422,6 +422,40 @@ TEST_F(RunningChart, FoundObjectMarkerBlinksOnTheScreenAndStops)
     EXPECT_FALSE(engine().markers().blinkOverlayActive());
 }
 
+// Centring the chart on a star (chart action 3) with another star identified: once the
+// moved chart is drawn, the centred point carries its marker (picture 2), and the identified
+// star, still on the chart, carries none.
+TEST_F(RunningChart, CentringOnAStarMarksTheCentreNotTheStarIdentifiedBefore)
+{
+    const vur::ChartObject *betelgeuse = find("SAO 113271");
+    const vur::ChartObject *rigel = find("SAO 131907");
+    ASSERT_NE(betelgeuse, nullptr);
+    ASSERT_NE(rigel, nullptr);
+    auto &interaction = app->services()->mouse()->interaction();
+    const ProgramConstants &c = app->constants();
+    const qor::chart::ChartView &v = engine().view();
+    const float rigelX = v.pictureX(rigel->X), rigelY = v.pictureY(rigel->Y);
+    interaction.ExecuteChartAction(1, v.pictureX(betelgeuse->X), v.pictureY(betelgeuse->Y)); // "Infos..."
+    ASSERT_EQ(std::string(interaction.picker.CurrentObject.Designation), "SAO 113271");
+    const int before = picture().drawingCount();
+    interaction.ExecuteChartAction(3, rigelX, rigelY);
+    waitFor([&] { return picture().drawingCount() > before && app->state().ChartRedrawPending == 0; });
+    const qor::chart::ChartMarkers &markers = engine().markers();
+    EXPECT_EQ(markers.TargetMarkerPicture, 2);
+    EXPECT_NEAR(markers.TargetMarkerX / c.ScreenTwipsPerPixelX, engine().view().ScreenCentreX / c.ScreenTwipsPerPixelX, 1.0);
+    EXPECT_NEAR(markers.TargetMarkerY / c.ScreenTwipsPerPixelY, engine().view().ScreenCentreY / c.ScreenTwipsPerPixelY, 1.0);
+    // The moved chart still holds Betelgeuse, with no marker around it.
+    const QImage centred = picture().buffer().copy();
+    const vur::ChartObject *still = find("SAO 113271");
+    ASSERT_NE(still, nullptr);
+    const QPoint at = pixelOf(*still);
+    engine().IdentificationTargetShown = 0; // the reference: the same chart with no marker
+    drawn();
+    const QRect around = QRect(at - QPoint(16, 16), QSize(33, 33)).intersected(centred.rect());
+    ASSERT_FALSE(around.isEmpty());
+    EXPECT_TRUE(centred.copy(around) == picture().buffer().copy(around)) << "a marker at Betelgeuse";
+}
+
 TEST_F(RunningChart, NightVisionRedrawsInTheNightColours)
 {
     auto count = [&](QRgb colour) {

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <optional>
+
 #include "app/application.h"
 #include "app/chartmouse.h"
 #include "elements/wiring/elementdatabase.h"
@@ -25,6 +27,8 @@
 #include "app/services.h"
 #include "chart/compute/chartengine.h"
 #include "chart/interaction/chartinteraction.h"
+#include "chart/windows/chartpicture.h"
+#include "chart/windows/sidepanel.h"
 #include "core/messages.h"
 #include "support/testsupport.h"
 #include "vur/catalogstore.h"
@@ -283,6 +287,97 @@ TEST(FindInTheProgram, PublishedCatalogueIdentifiersCentreTheChart)
     type(quick, "900-7");
     centredOn(f.star("USNO-B"), "USNO-B 900-7");
     EXPECT_TRUE(sink.boxes().empty());
+    app.mainWindow()->close();
+}
+
+
+// After a search that moves the chart, the target marker stands on the found star as the new
+// chart draws it, and nothing is left where the previous marker stood. Searched from the side
+// panel's box and from the Find window's quick search, both typed with Enter.
+TEST(FindInTheProgram, TargetMarkerStandsOnTheFoundStarOfTheNewChart)
+{
+    const QString data = qor::test::dataDir();
+    if (!QFileInfo::exists(data + QStringLiteral("/vur.b98")))
+        GTEST_SKIP() << "no catalogue data";
+    QTemporaryDir dir;
+    AppEnvironment env;
+    env.programFolder = env.workFolder = env.documentsFolder = dir.path();
+    env.interactive = false;
+    ASSERT_TRUE(writeSettings(dir.path(), data,
+                              QStringLiteral("Field_x_d=1\r\nField_y_d=1\r\nInfo_integrate=1\r\nControl_pannel=1\r\n"
+                                             "Find_integrate=0\r\nFind_always_center=1\r\nIdentification_target=1\r\n")));
+    qor::core::RecordingMessageSink sink;
+    Application app(QStringList{QStringLiteral("qor")}, &sink, env);
+    ASSERT_TRUE(app.start());
+    ProgramServices &services = *app.services();
+    qor::chart::ChartPicture &picture = *app.mainWindow()->picMap();
+    app.mainWindow()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.mainWindow()));
+    app.RequestChartRedraw();
+    waitFor([&] { return app.state().ChartRedrawPending == 0; });
+    const qor::chart::ChartMarkers &markers = services.engine().markers();
+    const ProgramConstants &c = app.constants();
+
+    ASSERT_NE(services.sidePanel(), nullptr);
+    QLineEdit *panelBox = services.sidePanel()->searchBox();
+    qor::find::FindService &find = services.find();
+    app.mainWindow()->entry(QStringLiteral("FindMenuItem"))->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&find.window()));
+    auto *findBox = find.window().findChild<QLineEdit *>(QStringLiteral("txtQuickSearch"));
+    ASSERT_NE(findBox, nullptr);
+
+    // Each search moves the chart (Find_always_center): far away (Orion, then the Big Dipper),
+    // then to Alcor, 12' from Mizar, so that Mizar stays on the new chart.
+    const struct {
+        QLineEdit *box;
+        const char *typed, *designation;
+    } rows[] = {{panelBox, "Betelgeuse", "SAO 113271"}, {findBox, "Rigel", "SAO 131907"},
+                {panelBox, "Mizar", "SAO 28737"}, {findBox, "Alcor", "SAO 28751"}};
+    std::string previous; // the star found before
+    // The pixel of a star as the chart draws it, when the chart holds it.
+    auto pixelOf = [&](const std::string &designation) -> std::optional<QPointF> {
+        const auto &objects = services.engine().buffers().ChartObjects;
+        const qor::chart::ChartView &v = services.engine().view();
+        for (std::int32_t i = 0; i < objects.count; ++i) {
+            const vur::ChartObject &o = objects.records[std::size_t(i)];
+            if (designation == o.Designation)
+                return QPointF(v.pictureX(o.X) / c.ScreenTwipsPerPixelX, v.pictureY(o.Y) / c.ScreenTwipsPerPixelY);
+        }
+        return std::nullopt;
+    };
+    for (const auto &r : rows) {
+        const int before = picture.drawingCount();
+        r.box->setFocus();
+        r.box->selectAll();
+        QTest::keyClick(r.box, Qt::Key_Delete);
+        QTest::keyClicks(r.box, QString::fromLatin1(r.typed));
+        QTest::keyClick(r.box, Qt::Key_Return);
+        waitFor([&] { return picture.drawingCount() > before && app.state().ChartRedrawPending == 0; });
+        const vur::ChartObject &current = services.mouse()->interaction().picker.CurrentObject;
+        ASSERT_EQ(std::string(current.Designation), r.designation) << r.typed;
+        // The found star's pixel as the new chart draws it.
+        const std::optional<QPointF> found = pixelOf(r.designation);
+        ASSERT_TRUE(found) << r.typed;
+        const QPointF star = *found;
+        EXPECT_EQ(markers.TargetMarkerPicture, 0) << r.typed << ": the found object's blinking picture";
+        EXPECT_NEAR(markers.TargetMarkerX / c.ScreenTwipsPerPixelX, star.x(), 1.5) << r.typed;
+        EXPECT_NEAR(markers.TargetMarkerY / c.ScreenTwipsPerPixelY, star.y(), 1.5) << r.typed;
+
+        // Nothing is left where the previous star stands on the new chart: around it the picture
+        // is the one a plain redraw gives (which marks the current object, far from there).
+        const QImage searched = picture.buffer().copy();
+        const int redrawn = picture.drawingCount();
+        app.RequestChartRedraw();
+        waitFor([&] { return picture.drawingCount() > redrawn && app.state().ChartRedrawPending == 0; });
+        if (const std::optional<QPointF> at = pixelOf(previous)) {
+            const QPoint old = at->toPoint();
+            const QRect around = QRect(old - QPoint(16, 16), QSize(33, 33)).intersected(searched.rect());
+            if (!around.isEmpty())
+                EXPECT_TRUE(searched.copy(around) == picture.buffer().copy(around))
+                    << r.typed << ": a marker is left at the previous star " << old.x() << "," << old.y();
+        }
+        previous = r.designation;
+    }
     app.mainWindow()->close();
 }
 

@@ -810,3 +810,44 @@ TEST_F(EngineFixture, EnsureVisibleRecentresByPictureAndMarksTheObject)
         }
     }
 }
+
+// The drawing re-marks the current object with picture 1. When the chart was moved by a search
+// and drawn before the search made its star current (a status text repainted mid-search draws
+// the chart at once), the re-mark would put the marker on the previous object, off the new
+// chart: the found star's marker, asked for after the redraw request, stays. A plain redraw
+// still re-marks the current object.
+TEST_F(EngineFixture, RedrawKeepsTheTargetMarkerAskedForSinceTheRequest)
+{
+    struct Case {
+        const char *name;
+        bool searched; // a search re-centred the chart on 150° before the drawing
+        std::int16_t picture;
+        double markedRaDeg;
+    };
+    const Case cases[] = {{"search_then_drawing", true, 0, 150}, {"plain_redraw", false, 1, 80}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setField(30, 5, 0); // centred at 75°
+        engine.RefreshChart(0, 0);
+        engine.ChartRedrawPending = 0;
+        engine.ChartDrawn();
+        params.set(IntKey::Find_always_center, 0);
+        if (c.searched)
+            engine.EnsureVisible(150.0 * kDeg, 0.0, 0);
+        else
+            engine.RequestChartRedraw();
+        // The paint handler: the markers forget the wiped chart, the drawing re-marks the
+        // current object (still the one at 80°), the chart is drawn.
+        ASSERT_EQ(engine.ChartRedrawPending, -1);
+        engine.ChartRedrawPending = 0;
+        engine.markers().beginRedraw();
+        engine.MarkCurrentObjectAfterRedraw(80.0 * kDeg, 0.0);
+        engine.ChartDrawn();
+        const ChartView &v = engine.view();
+        const PlanePoint xy = sky.equatorialToPlane({c.markedRaDeg * kDeg, 0.0}, v.CentreRA, v.CentreDE,
+                                                    v.LargerField, v.Rotation, v.MirrorBits);
+        EXPECT_EQ(engine.markers().TargetMarkerPicture, c.picture);
+        EXPECT_NEAR(engine.markers().TargetMarkerX, v.pictureX(xy.x), 1.0);
+        EXPECT_NEAR(engine.markers().TargetMarkerY, v.pictureY(xy.y), 1.0);
+    }
+}
