@@ -736,7 +736,9 @@ void AtlasPictureWindow::print()
 
 void AtlasPictureWindow::storePosition()
 {
-    core::StoreWindowPlace(*this, m_files.params(), SngKey::Bt_picture_left, SngKey::Bt_picture_top, m_files.twipsX());
+    // A hidden window keeps the place stored when it hid.
+    if (isVisible())
+        core::StoreWindowPlace(*this, m_files.params(), SngKey::Bt_picture_left, SngKey::Bt_picture_top, m_files.twipsX());
 }
 
 void AtlasPictureWindow::closeWindow()

@@ -1421,7 +1421,10 @@ void HandController::closeWindow()
 
 void HandController::unload()
 {
-    core::StoreWindowPlace(*this, m_p.params, core::SngKey::Thc_left, core::SngKey::Thc_top, m_hooks.twipsPerPixel);
+    // A hidden window's place was stored when it closed; once hidden, a window manager may
+    // have unframed it, and its position is then its client area's.
+    if (isVisible())
+        core::StoreWindowPlace(*this, m_p.params, core::SngKey::Thc_left, core::SngKey::Thc_top, m_hooks.twipsPerPixel);
     saveHandControllerPositions();
     hide();
 }

@@ -1,4 +1,5 @@
 #include "core/settings/locationlist.h"
+#include "core/fileio.h"
 #include "core/textcodec.h"
 
 #include <QDir>
@@ -281,6 +282,7 @@ TEST(LocationList, MissingDataFileSpeaksOnlyWhileLibraryMessagesAreOn)
         ASSERT_EQ(f.sink.boxes().size(), 1u);
         EXPECT_EQ(f.sink.boxes()[0].text, f.texts.text(418) + kCrLf +
                                               QDir(f.sources.catalogPath).filePath(QStringLiteral("vur.loc")) +
+                                              kCrLf + FileReadStatusText(f.texts, FileReadStatus::Missing) +
                                               kCrLf + f.texts.text(429));
     }
 }
