@@ -25,6 +25,21 @@ using OrbitalElementRecord = vur::ACRecordT<ElementName>;
 // The records in memory: a full table is a quarter of a gigabyte, held in huge pages.
 using OrbitalElementRecords = std::vector<OrbitalElementRecord, LargePageAllocator<OrbitalElementRecord>>;
 
+// A pass over the whole table reads far beyond the caches (a full table is 300 MB). It asks
+// for the record RecordsAhead places ahead, every cache line of it: the hardware prefetcher
+// then sees one unbroken stream. Asking only for the lines a test reads leaves a stride of
+// one line in three when the records start on a line boundary (as they do in the table's
+// 2 MiB-aligned block), which the prefetcher does not follow: the list's refresh then waited
+// on memory a third longer than with the same records 16 bytes off a boundary.
+inline constexpr std::size_t RecordsAhead = 32;
+inline void PrefetchRecord(const OrbitalElementRecord &r)
+{
+    const char *p = reinterpret_cast<const char *>(&r);
+    for (std::size_t line = 0; line < sizeof(OrbitalElementRecord); line += 64)
+        __builtin_prefetch(p + line);
+    __builtin_prefetch(p + sizeof(OrbitalElementRecord) - 1); // the last line of a record off a boundary
+}
+
 class OrbitalElementTable {
 public:
     std::int32_t count() const { return static_cast<std::int32_t>(m_records.size()); }

@@ -130,19 +130,13 @@ void ACNameIndex::BuildNames(const core::OrbitalElementTable &table)
         m_names.resize(1 + n * 17 + Room);
     m_starts.resize(n + 1);
     m_names[0] = '\0';
-    // The table streams in, one or two cache lines of each record of about 200 bytes: the
-    // records are asked for far enough ahead to cover a memory access on a busy machine. Only
-    // the names are packed here; the hash waits for the second equal search (BuildSlots), which
-    // reads the packed names instead of the table.
-    constexpr std::size_t Ahead = 24;
+    // The table streams in (core::PrefetchRecord: whole records asked for ahead, so that the
+    // hardware follows the stream). Only the names are packed here; the hash waits for the
+    // second equal search (BuildSlots), which reads the packed names instead of the table.
     std::size_t used = 1; // the leading NUL
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + Ahead < n) {
-            // The name may straddle two cache lines.
-            const char *next = records[i + Ahead].Name.Bytes;
-            __builtin_prefetch(next);
-            __builtin_prefetch(next + vur::ACNameSize - 1);
-        }
+        if (i + core::RecordsAhead < n)
+            core::PrefetchRecord(records[i + core::RecordsAhead]);
         if (used + Room > m_names.size())
             m_names.resize(std::max(m_names.size() * 2, used + Room));
         char *out = m_names.data() + used;

@@ -93,25 +93,10 @@ FilterRun UpdateFilter(ACrepository &repository, const core::ParamStore &params,
     FilterRun run;
     run.anyTestRan = nameTest || numberTest || s.onEccentricity || s.onMagnitude;
     auto &records = repository.table().records();
-    // The table (192 bytes a record, 300 MB when full) streams from memory: the bytes the tests
-    // read are asked for a few records ahead. The flags, name and number may straddle two cache
-    // lines; the eccentricity and magnitudes lie further on.
-    std::size_t lines[4] = {offsetof(core::OrbitalElementRecord, IsAsteroid),
-                            offsetof(core::OrbitalElementRecord, Number)};
-    std::size_t lineCount = 2;
-    if (s.onEccentricity)
-        lines[lineCount++] = offsetof(core::OrbitalElementRecord, Elements) + offsetof(vur::OrbitalElements, Eccentricity);
-    if (s.onMagnitude)
-        lines[lineCount++] = s.absoluteMagnitude ? offsetof(core::OrbitalElementRecord, H)
-                                                 : offsetof(core::OrbitalElementRecord, Magnitude);
     const std::size_t total = records.size();
-    constexpr std::size_t Ahead = 8;
     for (std::size_t i = 0; i < total; ++i) {
-        if (i + Ahead < total) {
-            const char *next = reinterpret_cast<const char *>(&records[i + Ahead]);
-            for (std::size_t l = 0; l < lineCount; ++l)
-                __builtin_prefetch(next + lines[l]);
-        }
+        if (i + core::RecordsAhead < total)
+            core::PrefetchRecord(records[i + core::RecordsAhead]);
         auto &r = records[i];
         if (r.IsAsteroid != asteroid)
             continue;

@@ -11,7 +11,10 @@ ElementListRows BuildElementList(const core::OrbitalElementTable &table, std::in
 {
     ElementListRows list;
     list.Kind = kind;
-    for (std::int32_t i = 1; i <= table.count(); ++i) {
+    const std::int32_t count = table.count();
+    for (std::int32_t i = 1; i <= count; ++i) {
+        if (i + std::int32_t(core::RecordsAhead) <= count)
+            core::PrefetchRecord(table.record(i + std::int32_t(core::RecordsAhead)));
         const auto &r = table.record(i);
         if (r.InUse != 1 || r.FilteredOut == 1 || (r.IsAsteroid == 1) != (kind == 1))
             continue;
