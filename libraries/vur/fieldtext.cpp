@@ -183,6 +183,20 @@ std::string FieldToUtf8(const char *field, std::size_t width)
 std::string Utf8ToFieldBytes(std::string_view text, std::size_t width, std::size_t limit, bool *cut)
 {
     limit = std::min(limit, width);
+    // Plain ASCII (most texts) is the same bytes in either encoding: its first `limit`
+    // characters, up to a NUL.
+    bool ascii = true;
+    for (const char c : text)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        std::string_view t = text;
+        if (const auto nul = t.find('\0'); nul != std::string_view::npos)
+            t = t.substr(0, nul);
+        const std::size_t n = std::min(t.size(), limit);
+        if (cut)
+            *cut = n < t.size();
+        return std::string(t.substr(0, n));
+    }
     // Invalid bytes are Windows-1252 characters; a NUL ends the text as it ends a field.
     std::string sane;
     if (IsValidUtf8(text)) {

@@ -99,8 +99,29 @@ char32_t foldChar(char32_t c)
 }
 
 // A text (UTF-8) with its letters folded, in UTF-8: what the filter's "contains" compares.
+bool isAscii(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Plain ASCII (most of a logbook's texts) folds byte by byte: the same text as the
+// character-by-character fold below, without decoding.
+std::string foldAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return out;
+}
+
 std::string foldUtf8(std::string_view text)
 {
+    if (isAscii(text))
+        return foldAscii(text);
     std::string out;
     out.reserve(text.size());
     for (const char32_t c : Utf8CodePoints(text))
@@ -113,6 +134,8 @@ std::string foldUtf8(std::string_view text)
 // (a folded Windows-1252 key holds no capital letter, so the two kinds never meet).
 std::string foldKey(std::string_view text)
 {
+    if (isAscii(text))
+        return foldAscii(text);
     const std::u32string chars = Utf8CodePoints(text);
     std::string key;
     key.reserve(chars.size());
