@@ -127,6 +127,14 @@ int Cp1252ByteOf(char32_t c) { return cp1252Byte(c); }
 
 char32_t Cp1252CharOf(unsigned char b) { return b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char32_t(b); }
 
+bool IsPlainAscii(std::string_view bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 bool IsValidUtf8(std::string_view bytes)
 {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -163,10 +171,7 @@ std::string FieldBytesToUtf8(std::string_view bytes, bool full)
         const auto b = static_cast<unsigned char>(bytes[lead]);
         const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
         const std::string_view whole = bytes.substr(0, lead);
-        bool wide = false;
-        for (const char c : whole)
-            wide = wide || static_cast<unsigned char>(c) >= 0x80;
-        if (length > bytes.size() - lead && wide && IsValidUtf8(whole))
+        if (length > bytes.size() - lead && !IsPlainAscii(whole) && IsValidUtf8(whole))
             return std::string(whole);
     }
     return Cp1252ToUtf8(bytes);
@@ -185,10 +190,7 @@ std::string Utf8ToFieldBytes(std::string_view text, std::size_t width, std::size
     limit = std::min(limit, width);
     // Plain ASCII (most texts) is the same bytes in either encoding: its first `limit`
     // characters, up to a NUL.
-    bool ascii = true;
-    for (const char c : text)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
+    if (IsPlainAscii(text)) {
         std::string_view t = text;
         if (const auto nul = t.find('\0'); nul != std::string_view::npos)
             t = t.substr(0, nul);

@@ -21,6 +21,9 @@ namespace vur {
 
 // Whether the bytes form valid UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
+
+// Whether every byte is plain ASCII (the same bytes in UTF-8 and Windows-1252).
+bool IsPlainAscii(std::string_view bytes);
 // The characters of a text; bytes that are not valid UTF-8 are taken as Windows-1252.
 std::u32string Utf8CodePoints(std::string_view text);
 void AppendUtf8(std::string &out, char32_t c);

@@ -98,15 +98,6 @@ char32_t foldChar(char32_t c)
     return b < 0 ? c : Cp1252CharOf(foldByte(static_cast<unsigned char>(b)));
 }
 
-// A text (UTF-8) with its letters folded, in UTF-8: what the filter's "contains" compares.
-bool isAscii(std::string_view text)
-{
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 // Plain ASCII (most of a logbook's texts) folds byte by byte: the same text as the
 // character-by-character fold below, without decoding.
 std::string foldAscii(std::string_view text)
@@ -118,9 +109,10 @@ std::string foldAscii(std::string_view text)
     return out;
 }
 
+// A text (UTF-8) with its letters folded, in UTF-8: what the filter's "contains" compares.
 std::string foldUtf8(std::string_view text)
 {
-    if (isAscii(text))
+    if (IsPlainAscii(text))
         return foldAscii(text);
     std::string out;
     out.reserve(text.size());
@@ -134,7 +126,7 @@ std::string foldUtf8(std::string_view text)
 // (a folded Windows-1252 key holds no capital letter, so the two kinds never meet).
 std::string foldKey(std::string_view text)
 {
-    if (isAscii(text))
+    if (IsPlainAscii(text))
         return foldAscii(text);
     const std::u32string chars = Utf8CodePoints(text);
     std::string key;
