@@ -215,7 +215,9 @@ void PrintJobFollower::run()
             looks.emplace_back(f.job.id, ReadCupsJob(f.job));
         lock.relock();
         const auto now = std::chrono::steady_clock::now();
-        for (const auto &[id, progress] : looks) {
+        for (const auto &look : looks) {
+            const int id = look.first;
+            const CupsJobProgress progress = look.second;
             auto it = std::find_if(m_jobs.begin(), m_jobs.end(), [id](const Followed &f) { return f.job.id == id; });
             if (it == m_jobs.end())
                 continue;
