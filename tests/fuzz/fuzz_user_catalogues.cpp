@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (std::uint32_t k : near)
             in[k] = true;
         for (std::size_t k = 0; k < c.records.size(); ++k) {
-            const double d = centre[0] * c.sky.x[k] + centre[1] * c.sky.y[k] + centre[2] * c.sky.z[k];
+            const double d = centre[0] * c.sky.places[k].x + centre[1] * c.sky.places[k].y + centre[2] * c.sky.places[k].z;
             if (d > std::cos(radius) && !in[k])
                 __builtin_trap();
         }
