@@ -137,10 +137,18 @@ bool ObjectPicker::PickObjectAt(float x, float y, const ChartView &view, const P
             constexpr int kBlock = 256;
             for (int base = 0; base < n; base += kBlock) {
                 const int end = std::min(n, base + kBlock);
-                // Branch-free test of a block; the exact rules run only on its hits.
+                // Branch-free test of a block; the exact rules run only on its hits. A whole
+                // block has a fixed count, which the compiler turns into packed compares.
                 int hits = 0;
-                for (int i = base; i < end; ++i)
-                    hits += int(std::fabs(fx - X[i]) < kCandidateBox) & int(std::fabs(fy - Y[i]) < kCandidateBox);
+                if (end - base == kBlock) {
+                    const float *bx = X + base;
+                    const float *by = Y + base;
+                    for (int i = 0; i < kBlock; ++i)
+                        hits += int(std::fabs(fx - bx[i]) < kCandidateBox) & int(std::fabs(fy - by[i]) < kCandidateBox);
+                } else {
+                    for (int i = base; i < end; ++i)
+                        hits += int(std::fabs(fx - X[i]) < kCandidateBox) & int(std::fabs(fy - Y[i]) < kCandidateBox);
+                }
                 if (hits == 0)
                     continue;
                 for (int i = base; i < end; ++i)

@@ -197,6 +197,45 @@ TEST_F(PickFixture, PackedAndRecordWalksAgree)
     EXPECT_EQ(DesignationText(picker.PickedObject), packed);
 }
 
+TEST_F(PickFixture, LongListsPickTheSameObjectInWholeBlocksAndTheTail)
+{
+    // 600 objects 0.08 apart, each alone within the pick radius: two whole blocks of the quick
+    // pre-selection and a shorter tail. Every click must pick what the plain walk over the
+    // records picks, wherever the object lies in the list.
+    list.reallocate(600);
+    for (int i = 0; i < 600; ++i) {
+        const int cell = (i * 151) % 600;
+        const float x = float(cell % 25) * 0.08f - 1.0f;
+        const float y = float(cell / 25) * 0.08f - 1.0f;
+        add(object(x, y, std::int16_t(i % 5 == 0 ? 8 : 0), std::int16_t(i % 5 == 0 ? 11 : 1),
+                   QStringLiteral("o%1").arg(i).toLatin1().constData()),
+            false);
+    }
+    list.refreshPacked();
+    int picked = 0;
+    for (int k = 0; k < 1800; ++k) {
+        const int target = k / 3;
+        const vur::ChartObject &o = list.records[std::size_t(target)];
+        // Just inside the radius, just outside, and on the object.
+        const float offsets[] = {0.0f, 0.0299f, 0.0302f};
+        const float off = offsets[k % 3];
+        const float cx = 5000.0f + (o.X + off) * view.Scale;
+        const float cy = 5000.0f - o.Y * view.Scale;
+        const bool packedFound = picker.PickObjectAt(cx, cy, view, sources, settings, filter);
+        const QString packedName = packedFound ? DesignationText(picker.PickedObject) : QString();
+        std::vector<float> keptX = list.PackedX;
+        list.PackedX.pop_back();
+        picker.ResetCurrentObject();
+        const bool plainFound = picker.PickObjectAt(cx, cy, view, sources, settings, filter);
+        const QString plainName = plainFound ? DesignationText(picker.PickedObject) : QString();
+        list.PackedX = keptX;
+        ASSERT_EQ(packedFound, plainFound) << "click " << k << " near o" << target;
+        EXPECT_EQ(packedName, plainName) << "click " << k << " near o" << target;
+        picked += packedFound ? 1 : 0;
+    }
+    EXPECT_EQ(picked, 1200); // on the object and just inside: picked; just outside: not
+}
+
 TEST_F(PickFixture, SelectObjectByCoordinatesSearchesChartObjectsFirst)
 {
     add(object(0.5f, 0.25f, 0, 1, "star"));
