@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "vur/chartrecords.h"
 #include "vur/computeobjects.h"
 #include "vur/dynamiclists.h"
@@ -21,9 +23,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// This run's own folder in the temporary folder, so that two runs side by side (two builds
+// compared on two cores) never write into each other's files; removed when the run ends.
+struct RunFolder {
+    fs::path path = fs::temp_directory_path() / ("qor_catalogue_bench_" + std::to_string(::getpid()));
+    ~RunFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 fs::path scratch(const char *name)
 {
-    const fs::path p = fs::temp_directory_path() / (std::string("qor_catalogue_bench_") + name);
+    static const RunFolder run;
+    const fs::path p = run.path / name;
     fs::create_directories(p);
     return p;
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
@@ -121,7 +123,7 @@ BENCHMARK(BM_Precession_NewDate);
 // All ten bodies, apparent places of date, from a theory file in the temporary folder.
 void BM_EphemerisBdLEquatorial(benchmark::State &state)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "qor_vur_bench.b98").string();
+    const std::string path = (std::filesystem::temp_directory_path() / ("qor_vur_bench_" + std::to_string(::getpid()) + ".b98")).string();
     std::string error;
     if (!vur::theory::writeTheoryFile(path, 2460600.5, 2460800.5, 0, &error)) {
         state.SkipWithError(error.c_str());
@@ -140,16 +142,28 @@ void BM_EphemerisBdLEquatorial(benchmark::State &state)
 }
 BENCHMARK(BM_EphemerisBdLEquatorial)->Unit(benchmark::kMicrosecond);
 
-// A theory file in the temporary folder for the solar-system benchmarks (one per run).
+// A theory file in the temporary folder for the solar-system benchmarks, one per run (its name
+// carries the process, so that two runs side by side keep their own), removed when it ends.
+struct RunTheoryFile {
+    std::string path;
+    ~RunTheoryFile()
+    {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+
 const std::string &benchTheoryFile()
 {
-    static const std::string path = [] {
-        const std::string p = (std::filesystem::temp_directory_path() / "qor_vur_bench_solsys.b98").string();
+    static const RunTheoryFile file{[] {
+        const std::string p =
+            (std::filesystem::temp_directory_path() / ("qor_vur_bench_solsys_" + std::to_string(::getpid()) + ".b98"))
+                .string();
         std::string error;
         vur::theory::writeTheoryFile(p, 2460600.5, 2460800.5, 0, &error);
         return p;
-    }();
-    return path;
+    }()};
+    return file.path;
 }
 
 // One body-day of rise, transit and set (J2000 mode, refraction on): 25 hourly and up
