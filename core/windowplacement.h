@@ -144,12 +144,18 @@ void RestoreWindowPlace(Window &window, const ParamStore &params, SngKey left, S
 }
 
 // Stores the place of `window` in `left` and `top` (twips); a minimised, maximised or
-// full-screen window keeps the place stored for its normal state.
+// full-screen window keeps the place stored for its normal state, and a hidden one the place
+// stored when it was hidden (a window manager may have unframed it since: its position is
+// then its client area's).
 template <class Window>
 void StoreWindowPlace(const Window &window, ParamStore &params, SngKey left, SngKey top, double twipsPerPixel)
 {
     if (window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
+    if constexpr (NativeWindow<Window>) {
+        if (!window.isVisible())
+            return;
+    }
     const QPoint place = FramePlace(window);
     params.set(left, float(place.x() * twipsPerPixel));
     params.set(top, float(place.y() * twipsPerPixel));

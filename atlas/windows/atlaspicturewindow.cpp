@@ -736,9 +736,7 @@ void AtlasPictureWindow::print()
 
 void AtlasPictureWindow::storePosition()
 {
-    // A hidden window keeps the place stored when it hid.
-    if (isVisible())
-        core::StoreWindowPlace(*this, m_files.params(), SngKey::Bt_picture_left, SngKey::Bt_picture_top, m_files.twipsX());
+    core::StoreWindowPlace(*this, m_files.params(), SngKey::Bt_picture_left, SngKey::Bt_picture_top, m_files.twipsX());
 }
 
 void AtlasPictureWindow::closeWindow()

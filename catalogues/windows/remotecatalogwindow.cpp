@@ -131,9 +131,8 @@ void RemoteCatalogWindow::closeWindow()
 
 void RemoteCatalogWindow::closeEvent(QCloseEvent *event)
 {
-    if (isVisible())
-        core::StoreWindowPlace(*this, m_params, SngKey::Remote_catalog_left, SngKey::Remote_catalog_top,
-                               m_params.environment().twipsPerPixel);
+    core::StoreWindowPlace(*this, m_params, SngKey::Remote_catalog_left, SngKey::Remote_catalog_top,
+                           m_params.environment().twipsPerPixel);
     QDialog::closeEvent(event);
 }
 

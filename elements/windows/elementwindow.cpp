@@ -671,8 +671,7 @@ void ElementWindow::unloadQuery()
                                   core::No) == core::Yes)
             save();
     }
-    if (isVisible())
-        storePosition();
+    storePosition();
     if (m_hooks.mainWindowVisibility)
         m_hooks.mainWindowVisibility(-1);
 }

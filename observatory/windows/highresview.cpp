@@ -113,9 +113,8 @@ void TarvHighResView::showView()
 
 void TarvHighResView::cmdClose()
 {
-    if (isVisible())
-        core::StoreWindowPlace(*this, m_params, core::SngKey::Tarv_highres_left, core::SngKey::Tarv_highres_top,
-                               kTwipsPerPixel);
+    core::StoreWindowPlace(*this, m_params, core::SngKey::Tarv_highres_left, core::SngKey::Tarv_highres_top,
+                           kTwipsPerPixel);
     hide();
     emit closed();
 }

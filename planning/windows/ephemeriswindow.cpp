@@ -375,10 +375,7 @@ void EphemerisWindow::loadSettings()
 
 void EphemerisWindow::saveSettings()
 {
-    // A hidden window's place was stored when it closed (a window manager may have unframed
-    // it since: its position is then its client area's).
-    if (isVisible())
-        core::StoreWindowPlace(*this, m_params, SngKey::Ephem_left, SngKey::Ephem_top, kTwipsPerPixel);
+    core::StoreWindowPlace(*this, m_params, SngKey::Ephem_left, SngKey::Ephem_top, kTwipsPerPixel);
     QStringList select;
     for (int i = 0; i < 10; ++i)
         select << (m_chk[std::size_t(i)]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));

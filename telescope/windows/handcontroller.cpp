@@ -1421,10 +1421,7 @@ void HandController::closeWindow()
 
 void HandController::unload()
 {
-    // A hidden window's place was stored when it closed; once hidden, a window manager may
-    // have unframed it, and its position is then its client area's.
-    if (isVisible())
-        core::StoreWindowPlace(*this, m_p.params, core::SngKey::Thc_left, core::SngKey::Thc_top, m_hooks.twipsPerPixel);
+    core::StoreWindowPlace(*this, m_p.params, core::SngKey::Thc_left, core::SngKey::Thc_top, m_hooks.twipsPerPixel);
     saveHandControllerPositions();
     hide();
 }

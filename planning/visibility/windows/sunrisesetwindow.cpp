@@ -272,9 +272,7 @@ void SunRiseSetWindow::keyPressEvent(QKeyEvent *event)
 
 void SunRiseSetWindow::closeEvent(QCloseEvent *event)
 {
-    // Closed while hidden (at the exit): its place was stored when it was closed.
-    if (isVisible())
-        core::StoreWindowPlace(*this, m_params, SngKey::Sunriseset_left, SngKey::Sunriseset_top, kTwipsPerPixel);
+    core::StoreWindowPlace(*this, m_params, SngKey::Sunriseset_left, SngKey::Sunriseset_top, kTwipsPerPixel);
     QWidget::closeEvent(event);
 }
 
