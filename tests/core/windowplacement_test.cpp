@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 using namespace qor::core;
 
 namespace {
@@ -170,6 +172,26 @@ TEST(WindowPlacement, AMinimisedOrMaximisedWindowKeepsThePlaceOfItsNormalState)
         EXPECT_EQ(params.get(SngKey::Thc_left), 1155.0f) << int(state);
         EXPECT_EQ(params.get(SngKey::Thc_top), 1245.0f) << int(state);
     }
+}
+
+TEST(WindowPlacement, AHiddenWindowKeepsThePlaceStoredWhenItWasHidden)
+{
+    // Once hidden, a window manager may unframe the window: what Qt then gives as its place is
+    // its client area's, not the place the user left it at.
+    ParamStore params;
+    QWidget window;
+    window.resize(200, 120);
+    window.move(300, 200);
+    window.show();
+    StoreWindowPlace(window, params, SngKey::Thc_left, SngKey::Thc_top, 15.0);
+    const float left = params.get(SngKey::Thc_left);
+    const float top = params.get(SngKey::Thc_top);
+    window.hide();
+    window.move(12, 9);
+    StoreWindowPlace(window, params, SngKey::Thc_left, SngKey::Thc_top, 15.0);
+    EXPECT_EQ(params.get(SngKey::Thc_left), left);
+    EXPECT_EQ(params.get(SngKey::Thc_top), top);
+    EXPECT_NE(left, 12 * 15.0f);
 }
 
 } // namespace
