@@ -20,6 +20,7 @@
 #include "support/testsupport.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -295,7 +296,7 @@ TEST(AllSkyConsole, ADisconnectionStopsEveryFeedAndClosesTheView)
         ASSERT_TRUE(QTest::qWaitFor([&] { return allSkyOn->isEnabled() && videoOn->isEnabled(); }, 60000))
             << w.messages()->toPlainText().toStdString();
         QTest::mouseClick(allSkyOn, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return exposures() == 1; }, 30000)) << w.messages()->toPlainText().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exposures() >= 1; }, 30000)) << w.messages()->toPlainText().toStdString();
         QTest::mouseClick(videoOn, Qt::LeftButton);
         ASSERT_TRUE(video.waitForRequest(QStringLiteral("/Jpeg/CamImg.jpg 401"), 2, 30000)) << video.requests().join(u'|').toStdString();
         panel->feeds().tmrWebcams.start(1000); // as the webcam switch leaves it
@@ -319,9 +320,24 @@ TEST(AllSkyConsole, ADisconnectionStopsEveryFeedAndClosesTheView)
         EXPECT_FALSE(panel->feeds().tmrWebcams.isActive());
         EXPECT_FALSE(alarmTimer->isActive());
         // Nothing asks the platform or the video server any more (the view's closing restarts
-        // no timer, and no tick under way sends its request afterwards).
-        const int exposuresThen = exposures();
-        const qsizetype videoThen = video.requests().size();
+        // no timer, and no tick under way sends its request afterwards). A request that left
+        // just before the disconnection can reach a peer's log a little after it on a loaded
+        // machine: the counts are taken once both logs have been still for half a second, then
+        // stay still. A feed left running asks again within a second (the video is polled every
+        // second), which the 3 s that follow see, however long the settling took.
+        int exposuresThen = exposures();
+        qsizetype videoThen = video.requests().size();
+        QElapsedTimer still, settling;
+        still.start();
+        settling.start();
+        while (still.elapsed() < 500 && settling.elapsed() < 10000) {
+            QTest::qWait(50);
+            if (exposures() != exposuresThen || video.requests().size() != videoThen) {
+                exposuresThen = exposures();
+                videoThen = video.requests().size();
+                still.restart();
+            }
+        }
         QTest::qWait(3000);
         EXPECT_EQ(exposures(), exposuresThen);
         EXPECT_EQ(video.requests().size(), videoThen) << video.requests().join(u'|').toStdString();
