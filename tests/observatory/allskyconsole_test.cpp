@@ -296,7 +296,7 @@ TEST(AllSkyConsole, ADisconnectionStopsEveryFeedAndClosesTheView)
         ASSERT_TRUE(QTest::qWaitFor([&] { return allSkyOn->isEnabled() && videoOn->isEnabled(); }, 60000))
             << w.messages()->toPlainText().toStdString();
         QTest::mouseClick(allSkyOn, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return exposures() >= 1; }, 30000)) << w.messages()->toPlainText().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exposures() == 1; }, 30000)) << w.messages()->toPlainText().toStdString();
         QTest::mouseClick(videoOn, Qt::LeftButton);
         ASSERT_TRUE(video.waitForRequest(QStringLiteral("/Jpeg/CamImg.jpg 401"), 2, 30000)) << video.requests().join(u'|').toStdString();
         panel->feeds().tmrWebcams.start(1000); // as the webcam switch leaves it
