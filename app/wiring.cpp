@@ -543,6 +543,15 @@ ProgramWiring::ProgramWiring(Application &app)
                         items.push_back(listItem(o.name, o.ra, o.de, o.magnitude, std::int32_t(o.start), QString()));
                     return m_observationList->AppendObjects(items);
                 },
+            .pickDate = [editDateTime](double julianDay) -> std::optional<double> {
+                info::DateTimeExchange x;
+                x.FromJulianDay = -1;
+                x.JulianDay = julianDay;
+                x.DateOnly = -1;
+                if (!editDateTime(x) || x.Cancelled)
+                    return std::nullopt;
+                return x.JulianDay;
+            },
         });
     m_planner = std::make_unique<planner::PlannerService>(
         m_context,

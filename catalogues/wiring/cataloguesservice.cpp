@@ -153,6 +153,12 @@ void CataloguesService::loadDynamicCatalogues()
     // The View menu's entry (a toggle, off at that moment) switches the display on.
     h.switchDisplayOn = [&commands = m_ctx.commands] { commands.run(QStringLiteral("DynamicCataloguesMenuItem")); };
     h.chartJulianDay = [&instant = m_ctx.instant] { return vur::Date2JulianDay(instant.Date); };
+    h.pickDate = [this](double &julianDay) {
+        const std::optional<double> picked = m_links.pickDate ? m_links.pickDate(julianDay) : std::nullopt;
+        if (picked)
+            julianDay = *picked;
+        return picked.has_value();
+    };
     const DynamicCatalogueHosts hosts = DynamicCatalogueHostsFromSettings(m_ctx.params);
     m_dynamic = new DynamicCataloguesDialog(m_ctx.params, m_ctx.messages, m_ctx.workFolder, hosts,
                                             {user.beStars, user.exoplanetTransits, user.meteorShowers}, std::move(h),

@@ -33,6 +33,9 @@ public:
     struct Links {
         // Objects appended to the observation list at once; the number appended.
         std::function<int(const std::vector<ObservationListObject> &objects)> addToObservationList;
+        // The date dialog in date-only mode, opened on a UT Julian day: the day chosen, none
+        // when cancelled.
+        std::function<std::optional<double>(double julianDay)> pickDate;
     };
     // The hooks it answers.
     struct Entries {

@@ -257,6 +257,10 @@ void ElementDatabaseService::makeWindow()
             return runEphemerisScript ? runEphemerisScript(arguments, 180.0F) : QString();
         };
         jpl.refreshChart = [this] { m_engine.RefreshChart(-1, 0); };
+        jpl.legend = [this](const QString &text) {
+            if (auto *w = window())
+                w->setLegend(text);
+        };
         elements::RefreshFromJpl(m_repository, m_ctx.messages, m_ctx.workFolder, records, jpl);
     };
     hooks.pickDate = [this](double jd) { return pickDate ? pickDate(jd) : std::optional<double>(); };

@@ -170,6 +170,13 @@ telescope::TelescopeOptionsDialog &TelescopeWindows::options()
         askIndiServer(context, std::move(answer));
     };
     mh.serverSilent = [this] { showServerSilent(); };
+    // The hourglass while the changed port or controller reconnects the mount.
+    mh.busy = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
     mh.message = [this](int a, int b, int icon) {
         // OK refused for a server that did not answer: the box names it.
         if (a == kServerSilentText && !b)

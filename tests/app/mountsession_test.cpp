@@ -10,7 +10,11 @@
 #include "support/testsupport.h"
 #include "vur/vur.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -416,6 +420,45 @@ TEST(MountSession, ResetOfTheOptionsReconnectsAfterTheClose)
     EXPECT_EQ(lamp(hand), QColor(0, 255, 0));
     EXPECT_TRUE(p.mount().serial().link().polling());
     options.hide();
+    hand.cmdDisconnect_Click();
+    waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000);
+}
+
+// Options, a changed controller option with the mount connected: the link closes and opens
+// again under the hourglass, which goes once the mount is connected again.
+TEST(MountSession, ChangedControllerOptionsReconnectUnderTheHourglass)
+{
+    if (!Program::haveData())
+        GTEST_SKIP() << "no catalogue data";
+    qor::test::MountSimulatorProcess sim({"--family", "lx200"});
+    ASSERT_FALSE(sim.path().isEmpty());
+    Program p;
+    ASSERT_TRUE(p.start(mountIni(sim.path(), QStringLiteral("Thc_timer_value_slow=500\r\nThc_timer_value_tds=100\r\n"))));
+    qor::telescope::HandController &hand = p.telescope().handController();
+    hand.cmdConnect_Click();
+    ASSERT_TRUE(waitFor([&] { return p.mount().connected(); }, 8000));
+    qor::telescope::TelescopeOptionsDialog &options = p.telescope().options();
+    options.openOn(0);
+    auto *dtr = options.findChild<QCheckBox *>(QStringLiteral("chkEnableDTR"));
+    auto *ok = options.findChild<QPushButton *>(QStringLiteral("cmdOptionsOK"));
+    ASSERT_NE(dtr, nullptr);
+    ASSERT_NE(ok, nullptr);
+    dtr->setChecked(!dtr->isChecked());
+    const int handshakes = int(sim.received().count(QStringLiteral("<06>")));
+    bool hourglass = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QCursor *c = QApplication::overrideCursor();
+        hourglass = hourglass || (c && c->shape() == Qt::WaitCursor);
+    });
+    watch.start(1);
+    ok->click();
+    ASSERT_TRUE(waitFor([&] { return sim.received().count(QStringLiteral("<06>")) > handshakes; }, 6000))
+        << sim.log().toStdString();
+    ASSERT_TRUE(waitFor([&] { return p.mount().connected() && p.mount().serial().link().linkOpen(); }, 6000));
+    watch.stop();
+    EXPECT_TRUE(hourglass);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     hand.cmdDisconnect_Click();
     waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000);
 }

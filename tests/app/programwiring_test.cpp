@@ -3,7 +3,10 @@
 // keep-on-top), the object filter opens from the options and colours its button, the fixed
 // date's year is held to the planetary theory's years, the information and field windows
 // stay tool windows of the main window and are marked to open again at the next start, and
-// the orbit view's calendar button sets its date.
+// the orbit view's calendar button and the dynamic catalogues' date buttons set their dates.
+#include "app/wiring.h"
+#include "catalogues/windows/dynamiccataloguesdialog.h"
+#include "catalogues/wiring/cataloguesservice.h"
 #include "info/wiring/objectinformation.h"
 #include "chart/windows/sidepanel.h"
 #include "chart/wiring/solarsystemservice.h"
@@ -11,6 +14,7 @@
 #include "support/runningprogram.h"
 #include "vur/vur.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -260,4 +264,79 @@ TEST_F(ProgramWiring, TheOrbitViewsCalendarButtonSetsItsDate)
     feb15.Month = 2;
     feb15.Year = 2024;
     EXPECT_NEAR(app->params().get(core::DblKey::Ecliptic_date_jd), vur::Date2JulianDay(feb15), 1.0);
+}
+
+// The filter of the dynamic catalogues: each date button opens the date dialog in date-only
+// mode on the date it stands for, and OK keeps the date chosen there.
+TEST_F(ProgramWiring, TheDynamicCataloguesFilterDateButtonsOpenTheDateDialog)
+{
+    catalogues::DynamicCataloguesDialog *list = app->wiring()->catalogues().dynamicCatalogues();
+    ASSERT_NE(list, nullptr);
+    vur::DateRecord jan10;
+    jan10.Day = 10;
+    jan10.Month = 1;
+    jan10.Year = 2024;
+    app->params().set(core::DblKey::Dc_filter_ms_start, vur::Date2JulianDay(jan10));
+    bool dateDialog = false;
+    bool timeShown = true;
+    whenModal(QStringLiteral("fmDCFilter"), [&](QWidget *filter) {
+        whenModal(QStringLiteral("fmDateTime"), [&](QWidget *d) {
+            dateDialog = true;
+            timeShown = child<QWidget>(d, "fraTime")->isVisible();
+            // One month on: 10 January 2024 becomes 10 February 2024.
+            auto *month = child<QComboBox>(d, "cmbMonth");
+            month->setFocus();
+            QTest::keyClick(month, Qt::Key_Down);
+            click(d, "cmdOk");
+        });
+        // The dates count once the period option is chosen.
+        click(filter, "optMSDate1");
+        click(filter, "imgMSDate0");
+        static_cast<QDialog *>(filter)->reject();
+    });
+    list->show();
+    click(list, "cmdFilter");
+    list->hide();
+    EXPECT_TRUE(dateDialog);
+    EXPECT_FALSE(timeShown) << "date only";
+    vur::DateRecord feb10 = jan10;
+    feb10.Month = 2;
+    EXPECT_NEAR(app->params().get(core::DblKey::Dc_filter_ms_start), vur::Date2JulianDay(feb10), 1e-6);
+}
+
+// The element window's refresh from JPL says in its legend why it stopped: more than a
+// hundred asteroids selected are refused with a box, and the legend says the refresh ended.
+TEST_F(ProgramWiring, TheJplRefreshOfTooManyRecordsSaysSoInTheLegend)
+{
+    QByteArray text = "QOR-ELEMENTS 1\r\n";
+    for (int i = 1; i <= 150; ++i)
+        text += QStringLiteral("1;%1;Objet %1;%2;2.5;2.25;0.1;10;20;5;2460000.5;2460600.5;12.5;0.15;0;0;0;0;3\r\n")
+                    .arg(i)
+                    .arg(i % 360)
+                    .toUtf8();
+    const QString source = dir.filePath(QStringLiteral("objets.qor"));
+    test::writeFile(source, text);
+    picture().setFocus();
+    QTest::keyClick(&picture(), Qt::Key_A, Qt::ControlModifier);
+    QWidget *elements = shown("fmToolAC");
+    ASSERT_NE(elements, nullptr);
+    whenModal(QStringLiteral("fmToolACimport"), [&](QWidget *d) {
+        click(d, "optAorC0");
+        click(d, "optImportSource0");
+        child<QLineEdit>(d, "txtFile")->setText(source);
+        auto *format = child<QComboBox>(d, "cmbFormat");
+        format->setCurrentIndex(format->findData(547));
+        click(d, "cmdOk");
+    });
+    click(elements, "cmdACimport");
+    auto *list = child<QAbstractItemView>(elements, "lstAC");
+    ASSERT_EQ(list->model()->rowCount(), 150);
+    list->setFocus();
+    list->selectAll();
+    sink.clear();
+    click(elements, "cmdACUpdFromJPL");
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].text, app->texts().text(8887));
+    EXPECT_EQ(child<QLineEdit>(elements, "txtLegend")->text(), app->texts().text(8886));
+    elements->hide();
 }
