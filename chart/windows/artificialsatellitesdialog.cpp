@@ -172,7 +172,8 @@ void ArtificialSatellitesDialog::removeFile()
 
 void ArtificialSatellitesDialog::clearFiles()
 {
-    if (m_messages.Ask({8738}, core::Yes | core::No | core::Cancel, core::No, core::MessageIcon::Warning) != core::Yes)
+    if (m_messages.sink().ask(core::MessageIcon::Warning, m_messages.texts().text(8739), m_messages.texts().text(8738),
+                              core::Yes | core::No | core::Cancel, core::No) != core::Yes)
         return;
     m_list->clear();
     enableListButtons();
@@ -217,7 +218,8 @@ void ArtificialSatellitesDialog::accept()
     }
     QDialog::accept();
     if (m_params.get(IntKey::Display_artificial_satellites) == 0 && anyDisplayed
-        && m_messages.Ask({8741}, core::Yes | core::No, core::No) == core::Yes) {
+        && m_messages.sink().ask(core::MessageIcon::Question, m_messages.texts().text(8742), m_messages.texts().text(8741),
+                                 core::Yes | core::No, core::No) == core::Yes) {
         m_params.set(IntKey::Display_artificial_satellites, std::int16_t(1));
         if (m_switchDisplayOn)
             m_switchDisplayOn();

@@ -448,7 +448,8 @@ void CameraTab::disconnectCamera()
     cameraGone();
     core::Messages &messages = m_window.model().messages();
     QPointer<CameraTab> alive(this);
-    const auto answer = messages.Ask({7096}, core::Yes | core::No, core::No, core::MessageIcon::Warning);
+    const auto answer = messages.sink().ask(core::MessageIcon::Warning, messages.texts().text(7097), messages.texts().text(7096),
+                                            core::Yes | core::No, core::No);
     if (!alive)
         return;
     if (answer == core::Yes && m_camera && m_camera->unlink())
@@ -844,7 +845,8 @@ void CameraTab::temperatureClicked()
     m_cooling.setOptions(coolingOptions());
     telescope::CoolingState &s = m_cooling.state;
     auto askWarm = [&](int question) {
-        return messages.Ask({question}, core::Yes | core::No | core::Cancel, core::No, core::MessageIcon::Warning);
+        return messages.sink().ask(core::MessageIcon::Warning, messages.texts().text(7358), messages.texts().text(question),
+                                   core::Yes | core::No | core::Cancel, core::No);
     };
     auto startCooling = [&] {
         s.targetTemperature = v;
@@ -892,7 +894,8 @@ void CameraTab::temperatureClicked()
             ResetTemperatureButton(7363);
         }
     } else if (s.warmingActive) {
-        if (messages.Ask({7360}, core::Yes | core::No, core::No, core::MessageIcon::Warning) == core::Yes) {
+        if (messages.sink().ask(core::MessageIcon::Warning, messages.texts().text(7361), messages.texts().text(7360),
+                                core::Yes | core::No, core::No) == core::Yes) {
             s.warmingActive = false;
             ResetTemperatureButton(7363);
         }

@@ -62,7 +62,8 @@ void FileAssociationsDialog::accept()
         QProcess::execute(p, a);
     });
     if (!failed.isEmpty())
-        m_messages.MsgText(m_messages.texts().text(removing ? 6224 : 6221) + core::kCrLf + failed, -1);
+        m_messages.sink().show(core::MessageIcon::Error, m_messages.texts().text(6222),
+                               m_messages.texts().text(removing ? 6224 : 6221) + core::kCrLf + failed);
     QDialog::accept();
 }
 

@@ -502,7 +502,7 @@ void MountLink::handshakeAude()
     }
     call([this] {
         if (m_params.get(IntKey::Thc_swing_on) == 1)
-            m_messages.MsgRes(5489, 0);
+            m_messages.sink().show(core::MessageIcon::Warning, m_texts.text(5490), m_texts.text(5489));
         handshakeDone();
     });
 }

@@ -48,13 +48,15 @@ void IndiOptionsOpener::open()
         return;
     }
     if (m_hooks.connected && m_hooks.connected()) {
-        if (m_messages.Ask({5766}, core::Yes | core::No, core::No, core::MessageIcon::Warning) != core::Yes)
+        if (m_messages.sink().ask(core::MessageIcon::Warning, m_messages.texts().text(5767), m_messages.texts().text(5766),
+                                  core::Yes | core::No, core::No) != core::Yes)
             return;
         if (m_hooks.disconnect)
             m_hooks.disconnect();
     }
     if (m_params.get(IntKey::Telescope_type) != 2) {
-        if (m_messages.Ask({5745}, core::Yes | core::No, core::No, core::MessageIcon::Warning) != core::Yes)
+        if (m_messages.sink().ask(core::MessageIcon::Warning, m_messages.texts().text(5746), m_messages.texts().text(5745),
+                                  core::Yes | core::No, core::No) != core::Yes)
             return;
         m_params.set(IntKey::Telescope_type, 2);
     }

@@ -72,7 +72,8 @@ MountSession::MountSession(const core::ServiceContext &context, chart::ChartEngi
     ch.isParked = [this] { return m_indi.parked(); };
     ch.messageBox = [this](int n) { m_ctx.messages.MsgRes(n, 0); };
     ch.confirmStopMotion = [this] {
-        return m_ctx.messages.Ask({5350}, core::Yes | core::No, core::No, core::MessageIcon::Warning) == core::Yes;
+        return m_ctx.messages.sink().ask(core::MessageIcon::Warning, m_ctx.texts.text(5349), m_ctx.texts.text(5350),
+                                         core::Yes | core::No, core::No) == core::Yes;
     };
     ch.audeReversalPrompt = [this] {
         const core::UiTexts &t = m_ctx.texts;

@@ -143,6 +143,7 @@ TEST(ArtificialSatellitesWindow, OkOffersToSwitchTheDisplayOn)
         EXPECT_EQ(int(env.sink.boxes().size()), c.questions) << c.name;
         if (c.questions == 1) {
             EXPECT_TRUE(env.sink.boxes()[0].text.startsWith("L'affichage des satellites artificiels")) << c.name;
+            EXPECT_EQ(env.sink.boxes()[0].title, "Affichage des satellites artificiels") << c.name;
         }
         EXPECT_EQ(env.params.get(IntKey::Display_artificial_satellites), c.display) << c.name;
         EXPECT_EQ(env.switchedOn, c.switched) << c.name;
@@ -190,6 +191,7 @@ TEST(ArtificialSatellitesWindow, ClearAsksFirst)
     EXPECT_EQ(env.list()->count(), 0);
     EXPECT_FALSE(env.button("cmdEdit")->isEnabled());
     EXPECT_EQ(env.sink.boxes()[0].text, "Etes vous sûr de vouloir supprimer tous les fichiers TLE ?");
+    EXPECT_EQ(env.sink.boxes()[0].title, "Satellites artificiels");
 }
 
 TEST(ArtificialSatellitesWindow, EditStartsTheEditorWithThePathAsOneArgument)
