@@ -27,7 +27,7 @@ QString boundText(float v, bool set) { return set ? core::ShortestText(v) : QStr
 
 } // namespace
 
-DeepSkyFilterWindow::DeepSkyFilterWindow(const core::UiTexts &texts, QWidget *parent) : QDialog(parent)
+DeepSkyFilterWindow::DeepSkyFilterWindow(const core::UiTexts &texts, QWidget *parent) : QDialog(parent), m_texts(texts)
 {
     setObjectName(QStringLiteral("fmObjfilter"));
     setWindowTitle(texts.text(228));
@@ -42,8 +42,8 @@ DeepSkyFilterWindow::DeepSkyFilterWindow(const core::UiTexts &texts, QWidget *pa
         typesGrid->addWidget(m_types[std::size_t(i)], i % 5, i / 5);
         connect(m_types[std::size_t(i)], &QCheckBox::toggled, this, [this] { typesChanged(); });
     }
-    auto *all = new QPushButton(texts.text(237), typesBox);
-    auto *none = new QPushButton(texts.text(238), typesBox);
+    auto *all = m_allTypes = new QPushButton(texts.text(237), typesBox);
+    auto *none = m_noType = new QPushButton(texts.text(238), typesBox);
     typesGrid->addWidget(all, 5, 0);
     typesGrid->addWidget(none, 5, 1);
     connect(all, &QPushButton::clicked, this, [this] {
@@ -86,13 +86,13 @@ DeepSkyFilterWindow::DeepSkyFilterWindow(const core::UiTexts &texts, QWidget *pa
 
     // Bounds with their clear buttons and the "without value" pairs.
     auto bounds = [&](const QString &title, QLineEdit *&minBox, QLineEdit *&maxBox, QRadioButton **wo,
-                      int woTitle) {
+                      int woTitle, QPushButton **clears) {
         auto *box = new QGroupBox(title, this);
         auto *grid = new QGridLayout(box);
         int row = 0;
         for (QLineEdit **edit : {&minBox, &maxBox}) {
             *edit = new QLineEdit(box);
-            auto *clear = new QPushButton(QStringLiteral("X"), box);
+            auto *clear = clears[row] = new QPushButton(QStringLiteral("X"), box);
             QLineEdit *target = *edit;
             connect(clear, &QPushButton::clicked, target, &QLineEdit::clear);
             grid->addWidget(new QLabel(row == 0 ? QStringLiteral("Min :") : QStringLiteral("Max :"), box), row, 0);
@@ -112,8 +112,8 @@ DeepSkyFilterWindow::DeepSkyFilterWindow(const core::UiTexts &texts, QWidget *pa
         grid->addWidget(woBox, row, 0, 1, 3);
         layout->addWidget(box);
     };
-    bounds(QStringLiteral("Magnitude"), m_magMin, m_magMax, m_magWo, 5594);
-    bounds(texts.text(5599), m_sizeMin, m_sizeMax, m_sizeWo, 5600);
+    bounds(QStringLiteral("Magnitude"), m_magMin, m_magMax, m_magWo, 5594, &m_clearBounds[0]);
+    bounds(texts.text(5599), m_sizeMin, m_sizeMax, m_sizeWo, 5600, &m_clearBounds[2]);
     m_magMin->setObjectName(QStringLiteral("txtDSOFMagMin"));
     m_magMax->setObjectName(QStringLiteral("txtDSOFMagMax"));
     m_sizeMin->setObjectName(QStringLiteral("txtDSOFSizeMin"));
@@ -125,8 +125,8 @@ DeepSkyFilterWindow::DeepSkyFilterWindow(const core::UiTexts &texts, QWidget *pa
     layout->addWidget(m_messierMarks);
 
     auto *buttons = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    auto *cancel = new QPushButton(texts.text(297), this);
+    auto *ok = m_ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *cancel = m_cancel = new QPushButton(texts.text(297), this);
     ok->setObjectName(QStringLiteral("cmdDSObjectFilterOk"));
     cancel->setObjectName(QStringLiteral("cmdDSObjectFilterCancel"));
     buttons->addStretch();
@@ -150,9 +150,37 @@ void DeepSkyFilterWindow::typesChanged()
     m_noClass->setEnabled(galaxies);
 }
 
+void DeepSkyFilterWindow::applyHelpTips(bool on)
+{
+    const auto tip = [&](QWidget *w, int text) { w->setToolTip(on ? m_texts.text(text) : QString()); };
+    tip(m_ok, 1079);
+    tip(m_cancel, 1080);
+    tip(m_allTypes, 1081);
+    tip(m_noType, 1082);
+    for (QCheckBox *b : m_types)
+        tip(b, 1083);
+    for (QCheckBox *b : m_classes)
+        tip(b, 2352);
+    tip(m_messierOnly, 1413);
+    tip(m_messierMarks, 1414);
+    tip(m_magMin, 1719);
+    tip(m_magMax, 1720);
+    tip(m_clearBounds[0], 1721);
+    tip(m_clearBounds[1], 1722);
+    tip(m_magWo[0], 1723);
+    tip(m_magWo[1], 1724);
+    tip(m_sizeMin, 1727);
+    tip(m_sizeMax, 1728);
+    tip(m_clearBounds[2], 1729);
+    tip(m_clearBounds[3], 1730);
+    tip(m_sizeWo[0], 1731);
+    tip(m_sizeWo[1], 1732);
+}
+
 void DeepSkyFilterWindow::fill(const std::array<std::int16_t, 9> &types, const std::array<std::int16_t, 8> &classes,
                                const core::ParamStore &p)
 {
+    applyHelpTips(p.get(core::IntKey::Display_tooltips_help) == 1);
     if (m_accepted)
         return;
     for (std::size_t i = 0; i < 9; ++i)

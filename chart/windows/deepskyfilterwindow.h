@@ -43,6 +43,8 @@ public:
 
 private:
     void typesChanged();
+    // The help tips of the window's activation, or none.
+    void applyHelpTips(bool on);
 
     std::array<QCheckBox *, 9> m_types{};
     std::array<QCheckBox *, 8> m_classes{};
@@ -50,6 +52,9 @@ private:
     QLineEdit *m_magMin = nullptr, *m_magMax = nullptr, *m_sizeMin = nullptr, *m_sizeMax = nullptr;
     QRadioButton *m_magWo[2] = {}, *m_sizeWo[2] = {};
     QCheckBox *m_messierOnly = nullptr, *m_messierMarks = nullptr;
+    QPushButton *m_allTypes = nullptr, *m_noType = nullptr, *m_ok = nullptr, *m_cancel = nullptr;
+    std::array<QPushButton *, 4> m_clearBounds{}; // magnitude min, max, size min, max
+    const core::UiTexts &m_texts;
     bool m_accepted = false;
 };
 

@@ -99,6 +99,18 @@ void MagnitudeLimitsDialog::showEvent(QShowEvent *event)
 void MagnitudeLimitsDialog::fill()
 {
     setBoxes(LoadMagnitudeBoxes(m_params, m_which, false, m_locale));
+    // The help tips, set at each showing from the option as it stands, cleared without it.
+    const bool tips = m_params.get(core::IntKey::Display_tooltips_help) == 1;
+    const bool stars = m_which == MagnitudeList::Stars;
+    const core::UiTexts &t = m_messages.texts();
+    const auto tip = [&](int starText, int deepSkyText) { return tips ? t.text(stars ? starText : deepSkyText) : QString(); };
+    for (QLineEdit *e : m_boxes)
+        e->setToolTip(tip(1196, 1192));
+    const std::pair<const char *, std::pair<int, int>> buttons[] = {
+        {"cmdDefaultValues", {1197, 1193}}, {"cmdOk", {1198, 1194}}, {"cmdCancel", {1199, 1195}}};
+    for (const auto &[name, texts] : buttons)
+        if (auto *b = findChild<QPushButton *>(QLatin1String(name)))
+            b->setToolTip(tip(texts.first, texts.second));
 }
 
 QStringList MagnitudeLimitsDialog::boxes() const

@@ -64,10 +64,15 @@ void DriftDialog::fill()
     m_incrRa->setText(QString::number(m_params.get(LngKey::Thc_tracking_incr_ra)));
     m_incrDe->setText(QString::number(m_params.get(LngKey::Thc_tracking_incr_de)));
     const bool tips = m_params.get(core::IntKey::Display_tooltips_help) == 1;
-    m_ra->setToolTip(tips ? m_texts.text(1741) : QString());
-    m_de->setToolTip(tips ? m_texts.text(1742) : QString());
+    // Each drift box carries its up and down arrows: one tip says both.
+    m_ra->setToolTip(tips ? m_texts.text(1741) + QLatin1Char('\n') + m_texts.text(1745) : QString());
+    m_de->setToolTip(tips ? m_texts.text(1742) + QLatin1Char('\n') + m_texts.text(1746) : QString());
     m_incrRa->setToolTip(tips ? m_texts.text(1743) : QString());
     m_incrDe->setToolTip(tips ? m_texts.text(1744) : QString());
+    const std::pair<const char *, int> buttons[] = {{"cmdReset", 1747}, {"cmdApply", 1748}, {"cmdCancel", 1749}};
+    for (const auto &[name, text] : buttons)
+        if (auto *b = findChild<QPushButton *>(QLatin1String(name)))
+            b->setToolTip(tips ? m_texts.text(text) : QString());
 }
 
 void DriftDialog::incrementChanged(QLineEdit *box, QSpinBox *spin)

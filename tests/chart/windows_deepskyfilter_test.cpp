@@ -57,4 +57,33 @@ TEST(DeepSkyFilterWindow, FillsFromTheFilterAndOkWaitsForTheApply)
     EXPECT_FALSE(w.restricts());
 }
 
+// Each activation sets the help tips while the option asks for them, and clears every one
+// otherwise.
+TEST(DeepSkyFilterWindow, HelpTipsFollowTheOptionAtEachActivation)
+{
+    core::UiTexts texts;
+    core::ParamStore params;
+    DeepSkyFilterWindow w(texts);
+    std::array<std::int16_t, 9> types{};
+    types.fill(1);
+    std::array<std::int16_t, 8> classes{};
+    classes.fill(1);
+    params.set(IntKey::Display_tooltips_help, 1);
+    w.fill(types, classes, params);
+    EXPECT_EQ(w.classBox(3)->toolTip(), QStringLiteral("Classes de galaxies pouvant être filtrées"));
+    EXPECT_EQ(w.typeBox(0)->toolTip(), QStringLiteral("Types d'objets pouvant être filtrés"));
+    EXPECT_EQ(w.magMinBox()->toolTip(), QStringLiteral("Magnitude minimale à respecter (primaire si étoile double)"));
+    EXPECT_EQ(w.findChild<QPushButton *>(QStringLiteral("cmdDSObjectFilterCancel"))->toolTip(),
+              QStringLiteral("Fermer la fenêtre de filtre sur les objets et annuler les modifications"));
+    int tipped = 0;
+    for (QWidget *c : w.findChildren<QWidget *>())
+        tipped += !c->toolTip().isEmpty();
+    // OK, Cancel, all, none, 9 types, 8 classes, 2 Messier, 4 bounds, 4 clear buttons, 4 options.
+    EXPECT_EQ(tipped, 35);
+    params.set(IntKey::Display_tooltips_help, 0);
+    w.fill(types, classes, params);
+    for (QWidget *c : w.findChildren<QWidget *>())
+        EXPECT_TRUE(c->toolTip().isEmpty()) << c->metaObject()->className();
+}
+
 } // namespace

@@ -65,4 +65,34 @@ TEST(MagnitudeLimits, BadBoxKeepsTheDialogOpenWithItsEdits)
     EXPECT_EQ(f.state.flags.OptionsRecomputePending, -1);
 }
 
+// Each showing sets the help tips of its list while the option asks for them, none otherwise.
+TEST(MagnitudeLimits, HelpTipsOfEachListFollowTheOption)
+{
+    struct Row {
+        const char *name;
+        MagnitudeList list;
+        int box, defaults, ok, cancel; // UI texts
+    } rows[] = {{"stars", MagnitudeList::Stars, 1196, 1197, 1198, 1199},
+                {"deep sky", MagnitudeList::DeepSky, 1192, 1193, 1194, 1195}};
+    for (const Row &row : rows) {
+        test::OptionsFixture f;
+        const core::UiTexts &t = f.messages.texts();
+        f.params.set(core::IntKey::Display_tooltips_help, 1);
+        MagnitudeLimitsDialog dialog(row.list, f.params, f.messages, f.state.flags, kFrench);
+        dialog.show();
+        const auto tip = [&](const char *name) { return dialog.findChild<QWidget *>(QLatin1String(name))->toolTip(); };
+        EXPECT_EQ(tip("txtAutoMag(0)"), t.text(row.box)) << row.name;
+        EXPECT_EQ(tip("txtAutoMag(3)"), t.text(row.box)) << row.name;
+        EXPECT_EQ(tip("cmdDefaultValues"), t.text(row.defaults)) << row.name;
+        EXPECT_EQ(tip("cmdOk"), t.text(row.ok)) << row.name;
+        EXPECT_EQ(tip("cmdCancel"), t.text(row.cancel)) << row.name;
+        dialog.hide();
+        f.params.set(core::IntKey::Display_tooltips_help, 0);
+        dialog.show();
+        for (QWidget *c : dialog.findChildren<QWidget *>())
+            EXPECT_TRUE(c->toolTip().isEmpty()) << row.name << " " << c->objectName().toStdString();
+        dialog.hide();
+    }
+}
+
 } // namespace

@@ -82,4 +82,23 @@ TEST(DriftDialog, ResetThenCancelStoresNothing)
     EXPECT_EQ(r.sent.size(), 2u);
 }
 
+// The help tips of the window's activation, each control's own; none without the option.
+TEST(DriftDialog, HelpTipsFollowTheOption)
+{
+    Rig r;
+    r.params.set(core::IntKey::Display_tooltips_help, 1);
+    r.dialog.fill();
+    EXPECT_EQ(r.child<QPushButton>("cmdReset")->toolTip(), QStringLiteral("Réinitialisation des valeurs de dérive"));
+    EXPECT_EQ(r.child<QPushButton>("cmdApply")->toolTip(), QStringLiteral("Appliquer les changements"));
+    EXPECT_EQ(r.child<QPushButton>("cmdCancel")->toolTip(), QStringLiteral("Annuler les changements"));
+    EXPECT_TRUE(r.child<QSpinBox>("txtSpeedRA")->toolTip().contains(
+        QStringLiteral("Boutons d'incrément et décrément de la valeur de dérive Alpha")));
+    EXPECT_TRUE(r.child<QSpinBox>("txtSpeedDE")->toolTip().contains(
+        QStringLiteral("Boutons d'incrément et décrément de la valeur de dérive Delta")));
+    r.params.set(core::IntKey::Display_tooltips_help, 0);
+    r.dialog.fill();
+    for (QWidget *c : r.dialog.findChildren<QWidget *>())
+        EXPECT_TRUE(c->toolTip().isEmpty()) << c->objectName().toStdString();
+}
+
 } // namespace
