@@ -454,6 +454,7 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
             .headlessSink = []() -> std::unique_ptr<core::MessageSink> {
                 return std::make_unique<core::HeadlessMessageSink>();
             },
+            .notice = [&app](const QString &text) { app.showNotice(text); },
         });
     m_elementDatabase->pickDate = [this](double julianDay) -> std::optional<double> {
         info::DateTimeExchange x;

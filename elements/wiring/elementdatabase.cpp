@@ -26,6 +26,7 @@
 #include <QDate>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QFile>
 #include <QTimer>
@@ -49,7 +50,13 @@ ElementDatabaseService::ElementDatabaseService(const core::ServiceContext &conte
 {
     m_repository.setWorkFolder(context.workFolder);
     m_repository.Init();
+    // A large table takes a moment to read at start: a notice says what is being read.
+    const bool large = QFileInfo(m_repository.acPath()).size() >= 1000001 && m_links.notice;
+    if (large)
+        m_links.notice(m_ctx.texts.text(6642));
     reload();
+    if (large)
+        m_links.notice(QString());
 
     engine.hooks.updateAsteroidCometPositions = [this] { updatePositions(2); };
     openers.importDialog = [this] {

@@ -47,6 +47,8 @@ public:
         std::function<void(std::int32_t count)> positionsComputed;
         // The boxes of a run that nobody watches (the batch update of the start argument).
         std::function<std::unique_ptr<core::MessageSink>()> headlessSink;
+        // The start's notice window: shown with a text, hidden with an empty one.
+        std::function<void(const QString &text)> notice;
     };
     // The hooks it answers.
     struct Entries {

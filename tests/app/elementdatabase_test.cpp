@@ -20,6 +20,7 @@
 #include "chart/windows/chartpicture.h"
 #include "elements/wiring/elementdatabase.h"
 #include "app/mainwindow.h"
+#include "app/smallwindows.h"
 #include "app/services.h"
 #include "core/messages.h"
 #include "elements/windows/elementwindow.h"
@@ -58,9 +59,12 @@ TEST(ElementDatabaseInTheProgram, ImportEditEndAndStartAgainKeepWhatTheUserChose
     struct Row {
         const char *name;
         qor::core::MessageButton answer;
-        int records; // after the new start
-    } rows[] = {{"yes keeps the import and the edit", qor::core::Yes, 3000},
-                {"no keeps nothing", qor::core::No, 0}};
+        int imported;
+        int records;      // after the new start
+        bool startNotice; // the new start says it reads the asteroids (a file of 1,000,001 bytes or more)
+    } rows[] = {{"yes keeps the import and the edit", qor::core::Yes, 3000, 3000, false},
+                {"no keeps nothing", qor::core::No, 3000, 0, false},
+                {"a large table is announced at the start", qor::core::Yes, 6000, 6000, true}};
     for (const Row &row : rows) {
         QTemporaryDir dir;
         AppEnvironment env;
@@ -68,7 +72,7 @@ TEST(ElementDatabaseInTheProgram, ImportEditEndAndStartAgainKeepWhatTheUserChose
         env.interactive = false;
         qor::test::writeFile(dir.filePath(QStringLiteral("qor.ini")), settings(data).toUtf8());
         const QString source = dir.filePath(QStringLiteral("objets.qor"));
-        qor::test::writeFile(source, qorFile(3000));
+        qor::test::writeFile(source, qorFile(row.imported));
         {
             qor::core::RecordingMessageSink sink;
             Application app(QStringList{QStringLiteral("qor")}, &sink, env);
@@ -95,8 +99,9 @@ TEST(ElementDatabaseInTheProgram, ImportEditEndAndStartAgainKeepWhatTheUserChose
                 d->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
             });
             QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdACimport")), Qt::LeftButton);
-            ASSERT_EQ(app.services()->elementDatabase().repository().ElementCount(), 3000) << row.name;
-            EXPECT_EQ(w->rowCount(), 3000);
+            ASSERT_EQ(app.services()->elementDatabase().repository().ElementCount(), row.imported) << row.name;
+            if (row.imported == 3000)
+                EXPECT_EQ(w->rowCount(), 3000);
             // An edit of the first row's eccentricity.
             auto *e = w->findChild<QLineEdit *>(QStringLiteral("txtACOE3"));
             e->setFocus();
@@ -119,6 +124,9 @@ TEST(ElementDatabaseInTheProgram, ImportEditEndAndStartAgainKeepWhatTheUserChose
         ASSERT_TRUE(again.start());
         const auto &repo = again.services()->elementDatabase().repository();
         ASSERT_EQ(repo.ElementCount(), row.records) << row.name;
+        const QString notice = again.messageWindow()->lblMsg()->text();
+        EXPECT_EQ(notice == again.texts().text(6642), row.startNotice) << row.name << ": " << notice.toStdString();
+        EXPECT_FALSE(again.messageWindow()->isVisible()) << row.name;
         if (row.records > 0) {
             EXPECT_EQ(repo.table().record(1).Elements.Eccentricity, 0.2) << row.name;
         }
