@@ -340,7 +340,15 @@ std::int16_t RemoteCatalogWindow::QueryRemoteCatalogueTile(double ra, double de,
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setLegend(t.text(5982));
     m_running = true;
-    const core::TransferResult result = m_hooks.transfer(r, m_cancel);
+    // Once data flows, and again after every 50 blocks of 1,024 bytes, the legend says the
+    // catalogue's data are coming.
+    std::int64_t nextLegend = 1;
+    const core::TransferResult result = m_hooks.transfer(r, m_cancel, [&](std::int64_t bytes) {
+        if (bytes < nextLegend)
+            return;
+        setLegend(t.text(5978));
+        nextLegend = (bytes / (50 * 1024) + 1) * (50 * 1024);
+    });
     m_running = false;
     m_send->setEnabled(true);
     QApplication::restoreOverrideCursor();

@@ -23,8 +23,11 @@ namespace qor::catalogues {
 struct RemoteCatalogueHooks {
     // The VizieR server: scheme and host ("https://vizier.cds.unistra.fr").
     std::function<QString()> server;
-    // The transfer, run while the window's events go on; `cancel` is set by Stop.
-    std::function<core::TransferResult(const core::TransferRequest &, std::atomic<bool> &cancel)> transfer;
+    // The transfer, run while the window's events go on; `cancel` is set by Stop; `progress`
+    // receives the bytes received so far.
+    std::function<core::TransferResult(const core::TransferRequest &, std::atomic<bool> &cancel,
+                                       const std::function<void(std::int64_t bytes)> &progress)>
+        transfer;
     // The chart's view: centre (radians, J2000) and field width and height (radians).
     std::function<void(double &ra, double &de, double &width, double &height)> view;
     std::function<void(float ra, float de, float width, float height)> setView;

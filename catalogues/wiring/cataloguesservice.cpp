@@ -172,8 +172,9 @@ void CataloguesService::ShowRemoteCatalogue(int mode)
     if (!m_remote) {
         RemoteCatalogueHooks h;
         h.server = [&params = m_ctx.params] { return VizierServerFromSettings(params); };
-        h.transfer = [](const core::TransferRequest &r, std::atomic<bool> &cancel) {
-            return elements::RunTransferWhileEventsRun(r, cancel);
+        h.transfer = [](const core::TransferRequest &r, std::atomic<bool> &cancel,
+                        const std::function<void(std::int64_t)> &progress) {
+            return elements::RunTransferWhileEventsRun(r, cancel, progress);
         };
         h.view = [this](double &ra, double &de, double &width, double &height) {
             const chart::ChartView &v = m_engine.view();

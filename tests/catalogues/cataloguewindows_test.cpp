@@ -327,8 +327,9 @@ protected:
         peer = std::make_unique<test::CataloguePeer>(served.path());
         ASSERT_GT(peer->port, 0);
         hooks.server = [this] { return peer->url(); };
-        hooks.transfer = [](const core::TransferRequest &r, std::atomic<bool> &cancel) {
-            return elements::RunTransferWhileEventsRun(r, cancel);
+        hooks.transfer = [](const core::TransferRequest &r, std::atomic<bool> &cancel,
+                            const std::function<void(std::int64_t)> &progress) {
+            return elements::RunTransferWhileEventsRun(r, cancel, progress);
         };
         hooks.refreshChart = [this] { ++refreshes; };
         params.set(IntKey::RC_auto_update, 0);
@@ -365,7 +366,16 @@ TEST_F(Remote, DefaultQueryIsOneBoxWithTheExactString)
     w.activate(false);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QStringList legends;
+    QObject::connect(child<QLineEdit>(&w, "txtLegend"), &QLineEdit::textChanged,
+                     [&](const QString &text) { legends << text; });
     QTest::mouseClick(child<QPushButton>(&w, "cmdRCSend"), Qt::LeftButton);
+    // The connection, the data coming, then the data transferred.
+    const qsizetype connecting = legends.indexOf(texts().text(5982));
+    const qsizetype coming = legends.indexOf(texts().text(5978));
+    ASSERT_GE(connecting, 0);
+    EXPECT_GT(coming, connecting) << legends.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_GT(legends.indexOf(texts().text(5979)), coming);
     const QStringList requests = peer->requests();
     ASSERT_EQ(requests.size(), 1);
     // The query goes out byte for byte, "%2b" included.
