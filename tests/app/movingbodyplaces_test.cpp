@@ -14,6 +14,9 @@
 #include "elements/windows/elementwindow.h"
 #include "elements/wiring/elementdatabase.h"
 #include "info/wiring/objectinformation.h"
+#include "obslist/wiring/observationlistservice.h"
+#include "planner/windows/plannerwindow.h"
+#include "planner/wiring/plannerservice.h"
 #include "vur/vur.h"
 
 #include <QComboBox>
@@ -21,6 +24,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QRadioButton>
 #include <QRegularExpression>
 
@@ -38,6 +42,24 @@ struct Frame {
     int equinoxOfDate; // Solsys_equinox_date
 };
 
+// PyEphem's figures for Jupiter and for an asteroid given by its J2000 elements: topocentric
+// azimuth, altitude, hour angle (degrees), transit (minutes of the UT day), the distance from
+// the Earth's centre (AU; PyEphem's distance from an observer is shorter by up to an Earth
+// radius, 4e-5 AU) and the astrometric J2000 place seen from the site (radians).
+struct Reference {
+    double azimuth = 0, altitude = 0, hourAngle = 0, transit = 0, distance = 0, ra = 0, de = 0;
+};
+
+// The bodies of the checks: where the chart draws each, how the information knows it, and
+// PyEphem's figures.
+struct Body {
+    const char *name;
+    std::function<std::pair<double, double>()> place;
+    std::function<bool(const vur::ChartObject &)> match;
+    Reference ref;
+    bool elementBody; // an asteroid of the element table
+};
+
 class MovingBodyPlaces : public qor::test::RunningProgram, public ::testing::WithParamInterface<Frame> {
 protected:
     // Paris, times in UT, sexagesimal azimuth and altitude, the 24-hour hour angle, no
@@ -53,6 +75,8 @@ protected:
                               "Info_integrate=1\r\nControl_pannel=1\r\nSolsys_equinox_date=%1\r\n")
             .arg(GetParam().equinoxOfDate);
     }
+
+    std::vector<Body> bodies(std::string &skip);
 
     // The example asteroids imported through the element window (Ctrl+A on the chart).
     bool importExampleAsteroids()
@@ -113,9 +137,9 @@ protected:
         return 0;
     }
 
-    // The information of the body drawn at the place `place` gives (radians), opened as a user
-    // does: the chart centred there on a 10-degree field, then a double-click on the body.
-    qor::info::InfoWindow &openAt(const std::function<std::pair<double, double>()> &place)
+    // The chart centred on the body drawn at the place `place` gives (radians), on a 10-degree
+    // field; the body's point in the picture's scale (twips).
+    QPointF centreOn(const std::function<std::pair<double, double>()> &place)
     {
         std::pair<double, double> p = place();
         const qor::chart::ChartView &v = engine().view();
@@ -124,9 +148,16 @@ protected:
         drawn();
         p = place(); // as the new drawing placed it
         const qor::chart::PlanePoint plane = qor::chart::ViewProjection(engine().view()).toPlane(p.first, p.second);
+        return {engine().view().pictureX(plane.x), engine().view().pictureY(plane.y)};
+    }
+
+    // The information of that body opened as a user does: a double-click on it.
+    qor::info::InfoWindow &openAt(const std::function<std::pair<double, double>()> &place)
+    {
+        const QPointF twips = centreOn(place);
         const qor::app::ProgramConstants &c = app->constants();
-        const QPoint at(int(std::floor(engine().view().pictureX(plane.x) / c.ScreenTwipsPerPixelX)),
-                        int(std::floor(engine().view().pictureY(plane.y) / c.ScreenTwipsPerPixelY)));
+        const QPoint at(int(std::floor(twips.x() / c.ScreenTwipsPerPixelX)),
+                        int(std::floor(twips.y() / c.ScreenTwipsPerPixelY)));
         QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
         QCoreApplication::processEvents();
@@ -166,13 +197,6 @@ double minuteDifference(double a, double b)
     return std::fmod(std::fmod(a - b + 720.0, 1440.0) + 1440.0, 1440.0) - 720.0;
 }
 
-// PyEphem's figures for Jupiter and for an asteroid given by its J2000 elements: topocentric
-// azimuth, altitude, hour angle (degrees), transit (minutes of the UT day), and the distance
-// from the Earth's centre (AU; PyEphem's distance from an observer is shorter by up to an
-// Earth radius, 4e-5 AU).
-struct Reference {
-    double azimuth = 0, altitude = 0, hourAngle = 0, transit = 0, distance = 0;
-};
 
 bool pyEphemReferences(const vur::ObserverSite &site, double julianDay, const vur::OrbitalElements &e,
                        Reference &jupiter, Reference &asteroid)
@@ -200,54 +224,72 @@ bool pyEphemReferences(const vur::ObserverSite &site, double julianDay, const vu
         "    body.compute(o)\n"
         "    ha = math.degrees(o.sidereal_time() - body.ra)\n"
         "    az, al = math.degrees(body.az), math.degrees(body.alt)\n"
+        "    ra, de = float(body.a_ra), float(body.a_dec)\n"
         "    o.date = math.floor(jd - 0.5) + 0.5 - 2415020.0\n"
         "    t = (o.next_transit(body) + 2415020.0 - (math.floor(jd - 0.5) + 0.5)) * 1440.0\n"
-        "    print('%.9f %.9f %.9f %.6f %.9f' % (az, al, ha, t, dist))\n";
+        "    print('%.9f %.9f %.9f %.6f %.9f %.12f %.12f' % (az, al, ha, t, dist, ra, de))\n";
     bool ok = false;
     std::istringstream out(qor::test::runPyEphem(script, in.str(), ok));
     Reference *r[2] = {&jupiter, &asteroid};
     for (Reference *x : r)
-        if (!(out >> x->azimuth >> x->altitude >> x->hourAngle >> x->transit >> x->distance))
+        if (!(out >> x->azimuth >> x->altitude >> x->hourAngle >> x->transit >> x->distance >> x->ra >> x->de))
             return false;
     return ok;
 }
 
+
+// Jupiter and Vesta (imported, shown on the chart) with PyEphem's figures; empty when the test
+// cannot run here (the reason in `skip`).
+std::vector<Body> MovingBodyPlaces::bodies(std::string &skip)
+{
+    if (!qor::test::pythonWithEphem()) {
+        skip = "python3-ephem is not installed";
+        return {};
+    }
+    if (!QFileInfo::exists(QDir(data).filePath(QStringLiteral("Exemple_asteroides.qor")))) {
+        skip = "no example element file in " + data.toStdString();
+        return {};
+    }
+    std::vector<Body> out;
+    EXPECT_TRUE(importExampleAsteroids());
+    const std::int32_t vesta = recordNamed(QStringLiteral("Vesta"));
+    EXPECT_GT(vesta, 0);
+    EXPECT_TRUE(showOnChart(QStringLiteral("Vesta")));
+    const vur::ChartInstant &instant = app->instant();
+    EXPECT_EQ(instant.Date.Day, 15);
+    EXPECT_EQ(instant.Date.Hour, 21);
+    if (vesta <= 0 || instant.Date.Hour != 21)
+        return out;
+    const qor::core::OrbitalElementTable &table = app->services()->elementDatabase().repository().table();
+    Reference jupiterRef, vestaRef;
+    if (!pyEphemReferences(app->site(), vur::Date2JulianDay(instant.Date), table.record(vesta).Elements, jupiterRef,
+                           vestaRef)) {
+        ADD_FAILURE() << "PyEphem failed";
+        return out;
+    }
+    const qor::chart::SolarSystemPositions &planets = app->services()->solarSystem().solsys().positions();
+    out.push_back({"Jupiter",
+                   [&planets] { return std::pair<double, double>{planets.RightAscension[4], planets.Declination[4]}; },
+                   [](const vur::ChartObject &o) { return o.Catalogue == 7 && o.Attribute1 == 4; }, jupiterRef,
+                   false});
+    out.push_back({"Vesta",
+                   [&table, vesta] { return std::pair<double, double>{table.record(vesta).RA, table.record(vesta).DE}; },
+                   [vesta](const vur::ChartObject &o) { return o.Catalogue == 8 && o.Number == vesta; }, vestaRef,
+                   true});
+    return out;
+}
+
+constexpr double kArcminute = 1.0 / 60.0;
+
 TEST_P(MovingBodyPlaces, JupiterAndVestaStandWherePyEphemPutsThem)
 {
-    if (!qor::test::pythonWithEphem())
-        GTEST_SKIP() << "python3-ephem is not installed";
-    if (!QFileInfo::exists(QDir(data).filePath(QStringLiteral("Exemple_asteroides.qor"))))
-        GTEST_SKIP() << "no example element file in " << data.toStdString();
-    ASSERT_TRUE(importExampleAsteroids());
-    const std::int32_t vesta = recordNamed(QStringLiteral("Vesta"));
-    ASSERT_GT(vesta, 0);
-    ASSERT_TRUE(showOnChart(QStringLiteral("Vesta")));
-    const vur::ChartInstant &instant = app->instant();
-    ASSERT_EQ(instant.Date.Day, 15);
-    ASSERT_EQ(instant.Date.Hour, 21);
-    const double jd = vur::Date2JulianDay(instant.Date);
-    const vur::OrbitalElements elements =
-        app->services()->elementDatabase().repository().table().record(vesta).Elements;
-    Reference jupiterRef, vestaRef;
-    ASSERT_TRUE(pyEphemReferences(app->site(), jd, elements, jupiterRef, vestaRef));
-
-    const qor::core::OrbitalElementTable &table = app->services()->elementDatabase().repository().table();
-    const qor::chart::SolarSystemPositions &planets = app->services()->solarSystem().solsys().positions();
-    struct Body {
-        const char *name;
-        std::function<std::pair<double, double>()> place; // where the chart draws it
-        std::function<bool(const vur::ChartObject &)> match;
-        Reference ref;
-        bool distance; // the side panel's Distance and the detail line are the element body's
-    } bodies[] = {
-        {"Jupiter", [&planets] { return std::pair<double, double>{planets.RightAscension[4], planets.Declination[4]}; },
-         [](const vur::ChartObject &o) { return o.Catalogue == 7 && o.Attribute1 == 4; }, jupiterRef, false},
-        {"Vesta",
-         [&table, vesta] { return std::pair<double, double>{table.record(vesta).RA, table.record(vesta).DE}; },
-         [vesta](const vur::ChartObject &o) { return o.Catalogue == 8 && o.Number == vesta; }, vestaRef, true},
-    };
-    const double arcminute = 1.0 / 60.0;
-    for (const Body &b : bodies) {
+    std::string skip;
+    const std::vector<Body> all = bodies(skip);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    ASSERT_EQ(all.size(), 2u);
+    const double arcminute = kArcminute;
+    for (const Body &b : all) {
         SCOPED_TRACE(std::string(GetParam().name) + ", " + b.name);
         qor::info::InfoWindow &info = openAt(b.place);
         ASSERT_TRUE(b.match(app->services()->objectInformation().currentObject()));
@@ -274,8 +316,8 @@ TEST_P(MovingBodyPlaces, JupiterAndVestaStandWherePyEphemPutsThem)
         EXPECT_LE(std::abs(minuteDifference(minutesOfDay(transit), b.ref.transit)), 1.0)
             << transit.toStdString() << " against " << b.ref.transit << " min";
 
-        if (b.distance) {
-            // "1.663711 UA" in the detail text and in the panel's Distance cell.
+        if (b.elementBody) {
+            // "1.663749 UA" in the detail text and in the panel's Distance cell.
             const QString misc = info.findChild<QPlainTextEdit *>(QStringLiteral("txtInfoMisc"))->toPlainText();
             static const QRegularExpression au(QStringLiteral("^(\\d+[.,]\\d{6}) UA$"),
                                                QRegularExpression::MultilineOption);
@@ -287,6 +329,71 @@ TEST_P(MovingBodyPlaces, JupiterAndVestaStandWherePyEphemPutsThem)
         }
         info.close();
     }
+}
+
+// Decimal degrees of an angle cell: sexagesimal, or decimal with a degree sign.
+double cellDegrees(const QString &text)
+{
+    const double dms = sexagesimal(text, false);
+    if (dms < 1e8)
+        return dms;
+    QString t = text;
+    t.remove(QChar(0x00B0)).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.trimmed().toDouble(&ok);
+    return ok ? v : 1e9;
+}
+
+// The planner's solar-system search lists Jupiter and Vesta where PyEphem puts them on the sky,
+// and the chart's "add to the observation list" hands the list Jupiter's J2000 place.
+TEST_P(MovingBodyPlaces, ThePlannerAndTheObservationListReadEachBodyInItsFrame)
+{
+    std::string skip;
+    const std::vector<Body> all = bodies(skip);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    ASSERT_EQ(all.size(), 2u);
+    app->params().set(IntKey::Plnr_object_type, 0);
+    app->params().set(IntKey::Plnr_solsys_planets, 1);
+    app->params().set(IntKey::Plnr_solsys_asteroids, 1);
+    app->params().set(IntKey::Plnr_solsys_comets, 0);
+    app->params().set(IntKey::Plnr_pos_az_high_precision, 1);
+    app->params().set(IntKey::Plnr_pos_alt_high_precision, 1);
+    action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
+    qor::planner::PlannerWindow &planner = app->services()->planner().window();
+    ASSERT_TRUE(waitFor([&] { return planner.isVisible(); }));
+    const QAbstractItemModel *grid = planner.grid()->model();
+    for (const Body &b : all) {
+        SCOPED_TRACE(std::string(GetParam().name) + ", planner, " + b.name);
+        // The search's zone is around the chart's centre.
+        centreOn(b.place);
+        QTest::mouseClick(planner.findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
+        // The grid's rows are the planner list's entries.
+        const qor::planner::PlannerList &found = app->services()->planner().list();
+        int row = -1;
+        for (int r = 0; r < found.count; ++r) {
+            const vur::PlannerEntry &e = found.at(r);
+            if (b.elementBody ? e.Catalogue == 8 && grid->index(r, 0).data().toString().endsWith(QString::fromLatin1(b.name))
+                              : e.Catalogue == 7 && e.BodyIndex == 4)
+                row = r;
+        }
+        ASSERT_GE(row, 0) << found.count << " entries";
+        const QString az = grid->index(row, 3).data().toString(), alt = grid->index(row, 4).data().toString();
+        EXPECT_LT(std::abs(angleDifference(cellDegrees(az), b.ref.azimuth)), kArcminute)
+            << az.toStdString() << " against " << b.ref.azimuth;
+        EXPECT_LT(std::abs(cellDegrees(alt) - b.ref.altitude), kArcminute)
+            << alt.toStdString() << " against " << b.ref.altitude;
+    }
+    planner.close();
+
+    const Body &jupiter = all[0];
+    const QPointF at = centreOn(jupiter.place);
+    mouse().interaction().ExecuteChartAction(11, float(at.x()), float(at.y())); // "Ajouter au programme d'observations"
+    const qor::obslist::ObservationList &list = app->services()->observationList().list();
+    ASSERT_GE(list.count(), 1);
+    const double distance = vur::AngularDistance(list.items.back().RightAscension, list.items.back().Declination,
+                                                 jupiter.ref.ra, jupiter.ref.de);
+    EXPECT_LT(distance * 180.0 / kPi, kArcminute) << GetParam().name << ": the list's place is J2000";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFrames, MovingBodyPlaces,
