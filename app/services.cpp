@@ -28,6 +28,7 @@
 #include "vur/vur.h"
 #include "chart/wiring/solarsystemservice.h"
 #include "core/chartinstant.h"
+#include "vur/acposition.h"
 #include "vur/acrecord.h"
 #include "vur/solarsystem.h"
 #include <QFile>
@@ -429,6 +430,27 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
             return false;
         record.name = table.record(index).Name.text();
         record.number = table.record(index).Number;
+        return true;
+    };
+    // An asteroid's or comet's geocentric J2000 place and distance at any instant (its rise,
+    // transit and set follow its own motion), with the planetary theory of the chart.
+    m_objectInfo->asteroidCometPosition = [this, &app](std::int32_t index, double jd, double &ra, double &de,
+                                                        double &distance) {
+        const core::OrbitalElementTable &table = m_elements;
+        if (!table.contains(index))
+            return false;
+        const core::OrbitalElementRecord &r = table.record(index);
+        const chart::Solsys &solsys = m_solarSystem->solsys();
+        const QByteArray theory = QFile::encodeName(solsys.theoryPath());
+        float a = 0, d = 0, x = 0, y = 0, magnitude = 0, au = 0;
+        if (vur::ComputeACObjectPosition(app.params().get(core::IntKey::Solsys_planetary_pos), r.IsAsteroid, 0, 0,
+                                         r.Elements, r.H, r.G, r.MagnitudeLaw, jd, app.site(), 0.0, 0.0, 1.0, 0.0, 0,
+                                         solsys.positions().DistanceAU[0], theory.constData(), a, d, x, y, magnitude,
+                                         au) != 0)
+            return false;
+        ra = a;
+        de = d;
+        distance = au;
         return true;
     };
     // The printed object list names the NGC and IC objects by their common names.

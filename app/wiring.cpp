@@ -877,12 +877,17 @@ ProgramWiring::ProgramWiring(Application &app)
                     if (s.picture().hasWindow())
                         s.picture().window().update();
                 },
-            .currentObject = [&s]() -> std::optional<std::pair<double, double>> {
+            .currentObject = [this, &s]() -> std::optional<std::pair<double, double>> {
                 ChartMouse *mouse = s.mouse();
                 if (!mouse || !mouse->interaction().picker.hasCurrentObject())
                     return std::nullopt;
+                // The pre-pointing takes a J2000 place: a solar-system body computed of date
+                // goes back to J2000.
                 const vur::ChartObject &o = mouse->interaction().picker.CurrentObject;
-                return std::pair<double, double>{o.RightAscension, o.Declination};
+                std::pair<double, double> place;
+                core::StoredPlaceAtJ2000(o.Catalogue, m_context.params, vur::Date2JulianDay(m_context.instant.Date),
+                                         o.RightAscension, o.Declination, place.first, place.second);
+                return place;
             },
             .chartPictureSize = chartPictureSize,
         });

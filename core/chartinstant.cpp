@@ -268,4 +268,31 @@ void PcClockToUt(std::int16_t convert, std::int16_t clockMode, double zoneHours,
 
 double JulianDayNow(const Clock &clock) { return vur::Date2JulianDay(clock.read()); }
 
+bool StoredOfDate(int catalogue, const ParamStore &store)
+{
+    return catalogue >= 7 && catalogue <= 10 && store.get(IntKey::Solsys_equinox_date) == 1;
+}
+
+void StoredPlaceOfDate(int catalogue, const ParamStore &store, double julianDay, double ra, double de,
+                       double &raDate, double &deDate)
+{
+    if (StoredOfDate(catalogue, store)) {
+        raDate = ra;
+        deDate = de;
+        return;
+    }
+    vur::Precession(julianDay, 1, ra, de, raDate, deDate);
+}
+
+void StoredPlaceAtJ2000(int catalogue, const ParamStore &store, double julianDay, double ra, double de,
+                        double &raJ2000, double &deJ2000)
+{
+    if (!StoredOfDate(catalogue, store)) {
+        raJ2000 = ra;
+        deJ2000 = de;
+        return;
+    }
+    vur::Precession(julianDay, -1, ra, de, raJ2000, deJ2000);
+}
+
 } // namespace qor::core

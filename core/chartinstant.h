@@ -105,6 +105,20 @@ void PcClockToUt(std::int16_t convert, std::int16_t clockMode, double zoneHours,
 // Julian day of the PC clock as it stands, no zone conversion.
 double JulianDayNow(const Clock &clock);
 
+// The frame of a chart object's stored place. The Sun, Moon and planets, the asteroids and
+// comets and the points of their paths (catalogue codes 7 to 10) are computed in the frame the
+// solar-system options choose: of the chart date when Solsys_equinox_date is 1. Every other
+// catalogue, and these with the setting 0, store J2000 places.
+bool StoredOfDate(int catalogue, const ParamStore &store);
+// A stored place (radians) on the true equator and equinox of a UT Julian day: as it stands
+// when it is stored of date, else precessed from J2000 (vur::Precession). What horizontal
+// coordinates, hour angles and rise and set times start from.
+void StoredPlaceOfDate(int catalogue, const ParamStore &store, double julianDay, double ra, double de,
+                       double &raDate, double &deDate);
+// The same place at J2000: precessed back from the date when stored of date, else as it stands.
+void StoredPlaceAtJ2000(int catalogue, const ParamStore &store, double julianDay, double ra, double de,
+                        double &raJ2000, double &deJ2000);
+
 inline vur::DateRecord CopyDateRecord(const vur::DateRecord &source)
 {
     vur::DateRecord copy;

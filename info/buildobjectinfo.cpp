@@ -1,6 +1,7 @@
 #include "info/buildobjectinfo.h"
 
 #include "core/anglehelpers.h"
+#include "core/chartinstant.h"
 #include "core/textcodec.h"
 #include "core/texthelpers.h"
 #include "info/coordinateformat.h"
@@ -25,6 +26,13 @@ constexpr int kDefaultCaptions[kPanelCellCount] = {
 int setting(const InfoServices &s, IntKey k)
 {
     return s.settings ? s.settings->get(k) : 0;
+}
+
+// The object's stored place is of the chart date (solar-system bodies with the equinox of
+// date chosen), not J2000.
+bool storedOfDate(const InfoServices &s, int catalogue)
+{
+    return s.settings && core::StoredOfDate(catalogue, *s.settings);
 }
 
 int kindText(const vur::ChartObject &o)
@@ -232,7 +240,7 @@ void positionLines(BuildContext &c)
     ObjectInfo &info = c.info;
     const InfoServices &s = c.services;
     const int cat = o.Catalogue;
-    const bool dateStored = cat >= 7 && cat <= 10 && setting(s, IntKey::Solsys_equinox_date) == 1;
+    const bool dateStored = storedOfDate(s, cat);
     const int dd = degreeDecimalsFor(cat, o.Flags);
     const QString raDeg = formatDecimalDegrees(vur::R2D(core::NormalizeAngle2Pi(o.RightAscension)), dd) + QStringLiteral("°");
     const QString deDeg = formatDecimalDegrees(vur::R2D(o.Declination), dd) + QStringLiteral("°");
@@ -288,10 +296,12 @@ void positionLines(BuildContext &c)
             }
         }
     } else {
+        // RiseSet takes J2000 places and carries them to each day itself: a place stored of
+        // date goes back to J2000 first (the converted place above).
         double ra[3], dec[3];
         for (int k = 0; k < 3; ++k) {
-            ra[k] = o.RightAscension;
-            dec[k] = o.Declination;
+            ra[k] = dateStored ? ra2 : o.RightAscension;
+            dec[k] = dateStored ? de2 : o.Declination;
         }
         if (cat == 8 && s.asteroidCometPosition) {
             double a = 0, d = 0, dist = 0;
@@ -442,8 +452,10 @@ void UpdateObjectHorizontalCoordinates(const vur::ChartObject &object, const Inf
     info.panelButtonTips[1] = info.toggleAzTip = tips ? s.texts->text(2314) : QString();
     info.panelButtonTips[2] = info.toggleAltTip = tips ? s.texts->text(2315) : QString();
     const double jd = vur::Date2JulianDay(s.instant.Date);
-    double ra = 0, de = 0;
-    vur::Precession(jd, 1, object.RightAscension, object.Declination, ra, de);
+    // The place of date: a solar-system body computed of date is there already.
+    double ra = object.RightAscension, de = object.Declination;
+    if (!storedOfDate(s, object.Catalogue))
+        vur::Precession(jd, 1, object.RightAscension, object.Declination, ra, de);
     double az = 0, alt = 0;
     vur::Equa2Horiz(std::int16_t(setting(s, IntKey::South_origin_az)), ra, de, s.instant.SiderealTime, s.site, az,
                     alt);

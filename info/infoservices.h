@@ -143,8 +143,8 @@ struct InfoServices {
     std::function<QString(int index)> extendedObjectName;
     std::function<QString(int index)> artificialSatelliteName;
     std::function<const ElementRecord *(std::int32_t index)> elementRecord;
-    // Catalogue 8: distance (AU) and place of the element record at a UT Julian day;
-    // false when the element database cannot compute it.
+    // Catalogue 8: geocentric J2000 place (radians) and distance from the Earth (AU) of the
+    // element record at a UT Julian day; false when the element database cannot compute it.
     std::function<bool(std::int32_t index, double julianDay, double &ra, double &dec, double &distance)>
         asteroidCometPosition;
     UserCatalogueHooks userCatalogues;

@@ -1,5 +1,6 @@
 #include "planner/plannercompute.h"
 
+#include "core/chartinstant.h"
 #include "vur/vur.h"
 
 #include <QByteArray>
@@ -254,11 +255,15 @@ int solarSystemSearch(core::ParamStore &p, PlannerList &list, PlannerHost &h, co
     const vur::PlannerTest test(c, ctx.sky, south);
     // 0 left out, 1 added (in `out`), 2 the list is full.
     vur::PlannerEntry *e = nullptr;
+    // The bodies' places stand in the frame the solar-system options choose (catalogues 7 and
+    // 8 alike); the horizon test carries a J2000 place to the date itself.
     const auto add = [&](double ra, double de, float m, vur::PlannerEntry *&out) {
         if (!test.zone(ra, de) || !test.magnitude(m))
             return 0;
+        double raJ2000 = 0, deJ2000 = 0;
+        core::StoredPlaceAtJ2000(7, p, ctx.sky.JulianDay, ra, de, raJ2000, deJ2000);
         float az, alt;
-        if (!test.horizon(ra, de, az, alt))
+        if (!test.horizon(raJ2000, deJ2000, az, alt))
             return 0;
         if (list.count >= kPlannerCapacity)
             return 2;

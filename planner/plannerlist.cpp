@@ -1,5 +1,6 @@
 #include "planner/plannerlist.h"
 
+#include "core/chartinstant.h"
 #include "core/textcodec.h"
 
 #include <cstring>
@@ -80,13 +81,16 @@ void DeletePlannerEntries(PlannerList &list, int first, int last)
     list.count -= n;
 }
 
-void RefreshPlannerPositions(PlannerList &list, const vur::PlannerSky &sky, std::int16_t southOrigin)
+void RefreshPlannerPositions(PlannerList &list, const vur::PlannerSky &sky, const core::ParamStore &params)
 {
     const vur::PlannerCriteria c = noBounds();
-    const vur::PlannerTest test(c, sky, southOrigin);
+    const vur::PlannerTest test(c, sky, params.get(core::IntKey::South_origin_az));
     for (int i = 0; i < list.count; ++i) {
         vur::PlannerEntry &e = list.at(i);
-        test.horizon(e.RA, e.DE, e.Azimuth, e.Altitude);
+        // The test carries a J2000 place to the date: a body found of date goes back first.
+        double ra = 0, de = 0;
+        core::StoredPlaceAtJ2000(e.Catalogue, params, sky.JulianDay, e.RA, e.DE, ra, de);
+        test.horizon(ra, de, e.Azimuth, e.Altitude);
     }
 }
 

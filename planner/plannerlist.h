@@ -2,6 +2,7 @@
 // The observation planner's list: 2,000 PlannerEntry records with their count, the edits of
 // one entry, and the texts of the records' byte fields (Windows-1252, or UTF-8 for a text
 // the code page cannot hold).
+#include "core/settings/paramstore.h"
 #include "vur/planner.h"
 
 #include <QString>
@@ -45,7 +46,8 @@ bool AppendPlannerEntry(PlannerList &list, const NewPlannerEntry &e, const vur::
 // Removes entries first..last (1-based, inclusive, already clamped by the caller).
 void DeletePlannerEntries(PlannerList &list, int first, int last);
 
-// Recomputes azimuth and altitude of every entry for `sky` (the Refresh command).
-void RefreshPlannerPositions(PlannerList &list, const vur::PlannerSky &sky, std::int16_t southOrigin);
+// Recomputes azimuth and altitude of every entry for `sky` (the Refresh command), each
+// place read in the frame it was found in (South_origin_az and Solsys_equinox_date).
+void RefreshPlannerPositions(PlannerList &list, const vur::PlannerSky &sky, const core::ParamStore &params);
 
 } // namespace qor::planner

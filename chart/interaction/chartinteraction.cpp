@@ -2,6 +2,7 @@
 #include "core/numbertext.h"
 
 #include "chart/interaction/deepskyfilter.h"
+#include "core/chartinstant.h"
 #include "core/settings/paramstore.h"
 #include "vur/vur.h"
 
@@ -974,8 +975,11 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
         const vur::DateRecord &d = m_instant.Date;
         const std::int32_t start =
             std::int32_t(std::nearbyint(d.Hour * 3600.0 + d.Minute * 60.0 + d.Second)) % 86400; // 24 h is 0 h
-        targets.addToObservationList(observationName(o), o.RightAscension, o.Declination, o.Magnitude, start, -1,
-                                     QString(), -1);
+        // The list holds J2000 places: a solar-system body computed of date goes back to J2000.
+        double ra = 0, de = 0;
+        core::StoredPlaceAtJ2000(o.Catalogue, m_params, vur::Date2JulianDay(m_instant.Date), o.RightAscension,
+                                 o.Declination, ra, de);
+        targets.addToObservationList(observationName(o), ra, de, o.Magnitude, start, -1, QString(), -1);
         break;
     }
     case 12:

@@ -79,6 +79,7 @@ info::InfoServices ObjectInformationService::services()
     s.elementRecord = [this](std::int32_t index) -> const info::ElementRecord * {
         return elementRecord && elementRecord(index, m_elementRecord) ? &m_elementRecord : nullptr;
     };
+    s.asteroidCometPosition = asteroidCometPosition;
     s.asterismName = asterismName;
     s.extendedObjectName = extendedObjectName;
     s.artificialSatelliteName = artificialSatelliteName;

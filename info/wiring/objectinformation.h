@@ -79,6 +79,9 @@ public:
     // number, false when the table holds no such record.
     std::function<info::NaturalSatelliteMark(int)> naturalSatellite;
     std::function<bool(std::int32_t, info::ElementRecord &)> elementRecord;
+    // The geocentric J2000 place (radians) and the distance from the Earth (AU) of an element
+    // record (1-based) at a UT Julian day; false when it cannot be computed.
+    std::function<bool(std::int32_t, double, double &, double &, double &)> asteroidCometPosition;
     // The user catalogues' list and objects (filled by the catalogues' wiring).
     info::UserCatalogueHooks userCatalogues;
     // The main window's text buffer (AppendToTextBuffer).

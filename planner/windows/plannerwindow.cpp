@@ -1,5 +1,6 @@
 #include "planner/windows/plannerwindow.h"
 
+#include "core/chartinstant.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -849,7 +850,7 @@ void PlannerWindow::cmdPlnrRefresh_Click()
     }
     ShowPlannerMessage(text(5647));
     if (hooks.sky)
-        RefreshPlannerPositions(m_list, hooks.sky(), m_params.get(IntKey::South_origin_az));
+        RefreshPlannerPositions(m_list, hooks.sky(), m_params);
     ShowPlannerMessage(text(5523));
     const int row = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() + 1 : 1;
     FillPlannerGrid(row);
@@ -984,6 +985,9 @@ void PlannerWindow::cmdPlnrAddToScheduler_Click()
         }
         o.ra = widen(e.RA);
         o.de = widen(e.DE);
+        // The list holds J2000 places: a body found of date goes back to J2000.
+        if (core::StoredOfDate(e.Catalogue, m_params) && hooks.sky)
+            core::StoredPlaceAtJ2000(e.Catalogue, m_params, hooks.sky().JulianDay, e.RA, e.DE, o.ra, o.de);
         o.magnitude = e.Magnitude >= 1000.0f ? -1000.0 : widen(e.Magnitude);
         o.start = start;
         batch.push_back(o);

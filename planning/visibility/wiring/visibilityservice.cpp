@@ -1,4 +1,5 @@
 #include "planning/visibility/wiring/visibilityservice.h"
+#include "core/chartinstant.h"
 #include "core/folders.h"
 
 #include "chart/interaction/picking.h"
@@ -119,9 +120,9 @@ VisibilityWindow &VisibilityService::visibilityWindow()
         o.Attribute1 = t.BodyIndex;
         if (!chart::RefreshVisibilitySolarSystemPosition(o, solsys.positions()))
             return;
-        double ra = o.RightAscension, dec = o.Declination;
-        if (solsys.frameFlag() == 0)
-            vur::Precession(vur::Date2JulianDay(context.instant.Date), -1, o.RightAscension, o.Declination, ra, dec);
+        double ra = 0, dec = 0;
+        core::StoredPlaceAtJ2000(o.Catalogue, context.params, vur::Date2JulianDay(context.instant.Date),
+                                 o.RightAscension, o.Declination, ra, dec);
         t.RightAscension = float(ra);
         t.Declination = float(dec);
     };
@@ -159,7 +160,16 @@ VisibilityWindow &VisibilityService::visibilityWindow()
 
 void VisibilityService::showVisibility(int mode, const vur::ChartObject *object)
 {
-    SetVisibilityTarget(m_target, mode, object);
+    // The graphs carry a J2000 place to each night themselves: a solar-system body's place
+    // computed of the chart date goes back to J2000 first.
+    vur::ChartObject j2000;
+    if (object) {
+        j2000 = *object;
+        core::StoredPlaceAtJ2000(object->Catalogue, m_context.params, vur::Date2JulianDay(m_context.instant.Date),
+                                 object->RightAscension, object->Declination, j2000.RightAscension,
+                                 j2000.Declination);
+    }
+    SetVisibilityTarget(m_target, mode, object ? &j2000 : nullptr);
     visibilityWindow().ShowForTarget();
 }
 
@@ -290,8 +300,12 @@ void VisibilityService::wire(const Entries &entries)
         v.name = name;
         v.kind = e.Kind;
         v.catalogue = e.Catalogue;
-        v.rightAscension = e.RA;
-        v.declination = e.DE;
+        // A body the planner found of date goes back to J2000, as the graphs expect.
+        double ra = 0, de = 0;
+        core::StoredPlaceAtJ2000(e.Catalogue, m_context.params, vur::Date2JulianDay(m_context.instant.Date), e.RA,
+                                 e.DE, ra, de);
+        v.rightAscension = float(ra);
+        v.declination = float(de);
         v.bodyIndex = e.BodyIndex;
         v.sourceIndex = e.ElementIndex;
         SetVisibilityTarget(m_target, 2, nullptr, v);
