@@ -95,6 +95,10 @@ void CommandQueue::reset()
     m_tags.clear();
     m_overflowShown = false;
     m_holdUntilMs = -1;
+    // A cleared queue has no lamp colour yet: the next step lights it by the new length.
+    m_lamp = QColor(192, 192, 192);
+    if (m_c.lamp)
+        m_c.lamp(m_lamp);
 }
 
 void CommandQueue::traceLine(const QueueEntry &e, const QString &text)

@@ -675,6 +675,9 @@ int IndiMount::readController(int code)
                 lstHours = l->number(QStringLiteral("LST")).value_or(-1);
             else
                 lstHours = -1;
+            // A sidereal time beyond the day (or not a number) is computed instead.
+            if (!(lstHours >= 0.0 && lstHours <= 24.0))
+                lstHours = -1;
             if (lstHours < 0 && m_hooks.site) {
                 // Not every driver publishes the sidereal time: computed from the site.
                 vur::DateRecord r;
@@ -708,7 +711,8 @@ int IndiMount::readController(int code)
     };
     switch (code) {
     case 504: {
-        if (!geo || !geo->number(QStringLiteral("LAT")))
+        if (!geo || !geo->number(QStringLiteral("LAT")) ||
+            !(std::fabs(*geo->number(QStringLiteral("LAT"))) <= 90.0))
             return 0;
         split(*geo->number(QStringLiteral("LAT")), v.LatitudeSign, v.LatitudeDeg, v.LatitudeMin, v.LatitudeSec);
         return 1;
@@ -717,6 +721,8 @@ int IndiMount::readController(int code)
         if (!geo || !geo->number(QStringLiteral("LONG")))
             return 0;
         double east = *geo->number(QStringLiteral("LONG")); // 0..360, east positive
+        if (!(east >= -180.0 && east <= 360.0))
+            return 0;
         if (east > 180.0)
             east -= 360.0;
         int sign = 1;
@@ -731,15 +737,21 @@ int IndiMount::readController(int code)
         if (hz && hz->number(QStringLiteral("AZ")) && hz->number(QStringLiteral("ALT"))) {
             az = *hz->number(QStringLiteral("AZ"));
             alt = *hz->number(QStringLiteral("ALT"));
+            if (!(az >= 0.0 && az <= 360.0) || !(alt >= -90.0 && alt <= 90.0))
+                return 0;
         } else {
             const IndiProperty *eq = property(m_mount.device, QStringLiteral("EQUATORIAL_EOD_COORD"));
             if (!eq || !m_hooks.site)
                 return 0;
+            const std::optional<double> raHours = eq->number(QStringLiteral("RA"));
+            const std::optional<double> decDegrees = eq->number(QStringLiteral("DEC"));
+            if (!raHours || !decDegrees || !(*raHours >= 0.0 && *raHours <= 24.0) ||
+                !(*decDegrees >= -90.0 && *decDegrees <= 90.0))
+                return 0;
             const vur::ObserverSite site = m_hooks.site();
             const double lst = vur::SideralTime2(jdNow(), site.Longitude);
             double a = 0, h = 0;
-            vur::Equa2Horiz(0, core::HoursToRadians(eq->number(QStringLiteral("RA")).value_or(0)),
-                            vur::D2R(eq->number(QStringLiteral("DEC")).value_or(0)), lst, site, a, h);
+            vur::Equa2Horiz(0, core::HoursToRadians(*raHours), vur::D2R(*decDegrees), lst, site, a, h);
             az = vur::R2D(a);
             alt = vur::R2D(h);
         }
@@ -885,8 +897,14 @@ int IndiMount::command(int code, const TelescopeCommandArgs &a)
         const IndiProperty *p = eod ? eod : j2000;
         if (!p)
             return 0;
-        double ra = core::HoursToRadians(p->number(QStringLiteral("RA")).value_or(0));
-        double dec = vur::D2R(p->number(QStringLiteral("DEC")).value_or(0));
+        // A position without both numbers, or out of the sky's ranges, is not the mount's.
+        const std::optional<double> raHours = p->number(QStringLiteral("RA"));
+        const std::optional<double> decDegrees = p->number(QStringLiteral("DEC"));
+        if (!raHours || !decDegrees || !(*raHours >= 0.0 && *raHours <= 24.0) ||
+            !(*decDegrees >= -90.0 && *decDegrees <= 90.0))
+            return 0;
+        double ra = core::HoursToRadians(*raHours == 24.0 ? 0.0 : *raHours);
+        double dec = vur::D2R(*decDegrees);
         if (eod) {
             // The mount speaks coordinates of the date; the layer keeps J2000.
             double r = ra, d = dec;

@@ -118,16 +118,6 @@ QString rateCommand(Controller ctl, int speed, int centeringMini)
     }
 }
 
-QString mid(const QString &s, int pos, int n)
-{
-    return s.mid(pos - 1, n);
-}
-
-int num16(const QString &s, int pos, int n)
-{
-    return static_cast<int>(std::lround(ReplyNumber(mid(s, pos, n))));
-}
-
 QChar at(const QString &s, int pos)
 {
     return pos >= 1 && pos <= s.size() ? s[pos - 1] : QChar();
@@ -143,6 +133,98 @@ void complementLongitude(int &deg, int &min, int &sec)
     deg = rest / 3600;
     min = (rest / 60) % 60;
     sec = rest % 60;
+}
+
+// Reading a controller's reply: a field is taken only when every character of it is a digit
+// and its value is at most `max`; otherwise the reply is not of the controller's form (a
+// damaged line, another reply) and nothing of it is taken. Empty and blank fields are refused
+// too: they would read as 0, a place the mount is not.
+bool digitsAt(const QString &s, int pos, int n, int max, int &out)
+{
+    if (pos < 1 || n < 1 || pos + n - 1 > s.size())
+        return false;
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = s[pos - 1 + i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    if (v > max)
+        return false;
+    out = v;
+    return true;
+}
+
+// Seconds with an optional decimal part ("45", "45.7"): digits, at most one ".", below 60.
+bool secondsAt(const QString &s, int pos, int n, double &out)
+{
+    if (pos < 1 || pos + n - 1 > s.size())
+        return false;
+    const QString field = s.mid(pos - 1, n);
+    bool point = false;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field[i];
+        if (c == QLatin1Char('.') && !point && i > 0) {
+            point = true;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    const double v = field.toDouble();
+    if (!(v < 60.0))
+        return false;
+    out = v;
+    return true;
+}
+
+// A signed decimal number filling the whole field ("-05", "+05.5", "05"), for the UTC offset.
+bool signedNumber(QStringView field, double &out)
+{
+    qsizetype i = 0;
+    if (i < field.size() && (field[i] == QLatin1Char('+') || field[i] == QLatin1Char('-')))
+        ++i;
+    const qsizetype digits = i;
+    bool point = false;
+    for (; i < field.size(); ++i) {
+        if (field[i] == QLatin1Char('.') && !point && i > digits) {
+            point = true;
+            continue;
+        }
+        if (field[i] < QLatin1Char('0') || field[i] > QLatin1Char('9'))
+            return false;
+    }
+    if (i == digits || field.back() == QLatin1Char('.'))
+        return false;
+    out = field.toString().toDouble();
+    return true;
+}
+
+// Hours, minutes and seconds of a time or a right ascension: below 24 h.
+bool hmsAt(const QString &r, int hPos, int mPos, int sPos, int &h, int &m, int &s)
+{
+    return digitsAt(r, hPos, 2, 23, h) && digitsAt(r, mPos, 2, 59, m) && digitsAt(r, sPos, 2, 59, s);
+}
+
+// Degrees, minutes and seconds whose whole angle is at most `maxDegrees` (90 for a
+// declination, a latitude or an altitude: 90°00'01" is beyond the pole).
+bool angleWithin(int d, int m, double s, int maxDegrees)
+{
+    return d * 3600.0 + m * 60.0 + s <= maxDegrees * 3600.0;
+}
+
+// The days of a month, the year read as 2000 + two digits when given with two.
+int daysInMonth(int month, int year)
+{
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+bool dateValid(int month, int day, int year)
+{
+    return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(month, year < 100 ? 2000 + year : year);
 }
 
 } // namespace
@@ -539,35 +621,31 @@ QString StripOkPrefix(const QString &reply, Controller ctl)
 
 std::optional<double> ParseRaReply(const QString &r, Controller ctl, bool audeNative)
 {
-    double h = 0, m = 0, s = 0;
+    int h = 0, m = 0, whole = 0;
+    double s = 0;
+    bool ok = false;
     if (audeNative) {
-        h = num16(r, 1, 2);
-        m = num16(r, 3, 2);
-        s = num16(r, 5, 2);
+        ok = hmsAt(r, 1, 3, 5, h, m, whole);
+        s = whole;
     } else if (ctl == Controller::AstroPhysics) {
         if (at(r, 8) == QLatin1Char('#')) {
-            h = num16(r, 1, 2);
-            m = num16(r, 4, 2);
-            s = 6.0 * ReplyNumber(mid(r, 7, 1));
+            int tenth = 0;
+            ok = digitsAt(r, 1, 2, 23, h) && digitsAt(r, 4, 2, 59, m) && digitsAt(r, 7, 1, 9, tenth);
+            s = 6.0 * tenth;
         } else if (at(r, 11) == QLatin1Char('#')) {
-            h = num16(r, 1, 2);
-            m = num16(r, 4, 2);
-            s = ReplyNumber(mid(r, 7, 4));
-        } else {
-            return std::nullopt;
+            ok = digitsAt(r, 1, 2, 23, h) && digitsAt(r, 4, 2, 59, m) && secondsAt(r, 7, 4, s);
         }
     } else if (at(r, 9) == QLatin1Char('#')) {
-        h = num16(r, 1, 2);
-        m = num16(r, 4, 2);
-        s = num16(r, 7, 2);
+        ok = hmsAt(r, 1, 4, 7, h, m, whole);
+        s = whole;
     } else if (at(r, 8) == QLatin1Char('#') && at(r, 6) == QLatin1Char('.')) {
         // The low-precision form "HH:MM.T#" of a controller that keeps it (tenths of a minute).
-        h = num16(r, 1, 2);
-        m = num16(r, 4, 2);
-        s = 6.0 * ReplyNumber(mid(r, 7, 1));
-    } else {
-        return std::nullopt;
+        int tenth = 0;
+        ok = digitsAt(r, 1, 2, 23, h) && digitsAt(r, 4, 2, 59, m) && digitsAt(r, 7, 1, 9, tenth);
+        s = 6.0 * tenth;
     }
+    if (!ok)
+        return std::nullopt;
     return vur::Hms2R(static_cast<std::int16_t>(h), static_cast<std::int16_t>(m), s);
 }
 
@@ -575,41 +653,30 @@ std::optional<double> ParseDecReply(const QString &r, Controller ctl, bool audeN
 {
     bool negative = false;
     int d = 0, m = 0, s = 0;
+    bool ok = false;
     if (audeNative) {
         negative = at(r, 1) == QLatin1Char('-');
         const int k = negative ? 1 : 0;
-        d = num16(r, 1 + k, 2);
-        m = num16(r, 3 + k, 2);
-        s = num16(r, 5 + k, 2);
+        ok = digitsAt(r, 1 + k, 2, 90, d) && digitsAt(r, 3 + k, 2, 59, m) && digitsAt(r, 5 + k, 2, 59, s);
     } else if (ctl == Controller::AstroPhysics) {
         const QChar first = at(r, 1);
         const int k = (first == QLatin1Char('-') || first == QLatin1Char('+')) ? 1 : 0;
         negative = first == QLatin1Char('-');
-        if (at(r, 6 + k) == QLatin1Char('#')) {
-            d = num16(r, 1 + k, 2);
-            m = num16(r, 4 + k, 2);
-        } else if (at(r, 9 + k) == QLatin1Char('#')) {
-            d = num16(r, 1 + k, 2);
-            m = num16(r, 4 + k, 2);
-            s = num16(r, 7 + k, 2);
-        } else {
-            return std::nullopt;
-        }
+        if (at(r, 6 + k) == QLatin1Char('#'))
+            ok = digitsAt(r, 1 + k, 2, 90, d) && digitsAt(r, 4 + k, 2, 59, m);
+        else if (at(r, 9 + k) == QLatin1Char('#'))
+            ok = digitsAt(r, 1 + k, 2, 90, d) && digitsAt(r, 4 + k, 2, 59, m) && digitsAt(r, 7 + k, 2, 59, s);
     } else if (at(r, 10) == QLatin1Char('#')) {
         negative = at(r, 1) == QLatin1Char('-');
-        d = num16(r, 2, 2);
-        m = num16(r, 5, 2);
-        s = num16(r, 8, 2);
+        ok = digitsAt(r, 2, 2, 90, d) && digitsAt(r, 5, 2, 59, m) && digitsAt(r, 8, 2, 59, s);
     } else if (at(r, 7) == QLatin1Char('#') && r.size() == 7) {
         // The low-precision form "sDD*MM#".
         negative = at(r, 1) == QLatin1Char('-');
-        d = num16(r, 2, 2);
-        m = num16(r, 5, 2);
-    } else {
-        return std::nullopt;
+        ok = digitsAt(r, 2, 2, 90, d) && digitsAt(r, 5, 2, 59, m);
     }
-    const double v = vur::Dms2R(negative ? 1 : 0, static_cast<std::int16_t>(std::abs(d)),
-                                static_cast<std::int16_t>(m), s);
+    if (!ok || !angleWithin(d, m, s, 90))
+        return std::nullopt;
+    const double v = vur::Dms2R(negative ? 1 : 0, static_cast<std::int16_t>(d), static_cast<std::int16_t>(m), s);
     return negative ? -std::fabs(v) : v;
 }
 
@@ -625,11 +692,22 @@ std::optional<std::pair<double, double>> ParseNexStarAxes(const QString &reply, 
     decText.chop(1);
     if (!core::IsHexNumber(raText) || !core::IsHexNumber(decText) || raText.size() > 8 || decText.size() > 8)
         return std::nullopt;
-    const double factor = 2.0 * M_PI / (shortForm ? 65536.0 : 4294967296.0);
-    const double ra = static_cast<double>(raText.toULongLong(nullptr, 16)) * factor;
-    double dec = static_cast<double>(decText.toULongLong(nullptr, 16)) * factor;
-    if (dec > 4.7123889803850005)
+    const double units = shortForm ? 65536.0 : 4294967296.0;
+    const double raUnits = static_cast<double>(raText.toULongLong(nullptr, 16));
+    const double decUnits = static_cast<double>(decText.toULongLong(nullptr, 16));
+    // A field wider than the form's units is a turn or more: no place the mount can be.
+    if (raUnits >= units || decUnits >= units)
+        return std::nullopt;
+    const double factor = 2.0 * M_PI / units;
+    const double ra = raUnits * factor;
+    double dec = decUnits * factor;
+    // Three quarters of a turn and above are the southern declinations (0xC000, the south
+    // pole itself, among them).
+    if (dec >= 1.5 * M_PI - 1e-12)
         dec -= 2.0 * M_PI;
+    // Between a quarter and three quarters of a turn the declination would be beyond a pole.
+    if (dec > M_PI / 2.0 + 1e-12)
+        return std::nullopt;
     return std::make_pair(ra, dec);
 }
 
@@ -697,133 +775,151 @@ bool ApplyControllerReply(int code, const QString &r, Controller ctl, Controller
 {
     const qsizetype n = r.size();
     const bool ap = ctl == Controller::AstroPhysics;
+    // Each form is read into locals and stored only whole: a reply with one field out of
+    // range or not numeric leaves every value as it was.
     switch (code) {
-    case 501:
+    case 501: {
+        int month = 0, day = 0, year = 0;
         if (ap) {
             if (r.isEmpty())
                 return false;
             const QStringList parts = core::Split(r.left(n - 1), QStringLiteral("/"));
             if (parts.size() != 3)
                 return false;
-            v.Month = static_cast<int>(std::lround(ReplyNumber(parts[0])));
-            v.Day = static_cast<int>(std::lround(ReplyNumber(parts[1])));
-            v.Year = static_cast<int>(std::lround(ReplyNumber(parts[2])));
-            return true;
-        }
-        if (n != 9)
+            for (const QString &part : parts)
+                if (part.size() > 4)
+                    return false;
+            if (!digitsAt(parts[0], 1, int(parts[0].size()), 12, month) ||
+                !digitsAt(parts[1], 1, int(parts[1].size()), 31, day) ||
+                !digitsAt(parts[2], 1, int(parts[2].size()), 9999, year))
+                return false;
+        } else if (n != 9 || !digitsAt(r, 1, 2, 12, month) || !digitsAt(r, 4, 2, 31, day) ||
+                   !digitsAt(r, 7, 2, 99, year)) {
             return false;
-        v.Month = num16(r, 1, 2);
-        v.Day = num16(r, 4, 2);
-        v.Year = num16(r, 7, 2);
+        }
+        if (!dateValid(month, day, year))
+            return false;
+        v.Month = month;
+        v.Day = day;
+        v.Year = year;
         return true;
+    }
     case 502:
     case 503: {
-        int &h = code == 502 ? v.Hour : v.SiderealHour;
-        int &m = code == 502 ? v.Minute : v.SiderealMinute;
-        int &s = code == 502 ? v.Second : v.SiderealSecond;
+        int h = 0, m = 0, s = 0;
         if (ap && n == 11) {
-            h = num16(r, 1, 2);
-            m = num16(r, 4, 2);
-            s = static_cast<int>(std::floor(ReplyNumber(mid(r, 7, 4))));
+            double seconds = 0;
+            if (!digitsAt(r, 1, 2, 23, h) || !digitsAt(r, 4, 2, 59, m) || !secondsAt(r, 7, 4, seconds))
+                return false;
+            s = static_cast<int>(std::floor(seconds));
         } else if (ap && n == 8) {
-            h = num16(r, 1, 2);
-            m = num16(r, 4, 2);
-            s = num16(r, 7, 1) * 6;
+            int tenth = 0;
+            if (!digitsAt(r, 1, 2, 23, h) || !digitsAt(r, 4, 2, 59, m) || !digitsAt(r, 7, 1, 9, tenth))
+                return false;
+            s = tenth * 6;
         } else if (!ap && n == 9) {
-            h = num16(r, 1, 2);
-            m = num16(r, 4, 2);
-            s = num16(r, 7, 2);
+            if (!hmsAt(r, 1, 4, 7, h, m, s))
+                return false;
         } else {
             return false;
         }
+        (code == 502 ? v.Hour : v.SiderealHour) = h;
+        (code == 502 ? v.Minute : v.SiderealMinute) = m;
+        (code == 502 ? v.Second : v.SiderealSecond) = s;
         return true;
     }
-    case 504:
-        if (n != 7 && n != 10)
+    case 504: {
+        int d = 0, m = 0, s = 0;
+        if ((n != 7 && n != 10) || !digitsAt(r, 2, 2, 90, d) || !digitsAt(r, 5, 2, 59, m) ||
+            (n == 10 && !digitsAt(r, 8, 2, 59, s)) || !angleWithin(d, m, s, 90))
             return false;
         v.LatitudeSign = at(r, 1) == QLatin1Char('-') ? -1 : 1;
-        v.LatitudeDeg = num16(r, 2, 2);
-        v.LatitudeMin = num16(r, 5, 2);
-        v.LatitudeSec = n == 10 ? num16(r, 8, 2) : 0;
+        v.LatitudeDeg = d;
+        v.LatitudeMin = m;
+        v.LatitudeSec = s;
         return true;
+    }
     case 505: {
         int d = 0, m = 0, s = 0;
+        int side = 1;
+        // Degrees, minutes and, when the form has them, seconds at these places; below 360°.
+        auto fields = [&](int dPos, int dLen, int mPos, int sPos) {
+            return digitsAt(r, dPos, dLen, 359, d) && digitsAt(r, mPos, 2, 59, m) &&
+                   (sPos == 0 || digitsAt(r, sPos, 2, 59, s));
+        };
         if (ctl == Controller::Lx200 || ctl == Controller::Skysensor || ctl == Controller::OnStep) {
             // Westwards from 0 to 360 degrees, "DDD*MM#" or "DDD*MM:SS#", or signed from
             // -180 to 180 (east negative), "sDDD*MM#" or "sDDD*MM:SS#" (Meade's protocol).
             const QChar first = at(r, 1);
             const int k = (first == QLatin1Char('+') || first == QLatin1Char('-')) ? 1 : 0;
-            if (n - k != 7 && n - k != 10)
+            if ((n - k != 7 && n - k != 10) || !fields(1 + k, 3, 5 + k, n - k == 10 ? 8 + k : 0))
                 return false;
-            d = num16(r, 1 + k, 3);
-            m = num16(r, 5 + k, 2);
-            s = n - k == 10 ? num16(r, 8 + k, 2) : 0;
             const bool eastSigned = first == QLatin1Char('-');
+            if (k == 1 && d * 3600 + m * 60 + s > 180 * 3600)
+                return false;
             if (!eastSigned && d <= 180) {
-                v.LongitudeSide = 1;
+                side = 1;
             } else if (eastSigned) {
-                v.LongitudeSide = -1;
+                side = -1;
             } else {
-                v.LongitudeSide = -1;
+                side = -1;
                 complementLongitude(d, m, s);
             }
         } else if (ap) {
             if (n == 8 || n == 11) {
-                d = num16(r, 2, 3);
-                m = num16(r, 6, 2);
-                s = n == 11 ? num16(r, 9, 2) : 0;
+                if (!fields(2, 3, 6, n == 11 ? 9 : 0))
+                    return false;
             } else if (n == 7 || n == 10) {
-                d = num16(r, 2, 2);
-                m = num16(r, 5, 2);
-                s = n == 10 ? num16(r, 8, 2) : 0;
+                if (!fields(2, 2, 5, n == 10 ? 8 : 0))
+                    return false;
             } else {
                 return false;
             }
             if (d < 180) {
-                v.LongitudeSide = 1;
+                side = 1;
             } else {
-                v.LongitudeSide = -1;
+                side = -1;
                 complementLongitude(d, m, s);
             }
         } else if (ctl == Controller::Gemini) {
-            if (n != 10)
+            if (n != 10 || !fields(1, 3, 5, 8))
                 return false;
-            d = num16(r, 1, 3);
-            m = num16(r, 5, 2);
-            s = num16(r, 8, 2);
             if (d > 179) {
-                v.LongitudeSide = -1;
+                side = -1;
                 complementLongitude(d, m, s);
             } else {
-                v.LongitudeSide = 1;
+                side = 1;
             }
         } else {
-            if (n != 8)
+            if (n != 8 || !fields(2, 3, 6, 0) || d * 3600 + m * 60 > 180 * 3600)
                 return false;
-            v.LongitudeSide = at(r, 1) == QLatin1Char('-') ? -1 : 1;
-            d = num16(r, 2, 3);
-            m = num16(r, 6, 2);
-            s = 0;
+            side = at(r, 1) == QLatin1Char('-') ? -1 : 1;
         }
+        v.LongitudeSide = side;
         v.LongitudeDeg = d;
         v.LongitudeMin = m;
         v.LongitudeSec = s;
         return true;
     }
     case 506: {
-        float offset = 0.0f;
+        double number = 0.0;
         if (ap) {
             if (r.isEmpty())
                 return false;
             const QChar c = at(r, 1);
-            offset = -static_cast<float>(ReplyNumber(mid(r, 1, (c == QLatin1Char('+') || c == QLatin1Char('-')) ? 3 : 2)));
-        } else if (n == 4) {
-            offset = static_cast<float>(ReplyNumber(mid(r, 1, 3)));
-        } else if (n == 6) {
-            offset = static_cast<float>(ReplyNumber(mid(r, 1, 5)));
+            if (!signedNumber(QStringView(r).mid(0, (c == QLatin1Char('+') || c == QLatin1Char('-')) ? 3 : 2), number))
+                return false;
+            number = -number;
+        } else if (n == 4 || n == 6) {
+            if (!signedNumber(QStringView(r).mid(0, n - 1), number))
+                return false;
         } else {
             return false;
         }
+        // No legal time is more than a day from UT.
+        if (std::fabs(number) > 24.0)
+            return false;
+        float offset = static_cast<float>(number);
         // Skysensor, LX200 and OnStep answer the hours added to the local time to give UT:
         // the zone is its opposite.
         if ((ctl == Controller::Skysensor || ctl == Controller::Lx200 || ctl == Controller::OnStep) && offset != 0.0f)
@@ -831,28 +927,32 @@ bool ApplyControllerReply(int code, const QString &r, Controller ctl, Controller
         v.UtcOffset = offset;
         return true;
     }
-    case 507:
-        if (n == 7 || n == 10) {
-            v.AzimuthDeg = num16(r, 1, 3);
-            v.AzimuthMin = num16(r, 5, 2);
-            v.AzimuthSec = n == 10 ? num16(r, 8, 2) : 0;
-        } else if (n == 11) {
-            v.AzimuthDeg = num16(r, 1, 4);
-            v.AzimuthMin = num16(r, 6, 2);
-            v.AzimuthSec = num16(r, 9, 2);
-        } else {
+    case 507: {
+        int d = 0, m = 0, s = 0;
+        bool ok = false;
+        if (n == 7 || n == 10)
+            ok = digitsAt(r, 1, 3, 359, d) && digitsAt(r, 5, 2, 59, m) && (n == 7 || digitsAt(r, 8, 2, 59, s));
+        else if (n == 11)
+            ok = digitsAt(r, 1, 4, 359, d) && digitsAt(r, 6, 2, 59, m) && digitsAt(r, 9, 2, 59, s);
+        if (!ok)
             return false;
-        }
+        v.AzimuthDeg = d;
+        v.AzimuthMin = m;
+        v.AzimuthSec = s;
         return true;
-    case 508:
+    }
+    case 508: {
         // Only the two forms the controllers send; an empty or cut reply keeps the last values.
-        if (n != 7 && n != 10)
+        int d = 0, m = 0, s = 0;
+        if ((n != 7 && n != 10) || !digitsAt(r, 2, 2, 90, d) || !digitsAt(r, 5, 2, 59, m) ||
+            (n == 10 && !digitsAt(r, 8, 2, 59, s)) || !angleWithin(d, m, s, 90))
             return false;
         v.AltitudeSign = at(r, 1) == QLatin1Char('-') ? -1 : 1;
-        v.AltitudeDeg = num16(r, 2, 2);
-        v.AltitudeMin = num16(r, 5, 2);
-        v.AltitudeSec = n == 10 ? num16(r, 8, 2) : 0;
+        v.AltitudeDeg = d;
+        v.AltitudeMin = m;
+        v.AltitudeSec = s;
         return true;
+    }
     default: return false;
     }
 }

@@ -120,11 +120,13 @@ int SerialTelescope::dispatch(int code, const TelescopeCommandArgs &args, std::f
     case SerialPlan::Kind::Connect:
         if (m_link.openInProgress())
             return 1;
+        m_link.traceLine(m_texts.text(5186));
         if (m_hooks.showMessage)
             m_hooks.showMessage(m_texts.text(5352));
         m_link.open();
         return 1;
     case SerialPlan::Kind::Disconnect: {
+        m_link.traceLine(m_texts.text(5185));
         if (m_hooks.showMessage)
             m_hooks.showMessage(m_texts.text(5290));
         const bool wasOpen = m_link.linkOpen();

@@ -30,6 +30,17 @@ MountSession::MountSession(const core::ServiceContext &context, chart::ChartEngi
     lh.pollTick = [this] { pollTick(); };
     lh.trace = [this](const QString &t) { m_trace.ShowTelescopeTrace(t); };
     lh.showMessage = sh.showMessage;
+    lh.queueLamp = [this](QColor colour) {
+        if (hooks.queueLamp)
+            hooks.queueLamp(colour);
+    };
+    lh.parkLamp = [this](QColor colour) {
+        if (hooks.parkLamp)
+            hooks.parkLamp(colour);
+    };
+    // With Thc_get_J2000 = 1 the read-outs' split forms follow each reply at once.
+    lh.raParsed = [this] { m_control.SplitTelescopeRA(); };
+    lh.decParsed = [this] { m_control.SplitTelescopeDec(); };
     lh.positionParsed = [this] {
         m_watch.positionRead(m_clock.elapsed());
         m_health.update(telescope::LinkHealth::Fresh);

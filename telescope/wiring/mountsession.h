@@ -11,6 +11,7 @@
 #include "telescope/mount/serialtelescope.h"
 #include "telescope/mount/telescopetrace.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QObject>
 
@@ -31,6 +32,10 @@ public:
         std::function<void(bool connected)> connectionChanged;
         // What the link knows of the position: waiting, fresh, stale or lost.
         std::function<void(telescope::LinkHealth)> linkHealthChanged;
+        // The serial queue's lamp, by the queue's length at each step (grey when it is cleared).
+        std::function<void(QColor)> queueLamp;
+        // The park lamp of the park-state reply: green unparked, red parked, grey unknown.
+        std::function<void(QColor)> parkLamp;
     };
 
     // What the session calls in the rest of the program.

@@ -93,6 +93,8 @@ telescope::HandController &TelescopeWindows::handController()
                      [this](bool ok) { m_hand->mountConnectionChanged(ok); });
     m_mount.hooks.positionDisplayed = [this](const telescope::PositionDisplay &d) { m_hand->showPosition(d); };
     m_mount.hooks.linkHealthChanged = [this](telescope::LinkHealth health) { m_hand->linkHealth(health); };
+    m_mount.hooks.queueLamp = [this](QColor colour) { m_hand->queueLamp(colour); };
+    m_mount.hooks.parkLamp = [this](QColor colour) { m_hand->parkLamp(colour); };
     QObject::connect(&m_mount.indi(), &telescope::IndiMount::parkStateChanged, m_hand.get(),
                      &telescope::HandController::parkState);
     m_mount.control().hooks().flipMessage = [this](const QString &text) {

@@ -14,12 +14,14 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QLabel>
+#include <QListWidget>
 #include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -552,4 +554,233 @@ TEST(MountSession, AudeComReversalPromptIsTheProgramsQuestion)
     EXPECT_EQ(box.text, app.texts().text(5455) + QStringLiteral("\r\n") + app.texts().text(5456));
     EXPECT_EQ(box.buttons, qor::core::Ok | qor::core::Cancel);
     app.mainWindow()->close();
+}
+
+namespace {
+
+// Every colour given to one of the hand controller's lamps, in order, with what `probe`
+// said at that moment.
+struct LampRecorder : QObject {
+    struct Change {
+        QColor colour;
+        int probed = 0;
+    };
+    std::vector<Change> changes;
+    std::function<int()> probe;
+    explicit LampRecorder(QLabel *lamp) { lamp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "colour")
+            changes.push_back({watched->property("colour").value<QColor>(), probe ? probe() : 0});
+        return false;
+    }
+    bool saw(const QColor &c) const
+    {
+        return std::any_of(changes.begin(), changes.end(), [&](const Change &x) { return x.colour == c; });
+    }
+};
+
+const QColor kGrey(192, 192, 192), kGreen(0, 255, 0), kYellow(255, 255, 0), kOrange(255, 128, 0), kRed(255, 0, 0);
+
+// The queue lamp's colour for a queue of `entries`: green up to 16 entries, yellow up to
+// 26, orange up to 51, red beyond.
+QColor queueColour(int entries)
+{
+    return entries > 51 ? kRed : entries > 26 ? kOrange : entries > 16 ? kYellow : kGreen;
+}
+
+} // namespace
+
+// An LX200 polled faster than the queue's tick can carry the requests: the queue grows, and
+// the hand controller's queue lamp goes green, yellow, orange and red, each colour the one of
+// the queue's length when it was set; a disconnection greys it, and the next connection
+// starts green again.
+TEST(MountSession, QueueLampFollowsTheQueueLength)
+{
+    if (!Program::haveData())
+        GTEST_SKIP() << "no catalogue data";
+    qor::test::MountSimulatorProcess sim({"--family", "lx200"});
+    ASSERT_FALSE(sim.path().isEmpty());
+    Program p;
+    // Ten entries every 100 ms for a tick of 40 ms that carries about 2.5 of them.
+    ASSERT_TRUE(p.start(mountIni(sim.path(), QStringLiteral("Thc_timer_value_slow=100\r\nThc_timer_value_tds=40\r\n"))));
+    qor::telescope::HandController &hand = p.telescope().handController();
+    hand.show();
+    auto *shape = hand.findChild<QLabel *>(QStringLiteral("shpQueue"));
+    ASSERT_NE(shape, nullptr);
+    LampRecorder lamp(shape);
+    lamp.probe = [&] { return p.mount().serial().link().queue().size(); };
+    hand.cmdConnect_Click();
+    ASSERT_TRUE(waitFor([&] { return p.mount().connected(); }, 8000));
+    ASSERT_TRUE(waitFor([&] { return lamp.saw(kRed); }, 15000))
+        << lamp.changes.size() << " changes, queue " << p.mount().serial().link().queue().size();
+    hand.cmdDisconnect_Click();
+    ASSERT_TRUE(waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000));
+    // The length goes up and down by a request at a time: each colour first lit in the order
+    // of the lengths, each change the colour of the length then, grey last.
+    std::vector<QString> firsts;
+    for (const LampRecorder::Change &c : lamp.changes) {
+        if (c.colour != kGrey) {
+            EXPECT_EQ(c.colour, queueColour(c.probed)) << c.probed << " entries: " << c.colour.name().toStdString();
+        }
+        if (std::find(firsts.begin(), firsts.end(), c.colour.name()) == firsts.end())
+            firsts.push_back(c.colour.name());
+    }
+    const std::vector<QString> expected{kGreen.name(), kYellow.name(), kOrange.name(), kRed.name(), kGrey.name()};
+    EXPECT_EQ(firsts, expected);
+    ASSERT_FALSE(lamp.changes.empty());
+    EXPECT_EQ(lamp.changes.back().colour, kGrey);
+    EXPECT_EQ(shape->property("colour").value<QColor>(), kGrey);
+
+    // Connected again, twice, on a queue that stays short: green each time, grey after.
+    p.app->params().set(qor::core::IntKey::Thc_timer_value_slow, 1000);
+    for (int session = 0; session < 2; ++session) {
+        SCOPED_TRACE(session);
+        lamp.changes.clear();
+        hand.cmdConnect_Click();
+        ASSERT_TRUE(waitFor([&] { return p.mount().connected(); }, 8000));
+        EXPECT_TRUE(waitFor([&] { return shape->property("colour").value<QColor>() == kGreen; }, 3000))
+            << shape->property("colour").value<QColor>().name().toStdString();
+        hand.cmdDisconnect_Click();
+        ASSERT_TRUE(waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000));
+        EXPECT_EQ(shape->property("colour").value<QColor>(), kGrey);
+    }
+}
+
+// A Gemini answers its park state when the link opens: unparked lights the park lamp green;
+// parked with the hand controller's Park button, red.
+TEST(MountSession, GeminiParkStateLightsTheParkLamp)
+{
+    if (!Program::haveData())
+        GTEST_SKIP() << "no catalogue data";
+    qor::test::MountSimulatorProcess sim({"--family", "gemini"});
+    ASSERT_FALSE(sim.path().isEmpty());
+    Program p;
+    ASSERT_TRUE(p.start(mountIni(sim.path(), QStringLiteral("Lx200_type=4\r\nThc_timer_value_slow=500\r\n"
+                                                            "Thc_timer_value_tds=50\r\n"))));
+    qor::telescope::HandController &hand = p.telescope().handController();
+    hand.show();
+    auto *shape = hand.findChild<QLabel *>(QStringLiteral("shpParkStatus"));
+    ASSERT_NE(shape, nullptr);
+    LampRecorder lamp(shape);
+    hand.cmdConnect_Click();
+    ASSERT_TRUE(waitFor([&] { return p.mount().connected(); }, 8000));
+    EXPECT_TRUE(waitFor([&] { return lamp.saw(kGreen); }, 5000)) << sim.log().toStdString();
+    EXPECT_EQ(p.mount().state().ParkStatus, QStringLiteral("0"));
+    // Park: "Voulez-vous parquer le télescope ?" answered Yes.
+    p.sink.presetAnswer(qor::core::Yes);
+    auto *park = hand.findChild<QPushButton *>(QStringLiteral("cmdParkUnpark"));
+    ASSERT_TRUE(park->isVisible());
+    park->click();
+    EXPECT_TRUE(waitFor([&] { return sim.received().contains(QStringLiteral(":YH#")); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return shape->property("colour").value<QColor>() == kRed; }, 10000))
+        << shape->property("colour").value<QColor>().name().toStdString();
+    EXPECT_EQ(p.mount().state().ParkStatus, QStringLiteral("1"));
+    hand.cmdDisconnect_Click();
+    waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000);
+}
+
+// With the debug trace on, the hand controller's message list names the opening of the
+// serial interface before it opens and its closing before it closes.
+TEST(MountSession, TraceNamesTheOpeningAndClosingOfTheSerialInterface)
+{
+    if (!Program::haveData())
+        GTEST_SKIP() << "no catalogue data";
+    qor::test::MountSimulatorProcess sim({"--family", "lx200"});
+    ASSERT_FALSE(sim.path().isEmpty());
+    Program p;
+    ASSERT_TRUE(p.start(mountIni(sim.path(), QStringLiteral("Thc_debug_mode=1\r\nThc_timer_value_slow=1000\r\n"
+                                                            "Thc_timer_value_tds=100\r\n"))));
+    qor::telescope::HandController &hand = p.telescope().handController();
+    auto *list = hand.findChild<QListWidget *>(QStringLiteral("lstMessages"));
+    ASSERT_NE(list, nullptr);
+    auto lines = [&] {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    };
+    const QString opening = QStringLiteral("TELESCOPE ****** ") + p.app->texts().text(5186);
+    const QString closing = QStringLiteral("TELESCOPE ****** ") + p.app->texts().text(5185);
+    hand.cmdConnect_Click();
+    ASSERT_TRUE(waitFor([&] { return p.mount().connected(); }, 8000));
+    QStringList seen = lines();
+    ASSERT_TRUE(seen.contains(opening)) << seen.join(QLatin1Char('\n')).toStdString();
+    // Before the port's own trace of its opening.
+    const qsizetype open = seen.indexOf(opening);
+    for (qsizetype i = 0; i < open; ++i)
+        EXPECT_FALSE(seen[i].contains(QStringLiteral("/dev/"))) << seen[i].toStdString();
+    EXPECT_FALSE(seen.contains(closing));
+    hand.cmdDisconnect_Click();
+    ASSERT_TRUE(waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000));
+    seen = lines();
+    EXPECT_EQ(seen.count(closing), 1) << seen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(seen.lastIndexOf(closing), seen.indexOf(opening));
+}
+
+// An LX200 whose pointing replies are out of range or not numeric: nothing of them is taken,
+// neither the position nor the altitude and azimuth worked out from it; the read-outs wait
+// empty as for a reply of the wrong length, and no marker is drawn. The good reply beside
+// the damaged one is taken.
+TEST(MountSession, DamagedPointingRepliesAreNotTaken)
+{
+    if (!Program::haveData())
+        GTEST_SKIP() << "no catalogue data";
+    struct Row {
+        const char *name;
+        const char *command; // the command answered with the damaged reply
+        const char *reply;
+    };
+    const Row rows[] = {
+        {"ra fields out of range", "GR", "99:99:99#"},
+        {"ra hours 24", "GR", "24:00:00#"},
+        {"ra seconds 60", "GR", "05:34:60#"},
+        {"ra letters", "GR", "ab:cd:ef#"},
+        {"ra blank fields", "GR", "  :  :  #"},
+        {"dec fields out of range", "GD", "+99*99'99#"},
+        {"dec above the pole", "GD", "+90*00:01#"},
+        {"dec letters", "GD", "+ab*cd:ef#"},
+        {"dec minutes 60", "GD", "-05*60:00#"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        qor::test::MountSimulatorProcess sim(
+            {"--family", "lx200", "--answer", QStringLiteral("%1=%2").arg(QLatin1String(row.command), QLatin1String(row.reply))});
+        ASSERT_FALSE(sim.path().isEmpty());
+        Program p;
+        ASSERT_TRUE(p.start(mountIni(sim.path(), QStringLiteral("Thc_timer_value_slow=200\r\nThc_timer_value_tds=20\r\n"))));
+        qor::telescope::HandController &hand = p.telescope().handController();
+        hand.cmdConnect_Click();
+        ASSERT_TRUE(waitFor([&] { return p.mount().connected(); }, 8000));
+        // Three damaged replies sent, and the request after the third received: the third was
+        // read and parsed by then.
+        const QString damaged = QStringLiteral("W ") + QLatin1String(row.reply);
+        const QString request = QStringLiteral(":%1#").arg(QLatin1String(row.command));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const QStringList log = sim.log().split(QLatin1Char('\n'));
+                int replies = 0;
+                for (const QString &line : log) {
+                    if (line == damaged)
+                        ++replies;
+                    else if (replies >= 3 && line.startsWith(QLatin1String("R ")) && line.mid(2) != request)
+                        return true;
+                }
+                return false;
+            },
+            8000))
+            << sim.log().toStdString();
+        QCoreApplication::processEvents();
+        const bool ra = row.command[1] == 'R';
+        EXPECT_EQ(ra ? p.mount().state().PolledRA : p.mount().state().PolledDec, qor::telescope::kNoPosition);
+        // The other coordinate's good reply is taken.
+        EXPECT_NE(ra ? p.mount().state().PolledDec : p.mount().state().PolledRA, qor::telescope::kNoPosition);
+        for (const char *name : {"lblTrkRa", "lblTrkDe", "lblTrkAz", "lblTrkHe", "lblAzimutTelescope"})
+            EXPECT_TRUE(hand.findChild<QLabel *>(QLatin1String(name))->text().isEmpty())
+                << name << " " << hand.findChild<QLabel *>(QLatin1String(name))->text().toStdString();
+        EXPECT_EQ(p.markers().TelescopeMarkerShown, 0);
+        hand.cmdDisconnect_Click();
+        waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000);
+    }
 }

@@ -3,6 +3,7 @@
 //   qor_mount_simulator --family lx200|skysensor|aude|gemini|ap|picastro|nexstar|onstep
 //                       [--mode normal|silent|garbage|slow|hangup|mute|refuse|below|nogoto|nohigh]
 //                       [--version MAJOR.MINOR] [--ap-length 7|8|10] [--hangup-after N] [--log FILE]
+//                       [--answer COMMAND=REPLY]...
 //
 // Opens a pty pair, prints the slave's path on one line and answers the commands written to it
 // the way the family's controllers do (LX200 command set with '#' terminators; NexStar single
@@ -17,7 +18,10 @@
 // ":YS?...#" (answered "1", or "0" in refuse mode), and a park state (":YGk#", ":YH#",
 // ":YL#"); the Gemini modes badsetup answers set-up reads out of range. The LX200 family
 // keeps the longitude and UTC offset set by ":Sg" and ":SG" and answers them to ":Gg#" and
-// ":GG#" as received.
+// ":GG#" as received. The Aude family in its native mode answers "A" and "D" with six digits
+// (hours, minutes, seconds; degrees, minutes, seconds after an optional "-").
+// "--answer GR=99:99:99#" replaces the reply to one command (its letters without ":" and
+// "#", or the NexStar letter): a damaged controller, for the reply checks of the program.
 #include <pty.h>
 #include <termios.h>
 #include <poll.h>
@@ -40,6 +44,7 @@ int g_major = 4, g_minor = 10;
 int g_apLength = 10;
 int g_hangupAfter = 3;
 FILE *g_log = nullptr;
+std::map<std::string, std::string> g_answers;
 int g_fd = -1;
 int g_commands = 0;
 bool g_high = false;
@@ -235,6 +240,10 @@ void lx200(std::string c)
     if (colon)
         c.erase(0, 1);
     c.pop_back(); // '#'
+    if (const auto it = g_answers.find(c); it != g_answers.end()) {
+        reply(it->second);
+        return;
+    }
     for (const char *set : {"St", "Sg", "SG", "Sr", "Sd"})
         if (c.rfind(set, 0) == 0 && !sexagesimalOk(c.substr(2))) {
             reply("0");
@@ -300,6 +309,21 @@ void lx200(std::string c)
     // Moves, stops, rates, focuser, home: no reply.
 }
 
+// The Aude controller's own letter commands (ended by CR): positions as six digits.
+void audeNative(const std::string &c)
+{
+    if (const auto it = g_answers.find(c); it != g_answers.end()) {
+        reply(it->second);
+        return;
+    }
+    if (c == "A") {
+        reply(fmt("%02ld%02ld%02ld", g_ra / 3600, (g_ra / 60) % 60, g_ra % 60));
+    } else if (c == "D") {
+        const long a = std::labs(g_dec);
+        reply(fmt("%s%02ld%02ld%02ld", g_dec < 0 ? "-" : "", a / 3600, (a / 60) % 60, a % 60));
+    }
+}
+
 std::string hex(double turns, bool shortForm)
 {
     const double units = shortForm ? 65536.0 : 4294967296.0;
@@ -323,6 +347,10 @@ bool nexstar(std::string &buf)
     logBytes("R", cmd);
     buf.erase(0, need);
     ++g_commands;
+    if (const auto it = g_answers.find(std::string(1, c)); it != g_answers.end()) {
+        reply(it->second);
+        return true;
+    }
     if (c == 'V') {
         reply(std::string{static_cast<char>(g_major), static_cast<char>(g_minor), '#'});
     } else if (c == 'E' || c == 'e') {
@@ -373,6 +401,8 @@ int main(int argc, char **argv)
             g_hangupAfter = std::atoi(v.c_str());
         else if (k == "--log")
             g_log = std::fopen(v.c_str(), "w");
+        else if (k == "--answer" && v.find('=') != std::string::npos)
+            g_answers[v.substr(0, v.find('='))] = v.substr(v.find('=') + 1);
     }
     g_high = ap() && g_apLength == 10;
     int slave = -1;
@@ -425,6 +455,8 @@ int main(int argc, char **argv)
                 ++g_commands;
                 if (cmd.back() == '#')
                     lx200(cmd);
+                else if (g_family == "aude")
+                    audeNative(cmd.substr(0, cmd.size() - 1));
             }
             if (g_mode == "hangup" && g_commands >= g_hangupAfter) {
                 close(g_fd);
