@@ -39,13 +39,8 @@ SurveyWindow &SurveyService::window()
             if (destination == 0)
                 picture.ShowImageProcessing();
             model.state().ChartMatchStatus = std::int16_t(fitCode);
-            // A field asked for the background but fetched for another part of the sky stays in
-            // the picture window: shown there as every image that reaches it.
-            if (!model.LoadImageFile(type, path, title, destination, -1, 0, QString(), 0, 0, 0))
-                return;
-            if (destination != 0)
-                picture.ShowImageProcessing();
-            picture.RefreshPicture();
+            if (model.LoadImageFile(type, path, title, destination, -1, 0, QString(), 0, 0, 0) && destination == 0)
+                picture.RefreshPicture();
         };
         h.chartField = [this] {
             const chart::ChartView &v = m_engine.view();
