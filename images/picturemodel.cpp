@@ -5,6 +5,7 @@
 #include "core/settings/paramstore.h"
 #include "images/fitsheader.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -127,14 +128,18 @@ bool PictureModel::LoadImageFile(int type, const QString &path, const QString &t
     m_state.LastLoadTitle = title;
     m_state.LastLoadToBackground = std::int16_t(toBackground);
     m_state.BackgroundEntryIndex = std::int16_t(backgroundIndex);
-    m_solved.clear();
-    m_controls.astrometryExport = false;
-
-    m_previous = m_next = false;
-    if (listNavigation == -1) {
-        const auto [index, count] = listPosition ? listPosition() : std::pair{userFiles.index, userFiles.count()};
-        m_previous = index > 1;
-        m_next = index < count;
+    // An image for the chart's background never reaches the window: the shown image keeps its
+    // solved stars and its place in the object's list.
+    const bool background = toBackground == -1 && m_state.ChartMatchStatus == 0 && type != NoImage;
+    if (!background) {
+        m_solved.clear();
+        m_controls.astrometryExport = false;
+        m_previous = m_next = false;
+        if (listNavigation == -1) {
+            const auto [index, count] = listPosition ? listPosition() : std::pair{userFiles.index, userFiles.count()};
+            m_previous = index > 1;
+            m_next = index < count;
+        }
     }
 
     QString comment;
@@ -169,7 +174,6 @@ bool PictureModel::LoadImageFile(int type, const QString &path, const QString &t
         }
     }
 
-    const bool background = toBackground == -1 && m_state.ChartMatchStatus == 0;
     switch (type) {
     case NoImage:
         m_state.CurrentImageType = NoImage;
@@ -240,15 +244,16 @@ bool PictureModel::loadPicture(int type, const QString &path, const QString &tit
             return false;
         }
     }
+    if (toBackground) {
+        if (addBackgroundImage)
+            addBackgroundImage(title, picturePath, QString());
+        keepShownWorkFiles();
+        return false;
+    }
     m_state.CurrentImageType = std::int16_t(type);
     m_params.set(StrKey::Image_path, picturePath);
     m_controls = ControlsForKind(type, m_state.ImageCommentText.isEmpty(), m_state.BackgroundEntryIndex,
                                  m_env.startMode);
-    if (toBackground) {
-        if (addBackgroundImage)
-            addBackgroundImage(title, picturePath, QString());
-        return false;
-    }
     m_state.ImageTitle = title;
     m_state.DisplayedPath = path;
     m_picture = picture;
@@ -418,6 +423,15 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
         result = m_renderer.AutoThresholds(next, palette, rendered, lo, hi, false, 4, picPath, voz::Durability::Scratch);
     if (result < 0)
         return false;
+    if (toBackground) {
+        // The chart's background takes this image's work files (the table copies them); the
+        // picture window keeps the image it shows, with its pixels, thresholds and controls.
+        m_renderer.flush();
+        if (addBackgroundImage)
+            addBackgroundImage(title, rendered, picPath);
+        keepShownWorkFiles();
+        return false;
+    }
 
     m_state.CurrentImageType = std::int16_t(type);
     m_state.PicFilePath = picPath;
@@ -430,12 +444,6 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
     m_low = lo;
     m_high = hi;
 
-    if (toBackground) {
-        m_renderer.flush();
-        if (addBackgroundImage)
-            addBackgroundImage(title, rendered, picPath);
-        return false;
-    }
     if (type == FitsImage) {
         const QString header = workFile(kFitsHeaderText);
         if (voz::FitsInfo(local(path), local(header), voz::Durability::Scratch) != voz::kOk) {
@@ -460,6 +468,42 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
         m_picture = core::ReadRegularImage(rendered);
     }
     return !m_picture.isNull();
+}
+
+void PictureModel::keepShownWorkFiles()
+{
+    // A load for the chart's background wrote its own image into the work files; the shown
+    // image's are written again (after the frame, as every rendering's), so that the window's
+    // commands that read them (lay under the chart, update the background) take what it shows.
+    const QString rendered = workFile(kRenderedBmp);
+    if (Is16BitKind(m_state.CurrentImageType) && m_image.Width > 0) {
+        m_renderer.RenderImageToBmp(m_image, m_low, m_high, m_state.PaletteCode, rendered, -1, -1, -1, -1,
+                                    m_state.PicFilePath, voz::Durability::Scratch);
+        const QString convertedPic = workFile(kConvertedPic);
+        if (m_state.PicFilePath == convertedPic) {
+            // As the conversion wrote it: a plain PIC with both thresholds 0.
+            voz::PixelImageInfo info;
+            info.FileName = local(convertedPic);
+            info.Width = m_image.Width;
+            info.Height = m_image.Height;
+            const std::int16_t *pixels = m_image.data();
+            m_renderer.pending().add({convertedPic,
+                                      [info, pixels] {
+                                          return voz::writepic(info, pixels, voz::Durability::Scratch) == voz::kOk;
+                                      },
+                                      kTextFitsConversion, QString::number(kFitsWriteStatus)});
+        }
+    } else if (m_state.CurrentImageType == JpegImage && !m_picture.isNull()) {
+        const QImage shown = m_picture;
+        m_renderer.pending().add({rendered,
+                                  [shown, rendered] {
+                                      QByteArray bytes;
+                                      QBuffer buffer(&bytes);
+                                      return shown.save(&buffer, "BMP")
+                                             && core::WriteFileAtomically(rendered, bytes, core::Durability::Scratch);
+                                  },
+                                  99, QString()});
+    }
 }
 
 bool PictureModel::Render(int low, int high)

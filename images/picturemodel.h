@@ -138,6 +138,8 @@ private:
     // Reads the PIC file picPath (the image the user named path) into next, with its thresholds.
     bool readPic(const QString &path, const QString &picPath, PixelImage &next, int &lo, int &hi);
     void setBusy(bool on);
+    // After a load for the chart's background: the shown image's work files written again.
+    void keepShownWorkFiles();
 
 public:
     core::Messages &messages() { return m_messages; }

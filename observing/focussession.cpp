@@ -80,11 +80,14 @@ int FocusSession::start(const QString &folderPath, const QString &fileName, cons
 void FocusSession::clear()
 {
     SlotIndex = -1;
+    ImageCount = 0;
     FwhmValues.clear();
+    FwhmImages.clear();
 }
 
 std::pair<int, bool> FocusSession::nextSlot()
 {
+    ++ImageCount;
     if (SlotIndex < kSlots - 1)
         return {++SlotIndex, false};
     return {kSlots - 1, true};
@@ -95,6 +98,7 @@ bool FocusSession::addFigure(double figure)
     if (int(FwhmValues.size()) >= kMaxFigures)
         return false;
     FwhmValues.push_back(float(figure));
+    FwhmImages.push_back(ImageCount);
     return true;
 }
 

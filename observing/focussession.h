@@ -47,7 +47,7 @@ public:
     // The slot of the next image: the strip moves one slot to the left once full. Returns the
     // slot index and whether the strip moved.
     std::pair<int, bool> nextSlot();
-    // Stores a figure (up to 1,024).
+    // Stores the figure of the image last given a slot (up to 1,024 figures).
     bool addFigure(double figure);
     // The image waited for was measured: the running number moves on.
     void advance();
@@ -64,7 +64,13 @@ public:
     FocusName name;
     std::int16_t SessionActive = 0;
     int SlotIndex = -1;
+    // Images given a slot since the strip was last cleared.
+    int ImageCount = 0;
     std::vector<float> FwhmValues;
+    // The place in the series (1-based, counted as ImageCount) of each figure: an image whose
+    // star could not be measured has no figure, and the curve keeps the later ones at their
+    // own places.
+    std::vector<int> FwhmImages;
 };
 
 } // namespace qor::observing

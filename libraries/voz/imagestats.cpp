@@ -19,6 +19,10 @@ struct Candidate {
 // 2 standard deviations above the sky, and the least fitted width (FWHM, pixels) of a star.
 constexpr int kMinStarPixels = 5;
 constexpr double kMinStarWidth = 1.0;
+// Fitted centres closer than this along both axes (pixels) are one star's.
+constexpr double kSameStar = 1.5;
+// How many times as high above the sky as its sides a lone pixel stands, at least.
+constexpr double kLoneRatio = 8.0;
 // Values looked at together when passing over the sky in search of maxima.
 constexpr int kScanBlock = 32;
 
@@ -177,9 +181,78 @@ int MeasureImageStatistics(const std::uint16_t *u, int width, int height, ImageS
     const auto brighter = [](const Candidate &a, const Candidate &b) {
         return a.peak != b.peak ? a.peak > b.peak : a.y != b.y ? a.y < b.y : a.x < b.x;
     };
+    const auto at = [u, width](int x, int y) { return u[std::size_t(y) * std::size_t(width) + std::size_t(x)]; };
+    // Most of the 3 x 3 around (x, y) stands clearly above the sky, the pixel (mx, my) left out.
+    const auto starShaped = [&](int x, int y, int mx, int my) {
+        int around = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((x + dx != mx || y + dy != my) && at(x + dx, y + dy) > raised)
+                    ++around;
+        return around >= kMinStarPixels;
+    };
+    // A lone pixel (a hot pixel, a cosmic-ray hit): a maximum standing more than kLoneRatio
+    // times as high above the sky as the mean of its four side neighbours (a star of FWHM
+    // above 1.15 pixels stands less: its sides hold more than an eighth of its peak).
+    const double noise = std::max(sd, 1.0);
+    const auto lonePixel = [&](int i, int j) {
+        if (i < 1 || j < 1 || i > width - 2 || j > height - 2)
+            return false;
+        const int v = at(i, j);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((dx || dy) && at(i + dx, j + dy) >= v)
+                    return false;
+        const double sides = (at(i - 1, j) + at(i + 1, j) + at(i, j - 1) + at(i, j + 1)) / 4.0 - centre;
+        return v - centre > kLoneRatio * std::max(sides, noise);
+    };
+    std::vector<std::int16_t> window;
+    // The star at the maximum (x, y) of value peak fitted in a window of about three widths, each
+    // lone pixel in it taking the mean of its side neighbours: its mean FWHM and centre (0-based
+    // pixels) when the fit has a star's width.
+    const auto fitStar = [&](int x, int y, int peak, double &fwhm, double &cx0, double &cy0) {
+        const auto value = [&](int i, int j) -> int {
+            if (!lonePixel(i, j))
+                return at(i, j);
+            return int(std::lround((at(i - 1, j) + at(i + 1, j) + at(i, j - 1) + at(i, j + 1)) / 4.0));
+        };
+        // Half width from the profile along the row, then a window of about three widths.
+        const double half = centre + (peak - centre) / 2;
+        int r = 1;
+        while (r < 60 && x + r < width && value(x + r, y) > half)
+            ++r;
+        const int h = std::clamp(3 * r + 2, 4, 60);
+        const int x1 = std::max(0, x - h), x2 = std::min(width - 1, x + h);
+        const int y1 = std::max(0, y - h), y2 = std::min(height - 1, y + h);
+        const int ww = x2 - x1 + 1, wh = y2 - y1 + 1;
+        // The window's values spread over the 16-bit range of the fit, whatever the image's
+        // encoding made of them (8-bit values span 256 levels, real values were mapped onto
+        // 0..65535 by the image's extremes): the fitted width does not depend on the scale.
+        int lowest = 65535, highest = 0;
+        for (int j = y1; j <= y2; ++j)
+            for (int i = x1; i <= x2; ++i) {
+                const int v = value(i, j);
+                lowest = std::min(lowest, v);
+                highest = std::max(highest, v);
+            }
+        const double scale = 30000.0 / std::max(1, highest - lowest);
+        window.resize(std::size_t(ww) * std::size_t(wh));
+        for (int j = 0; j < wh; ++j)
+            for (int i = 0; i < ww; ++i)
+                window[std::size_t(j) * std::size_t(ww) + std::size_t(i)] =
+                    std::int16_t(std::lround((value(x1 + i, y1 + j) - lowest) * scale));
+        double fx = 0, fy = 0, cx = 0, cy = 0, b = 0, in = 0;
+        Compute_PSF(1, 1, ww, wh, window.data(), ww, wh, fx, fy, cx, cy, b, in);
+        if (!(cx > 0 && cy > 0 && fx > kMinStarWidth && fy > kMinStarWidth && std::isfinite(fx) && std::isfinite(fy)))
+            return false;
+        fwhm = (fx + fy) / 2;
+        cx0 = x1 + cx - 1;
+        cy0 = y1 + cy - 1;
+        return true;
+    };
     std::size_t ordered = 0;
     std::vector<double> widths;
-    std::vector<std::int16_t> window;
+    std::vector<std::pair<double, double>> centres;
     for (std::size_t k = 0; k < found.size() && widths.size() < std::size_t(kMaxStatisticsStars); ++k) {
         if (k == ordered) {
             ordered = std::min(found.size(), k + std::max<std::size_t>(kMaxStatisticsStars, k));
@@ -189,36 +262,29 @@ int MeasureImageStatistics(const std::uint16_t *u, int width, int height, ImageS
             std::sort(first, last, brighter);
         }
         const Candidate &s = found[k];
-        // Half width from the profile along the row, then a window of about three widths.
-        const double half = centre + (s.peak - centre) / 2;
-        const std::uint16_t *row = u + std::size_t(s.y) * std::size_t(width);
-        int r = 1;
-        while (r < 60 && s.x + r < width && row[s.x + r] > half)
-            ++r;
-        const int h = std::clamp(3 * r + 2, 4, 60);
-        const int x1 = std::max(0, s.x - h), x2 = std::min(width - 1, s.x + h);
-        const int y1 = std::max(0, s.y - h), y2 = std::min(height - 1, s.y + h);
-        const int ww = x2 - x1 + 1, wh = y2 - y1 + 1;
-        // The window's values spread over the 16-bit range of the fit, whatever the image's
-        // encoding made of them (8-bit values span 256 levels, real values were mapped onto
-        // 0..65535 by the image's extremes): the fitted width does not depend on the scale.
-        int lowest = 65535, highest = 0;
-        for (int j = y1; j <= y2; ++j)
-            for (int i = x1; i <= x2; ++i) {
-                const int v = u[std::size_t(j) * std::size_t(width) + std::size_t(i)];
-                lowest = std::min(lowest, v);
-                highest = std::max(highest, v);
-            }
-        const double scale = 30000.0 / std::max(1, highest - lowest);
-        window.resize(std::size_t(ww) * std::size_t(wh));
-        for (int j = 0; j < wh; ++j)
-            for (int i = 0; i < ww; ++i)
-                window[std::size_t(j) * std::size_t(ww) + std::size_t(i)] = std::int16_t(std::lround(
-                    (u[std::size_t(y1 + j) * std::size_t(width) + std::size_t(x1 + i)] - lowest) * scale));
-        double fx = 0, fy = 0, cx = 0, cy = 0, b = 0, in = 0;
-        Compute_PSF(1, 1, ww, wh, window.data(), ww, wh, fx, fy, cx, cy, b, in);
-        if (cx > 0 && cy > 0 && fx > kMinStarWidth && fy > kMinStarWidth && std::isfinite(fx) && std::isfinite(fy))
-            widths.push_back((fx + fy) / 2);
+        double fwhm = 0, sx = 0, sy = 0;
+        int x = s.x, y = s.y, peak = s.peak;
+        if (lonePixel(x, y)) {
+            // A hot pixel on a star's shoulder is a maximum of a star's shape, and may hide the
+            // star's own peak beside it: the star is fitted from that peak, when it has one.
+            int pv = -1;
+            for (int j = std::max(1, s.y - 2); j <= std::min(height - 2, s.y + 2); ++j)
+                for (int i = std::max(1, s.x - 2); i <= std::min(width - 2, s.x + 2); ++i)
+                    if ((i != s.x || j != s.y) && int(at(i, j)) > pv && !lonePixel(i, j))
+                        pv = at(i, j), x = i, y = j;
+            if (pv <= int(detection) || !starShaped(x, y, s.x, s.y))
+                continue;
+            peak = pv;
+        }
+        if (!fitStar(x, y, peak, fwhm, sx, sy))
+            continue;
+        // A star is measured once, from the first of its maxima that reaches it.
+        if (std::any_of(centres.begin(), centres.end(), [&](const std::pair<double, double> &c) {
+                return std::abs(c.first - sx) < kSameStar && std::abs(c.second - sy) < kSameStar;
+            }))
+            continue;
+        centres.emplace_back(sx, sy);
+        widths.push_back(fwhm);
     }
     st.starsMeasured = int(widths.size());
     if (!widths.empty()) {

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
@@ -257,6 +258,9 @@ void FocusWindow::settled()
     }
     m_attempt = 0;
     if (loaded) {
+        // The picture window came up with the new frame; the tool keeps the keyboard.
+        raise();
+        activateWindow();
         MeasureFocusImage(true);
     } else {
         // A file that never read whole has no figure: the picture window still shows the
@@ -305,6 +309,9 @@ void FocusWindow::ClearFocusData()
 
 void FocusWindow::MeasureFocusImage(bool measure)
 {
+    // A frame without a measurable star in the window (a blank frame, a star gone out of it)
+    // has no figure: the strip says so, and nothing is stored or plotted for it.
+    bool measured = true;
     if (measure) {
         m_current->setText(m_session.expectedName());
         m_expected->setText(m_session.nameAfterExpected());
@@ -312,24 +319,29 @@ void FocusWindow::MeasureFocusImage(bool measure)
         if (m_picture.measure && m_picture.measure(m_session.window, fx, fy))
             m_session.CurrentFwhm = FocusFigure(fx, fy);
         else
-            m_session.CurrentFwhm = 0;
+            measured = false;
     }
     const auto [slot, moved] = m_session.nextSlot();
     if (moved) {
         for (int g = 0; g < FocusSession::kSlots - 1; ++g) {
             m_stored[std::size_t(g)] = m_stored[std::size_t(g + 1)];
             m_thumbs[std::size_t(g)]->setPixmap(QPixmap::fromImage(m_stored[std::size_t(g)]));
+            m_thumbs[std::size_t(g)]->setToolTip(m_thumbs[std::size_t(g + 1)]->toolTip());
             m_figures[std::size_t(g)]->setText(m_figures[std::size_t(g + 1)]->text());
         }
     }
     QImage thumb;
-    if (m_picture.renderWindow)
+    if (!measured)
+        thumb = noStarPicture();
+    else if (m_picture.renderWindow)
         thumb = m_picture.renderWindow(m_session.window, m_session.lowThreshold, m_session.highThreshold);
     m_stored[std::size_t(slot)] = thumb;
     // Centred at its own size in the box (the label centres it).
     m_thumbs[std::size_t(slot)]->setPixmap(QPixmap::fromImage(thumb));
-    m_figures[std::size_t(slot)]->setText(figureText(m_session.CurrentFwhm));
-    if (m_session.addFigure(m_session.CurrentFwhm))
+    m_thumbs[std::size_t(slot)]->setToolTip(measured ? QString() : m_texts.text(8196));
+    m_figures[std::size_t(slot)]->setText(measured ? figureText(m_session.CurrentFwhm) : QString());
+    // A frame without a figure still takes its place along the curve's image axis.
+    if (!measured || m_session.addFigure(m_session.CurrentFwhm))
         PlotFocusCurve();
     if (measure) {
         m_session.advance();
@@ -337,17 +349,41 @@ void FocusWindow::MeasureFocusImage(bool measure)
     }
 }
 
+QImage FocusWindow::noStarPicture() const
+{
+    // The slot's box says it in words, broken wherever the narrow box needs.
+    // Within what is seen of the box: on a screen narrower than the strip the boxes overlap,
+    // each covering the right of the one before, and the picture is centred in its box.
+    const int box = m_thumbs[0]->width();
+    const int pitch = m_thumbs[1]->x() - m_thumbs[0]->x();
+    const int seen = pitch > 0 && pitch < box ? pitch - 2 : box;
+    const int width = std::clamp(2 * seen - box, 24, kThumb);
+    QImage im(width, kThumb, QImage::Format_RGB32);
+    im.fill(Qt::black);
+    QPainter p(&im);
+    QFont f = font();
+    f.setPointSizeF(std::max(6.0, 0.7 * f.pointSizeF()));
+    p.setFont(f);
+    p.setPen(QColor(255, 210, 0));
+    QTextOption o(Qt::AlignCenter);
+    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    p.drawText(QRectF(1, 1, width - 2, kThumb - 2), m_texts.text(8196), o);
+    return im;
+}
+
 void FocusWindow::PlotFocusCurve()
 {
     const FocusAxis a = FocusCurveRange(m_session.FwhmValues, m_min->text(), m_max->text());
     const int n = int(m_session.FwhmValues.size());
-    m_axisX->setRange(1, std::max(2, n));
+    // The images in the order of the series; past the last figure kept, no further room.
+    const int last = n >= FocusSession::kMaxFigures ? m_session.FwhmImages.back() : m_session.ImageCount;
+    m_axisX->setRange(1, std::max({2, n, last}));
     // A range without width (one figure, equal figures) is widened by half a unit each way.
     m_axisY->setRange(a.max > a.min ? a.min : a.min - 0.5, a.max > a.min ? a.max : a.min + 0.5);
     placeAxisLabels();
     QList<QPointF> points;
     for (int i = 0; i < n; ++i)
-        points.append(QPointF(i + 1, m_session.FwhmValues[std::size_t(i)]));
+        points.append(QPointF(m_session.FwhmImages[std::size_t(i)], m_session.FwhmValues[std::size_t(i)]));
     m_line->replace(points);
     m_marks->replace(points);
 }

@@ -82,6 +82,8 @@ private:
     void setLamp(const QString &colour);
     // The axes' ticks at round steps with as many labels as the plot has room for.
     void placeAxisLabels();
+    // The slot's picture of a frame without a measurable star.
+    QImage noStarPicture() const;
 
     core::ParamStore &m_params;
     core::Messages &m_messages;

@@ -68,19 +68,30 @@ int ObservingService::StartFocusTool(const QString &imagePath, const observing::
                                      int low, int high)
 {
     if (!m_focus) {
-        images::PictureModel &model = m_links.pictures.model();
+        images::PictureDisplay &pictures = m_links.pictures;
+        images::PictureModel &model = pictures.model();
         observing::FocusPictureInterface pic;
-        pic.loadImage = [&model](int type, const QString &path, std::vector<core::RecordingMessageSink::Box> &failure) {
-            return model.TryLoadImageFile(type, path, failure);
+        pic.loadImage = [&pictures, &model](int type, const QString &path,
+                                            std::vector<core::RecordingMessageSink::Box> &failure) {
+            // A camera's frame may become a chart background only when the user lays it there.
+            model.state().ChartMatchStatus = 0;
+            if (!model.TryLoadImageFile(type, path, failure))
+                return false;
+            // What is measured is what the user sees: the picture window shows the new frame,
+            // its caption and its controls, as every other load into it does.
+            pictures.ShowImageProcessing();
+            pictures.RefreshPicture();
+            return true;
         };
         pic.measure = [&model](const observing::StarWindow &w, double &fx, double &fy) {
-            const images::PixelImage &im = model.image();
-            if (im.Pixels.empty())
+            // The picture window's own rule for a star in a rectangle: a picture kind (no
+            // 16-bit pixels) or a window without a star gives no figure.
+            const images::PictureModel::StarProfile p = model.Profile(w.x1, w.y1, w.x2, w.y2);
+            if (!p.found || p.x < 1 || p.y < 1)
                 return false;
-            double cx = 0, cy = 0, background = 0, intensity = 0;
-            voz::Compute_PSF(w.x1, w.y1, w.x2, w.y2, im.data(), im.Width, im.Height, fx, fy, cx, cy, background,
-                             intensity);
-            return cx > 0;
+            fx = p.fwhmX;
+            fy = p.fwhmY;
+            return true;
         };
         pic.renderWindow = [&model](const observing::StarWindow &w, int lo, int hi) {
             const images::PixelImage &im = model.image();

@@ -432,3 +432,56 @@ TEST_F(Analysis, AFrameWithoutStarsGivesNoWidth)
     EXPECT_EQ(message, 7429);
     EXPECT_EQ(info.FwhmPixels, 7.5);
 }
+
+// Five stars of FWHM 3.0, 3.5, 4.0, 4.5 and 5.0 pixels (median 4.00) on a sky of 1000 with
+// Gaussian noise of 15, among 300 lone hot pixels kept away from them, and one more hot
+// pixel set beside the star of FWHM 3.5 at the offset of the row: every star is measured,
+// the one with a hot pixel beside it too, and the median is that of the five drawn widths.
+TEST(ImageStatistics, AStarWithAHotPixelBesideItIsMeasured)
+{
+    struct Row {
+        const char *name;
+        int dx, dy; // the hot pixel from the star's peak pixel
+        int value;  // above nothing: the pixel's value
+    } rows[] = {
+        {"touching the peak, brighter than the star", 1, 0, 30000},
+        {"touching the peak diagonally", 1, 1, 30000},
+        {"two pixels away", 2, 0, 30000},
+        {"on the star's wing", 3, -2, 20000},
+        {"four pixels away", 0, 4, 40000},
+        {"touching the peak, a little brighter than the star", -1, 0, 6000},
+    };
+    const int w = 320, h = 240;
+    const double widths[] = {3.0, 3.5, 4.0, 4.5, 5.0};
+    std::vector<Star> stars;
+    for (int i = 0; i < 5; ++i)
+        stars.push_back({50.0 + 55.0 * i, 60.0 + 30.0 * (i % 3), widths[i] / 2.3548200450309493, 3000.0 + 500.0 * i});
+    const std::vector<double> field = noisyField(w, h, stars, 777);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::uint16_t> u(field.size());
+        for (std::size_t i = 0; i < field.size(); ++i)
+            u[i] = std::uint16_t(std::lround(std::clamp(field[i], 0.0, 65535.0)));
+        std::uint32_t seed = 31;
+        for (int k = 0; k < 300;) {
+            seed = seed * 1664525u + 1013904223u;
+            const int x = 2 + int((seed >> 8) % std::uint32_t(w - 4));
+            seed = seed * 1664525u + 1013904223u;
+            const int y = 2 + int((seed >> 8) % std::uint32_t(h - 4));
+            const bool near = std::any_of(stars.begin(), stars.end(), [&](const Star &s) {
+                return std::max(std::abs(x - s.x), std::abs(y - s.y)) <= 20;
+            });
+            if (near)
+                continue;
+            u[std::size_t(y) * std::size_t(w) + std::size_t(x)] = std::uint16_t(11000 + (seed >> 8) % 30000);
+            ++k;
+        }
+        const Star &beside = stars[1];
+        u[std::size_t(int(beside.y) + r.dy) * std::size_t(w) + std::size_t(int(beside.x) + r.dx)] =
+            std::uint16_t(r.value);
+        voz::ImageStatistics st;
+        ASSERT_EQ(voz::MeasureImageStatistics(u.data(), w, h, st), 0);
+        EXPECT_EQ(st.starsMeasured, 5);
+        EXPECT_NEAR(st.fwhm, 4.0, 0.03 * 4.0);
+    }
+}

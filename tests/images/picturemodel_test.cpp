@@ -8,6 +8,7 @@
 #include "imagefixtures.h"
 #include "support/specialfiles.h"
 #include "support/testsupport.h"
+#include "voz/voz.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,103 @@ TEST_F(Loader, FailuresAreReportedAndLeaveTheDisplayedImageAsItWas)
         EXPECT_EQ(model->low(), low);
         EXPECT_EQ(model->picture(), picture);
         EXPECT_EQ(model->title(), QStringLiteral("good.fits"));
+    }
+}
+
+// An image loaded for the chart's background (a sky-survey field laid under the chart) goes
+// to the chart alone: the picture window's image, its pixels, thresholds, controls, solved
+// stars and work files stay those of the picture it shows, whatever the kind of either.
+TEST_F(Loader, AnImageForTheChartsBackgroundLeavesTheShownImageAsItWas)
+{
+    const int w = 64, h = 48;
+    ASSERT_TRUE(writeFits16(file("shown.fits"), w, h, skyImage(w, h, 1000, {{20, 30, 2.0, 20000}})));
+    ASSERT_TRUE(writeFits16(file("field.fits"), 30, 20, skyImage(30, 20, 3000, {{10, 10, 1.5, 9000}})));
+    test::writeFile(file("field.pgm"), pgm16(6, 4, std::vector<std::uint16_t>(24, 4000)));
+    QImage rgb(36, 22, QImage::Format_RGB32);
+    rgb.fill(qRgb(200, 100, 50));
+    ASSERT_TRUE(rgb.save(file("field.jpg"), "JPG"));
+    ASSERT_TRUE(rgb.save(file("field.bmp"), "BMP"));
+    QImage plain(40, 30, QImage::Format_RGB32);
+    plain.fill(qRgb(10, 20, 30));
+    ASSERT_TRUE(plain.save(file("shown.jpg"), "JPG"));
+
+    // What the table keeps, read when the picture is handed over (it copies both files then).
+    struct Registered {
+        QString title;
+        QSize picture;
+        int picWidth = -1;
+    };
+    std::vector<Registered> registered;
+    model->addBackgroundImage = [&](const QString &title, const QString &picture, const QString &source) {
+        Registered r{title, QImage(picture).size(), -1};
+        if (!source.isEmpty()) {
+            voz::PixelImageInfo info;
+            info.FileName = QFile::encodeName(source).toStdString();
+            if (voz::GetPicImageInfo(info) >= 0)
+                r.picWidth = info.Width;
+        }
+        registered.push_back(r);
+    };
+    const auto picWidth = [](const QString &path) {
+        voz::PixelImageInfo info;
+        info.FileName = QFile::encodeName(path).toStdString();
+        return voz::GetPicImageInfo(info) >= 0 ? int(info.Width) : -1;
+    };
+
+    struct Row {
+        const char *shown;
+        int shownType;
+        const char *field;
+        int fieldType;
+        QSize fieldSize;
+        int fieldPicWidth; // -1: no PIC source
+    } rows[] = {
+        {"shown.fits", FitsImage, "field.fits", FitsImage, {30, 20}, 30},
+        {"shown.fits", FitsImage, "field.pgm", PgmImage, {6, 4}, 6},
+        {"shown.fits", FitsImage, "field.jpg", JpegImage, {36, 22}, -1},
+        {"shown.fits", FitsImage, "field.bmp", BmpImage, {36, 22}, -1},
+        {"shown.jpg", JpegImage, "field.fits", FitsImage, {30, 20}, 30},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::string(r.shown) + " shown, " + r.field + " for the chart");
+        ASSERT_TRUE(open(file(r.shown))) << onlyBox().toStdString();
+        model->solvedStars().push_back({});
+        const std::vector<std::int16_t> pixels = model->image().Pixels;
+        const QImage picture = model->picture();
+        const int low = model->low(), high = model->high();
+        const PictureControls controls = model->controls();
+        const QString imagePath = params.get(core::StrKey::Image_path);
+        const QString picPath = model->state().PicFilePath;
+        const QSize shownSize(model->image().Width, model->image().Height);
+        registered.clear();
+
+        model->state().ChartMatchStatus = 0;
+        EXPECT_FALSE(model->LoadImageFile(r.fieldType, file(r.field), QStringLiteral("DSS"), -1, -1, 0, QString(), 0,
+                                          0, 0));
+        EXPECT_TRUE(sink.boxes().empty()) << onlyBox().toStdString();
+        ASSERT_EQ(registered.size(), 1u);
+        EXPECT_EQ(registered[0].title, QStringLiteral("DSS"));
+        EXPECT_EQ(registered[0].picture, r.fieldSize);
+        EXPECT_EQ(registered[0].picWidth, r.fieldPicWidth);
+
+        EXPECT_EQ(model->state().CurrentImageType, r.shownType);
+        EXPECT_EQ(model->title(), QString::fromLatin1(r.shown));
+        EXPECT_EQ(QSize(model->image().Width, model->image().Height), shownSize);
+        EXPECT_TRUE(model->image().Pixels == pixels) << "the pixels under the shown picture";
+        EXPECT_EQ(model->picture(), picture);
+        EXPECT_EQ(model->low(), low);
+        EXPECT_EQ(model->high(), high);
+        EXPECT_EQ(model->controls().thresholds, controls.thresholds);
+        EXPECT_EQ(model->controls().astrometry, controls.astrometry);
+        EXPECT_EQ(model->solvedStars().size(), 1u);
+        EXPECT_EQ(params.get(core::StrKey::Image_path), imagePath);
+        EXPECT_EQ(model->state().PicFilePath, picPath);
+        // The work files the window's commands read are the shown image's again.
+        ASSERT_TRUE(model->renderer().flush());
+        EXPECT_EQ(QImage(imagePath).size(), shownSize);
+        if (r.shownType == FitsImage) {
+            EXPECT_EQ(picWidth(picPath), shownSize.width());
+        }
     }
 }
 

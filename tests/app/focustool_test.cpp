@@ -1,0 +1,153 @@
+// The focus tool in the running program, driven as a user drives it: a series started on a
+// star of the picture window, Acquisition clicked, and the camera's files written one after
+// the other into the folder. Each file is shown in the picture window (its caption and its
+// picture) while the tool measures it; a frame without a star in the window gets no figure:
+// its slot's box says so in words and the curve keeps to the frames that have one.
+#include "focusseries.h"
+#include "support/runningprogram.h"
+
+#include "core/uitexts.h"
+#include "observing/windows/focuswindow.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
+#include <QtCharts/QXYSeries>
+
+#include <cmath>
+
+namespace {
+
+using namespace qor;
+using test::images::Star;
+
+// FWHM of a Gaussian per standard deviation: 2 sqrt(2 ln 2).
+const double kFwhmPerSigma = 2.0 * std::sqrt(2.0 * std::log(2.0));
+
+// The tool's figure of a round star of that FWHM: sqrt(FWHMx FWHMy + FWHMx^2).
+double figureOf(double fwhm) { return std::sqrt(2.0) * fwhm; }
+
+class FocusTool : public test::RunningProgram {
+protected:
+    // Written under another name and renamed, as a camera program makes a file appear whole.
+    static bool writeFrame(const QString &path, const std::vector<Star> &stars)
+    {
+        const QString part = path + QStringLiteral(".part");
+        if (!test::images::writeFits16(part, 64, 64, test::images::skyImage(64, 64, 1000, stars)))
+            return false;
+        return QFile::rename(part, path);
+    }
+    // The mean grey level of the 3 x 3 pixels of the picture shown around an image column on
+    // the middle rows (the stars sit on the middle row, so either way up reads the same).
+    static double shownLevel(const QImage &picture, int column)
+    {
+        double sum = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                sum += qGray(picture.pixel(column + dx, picture.height() / 2 + dy));
+        return sum / 9.0;
+    }
+};
+
+TEST_F(FocusTool, EachFileIsShownInThePictureWindowAndAFrameWithoutAStarHasNoFigure)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    app::ProgramServices &services = *app->services();
+    images::PictureWindow &picture = services.picture().window();
+    services.picture().ShowImageProcessing();
+    QWidget *shown = test::StartFocusSeries(services, folder.path());
+    ASSERT_NE(shown, nullptr);
+    auto *tool = qobject_cast<observing::FocusWindow *>(shown);
+    ASSERT_NE(tool, nullptr);
+    const observing::FocusSession &session = tool->session();
+    ASSERT_EQ(session.ImageCount, 1);
+    sink.clear();
+
+    // The star window is 20..44 (1-based) both ways; the stars sit on the middle row 31.5.
+    struct Frame {
+        const char *what;
+        std::vector<Star> stars;
+        double fwhm;   // drawn; 0 when the window holds no star
+        int column;    // 0-based column of the star, -1 none
+    } frames[] = {
+        {"a star of FWHM 4", {{24.0, 31.5, 4.0 / kFwhmPerSigma, 20000}}, 4.0, 24},
+        {"a star of FWHM 3", {{36.0, 31.5, 3.0 / kFwhmPerSigma, 20000}}, 3.0, 36},
+        {"a blank frame", {}, 0.0, -1},
+        {"a star of FWHM 5", {{28.0, 31.5, 5.0 / kFwhmPerSigma, 20000}}, 5.0, 28},
+        {"a star of FWHM 4 again", {{40.0, 31.5, 4.0 / kFwhmPerSigma, 20000}}, 4.0, 40},
+        {"the star moved out of the window", {{55.0, 31.5, 4.0 / kFwhmPerSigma, 20000}}, 0.0, 55},
+    };
+    QTest::mouseClick(tool->findChild<QPushButton *>(QStringLiteral("cmdAcquisition")), Qt::LeftButton);
+    ASSERT_EQ(tool->lamp(), QStringLiteral("green"));
+
+    const QString noStar = app->texts().text(8196);
+    int previousColumn = 32; // the first file's star, 32.3
+    std::vector<int> imagesWithFigure{1};
+    std::vector<double> expected{4.0}; // the figure the series was started with
+    for (int k = 0; k < int(std::size(frames)); ++k) {
+        const Frame &f = frames[k];
+        SCOPED_TRACE(f.what);
+        const QString name = QStringLiteral("focus%1.fit").arg(k + 2, 4, 10, QLatin1Char('0'));
+        ASSERT_EQ(tool->findChild<QLineEdit *>(QStringLiteral("txtExpectedImage"))->text(), name);
+        ASSERT_TRUE(writeFrame(QDir(folder.path()).filePath(name), f.stars));
+        ASSERT_TRUE(test::waitFor([&] { return session.ImageCount == k + 2 && tool->lamp() == "green"; }, 20000));
+        EXPECT_TRUE(sink.boxes().empty()) << sink.boxes().front().text.toStdString();
+
+        // The picture window shows this file: its caption, and its picture.
+        EXPECT_TRUE(picture.isVisible());
+        EXPECT_TRUE(picture.windowTitle().startsWith(name + QStringLiteral("  ["))) << picture.windowTitle().toStdString();
+        const QImage &onScreen = picture.view()->picture();
+        ASSERT_EQ(onScreen.size(), QSize(64, 64));
+        if (f.column >= 0) {
+            EXPECT_GT(shownLevel(onScreen, f.column), 250) << "the star of this file";
+        }
+        if (previousColumn >= 0 && std::abs(previousColumn - f.column) > 4) {
+            EXPECT_LT(shownLevel(onScreen, previousColumn), 200) << "the star of the file before";
+        }
+        previousColumn = f.column;
+
+        // The slot of the frame: its figure, or the words saying it has none.
+        const QLabel *label = tool->slotLabel(k + 1);
+        if (f.fwhm > 0) {
+            bool ok = false;
+            const double shownFigure = QLocale().toDouble(label->text(), &ok);
+            ASSERT_TRUE(ok) << label->text().toStdString();
+            EXPECT_NEAR(shownFigure, figureOf(f.fwhm), 0.03 * figureOf(f.fwhm));
+            imagesWithFigure.push_back(k + 2);
+            expected.push_back(figureOf(f.fwhm));
+        } else {
+            // No number; the slot's box says why.
+            EXPECT_TRUE(label->text().isEmpty()) << label->text().toStdString();
+            EXPECT_EQ(tool->slotPicture(k + 1)->toolTip().toStdString(), noStar.toStdString());
+        }
+    }
+
+    // Figures for the frames that have one, each at its own place on the curve, none at 0.
+    ASSERT_EQ(session.FwhmValues.size(), expected.size());
+    EXPECT_EQ(session.FwhmImages, imagesWithFigure);
+    QChart *chart = tool->chartView()->chart();
+    const auto *curve = qobject_cast<QXYSeries *>(chart->series().front());
+    ASSERT_NE(curve, nullptr);
+    ASSERT_EQ(curve->count(), int(expected.size()));
+    for (int i = 0; i < curve->count(); ++i) {
+        EXPECT_EQ(curve->at(i).x(), imagesWithFigure[std::size_t(i)]);
+        EXPECT_NEAR(curve->at(i).y(), expected[std::size_t(i)], 0.03 * expected[std::size_t(i)]);
+    }
+    const auto *values = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).front());
+    EXPECT_GT(values->min(), 2.5) << "the curve never drops to 0";
+    const auto *images = qobject_cast<QValueAxis *>(chart->axes(Qt::Horizontal).front());
+    EXPECT_GE(images->max(), 7.0) << "room for every frame of the series";
+
+    if (const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        tool->grab().save(dir + QStringLiteral("/focus-tool-blank-frames.png"));
+        picture.grab().save(dir + QStringLiteral("/focus-tool-picture-window.png"));
+    }
+}
+
+} // namespace
