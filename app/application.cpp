@@ -80,6 +80,9 @@ Application::Application(QStringList arguments, core::MessageSink *sink, AppEnvi
     m_messages = std::make_unique<core::Messages>(m_texts, *m_queue);
     // Every window shown lies inside the screen's free area, whatever place it was given.
     m_keepOnScreen = std::make_unique<KeepWindowsOnScreen>();
+    // A window opened from a tool window goes clear of it; those the main window opens float
+    // over its chart.
+    m_keepOnScreen->frontWindow = [this]() -> QWidget * { return m_mainWindow.get(); };
     // Every tool window is owned by the window the program shows as its own: the main window,
     // or the picture window or the console the program runs alone as (start modes 1 and 2).
     m_keepOwned = std::make_unique<KeepToolWindowsOwned>([this]() -> QWidget * {

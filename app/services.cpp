@@ -195,6 +195,12 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
             .programFolder = app.state().ProgramFolder,
             .startMode = [&app] { return app.state().StartMode; },
             .syncTelescope = [this](double ra, double de) { m_mount->control().SyncTelescopeTo(ra, de); },
+            .chartObject = [this]() -> std::optional<std::pair<double, double>> {
+                if (!m_mouse)
+                    return std::nullopt;
+                const vur::ChartObject &o = m_mouse->interaction().picker.CurrentObject;
+                return std::pair<double, double>{o.RightAscension, o.Declination};
+            },
             .replaceBackground = [this](int slot,
                                         const QString &rendered) { backImages().ReplaceFromPicture(slot, rendered); },
             .addBackground =

@@ -2,8 +2,18 @@
 
 #include "core/windowplacement.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QToolBar>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -177,6 +187,38 @@ constexpr int kLookEveryMs = 25;
 
 } // namespace
 
+namespace {
+
+// The buttons, boxes, lists, sliders, tabs and bars of a window shown (screen rectangles):
+// what a window placed over it must not hide.
+void collectControls(const QWidget *window, std::vector<QRect> &controls)
+{
+    for (const QWidget *c : window->findChildren<QWidget *>()) {
+        if (!c->isVisibleTo(window) || c->window() != window)
+            continue;
+        if (qobject_cast<const QAbstractButton *>(c) || qobject_cast<const QLineEdit *>(c) ||
+            qobject_cast<const QComboBox *>(c) || qobject_cast<const QAbstractSlider *>(c) ||
+            qobject_cast<const QAbstractSpinBox *>(c) || qobject_cast<const QTabBar *>(c) ||
+            qobject_cast<const QMenuBar *>(c) || qobject_cast<const QToolBar *>(c) || qobject_cast<const QLabel *>(c))
+            controls.emplace_back(c->mapToGlobal(QPoint(0, 0)), c->size());
+    }
+}
+
+// Windows that open from another one and are placed clear of it: tool windows, dialogs and
+// plain windows that do not block the one they come from.
+bool opensBesideItsOpener(const QWidget *window)
+{
+    if (placedByItself(window) || window->isModal() || window->windowModality() != Qt::NonModal)
+        return false;
+    const Qt::WindowType type = window->windowType();
+    return type == Qt::Tool || type == Qt::Dialog || type == Qt::Window;
+}
+
+// How long a window hidden while it opens another still counts as its opener.
+constexpr int kOpenerHiddenMs = 2000;
+
+} // namespace
+
 QPoint KeepWindowsOnScreen::fit(QWidget *window)
 {
     return placeFrame(window, window ? core::FramePlace(*window) : QPoint()).place;
@@ -223,6 +265,50 @@ KeepWindowsOnScreen::Placed KeepWindowsOnScreen::placeFrame(QWidget *window, QPo
     return {placed.topLeft(), window->pos() - placed.topLeft()};
 }
 
+QWidget *KeepWindowsOnScreen::opener(const QWidget *shown) const
+{
+    QWidget *o = m_lastInput;
+    if (!o || o == shown || !o->isWindow() || (frontWindow && o == frontWindow()) || placedByItself(o) || o->isModal())
+        return nullptr;
+    // A window the user closed is no longer the one others open from.
+    if (!o->isVisible() && (!m_lastInputHidden.isValid() || m_lastInputHidden.elapsed() > kOpenerHiddenMs))
+        return nullptr;
+    return o;
+}
+
+QPoint KeepWindowsOnScreen::clearOfOpener(QWidget *window, QPoint place, QWidget *opener) const
+{
+    const QMargins margins = core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags());
+    const QSize frame = window->size().grownBy(margins);
+    // The opener's frame; one hidden for a moment (a window that steps back while it opens
+    // another, and comes back) where it was hidden.
+    QRect owner = opener->isVisible() ? core::FrameGeometry(*opener) : QRect();
+    if (!opener->isVisible()) {
+        const auto h = std::find_if(m_hidden.begin(), m_hidden.end(), [opener](const Hidden &h) { return h.window == opener; });
+        const QMargins m = core::ExpectedFrameMargins(opener->windowHandle(), opener->windowFlags());
+        owner = QRect(h != m_hidden.end() ? h->frame : opener->pos(), opener->size().grownBy(m));
+    }
+    if (!QRect(place, frame).intersects(owner))
+        return place;
+    QScreen *screen = QGuiApplication::screenAt(owner.center());
+    if (!screen)
+        screen = opener->screen() ? opener->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return place;
+    // The program's windows on the screen, the opener first; the front window is none of them
+    // (the windows float over its chart). Where the screen has no room clear of them all, the
+    // window covers the least of its opener, none of the others' controls if it can.
+    std::vector<QRect> windows{owner}, controls;
+    const QWidget *front = frontWindow ? frontWindow() : nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == window || w == opener || w == front || !w->isVisible() || placedByItself(w))
+            continue;
+        windows.push_back(core::FrameGeometry(*w));
+        collectControls(w, controls);
+    }
+    return core::PlaceClearOfWindows(frame, windows, controls, screen->availableGeometry());
+}
+
 void KeepWindowsOnScreen::settle(std::vector<Awaiting>::iterator it)
 {
     // Framed at last: the frame back at its place if it landed elsewhere, and fitted with its
@@ -257,6 +343,19 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
         return std::find_if(m_awaiting.begin(), m_awaiting.end(), [window](const Awaiting &a) { return a.window == window; });
     };
     switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::WindowActivate:
+        // The window the user works in: the one the windows it opens come from.
+        if (watched->isWidgetType() && (event->type() != QEvent::WindowActivate || static_cast<QWidget *>(watched)->isWindow())) {
+            QWidget *window = static_cast<QWidget *>(watched)->window();
+            if (window && !placedByItself(window)) {
+                m_lastInput = window;
+                m_lastInputHidden.invalidate();
+            }
+        }
+        break;
     case QEvent::Show:
         if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow() && !m_moving) {
             auto *window = static_cast<QWidget *>(watched);
@@ -277,6 +376,21 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                 m_hidden.erase(h);
             }
             m_moving = true;
+            if (QWidget *from = opener(window); from && opensBesideItsOpener(window)) {
+                if (const QPoint clear = clearOfOpener(window, place, from); clear != place) {
+                    place = clear;
+                    core::MoveFrameTo(*window, place);
+                }
+                // A window that takes its size once shown (its contents filled by its own
+                // showing) is looked at again with it.
+                QTimer::singleShot(0, this, [this, shown = QPointer<QWidget>(window), from = QPointer<QWidget>(from)] {
+                    if (!shown || !from || !shown->isVisible())
+                        return;
+                    const QPoint at = core::FramePlace(*shown);
+                    if (const QPoint clear = clearOfOpener(shown, at, from); clear != at)
+                        core::MoveFrameTo(*shown, clear);
+                });
+            }
             const Placed placed = placeFrame(window, place);
             m_moving = false;
             if (placedByItself(window) || !knownFrame(window).isNull()) {
@@ -302,6 +416,8 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Hide:
         if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
             auto *window = static_cast<QWidget *>(watched);
+            if (window == m_lastInput)
+                m_lastInputHidden.start();
             std::erase_if(m_hidden, [window](const Hidden &h) { return !h.window || h.window == window; });
             const QMargins margins = core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags());
             if (placedByItself(window) || margins.isNull())

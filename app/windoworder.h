@@ -107,11 +107,25 @@ void KeepHandControllerOnTop(ToolWindowRegistry &windows, int flag);
 // windows already framed, its client area where that puts the frame at its place; once the
 // window manager has framed it (its first exposure), it is put back at its place if the
 // frame landed elsewhere and fitted again with its real frame.
+//
+// A window opened from another one (the window the user last clicked or typed in, other than
+// the program's front window) is placed clear of it: shown where its frame would cover any of
+// that window's frame, it goes where it covers none of the program's tool windows, nearest that
+// one; when the screen has no room for that, where it covers none of the others' buttons, boxes
+// and bars and the least of that window (core::PlaceClearOfWindows). The front window counts
+// for none: the windows float over its chart. Modal dialogs stay over the window they answer
+// for.
 class KeepWindowsOnScreen : public QObject {
 public:
     using QObject::QObject;
     // Moves (and shrinks) one window into its screen's free area; the frame place it gets.
     static QPoint fit(QWidget *window);
+    // The program's front window (the main window, or the window it runs alone as), which no
+    // window is kept clear of: the windows it opens float over its chart. Unset: none.
+    std::function<QWidget *()> frontWindow;
+    // The window a window shown now is opened from: the last one the user clicked or typed in,
+    // when still there; null for the front window or none.
+    QWidget *opener(const QWidget *shown) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -148,6 +162,11 @@ private:
     // is awaited, whichever comes first).
     void settle(std::vector<Awaiting>::iterator it);
     void settleFramed();
+    // The frame place clear of `opener` for `window` whose frame would stand at `place`, or
+    // `place` itself when its frame covers none of the opener's.
+    QPoint clearOfOpener(QWidget *window, QPoint place, QWidget *opener) const;
+    QPointer<QWidget> m_lastInput;
+    QElapsedTimer m_lastInputHidden; // since the window of the last input was hidden
     bool m_moving = false;
     QTimer *m_look = nullptr;
     QElapsedTimer m_lookingSince;

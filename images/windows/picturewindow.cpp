@@ -510,6 +510,7 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     box("txtDeD", 1946, 3);
     box("txtDeM", 1947, 2);
     box("txtDeS", 1948, 2);
+    astro->addWidget(addButton(QStringLiteral("cmdAstrometryGetCoord"), 10934, 2350));
     astro->addSpacing(12);
     m_catalog = new QComboBox;
     m_catalog->setObjectName(QStringLiteral("cmbCatalog"));
@@ -547,6 +548,8 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     connect(button(QStringLiteral("cmdAstrometryOptions")), &QPushButton::clicked, this, &PictureWindow::showAstrometryOptions);
     connect(button(QStringLiteral("cmdClear")), &QPushButton::clicked, this, &PictureWindow::clearSolvedStars);
     connect(button(QStringLiteral("cmdCalibrate")), &QPushButton::clicked, this, &PictureWindow::calibrate);
+    connect(button(QStringLiteral("cmdAstrometryGetCoord")), &QPushButton::clicked, this,
+            &PictureWindow::fillEntryFromChartObject);
     connect(button(QStringLiteral("cmdAstrometryExport")), &QPushButton::clicked, this, &PictureWindow::exportSolvedStars);
 
     // The solve's progress: modeless, centred on the window, with Stop.
@@ -817,6 +820,26 @@ void PictureWindow::showAstrometricCentre()
     astrometryBox("txtDeD")->setText(t.deD);
     astrometryBox("txtDeM")->setText(t.deM);
     astrometryBox("txtDeS")->setText(t.deS);
+}
+
+void PictureWindow::fillEntryFromChartObject()
+{
+    // The chart's identified object, as it is stored (radians); none: its place is -1000.
+    const std::optional<std::pair<double, double>> o = chartObject ? chartObject() : std::nullopt;
+    if (!o || !(o->first > -1000.0) || !(o->second > -1000.0)) {
+        m_model.messages().MsgRes(8332, 0);
+        return;
+    }
+    std::int16_t h = 0, m = 0, s = 0;
+    core::RadiansToHmsRounded(o->first, h, m, s);
+    astrometryBox("txtRaH")->setText(QString::number(h));
+    astrometryBox("txtRaM")->setText(QString::number(m));
+    astrometryBox("txtRaS")->setText(QString::number(s));
+    std::int16_t d = 0;
+    const bool negative = core::RadiansToDmsRounded(o->second, d, m, s) == 1 || d < 0;
+    astrometryBox("txtDeD")->setText((negative ? QStringLiteral("-") : QString()) + QString::number(std::abs(int(d))));
+    astrometryBox("txtDeM")->setText(QString::number(m));
+    astrometryBox("txtDeS")->setText(QString::number(s));
 }
 
 void PictureWindow::centreChartOnEntry()

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <cstdint>
 #include <utility>
@@ -210,6 +211,9 @@ public:
     void showAstrometryOptions();
     void clearSolvedStars();
     void calibrate();
+    // The centre boxes filled from the chart's identified object (whole seconds); without one,
+    // the box 8332 and the boxes kept.
+    void fillEntryFromChartObject();
     // The solved stars written to a text or star-list file.
     void exportSolvedStars();
     // The clipboard texts of the solved star nearest an image pixel (1-based, row 1 at the
@@ -265,6 +269,9 @@ public:
     // the chart's field kept, and the background-image hand-over; unset: nothing happens.
     std::function<bool()> mainWindowVisible;
     std::function<void(double ra, double de)> centreChart;
+    // The object identified on the chart (CurrentObject): right ascension and declination in
+    // radians as the chart stores them; none when no object is identified.
+    std::function<std::optional<std::pair<double, double>>()> chartObject;
     std::function<void()> imageBackRequested;
     // SyncTelescopeTo on a centre in radians; unset: nothing.
     std::function<void(double ra, double de)> syncTelescope;

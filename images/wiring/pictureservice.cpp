@@ -79,6 +79,9 @@ images::PictureWindow &PictureService::window()
             if (QWidget *w = m_ctx.windows.mainWindow())
                 w->activateWindow();
         };
+        m_window->chartObject = [this]() -> std::optional<std::pair<double, double>> {
+            return m_links.chartObject ? m_links.chartObject() : std::nullopt;
+        };
         m_window->imageBackRequested = [this] { layUnderChart(); };
         m_window->syncTelescope = [this](double ra, double de) { m_links.syncTelescope(ra, de); };
         m_window->updateImageBackRequested = [this](int slot) {

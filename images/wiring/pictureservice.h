@@ -9,6 +9,7 @@
 #include <functional>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace qor::output {
@@ -38,6 +39,9 @@ public:
         std::function<int()> startMode;
         // The mount synchronised on a position (J2000, radians).
         std::function<void(double ra, double de)> syncTelescope;
+        // The object identified on the chart (CurrentObject), right ascension and declination
+        // in radians as stored; none when no object is identified.
+        std::function<std::optional<std::pair<double, double>>()> chartObject;
         // The background images: slot `slot` replaced by the rendered file, or a new image
         // laid at the chart's centre (its rendered file, its PIC source, its size in degrees).
         std::function<void(int slot, const QString &rendered)> replaceBackground;

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,6 +42,8 @@ using core::StrKey;
 namespace {
 
 constexpr float kTwipsPerPixel = 15.0f;
+// The spectrum chart's least width, pixels.
+constexpr int kSpectrumMinimumWidth = 520;
 
 template <typename T>
 T *named(T *w, const char *name)
@@ -90,15 +93,16 @@ DriftWindow::DriftWindow(DriftWindowContext context, QWidget *parent)
     m_view->viewport()->setMouseTracking(true);
     m_view->viewport()->installEventFilter(this);
     left->addWidget(m_view, 1);
+    // The time labels under the plot: each as wide as its text at least, so that the window
+    // never gets narrower than its labels (a box scrolled to its end showed "0m10s" for
+    // "10m10s").
     auto *labels = new QHBoxLayout;
+    labels->setSpacing(2);
     for (int k = 0; k < 15; ++k) {
-        auto *l = new QLineEdit;
+        auto *l = new QLabel;
         l->setObjectName(QStringLiteral("txtLbl(%1)").arg(k));
-        l->setReadOnly(true);
-        l->setFrame(false);
         l->setAlignment(Qt::AlignCenter);
-        l->setMinimumWidth(36);
-        labels->addWidget(l);
+        labels->addWidget(l, 1);
         m_labels[std::size_t(k)] = l;
     }
     left->addLayout(labels);
@@ -399,10 +403,20 @@ void DriftWindow::redraw()
         m_axisY->setTickInterval(t.step);
         m_axisY->setLabelFormat(QStringLiteral("%.%1f").arg(t.decimals));
     }
-    for (int k = 0; k < 15; ++k)
-        m_labels[std::size_t(k)]->setText(m_model.timeLabels[std::size_t(k)]);
+    // Each time label at least as wide as its text in its own font, and the window never
+    // narrower than the labels together need: it widens now if it has to.
+    for (int k = 0; k < 15; ++k) {
+        QLabel *l = m_labels[std::size_t(k)];
+        l->setText(m_model.timeLabels[std::size_t(k)]);
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin() + 2);
+    }
     m_sigma->setText(m_model.sigmaText);
     m_amplitude->setText(m_model.amplitudeText);
+    if (QLayout *l = layout()) {
+        l->invalidate();
+        l->activate();
+        setMinimumWidth(l->totalMinimumSize().width());
+    }
 }
 
 void DriftWindow::navigate(bool (*op)(DriftSeries &))
@@ -637,7 +651,7 @@ SpectrumWindow::SpectrumWindow(core::ParamStore &params, const core::UiTexts &te
     m_chart->legend()->hide();
     m_chart->setLocalizeNumbers(true);
     m_view = named(new QChartView(m_chart), "mscFFT");
-    m_view->setMinimumSize(520, 300);
+    m_view->setMinimumSize(kSpectrumMinimumWidth, 300);
     layout->addWidget(m_view, 1);
     for (int i = 0; i < 4; ++i) {
         auto *l = new QLabel(m_view);
@@ -687,9 +701,20 @@ void SpectrumWindow::rebuild()
     const bool ms = m_params.get(IntKey::Tracking_test_fft_ms) == 1;
     auto *x = new QCategoryAxis;
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    for (int s = 0; s <= m_peaks.H; s += std::max(1, m_peaks.LabelSpacing))
+    const int spacing = std::max(1, m_peaks.LabelSpacing);
+    int widest = 0;
+    const QFontMetrics labelMetrics(x->labelsFont());
+    for (int s = 0; s <= m_peaks.H; s += spacing) {
         x->append(PeriodLabel(s, ms), s);
+        widest = std::max(widest, labelMetrics.horizontalAdvance(PeriodLabel(s, ms)));
+    }
     x->setRange(0, std::max(1, m_peaks.H));
+    // Every period label whole ("20m00s", not "20..."): the plot gives each interval between
+    // two labels the widest label and a gap, the window growing as far as that needs; the
+    // value axis, its labels and the chart's margins take about 110 pixels beside the plot.
+    x->setTruncateLabels(false);
+    const int intervals = std::max(1, m_peaks.H / spacing);
+    m_view->setMinimumWidth(std::max(kSpectrumMinimumWidth, intervals * (widest + 12) + 110));
     // The normalised power, labelled every 0.2 (each label reads its tick).
     auto *y = new QValueAxis;
     const AxisTicks power = RoundAxisTicks(0, 1.05, 6, 0.1, 1);

@@ -84,7 +84,7 @@ private:
     QChart *m_chart = nullptr;
     QChartView *m_view = nullptr;
     QValueAxis *m_axisX = nullptr, *m_axisY = nullptr;
-    std::array<QLineEdit *, 15> m_labels{};
+    std::array<QLabel *, 15> m_labels{};
     std::array<QRadioButton *, 3> m_axis{};
     QCheckBox *m_auto = nullptr, *m_regression = nullptr, *m_normalize = nullptr, *m_center = nullptr,
               *m_switch = nullptr, *m_fftMs = nullptr, *m_fftLabels = nullptr;

@@ -1,0 +1,103 @@
+// Windows opened from another window on a desktop (Xvfb with openbox, which frames and stacks
+// them as a user's desktop does): the adjustment window beside the background-image manager,
+// the spectrum beside the drift plot, the visibility graph beside the planets' chart. Read from
+// the X server itself, each frame lies whole on the screen and covers none of its opener's,
+// both at their first-start places (the same point for both). QOR_SCREENSHOT_DIR keeps a
+// picture of the screen after each.
+#include "openedwindows.h"
+#include "support/desktopdisplay.h"
+
+#include <QRegularExpression>
+#include <QScreen>
+
+using namespace qor;
+using namespace qor::test;
+
+namespace {
+
+const bool kDesktop = StartDesktopDisplay();
+
+qint64 number(const QByteArray &text, const char *label)
+{
+    const QRegularExpression re(QStringLiteral("%1\\s*(-?\\d+)").arg(QRegularExpression::escape(QLatin1String(label))));
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(text));
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+// The window's frame as the X server has it (root coordinates); empty until the window
+// manager has framed it.
+QRect frameOnDesktop(QWidget *top)
+{
+    const QByteArray info = DesktopDisplay::command(QStringLiteral("xwininfo -id %1").arg(top->winId()));
+    if (!info.contains("Map State: IsViewable"))
+        return {};
+    const QRect client(int(number(info, "Absolute upper-left X:")), int(number(info, "Absolute upper-left Y:")),
+                       int(number(info, "Width:")), int(number(info, "Height:")));
+    const QRegularExpressionMatch extents =
+        QRegularExpression(QStringLiteral("_NET_FRAME_EXTENTS\\(CARDINAL\\) = (\\d+), (\\d+), (\\d+), (\\d+)"))
+            .match(QString::fromLatin1(
+                DesktopDisplay::command(QStringLiteral("xprop -id %1 _NET_FRAME_EXTENTS").arg(top->winId()))));
+    if (!extents.hasMatch())
+        return {};
+    return client.marginsAdded(QMargins(extents.captured(1).toInt(), extents.captured(3).toInt(),
+                                        extents.captured(2).toInt(), extents.captured(4).toInt()));
+}
+
+// Once nothing moves any more: two readings alike, the program's events run between them.
+QRect settledFrame(QWidget *top)
+{
+    QRect last;
+    waitFor(
+        [&] {
+            const QRect now = frameOnDesktop(top);
+            const bool same = now.isValid() && now == last;
+            last = now;
+            return same;
+        },
+        10000);
+    return last;
+}
+
+class DesktopOpenedWindows : public RunningProgram {
+public:
+    void SetUp() override
+    {
+        if (!kDesktop)
+            GTEST_SKIP() << "no desktop for the windows: " << DesktopDisplay::instance().unavailable.toStdString();
+        RunningProgram::SetUp();
+    }
+    // The program's main window where a first start puts it.
+    QSize mainWindowSize() const override { return {}; }
+
+    void expectClear(const Opened &o, const char *what, const char *shot)
+    {
+        ASSERT_NE(o.from, nullptr) << what;
+        ASSERT_NE(o.window, nullptr) << what;
+        QTest::qWait(300); // the window manager frames and stacks them
+        const QRect from = settledFrame(o.from), opened = settledFrame(o.window);
+        ASSERT_TRUE(from.isValid() && opened.isValid()) << what << ": not framed";
+        ExpectOpenedClear(o, from, opened, o.from->mapToGlobal(QPoint(0, 0)), o.window->mapToGlobal(QPoint(0, 0)),
+                          QGuiApplication::primaryScreen()->availableGeometry(), what);
+        if (const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !dir.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QLatin1Char('/') + QLatin1String(shot));
+    }
+};
+
+} // namespace
+
+TEST_F(DesktopOpenedWindows, TheAdjustmentOpensBesideTheManager)
+{
+    expectClear(OpenAdjustmentFromManager(*this), "Position...", "desktop-adjustment.png");
+}
+
+TEST_F(DesktopOpenedWindows, TheSpectrumOpensBesideTheDriftPlot)
+{
+    app->params().set(core::IntKey::Tracking_test_fft_ms, 1);
+    app->params().set(core::IntKey::Tracking_test_fft_labels, 1);
+    expectClear(OpenSpectrumFromDrift(*this), "Afficher FFT...", "desktop-spectrum.png");
+}
+
+TEST_F(DesktopOpenedWindows, TheVisibilityGraphOpensBesideThePlanetsChart)
+{
+    expectClear(OpenVisibilityFromPlanets(*this), "a planet's row", "desktop-visibility.png");
+}

@@ -1,0 +1,192 @@
+#pragma once
+// Windows opened from another window of the running program, as a user opens them with a
+// click in that window: the background-image manager's "Position...", the drift window's
+// "Afficher FFT..." and a planet's row double-clicked in "Visibilité des planètes". Each
+// returns the window clicked in and the window it opened, or nulls when one did not show.
+#include "support/runningprogram.h"
+
+#include "app/services.h"
+#include "backimages/wiring/backimagesservice.h"
+#include "planning/visibility/windows/graphpicture.h"
+#include "planning/visibility/windows/planetvisibilitywindow.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <cmath>
+#include <utility>
+
+namespace qor::test {
+
+struct Opened {
+    QWidget *from = nullptr;
+    QWidget *window = nullptr;
+};
+
+inline QWidget *shownWindow(const char *name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String(name) && top->isVisible())
+            return top;
+    return nullptr;
+}
+
+inline QWidget *waitForWindow(const char *name)
+{
+    QWidget *found = nullptr;
+    waitFor([&] { return (found = shownWindow(name)) != nullptr; });
+    if (found)
+        QTest::qWaitForWindowExposed(found);
+    return found;
+}
+
+// The window clicked in is the active one, as a user's click makes it.
+inline void activate(QWidget *window)
+{
+    window->raise();
+    window->activateWindow();
+    QTest::qWaitForWindowActive(window, 2000);
+}
+
+// F12, an image of the list selected, "Position...".
+inline Opened OpenAdjustmentFromManager(RunningProgram &t)
+{
+    const QString png = t.dir.filePath(QStringLiteral("m42.png"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(qRgb(90, 40, 40));
+    image.save(png);
+    t.app->services()->backImages().AddFromPicture(QStringLiteral("M 42"), png, QString(), 2.0f, 1.5f);
+    QTest::keyClick(t.w, Qt::Key_F12);
+    Opened o;
+    o.from = waitForWindow("fmBackImages");
+    if (!o.from)
+        return o;
+    activate(o.from);
+    auto *list = o.from->findChild<QListWidget *>();
+    if (!list || list->count() == 0)
+        return {};
+    const QRect row = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseClick(o.from->findChild<QPushButton *>(QStringLiteral("cmdPosition")), Qt::LeftButton);
+    o.window = waitForWindow("fmBkimgAdj");
+    return o;
+}
+
+// A PHD log of `count` frames two seconds apart.
+inline QByteArray GuidingLog(int count)
+{
+    QByteArray out = "PHD Guide 1.14\r\nFrame,Time,dx,dy,Theta,RADuration,RADistance,DECDuration,DECDistance,StarMass,SNR\r\n";
+    for (int i = 0; i < count; ++i) {
+        const double t = 2.0 * i;
+        out += QByteArray::number(i + 1) + ',' + QByteArray::number(t, 'f', 3) + ',' +
+               QByteArray::number(2.0 * std::sin(2 * M_PI * t / 60.0), 'f', 4) + ',' +
+               QByteArray::number(0.5 * std::cos(2 * M_PI * t / 240.0), 'f', 4) + ",0,0,0,0,0,0,0\r\n";
+    }
+    return out;
+}
+
+// The drift window on a 21-minute log from the Telescope menu, then "Afficher FFT...".
+inline Opened OpenSpectrumFromDrift(RunningProgram &t)
+{
+    const QString log = t.dir.filePath(QStringLiteral("guide.txt"));
+    writeFile(log, GuidingLog(631));
+    t.app->params().set(core::StrKey::Tracking_test_file, log);
+    t.action(QStringLiteral("TrackingDriftAnalysisMenuItem"))->trigger();
+    Opened o;
+    o.from = waitForWindow("fmTrackingTest");
+    if (!o.from)
+        return o;
+    // The log read (it is read once the window shows).
+    waitFor([&] {
+        QWidget *last = o.from->findChild<QWidget *>(QStringLiteral("txtLbl(14)"));
+        return last && !last->property("text").toString().isEmpty();
+    });
+    activate(o.from);
+    QTest::mouseClick(o.from->findChild<QPushButton *>(QStringLiteral("cmdFFT")), Qt::LeftButton);
+    o.window = waitForWindow("fmTrackingTestFFT");
+    return o;
+}
+
+// "Visibilité des planètes" from its menu entry, then the first planet's row drawn
+// double-clicked.
+inline Opened OpenVisibilityFromPlanets(RunningProgram &t)
+{
+    t.action(QStringLiteral("PvisibilityMenuItem"))->trigger();
+    Opened o;
+    o.from = waitForWindow("fmPlanetVisibility");
+    auto *planets = qobject_cast<planning::PlanetVisibilityWindow *>(o.from);
+    if (!planets)
+        return {};
+    activate(o.from);
+    const planning::PlanetChartResult &r = planets->lastResult();
+    int body = 1;
+    while (body < 10 && !(r.rowTop[std::size_t(body)] < r.rowBottom[std::size_t(body)]))
+        ++body;
+    if (body == 10)
+        return {};
+    // The rows in twips of the picture (15 to the pixel).
+    const QPoint row(5, int((r.rowTop[std::size_t(body)] + r.rowBottom[std::size_t(body)]) / 2 / 15));
+    QTest::mouseDClick(planets->picture(), Qt::LeftButton, Qt::NoModifier, row);
+    o.window = waitForWindow("fmVisibility");
+    return o;
+}
+
+// Whether the screen's free area holds a frame of `size` beside `from` (left, right, above or
+// below it, 8 pixels apart), without covering it.
+inline bool RoomBeside(const QRect &from, const QSize &size, const QRect &screen)
+{
+    return from.left() - screen.left() - 8 >= size.width() || screen.right() - from.right() - 8 >= size.width() ||
+           from.top() - screen.top() - 8 >= size.height() || screen.bottom() - from.bottom() - 8 >= size.height();
+}
+
+// The buttons, boxes, lists, labels and bars of `window` (screen rectangles, its frame's
+// offset added) that lie under `cover`, by name.
+inline QStringList ControlsUnder(QWidget *window, const QPoint &clientOffset, const QRect &cover)
+{
+    QStringList out;
+    for (QWidget *c : window->findChildren<QWidget *>()) {
+        if (!c->isVisibleTo(window) || c->window() != window)
+            continue;
+        const bool control = qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c) ||
+                             qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractSlider *>(c) ||
+                             qobject_cast<QAbstractSpinBox *>(c) || qobject_cast<QLabel *>(c) ||
+                             qobject_cast<QListWidget *>(c);
+        if (control && QRect(c->mapTo(window, QPoint(0, 0)) + clientOffset, c->size()).intersects(cover))
+            out << c->objectName() + QLatin1Char(' ') + QString::fromLatin1(c->metaObject()->className());
+    }
+    return out;
+}
+
+// The window opened lies clear of the one it came from when the screen has room for that;
+// else it covers a strip of it at most, its own buttons, boxes and labels clear of it. `from` and `opened` are the
+// frames as the screen shows them; `fromClient` and `openedClient` the client areas' corners.
+inline void ExpectOpenedClear(const Opened &o, const QRect &from, const QRect &opened, const QPoint &fromClient,
+                              const QPoint &openedClient, const QRect &screen, const char *what)
+{
+    const std::string text = QStringLiteral("%1: %2 at %3,%4 %5×%6, %7 at %8,%9 %10×%11")
+                                 .arg(QLatin1String(what), o.window->objectName())
+                                 .arg(opened.x()).arg(opened.y()).arg(opened.width()).arg(opened.height())
+                                 .arg(o.from->objectName())
+                                 .arg(from.x()).arg(from.y()).arg(from.width()).arg(from.height())
+                                 .toStdString();
+    EXPECT_TRUE(screen.contains(opened)) << text << ": leaves the screen " << screen.width() << "×" << screen.height();
+    if (RoomBeside(from, opened.size(), screen)) {
+        EXPECT_FALSE(opened.intersects(from)) << text;
+        return;
+    }
+    // No room: the window covers a strip of its opener at most, and none of its own buttons,
+    // boxes or labels lies under the opener.
+    const QRect both = opened.intersected(from);
+    EXPECT_EQ(ControlsUnder(o.window, openedClient - opened.topLeft(), both.translated(-opened.topLeft())).join(QStringLiteral(", ")).toStdString(), "")
+        << text << ": the window's controls under its opener";
+    EXPECT_LT(double(both.width()) * both.height(), 0.2 * opened.width() * opened.height()) << text;
+}
+
+} // namespace qor::test
