@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -153,7 +155,13 @@ TEST(ElementWindowClose, EveryCloseAsksAboutAnEditStillInItsBox)
     };
     const Row rows[] = {
         {"Fermer", [](Window &env) { env.click("cmdACclose"); }},
-        {"the title bar's close box", [](Window &env) { env.w->windowHandle()->close(); }},
+        // The window system hands the close box's click to the window as a close event;
+        // Qt makes it the widget's spontaneous close.
+        {"the title bar's close box",
+         [](Window &env) {
+             QCloseEvent close;
+             QCoreApplication::sendEvent(env.w->windowHandle(), &close);
+         }},
         {"Escape", [](Window &env) { QTest::keyClick(child<QLineEdit>(env.w.get(), "txtACOE3"), Qt::Key_Escape); }},
     };
     for (const Row &row : rows) {
@@ -166,7 +174,10 @@ TEST(ElementWindowClose, EveryCloseAsksAboutAnEditStillInItsBox)
         ASSERT_TRUE(box->hasFocus());
         env.sink.presetAnswer(core::Cancel);
         row.close(env);
-        ASSERT_FALSE(env.sink.boxes().empty());
+        if (env.sink.boxes().empty()) {
+            ADD_FAILURE() << "no question";
+            continue;
+        }
         EXPECT_EQ(env.sink.boxes().back().title, env.texts.text(531));
         EXPECT_EQ(env.sink.boxes().back().text, env.texts.text(712));
         EXPECT_TRUE(env.w->isVisible());
