@@ -29,8 +29,9 @@ places hold the pair Hipparcos measured at 1991.25, whichever epoch the files ca
 to), and 1991 for two stars with places of their own too, each carried back from J2000
 to the Hipparcos epoch by the motion that carried it there (pair_places): places carried
 forward by each star's own motion date no configuration of an orbiting pair. A source
-line that measures the same pair dates it instead. Components whose places hold no configuration of a known year
-(starzones.component_places) are not measured against each other.
+line that measures the same pair dates it instead. Components whose places hold no
+configuration of a known year (starzones.component_places) are not measured against
+each other.
 """
 import math
 
