@@ -168,6 +168,8 @@ TEST_F(AutoImportWindow, CancelDuringAStalledDownload)
     EXPECT_EQ(d->done(), 0);
     EXPECT_TRUE(size->text().isEmpty());
     EXPECT_FALSE(cancel->isEnabled());
+    // The legend no longer says data are being received.
+    EXPECT_NE(d->findChild<QLineEdit *>(QStringLiteral("txtLegend"))->text(), env.texts.text(629));
 }
 
 } // namespace
